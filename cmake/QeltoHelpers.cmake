@@ -1,0 +1,38 @@
+# qelto_library(<sub> LIBS <targets...>)
+#   Builds every .cpp under src/<sub>/ into the static library qelto_<sub>.
+#   Sources are globbed so that adding a file needs no edit here.
+function(qelto_library sub)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+  add_library(qelto_${sub} STATIC ${_srcs})
+  target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(qelto_${sub} PUBLIC ${ARG_LIBS})
+endfunction()
+
+# qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>])
+#   Every tests/<sub>/tst_*.cpp becomes one test executable and one CTest test,
+#   run under the offscreen platform with a fixed locale.
+function(qelto_tests sub)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
+  foreach(_t IN LISTS _tests)
+    get_filename_component(_name "${_t}" NAME_WE)
+    set(_target ${sub}_${_name})
+    add_executable(${_target} "${_t}" ${_support})
+    target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    target_compile_definitions(${_target} PRIVATE
+      QELTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      QELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+      QELTO_STAGE_DIR="${QELTO_STAGE_DIR}"
+      QELTO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${_target} COMMAND ${_target})
+    set_tests_properties(${_target} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      LABELS "${sub};${ARG_LABELS}"
+      TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,74 @@
+#pragma once
+// Every message box, question, file dialog and print dialog of the program
+// goes through the presenter.  The real one shows Qt dialogs; tests install
+// a ScriptedPresenter that answers from a queue and records what was shown.
+//
+// Message boxes use the classic box-style bits and answer identifiers so the
+// message table can state each entry's style as one number:
+//   buttons:  MB_OK 0x0, MB_OKCANCEL 0x1, MB_YESNOCANCEL 0x3, MB_YESNO 0x4
+//   icons:    MB_ICONSTOP 0x10, MB_ICONQUESTION 0x20, MB_ICONWARNING 0x30,
+//             MB_ICONINFORMATION 0x40
+//   default:  MB_DEFBUTTON2 0x100, MB_DEFBUTTON3 0x200
+//   answers:  IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class QWidget;
+
+enum : unsigned {
+  MB_OK = 0x0,
+  MB_OKCANCEL = 0x1,
+  MB_YESNOCANCEL = 0x3,
+  MB_YESNO = 0x4,
+  MB_ICONSTOP = 0x10,
+  MB_ICONERROR = 0x10,
+  MB_ICONQUESTION = 0x20,
+  MB_ICONWARNING = 0x30,
+  MB_ICONEXCLAMATION = 0x30,
+  MB_ICONINFORMATION = 0x40,
+  MB_DEFBUTTON2 = 0x100,
+  MB_DEFBUTTON3 = 0x200,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct FileDialogRequest {
+  QString caption;
+  QString directory;   // starting folder
+  QString fileName;    // proposed name (save dialogs)
+  QString filter;      // "Method files (*.met)"
+  QString defaultSuffix;
+};
+
+class IPresenter {
+ public:
+  virtual ~IPresenter() = default;
+  // Shows a message box; returns IDOK, IDCANCEL, IDYES or IDNO.
+  virtual int MessageBox(const QString& text, const QString& caption, unsigned style) = 0;
+  // Returns the chosen path, or an empty string when cancelled.
+  virtual QString GetOpenFileName(const FileDialogRequest& request) = 0;
+  virtual QString GetSaveFileName(const FileDialogRequest& request) = 0;
+  // Lets the user choose a printer; false when cancelled.
+  virtual bool PrintDialog(QPrinter* printer) = 0;
+};
+
+// The presenter in use (the widget presenter unless a test installed another).
+IPresenter& Presenter();
+// Installs `presenter` (not owned); nullptr restores the widget presenter.
+void SetPresenter(IPresenter* presenter);
+
+// Shows a box from any thread: on a worker thread the call runs on the GUI
+// thread and the worker waits for the answer.
+int PresentMessage(const QString& text, const QString& caption, unsigned style);
+QString PresentOpenFile(const FileDialogRequest& request);
+QString PresentSaveFile(const FileDialogRequest& request);
+bool PresentPrintDialog(QPrinter* printer);
+
+// The presenter that shows real Qt dialogs (parented to the active window).
+class WidgetPresenter : public IPresenter {
+ public:
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override;
+  QString GetOpenFileName(const FileDialogRequest& request) override;
+  QString GetSaveFileName(const FileDialogRequest& request) override;
+  bool PrintDialog(QPrinter* printer) override;
+};

@@ -1,0 +1,40 @@
+#include "core/SafeFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace SafeFile {
+
+bool Write(const QString& path, const QByteArray& data, QString* error) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  if (file.write(data) != data.size()) {
+    if (error) *error = file.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+bool Read(const QString& path, QByteArray* data, QString* error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  *data = file.readAll();
+  if (file.error() != QFile::NoError) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace SafeFile

@@ -1,0 +1,95 @@
+// Clock, 8-bit text fields, the byte stream and safe file writes.
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/ByteStream.h"
+#include "core/Clock.h"
+#include "core/SafeFile.h"
+#include "core/TextCodec.h"
+
+class InfrastructureTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void delayKeepsEventLoopRunning() {
+    Clock::SetTimeScale(1.0);
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(20);
+    QElapsedTimer wall;
+    wall.start();
+    const auto before = GetTickCount();
+    Delay(500);
+    QVERIFY(wall.elapsed() >= 500);
+    QVERIFY(GetTickCount() - before >= 500);
+    QVERIFY2(fired >= 10, qPrintable(QString::number(fired)));
+  }
+
+  void timeScaleShrinksWaitsAndSpeedsTicks() {
+    Clock::SetTimeScale(0.01);
+    QElapsedTimer wall;
+    wall.start();
+    const auto before = GetTickCount();
+    Delay(5000);
+    const auto realMs = wall.elapsed();
+    QVERIFY2(realMs < 1000, qPrintable(QString::number(realMs)));
+    QVERIFY(GetTickCount() - before >= 5000);
+    QCOMPARE(Clock::ToRealMs(1), 1);  // never rounds a wait down to nothing
+    Clock::SetTimeScale(1.0);
+  }
+
+  void chineseTextIsCutAtCharacterBoundary() {
+    // 30 two-byte characters = 60 bytes; a 51-byte field holds 50 bytes of text.
+    const QString name = QString(30, QChar(0x4E2D));
+    char field[51];
+    TextCodec::WriteField(field, sizeof field, name);
+    QCOMPARE(static_cast<int>(std::strlen(field)), 50);
+    QCOMPARE(TextCodec::ReadField(field, sizeof field), QString(25, QChar(0x4E2D)));
+    // An odd limit drops the whole character rather than half of it.
+    QCOMPARE(TextCodec::ToLocal8Cut(QStringLiteral("a中文"), 4).size(), 3);
+    QCOMPARE(TextCodec::ToLocal8(QStringLiteral("中文")), QByteArray("\xD6\xD0\xCE\xC4"));
+  }
+
+  void fieldWithoutZeroStaysInsideItsWidth() {
+    const char raw[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
+    QCOMPARE(TextCodec::ReadField(raw, 5), QStringLiteral("ABCDE"));
+  }
+
+  void byteStreamIsLittleEndianAndBounded() {
+    ByteWriter w;
+    w.U8(0x12);
+    w.I16(-2);
+    w.I32(0x01020304);
+    w.F64(1.5);
+    w.Text(QStringLiteral("ab"), 4);
+    QCOMPARE(w.Data().toHex(), QByteArray("12feff04030201000000000000f83f61620000"));
+    ByteReader r(w.Data());
+    QCOMPARE(r.U8(), 0x12);
+    QCOMPARE(r.I16(), -2);
+    QCOMPARE(r.I32(), 0x01020304);
+    QCOMPARE(r.F64(), 1.5);
+    QCOMPARE(r.Text(4), QStringLiteral("ab"));
+    QVERIFY(r.Ok());
+    QCOMPARE(r.I32(), 0);  // past the end
+    QVERIFY(!r.Ok());
+  }
+
+  void failedSafeWriteKeepsOldFile() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.bin");
+    QVERIFY(SafeFile::Write(path, "old"));
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    QString error;
+    const bool wrote = SafeFile::Write(path, "new", &error);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (wrote) QSKIP("running with rights that ignore folder permissions");
+    QVERIFY(!error.isEmpty());
+    QByteArray data;
+    QVERIFY(SafeFile::Read(path, &data));
+    QCOMPARE(data, QByteArray("old"));
+  }
+};
+
+QTEST_MAIN(InfrastructureTest)
+#include "tst_Infrastructure.moc"
