@@ -1,0 +1,281 @@
+#include "core/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <cstdint>
+#include <system_error>
+
+#include "core/SafeFile.h"
+#include "core/TextCodec.h"
+
+namespace {
+
+bool IsBlank(const QString& line) { return line.trimmed().isEmpty(); }
+
+// A value must stay on its line: line breaks inside it would start new keys.
+QString OneLine(QString text) {
+  text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Conversions
+
+std::optional<int> IniFile::ParseInteger(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return std::nullopt;
+  if (t.size() > 2 && t.at(0) == QLatin1Char('0') &&
+      (t.at(1) == QLatin1Char('x') || t.at(1) == QLatin1Char('X'))) {
+    const QString digits = t.mid(2);
+    if (digits.size() > 8) return std::nullopt;
+    uint32_t v = 0;
+    for (QChar c : digits) {
+      int d;
+      if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) d = c.unicode() - '0';
+      else if (c >= QLatin1Char('a') && c <= QLatin1Char('f')) d = c.unicode() - 'a' + 10;
+      else if (c >= QLatin1Char('A') && c <= QLatin1Char('F')) d = c.unicode() - 'A' + 10;
+      else return std::nullopt;
+      v = (v << 4) | static_cast<uint32_t>(d);
+    }
+    return static_cast<int>(static_cast<int32_t>(v));
+  }
+  qsizetype i = 0;
+  bool negative = false;
+  if (t.at(0) == QLatin1Char('+') || t.at(0) == QLatin1Char('-')) {
+    negative = t.at(0) == QLatin1Char('-');
+    i = 1;
+  }
+  if (i >= t.size()) return std::nullopt;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    const QChar c = t.at(i);
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    v = v * 10 + (c.unicode() - '0');
+    if (v > int64_t{1} << 31) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+std::optional<double> IniFile::ParseFloat(const QString& text) {
+  QByteArray t = text.trimmed().toLatin1();
+  if (t.startsWith('+')) t.remove(0, 1);
+  if (t.isEmpty()) return std::nullopt;
+  double v = 0;
+  const char* begin = t.constData();
+  const char* end = begin + t.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, v);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return v;
+}
+
+QString IniFile::FormatFloat(double value) {
+  char buffer[64];
+  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return QStringLiteral("0");
+  return QString::fromLatin1(buffer, ptr - buffer);
+}
+
+// ---------------------------------------------------------------------------
+// File
+
+bool IniFile::Load(const QString& path, QString* error) {
+  preamble_.clear();
+  sections_.clear();
+  if (!QFileInfo::exists(path)) return true;
+  QByteArray bytes;
+  if (!SafeFile::Read(path, &bytes, error)) return false;
+  Parse(bytes);
+  return true;
+}
+
+void IniFile::Parse(const QByteArray& raw) {
+  preamble_.clear();
+  sections_.clear();
+  QByteArray bytes = raw;
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  const QString text = TextCodec::FromLocal8(bytes);
+  QStringList lines = text.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+
+  std::vector<Line>* target = &preamble_;
+  for (QString line : lines) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    const QString trimmed = line.trimmed();
+    if (trimmed.startsWith(QLatin1Char('['))) {
+      const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+      if (close > 0) {
+        sections_.push_back({trimmed.mid(1, close - 1).trimmed(), {}});
+        target = &sections_.back().lines;
+        continue;
+      }
+    }
+    Line entry;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#'))) {
+      entry.isEntry = true;
+      entry.key = line.left(eq);
+      entry.value = line.mid(eq + 1);
+    } else {
+      entry.value = line;
+    }
+    target->push_back(std::move(entry));
+  }
+}
+
+QByteArray IniFile::ToBytes() const {
+  QString out;
+  const QString crlf = QStringLiteral("\r\n");
+  auto emitLines = [&](const std::vector<Line>& lines) {
+    // Trailing blank lines are dropped; sections get one blank line between them.
+    size_t end = lines.size();
+    while (end > 0 && !lines[end - 1].isEntry && IsBlank(lines[end - 1].value)) --end;
+    for (size_t i = 0; i < end; ++i) {
+      const Line& l = lines[i];
+      out += l.isEntry ? l.key + QLatin1Char('=') + l.value : l.value;
+      out += crlf;
+    }
+  };
+  emitLines(preamble_);
+  bool first = out.isEmpty();
+  for (const Section& s : sections_) {
+    if (!first) out += crlf;
+    first = false;
+    out += QLatin1Char('[') + s.name + QLatin1Char(']') + crlf;
+    emitLines(s.lines);
+  }
+  return TextCodec::ToLocal8(out);
+}
+
+bool IniFile::Save(const QString& path, QString* error) const {
+  return SafeFile::Write(path, ToBytes(), error);
+}
+
+// ---------------------------------------------------------------------------
+// Lookup
+
+const IniFile::Section* IniFile::FindSection(const QString& section) const {
+  for (const Section& s : sections_)
+    if (s.name == section) return &s;
+  return nullptr;
+}
+
+IniFile::Section* IniFile::FindSection(const QString& section) {
+  for (Section& s : sections_)
+    if (s.name == section) return &s;
+  return nullptr;
+}
+
+const IniFile::Line* IniFile::FindEntry(const QString& section, const QString& key) const {
+  const Section* s = FindSection(section);
+  if (!s) return nullptr;
+  for (const Line& l : s->lines)
+    if (l.isEntry && l.key == key) return &l;
+  return nullptr;
+}
+
+bool IniFile::SectionExists(const QString& section) const { return FindSection(section) != nullptr; }
+
+bool IniFile::ValueExists(const QString& section, const QString& key) const {
+  return FindEntry(section, key) != nullptr;
+}
+
+QStringList IniFile::Sections() const {
+  QStringList names;
+  for (const Section& s : sections_)
+    if (!names.contains(s.name)) names << s.name;
+  return names;
+}
+
+QStringList IniFile::Keys(const QString& section) const {
+  QStringList keys;
+  if (const Section* s = FindSection(section))
+    for (const Line& l : s->lines)
+      if (l.isEntry && !keys.contains(l.key)) keys << l.key;
+  return keys;
+}
+
+std::optional<QString> IniFile::Value(const QString& section, const QString& key) const {
+  if (const Line* l = FindEntry(section, key)) return l->value;
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Typed reads
+
+QString IniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+  const auto v = Value(section, key);
+  return v ? *v : def;
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+  const auto v = Value(section, key);
+  if (!v) return def;
+  return ParseInteger(*v).value_or(def);
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+  const auto v = Value(section, key);
+  if (!v) return def;
+  const auto i = ParseInteger(*v);
+  return i ? *i != 0 : def;
+}
+
+double IniFile::ReadFloat(const QString& section, const QString& key, double def) const {
+  const auto v = Value(section, key);
+  if (!v) return def;
+  return ParseFloat(*v).value_or(def);
+}
+
+// ---------------------------------------------------------------------------
+// Writes
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+  Section* s = FindSection(section);
+  if (!s) {
+    sections_.push_back({section, {}});
+    s = &sections_.back();
+  }
+  for (Line& l : s->lines) {
+    if (l.isEntry && l.key == key) {
+      l.value = OneLine(value);
+      return;
+    }
+  }
+  // A new key goes after the last non-blank line of its section.
+  size_t pos = s->lines.size();
+  while (pos > 0 && !s->lines[pos - 1].isEntry && IsBlank(s->lines[pos - 1].value)) --pos;
+  Line entry;
+  entry.isEntry = true;
+  entry.key = OneLine(key);
+  entry.value = OneLine(value);
+  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(entry));
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
+  WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key, bool value) {
+  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniFile::WriteFloat(const QString& section, const QString& key, double value) {
+  WriteString(section, key, FormatFloat(value));
+}
+
+void IniFile::DeleteKey(const QString& section, const QString& key) {
+  Section* s = FindSection(section);
+  if (!s) return;
+  std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && l.key == key; });
+}
+
+void IniFile::EraseSection(const QString& section) {
+  std::erase_if(sections_, [&](const Section& s) { return s.name == section; });
+}

@@ -1,0 +1,83 @@
+#pragma once
+// A small reader and writer of sectioned "key=value" text files.
+//
+// Unlike QSettings it keeps the file as the user and earlier versions wrote
+// it: sections, keys, comments and unknown entries stay where they are and in
+// their order, key names are compared exactly (a trailing blank is part of
+// the key), values are stored as plain text without escaping or quoting.
+// Writing a key updates it in place; a new key goes to the end of its section
+// and a new section to the end of the file.
+//
+// Files are read with LF or CRLF line ends and written with CRLF.  The 8-bit
+// text is code page 936.  Numbers always use "." as decimal separator.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class IniFile {
+ public:
+  IniFile() = default;
+
+  // Reads `path`.  A missing file is no error: the object is then empty.
+  // Returns false (reason in `error`) when an existing file cannot be read.
+  bool Load(const QString& path, QString* error = nullptr);
+  // Replaces the content by the parsed `bytes`.
+  void Parse(const QByteArray& bytes);
+
+  // The whole file as written: CRLF line ends, one blank line between sections.
+  QByteArray ToBytes() const;
+  // Writes the file through a temporary file and a rename; on failure the
+  // previous file is left as it was and false is returned (reason in `error`).
+  bool Save(const QString& path, QString* error = nullptr) const;
+
+  bool SectionExists(const QString& section) const;
+  bool ValueExists(const QString& section, const QString& key) const;
+  QStringList Sections() const;
+  QStringList Keys(const QString& section) const;
+
+  // The stored text of a key, or nothing when the section or key is missing.
+  std::optional<QString> Value(const QString& section, const QString& key) const;
+
+  QString ReadString(const QString& section, const QString& key, const QString& def) const;
+  // Decimal or "0x" hexadecimal; anything else gives `def`.
+  int ReadInteger(const QString& section, const QString& key, int def) const;
+  // Any integer other than 0 is true; a text that is no integer gives `def`.
+  bool ReadBool(const QString& section, const QString& key, bool def) const;
+  double ReadFloat(const QString& section, const QString& key, double def) const;
+
+  void WriteString(const QString& section, const QString& key, const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int value);
+  void WriteBool(const QString& section, const QString& key, bool value);
+  void WriteFloat(const QString& section, const QString& key, double value);
+
+  void DeleteKey(const QString& section, const QString& key);
+  void EraseSection(const QString& section);
+
+  // Conversions used by the readers and writers above.
+  // Integer text: optional sign and decimal digits fitting 32 bits, or "0x"
+  // followed by 1..8 hexadecimal digits (taken as a 32-bit pattern).
+  static std::optional<int> ParseInteger(const QString& text);
+  static std::optional<double> ParseFloat(const QString& text);
+  // The shortest decimal text that reads back as exactly `value` (0.8 -> "0.8").
+  static QString FormatFloat(double value);
+
+ private:
+  struct Line {
+    bool isEntry = false;  // key=value; otherwise a raw line kept as it was
+    QString key;
+    QString value;         // for raw lines: the whole line
+  };
+  struct Section {
+    QString name;
+    std::vector<Line> lines;
+  };
+
+  const Line* FindEntry(const QString& section, const QString& key) const;
+  Section* FindSection(const QString& section);
+  const Section* FindSection(const QString& section) const;
+
+  std::vector<Line> preamble_;  // lines before the first section header
+  std::vector<Section> sections_;
+};

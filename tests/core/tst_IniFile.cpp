@@ -1,0 +1,229 @@
+// The sectioned settings text file: parsing, typed values, in-place updates
+// and comma texts of integers.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/IniFile.h"
+#include "core/IntList.h"
+
+class IniFileTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void integers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");  // 77 = the default, i.e. not an integer
+    QTest::newRow("decimal") << "1800" << 1800;
+    QTest::newRow("negative") << "-56" << -56;
+    QTest::newRow("plus") << "+5" << 5;
+    QTest::newRow("blanks around") << "  42 " << 42;
+    QTest::newRow("hex") << "0xFF0000" << 0xFF0000;
+    QTest::newRow("hex upper X") << "0X1f" << 31;
+    QTest::newRow("hex 32-bit pattern") << "0xFFFFFFFF" << -1;
+    QTest::newRow("hex too long") << "0x100000000" << 77;
+    QTest::newRow("hex bare") << "0x" << 77;
+    QTest::newRow("int max") << "2147483647" << 2147483647;
+    QTest::newRow("int min") << "-2147483648" << int(-2147483647 - 1);
+    QTest::newRow("overflow") << "2147483648" << 77;
+    QTest::newRow("real") << "4.5" << 77;
+    QTest::newRow("text") << "abc" << 77;
+    QTest::newRow("empty") << "" << 77;
+    QTest::newRow("sign only") << "-" << 77;
+    QTest::newRow("trailing garbage") << "12ab" << 77;
+  }
+  void integers() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    IniFile ini;
+    ini.Parse(QByteArray("[S]\nK=") + text.toLatin1() + "\n");
+    QCOMPARE(ini.ReadInteger("S", "K", 77), expected);
+    // Booleans follow the integer reading: non-zero is true, no integer gives the default.
+    const bool b = ini.ReadBool("S", "K", false);
+    QCOMPARE(b, expected != 77 && expected != 0);
+  }
+
+  void realsReadBackUnchanged_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0.8") << 0.8 << "0.8";
+    QTest::newRow("1.6") << 1.6 << "1.6";
+    QTest::newRow("0.01") << 0.01 << "0.01";
+    QTest::newRow("2.8") << 2.8 << "2.8";
+    QTest::newRow("whole") << 1.0 << "1";
+    QTest::newRow("negative") << -1.0 << "-1";
+    QTest::newRow("third") << 1.0 / 3.0 << "0.3333333333333333";
+    QTest::newRow("tiny") << 1e-7 << "1e-07";
+    QTest::newRow("huge") << 1.5e300 << "1.5e+300";
+  }
+  void realsReadBackUnchanged() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    IniFile ini;
+    ini.WriteFloat("S", "K", value);
+    QCOMPARE(*ini.Value("S", "K"), text);
+    IniFile back;
+    back.Parse(ini.ToBytes());
+    QCOMPARE(back.ReadFloat("S", "K", 99.0), value);  // exact, not fuzzy
+  }
+
+  void realParsing() {
+    IniFile ini;
+    ini.Parse("[S]\nA=2.5\nB= 1e3 \nC=1,5\nD=x\nE=\nF=+0.25\n");
+    QCOMPARE(ini.ReadFloat("S", "A", 9), 2.5);
+    QCOMPARE(ini.ReadFloat("S", "B", 9), 1000.0);
+    QCOMPARE(ini.ReadFloat("S", "C", 9), 9.0);  // "." only, whatever the locale
+    QCOMPARE(ini.ReadFloat("S", "D", 9), 9.0);
+    QCOMPARE(ini.ReadFloat("S", "E", 9), 9.0);
+    QCOMPARE(ini.ReadFloat("S", "F", 9), 0.25);
+    QCOMPARE(ini.ReadFloat("S", "missing", 9), 9.0);
+    QCOMPARE(ini.ReadFloat("Nope", "A", 9), 9.0);
+  }
+
+  void keysComparedExactly() {
+    IniFile ini;
+    ini.Parse("[RealTimeParam]\r\nScanTime =600\r\nScanInterval=5\r\nscantime =7\r\n");
+    QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanTime ", 1800), 600);
+    QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanTime", 1800), 1800);
+    QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanInterval ", 30), 30);
+    QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanInterval", 30), 5);
+    QCOMPARE(ini.Keys("RealTimeParam"), QStringList({"ScanTime ", "ScanInterval", "scantime "}));
+    QCOMPARE(ini.ReadInteger("realtimeparam", "ScanTime ", 1800), 1800);
+  }
+
+  void lfAndCrlfReadAlikeAndCrlfWritten() {
+    IniFile lf, crlf;
+    lf.Parse("[A]\nx=1\ny=two words \n\n[B]\nz=3\n");
+    crlf.Parse("[A]\r\nx=1\r\ny=two words \r\n\r\n[B]\r\nz=3\r\n");
+    QCOMPARE(lf.ToBytes(), crlf.ToBytes());
+    QCOMPARE(lf.ToBytes(), QByteArray("[A]\r\nx=1\r\ny=two words \r\n\r\n[B]\r\nz=3\r\n"));
+    QCOMPARE(lf.ReadString("A", "y", ""), QString("two words "));
+    // A last line without a line end is read too.
+    IniFile noEnd;
+    noEnd.Parse("[A]\nx=5");
+    QCOMPARE(noEnd.ReadInteger("A", "x", 0), 5);
+  }
+
+  void updateKeepsUnknownContentAndOrder() {
+    IniFile ini;
+    ini.Parse(
+        "; written by hand\n"
+        "[Mine]\nfoo=bar\n; note\n\n\n"
+        "[System]\nZeta=1\nPort=COM3\n; keep me\nAlpha=x\n\n"
+        "[Other]\nk=v\n");
+    ini.WriteString("System", "Port", "COM7");
+    ini.WriteString("System", "NewKey", "n");
+    ini.WriteInteger("Fresh", "a", 1);
+    ini.WriteString("Mine", "foo", "baz");
+    QCOMPARE(ini.Sections(), QStringList({"Mine", "System", "Other", "Fresh"}));
+    QCOMPARE(ini.ToBytes(), QByteArray(
+        "; written by hand\r\n\r\n"
+        "[Mine]\r\nfoo=baz\r\n; note\r\n\r\n"
+        "[System]\r\nZeta=1\r\nPort=COM7\r\n; keep me\r\nAlpha=x\r\nNewKey=n\r\n\r\n"
+        "[Other]\r\nk=v\r\n\r\n"
+        "[Fresh]\r\na=1\r\n"));
+    ini.DeleteKey("System", "Zeta");
+    ini.EraseSection("Other");
+    QCOMPARE(ini.Sections(), QStringList({"Mine", "System", "Fresh"}));
+    QVERIFY(!ini.ValueExists("System", "Zeta"));
+  }
+
+  void valuesAreNotEscapedButStayOnTheirLine() {
+    IniFile ini;
+    ini.WriteString("S", "List", "40,40,40");
+    ini.WriteString("S", "Path", "C:\\a b\\\"q\"");
+    ini.WriteString("S", "Evil", "x\r\n[Conc]\r\nCount=999999");
+    ini.WriteString("S", "Eq", "a=b");
+    QCOMPARE(ini.ToBytes(), QByteArray(
+        "[S]\r\nList=40,40,40\r\nPath=C:\\a b\\\"q\"\r\nEvil=x  [Conc]  Count=999999\r\nEq=a=b\r\n"));
+    IniFile back;
+    back.Parse(ini.ToBytes());
+    QCOMPARE(back.Sections(), QStringList({"S"}));
+    QCOMPARE(back.ReadString("S", "Eq", ""), QString("a=b"));
+  }
+
+  void firstOfDuplicateKeysWins() {
+    IniFile ini;
+    ini.Parse("[S]\nk=1\nk=2\n[S]\nk=3\n");
+    QCOMPARE(ini.ReadInteger("S", "k", 0), 1);
+    ini.WriteInteger("S", "k", 9);
+    QCOMPARE(ini.ToBytes(), QByteArray("[S]\r\nk=9\r\nk=2\r\n\r\n[S]\r\nk=3\r\n"));
+  }
+
+  void chineseTextRoundTripsInCodePage936() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.ini");
+    IniFile ini;
+    ini.WriteString("KVReportInfo", "SampleType", QString::fromUtf8("土壤样品"));
+    QVERIFY(ini.Save(path));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.contains("SampleType=\xCD\xC1\xC8\xC0\xD1\xF9\xC6\xB7\r\n"));
+    IniFile back;
+    QVERIFY(back.Load(path));
+    QCOMPARE(back.ReadString("KVReportInfo", "SampleType", ""), QString::fromUtf8("土壤样品"));
+  }
+
+  void loadMissingFileIsEmpty() {
+    QTemporaryDir dir;
+    IniFile ini;
+    ini.WriteInteger("S", "k", 1);
+    QVERIFY(ini.Load(dir.filePath("none.ini")));
+    QVERIFY(ini.Sections().isEmpty());
+    QString error;
+    QVERIFY(!ini.Load(dir.path(), &error));  // a folder is not a readable file
+    QVERIFY(!error.isEmpty());
+  }
+
+  void failedSaveIsReported() {
+    QTemporaryDir dir;
+    IniFile ini;
+    ini.WriteInteger("S", "k", 1);
+    QString error;
+    QVERIFY(!ini.Save(dir.filePath("missing/t.ini"), &error));  // its folder is missing
+    QVERIFY(!error.isEmpty());
+    QVERIFY(QDir(dir.path()).mkdir("t.ini"));  // the file name is taken by a folder
+    error.clear();
+    QVERIFY(!ini.Save(dir.filePath("t.ini"), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"t.ini"});
+  }
+
+  void textToIntList_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("expected");  // the three values after, starting from 7,7,7
+    QTest::addColumn<int>("set");
+    QTest::newRow("three") << "40,45,50" << QList<int>{40, 45, 50} << 3;
+    QTest::newRow("stops at x") << "40,x,50" << QList<int>{40, 7, 7} << 1;
+    QTest::newRow("two items") << "35,40" << QList<int>{35, 40, 7} << 2;
+    QTest::newRow("five items") << "1,2,3,4,5" << QList<int>{1, 2, 3} << 3;
+    QTest::newRow("blanks separate") << "10 20 30" << QList<int>{10, 20, 30} << 3;
+    QTest::newRow("blanks around commas") << " 10 , 20 ,30 " << QList<int>{10, 20, 30} << 3;
+    QTest::newRow("quoted") << "\"10\",\"20\",30" << QList<int>{10, 20, 30} << 3;
+    QTest::newRow("quoted with blank") << "\"1 0\",20" << QList<int>{7, 7, 7} << 0;
+    QTest::newRow("empty item") << "10,,30" << QList<int>{10, 7, 7} << 1;
+    QTest::newRow("trailing comma") << "10,20," << QList<int>{10, 20, 7} << 2;
+    QTest::newRow("empty text") << "" << QList<int>{7, 7, 7} << 0;
+    QTest::newRow("hex and negative") << "0x10,-5" << QList<int>{16, -5, 7} << 2;
+    QTest::newRow("zero char ends") << QString("1,2") + QChar(0) + ",3" << QList<int>{1, 2, 7} << 2;
+  }
+  void textToIntList() {
+    QFETCH(QString, text);
+    QFETCH(QList<int>, expected);
+    QFETCH(int, set);
+    int values[3] = {7, 7, 7};
+    QCOMPARE(TextToIntList(text, values), set);
+    QCOMPARE((QList<int>{values[0], values[1], values[2]}), expected);
+  }
+
+  void intListToText() {
+    const int v[3] = {40, 40, 40};
+    QCOMPARE(IntListToText(3, v), QString("40,40,40"));
+    const int w[3] = {-1, 0, 123};
+    QCOMPARE(IntListToText(w), QString("-1,0,123"));
+    QCOMPARE(IntListToText(0, v), QString());
+  }
+};
+
+QTEST_MAIN(IniFileTest)
+#include "tst_IniFile.moc"
