@@ -1,0 +1,307 @@
+#include "Simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <poll.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace sim {
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+namespace {
+
+// A live point goes out at least this far apart in wall time; when the
+// scaled period is shorter, several points go out together so the rate per
+// program second stays.
+constexpr int64_t kMinStreamTickNs = 2000000;
+constexpr int kMaxPointsPerTick = 64;
+
+std::vector<uint8_t> GarbageBytes(int n) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(0x10 + (i * 37) % 0xE0));
+  return bytes;
+}
+
+}  // namespace
+
+Simulator::Simulator(int masterFd, double timeScale) : fd_(masterFd), timeScale_(timeScale) {
+  RegisterMainUnitCommands(table_);
+  RegisterAccessoryCommands(table_);
+}
+
+int64_t Simulator::ProgramMsToNs(int64_t ms) const {
+  return static_cast<int64_t>(std::llround(static_cast<double>(ms) * 1e6 * timeScale_));
+}
+
+int64_t Simulator::StreamPeriodNs() const {
+  return std::max<int64_t>(1, ProgramMsToNs(state_.streamPeriodMs));
+}
+
+void Simulator::OnInput(const uint8_t* bytes, size_t n) {
+  input_.insert(input_.end(), bytes, bytes + n);
+  size_t i = 0;
+  while (input_.size() - i >= 12) {
+    const uint8_t* p = input_.data() + i;
+    const bool addressed = (p[0] == kMainUnit || p[0] == kAccessory) && p[1] == kHostAddress;
+    if (!addressed) {
+      ++i;
+      continue;
+    }
+    if (Checksum(p) != p[11]) {
+      ++state_.badFramesReceived;
+      std::printf("RXBAD %s\n", Hex(p, 12).c_str());
+      ++i;
+      continue;
+    }
+    Frame f;
+    std::copy(p, p + 12, f.begin());
+    i += 12;
+    HandleFrame(f);
+  }
+  input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(i));
+  // Keep the buffer small whatever arrives.
+  if (input_.size() > 64) input_.erase(input_.begin(), input_.end() - 11);
+  std::fflush(stdout);
+}
+
+void Simulator::HandleFrame(const Frame& f) {
+  ++state_.framesReceived;
+  std::printf("RX %s\n", Hex(f.data(), 12).c_str());
+  Reply reply;
+  std::string key;
+  if (f[0] == kMainUnit) {
+    reply.frame = {kHostAddress, kMainUnit, f[2], 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    key = MainKey(f[2]);
+    if (const Handler* h = table_.Main(f[2])) (*h)(state_, f, reply);
+  } else {
+    reply.frame = {kHostAddress, kAccessory, f[2], f[3], 0, 0, 0, 0, 0, 0, 0, 0};
+    key = AccessoryKey(f[2], f[3]);
+    if (const Handler* h = table_.Accessory(f[2], f[3])) (*h)(state_, f, reply);
+  }
+  if (reply.send) SendReply(reply.frame, key);
+}
+
+void Simulator::SendReply(Frame reply, const std::string& key) {
+  const int statusByte = reply[1] == kAccessory ? 4 : 3;
+  FaultRule* rule = rules_.Find(key);
+  if (rule) {
+    if (rule->silent != 0) {
+      if (rule->silent > 0) --rule->silent;
+      std::printf("DROP %s\n", key.c_str());
+      return;
+    }
+    if (rule->busy > 0) {
+      --rule->busy;
+      reply[statusByte] = 1;
+      for (int i = statusByte + 1; i < 11; ++i) reply[i] = 0;
+    } else if (rule->status >= 0) {
+      reply[statusByte] = static_cast<uint8_t>(rule->status);
+    }
+  }
+  Seal(reply);
+  if (rule && rule->corrupt != 0) {
+    if (rule->corrupt > 0) --rule->corrupt;
+    reply[11] ^= 0x5A;
+  }
+  std::vector<uint8_t> bytes;
+  if (rule && rule->garbage > 0) {
+    const auto g = GarbageBytes(rule->garbage);
+    bytes.insert(bytes.end(), g.begin(), g.end());
+  }
+  if (rule && rule->decoy) {
+    bytes.push_back(0xFF);
+    bytes.push_back(0x02);
+  }
+  if (rule && rule->merge) {
+    // A data frame of a kind the workstation ignores, in the same write.
+    Frame extra{kHostAddress, kStreamSource, 0x70, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Seal(extra);
+    bytes.insert(bytes.end(), extra.begin(), extra.end());
+  }
+  bytes.insert(bytes.end(), reply.begin(), reply.end());
+  ++state_.repliesSent;
+  const int64_t now = MonotonicNs();
+  const int64_t due = now + (rule ? ProgramMsToNs(rule->delayMs) : 0);
+  if (rule && rule->splitAt > 0) {
+    const size_t cut = bytes.size() - 12 + static_cast<size_t>(rule->splitAt);
+    std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    std::vector<uint8_t> tail(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
+    Queue(due, std::move(head));
+    Queue(due + std::max<int64_t>(ProgramMsToNs(10), 1000000), std::move(tail));
+  } else {
+    Queue(due, std::move(bytes));
+  }
+}
+
+void Simulator::Queue(int64_t dueNs, std::vector<uint8_t> bytes) {
+  if (dueNs <= MonotonicNs() && pending_.empty()) {
+    Write(bytes);
+    return;
+  }
+  auto it = std::upper_bound(pending_.begin(), pending_.end(), dueNs,
+                             [](int64_t d, const Pending& p) { return d < p.dueNs; });
+  pending_.insert(it, Pending{dueNs, std::move(bytes)});
+}
+
+void Simulator::Write(const std::vector<uint8_t>& bytes) {
+  // Nobody reading the other side fills the line's buffer: what does not go
+  // out within a short while is dropped, as on a real line.
+  size_t done = 0;
+  int stalls = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (w > 0) {
+      done += static_cast<size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else if (w < 0 && errno == EAGAIN && ++stalls <= 2) {
+      pollfd pfd{fd_, POLLOUT, 0};
+      ::poll(&pfd, 1, 10);
+    } else {
+      return;
+    }
+  }
+}
+
+void Simulator::SendLivePoint(int64_t nowNs) {
+  Frame f{kHostAddress, kStreamSource, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int c = 0; c < 3; ++c) {
+    f[3 + 2 * c] = static_cast<uint8_t>(state_.raw[c] >> 8);
+    f[4 + 2 * c] = static_cast<uint8_t>(state_.raw[c] & 0xFF);
+  }
+  const uint16_t seq = state_.streamSeq++;
+  f[9] = static_cast<uint8_t>(seq >> 8);
+  f[10] = static_cast<uint8_t>(seq & 0xFF);
+  Seal(f);
+  Write(std::vector<uint8_t>(f.begin(), f.end()));
+  if (traceTx_) std::printf("TXLIVE %u %lld\n", seq, static_cast<long long>(nowNs));
+}
+
+int64_t Simulator::Service(int64_t nowNs) {
+  while (!pending_.empty() && pending_.front().dueNs <= nowNs) {
+    Write(pending_.front().bytes);
+    pending_.pop_front();
+  }
+  if (state_.streamOn) {
+    const int64_t period = StreamPeriodNs();
+    if (nextStreamNs_ == 0) nextStreamNs_ = nowNs;
+    int sent = 0;
+    while (nextStreamNs_ <= nowNs && sent < kMaxPointsPerTick) {
+      SendLivePoint(MonotonicNs());
+      nextStreamNs_ += period;
+      ++sent;
+    }
+    // Fell far behind (the line was blocked): start afresh.
+    if (nextStreamNs_ <= nowNs) nextStreamNs_ = nowNs + period;
+  } else {
+    nextStreamNs_ = 0;
+  }
+  std::fflush(stdout);
+  int64_t next = nowNs + 100000000;  // look again within 100 ms
+  if (!pending_.empty()) next = std::min(next, pending_.front().dueNs);
+  if (state_.streamOn && nextStreamNs_ > 0)
+    next = std::min(next, std::max(nextStreamNs_, nowNs + kMinStreamTickNs));
+  return std::max<int64_t>(0, next - nowNs);
+}
+
+bool Simulator::ApplyOption(const std::string& name, const std::string& value, std::string* error) {
+  if (name == "stream") {
+    if (value == "on" || value == "1") state_.streamOn = true;
+    else if (value == "off" || value == "0") state_.streamOn = false;
+    else { if (error) *error = "bad stream value"; return false; }
+    return true;
+  }
+  if (name == "stream-ms") {
+    const int ms = std::atoi(value.c_str());
+    if (ms <= 0) { if (error) *error = "bad stream-ms"; return false; }
+    state_.streamPeriodMs = ms;
+    return true;
+  }
+  if (name == "raw") {  // raw A,B,C baseline readings
+    unsigned a = 0, b = 0, c = 0;
+    if (std::sscanf(value.c_str(), "%u,%u,%u", &a, &b, &c) != 3 || a > 0xFFFF || b > 0xFFFF ||
+        c > 0xFFFF) {
+      if (error) *error = "bad raw values";
+      return false;
+    }
+    state_.raw[0] = static_cast<uint16_t>(a);
+    state_.raw[1] = static_cast<uint16_t>(b);
+    state_.raw[2] = static_cast<uint16_t>(c);
+    return true;
+  }
+  if (name == "trace-tx") {
+    traceTx_ = value != "off" && value != "0";
+    return true;
+  }
+  return rules_.Apply(name, value, error);
+}
+
+bool Simulator::OnControlLine(const std::string& rawLine) {
+  std::string line = rawLine;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+    line.pop_back();
+  if (line.empty()) return true;
+  std::istringstream in(line);
+  std::string word;
+  in >> word;
+  std::string error;
+  bool ok = true;
+  if (word == "quit") {
+    std::printf("OK quit\n");
+    std::fflush(stdout);
+    return false;
+  } else if (word == "clear") {
+    rules_.Clear();
+  } else if (word == "stats") {
+    std::printf("STATS rx=%ld bad=%ld replies=%ld\n", state_.framesReceived,
+                state_.badFramesReceived, state_.repliesSent);
+  } else if (word == "raw" || word == "frame") {
+    // raw: bytes as given; frame: bytes 1-10 of a frame from the instrument,
+    // sent with the start byte and the checksum added.
+    std::vector<uint8_t> bytes;
+    std::string h;
+    while (in >> h) {
+      char* end = nullptr;
+      const long v = std::strtol(h.c_str(), &end, 16);
+      if (*end != '\0' || v < 0 || v > 255) { ok = false; error = "bad hex " + h; break; }
+      bytes.push_back(static_cast<uint8_t>(v));
+    }
+    if (ok && word == "frame") {
+      if (bytes.size() != 10) {
+        ok = false;
+        error = "frame needs 10 bytes";
+      } else {
+        Frame f{};
+        f[0] = kHostAddress;
+        std::copy(bytes.begin(), bytes.end(), f.begin() + 1);
+        Seal(f);
+        bytes.assign(f.begin(), f.end());
+      }
+    }
+    if (ok) Queue(MonotonicNs(), std::move(bytes));
+  } else {
+    std::string spec;
+    in >> spec;
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) {
+      spec = word.substr(eq + 1);
+      word = word.substr(0, eq);
+    }
+    ok = ApplyOption(word, spec, &error);
+  }
+  if (ok) std::printf("OK %s\n", line.c_str());
+  else std::printf("ERR %s\n", error.c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace sim

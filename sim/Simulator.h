@@ -1,0 +1,66 @@
+#pragma once
+// The simulated instrument behind one pseudo-terminal master.
+//
+// Frames from the workstation are reassembled from the byte stream, logged
+// on standard output ("RX <12 hex bytes>") and answered through the command
+// table, with the fault rules applied.  Live points go out every
+// `streamPeriodMs` program milliseconds while the stream is on.  Control
+// lines (standard input, or the command line) change rules and state; each
+// is acknowledged with "OK <line>" or "ERR <reason>".
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "CommandTable.h"
+#include "FaultRules.h"
+#include "SimState.h"
+
+namespace sim {
+
+class Simulator {
+ public:
+  Simulator(int masterFd, double timeScale);
+
+  // Bytes read from the line.
+  void OnInput(const uint8_t* bytes, size_t n);
+  // One control line; returns false when the simulator is to end.
+  bool OnControlLine(const std::string& line);
+  // Applies a "--name=spec" style option; false when not understood.
+  bool ApplyOption(const std::string& name, const std::string& value, std::string* error);
+  // Sends what is due at `nowNs` (monotonic); returns the wall-clock
+  // nanoseconds until something is due next (capped).
+  int64_t Service(int64_t nowNs);
+
+  void SetTraceTx(bool on) { traceTx_ = on; }
+  SimState& State() { return state_; }
+
+ private:
+  struct Pending {
+    int64_t dueNs;
+    std::vector<uint8_t> bytes;
+  };
+
+  void HandleFrame(const Frame& frame);
+  void SendReply(Frame reply, const std::string& key);
+  void Queue(int64_t dueNs, std::vector<uint8_t> bytes);
+  void Write(const std::vector<uint8_t>& bytes);
+  int64_t ProgramMsToNs(int64_t ms) const;
+  int64_t StreamPeriodNs() const;
+  void SendLivePoint(int64_t nowNs);
+
+  int fd_;
+  double timeScale_;
+  bool traceTx_ = false;
+  SimState state_;
+  CommandTable table_;
+  FaultRules rules_;
+  std::vector<uint8_t> input_;
+  std::deque<Pending> pending_;
+  int64_t nextStreamNs_ = 0;
+  int64_t lastServiceNs_ = 0;
+};
+
+int64_t MonotonicNs();
+
+}  // namespace sim
