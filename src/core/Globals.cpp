@@ -12,6 +12,9 @@ TUserList* UserList = nullptr;
 TVtComm32* Comm = nullptr;
 TSAComm32* SAComm = nullptr;
 TCommThread* CommThread = nullptr;
+std::atomic<bool> ReceiveStop{false};
+std::atomic<bool> LinkMonitoring{false};
+std::atomic<int64_t> LastReceiveTick{0};
 
 SYSTEM_PARAMS SystemParams;
 LAMP_PARAMS LampParams;

@@ -42,6 +42,11 @@ void ClearSampleLists();
 extern TVtComm32* Comm;
 extern TSAComm32* SAComm;
 extern TCommThread* CommThread;
+// Receive side of the link: stop flag of the receive thread and its
+// watchdog, watchdog on/off, tick count of the last good frame (0 = none).
+extern std::atomic<bool> ReceiveStop;
+extern std::atomic<bool> LinkMonitoring;
+extern std::atomic<int64_t> LastReceiveTick;
 
 // ---- Parameter records ----
 extern SYSTEM_PARAMS SystemParams;
