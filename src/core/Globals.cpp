@@ -57,12 +57,15 @@ QString CurveEquationTexts[CurveEquationCount] = {
 int32_t MeasureStepCounts[2][4] = {};
 int32_t CurveType[3] = {0, 0, 0};
 uint8_t CurveFitted = 0;
+double CurveCoef[3][10] = {};
+double CurveCorrelation[3] = {};
 int32_t CurrentSampleNo = 0;
 int32_t CurrentRepeat = 0;
 int32_t CurrentStdIndex = 0;
 uint16_t FilamentBrightness = 248;
 int32_t CapturePointSpacing = 20;
 std::atomic<bool> ExitRequested{false};
+std::atomic<bool> DebugMode{false};
 
 AtomicChannelPoint LiveRing[LiveRingLength];
 AtomicChannelPoint SecondLiveRing[LiveRingLength];
@@ -89,6 +92,7 @@ std::atomic<uint8_t> RealTimeScanOn{0};
 std::atomic<uint8_t> ShapingRestart{0};
 std::atomic<uint8_t> ShapingFromAverage{0};
 std::atomic<uint8_t> StopRequested{0};
+std::atomic<uint8_t> Measuring{0};
 std::atomic<uint8_t> DoubleBeamMode{1};
 
 LEVEL_FLAGS LevelFlags;

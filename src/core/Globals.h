@@ -91,12 +91,16 @@ extern QString CurveEquationTexts[CurveEquationCount];
 extern int32_t MeasureStepCounts[2][4];
 extern int32_t CurveType[3];        // per channel: 0, 1 line, 2 quadratic, 3 cubic
 extern uint8_t CurveFitted;
+extern double CurveCoef[3][10];     // per channel k0..k3 in slots 0..3 (core/Calibration.h)
+extern double CurveCorrelation[3];  // r of each channel's last fit
 extern int32_t CurrentSampleNo;
 extern int32_t CurrentRepeat;       // readings taken of the current sample
 extern int32_t CurrentStdIndex;     // current standard of a run
 extern uint16_t FilamentBrightness; // start 248
 extern int32_t CapturePointSpacing; // start 20
 extern std::atomic<bool> ExitRequested;
+extern std::atomic<bool> DebugMode;  // set by the entry routine from the command line
+inline bool IsDebugMode() { return DebugMode.load(); }
 
 // ---- Live data ----
 constexpr int LiveRingLength = 1500;
@@ -133,6 +137,7 @@ extern std::atomic<uint8_t> RealTimeScanOn;
 extern std::atomic<uint8_t> ShapingRestart;
 extern std::atomic<uint8_t> ShapingFromAverage;
 extern std::atomic<uint8_t> StopRequested;
+extern std::atomic<uint8_t> Measuring;  // 1 while the sample page measures a sample
 extern std::atomic<uint8_t> DoubleBeamMode;  // start 1
 
 // ---- Instrument status (written by the receive thread) ----
