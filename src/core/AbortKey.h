@@ -1,0 +1,38 @@
+#pragma once
+// The abort key of long loops on the GUI thread.
+//
+// An application event filter watches the Esc key and latches a press; a
+// long loop (exports, self-diagnosis runs, the collection of live points)
+// calls CheckAbortKey between its steps.  The check lets pending events run
+// (nothing is taken off the queue unhandled) and then looks at the latch.
+#include <functional>
+
+inline constexpr int VK_ESCAPE = 0x1B;
+
+// What an abort does: stop the measurement and enable the tool bar again.
+// The main window installs both; without a stop action the abort only sets
+// the stop flags (StopRequested := 1, Measuring := 0).
+struct AbortKeyActions {
+  std::function<void()> stopMeasurement;
+  std::function<void(bool)> enableToolBar;
+};
+void SetAbortKeyActions(AbortKeyActions actions);
+
+// Installs the Esc watcher on the application (once; later calls do
+// nothing).  CheckAbortKey installs it too, so an Esc pressed before the
+// first check of the program's life is not seen.
+void InstallAbortKeyFilter();
+
+// GUI thread.  True when Esc was pressed within the latch time and not yet
+// reported (a held key keeps re-latching through its auto-repeat); the press
+// is then consumed, the measurement stopped and the tool bar enabled.  Any
+// key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
+// is open belongs to that dialog and is not latched.
+bool CheckAbortKey(int key);
+
+// Forgets a latched press (a loop about to start may call it).
+void ClearAbortKey();
+
+// How long a press stays latched, in real milliseconds (default
+// 2000; tests shorten it).
+void SetAbortKeyLatchMs(int ms);

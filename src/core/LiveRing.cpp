@@ -1,0 +1,69 @@
+#include "core/LiveRing.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <utility>
+
+#include "core/AbortKey.h"
+#include "core/Globals.h"
+
+namespace {
+std::function<bool()> g_connectedQuery;
+}
+
+int NextRingIndex(int i) { return (i + 1 < LiveRingLength) ? i + 1 : 0; }
+
+bool RingStep(int& reader) {
+  if (reader == LiveRingIndex.load(std::memory_order_acquire)) return false;
+  reader = NextRingIndex(reader);
+  return true;
+}
+
+DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) {
+  if (index < 0 || index >= LiveRingLength) return {};
+  return LiveRing[index].Load();
+}
+
+void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
+                    const DOUBLE_CHANNEL_DATA_STRUCT& second) {
+  const int slot = NextRingIndex(LiveRingIndex.load(std::memory_order_relaxed));
+  LiveRing[slot].Store(point);
+  SecondLiveRing[slot].Store(second);
+  LiveRingIndex.store(slot, std::memory_order_release);
+}
+
+void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std::move(query); }
+
+bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
+
+bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
+  if (!LinkConnected()) {
+    for (int i = 0; i < n; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT());
+    Measuring = 0;
+    return true;
+  }
+
+  // Points already in the ring are not taken.
+  int reader = LiveRingIndex.load(std::memory_order_acquire);
+  // While no point is waiting the loop waits for events instead of spinning;
+  // this timer bounds the wait, so a new point is taken within a millisecond.
+  QTimer wake;
+  wake.setTimerType(Qt::PreciseTimer);
+  wake.start(1);
+  while (capture.Count() < n && StopRequested.load() == 0) {
+    const bool took = RingStep(reader);
+    if (took) {
+      capture.Add(RingPoint(reader));
+      if (progress) progress(n, capture.Count());
+    }
+    CheckAbortKey(VK_ESCAPE);  // Esc stops the measurement like the Stop button
+    if (Measuring.load() == 0) {
+      ReadingActive = 0;
+      return false;
+    }
+    QCoreApplication::processEvents(took ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+  }
+  return true;
+}

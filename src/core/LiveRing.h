@@ -1,0 +1,43 @@
+#pragma once
+// The live-data ring and its readers.
+//
+// The receive thread stores every accepted live point in LiveRing (and the
+// second ring at the same slot) and then publishes the slot in
+// LiveRingIndex; a reader copies the index, then follows the writer with
+// RingStep and reads each slot it steps onto.  A reader that falls 1500 or
+// more points behind reads overwritten slots without notice.
+#include <functional>
+
+#include "core/SampleRecords.h"
+
+// i + 1 when i + 1 < 1500, else 0 (so -1 gives 0 and 1499 gives 0).
+int NextRingIndex(int i);
+
+// False when `reader` equals LiveRingIndex (no newer point); otherwise
+// advances `reader` to the next slot and returns true.
+bool RingStep(int& reader);
+
+// The point in slot `index` of LiveRing (0, 0, 0 outside 0..1499).
+DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);
+
+// Writer side (receive thread): stores `point` in LiveRing and `second` in
+// SecondLiveRing at the next slot, then publishes that slot.
+void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
+                    const DOUBLE_CHANNEL_DATA_STRUCT& second);
+
+// Whether the link to the instrument is up; the link installs the query.
+// Without one the program counts as offline.
+void SetLinkConnectedQuery(std::function<bool()> query);
+bool LinkConnected();
+
+using CollectProgress = std::function<void(int maximum, int position)>;
+
+// GUI thread.  Online: appends the live points that arrive after the call
+// until `capture` holds n points.  Between points pending events run, so the
+// window and its Stop button stay usable, and Esc stops the measurement
+// (CheckAbortKey).  Returns false (and clears ReadingActive) as soon as the
+// sample page's Measuring flag is 0; returns true when n points are there or
+// StopRequested is set (then with fewer points).  `progress`, when given, is
+// called with (n, points now held) after every point.
+// Offline: appends n points (0, 0, 0), sets Measuring to 0 and returns true.
+bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress = {});

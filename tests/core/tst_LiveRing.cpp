@@ -1,0 +1,187 @@
+// The live-data ring and the collection of live points against a writer
+// thread that fills the ring like the receive thread does.  Also built and
+// run under ThreadSanitizer (CTest label "tsan").
+#include <QWidget>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "core/AbortKey.h"
+#include "core/Globals.h"
+#include "core/LiveRing.h"
+
+namespace {
+
+// Stores points (k, -k, 2k) for k = first, first + 1, ... every `period`
+// until stopped; `afterEach(count)` runs on the writer thread after each one.
+class RingWriter {
+ public:
+  RingWriter(float first, std::chrono::milliseconds period,
+             std::function<void(int)> afterEach = {})
+      : thread_([=, this] {
+          int count = 0;
+          for (float k = first; !stop_.load(); k += 1.0f) {
+            StoreRingPoint({k, -k, 2 * k}, {k + 0.5f, 0, 0});
+            ++count;
+            if (afterEach) afterEach(count);
+            std::this_thread::sleep_for(period);
+          }
+        }) {}
+  ~RingWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;  // last: starts after stop_ exists
+};
+
+constexpr auto kLiveRate = std::chrono::milliseconds(20);
+
+}  // namespace
+
+class LiveRingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    LiveRingIndex = -1;
+    Measuring = 1;
+    StopRequested = 0;
+    ReadingActive = 1;
+    SetLinkConnectedQuery([] { return true; });
+    SetAbortKeyActions({});
+    ClearAbortKey();
+  }
+  void cleanup() { SetLinkConnectedQuery({}); }
+
+  void nextRingIndex_data() {
+    QTest::addColumn<int>("i");
+    QTest::addColumn<int>("next");
+    QTest::newRow("no point yet") << -1 << 0;
+    QTest::newRow("first") << 0 << 1;
+    QTest::newRow("last but one") << 1498 << 1499;
+    QTest::newRow("wraps") << 1499 << 0;
+  }
+  void nextRingIndex() {
+    QFETCH(int, i);
+    QFETCH(int, next);
+    QCOMPARE(NextRingIndex(i), next);
+  }
+
+  void readerFollowsWriterAcrossTheWrap() {
+    LiveRingIndex = 1497;
+    int reader = 1497;
+    QVERIFY(!RingStep(reader));  // nothing newer
+    QCOMPARE(reader, 1497);
+
+    StoreRingPoint({1, 2, 3}, {4, 5, 6});
+    StoreRingPoint({7, 8, 9}, {0, 0, 0});
+    StoreRingPoint({10, 11, 12}, {0, 0, 0});
+    QCOMPARE(LiveRingIndex.load(), 0);
+    QCOMPARE(SecondLiveRing[1498].Load(), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
+
+    std::vector<float> seen;
+    while (RingStep(reader)) seen.push_back(RingPoint(reader).Get(0));
+    QCOMPARE(seen, (std::vector<float>{1, 7, 10}));
+    QCOMPARE(reader, 0);  // never overtakes the writer
+    QCOMPARE(RingPoint(1500), DOUBLE_CHANNEL_DATA_STRUCT());
+  }
+
+  void collectTakesOnlyPointsAfterItsStart() {
+    for (int k = 0; k < 10; ++k) StoreRingPoint({-1, -1, -1}, {});
+    std::vector<std::pair<int, int>> progress;
+    TDoubleChannelDataList capture;
+    bool ok = false;
+    {
+      RingWriter writer(100, kLiveRate);
+      ok = CollectPoints(capture, 25, [&](int max, int pos) { progress.push_back({max, pos}); });
+    }
+    QVERIFY(ok);
+    QCOMPARE(capture.Count(), 25);
+    // Consecutive points from the writer, none of those stored before the call.
+    const float first = capture.GetItems(0)->Get(0);
+    QVERIFY(first >= 100);
+    for (int i = 0; i < capture.Count(); ++i) {
+      const auto* p = capture.GetItems(i);
+      QCOMPARE(p->Get(0), first + i);
+      QCOMPARE(p->Get(1), -(first + i));
+      QCOMPARE(p->Get(2), 2 * (first + i));
+    }
+    QCOMPARE(progress.size(), size_t{25});
+    QCOMPARE(progress.front(), std::make_pair(25, 1));
+    QCOMPARE(progress.back(), std::make_pair(25, 25));
+    QCOMPARE(ReadingActive.load(), uint8_t{1});
+  }
+
+  void collectEndsFalseWhenMeasuringDrops() {
+    TDoubleChannelDataList capture;
+    bool ok = true;
+    {
+      RingWriter writer(0, kLiveRate, [](int count) {
+        if (count == 5) Measuring = 0;
+      });
+      ok = CollectPoints(capture, 1000);
+    }
+    QVERIFY(!ok);
+    QVERIFY(capture.Count() < 10);
+    QCOMPARE(ReadingActive.load(), uint8_t{0});
+  }
+
+  void collectReturnsFewerPointsOnStopRequest() {
+    TDoubleChannelDataList capture;
+    bool ok = false;
+    {
+      RingWriter writer(0, kLiveRate, [](int count) {
+        if (count == 8) StopRequested = 1;
+      });
+      ok = CollectPoints(capture, 1000);
+    }
+    QVERIFY(ok);
+    QVERIFY(capture.Count() > 0);
+    QVERIFY(capture.Count() < 20);
+    QCOMPARE(Measuring.load(), uint8_t{1});
+  }
+
+  void escEndsCollection() {
+    int stops = 0;
+    std::vector<bool> toolBar;
+    SetAbortKeyActions({[&] {
+                          ++stops;
+                          StopRequested = 1;
+                          Measuring = 0;
+                        },
+                        [&](bool on) { toolBar.push_back(on); }});
+    QWidget window;
+    window.show();
+    QTimer::singleShot(150, &window, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+    TDoubleChannelDataList capture;
+    bool ok = true;
+    {
+      RingWriter writer(0, kLiveRate);
+      ok = CollectPoints(capture, 1000);
+    }
+    QVERIFY(!ok);
+    QCOMPARE(stops, 1);
+    QCOMPARE(toolBar, std::vector<bool>{true});
+    QVERIFY(capture.Count() < 100);
+  }
+
+  void offlineAppendsZeroPoints() {
+    SetLinkConnectedQuery({});
+    TDoubleChannelDataList capture;
+    for (int k = 1; k <= 3; ++k) capture.Add({float(k), 0, 0});
+    QVERIFY(CollectPoints(capture, 5));
+    QCOMPARE(capture.Count(), 8);
+    QCOMPARE(capture.GetItems(2)->Get(0), 3.0f);
+    for (int i = 3; i < 8; ++i) QCOMPARE(*capture.GetItems(i), DOUBLE_CHANNEL_DATA_STRUCT());
+    QCOMPARE(Measuring.load(), uint8_t{0});
+  }
+};
+
+QTEST_MAIN(LiveRingTest)
+#include "tst_LiveRing.moc"
