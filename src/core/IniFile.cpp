@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <charconv>
 #include <cstdint>
@@ -154,7 +155,29 @@ QByteArray IniFile::ToBytes() const {
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {
-  return SafeFile::Write(path, ToBytes(), error);
+  // Unbuffered, so that a short write (full disk, size limit) shows in the
+  // count written: a buffered QSaveFile reports the whole block as written
+  // and commits a cut file when its final flush falls short.
+  const QByteArray bytes = ToBytes();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  if (file.write(bytes) != bytes.size()) {
+    if (error) {
+      *error = file.error() != QFileDevice::NoError
+                   ? file.errorString()
+                   : QStringLiteral("The file could not be written completely (disk full?)");
+    }
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,117 @@
+#include "core/GlobalsLifecycle.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include "core/ApplicationTitle.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "core/Settings.h"
+
+namespace {
+
+GlobalsLinkHooks& Hooks() {
+  static GlobalsLinkHooks hooks;
+  return hooks;
+}
+
+template <typename List>
+void Recreate(List*& list) {
+  delete list;
+  list = new List();
+}
+
+template <typename List>
+void Free(List*& list) {
+  delete list;
+  list = nullptr;
+}
+
+// A step of the teardown: its failure ends that step quietly.
+void Quietly(const std::function<void()>& step) {
+  if (!step) return;
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+void SetGlobalsLinkHooks(GlobalsLinkHooks hooks) { Hooks() = std::move(hooks); }
+
+bool InitGlobals() {
+  for (auto& row : MeasureStepCounts)
+    for (int32_t& count : row) count = 0;
+
+  Recreate(StdList);
+  Recreate(UnkList);
+  Recreate(SaSampleList);
+  Recreate(StdBlankList);
+  Recreate(UnkBlankList);
+  Recreate(StdDeleteList);
+  Recreate(ConcList);
+  Recreate(UserList);
+
+  LoadSettings();
+
+  // One level each; a folder that cannot be made is not reported here (the
+  // dialogs and writers that use it report their own failures).
+  for (const QString& folder : {DataFolder(), TextFolder(), TemporaryFolder()}) {
+    if (!QDir(folder).exists()) QDir().mkdir(folder);
+  }
+
+  const GlobalsLinkHooks& hooks = Hooks();
+  if (hooks.CreateLink) hooks.CreateLink();
+  if (hooks.StartReceiveThread) hooks.StartReceiveThread();
+  if (hooks.CreateAccessoryLink) hooks.CreateAccessoryLink();
+  return true;
+}
+
+void FreeGlobals() {
+  QString error;
+  bool saved = false;
+  try {
+    saved = SaveSettings(&error);
+  } catch (const std::exception& e) {
+    error = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+  }
+  if (!saved) {
+    const QString text =
+        QStringLiteral("The settings could not be saved to \"%1\".\n%2").arg(IniFileName(), error);
+    qWarning().noquote() << text;
+    PresentMessage(text, ApplicationTitle(), MB_OK | MB_ICONWARNING);
+  }
+
+  bool listsFreed = false;
+  if (saved) {
+    try {
+      ClearSampleLists();
+      Free(StdList);
+      Free(UnkList);
+      Free(SaSampleList);
+      Free(StdBlankList);
+      Free(UnkBlankList);
+      Free(StdDeleteList);
+      Free(ConcList);
+      Free(UserList);
+      listsFreed = true;
+    } catch (...) {
+    }
+  }
+
+  // The threads are stopped and joined before the objects they use go, and
+  // this runs whatever happened above.
+  const GlobalsLinkHooks& hooks = Hooks();
+  Quietly(hooks.StopThreads);
+  Quietly(hooks.FreeAccessoryLink);
+  Quietly(hooks.CloseAndFreeLink);
+
+  if (listsFreed) {
+    const QString emergency = EmergencyFileName();
+    if (QFile::exists(emergency)) QFile::remove(emergency);
+  }
+}

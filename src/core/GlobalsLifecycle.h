@@ -1,0 +1,37 @@
+#pragma once
+// Start-up and shutdown of the program-wide state.
+//
+// InitGlobals creates the program-wide lists, loads the settings, makes sure
+// the data, text and temporary folders exist and lets the instrument link
+// create its objects.  FreeGlobals saves the settings and tears everything
+// down again; it stops and joins the link's threads and closes the port in
+// every case, also when the settings could not be saved.
+//
+// The link objects (Comm, CommThread, SAComm) belong to the link library,
+// which core does not know: the link registers what to do at each step
+// through SetGlobalsLinkHooks.  Without hooks those steps do nothing.
+#include <functional>
+
+struct GlobalsLinkHooks {
+  // Start-up, in this order, after the folders were made.
+  std::function<void()> CreateLink;           // Comm with its line settings (port not opened)
+  std::function<void()> StartReceiveThread;   // CommThread, running
+  std::function<void()> CreateAccessoryLink;  // SAComm over Comm
+  // Shutdown, in this order.
+  std::function<void()> StopThreads;          // stop and join the receive thread and the link's other threads
+  std::function<void()> FreeAccessoryLink;    // delete SAComm, set it to null
+  std::function<void()> CloseAndFreeLink;     // close the port, delete Comm, set it to null
+};
+
+// Installs the link's hooks (replacing earlier ones); call before InitGlobals.
+void SetGlobalsLinkHooks(GlobalsLinkHooks hooks);
+
+// Returns true.  An exception of a hook passes to the caller.
+bool InitGlobals();
+
+// Saves the settings (a failure is shown through the presenter and the
+// shutdown goes on with the link's teardown), frees the lists, stops the
+// link's threads, frees the link objects and deletes the emergency file.
+// When the settings could not be saved the lists and the emergency file are
+// left as they are.  Failures of single steps end that step silently.
+void FreeGlobals();

@@ -1,0 +1,32 @@
+#pragma once
+// The settings file "Qelto.ini" beside the program: read once at start-up
+// into the program-wide records (core/Globals.h), written back once at exit.
+//
+// Sections, keys, defaults and value forms are fixed; keys and sections the
+// program does not know are kept in the file.  Values that serve as indexes
+// or counts are checked on reading: one outside its range takes the key's
+// default.  The "[SerialPorts]" section maps logical port names to devices
+// (platform/SerialPortNames.h).
+#include <QString>
+
+// Reads IniFileName() into the records and appends the standard rows to
+// ConcList (which must exist).  A missing file, section or key, or a value
+// that does not convert, gives the key's default.  "IntTime" is read only in
+// debug mode (IsDebugMode(); the start-up loads the settings before the
+// command line sets it); otherwise IntTime is 1.0.
+void LoadSettings();
+
+// Writes the records into IniFileName(), keeping what the file holds beyond
+// them.  The file is replaced as a whole through a temporary file: on any
+// failure the previous file stays as it was and false is returned with the
+// reason in `error`.
+bool SaveSettings(QString* error = nullptr);
+
+// Ranges of the values used as indexes or counts.
+namespace SettingsLimits {
+inline constexpr int MaxRepeat = 20;         // reading slots per channel of a sample
+inline constexpr int MaxConcRows = 1000;     // standard rows of "Conc"
+inline constexpr int DecimalFormatCount = 6; // DRDisplayFormat 0..5
+inline constexpr int ConcUnitCount = 4;      // Unit_n 0..3
+inline constexpr int FilterTypeCount = 3;    // FilterType 0..2
+}  // namespace SettingsLimits

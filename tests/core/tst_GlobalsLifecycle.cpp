@@ -1,0 +1,228 @@
+// Start-up and shutdown of the program-wide state in a temporary program
+// folder: folders, lists, settings, the link hooks and the emergency file.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <csignal>
+#include <stdexcept>
+#include <thread>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/GlobalsLifecycle.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+// Stands in for the link library: records the order of the hook calls and
+// runs a real worker thread between start and stop.
+struct FakeLink {
+  QStringList calls;
+  std::thread worker;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> running{false};
+  bool throwOnStop = false;
+
+  GlobalsLinkHooks Hooks() {
+    GlobalsLinkHooks h;
+    h.CreateLink = [this] { calls << "CreateLink"; };
+    h.StartReceiveThread = [this] {
+      calls << "StartReceiveThread";
+      stop = false;
+      running = true;
+      worker = std::thread([this] {
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        running = false;
+      });
+    };
+    h.CreateAccessoryLink = [this] { calls << "CreateAccessoryLink"; };
+    h.StopThreads = [this] {
+      calls << "StopThreads";
+      stop = true;
+      if (worker.joinable()) worker.join();
+      if (throwOnStop) throw std::runtime_error("stop failed");
+    };
+    h.FreeAccessoryLink = [this] { calls << "FreeAccessoryLink"; };
+    h.CloseAndFreeLink = [this] { calls << "CloseAndFreeLink"; };
+    return h;
+  }
+  ~FakeLink() {
+    stop = true;
+    if (worker.joinable()) worker.join();
+  }
+};
+
+const QStringList kStartCalls{"CreateLink", "StartReceiveThread", "CreateAccessoryLink"};
+const QStringList kStopCalls{"StopThreads", "FreeAccessoryLink", "CloseAndFreeLink"};
+
+bool AllListsNull() {
+  return !StdList && !UnkList && !SaSampleList && !StdBlankList && !UnkBlankList &&
+         !StdDeleteList && !ConcList && !UserList;
+}
+
+}  // namespace
+
+class GlobalsLifecycleTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<FakeLink> link_;
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    SetProgramFolder(dir_->path());
+    link_ = std::make_unique<FakeLink>();
+    SetGlobalsLinkHooks(link_->Hooks());
+  }
+  void cleanup() {
+    // Whatever a test left behind.
+    for (auto** list : {&StdList, &UnkList, &StdBlankList, &UnkBlankList}) {
+      delete *list;
+      *list = nullptr;
+    }
+    delete SaSampleList; SaSampleList = nullptr;
+    delete StdDeleteList; StdDeleteList = nullptr;
+    delete ConcList; ConcList = nullptr;
+    delete UserList; UserList = nullptr;
+    SetGlobalsLinkHooks({});
+    link_.reset();
+    SetProgramFolder(QString());
+    dir_.reset();
+  }
+
+  void startCreatesFoldersListsAndLink() {
+    MeasureStepCounts[1][3] = 9;
+    QVERIFY(InitGlobals());
+    for (const char* sub : {"Data", "Text", "Temp"})
+      QVERIFY2(QFileInfo(dir_->filePath(sub)).isDir(), sub);
+    QCOMPARE(DataFolder(), dir_->path() + "/Data/");
+    QCOMPARE(MeasureStepCounts[1][3], 0);
+    QVERIFY(StdList && UnkList && SaSampleList && StdBlankList && UnkBlankList && StdDeleteList &&
+            ConcList && UserList);
+    QCOMPARE(StdList->Count() + UnkList->Count() + SaSampleList->Count() + StdBlankList->Count() +
+                 UnkBlankList->Count() + StdDeleteList->Count() + UserList->Count(), 0);
+    QCOMPARE(ConcList->Count(), 6);
+    QCOMPARE(ConcList->GetItems(5)->Conc[2], 10.0);
+    QCOMPARE(link_->calls, kStartCalls);
+    QVERIFY(link_->running);
+    QVERIFY(!QFile::exists(IniFileName()));  // the start-up only reads
+  }
+
+  void startWithFoldersPresentKeepsThem() {
+    QVERIFY(QDir(dir_->path()).mkdir("Data"));
+    WriteAll(dir_->filePath("Data/keep.met"), "x");
+    WriteAll(IniFileName(), "[System]\nLastUser=anna\n[Conc]\nCount=1\nCup_0=5\n");
+    ScriptedPresenter presenter;
+    QVERIFY(InitGlobals());
+    QCOMPARE(ReadAll(dir_->filePath("Data/keep.met")), QByteArray("x"));
+    QCOMPARE(SystemParams.LastUser, QString("anna"));
+    QCOMPARE(ConcList->Count(), 1);
+    QCOMPARE(ConcList->GetItems(0)->Cup, uint16_t(5));
+    QVERIFY(presenter.Texts().isEmpty());
+    FreeGlobals();
+  }
+
+  void shutdownSavesFreesAndDeletesEmergencyFile() {
+    ScriptedPresenter presenter;
+    QVERIFY(InitGlobals());
+    SystemParams.LastUser = "operator";
+    StdList->Add(SAMPLE_PARAMS());
+    WriteAll(EmergencyFileName(), "emergency");
+    link_->calls.clear();
+
+    FreeGlobals();
+
+    QVERIFY(!QFile::exists(EmergencyFileName()));
+    QVERIFY(ReadAll(IniFileName()).contains("\r\nLastUser=operator\r\n"));
+    QVERIFY(ReadAll(IniFileName()).contains("\r\nCount=6\r\n"));
+    QVERIFY(AllListsNull());
+    QCOMPARE(link_->calls, kStopCalls);
+    QVERIFY(!link_->running);
+    QVERIFY(presenter.Texts().isEmpty());
+  }
+
+  // The settings file name is taken by a folder: nothing can be written.
+  void failedSaveIsReportedAndThreadsStillStop() {
+    ScriptedPresenter presenter;
+    QVERIFY(InitGlobals());
+    QVERIFY(QDir(dir_->path()).mkdir("Qelto.ini"));
+    WriteAll(EmergencyFileName(), "emergency");
+    link_->calls.clear();
+
+    FreeGlobals();
+
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY(presenter.Texts().first().contains("Qelto.ini"));
+    QVERIFY(presenter.Messages().first().style & MB_ICONWARNING);
+    QCOMPARE(link_->calls, kStopCalls);  // the link is torn down all the same
+    QVERIFY(!link_->running);
+    QVERIFY(!AllListsNull());                      // the lists are left as they are
+    QVERIFY(QFile::exists(EmergencyFileName()));   // and so is the emergency file
+  }
+
+  // A full disk: the old settings file stays exactly as it was.
+  void fullDiskKeepsOldFile() {
+    ScriptedPresenter presenter;
+    QVERIFY(InitGlobals());
+    const QByteArray old = "[System]\r\nLastUser=old\r\n";
+    WriteAll(IniFileName(), old);
+    SystemParams.LastUser = "new";
+
+    // The file size limit makes every write beyond 1 KiB fail, for root too.
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FreeGlobals();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QCOMPARE(ReadAll(IniFileName()), old);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"Qelto.ini"});  // no temporary left
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY(!link_->running);
+  }
+
+  void failingTeardownStepDoesNotStopTheOthers() {
+    ScriptedPresenter presenter;
+    QVERIFY(InitGlobals());
+    link_->throwOnStop = true;
+    link_->calls.clear();
+    WriteAll(EmergencyFileName(), "emergency");
+    FreeGlobals();
+    QCOMPARE(link_->calls, kStopCalls);
+    QVERIFY(!link_->running);
+    QVERIFY(!QFile::exists(EmergencyFileName()));
+    QVERIFY(presenter.Texts().isEmpty());
+  }
+
+  void withoutHooksNothingIsCreated() {
+    SetGlobalsLinkHooks({});
+    QVERIFY(InitGlobals());
+    FreeGlobals();
+    QVERIFY(link_->calls.isEmpty());
+    QVERIFY(AllListsNull());
+    QVERIFY(QFile::exists(IniFileName()));
+  }
+};
+
+QTEST_MAIN(GlobalsLifecycleTest)
+#include "tst_GlobalsLifecycle.moc"

@@ -1,0 +1,355 @@
+// Loading and saving "Qelto.ini": the default file, value forms, narrowing,
+// range checks, text fields, unknown content and the serial port names.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/IniFile.h"
+#include "core/IntList.h"
+#include "core/Settings.h"
+#include "platform/SerialPortNames.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+QString Doubles(const double* v, int n) {
+  QStringList items;
+  for (int i = 0; i < n; ++i) items << IniFile::FormatFloat(v[i]);
+  return items.join(',');
+}
+
+// A member of the program-wide records as text, for the table below.
+QString Member(const QString& name) {
+  if (name == "MainCurrent") return IntListToText(LampParams.MainCurrent);
+  if (name == "AuxCurrent") return IntListToText(LampParams.AuxCurrent);
+  if (name == "HV") return QString::number(LampParams.HV);
+  if (name == "IntTime") return IniFile::FormatFloat(SystemParams.IntTime);
+  if (name == "Color") return IntListToText(SystemParams.Color);
+  if (name == "AutoDraw") return QString::number(SystemParams.AutoDraw);
+  if (name == "ScanTime") return QString::number(ScanTime);
+  if (name == "ScanInterval") return QString::number(ScanInterval);
+  if (name == "OrigConc") return Doubles(StockParams.OrigConc, 3);
+  if (name == "Unit") return IntListToText(StockParams.Unit);
+  if (name == "HClCleanAmt") return IniFile::FormatFloat(SamplingParams.HClCleanAmt);
+  if (name == "GasAmt") return QString::number(SamplingParams.GasAmt);
+  if (name == "DelayTime") return IniFile::FormatFloat(MeasureParams.DelayTime);
+  if (name == "Repeats")
+    return QStringLiteral("%1,%2,%3,%4,%5")
+        .arg(MeasureParams.StdRepeat).arg(MeasureParams.UnkRepeat).arg(MeasureParams.StdZeroRepeat)
+        .arg(MeasureParams.StdBlankRepeat).arg(MeasureParams.UnkBlankRepeat);
+  if (name == "DRDisplayFormat") return QString::number(DRDisplayFormat);
+  if (name == "FilterType") return QString::number(FilterParams.FilterType.load());
+  if (name == "ReportRangeStyle") return QString::number(PrintParams.ReportRangeStyle);
+  if (name == "ReportNum") return ReportInfo.GetReportNum();
+  if (name == "SamplePretreatment") return ReportInfo.GetSamplePretreatment();
+  if (name == "Temperature") return IniFile::FormatFloat(ReportInfo.Temperature);
+  if (name == "StdLayout0") return QStringLiteral("%1,%2,%3").arg(StdLayouts[0].Flag).arg(StdLayouts[0].Left).arg(StdLayouts[0].Top);
+  if (name == "ConcList") {
+    QStringList rows;
+    for (int r = 0; r < ConcList->Count(); ++r) {
+      const CONC_PARAMS* c = ConcList->GetItems(r);
+      rows << QStringLiteral("%1/%2/%3 %4").arg(c->Area).arg(c->Disk).arg(c->Cup).arg(Doubles(c->Conc, 3));
+    }
+    return rows.join(';');
+  }
+  return QStringLiteral("?unknown member %1").arg(name);
+}
+
+const QString kDefaultConcRows =
+    "1/1/1 0,0,0;1/1/1 1,1,1;1/1/1 2,2,2;1/1/1 4,4,4;1/1/1 8,8,8;1/1/1 10,10,10";
+
+}  // namespace
+
+class SettingsTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+
+  void FreshState() {
+    delete ConcList;
+    ConcList = new TConcList();
+    LampParams = LAMP_PARAMS();
+    QFile::remove(IniFileName());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    SetProgramFolder(dir_.path());
+  }
+  void cleanupTestCase() {
+    delete ConcList;
+    ConcList = nullptr;
+    SetProgramFolder(QString());
+  }
+
+  // With no settings file every member takes its default and the file
+  // written at exit is exactly the checked-in default file.
+  void defaultFileIsGolden() {
+    FreshState();
+    LoadSettings();
+    QCOMPARE(Member("ConcList"), kDefaultConcRows);
+    QCOMPARE(Member("IntTime"), QString("1"));
+    QCOMPARE(LampParams.HV, 280);
+    QString error;
+    QVERIFY2(SaveSettings(&error), qPrintable(error));
+    const QByteArray written = ReadAll(IniFileName());
+    const QByteArray golden = ReadAll(QELTO_TEST_DATA_DIR "/Qelto-default.ini");
+    QVERIFY(!golden.isEmpty());
+    if (written != golden) {
+      QFile out(QDir::temp().filePath("Qelto-default.actual.ini"));
+      if (out.open(QIODevice::WriteOnly)) out.write(written);
+      QFAIL(qPrintable("differs from the golden file; written to " + out.fileName()));
+    }
+    // Loading the default file and saving again changes nothing.
+    FreshState();
+    WriteAll(IniFileName(), golden);
+    LoadSettings();
+    QVERIFY(SaveSettings());
+    QCOMPARE(ReadAll(IniFileName()), golden);
+  }
+
+  void edgeCases_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("section");  // empty: nothing to check in the saved file
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("saved");
+
+    // Lamp current lists.
+    QTest::newRow("current two items") << QByteArray("[Instrument]\nLCCurrent=35,40\n")
+        << "MainCurrent" << "35,40,40" << "Instrument" << "LCCurrent" << "35,40,40";
+    QTest::newRow("current stops at x") << QByteArray("[Instrument]\nLCCurrent=35,x,50\n")
+        << "MainCurrent" << "35,40,40" << "Instrument" << "LCCurrent" << "35,40,40";
+    QTest::newRow("current five items") << QByteArray("[Instrument]\nALCCurrent=31,32,33,34,35\n")
+        << "AuxCurrent" << "31,32,33" << "Instrument" << "ALCCurrent" << "31,32,33";
+    QTest::newRow("HV as text") << QByteArray("[Instrument]\nHV=0x12C\n")
+        << "HV" << "300" << "Instrument" << "HV" << "300";
+    // The key with and without its trailing blank.
+    QTest::newRow("ScanTime with blank") << QByteArray("[RealTimeParam]\r\nScanTime =600\r\n")
+        << "ScanTime" << "600" << "RealTimeParam" << "ScanTime " << "600";
+    QTest::newRow("ScanTime without blank") << QByteArray("[RealTimeParam]\nScanTime=600\n")
+        << "ScanTime" << "1800" << "" << "" << "";
+    QTest::newRow("ScanInterval without blank") << QByteArray("[RealTimeParam]\nScanInterval=5\n")
+        << "ScanInterval" << "30" << "" << "" << "";
+    // Counts.
+    QTest::newRow("Count 0 ignores rows")
+        << QByteArray("[Conc]\nCount=0\nArea_0=3\nConc_0_0=7.5\n")
+        << "ConcList" << kDefaultConcRows << "Conc" << "Count" << "6";
+    QTest::newRow("Count 2, keys missing")
+        << QByteArray("[Conc]\nCount=2\nArea_0=3\nDisk_0=4\nCup_0=9\nConc_0_1=0.25\nConc_1_2=x\n")
+        << "ConcList" << "3/4/9 0,0.25,0;1/1/1 0,0,0" << "Conc" << "Conc_0_1" << "0.25";
+    QTest::newRow("negative Count") << QByteArray("[Conc]\nCount=-3\n")
+        << "ConcList" << "" << "Conc" << "Count" << "0";
+    QTest::newRow("huge Count") << QByteArray("[Conc]\nCount=2000000000\n")
+        << "ConcList" << kDefaultConcRows << "Conc" << "Count" << "6";
+    QTest::newRow("repeat counts checked")
+        << QByteArray("[MeasureParam]\nStdRepeat=21\nUnkRepeat=20\nStdZeroRepeat=0\nStdBlankRepeat=-1\nUnkBlankRepeat=65537\n")
+        << "Repeats" << "1,20,1,1,1" << "MeasureParam" << "StdRepeat" << "1";
+    // Narrowing.
+    QTest::newRow("16-bit keeps low bits") << QByteArray("[SampleAddition]\nGasAmt=70000\n")
+        << "GasAmt" << "4464" << "SampleAddition" << "GasAmt" << "4464";
+    QTest::newRow("16-bit negative") << QByteArray("[SampleAddition]\nGasAmt=-1\n")
+        << "GasAmt" << "65535" << "SampleAddition" << "GasAmt" << "65535";
+    QTest::newRow("8-bit signed") << QByteArray("[Print]\nReportRangeStyle=200\n")
+        << "ReportRangeStyle" << "-56" << "Print" << "ReportRangeStyle" << "-56";
+    // Index ranges.
+    QTest::newRow("unit out of range") << QByteArray("[StdInfoParam]\nUnit_0=3\nUnit_1=4\nUnit_2=-1\n")
+        << "Unit" << "3,1,1" << "StdInfoParam" << "Unit_1" << "1";
+    QTest::newRow("format out of range") << QByteArray("[System]\nDRDisplayFormat=6\n")
+        << "DRDisplayFormat" << "0" << "System" << "DRDisplayFormat" << "0";
+    QTest::newRow("format in range") << QByteArray("[System]\nDRDisplayFormat=5\n")
+        << "DRDisplayFormat" << "5" << "System" << "DRDisplayFormat" << "5";
+    QTest::newRow("filter out of range") << QByteArray("[FilterType]\nFilterType=3\n")
+        << "FilterType" << "2" << "FilterType" << "FilterType" << "2";
+    QTest::newRow("filter in range") << QByteArray("[FilterType]\nFilterType=0\n")
+        << "FilterType" << "0" << "FilterType" << "FilterType" << "0";
+    // Reals written back unchanged.
+    QTest::newRow("HClCleanAmt 0.8") << QByteArray("[SampleAddition]\nHClCleanAmt=0.8\n")
+        << "HClCleanAmt" << "0.8" << "SampleAddition" << "HClCleanAmt" << "0.8";
+    QTest::newRow("OrigConc 2.5") << QByteArray("[StdInfoParam]\nOrigConc_0=2.5\n")
+        << "OrigConc" << "2.5,10,10" << "StdInfoParam" << "OrigConc_0" << "2.5";
+    QTest::newRow("IntTime outside debug") << QByteArray("[System]\nIntTime=0.5\n")
+        << "IntTime" << "1" << "System" << "IntTime" << "1";
+    // Integer form of real members.
+    QTest::newRow("DelayTime real text") << QByteArray("[MeasureParam]\nDelayTime=4.5\n")
+        << "DelayTime" << "4" << "MeasureParam" << "DelayTime" << "4";
+    QTest::newRow("DelayTime integer") << QByteArray("[MeasureParam]\nDelayTime=12\n")
+        << "DelayTime" << "12" << "MeasureParam" << "DelayTime" << "12";
+    QTest::newRow("Temperature integer") << QByteArray("[KVReportInfo]\nTemperature=-5\n")
+        << "Temperature" << "-5" << "KVReportInfo" << "Temperature" << "-5";
+    // Integers in hex, booleans.
+    QTest::newRow("colour in hex") << QByteArray("[System]\nColor_1=0x00FF00\n")
+        << "Color" << "255,65280,32768" << "System" << "Color_1" << "65280";
+    QTest::newRow("bool any non-zero") << QByteArray("[System]\nAutoDraw=7\n")
+        << "AutoDraw" << "1" << "System" << "AutoDraw" << "1";
+    QTest::newRow("bool zero") << QByteArray("[System]\nAutoDraw=0\n")
+        << "AutoDraw" << "0" << "System" << "AutoDraw" << "0";
+    QTest::newRow("bool not a number") << QByteArray("[System]\nAutoDraw=no\n")
+        << "AutoDraw" << "1" << "System" << "AutoDraw" << "1";
+    // Text cut to its field.
+    QTest::newRow("ReportNum 30 characters") << QByteArray("[KVReportInfo]\nReportNum=ABCDEFGHIJ0123456789abcdefghij\n")
+        << "ReportNum" << "ABCDEFGHIJ012345678" << "KVReportInfo" << "ReportNum" << "ABCDEFGHIJ012345678";
+    QTest::newRow("ReportNum 19 characters") << QByteArray("[KVReportInfo]\nReportNum=ABCDEFGHIJ012345678\n")
+        << "ReportNum" << "ABCDEFGHIJ012345678" << "KVReportInfo" << "ReportNum" << "ABCDEFGHIJ012345678";
+    {
+      // 60 double-byte characters: 99 bytes hold 49 of them, never half of one.
+      const QString han = QString::fromUtf8("样").repeated(60);
+      QTest::newRow("Chinese text cut at a character")
+          << (QByteArray("[KVReportInfo]\nSamplePretreatment=") + QByteArray("\xD1\xF9").repeated(60) + "\n")
+          << "SamplePretreatment" << han.left(49) << "KVReportInfo" << "SamplePretreatment" << han.left(49);
+    }
+    // Layout flags are written but not read.
+    QTest::newRow("SimpleMode not read") << QByteArray("[StdLayout]\nSimpleMode_0=0\nLeft_0=15\n")
+        << "StdLayout0" << "1,15,2147483647" << "StdLayout" << "SimpleMode_0" << "1";
+  }
+  void edgeCases() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, member);
+    QFETCH(QString, loaded);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, saved);
+    FreshState();
+    WriteAll(IniFileName(), file);
+    LoadSettings();
+    QCOMPARE(Member(member), loaded);
+    QVERIFY(SaveSettings());
+    if (!section.isEmpty()) {
+      IniFile back;
+      QVERIFY(back.Load(IniFileName()));
+      QCOMPARE(back.ReadString(section, key, "<missing>"), saved);
+    }
+  }
+
+  void intTimeReadInDebugMode() {
+    FreshState();
+    WriteAll(IniFileName(), "[System]\nIntTime=0.5\n");
+    DebugMode = true;
+    LoadSettings();
+    QCOMPARE(SystemParams.IntTime, 0.5);
+    FreshState();
+    LoadSettings();
+    DebugMode = false;
+    QCOMPARE(SystemParams.IntTime, 0.1);
+  }
+
+  void realMembersWrittenAsIntegerPart() {
+    FreshState();
+    LoadSettings();
+    MeasureParams.DelayTime = 4.7;
+    ReportInfo.Temperature = -3.9f;
+    ReportInfo.Humidity = 59.99f;
+    AscParams.BlankStdPos = 5;
+    QVERIFY(SaveSettings());
+    IniFile back;
+    QVERIFY(back.Load(IniFileName()));
+    QCOMPARE(back.ReadString("MeasureParam", "DelayTime", ""), QString("4"));
+    QCOMPARE(back.ReadString("KVReportInfo", "Temperature", ""), QString("-3"));
+    QCOMPARE(back.ReadString("KVReportInfo", "Humidity", ""), QString("59"));
+    QCOMPARE(back.ReadString("ASCParam", "BlankStdPos", ""), QString("0"));
+  }
+
+  void rowsAppendToExistingList() {
+    FreshState();
+    ConcList->Add(CONC_PARAMS());
+    WriteAll(IniFileName(), "[Conc]\nCount=1\nCup_0=4\n");
+    LoadSettings();
+    QCOMPARE(Member("ConcList"), QString("1/1/1 0,0,0;1/1/4 0,0,0"));
+  }
+
+  void unknownContentSurvives() {
+    FreshState();
+    const QByteArray before =
+        "; kept comment\n"
+        "[Vendor]\nFoo=1\nBar=two\n"
+        "[System]\nLastUser=anna\nMyOwnKey=x y \nPort=COM4\n"
+        "[RealTimeParam]\nScanTime =900\nScanInterval =15\n"
+        "[Diagnose]\nLevel=3\n";
+    WriteAll(IniFileName(), before);
+    LoadSettings();
+    QCOMPARE(SystemParams.LastUser, QString("anna"));
+    QCOMPARE(SystemParams.Port, QString("COM4"));
+    QCOMPARE(ScanTime, 900);
+    SystemParams.LastUser = "bob";
+    ScanTime = 1;  // changed during the run: not kept
+    QVERIFY(SaveSettings());
+    IniFile after;
+    QVERIFY(after.Load(IniFileName()));
+    const QStringList sections = after.Sections();
+    QCOMPARE(sections.mid(0, 4), QStringList({"Vendor", "System", "RealTimeParam", "Diagnose"}));
+    QCOMPARE(sections.mid(4), QStringList({"SampleAddition", "MeasureParam", "ASCParam", "StdInfoParam",
+                                           "Print", "KVReportInfo", "Debug", "Conc", "StdLayout",
+                                           "SmpLayout", "FilterType", "Instrument"}));
+    QCOMPARE(after.ReadString("Vendor", "Bar", ""), QString("two"));
+    QCOMPARE(after.ReadString("Diagnose", "Level", ""), QString("3"));
+    QCOMPARE(after.ReadString("System", "MyOwnKey", ""), QString("x y "));
+    QCOMPARE(after.ReadString("System", "LastUser", ""), QString("bob"));
+    QCOMPARE(after.ReadString("RealTimeParam", "ScanTime ", ""), QString("900"));
+    QCOMPARE(after.Keys("System").mid(0, 3), QStringList({"LastUser", "MyOwnKey", "Port"}));
+    QVERIFY(ReadAll(IniFileName()).startsWith("; kept comment\r\n\r\n[Vendor]\r\nFoo=1\r\n"));
+  }
+
+  void serialPortNames() {
+    FreshState();
+    WriteAll(IniFileName(),
+             "[SerialPorts]\nCOM1=/dev/ttyUSB0\nCOM3=/dev/ttyACM1\nNote=hand written\n");
+    LoadSettings();
+    QCOMPARE(SerialPortNames::DevicePath("COM1"), QString("/dev/ttyUSB0"));
+    QCOMPARE(SerialPortNames::DevicePath("COM2"), QString("/dev/ttyS1"));
+    auto mapping = SerialPortNames::Mapping();
+    mapping.remove("COM1");
+    mapping.insert("COM12", "/dev/ttyUSB3");
+    mapping.insert("COM2", "/dev/pts/7");
+    SerialPortNames::SetMapping(mapping);
+    QVERIFY(SaveSettings());
+    IniFile back;
+    QVERIFY(back.Load(IniFileName()));
+    QCOMPARE(back.Keys("SerialPorts"), QStringList({"COM3", "Note", "COM2", "COM12"}));
+    QCOMPARE(back.ReadString("SerialPorts", "COM12", ""), QString("/dev/ttyUSB3"));
+    // No entries and no section: none is written.
+    FreshState();
+    LoadSettings();
+    QVERIFY(SerialPortNames::Mapping().isEmpty());
+    QVERIFY(SaveSettings());
+    QVERIFY(!ReadAll(IniFileName()).contains("SerialPorts"));
+  }
+
+  void failedSaveIsReported_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("settings file is a folder") << "folder";
+    QTest::newRow("program folder missing") << "missing";
+  }
+  void failedSaveIsReported() {
+    QFETCH(QString, how);
+    QTemporaryDir other;
+    SetProgramFolder(other.path());
+    FreshState();
+    LoadSettings();
+    if (how == "folder")
+      QVERIFY(QDir(other.path()).mkdir("Qelto.ini"));
+    else
+      SetProgramFolder(other.filePath("gone"));
+    QString error;
+    QVERIFY(!SaveSettings(&error));
+    QVERIFY(!error.isEmpty());
+    if (how == "folder") QVERIFY(QFileInfo(IniFileName()).isDir());
+    SetProgramFolder(dir_.path());
+  }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "tst_Settings.moc"
