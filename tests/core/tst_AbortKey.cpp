@@ -1,0 +1,76 @@
+// The Esc key of long loops: latched by an event filter, consumed by the
+// check, never taking an event away from its window.
+#include <QDialog>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <vector>
+
+#include "core/AbortKey.h"
+#include "core/Globals.h"
+
+class AbortKeyTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    InstallAbortKeyFilter();
+    ClearAbortKey();
+    SetAbortKeyLatchMs(2000);
+    StopRequested = 0;
+    Measuring = 1;
+    SetAbortKeyActions({});
+  }
+
+  void escStopsOnceAndKeepsTheKeyForItsWindow() {
+    int stops = 0;
+    std::vector<bool> toolBar;
+    SetAbortKeyActions({[&] { ++stops; }, [&](bool on) { toolBar.push_back(on); }});
+    QLineEdit edit;
+    edit.show();
+    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    QTest::keyClicks(&edit, "ab");
+    QVERIFY(!CheckAbortKey('A'));     // only Esc is watched
+    QVERIFY(CheckAbortKey(VK_ESCAPE));
+    QVERIFY(!CheckAbortKey(VK_ESCAPE));  // the press is reported once
+    QCOMPARE(stops, 1);
+    QCOMPARE(toolBar, std::vector<bool>{true});
+    QCOMPARE(edit.text(), QStringLiteral("ab"));  // no key was swallowed
+  }
+
+  void withoutActionsTheStopFlagsAreSet() {
+    QWidget window;
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(CheckAbortKey(VK_ESCAPE));
+    QCOMPARE(StopRequested.load(), uint8_t{1});
+    QCOMPARE(Measuring.load(), uint8_t{0});
+  }
+
+  void pendingEventsRunInsideTheCheck() {
+    // A click posted before the check is delivered, not dropped.
+    int delivered = 0;
+    QTimer::singleShot(0, [&] { ++delivered; });
+    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+    QCOMPARE(delivered, 1);
+  }
+
+  void stalePressIsForgotten() {
+    SetAbortKeyLatchMs(50);
+    QWidget window;
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTest::qWait(150);
+    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+  }
+
+  void escOfAModalDialogBelongsToTheDialog() {
+    QDialog dialog;
+    QTimer::singleShot(50, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QTimer::singleShot(3000, &dialog, [&] { dialog.done(99); });  // never hang
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+  }
+};
+
+QTEST_MAIN(AbortKeyTest)
+#include "tst_AbortKey.moc"
