@@ -56,7 +56,9 @@ bool PresentPrintDialog(QPrinter* printer) {
 int WidgetPresenter::MessageBox(const QString& text, const QString& caption, unsigned style) {
   QMessageBox box(QApplication::activeWindow());
   box.setWindowTitle(caption);
-  box.setText(text);
+  QString shown = text;
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  box.setText(shown);
   switch (style & 0xF0) {
     case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
     case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
