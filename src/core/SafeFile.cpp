@@ -16,6 +16,13 @@ bool Write(const QString& path, const QByteArray& data, QString* error) {
     file.cancelWriting();
     return false;
   }
+  // A buffered write fails only when the buffer reaches the disk; commit()
+  // would not notice a failed flush and replace the old file with a short one.
+  if (!file.flush()) {
+    if (error) *error = file.errorString();
+    file.cancelWriting();
+    return false;
+  }
   if (!file.commit()) {
     if (error) *error = file.errorString();
     return false;
