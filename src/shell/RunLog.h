@@ -11,7 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-inline constexpr const char* RunLogFileNames[2] = {"QELTO-LOG-1.log", "QELTO-LOG-2.log"};
+#include "core/Constants.h"  // RunLogFileNames
 // The current file is rotated once it is larger than this.
 inline constexpr int64_t RunLogMaxSize = 20000000;
 // Longest message kept in a line, in bytes of the written text.

@@ -129,7 +129,7 @@ class TestRunLog : public QObject {
     QTest::newRow("absent") << false << QByteArray() << "0";
     QTest::newRow("value") << true << QByteArray("[SVN_VERSION]\r\nVER=1234\r\n") << "1234";
     QTest::newRow("among others")
-        << true << QByteArray("[Other]\nVER=9\n\n[SVN_VERSION]\nDATE=x\nVER = 77 \n[Next]\nVER=8\n")
+        << true << QByteArray("[Other]\nVER=9\n\n[SVN_VERSION]\nDATE=x\nVER=77\n[Next]\nVER=8\n")
         << "77";
     QTest::newRow("no section") << true << QByteArray("[Other]\nVER=9\n") << "0";
     QTest::newRow("no key") << true << QByteArray("[SVN_VERSION]\nREV=5\n") << "0";

@@ -1,0 +1,94 @@
+#include "shell/FileFrame.h"
+
+#include <cstring>
+
+#include "core/ByteStream.h"
+#include "core/SafeFile.h"
+#include "platform/FileHead.h"
+
+#ifndef QELTO_VERSION_MAJOR
+#define QELTO_VERSION_MAJOR 0
+#define QELTO_VERSION_MINOR 0
+#define QELTO_VERSION_PATCH 0
+#endif
+
+namespace FileFrame {
+
+int VersionNumber(const Version& v) {
+  if (v.major < 1 || v.major > 9 || v.minor > 9 || v.release > 9) return 0;
+  return 100 * v.major + 10 * v.minor + v.release;
+}
+
+Version ProgramVersion() {
+  return {static_cast<uint16_t>(QELTO_VERSION_MAJOR), static_cast<uint16_t>(QELTO_VERSION_MINOR),
+          static_cast<uint16_t>(QELTO_VERSION_PATCH)};
+}
+
+uint8_t Checksum(const QByteArray& bytes) {
+  uint8_t sum = 0;
+  for (const char c : bytes) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  return sum;
+}
+
+int BodyOffset(const char* magic) {
+  return static_cast<int>(std::strlen(magic)) + 1 + FILE_HEAD::kSize;
+}
+
+QByteArray BuildFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
+                     const Version& version) {
+  ByteWriter image;
+  image.Bytes(head.ToBytes());
+  image.Bytes(body);
+  image.U16(version.major);
+  image.U16(version.minor);
+  image.U16(version.release);
+
+  ByteWriter file;
+  file.Bytes(magic, static_cast<int>(std::strlen(magic)));
+  file.U8(Checksum(image.Data()));
+  file.Bytes(image.Data());
+  return file.Data();
+}
+
+bool WriteFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
+               const Version& version, QString* error) {
+  const QString path = head.GetFileName();
+  if (path.isEmpty()) {
+    if (error) *error = QStringLiteral("no file name");
+    return false;
+  }
+  return SafeFile::Write(path, BuildFile(magic, head, body, version), error);
+}
+
+bool ReadFile(const QString& path, const char* magic, Contents* out) {
+  char headBytes[FILE_HEAD::kSize];
+  FileHeadStreamPtr stream(GetFileHead(path, magic, headBytes, FILE_HEAD::kSize, 0));
+  if (!stream) return false;
+
+  Contents c;
+  c.head.FromBytes(QByteArray(headBytes, FILE_HEAD::kSize));
+  c.fileSize = stream->Size();
+
+  // Trailer: the last six bytes; a short read leaves the words at 0.
+  uint16_t words[3] = {0, 0, 0};
+  const int64_t bodyStart = BodyOffset(magic);
+  if (c.fileSize >= bodyStart + kTrailerSize) {
+    stream->Seek(-kTrailerSize, FileHeadStream::FromEnd);
+    unsigned char raw[kTrailerSize] = {};
+    if (stream->Read(raw, kTrailerSize) == kTrailerSize) {
+      for (int i = 0; i < 3; ++i)
+        words[i] = static_cast<uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+    }
+    const int64_t bodySize = c.fileSize - kTrailerSize - bodyStart;
+    stream->Seek(bodyStart, FileHeadStream::FromStart);
+    c.body.resize(static_cast<qsizetype>(bodySize));
+    const int64_t got = stream->Read(c.body.data(), bodySize);
+    c.body.truncate(static_cast<qsizetype>(got));
+  }
+  c.version = {words[0], words[1], words[2]};
+  c.versionNumber = VersionNumber(c.version);
+  *out = std::move(c);
+  return true;
+}
+
+}  // namespace FileFrame

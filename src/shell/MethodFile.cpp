@@ -1,0 +1,192 @@
+#include "shell/MethodFile.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <atomic>
+
+#include "core/ByteStream.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/MethodSnapshot.h"
+#include "core/Presenter.h"
+#include "shell/FileFrame.h"
+
+uint16_t MethodReservedValue = 3;
+
+namespace {
+
+constexpr int kMethodMessageUnreadable = 43;
+
+// ChannelConfig and Element are read (and Element written) by worker threads
+// while the GUI thread replaces the method: those members go through
+// atomic references.
+void StoreChannelParams(const CHANNEL_PARAMS& from) {
+  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(from.ChannelConfig);
+  for (int c = 0; c < 3; ++c)
+    std::atomic_ref<uint16_t>(ChannelParams.Element[c]).store(from.Element[c]);
+  ChannelParams.SelectionWord = from.SelectionWord;
+  for (int i = 0; i < 3; ++i) ChannelParams.SelectionBytes[i] = from.SelectionBytes[i];
+  ChannelParams.SelectionWord2 = from.SelectionWord2;
+}
+
+CHANNEL_PARAMS LoadChannelParams() {
+  CHANNEL_PARAMS c = ChannelParams;
+  c.ChannelConfig = std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load();
+  for (int i = 0; i < 3; ++i)
+    c.Element[i] = std::atomic_ref<uint16_t>(ChannelParams.Element[i]).load();
+  return c;
+}
+
+// One row per standard: its rack, disk and cup and its concentrations.
+void RebuildConcList() {
+  if (ConcList == nullptr) return;
+  ConcList->Clear();
+  if (StdList == nullptr) return;
+  for (int i = 0; i < StdList->Count(); ++i) {
+    const SAMPLE_PARAMS* s = StdList->GetItems(i);
+    CONC_PARAMS row;
+    row.Area = s->Area;
+    row.Disk = s->Disk;
+    row.Cup = s->Cup;
+    for (int c = 0; c < 3; ++c) row.Conc[c] = static_cast<double>(s->Conc[c]);
+    ConcList->Add(row);
+  }
+}
+
+FileDialogRequest MethodDialog() {
+  FileDialogRequest r;
+  r.directory = DataFolder();
+  r.filter = QString::fromLatin1(MethodFile::kFilter);
+  r.defaultSuffix = QStringLiteral("met");
+  return r;
+}
+
+}  // namespace
+
+MethodFile::MethodFile(IMethodFileHost* host) : host_(host ? host : &noHost_) {}
+
+QString MethodFile::ForceMethodExtension(const QString& fileName) {
+  // The extension is whatever follows the last dot of the last path element.
+  const qsizetype slash = fileName.lastIndexOf(u'/');
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  const QString stem = (dot > slash) ? fileName.left(dot) : fileName;
+  return stem + QString::fromLatin1(kExtension);
+}
+
+MethodBody MethodFile::CurrentMethod() {
+  MethodBody b;
+  b.CurveFitted = CurveFitted;
+  b.CurrentSampleNo = CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) b.CurveType[c] = CurveType[c];
+  b.LampParams = LampParams;
+  b.ChannelParams = LoadChannelParams();
+  b.SamplingParams = SamplingParams;
+  b.FilamentBrightness = FilamentBrightness;
+  b.Reserved = MethodReservedValue;
+  b.MeasureParams = MeasureParams;
+  b.AscParams = AscParams;
+  b.StockParams = StockParams;
+  b.SystemParams = SystemParams;
+  return b;
+}
+
+bool MethodFile::WriteMethodFile(FILE_HEAD head) {
+  ByteWriter body;
+  MethodBodyCodec::Write(body, CurrentMethod());
+  host_->ShowProgress(100, 100);
+  const bool ok = FileFrame::WriteFile(MethodFileMagic, head, body.Data(),
+                                       FileFrame::ProgramVersion());
+  host_->ShowProgress(0, 100);
+  if (!ok) return false;
+  MethodHead.LoadedFlag = 1;
+  return true;
+}
+
+bool MethodFile::LoadMethodFile(const QString& path) {
+  FileFrame::Contents file;
+  if (!FileFrame::ReadFile(path, MethodFileMagic, &file)) return false;
+
+  // The optional fields of the body follow the writer's version; an
+  // unversioned file has neither.
+  const int version = file.versionNumber;
+  MethodBodyCodec::Layout layout;
+  layout.hasReserved = version >= 109;
+  layout.hasCurveType = version >= 115;
+
+  // Values kept for what the file does not hold: no curve types (straight
+  // lines), the current reserved value and settings.
+  MethodBody body = CurrentMethod();
+  for (int c = 0; c < 3; ++c) body.CurveType[c] = 0;
+  body.LampParams = LAMP_PARAMS();
+  body.ChannelParams = CHANNEL_PARAMS();
+  body.StockParams = STOCK_PARAMS();
+
+  ByteReader reader(file.body);
+  // A method cut short is refused as a whole: nothing is applied.
+  if (!MethodBodyCodec::Read(reader, layout, &body)) return false;
+
+  if (version != 0) CapturePointSpacing = version >= 115 ? 20 : 10;
+  RebuildConcList();
+
+  MethodHead.AssignFileInfo(file.head);
+  MethodHead.SetLampParams(file.head.LampParams);
+  MethodHead.LoadedFlag = 1;
+
+  CurveFitted = body.CurveFitted;
+  CurrentSampleNo = body.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) CurveType[c] = body.CurveType[c];
+  FilamentBrightness = body.FilamentBrightness;
+  MethodReservedValue = body.Reserved;
+
+  // The method in force before is kept for the next new measurement, unless
+  // it already holds the method from before an opened data file.
+  if (SystemParams.DataFileOpen == 0) SaveMethodSnapshot();
+
+  LampParams = body.LampParams;
+  StoreChannelParams(body.ChannelParams);
+  SamplingParams = body.SamplingParams;
+  MeasureParams = body.MeasureParams;
+  AscParams = body.AscParams;
+  StockParams = body.StockParams;
+  // The stored display, port and export settings; the session's user, the
+  // data-file state and what files do not hold (the accessory port) stay.
+  const uint8_t dataFileOpen = SystemParams.DataFileOpen;
+  const QString sessionUser = SystemParams.LastUser;
+  CopySystemSettings(SystemParams, body.SystemParams);
+  SystemParams.DataFileOpen = dataFileOpen;
+  SystemParams.LastUser = sessionUser;
+
+  CurrentSampleNo = 0;
+  CurrentRepeat = 0;
+  CurrentStdIndex = 0;
+  host_->ResetRunPosition();
+  host_->RefreshAfterMethodLoad();
+  if (CurveFitted == 1) host_->FitCalibration();
+  return true;
+}
+
+void MethodFile::SaveMethodClick() {
+  const QString chosen = PresentSaveFile(MethodDialog());
+  if (chosen.isEmpty()) return;
+  MethodFileName = chosen;
+  MethodHead.SetFileName(ForceMethodExtension(chosen));
+  MethodHead.SetOperator(CurrentUserInfo.GetName());
+  MethodHead.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
+  MethodHead.SetLampParams(LampParams);
+  if (WriteMethodFile(MethodHead)) host_->UpdateCaption(MethodFileName);
+}
+
+void MethodFile::OpenMethodClick() {
+  const QString chosen = PresentOpenFile(MethodDialog());
+  if (chosen.isEmpty()) return;
+  host_->NewMeasurement();
+  MethodFileName = chosen;
+  if (!LoadMethodFile(MethodFileName)) {
+    ShowMessageByCode(kMethodMessageUnreadable);
+    return;
+  }
+  host_->UpdateCaption(MethodFileName);
+  host_->ReloadSetupLampAndUnits();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The method file (".met"): saving and loading the analyst's method, and the
+// main window's File menu commands that do it.
+//
+// The commands hold no widgets: dialogs and boxes go through the presenter,
+// and what the windows must do (progress gauge, caption, refreshing the
+// pages, refitting) goes to an IMethodFileHost that the main window
+// provides.
+#include <QString>
+#include <cstdint>
+
+#include "shell/FileHeadRecord.h"
+#include "shell/MethodBodyCodec.h"
+
+// The reserved 16-bit value of the method (start value 3): stored in method
+// and data files and restored from them, used by nothing else.
+extern uint16_t MethodReservedValue;
+
+// What the method commands need from the windows.  Every hook has a default
+// that does nothing, so a test or a tool can run the commands alone.
+class IMethodFileHost {
+ public:
+  virtual ~IMethodFileHost() = default;
+  // The main window's progress gauge.
+  virtual void ShowProgress(int /*position*/, int /*maximum*/) {}
+  // The main window's caption for a file name.
+  virtual void UpdateCaption(const QString& /*fileName*/) {}
+  // Starts a new measurement before a method is opened (the sample page's
+  // NewMeasurement); its result is not used.
+  virtual void NewMeasurement() {}
+  // After a load: the sample page's current list becomes the carrier blanks
+  // and its current sample none.
+  virtual void ResetRunPosition() {}
+  // After a load: the setup, sample and standards pages and the main window
+  // show the new method (channel settings, gas and temperature, lamps,
+  // volumes, options, parameters, units, axes, series, columns, status
+  // panels, colours, titles, curves).
+  virtual void RefreshAfterMethodLoad() {}
+  // After a load whose curves were fitted: fit and draw them again from the
+  // standards in memory.
+  virtual void FitCalibration() {}
+  // After the open command loaded a method: the setup page's lamp controls
+  // and standard-unit selectors.
+  virtual void ReloadSetupLampAndUnits() {}
+};
+
+class MethodFile {
+ public:
+  static constexpr const char* kFilter = "Corvane method file (*.met)";
+  static constexpr const char* kExtension = ".met";
+  static constexpr int kFileSize = 17 + 1 + FILE_HEAD::kSize + MethodBodyCodec::kSize + 6;  // 795
+
+  explicit MethodFile(IMethodFileHost* host = nullptr);
+
+  // The header of the method file last loaded or saved, and the name last
+  // chosen in a method dialog (shown in the caption).
+  FILE_HEAD MethodHead;
+  QString MethodFileName;
+
+  // File menu "SaveMethod(&T)...": asks for a name and saves.  No right is
+  // needed; it also works during a measurement.
+  void SaveMethodClick();
+  // File menu "OpenMethod(&M)...": asks for a file, starts a new
+  // measurement, loads the method; message 43 when it cannot be loaded.
+  void OpenMethodClick();
+
+  // Reads a method file into the program state; true on success.  A file
+  // that is not a method file, or whose method is cut short, changes nothing
+  // and gives false (the caller shows message 43).
+  bool LoadMethodFile(const QString& path);
+  // Writes the current method to head.FileName; true on success.  A failed
+  // write leaves any previous file as it was and shows nothing.
+  bool WriteMethodFile(FILE_HEAD head);
+
+  // The method body of the program's current state.
+  static MethodBody CurrentMethod();
+  // `fileName` with its extension replaced by (or extended with) ".met".
+  static QString ForceMethodExtension(const QString& fileName);
+
+ private:
+  IMethodFileHost* host_;
+  IMethodFileHost noHost_;
+};

@@ -1,0 +1,725 @@
+// The method file: the saved bytes, reading back, older layouts, refusals,
+// what a load does to the program state, and the File menu commands.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <cstring>
+
+#include "core/ByteStream.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "shell/FileFrame.h"
+#include "shell/MethodFile.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+constexpr int kBody = 437;  // first body byte of a method file
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+template <typename T>
+QByteArray LE(T v) {
+  QByteArray b(sizeof(T), '\0');
+  qToLittleEndian(v, b.data());
+  return b;
+}
+
+QByteArray Text(const char* s, int width) {
+  QByteArray b(width, '\0');
+  std::memcpy(b.data(), s, std::strlen(s));
+  return b;
+}
+
+// A method with a distinct value in every field.
+MethodBody DistinctMethod() {
+  MethodBody m;
+  m.CurveFitted = 1;
+  m.CurrentSampleNo = 0x01020304;
+  m.CurveType[0] = 1;
+  m.CurveType[1] = 2;
+  m.CurveType[2] = 3;
+  for (int i = 0; i < 5; ++i) m.LampParams.Spare[i] = 11 + i;
+  for (int c = 0; c < 3; ++c) {
+    m.LampParams.MainCurrent[c] = 61 + c;
+    m.LampParams.AuxCurrent[c] = 31 + c;
+  }
+  m.LampParams.HV = 285;
+  m.ChannelParams.ChannelConfig = 6;
+  m.ChannelParams.SelectionWord = 0x0102;
+  m.ChannelParams.Element[0] = 2;
+  m.ChannelParams.Element[1] = 3;
+  m.ChannelParams.Element[2] = 8;
+  m.ChannelParams.SelectionBytes[0] = 4;
+  m.ChannelParams.SelectionBytes[1] = 5;
+  m.ChannelParams.SelectionBytes[2] = 6;
+  m.ChannelParams.SelectionWord2 = 0x0708;
+  SAMPLING_PARAMS& s = m.SamplingParams;
+  s.WorkMode = 2;
+  s.HClFirsAmt = 1.5;
+  s.HClSecondAmt = 2.5;
+  s.SampleAmt = 3.5;
+  s.IsClena = 1;
+  s.HClCleanAmt = 4.5;
+  s.GasAmt = 400;
+  s.PBGasAmt = 800;
+  s.Temperature = 200;
+  m.FilamentBrightness = 250;
+  m.Reserved = 0x0A0B;
+  MEASURE_PARAMS& p = m.MeasureParams;
+  p.IsASC = 1;
+  p.StdZeroRepeat = 2;
+  p.StdRepeat = 3;
+  p.UnkRepeat = 4;
+  p.IsAutoRepeat = 1;
+  p.StdBlankRepeat = 5;
+  p.UnkBlankRepeat = 6;
+  p.RealTimeMin = 7;
+  p.ManualDelayTime = 8;
+  p.PushTime = 9;
+  p.ReadTime = 10;
+  p.DelayTime = 11.25;
+  p.ReadType = 1;
+  p.MeaMethord = 0x0C;
+  p.AutoSave = 1;
+  p.BlankLimit = 12.5;
+  p.ReMeasureBlank = 1;
+  p.SampleNum = 13;
+  m.AscParams = {21, 22, 23, 24, 25, 26};
+  m.StockParams.IsAutoStd = 1;
+  m.StockParams.Unit[0] = 0;
+  m.StockParams.Unit[1] = 2;
+  m.StockParams.Unit[2] = 3;
+  m.StockParams.OrigConc[0] = 100.5;
+  m.StockParams.OrigConc[1] = 200.25;
+  m.StockParams.OrigConc[2] = 300.125;
+  SYSTEM_PARAMS& y = m.SystemParams;
+  y.IntTime = 0.75;
+  y.Color[0] = 0x0000FF;
+  y.Color[1] = 0xFF0000;
+  y.Color[2] = 0x008000;
+  y.AutoDraw = 1;
+  for (int c = 0; c < 3; ++c) {
+    y.Low[c] = -1.0 - c;
+    y.High[c] = 1000.0 * (c + 1);
+    y.PlotBackColor[c] = 0x111111 * (c + 1);
+  }
+  y.ShowHorzGrid = 1;
+  y.ShowVertGrid = 2;
+  y.Port = QStringLiteral("COM12");
+  y.LastUser = QStringLiteral("Operator Wang");
+  y.ExportStd = 1;
+  const uint8_t items[5] = {1, 0, 1, 0, 1};
+  for (int i = 0; i < 5; ++i) y.ExportItem[i] = items[i];
+  y.ShowWizard = 0;
+  y.WizardPrint = 1;
+  y.WizardSave = 1;
+  y.UseAsc = 1;
+  return m;
+}
+
+// Puts a method into the program-wide variables.
+void Install(const MethodBody& m) {
+  CurveFitted = m.CurveFitted;
+  CurrentSampleNo = m.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) CurveType[c] = m.CurveType[c];
+  LampParams = m.LampParams;
+  ChannelParams = m.ChannelParams;
+  SamplingParams = m.SamplingParams;
+  FilamentBrightness = m.FilamentBrightness;
+  MethodReservedValue = m.Reserved;
+  MeasureParams = m.MeasureParams;
+  AscParams = m.AscParams;
+  StockParams = m.StockParams;
+  SystemParams.IntTime = m.SystemParams.IntTime;
+  for (int c = 0; c < 3; ++c) {
+    SystemParams.Color[c] = m.SystemParams.Color[c];
+    SystemParams.Low[c] = m.SystemParams.Low[c];
+    SystemParams.High[c] = m.SystemParams.High[c];
+    SystemParams.PlotBackColor[c] = m.SystemParams.PlotBackColor[c];
+  }
+  SystemParams.AutoDraw = m.SystemParams.AutoDraw;
+  SystemParams.ShowHorzGrid = m.SystemParams.ShowHorzGrid;
+  SystemParams.ShowVertGrid = m.SystemParams.ShowVertGrid;
+  SystemParams.Port = m.SystemParams.Port;
+  SystemParams.LastUser = m.SystemParams.LastUser;
+  SystemParams.ExportStd = m.SystemParams.ExportStd;
+  for (int i = 0; i < 5; ++i) SystemParams.ExportItem[i] = m.SystemParams.ExportItem[i];
+  SystemParams.ShowWizard = m.SystemParams.ShowWizard;
+  SystemParams.WizardPrint = m.SystemParams.WizardPrint;
+  SystemParams.WizardSave = m.SystemParams.WizardSave;
+  SystemParams.UseAsc = m.SystemParams.UseAsc;
+}
+
+// A second method, different from DistinctMethod in every stored field.
+MethodBody OtherMethod() {
+  MethodBody m;
+  m.CurveFitted = 0;
+  m.CurrentSampleNo = 7;
+  m.CurveType[0] = m.CurveType[1] = m.CurveType[2] = 0;
+  m.FilamentBrightness = 111;
+  m.Reserved = 77;
+  m.SamplingParams.GasAmt = 1;
+  m.SystemParams.Port = QStringLiteral("COM3");
+  m.SystemParams.LastUser = QStringLiteral("Session User");
+  m.SystemParams.IntTime = 9;
+  return m;
+}
+
+// Compares the stored fields of two methods (apart from CurrentSampleNo,
+// which a load resets, and the caller-chosen CurveType/Reserved/texts).
+void CompareBlocks(const MethodBody& a, const MethodBody& b) {
+  QCOMPARE(a.CurveFitted, b.CurveFitted);
+  QCOMPARE(a.LampParams, b.LampParams);
+  QCOMPARE(a.ChannelParams, b.ChannelParams);
+  QCOMPARE(a.SamplingParams, b.SamplingParams);
+  QCOMPARE(a.FilamentBrightness, b.FilamentBrightness);
+  QCOMPARE(a.MeasureParams, b.MeasureParams);
+  QCOMPARE(a.AscParams, b.AscParams);
+  QCOMPARE(a.StockParams, b.StockParams);
+  const SYSTEM_PARAMS& x = a.SystemParams;
+  const SYSTEM_PARAMS& y = b.SystemParams;
+  QCOMPARE(x.IntTime, y.IntTime);
+  for (int c = 0; c < 3; ++c) {
+    QCOMPARE(x.Color[c], y.Color[c]);
+    QCOMPARE(x.Low[c], y.Low[c]);
+    QCOMPARE(x.High[c], y.High[c]);
+    QCOMPARE(x.PlotBackColor[c], y.PlotBackColor[c]);
+  }
+  QCOMPARE(x.AutoDraw, y.AutoDraw);
+  QCOMPARE(x.ShowHorzGrid, y.ShowHorzGrid);
+  QCOMPARE(x.ShowVertGrid, y.ShowVertGrid);
+  QCOMPARE(x.ExportStd, y.ExportStd);
+  for (int i = 0; i < 5; ++i) QCOMPARE(x.ExportItem[i], y.ExportItem[i]);
+  QCOMPARE(x.ShowWizard, y.ShowWizard);
+  QCOMPARE(x.WizardPrint, y.WizardPrint);
+  QCOMPARE(x.WizardSave, y.WizardSave);
+  QCOMPARE(x.UseAsc, y.UseAsc);
+}
+
+class RecordingHost : public IMethodFileHost {
+ public:
+  QStringList calls;
+  QStringList captions;
+  QList<QPair<int, int>> progress;
+  void ShowProgress(int position, int maximum) override { progress.append({position, maximum}); }
+  void UpdateCaption(const QString& fileName) override { captions << fileName; }
+  void NewMeasurement() override { calls << "NewMeasurement"; }
+  void ResetRunPosition() override { calls << "ResetRunPosition"; }
+  void RefreshAfterMethodLoad() override { calls << "Refresh"; }
+  void FitCalibration() override { calls << "Fit"; }
+  void ReloadSetupLampAndUnits() override { calls << "ReloadSetup"; }
+};
+
+// Everything a refused load must leave alone.
+struct StateImage {
+  QByteArray method;
+  QByteArray head;
+  QByteArray saved;
+  int32_t spacing = 0;
+  int concRows = 0;
+  QString lastUser, ascPort;
+  int32_t repeat = 0, stdIndex = 0;
+
+  static StateImage Take(const MethodFile& file) {
+    StateImage s;
+    ByteWriter w;
+    MethodBodyCodec::Write(w, MethodFile::CurrentMethod());
+    s.method = w.Data();
+    s.head = file.MethodHead.ToBytes();
+    ByteWriter saved;
+    MethodBody snap;
+    snap.LampParams = SavedLampParams;
+    snap.ChannelParams = SavedChannelParams;
+    snap.SamplingParams = SavedSamplingParams;
+    snap.MeasureParams = SavedMeasureParams;
+    snap.AscParams = SavedAscParams;
+    snap.StockParams = SavedStockParams;
+    snap.SystemParams = SavedSystemParams;
+    MethodBodyCodec::Write(saved, snap);
+    s.saved = saved.Data();
+    s.spacing = CapturePointSpacing;
+    s.concRows = ConcList->Count();
+    s.lastUser = SystemParams.LastUser;
+    s.ascPort = SystemParams.AscPort;
+    s.repeat = CurrentRepeat;
+    s.stdIndex = CurrentStdIndex;
+    return s;
+  }
+  bool operator==(const StateImage&) const = default;
+};
+
+}  // namespace
+
+class TestMethodFile : public QObject {
+  Q_OBJECT
+
+ private:
+  QTemporaryDir dir_;
+  ScriptedPresenter* presenter_ = nullptr;
+
+  // A saved file of DistinctMethod, as the save command writes it.
+  QByteArray SavedDistinct(const QString& name) {
+    Install(DistinctMethod());
+    MethodFile file;
+    FILE_HEAD head;
+    head.SetFileName(dir_.filePath(name));
+    head.SetOperator(QStringLiteral("Analyst Li"));
+    head.SetTime(45000.5);
+    head.SetLampParams(LampParams);
+    if (!file.WriteMethodFile(head)) return {};
+    return ReadAll(dir_.filePath(name));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    if (!StdList) StdList = new TSampleList;
+    if (!UnkList) UnkList = new TSampleList;
+    if (!ConcList) ConcList = new TConcList;
+    CurrentUserInfo.SetName(QStringLiteral("Analyst Li"));
+  }
+  void init() {
+    presenter_ = new ScriptedPresenter;
+    Install(OtherMethod());
+    SystemParams.DataFileOpen = 0;
+    SystemParams.AscPort = QStringLiteral("COM9");
+    CapturePointSpacing = 33;
+    StdList->Clear();
+    ConcList->Clear();
+    CurrentRepeat = 0;
+    CurrentStdIndex = 0;
+  }
+  void cleanup() {
+    delete presenter_;
+    presenter_ = nullptr;
+  }
+
+  void savedFileLayout_data() {
+    QTest::addColumn<int>("offset");  // from the first body byte
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("CurveFitted") << 0 << LE<uint8_t>(1);
+    QTest::newRow("CurrentSampleNo") << 1 << LE<int32_t>(0x01020304);
+    QTest::newRow("CurveType") << 5 << LE<int32_t>(1) + LE<int32_t>(2) + LE<int32_t>(3);
+    QByteArray lamp;
+    for (int v : {11, 12, 13, 14, 15, 61, 62, 63, 31, 32, 33, 285}) lamp += LE<int32_t>(v);
+    QTest::newRow("LampParams") << 17 << lamp;
+    QTest::newRow("ChannelConfig") << 65 << LE<uint16_t>(6);
+    QTest::newRow("Channel selection word") << 67 << LE<uint16_t>(0x0102);
+    QTest::newRow("Element A B C") << 69 << LE<uint16_t>(2) + LE<uint16_t>(3) + LE<uint16_t>(8);
+    QTest::newRow("Channel selection bytes") << 75 << QByteArray("\x04\x05\x06");
+    QTest::newRow("Channel selection word 2") << 78 << LE<uint16_t>(0x0708);
+    QTest::newRow("WorkMode") << 80 << LE<uint16_t>(2);
+    QTest::newRow("HClFirsAmt") << 82 << LE<double>(1.5);
+    QTest::newRow("HClSecondAmt") << 90 << LE<double>(2.5);
+    QTest::newRow("SampleAmt") << 98 << LE<double>(3.5);
+    QTest::newRow("IsClena") << 106 << LE<uint8_t>(1);
+    QTest::newRow("HClCleanAmt") << 107 << LE<double>(4.5);
+    QTest::newRow("GasAmt PBGasAmt Temperature")
+        << 115 << LE<uint16_t>(400) + LE<uint16_t>(800) + LE<uint16_t>(200);
+    QTest::newRow("FilamentBrightness") << 121 << LE<uint16_t>(250);
+    QTest::newRow("reserved") << 123 << LE<uint16_t>(0x0A0B);
+    QTest::newRow("IsASC") << 125 << LE<uint8_t>(1);
+    QTest::newRow("StdZeroRepeat StdRepeat UnkRepeat")
+        << 126 << LE<uint16_t>(2) + LE<uint16_t>(3) + LE<uint16_t>(4);
+    QTest::newRow("IsAutoRepeat") << 132 << LE<uint8_t>(1);
+    QByteArray words;
+    for (int v : {5, 6, 7, 8, 9, 10}) words += LE<uint16_t>(v);
+    QTest::newRow("StdBlankRepeat..ReadTime") << 133 << words;
+    QTest::newRow("DelayTime") << 145 << LE<double>(11.25);
+    QTest::newRow("ReadType MeaMethord AutoSave")
+        << 153 << LE<uint16_t>(1) + LE<uint16_t>(0x0C) + LE<uint16_t>(1);
+    QTest::newRow("BlankLimit") << 159 << LE<double>(12.5);
+    QTest::newRow("ReMeasureBlank") << 167 << LE<uint8_t>(1);
+    QTest::newRow("SampleNum") << 168 << LE<uint16_t>(13);
+    QByteArray asc;
+    for (int v : {21, 22, 23, 24, 25, 26}) asc += LE<uint16_t>(v);
+    QTest::newRow("AscParams") << 170 << asc;
+    QTest::newRow("IsAutoStd") << 182 << LE<uint8_t>(1);
+    QTest::newRow("Unit") << 183 << LE<int32_t>(0) + LE<int32_t>(2) + LE<int32_t>(3);
+    QTest::newRow("OrigConc")
+        << 195 << LE<double>(100.5) + LE<double>(200.25) + LE<double>(300.125);
+    QTest::newRow("IntTime") << 219 << LE<double>(0.75);
+    QTest::newRow("Color")
+        << 227 << LE<int32_t>(0x0000FF) + LE<int32_t>(0xFF0000) + LE<int32_t>(0x008000);
+    QTest::newRow("AutoDraw") << 239 << LE<uint8_t>(1);
+    QTest::newRow("Low") << 240 << LE<double>(-1) + LE<double>(-2) + LE<double>(-3);
+    QTest::newRow("High") << 264 << LE<double>(1000) + LE<double>(2000) + LE<double>(3000);
+    QTest::newRow("PlotBackColor")
+        << 288 << LE<int32_t>(0x111111) + LE<int32_t>(0x222222) + LE<int32_t>(0x333333);
+    QTest::newRow("ShowHorzGrid ShowVertGrid") << 300 << QByteArray("\x01\x02");
+    QTest::newRow("Port") << 302 << Text("COM12", 10);
+    QTest::newRow("LastUser") << 312 << Text("Operator Wang", 30);
+    QTest::newRow("ExportStd ExportItem") << 342 << QByteArray("\x01\x01\x00\x01\x00\x01", 6);
+    QTest::newRow("ShowWizard..UseAsc") << 348 << QByteArray("\x00\x01\x01\x01", 4);
+    QTest::newRow("trailer 3.0.0")
+        << 352 << LE<uint16_t>(3) + LE<uint16_t>(0) + LE<uint16_t>(0);
+  }
+  void savedFileLayout() {
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    Install(DistinctMethod());
+    RecordingHost host;
+    MethodFile file(&host);
+    presenter_->QueueSaveFile(dir_.filePath("layout.txt"));
+    file.SaveMethodClick();
+    const QByteArray data = ReadAll(dir_.filePath("layout.met"));
+    QCOMPARE(data.size(), 795);
+    QCOMPARE(data.size(), MethodFile::kFileSize);
+    QCOMPARE(data.mid(kBody + offset, bytes.size()), bytes);
+
+    // Frame: magic, checksum over everything after it, header fields.
+    QCOMPARE(data.left(17), QByteArray("Qelto METHOD FILE"));
+    QCOMPARE(static_cast<uint8_t>(data[17]), FileFrame::Checksum(data.mid(18)));
+    QCOMPARE(QByteArray(data.constData() + 18), dir_.filePath("layout.met").toLocal8Bit());
+    QCOMPARE(QByteArray(data.constData() + 18 + 260), QByteArray("Analyst Li"));
+    QCOMPARE(data.mid(18 + 370, 48), data.mid(kBody + 17, 48));  // lamp block in the header
+    QCOMPARE(data.at(18 + 418), '\0');  // first save of a fresh header
+    const double saved = qFromLittleEndian<double>(data.constData() + 18 + 362);
+    QVERIFY(qAbs(saved - DateTimeToFileTime(QDateTime::currentDateTime())) < 1.0 / 24);
+
+    // The caption shows the chosen name; the file always ends in ".met".
+    QCOMPARE(host.captions, QStringList{dir_.filePath("layout.txt")});
+    QCOMPARE(file.MethodFileName, dir_.filePath("layout.txt"));
+    QCOMPARE(file.MethodHead.LoadedFlag, uint8_t{1});
+    QCOMPARE(host.progress.size(), 2);
+    QCOMPARE(host.progress.last().first, 0);
+    QVERIFY(presenter_->Messages().isEmpty());
+  }
+
+  void saveLoadSaveIsIdentical() {
+    MethodBody m = DistinctMethod();
+    m.CurrentSampleNo = 0;  // a load restarts the run
+    m.SystemParams.LastUser = QStringLiteral("Session User");
+    Install(m);
+    FILE_HEAD head;
+    head.SetFileName(dir_.filePath("round.met"));
+    head.SetOperator(QStringLiteral("Analyst Li"));
+    head.SetTime(45000.5);
+    MethodFile file;
+    QVERIFY(file.WriteMethodFile(head));
+    const QByteArray first = ReadAll(dir_.filePath("round.met"));
+
+    Install(OtherMethod());
+    QVERIFY(file.LoadMethodFile(dir_.filePath("round.met")));
+    const MethodBody loaded = MethodFile::CurrentMethod();
+    CompareBlocks(loaded, m);
+    for (int c = 0; c < 3; ++c) QCOMPARE(loaded.CurveType[c], m.CurveType[c]);
+    QCOMPARE(loaded.Reserved, m.Reserved);
+    QCOMPARE(SystemParams.Port, QStringLiteral("COM12"));
+    QCOMPARE(CapturePointSpacing, 20);
+    QCOMPARE(file.MethodHead.GetFileName(), dir_.filePath("round.met"));
+    QCOMPARE(file.MethodHead.SaveTime, 45000.5);
+
+    QVERIFY(file.WriteMethodFile(head));
+    QCOMPARE(ReadAll(dir_.filePath("round.met")), first);
+  }
+
+  // Older files, built from a saved file by removing what they lack.
+  void olderLayouts_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("release");
+    QTest::addColumn<bool>("curveType");
+    QTest::addColumn<bool>("reserved");
+    QTest::addColumn<bool>("port");
+    QTest::addColumn<int>("spacing");
+    QTest::newRow("1.1.5") << 1 << 1 << 5 << true << true << true << 20;
+    QTest::newRow("1.1.0: no curve types") << 1 << 1 << 0 << false << true << true << 10;
+    QTest::newRow("1.0.9: no curve types") << 1 << 0 << 9 << false << true << true << 10;
+    QTest::newRow("1.0.8: neither optional field") << 1 << 0 << 8 << false << false << true << 10;
+    QTest::newRow("unversioned 0.0.0") << 0 << 0 << 0 << false << false << true << 33;
+    QTest::newRow("unversioned 2.10.0") << 2 << 10 << 0 << false << false << true << 33;
+    QTest::newRow("3.0.0 without port and user") << 3 << 0 << 0 << true << true << false << 20;
+    QTest::newRow("1.0.8 without port and user") << 1 << 0 << 8 << false << false << false << 10;
+  }
+  void olderLayouts() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, release);
+    QFETCH(bool, curveType);
+    QFETCH(bool, reserved);
+    QFETCH(bool, port);
+    QFETCH(int, spacing);
+
+    QByteArray data = SavedDistinct("full.met");
+    QCOMPARE(data.size(), 795);
+    // Remove from the back so the earlier offsets stay valid.
+    if (!port) data.remove(kBody + 302, 40);
+    if (!reserved) data.remove(kBody + 123, 2);
+    if (!curveType) data.remove(kBody + 5, 12);
+    const int t = data.size() - 6;
+    qToLittleEndian<uint16_t>(major, data.data() + t);
+    qToLittleEndian<uint16_t>(minor, data.data() + t + 2);
+    qToLittleEndian<uint16_t>(release, data.data() + t + 4);
+    data[17] = static_cast<char>(FileFrame::Checksum(data.mid(18)));
+    QCOMPARE(data.size(), 795 - (curveType ? 0 : 12) - (reserved ? 0 : 2) - (port ? 0 : 40));
+    const QString path = dir_.filePath("older.met");
+    QVERIFY(WriteAll(path, data));
+
+    Install(OtherMethod());  // reserved 77, port COM3, user "Session User"
+    MethodFile file;
+    QVERIFY(file.LoadMethodFile(path));
+    const MethodBody expected = DistinctMethod();
+    const MethodBody loaded = MethodFile::CurrentMethod();
+    CompareBlocks(loaded, expected);
+    for (int c = 0; c < 3; ++c) QCOMPARE(CurveType[c], curveType ? expected.CurveType[c] : 0);
+    QCOMPARE(MethodReservedValue, reserved ? expected.Reserved : uint16_t{77});
+    QCOMPARE(CapturePointSpacing, spacing);
+    QCOMPARE(SystemParams.Port, port ? QStringLiteral("COM12") : QStringLiteral("COM1"));
+    // The session's user stays, whatever the file holds.
+    QCOMPARE(SystemParams.LastUser, QStringLiteral("Session User"));
+    QCOMPARE(SystemParams.AscPort, QStringLiteral("COM9"));
+  }
+
+  // A file that cannot be a complete method changes nothing.
+  void refusedFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("cut to 700 bytes") << "cut";
+    QTest::newRow("last body byte missing") << "last byte";
+    QTest::newRow("header and trailer only") << "empty body";
+    QTest::newRow("channel configuration out of range") << "bad config";
+    QTest::newRow("data file magic") << "data magic";
+    QTest::newRow("missing file") << "missing";
+  }
+  void refusedFiles() {
+    QFETCH(QString, kind);
+    QByteArray data = SavedDistinct("good.met");
+    QCOMPARE(data.size(), 795);
+    const QString path = dir_.filePath("refused.met");
+    QFile::remove(path);
+    if (kind == "cut") data.truncate(700);
+    if (kind == "last byte") data.remove(kBody + 351, 1);
+    if (kind == "empty body") data.remove(kBody, 352);
+    if (kind == "bad config") data[kBody + 65] = 7;
+    if (kind == "data magic") {
+      data.replace(0, 17, "QELTO DATA FILE");
+    }
+    if (kind != "missing") QVERIFY(WriteAll(path, data));
+
+    Install(OtherMethod());
+    SAMPLE_PARAMS std;
+    StdList->Add(std);
+    CurrentRepeat = 4;
+    CurrentStdIndex = 2;
+    RecordingHost host;
+    MethodFile file(&host);
+    file.MethodHead.SetFileName(QStringLiteral("/before.met"));
+    const StateImage before = StateImage::Take(file);
+
+    QVERIFY(!file.LoadMethodFile(path));
+    QVERIFY(StateImage::Take(file) == before);
+    QVERIFY(host.calls.isEmpty());
+    QCOMPARE(StdList->Count(), 1);
+
+    // The open command shows message 43 and leaves the caption alone.
+    presenter_->QueueOpenFile(path);
+    file.OpenMethodClick();
+    QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
+    QCOMPARE(host.calls, QStringList{"NewMeasurement"});
+    QVERIFY(host.captions.isEmpty());
+    QVERIFY(StateImage::Take(file) == before);
+  }
+
+  void loadAppliesToProgramState() {
+    SavedDistinct("state.met");
+    Install(OtherMethod());
+    SAMPLE_PARAMS a, b;
+    a.Area = 2;
+    a.Disk = 3;
+    a.Cup = 4;
+    a.Conc[0] = 0.5f;
+    a.Conc[1] = 1.25f;
+    a.Conc[2] = 2.0f;
+    b.Cup = 9;
+    StdList->Add(a);
+    StdList->Add(b);
+    ConcList->Add(CONC_PARAMS());
+    CurrentRepeat = 5;
+    CurrentStdIndex = 3;
+    RecordingHost host;
+    MethodFile file(&host);
+    QVERIFY(file.LoadMethodFile(dir_.filePath("state.met")));
+
+    // One concentration row per standard.
+    QCOMPARE(ConcList->Count(), 2);
+    QCOMPARE(ConcList->GetItems(0)->Area, uint16_t{2});
+    QCOMPARE(ConcList->GetItems(0)->Disk, uint16_t{3});
+    QCOMPARE(ConcList->GetItems(0)->Cup, uint16_t{4});
+    QCOMPARE(ConcList->GetItems(0)->Conc[1], 1.25);
+    QCOMPARE(ConcList->GetItems(1)->Cup, uint16_t{9});
+    // The run starts again.
+    QCOMPARE(CurrentSampleNo, 0);
+    QCOMPARE(CurrentRepeat, 0);
+    QCOMPARE(CurrentStdIndex, 0);
+    // Windows refreshed, then the fitted curves fitted again.
+    QCOMPARE(host.calls, (QStringList{"ResetRunPosition", "Refresh", "Fit"}));
+    // The header takes name, operator, time and lamps of the file.
+    QCOMPARE(file.MethodHead.GetFileName(), dir_.filePath("state.met"));
+    QCOMPARE(file.MethodHead.GetOperator(), QStringLiteral("Analyst Li"));
+    QCOMPARE(file.MethodHead.SaveTime, 45000.5);
+    QCOMPARE(file.MethodHead.LampParams, DistinctMethod().LampParams);
+    QCOMPARE(file.MethodHead.LoadedFlag, uint8_t{1});
+    QVERIFY(presenter_->Messages().isEmpty());
+
+    // Curves not fitted: no refit.
+    MethodBody unfitted = DistinctMethod();
+    unfitted.CurveFitted = 0;
+    Install(unfitted);
+    FILE_HEAD head;
+    head.SetFileName(dir_.filePath("unfitted.met"));
+    QVERIFY(file.WriteMethodFile(head));
+    host.calls.clear();
+    QVERIFY(file.LoadMethodFile(dir_.filePath("unfitted.met")));
+    QCOMPARE(host.calls, (QStringList{"ResetRunPosition", "Refresh"}));
+  }
+
+  void snapshotOnlyWithoutOpenDataFile() {
+    SavedDistinct("snap.met");
+    MethodFile file;
+
+    // No data file open: the method in force is kept for the next new
+    // measurement.
+    Install(OtherMethod());
+    SystemParams.DataFileOpen = 0;
+    const LAMP_PARAMS before = LampParams;
+    SavedLampParams = LAMP_PARAMS();
+    SavedLampParams.HV = 1;
+    SavedSamplingParams.GasAmt = 999;
+    QVERIFY(file.LoadMethodFile(dir_.filePath("snap.met")));
+    QCOMPARE(SavedLampParams, before);
+    QCOMPARE(SavedSamplingParams.GasAmt, uint16_t{1});
+    QCOMPARE(SavedSystemParams.Port, QStringLiteral("COM3"));
+    QCOMPARE(SystemParams.DataFileOpen, uint8_t{0});
+
+    // A data file open: the snapshot from before it stays.
+    Install(OtherMethod());
+    SystemParams.DataFileOpen = 1;
+    SavedLampParams.HV = 1;
+    SavedSamplingParams.GasAmt = 999;
+    SavedSystemParams.Port = QStringLiteral("COM7");
+    QVERIFY(file.LoadMethodFile(dir_.filePath("snap.met")));
+    QCOMPARE(SavedLampParams.HV, 1);
+    QCOMPARE(SavedSamplingParams.GasAmt, uint16_t{999});
+    QCOMPARE(SavedSystemParams.Port, QStringLiteral("COM7"));
+    QCOMPARE(SystemParams.DataFileOpen, uint8_t{1});
+    QCOMPARE(LampParams, DistinctMethod().LampParams);
+    SystemParams.DataFileOpen = 0;
+  }
+
+  void openCommand() {
+    SavedDistinct("open.met");
+    Install(OtherMethod());
+    RecordingHost host;
+    MethodFile file(&host);
+
+    // Cancelled: nothing happens.
+    file.OpenMethodClick();
+    QVERIFY(host.calls.isEmpty());
+    QCOMPARE(presenter_->FileRequests().size(), 1);
+    const FileDialogRequest request = presenter_->FileRequests().first();
+    QCOMPARE(request.filter, QStringLiteral("Corvane method file (*.met)"));
+    QVERIFY(request.directory.endsWith(QStringLiteral("/Data/")));
+
+    presenter_->QueueOpenFile(dir_.filePath("open.met"));
+    file.OpenMethodClick();
+    QCOMPARE(host.calls,
+             (QStringList{"NewMeasurement", "ResetRunPosition", "Refresh", "Fit", "ReloadSetup"}));
+    QCOMPARE(host.captions, QStringList{dir_.filePath("open.met")});
+    QCOMPARE(file.MethodFileName, dir_.filePath("open.met"));
+    QCOMPARE(LampParams, DistinctMethod().LampParams);
+    QVERIFY(presenter_->Messages().isEmpty());
+  }
+
+  void saveCancelledWritesNothing() {
+    RecordingHost host;
+    MethodFile file(&host);
+    const FILE_HEAD before = file.MethodHead;
+    file.SaveMethodClick();
+    QVERIFY(host.captions.isEmpty());
+    QVERIFY(file.MethodFileName.isEmpty());
+    QVERIFY(file.MethodHead == before);
+    const FileDialogRequest request = presenter_->FileRequests().first();
+    QCOMPARE(request.defaultSuffix, QStringLiteral("met"));
+  }
+
+  void forceExtension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("other extension") << "/d/m.txt" << "/d/m.met";
+    QTest::newRow("no extension") << "/d/m" << "/d/m.met";
+    QTest::newRow("dot in folder") << "/d.x/m" << "/d.x/m.met";
+    QTest::newRow("two dots") << "/d/a.b.c" << "/d/a.b.met";
+    QTest::newRow("already .met") << "/d/m.met" << "/d/m.met";
+  }
+  void forceExtension() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    QCOMPARE(MethodFile::ForceMethodExtension(chosen), stored);
+  }
+
+  // A failed save leaves the previous file byte for byte and shows nothing.
+  // The tests run as root, so a read-only folder would not stop the write:
+  // the failure comes from a file size limit (a disk error in the middle of
+  // writing), a target that is a folder, or a folder that does not exist.
+  void failedSaveKeepsOldFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("write fails part way (file size limit)") << "limit";
+    QTest::newRow("target is a folder") << "folder";
+    QTest::newRow("folder does not exist") << "no folder";
+  }
+  void failedSaveKeepsOldFile() {
+    QFETCH(QString, kind);
+    const QByteArray old = SavedDistinct("keep.met");
+    QCOMPARE(old.size(), 795);
+    QString chosen = dir_.filePath("keep.met");
+    if (kind == "folder") {
+      QDir(dir_.path()).mkpath("folder.met");
+      chosen = dir_.filePath("folder.met");
+    }
+    if (kind == "no folder") chosen = dir_.filePath("missing/keep.met");
+
+    Install(OtherMethod());
+    RecordingHost host;
+    MethodFile file(&host);
+    presenter_->QueueSaveFile(chosen);
+    rlimit saved{};
+    if (kind == "limit") {
+      std::signal(SIGXFSZ, SIG_IGN);
+      QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      rlimit small = saved;
+      small.rlim_cur = 100;
+      QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    file.SaveMethodClick();
+    if (kind == "limit") QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    QCOMPARE(ReadAll(dir_.filePath("keep.met")), old);
+    QVERIFY(host.captions.isEmpty());
+    QVERIFY(presenter_->Messages().isEmpty());
+    QCOMPARE(file.MethodHead.LoadedFlag, uint8_t{0});
+    // The header keeps the new name, operator and time.
+    QCOMPARE(file.MethodHead.GetFileName(), chosen);
+    QCOMPARE(file.MethodHead.GetOperator(), QStringLiteral("Analyst Li"));
+    QCOMPARE(file.MethodHead.LampParams, OtherMethod().LampParams);
+    // No temporary file left behind.
+    QStringList left = QDir(dir_.path()).entryList(QDir::Files);
+    for (const QString& name : left) QVERIFY2(name.endsWith(".met"), qPrintable(name));
+  }
+};
+
+QTEST_MAIN(TestMethodFile)
+#include "tst_MethodFile.moc"
