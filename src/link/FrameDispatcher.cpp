@@ -1,0 +1,43 @@
+#include "link/FrameDispatcher.h"
+
+#include "link/TVtComm32.h"
+
+FrameDispatcher::FrameDispatcher() { RegisterReplyParsers(*this); }
+
+void FrameDispatcher::SetMainReplyHandler(int command, Handler handler) {
+  main_[command & 0xFF] = std::move(handler);
+}
+
+void FrameDispatcher::SetAccessoryReplyHandler(Handler handler) { accessory_ = std::move(handler); }
+
+void FrameDispatcher::SetStreamHandler(int kind, Handler handler) {
+  stream_[kind & 0xFF] = std::move(handler);
+}
+
+void FrameDispatcher::AddObserver(Handler observer) { observers_.push_back(std::move(observer)); }
+
+void FrameDispatcher::Dispatch(TVtComm32& link, const LinkFrame& f) const {
+  link.SetRxFrame(f);
+  switch (f[1]) {
+    case kMainUnitAddress: {
+      const bool matches = f[2] == link.LastCommand.load();
+      const uint8_t status = f[3];
+      if ((status == 0 || status == StatusNotAvailable) && main_[f[2]]) main_[f[2]](f);
+      if (matches) link.SetReplyStatus(status);
+      break;
+    }
+    case kAccessoryAddress: {
+      const bool matches = f[3] == link.LastSubCommand.load();
+      const uint8_t status = f[4];
+      if (status == 0 && accessory_) accessory_(f);
+      if (matches) link.SetReplyStatus(status);
+      break;
+    }
+    case kStreamSource:
+      if (stream_[f[2]]) stream_[f[2]](f);
+      break;
+    default:
+      break;
+  }
+  for (const auto& observer : observers_) observer(f);
+}

@@ -1,0 +1,125 @@
+#include "link/LinkWatchdog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <chrono>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+std::mutex& TriggerMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::function<void()>& Trigger() {
+  static std::function<void()> trigger;
+  return trigger;
+}
+
+void RunTriggerOnGuiThread() {
+  std::function<void()> trigger;
+  {
+    std::lock_guard lock(TriggerMutex());
+    trigger = Trigger();
+  }
+  if (!trigger) return;
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, trigger, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void SetAutoConnectTrigger(std::function<void()> trigger) {
+  std::lock_guard lock(TriggerMutex());
+  Trigger() = std::move(trigger);
+}
+
+LinkWatchdog::LinkWatchdog(TVtComm32& link) : link_(link) {}
+
+LinkWatchdog::~LinkWatchdog() { StopAndJoin(); }
+
+void LinkWatchdog::Start() {
+  if (thread_.joinable()) return;
+  stop_ = false;
+  done_ = false;
+  thread_ = std::thread([this] {
+    Run();
+    done_ = true;
+  });
+}
+
+void LinkWatchdog::Wake() {
+  {
+    std::lock_guard lock(napMutex_);
+  }
+  napWake_.notify_all();
+}
+
+void LinkWatchdog::StopAndJoin() {
+  stop_ = true;
+  Wake();
+  if (!thread_.joinable()) return;
+  // A link check in progress ends now rather than after its 2-s wait.
+  while (!done_) {
+    if (checking_) link_.Abort();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  thread_.join();
+}
+
+bool LinkWatchdog::Stopping() const { return stop_ || ReceiveStop; }
+
+void LinkWatchdog::Nap(int64_t ms) {
+  std::unique_lock lock(napMutex_);
+  napWake_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(1, Clock::ToRealMs(ms))),
+                    [this] { return Stopping(); });
+}
+
+void LinkWatchdog::Run() {
+  while (!Stopping()) {
+    if (link_.Connected && LinkMonitoring) Check();
+    Nap(10);
+  }
+}
+
+void LinkWatchdog::Check() {
+  const auto silent = [] {
+    const int64_t last = LastReceiveTick.load();
+    return last > 0 && Clock::TickCount() - last > kSilenceMs;
+  };
+  if (!silent()) return;
+  int result;
+  {
+    // The check is an exchange like any other: wait for the running one,
+    // which may well have brought a frame meanwhile.
+    TVtComm32::ExchangeHold hold(link_);
+    if (Stopping() || !silent() || !link_.Connected || !LinkMonitoring) return;
+    checking_ = true;
+    result = link_.CheckLink(2);
+    if (result == LinkDone) result = link_.WaitReply(2);
+    checking_ = false;
+  }
+  if (Stopping()) return;
+  if (result == LinkDone) {
+    link_.Connected = true;
+  } else {
+    link_.Connected = false;
+    LinkMonitoring = false;
+    // Asked on the GUI thread; this thread waits for the answer.
+    const int answer = ShowMessageByCode(57);
+    if (answer == IDYES) {
+      ExitRequested = false;
+      RunTriggerOnGuiThread();
+    } else if (answer == IDNO) {
+      ExitRequested = true;
+      RunTriggerOnGuiThread();
+    }
+  }
+  Nap(1000);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Notices when the instrument has gone silent.
+//
+// While the link is connected and monitoring is on (a reply to the link
+// check switched it on), more than 3000 ms without a good frame leads to a
+// link check with a 2-s reply wait.  When it fails the link is marked down,
+// monitoring stops and the user is asked (message 57, on the GUI thread)
+// whether to reconnect (Yes), end the program (No) or leave the link down
+// (Cancel).  Yes and No hand over to the reconnect trigger on the GUI
+// thread (the main window's reconnect timer).
+//
+// The receive thread starts it and joins it before it ends.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class TVtComm32;
+
+// What Yes and No of message 57 start on the GUI thread (the main window
+// installs the enabling of its reconnect timer).  An empty function does
+// nothing.
+void SetAutoConnectTrigger(std::function<void()> trigger);
+
+class LinkWatchdog {
+ public:
+  static constexpr int64_t kSilenceMs = 3000;
+
+  explicit LinkWatchdog(TVtComm32& link);
+  ~LinkWatchdog();  // stops and joins
+  LinkWatchdog(const LinkWatchdog&) = delete;
+  LinkWatchdog& operator=(const LinkWatchdog&) = delete;
+
+  void Start();
+  // Ends the thread: wakes its sleeps, ends its link check, joins.
+  void StopAndJoin();
+  // Wakes the thread so it sees the stop flag at once.
+  void Wake();
+
+ private:
+  void Run();
+  void Check();
+  // Sleeps `ms` program milliseconds or until woken by a stop.
+  void Nap(int64_t ms);
+  bool Stopping() const;
+
+  TVtComm32& link_;
+  std::thread thread_;
+  std::mutex napMutex_;
+  std::condition_variable napWake_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> checking_{false};
+  std::atomic<bool> done_{true};
+};

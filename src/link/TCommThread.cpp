@@ -1,0 +1,102 @@
+#include "link/TCommThread.h"
+
+#include <QCoreApplication>
+#include <chrono>
+#include <thread>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/LinkWatchdog.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+bool OnGuiThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+// Bytes taken per read; a frame is 12 bytes, the live stream about 600
+// bytes a second.
+constexpr int kReadChunk = 64;
+// How long one look for received bytes may wait (wall-clock ms).
+constexpr int kPollMs = 2;
+
+}  // namespace
+
+TCommThread::TCommThread(TVtComm32& link, bool createSuspended) : link_(link) {
+  if (!createSuspended) Start();
+}
+
+TCommThread::~TCommThread() {
+  if (isRunning()) Stop();
+  wait();
+}
+
+void TCommThread::Start() {
+  if (isRunning()) return;
+  // Cleared here rather than in the thread, so a Stop right after the start
+  // is never undone.
+  ReceiveStop = false;
+  ExecuteDone = false;
+  start(QThread::TimeCriticalPriority);
+}
+
+void TCommThread::run() { Execute(); }
+
+void TCommThread::Execute() {
+  LinkMonitoring = false;
+  LinkWatchdog watchdog(link_);
+  watchdog.Start();
+
+  FrameAssembler assembler;
+  uint8_t buffer[kReadChunk];
+  const auto sink = [this](const LinkFrame& frame) {
+    if (link_.AwaitingFirstFrame == 1) link_.AwaitingFirstFrame = 0;
+    LastReceiveTick = Clock::TickCount();
+    ++framesReceived_;
+    DispatchFrame(frame);
+  };
+  while (!ReceiveStop) {
+    if (!link_.Connected || !link_.Active()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    if (!link_.WaitForInput(kPollMs)) continue;
+    const int n = link_.ReadBuffer(buffer, kReadChunk);
+    if (n <= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    assembler.Feed(buffer, static_cast<size_t>(n), sink);
+    checksumErrors_ = assembler.ChecksumErrors();
+  }
+
+  watchdog.StopAndJoin();
+  ExecuteDone = true;
+}
+
+void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(link_, frame); }
+
+void TCommThread::Stop() {
+  ReceiveStop = true;
+  const int64_t start = Clock::TickCount();
+  const bool gui = OnGuiThread();
+  bool askedToEnd = false;
+  // The receive thread may be waiting for the GUI thread (a drawing call,
+  // the watchdog's question): keep events flowing until it has ended.
+  while (!wait(QDeadlineTimer(gui ? 1 : 10))) {
+    if (gui) QCoreApplication::processEvents();
+    if (!askedToEnd && Clock::TickCount() - start > kStopWaitMs) {
+      requestInterruption();
+      askedToEnd = true;
+    }
+  }
+  {
+    std::lock_guard lock(LiveListsMutex);
+    CaptureList.Clear();
+    ReferenceLightList.Clear();
+    SampleLightList.Clear();
+    ReadingPointList.Clear();
+  }
+}

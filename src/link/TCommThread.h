@@ -1,0 +1,55 @@
+#pragma once
+// The receive thread: reads every byte from the instrument, reassembles the
+// frames and hands each good one to the dispatcher; it runs the link
+// watchdog beside it.
+//
+// It runs from the global start-up to the shutdown.  Until the link is
+// connected it only idles.  Stop() ends it and its watchdog and joins both;
+// the thread never deletes itself, and the link object it reads from must
+// outlive it.
+#include <QThread>
+#include <atomic>
+
+#include "link/FrameAssembler.h"
+#include "link/FrameDispatcher.h"
+#include "link/LinkFrame.h"
+
+class TVtComm32;
+
+class TCommThread : public QThread {
+ public:
+  // Program milliseconds Stop waits (pumping events) before it asks the
+  // thread to end; it then still waits for it to end.
+  static constexpr int64_t kStopWaitMs = 2000;
+
+  // Starts at once unless `createSuspended` (then Start() starts it).
+  explicit TCommThread(TVtComm32& link, bool createSuspended = false);
+  ~TCommThread() override;  // stops and joins when still running
+
+  void Start();
+  // Ends the receive loop and the watchdog and joins both, keeping the
+  // event loop of the calling (GUI) thread running meanwhile; then empties
+  // the four live capture lists.
+  void Stop();
+
+  // False while the receive loop runs.
+  std::atomic<bool> ExecuteDone{true};
+
+  // The dispatcher of the frames (register parsers before Start).
+  FrameDispatcher& Dispatcher() { return dispatcher_; }
+  void DispatchFrame(const LinkFrame& frame);
+
+  uint64_t FramesReceived() const { return framesReceived_.load(); }
+  uint64_t ChecksumErrors() const { return checksumErrors_.load(); }
+
+ protected:
+  void run() override;
+
+ private:
+  void Execute();
+
+  TVtComm32& link_;
+  FrameDispatcher dispatcher_;
+  std::atomic<uint64_t> framesReceived_{0};
+  std::atomic<uint64_t> checksumErrors_{0};
+};
