@@ -7,7 +7,10 @@ namespace SafeFile {
 
 bool Write(const QString& path, const QByteArray& data, QString* error) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  // Unbuffered, so a short write (full disk, file size limit) shows in the
+  // count here instead of vanishing inside a buffered flush that commit()
+  // does not check.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     if (error) *error = file.errorString();
     return false;
   }

@@ -1,5 +1,8 @@
 // Clock, 8-bit text fields, the byte stream and safe file writes.
+#include <sys/resource.h>
+
 #include <QTemporaryDir>
+#include <csignal>
 #include <QTimer>
 #include <QtTest>
 
@@ -73,6 +76,29 @@ class InfrastructureTest : public QObject {
     QVERIFY(r.Ok());
     QCOMPARE(r.I32(), 0);  // past the end
     QVERIFY(!r.Ok());
+  }
+
+  void fullDiskKeepsOldFile() {
+    // A file size limit makes writes beyond 1 KiB fail, for root too.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.bin");
+    QVERIFY(SafeFile::Write(path, "old"));
+    struct rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1024;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    const bool wrote = SafeFile::Write(path, QByteArray(64 * 1024, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    QVERIFY(!wrote);
+    QVERIFY(!error.isEmpty());
+    QByteArray data;
+    QVERIFY(SafeFile::Read(path, &data));
+    QCOMPARE(data, QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"x.bin"});
   }
 
   void failedSafeWriteKeepsOldFile() {
