@@ -1,8 +1,8 @@
 #include "shell/BuildVersion.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
+#include "core/Constants.h"
 #include "core/IniFile.h"
 
 QString ReadBuildVersion(const QString& programFolder) {
@@ -14,4 +14,4 @@ QString ReadBuildVersion(const QString& programFolder) {
   return file.ReadString(QStringLiteral("SVN_VERSION"), QStringLiteral("VER"), fallback);
 }
 
-QString ReadBuildVersion() { return ReadBuildVersion(QCoreApplication::applicationDirPath()); }
+QString ReadBuildVersion() { return ReadBuildVersion(ProgramFolder()); }

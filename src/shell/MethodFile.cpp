@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <exception>
 
 #include "core/ByteStream.h"
 #include "core/Constants.h"
@@ -127,6 +128,19 @@ bool MethodFile::LoadMethodFile(const QString& path) {
   // A method cut short is refused as a whole: nothing is applied.
   if (!MethodBodyCodec::Read(reader, layout, &body)) return false;
 
+  try {
+    ApplyMethod(file, body, version);
+  } catch (const std::exception&) {
+    // Whatever was applied stays; the standards and samples are dropped.
+    if (StdList) StdList->Clear();
+    if (UnkList) UnkList->Clear();
+    return false;
+  }
+  return true;
+}
+
+void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& body,
+                             int version) {
   if (version != 0) CapturePointSpacing = version >= 115 ? 20 : 10;
   RebuildConcList();
 
@@ -164,7 +178,6 @@ bool MethodFile::LoadMethodFile(const QString& path) {
   host_->ResetRunPosition();
   host_->RefreshAfterMethodLoad();
   if (CurveFitted == 1) host_->FitCalibration();
-  return true;
 }
 
 void MethodFile::SaveMethodClick() {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "shell/FileFrame.h"
 #include "shell/FileHeadRecord.h"
 #include "shell/MethodBodyCodec.h"
 
@@ -66,7 +67,9 @@ class MethodFile {
 
   // Reads a method file into the program state; true on success.  A file
   // that is not a method file, or whose method is cut short, changes nothing
-  // and gives false (the caller shows message 43).
+  // and gives false (the caller shows message 43).  When applying the method
+  // fails part way (an exception from a window), what was applied stays,
+  // the standards and samples are emptied and the result is false.
   bool LoadMethodFile(const QString& path);
   // Writes the current method to head.FileName; true on success.  A failed
   // write leaves any previous file as it was and shows nothing.
@@ -78,6 +81,8 @@ class MethodFile {
   static QString ForceMethodExtension(const QString& fileName);
 
  private:
+  void ApplyMethod(const FileFrame::Contents& file, const MethodBody& body, int version);
+
   IMethodFileHost* host_;
   IMethodFileHost noHost_;
 };

@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 #include <csignal>
+#include <stdexcept>
 #include <cstring>
 
 #include "core/ByteStream.h"
@@ -585,6 +586,26 @@ class TestMethodFile : public QObject {
     host.calls.clear();
     QVERIFY(file.LoadMethodFile(dir_.filePath("unfitted.met")));
     QCOMPARE(host.calls, (QStringList{"ResetRunPosition", "Refresh"}));
+  }
+
+  void failureWhileApplying() {
+    // A window that fails while showing the new method: the load reports
+    // failure, the method stays applied, standards and samples are dropped.
+    struct ThrowingHost : RecordingHost {
+      void RefreshAfterMethodLoad() override { throw std::runtime_error("refresh failed"); }
+    } host;
+    SavedDistinct("apply.met");
+    Install(OtherMethod());
+    StdList->Add(SAMPLE_PARAMS());
+    UnkList->Add(SAMPLE_PARAMS());
+    MethodFile file(&host);
+    presenter_->QueueOpenFile(dir_.filePath("apply.met"));
+    file.OpenMethodClick();
+    QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
+    QCOMPARE(StdList->Count(), 0);
+    QCOMPARE(UnkList->Count(), 0);
+    QCOMPARE(LampParams, DistinctMethod().LampParams);
+    QVERIFY(host.captions.isEmpty());
   }
 
   void snapshotOnlyWithoutOpenDataFile() {
