@@ -33,7 +33,7 @@ int SqueezeAndUpper(char* text) {
 }
 
 struct Evaluation {
-  char text[kTextSize];
+  char text[kTextSize] = {};
   float slot[kSlots];
   int used = 0;
 

@@ -43,6 +43,7 @@ class FormulaEvaluatorTest : public QObject {
     QTest::newRow("2.5*A") << QByteArray("2.5*A") << Floats{2} << 5.0f;
     QTest::newRow(".5 reads 0.5") << QByteArray(".5*A") << Floats{2} << 1.0f;
     QTest::newRow("1.2.3 reads 1.2") << QByteArray("1.2.3*A") << Floats{2} << 1.2f * 2.0f;
+    QTest::newRow("trailing point") << QByteArray("2.*A+007") << Floats{2} << 11.0f;
     QTest::newRow("lone point reads 0") << QByteArray("A+.") << Floats{2} << 2.0f;
     QTest::newRow("sum waits for a bracketed product")
         << QByteArray("A+B*(C+D)") << abcd << 15.0f;
