@@ -1,0 +1,338 @@
+// Axis drawing of TMyPlot and its tidy-number routines.
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+#include "controls/PictureFormat.h"
+#include "controls/TMyPlot.h"
+#include "controls/TextOutRotated.h"
+
+namespace {
+
+// Tidy steps for the automatic division of the bottom axis, descending.
+constexpr double kGridSteps[] = {
+    1000000, 500000, 200000, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,
+    200,     100,    50,     20,     10,    5,     2,     1,    0.5,  0.2,  0.1,
+    0.05,    0.02,   0.01,   0.005,  0.002, 0.001, 0.0005, 0.0002, 0.0001};
+static_assert(std::size(kGridSteps) == 31);
+
+// Tidy axis limits, descending (9999, not 10000, at both ends).
+constexpr double kTidyLimits[] = {
+    9999,  5000,  2000,  1000, 500,  200,  100,  50,    20,    10,   5,    2,   1,
+    0.5,   0.2,   0.1,   0.05, 0.02, 0.01, 0,    -0.01, -0.02, -0.05, -0.1, -0.2, -0.5,
+    -1,    -2,    -5,    -10,  -20,  -50,  -100, -200,  -500,  -1000, -2000, -5000, -9999};
+static_assert(std::size(kTidyLimits) == 39);
+
+// The smallest value of the form 1, 2 or 5 times a power of ten that is not
+// below `value` (value > 0).
+double TidyAtLeast(double value) {
+  double decade = std::pow(10.0, std::floor(std::log10(value)));
+  if (decade > value) decade /= 10.0;
+  for (double f : {1.0, 2.0, 5.0, 10.0}) {
+    if (f * decade >= value) return f * decade;
+  }
+  return 10.0 * decade;
+}
+
+// VCL-style line from a to b that leaves out the end pixel (axis-aligned).
+void LineTo(QPainter& canvas, int x0, int y0, int x1, int y1) {
+  if (x0 == x1 && y0 == y1) return;
+  if (x0 == x1) y1 += y1 > y0 ? -1 : 1;
+  else if (y0 == y1) x1 += x1 > x0 ? -1 : 1;
+  canvas.drawLine(x0, y0, x1, y1);
+}
+
+QPen SolidPen(TColor color) { return QPen(ToQColor(color), 0, Qt::SolidLine); }
+
+struct Division {
+  int n = 1;
+  float f = 1.0f;
+  bool automatic = false;
+};
+
+Division SplitDivision(int s, bool bottom) {
+  Division d;
+  if (s < 0 || s > 99) {
+    d.n = 1;
+    d.f = 1.0f;
+  } else if (s == 0) {
+    if (bottom) {
+      d.n = 5;
+      d.automatic = true;
+    } else {
+      d.n = 4;
+      d.f = 0.25f;
+    }
+  } else {
+    d.n = 100 / s + (100 % s != 0 ? 1 : 0);
+    d.f = static_cast<float>(s * 0.01);
+  }
+  return d;
+}
+
+}  // namespace
+
+double TMyPlot::GetNearDouble(double value, bool up) {
+  constexpr int count = static_cast<int>(std::size(kTidyLimits));
+  int p = 0;
+  while (p < count && !(value > kTidyLimits[p])) ++p;
+  if (up) {
+    // Above the table: the next tidy value of the value's own decade.
+    if (p == 0) return TidyAtLeast(value);
+    if (p == count) return 9999;
+    return kTidyLimits[p - 1];
+  }
+  if (p == count) {
+    // At or below the table's end: mirror of the rule above, strictly below.
+    if (value == kTidyLimits[count - 1] || !std::isfinite(value)) return kTidyLimits[count - 1];
+    const double t = -TidyAtLeast(-value);
+    return t < value ? t : -TidyAtLeast(-value * 1.5);
+  }
+  return kTidyLimits[p];
+}
+
+bool TMyPlot::GetGridPos(int k, double upper, double lower, double& result) {
+  if (k <= 0) {
+    result = upper;
+    return true;
+  }
+  if (k >= 5) {
+    result = lower;
+    return true;
+  }
+  if (lower < 0) return false;
+  const double range = upper - lower;
+  if (range < 0.0002) return false;
+  constexpr int count = static_cast<int>(std::size(kGridSteps));
+  int p = 0;
+  while (p < count && !(range / kGridSteps[p] > 1)) ++p;
+  if (p >= count - 1) return false;  // no smaller step left
+  const double step = kGridSteps[p + 1];
+  const double u = (k - 0.6) * step;
+  double c = std::trunc(upper / step + 1);
+  while (c > 0) {
+    const double pos = c * step;
+    if (upper - pos <= u || pos - lower <= 0.4 * step) {
+      c -= 1;
+    } else {
+      result = pos;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TMyPlot::GetAxisLabel(TMyAxis* axis, int labelIndex, double value, QString& text) {
+  if (OnGetAxisLabel) OnGetAxisLabel(this, axis, labelIndex, value, text);
+}
+
+void TMyPlot::DrawAxis(QPainter& canvas) {
+  canvas.setBrush(Qt::NoBrush);
+  if (FLeftAxis->Visible()) DrawAxisLeftRight(canvas, FLeftAxis.get(), true);
+  if (FBottomAxis->Visible()) DrawAxisBottom(canvas);
+  if (FTopAxis->Visible()) DrawAxisTop(canvas);
+  DrawAxisLeftRight(canvas, FRightAxis.get(), false);
+}
+
+void TMyPlot::DrawVerticalTicks(QPainter& canvas, int y) {
+  const int W = canvas.fontMetrics().horizontalAdvance(QStringLiteral("W"));
+  const TRect& B = FBody;
+  if (FLeftAxis->TickVisible()) {
+    const int d = FLeftAxis->TickStyle() == ttsOuter ? -1 : 1;
+    const int L = TickLengthOf(FLeftAxis.get(), W);
+    canvas.setPen(SolidPen(FLeftAxis->TickColor()));
+    LineTo(canvas, B.Left + d, y, B.Left + d * L + d, y);
+  }
+  if (FRightAxis->TickVisible()) {
+    const int d = FRightAxis->TickStyle() == ttsOuter ? 1 : -1;
+    const int L = TickLengthOf(FRightAxis.get(), W);
+    canvas.setPen(SolidPen(FRightAxis->TickColor()));
+    LineTo(canvas, B.Right + d, y, B.Right + d * L + d, y);
+  }
+}
+
+void TMyPlot::DrawHorizontalTicks(QPainter& canvas, int x) {
+  const int W = canvas.fontMetrics().horizontalAdvance(QStringLiteral("W"));
+  const TRect& B = FBody;
+  if (FBottomAxis->TickVisible()) {
+    const int d = FBottomAxis->TickStyle() == ttsOuter ? 1 : -1;
+    const int L = TickLengthOf(FBottomAxis.get(), W);
+    canvas.setPen(SolidPen(FBottomAxis->TickColor()));
+    LineTo(canvas, x, B.Bottom + d, x, B.Bottom + d * L + d);
+  }
+  if (FTopAxis->TickVisible()) {
+    const int d = FTopAxis->TickStyle() == ttsOuter ? -1 : 1;
+    const int L = TickLengthOf(FTopAxis.get(), W);
+    canvas.setPen(SolidPen(FTopAxis->TickColor()));
+    LineTo(canvas, x, B.Top + d, x, B.Top + d * L + d);
+  }
+}
+
+void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
+  const TRect& B = FBody;
+  const QFontMetrics fm = canvas.fontMetrics();
+  const int W = fm.horizontalAdvance(QStringLiteral("W"));
+  const QPen textPen(Qt::black, 0);
+
+  // The right axis line is drawn even when the axis is hidden; the left axis
+  // is drawn at all only when visible.
+  if (axis->LineVisible()) {
+    canvas.setPen(SolidPen(axis->LineColor()));
+    if (left)
+      LineTo(canvas, B.Left, B.Top, B.Left, B.Bottom);
+    else
+      LineTo(canvas, B.Right, B.Top, B.Right, B.Bottom);
+  }
+  if (!axis->Visible()) return;
+
+  const double range = axis->Maximum() - axis->Minimum();
+  const int t = OuterTickAllowance(axis, W);
+  axis->LabelRects().clear();
+  axis->LabelTexts().clear();
+  const Division div = SplitDivision(axis->SplitValue(), false);
+  for (int i = 0; i <= div.n; ++i) {
+    int y;
+    double v;
+    if (i == div.n) {
+      y = B.Top;
+      v = axis->Maximum();
+    } else {
+      y = TruncToInt(B.Bottom - static_cast<double>(B.Height() * i) * div.f);
+      v = i * range * div.f + axis->Minimum();
+    }
+    QString text = FormatPicture(axis->LabelFormat(), v);
+    GetAxisLabel(axis, i, v, text);
+    const int cx = fm.horizontalAdvance(text);
+    const int cy = fm.height();
+    TRect r;
+    r.Left = left ? B.Left - cx - t - 2 : B.Right + t + 1;
+    r.Right = r.Left + cx;
+    r.Top = i == 0 ? y - cy : y - cy / 2;
+    r.Bottom = r.Top + cy;
+    canvas.setPen(textPen);
+    TextOutAt(canvas, r.Left, r.Top, text);
+    axis->LabelRects().append(r);
+    axis->LabelTexts().append(text);
+    if (i > 0 && i < div.n && axis->Grid()->Visible()) {
+      canvas.setPen(QPen(ToQColor(axis->Grid()->Color()), 0, ToQtPenStyle(axis->Grid()->Style())));
+      if (left)
+        LineTo(canvas, B.Left + 1, y, B.Right, y);
+      else
+        LineTo(canvas, B.Right + 1, y, B.Left, y);
+    }
+    DrawVerticalTicks(canvas, y);
+  }
+
+  const QString& title = axis->Title();
+  if (title.isEmpty()) return;
+  const int cx = fm.horizontalAdvance(title);
+  const int cy = fm.height();
+  int yh, yr;
+  switch (axis->TitleAlign()) {
+    case ttaTop:
+      yh = B.Top - cy / 2;
+      yr = B.Top + cx / 2;
+      break;
+    case ttaBottom:
+      yh = B.Bottom - cy / 2;
+      yr = B.Bottom - cx / 2;
+      break;
+    default:
+      yh = B.Top + B.Height() / 2 - cy / 2;
+      yr = B.Top + B.Height() / 2 + cx / 2;
+      break;
+  }
+  const int fmtWidth = fm.horizontalAdvance(axis->LabelFormat());
+  const int edge = left ? B.Left : B.Right;
+  canvas.setPen(textPen);
+  if (axis->TitleAngle() != 0)
+    TextOutRotated(canvas, 90, edge - cy - 2 * W - fmtWidth - t, yr, title);
+  else
+    TextOutAt(canvas, edge - cx - W - fmtWidth - t, yh, title);
+}
+
+void TMyPlot::DrawAxisBottom(QPainter& canvas) {
+  TMyAxis* axis = FBottomAxis.get();
+  const TRect& B = FBody;
+  const QFontMetrics fm = canvas.fontMetrics();
+  const int W = fm.horizontalAdvance(QStringLiteral("W"));
+  const QPen textPen(Qt::black, 0);
+
+  if (axis->LineVisible()) {
+    canvas.setPen(SolidPen(axis->LineColor()));
+    LineTo(canvas, B.Right, B.Bottom, B.Left - 1, B.Bottom);
+  }
+  const double range = axis->Maximum() - axis->Minimum();
+  const int t = OuterTickAllowance(axis, W);
+  axis->LabelRects().clear();
+  axis->LabelTexts().clear();
+  const Division div = SplitDivision(axis->SplitValue(), true);
+  const Mapper map = GetMapper();
+  int j = 0;
+  for (int i = 0; i <= div.n; ++i) {
+    double v = 0.0;
+    bool ok = true;
+    if (div.automatic)
+      ok = GetGridPos(i, axis->Maximum(), axis->Minimum(), v);
+    else
+      v = i == div.n ? axis->Maximum() : i * range * div.f + axis->Minimum();
+    if (!ok) continue;
+    const int x = map.Map(v, 0).x();
+    QString text = FormatPicture(axis->LabelFormat(), v);
+    GetAxisLabel(axis, j, v, text);
+    const int cx = fm.horizontalAdvance(text);
+    const int cy = fm.height();
+    TRect r;
+    r.Left = x - cx / 2;
+    r.Top = B.Bottom + t + 5;
+    r.Right = r.Left + cx;
+    r.Bottom = r.Top + cy;
+    axis->LabelRects().append(r);
+    axis->LabelTexts().append(text);
+    canvas.setPen(textPen);
+    TextOutAt(canvas, r.Left, r.Top, text);
+    if (i > 0 && i < div.n && axis->Grid()->Visible()) {
+      canvas.setPen(QPen(ToQColor(axis->Grid()->Color()), 0, ToQtPenStyle(axis->Grid()->Style())));
+      LineTo(canvas, x, B.Bottom - 1, x, B.Top);
+    }
+    DrawHorizontalTicks(canvas, x);
+    ++j;
+  }
+
+  const QString& title = axis->Title();
+  if (title.isEmpty()) return;
+  const int cx = fm.horizontalAdvance(title);
+  const int cy = fm.height();
+  int x;
+  switch (axis->TitleAlign()) {
+    case ttaLeft: x = B.Left - cx / 2; break;
+    case ttaRight: x = B.Right - cx / 2; break;
+    default: x = B.Left + B.Width() / 2 - cx / 2; break;
+  }
+  canvas.setPen(textPen);
+  TextOutAt(canvas, x, TruncToInt(B.Bottom + 1.5 * cy + t), title);
+}
+
+void TMyPlot::DrawAxisTop(QPainter& canvas) {
+  TMyAxis* axis = FTopAxis.get();
+  const TRect& B = FBody;
+  const QFontMetrics fm = canvas.fontMetrics();
+  const int W = fm.horizontalAdvance(QStringLiteral("W"));
+  if (axis->LineVisible()) {
+    canvas.setPen(SolidPen(axis->LineColor()));
+    LineTo(canvas, B.Left, B.Top, B.Right, B.Top);
+  }
+  const int t = OuterTickAllowance(axis, W);
+  const QString& title = axis->Title();
+  if (title.isEmpty()) return;
+  const int cx = fm.horizontalAdvance(title);
+  const int cy = fm.height();
+  int x;
+  switch (axis->TitleAlign()) {
+    case ttaLeft: x = B.Left - cx / 2; break;
+    case ttaRight: x = B.Right - cx / 2; break;
+    default: x = B.Left + B.Width() / 2 - cx / 2; break;
+  }
+  canvas.setPen(QPen(Qt::black, 0));
+  TextOutAt(canvas, x, TruncToInt(B.Top - 1.5 * cy - t), title);
+}

@@ -1,0 +1,102 @@
+// Output of TMyPlot: screen painting through the off-screen bitmap, printing,
+// the clipboard and bitmap files.
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QSaveFile>
+
+#include "controls/TMyPlot.h"
+
+void TMyPlot::PaintTo(QPainter& canvas, const TRect& R) {
+  PaintToImpl(canvas, R, canvas.device() == this);
+}
+
+void TMyPlot::PaintToImpl(QPainter& canvas, const TRect& R, bool screen) {
+  canvas.setFont(font());
+  FDWidth = R.Width();
+  FDHeight = R.Height();
+  if (FBufferedDisplay) {
+    // A bitmap that could not be made (for instance at size 0) is tried
+    // again on the next paint instead of giving up buffering for good.
+    if (!FBitmap->GetValid() || FDWidth != FBitmap->Width() || FDHeight != FBitmap->Height())
+      FBitmap->Recreate(FDWidth, FDHeight);
+    if (FBitmap->GetValid()) {
+      {
+        QPainter bitmapCanvas(&FBitmap->Image());
+        bitmapCanvas.setFont(font());
+        DrawPlot(bitmapCanvas, TRect(0, 0, FDWidth, FDHeight));
+      }
+      FDCanvas = canvas.device();
+      canvas.drawImage(R.Left, R.Top, FBitmap->Image());
+      // Temporary targets (clipboard and file bitmaps, printers) are never
+      // kept: live segments go to the control's own display.
+      if (!screen) FDCanvas = this;
+      FScreenCurrent = screen;
+      return;
+    }
+  }
+  DrawPlot(canvas, R);
+  FScreenCurrent = false;
+}
+
+bool TMyPlot::PrintTo(QPainter& canvas, const TRect& R) {
+  // A draw of this plot can only be running further up this same call
+  // stack (a handler that pumps events); it cannot finish first, so a
+  // bounded wait is all that makes sense.
+  for (int i = 0; FPainting && i < 100; ++i) QCoreApplication::processEvents();
+  if (FPainting) return false;
+  DrawPlot(canvas, R);
+  // The body rectangle now belongs to the printed page.
+  FScreenCurrent = false;
+  return true;
+}
+
+void TMyPlot::CopyToClipboard() {
+  QImage image(width(), height(), QImage::Format_RGB32);
+  if (image.isNull()) return;
+  const TBevelCut outer = FBevelOuter, inner = FBevelInner;
+  FBevelOuter = bvNone;
+  FBevelInner = bvNone;
+  {
+    QPainter canvas(&image);
+    PaintToImpl(canvas, TRect(0, 0, width(), height()), false);
+  }
+  FBevelOuter = outer;
+  FBevelInner = inner;
+  QGuiApplication::clipboard()->setImage(image);
+}
+
+bool TMyPlot::SaveToBitmapFile(const QString& fileName) {
+  try {
+    QImage image(width(), height(), QImage::Format_RGB32);
+    if (image.isNull()) return false;
+    {
+      QPainter canvas(&image);
+      PaintToImpl(canvas, TRect(0, 0, width(), height()), false);
+    }
+    // The folder part is everything before the last separator; a bare name
+    // has none, and the empty folder neither exists nor can be created.
+    const QString name = QDir::fromNativeSeparators(fileName);
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QString() : name.left(slash);
+    if (slash == 0) {
+      // a file in the root folder
+    } else if (folder.isEmpty()) {
+      return false;
+    } else if (!QFileInfo(folder).isDir()) {
+      if (!QDir().mkdir(folder)) return false;  // one level only
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!image.save(&file, "BMP")) {
+      file.cancelWriting();
+      return false;
+    }
+    return file.commit();
+  } catch (...) {
+    return false;
+  }
+}
