@@ -53,6 +53,8 @@ void ClearAbortKey() { g_pressMs.store(0); }
 
 void SetAbortKeyLatchMs(int ms) { g_latchMs.store(ms < 0 ? 0 : ms); }
 
+Q_COREAPP_STARTUP_FUNCTION(InstallAbortKeyFilter)
+
 bool CheckAbortKey(int key) {
   if (key != VK_ESCAPE) return false;
   InstallAbortKeyFilter();

@@ -19,8 +19,8 @@ struct AbortKeyActions {
 void SetAbortKeyActions(AbortKeyActions actions);
 
 // Installs the Esc watcher on the application (once; later calls do
-// nothing).  CheckAbortKey installs it too, so an Esc pressed before the
-// first check of the program's life is not seen.
+// nothing).  It runs by itself when the application object is created, and
+// CheckAbortKey calls it as well.
 void InstallAbortKeyFilter();
 
 // GUI thread.  True when Esc was pressed within the latch time and not yet

@@ -14,6 +14,16 @@
 #include "core/Globals.h"
 #include "core/LiveRing.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Qt itself is not built with ThreadSanitizer, so the checker cannot see how
+// the test library ends its watchdog thread (a wait condition).  Nothing of
+// the ring uses a condition variable.
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:QWaitCondition::~QWaitCondition\n"
+         "race:pthread_cond_wait\n";
+}
+#endif
+
 namespace {
 
 // Stores points (k, -k, 2k) for k = first, first + 1, ... every `period`
@@ -136,15 +146,16 @@ class LiveRingTest : public QObject {
     TDoubleChannelDataList capture;
     bool ok = false;
     {
-      RingWriter writer(0, kLiveRate, [](int count) {
-        if (count == 8) StopRequested = 1;
+      RingWriter writer(0, kLiveRate);
+      // The Stop button pressed while the fifth point is shown.
+      ok = CollectPoints(capture, 1000, [](int, int pos) {
+        if (pos == 5) StopRequested = 1;
       });
-      ok = CollectPoints(capture, 1000);
     }
     QVERIFY(ok);
-    QVERIFY(capture.Count() > 0);
-    QVERIFY(capture.Count() < 20);
+    QCOMPARE(capture.Count(), 5);
     QCOMPARE(Measuring.load(), uint8_t{1});
+    QCOMPARE(ReadingActive.load(), uint8_t{1});
   }
 
   void escEndsCollection() {
