@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "controls/PictureFormat.h"
+#include "core/FormatFloat.h"
 #include "controls/TMyPlot.h"
 #include "controls/TextOutRotated.h"
 
@@ -200,7 +200,7 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
       y = TruncToInt(B.Bottom - static_cast<double>(B.Height() * i) * div.f);
       v = i * range * div.f + axis->Minimum();
     }
-    QString text = FormatPicture(axis->LabelFormat(), v);
+    QString text = FormatFloat(axis->LabelFormat(), v);
     GetAxisLabel(axis, i, v, text);
     const int cx = fm.horizontalAdvance(text);
     const int cy = fm.height();
@@ -278,7 +278,7 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
       v = i == div.n ? axis->Maximum() : i * range * div.f + axis->Minimum();
     if (!ok) continue;
     const int x = map.Map(v, 0).x();
-    QString text = FormatPicture(axis->LabelFormat(), v);
+    QString text = FormatFloat(axis->LabelFormat(), v);
     GetAxisLabel(axis, j, v, text);
     const int cx = fm.horizontalAdvance(text);
     const int cy = fm.height();

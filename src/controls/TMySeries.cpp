@@ -5,7 +5,7 @@
 #include <QPolygon>
 #include <vector>
 
-#include "controls/PictureFormat.h"
+#include "core/FormatFloat.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMyPointList.h"
 #include "controls/TMySeriesList.h"
@@ -279,9 +279,9 @@ void TMySeries::DrawSeries(QPainter& canvas) {
         const QString fmt = FPlot->LeftAxis()->LabelFormat();
         QString text;
         switch (FMark->Style()) {
-          case tmsYValue: text = FormatPicture(fmt, candY); break;
-          case tmsXValue: text = FormatPicture(fmt, candX); break;
-          case tmsXYValue: text = FormatPicture(fmt, candX) + u',' + FormatPicture(fmt, candY); break;
+          case tmsYValue: text = FormatFloat(fmt, candY); break;
+          case tmsXValue: text = FormatFloat(fmt, candX); break;
+          case tmsXYValue: text = FormatFloat(fmt, candX) + u',' + FormatFloat(fmt, candY); break;
           case tmsNumber: text = QString::number(typeIndex); break;
         }
         GetMarkText(candIndex, type, typeIndex, total, text);

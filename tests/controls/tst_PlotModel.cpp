@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QtTest>
 
-#include "controls/PictureFormat.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMyPointList.h"
 #include "support_PlotProbe.h"
@@ -31,8 +30,6 @@ class PlotModelTest : public QObject {
   void seriesPointsAndExtremes();
   void seriesListOwnership();
   void seriesMovedBetweenPlotsIsListedOnce();
-  void pictureFormat_data();
-  void pictureFormat();
 };
 
 void PlotModelTest::valueListExtremesAreHighWaterMarks() {
@@ -383,35 +380,6 @@ void PlotModelTest::seriesMovedBetweenPlotsIsListedOnce() {
   QCOMPARE(second.SeriesList()->Count(), 1);
   delete s;
   QCOMPARE(second.SeriesList()->Count(), 0);
-}
-
-void PlotModelTest::pictureFormat_data() {
-  QTest::addColumn<QString>("pattern");
-  QTest::addColumn<double>("value");
-  QTest::addColumn<QString>("expected");
-  QTest::newRow("default 0") << "##0.00##" << 0.0 << "0.00";
-  QTest::newRow("default 10") << "##0.00##" << 10.0 << "10.00";
-  QTest::newRow("default float step") << "##0.00##" << double(3 * 100 * 0.1f) << "30.00";
-  QTest::newRow("default 4 decimals") << "##0.00##" << 1.23456 << "1.2346";
-  QTest::newRow("default 3 decimals") << "##0.00##" << 7.125 << "7.125";
-  QTest::newRow("default negative") << "##0.00##" << -2.5 << "-2.50";
-  QTest::newRow("default wide") << "##0.00##" << 123456.0 << "123456.00";
-  QTest::newRow("half away 2.675") << "0.00" << 2.675 << "2.68";
-  QTest::newRow("half away 1.005") << "0.00" << 1.005 << "1.01";
-  QTest::newRow("half away -1.005") << "0.00" << -1.005 << "-1.01";
-  QTest::newRow("optional decimals 2") << "0.####" << 2.0 << "2";
-  QTest::newRow("optional decimals 2.5") << "0.####" << 2.5 << "2.5";
-  QTest::newRow("one decimal carry") << "0.0" << 9.96 << "10.0";
-  QTest::newRow("below one") << "#.00" << 0.5 << ".50";
-  QTest::newRow("literal suffix") << "0.0 'mV'" << 1.25 << "1.3 mV";
-  QTest::newRow("grouping") << "#,##0" << 1234567.0 << "1,234,567";
-  QTest::newRow("rounded to zero") << "0.00" << -0.001 << "0.00";
-}
-
-void PlotModelTest::pictureFormat() {
-  QFETCH(QString, pattern);
-  QFETCH(double, value);
-  QTEST(FormatPicture(pattern, value), "expected");
 }
 
 QTEST_MAIN(PlotModelTest)
