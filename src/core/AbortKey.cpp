@@ -44,9 +44,10 @@ QPointer<EscWatcher> g_watcher;
 void SetAbortKeyActions(AbortKeyActions actions) { g_actions = std::move(actions); }
 
 void InstallAbortKeyFilter() {
-  if (g_watcher || !qApp) return;
-  g_watcher = new EscWatcher(qApp);
-  qApp->installEventFilter(g_watcher);
+  QCoreApplication* app = QCoreApplication::instance();  // also a guiless test's
+  if (g_watcher || !app) return;
+  g_watcher = new EscWatcher(app);
+  app->installEventFilter(g_watcher);
 }
 
 void ClearAbortKey() { g_pressMs.store(0); }
