@@ -61,3 +61,4 @@ QELTO_REPORT_TEXT(MeasureSection, kMeasureSectionWidth)
 void REPORT_INFO::SetInstSerial(const QString& text) {
   Set(texts_.InstSerial, kInstSerialWidth, text);
 }
+QString REPORT_INFO::GetInstSerial() const { return Get(texts_.InstSerial, kInstSerialWidth); }

@@ -169,6 +169,7 @@ class REPORT_INFO {
   QString GetSamplePretreatment() const;
   QString GetConsignorSection() const;
   QString GetMeasureSection() const;
+  QString GetInstSerial() const;
 
   float Temperature = 25.0f;  // degrees Celsius
   float Humidity = 60.0f;     // percent

@@ -2,6 +2,7 @@
 // the program-wide status records.
 #include "core/Globals.h"
 #include "link/FrameDispatcher.h"
+#include "link/ReplyParser.h"
 
 namespace {
 
@@ -16,5 +17,6 @@ void ParseCheckLink(const LinkFrame& f) {
 }  // namespace
 
 void RegisterReplyParsers(FrameDispatcher& d) {
+  ReplyParser::Register(d);
   d.SetMainReplyHandler(38, ParseCheckLink);
 }

@@ -1,0 +1,129 @@
+#include "link/LiveFilter.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "core/Globals.h"
+#include "core/LiveRing.h"
+#include "link/LiveHandOver.h"
+
+namespace LiveFilter {
+
+namespace {
+
+constexpr int kMeanPoints = 50;
+
+bool AnyAbove(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
+  for (int i = 0; i < 3; ++i)
+    if (p.Get(i) > kRejectAbove) return true;
+  return false;
+}
+
+// The mean of the last 50 ring points of channel i, counting back from the
+// newest slot and wrapping below slot 0 to the end of the ring.
+double MeanOfLastRingPoints(int i) {
+  const int newest = LiveRingIndex.load(std::memory_order_relaxed);
+  double sum = 0.0;
+  for (int n = 0; n < kMeanPoints; ++n) {
+    const int slot = ((newest - n) % LiveRingLength + LiveRingLength) % LiveRingLength;
+    sum += LiveRing[slot].Get(i);
+  }
+  return 0.02 * sum;
+}
+
+// The smoothing base of this frame: the point itself right after the ring
+// was reset, otherwise the last point that was stored.
+DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  return LiveRingIndex.load(std::memory_order_relaxed) < 0 ? point : LastStoredPoint;
+}
+
+void Store(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
+  StoreRingPoint(p, p);
+  LivePointRejected = false;
+}
+
+// Copies of the unsmoothed point for the lists the measurement and the
+// light monitoring asked for.
+void FillCaptureLists(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
+  const bool capture = CaptureEnabled.load() != 0 && RealTimeScanOn.load() == 0;
+  const bool reference = CaptureReferenceLight.load() != 0;
+  const bool sample = CaptureSampleLight.load() != 0;
+  if (!capture && !reference && !sample) return;
+  std::lock_guard guard(LiveListsMutex);
+  if (capture) CaptureList.Add(p);
+  if (reference) ReferenceLightList.Add(p);
+  if (sample) SampleLightList.Add(p);
+}
+
+}  // namespace
+
+uint16_t Truncate16(double x) {
+  if (!std::isfinite(x)) return 0;
+  double t = std::fmod(std::trunc(x), 65536.0);
+  if (t < 0) t += 65536.0;
+  return static_cast<uint16_t>(t);
+}
+
+bool MakeLivePoint(const LinkFrame& f) {
+  for (int i = 0; i < 3; ++i) RawSample.Set(i, ReadU16(f, 3 + 2 * i));
+  LivePointRejected = true;
+  const double k = FilterParams.Filter.load();
+
+  DOUBLE_CHANNEL_DATA_STRUCT live;
+  switch (FilterParams.FilterType.load()) {
+    case 0: {
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1));
+      LivePoint.Store(live);
+      if (!AnyAbove(live)) Store(live);
+      break;
+    }
+    case 1: {
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1));
+      PreviousPoint = SmoothingBase(live);
+      for (int step = 0; step < 2; ++step)
+        for (int i = 0; i < 3; ++i)
+          live.Set(i, Truncate16(Truncate16(PreviousPoint.Get(i)) * (1.0 - k) + live.Get(i) * k));
+      LivePoint.Store(live);
+      if (!AnyAbove(live)) {
+        LastStoredPoint = live;
+        Store(live);
+      }
+      break;
+    }
+    case 2: {
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1 / 3 - 100));
+      DOUBLE_CHANNEL_DATA_STRUCT second = live;
+      PreviousPoint = SmoothingBase(live);
+      // The restart flags hold for the whole frame: all three channels
+      // start afresh, then the flags are cleared once.
+      const bool restart = ShapingRestart.exchange(0) != 0;
+      const bool fromAverage = restart && ShapingFromAverage.exchange(0) != 0;
+      for (int i = 0; i < 3; ++i) {
+        if (fromAverage)
+          second.Set(i, static_cast<float>(MeanOfLastRingPoints(i)));
+        else if (!restart)
+          second.Set(i, static_cast<float>(PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
+      }
+      LivePoint.Store(live);
+      SecondLivePoint.Store(second);
+      if (!AnyAbove(live)) {
+        LastStoredPoint = second;
+        Store(second);
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  FillCaptureLists(live);
+  return !LivePointRejected.load();
+}
+
+void HandleLiveFrame(const LinkFrame& frame) {
+  const bool stored = MakeLivePoint(frame);
+  if (ReadingActive.load() == 1 && stored && RunDisplay.load() == 1 && Measuring.load() == 1)
+    HandOverShowAndStoreLivePoint();
+  if (RealTimeScanOn.load() != 0 && DoubleBeamMode.load() == 0) HandOverShowLivePoint();
+}
+
+}  // namespace LiveFilter

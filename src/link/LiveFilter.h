@@ -1,0 +1,45 @@
+#pragma once
+// Live points of the instrument's unsolicited stream (source 170, kind 0):
+// the three 16-bit readings are scaled and filtered by the filter type of
+// FilterParams, stored in the live-data ring, copied into the capture lists
+// the measurement asked for and, while a scan or a reading is shown, handed
+// to the sample page on the GUI thread.
+//
+// Filter types:
+//   0  none: reading * 0.1
+//   1  unsigned shaping: reading * 0.1, smoothed twice against the last
+//      stored point with 16-bit truncation
+//   2  floating-point shaping: reading * 0.1 / 3 - 100, smoothed against the
+//      last stored point; ShapingRestart starts afresh from the scaled
+//      reading, or with ShapingFromAverage from the mean of the last 50 ring
+//      points
+// The first point after the ring was reset (index -1) is its own smoothing
+// base.  A stored point goes into LiveRing and SecondLiveRing alike, so the
+// readings and the drawing see the same point whatever the filter type.
+//
+// Receive thread only (the writer of the ring and of the filter state).
+#include <cstdint>
+
+#include "link/LinkFrame.h"
+
+namespace LiveFilter {
+
+// Points above this on any channel are not stored.
+constexpr float kRejectAbove = 14500.0f;
+
+// Makes the point of one live frame: scaling, filtering, the ring store and
+// the capture lists.  Returns true when the point entered the ring.  Does
+// not hand anything to the GUI thread.
+bool MakeLivePoint(const LinkFrame& frame);
+
+// MakeLivePoint, then the hand-over to the sample page: a stored point of a
+// shown reading (ReadingActive, RunDisplay and Measuring set) is drawn and
+// recorded by ShowAndStoreLivePoint; during a single-beam real-time scan
+// every frame is drawn by ShowLivePoint.  Both run on the GUI thread while
+// this thread waits.
+void HandleLiveFrame(const LinkFrame& frame);
+
+// Unsigned shaping's truncation: toward zero, then the low 16 bits.
+uint16_t Truncate16(double x);
+
+}  // namespace LiveFilter

@@ -1,0 +1,380 @@
+// Live points of the unsolicited stream: scaling and the three filter types,
+// the restart of the floating-point shaping, the ring and the capture lists,
+// and the hand-over of a point to the sample page on the GUI thread.
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/LiveRing.h"
+#include "link/ILivePointSink.h"
+#include "link/LiveFilter.h"
+#include "link/LiveHandOver.h"
+
+namespace {
+
+using Point = DOUBLE_CHANNEL_DATA_STRUCT;
+
+LinkFrame LiveFrame(int a, int b, int c) {
+  LinkFrame f{0xFF, kStreamSource, 0,
+              uint8_t(a >> 8), uint8_t(a), uint8_t(b >> 8), uint8_t(b), uint8_t(c >> 8), uint8_t(c)};
+  f[11] = FrameChecksum(f.data());
+  return f;
+}
+
+Point Slot(AtomicChannelPoint* ring, int slot) { return ring[slot].Load(); }
+
+void ExpectPoint(const Point& got, float a, float b, float c, const char* what) {
+  const float want[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i)
+    QVERIFY2(qAbs(got.Get(i) - want[i]) < 1e-3f,
+             qPrintable(QStringLiteral("%1 channel %2: %3, expected %4")
+                            .arg(what).arg(i).arg(got.Get(i)).arg(want[i])));
+}
+
+void ResetLive(int filterType, double k) {
+  FilterParams.FilterType = filterType;
+  FilterParams.Filter = k;
+  for (int s = 0; s < LiveRingLength; ++s) {
+    LiveRing[s].Store(Point());
+    SecondLiveRing[s].Store(Point());
+  }
+  LiveRingIndex = -1;
+  LivePoint.Store(Point());
+  SecondLivePoint.Store(Point());
+  PreviousPoint = Point();
+  LastStoredPoint = Point();
+  RawSample = RAW_SAMPLE();
+  LivePointRejected = false;
+  for (auto* flag : {&ReadingActive, &RunDisplay, &CaptureEnabled, &CaptureReferenceLight,
+                     &CaptureSampleLight, &RealTimeScanOn, &ShapingRestart, &ShapingFromAverage,
+                     &Measuring})
+    *flag = 0;
+  DoubleBeamMode = 1;
+  std::lock_guard guard(LiveListsMutex);
+  CaptureList.Clear();
+  ReferenceLightList.Clear();
+  SampleLightList.Clear();
+  ReadingPointList.Clear();
+}
+
+// Stands in for the sample page: records each drawn point and the thread it
+// was drawn on.
+class RecordingSink : public ILivePointSink {
+ public:
+  bool showLive = true;
+  std::vector<Point> drawn;
+  std::vector<QThread*> threads;
+  std::atomic<int> calls{0};
+
+  bool ShowLive() const override { return showLive; }
+  void AddReading(const Point& p) override {
+    drawn.push_back(p);
+    threads.push_back(QThread::currentThread());
+    ++calls;
+  }
+};
+
+}  // namespace
+
+class TestLiveFilter : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    SetLivePointSink(nullptr);
+    ResetLive(2, 0.01);
+  }
+
+  void firstPoint_data();
+  void firstPoint();
+  void unsignedShaping_data();
+  void unsignedShaping();
+  void truncate16_data();
+  void truncate16();
+  void floatShapingSmooths();
+  void restart_data();
+  void restart();
+  void captureLists_data();
+  void captureLists();
+  void unknownFilterTypeMakesNoPoint();
+  void handOver_data();
+  void handOver();
+  void handOverOnGuiThreadCallsDirectly();
+};
+
+// The first point after the ring was reset: scaled by the filter type and
+// its own smoothing base; it lands in slot 0 of both rings.
+void TestLiveFilter::firstPoint_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QList<int>>("raw");
+  QTest::addColumn<QList<float>>("stored");
+  QTest::newRow("none") << 0 << QList<int>{1000, 2000, 3000} << QList<float>{100, 200, 300};
+  QTest::newRow("unsigned shaping") << 1 << QList<int>{1000, 2000, 3000} << QList<float>{100, 200, 300};
+  QTest::newRow("unsigned shaping truncates") << 1 << QList<int>{1005, 1, 65535}
+                                              << QList<float>{100, 0, 6553};
+  QTest::newRow("floating-point shaping") << 2 << QList<int>{3300, 3000, 6000}
+                                          << QList<float>{10, 0, 100};
+  QTest::newRow("floating-point shaping negative") << 2 << QList<int>{0, 1500, 65535}
+                                                   << QList<float>{-100, -50, 2084.5f};
+}
+
+void TestLiveFilter::firstPoint() {
+  QFETCH(int, type);
+  QFETCH(QList<int>, raw);
+  QFETCH(QList<float>, stored);
+  ResetLive(type, 0.01);
+
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(raw[0], raw[1], raw[2])));
+  QCOMPARE(LiveRingIndex.load(), 0);
+  QVERIFY(!LivePointRejected.load());
+  for (int i = 0; i < 3; ++i) QCOMPARE(int(RawSample.Get(i)), raw[i]);
+  ExpectPoint(Slot(LiveRing, 0), stored[0], stored[1], stored[2], "LiveRing");
+  // Every filter type fills the second ring too: the readings of a run and
+  // the drawing take their points from there.
+  ExpectPoint(Slot(SecondLiveRing, 0), stored[0], stored[1], stored[2], "SecondLiveRing");
+  ExpectPoint(LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
+              type == 0 ? 0 : stored[2], "LastStoredPoint");
+}
+
+// Unsigned shaping smooths twice per frame, truncating to 16 bits each time:
+// LivePoint := U(U(base) * (1 - k) + LivePoint * k), applied two times.
+void TestLiveFilter::unsignedShaping_data() {
+  QTest::addColumn<double>("k");
+  QTest::addColumn<int>("firstRaw");
+  QTest::addColumn<int>("secondRaw");
+  QTest::addColumn<float>("expected");
+  // base 100, reading 300: once 200, twice 150.
+  QTest::newRow("double step") << 0.5 << 1000 << 3000 << 150.0f;
+  // base 100, reading 103.9: once U(101.95) = 101, twice U(100.5) = 100.
+  QTest::newRow("truncation in each step") << 0.5 << 1000 << 1039 << 100.0f;
+  // base 100, reading 200: once U(99 + 2) = 101, twice U(99 + 1.01) = 100.
+  QTest::newRow("default coefficient") << 0.01 << 1000 << 2000 << 100.0f;
+  QTest::newRow("k 1 takes the reading") << 1.0 << 1000 << 2345 << 234.0f;
+}
+
+void TestLiveFilter::unsignedShaping() {
+  QFETCH(double, k);
+  QFETCH(int, firstRaw);
+  QFETCH(int, secondRaw);
+  QFETCH(float, expected);
+  ResetLive(1, k);
+
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(firstRaw, firstRaw, firstRaw)));
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(secondRaw, secondRaw, secondRaw)));
+  QCOMPARE(LiveRingIndex.load(), 1);
+  ExpectPoint(Slot(LiveRing, 1), expected, expected, expected, "LiveRing");
+  ExpectPoint(Slot(SecondLiveRing, 1), expected, expected, expected, "SecondLiveRing");
+  ExpectPoint(LivePoint.Load(), expected, expected, expected, "LivePoint");
+  ExpectPoint(LastStoredPoint, expected, expected, expected, "LastStoredPoint");
+}
+
+void TestLiveFilter::truncate16_data() {
+  QTest::addColumn<double>("x");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("toward zero") << 101.99 << 101;
+  QTest::newRow("largest") << 65535.9 << 65535;
+  QTest::newRow("wraps") << 70000.0 << 4464;
+  QTest::newRow("negative wraps") << -1.5 << 65535;
+  QTest::newRow("not a number") << qQNaN() << 0;
+  QTest::newRow("huge") << 1e300 << 0;
+}
+
+void TestLiveFilter::truncate16() {
+  QFETCH(double, x);
+  QFETCH(int, expected);
+  QCOMPARE(int(LiveFilter::Truncate16(x)), expected);
+}
+
+// Floating-point shaping: the stored point is smoothed against the last
+// stored point; LivePoint keeps the scaled reading.
+void TestLiveFilter::floatShapingSmooths() {
+  ResetLive(2, 0.01);
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3300, 3300)));  // 10.0, its own base
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(6000, 3000, 3300)));  // 100.0, 0.0, 10.0
+  ExpectPoint(LivePoint.Load(), 100, 0, 10, "LivePoint");
+  ExpectPoint(SecondLivePoint.Load(), 10.9f, 9.9f, 10, "SecondLivePoint");
+  ExpectPoint(Slot(LiveRing, 1), 10.9f, 9.9f, 10, "LiveRing");
+  ExpectPoint(Slot(SecondLiveRing, 1), 10.9f, 9.9f, 10, "SecondLiveRing");
+  ExpectPoint(PreviousPoint, 10, 10, 10, "PreviousPoint");
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(6000, 3000, 3300)));
+  ExpectPoint(Slot(LiveRing, 2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
+}
+
+// A restart of the floating-point shaping (optical path switched) takes the
+// scaled reading, or the mean of the last 50 ring points, on all three
+// channels at once; the flags are cleared and the next frame is smoothed
+// again.
+void TestLiveFilter::restart_data() {
+  QTest::addColumn<bool>("fromAverage");
+  QTest::newRow("from the reading") << false;
+  QTest::newRow("from the 50-point mean") << true;
+}
+
+void TestLiveFilter::restart() {
+  QFETCH(bool, fromAverage);
+  ResetLive(2, 0.01);
+  // Ten old points, then 50 points whose window wraps over the ring's end:
+  // slots 1480..1499 and 0..29, newest in slot 29.
+  LiveRingIndex = LiveRingLength - 31;
+  for (int n = 0; n < 10; ++n) StoreRingPoint(Point(1000, 1000, 1000), Point(1000, 1000, 1000));
+  for (int n = 0; n < 50; ++n) {
+    const Point p(float(n), float(2 * n), 100.0f);
+    StoreRingPoint(p, p);
+  }
+  QCOMPARE(LiveRingIndex.load(), 29);
+  LastStoredPoint = Point(5, 5, 5);
+
+  ShapingRestart = 1;
+  ShapingFromAverage = fromAverage ? 1 : 0;
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
+  QCOMPARE(int(ShapingRestart.load()), 0);
+  QCOMPARE(int(ShapingFromAverage.load()), 0);
+  QCOMPARE(LiveRingIndex.load(), 30);
+  const Point restarted = fromAverage ? Point(24.5f, 49.0f, 100.0f) : Point(10, 20, 40);
+  ExpectPoint(Slot(LiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
+  ExpectPoint(Slot(SecondLiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
+              "restarted, second ring");
+  ExpectPoint(LivePoint.Load(), 10, 20, 40, "LivePoint");
+
+  // The next frame is smoothed against the restarted point.
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3600, 4200)));
+  for (int i = 0; i < 3; ++i) {
+    const float want = restarted.Get(i) * 0.99f + LivePoint.Get(i) * 0.01f;
+    QVERIFY(qAbs(LiveRing[31].Get(i) - want) < 1e-3f);
+  }
+}
+
+// The capture lists get the unsmoothed point of every frame, whatever the
+// filter type; CaptureList not during a real-time scan.
+void TestLiveFilter::captureLists_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<bool>("realTimeScan");
+  QTest::addColumn<float>("expectedA");
+  QTest::newRow("none") << 0 << false << 330.0f;
+  QTest::newRow("unsigned shaping") << 1 << false << 330.0f;
+  QTest::newRow("floating-point shaping") << 2 << false << 10.0f;
+  QTest::newRow("during a real-time scan") << 2 << true << 10.0f;
+}
+
+void TestLiveFilter::captureLists() {
+  QFETCH(int, type);
+  QFETCH(bool, realTimeScan);
+  QFETCH(float, expectedA);
+  ResetLive(type, 0.5);
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(1000, 1000, 1000)));  // a base unlike the reading
+  CaptureEnabled = 1;
+  CaptureReferenceLight = 1;
+  CaptureSampleLight = 1;
+  RealTimeScanOn = realTimeScan ? 1 : 0;
+  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3300, 3300)));
+  std::lock_guard guard(LiveListsMutex);
+  QCOMPARE(CaptureList.Count(), realTimeScan ? 0 : 1);
+  QCOMPARE(ReferenceLightList.Count(), 1);
+  QCOMPARE(SampleLightList.Count(), 1);
+  const float livePointA = LivePoint.Get(0);
+  if (type == 1) {
+    // Under unsigned shaping the point itself is the smoothed one.
+    QCOMPARE(ReferenceLightList.GetItems(0)->Get(0), livePointA);
+  } else {
+    QCOMPARE(ReferenceLightList.GetItems(0)->Get(0), expectedA);
+  }
+  QCOMPARE(SampleLightList.GetItems(0)->Get(0), livePointA);
+}
+
+void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
+  ResetLive(3, 0.01);
+  CaptureEnabled = 1;
+  QVERIFY(!LiveFilter::MakeLivePoint(LiveFrame(1000, 1000, 1000)));
+  QCOMPARE(LiveRingIndex.load(), -1);
+  QVERIFY(LivePointRejected.load());
+  std::lock_guard guard(LiveListsMutex);
+  QCOMPARE(CaptureList.Count(), 0);
+}
+
+// Which live frames reach the sample page, and that they are drawn on the
+// GUI thread while the receive thread waits.
+void TestLiveFilter::handOver_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<int>("readingActive");
+  QTest::addColumn<int>("runDisplay");
+  QTest::addColumn<int>("measuring");
+  QTest::addColumn<int>("realTimeScan");
+  QTest::addColumn<int>("doubleBeam");
+  QTest::addColumn<bool>("showLive");
+  QTest::addColumn<int>("draws");
+  QTest::addColumn<int>("recorded");
+  QTest::newRow("reading shown") << 2 << 1 << 1 << 1 << 0 << 1 << true << 1 << 1;
+  QTest::newRow("reading shown, filter none") << 0 << 1 << 1 << 1 << 0 << 1 << true << 1 << 1;
+  QTest::newRow("not measuring") << 2 << 1 << 1 << 0 << 0 << 1 << true << 0 << 0;
+  QTest::newRow("run not displayed") << 2 << 1 << 0 << 1 << 0 << 1 << true << 0 << 0;
+  QTest::newRow("no reading") << 2 << 0 << 1 << 1 << 0 << 1 << true << 0 << 0;
+  QTest::newRow("single-beam scan") << 2 << 0 << 0 << 0 << 1 << 0 << true << 1 << 0;
+  QTest::newRow("double-beam scan") << 2 << 0 << 0 << 0 << 1 << 1 << true << 0 << 0;
+  QTest::newRow("reading during a scan") << 2 << 1 << 1 << 1 << 1 << 0 << true << 2 << 1;
+  QTest::newRow("page not showing") << 2 << 1 << 1 << 1 << 1 << 0 << false << 0 << 0;
+}
+
+void TestLiveFilter::handOver() {
+  QFETCH(int, type);
+  QFETCH(int, readingActive);
+  QFETCH(int, runDisplay);
+  QFETCH(int, measuring);
+  QFETCH(int, realTimeScan);
+  QFETCH(int, doubleBeam);
+  QFETCH(bool, showLive);
+  QFETCH(int, draws);
+  QFETCH(int, recorded);
+
+  ResetLive(type, 0.01);
+  RecordingSink sink;
+  sink.showLive = showLive;
+  SetLivePointSink(&sink);
+  ReadingActive = uint8_t(readingActive);
+  RunDisplay = uint8_t(runDisplay);
+  Measuring = uint8_t(measuring);
+  RealTimeScanOn = uint8_t(realTimeScan);
+  DoubleBeamMode = uint8_t(doubleBeam);
+
+  // The receive thread's side; the GUI thread keeps its events running.
+  std::atomic<bool> done{false};
+  std::atomic<int> drawnWhenReturned{-1};
+  std::thread receive([&] {
+    LiveFilter::HandleLiveFrame(LiveFrame(3300, 3600, 4200));
+    drawnWhenReturned = sink.calls.load();
+    done = true;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+  receive.join();
+
+  QCOMPARE(int(sink.drawn.size()), draws);
+  QCOMPARE(drawnWhenReturned.load(), draws);  // drawn before the receive thread went on
+  for (QThread* t : sink.threads) QCOMPARE(t, QCoreApplication::instance()->thread());
+  const Point expected = type == 0 ? Point(330, 360, 420) : Point(10, 20, 40);
+  for (const Point& p : sink.drawn) ExpectPoint(p, expected.Get(0), expected.Get(1), expected.Get(2), "drawn");
+  std::lock_guard guard(LiveListsMutex);
+  QCOMPARE(ReadingPointList.Count(), recorded);
+  if (recorded)
+    ExpectPoint(*ReadingPointList.GetItems(0), expected.Get(0), expected.Get(1), expected.Get(2),
+                "recorded");
+}
+
+// Handed over from the GUI thread itself (no receive thread), the routine
+// runs at once instead of waiting for itself.
+void TestLiveFilter::handOverOnGuiThreadCallsDirectly() {
+  ResetLive(2, 0.01);
+  RecordingSink sink;
+  SetLivePointSink(&sink);
+  RealTimeScanOn = 1;
+  DoubleBeamMode = 0;
+  LiveFilter::HandleLiveFrame(LiveFrame(3300, 3300, 3300));
+  QCOMPARE(sink.calls.load(), 1);
+  SetLivePointSink(nullptr);
+  LiveFilter::HandleLiveFrame(LiveFrame(3300, 3300, 3300));
+  QCOMPARE(sink.calls.load(), 1);
+}
+
+QTEST_MAIN(TestLiveFilter)
+#include "tst_LiveFilter.moc"

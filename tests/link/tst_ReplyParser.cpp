@@ -1,0 +1,402 @@
+// Replies of the main unit and the accessory and the read-backs of the
+// unsolicited stream, fed through the frame dispatcher without a line: the
+// reply matching, the status rule and what every reply kind stores.
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+#include "core/Globals.h"
+#include "link/FrameDispatcher.h"
+#include "link/ReplyParser.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+QByteArray Sealed(LinkFrame f) {
+  f[11] = FrameChecksum(f.data());
+  return QByteArray(reinterpret_cast<const char*>(f.data()), 12);
+}
+
+LinkFrame FromBytes(const QByteArray& bytes) {
+  LinkFrame f{};
+  for (int i = 0; i < 12 && i < bytes.size(); ++i) f[i] = static_cast<uint8_t>(bytes[i]);
+  return f;
+}
+
+// FF 01 <command> <status> <data from byte 4>
+QByteArray Main(int command, int status, std::initializer_list<int> data) {
+  LinkFrame f{0xFF, kMainUnitAddress, uint8_t(command), uint8_t(status)};
+  int i = 4;
+  for (int b : data) f[i++] = uint8_t(b);
+  return Sealed(f);
+}
+
+// FF 28 <module> <command> <status> <data from byte 5>
+QByteArray Acc(int module, int command, int status, std::initializer_list<int> data) {
+  LinkFrame f{0xFF, kAccessoryAddress, uint8_t(module), uint8_t(command), uint8_t(status)};
+  int i = 5;
+  for (int b : data) f[i++] = uint8_t(b);
+  return Sealed(f);
+}
+
+// FF AA <kind> <data from byte 3>
+QByteArray Stream(int kind, std::initializer_list<int> data) {
+  LinkFrame f{0xFF, kStreamSource, uint8_t(kind)};
+  int i = 3;
+  for (int b : data) f[i++] = uint8_t(b);
+  return Sealed(f);
+}
+
+using Reader = std::function<QVariant()>;
+
+QVariant Num(double v) { return QVariant(v); }
+QVariant Int(long long v) { return QVariant(qlonglong(v)); }
+
+// The stored values a row can check, by name.
+const std::map<QString, Reader>& Fields() {
+  static const std::map<QString, Reader> fields = [] {
+    std::map<QString, Reader> m;
+    auto& s = InstrumentStatus;
+    auto& r = InstrumentReadings;
+    auto& l = LevelFlags;
+    auto& a = AccessoryStatus;
+    m["AmbientTemperature"] = [&s] { return Num(s.AmbientTemperature.load()); };
+    m["Humidity"] = [&s] { return Num(s.Humidity.load()); };
+    m["Analog5V"] = [&s] { return Num(s.Analog5V.load()); };
+    m["Analog12V"] = [&s] { return Num(s.Analog12V.load()); };
+    m["AnalogMinus12V"] = [&s] { return Num(s.AnalogMinus12V.load()); };
+    m["Digital5V"] = [&s] { return Num(s.Digital5V.load()); };
+    m["Digital400V"] = [&s] { return Num(s.Digital400V.load()); };
+    m["Digital12V"] = [&s] { return Num(s.Digital12V.load()); };
+    m["Status33"] = [&s] { return Int(s.Status33.load()); };
+    m["DacAdcOk"] = [&s] { return Int(s.DacAdcOk.load()); };
+    m["InjectorSensors"] = [&s] { return Int(s.InjectorSensorsPresent.load()); };
+    m["AuxPower"] = [&s] { return Int(s.AuxiliaryPowerOn.load()); };
+    m["ModelNo"] = [&s] { return Int(s.ModelNo.load()); };
+    m["FirmwareVersion"] = [&s] { return Num(s.FirmwareVersion.load()); };
+    m["LinkMonitoring"] = [] { return Int(LinkMonitoring.load()); };
+    m["Value146"] = [&r] { return Num(r.Value146.load()); };
+    m["StirrerSpeed"] = [&r] { return Num(r.StirrerSpeed.load()); };
+    m["StirrerOn"] = [&r] { return Int(r.StirrerOn.load()); };
+    m["FlowPathReplied"] = [&r] { return Int(r.FlowPathReplied.load()); };
+    m["FurnaceHeight"] = [&r] { return Num(r.FurnaceHeight.load()); };
+    m["BottlePressure"] = [&r] { return Num(r.BottlePressure.load()); };
+    m["HeaterOn"] = [] { return Int(HeaterOn.load()); };
+    m["NeedleState"] = [] { return Int(NeedleState.load()); };
+    m["LastElementCode"] = [] { return Int(LastElementCode.load()); };
+    m["InstNum"] = [] { return QVariant(ReportInfo.GetInstNum()); };
+    m["SampNum"] = [] { return QVariant(ReportInfo.GetSampNum()); };
+    m["InstSerial"] = [] { return QVariant(ReportInfo.GetInstSerial()); };
+    m["SerialModel"] = [] { return Int(SerialBytes[1].load() * 256 + SerialBytes[2].load()); };
+    m["Water"] = [&l] { return Int(l.WaterAbnormal.load()); };
+    m["Carrier"] = [&l] { return Int(l.CarrierAbnormal.load()); };
+    m["Reducer"] = [&l] { return Int(l.ReducerAbnormal.load()); };
+    m["Oxidant"] = [&l] { return Int(l.OxidantAbnormal.load()); };
+    m["SecondCarrier"] = [&l] { return Int(l.SecondCarrierAbnormal.load()); };
+    m["FirstWaste"] = [&l] { return Int(l.FirstWasteAbnormal.load()); };
+    m["SecondWaste"] = [&l] { return Int(l.SecondWasteAbnormal.load()); };
+    m["InjectorWaste"] = [&l] { return Int(l.InjectorWasteAbnormal.load()); };
+    m["InjectorCarrier"] = [&l] { return Int(l.InjectorCarrierAbnormal.load()); };
+    m["Value45"] = [&a] { return Int(a.Value45.load()); };
+    m["Value27"] = [&a] { return Num(a.Value27.load()); };
+    m["Pressure33"] = [&a] { return Num(a.Pressure33.load()); };
+    m["Flag35"] = [&a] { return Int(a.Flag35.load()); };
+    m["Flag28"] = [&a] { return Int(a.Flag28.load()); };
+    for (int i = 0; i < 4; ++i) {
+      const QString p = QStringLiteral("M%1.").arg(i);
+      auto& mod = a.Module[i];
+      m[p + "Flag0"] = [&mod] { return Int(mod.Flag0.load()); };
+      m[p + "Flag1"] = [&mod] { return Int(mod.Flag1.load()); };
+      m[p + "Flag2"] = [&mod] { return Int(mod.Flag2.load()); };
+      m[p + "Value"] = [&mod] { return Num(mod.Value.load()); };
+      m[p + "Value24"] = [&mod] { return Int(mod.Value24.load()); };
+    }
+    for (int c = 0; c < 3; ++c) {
+      const QString n = QString::number(c);
+      LAMP_INFO& lamp = LampInfo[c];
+      m["LampNo" + n] = [&lamp] { return QVariant(lamp.GetLampNo()); };
+      m["ProductionDate" + n] = [&lamp] { return QVariant(lamp.GetProductionDate()); };
+      m["MainCurrent" + n] = [&lamp] { return Int(lamp.RecommendedMainCurrent.load()); };
+      m["AuxCurrent" + n] = [&lamp] { return Int(lamp.RecommendedAuxCurrent.load()); };
+      m["HighVoltage" + n] = [&lamp] { return Int(lamp.RecommendedHighVoltage.load()); };
+      m["Life" + n] = [&lamp] { return Int(lamp.Life.load()); };
+      m["UsedTime" + n] = [&lamp] { return Num(lamp.UsedTime.load()); };
+      m["Element" + n] = [c] { return Int(std::atomic_ref<uint16_t>(ChannelParams.Element[c]).load()); };
+    }
+    for (int i = 0; i < 6; ++i)
+      m["LampCurrent" + QString::number(i)] = [i] { return Int(LampCurrentReadback[i].load()); };
+    m["HighVoltageReadback"] = [] { return Int(HighVoltageReadback.load()); };
+    m["AtomizerTemperature"] = [] { return Int(AtomizerTemperature.load()); };
+    m["Gas0"] = [] { return Int(GasFlowReadback[0].load()); };
+    m["Gas1"] = [] { return Int(GasFlowReadback[1].load()); };
+    return m;
+  }();
+  return fields;
+}
+
+// Everything the rows look at back to zero or empty.
+void ResetStatus() {
+  auto& s = InstrumentStatus;
+  for (auto* d : {&s.Analog5V, &s.Analog12V, &s.AnalogMinus12V, &s.Digital5V, &s.Digital400V,
+                  &s.Digital12V})
+    *d = 0;
+  for (auto* b : {&s.Status33, &s.DacAdcOk, &s.InjectorSensorsPresent, &s.AuxiliaryPowerOn}) *b = 0;
+  s.ModelNo = 0;
+  s.FirmwareVersion = 0;
+  s.AmbientTemperature = 0;
+  s.Humidity = 0;
+  auto& r = InstrumentReadings;
+  r.Value146 = 0;
+  r.StirrerOn = 0;
+  r.StirrerSpeed = 0;
+  r.FlowPathReplied = 0;
+  r.FurnaceHeight = 0;
+  r.BottlePressure = 0;
+  auto& l = LevelFlags;
+  for (auto* f : {&l.WaterAbnormal, &l.CarrierAbnormal, &l.ReducerAbnormal, &l.OxidantAbnormal,
+                  &l.SecondCarrierAbnormal, &l.FirstWasteAbnormal, &l.SecondWasteAbnormal,
+                  &l.InjectorCarrierAbnormal, &l.InjectorWasteAbnormal})
+    *f = false;
+  auto& a = AccessoryStatus;
+  a.Value45 = 0;
+  a.Value27 = 0;
+  a.Pressure33 = 0;
+  a.Flag35 = 0;
+  a.Flag28 = 0;
+  for (auto& m : a.Module) {
+    m.Flag0 = m.Flag1 = m.Flag2 = 0;
+    m.Value = 0;
+    m.Reserved = 0;
+    m.Value24 = 0;
+  }
+  for (int c = 0; c < 3; ++c) {
+    LampInfo[c].SetLampNo(QString());
+    LampInfo[c].SetProductionDate(QString());
+    LampInfo[c].RecommendedMainCurrent = 0;
+    LampInfo[c].RecommendedAuxCurrent = 0;
+    LampInfo[c].RecommendedHighVoltage = 0;
+    LampInfo[c].Life = 0;
+    LampInfo[c].UsedTime = 0;
+    std::atomic_ref<uint16_t>(ChannelParams.Element[c]).store(11);
+  }
+  HeaterOn = 0;
+  NeedleState = 0;
+  LastElementCode = 0;
+  LinkMonitoring = false;
+  for (auto& b : SerialBytes) b = 0;
+  for (auto& v : LampCurrentReadback) v = 0;
+  HighVoltageReadback = 0;
+  AtomizerTemperature = 0;
+  GasFlowReadback[0] = 0;
+  GasFlowReadback[1] = 0;
+  ReportInfo.SetInstNum(QString());
+  ReportInfo.SetSampNum(QString());
+  ReportInfo.SetInstSerial(QString());
+  InstrumentGeneration = 1;
+}
+
+}  // namespace
+
+class TestReplyParser : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { ResetStatus(); }
+  void cleanupTestCase() { ResetStatus(); }
+
+  void replies_data();
+  void replies();
+  void replyTexts();
+};
+
+// setup: a frame handed over first (while the link expects another
+// command), to show what a later frame keeps.  lastCommand / lastSub: what
+// the link sent last (the reply matching).  replyStatus: the link's reply
+// status afterwards (-1: untouched).
+void TestReplyParser::replies_data() {
+  QTest::addColumn<QByteArray>("setup");
+  QTest::addColumn<QByteArray>("frame");
+  QTest::addColumn<int>("generation");
+  QTest::addColumn<int>("lastCommand");
+  QTest::addColumn<int>("lastSub");
+  QTest::addColumn<int>("replyStatus");
+  QTest::addColumn<QStringList>("fields");
+  QTest::addColumn<QVariantList>("expected");
+
+  const QByteArray none;
+  auto row = [&](const char* name, const QByteArray& setup, const QByteArray& frame, int gen,
+                 int last, int lastSub, int status, QStringList fields, QVariantList expected) {
+    QTest::newRow(name) << setup << frame << gen << last << lastSub << status << fields << expected;
+  };
+  auto main = [&](const char* name, const QByteArray& frame, QStringList fields, QVariantList expected) {
+    row(name, none, frame, 1, uint8_t(frame[2]), 0, 0, fields, expected);
+  };
+
+  // ---- Main unit ----
+  main("41 temperature and humidity", Main(41, 0, {0x20, 0x00, 0x00, 55}),
+       {"AmbientTemperature", "Humidity"}, {42.505, 55.0});
+  main("41 zero reading is -40 degrees", Main(41, 0, {0, 0, 0, 0}), {"AmbientTemperature"}, {-40.0});
+  main("150 bottle pressure 1015", Main(150, 0, {0x03, 0xF7}), {"BottlePressure"}, {1.0});
+  main("150 integer division 1019", Main(150, 0, {0x03, 0xFB}), {"BottlePressure"}, {1.0});
+  main("150 below 1000 is negative", Main(150, 0, {0x03, 0xE7}), {"BottlePressure"}, {-1.0});
+  main("35 voltages, third negated", Main(35, 0, {0x01, 0xF4, 0x04, 0xB0, 0x04, 0xB0}),
+       {"Analog5V", "Analog12V", "AnalogMinus12V"}, {5.0, 12.0, -12.0});
+  main("36 400 V unscaled", Main(36, 0, {0x01, 0xF4, 0x01, 0x90, 0x04, 0xB0}),
+       {"Digital5V", "Digital400V", "Digital12V"}, {5.0, 400.0, 12.0});
+  main("34 item 0 lamp number of B", Main(34, 0, {2, 0, 5, 12, 0x00, 0x2A}),
+       {"LampNo1", "LampNo0", "LampNo2"}, {"05-12-0042", "", ""});
+  main("34 item 5 production date of A", Main(34, 0, {1, 5, 24, 3, 9}),
+       {"ProductionDate0", "ProductionDate1"}, {"2024-03-09", ""});
+  main("34 item 8 main current", Main(34, 0, {3, 8, 30}), {"MainCurrent2"}, {30});
+  main("34 item 9 auxiliary current", Main(34, 0, {3, 9, 15}), {"AuxCurrent2"}, {15});
+  main("34 item 10 high voltage", Main(34, 0, {3, 10, 0x01, 0x18}), {"HighVoltage2"}, {280});
+  main("34 item 12 life", Main(34, 0, {3, 12, 0x01, 0xF4}), {"Life2"}, {500});
+  main("34 item 14 used time", Main(34, 0, {3, 14, 0x00, 0x64}), {"UsedTime2", "Life2"}, {100.0, 0});
+  main("34 item 4 element of B", Main(34, 0, {2, 4, 3}),
+       {"LastElementCode", "Element0", "Element1", "Element2"}, {3, 11, 2, 11});
+  main("34 item 4 without element", Main(34, 0, {2, 4, 0}), {"LastElementCode", "Element1"}, {0, 11});
+  main("34 item 4 bad channel resets A", Main(34, 0, {7, 4, 5}),
+       {"LastElementCode", "Element0", "Element1", "Element2"}, {5, 0, 11, 11});
+  main("34 item 0 bad channel ignored", Main(34, 0, {4, 0, 5, 12, 0, 42}),
+       {"LampNo0", "LampNo1", "LampNo2"}, {"", "", ""});
+  main("34 item 0 channel 0 ignored", Main(34, 0, {0, 0, 5, 12, 0, 42}), {"LampNo0"}, {""});
+  main("39 instrument number", Main(39, 0, {12, 0x04, 0xD2, 3, 0, 5, 0x77}),
+       {"InstNum", "SerialModel"}, {"12A1234-03-0005", 1234});
+  main("40 version", Main(40, 0, {17, 23}), {"ModelNo", "FirmwareVersion"}, {17, 2.3});
+  main("87 sample number", Main(87, 0, {1, 2, 3, 4, 5, 6}), {"SampNum"}, {"01-0203-04-0506"});
+  row("83 only the needle", Main(87, 0, {1, 2, 3, 4, 5, 6}), Main(83, 0, {3}), 1, 83, 0, 0,
+      {"NeedleState", "SampNum"}, {3, "01-0203-04-0506"});
+  const QStringList levels{"Water", "Carrier", "Reducer", "FirstWaste", "SecondWaste"};
+  row("151 gen 1 0x18 all normal", none, Main(151, 0, {0x18}), 1, 151, 0, 0, levels, {0, 0, 0, 0, 0});
+  row("151 gen 1 zero: wastes abnormal", none, Main(151, 0, {0x00}), 1, 151, 0, 0, levels,
+      {0, 0, 0, 1, 1});
+  row("151 gen 1 0xE7 upper bits dropped", none, Main(151, 0, {0xE7}), 1, 151, 0, 0, levels,
+      {1, 1, 1, 1, 1});
+  row("151 gen 2 0x09", none, Main(151, 0, {0x09}), 2, 151, 0, 0, levels, {1, 0, 0, 0, 1});
+  row("151 gen 3 no level sensors", none, Main(151, 0, {0x0F}), 3, 151, 0, 0, levels, {0, 0, 0, 0, 1});
+  main("82 injector levels abnormal", Main(82, 0, {0, 1}), {"InjectorWaste", "InjectorCarrier"}, {1, 1});
+  main("82 injector levels normal", Main(82, 0, {1, 0}), {"InjectorWaste", "InjectorCarrier"}, {0, 0});
+  main("33", Main(33, 0, {2}), {"Status33"}, {1});
+  main("37 DAC/ADC", Main(37, 0, {}), {"DacAdcOk"}, {1});
+  main("38 link check", Main(38, 0, {0, 1, 0}), {"InjectorSensors", "AuxPower", "LinkMonitoring"},
+       {1, 0, 1});
+  main("45 heater", Main(45, 0, {1}), {"HeaterOn"}, {1});
+  main("146", Main(146, 0, {0x01, 0x00}), {"Value146"}, {25.6});
+  main("147 stirrer", Main(147, 0, {0x05, 0xDC, 0, 1}), {"StirrerSpeed", "StirrerOn"}, {1500.0, 1});
+  main("148 flow path", Main(148, 0, {}), {"FlowPathReplied"}, {1});
+  main("149 furnace height", Main(149, 0, {0x00, 0x7B}), {"FurnaceHeight"}, {12.3});
+
+  // ---- Reply matching and the status rule ----
+  const QByteArray volts = Main(35, 0, {0x01, 0xF4, 0x04, 0xB0, 0x04, 0xB0});
+  row("status 5 keeps the data", volts, Main(35, 5, {0x02, 0, 0x02, 0, 0x02, 0}), 1, 35, 0, 5,
+      {"Analog5V", "Analog12V", "AnalogMinus12V"}, {5.0, 12.0, -12.0});
+  row("status 1 busy not parsed", none, Main(150, 1, {0x03, 0xF7}), 1, 150, 0, 1, {"BottlePressure"},
+      {0.0});
+  row("status 18 parsed", Main(34, 0, {1, 4, 6}), Main(34, 18, {1, 4, 0}), 1, 34, 0, 18,
+      {"LastElementCode", "Element0"}, {0, 5});
+  row("late reply with another echo", none, volts, 1, 39, 0, -1, {"Analog5V", "AnalogMinus12V"},
+      {5.0, -12.0});
+  row("unparsed reply still matched", none, Main(19, 0, {}), 1, 19, 0, 0, {}, {});
+
+  // ---- Accessory ----
+  auto acc = [&](const char* name, const QByteArray& frame, QStringList fields, QVariantList expected) {
+    row(name, none, frame, 1, uint8_t(frame[2]), uint8_t(frame[3]), 0, fields, expected);
+  };
+  acc("acc 40/13 serial", Acc(40, 13, 0, {1, 2, 3, 4, 5, 6}), {"InstSerial"}, {"01-0203-04-0506"});
+  acc("acc 40/27", Acc(40, 27, 0, {0x01, 0x00}), {"Value27"}, {25.6});
+  acc("acc 40/28", Acc(40, 28, 0, {0, 0, 0, 1}), {"Flag28"}, {1});
+  acc("acc 40/33 pressure", Acc(40, 33, 0, {0x03, 0xF7}), {"Pressure33"}, {1.0});
+  acc("acc 40/35", Acc(40, 35, 0, {1}), {"Flag35"}, {1});
+  acc("acc 40/34 levels", Acc(40, 34, 0, {0xD5}),
+      {"Reducer", "Water", "Carrier", "Oxidant", "SecondCarrier", "SecondWaste", "FirstWaste"},
+      {1, 0, 1, 0, 1, 1, 0});
+  acc("acc 45 on any module", Acc(60, 45, 0, {9}), {"Value45"}, {9});
+  acc("acc 50/13", Acc(50, 13, 0, {1, 0}), {"M0.Flag1", "M0.Flag2"}, {1, 0});
+  acc("acc 60/41", Acc(60, 41, 0, {15, 1, 1}), {"M1.Flag0", "M1.Flag1", "M1.Flag2"}, {0, 1, 1});
+  acc("acc 70/44", Acc(70, 44, 0, {1, 2, 3}), {"M2.Value24"}, {66051});
+  acc("acc 80/170", Acc(80, 170, 0, {1, 2}), {"M3.Value", "M0.Value"}, {258.0, 0.0});
+  acc("acc other module uses the last record", Acc(90, 170, 0, {0, 7}), {"M3.Value"}, {7.0});
+  row("acc status 3 not parsed", none, Acc(40, 33, 3, {0x03, 0xF7}), 1, 40, 33, 3, {"Pressure33"},
+      {0.0});
+  row("acc late reply", none, Acc(40, 33, 0, {0x03, 0xF7}), 1, 40, 29, -1, {"Pressure33"}, {1.0});
+
+  // ---- Unsolicited read-backs ----
+  row("stream 16 currents of A and B", none,
+      Stream(16, {0x01, 0x90, 0x00, 0x64, 0x01, 0x2C, 0x00, 0x32}), 1, 0, 0, -1,
+      {"LampCurrent0", "LampCurrent3", "LampCurrent1", "LampCurrent4", "LampCurrent2"},
+      {400, 100, 300, 50, 0});
+  row("stream 32 currents of C", none, Stream(32, {0x00, 0xC8, 0x00, 0x14}), 1, 0, 0, -1,
+      {"LampCurrent2", "LampCurrent5", "LampCurrent0"}, {200, 20, 0});
+  row("stream 48 high voltage and gases", none,
+      Stream(48, {0x0A, 0xF0, 0x03, 0x20, 0x01, 0x90, 0x03, 0xE8}), 1, 0, 0, -1,
+      {"HighVoltageReadback", "AtomizerTemperature", "Gas0", "Gas1"}, {2800, 800, 400, 1000});
+  row("stream other kind ignored", none, Stream(64, {0x0A, 0xF0}), 1, 0, 0, -1,
+      {"HighVoltageReadback"}, {0});
+}
+
+void TestReplyParser::replies() {
+  QFETCH(QByteArray, setup);
+  QFETCH(QByteArray, frame);
+  QFETCH(int, generation);
+  QFETCH(int, lastCommand);
+  QFETCH(int, lastSub);
+  QFETCH(int, replyStatus);
+  QFETCH(QStringList, fields);
+  QFETCH(QVariantList, expected);
+  QCOMPARE(fields.size(), expected.size());
+
+  TVtComm32 link;
+  FrameDispatcher dispatcher;
+  ReplyParser::Register(dispatcher);
+  InstrumentGeneration = uint8_t(generation);
+
+  if (!setup.isEmpty()) {
+    link.LastCommand = 0;
+    link.LastSubCommand = 0;
+    dispatcher.Dispatch(link, FromBytes(setup));
+  }
+  link.LastCommand = lastCommand;
+  link.LastSubCommand = lastSub;
+  link.ReplyStatus = -1;
+  dispatcher.Dispatch(link, FromBytes(frame));
+
+  QCOMPARE(link.ReplyStatus.load(), replyStatus);
+  QCOMPARE(link.RxFrame(), FromBytes(frame));
+  for (int i = 0; i < fields.size(); ++i) {
+    const auto it = Fields().find(fields[i]);
+    QVERIFY2(it != Fields().end(), qPrintable(fields[i]));
+    const QVariant got = it->second();
+    const QVariant want = expected[i];
+    if (want.typeId() == QMetaType::Double) {
+      QVERIFY2(std::fabs(got.toDouble() - want.toDouble()) < 1e-3,
+               qPrintable(QStringLiteral("%1: %2, expected %3").arg(fields[i]).arg(got.toDouble()).arg(want.toDouble())));
+    } else if (want.typeId() == QMetaType::QString) {
+      QCOMPARE(got.toString(), want.toString());
+    } else {
+      QVERIFY2(got.toLongLong() == want.toLongLong(),
+               qPrintable(QStringLiteral("%1: %2, expected %3").arg(fields[i]).arg(got.toLongLong()).arg(want.toLongLong())));
+    }
+  }
+}
+
+// The number texts keep their minimum digits and grow with larger values;
+// a stored text never exceeds its field.
+void TestReplyParser::replyTexts() {
+  QCOMPARE(ReplyParser::LampNumberText(0, 0, 0), QStringLiteral("00-00-0000"));
+  QCOMPARE(ReplyParser::LampNumberText(255, 255, 65535), QStringLiteral("255-255-65535"));
+  QCOMPARE(ReplyParser::ProductionDateText(255, 12, 31), QStringLiteral("2255-12-31"));
+
+  TVtComm32 link;
+  FrameDispatcher dispatcher;
+  ReplyParser::Register(dispatcher);
+  dispatcher.Dispatch(link, FromBytes(Main(34, 0, {1, 0, 255, 255, 0xFF, 0xFF})));
+  QCOMPARE(LampInfo[0].GetLampNo(), QStringLiteral("255-255-65535"));
+  // The widest instrument number is cut to the report header's field.
+  dispatcher.Dispatch(link, FromBytes(Main(39, 0, {255, 0xFF, 0xFF, 255, 255, 255})));
+  QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("255A65535-255-25525"));
+}
+
+QTEST_MAIN(TestReplyParser)
+#include "tst_ReplyParser.moc"
