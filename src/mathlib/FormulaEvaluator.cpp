@@ -113,7 +113,8 @@ bool SyntaxOk(const char* t) {
 // and "-". With insideOnly, only operators after a "(" and before the next ")"
 // are reduced. Chains reduce left to right: the left operand is the letter last
 // written to the new text. An addition or subtraction whose right operand is
-// followed by "*" or "/" waits for that product. False when a result needs a
+// followed by "*" or "/", or whose left operand follows one, waits for that
+// product. False when a result needs a
 // slot beyond Z or leaves the float range.
 bool ReducePass(Evaluation& ev, bool mulDiv, bool insideOnly) {
   const char* s = ev.text;
@@ -130,22 +131,23 @@ bool ReducePass(Evaluation& ev, bool mulDiv, bool insideOnly) {
       out[o++] = c;
       continue;
     }
-    if (!mulDiv && (s[i + 2] == '*' || s[i + 2] == '/')) {
+    if (!mulDiv && (s[i + 2] == '*' || s[i + 2] == '/' ||
+                    (o >= 2 && (out[o - 2] == '*' || out[o - 2] == '/')))) {
       out[o++] = c;
       continue;
     }
     const char left = out[o - 1];
     const char right = s[i + 1];
     if (!ev.Has(left) || !ev.Has(right)) return false;
-    const float a = ev.Value(left);
     float& b = ev.Value(right);
+    // A zero divisor becomes 0.00001 before the division, also when the
+    // same letter is the dividend.
+    if (c == '/' && b == 0.0f) b = kZeroDivisor;
+    const float a = ev.Value(left);
     float value = 0.0f;
     switch (c) {
       case '*': value = a * b; break;
-      case '/':
-        if (b == 0.0f) b = kZeroDivisor;
-        value = a / b;
-        break;
+      case '/': value = a / b; break;
       case '+': value = a + b; break;
       default: value = a - b; break;
     }

@@ -36,6 +36,8 @@ class FormulaEvaluatorTest : public QObject {
                                   << 1.0f / 0.00001f + 0.00001f;
     QTest::newRow("zero divisor stays replaced")
         << QByteArray("A/B*B") << Floats{1, 0} << (1.0f / 0.00001f) * 0.00001f;
+    QTest::newRow("zero divisor that is also the dividend")
+        << QByteArray("A/A") << Floats{0} << 1.0f;
     QTest::newRow("zero result as divisor") << QByteArray("A/(B-C)") << Floats{1, 2, 2}
                                             << 1.0f / 0.00001f;
     QTest::newRow("letter after a bracket is ignored")
@@ -50,6 +52,10 @@ class FormulaEvaluatorTest : public QObject {
     QTest::newRow("same inside a bracket") << QByteArray("(A+B*(C+D))") << abcd << 15.0f;
     QTest::newRow("difference waits, then left to right")
         << QByteArray("(A-B*(C+D)-E)") << Floats{20, 2, 3, 4, 1} << 5.0f;
+    QTest::newRow("difference waits for the product before it")
+        << QByteArray("(A*(B*C)-D)") << Floats{2, 3, 4, 5} << 19.0f;
+    QTest::newRow("sum waits for the quotient before it")
+        << QByteArray("((A*B)/C+D)") << Floats{2, 3, 4, 5} << 6.5f;
     QTest::newRow("product after a closing bracket")
         << QByteArray("(A+(B+C)*D*E+A)") << Floats{1, 2, 3, 4, 5} << 102.0f;
     QTest::newRow("nested") << QByteArray("A*(B+C*(D-E))") << Floats{2, 1, 3, 7, 4} << 20.0f;
