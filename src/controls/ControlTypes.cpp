@@ -25,7 +25,7 @@ QColor SystemColor(int index) {
 
 QColor ToQColor(TColor color) {
   const auto v = static_cast<std::uint32_t>(color);
-  if (v & 0x80000000u) return SystemColor(static_cast<int>(v & 0xFF));
+  if (v & 0x80000000u) return QColor::fromRgb(SystemColor(static_cast<int>(v & 0xFF)).rgb());
   return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
                 static_cast<int>((v >> 16) & 0xFF));
 }

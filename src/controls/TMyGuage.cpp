@@ -1,0 +1,230 @@
+#include "controls/TMyGuage.h"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void Frame3D(QPainter& canvas, const TRect& r, const QColor& topLeft, const QColor& bottomRight) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  canvas.setPen(QPen(topLeft, 0));
+  canvas.drawLine(r.Left, r.Top, r.Right - 1, r.Top);
+  canvas.drawLine(r.Left, r.Top, r.Left, r.Bottom - 1);
+  canvas.setPen(QPen(bottomRight, 0));
+  canvas.drawLine(r.Left, r.Bottom - 1, r.Right - 1, r.Bottom - 1);
+  canvas.drawLine(r.Right - 1, r.Top, r.Right - 1, r.Bottom - 1);
+}
+
+TRect Shrink(const TRect& r, int by) { return TRect(r.Left + by, r.Top + by, r.Right - by, r.Bottom - by); }
+
+void Fill(QPainter& canvas, const TRect& r, TColor color) {
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  canvas.fillRect(r.ToQRect(), ToQColor(color));
+}
+
+}  // namespace
+
+TMyGuage::TMyGuage(QWidget* owner) : QWidget(owner) {
+  resize(150, 22);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+}
+
+TMyGuage::~TMyGuage() = default;
+
+void TMyGuage::Refresh() { repaint(); }
+
+void TMyGuage::SetPosition(int v) {
+  if (v != FPosition) {
+    FPosition = v;
+    Refresh();
+  }
+  // The handler gets the stored position itself: changing it changes the
+  // gauge's value without a repaint.
+  if (OnPosChange) OnPosChange(this, FPosition);
+}
+
+float TMyGuage::Fraction() const {
+  if (FMax == FMin) return 0.0f;
+  const double range = std::fabs(static_cast<double>(FMax) - FMin);
+  return static_cast<float>((static_cast<double>(FPosition) - FMin) / range + 0.0005);
+}
+
+QString TMyGuage::PercentText() const {
+  return QString::number(TruncToInt(static_cast<double>(Fraction()) * 100)) + u'%';
+}
+
+TColor TMyGuage::BlendColor(TColor c1, TColor c2, int steps, int step) {
+  const TColor a = ColorToRGB(c1), b = ColorToRGB(c2);
+  int out[3];
+  for (int k = 0; k < 3; ++k) {
+    double x = (a >> (8 * k)) & 0xFF;
+    const double y = (b >> (8 * k)) & 0xFF;
+    const double d = std::fabs(x - y);
+    if (steps != 0) {
+      if (x < y) x = std::trunc(x + d / steps * step);
+      else if (x > y) x = std::trunc(x - d / steps * step);
+    }
+    out[k] = static_cast<int>(x);
+  }
+  return RGBColor(out[0], out[1], out[2]);
+}
+
+void TMyGuage::paintEvent(QPaintEvent*) {
+  if (FBitmap.isNull() || FBitmap.width() != width() || FBitmap.height() != height()) {
+    FBitmap = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    FBitmap.fill(ToQColor(FBackColor));
+  }
+  {
+    QPainter canvas(&FBitmap);
+    DrawGuage(canvas, TRect(0, 0, width(), height()));
+  }
+  QPainter painter(this);
+  painter.drawImage(0, 0, FBitmap);
+}
+
+void TMyGuage::DrawGuage(QPainter& canvas, TRect r) {
+  canvas.save();
+  const QColor shadow = ToQColor(clBtnShadow), highlight = ToQColor(clBtnHighlight);
+  if (FBorderStyle == bsSingle) {
+    Frame3D(canvas, r, shadow, highlight);
+    Frame3D(canvas, Shrink(r, 1), ToQColor(static_cast<TColor>(0x80000015)),
+            ToQColor(static_cast<TColor>(0x80000016)));
+    r = Shrink(r, 2);
+  }
+  for (TBevelCut bevel : {FBevelOuter, FBevelInner}) {
+    if (bevel == bvNone) continue;
+    if (bevel == bvLowered) Frame3D(canvas, r, shadow, highlight);
+    else Frame3D(canvas, r, highlight, shadow);
+    r = Shrink(r, 1);
+  }
+  if (FStyle == gsGrid) {
+    Fill(canvas, r, FBackColor);
+    r = Shrink(r, 1);
+  }
+
+  const float q = Fraction();
+  const double qd = q;
+  // The text is set in the bitmap canvas's own default font, not Font.
+  canvas.setFont(QFont());
+  const QFontMetrics fm = canvas.fontMetrics();
+  QString text = PercentText();
+  const int cx = fm.horizontalAdvance(text);
+  const int cy = fm.height();
+
+  TRect F = r, E = r;
+  const bool horz = FOrientation == goHorz;
+  if (horz) {
+    F.Right = E.Left = TruncToInt(r.Left + r.Width() * qd);
+  } else {
+    F.Top = E.Bottom = TruncToInt(r.Bottom - r.Height() * qd + 1);
+  }
+
+  int tx, ty;
+  if (horz) {
+    ty = r.Top + (r.Height() - cy) / 2;
+    switch (FTextAlign) {
+      case gtAnearMin: tx = r.Left + 4; break;
+      case gtAnearMax: tx = r.Right - cx - 4; break;
+      case gtFree:
+        tx = TruncToInt(r.Left + r.Width() * qd - cx - 2);
+        tx = std::min(tx, r.Right - cx - 4);
+        tx = std::max(tx, 4);
+        break;
+      case gtCenter:
+      default: tx = r.Left + (r.Width() - cx) / 2; break;
+    }
+  } else {
+    tx = r.Left + (r.Width() - cx) / 2;
+    switch (FTextAlign) {
+      case gtAnearMin: ty = r.Bottom - cy - 4; break;
+      case gtAnearMax: ty = r.Top + 4; break;
+      case gtFree:
+        ty = TruncToInt(r.Bottom - r.Height() * qd + 2);
+        ty = std::min(ty, r.Bottom - cy - 4);
+        ty = std::max(ty, 4);
+        break;
+      case gtCenter:
+      default: ty = r.Top + (r.Height() - cy) / 2; break;
+    }
+  }
+
+  switch (FStyle) {
+    case gsFill: {
+      TRect band = F;
+      const int shrink = F.Height() / 10;
+      for (int i = 0; i <= 4; ++i) {
+        Fill(canvas, band, BlendColor(FForeColor, clWhite, 5, i));
+        band.Top += shrink;
+        band.Bottom -= shrink;
+      }
+      Fill(canvas, E, FBackColor);
+      if (FShowText) {
+        if (OnDrawText) OnDrawText(this, text);
+        canvas.setBrush(Qt::NoBrush);
+        const int baseline = ty + fm.ascent();
+        if (F.Width() > 0 && F.Height() > 0) {
+          canvas.setClipRect(F.ToQRect());
+          canvas.setPen(ToQColor(FTextForeColor));
+          canvas.drawText(tx, baseline, text);
+        }
+        if (E.Width() > 0 && E.Height() > 0) {
+          canvas.setClipRect(E.ToQRect());
+          canvas.setPen(ToQColor(FTextBackColor));
+          canvas.drawText(tx, baseline, text);
+        }
+        canvas.setClipping(false);
+      }
+      break;
+    }
+    case gsGrid: {
+      if (horz) {
+        const int p = TruncToInt(F.Height() * 2.0 / 3.0 + 2);
+        for (int k = 0; p > 0 && k <= F.Width() / p; ++k) {
+          TRect cell = F;
+          cell.Left = std::min(F.Left + k * p, F.Right);
+          cell.Right = std::min(cell.Left + p - 2, F.Right);
+          Fill(canvas, cell, FForeColor);
+        }
+      } else {
+        const int p = TruncToInt(F.Width() * 2.0 / 3.0 + 2);
+        for (int k = 0; p > 0 && k <= F.Height() / p; ++k) {
+          TRect cell = F;
+          cell.Bottom = std::max(F.Bottom - k * p, F.Top);
+          cell.Top = std::max(cell.Bottom - p + 2, F.Top);
+          Fill(canvas, cell, FForeColor);
+        }
+      }
+      break;
+    }
+    case gsIndustry: {
+      Fill(canvas, r, clBlack);
+      const int count = horz ? r.Width() / 3 : r.Height() / 3;
+      const int lit = horz ? F.Width() / 3 : F.Height() / 3;
+      const QColor green = ToQColor(clGreen);
+      for (int k = 0; k <= count; ++k) {
+        TRect seg = F;
+        if (horz) {
+          seg.Left = F.Left + 3 * k;
+          seg.Right = std::min(seg.Left + 2, r.Right);
+        } else {
+          seg.Bottom = F.Bottom - 3 * k;
+          seg.Top = std::max(seg.Bottom - 2, r.Top);
+        }
+        if (k <= lit) {
+          Fill(canvas, seg, clLime);
+        } else {
+          canvas.setPen(QPen(green, 0));
+          for (int dx = 0; dx < seg.Width(); ++dx)
+            for (int dy = 0; dy < seg.Height(); ++dy)
+              if ((dx + dy) % 2 == 0) canvas.drawPoint(seg.Left + dx, seg.Top + dy);
+        }
+      }
+      break;
+    }
+  }
+  canvas.restore();
+}

@@ -1,0 +1,219 @@
+// The progress gauge and the track bar.
+#include <QPainter>
+#include <QtTest>
+
+#include "controls/TMyGuage.h"
+#include "controls/TMyTrackBar.h"
+
+namespace {
+
+class CountingGuage : public TMyGuage {
+ public:
+  using TMyGuage::TMyGuage;
+  void Refresh() override {
+    ++refreshes;
+    TMyGuage::Refresh();
+  }
+  int refreshes = 0;
+};
+
+QImage Render(TMyGuage& g, QSize size = QSize(150, 22)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  QPainter painter(&image);
+  g.DrawGuage(painter, TRect(0, 0, size.width(), size.height()));
+  return image;
+}
+
+}  // namespace
+
+class GuageTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void defaults();
+  void percentText_data();
+  void percentText();
+  void bandColours();
+  void fillAndText();
+  void industrialFirstSegmentLitAtZero();
+  void gridCells();
+  void repeatedPositionFiresWithoutRepaint();
+  void resizeReallocatesBitmap();
+  void trackBarSelectionRange();
+};
+
+void GuageTest::defaults() {
+  TMyGuage g;
+  QCOMPARE(g.size(), QSize(150, 22));
+  QCOMPARE(g.Max(), 100);
+  QCOMPARE(g.Min(), 0);
+  QCOMPARE(g.BorderStyle(), bsSingle);
+  QCOMPARE(g.Style(), gsFill);
+  QCOMPARE(g.ForeColor(), clBlue);
+  QVERIFY(g.ShowText());
+}
+
+void GuageTest::percentText_data() {
+  QTest::addColumn<int>("min");
+  QTest::addColumn<int>("max");
+  QTest::addColumn<int>("pos");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("29 of 100") << 0 << 100 << 29 << "29%";
+  QTest::newRow("50 of 100") << 0 << 100 << 50 << "50%";
+  QTest::newRow("57 of 100") << 0 << 100 << 57 << "57%";
+  QTest::newRow("equal bounds") << 5 << 5 << 3 << "0%";
+  QTest::newRow("above max") << 0 << 100 << 150 << "150%";
+  QTest::newRow("max below min") << 100 << 0 << 30 << "-69%";
+  QTest::newRow("offset range") << 200 << 300 << 250 << "50%";
+}
+
+void GuageTest::percentText() {
+  QFETCH(int, min);
+  QFETCH(int, max);
+  QFETCH(int, pos);
+  TMyGuage g;
+  g.SetMin(min);
+  g.SetMax(max);
+  g.SetPosition(pos);
+  QTEST(g.PercentText(), "text");
+  if (min == max) QCOMPARE(g.Fraction(), 0.0f);
+}
+
+void GuageTest::bandColours() {
+  const QList<QColor> expected = {QColor(0, 0, 255), QColor(51, 51, 255), QColor(102, 102, 255),
+                                  QColor(153, 153, 255), QColor(204, 204, 255)};
+  for (int i = 0; i < 5; ++i) QCOMPARE(ToQColor(TMyGuage::BlendColor(clBlue, clWhite, 5, i)), expected[i]);
+  // Darkening towards black, and real-valued steps for other colours.
+  QCOMPARE(ToQColor(TMyGuage::BlendColor(clWhite, clBlack, 5, 1)), QColor(204, 204, 204));
+  QCOMPARE(ToQColor(TMyGuage::BlendColor(RGBColor(10, 0, 0), clWhite, 4, 1)), QColor(71, 63, 63));
+
+  // A full bar 20 pixels high: bands of 2 pixels from the outside in.
+  TMyGuage g;
+  g.SetBorderStyle(bsNone);
+  g.SetShowText(false);
+  g.SetPosition(100);
+  const QImage image = Render(g, QSize(150, 20));
+  for (int i = 0; i < 5; ++i) {
+    QCOMPARE(image.pixelColor(10, 2 * i), expected[i]);
+    QCOMPARE(image.pixelColor(10, 19 - 2 * i), expected[i]);
+  }
+}
+
+void GuageTest::fillAndText() {
+  TMyGuage g;
+  g.SetBorderStyle(bsNone);
+  g.SetPosition(40);
+  const QImage image = Render(g);
+  // The fill ends at trunc(150 * 0.4005) = 60.
+  QCOMPARE(image.pixelColor(59, 1), QColor(0, 0, 255));
+  QCOMPARE(image.pixelColor(60, 1), QColor(Qt::white));
+  QCOMPARE(image.pixelColor(149, 21), QColor(Qt::white));
+  // Text "40%" is centred over both parts: black over the unfilled part.
+  bool blackText = false;
+  for (int x = 60; x < 100; ++x)
+    for (int y = 0; y < 22; ++y)
+      if (qGray(image.pixel(x, y)) < 100) blackText = true;
+  QVERIFY(blackText);
+
+  // The handler may change the text that is drawn.
+  QString seen;
+  g.OnDrawText = [&](QObject*, QString& text) {
+    seen = text;
+    text.clear();
+  };
+  g.SetPosition(0);
+  const QImage blank = Render(g);
+  QCOMPARE(seen, QString("0%"));
+  for (int x = 0; x < 150; ++x)
+    for (int y = 0; y < 22; ++y) QCOMPARE(blank.pixelColor(x, y), QColor(Qt::white));
+}
+
+void GuageTest::industrialFirstSegmentLitAtZero() {
+  TMyGuage g;
+  g.SetStyle(gsIndustry);
+  g.SetBorderStyle(bsNone);
+  g.SetPosition(0);
+  const QImage image = Render(g);
+  const QColor lime(0, 255, 0), green(0, 128, 0), black(0, 0, 0);
+  QCOMPARE(image.pixelColor(0, 5), lime);
+  QCOMPARE(image.pixelColor(1, 5), lime);
+  QCOMPARE(image.pixelColor(2, 5), black);  // gap between segments
+  QCOMPARE(image.pixelColor(3, 0), green);  // dotted: dx + dy even
+  QCOMPARE(image.pixelColor(4, 0), black);
+  QCOMPARE(image.pixelColor(4, 1), green);
+  int lit = 0;
+  for (int x = 0; x < 150; ++x)
+    if (image.pixelColor(x, 10) == lime) ++lit;
+  QCOMPARE(lit, 2);  // only the first segment
+
+  g.SetPosition(50);
+  const QImage half = Render(g);
+  QCOMPARE(half.pixelColor(75, 10), lime);  // segment 25 <= 75 / 3
+  QCOMPARE(half.pixelColor(78, 10), green);  // segment 26 dotted
+  QCOMPARE(half.pixelColor(79, 10), black);
+}
+
+void GuageTest::gridCells() {
+  TMyGuage g;
+  g.SetStyle(gsGrid);
+  g.SetBorderStyle(bsNone);
+  g.SetPosition(100);
+  const QImage image = Render(g);
+  // Background ring of one pixel, then cells of pitch trunc(20 * 2/3 + 2) = 15.
+  const QColor blue(0, 0, 255), white(255, 255, 255);
+  QCOMPARE(image.pixelColor(0, 0), white);
+  QCOMPARE(image.pixelColor(1, 5), blue);
+  QCOMPARE(image.pixelColor(14, 5), white);  // cell 0 is 13 wide
+  QCOMPARE(image.pixelColor(15, 5), white);
+  QCOMPARE(image.pixelColor(16, 5), blue);
+}
+
+void GuageTest::repeatedPositionFiresWithoutRepaint() {
+  CountingGuage g;
+  QList<int> events;
+  g.OnPosChange = [&](QObject* sender, int& pos) {
+    QCOMPARE(sender, &g);
+    events << pos;
+  };
+  g.SetPosition(0);
+  QCOMPARE(events, QList<int>{0});
+  QCOMPARE(g.refreshes, 0);
+  g.SetPosition(30);
+  QCOMPARE(events, (QList<int>{0, 30}));
+  QCOMPARE(g.refreshes, 1);
+  g.SetMax(100);  // unchanged
+  QCOMPARE(g.refreshes, 1);
+  g.SetMax(50);  // Position is not clamped
+  QCOMPARE(g.Position(), 30);
+  QCOMPARE(g.refreshes, 2);
+  // A handler that changes the value changes it without a repaint.
+  g.OnPosChange = [](QObject*, int& pos) { pos = 7; };
+  g.SetPosition(40);
+  QCOMPARE(g.Position(), 7);
+  QCOMPARE(g.refreshes, 3);
+}
+
+void GuageTest::resizeReallocatesBitmap() {
+  TMyGuage g;
+  g.grab();
+  QCOMPARE(g.Bitmap().size(), QSize(150, 22));
+  g.resize(200, 30);
+  g.grab();
+  QCOMPARE(g.Bitmap().size(), QSize(200, 30));
+}
+
+void GuageTest::trackBarSelectionRange() {
+  TMyTrackBar bar;
+  bar.resize(200, 30);
+  bar.setRange(0, 100);
+  QVERIFY(!bar.EnableSelRange());
+  const QImage plain = bar.grab().toImage();
+  bar.SetSelStart(20);
+  bar.SetSelEnd(70);
+  QCOMPARE(bar.grab().toImage(), plain);  // selection not shown
+  bar.SetEnableSelRange(true);
+  QVERIFY(bar.grab().toImage() != plain);
+}
+
+QTEST_MAIN(GuageTest)
+#include "tst_Guage.moc"
