@@ -202,8 +202,12 @@ void LoadConc(const IniFile& ini) {
   }
   for (int r = 0; r < count; ++r) {  // a negative count appends nothing
     CONC_PARAMS row;
-    row.Area = ReadU16(ini, kConc, Key("Area_", r), 1);
-    row.Disk = ReadU16(ini, kConc, Key("Disk_", r), 1);
+    // Rack and rack type go into the standards and from there into method
+    // and data files, whose readers refuse values outside these ranges.
+    row.Area = static_cast<uint16_t>(
+        ReadRanged(ini, kConc, Key("Area_", r), 1, 0, SettingsLimits::MaxRackArea));
+    row.Disk = static_cast<uint16_t>(
+        ReadRanged(ini, kConc, Key("Disk_", r), 1, 0, SettingsLimits::MaxRackType));
     row.Cup = ReadU16(ini, kConc, Key("Cup_", r), 1);
     for (int c = 0; c < 3; ++c) row.Conc[c] = ini.ReadFloat(kConc, ConcKey(r, c), 0.0);
     ConcList->Add(row);

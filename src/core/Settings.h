@@ -29,4 +29,6 @@ inline constexpr int MaxConcRows = 1000;     // standard rows of "Conc"
 inline constexpr int DecimalFormatCount = 6; // DRDisplayFormat 0..5
 inline constexpr int ConcUnitCount = 4;      // Unit_n 0..3
 inline constexpr int FilterTypeCount = 3;    // FilterType 0..2
+inline constexpr int MaxRackArea = 3;        // Area_r: 0 none, racks 1..3
+inline constexpr int MaxRackType = 4;        // Disk_r: 0 none, rack types 1..4
 }  // namespace SettingsLimits

@@ -175,6 +175,9 @@ class SettingsTest : public QObject {
         << "DRDisplayFormat" << "5" << "System" << "DRDisplayFormat" << "5";
     QTest::newRow("filter out of range") << QByteArray("[FilterType]\nFilterType=3\n")
         << "FilterType" << "2" << "FilterType" << "FilterType" << "2";
+    QTest::newRow("rack and rack type out of range")
+        << QByteArray("[Conc]\nCount=3\nArea_0=4\nDisk_0=5\nArea_1=0\nDisk_1=4\nArea_2=-1\nDisk_2=65537\n")
+        << "ConcList" << "1/1/1 0,0,0;0/4/1 0,0,0;1/1/1 0,0,0" << "Conc" << "Area_0" << "1";
     QTest::newRow("filter in range") << QByteArray("[FilterType]\nFilterType=0\n")
         << "FilterType" << "0" << "FilterType" << "FilterType" << "0";
     // Reals written back unchanged.
