@@ -38,10 +38,10 @@ TAMVEK_API void Fit0(int m, int first, int last, double* x, double* y, double* c
 
 // Like Fit0 with m from 1 to 20 and coef of max(m, 10) slots (slots m..9 are 0);
 // r is the linear correlation from double sums for every m, rsd the relative
-// standard deviation (percent) of the non-zero x values. Degenerate data or m
-// out of range: coefficients 0, r = 0, rsd untouched. A fault elsewhere (no
-// points, overflow) leaves the outputs as far as they were written
-// (coefficients, then r, then rsd). Always returns true.
+// standard deviation (percent) of the non-zero x values. Degenerate data, no
+// points, m out of range or an overflow in the fit: coefficients 0, r = 0, rsd
+// untouched. An overflow in the correlation gives r = 0 with rsd untouched; one
+// in the spread leaves rsd untouched. Always returns true.
 TAMVEK_API bool Fit(int m, int first, int last, double* x, double* y, double* coef, double& r,
                     double& rsd);
 

@@ -149,6 +149,18 @@ class PolynomialFitTest : public QObject {
     QCOMPARE(corr, 0.0);
   }
 
+  // Abscissae near 3000: the float sums round, so a line's r differs from the
+  // double-precision r that Fit gives for the same points.
+  void fit0LineCorrelationInSinglePrecision() {
+    Values x{3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009};
+    Values y{5995, 6003, 6011, 6004, 6012, 6005, 6013, 6021, 6014, 6022};
+    double out[10], resid[10], corr = 0.0, spread = 0.0;
+    Fit0(2, 0, 10, x.data(), y.data(), out, corr, resid);
+    CompareNear(corr, 0.85850773130121594, 1e-12, "r", 0);
+    Fit(2, 0, 10, x.data(), y.data(), out, corr, spread);
+    CompareNear(corr, 0.8553372034476997, 1e-12, "r", 0);
+  }
+
   void fit_data() {
     QTest::addColumn<int>("m");
     QTest::addColumn<Values>("x");
