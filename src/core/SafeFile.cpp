@@ -19,8 +19,9 @@ bool Write(const QString& path, const QByteArray& data, QString* error) {
     file.cancelWriting();
     return false;
   }
-  // A buffered write fails only when the buffer reaches the disk; commit()
-  // would not notice a failed flush and replace the old file with a short one.
+  // Nothing is buffered here, so this flush has nothing left to write; it
+  // stays as a guard, because commit() does not check a failed flush and
+  // would replace the old file with a short one.
   if (!file.flush()) {
     if (error) *error = file.errorString();
     file.cancelWriting();
