@@ -101,6 +101,11 @@ class TVtComm32 : public TvwComm32 {
   // The stop command followed by Abort; the result of the send.
   int StopAll();
 
+  // Contact handshake: link checks until the instrument answers or
+  // ContactTime ms have passed; any good frame counts.  0 when it answered,
+  // 1 when not (Connected is then false).
+  int Contact();
+
   // Starts the reply-timeout thread (once; later calls do nothing).
   void StartTimeoutThread();
   bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }

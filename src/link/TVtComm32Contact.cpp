@@ -1,0 +1,21 @@
+// The contact handshake of the link object.
+#include "core/Clock.h"
+#include "link/TVtComm32.h"
+
+int TVtComm32::Contact() {
+  Connected = true;
+  AwaitingFirstFrame = 1;
+  const int64_t t0 = Clock::TickCount();
+  for (;;) {
+    if (CheckLink(2) == LinkDone && WaitEvent(2) == LinkDone) break;
+    if (static_cast<uint64_t>(Clock::TickCount() - t0) > ContactTime.load()) break;
+    // Any good frame from the instrument counts as contact.
+    Clock::Delay(5);
+    if (AwaitingFirstFrame != 1) break;
+  }
+  if (AwaitingFirstFrame != 0) {
+    Connected = false;
+    return 1;
+  }
+  return 0;
+}
