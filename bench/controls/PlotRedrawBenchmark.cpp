@@ -104,7 +104,15 @@ class CaptureReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) realTimeUs[run.benchmark_name()] = run.GetAdjustedRealTime();
+    // With repetitions the mean stands for the benchmark; otherwise the run.
+    for (const Run& run : runs) {
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name == "mean") realTimeUs[name] = run.GetAdjustedRealTime();
+      } else if (!realTimeUs.count(name) || run.repetitions <= 1) {
+        realTimeUs[name] = run.GetAdjustedRealTime();
+      }
+    }
   }
   std::map<std::string, double> realTimeUs;
 };

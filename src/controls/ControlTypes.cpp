@@ -2,8 +2,6 @@
 
 #include <QGuiApplication>
 #include <QPalette>
-#include <climits>
-#include <cmath>
 
 namespace {
 
@@ -60,11 +58,4 @@ Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
     case bsSolid:
     default: return Qt::SolidPattern;
   }
-}
-
-int TruncToInt(double value) {
-  if (std::isnan(value)) return 0;
-  if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(value);  // truncates toward zero
 }

@@ -80,4 +80,9 @@ struct TMyRect {
 
 // Truncation toward zero to a pixel coordinate; saturates instead of
 // overflowing, NaN gives 0.
-int TruncToInt(double value);
+inline int TruncToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return 2147483647;
+  if (value <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(value);  // truncates toward zero
+}

@@ -4,17 +4,10 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
-#include <climits>
 #include <cmath>
 
 namespace {
 
-int AddClamped(int a, int b) {
-  const long long v = static_cast<long long>(a) + b;
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
 
 // A frame of width 1: `topLeft` on the top and left sides, `bottomRight` on
 // the bottom and right sides.
@@ -254,15 +247,6 @@ TMyPlot::Mapper TMyPlot::GetMapper() const {
   return m;
 }
 
-QPoint TMyPlot::Mapper::Map(double X, double Y) const {
-  int x = AddClamped(B.Left, TruncToInt(X * sx - XMin * sx));
-  int y = AddClamped(B.Bottom, -TruncToInt(Y * sy - YMin * sy));
-  if (X == XMax) x = B.Right;
-  if (X == XMin) x = B.Left;
-  if (Y == YMax) y = B.Top;
-  if (Y == YMin) y = B.Bottom;
-  return QPoint(x, y);
-}
 
 void TMyPlot::ValueToPoint(double X, double Y, QPoint* point) const {
   if (!point) return;

@@ -11,7 +11,9 @@
 // full only after an invalidation (settings, ranges, resize, zoom).
 #include <QImage>
 #include <QMenu>
+#include <QHash>
 #include <QPointer>
+#include <QStaticText>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -155,7 +157,20 @@ class TMyPlot : public QWidget {
   struct Mapper {
     TRect B;
     double XMin, XMax, YMin, YMax, sx, sy;
-    QPoint Map(double X, double Y) const;
+    QPoint Map(double X, double Y) const {
+      int x = AddClamped(B.Left, TruncToInt(X * sx - XMin * sx));
+      int y = AddClamped(B.Bottom, -TruncToInt(Y * sy - YMin * sy));
+      // Exact values snap to the edges, in this order.
+      if (X == XMax) x = B.Right;
+      if (X == XMin) x = B.Left;
+      if (Y == YMax) y = B.Top;
+      if (Y == YMin) y = B.Bottom;
+      return QPoint(x, y);
+    }
+    static int AddClamped(int a, int b) {
+      const long long v = static_cast<long long>(a) + b;
+      return v > 2147483647LL ? 2147483647 : v < -2147483648LL ? -2147483647 - 1 : static_cast<int>(v);
+    }
   };
   Mapper GetMapper() const;
 
@@ -169,6 +184,12 @@ class TMyPlot : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  struct LabelText {
+    QStaticText text;
+    int advance = 0;
+  };
+  const LabelText& CachedLabel(QPainter& canvas, const QString& text);
+  void DrawLabel(QPainter& canvas, int x, int y, const LabelText& label);
   void PaintToImpl(QPainter& canvas, const TRect& R, bool screen);
   void DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left);
   void DrawAxisBottom(QPainter& canvas);
@@ -204,6 +225,8 @@ class TMyPlot : public QWidget {
   bool FScreenCurrent = false;
   bool FFullRedraw = true;
 
+  QHash<QString, LabelText> FLabelCache;
+  QString FLabelCacheKey;
   std::unique_ptr<TMyMemBitmap> FBitmap;
   std::unique_ptr<TMyAxis> FLeftAxis;
   std::unique_ptr<TMyAxis> FTopAxis;

@@ -122,6 +122,36 @@ bool TMyPlot::GetGridPos(int k, double upper, double lower, double& result) {
   return false;
 }
 
+const TMyPlot::LabelText& TMyPlot::CachedLabel(QPainter& canvas, const QString& text) {
+  // Labels repeat from paint to paint: keep their shaped text and advance
+  // for the font and resolution they were made for.
+  const QPaintDevice* device = canvas.device();
+  const QString key = canvas.font().key() + u'/' + QString::number(device ? device->logicalDpiX() : 0) + u'/' +
+                      QString::number(device ? device->logicalDpiY() : 0);
+  if (key != FLabelCacheKey || FLabelCache.size() > 1024) {
+    FLabelCache.clear();
+    FLabelCacheKey = key;
+  }
+  auto it = FLabelCache.find(text);
+  if (it == FLabelCache.end()) {
+    LabelText label;
+    label.text = QStaticText(text);
+    label.text.setTextFormat(Qt::PlainText);
+    label.text.prepare(QTransform(), canvas.font());
+    label.advance = canvas.fontMetrics().horizontalAdvance(text);
+    it = FLabelCache.insert(text, label);
+  }
+  return *it;
+}
+
+void TMyPlot::DrawLabel(QPainter& canvas, int x, int y, const LabelText& label) {
+  if (label.advance == 0 && label.text.text().isEmpty()) return;
+  if (canvas.transform().isIdentity())
+    canvas.drawStaticText(QPoint(x, y), label.text);
+  else
+    TextOutAt(canvas, x, y, label.text.text());
+}
+
 void TMyPlot::GetAxisLabel(TMyAxis* axis, int labelIndex, double value, QString& text) {
   if (OnGetAxisLabel) OnGetAxisLabel(this, axis, labelIndex, value, text);
 }
@@ -202,7 +232,8 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
     }
     QString text = FormatFloat(axis->LabelFormat(), v);
     GetAxisLabel(axis, i, v, text);
-    const int cx = fm.horizontalAdvance(text);
+    const LabelText& label = CachedLabel(canvas, text);
+    const int cx = label.advance;
     const int cy = fm.height();
     TRect r;
     r.Left = left ? B.Left - cx - t - 2 : B.Right + t + 1;
@@ -210,7 +241,7 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
     r.Top = i == 0 ? y - cy : y - cy / 2;
     r.Bottom = r.Top + cy;
     canvas.setPen(textPen);
-    TextOutAt(canvas, r.Left, r.Top, text);
+    DrawLabel(canvas, r.Left, r.Top, label);
     axis->LabelRects().append(r);
     axis->LabelTexts().append(text);
     if (i > 0 && i < div.n && axis->Grid()->Visible()) {
@@ -280,7 +311,8 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
     const int x = map.Map(v, 0).x();
     QString text = FormatFloat(axis->LabelFormat(), v);
     GetAxisLabel(axis, j, v, text);
-    const int cx = fm.horizontalAdvance(text);
+    const LabelText& label = CachedLabel(canvas, text);
+    const int cx = label.advance;
     const int cy = fm.height();
     TRect r;
     r.Left = x - cx / 2;
@@ -290,7 +322,7 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
     axis->LabelRects().append(r);
     axis->LabelTexts().append(text);
     canvas.setPen(textPen);
-    TextOutAt(canvas, r.Left, r.Top, text);
+    DrawLabel(canvas, r.Left, r.Top, label);
     if (i > 0 && i < div.n && axis->Grid()->Visible()) {
       canvas.setPen(QPen(ToQColor(axis->Grid()->Color()), 0, ToQtPenStyle(axis->Grid()->Style())));
       LineTo(canvas, x, B.Bottom - 1, x, B.Top);

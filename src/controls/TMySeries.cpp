@@ -201,9 +201,9 @@ void TMySeries::DrawLines(QPainter& canvas) {
   poly.reserve(n);
   const double* xs = FXList.Data();
   const double* ys = FYList.Data();
-  QPoint p;
+  const TMyPlot::Mapper map = FPlot->GetMapper();
   for (int i = 0; i < n; ++i) {
-    FPlot->ValueToPoint(xs[i], ys[i], &p);
+    const QPoint p = map.Map(xs[i], ys[i]);
     if (poly.isEmpty() || poly.constLast() != p) poly.append(p);
   }
   if (poly.size() < 2) return;
@@ -224,9 +224,10 @@ void TMySeries::DrawSeries(QPainter& canvas) {
   int candIndex = 0;
   const QColor fill = ToQColor(FFillColor);
   QPoint prev;
+  TMyPlot* plot = FPlot.data();
   for (int i = 0; i < Count(); ++i) {
     QPoint p;
-    FPlot->ValueToPoint(FXList.GetValue(i), FYList.GetValue(i), &p);
+    plot->ValueToPoint(FXList.GetValue(i), FYList.GetValue(i), &p);
     if (i == 0) prev = p;
     QPen pen = CosmeticPen(FLineColor);
     canvas.setPen(pen);
