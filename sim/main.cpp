@@ -6,8 +6,8 @@
 // Prints "PTY <slave path>" once the line is ready, then one line per frame
 // received ("RX ...") and per control line (see Simulator.h and
 // FaultRules.h for the rules).  QELTO_TIME_SCALE scales every delay and the
-// live-point period like the workstation's clock.  Ends on "quit", SIGINT or
-// SIGTERM.
+// live-point period like the workstation's clock.  Ends on "quit", SIGINT,
+// SIGTERM, the end of a control pipe or the end of its parent.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -126,6 +127,12 @@ int main(int argc, char** argv) {
     }
   }
 
+  // End with the program that started us (a test that was killed).
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // Control lines through a pipe: the end of the pipe ends the simulator.
+  struct stat in{};
+  const bool stdinIsPipe = fstat(STDIN_FILENO, &in) == 0 && S_ISFIFO(in.st_mode);
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
@@ -154,6 +161,7 @@ int main(int argc, char** argv) {
       const ssize_t n = ::read(STDIN_FILENO, text, sizeof text);
       if (n <= 0) {
         stdinOpen = false;
+        if (stdinIsPipe) g_stop = 1;
       } else {
         controlBuffer.append(text, static_cast<size_t>(n));
         size_t nl;

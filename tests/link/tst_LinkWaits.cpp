@@ -1,0 +1,208 @@
+// Reply waits over a pseudo-terminal against the simulator: re-sends, busy
+// answers, early replies, Abort, damaged and split frames, and one exchange
+// at a time across threads.
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "LinkFixture.h"
+#include "PtyPair.h"
+
+namespace {
+constexpr double kScale = 0.1;
+}
+
+class TestLinkWaits : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    fixture_ = std::make_unique<LinkFixture>(kScale);
+    QVERIFY(fixture_->Start());
+    fixture_->Thread().Dispatcher().AddObserver([this](const LinkFrame& f) {
+      if (f[1] == kStreamSource && f[2] == 0x70) ++extraFrames_;
+    });
+  }
+  void cleanupTestCase() { fixture_.reset(); }
+
+  void init() {
+    QVERIFY(fixture_->Sim().Control("clear"));
+    fixture_->Sim().ClearLines();
+    extraFrames_ = 0;
+  }
+
+  void waitReplyRetry_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<bool>("onWorker");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("framesSent");
+    QTest::newRow("plain reply") << "" << 2 << false << 0 << 1;
+    QTest::newRow("silence: two re-sends, then 1") << "silent 5" << 2 << false << 1 << 3;
+    QTest::newRow("silence on a worker") << "silent 5" << 2 << true << 1 << 3;
+    QTest::newRow("single try: -1, no re-send") << "silent 5" << 1 << false << -1 << 1;
+    QTest::newRow("busy then done: uncounted re-send") << "busy 5:1" << 2 << false << 0 << 2;
+    QTest::newRow("busy three times with two tries") << "busy 5:3" << 2 << true << 0 << 4;
+    QTest::newRow("single try gives busy as it is") << "busy 5:1" << 1 << false << 1 << 1;
+    QTest::newRow("one silence then a reply") << "silent 5:1" << 2 << false << 0 << 2;
+    QTest::newRow("instrument status") << "status 5:18" << 2 << false << 18 << 1;
+    QTest::newRow("late reply within the time") << "delay 5:400" << 1 << false << 0 << 1;
+    QTest::newRow("split 5 + 7") << "split 5:5" << 1 << false << 0 << 1;
+    QTest::newRow("split on a worker") << "split 5:1" << 1 << true << 0 << 1;
+    QTest::newRow("merged with a data frame") << "merge 5" << 1 << false << 0 << 1;
+    QTest::newRow("garbage before") << "garbage 5:7" << 1 << false << 0 << 1;
+    QTest::newRow("start byte with a wrong source before") << "decoy 5" << 1 << false << 0 << 1;
+    QTest::newRow("corrupt once, then re-sent") << "corrupt 5:1" << 2 << false << 0 << 2;
+    QTest::newRow("corrupt single try") << "corrupt 5" << 1 << false << -1 << 1;
+  }
+  void waitReplyRetry() {
+    QFETCH(QString, rule);
+    QFETCH(int, tries);
+    QFETCH(bool, onWorker);
+    QFETCH(int, result);
+    QFETCH(int, framesSent);
+    if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
+    TVtComm32& link = fixture_->Link();
+    int got = 99;
+    const auto exchange = [&] {
+      const int sent = link.SendCommand(5, {7, 9}, 2);
+      got = sent == 0 ? link.WaitReplyRetry(1, tries) : 100 + sent;
+    };
+    if (onWorker) {
+      std::thread worker(exchange);
+      // The GUI thread keeps its events flowing meanwhile.
+      while (got == 99) QTest::qWait(5);
+      worker.join();
+    } else {
+      exchange();
+    }
+    QCOMPARE(got, result);
+    QTRY_COMPARE(fixture_->Sim().CountReceived(5), framesSent);
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(5), framesSent);
+    if (rule.startsWith("merge")) QCOMPARE(extraFrames_.load(), 1);
+  }
+
+  void replyBeforeTheWaitIsNotMissed() {
+    TVtComm32& link = fixture_->Link();
+    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    // No events processed: the reply is read and matched meanwhile.
+    QTRY_COMPARE_WITH_TIMEOUT(link.ReplyStatus.load(), 0, 2000);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(link.WaitReply(10), 0);
+    QVERIFY2(t.elapsed() < fixture_->Real(1000), qPrintable(QString::number(t.elapsed())));
+  }
+
+  void abortEndsTheWaitAtOnce_data() {
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("GUI thread waits") << false;
+    QTest::newRow("worker waits") << true;
+  }
+  void abortEndsTheWaitAtOnce() {
+    QFETCH(bool, onWorker);
+    QVERIFY(fixture_->Sim().Control("silent 5"));
+    TVtComm32& link = fixture_->Link();
+    QElapsedTimer t;
+    std::atomic<int> got{99};
+    std::atomic<qint64> endedAfter{0};
+    const auto exchange = [&] {
+      t.start();
+      const int r = link.SendCommand(5, {7, 9}, 2);
+      got = r == 0 ? link.WaitReplyRetry(20, 3) : 100 + r;
+      endedAfter = t.elapsed();
+    };
+    if (onWorker) {
+      std::thread worker(exchange);
+      QTRY_VERIFY(link.Busy());
+      link.Abort();
+      worker.join();
+    } else {
+      QTimer::singleShot(fixture_->Real(500), [&] { link.Abort(); });
+      exchange();
+    }
+    QCOMPARE(got.load(), 0);
+    // 20 s at this scale are 2000 ms; Abort came after at most 50.
+    QVERIFY2(endedAfter < fixture_->Real(10000), qPrintable(QString::number(endedAfter)));
+    QCOMPARE(fixture_->Sim().CountReceived(5), 1);
+  }
+
+  void waitKeepsTheEventLoopRunning() {
+    QVERIFY(fixture_->Sim().Control("delay 5:600"));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(5);
+    TVtComm32& link = fixture_->Link();
+    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(link.WaitReply(2), 0);
+    QVERIFY(ticks >= 3);
+    QVERIFY(!link.Busy());
+  }
+
+  void exchangesOfThreadsDoNotOverlap() {
+    // The worker's reply takes a while; the GUI thread's command must not
+    // go out before the worker's exchange is over.
+    QVERIFY(fixture_->Sim().Control("delay 5:500"));
+    TVtComm32& link = fixture_->Link();
+    std::atomic<int> workerResult{99};
+    std::atomic<qint64> workerEnd{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread worker([&] {
+      const int r = link.SendCommand(5, {7, 9}, 2);
+      workerResult = r == 0 ? link.WaitReply(5) : 100 + r;
+      workerEnd = clock.nsecsElapsed();
+    });
+    QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
+    QCOMPARE(link.SendCommand(6, {1}, 1), 0);
+    const qint64 guiSent = clock.nsecsElapsed();
+    QCOMPARE(link.WaitReply(5), 0);
+    worker.join();
+    QCOMPARE(workerResult.load(), 0);
+    QVERIFY(workerEnd.load() > 0 && workerEnd.load() <= guiSent);
+  }
+
+  void stopAllEndsAnotherThreadsWait() {
+    QVERIFY(fixture_->Sim().Control("silent 5"));
+    TVtComm32& link = fixture_->Link();
+    std::atomic<int> workerResult{99};
+    std::thread worker([&] {
+      const int r = link.SendCommand(5, {7, 9}, 2);
+      workerResult = r == 0 ? link.WaitReplyRetry(20, 3) : 100 + r;
+    });
+    QTRY_VERIFY(link.Busy());
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(link.StopAll(), 0);
+    worker.join();
+    QVERIFY(t.elapsed() < fixture_->Real(10000));
+    QCOMPARE(workerResult.load(), 0);
+    QTRY_VERIFY(fixture_->Sim().Received().contains("01 FF 00 00 01 01 01 00 00 00 FF 02"));
+    QVERIFY(link.AbortRequested);
+  }
+
+  void waitWithoutTheTimeoutThreadCountsItsSlices() {
+    // No reply-timeout thread and nobody answering: the wait ends after
+    // (seconds * 5 + 1) slices of 200 ms.
+    PtyPair pty;
+    QVERIFY(pty.Ok());
+    SerialPortNames::SetMapping({{"COM3", fixture_->Sim().PtyPath()}, {"COM4", pty.SlavePath()}});
+    TVtComm32 link;
+    link.SetPortA("COM4");
+    QVERIFY(link.Open());
+    link.Connected = true;
+    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    const int64_t start = Clock::TickCount();
+    QCOMPARE(link.WaitEvent(1), -1);
+    const int64_t took = Clock::TickCount() - start;
+    QVERIFY2(took >= 1200 && took < 2000, qPrintable(QString::number(took)));
+  }
+
+ private:
+  std::unique_ptr<LinkFixture> fixture_;
+  std::atomic<int> extraFrames_{0};
+};
+
+QTEST_GUILESS_MAIN(TestLinkWaits)
+#include "tst_LinkWaits.moc"
