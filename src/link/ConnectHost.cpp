@@ -27,13 +27,3 @@ void RunOnGuiThread(std::function<void()> fn) {
   }
   QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
 }
-
-void RunOnGuiThreadAndWait(const std::function<void()>& fn) {
-  if (!fn) return;
-  if (OnGuiThreadOrNoApp()) {
-    fn();
-    return;
-  }
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&fn] { fn(); },
-                            Qt::BlockingQueuedConnection);
-}

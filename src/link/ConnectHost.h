@@ -39,6 +39,5 @@ void SetConnectHost(IConnectHost* host);
 // no application object), otherwise queued to the GUI thread's event loop
 // without waiting for it.
 void RunOnGuiThread(std::function<void()> fn);
-// Runs `fn` on the GUI thread and returns when it has run.  A worker waits
-// for the GUI thread, which must not be waiting for that worker meanwhile.
-void RunOnGuiThreadAndWait(const std::function<void()>& fn);
+// (To run something on the GUI thread and wait for it: RunOnGuiThreadAndWait
+// of link/LiveHandOver.h.)
