@@ -48,6 +48,10 @@ TMyPlot::~TMyPlot() {
   FRightAxis.reset();
   FBottomAxis.reset();
   FSeriesList->ClearSeries();
+  // Series that were unlinked from the list but still name this plot may be
+  // children of it, freed only after this destructor: let them forget it.
+  for (TMySeries* series : findChildren<TMySeries*>())
+    if (series->FPlot.data() == this) series->FPlot = nullptr;
   FSeriesList.reset();
   FUndoZoom.reset();
 }

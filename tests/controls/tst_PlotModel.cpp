@@ -364,7 +364,12 @@ void PlotModelTest::seriesListOwnership() {
   delete owned;
   QCOMPARE(plot->SeriesList()->Count(), 1);
 
-  delete plot;  // frees c; a was unlinked and survives
+  // An unlinked series owned by the plot as a child is freed after it.
+  auto* child = new TMySeries(plot);
+  child->SetPlot(plot);
+  plot->SeriesList()->RemoveSeries(child);
+
+  delete plot;  // frees c and the child; a was unlinked and survives
   QVERIFY(c.isNull());
   QVERIFY(!a.isNull());
   QCOMPARE(a->Plot(), nullptr);

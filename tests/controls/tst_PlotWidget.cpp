@@ -46,6 +46,7 @@ class PlotWidgetTest : public QObject {
   void printToPdf();
   void peakMarkNearTopFlipsBelow();
   void resizeRecreatesBuffer();
+  void seriesAreClippedToBody();
 };
 
 void PlotWidgetTest::newPlotDefaults() {
@@ -442,6 +443,37 @@ void PlotWidgetTest::resizeRecreatesBuffer() {
   plot.grab();
   QCOMPARE(plot.DCanvas(), static_cast<QPaintDevice*>(&plot));
   QCOMPARE(plot.LiveCanvas(), nullptr);
+}
+
+void PlotWidgetTest::seriesAreClippedToBody() {
+  TMyPlot plot;
+  plot.LeftAxis()->Grid()->SetVisible(false);
+  plot.BottomAxis()->Grid()->SetVisible(false);
+  plot.LeftAxis()->SetLineVisible(false);
+  plot.TopAxis()->SetLineVisible(false);
+  auto* series = new TMySeries(&plot);
+  series->SetPlot(&plot);
+  series->SetLineColor(clRed);
+  series->AddXY(-50, 20);   // left of the range
+  series->AddXY(50, 80);
+  series->AddXY(60, 500);   // far above it
+  series->AddXY(70, 80);
+  series->AddXY(150, 20);   // right of the range
+  series->AddXY(160, -300); // below it
+  const QImage image = DrawInto(plot);
+  const TRect B = plot.BodyRect();
+  const QColor red(Qt::red);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 400; ++x) {
+      if (image.pixelColor(x, y) != red) continue;
+      if (x > B.Left && x < B.Right && y > B.Top && y < B.Bottom) ++inside;
+      else ++outside;
+    }
+  QVERIFY(inside > 50);
+  QCOMPARE(outside, 0);  // nothing on the left and top border lines or beyond
+  QCOMPARE(TMyPlot::GetReverseColor(0x123456), TColor(0xEDCBA9));
+  QCOMPARE(TMyPlot::GetReverseColor(static_cast<TColor>(0x8000000F)), TColor(0xFFFFF0));
 }
 
 QTEST_MAIN(PlotWidgetTest)

@@ -163,10 +163,10 @@ void PlotZoomTest::rightPressCancelsDrag() {
   QTest::mousePress(plot, Qt::LeftButton, {}, a);
   QTest::mouseMove(plot, b);
   plot->invalidations = 0;
-  plot->MouseDown(mbRight, {}, b.x(), b.y());
+  QTest::mousePress(plot, Qt::RightButton, {}, b);
   QVERIFY(!plot->Zooming());
   QCOMPARE(plot->invalidations, 1);  // repaint removes the rectangle
-  plot->MouseUp(mbRight, {}, b.x(), b.y());
+  QTest::mouseRelease(plot, Qt::RightButton, {}, b);
   QTest::mouseRelease(plot, Qt::LeftButton, {}, b);
   QCOMPARE(plot->ZoomHistory()->Count(), 0);
   QCOMPARE(plot->GetAxisBound(), TMyRect(0, 100, 100, 0));
