@@ -1,0 +1,63 @@
+#include "app/TestHookPresenter.h"
+
+#include <QTimer>
+
+#include "core/Globals.h"
+#include "shell/MainForm.h"
+
+TestHookPresenter* TestHookPresenter::FromEnvironment() {
+  const QString log = qEnvironmentVariable("QELTO_PRESENTER_LOG");
+  if (log.isEmpty()) return nullptr;
+  return new TestHookPresenter(log);
+}
+
+TestHookPresenter::TestHookPresenter(const QString& logFile) : logFile_(logFile) {
+  const QStringList answers = qEnvironmentVariable("QELTO_SCRIPTED_ANSWERS").split(u',', Qt::SkipEmptyParts);
+  for (const QString& answer : answers) {
+    bool ok = false;
+    const int id = answer.trimmed().toInt(&ok);
+    if (ok) answers_.enqueue(id);
+  }
+}
+
+void TestHookPresenter::AppendLine(const QString& line) {
+  QFile file(logFile_);
+  if (!file.open(QIODevice::Append | QIODevice::Text)) return;
+  file.write(line.toUtf8());
+  file.write("\n");
+}
+
+int TestHookPresenter::MessageBox(const QString& text, const QString&, unsigned style) {
+  std::lock_guard lock(mutex_);
+  int answer = IDOK;
+  if (!answers_.isEmpty()) {
+    answer = answers_.dequeue();
+  } else {
+    switch (style & 0x0F) {
+      case MB_YESNO: case MB_YESNOCANCEL: answer = IDYES; break;
+      default: answer = IDOK; break;
+    }
+  }
+  QString flat = text;
+  flat.replace(QLatin1String("\r"), QString()).replace(QLatin1String("\n"), QLatin1String("\\n"));
+  AppendLine(QStringLiteral("message\t%1\t%2").arg(style).arg(flat));
+  return answer;
+}
+
+QString TestHookPresenter::GetOpenFileName(const FileDialogRequest&) { return {}; }
+QString TestHookPresenter::GetSaveFileName(const FileDialogRequest&) { return {}; }
+bool TestHookPresenter::PrintDialog(QPrinter*) { return false; }
+
+void ApplyQuitAfterHook(TMainForm& window, TestHookPresenter* log) {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("QELTO_QUIT_AFTER_MS", &ok);
+  if (!ok) return;
+  if (log) {
+    log->AppendLine(QStringLiteral("state\tuser=%1\trights=%2\tdebug=%3\tlauncher=%4")
+                        .arg(CurrentUserInfo.GetName())
+                        .arg(CurrentUserInfo.Rights, 0, 16)
+                        .arg(IsDebugMode() ? 1 : 0)
+                        .arg(LauncherPath));
+  }
+  QTimer::singleShot(ms, &window, [&window] { window.close(); });
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Test tooling of the real program, switched on by environment variables
+// (never set in normal use):
+//
+//   QELTO_PRESENTER_LOG=<file>   every message box is appended to <file> as
+//                                one line "message\t<style>\t<text>" (line
+//                                breaks of the text written as "\n") and
+//                                answered without showing anything; file
+//                                dialogs answer Cancel, print dialogs No.
+//   QELTO_SCRIPTED_ANSWERS=6,7   answers of the boxes, in order (IDOK 1,
+//                                IDCANCEL 2, IDYES 6, IDNO 7); when they run
+//                                out a box answers its first button.
+//   QELTO_QUIT_AFTER_MS=<ms>     once the main window is shown, appends
+//                                "state\tuser=<name>\trights=<hex>\tdebug=<0|1>
+//                                \tlauncher=<path>" to the log and closes
+//                                the main window after <ms> milliseconds.
+#include <QFile>
+#include <QQueue>
+#include <QString>
+#include <mutex>
+
+#include "core/Presenter.h"
+
+class TMainForm;
+
+class TestHookPresenter : public IPresenter {
+ public:
+  // The presenter of the environment, or null when QELTO_PRESENTER_LOG is
+  // not set.
+  static TestHookPresenter* FromEnvironment();
+
+  explicit TestHookPresenter(const QString& logFile);
+
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override;
+  QString GetOpenFileName(const FileDialogRequest& request) override;
+  QString GetSaveFileName(const FileDialogRequest& request) override;
+  bool PrintDialog(QPrinter* printer) override;
+
+  void AppendLine(const QString& line);
+
+ private:
+  std::mutex mutex_;
+  QString logFile_;
+  QQueue<int> answers_;
+};
+
+// Runs QELTO_QUIT_AFTER_MS for the shown main window (nothing when unset).
+void ApplyQuitAfterHook(TMainForm& window, TestHookPresenter* log);

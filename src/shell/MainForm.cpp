@@ -1,0 +1,563 @@
+#include "shell/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controls/TMyGuage.h"
+#include "core/ApplicationTitle.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+#include "link/TVtComm32.h"
+#include "measure/TSampleForm.h"
+#include "measure/TScanForm.h"
+#include "measure/TStdForm.h"
+#include "report/TKVReportForm.h"
+#include "service/TTestForm.h"
+#include "setup/TMeterFrameForm_1.h"
+#include "setup/TSetupForm.h"
+#include "shell/MainFormTexts.h"
+#include "shell/RunLog.h"
+#include "shell/SharedWindowRoutines.h"
+#include "shell/ShellImages.h"
+#include "shell/TStatusBar.h"
+#include "speciation/TSaParamForm.h"
+
+TMainForm* MainForm = nullptr;
+std::atomic<int32_t> PacketRate{0};
+
+namespace {
+
+constexpr int kChineseLocaleId = 0x0804;
+constexpr char kLogDatabaseFile[] = "qelto.mdb";
+constexpr char kLogConnectionPrefix[] = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=";
+
+// Tool image indexes of the buttons' start states.
+enum ToolImageIndex {
+  ImgNew = 0, ImgOpen = 1, ImgSave = 2, ImgPrint = 3, ImgStart = 4, ImgAuto = 5, ImgStop = 6,
+  ImgReCal = 7, ImgComm = 8, ImgWash = 9, ImgLamp = 12, ImgFire = 14, ImgUV = 15, ImgHeat = 16,
+  ImgCooling = 18, ImgStir = 19, ImgBeam = 42,
+};
+
+QLabel* StatusLabel(const char* name, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setFrameShape(QFrame::Panel);
+  label->setFrameShadow(QFrame::Sunken);
+  label->setAutoFillBackground(true);
+  label->setContentsMargins(4, 0, 4, 0);
+  return label;
+}
+
+TLampPanel MakeLampPanel(const char* name, const char* title, const char* element, QWidget* parent) {
+  TLampPanel lamp;
+  lamp.Panel = new QWidget(parent);
+  lamp.Panel->setObjectName(QString::fromLatin1(name));
+  auto* layout = new QHBoxLayout(lamp.Panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(1);
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(21);
+  lamp.TitlePanel = StatusLabel(title, QString(), lamp.Panel);
+  lamp.ElementPanel = StatusLabel(element, QString(), lamp.Panel);
+  lamp.TitlePanel->setFont(font);
+  lamp.ElementPanel->setFont(font);
+  layout->addWidget(lamp.TitlePanel);
+  layout->addWidget(lamp.ElementPanel, 1);
+  lamp.Panel->setFixedWidth(TMainForm::kLampPanelWidth);
+  return lamp;
+}
+
+// The file part of a name written with either separator.
+QString FilePart(const QString& name) {
+  const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+  return name.mid(slash + 1);
+}
+
+}  // namespace
+
+int UserDefaultLocaleId() {
+  const QLocale locale;
+  if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China)
+    return kChineseLocaleId;
+  return 0;
+}
+
+TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
+  MainForm = this;
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(ApplicationTitle());
+
+  // The form itself.
+  auto* central = new QWidget(this);
+  auto* columns = new QVBoxLayout(central);
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(0);
+  BuildMenus();
+  BuildCoolBar();
+  columns->addWidget(CoolBar);
+  auto* body = new QHBoxLayout();
+  body->setSpacing(0);
+  BuildModuleBar();
+  body->addWidget(ModuleBar);
+  MainPanel = new QStackedWidget(central);
+  MainPanel->setObjectName(QStringLiteral("MainPanel"));
+  MainPanel->setFrameShape(QFrame::Box);
+  body->addWidget(MainPanel, 1);
+  columns->addLayout(body, 1);
+  setCentralWidget(central);
+  BuildStatusBar();
+  BuildTimers();
+
+  RunLog("************************Start**************************");
+
+  // The pages, docked into the page area.
+  MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
+  MainPanel->addWidget(MeterFrameForm_1);
+  StdForm = new TStdForm(MainPanel);
+  MainPanel->addWidget(StdForm);
+  StdForm->ClearCurves();
+  SampleForm = new TSampleForm(MainPanel);
+  MainPanel->addWidget(SampleForm);
+  UpdateStdList();
+  KVReportForm = new TKVReportForm(MainPanel);
+  MainPanel->addWidget(KVReportForm);
+  SetupForm = new TSetupForm(MainPanel);
+  MainPanel->addWidget(SetupForm);
+  TestForm = new TTestForm();
+  PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
+
+  Guage = new TMyGuage(this);
+  Guage->setObjectName(QStringLiteral("Guage"));
+  Guage->setParent(StatusBar);
+  Guage->setGeometry(StatusBar->PanelRect(2));
+  Guage->SetBorderStyle(bsNone);
+  Guage->SetBevelInner(bvLowered);
+  Guage->SetBackColor(clBtnFace);
+  Guage->SetShowText(false);
+  Guage->SetForeColor(clNavy);
+  Guage->show();
+  StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
+
+  ScanForm = new TScanForm(this);
+  SaParamForm = new TSaParamForm(this);
+
+  RefreshChannelColors();
+  RefreshPlotColors();
+
+  FirstTick = true;
+  TestTimer->start();
+
+  BusyIcon = QIcon();
+  InstItem->setVisible(false);
+
+  if (IsDebugMode()) {
+    ToolBar->setEnabled(false);
+    ModuleBar->setEnabled(false);
+    StartSelfCheckingS1->setVisible(true);
+  }
+
+  SetupBtn->setChecked(true);
+  SwitchPage();
+
+  const QString logDatabase = ProgramFolder() + QLatin1String(kLogDatabaseFile);
+  if (QFile::exists(logDatabase))
+    AdoConnectionString = QLatin1String(kLogConnectionPrefix) + QFileInfo(logDatabase).absoluteFilePath();
+
+  ChangeBriItem->setVisible(IsDebugMode());
+  StartSelfCheckingS1->setVisible(true);
+
+  const bool chinese = UserDefaultLocaleId() == kChineseLocaleId;
+  RunLumiscribe->setEnabled(chinese);
+  StartSelfCheckingS1->setEnabled(chinese);
+  if (!chinese) HelpItem->setEnabled(false);
+
+  HeatBtn->setText(QString::fromUtf8(_HeatOnStr));
+  TurnLampBtn->setText(QString::fromUtf8(_LampOffStr));
+  CoolingToolButton->setText(QString::fromUtf8(_OpenRefriStr));
+  StirToolButton->setText(QString::fromUtf8(_OpenMixingStr));
+  WarnPanel->setText(QString::fromUtf8(_LevelStr));
+  FluxPanel->setText(QString::fromUtf8(_GasFlowStr));
+  AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QStringLiteral("--")}));
+
+  SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
+}
+
+TMainForm::~TMainForm() {
+  delete MeterFrameForm_1;
+  delete StdForm;
+  delete SampleForm;
+  delete SetupForm;
+  delete TestForm;
+  delete KVReportForm;
+  PageList.clear();
+  delete Guage;
+  Guage = nullptr;
+  delete ScanForm;
+  if (MainForm == this) MainForm = nullptr;
+}
+
+// ---- Building ----------------------------------------------------------------
+
+void TMainForm::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu"));
+  auto menu = [bar](const char* name, const QString& title) {
+    QMenu* m = bar->addMenu(title);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  auto item = [](QMenu* m, const char* name, const QString& caption) {
+    QAction* a = m->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  FileMenu = menu("FileMenu", QStringLiteral("&File"));
+  ViewMenu = menu("ViewMenu", QStringLiteral("&View"));
+  MeasureMenu = menu("MeasureMenu", QStringLiteral("&Measure"));
+  SystemMenu = menu("SystemMenu", QStringLiteral("&System"));
+  HelpMenu = menu("HelpMenu", QStringLiteral("&Help"));
+
+  InstItem = item(ViewMenu, "InstItem", QStringLiteral("Initial settings"));
+  ParamItem = item(ViewMenu, "ParamItem", QStringLiteral("Set parameters"));
+  SampleItem = item(ViewMenu, "SampleItem", QStringLiteral("Sample measurements"));
+  StdItem = item(ViewMenu, "StdItem", QStringLiteral("Standard curves"));
+  ReportItem = item(ViewMenu, "ReportItem", QStringLiteral("Test results"));
+  QAction* pageItems[] = {InstItem, ParamItem, SampleItem, StdItem, ReportItem};
+  for (int i = 0; i < PageCount; ++i) {
+    pageItems[i]->setShortcut(QKeySequence(Qt::SHIFT | static_cast<Qt::Key>(Qt::Key_F1 + i)));
+    QAction* a = pageItems[i];
+    connect(a, &QAction::triggered, this, [this, a] { InstItemClick(a); });
+  }
+
+  ChangeBriItem = item(SystemMenu, "ChangeBriItem", QStringLiteral("Filament brightness(&B)..."));
+  RunLumiscribe = item(SystemMenu, "RunLumiscribe", QStringLiteral("Document Management (&D)..."));
+  StartSelfCheckingS1 = item(SystemMenu, "StartSelfCheckingS1", QStringLiteral("Self-Checking (&S) ..."));
+  StartSelfCheckingS1->setVisible(false);
+  HelpItem = item(HelpMenu, "HelpItem", QStringLiteral("Item(&I)..."));
+  HelpItem->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+void TMainForm::BuildModuleBar() {
+  ModuleBar = new QToolBar(this);
+  ModuleBar->setObjectName(QStringLiteral("ModuleBar"));
+  ModuleBar->setOrientation(Qt::Vertical);
+  ModuleBar->setMovable(false);
+  ModuleBar->setFloatable(false);
+  ModuleBar->setIconSize(QSize(40, 40));
+  ModuleBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ModuleBar->setFixedWidth(157 + 4);
+  ModuleGroup = new QActionGroup(this);
+  ModuleGroup->setExclusive(true);
+  struct Module { QAction** action; const char* name; const char* caption; };
+  const Module modules[] = {
+      {&InstBtn, "InstBtn", "Initial settings"},      {&SetupBtn, "SetupBtn", "Set parameters"},
+      {&SampleBtn, "SampleBtn", "Sample measurements"}, {&StdBtn, "StdBtn", "Standard curves"},
+      {&ReportBtn, "ReportBtn", "Test results"},
+  };
+  int index = 0;
+  for (const Module& m : modules) {
+    QIcon icon = ModuleImage(index, false);
+    icon.addPixmap(ModuleImage(index, true).pixmap(40, 40), QIcon::Active);
+    QAction* a = ModuleBar->addAction(icon, QString::fromLatin1(m.caption));
+    a->setObjectName(QString::fromLatin1(m.name));
+    a->setCheckable(true);
+    ModuleGroup->addAction(a);
+    if (QWidget* button = ModuleBar->widgetForAction(a)) {
+      button->setObjectName(QString::fromLatin1(m.name) + QStringLiteral("Button"));
+      button->setFixedSize(157, 46);
+    }
+    connect(a, &QAction::triggered, this, [this] { SwitchPage(); });
+    *m.action = a;
+    ++index;
+  }
+  InstBtn->setVisible(false);
+  SetModuleBarColor(palette().color(QPalette::Button));
+}
+
+void TMainForm::SetModuleBarColor(const QColor& color) {
+  moduleBarColor_ = color;
+  // Hot buttons write their caption in pure blue; a pressed button shows a
+  // sunken frame.
+  ModuleBar->setStyleSheet(
+      QStringLiteral("QToolBar#ModuleBar { background: %1; border: none; }"
+                     "QToolBar#ModuleBar QToolButton { text-align: left; border: 1px solid transparent; }"
+                     "QToolBar#ModuleBar QToolButton:hover { color: #0000ff; }"
+                     "QToolBar#ModuleBar QToolButton:checked, QToolBar#ModuleBar QToolButton:pressed {"
+                     " border-top: 1px solid palette(dark); border-left: 1px solid palette(dark);"
+                     " border-bottom: 1px solid palette(light); border-right: 1px solid palette(light);"
+                     " padding-left: 1px; padding-top: 1px; }")
+          .arg(color.name()));
+}
+
+QAction* TMainForm::AddToolButton(const char* name, const QString& caption, int image) {
+  QAction* a = ToolBar->addAction(ToolImage(image), caption);
+  a->setObjectName(QString::fromLatin1(name));
+  a->setData(image);
+  if (QWidget* button = ToolBar->widgetForAction(a)) {
+    button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+    button->setMinimumSize(51, 52);
+  }
+  return a;
+}
+
+void TMainForm::BuildCoolBar() {
+  CoolBar = new QWidget(this);
+  CoolBar->setObjectName(QStringLiteral("CoolBar"));
+  auto* bands = new QVBoxLayout(CoolBar);
+  bands->setContentsMargins(0, 0, 0, 0);
+  bands->setSpacing(1);
+
+  ToolBar = new QToolBar(CoolBar);
+  ToolBar->setObjectName(QStringLiteral("ToolBar"));
+  ToolBar->setIconSize(QSize(32, 32));
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  ToolBar->setMovable(false);
+  NewBtn = AddToolButton("NewBtn", QStringLiteral("New"), ImgNew);
+  OpenBtn = AddToolButton("OpenBtn", QStringLiteral("Open"), ImgOpen);
+  SaveBtn = AddToolButton("SaveBtn", QStringLiteral("Save"), ImgSave);
+  PrintBtn = AddToolButton("PrintBtn", QStringLiteral("Print"), ImgPrint);
+  ToolBar->addSeparator();
+  BeamBtn = AddToolButton("BeamBtn", QStringLiteral("Double"), ImgBeam);
+  BeamBtn->setCheckable(true);
+  BeamBtn->setChecked(true);
+  BeamBtn->setVisible(false);
+  StartBtn = AddToolButton("StartBtn", QStringLiteral("Meas."), ImgStart);
+  AutoStartBtn = AddToolButton("AutoStartBtn", QStringLiteral("Auto"), ImgAuto);
+  StopBtn = AddToolButton("StopBtn", QStringLiteral("Stop"), ImgStop);
+  ReCalBtn = AddToolButton("ReCalBtn", QStringLiteral("Recalc."), ImgReCal);
+  ToolBar->addSeparator();
+  CommBtn = AddToolButton("CommBtn", QStringLiteral("Comm."), ImgComm);
+  TurnLampBtn = AddToolButton("TurnLampBtn", QStringLiteral("Lamping"), ImgLamp);
+  FireBtn = AddToolButton("FireBtn", QStringLiteral("Ignite"), ImgFire);
+  LightenBtn = AddToolButton("LightenBtn", QStringLiteral("UV Lamp"), ImgUV);
+  LightenBtn->setVisible(false);
+  HeatBtn = AddToolButton("HeatBtn", QStringLiteral("Heater"), ImgHeat);
+  CoolingToolButton = AddToolButton("CoolingToolButton", QStringLiteral("Cooling"), ImgCooling);
+  StirToolButton = AddToolButton("StirToolButton", QStringLiteral("Stirring"), ImgStir);
+  WashBtn = AddToolButton("WashBtn", QStringLiteral("Wash"), ImgWash);
+  bands->addWidget(ToolBar);
+
+  Panel3 = new QWidget(CoolBar);
+  Panel3->setObjectName(QStringLiteral("Panel3"));
+  auto* row3 = new QHBoxLayout(Panel3);
+  row3->setContentsMargins(2, 0, 2, 0);
+  row3->setSpacing(2);
+  AtomTemDataPanel = StatusLabel("AtomTemDataPanel", QStringLiteral("Temp. :-- \u00B0C"), Panel3);
+  WarnPanel = StatusLabel("WarnPanel", QStringLiteral("Sensor: unknown"), Panel3);
+  WarnPanel->setToolTip(QStringLiteral("Sensor: unknown"));
+  HVPanel = StatusLabel("HVPanel", QString::fromUtf8(_NegVoltageStr), Panel3);
+  ACurrentPanel = StatusLabel("ACurrentPanel", QString(), Panel3);
+  BCurrentPanel = StatusLabel("BCurrentPanel", QString(), Panel3);
+  CCurrentPanel = StatusLabel("CCurrentPanel", QString(), Panel3);
+  for (QLabel* panel : {AtomTemDataPanel, WarnPanel, HVPanel, ACurrentPanel, BCurrentPanel, CCurrentPanel})
+    row3->addWidget(panel);
+  row3->addStretch(1);
+  ACurrentPanel->hide();
+  BCurrentPanel->hide();
+  CCurrentPanel->hide();
+  bands->addWidget(Panel3);
+
+  Panel1 = new QWidget(CoolBar);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  auto* row1 = new QHBoxLayout(Panel1);
+  row1->setContentsMargins(2, 0, 2, 0);
+  row1->setSpacing(2);
+  FluxPanel = StatusLabel("FluxPanel", QString::fromUtf8(_GasFlowStr), Panel1);
+  Panel2 = StatusLabel("Panel2", QString::fromUtf8(_UnknownPressureStr), Panel1);
+  LampA = MakeLampPanel("LampA", "FirstTitlePanel", "FirstElementPanel", Panel1);
+  LampB = MakeLampPanel("LampB", "SecondTitlePanel", "SecondElementPanel", Panel1);
+  LampC = MakeLampPanel("LampC", "ThirdTitlePanel", "ThirdElementPanel", Panel1);
+  APumpPressurePanel = StatusLabel("APumpPressurePanel", QString(), Panel1);
+  BPumpPressurePanel = StatusLabel("BPumpPressurePanel", QString(), Panel1);
+  BPumpPressurePanel->hide();
+  for (QWidget* panel : {static_cast<QWidget*>(FluxPanel), static_cast<QWidget*>(Panel2), LampA.Panel,
+                         LampB.Panel, LampC.Panel, static_cast<QWidget*>(APumpPressurePanel),
+                         static_cast<QWidget*>(BPumpPressurePanel)})
+    row1->addWidget(panel);
+  row1->addStretch(1);
+  Panel1->hide();
+  bands->addWidget(Panel1);
+}
+
+void TMainForm::BuildStatusBar() {
+  StatusBar = new TStatusBar(this);
+  StatusBar->SetPanelWidths({200, 240, 200, 50});
+  StatusBar->SetOwnerDrawn(1, true);
+  StatusBar->SetOwnerDrawn(3, true);
+  StatusBar->SetBevel(2, false);
+  StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
+    StatusBarDrawPanel(canvas, panel, rect);
+  };
+  setStatusBar(StatusBar);
+}
+
+void TMainForm::BuildTimers() {
+  auto timer = [this](const char* name, int interval) {
+    auto* t = new QTimer(this);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setInterval(interval);
+    return t;
+  };
+  // Their handlers belong to the start-up connection and the instrument
+  // polling; all four are stopped until then.
+  TestTimer = timer("TestTimer", 1000);
+  MeasureSpanTimer = timer("MeasureSpanTimer", 1000);
+  AutoStartTimer = timer("AutoStartTimer", 100);
+  AutoConnetTimer = timer("AutoConnetTimer", 1000);
+}
+
+// ---- Pages ---------------------------------------------------------------------
+
+int TMainForm::PressedModuleIndex() const {
+  const QAction* buttons[] = {InstBtn, SetupBtn, SampleBtn, StdBtn, ReportBtn};
+  for (int i = 0; i < PageCount; ++i)
+    if (buttons[i]->isChecked()) return i;
+  return -1;
+}
+
+void TMainForm::SwitchPage() {
+  const int index = PressedModuleIndex();
+  if (index < 0 || index >= PageList.size() || !PageList[index]) return;
+  MainPanel->setCurrentWidget(PageList[index]);
+}
+
+void TMainForm::SelectPage(int page) {
+  QAction* buttons[] = {InstBtn, SetupBtn, SampleBtn, StdBtn, ReportBtn};
+  if (page < 0 || page >= PageCount) return;
+  buttons[page]->setChecked(true);
+  SwitchPage();
+}
+
+void TMainForm::InstItemClick(QAction* item) {
+  const int position = static_cast<int>(ViewMenu->actions().indexOf(item));
+  SelectPage(position);
+}
+
+// ---- Status bar ----------------------------------------------------------------
+
+QString TMainForm::StatePanelText() const {
+  const QString busy = StatusBar->PanelText(1);
+  if (!busy.isEmpty()) return busy;
+  const bool online = Comm && Comm->Connected.load();
+  return QString::fromUtf8(online ? _Connect : _Disconnect);
+}
+
+QString TMainForm::UserPanelText() const {
+  if (IsDebugMode()) return QString::number(PacketRate.load()) + QString::fromUtf8(_Speed);
+  return CurrentUserInfo.GetName();
+}
+
+void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) {
+  canvas.fillRect(rect, palette().color(QPalette::Window));
+  canvas.setPen(palette().color(QPalette::WindowText));
+  const int middle = rect.top() + rect.height() / 2;
+  if (panel == 1) {
+    const QString busy = StatusBar->PanelText(1);
+    QString picture;
+    if (!busy.isEmpty()) picture = QStringLiteral("BUSY");
+    else if (Comm && Comm->Connected.load()) picture = QStringLiteral("ONLINE");
+    else picture = QStringLiteral("OFFLINE");
+    const QPixmap image = !BusyIcon.isNull() ? BusyIcon.pixmap(16, 16) : StatusPicture(picture);
+    canvas.drawPixmap(rect.left() + 2, middle - 8, image);
+    canvas.drawText(QRect(rect.left() + 22, rect.top(), rect.width() - 22, rect.height()),
+                    Qt::AlignVCenter | Qt::AlignLeft, StatePanelText());
+  } else if (panel == 3) {
+    if (IsDebugMode()) {
+      canvas.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft, UserPanelText());
+    } else {
+      const QPixmap user = StatusPicture(QStringLiteral("USER"));
+      canvas.drawPixmap(rect.left() + 2, middle - user.height() / 2, user);
+      const int x = rect.left() + user.width() + 4;
+      canvas.drawText(QRect(x, rect.top(), rect.right() - x, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                      UserPanelText());
+    }
+  }
+}
+
+void TMainForm::ShowBusy(const QString& text, bool animate, const QIcon& icon) {
+  if (animate) BusyIcon = icon;
+  StatusBar->SetPanelText(1, text);
+  StatusBar->repaint();
+}
+
+void TMainForm::ShowProgress(int maximum, int position) {
+  Guage->SetMax(maximum);
+  Guage->SetPosition(position);
+}
+
+void TMainForm::UpdateCaption(const QString& fileName) {
+  if (fileName.isEmpty()) setWindowTitle(ApplicationTitle());
+  else setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + FilePart(fileName));
+}
+
+void TMainForm::RefreshStatusPanels() {
+  Panel1->show();
+  AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QString::number(AtomizerTemperature.load())}));
+  const int config = ChannelParams.ChannelConfig;
+  const std::vector<int> channels = ChannelsOfConfig(config);
+  if (channels.empty()) return;
+  TLampPanel* lamps[3] = {&LampA, &LampB, &LampC};
+  for (int channel : channels) {
+    const int element = ChannelParams.Element[channel];
+    const int limit = (channel == 0 && config == 0) ? 11 : 10;
+    if (element <= limit) lamps[channel]->TitlePanel->setText(ElementSymbolText(element));
+  }
+  for (int channel = 0; channel < 3; ++channel) {
+    const bool inConfig = std::find(channels.begin(), channels.end(), channel) != channels.end();
+    lamps[channel]->Panel->setFixedWidth(inConfig ? kLampPanelWidth : 1);
+  }
+}
+
+void TMainForm::RefreshLampCurrents() {
+  const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
+  QLabel* panels[3] = {ACurrentPanel, BCurrentPanel, CCurrentPanel};
+  QString texts[3];
+  bool built[3] = {false, false, false};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = ChannelParams.Element[channel];
+    if (element > (channel == 0 ? 11 : 10)) continue;
+    const QString aux = element == 8 ? QStringLiteral("0") : QString::number(LampParams.AuxCurrent[channel]);
+    texts[channel] = FormatResourceText(
+        formats[channel], {ElementSymbolText(element), QString::number(LampParams.MainCurrent[channel]), aux});
+    built[channel] = true;
+  }
+  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  if (channels.empty()) return;
+  for (int channel = 0; channel < 3; ++channel) {
+    const bool shown = std::find(channels.begin(), channels.end(), channel) != channels.end();
+    panels[channel]->setVisible(shown);
+    if (shown && built[channel]) panels[channel]->setText(texts[channel]);
+  }
+}
+
+// ---- Events --------------------------------------------------------------------
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  Panel1->show();
+  Panel2->show();
+  Panel2->setText(QString::fromUtf8(_UnknownPressureStr));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (StdForm) StdForm->StoreFrameLayout();
+  if (SampleForm) SampleForm->StoreGridLayout();
+  QMainWindow::closeEvent(event);
+}

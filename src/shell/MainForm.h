@@ -1,0 +1,184 @@
+#pragma once
+// The workstation's main window: module bar with one button per page, tool
+// bar, two rows of instrument status panels, the page area, the status bar,
+// the main menu and the four timers.  It creates the pages once and docks
+// them into its page area; the setup page is shown first.
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QTimer;
+class QToolBar;
+class TMyGuage;
+class TStatusBar;
+
+// Frames per second that the debug panel shows (0 unless something counts).
+extern std::atomic<int32_t> PacketRate;
+
+// One lamp panel of the second status row: a title panel and an element
+// panel side by side.
+struct TLampPanel {
+  QWidget* Panel = nullptr;
+  QLabel* TitlePanel = nullptr;
+  QLabel* ElementPanel = nullptr;
+};
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  static constexpr int kLampPanelWidth = 145;
+  // Pages in the order of the page list and of the module buttons.
+  enum Page { InstrumentPage = 0, SetupPage, SamplePage, StandardsPage, ReportPage, PageCount };
+
+  explicit TMainForm(QWidget* owner = nullptr);
+  ~TMainForm() override;
+
+  // Busy text of status panel 1; an empty text shows the link state again.
+  // With `animate`, `icon` becomes the busy picture (a null icon clears it).
+  void ShowBusy(const QString& text, bool animate = false, const QIcon& icon = QIcon());
+  // Maximum and position of the progress gauge in status panel 2.
+  void ShowProgress(int maximum, int position);
+  // Caption: the application title, followed by " - " and the file's name
+  // (without folder) when a name is given.
+  void UpdateCaption(const QString& fileName);
+  // Temperature panel and the lamp panels from the method.
+  void RefreshStatusPanels();
+  // Lamp-current panels from the method's lamp parameters.
+  void RefreshLampCurrents();
+
+  // Index of the module button that is down (-1 when none).
+  int PressedModuleIndex() const;
+  // Shows the page of the module button that is down.
+  void SwitchPage();
+  // Presses the module button of `page` and shows that page.
+  void SelectPage(int page);
+
+  // Draws status panel 1 (state) or 3 (user / packet rate).
+  void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
+  // The text that panel 1 shows now (busy text, "Online" or "Offline").
+  QString StatePanelText() const;
+  // The text that panel 3 shows now.
+  QString UserPanelText() const;
+
+  // ---- Components ----
+  TStatusBar* StatusBar = nullptr;
+  // The progress gauge inside status panel 2.
+  TMyGuage* Guage = nullptr;
+  QStackedWidget* MainPanel = nullptr;
+  QToolBar* ModuleBar = nullptr;
+  QActionGroup* ModuleGroup = nullptr;
+  QAction* InstBtn = nullptr;
+  QAction* SetupBtn = nullptr;
+  QAction* SampleBtn = nullptr;
+  QAction* StdBtn = nullptr;
+  QAction* ReportBtn = nullptr;
+
+  QWidget* CoolBar = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QAction* NewBtn = nullptr;
+  QAction* OpenBtn = nullptr;
+  QAction* SaveBtn = nullptr;
+  QAction* PrintBtn = nullptr;
+  QAction* BeamBtn = nullptr;
+  QAction* StartBtn = nullptr;
+  QAction* AutoStartBtn = nullptr;
+  QAction* StopBtn = nullptr;
+  QAction* ReCalBtn = nullptr;
+  QAction* CommBtn = nullptr;
+  QAction* TurnLampBtn = nullptr;
+  QAction* FireBtn = nullptr;
+  QAction* LightenBtn = nullptr;
+  QAction* HeatBtn = nullptr;
+  QAction* CoolingToolButton = nullptr;
+  QAction* StirToolButton = nullptr;
+  QAction* WashBtn = nullptr;
+
+  QWidget* Panel3 = nullptr;
+  QLabel* AtomTemDataPanel = nullptr;
+  QLabel* WarnPanel = nullptr;
+  QLabel* HVPanel = nullptr;
+  QLabel* ACurrentPanel = nullptr;
+  QLabel* BCurrentPanel = nullptr;
+  QLabel* CCurrentPanel = nullptr;
+
+  QWidget* Panel1 = nullptr;
+  QLabel* FluxPanel = nullptr;
+  QLabel* Panel2 = nullptr;
+  TLampPanel LampA, LampB, LampC;
+  QLabel*& FirstTitlePanel = LampA.TitlePanel;
+  QLabel*& SecondTitlePanel = LampB.TitlePanel;
+  QLabel*& ThirdTitlePanel = LampC.TitlePanel;
+  QLabel*& FirstElementPanel = LampA.ElementPanel;
+  QLabel*& SecondElementPanel = LampB.ElementPanel;
+  QLabel*& ThirdElementPanel = LampC.ElementPanel;
+  QLabel* APumpPressurePanel = nullptr;
+  QLabel* BPumpPressurePanel = nullptr;
+
+  QMenu* FileMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* MeasureMenu = nullptr;
+  QMenu* SystemMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* InstItem = nullptr;
+  QAction* ParamItem = nullptr;
+  QAction* SampleItem = nullptr;
+  QAction* StdItem = nullptr;
+  QAction* ReportItem = nullptr;
+  QAction* ChangeBriItem = nullptr;
+  QAction* RunLumiscribe = nullptr;
+  QAction* StartSelfCheckingS1 = nullptr;
+  QAction* HelpItem = nullptr;
+
+  QTimer* TestTimer = nullptr;
+  QTimer* MeasureSpanTimer = nullptr;
+  QTimer* AutoStartTimer = nullptr;
+  QTimer* AutoConnetTimer = nullptr;
+
+  // Connection of the operation-log database; empty without "qelto.mdb".
+  QString AdoConnectionString;
+
+  // ---- Members of the window's own ----
+  // The pages: instrument, setup, samples, standards, report.
+  QList<QWidget*> PageList;
+  // True until the first TestTimer tick has run its start-up work.
+  bool FirstTick = false;
+  // Start of the timed accessory run shown by MeasureSpanTimer.
+  uint32_t MeasureStart = 0;
+  // The remembered busy picture (null when none).
+  QIcon BusyIcon;
+
+  // The module bar's background colour (silver while the tool bar is off).
+  void SetModuleBarColor(const QColor& color);
+  QColor ModuleBarColor() const { return moduleBarColor_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void BuildModuleBar();
+  void BuildCoolBar();
+  void BuildStatusBar();
+  void BuildTimers();
+  QAction* AddToolButton(const char* name, const QString& caption, int image);
+  void InstItemClick(QAction* item);
+
+  QColor moduleBarColor_;
+};
+
+// The main window, or null while it does not exist.
+extern TMainForm* MainForm;
+
+// The user's default locale identifier (0x0804 for Chinese, PRC), taken
+// from the default QLocale.
+int UserDefaultLocaleId();

@@ -1,0 +1,174 @@
+#include "shell/SharedWindowRoutines.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/WindowRoutines.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/HtmlHelp.h"
+#include "shell/MainForm.h"
+#include "shell/MainFormTexts.h"
+
+namespace {
+
+constexpr int kRepeatColumnWidth = 70;
+constexpr uint32_t kSilver = 0xC0C0C0;
+
+QColor ColorOf(int32_t color) {
+  const uint32_t c = static_cast<uint32_t>(color);
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void SetFontColor(QLabel* label, const QColor& color) {
+  if (!label) return;
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::WindowText, color);
+  label->setPalette(pal);
+}
+
+void SetBackColor(QLabel* label, const QColor& color) {
+  if (!label) return;
+  QPalette pal = label->palette();
+  pal.setColor(QPalette::Window, color);
+  label->setPalette(pal);
+  label->setAutoFillBackground(true);
+}
+
+bool ElementShown(int element) { return element >= 0 && element <= 10; }
+
+}  // namespace
+
+void RefreshChannelColors() {
+  const int config = ChannelParams.ChannelConfig;
+  if (MainForm) {
+    QLabel* titles[3] = {MainForm->FirstTitlePanel, MainForm->SecondTitlePanel, MainForm->ThirdTitlePanel};
+    QLabel* currents[3] = {MainForm->ACurrentPanel, MainForm->BCurrentPanel, MainForm->CCurrentPanel};
+    const std::vector<int> channels = ChannelsOfConfig(config);
+    for (size_t slot = 0; slot < channels.size(); ++slot) {
+      const QColor color = ColorOf(SystemParams.Color[channels[slot]]);
+      SetFontColor(titles[slot], color);
+      SetFontColor(currents[slot], color);
+    }
+  }
+  if (SetupForm) {
+    QLabel* panels[3] = {SetupForm->FirstColorPanel, SetupForm->SecondColorPanel, SetupForm->ThirdColorPanel};
+    for (int channel = 0; channel < 3; ++channel) SetBackColor(panels[channel], ColorOf(SystemParams.Color[channel]));
+  }
+  if (SampleForm) {
+    for (int channel = 0; channel < 3; ++channel) {
+      TMyPlot* plot = SampleForm->Plot(channel);
+      if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr) series->SetLineColor(SystemParams.Color[channel]);
+    }
+  }
+}
+
+void RefreshAxisTitles() {
+  if (!SampleForm) return;
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = ChannelParams.Element[channel];
+    if (!ElementShown(element)) continue;
+    if (TMyPlot* plot = SampleForm->Plot(channel))
+      plot->TopAxis()->SetTitle(QStringLiteral("IF -- ") + ElementSymbolText(element));
+  }
+}
+
+void RefreshSetupElements() {
+  if (!SetupForm) return;
+  QLabel* labels[3] = {SetupForm->FirstElement, SetupForm->SecondElement, SetupForm->ThirdElement};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = ChannelParams.Element[channel];
+    if (ElementShown(element)) labels[channel]->setText(ElementSymbolText(element));
+  }
+}
+
+void RefreshPlotColors() {
+  if (!SampleForm) return;
+  for (int channel = 0; channel < 3; ++channel) {
+    TMyPlot* plot = SampleForm->Plot(channel);
+    if (!plot) continue;
+    plot->SetBodyColor(SystemParams.PlotBackColor[channel]);
+    plot->LeftAxis()->Grid()->SetVisible(SystemParams.ShowHorzGrid != 0);
+    plot->BottomAxis()->Grid()->SetVisible(SystemParams.ShowVertGrid != 0);
+  }
+}
+
+void RefreshStdTitles() {
+  if (!StdForm) return;
+  for (int channel = 0; channel < 3; ++channel) {
+    const int unit = StockParams.Unit[channel];
+    const QString unitText = unit >= 0 && unit < static_cast<int>(ConcUnits.size())
+                                 ? QString::fromLatin1(ConcUnits[static_cast<size_t>(unit)])
+                                 : QString();
+    const QString title = FormatResourceText(_StdConcFmt, {unitText});
+    TStdFrameForm* frame = StdForm->Frame(channel);
+    if (!frame) continue;
+    frame->Plot->BottomAxis()->SetTitle(title);
+    frame->ListView->headerItem()->setText(2, title);
+  }
+}
+
+void RefreshStdElements() {
+  if (!StdForm) return;
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = ChannelParams.Element[channel];
+    const int limit = channel == 0 ? NoElement : 10;
+    if (element < 0 || element > limit) continue;
+    if (TStdFrameForm* frame = StdForm->Frame(channel)) frame->TitlePanel->setText(ElementSymbolText(element));
+  }
+}
+
+void RefreshSampleColumns() {
+  if (!SampleForm) return;
+  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  if (channels.empty()) return;
+  TSampleFrameForm* frame = SampleForm->SampleFrame();
+  frame->Grid->setColumnCount(4 + static_cast<int>(channels.size()));
+  QTreeWidget* list = frame->RepeatList;
+  const QString first = list->headerItem()->text(0);
+  list->setColumnCount(1 + static_cast<int>(channels.size()));
+  QStringList captions{first};
+  for (int channel : channels) {
+    const int element = ChannelParams.Element[channel];
+    captions << (ElementShown(element) ? ElementSymbolText(element) : QString());
+  }
+  list->setHeaderLabels(captions);
+  for (int column = 1; column < list->columnCount(); ++column) list->setColumnWidth(column, kRepeatColumnWidth);
+}
+
+void EnableToolBar(bool on) {
+  if (MainForm) {
+    QAction* buttons[] = {MainForm->InstBtn,       MainForm->StdBtn,         MainForm->SampleBtn,
+                          MainForm->SetupBtn,      MainForm->ReportBtn,      MainForm->AutoStartBtn,
+                          MainForm->StartBtn,      MainForm->ReCalBtn,       MainForm->TurnLampBtn,
+                          MainForm->CommBtn,       MainForm->FireBtn,        MainForm->HeatBtn,
+                          MainForm->CoolingToolButton, MainForm->StirToolButton, MainForm->WashBtn};
+    for (QAction* button : buttons) button->setEnabled(on);
+    MainForm->StopBtn->setEnabled(true);
+    MainForm->SetModuleBarColor(on ? MainForm->palette().color(QPalette::Button) : ColorOf(kSilver));
+    MainForm->ShowBusy(QString());
+  }
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void EnableMainMenus(bool on) {
+  if (!MainForm) return;
+  for (QMenu* menu : {MainForm->FileMenu, MainForm->ViewMenu, MainForm->MeasureMenu, MainForm->SystemMenu,
+                      MainForm->HelpMenu})
+    menu->menuAction()->setEnabled(on);
+}
+
+void ShowContextHelp(int topic) { ShowHtmlHelp(nullptr, HH_HELP_CONTEXT, topic, QString()); }

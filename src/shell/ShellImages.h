@@ -1,0 +1,18 @@
+#pragma once
+// The pictures of the main window: the 16x16 state pictures of the status
+// bar ("BUSY", "ONLINE", "OFFLINE", "USER"), the 40x40 module-bar images and
+// the 32x32 tool-bar images, drawn at run time.
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+// Highest image index of the tool images.
+inline constexpr int ToolImageCount = 44;
+
+// The 16x16 picture of `name`; a null pixmap for an unknown name.
+QPixmap StatusPicture(const QString& name);
+// Module image `index` (0 instrument, 1 setup, 2 samples, 3 standards, 4
+// report); `hot` gives the highlighted variant.
+QIcon ModuleImage(int index, bool hot);
+// Tool image `index` (0 .. ToolImageCount - 1); a null icon outside.
+QIcon ToolImage(int index);

@@ -1,0 +1,103 @@
+#include "shell/WorkstationEntry.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <exception>
+#include <memory>
+
+#include "core/ApplicationTitle.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "shell/HtmlHelp.h"
+#include "shell/MainForm.h"
+
+namespace {
+
+constexpr int kExitRefused = -1;
+constexpr int kExitStartFailed = 1;
+constexpr char kHelpFileName[] = "QeltoHelp.chm";
+
+// Ends the link's threads and closes the port without saving anything: the
+// refusals and a failed start leave before the normal shutdown.
+void StopLinkOnly(const GlobalsLinkHooks& link) {
+  auto quietly = [](const std::function<void()>& step) {
+    if (!step) return;
+    try {
+      step();
+    } catch (...) {
+    }
+  };
+  quietly(link.StopThreads);
+  quietly(link.FreeAccessoryLink);
+  quietly(link.CloseAndFreeLink);
+}
+
+}  // namespace
+
+CommandLineResult ApplyCommandLine(const QStringList& arguments) {
+  if (arguments.size() != 3 && arguments.size() != 4) return CommandLineResult::WrongArgumentCount;
+  CurrentUserInfo.SetName(arguments[0]);
+  SystemParams.LastUser = CurrentUserInfo.GetName();
+  const QString& rights = arguments[1];
+  for (qsizetype i = 0; i < rights.size() && i < 32; ++i)
+    CurrentUserInfo.SetRight(static_cast<int32_t>(i), rights[i] == u'0');
+  LauncherPath = arguments[2];
+  if (!CurrentUserInfo.HasRight(0)) return CommandLineResult::NoRunRight;
+  if (arguments.size() == 4)
+    DebugMode = arguments[3].toLower() == QLatin1String("-d");
+  return CommandLineResult::Accepted;
+}
+
+int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
+  SetApplicationTitle(QString::fromLatin1(_AppTitle));
+  QApplication app(argc, argv);
+  bool globalsStarted = false;
+  std::unique_ptr<TMainForm> mainWindow;
+  try {
+    InitHtmlHelp(ProgramFolder() + QLatin1String(kHelpFileName));
+
+    SetGlobalsLinkHooks(hooks.Link);
+    globalsStarted = true;
+    InitGlobals();
+
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    switch (ApplyCommandLine(arguments)) {
+      case CommandLineResult::WrongArgumentCount:
+        StopLinkOnly(hooks.Link);
+        FreeHtmlHelp();
+        return kExitRefused;
+      case CommandLineResult::NoRunRight:
+        ShowMessageByCode(26);
+        StopLinkOnly(hooks.Link);
+        FreeHtmlHelp();
+        return kExitRefused;
+      case CommandLineResult::Accepted:
+        break;
+    }
+
+    SetApplicationTitle(QString::fromLatin1(_AppTitle));
+    mainWindow = std::make_unique<TMainForm>();
+    mainWindow->showMaximized();
+    if (hooks.MainWindowShown) hooks.MainWindowShown(*mainWindow);
+    app.exec();
+
+    FreeHtmlHelp();
+    FreeGlobals();
+    mainWindow.reset();
+    return 0;
+  } catch (const std::exception& e) {
+    const QString text = QString::fromLocal8Bit(e.what());
+    qCritical().noquote() << "Qelto:" << text;
+    PresentMessage(text, ApplicationTitle(), MB_OK | MB_ICONSTOP);
+  } catch (...) {
+    PresentMessage(QStringLiteral("An unexpected error ended the start-up."), ApplicationTitle(),
+                   MB_OK | MB_ICONSTOP);
+  }
+  mainWindow.reset();
+  if (globalsStarted) StopLinkOnly(hooks.Link);
+  FreeHtmlHelp();
+  return kExitStartFailed;
+}

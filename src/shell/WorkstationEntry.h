@@ -1,0 +1,38 @@
+#pragma once
+// The workstation's program entry.
+//
+//   Qelto <user> <rights> <launcher path> [-d]
+//
+// <rights> is a row of digits: a '0' at position i grants right i, any other
+// character denies it (the launcher sends nine digits for rights 0 to 8).
+// Right 0 is needed to run at all.  A fourth argument "-d" (any case) turns
+// debug mode on.
+//
+// Exit codes: 0 after a normal run; -1 (255 to the parent) for a wrong
+// number of arguments (nothing shown) or a missing right 0 (message 26);
+// 1 when start-up failed with an error, which is shown first.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/GlobalsLifecycle.h"
+
+class TMainForm;
+
+enum class CommandLineResult { Accepted, WrongArgumentCount, NoRunRight };
+
+// Applies the arguments (the program path not included) to the current
+// user, the last-user setting, the launcher path and the debug switch, in
+// that order; stops at the first refusal.
+CommandLineResult ApplyCommandLine(const QStringList& arguments);
+
+struct WorkstationHooks {
+  // The link's start-up and shutdown steps (see GlobalsLifecycle.h).
+  GlobalsLinkHooks Link;
+  // Called once the main window is shown (test tooling).
+  std::function<void(TMainForm&)> MainWindowShown;
+};
+
+// Runs the workstation: application object, help, global start-up, command
+// line, main window, message loop, shutdown.  Returns the exit code.
+int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks);

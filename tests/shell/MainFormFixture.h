@@ -1,0 +1,51 @@
+#pragma once
+// A main window over default settings in a temporary program folder, with
+// no instrument link (the window shows "Offline").
+#include <QDir>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/GlobalsLifecycle.h"
+#include "shell/MainForm.h"
+
+class MainFormFixture {
+ public:
+  // `rights`: '0' at position i grants right i.  `beforeWindow` runs after
+  // the settings were loaded, right before the window is made.
+  explicit MainFormFixture(bool debug = false, const QString& rights = QStringLiteral("000000000"),
+                           const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates),
+                           const std::function<void()>& beforeWindow = {}) {
+    // The run log goes to the current folder.
+    previousFolder_ = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    SetProgramFolder(dir_.path());
+    SetGlobalsLinkHooks({});
+    InitGlobals();
+    CurrentUserInfo = USER_PARAMS();
+    CurrentUserInfo.SetName(QStringLiteral("analyst"));
+    for (int i = 0; i < rights.size(); ++i) CurrentUserInfo.SetRight(i, rights[i] == u'0');
+    DebugMode = debug;
+    QLocale::setDefault(locale);
+    if (beforeWindow) beforeWindow();
+    window_ = std::make_unique<TMainForm>();
+  }
+  ~MainFormFixture() {
+    window_.reset();
+    DebugMode = false;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    SetProgramFolder(QString());
+    QDir::setCurrent(previousFolder_);
+  }
+
+  TMainForm& Window() { return *window_; }
+  QString Folder() const { return dir_.path(); }
+
+ private:
+  QTemporaryDir dir_;
+  QString previousFolder_;
+  std::unique_ptr<TMainForm> window_;
+};

@@ -1,0 +1,307 @@
+// The main window's make-up, start state, status panels, debug mode, locale
+// gating, caption and status-panel refreshers.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include "controls/TMyGuage.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TStdFrameForm.h"
+#include "measure/TScanForm.h"
+#include "measure/TStdForm.h"
+#include "report/TKVReportForm.h"
+#include "service/TTestForm.h"
+#include "setup/TMeterFrameForm_1.h"
+#include "setup/TSetupForm.h"
+#include "shell/MainFormFixture.h"
+#include "shell/TStatusBar.h"
+#include "speciation/TSaParamForm.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+QStringList ActionNames(const QToolBar* bar) {
+  QStringList names;
+  for (const QAction* a : bar->actions()) names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+  return names;
+}
+}  // namespace
+
+class tst_MainForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void buttonsExistInOrder() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    QCOMPARE(ActionNames(w.ModuleBar),
+             (QStringList{"InstBtn", "SetupBtn", "SampleBtn", "StdBtn", "ReportBtn"}));
+    QCOMPARE(ActionNames(w.ToolBar),
+             (QStringList{"NewBtn", "OpenBtn", "SaveBtn", "PrintBtn", "|", "BeamBtn", "StartBtn", "AutoStartBtn",
+                          "StopBtn", "ReCalBtn", "|", "CommBtn", "TurnLampBtn", "FireBtn", "LightenBtn", "HeatBtn",
+                          "CoolingToolButton", "StirToolButton", "WashBtn"}));
+    QVERIFY(!w.InstBtn->isVisible());
+    QVERIFY(!w.BeamBtn->isVisible());
+    QVERIFY(w.BeamBtn->isChecked());
+    QVERIFY(!w.LightenBtn->isVisible());
+    QVERIFY(w.ModuleGroup->isExclusive());
+    // Captions after construction.
+    QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
+    QCOMPARE(w.TurnLampBtn->text(), QStringLiteral("Lamp Off"));
+    QCOMPARE(w.CoolingToolButton->text(), QStringLiteral("Start cooling"));
+    QCOMPARE(w.StirToolButton->text(), QStringLiteral("Start Stirring"));
+    QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
+    QCOMPARE(w.StartBtn->text(), QStringLiteral("Meas."));
+    QStringList menus;
+    for (QAction* a : w.menuBar()->actions()) menus << a->objectName();
+    QCOMPARE(menus, (QStringList{"FileMenu", "ViewMenu", "MeasureMenu", "SystemMenu", "HelpMenu"}));
+  }
+
+  void pagesAndSetupPageFirst() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    QCOMPARE(w.PageList.size(), 5);
+    QCOMPARE(w.PageList[0], static_cast<QWidget*>(MeterFrameForm_1));
+    QCOMPARE(w.PageList[1], static_cast<QWidget*>(SetupForm));
+    QCOMPARE(w.PageList[2], static_cast<QWidget*>(SampleForm));
+    QCOMPARE(w.PageList[3], static_cast<QWidget*>(StdForm));
+    QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm));
+    for (QWidget* page : w.PageList) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
+    QVERIFY(w.SetupBtn->isChecked());
+    QCOMPARE(w.PressedModuleIndex(), 1);
+    QVERIFY(TestForm && !TestForm->parent());
+    QVERIFY(ScanForm && ScanForm->parent() == &w);
+    QVERIFY(SaParamForm && SaParamForm->parent() == &w);
+    QVERIFY(w.FirstTick);
+    QVERIFY(w.TestTimer->isActive());
+    QCOMPARE(w.TestTimer->interval(), 1000);
+    QVERIFY(!w.MeasureSpanTimer->isActive());
+    QCOMPARE(w.AutoStartTimer->interval(), 100);
+    QVERIFY(!w.AutoConnetTimer->isActive());
+    QVERIFY(!w.InstItem->isVisible());
+
+    // A page item of the View menu presses its module button.
+    w.SampleItem->trigger();
+    QVERIFY(w.SampleBtn->isChecked());
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SampleForm));
+    w.ReportBtn->trigger();
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(KVReportForm));
+  }
+
+  void pagesGoWithTheWindow() {
+    {
+      MainFormFixture f;
+      QVERIFY(SampleForm && StdForm && SetupForm && KVReportForm && TestForm && ScanForm && SaParamForm);
+    }
+    QVERIFY(!MainForm);
+    QVERIFY(!SampleForm && !StdForm && !SetupForm && !KVReportForm && !MeterFrameForm_1);
+    QVERIFY(!TestForm && !ScanForm && !SaParamForm);
+  }
+
+  void statusPanels() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    TStatusBar* bar = w.StatusBar;
+    QCOMPARE(bar->PanelWidth(0), 200);
+    QCOMPARE(bar->PanelWidth(1), 240);
+    QCOMPARE(bar->PanelWidth(2), 200);
+    QVERIFY(bar->PanelWidth(3) >= 50);
+    QCOMPARE(w.Guage->parentWidget(), static_cast<QWidget*>(bar));
+    QCOMPARE(w.Guage->ForeColor(), clNavy);
+    QVERIFY(!w.Guage->ShowText());
+    w.ShowProgress(200, 50);
+    QCOMPARE(w.Guage->Max(), 200);
+    QCOMPARE(w.Guage->Position(), 50);
+
+    QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
+    w.ShowBusy(QStringLiteral("Measuring..."));
+    QCOMPARE(w.StatePanelText(), QStringLiteral("Measuring..."));
+    w.ShowBusy(QString(), true, QIcon());
+    QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
+    QVERIFY(w.BusyIcon.isNull());
+    QCOMPARE(w.UserPanelText(), QStringLiteral("analyst"));
+
+    QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :--  \u00B0C"));
+    QCOMPARE(w.WarnPanel->text(), QStringLiteral("Sensor: unknown"));
+    QCOMPARE(w.FluxPanel->text(), QStringLiteral("Main gas: --- Aux gas:--- mL/min"));
+    QVERIFY(w.ACurrentPanel->isHidden() && w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
+    QVERIFY(w.Panel1->isHidden());
+    QVERIFY(w.BPumpPressurePanel->isHidden());
+
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.Panel1->isVisible());
+    QVERIFY(w.Panel2->isVisible());
+    QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: unknown"));
+    QCOMPARE(w.Guage->geometry(), bar->PanelRect(2));
+    // The owner-drawn panels paint without trouble.
+    QVERIFY(!bar->grab().isNull());
+  }
+
+  void debugMode_data() {
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("normal") << false;
+    QTest::newRow("debug") << true;
+  }
+  void debugMode() {
+    QFETCH(bool, debug);
+    MainFormFixture f(debug);
+    TMainForm& w = f.Window();
+    QCOMPARE(w.ToolBar->isEnabled(), !debug);
+    QCOMPARE(w.ModuleBar->isEnabled(), !debug);
+    QCOMPARE(w.ChangeBriItem->isVisible(), debug);
+    QVERIFY(w.StartSelfCheckingS1->isVisible());
+    QCOMPARE(w.UserPanelText(), debug ? QStringLiteral("0Pack/sec.") : QStringLiteral("analyst"));
+  }
+
+  void localeGating_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << true;
+    QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::Taiwan) << false;
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
+  }
+  void localeGating() {
+    QFETCH(QLocale, locale);
+    QFETCH(bool, enabled);
+    MainFormFixture f(false, QStringLiteral("000000000"), locale);
+    TMainForm& w = f.Window();
+    QCOMPARE(w.RunLumiscribe->isEnabled(), enabled);
+    QCOMPARE(w.StartSelfCheckingS1->isEnabled(), enabled);
+    QCOMPARE(w.HelpItem->isEnabled(), enabled);
+  }
+
+  void logDatabaseConnection() {
+    MainFormFixture without;
+    QVERIFY(without.Window().AdoConnectionString.isEmpty());
+    QTemporaryDir dir;
+    QFile mdb(dir.filePath(QStringLiteral("qelto.mdb")));
+    QVERIFY(mdb.open(QIODevice::WriteOnly));
+    mdb.close();
+    SetProgramFolder(dir.path());
+    TMainForm w;
+    QCOMPARE(w.AdoConnectionString,
+             QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QFileInfo(mdb).absoluteFilePath());
+  }
+
+  void lastUserFollowsPrintOption() {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    {
+      MainFormFixture f(false, QStringLiteral("0"), english, [] { ReportInfo.IsPrintOptInfo = 0; });
+      QCOMPARE(SystemParams.LastUser, QString());
+    }
+    MainFormFixture f(false, QStringLiteral("0"), english, [] { ReportInfo.IsPrintOptInfo = 1; });
+    QCOMPARE(SystemParams.LastUser, QStringLiteral("analyst"));
+  }
+
+  void caption() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Corvane"));
+    w.UpdateCaption(QStringLiteral("/data/runs/lead.met"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - lead.met"));
+    w.UpdateCaption(QStringLiteral("C:\\Data\\old.afd"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - old.afd"));
+    w.UpdateCaption(QString());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Corvane"));
+  }
+
+  void refreshStatusPanels_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QList<int>>("elements");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<int>>("widths");
+    const QList<int> usual{0, 2, 8};
+    QTest::newRow("A") << 0 << usual << QStringList{"Zn", "old", "old"} << QList<int>{145, 1, 1};
+    QTest::newRow("B+C") << 5 << usual << QStringList{"old", "As", "Hg"} << QList<int>{1, 145, 145};
+    QTest::newRow("A+B+C") << 6 << usual << QStringList{"Zn", "As", "Hg"} << QList<int>{145, 145, 145};
+    // No element on A: its title keeps its text outside configuration 0.
+    QTest::newRow("A+B, A empty") << 3 << QList<int>{11, 2, 8} << QStringList{"old", "As", "old"}
+                                  << QList<int>{145, 145, 1};
+    QTest::newRow("A alone, empty") << 0 << QList<int>{11, 2, 8} << QStringList{"Null", "old", "old"}
+                                    << QList<int>{145, 1, 1};
+    QTest::newRow("no configuration") << 255 << usual << QStringList{"old", "old", "old"}
+                                      << QList<int>{145, 145, 145};
+  }
+  void refreshStatusPanels() {
+    QFETCH(int, config);
+    QFETCH(QList<int>, elements);
+    QFETCH(QStringList, titles);
+    QFETCH(QList<int>, widths);
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    TLampPanel* lamps[3] = {&w.LampA, &w.LampB, &w.LampC};
+    for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    for (int c = 0; c < 3; ++c) ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
+    AtomizerTemperature = 812;
+    w.RefreshStatusPanels();
+    QVERIFY(!w.Panel1->isHidden());
+    QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
+    for (int c = 0; c < 3; ++c) {
+      QCOMPARE(lamps[c]->TitlePanel->text(), titles[c]);
+      QCOMPARE(lamps[c]->Panel->width(), widths[c]);
+    }
+    AtomizerTemperature = 0;
+  }
+
+  void refreshLampCurrents_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QList<bool>>("shown");
+    QTest::newRow("A") << 0 << QList<bool>{true, false, false};
+    QTest::newRow("C") << 2 << QList<bool>{false, false, true};
+    QTest::newRow("A+C") << 4 << QList<bool>{true, false, true};
+    QTest::newRow("A+B+C") << 6 << QList<bool>{true, true, true};
+  }
+  void refreshLampCurrents() {
+    QFETCH(int, config);
+    QFETCH(QList<bool>, shown);
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    ChannelParams.Element[0] = 9;  // Pb
+    ChannelParams.Element[1] = 2;  // As
+    ChannelParams.Element[2] = 8;  // Hg: no auxiliary current
+    LampParams.MainCurrent[0] = 60;
+    LampParams.AuxCurrent[0] = 30;
+    LampParams.MainCurrent[1] = 45;
+    LampParams.AuxCurrent[1] = 25;
+    LampParams.MainCurrent[2] = 30;
+    LampParams.AuxCurrent[2] = 35;
+    w.RefreshLampCurrents();
+    QLabel* panels[3] = {w.ACurrentPanel, w.BCurrentPanel, w.CCurrentPanel};
+    const QString texts[3] = {"A: Pb Main I:60 mA Aux I:30 mA", "B: As Main I:45 mA Aux I:25 mA",
+                              "C: Hg Main I:30 mA Aux I:0 mA"};
+    for (int c = 0; c < 3; ++c) {
+      QCOMPARE(!panels[c]->isHidden(), shown[c]);
+      if (shown[c]) QCOMPARE(panels[c]->text(), texts[c]);
+    }
+    LampParams = LAMP_PARAMS();
+  }
+
+  void closeStoresLayouts() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    SampleForm->SampleFrame()->setGeometry(10, 220, 500, 300);
+    StdForm->Frame(1)->move(30, 40);
+    w.close();
+    QCOMPARE(SmpLayouts[3].Left, 10);
+    QCOMPARE(SmpLayouts[3].Top, 220);
+    QCOMPARE(SmpLayouts[3].Width, 500);
+    QCOMPARE(SmpLayouts[3].Height, 300);
+    QCOMPARE(StdLayouts[1].Left, 30);
+    QCOMPARE(StdLayouts[1].Top, 40);
+  }
+};
+
+QTEST_MAIN(tst_MainForm)
+#include "tst_MainForm.moc"

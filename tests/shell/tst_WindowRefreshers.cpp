@@ -1,0 +1,241 @@
+// The refreshers, tool-bar and menu switches and context help, acting on a
+// real main window with its pages.
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/HtmlHelp.h"
+#include "shell/MainFormFixture.h"
+#include "shell/SharedWindowRoutines.h"
+#include "shell/TStatusBar.h"
+
+namespace {
+// Channel colours: A red, B blue, C green (0x00BBGGRR).
+constexpr int32_t kColors[3] = {0x0000FF, 0xFF0000, 0x008000};
+const QColor kQColors[3] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128, 0)};
+
+QColor FontColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
+
+void SetElements(int a, int b, int c) {
+  ChannelParams.Element[0] = static_cast<uint16_t>(a);
+  ChannelParams.Element[1] = static_cast<uint16_t>(b);
+  ChannelParams.Element[2] = static_cast<uint16_t>(c);
+}
+}  // namespace
+
+class tst_WindowRefreshers : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void channelColors_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QList<int>>("rows");  // channel whose colour each panel row gets; -1 untouched
+    QTest::newRow("A") << 0 << QList<int>{0, -1, -1};
+    QTest::newRow("B") << 1 << QList<int>{1, -1, -1};
+    QTest::newRow("C") << 2 << QList<int>{2, -1, -1};
+    QTest::newRow("A+B") << 3 << QList<int>{0, 1, -1};
+    QTest::newRow("A+C") << 4 << QList<int>{0, 2, -1};
+    QTest::newRow("B+C") << 5 << QList<int>{1, 2, -1};
+    QTest::newRow("A+B+C") << 6 << QList<int>{0, 1, 2};
+    QTest::newRow("above 6") << 7 << QList<int>{-1, -1, -1};
+  }
+  void channelColors() {
+    QFETCH(int, config);
+    QFETCH(QList<int>, rows);
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    QLabel* titles[3] = {w.FirstTitlePanel, w.SecondTitlePanel, w.ThirdTitlePanel};
+    QLabel* currents[3] = {w.ACurrentPanel, w.BCurrentPanel, w.CCurrentPanel};
+    const QColor untouched(1, 2, 3);
+    for (int i = 0; i < 3; ++i) {
+      for (QLabel* label : {titles[i], currents[i]}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, untouched);
+        label->setPalette(pal);
+      }
+    }
+    for (int c = 0; c < 3; ++c) SystemParams.Color[c] = kColors[c];
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    RefreshChannelColors();
+    for (int i = 0; i < 3; ++i) {
+      const QColor expected = rows[i] < 0 ? untouched : kQColors[rows[i]];
+      QCOMPARE(FontColor(titles[i]), expected);
+      QCOMPARE(FontColor(currents[i]), expected);
+    }
+    // The setup page and the plots follow the colours whatever the configuration.
+    QLabel* panels[3] = {SetupForm->FirstColorPanel, SetupForm->SecondColorPanel, SetupForm->ThirdColorPanel};
+    for (int c = 0; c < 3; ++c) {
+      QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
+      QCOMPARE(SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
+    }
+  }
+
+  void sampleColumns_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<int>("gridColumns");
+    QTest::addColumn<QStringList>("repeatColumns");
+    QTest::newRow("A") << 0 << 5 << QStringList{"No.", "Zn"};
+    QTest::newRow("C") << 2 << 5 << QStringList{"No.", ""};  // no element on C
+    QTest::newRow("A+B") << 3 << 6 << QStringList{"No.", "Zn", "As"};
+    QTest::newRow("B+C") << 5 << 6 << QStringList{"No.", "As", ""};
+    QTest::newRow("A+B+C") << 6 << 7 << QStringList{"No.", "Zn", "As", ""};
+  }
+  void sampleColumns() {
+    QFETCH(int, config);
+    QFETCH(int, gridColumns);
+    QFETCH(QStringList, repeatColumns);
+    MainFormFixture f;
+    SetElements(0, 2, 11);
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    QTreeWidget* list = SampleForm->SampleFrame()->RepeatList;
+    list->setHeaderLabels({"No.", "x", "y", "z", "w"});
+    RefreshSampleColumns();
+    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), gridColumns);
+    QCOMPARE(list->columnCount(), repeatColumns.size());
+    for (int column = 0; column < repeatColumns.size(); ++column) {
+      QCOMPARE(list->headerItem()->text(column), repeatColumns[column]);
+      if (column > 0) QCOMPARE(list->columnWidth(column), 70);
+    }
+  }
+
+  void sampleColumnsIgnoreUnknownConfiguration() {
+    MainFormFixture f;
+    ChannelParams.ChannelConfig = 9;
+    SampleForm->SampleFrame()->Grid->setColumnCount(9);
+    RefreshSampleColumns();
+    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 9);
+  }
+
+  void titlesAndElements() {
+    MainFormFixture f;
+    SetElements(3, 11, 10);  // Se, none, Bi
+    for (int c = 0; c < 3; ++c) SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
+    SetupForm->SecondElement->setText(QStringLiteral("old"));
+    RefreshAxisTitles();
+    QCOMPARE(SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
+    QCOMPARE(SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
+    QCOMPARE(SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
+    RefreshSetupElements();
+    QCOMPARE(SetupForm->FirstElement->text(), QStringLiteral("Se"));
+    QCOMPARE(SetupForm->SecondElement->text(), QStringLiteral("old"));
+    QCOMPARE(SetupForm->ThirdElement->text(), QStringLiteral("Bi"));
+  }
+
+  void stdElements() {
+    MainFormFixture f;
+    StdForm->Frame(1)->TitlePanel->setText(QStringLiteral("old"));
+    SetElements(11, 11, 4);
+    RefreshStdElements();
+    QCOMPARE(StdForm->Frame(0)->TitlePanel->text(), QStringLiteral("Null"));
+    QCOMPARE(StdForm->Frame(1)->TitlePanel->text(), QStringLiteral("old"));
+    QCOMPARE(StdForm->Frame(2)->TitlePanel->text(), QStringLiteral("Cd"));
+  }
+
+  void stdTitles() {
+    MainFormFixture f;
+    StockParams.Unit[0] = 0;
+    StockParams.Unit[1] = 3;
+    StockParams.Unit[2] = 1;
+    RefreshStdTitles();
+    const QString expected[3] = {"Conc. [mg/L]", "Conc. [ng/mL]", "Conc. [ug/L]"};
+    for (int c = 0; c < 3; ++c) {
+      QCOMPARE(StdForm->Frame(c)->Plot->BottomAxis()->Title(), expected[c]);
+      QCOMPARE(StdForm->Frame(c)->ListView->headerItem()->text(2), expected[c]);
+    }
+    StockParams = STOCK_PARAMS();
+  }
+
+  void plotColors() {
+    MainFormFixture f;
+    for (int c = 0; c < 3; ++c) SystemParams.PlotBackColor[c] = 0x101010 * (c + 1);
+    SystemParams.ShowHorzGrid = 1;
+    SystemParams.ShowVertGrid = 0;
+    RefreshPlotColors();
+    for (int c = 0; c < 3; ++c) {
+      TMyPlot* plot = SampleForm->Plot(c);
+      QCOMPARE(plot->BodyColor(), 0x101010 * (c + 1));
+      QVERIFY(plot->LeftAxis()->Grid()->Visible());
+      QVERIFY(!plot->BottomAxis()->Grid()->Visible());
+    }
+  }
+
+  void refreshersWithoutWindowsDoNothing() {
+    QVERIFY(!MainForm && !SampleForm && !SetupForm && !StdForm);
+    RefreshChannelColors();
+    RefreshAxisTitles();
+    RefreshSetupElements();
+    RefreshPlotColors();
+    RefreshStdTitles();
+    RefreshStdElements();
+    RefreshSampleColumns();
+    EnableToolBar(false);
+    EnableMainMenus(false);
+  }
+
+  void enableToolBar() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    QAction* switched[] = {w.InstBtn,  w.StdBtn,   w.SampleBtn,   w.SetupBtn,          w.ReportBtn,
+                           w.AutoStartBtn, w.StartBtn, w.ReCalBtn, w.TurnLampBtn,      w.CommBtn,
+                           w.FireBtn,  w.HeatBtn,  w.CoolingToolButton, w.StirToolButton, w.WashBtn};
+    w.ShowBusy(QStringLiteral("Measuring..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    w.StopBtn->setEnabled(false);
+    EnableToolBar(false);
+    for (QAction* a : switched) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(w.StopBtn->isEnabled());
+    QVERIFY(w.NewBtn->isEnabled());  // not among the switched buttons
+    QCOMPARE(w.ModuleBarColor(), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
+    QVERIFY(!QApplication::overrideCursor());
+    EnableToolBar(true);
+    for (QAction* a : switched) {
+      if (a == w.InstBtn) continue;  // hidden, so never reported enabled
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    }
+    QCOMPARE(w.ModuleBarColor(), w.palette().color(QPalette::Button));
+  }
+
+  void enableMainMenus() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    QMenu* menus[] = {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu};
+    EnableMainMenus(false);
+    for (QMenu* m : menus) QVERIFY(!m->menuAction()->isEnabled());
+    EnableMainMenus(true);
+    for (QMenu* m : menus) QVERIFY(m->menuAction()->isEnabled());
+  }
+
+  void contextHelpOpensTheDefaultFileAtItsTopic() {
+    QString shownFile;
+    int shownTopic = -1;
+    HtmlHelp::SetViewerForTesting([&](const QString& file, int context) {
+      shownFile = file;
+      shownTopic = context;
+      return true;
+    });
+    QCOMPARE(InitHtmlHelp(QStringLiteral("/opt/q/QeltoHelp.chm")), 1);
+    ShowContextHelp(1200);
+    QCOMPARE(shownFile, QStringLiteral("/opt/q/QeltoHelp.chm"));
+    QCOMPARE(shownTopic, 1200);
+    FreeHtmlHelp();
+    HtmlHelp::SetViewerForTesting({});
+  }
+};
+
+QTEST_MAIN(tst_WindowRefreshers)
+#include "tst_WindowRefreshers.moc"
