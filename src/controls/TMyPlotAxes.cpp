@@ -112,12 +112,16 @@ bool TMyPlot::GetGridPos(int k, double upper, double lower, double& result) {
   double c = std::trunc(upper / step + 1);
   while (c > 0) {
     const double pos = c * step;
-    if (upper - pos <= u || pos - lower <= 0.4 * step) {
-      c -= 1;
-    } else {
+    // Lower multiples only come closer to the lower limit: once one is too
+    // close, none fits (this also keeps a narrow range far from zero from
+    // counting down billions of multiples).
+    if (pos - lower <= 0.4 * step) return false;
+    if (upper - pos > u) {
       result = pos;
       return true;
     }
+    if (c - 1 == c) return false;  // beyond double precision
+    c -= 1;
   }
   return false;
 }

@@ -252,6 +252,9 @@ void PlotModelTest::gridPositionsWithHugeUpperLimit() {
   double v = 0;
   QVERIFY(TMyPlot::GetGridPos(1, 1e6 + 0.001, 1e6, v));
   QVERIFY(v > 1e6 && v < 1e6 + 0.001);
+  // No multiple fits: the answer comes at once, not after 1e10 steps.
+  QVERIFY(!TMyPlot::GetGridPos(4, 1e6 + 0.00035, 1e6, v));
+  QVERIFY(!TMyPlot::GetGridPos(2, 1e300, 0, v) || v < 1e300);
 }
 
 // Each expected entry: step * 100 + type * 10 + candidate index.
