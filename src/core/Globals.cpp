@@ -94,6 +94,8 @@ std::atomic<uint8_t> ShapingFromAverage{0};
 std::atomic<uint8_t> StopRequested{0};
 std::atomic<uint8_t> Measuring{0};
 std::atomic<uint8_t> DoubleBeamMode{1};
+std::atomic<uint8_t> KeepAlivePaused{0};
+std::atomic<uint8_t> PumpStopped{1};
 
 LEVEL_FLAGS LevelFlags;
 INSTRUMENT_STATUS InstrumentStatus;

@@ -139,6 +139,8 @@ extern std::atomic<uint8_t> ShapingFromAverage;
 extern std::atomic<uint8_t> StopRequested;
 extern std::atomic<uint8_t> Measuring;  // 1 while the sample page measures a sample
 extern std::atomic<uint8_t> DoubleBeamMode;  // start 1
+extern std::atomic<uint8_t> KeepAlivePaused;  // 1: the keep-alive thread makes no poll
+extern std::atomic<uint8_t> PumpStopped;      // 1 after a pump stop; start 1
 
 // ---- Instrument status (written by the receive thread) ----
 extern LEVEL_FLAGS LevelFlags;
