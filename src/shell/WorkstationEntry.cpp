@@ -52,7 +52,9 @@ CommandLineResult ApplyCommandLine(const QStringList& arguments) {
 
 int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
   SetApplicationTitle(QString::fromLatin1(_AppTitle));
-  QApplication app(argc, argv);
+  // The application object (a tool or test that has one already keeps it).
+  std::unique_ptr<QApplication> ownApplication;
+  if (!QCoreApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
   bool globalsStarted = false;
   std::unique_ptr<TMainForm> mainWindow;
   try {
@@ -62,8 +64,8 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
     globalsStarted = true;
     InitGlobals();
 
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     switch (ApplyCommandLine(arguments)) {
       case CommandLineResult::WrongArgumentCount:
         StopLinkOnly(hooks.Link);
@@ -82,7 +84,7 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
     mainWindow = std::make_unique<TMainForm>();
     mainWindow->showMaximized();
     if (hooks.MainWindowShown) hooks.MainWindowShown(*mainWindow);
-    app.exec();
+    QApplication::exec();
 
     FreeHtmlHelp();
     FreeGlobals();

@@ -33,6 +33,7 @@ struct WorkstationHooks {
   std::function<void(TMainForm&)> MainWindowShown;
 };
 
-// Runs the workstation: application object, help, global start-up, command
-// line, main window, message loop, shutdown.  Returns the exit code.
+// Runs the workstation: application object (unless one exists already),
+// help, global start-up, command line (argv[1] ..), main window, message
+// loop, shutdown.  Returns the exit code.
 int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks);
