@@ -1,0 +1,169 @@
+#include "shell/TLoginForm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <atomic>
+
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/WindowRoutines.h"
+#include "link/TVtComm32.h"
+#include "shell/LinkSenderShim.h"
+#include "shell/BuildVersion.h"
+#include "shell/MainForm.h"
+#include "shell/MainFormTexts.h"
+#include "shell/ModalDialogs.h"
+
+namespace {
+
+constexpr char _Unknown[] = "Unknown";
+constexpr char _About[] = "About";
+constexpr char kVersionCaption[] = "Version %s";
+constexpr char kDateCaption[] = "Updating date : %s";
+constexpr char kSerialCaption[] = "S/N: %s";
+constexpr int kChineseLocaleId = 2052;
+// Time byte of the serial-number request and the pause for its reply (ms).
+constexpr int kSerialTimeByte = 10;
+constexpr int kSerialPauseMs = 300;
+
+std::atomic<int> g_liveForms{0};
+
+// The banner: any 440 x 110 picture fits the layout.
+QPixmap Banner(bool chinese) {
+  QPixmap picture(TLoginForm::kClientWidth, 110);
+  QPainter p(&picture);
+  QLinearGradient shade(0, 0, picture.width(), 0);
+  shade.setColorAt(0, QColor(0, 40, 110));
+  shade.setColorAt(1, QColor(120, 170, 230));
+  p.fillRect(picture.rect(), shade);
+  p.setPen(Qt::white);
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(28);
+  font.setBold(true);
+  p.setFont(font);
+  p.drawText(QRect(16, 10, 270, 90), Qt::AlignLeft | Qt::AlignVCenter,
+             chinese ? QStringLiteral("原子荧光光度计") : QStringLiteral("Atomic Fluorescence"));
+  return picture;
+}
+
+// Program file of the running program.
+QString ProgramFile() {
+  return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+}  // namespace
+
+TLoginForm::TLoginForm(QWidget* owner) : QDialog(owner) {
+  ++g_liveForms;
+  setObjectName(QStringLiteral("LoginForm"));
+  setWindowTitle(QStringLiteral("Login"));
+  // Dialog border without system menu, so no title-bar buttons.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  QFont formFont(QStringLiteral("MS Sans Serif"));
+  formFont.setPointSize(8);
+  setFont(formFont);
+
+  Image = new QLabel(this);
+  Image->setObjectName(QStringLiteral("Image"));
+  Image->setGeometry(0, 0, kClientWidth, 110);
+  Image->setScaledContents(true);
+
+  VerLabel = new QLabel(this);
+  VerLabel->setObjectName(QStringLiteral("VerLabel"));
+  VerLabel->setGeometry(292, 24, 137, 30);
+  QFont verFont(QStringLiteral("Arial"));
+  verFont.setPixelSize(19);
+  verFont.setItalic(true);
+  VerLabel->setFont(verFont);
+  VerLabel->setStyleSheet(QStringLiteral("color: blue; background: transparent;"));
+
+  DateLabel = new QLabel(this);
+  DateLabel->setObjectName(QStringLiteral("DateLabel"));
+  DateLabel->move(292, 52);
+  DateLabel->setStyleSheet(QStringLiteral("background: transparent;"));
+
+  MsgLabel = new QLabel(this);
+  MsgLabel->setObjectName(QStringLiteral("MsgLabel"));
+  MsgLabel->setGeometry(8, 128, 169, 16);
+
+  IconImage = new QLabel(this);
+  IconImage->setObjectName(QStringLiteral("IconImage"));
+  IconImage->setGeometry(376, 136, 32, 32);
+
+  CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+  CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+  CloseBtn->setGeometry(352, 184, 75, 25);
+  CloseBtn->setDefault(true);
+  connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+  // Version.  The program always carries its version (the one its files'
+  // trailers name), so the build number is shown.
+  VerLabel->setText(FormatResourceText(kVersionCaption, {VersionText(true, ProgramFolder())}));
+
+  // Client height up to the serial line; the rest stays hidden for now.
+  const int clientHeight = MsgLabel->geometry().bottom() + 1 + 8;
+  setFixedSize(kClientWidth, clientHeight);
+  IconImage->hide();
+  CloseBtn->hide();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    move((area.width() - width()) / 2, (area.height() - height()) / 3);
+  }
+
+  chineseBanner_ = UserDefaultLocaleId() == kChineseLocaleId;
+  Image->setPixmap(Banner(chineseBanner_));
+
+  DateLabel->setText(FormatResourceText(kDateCaption, {DateText(ProgramFile())}));
+  DateLabel->adjustSize();
+}
+
+TLoginForm::~TLoginForm() { --g_liveForms; }
+
+int TLoginForm::LiveCount() { return g_liveForms.load(); }
+
+QString TLoginForm::VersionText(bool hasVersion, const QString& programFolder) {
+  if (!hasVersion) return QString::fromLatin1(_Unknown);
+  return ReadBuildVersion(programFolder);
+}
+
+QString TLoginForm::DateText(const QString& programFile) {
+  QString text;
+  if (programFile.isEmpty() || !GetFileDateText(programFile, QStringLiteral("yyyy.MM.dd"), &text))
+    return QString::fromLatin1(_Unknown);
+  return text;
+}
+
+void TLoginForm::PrepareAbout() {
+  setWindowTitle(QString::fromLatin1(_About));
+  // The reply to the serial-number request is stored by the receive thread
+  // in the report header's instrument number; the form waits a moment for
+  // it and shows whatever the header holds then.
+  const int sent = Comm ? Senders::ReadSerialNumber(*Comm, kSerialTimeByte) : LinkNotConnected;
+  if (sent != LinkDone) {
+    MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
+  } else {
+    Clock::Sleep(kSerialPauseMs);
+    MsgLabel->setText(ReportInfo.GetInstNum());
+  }
+  CloseBtn->show();
+  setFixedSize(kClientWidth, kAboutHeight);
+  IconImage->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+  if (IconImage->pixmap().isNull())
+    IconImage->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  IconImage->show();
+}
+
+void TLoginForm::ShowAbout() {
+  PrepareAbout();
+  ShowModal(*this);
+}

@@ -1,0 +1,126 @@
+// The about box: its two heights, the version and date lines, the serial
+// number line offline and against the simulator, the banner by locale, and
+// a fresh form for every use.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "link/LinkFixture.h"
+#include "shell/ModalDialogs.h"
+#include "shell/ServiceCommands.h"
+#include "shell/TLoginForm.h"
+
+class TestAboutBox : public QObject {
+  Q_OBJECT
+ private slots:
+  void cleanup() {
+    SetModalRunner({});
+    Comm = nullptr;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  }
+
+  void constructionShowsVersionAndDateOnly() {
+    TLoginForm form;
+    QCOMPARE(form.width(), TLoginForm::kClientWidth);
+    QCOMPARE(form.height(), TLoginForm::kShortHeight);
+    QVERIFY(form.VerLabel->text().startsWith(QStringLiteral("Version ")));
+    QVERIFY(QRegularExpression(QStringLiteral("^Updating date : \\d{4}\\.\\d{2}\\.\\d{2}$"))
+                .match(form.DateLabel->text())
+                .hasMatch());
+    QVERIFY(form.CloseBtn->isHidden());
+    QVERIFY(form.IconImage->isHidden());
+  }
+
+  void versionText() {
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("Software/Qelto/"));
+    QVERIFY(QDir().mkpath(program));
+    QCOMPARE(TLoginForm::VersionText(false, program), QStringLiteral("Unknown"));
+    // A version without a build information file: the build number's default.
+    QCOMPARE(TLoginForm::VersionText(true, program), QStringLiteral("0"));
+    QFile build(root.filePath(QStringLiteral("Build.txt")));
+    QVERIFY(build.open(QIODevice::WriteOnly));
+    build.write("[SVN_VERSION]\r\nVER=4711\r\n");
+    build.close();
+    QCOMPARE(TLoginForm::VersionText(true, program), QStringLiteral("4711"));
+  }
+
+  void dateTextOfMissingFileIsUnknown() {
+    QCOMPARE(TLoginForm::DateText(QStringLiteral("/nonexistent/program")), QStringLiteral("Unknown"));
+  }
+
+  void offlineShowsUnknownSerial() {
+    Comm = nullptr;
+    TLoginForm form;
+    form.PrepareAbout();
+    QCOMPARE(form.windowTitle(), QStringLiteral("About"));
+    QCOMPARE(form.MsgLabel->text(), QStringLiteral("S/N: Unknown"));
+    QCOMPARE(form.height(), TLoginForm::kAboutHeight);
+    QVERIFY(!form.CloseBtn->isHidden());
+    QVERIFY(!form.IconImage->isHidden());
+  }
+
+  void serialNumberFromInstrument() {
+    LinkFixture link(1.0);
+    QVERIFY(link.Start());
+    Comm = &link.Link();
+    ReportInfo.SetInstNum(QStringLiteral("before"));
+    TLoginForm form;
+    form.PrepareAbout();
+    // The frame asked for the serial number with time byte 10.
+    QTRY_VERIFY(!link.Sim().Received().isEmpty());
+    const QStringList frames = link.Sim().Received();
+    QVERIFY2(frames.last().startsWith(QStringLiteral("01 FF 27 00 00 00 00 00 00 00 0A")),
+             qPrintable(frames.last()));
+    // The reply's instrument number is shown as it stands, without prefix.
+    QVERIFY(form.MsgLabel->text() != QStringLiteral("before"));
+    QCOMPARE(form.MsgLabel->text(), ReportInfo.GetInstNum());
+    QVERIFY(!form.MsgLabel->text().startsWith(QStringLiteral("S/N")));
+    Comm = nullptr;
+  }
+
+  void bannerByLocale_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("chinese");
+    QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << true;
+    QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::Taiwan) << false;
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
+  }
+  void bannerByLocale() {
+    QFETCH(QLocale, locale);
+    QFETCH(bool, chinese);
+    QLocale::setDefault(locale);
+    TLoginForm form;
+    QCOMPARE(form.ChineseBanner(), chinese);
+    QVERIFY(!form.Image->pixmap().isNull());
+  }
+
+  void aboutCommandMakesAFreshFormEachTime() {
+    QList<const QDialog*> seen;
+    SetModalRunner([&](QDialog& dialog) {
+      seen << &dialog;
+      const auto* form = qobject_cast<TLoginForm*>(&dialog);
+      if (!form) return int(QDialog::Rejected);
+      // Shown as the about box, with its serial line.
+      if (form->windowTitle() != QStringLiteral("About") || form->MsgLabel->text().isEmpty()) return -1;
+      if (TLoginForm::LiveCount() != 1) return -1;
+      return int(QDialog::Rejected);
+    });
+    ServiceCommands commands;
+    commands.AboutItemClick();
+    QCOMPARE(TLoginForm::LiveCount(), 0);
+    commands.AboutItemClick();
+    QCOMPARE(TLoginForm::LiveCount(), 0);
+    QCOMPARE(seen.size(), 2);
+  }
+};
+
+QTEST_MAIN(TestAboutBox)
+#include "tst_AboutBox.moc"

@@ -1,0 +1,174 @@
+// Service and launch commands: the launcher's user administration and the
+// document manager start the right program with the right arguments in the
+// right folder (stand-in programs record what they got); the guards while
+// measuring; the order of the port change; the initialisation dialog
+// pauses the keep-alive polls.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../support/ScriptedPresenter.h"
+#include "core/Globals.h"
+#include "shell/ServiceCommands.h"
+
+namespace {
+
+// A shell script that writes its working folder and then its arguments,
+// one a line, into `record`.
+bool WriteStandIn(const QString& path, const QString& record) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(QStringLiteral("#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > '%1.tmp'\n"
+                         "mv '%1.tmp' '%1'\n")
+              .arg(record)
+              .toUtf8());
+  f.close();
+  return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+QStringList ReadRecord(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+class RecordingHost : public IServiceHost {
+ public:
+  QStringList calls;
+  uint8_t pausedDuringInit = 0;
+  void SaveResults() override { calls << QStringLiteral("save"); }
+  void StopTestTimer() override { calls << QStringLiteral("stop timer"); }
+  void StartTestTimer() override { calls << QStringLiteral("start timer"); }
+  void ShowPortDialog() override { calls << QStringLiteral("port dialog"); }
+  void ConnectAndConfigure(bool dialog) override {
+    calls << QStringLiteral("configure %1").arg(dialog ? QStringLiteral("with dialog") : QStringLiteral("without dialog"));
+  }
+  void MarkAllSetupGroupsChanged() override { calls << QStringLiteral("mark groups"); }
+  void ShowInitDialog() override {
+    pausedDuringInit = KeepAlivePaused.load();
+    calls << QStringLiteral("init dialog");
+  }
+  void ShowLogViewer() override { calls << QStringLiteral("log viewer"); }
+};
+
+}  // namespace
+
+class TestServiceCommands : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    QVERIFY(root_.isValid());
+    launcher_ = root_.filePath(QStringLiteral("Dorvi"));
+    manager_ = root_.filePath(QStringLiteral("Software/Lumiscribe/Lumiscribe"));
+    QVERIFY(WriteStandIn(launcher_, record(QStringLiteral("launcher"))));
+    QVERIFY(WriteStandIn(manager_, record(QStringLiteral("manager"))));
+    QFile::remove(record(QStringLiteral("launcher")));
+    QFile::remove(record(QStringLiteral("manager")));
+    LauncherPath = launcher_;
+    Measuring = 0;
+  }
+  void cleanup() {
+    Measuring = 0;
+    LauncherPath.clear();
+  }
+
+  void administrationStartsLauncherWithSwitch() {
+    ServiceCommands commands;
+    commands.ManageItemClick();
+    QTRY_COMPARE(ReadRecord(record(QStringLiteral("launcher"))),
+                 QStringList({QDir(root_.path()).canonicalPath(), QStringLiteral("-s")}));
+  }
+
+  void documentManagerStartsFromLauncherFolder() {
+    ServiceCommands commands;
+    commands.RunLumiscribeClick();
+    QTRY_COMPARE(ReadRecord(record(QStringLiteral("manager"))),
+                 QStringList({QDir(root_.filePath(QStringLiteral("Software/Lumiscribe"))).canonicalPath()}));
+  }
+
+  void whileMeasuring() {
+    Measuring = 1;
+    ServiceCommands commands;
+    commands.ManageItemClick();
+    // The document manager runs also during a measurement.
+    commands.RunLumiscribeClick();
+    QTRY_VERIFY(QFile::exists(record(QStringLiteral("manager"))));
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(record(QStringLiteral("launcher"))));
+
+    RecordingHost host;
+    ServiceCommands guarded(&host);
+    ScriptedPresenter presenter;
+    guarded.CommSetupItemClick();
+    guarded.ASCInitItem1Click();
+    guarded.PrinterSetupItemClick();
+    QVERIFY(host.calls.isEmpty());
+    QVERIFY(presenter.Messages().isEmpty());
+  }
+
+  void missingProgramsShowNothing() {
+    ScriptedPresenter presenter;
+    LauncherPath = root_.filePath(QStringLiteral("nowhere/Dorvi"));
+    ServiceCommands commands;
+    commands.ManageItemClick();
+    commands.RunLumiscribeClick();
+    LauncherPath.clear();
+    commands.ManageItemClick();
+    commands.RunLumiscribeClick();
+    QVERIFY(presenter.Messages().isEmpty());
+  }
+
+  void launchPaths() {
+    QCOMPARE(ServiceCommands::LauncherFolder(QStringLiteral("/opt/q/Dorvi")), QStringLiteral("/opt/q"));
+    QCOMPARE(ServiceCommands::DocumentManagerFolder(QStringLiteral("/opt/q/Dorvi")),
+             QStringLiteral("/opt/q/Software/Lumiscribe"));
+    QCOMPARE(ServiceCommands::DocumentManagerProgram(QStringLiteral("/opt/q/Dorvi")),
+             QStringLiteral("/opt/q/Software/Lumiscribe/Lumiscribe"));
+    QCOMPARE(ServiceCommands::DocumentManagerProgram(QString()), QString());
+  }
+
+  void portChange_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("calls");
+    const QStringList rest = {QStringLiteral("stop timer"), QStringLiteral("port dialog"),
+                              QStringLiteral("configure without dialog"), QStringLiteral("mark groups"),
+                              QStringLiteral("start timer")};
+    QTest::newRow("yes saves first") << int(IDYES) << (QStringList{QStringLiteral("save")} + rest);
+    QTest::newRow("no goes on") << int(IDNO) << rest;
+  }
+  void portChange() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, calls);
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(answer);
+    RecordingHost host;
+    ServiceCommands commands(&host);
+    commands.CommSetupItemClick();
+    QCOMPARE(host.calls, calls);
+    QCOMPARE(presenter.Messages().size(), 1);
+    QCOMPARE(presenter.Messages()[0].text, QStringLiteral("Result will be cleared, save or not?"));
+    QCOMPARE(presenter.Messages()[0].caption, QStringLiteral("Information"));
+    QCOMPARE(presenter.Messages()[0].style & 0x0F, unsigned(MB_YESNO));
+  }
+
+  void initialisationPausesKeepAlive() {
+    RecordingHost host;
+    ServiceCommands commands(&host);
+    commands.ASCInitItem1Click();
+    QCOMPARE(host.pausedDuringInit, uint8_t(1));
+    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+  }
+
+ private:
+  QString record(const QString& name) const { return root_.filePath(name + QStringLiteral(".args")); }
+  QTemporaryDir root_;
+  QString launcher_;
+  QString manager_;
+};
+
+QTEST_MAIN(TestServiceCommands)
+#include "tst_ServiceCommands.moc"
