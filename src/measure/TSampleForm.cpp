@@ -3,8 +3,18 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTreeWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <climits>
+#include <cmath>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Constants.h"
+#include "core/FormatFloat.h"
+#include "link/LiveHandOver.h"
 
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
@@ -48,9 +58,11 @@ TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   }
   sampleFrame_ = new TSampleFrameForm(content_);
   PlaceFrame(sampleFrame_, 3);
+  SetLivePointSink(this);
 }
 
 TSampleForm::~TSampleForm() {
+  if (LivePointSink() == this) SetLivePointSink(nullptr);
   if (SampleForm == this) SampleForm = nullptr;
   ClearSampleLists();
 }
@@ -84,15 +96,63 @@ void TSampleForm::TileWindows() {
   content_->resize(width, 2 * half);
   const std::vector<int> shown = ChannelsOfConfig(ChannelParams.ChannelConfig);
   for (TPlotFrameForm* frame : plotFrames_) frame->hide();
-  if (!shown.empty()) {
-    const int each = width / static_cast<int>(shown.size());
-    for (size_t i = 0; i < shown.size(); ++i) {
-      TPlotFrameForm* frame = plotFrames_[shown[i]];
-      frame->setGeometry(static_cast<int>(i) * each, 0, each, half);
-      frame->show();
-    }
+  const int n = static_cast<int>(shown.size());
+  for (int i = 0; i < n; ++i) {
+    TPlotFrameForm* frame = plotFrames_[shown[static_cast<size_t>(i)]];
+    const int left = i * width / n;
+    const int right = (i + 1) * width / n;
+    frame->setGeometry(left, 0, right - left, half);
+    frame->show();
   }
   sampleFrame_->setGeometry(0, half, width, half);
+  StoreGridLayout();
+}
+
+void TSampleForm::ClearPlots() {
+  for (int channel = 0; channel < 3; ++channel)
+    if (TMySeries* series = Plot(channel)->GetSeries(0)) series->Clear();
+}
+
+void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  for (int channel = 0; channel < 3; ++channel) {
+    TMyPlot* plot = Plot(channel);
+    TMySeries* series = plot->GetSeries(0);
+    if (!series) continue;
+    const double v = point.Get(channel);
+    series->AddXY(series->Count(), v);
+    if (!SystemParams.AutoDraw || RealTimeScanOn.load()) continue;
+    TMyAxis* axis = plot->LeftAxis();
+    if (series->Count() == 1) axis->SetMinMax(std::trunc(v) - 1, std::trunc(v) + 1);
+    if (v >= axis->Maximum()) axis->SetMaximum(std::trunc(v * 1.05 + 10));
+    if (v <= axis->Minimum()) axis->SetMinimum(std::trunc(v > 0 ? v * 0.95238095238095 : v * 1.05));
+  }
+
+  TMySeries* first = Plot(0)->GetSeries(0);
+  if (first && first->Count() > 0 && first->GetXV(first->Count() - 1) >= Plot(0)->BottomAxis()->Maximum()) {
+    if (plotFrames_[0]->RepeatBtn->isChecked()) {
+      ClearPlots();
+    } else {
+      ClearOnPlay = 1;
+      ShowLiveFlag = 0;
+      for (TPlotFrameForm* frame : plotFrames_) {
+        frame->PlayBtn->setChecked(false);
+        frame->Plot->Invalidate();
+      }
+    }
+  }
+
+  if (RealTimeScanOn.load()) {
+    const int every = static_cast<int>(ScanInterval * 50.0);
+    if (every > 0 && ScanPointCounter % every == 0) {
+      QTreeWidget* list = sampleFrame_->RepeatList;
+      auto* row = new QTreeWidgetItem(list);
+      row->setText(0, QString::number(list->topLevelItemCount()));
+      int column = 1;
+      for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
+        row->setText(column++, FormatFloat(SignalFormat, point.Get(channel)));
+    }
+    ++ScanPointCounter;
+  }
 }
 
 void TSampleForm::StoreGridLayout() {

@@ -6,12 +6,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "link/ILivePointSink.h"
+
 class QScrollArea;
 class TMyPlot;
 class TPlotFrameForm;
 class TSampleFrameForm;
 
-class TSampleForm : public QWidget {
+class TSampleForm : public QWidget, public ILivePointSink {
   Q_OBJECT
  public:
   explicit TSampleForm(QWidget* owner);
@@ -29,9 +31,23 @@ class TSampleForm : public QWidget {
   void TileWindows();
   // Stores the table frame's position and size into the last sample layout.
   void StoreGridLayout();
+  // Empties series 0 of the three channel plots.
+  void ClearPlots();
+
+  // ILivePointSink: the live-display flag, and one live point appended to
+  // the channel plots (scaling the signal axes when automatic drawing is on,
+  // starting over or stopping when the time axis is full, and adding a row
+  // of the repeat list every scan interval of a real-time scan).
+  bool ShowLive() const override { return ShowLiveFlag.load() != 0; }
+  void AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) override;
 
   // 1 while the channel plots show live points (read by the receive thread).
-  std::atomic<uint8_t> ShowLive{0};
+  std::atomic<uint8_t> ShowLiveFlag{0};
+  // Set when the drawing stopped at a full time axis: the next Play starts
+  // with empty plots.
+  uint8_t ClearOnPlay = 0;
+  // Live points seen during the current real-time scan.
+  int32_t ScanPointCounter = 0;
   // Stop request of the measurement run.
   uint8_t StopRequest = 0;
   // Set when the last standard of a run has been measured.

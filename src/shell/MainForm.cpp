@@ -31,6 +31,7 @@
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
+#include "shell/MainConnectHost.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
@@ -196,9 +197,13 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QStringLiteral("--")}));
 
   SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
+
+  connectHost_ = std::make_unique<TMainConnectHost>(*this);
+  SetConnectHost(connectHost_.get());
 }
 
 TMainForm::~TMainForm() {
+  if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   delete MeterFrameForm_1;
   delete StdForm;
   delete SampleForm;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -18,6 +19,7 @@ class QMenu;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
+class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
 
@@ -174,6 +176,7 @@ class TMainForm : public QMainWindow {
   void InstItemClick(QAction* item);
 
   QColor moduleBarColor_;
+  std::unique_ptr<TMainConnectHost> connectHost_;
 };
 
 // The main window, or null while it does not exist.

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 inline constexpr char _HeatOnStr[] = "Heater On";
+inline constexpr char _IgniteStr[] = "Ignite";
 inline constexpr char _LampOffStr[] = "Lamp Off";
 inline constexpr char _OpenRefriStr[] = "Start cooling";
 inline constexpr char _OpenMixingStr[] = "Start Stirring";

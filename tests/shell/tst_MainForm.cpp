@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include "controls/TMyGuage.h"
+#include "link/ConnectHost.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdFrameForm.h"
@@ -285,6 +287,35 @@ class tst_MainForm : public QObject {
       if (shown[c]) QCOMPARE(panels[c]->text(), texts[c]);
     }
     LampParams = LAMP_PARAMS();
+  }
+
+  void connectHostActsOnTheWindows() {
+    {
+      MainFormFixture f;
+      TMainForm& w = f.Window();
+      IConnectHost* host = ConnectHost();
+      QVERIFY(host);
+      host->SetBlankLimitText(QStringLiteral("5"));
+      QCOMPARE(SetupForm->BlankLimitEdit->text(), QStringLiteral("5"));
+      host->SetPressureText(QStringLiteral("Bottle Pressure: normal"));
+      QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: normal"));
+      w.FireBtn->setEnabled(false);
+      w.FireBtn->setText(QStringLiteral("Fire off"));
+      w.HeatBtn->setText(QStringLiteral("Heater Off"));
+      host->ResetAtomizerControls();
+      QVERIFY(w.FireBtn->isEnabled());
+      QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
+      QCOMPARE(w.FireBtn->data().toInt(), 14);
+      QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
+      QCOMPARE(w.HeatBtn->data().toInt(), 16);
+      host->SetStopButtonEnabled(false);
+      QVERIFY(!w.StopBtn->isEnabled());
+      ChannelParams.ChannelConfig = 0;
+      ChannelParams.Element[0] = 9;
+      host->RefreshLampCurrents();
+      QVERIFY(!w.ACurrentPanel->isHidden());
+    }
+    QVERIFY(!ConnectHost());
   }
 
   void closeStoresLayouts() {
