@@ -2,6 +2,8 @@
 // What the simulated instrument remembers between commands.
 #include <cstdint>
 
+#include "ReplyLayouts.h"
+
 namespace sim {
 
 struct SimState {
@@ -19,6 +21,9 @@ struct SimState {
   long framesReceived = 0;
   long badFramesReceived = 0;
   long repliesSent = 0;
+
+  // Lamps, serial number, voltages, levels ... that the queries report.
+  InstrumentData instrument;
 };
 
 }  // namespace sim

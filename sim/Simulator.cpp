@@ -36,6 +36,7 @@ std::vector<uint8_t> GarbageBytes(int n) {
 Simulator::Simulator(int masterFd, double timeScale) : fd_(masterFd), timeScale_(timeScale) {
   RegisterMainUnitCommands(table_);
   RegisterAccessoryCommands(table_);
+  RegisterQueryReplies(table_);
 }
 
 int64_t Simulator::ProgramMsToNs(int64_t ms) const {
@@ -242,6 +243,7 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
     traceTx_ = value != "off" && value != "0";
     return true;
   }
+  if (const int r = ApplyInstrumentOption(state_.instrument, name, value, error); r >= 0) return r == 1;
   return rules_.Apply(name, value, error);
 }
 

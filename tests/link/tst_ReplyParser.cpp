@@ -12,6 +12,10 @@
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
 
+// The simulator's reply layouts, compiled in to check them against the
+// parser.
+#include "../../sim/ReplyLayouts.cpp"
+
 namespace {
 
 QByteArray Sealed(LinkFrame f) {
@@ -209,6 +213,7 @@ class TestReplyParser : public QObject {
   void replies_data();
   void replies();
   void replyTexts();
+  void simulatorReplies();
 };
 
 // setup: a frame handed over first (while the link expects another
@@ -396,6 +401,161 @@ void TestReplyParser::replyTexts() {
   // The widest instrument number is cut to the report header's field.
   dispatcher.Dispatch(link, FromBytes(Main(39, 0, {255, 0xFF, 0xFF, 255, 255, 255})));
   QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("255A65535-255-25525"));
+}
+
+// Every query the simulator answers, read back through the parser, gives
+// the simulator's values.
+void TestReplyParser::simulatorReplies() {
+  sim::InstrumentData d;
+  d.model = 1705;
+  d.lamp[2].elementCode = 0;  // no lamp in channel C
+  d.temperature = 31.7;
+  d.humidity = 48;
+  d.bottlePressureKPa = 3;
+  d.levelBits = 0x09;  // water low, second waste full
+  d.heaterOn = true;
+  d.needleState = 2;
+  d.stirrerOn = true;
+  d.stirrerSpeed = 1200;
+  d.value146 = 123;
+  const uint8_t sampleNumber[6] = {1, 2, 3, 4, 5, 6};
+  std::copy(sampleNumber, sampleNumber + 6, d.sampleNumber);
+  d.accessoryPressureKPa = 12;
+  d.accessoryValue27 = 456;
+  d.accessoryFlag28 = true;
+  d.accessoryFlag35 = true;
+  d.accessoryValue45 = 77;
+  d.accessoryLevelBits = 0x42;  // reducer low, second waste full, first waste not
+  d.module[1].state = 3;
+  d.module[1].flag1 = 1;
+  d.module[2].value24 = 0x123456;
+  d.module[3].value = 999;
+
+  TVtComm32 link;
+  FrameDispatcher dispatcher;
+  ReplyParser::Register(dispatcher);
+  // Sends the query, lays out the simulator's reply and hands it over;
+  // returns the reply status the link saw.
+  auto ask = [&](std::initializer_list<int> request) {
+    sim::Frame req{};
+    int i = 0;
+    for (int b : request) req[i++] = uint8_t(b);
+    sim::Frame reply{};
+    if (req[0] == kMainUnitAddress) {
+      reply = {0xFF, kMainUnitAddress, req[2], 0};
+      sim::LayoutMainReply(d, req, reply);
+      link.LastCommand = req[2];
+    } else {
+      reply = {0xFF, kAccessoryAddress, req[2], req[3], 0};
+      sim::LayoutAccessoryReply(d, req, reply);
+      link.LastCommand = req[2];
+      link.LastSubCommand = req[3];
+    }
+    sim::Seal(reply);
+    link.ReplyStatus = -1;
+    dispatcher.Dispatch(link, reply);
+    return link.ReplyStatus.load();
+  };
+
+  for (int c = 0; c < 2; ++c) {
+    const sim::SimLamp& l = d.lamp[c];
+    for (int item : {0, 4, 5, 8, 9, 10, 12, 14}) QCOMPARE(ask({1, 0xFF, 34, c + 1, item}), 0);
+    QCOMPARE(LampInfo[c].GetLampNo(),
+             ReplyParser::LampNumberText(l.numberFirst, l.numberSecond, l.numberSerial));
+    QCOMPARE(LampInfo[c].GetProductionDate(),
+             QStringLiteral("20%1-%2-%3").arg(l.yearSince2000).arg(l.month, 2, 10, QLatin1Char('0'))
+                 .arg(l.day, 2, 10, QLatin1Char('0')));
+    QCOMPARE(int(LampInfo[c].RecommendedMainCurrent), int(l.mainCurrent));
+    QCOMPARE(int(LampInfo[c].RecommendedAuxCurrent), int(l.auxCurrent));
+    QCOMPARE(int(LampInfo[c].RecommendedHighVoltage), int(l.highVoltage));
+    QCOMPARE(int(LampInfo[c].Life), int(l.life));
+    QCOMPARE(LampInfo[c].UsedTime.load(), double(l.usedTime));
+    QCOMPARE(int(std::atomic_ref<uint16_t>(ChannelParams.Element[c]).load()), l.elementCode - 1);
+  }
+  QCOMPARE(ask({1, 0xFF, 34, 3, 4}), 18);  // channel C has no lamp
+  QCOMPARE(LastElementCode.load(), 0);
+  QCOMPARE(int(std::atomic_ref<uint16_t>(ChannelParams.Element[2]).load()), 11);
+
+  QCOMPARE(ask({1, 0xFF, 39}), 0);
+  QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("36A1705-07-0009"));
+  QCOMPARE(SerialBytes[1].load() * 256 + SerialBytes[2].load(), 1705);
+  QCOMPARE(ask({1, 0xFF, 40}), 0);
+  QCOMPARE(InstrumentStatus.ModelNo.load(), int(d.versionModel));
+  QCOMPARE(ask({1, 0xFF, 35}), 0);
+  QCOMPARE(InstrumentStatus.AnalogMinus12V.load(), -12.0);
+  QCOMPARE(ask({1, 0xFF, 36}), 0);
+  QCOMPARE(InstrumentStatus.Digital400V.load(), 400.0);
+  QCOMPARE(InstrumentStatus.Digital12V.load(), 12.0);
+  QCOMPARE(ask({1, 0xFF, 41}), 0);
+  QVERIFY(std::fabs(InstrumentStatus.AmbientTemperature.load() - 31.7) < 0.01);
+  QCOMPARE(InstrumentStatus.Humidity.load(), 48.0f);
+  QCOMPARE(ask({1, 0xFF, 45}), 0);
+  QCOMPARE(int(HeaterOn.load()), 1);
+  QCOMPARE(ask({1, 0xFF, 82}), 0);
+  QVERIFY(!LevelFlags.InjectorWasteAbnormal.load());
+  QCOMPARE(ask({1, 0xFF, 83}), 0);
+  QCOMPARE(NeedleState.load(), 2);
+  QCOMPARE(ask({1, 0xFF, 87}), 0);
+  QCOMPARE(ReportInfo.GetSampNum(), QStringLiteral("01-0203-04-0506"));
+  QCOMPARE(ask({1, 0xFF, 146}), 0);
+  QVERIFY(std::fabs(InstrumentReadings.Value146.load() - 12.3) < 1e-9);
+  QCOMPARE(ask({1, 0xFF, 147}), 0);
+  QCOMPARE(InstrumentReadings.StirrerSpeed.load(), 1200.0);
+  QCOMPARE(int(InstrumentReadings.StirrerOn.load()), 1);
+  QCOMPARE(ask({1, 0xFF, 148}), 0);
+  QCOMPARE(int(InstrumentReadings.FlowPathReplied.load()), 1);
+  QCOMPARE(ask({1, 0xFF, 149}), 0);
+  QVERIFY(std::fabs(InstrumentReadings.FurnaceHeight.load() - d.furnaceHeightTenths * 0.1) < 1e-4);
+  QCOMPARE(ask({1, 0xFF, 150}), 0);
+  QCOMPARE(InstrumentReadings.BottlePressure.load(), 3.0);
+  QCOMPARE(ask({1, 0xFF, 151}), 0);
+  QVERIFY(LevelFlags.WaterAbnormal.load());
+  QVERIFY(!LevelFlags.CarrierAbnormal.load());
+  QVERIFY(!LevelFlags.FirstWasteAbnormal.load());
+  QVERIFY(LevelFlags.SecondWasteAbnormal.load());
+
+  QCOMPARE(ask({40, 0xFF, 40, 13}), 0);
+  QCOMPARE(ReportInfo.GetInstSerial(), QStringLiteral("01-2024-03-0012"));
+  QCOMPARE(ask({40, 0xFF, 40, 27}), 0);
+  QVERIFY(std::fabs(AccessoryStatus.Value27.load() - 45.6) < 1e-9);
+  QCOMPARE(ask({40, 0xFF, 40, 28}), 0);
+  QCOMPARE(int(AccessoryStatus.Flag28.load()), 1);
+  QCOMPARE(ask({40, 0xFF, 40, 33}), 0);
+  QCOMPARE(AccessoryStatus.Pressure33.load(), 12.0);
+  QCOMPARE(ask({40, 0xFF, 40, 34}), 0);
+  QVERIFY(LevelFlags.ReducerAbnormal.load());
+  QVERIFY(!LevelFlags.SecondWasteAbnormal.load());
+  QVERIFY(LevelFlags.FirstWasteAbnormal.load());
+  QCOMPARE(ask({40, 0xFF, 40, 35}), 0);
+  QCOMPARE(int(AccessoryStatus.Flag35.load()), 1);
+  QCOMPARE(ask({40, 0xFF, 50, 45}), 0);
+  QCOMPARE(AccessoryStatus.Value45.load(), 77);
+  QCOMPARE(ask({40, 0xFF, 60, 41}), 0);
+  QCOMPARE(int(AccessoryStatus.Module[1].Flag0.load()), 1);
+  QCOMPARE(int(AccessoryStatus.Module[1].Flag1.load()), 1);
+  QCOMPARE(ask({40, 0xFF, 70, 44}), 0);
+  QCOMPARE(AccessoryStatus.Module[2].Value24.load(), 0x123456);
+  QCOMPARE(ask({40, 0xFF, 80, 170}), 0);
+  QCOMPARE(AccessoryStatus.Module[3].Value.load(), 999.0);
+
+  for (const sim::Frame& f : sim::ReadbackFrames(d)) {
+    QVERIFY(IsFrameChecksumValid(f));
+    dispatcher.Dispatch(link, f);
+  }
+  QCOMPARE(int(LampCurrentReadback[0]), int(d.lamp[0].mainReadback));
+  QCOMPARE(int(LampCurrentReadback[4]), int(d.lamp[1].auxReadback));
+  QCOMPARE(int(LampCurrentReadback[2]), int(d.lamp[2].mainReadback));
+  QCOMPARE(int(HighVoltageReadback), int(d.highVoltageReadback));
+  QCOMPARE(int(GasFlowReadback[1]), int(d.gasFlow[1]));
+
+  // The model option takes only the three models.
+  std::string error;
+  QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1700", &error), 1);
+  QCOMPARE(int(d.model), 1700);
+  QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1706", &error), 0);
+  QCOMPARE(sim::ApplyInstrumentOption(d, "lamp", "2:0", &error), 1);
+  QCOMPARE(int(d.lamp[1].elementCode), 0);
+  QCOMPARE(sim::ApplyInstrumentOption(d, "stream", "on", &error), -1);
 }
 
 QTEST_MAIN(TestReplyParser)
