@@ -23,6 +23,7 @@
 #include "core/Globals.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TScanForm.h"
@@ -171,6 +172,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
     ToolBar->setEnabled(false);
     ModuleBar->setEnabled(false);
     StartSelfCheckingS1->setVisible(true);
+    StartPacketRateCount();
   }
 
   SetupBtn->setChecked(true);
@@ -426,6 +428,20 @@ void TMainForm::BuildTimers() {
   MeasureSpanTimer = timer("MeasureSpanTimer", 1000);
   AutoStartTimer = timer("AutoStartTimer", 100);
   AutoConnetTimer = timer("AutoConnetTimer", 1000);
+}
+
+void TMainForm::StartPacketRateCount() {
+  // The debug panel shows the frames the receive thread accepted in the
+  // last second.
+  auto* timer = new QTimer(this);
+  timer->setObjectName(QStringLiteral("PacketRateTimer"));
+  connect(timer, &QTimer::timeout, this, [this] {
+    const uint64_t frames = CommThread ? CommThread->FramesReceived() : 0;
+    PacketRate = frames >= lastFrameCount_ ? static_cast<int32_t>(frames - lastFrameCount_) : 0;
+    lastFrameCount_ = frames;
+    StatusBar->update();
+  });
+  timer->start(1000);
 }
 
 // ---- Pages ---------------------------------------------------------------------

@@ -23,7 +23,8 @@ class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
 
-// Frames per second that the debug panel shows (0 unless something counts).
+// Frames the receive thread accepted in the last second; counted in debug
+// mode, where status panel 3 shows it.
 extern std::atomic<int32_t> PacketRate;
 
 // One lamp panel of the second status row: a title panel and an element
@@ -174,9 +175,11 @@ class TMainForm : public QMainWindow {
   void BuildTimers();
   QAction* AddToolButton(const char* name, const QString& caption, int image);
   void InstItemClick(QAction* item);
+  void StartPacketRateCount();
 
   QColor moduleBarColor_;
   std::unique_ptr<TMainConnectHost> connectHost_;
+  uint64_t lastFrameCount_ = 0;
 };
 
 // The main window, or null while it does not exist.

@@ -162,6 +162,7 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.ChangeBriItem->isVisible(), debug);
     QVERIFY(w.StartSelfCheckingS1->isVisible());
     QCOMPARE(w.UserPanelText(), debug ? QStringLiteral("0Pack/sec.") : QStringLiteral("analyst"));
+    QCOMPARE(w.findChild<QTimer*>(QStringLiteral("PacketRateTimer")) != nullptr, debug);
   }
 
   void localeGating_data() {
