@@ -1,0 +1,134 @@
+#include "shell/CloseSequence.h"
+
+#include <QFileInfo>
+#include <memory>
+
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "link/TVtComm32.h"
+#include "measure/TSampleForm.h"
+#include "shell/LinkSenderShim.h"
+#include "shell/RunLog.h"
+#include "shell/TManualWarnForm.h"
+
+namespace {
+
+constexpr int kExitQuestion = 27;
+constexpr char _WhetherWashStr[] = "Wash before exit?";
+constexpr char _WashingStr[] = "Cleaning In the process of...";
+constexpr char _OneWashProcessStr[] = "1st Washing process....";
+constexpr char _SecondWashProcessStr[] = "2nd Washing process....";
+constexpr char _CloseMachineStr[] = "Wash with power off...";
+constexpr char _FaileCloseStr[] = "Stop temperature control fail!";
+constexpr char _FaileWashStr[] = "Cleaning in the measurement process fail!";
+constexpr char _FaileCloseCarrierStr[] = "Switch off the carrier gas fail!";
+constexpr char _FaileFlowTestStr[] = "1st washing process after Flow test fail!";
+constexpr char _FaileSetGasStr[] = "Failed to set the carrier gas\uFF01";
+constexpr char _SecondFlaileFlowTestStr[] = "2nd washing process after Flow test fail ";
+constexpr char _FaileOrderCloseWashStr[] = "Failed to send washing with power off!";
+constexpr char _FaileOrderSetStr[] = "9, valve setting command sending failed";
+constexpr char kCleaningLog[] = "关机清洗 %s";
+
+constexpr char kEndLine[] = "*************************End***************************";
+constexpr char kTemporaryExtension[] = "tmp";
+
+bool LinkConnected() { return Comm && Comm->Connected.load(); }
+
+// Clears a flag when the scope ends, whichever way it ends.
+class InProgressMark {
+ public:
+  explicit InProgressMark(bool& flag) : flag_(flag) { flag_ = true; }
+  ~InProgressMark() { flag_ = false; }
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+CloseSequence::CloseSequence(ICloseHost* host) : host_(host ? host : &defaultHost_) {}
+
+template <typename Send>
+bool CloseSequence::Step(Send send, int seconds, const char* failText) {
+  int result = Comm ? send(*Comm) : LinkNotConnected;
+  if (result == LinkDone) result = Comm->WaitReply(seconds);
+  if (result != LinkDone && failText && *failText) RunLog(kCleaningLog, failText);
+  return result == LinkDone;
+}
+
+bool CloseSequence::RewriteNeeded() {
+  if (host_->SampleResultsSaved()) return false;
+  const QString name = host_->SampleDataFileName();
+  if (name.isEmpty()) return false;
+  return QFileInfo(name).suffix().compare(QLatin1String(kTemporaryExtension), Qt::CaseInsensitive) != 0;
+}
+
+bool CloseSequence::CloseQuery() {
+  // The cleaning below keeps the event loop running; a second close request
+  // meanwhile must not abort its waits or run the sequence again.
+  if (inProgress_) return false;
+  InProgressMark mark(inProgress_);
+
+  ExitRequested = true;
+  if (Comm) {
+    Comm->Abort();
+    Comm->StopAll();
+  }
+  Measuring = 0;
+  if (SampleForm) SampleForm->StopRequest = 1;
+
+  const bool canClose = ShowMessageByCode(kExitQuestion) == IDOK;
+  if (canClose) {
+    host_->StopKeepAlive();
+    if (InstrumentGeneration.load() != 3) {
+      const int wash = PresentMessage(QString::fromUtf8(_WhetherWashStr), QString::fromUtf8(_Prompt),
+                                      MB_YESNO | MB_ICONQUESTION);
+      if (wash == IDYES) {
+        host_->DisableTestTimer();
+        if (LinkConnected()) PowerOffCleaning();
+      }
+    }
+  }
+
+  // Results of a named data file are kept up to date at every close
+  // attempt; a failed rewrite shows nothing and the close goes on.
+  if (RewriteNeeded()) host_->WriteSampleDataFile();
+
+  if (!canClose) ExitRequested = false;
+  RunLog(kEndLine);
+  return canClose;
+}
+
+void CloseSequence::PowerOffCleaning() {
+  Step([](TVtComm32& c) { return Senders::IgniteOff(c); }, 3, nullptr);
+  Step([](TVtComm32& c) { return Senders::HeaterOff(c); }, 3, nullptr);
+
+  std::unique_ptr<TManualWarnForm> notice(new TManualWarnForm(nullptr, true));
+  notice_ = notice.get();
+  notice->ShowText(QString::fromUtf8(_WashingStr));
+
+  Step([](TVtComm32& c) { return Senders::HeaterOff(c); }, 3, _FaileCloseStr);
+  host_->ResetSamplerNeedle();
+  Step([](TVtComm32& c) { return Senders::MeasurementWash(c, 30); }, 30, _FaileWashStr);
+  Delay(5000);
+  Step([](TVtComm32& c) { return Senders::SetGasFlows(c, 0, 0); }, 3, _FaileCloseCarrierStr);
+  notice->ShowText(QString::fromUtf8(_OneWashProcessStr));
+  Step([](TVtComm32& c) { return Senders::FirstFlowTestWash(c, 255); }, 255, _FaileFlowTestStr);
+  Step([](TVtComm32& c) { return Senders::SetGasFlows(c, 300, 600); }, 3, _FaileSetGasStr);
+  notice->ShowText(QString::fromUtf8(_SecondWashProcessStr));
+  host_->ResetSamplerNeedle();
+  Step([](TVtComm32& c) { return Senders::SecondFlowTestWash(c, 120); }, 120, _SecondFlaileFlowTestStr);
+  Delay(5000);
+  notice->ShowText(QString::fromUtf8(_CloseMachineStr));
+  host_->ResetSamplerNeedle();
+  Step([](TVtComm32& c) { return Senders::PowerOffWash(c, 80); }, 80, _FaileOrderCloseWashStr);
+  Step([](TVtComm32& c) { return Senders::SwitchValve(c, 9, 0); }, 3, _FaileOrderSetStr);
+  Step([](TVtComm32& c) { return Senders::SetGasFlows(c, 600, 600); }, 3, _FaileSetGasStr);
+  Delay(30000);
+  Step([](TVtComm32& c) { return Senders::SetGasFlows(c, 0, 0); }, 3, _FaileCloseCarrierStr);
+
+  notice_ = nullptr;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Closing the workstation: every close attempt ends the link's current
+// exchange and a running measurement and rewrites the current data file when
+// its results are unsaved; the user confirms the exit (message 27) and, on
+// instrument generations 1 and 2, may have the instrument washed and
+// emptied by the power-off cleaning before the window closes.
+//
+// A close request that arrives while a close sequence runs (the cleaning
+// keeps the event loop running for minutes) is ignored.
+//
+// What the sequence needs of the windows goes to an ICloseHost that the
+// main window provides.  GUI thread only.
+#include <QString>
+
+class TManualWarnForm;
+
+class ICloseHost {
+ public:
+  virtual ~ICloseHost() = default;
+  // Tells the keep-alive thread to end and waits until it has ended.
+  virtual void StopKeepAlive() {}
+  // Stops the main window's instrument polling timer.
+  virtual void DisableTestTimer() {}
+  // The sample page's saved flag, the name of its current data file (empty
+  // for new results) and the rewrite of that file to its own name.
+  virtual bool SampleResultsSaved() { return true; }
+  virtual QString SampleDataFileName() { return QString(); }
+  virtual bool WriteSampleDataFile() { return false; }
+  // Brings the auto sampler's needle to its rest position.
+  virtual void ResetSamplerNeedle() {}
+};
+
+class CloseSequence {
+ public:
+  explicit CloseSequence(ICloseHost* host = nullptr);
+
+  // The close query: true when the window may close.  While another close
+  // query runs, returns false at once and changes nothing.
+  bool CloseQuery();
+  // True while a close query runs.
+  bool InProgress() const { return inProgress_; }
+
+  // The power-off cleaning; each failing step writes its run-log line and
+  // the sequence goes on.  Needs a connected link.
+  void PowerOffCleaning();
+
+  // The busy notice while the cleaning runs (null otherwise).
+  TManualWarnForm* Notice() const { return notice_; }
+
+ private:
+  // Sends with `send` and, when it went out, waits `seconds` for the reply;
+  // a failure writes "<prefix> <failText>" to the run log unless the text
+  // is empty.  True on success.
+  template <typename Send>
+  bool Step(Send send, int seconds, const char* failText);
+  bool RewriteNeeded();
+
+  ICloseHost* host_;
+  ICloseHost defaultHost_;
+  bool inProgress_ = false;
+  TManualWarnForm* notice_ = nullptr;
+};

@@ -1,0 +1,293 @@
+// Closing the workstation: the questions, the stop of a running measurement,
+// the rewrite of unsaved named results, the power-off cleaning command by
+// command against the simulator, failing steps, and close requests that
+// arrive while a close runs.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../support/ScriptedPresenter.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/TextCodec.h"
+#include "link/LinkFixture.h"
+#include "shell/CloseSequence.h"
+#include "shell/TManualWarnForm.h"
+
+namespace {
+
+constexpr char kEnd[] = "*************************End***************************";
+
+class RecordingHost : public ICloseHost {
+ public:
+  bool saved = true;
+  QString fileName;
+  int writes = 0;
+  int keepAliveStops = 0;
+  int timerStops = 0;
+  // Command byte of the last frame written when the needle was reset.
+  QList<int> needleAfter;
+  QStringList noticeTexts;
+  std::function<void()> onNeedle;
+  CloseSequence* sequence = nullptr;
+
+  void StopKeepAlive() override { ++keepAliveStops; }
+  void DisableTestTimer() override { ++timerStops; }
+  bool SampleResultsSaved() override { return saved; }
+  QString SampleDataFileName() override { return fileName; }
+  bool WriteSampleDataFile() override {
+    ++writes;
+    return true;
+  }
+  void ResetSamplerNeedle() override {
+    needleAfter << (Comm ? Comm->TxFrame()[2] : -1);
+    if (sequence && sequence->Notice()) noticeTexts << sequence->Notice()->Text();
+    if (onNeedle) onNeedle();
+  }
+};
+
+// The frames of the power-off cleaning after the stop command, without
+// their checksums: command, data bytes and time byte.
+const QStringList kCleaningFrames = {
+    "01 FF 11 00 00 00 00 00 00 00 FF",  // ignition off
+    "01 FF 12 00 00 00 00 00 00 00 FF",  // heater off
+    "01 FF 12 00 00 00 00 00 00 00 FF",  // heater off again
+    "01 FF 78 00 00 00 00 00 00 00 1E",  // measurement wash, 30 s
+    "01 FF 01 00 00 00 00 00 00 00 FF",  // gases 0, 0
+    "01 FF 82 00 00 00 00 00 00 00 FF",  // first flow-test wash, 255 s
+    "01 FF 01 01 2C 02 58 00 00 00 FF",  // gases 300, 600
+    "01 FF 83 00 00 00 00 00 00 00 78",  // second flow-test wash, 120 s
+    "01 FF 79 00 00 00 00 00 00 00 50",  // power-off wash, 80 s
+    "01 FF 7F 09 00 00 00 00 00 00 FF",  // valve 9 off
+    "01 FF 01 02 58 02 58 00 00 00 FF",  // gases 600, 600
+    "01 FF 01 00 00 00 00 00 00 00 FF",  // gases 0, 0
+};
+const QString kStopFrame = QStringLiteral("01 FF 00 00 01 01 01 00 00 00 FF");
+
+QStringList WithoutChecksums(const QStringList& frames) {
+  QStringList out;
+  for (const QString& f : frames) out << f.left(32);
+  return out;
+}
+
+}  // namespace
+
+class TestCloseSequence : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY(folder_.isValid());
+    QDir::setCurrent(folder_.path());
+  }
+  void init() {
+    QFile::remove(QStringLiteral("QELTO-LOG-1.log"));
+    Comm = nullptr;
+    Measuring = 0;
+    ExitRequested = false;
+    InstrumentGeneration = 1;
+  }
+  void cleanup() {
+    Comm = nullptr;
+    InstrumentGeneration = 1;
+    ExitRequested = false;
+  }
+
+  void wholeCleaningInOrder() {
+    LinkFixture link(0.01);
+    QVERIFY(link.Start());
+    Comm = &link.Link();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDYES);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    host.sequence = &sequence;
+
+    QVERIFY(sequence.CloseQuery());
+    QVERIFY(ExitRequested.load());
+    QCOMPARE(host.keepAliveStops, 1);
+    QCOMPARE(host.timerStops, 1);
+    QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?"),
+                                             QStringLiteral("Wash before exit?")}));
+    QCOMPARE(presenter.Messages()[1].caption, QStringLiteral("Information"));
+    QCOMPARE(presenter.Messages()[1].style & 0xFF, unsigned(MB_YESNO | MB_ICONQUESTION));
+
+    const QStringList expected = QStringList{kStopFrame} + kCleaningFrames;
+    QTRY_COMPARE(link.Sim().Received().size(), expected.size());
+    QCOMPARE(WithoutChecksums(link.Sim().Received()), expected);
+    // The three needle resets: after the second heater-off, after the gases
+    // 300/600 and after the second flow-test wash.
+    QCOMPARE(host.needleAfter, QList<int>({0x12, 0x01, 0x83}));
+    QCOMPARE(host.noticeTexts, QStringList({QStringLiteral("Cleaning In the process of..."),
+                                            QStringLiteral("2nd Washing process...."),
+                                            QStringLiteral("Wash with power off...")}));
+    QVERIFY(sequence.Notice() == nullptr);
+    QVERIFY(!LogText().contains(QStringLiteral("关机清洗")));
+    QVERIFY(LogText().contains(QLatin1String(kEnd)));
+  }
+
+  void failingStepsAreLoggedAndTheSequenceGoesOn() {
+    LinkFixture link(0.01);
+    QVERIFY(link.Start());
+    QVERIFY(link.Sim().Control(QStringLiteral("silent 120")));
+    QVERIFY(link.Sim().Control(QStringLiteral("status 127:18")));
+    QVERIFY(link.Sim().Control(QStringLiteral("silent 17")));
+    Comm = &link.Link();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDYES);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    QVERIFY(sequence.CloseQuery());
+
+    QTRY_COMPARE(link.Sim().Received().size(), 1 + kCleaningFrames.size());
+    QCOMPARE(WithoutChecksums(link.Sim().Received()), QStringList{kStopFrame} + kCleaningFrames);
+    const QString log = LogText();
+    QCOMPARE(log.count(QStringLiteral("关机清洗")), 2);
+    QVERIFY(log.contains(QStringLiteral("关机清洗 Cleaning in the measurement process fail!")));
+    QVERIFY(log.contains(QStringLiteral("关机清洗 9, valve setting command sending failed")));
+  }
+
+  void lostLinkLogsEveryLaterStep() {
+    LinkFixture link(0.01);
+    QVERIFY(link.Start());
+    QVERIFY(link.Sim().Control(QStringLiteral("silent *")));
+    Comm = &link.Link();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDYES);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    QVERIFY(sequence.CloseQuery());
+    const QString log = LogText();
+    // Every step with a failure text: steps 4, 6, 8, 10, 11, 14, 18, 19, 20, 22.
+    QCOMPARE(log.count(QStringLiteral("关机清洗")), 10);
+    QCOMPARE(log.count(QStringLiteral("关机清洗 Failed to set the carrier gas！")), 2);
+    QCOMPARE(log.count(QStringLiteral("关机清洗 Switch off the carrier gas fail!")), 2);
+    QCOMPARE(host.needleAfter.size(), 3);
+  }
+
+  void cancelKeepsTheWindow() {
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDCANCEL);
+    RecordingHost host;
+    host.saved = false;
+    host.fileName = QStringLiteral("/data/run.afd");
+    Measuring = 1;
+    CloseSequence sequence(&host);
+    QVERIFY(!sequence.CloseQuery());
+    QCOMPARE(Measuring.load(), uint8_t(0));
+    QVERIFY(!ExitRequested.load());
+    QCOMPARE(host.writes, 1);
+    QCOMPARE(host.keepAliveStops, 0);
+    QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?")}));
+    QVERIFY(LogText().contains(QLatin1String(kEnd)));
+  }
+
+  void noWashSendsOnlyTheStop() {
+    LinkFixture link(0.01);
+    QVERIFY(link.Start());
+    Comm = &link.Link();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDNO);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    QVERIFY(sequence.CloseQuery());
+    QCOMPARE(host.timerStops, 0);
+    QTest::qWait(100);
+    QCOMPARE(WithoutChecksums(link.Sim().Received()), QStringList{kStopFrame});
+  }
+
+  void offlineWashSendsNothing() {
+    LinkFixture link(0.01);
+    QVERIFY(link.Start());
+    link.Link().Connected = false;
+    Comm = &link.Link();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDYES);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    QVERIFY(sequence.CloseQuery());
+    QCOMPARE(host.timerStops, 1);
+    QTest::qWait(100);
+    QVERIFY(link.Sim().Received().isEmpty());
+    QVERIFY(host.needleAfter.isEmpty());
+  }
+
+  void generationThreeAsksNoWashQuestion() {
+    InstrumentGeneration = 3;
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    QVERIFY(sequence.CloseQuery());
+    QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?")}));
+    QCOMPARE(host.keepAliveStops, 1);
+  }
+
+  void rewriteOfUnsavedResults_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("unsaved named") << false << QStringLiteral("/data/run.afd") << 1;
+    QTest::newRow("saved") << true << QStringLiteral("/data/run.afd") << 0;
+    QTest::newRow("unnamed") << false << QString() << 0;
+    QTest::newRow("emergency copy") << false << QStringLiteral("/opt/QeltoTmp.tmp") << 0;
+  }
+  void rewriteOfUnsavedResults() {
+    QFETCH(bool, saved);
+    QFETCH(QString, name);
+    QFETCH(int, writes);
+    for (int answer : {int(IDOK), int(IDCANCEL)}) {
+      ScriptedPresenter presenter;
+      presenter.QueueAnswer(answer);
+      presenter.QueueAnswer(IDNO);
+      RecordingHost host;
+      host.saved = saved;
+      host.fileName = name;
+      CloseSequence sequence(&host);
+      QCOMPARE(sequence.CloseQuery(), answer == IDOK);
+      QCOMPARE(host.writes, writes);
+    }
+  }
+
+  void secondCloseDuringCleaningIsIgnored() {
+    LinkFixture link(0.01);
+    QVERIFY(link.Start());
+    Comm = &link.Link();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDYES);
+    RecordingHost host;
+    CloseSequence sequence(&host);
+    QList<bool> nested;
+    host.onNeedle = [&] {
+      nested << sequence.CloseQuery();
+      QVERIFY(sequence.InProgress());
+    };
+    QVERIFY(sequence.CloseQuery());
+    QVERIFY(!sequence.InProgress());
+    QCOMPARE(nested, QList<bool>({false, false, false}));
+    // No further question, no second stop, no second cleaning.
+    QCOMPARE(presenter.Messages().size(), 2);
+    QCOMPARE(host.keepAliveStops, 1);
+    QTRY_COMPARE(link.Sim().Received().size(), 1 + kCleaningFrames.size());
+    QTest::qWait(100);
+    QCOMPARE(link.Sim().Received().size(), 1 + kCleaningFrames.size());
+    QCOMPARE(LogText().count(QLatin1String(kEnd)), 1);
+  }
+
+ private:
+  QString LogText() const {
+    QFile f(QStringLiteral("QELTO-LOG-1.log"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return TextCodec::FromLocal8(f.readAll());
+  }
+  QTemporaryDir folder_;
+};
+
+QTEST_MAIN(TestCloseSequence)
+#include "tst_CloseSequence.moc"
