@@ -2,6 +2,8 @@
 // configuration, column titles, the right check, the printer check, the
 // frame hit test, aligned text, the delay.
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -186,6 +188,51 @@ class tst_WindowRoutines : public QObject {
     elapsed.restart();
     Delay(0);
     QVERIFY(elapsed.elapsed() < 100);
+  }
+
+  void bevelFrames_data() {
+    QTest::addColumn<bool>("thin");
+    QTest::newRow("thin") << true;
+    QTest::newRow("full") << false;
+  }
+  void bevelFrames() {
+    QFETCH(bool, thin);
+    const QPalette palette;
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    const QRgb shadow = palette.color(QPalette::Shadow).rgb();
+    const QRgb face = palette.color(QPalette::Button).rgb();
+    const QRgb background = qRgb(1, 2, 3);
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(background);
+    {
+      QPainter painter(&image);
+      DrawBevel(painter, QRect(0, 0, 20, 20), thin);
+    }
+    // Outer frame: highlight top-left, dark shadow bottom-right.
+    QCOMPARE(image.pixel(5, 0), light);
+    QCOMPARE(image.pixel(0, 5), light);
+    QCOMPARE(image.pixel(19, 5), shadow);
+    QCOMPARE(image.pixel(5, 19), shadow);
+    if (thin) {
+      QCOMPARE(image.pixel(5, 1), background);
+      return;
+    }
+    // Then a button-face frame, then a sunken one.
+    QCOMPARE(image.pixel(5, 1), face);
+    QCOMPARE(image.pixel(18, 5), face);
+    QCOMPARE(image.pixel(5, 2), shadow);
+    QCOMPARE(image.pixel(17, 5), light);
+    QCOMPARE(image.pixel(5, 3), background);
+  }
+
+  void fileDateText() {
+    QString text = QStringLiteral("unchanged");
+    QVERIFY(!GetFileDateText(QStringLiteral("/no/such/file"), QStringLiteral("yyyy.MM.dd"), &text));
+    QCOMPARE(text, QStringLiteral("unchanged"));
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QVERIFY(GetFileDateText(file.fileName(), QStringLiteral("yyyy.MM.dd"), &text));
+    QCOMPARE(text, QFileInfo(file.fileName()).lastModified().toString(QStringLiteral("yyyy.MM.dd")));
   }
 
   void channelsOfConfig() {
