@@ -1,0 +1,502 @@
+#include "shell/PageCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QWidget>
+
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+#include "link/TVtComm32.h"
+#include "measure/TSampleForm.h"
+#include "measure/TStdForm.h"
+#include "setup/TSetupForm.h"
+
+namespace {
+
+constexpr char _SetOneLampStr[] = "Please set the parameters, and at least enable one element lamp!";
+constexpr char _MeasureStr[] = "Measuring";
+constexpr char _AutoMeasureStr[] = "automatic measurement";
+constexpr char _StopStr[] = "Stop";
+
+constexpr int kMsgStockZero = 65;
+constexpr int kMsgStandardAboveStock = 225;
+constexpr int kMsgNewMeasurement = 37;
+constexpr int kMsgNotIgnited = 229;
+constexpr int kMsgPutSampleIn = 237;
+constexpr int kRightRealTime = 5;
+
+std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations() {
+  static std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> ops = [] {
+    std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> o{};
+    o[int(PageOperation::SampleTileWindows)] = [](QObject*) {
+      if (SampleForm) SampleForm->TileWindows();
+    };
+    o[int(PageOperation::StdArrangeVertical)] = [](QObject*) {
+      if (StdForm) StdForm->ArrangeVertical();
+    };
+    o[int(PageOperation::StdTileWindows)] = [](QObject*) {
+      if (StdForm) StdForm->TileWindows();
+    };
+    o[int(PageOperation::StdCascadeWindows)] = [](QObject*) {
+      if (StdForm) StdForm->CascadeWindows();
+    };
+    return o;
+  }();
+  return ops;
+}
+
+bool LinkConnected() { return Comm && Comm->Connected.load(); }
+
+void Enable(QAction* a, bool on) {
+  if (a) a->setEnabled(on);
+}
+
+}  // namespace
+
+void SetPageOperation(PageOperation operation, PageOperationFn fn) {
+  const int i = static_cast<int>(operation);
+  if (i < 0 || i >= static_cast<int>(PageOperation::Count)) return;
+  Operations()[i] = std::move(fn);
+}
+
+void RunPageOperation(PageOperation operation, QObject* sender) {
+  const int i = static_cast<int>(operation);
+  if (i < 0 || i >= static_cast<int>(PageOperation::Count)) return;
+  // A copy: the operation may replace its own registration while it runs.
+  const PageOperationFn fn = Operations()[i];
+  if (fn) fn(sender);
+}
+
+PageServices& PageCommandServices() {
+  static PageServices services;
+  return services;
+}
+
+bool MeasurementRunning() { return Measuring.load() != 0; }
+
+// ---- Controls ------------------------------------------------------------------
+
+PageCommandControls PageCommandControls::FromWindow(QWidget* window, const QList<QWidget*>& pages,
+                                                    QStackedWidget* mainPanel) {
+  PageCommandControls c;
+  c.Pages = pages;
+  c.MainPanel = mainPanel;
+  if (!window) return c;
+  auto action = [window](const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); };
+  auto menu = [window](const char* name) { return window->findChild<QMenu*>(QString::fromLatin1(name)); };
+  const char* modules[] = {"InstBtn", "SetupBtn", "SampleBtn", "StdBtn", "ReportBtn"};
+  const char* viewItems[] = {"InstItem", "ParamItem", "SampleItem", "StdItem", "ReportItem"};
+  for (int i = 0; i < PageIndexCount; ++i) {
+    c.ModuleButtons[i] = action(modules[i]);
+    c.ViewPageItems[i] = action(viewItems[i]);
+    if (c.ViewPageItems[i]) c.ViewPageItems[i]->setCheckable(true);
+  }
+  c.NewBtn = action("NewBtn");
+  c.OpenBtn = action("OpenBtn");
+  c.SaveBtn = action("SaveBtn");
+  c.PrintBtn = action("PrintBtn");
+  c.StartBtn = action("StartBtn");
+  c.AutoStartBtn = action("AutoStartBtn");
+  c.StopBtn = action("StopBtn");
+  c.ReCalBtn = action("ReCalBtn");
+  c.CommBtn = action("CommBtn");
+  c.TurnLampBtn = action("TurnLampBtn");
+  c.FireBtn = action("FireBtn");
+  c.HeatBtn = action("HeatBtn");
+  c.CoolingToolButton = action("CoolingToolButton");
+  c.StirToolButton = action("StirToolButton");
+  c.FireItem = action("FireItem");
+  c.FileMenu = menu("FileMenu");
+  c.ViewMenu = menu("ViewMenu");
+  c.MeasureMenu = menu("MeasureMenu");
+
+  // The items of the page commands, added to their menu when missing.
+  auto item = [&action](QMenu* m, const char* name, const QString& caption, const QKeySequence& key = {}) {
+    QAction* a = action(name);
+    if (a || !m) return a;
+    a = m->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  c.NewItem = item(c.FileMenu, "NewItem", QStringLiteral("New(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  c.OpenItem = item(c.FileMenu, "OpenItem", QStringLiteral("Open(&O)..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  c.OpenUrgItem = item(c.FileMenu, "OpenUrgItem", QStringLiteral("OpenUrgency(&U)..."));
+  c.SaveItem = item(c.FileMenu, "SaveItem", QStringLiteral("Save(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  c.SaveAsItem = item(c.FileMenu, "SaveAsItem", QStringLiteral("Save as(&A)..."));
+  c.ExportItem = item(c.FileMenu, "ExportItem", QStringLiteral("Export(&E)..."));
+  c.PrintItem = item(c.FileMenu, "PrintItem", QStringLiteral("Print(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+  c.PreviewItem =
+      item(c.FileMenu, "PreviewItem", QStringLiteral("Preview(&V)..."), QKeySequence(Qt::CTRL | Qt::Key_V));
+  if (c.ViewMenu && !action("VertItem")) c.ViewMenu->addSeparator();
+  c.VertItem = item(c.ViewMenu, "VertItem", QStringLiteral("Vertical(&V)"));
+  c.TileItem = item(c.ViewMenu, "TileItem", QStringLiteral("Tile(&T)"));
+  c.CascadeItem = item(c.ViewMenu, "CascadeItem", QStringLiteral("Cascade(&C)"));
+  c.StartItem = item(c.MeasureMenu, "StartItem", QStringLiteral("Start(&S)"), QKeySequence(Qt::Key_Space));
+  c.mmStdBlankItem = item(c.MeasureMenu, "mmStdBlankItem", QStringLiteral("Standard blank(&B)"));
+  c.mmStdItem = item(c.MeasureMenu, "mmStdItem", QStringLiteral("Standard(&T)"));
+  c.mmUnkBlankItem = item(c.MeasureMenu, "mmUnkBlankItem", QStringLiteral("Sample blank(&K)"));
+  c.mmUnkItem = item(c.MeasureMenu, "mmUnkItem", QStringLiteral("Sample(&A)"));
+  c.StopItem = item(c.MeasureMenu, "StopItem", QStringLiteral("Stop(&P)"));
+  c.RealTimeItem = item(c.MeasureMenu, "RealTimeItem", QStringLiteral("Real Time(&R)"));
+  c.RealTimeSetItem = item(c.MeasureMenu, "RealTimeSetItem", QStringLiteral("Real Time Setting(&E)..."));
+  return c;
+}
+
+// ---- The page commands -------------------------------------------------------------
+
+TPageCommands::TPageCommands(const PageCommandControls& controls, QObject* parent)
+    : QObject(parent), c_(controls) {
+  auto on = [this](QAction* a, void (TPageCommands::*handler)()) {
+    if (a) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  on(c_.NewBtn, &TPageCommands::NewItemClick);
+  on(c_.NewItem, &TPageCommands::NewItemClick);
+  on(c_.OpenBtn, &TPageCommands::OpenItemClick);
+  on(c_.OpenItem, &TPageCommands::OpenItemClick);
+  on(c_.OpenUrgItem, &TPageCommands::OpenUrgItemClick);
+  on(c_.SaveBtn, &TPageCommands::SaveItemClick);
+  on(c_.SaveItem, &TPageCommands::SaveItemClick);
+  on(c_.SaveAsItem, &TPageCommands::SaveAsItemClick);
+  on(c_.ExportItem, &TPageCommands::ExportItemClick);
+  on(c_.PrintBtn, &TPageCommands::PrintItemClick);
+  on(c_.PrintItem, &TPageCommands::PrintItemClick);
+  on(c_.PreviewItem, &TPageCommands::PreviewItemClick);
+  on(c_.VertItem, &TPageCommands::VertItemClick);
+  on(c_.TileItem, &TPageCommands::TileItemClick);
+  on(c_.CascadeItem, &TPageCommands::CascadeItemClick);
+  on(c_.StartBtn, &TPageCommands::StartItemClick);
+  on(c_.StartItem, &TPageCommands::StartItemClick);
+  on(c_.AutoStartBtn, &TPageCommands::AutoStartBtnClick);
+  on(c_.StopBtn, &TPageCommands::StopItemClick);
+  on(c_.StopItem, &TPageCommands::StopItemClick);
+  on(c_.RealTimeItem, &TPageCommands::RealTimeItemClick);
+  on(c_.RealTimeSetItem, &TPageCommands::RealTimeSetItemClick);
+  // The four run items of the Measure menu call their slots directly.
+  const std::pair<QAction*, int> runItems[] = {
+      {c_.mmStdBlankItem, SlotStdBlank}, {c_.mmStdItem, SlotStd}, {c_.mmUnkBlankItem, SlotUnkBlank}, {c_.mmUnkItem, SlotUnk}};
+  for (const auto& [a, slot] : runItems) {
+    if (!a) continue;
+    connect(a, &QAction::triggered, this, [this, a = a, slot = slot] { GenericCommand(slot, a); });
+  }
+  if (c_.FileMenu) connect(c_.FileMenu, &QMenu::aboutToShow, this, &TPageCommands::FileMenuClick);
+  if (c_.ViewMenu) connect(c_.ViewMenu, &QMenu::aboutToShow, this, &TPageCommands::ViewMenuClick);
+  if (c_.MeasureMenu) connect(c_.MeasureMenu, &QMenu::aboutToShow, this, &TPageCommands::MeasureMenuClick);
+}
+
+const PageCommand& TPageCommands::Slot(int slot) const {
+  static const PageCommand empty;
+  if (slot < 0 || slot >= PageSlotCount) return empty;
+  return slots_[slot];
+}
+
+bool TPageCommands::CallSlot(int slot, QObject* sender) {
+  const PageCommand command = Slot(slot);
+  if (!command.Bound()) return false;
+  RunPageOperation(command.Operation, sender);
+  return true;
+}
+
+void TPageCommands::ClearSlots() { slots_.fill(PageCommand{}); }
+
+void TPageCommands::Bind(int slot, QObject* window, PageOperation operation) {
+  if (slot < 0 || slot >= PageSlotCount) return;
+  slots_[slot].Window = window;
+  slots_[slot].Operation = operation;
+}
+
+int TPageCommands::PressedModuleIndex() const {
+  for (int i = 0; i < PageIndexCount; ++i)
+    if (c_.ModuleButtons[i] && c_.ModuleButtons[i]->isChecked()) return i;
+  return -1;
+}
+
+QWidget* TPageCommands::PageByIndex(int index) const {
+  if (index < 0 || index >= PageIndexCount || index >= c_.Pages.size()) return nullptr;
+  return c_.Pages[index];
+}
+
+int TPageCommands::ShownPageIndex() const {
+  if (!c_.MainPanel) return -1;
+  QWidget* current = c_.MainPanel->currentWidget();
+  if (!current) return -1;
+  for (int i = 0; i < PageIndexCount; ++i)
+    if (PageByIndex(i) == current) return i;
+  return -1;
+}
+
+void TPageCommands::ShowOnly(int index) {
+  QWidget* page = PageByIndex(index);
+  if (!page || !c_.MainPanel) return;
+  c_.MainPanel->setCurrentWidget(page);
+  page->update();
+}
+
+void TPageCommands::RefuseToSetupPage() {
+  if (c_.ModuleButtons[PageSetup]) c_.ModuleButtons[PageSetup]->setChecked(true);
+  ShowOnly(PageSetup);
+  if (SetupForm && SetupForm->PageControl)
+    SetupForm->PageControl->setCurrentIndex(TSetupForm::kStandardConcentrationPage);
+}
+
+bool TPageCommands::SwitchPage() {
+  const int n = PressedModuleIndex();
+  // The page already shown keeps its commands.
+  if (n >= 0 && ShownPageIndex() == n) return true;
+  ClearSlots();
+
+  bool refused = false;
+  if (SetupForm && !SetupForm->CheckStockConcentration()) {
+    ShowMessageByCode(kMsgStockZero);
+    refused = true;
+  } else if (SetupForm && SetupForm->CheckAutoDiluteStandards(2) == 2) {
+    ShowMessageByCode(kMsgStandardAboveStock);
+    refused = true;
+  }
+
+  if (refused) {
+    RefuseToSetupPage();
+  } else {
+    const PageServices& services = PageCommandServices();
+    if (SetupForm && ShownPageIndex() == PageSetup && SetupForm->PageControl &&
+        SetupForm->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage && StdBlankList &&
+        StdBlankList->Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
+      UpdateStdList();
+    if (services.ResetAxes) services.ResetAxes();
+    if (n < 0 || ShownPageIndex() == n) return true;
+    ShowOnly(n);
+
+    QWidget* page = PageByIndex(n);
+    if (n == PageSample) {
+      using O = PageOperation;
+      const O ops[PageSlotCount] = {O::SampleArrangeVertical, O::SampleTileWindows, O::SampleCascadeWindows,
+                                    O::SampleRealTimeScan,    O::SampleStartMeasure, O::Nothing,
+                                    O::Nothing,               O::Nothing,            O::Nothing,
+                                    O::SampleStopMeasurement, O::SampleSaveClick,    O::SampleSaveAsClick,
+                                    O::SampleOpenClick,       O::SampleExportClick,  O::SamplePrintClick,
+                                    O::SamplePreviewClick};
+      for (int s = 0; s < PageSlotCount; ++s) Bind(s, page, ops[s]);
+      CallSlot(SlotTile);
+    } else if (n == PageStandards) {
+      Bind(SlotVertical, page, PageOperation::StdArrangeVertical);
+      Bind(SlotTile, page, PageOperation::StdTileWindows);
+      Bind(SlotCascade, page, PageOperation::StdCascadeWindows);
+      Bind(SlotSave, page, PageOperation::StdSaveCurve);
+      Bind(SlotOpen, page, PageOperation::StdOpenCurve);
+      Bind(SlotPrint, page, PageOperation::StdPrintCurves);
+      Bind(SlotPreview, page, PageOperation::StdPreviewCurves);
+      if (SampleForm && SampleForm->StandardsFinished) {
+        // A run has just measured its last standards: it goes on from here.
+        SampleForm->StandardsFinished = 0;
+        Bind(SlotStart, SampleForm, PageOperation::SampleStartMeasure);
+        for (int s = SlotStdBlank; s <= SlotUnk; ++s) Bind(s, SampleForm, PageOperation::Nothing);
+        Bind(SlotStop, SampleForm, PageOperation::SampleStopMeasurement);
+      }
+      CallSlot(SlotVertical);
+    } else if (n == PageReport) {
+      Bind(SlotExport, page, PageOperation::ReportExportData);
+      Bind(SlotPrint, page, PageOperation::ReportPrint);
+      Bind(SlotPreview, page, PageOperation::ReportPreview);
+    }
+  }
+  UpdateToolButtons();
+  return true;
+}
+
+void TPageCommands::SelectPage(int index) {
+  if (index < 0 || index >= PageIndexCount || !c_.ModuleButtons[index]) return;
+  c_.ModuleButtons[index]->setChecked(true);
+  SwitchPage();
+}
+
+void TPageCommands::NextItemClick() {
+  const int n = PressedModuleIndex();
+  SelectPage((n + 1) % PageIndexCount);
+}
+
+void TPageCommands::UpdateToolButtons() {
+  Enable(c_.AutoStartBtn, SlotBound(SlotStart));
+  Enable(c_.StartBtn, SlotBound(SlotStart));
+  Enable(c_.ReCalBtn, SlotBound(SlotStart));
+  Enable(c_.StopBtn, SlotBound(SlotStop));
+  Enable(c_.SaveBtn, SlotBound(SlotSave));
+  Enable(c_.OpenBtn, SlotBound(SlotOpen));
+  Enable(c_.PrintBtn, SlotBound(SlotPrint));
+  if (MeasurementRunning()) {
+    for (QAction* a : {c_.AutoStartBtn, c_.StartBtn, c_.ReCalBtn, c_.TurnLampBtn, c_.CommBtn, c_.FireBtn, c_.HeatBtn,
+                       c_.CoolingToolButton, c_.StirToolButton})
+      Enable(a, false);
+  }
+}
+
+void TPageCommands::LockSetupControls(bool lock) {
+  if (!SetupForm) return;
+  for (QGroupBox* box : SetupForm->LockableGroupBoxes())
+    if (box) box->setEnabled(!lock);
+}
+
+void TPageCommands::InstItemClick(QAction* item) {
+  for (int i = 0; i < PageIndexCount; ++i) {
+    if (c_.ViewPageItems[i] == item) {
+      if (c_.ModuleButtons[i]) c_.ModuleButtons[i]->setChecked(true);
+      SwitchPage();
+      return;
+    }
+  }
+}
+
+void TPageCommands::ViewMenuClick() {
+  const bool running = MeasurementRunning();
+  const int pressed = PressedModuleIndex();
+  for (int i = 0; i < PageIndexCount; ++i) {
+    QAction* a = c_.ViewPageItems[i];
+    if (!a) continue;
+    a->setEnabled(!running);
+    a->setChecked(!running && i == pressed);
+  }
+  Enable(c_.VertItem, SlotBound(SlotVertical));
+  Enable(c_.TileItem, SlotBound(SlotTile));
+  Enable(c_.CascadeItem, SlotBound(SlotCascade));
+}
+
+void TPageCommands::VertItemClick() {
+  CallSlot(SlotVertical, c_.VertItem);
+  // Enabled again when the View menu next opens.
+  Enable(c_.VertItem, false);
+}
+
+void TPageCommands::TileItemClick() { CallSlot(SlotTile, c_.TileItem); }
+
+void TPageCommands::CascadeItemClick() { CallSlot(SlotCascade, c_.CascadeItem); }
+
+void TPageCommands::FileMenuClick() {
+  Enable(c_.SaveItem, SlotBound(SlotSave));
+  Enable(c_.SaveAsItem, SlotBound(SlotSaveAs));
+  Enable(c_.OpenItem, SlotBound(SlotOpen));
+  Enable(c_.OpenUrgItem, SlotBound(SlotOpen));
+  Enable(c_.ExportItem, SlotBound(SlotExport));
+  Enable(c_.PrintItem, SlotBound(SlotPrint));
+  Enable(c_.PreviewItem, SlotBound(SlotPreview));
+}
+
+void TPageCommands::GenericCommand(int slot, QObject* sender) {
+  if (MeasurementRunning() || !SlotBound(slot)) return;
+  CallSlot(slot, sender);
+}
+
+void TPageCommands::OpenItemClick() { GenericCommand(SlotOpen, sender()); }
+void TPageCommands::SaveAsItemClick() { GenericCommand(SlotSaveAs, sender()); }
+void TPageCommands::ExportItemClick() { GenericCommand(SlotExport, sender()); }
+void TPageCommands::PrintItemClick() { GenericCommand(SlotPrint, sender()); }
+void TPageCommands::PreviewItemClick() { GenericCommand(SlotPreview, sender()); }
+
+void TPageCommands::SaveItemClick() {
+  if (MeasurementRunning() || !SlotBound(SlotSave)) return;
+  const bool onStandards = ShownPageIndex() == PageStandards;
+  // Data read from a data file are saved again only as a curve file.
+  if (SystemParams.DataFileOpen && !onStandards) return;
+  if (onStandards) {
+    const SAMPLE_PARAMS* last = StdList ? StdList->GetLast() : nullptr;
+    if (!last || !last->Measured) return;
+  }
+  CallSlot(SlotSave, sender());
+}
+
+void TPageCommands::OpenUrgItemClick() {
+  if (PageCommandServices().OpenEmergencyFile) PageCommandServices().OpenEmergencyFile();
+}
+
+void TPageCommands::NewItemClick() {
+  if (MeasurementRunning()) return;
+  if (ShowMessageByCode(kMsgNewMeasurement) != IDOK) return;
+  const PageServices& services = PageCommandServices();
+  const bool renewed = services.NewMeasurement ? services.NewMeasurement() : true;
+  if (renewed) LockSetupControls(false);
+}
+
+void TPageCommands::MeasureMenuClick() {
+  if (MeasurementRunning()) {
+    for (QAction* a : {c_.StartItem, c_.mmStdBlankItem, c_.mmStdItem, c_.mmUnkBlankItem, c_.mmUnkItem, c_.RealTimeItem})
+      Enable(a, false);
+    return;
+  }
+  Enable(c_.StartItem, SlotBound(SlotStart));
+  Enable(c_.mmStdBlankItem, SlotBound(SlotStdBlank));
+  Enable(c_.mmStdItem, SlotBound(SlotStd));
+  Enable(c_.mmUnkBlankItem, SlotBound(SlotUnkBlank));
+  Enable(c_.mmUnkItem, SlotBound(SlotUnk));
+  Enable(c_.StopItem, SlotBound(SlotStop));
+  Enable(c_.RealTimeItem, SlotBound(SlotRealTime));
+}
+
+void TPageCommands::RealTimeItemClick() {
+  if (MeasurementRunning()) return;
+  if (LampChannelMask == 0) {
+    ShowInfo(QString::fromUtf8(_SetOneLampStr));
+    return;
+  }
+  if (CheckPermission(kRightRealTime) && SlotBound(SlotRealTime)) CallSlot(SlotRealTime, c_.RealTimeItem);
+}
+
+void TPageCommands::RealTimeSetItemClick() {
+  if (PageCommandServices().ShowRealTimeSettings) PageCommandServices().ShowRealTimeSettings();
+}
+
+namespace {
+bool AtomizerNotIgnited(const PageCommandControls& c) {
+  const PageServices& services = PageCommandServices();
+  if (services.AtomizerNotIgnited) return services.AtomizerNotIgnited();
+  return c.FireItem ? c.FireItem->isEnabled() : true;
+}
+}  // namespace
+
+void TPageCommands::StartItemClick() {
+  // The space bar reaches Start even when the menu was not opened since the
+  // run began: a running measurement is never started again.
+  if (MeasurementRunning()) return;
+  if (LampChannelMask == 0) {
+    ShowError(QString::fromUtf8(_SetOneLampStr));
+    return;
+  }
+  MeasureParams.IsAutoRepeat = 0;
+  if (SystemParams.DataFileOpen) return;
+  if (AtomizerNotIgnited(c_) && LinkConnected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (!SlotBound(SlotStart)) return;
+  if (LinkConnected()) {
+    CallSlot(SlotStart, c_.StartBtn);
+    AddOperationLog(QString::fromUtf8(_MeasureStr));
+  }
+}
+
+void TPageCommands::AutoStartBtnClick() {
+  if (MeasurementRunning()) return;
+  if (LampChannelMask == 0) {
+    ShowInfo(QString::fromUtf8(_SetOneLampStr));
+    return;
+  }
+  MeasureParams.IsAutoRepeat = 1;
+  if (SystemParams.DataFileOpen) return;
+  if (AtomizerNotIgnited(c_) && LinkConnected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (LinkConnected() && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
+  if (SlotBound(SlotStart) && LinkConnected()) {
+    LockSetupControls(true);
+    CallSlot(SlotStart, c_.AutoStartBtn);
+    AddOperationLog(QString::fromUtf8(_AutoMeasureStr));
+  }
+}
+
+void TPageCommands::StopItemClick() {
+  // Never blocked: Stop is how a running measurement ends.
+  CallSlot(SlotStop, c_.StopBtn);
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  Enable(c_.StopBtn, true);
+  AddOperationLog(QString::fromUtf8(_StopStr));
+}

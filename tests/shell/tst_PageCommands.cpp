@@ -1,0 +1,398 @@
+// Page switching and the sixteen page-command slots: what each page binds,
+// which controls follow the slots, the refusals that keep the user on the
+// setup page's concentration tab, and the generic commands that do nothing
+// while a measurement runs (Stop excepted).
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "link/TVtComm32.h"
+#include "measure/TSampleForm.h"
+#include "measure/TStdForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/MainFormFixture.h"
+#include "shell/PageCommands.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+using O = PageOperation;
+
+// Every page operation records its calls.
+class OperationRecorder {
+ public:
+  OperationRecorder() {
+    for (int i = 0; i < int(O::Count); ++i) {
+      const O op = O(i);
+      SetPageOperation(op, [this, op](QObject*) { calls << op; });
+    }
+  }
+  ~OperationRecorder() {
+    for (int i = 0; i < int(O::Count); ++i) SetPageOperation(O(i), {});
+  }
+  QList<O> calls;
+};
+
+// The window with its page commands, every page operation recorded.
+struct Fixture {
+  Fixture() {
+    LampChannelMask = 1;
+    Measuring = 0;
+    SystemParams.DataFileOpen = 0;
+    commands = std::make_unique<TPageCommands>(
+        PageCommandControls::FromWindow(&window.Window(), window.Window().PageList, window.Window().MainPanel));
+  }
+  ~Fixture() {
+    commands.reset();
+    Measuring = 0;
+    if (connectedLink) {
+      delete Comm;
+      Comm = nullptr;
+    }
+  }
+  void Show(int page) {
+    recorder.calls.clear();
+    commands->SelectPage(page);
+  }
+  QList<int> BoundSlots() const {
+    QList<int> bound;
+    for (int s = 0; s < PageSlotCount; ++s)
+      if (commands->SlotBound(s)) bound << s;
+    return bound;
+  }
+  void ConnectLink() {
+    Comm = new TVtComm32();
+    Comm->Connected = true;
+    connectedLink = true;
+  }
+
+  ScriptedPresenter presenter;
+  MainFormFixture window;
+  OperationRecorder recorder;
+  std::unique_ptr<TPageCommands> commands;
+  bool connectedLink = false;
+};
+
+QStringList EnabledTools(const PageCommandControls& c) {
+  QStringList on;
+  const std::pair<const char*, QAction*> tools[] = {{"Start", c.StartBtn}, {"Auto", c.AutoStartBtn},
+                                                    {"Recalc", c.ReCalBtn}, {"Stop", c.StopBtn},
+                                                    {"Save", c.SaveBtn},   {"Open", c.OpenBtn},
+                                                    {"Print", c.PrintBtn}};
+  for (const auto& [name, a] : tools)
+    if (a->isEnabled()) on << QString::fromLatin1(name);
+  return on;
+}
+
+}  // namespace
+
+class tst_PageCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void slotTableOfEachPage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<int>>("bound");
+    QTest::addColumn<QList<O>>("operations");  // of the bound slots, in slot order
+    QTest::addColumn<QList<O>>("runAtSwitch");
+    QTest::addColumn<QStringList>("tools");
+    QTest::newRow("instrument") << 0 << QList<int>{} << QList<O>{} << QList<O>{} << QStringList{};
+    QTest::newRow("setup") << 1 << QList<int>{} << QList<O>{} << QList<O>{} << QStringList{};
+    QTest::newRow("sample") << 2 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+                            << QList<O>{O::SampleArrangeVertical, O::SampleTileWindows, O::SampleCascadeWindows,
+                                        O::SampleRealTimeScan,    O::SampleStartMeasure, O::Nothing,
+                                        O::Nothing,               O::Nothing,            O::Nothing,
+                                        O::SampleStopMeasurement, O::SampleSaveClick,    O::SampleSaveAsClick,
+                                        O::SampleOpenClick,       O::SampleExportClick,  O::SamplePrintClick,
+                                        O::SamplePreviewClick}
+                            << QList<O>{O::SampleTileWindows}
+                            << QStringList{"Start", "Auto", "Recalc", "Stop", "Save", "Open", "Print"};
+    QTest::newRow("standards") << 3 << QList<int>{0, 1, 2, 10, 12, 14, 15}
+                               << QList<O>{O::StdArrangeVertical, O::StdTileWindows, O::StdCascadeWindows,
+                                           O::StdSaveCurve,       O::StdOpenCurve,   O::StdPrintCurves,
+                                           O::StdPreviewCurves}
+                               << QList<O>{O::StdArrangeVertical} << QStringList{"Save", "Open", "Print"};
+    QTest::newRow("report") << 4 << QList<int>{13, 14, 15}
+                            << QList<O>{O::ReportExportData, O::ReportPrint, O::ReportPreview} << QList<O>{}
+                            << QStringList{"Print"};
+  }
+  void slotTableOfEachPage() {
+    QFETCH(int, page);
+    QFETCH(QList<int>, bound);
+    QFETCH(QList<O>, operations);
+    QFETCH(QList<O>, runAtSwitch);
+    QFETCH(QStringList, tools);
+    Fixture f;
+    // Come from another page so that the switch really happens.
+    f.Show(page == 2 ? 4 : 2);
+    f.Show(page);
+    QCOMPARE(f.commands->ShownPageIndex(), page);
+    QCOMPARE(f.BoundSlots(), bound);
+    QList<O> ops;
+    for (int s : bound) {
+      ops << f.commands->Slot(s).Operation;
+      QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(f.commands->PageByIndex(page)));
+    }
+    QCOMPARE(ops, operations);
+    QCOMPARE(f.recorder.calls, runAtSwitch);
+    QCOMPARE(EnabledTools(f.commands->Controls()), tools);
+
+    // The menus follow the slots when they open.
+    const PageCommandControls& c = f.commands->Controls();
+    f.commands->FileMenuClick();
+    f.commands->MeasureMenuClick();
+    f.commands->ViewMenuClick();
+    const std::pair<QAction*, int> items[] = {
+        {c.SaveItem, 10},  {c.SaveAsItem, 11},    {c.OpenItem, 12},  {c.OpenUrgItem, 12},     {c.ExportItem, 13},
+        {c.PrintItem, 14}, {c.PreviewItem, 15},   {c.VertItem, 0},   {c.TileItem, 1},          {c.CascadeItem, 2},
+        {c.StartItem, 4},  {c.mmStdBlankItem, 5}, {c.mmStdItem, 6},  {c.mmUnkBlankItem, 7},   {c.mmUnkItem, 8},
+        {c.StopItem, 9},   {c.RealTimeItem, 3}};
+    for (const auto& [item, slot] : items) {
+      QVERIFY2(item, "menu item missing");
+      QVERIFY2(item->isEnabled() == bound.contains(slot), qPrintable(item->objectName()));
+    }
+    QVERIFY(c.ViewPageItems[page]->isChecked());
+  }
+
+  void thePageShownKeepsItsSlots() {
+    Fixture f;
+    f.Show(2);
+    f.recorder.calls.clear();
+    f.commands->SwitchPage();  // SampleBtn is still down
+    QVERIFY(f.recorder.calls.isEmpty());  // not tiled again
+    QCOMPARE(f.BoundSlots().size(), 16);
+  }
+
+  void standardsPageTakesOverTheRunAfterItsStandards() {
+    Fixture f;
+    f.Show(2);
+    SampleForm->StandardsFinished = 1;
+    f.Show(3);
+    QCOMPARE(SampleForm->StandardsFinished, uint8_t(0));
+    QCOMPARE(f.BoundSlots(), (QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15}));
+    for (int s = 4; s <= 9; ++s) QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(SampleForm));
+    QCOMPARE(f.commands->Slot(4).Operation, O::SampleStartMeasure);
+    QCOMPARE(f.commands->Slot(9).Operation, O::SampleStopMeasurement);
+    QCOMPARE(EnabledTools(f.commands->Controls()),
+             (QStringList{"Start", "Auto", "Recalc", "Stop", "Save", "Open", "Print"}));
+    // Without the flag the standards page binds its own slots only.
+    f.Show(2);
+    f.Show(3);
+    QVERIFY(!f.commands->SlotBound(4));
+    QVERIFY(!f.commands->SlotBound(9));
+  }
+
+  void refusalsLandOnTheConcentrationTab_data() {
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<double>("standard");
+    QTest::addColumn<int>("message");
+    QTest::newRow("stock 0") << 0.0 << 0.0 << 65;
+    QTest::newRow("standard above stock") << 10.0 << 12.0 << 225;
+  }
+  void refusalsLandOnTheConcentrationTab() {
+    QFETCH(double, stock);
+    QFETCH(double, standard);
+    QFETCH(int, message);
+    Fixture f;
+    f.Show(2);
+    QCOMPARE(f.BoundSlots().size(), 16);
+    ChannelParams.ChannelConfig = 0;
+    StockParams.OrigConc[0] = stock;
+    ConcList->Clear();
+    CONC_PARAMS row{};
+    row.Conc[0] = standard;
+    ConcList->Add(row);
+    SetupForm->AutoDiluteCheckBox->setChecked(true);
+    SetupForm->PageControl->setCurrentIndex(0);
+    f.presenter.Clear();
+
+    f.Show(4);
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(message)});
+    QCOMPARE(f.commands->PressedModuleIndex(), 1);
+    QCOMPARE(f.commands->ShownPageIndex(), 1);
+    QCOMPARE(SetupForm->PageControl->currentIndex(), 2);
+    QVERIFY(f.BoundSlots().isEmpty());
+    QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
+    QVERIFY(f.recorder.calls.isEmpty());
+
+    SetupForm->AutoDiluteCheckBox->setChecked(false);
+    StockParams.OrigConc[0] = 10.0;
+    ConcList->Clear();
+  }
+
+  void genericCommandsAreInertWhileMeasuringButStop() {
+    Fixture f;
+    f.ConnectLink();
+    f.Show(2);
+    Measuring = 1;
+    f.commands->UpdateToolButtons();
+    const PageCommandControls& c = f.commands->Controls();
+    for (QAction* a : {c.StartBtn, c.AutoStartBtn, c.ReCalBtn, c.TurnLampBtn, c.CommBtn, c.FireBtn, c.HeatBtn,
+                       c.CoolingToolButton, c.StirToolButton})
+      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(c.StopBtn->isEnabled());
+
+    f.recorder.calls.clear();
+    f.commands->OpenItemClick();
+    f.commands->SaveItemClick();
+    f.commands->SaveAsItemClick();
+    f.commands->ExportItemClick();
+    f.commands->PrintItemClick();
+    f.commands->PreviewItemClick();
+    f.commands->StartItemClick();
+    f.commands->AutoStartBtnClick();
+    f.commands->RealTimeItemClick();
+    f.commands->NewItemClick();
+    QVERIFY(f.recorder.calls.isEmpty());
+    QVERIFY(f.presenter.Texts().isEmpty());
+
+    c.StopBtn->setEnabled(false);
+    f.commands->StopItemClick();
+    QCOMPARE(f.recorder.calls, QList<O>{O::SampleStopMeasurement});
+    QVERIFY(c.StopBtn->isEnabled());
+
+    // The View menu's page items are off and unchecked; the Measure menu's
+    // run items are off.
+    f.commands->ViewMenuClick();
+    for (QAction* a : c.ViewPageItems) QVERIFY(!a->isEnabled() && !a->isChecked());
+    f.commands->MeasureMenuClick();
+    for (QAction* a : {c.StartItem, c.mmStdBlankItem, c.mmStdItem, c.mmUnkBlankItem, c.mmUnkItem, c.RealTimeItem})
+      QVERIFY(!a->isEnabled());
+
+    Measuring = 0;
+    f.commands->OpenItemClick();
+    QCOMPARE(f.recorder.calls.last(), O::SampleOpenClick);
+  }
+
+  void startAndAutoRules() {
+    Fixture f;
+    f.Show(2);
+    f.recorder.calls.clear();
+    // No lamp in use: the message and nothing else.
+    LampChannelMask = 0;
+    f.commands->StartItemClick();
+    f.commands->AutoStartBtnClick();
+    QCOMPARE(f.presenter.Texts(),
+             (QStringList{"Please set the parameters, and at least enable one element lamp!",
+                          "Please set the parameters, and at least enable one element lamp!"}));
+    QVERIFY(f.recorder.calls.isEmpty());
+    LampChannelMask = 1;
+
+    // Offline: Start binds nothing to the instrument.
+    f.presenter.Clear();
+    f.commands->StartItemClick();
+    QVERIFY(f.recorder.calls.isEmpty());
+    QVERIFY(f.presenter.Texts().isEmpty());
+
+    // Connected, not ignited: message 229; No stops.
+    f.ConnectLink();
+    PageCommandServices().AtomizerNotIgnited = [] { return true; };
+    f.presenter.QueueAnswer(IDNO);
+    f.commands->StartItemClick();
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(229)});
+    QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(MeasureParams.IsAutoRepeat, uint8_t(0));
+
+    // Yes measures.
+    f.presenter.Clear();
+    f.presenter.QueueAnswer(IDYES);
+    f.commands->StartItemClick();
+    QCOMPARE(f.recorder.calls, QList<O>{O::SampleStartMeasure});
+
+    // Auto with no samples asks message 237 after 229; No stops.
+    f.recorder.calls.clear();
+    f.presenter.Clear();
+    UnkList->Clear();
+    f.presenter.QueueAnswer(IDYES);
+    f.presenter.QueueAnswer(IDNO);
+    f.commands->AutoStartBtnClick();
+    QCOMPARE(f.presenter.Texts(), (QStringList{MessageText(229), MessageText(237)}));
+    QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(MeasureParams.IsAutoRepeat, uint8_t(1));
+
+    // Yes runs it and locks the setup page's groups.
+    PageCommandServices().AtomizerNotIgnited = [] { return false; };
+    f.presenter.Clear();
+    f.presenter.QueueAnswer(IDYES);
+    f.commands->AutoStartBtnClick();
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(237)});
+    QCOMPARE(f.recorder.calls, QList<O>{O::SampleStartMeasure});
+    for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
+
+    // New (OK) unlocks them again.
+    f.presenter.QueueAnswer(IDOK);
+    f.commands->NewItemClick();
+    for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
+
+    // Data from an opened data file are not measured again.
+    f.recorder.calls.clear();
+    SystemParams.DataFileOpen = 1;
+    f.commands->StartItemClick();
+    QVERIFY(f.recorder.calls.isEmpty());
+    SystemParams.DataFileOpen = 0;
+    PageCommandServices().AtomizerNotIgnited = {};
+    MeasureParams.IsAutoRepeat = 0;
+  }
+
+  void saveOnTheStandardsPage() {
+    Fixture f;
+    f.Show(3);
+    StdList->Clear();
+    f.recorder.calls.clear();
+    f.commands->SaveItemClick();  // empty standards list
+    QVERIFY(f.recorder.calls.isEmpty());
+    SAMPLE_PARAMS standard;
+    standard.Measured = 1;
+    StdList->Add(standard);
+    standard.Measured = 0;
+    StdList->Add(standard);
+    f.commands->SaveItemClick();  // last standard not measured
+    QVERIFY(f.recorder.calls.isEmpty());
+    StdList->GetLast()->Measured = 1;
+    SystemParams.DataFileOpen = 1;  // an opened data file still saves its curves
+    f.commands->SaveItemClick();
+    QCOMPARE(f.recorder.calls, QList<O>{O::StdSaveCurve});
+
+    // On the sample page an opened data file is not saved over.
+    f.Show(2);
+    f.recorder.calls.clear();
+    f.commands->SaveItemClick();
+    QVERIFY(f.recorder.calls.isEmpty());
+    SystemParams.DataFileOpen = 0;
+    f.commands->SaveItemClick();
+    QCOMPARE(f.recorder.calls, QList<O>{O::SampleSaveClick});
+    StdList->Clear();
+  }
+
+  void viewCommandsAndPageItems() {
+    Fixture f;
+    f.Show(3);
+    const PageCommandControls& c = f.commands->Controls();
+    f.commands->ViewMenuClick();
+    QVERIFY(c.VertItem->isEnabled());
+    f.recorder.calls.clear();
+    f.commands->VertItemClick();
+    QCOMPARE(f.recorder.calls, QList<O>{O::StdArrangeVertical});
+    QVERIFY(!c.VertItem->isEnabled());
+    f.commands->CascadeItemClick();
+    QCOMPARE(f.recorder.calls.last(), O::StdCascadeWindows);
+    // A View page item presses its module button.
+    f.commands->InstItemClick(c.ViewPageItems[4]);
+    QCOMPARE(f.commands->PressedModuleIndex(), 4);
+    QCOMPARE(f.commands->ShownPageIndex(), 4);
+    // Next wraps to the first page.
+    f.commands->NextItemClick();
+    QCOMPARE(f.commands->PressedModuleIndex(), 0);
+    QCOMPARE(f.commands->ShownPageIndex(), 0);
+  }
+};
+
+QTEST_MAIN(tst_PageCommands)
+#include "tst_PageCommands.moc"
