@@ -82,6 +82,10 @@ void Simulator::HandleFrame(const Frame& f) {
   if (f[0] == kMainUnit) {
     reply.frame = {kHostAddress, kMainUnit, f[2], 0, 0, 0, 0, 0, 0, 0, 0, 0};
     key = MainKey(f[2]);
+    // A rule for the command with this first data byte ("34.2": lamp
+    // information of channel 2) comes before the command's own rule.
+    const std::string narrow = key + "." + std::to_string(f[3]);
+    if (FaultRule* r = rules_.Find(narrow); r && r != rules_.Find(std::string())) key = narrow;
     if (const Handler* h = table_.Main(f[2])) (*h)(state_, f, reply);
   } else {
     reply.frame = {kHostAddress, kAccessory, f[2], f[3], 0, 0, 0, 0, 0, 0, 0, 0};
