@@ -32,6 +32,7 @@
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
+#include "shell/CloseSequence.h"
 #include "shell/MainConnectHost.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -41,6 +42,16 @@
 #include "speciation/TSaParamForm.h"
 
 TMainForm* MainForm = nullptr;
+
+// What the close sequence needs of the main window.
+class TMainCloseHost : public ICloseHost {
+ public:
+  explicit TMainCloseHost(TMainForm& window) : window_(window) {}
+  void DisableTestTimer() override { window_.TestTimer->stop(); }
+
+ private:
+  TMainForm& window_;
+};
 std::atomic<int32_t> PacketRate{0};
 
 namespace {
@@ -200,6 +211,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
 
   SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
 
+  closeHost_ = std::make_unique<TMainCloseHost>(*this);
+  closeSequence_ = std::make_unique<CloseSequence>(closeHost_.get());
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 }
@@ -578,6 +591,10 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!closeSequence_->CloseQuery()) {
+    event->ignore();
+    return;
+  }
   if (StdForm) StdForm->StoreFrameLayout();
   if (SampleForm) SampleForm->StoreGridLayout();
   QMainWindow::closeEvent(event);

@@ -19,6 +19,8 @@ class QMenu;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
+class CloseSequence;
+class TMainCloseHost;
 class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
@@ -179,6 +181,8 @@ class TMainForm : public QMainWindow {
 
   QColor moduleBarColor_;
   std::unique_ptr<TMainConnectHost> connectHost_;
+  std::unique_ptr<TMainCloseHost> closeHost_;
+  std::unique_ptr<CloseSequence> closeSequence_;
   uint64_t lastFrameCount_ = 0;
 };
 

@@ -140,7 +140,7 @@ class tst_EntryRun : public QObject {
     QVERIFY(!link.thread);
     QVERIFY(SettingsWritten());
     QVERIFY(!MainForm);
-    QVERIFY(presenter.Texts().isEmpty());
+    QCOMPARE(presenter.Texts().size(), 2);  // the exit and the washing questions
   }
 };
 

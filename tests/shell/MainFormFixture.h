@@ -36,6 +36,7 @@ class MainFormFixture {
   ~MainFormFixture() {
     window_.reset();
     DebugMode = false;
+    ExitRequested = false;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetProgramFolder(QString());
     QDir::setCurrent(previousFolder_);

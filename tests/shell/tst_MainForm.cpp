@@ -319,13 +319,28 @@ class tst_MainForm : public QObject {
     QVERIFY(!ConnectHost());
   }
 
+  void closeAskedFirst() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDCANCEL);  // exit question
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY(!ExitRequested.load());
+  }
+
   void closeStoresLayouts() {
     MainFormFixture f;
     TMainForm& w = f.Window();
     w.show();
     SampleForm->SampleFrame()->setGeometry(10, 220, 500, 300);
     StdForm->Frame(1)->move(30, 40);
-    w.close();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);  // exit
+    presenter.QueueAnswer(IDNO);  // no washing
+    QVERIFY(w.close());
     QCOMPARE(SmpLayouts[3].Left, 10);
     QCOMPARE(SmpLayouts[3].Top, 220);
     QCOMPARE(SmpLayouts[3].Width, 500);
