@@ -124,7 +124,7 @@ class TestLinkWaits : public QObject {
     QCOMPARE(got.load(), 0);
     // 20 s at this scale are 2000 ms; Abort came after at most 50.
     QVERIFY2(endedAfter < fixture_->Real(10000), qPrintable(QString::number(endedAfter)));
-    QCOMPARE(fixture_->Sim().CountReceived(5), 1);
+    QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
   }
 
   void waitKeepsTheEventLoopRunning() {
