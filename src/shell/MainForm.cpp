@@ -33,7 +33,9 @@
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
 #include "shell/CloseSequence.h"
+#include "core/Calibration.h"
 #include "shell/MainConnectHost.h"
+#include "shell/MethodFile.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
@@ -42,6 +44,30 @@
 #include "speciation/TSaParamForm.h"
 
 TMainForm* MainForm = nullptr;
+
+// What the method file commands need of the windows.
+class TMainMethodHost : public IMethodFileHost {
+ public:
+  explicit TMainMethodHost(TMainForm& window) : window_(window) {}
+  void ShowProgress(int position, int maximum) override { window_.ShowProgress(maximum, position); }
+  void UpdateCaption(const QString& fileName) override { window_.UpdateCaption(fileName); }
+  void RefreshAfterMethodLoad() override {
+    if (SampleForm) SampleForm->ClearPlots();
+    if (StdForm) StdForm->ShowChannels();
+    RefreshSampleColumns();
+    window_.RefreshStatusPanels();
+    RefreshChannelColors();
+    RefreshSetupElements();
+    window_.RefreshLampCurrents();
+    RefreshAxisTitles();
+    RefreshPlotColors();
+    if (StdForm) StdForm->ClearCurves();
+  }
+  void FitCalibration() override { ::FitCalibration(); }
+
+ private:
+  TMainForm& window_;
+};
 
 // What the close sequence needs of the main window.
 class TMainCloseHost : public ICloseHost {
@@ -114,6 +140,8 @@ int UserDefaultLocaleId() {
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
+  methodHost_ = std::make_unique<TMainMethodHost>(*this);
+  methodFile_ = std::make_unique<MethodFile>(methodHost_.get());
   setWindowTitle(ApplicationTitle());
 
   // The form itself.
@@ -253,6 +281,12 @@ void TMainForm::BuildMenus() {
   MeasureMenu = menu("MeasureMenu", QStringLiteral("&Measure"));
   SystemMenu = menu("SystemMenu", QStringLiteral("&System"));
   HelpMenu = menu("HelpMenu", QStringLiteral("&Help"));
+
+  OpenMethodItem = item(FileMenu, "OpenMethodItem", QStringLiteral("OpenMethod(&M)..."));
+  SaveMethodItem = item(FileMenu, "SaveMethodItem", QStringLiteral("SaveMethod(&T)..."));
+  connect(OpenMethodItem, &QAction::triggered, this, [this] { methodFile_->OpenMethodClick(); });
+  connect(SaveMethodItem, &QAction::triggered, this, [this] { methodFile_->SaveMethodClick(); });
+  FileMenu->addSeparator();
 
   InstItem = item(ViewMenu, "InstItem", QStringLiteral("Initial settings"));
   ParamItem = item(ViewMenu, "ParamItem", QStringLiteral("Set parameters"));

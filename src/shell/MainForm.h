@@ -20,6 +20,8 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class CloseSequence;
+class MethodFile;
+class TMainMethodHost;
 class TMainCloseHost;
 class TMainConnectHost;
 class TMyGuage;
@@ -133,6 +135,8 @@ class TMainForm : public QMainWindow {
   QMenu* MeasureMenu = nullptr;
   QMenu* SystemMenu = nullptr;
   QMenu* HelpMenu = nullptr;
+  QAction* OpenMethodItem = nullptr;
+  QAction* SaveMethodItem = nullptr;
   QAction* InstItem = nullptr;
   QAction* ParamItem = nullptr;
   QAction* SampleItem = nullptr;
@@ -147,6 +151,10 @@ class TMainForm : public QMainWindow {
   QTimer* MeasureSpanTimer = nullptr;
   QTimer* AutoStartTimer = nullptr;
   QTimer* AutoConnetTimer = nullptr;
+
+  // The method file commands with the header and name of the method file
+  // last loaded or saved (MethodHead, MethodFileName).
+  MethodFile& Method() { return *methodFile_; }
 
   // Connection of the operation-log database; empty without "qelto.mdb".
   QString AdoConnectionString;
@@ -183,6 +191,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainConnectHost> connectHost_;
   std::unique_ptr<TMainCloseHost> closeHost_;
   std::unique_ptr<CloseSequence> closeSequence_;
+  std::unique_ptr<TMainMethodHost> methodHost_;
+  std::unique_ptr<MethodFile> methodFile_;
   uint64_t lastFrameCount_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
+#include "shell/MethodFile.h"
 #include "shell/TStatusBar.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
@@ -317,6 +319,34 @@ class tst_MainForm : public QObject {
       QVERIFY(!w.ACurrentPanel->isHidden());
     }
     QVERIFY(!ConnectHost());
+  }
+
+  void methodFileCommands() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    ScriptedPresenter presenter;
+    ChannelParams.ChannelConfig = 3;
+    ChannelParams.Element[0] = 2;  // As
+    ChannelParams.Element[1] = 8;  // Hg
+    const QString path = QDir(f.Folder()).filePath(QStringLiteral("Data/arsenic.met"));
+    presenter.QueueSaveFile(path);
+    w.SaveMethodItem->trigger();
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
+
+    ChannelParams.ChannelConfig = 0;
+    ChannelParams.Element[0] = 0;
+    w.UpdateCaption(QString());
+    presenter.QueueOpenFile(path);
+    w.OpenMethodItem->trigger();
+    QCOMPARE(int(ChannelParams.ChannelConfig), 3);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
+    // The windows follow the loaded method.
+    QCOMPARE(w.FirstTitlePanel->text(), QStringLiteral("As"));
+    QCOMPARE(w.SecondTitlePanel->text(), QStringLiteral("Hg"));
+    QVERIFY(!w.ACurrentPanel->isHidden() && !w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
+    QCOMPARE(w.Method().MethodFileName, path);
+    QVERIFY(presenter.Texts().isEmpty());
   }
 
   void closeAskedFirst() {
