@@ -29,6 +29,9 @@ TMyPlot::TMyPlot(QWidget* owner) : QWidget(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::ClickFocus);
+  // Every move reaches MouseMove (label events, OnMouseMove), not only
+  // those with a button held.
+  setMouseTracking(true);
   FBitmap = std::make_unique<TMyMemBitmap>(400, 200);
   FLeftAxis = std::make_unique<TMyAxis>();
   FTopAxis = std::make_unique<TMyAxis>();

@@ -367,6 +367,13 @@ void PlotZoomTest::labelEventsOncePerContainingRect() {
   QCOMPARE(ups, containing);
   plot->MouseMove({}, p.x(), p.y());
   QCOMPARE(moves, containing);
+  // Moves with no button held reach the labels as well.
+  moves.clear();
+  const TRect B = plot->BodyRect();
+  QTest::mouseMove(plot->windowHandle(), QPoint(B.Left + B.Width() / 2, B.Top + B.Height() / 2));
+  QVERIFY(moves.isEmpty());
+  QTest::mouseMove(plot->windowHandle(), p);
+  QCOMPARE(moves, containing);
 
   const TRect rightLabel = plot->RightAxis()->LabelRects().first();
   QTest::mouseClick(plot, Qt::LeftButton, {}, QPoint(rightLabel.Left + 2, rightLabel.Top + 2));
