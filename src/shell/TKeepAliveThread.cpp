@@ -1,0 +1,98 @@
+#include "shell/TKeepAliveThread.h"
+
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+
+std::atomic<uint8_t> KeepAliveLiveShown{0};
+
+TKeepAliveThread::TKeepAliveThread(Operations operations) : ops_(std::move(operations)) {}
+
+TKeepAliveThread::~TKeepAliveThread() { Stop(); }
+
+void TKeepAliveThread::Start() {
+  if (thread_.joinable() || stop_.load()) return;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void TKeepAliveThread::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex_);
+    stop_ = true;
+  }
+  pauseWake_.notify_all();
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+bool TKeepAliveThread::Pause(int64_t ms) {
+  std::unique_lock<std::mutex> lock(pauseMutex_);
+  pauseWake_.wait_for(lock, std::chrono::milliseconds(Clock::ToRealMs(ms)), [this] { return stop_.load(); });
+  return !stop_.load();
+}
+
+void TKeepAliveThread::Run() {
+  while (!stop_.load()) {
+    Pass();
+    ++passes_;
+    if (!Pause(kPassPauseMs)) break;
+  }
+}
+
+uint16_t TKeepAliveThread::BookedValue(double usedTime, double mainReadback, int periods) {
+  // The lamp stores its used time in 16 bits; the sum wraps like the line
+  // value it is.
+  const int64_t used = static_cast<int64_t>(std::trunc(usedTime));
+  const int64_t added = static_cast<int64_t>(std::trunc(mainReadback * 0.032 * periods));
+  return static_cast<uint16_t>((used + added) & 0xFFFF);
+}
+
+void TKeepAliveThread::BookLampTime(int periods) {
+  if (!ops_.Channels) return;
+  for (int channel : ops_.Channels()) {
+    if (stop_.load()) return;
+    // Only a used time read in this pass is booked on: after a failed read
+    // the stored value would overwrite the lamp's counter with a stale one.
+    if (!ops_.ReadUsedTime || !ops_.ReadUsedTime(channel)) continue;
+    const double used = ops_.UsedTime ? ops_.UsedTime(channel) : 0.0;
+    const double readback = ops_.MainCurrentReadback ? ops_.MainCurrentReadback(channel) : 0.0;
+    if (ops_.WriteUsedTime) ops_.WriteUsedTime(channel, BookedValue(used, readback, periods));
+  }
+}
+
+void TKeepAliveThread::Pass() {
+  if (!ops_.Connected || !ops_.Connected()) return;
+  const int64_t now = Clock::TickCount();
+  if (!started_) {
+    started_ = true;
+    pollReference_ = now;
+  }
+  const bool busy = ops_.Busy && ops_.Busy();
+  if (now - pollReference_ > kPollIntervalMs) {
+    if (!busy && ops_.Poll) {
+      ops_.Poll();
+      ++polls_;
+    }
+    pollReference_ = Clock::TickCount();
+  }
+  ++lampSeconds_;
+  if (busy) {
+    if (lampSeconds_.load() >= kLampPeriodPasses) {
+      lampSeconds_ = 0;
+      ++periodsDue_;
+    }
+    return;
+  }
+  if (lampSeconds_.load() >= kLampPeriodPasses) {
+    lampSeconds_ = 0;
+    BookLampTime(1);
+  }
+  if (periodsDue_.load() > 1) {
+    // Periods that ended while the instrument was busy: periodsDue - 1 of
+    // them are still unbooked.
+    BookLampTime(periodsDue_.load() - 1);
+    periodsDue_ = 1;
+  }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The keep-alive thread: while the link is connected and nothing else uses
+// the instrument, it polls the bottle pressure and the liquid levels every
+// 15 s, and every 1800 passes (about 30 minutes) it books the lamps' burning
+// time into each lamp's memory.  A lamp period that ends while the
+// instrument is busy is booked by a catch-up write on the first idle pass.
+//
+// The thread never touches a widget: the poll's panel texts go to the GUI
+// thread through the connect host.  Its pause between passes wakes at once
+// when the thread is asked to stop, so Stop() returns promptly; the owner
+// stops it before the link object is freed.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Set on the GUI thread while the sample page draws live points (its
+// ShowLive flag, which only the GUI thread may ask); one of the busy marks.
+extern std::atomic<uint8_t> KeepAliveLiveShown;
+
+class TKeepAliveThread {
+ public:
+  static constexpr int64_t kPollIntervalMs = 15000;
+  static constexpr int kLampPeriodPasses = 1800;
+  static constexpr int64_t kPassPauseMs = 1000;
+  static constexpr int kLampUsedTimeItem = 14;
+
+  // What the thread does with the instrument; the defaults use the program's
+  // link object `Comm`.  Every member runs on the keep-alive thread.
+  struct Operations {
+    // The link is connected.
+    std::function<bool()> Connected;
+    // A measurement, reading, real-time scan, live display or instrument
+    // operation is running.
+    std::function<bool()> Busy;
+    // Bottle pressure and liquid levels.
+    std::function<void()> Poll;
+    // Channels (0 A, 1 B, 2 C) of the channel configuration.
+    std::function<std::vector<int>()> Channels;
+    // Reads the used time of the lamp of `channel` (0..2) into LampInfo;
+    // true when the send and the reply both succeeded.
+    std::function<bool(int channel)> ReadUsedTime;
+    // Writes `value` as the used time of the lamp of `channel`; true when the
+    // send and the reply both succeeded.
+    std::function<bool(int channel, uint16_t value)> WriteUsedTime;
+    // The used time last read for `channel` and its main-current read-back
+    // in 0.1 mA.
+    std::function<double(int channel)> UsedTime;
+    std::function<double(int channel)> MainCurrentReadback;
+  };
+  static Operations DefaultOperations();
+
+  explicit TKeepAliveThread(Operations operations = DefaultOperations());
+  ~TKeepAliveThread();  // Stop()
+  TKeepAliveThread(const TKeepAliveThread&) = delete;
+  TKeepAliveThread& operator=(const TKeepAliveThread&) = delete;
+
+  // Starts the thread (once).
+  void Start();
+  // Asks the thread to stop, wakes its pause and joins it.  Any thread but
+  // the keep-alive thread itself; safe to call more than once.
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+
+  // The used time booked for `periods` lamp periods on top of `usedTime`,
+  // cut to the 16 bits the instrument stores.
+  static uint16_t BookedValue(double usedTime, double mainReadback, int periods);
+
+  // ---- State (for the owner's tests and traces) ----
+  int LampSeconds() const { return lampSeconds_.load(); }
+  int PeriodsDue() const { return periodsDue_.load(); }
+  int Polls() const { return polls_.load(); }
+  int Passes() const { return passes_.load(); }
+
+ private:
+  void Run();
+  void Pass();
+  void BookLampTime(int periods);
+  // Pauses `ms` program milliseconds; false when asked to stop meanwhile.
+  bool Pause(int64_t ms);
+
+  Operations ops_;
+  std::thread thread_;
+  std::mutex pauseMutex_;
+  std::condition_variable pauseWake_;
+  std::atomic<bool> stop_{false};
+
+  bool started_ = false;  // the poll reference tick was taken
+  int64_t pollReference_ = 0;
+  std::atomic<int> lampSeconds_{0};
+  std::atomic<int> periodsDue_{1};
+  std::atomic<int> polls_{0};
+  std::atomic<int> passes_{0};
+};

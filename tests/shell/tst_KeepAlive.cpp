@@ -1,0 +1,147 @@
+// The keep-alive thread: polls every 15 s while idle, books the lamps' used
+// time every 1800 passes and catches up periods that ended while busy; a
+// failed lamp read is not booked; Stop() ends the pause at once.  Time runs
+// fast (one pass in a millisecond or so).
+#include <QElapsedTimer>
+#include <QtTest>
+#include <atomic>
+#include <mutex>
+
+#include "core/Clock.h"
+#include "shell/TKeepAliveThread.h"
+
+namespace {
+
+// The instrument as the thread sees it, recorded.
+struct FakeInstrument {
+  std::atomic<bool> connected{true};
+  std::atomic<bool> busy{false};
+  std::atomic<int> polls{0};
+  std::atomic<bool> readFails[3] = {false, false, false};
+  std::mutex m;
+  QList<QPair<int, int>> writes;  // channel, value
+  QList<int> reads;
+
+  TKeepAliveThread::Operations Operations() {
+    TKeepAliveThread::Operations ops;
+    ops.Connected = [this] { return connected.load(); };
+    ops.Busy = [this] { return busy.load(); };
+    ops.Poll = [this] { ++polls; };
+    ops.Channels = [] { return std::vector<int>{0, 2}; };
+    ops.ReadUsedTime = [this](int ch) {
+      std::lock_guard l(m);
+      reads << ch;
+      return !readFails[ch].load();
+    };
+    ops.WriteUsedTime = [this](int ch, uint16_t v) {
+      std::lock_guard l(m);
+      writes << qMakePair(ch, int(v));
+      return true;
+    };
+    ops.UsedTime = [](int ch) { return 100.0 + ch; };
+    ops.MainCurrentReadback = [](int) { return 400.0; };  // 40.0 mA
+    return ops;
+  }
+  QList<QPair<int, int>> Writes() {
+    std::lock_guard l(m);
+    return writes;
+  }
+};
+
+}  // namespace
+
+class tst_KeepAlive : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { Clock::SetTimeScale(0.0005); }
+  void cleanup() { Clock::SetTimeScale(1.0); }
+
+  void bookedValue_data() {
+    QTest::addColumn<double>("used");
+    QTest::addColumn<double>("readback");
+    QTest::addColumn<int>("periods");
+    QTest::addColumn<int>("value");
+    QTest::newRow("one period at 40 mA") << 100.0 << 400.0 << 1 << 112;     // 400 * 0.032 = 12.8
+    QTest::newRow("fractions cut") << 100.9 << 399.0 << 1 << 112;           // 100 + 12
+    QTest::newRow("three periods") << 0.0 << 400.0 << 3 << 38;              // 38.4
+    QTest::newRow("wraps at 16 bits") << 65530.0 << 400.0 << 1 << 6;        // 65542 - 65536
+    QTest::newRow("no current") << 250.0 << 0.0 << 2 << 250;
+  }
+  void bookedValue() {
+    QFETCH(double, used);
+    QFETCH(double, readback);
+    QFETCH(int, periods);
+    QFETCH(int, value);
+    QCOMPARE(int(TKeepAliveThread::BookedValue(used, readback, periods)), value);
+  }
+
+  void pollsWhileIdleAndBooksEveryPeriod() {
+    FakeInstrument fake;
+    TKeepAliveThread thread(fake.Operations());
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(fake.Writes().size() >= 2, 30000);
+    thread.Stop();
+    // One poll per 15 s: about 1800 / 15 of them before the first booking.
+    QVERIFY(fake.polls.load() >= 100);
+    QCOMPARE(fake.Writes().mid(0, 2), (QList<QPair<int, int>>{{0, 112}, {2, 114}}));
+  }
+
+  void aFailedReadIsNotBooked() {
+    FakeInstrument fake;
+    fake.readFails[0] = true;
+    TKeepAliveThread thread(fake.Operations());
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(!fake.Writes().isEmpty(), 30000);
+    thread.Stop();
+    // Channel A's read failed: its lamp keeps its own counter.
+    QCOMPARE(fake.Writes().first(), qMakePair(2, 114));
+    for (const auto& w : fake.Writes()) QVERIFY(w.first != 0);
+  }
+
+  void busyPeriodsAreCaughtUpWhenIdleAgain() {
+    FakeInstrument fake;
+    fake.busy = true;
+    TKeepAliveThread thread(fake.Operations());
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.PeriodsDue() == 2, 30000);
+    // Busy: no poll and no booking.
+    QCOMPARE(fake.polls.load(), 0);
+    QVERIFY(fake.Writes().isEmpty());
+    fake.busy = false;
+    QTRY_VERIFY_WITH_TIMEOUT(fake.Writes().size() >= 2, 10000);
+    thread.Stop();
+    // The period that ended during the run is booked at once, once.
+    QCOMPARE(fake.Writes().mid(0, 2), (QList<QPair<int, int>>{{0, 112}, {2, 114}}));
+    QCOMPARE(thread.PeriodsDue(), 1);
+    QVERIFY(thread.LampSeconds() < 1800);
+  }
+
+  void nothingWhileOffline() {
+    FakeInstrument fake;
+    fake.connected = false;
+    TKeepAliveThread thread(fake.Operations());
+    thread.Start();
+    QTRY_VERIFY(thread.Passes() >= 50);
+    thread.Stop();
+    QCOMPARE(thread.LampSeconds(), 0);
+    QCOMPARE(fake.polls.load(), 0);
+  }
+
+  void stopEndsThePauseAtOnce() {
+    Clock::SetTimeScale(1.0);  // a pass pauses a real second
+    FakeInstrument fake;
+    TKeepAliveThread thread(fake.Operations());
+    thread.Start();
+    QTRY_VERIFY(thread.Passes() >= 1);
+    QElapsedTimer t;
+    t.start();
+    thread.Stop();
+    QVERIFY(!thread.Running());
+    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    thread.Stop();  // twice is harmless
+  }
+};
+
+QTEST_MAIN(tst_KeepAlive)
+#include "tst_KeepAlive.moc"
