@@ -31,7 +31,7 @@ class EscWatcher : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        !QApplication::activeModalWidget())
+        !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
       g_pressMs.store(NowMs());
     return QObject::eventFilter(watched, event);  // the event goes on as usual
   }

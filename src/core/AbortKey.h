@@ -27,7 +27,7 @@ void InstallAbortKeyFilter();
 // reported (a held key keeps re-latching through its auto-repeat); the press
 // is then consumed, the measurement stopped and the tool bar enabled.  Any
 // key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
-// is open belongs to that dialog and is not latched.
+// or a pop-up (menu, combo box list) is open belongs to it and is not latched.
 bool CheckAbortKey(int key);
 
 // Forgets a latched press (a loop about to start may call it).

@@ -2,6 +2,7 @@
 // check, never taking an event away from its window.
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 #include <vector>
@@ -69,6 +70,18 @@ class AbortKeyTest : public QObject {
     QTimer::singleShot(3000, &dialog, [&] { dialog.done(99); });  // never hang
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QVERIFY(!CheckAbortKey(VK_ESCAPE));
+  }
+
+  void escClosingAPopupMenuIsNotLatched() {
+    QWidget window;
+    window.show();
+    QMenu menu(&window);
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(window.mapToGlobal(QPoint(5, 5)));
+    QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
+    QTest::keyClick(&menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu.isVisible());
+    QVERIFY(!CheckAbortKey(VK_ESCAPE));  // a measurement started next is not stopped
   }
 };
 
