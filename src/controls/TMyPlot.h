@@ -88,6 +88,9 @@ class TMyPlot : public QWidget {
   std::function<void(TMyPlot*, TShiftState, int x, int y)> OnMouseMove;
   std::function<void(TMyPlot*)> OnClick;
   std::function<void(TMyPlot*)> OnDblClick;
+  // A key pressed while the plot has the focus (Qt key code; the handler
+  // may change it).
+  std::function<void(TMyPlot*, int& key, TShiftState)> OnKeyDown;
 
   // ---- Drawing ----------------------------------------------------------
   // Asks for a full repaint (several requests in a row give one paint).
@@ -182,6 +185,7 @@ class TMyPlot : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct LabelText {

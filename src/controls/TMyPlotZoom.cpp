@@ -1,6 +1,7 @@
 // Mouse handling of TMyPlot: the rubber-band zoom, its animation and undo
 // history, the popup menu and the axis label events.
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +49,14 @@ void TMyPlot::mouseReleaseEvent(QMouseEvent* event) {
   const TMouseButton button = ToButton(event->button());
   MouseUp(button, event->modifiers(), p.x(), p.y());
   if (button == mbLeft && rect().contains(p) && OnClick) OnClick(this);
+}
+
+void TMyPlot::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyDown) {
+    int key = event->key();
+    OnKeyDown(this, key, event->modifiers());
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TMyPlot::mouseMoveEvent(QMouseEvent* event) {

@@ -43,6 +43,7 @@ class PlotZoomTest : public QObject {
   void undoHistoryTable();
   void programmaticZoomThenUndo();
   void popupMenu();
+  void keyDownEvent();
   void labelEventsOncePerContainingRect();
 
  private:
@@ -334,6 +335,17 @@ void PlotZoomTest::popupMenu() {
   QVERIFY(!menu.isVisible());
   QTest::mouseClick(plot, Qt::LeftButton, {}, p);  // left release never opens it
   QCOMPARE(asked, 3);
+}
+
+void PlotZoomTest::keyDownEvent() {
+  QList<int> keys;
+  plot->OnKeyDown = [&](TMyPlot* sender, int& key, TShiftState shift) {
+    QCOMPARE(sender, plot);
+    if (key == Qt::Key_Delete) QCOMPARE(shift, Qt::KeyboardModifiers(Qt::ShiftModifier));
+    keys << key;
+  };
+  QTest::keyClick(plot, Qt::Key_Delete, Qt::ShiftModifier);
+  QCOMPARE(keys, (QList<int>{Qt::Key_Shift, Qt::Key_Delete}));
 }
 
 void PlotZoomTest::labelEventsOncePerContainingRect() {
