@@ -29,7 +29,7 @@ TCommThread::TCommThread(TVtComm32& link, bool createSuspended) : link_(link) {
 }
 
 TCommThread::~TCommThread() {
-  if (isRunning()) Stop();
+  if (isRunning() || !ExecuteDone) Stop();
   wait();
 }
 
@@ -73,7 +73,7 @@ void TCommThread::Execute() {
   }
 
   watchdog.StopAndJoin();
-  ExecuteDone = true;
+  ExecuteDone.store(true, std::memory_order_release);
 }
 
 void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(link_, frame); }
@@ -85,13 +85,17 @@ void TCommThread::Stop() {
   bool askedToEnd = false;
   // The receive thread may be waiting for the GUI thread (a drawing call,
   // the watchdog's question): keep events flowing until it has ended.
-  while (!wait(QDeadlineTimer(gui ? 1 : 10))) {
+  // ExecuteDone (acquire) rather than the thread's own state tells that
+  // the loop is over: it also orders everything the loop wrote before it.
+  while (!ExecuteDone.load(std::memory_order_acquire)) {
     if (gui) QCoreApplication::processEvents();
+    wait(QDeadlineTimer(gui ? 1 : 10));
     if (!askedToEnd && Clock::TickCount() - start > kStopWaitMs) {
       requestInterruption();
       askedToEnd = true;
     }
   }
+  wait();
   {
     std::lock_guard lock(LiveListsMutex);
     CaptureList.Clear();

@@ -1,0 +1,123 @@
+// The receive thread on a bare pseudo-terminal: the test plays the
+// instrument byte by byte.  Every complete frame of a read is dispatched at
+// once; damaged frames leave the receive state alone.
+#include <QtTest>
+#include <atomic>
+#include <mutex>
+
+#include "PtyPair.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/TCommThread.h"
+#include "link/TVtComm32.h"
+#include "platform/SerialPortNames.h"
+
+namespace {
+
+QByteArray FromInstrument(const char* bytes1to10) {
+  QByteArray b = QByteArray(1, char(0xFF)) + QByteArray::fromHex(QByteArray(bytes1to10).replace(' ', ""));
+  unsigned sum = 0;
+  for (char c : b) sum += static_cast<uint8_t>(c);
+  return b + char(sum & 0xFF);
+}
+
+const QByteArray kReply = FromInstrument("01 05 00 00 00 00 00 00 00 00");
+const QByteArray kLive1 = FromInstrument("AA 00 03 E8 07 D0 0B B8 00 01");
+const QByteArray kLive2 = FromInstrument("AA 00 03 E9 07 D1 0B B9 00 02");
+
+}  // namespace
+
+class TestReceiveThread : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    QVERIFY(pty_.Ok());
+    SerialPortNames::SetMapping({{"COM6", pty_.SlavePath()}});
+    link_ = std::make_unique<TVtComm32>();
+    link_->SetPortA("COM6");
+    QVERIFY(link_->Open());
+    link_->Connected = true;
+    thread_ = std::make_unique<TCommThread>(*link_, true);
+    thread_->Dispatcher().AddObserver([this](const LinkFrame& f) {
+      std::lock_guard lock(mutex_);
+      frames_ << QByteArray(reinterpret_cast<const char*>(f.data()), 12);
+    });
+    thread_->Start();
+    LastReceiveTick = 0;
+  }
+  void cleanup() {
+    thread_->Stop();
+    thread_.reset();
+    link_.reset();
+    frames_.clear();
+  }
+
+  void everyFrameOfOneReadIsDispatched() {
+    // Three frames in one write and nothing after them: none may wait for
+    // further bytes.
+    link_->LastCommand = 5;
+    QVERIFY(pty_.Write(kLive1 + kReply + kLive2));
+    QTRY_COMPARE_WITH_TIMEOUT(Frames().size(), 3, 2000);
+    QCOMPARE(Frames(), (QList<QByteArray>{kLive1, kReply, kLive2}));
+    QCOMPARE(link_->ReplyStatus.load(), 0);
+  }
+
+  void splitFrameIsReassembled() {
+    QVERIFY(pty_.Write(kLive1.left(5)));
+    QTest::qWait(30);
+    QVERIFY(Frames().isEmpty());
+    QVERIFY(pty_.Write(kLive1.mid(5)));
+    QTRY_COMPARE(Frames().size(), 1);
+    QCOMPARE(Frames().first(), kLive1);
+  }
+
+  void damagedFrameLeavesTheReceiveStateAlone() {
+    link_->AwaitingFirstFrame = 1;
+    QByteArray bad = kReply;
+    bad[11] = char(bad[11] ^ 1);
+    QVERIFY(pty_.Write(QByteArray::fromHex("1020304050") + bad));
+    QTest::qWait(50);
+    QVERIFY(Frames().isEmpty());
+    QCOMPARE(LastReceiveTick.load(), int64_t(0));
+    QCOMPARE(int(link_->AwaitingFirstFrame), 1);
+    QCOMPARE(thread_->ChecksumErrors(), uint64_t(1));
+    // The next good frame counts.
+    const int64_t before = Clock::TickCount();
+    QVERIFY(pty_.Write(kLive1));
+    QTRY_COMPARE(Frames().size(), 1);
+    QCOMPARE(int(link_->AwaitingFirstFrame), 0);
+    QVERIFY(LastReceiveTick.load() >= before);
+  }
+
+  void nothingIsReadWhileNotConnected() {
+    link_->Connected = false;
+    QVERIFY(pty_.Write(kLive1));
+    QTest::qWait(50);
+    QVERIFY(Frames().isEmpty());
+    link_->Connected = true;
+    QTRY_COMPARE(Frames().size(), 1);
+  }
+
+  void longRunOfGarbageDoesNotLoseTheNextFrame() {
+    QVERIFY(pty_.Write(QByteArray(1000, char(0x33))));
+    QVERIFY(pty_.Write(QByteArray::fromHex("FF02FF0733") + kLive2));
+    QTRY_COMPARE(Frames().size(), 1);
+    QCOMPARE(Frames().first(), kLive2);
+  }
+
+ private:
+  QList<QByteArray> Frames() {
+    std::lock_guard lock(mutex_);
+    return frames_;
+  }
+
+  PtyPair pty_;
+  std::unique_ptr<TVtComm32> link_;
+  std::unique_ptr<TCommThread> thread_;
+  std::mutex mutex_;
+  QList<QByteArray> frames_;
+};
+
+QTEST_GUILESS_MAIN(TestReceiveThread)
+#include "tst_ReceiveThread.moc"
