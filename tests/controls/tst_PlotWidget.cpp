@@ -105,6 +105,13 @@ void PlotWidgetTest::valueToPointExample() {
   QCOMPARE(p.x(), 50 + 0);  // -0.5 truncates to 0
   plot.ValueToPoint(-9.95, 0, &p);
   QCOMPARE(p.x(), 50);  // 0.5 truncates to 0
+  // Where the two products round differently from the difference.
+  plot.BottomAxis()->SetMinMax(0.1, 3.1);  // sx = 100
+  plot.ValueToPoint(0.11, 0, &p);
+  QCOMPARE(p.x(), 50 + 1);  // 11 - 10 = 1, not trunc(0.99999...)
+  plot.ValueToPoint(0.57, 0, &p);
+  QCOMPARE(p.x(), 50 + 46);  // 57 - 10 = 46.999..., not trunc(47.0)
+  plot.BottomAxis()->SetMinMax(-10, 20);
 
   double x = 0, y = 0;
   plot.PointToValue(QPoint(200, plot.BodyRect().Bottom), &x, &y);
