@@ -270,8 +270,8 @@ bool Simulator::OnControlLine(const std::string& rawLine) {
   } else if (word == "stats") {
     std::printf("STATS rx=%ld bad=%ld replies=%ld\n", state_.framesReceived,
                 state_.badFramesReceived, state_.repliesSent);
-  } else if (word == "raw" || word == "frame") {
-    // raw: bytes as given; frame: bytes 1-10 of a frame from the instrument,
+  } else if (word == "bytes" || word == "frame") {
+    // bytes: sent as given; frame: bytes 1-10 of a frame from the instrument,
     // sent with the start byte and the checksum added.
     std::vector<uint8_t> bytes;
     std::string h;
