@@ -1,6 +1,7 @@
 #include "app/LinkHooks.h"
 
 #include "core/Globals.h"
+#include "core/LiveRing.h"
 #include "link/FrameDispatcher.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
@@ -10,6 +11,8 @@ GlobalsLinkHooks MakeLinkHooks() {
   hooks.CreateLink = [] {
     Comm = new TVtComm32();
     Comm->SetPortA(SystemParams.Port);
+    // Point collection asks the link whether the instrument is online.
+    SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
   };
   hooks.StartReceiveThread = [] {
     if (!Comm) return;
@@ -28,6 +31,7 @@ GlobalsLinkHooks MakeLinkHooks() {
   hooks.FreeAccessoryLink = [] {};
   hooks.CloseAndFreeLink = [] {
     if (!Comm) return;
+    SetLinkConnectedQuery({});
     Comm->Close();
     delete Comm;
     Comm = nullptr;
