@@ -1,0 +1,84 @@
+#include "link/GasFlowApply.h"
+
+#include <atomic>
+#include <optional>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "link/ConnectSenders.h"
+#include "link/LiveHandOver.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+constexpr char kCarrierRangeText[] =
+    "Argon flow range is 0~1000/min, please input again";  // _InputAgeArNumStr
+constexpr char kShieldRangeText[] =
+    "Shield gas flow range is 0-1000ml/min, please input again!";  // _InputAgeShieldStr
+constexpr char kSendFailedText[] =
+    "Set carrier and shielding traffic command errors";  // _Command_error52
+constexpr char kBadTextText[] =
+    "Set the argon carrier gas, shield gas flow rate error, please input again";  // _ResetGasStr
+constexpr char kErrorCaption[] = "Error";
+
+void Box(const char* text) {
+  PresentMessage(QString::fromUtf8(text), QString::fromUtf8(kErrorCaption), MB_OK | MB_ICONSTOP);
+}
+
+// The text as a whole number kept in 16 bits (as the setting holds it);
+// nothing when it is no number.
+std::optional<uint16_t> FlowOf(const QString& text) {
+  bool ok = false;
+  const qlonglong v = text.trimmed().toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFF);
+}
+
+int SendFlows(uint16_t carrier, uint16_t shield) {
+  const int r = ConnectSenders::SetGasFlows(*Comm, carrier, shield);
+  return r == LinkDone ? Comm->WaitReply(2) : r;
+}
+
+}  // namespace
+
+bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
+  const auto carrier = FlowOf(carrierText);
+  if (!carrier) {
+    Box(kBadTextText);
+    return false;
+  }
+  if (*carrier > MaxGasFlow) {
+    Box(kCarrierRangeText);
+    return false;
+  }
+  std::atomic_ref<uint16_t>(SamplingParams.GasAmt).store(*carrier);
+
+  const auto shield = FlowOf(shieldText);
+  if (!shield) {
+    Box(kBadTextText);
+    return false;
+  }
+  if (*shield > MaxGasFlow) {
+    Box(kShieldRangeText);
+    return false;
+  }
+  std::atomic_ref<uint16_t>(SamplingParams.PBGasAmt).store(*shield);
+
+  int r = Comm ? SendFlows(*carrier, *shield) : LinkNotConnected;
+  if (r != LinkDone && Comm) {
+    Clock::Delay(500);
+    r = SendFlows(*carrier, *shield);
+  }
+  if (r != LinkDone) {
+    Box(kSendFailedText);
+    return false;
+  }
+  return true;
+}
+
+bool ApplyGasFlowsFromAnyThread(const std::function<std::pair<QString, QString>()>& readTexts) {
+  std::pair<QString, QString> texts;
+  if (readTexts) RunOnGuiThreadAndWait([&] { texts = readTexts(); });
+  return ApplyGasFlowTexts(texts.first, texts.second);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Sending the carrier and shield gas flows typed on the setup page.
+//
+// The setup page's apply reads its two edit texts on the GUI thread and
+// hands them to ApplyGasFlowTexts.  A worker thread (the keep-alive thread
+// restoring the gas after idle saving) uses ApplyGasFlowsFromAnyThread: the
+// texts are read on the GUI thread, the exchange runs on the worker.  No
+// widget is touched off the GUI thread; messages go through the presenter.
+#include <QString>
+#include <functional>
+#include <utility>
+
+// Highest flow accepted, mL/min.
+inline constexpr int MaxGasFlow = 1000;
+
+// Checks both texts (whole numbers, at most 1000 mL/min), stores them as
+// GasAmt and PBGasAmt of SamplingParams and sends them (one more try after
+// 500 ms when the first fails).  Shows its error box and returns false on a
+// bad text or when the instrument did not confirm; true on success.  Any
+// thread.
+bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText);
+
+// `readTexts` runs on the GUI thread and returns the carrier and the shield
+// text; the apply then runs on the calling thread.  The GUI thread must not
+// be waiting for the calling thread meanwhile.
+bool ApplyGasFlowsFromAnyThread(const std::function<std::pair<QString, QString>()>& readTexts);

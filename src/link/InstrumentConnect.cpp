@@ -1,0 +1,257 @@
+#include "link/InstrumentConnect.h"
+
+#include <QString>
+#include <array>
+#include <atomic>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "link/ConnectHost.h"
+#include "link/ConnectSenders.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+constexpr char kFlowSystemFailedText[] =
+    "Flow path system connection failed!";                         // _ExceptionFlowSysStr
+constexpr char kGasSystemFailedText[] = "Gas connection failed!";  // _ExceptionGasSysStr
+constexpr char kNeedleResetFailedText[] =
+    "Needle reset command sending failed!";                     // _ExceptionResetPointStr
+constexpr char kPressureFormat[] = "Bottle Pressure:%.1f KPa";  // _PressStr
+
+constexpr int kElementNone = 11;
+
+void SetElement(int channel, uint16_t element) {
+  std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).store(element);
+}
+
+void SetChannelConfig(uint16_t config) {
+  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(config);
+}
+
+void NewMeasurement() {
+  if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
+}
+
+int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
+
+// Sends with `send` and, when the frame went out, waits `seconds`; the
+// result of the send when it failed, else the result of the wait.
+template <typename Send>
+int Exchange(Send send, int seconds, int tries = 1) {
+  int r = send();
+  if (r != LinkDone) return r;
+  return tries <= 1 ? Comm->WaitReply(seconds) : Comm->WaitReplyRetry(seconds, tries);
+}
+
+}  // namespace
+
+void SetOfflineState() {
+  SystemParams.InjectorSensorFlag = 1;
+  SetChannelConfig(0);
+  SetElement(0, kElementNone);
+  NewMeasurement();
+}
+
+bool ProbeFlowPath() {
+  const bool ok =
+      Exchange([] { return ConnectSenders::CheckFlowPath(*Comm, 2); }, 3, 2) == LinkDone;
+  InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
+  if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
+  return ok;
+}
+
+bool ProbeGasSystem() {
+  const auto probe = [] {
+    return Exchange([] { return ConnectSenders::SetGasFlows(*Comm, 0, 0); }, 3, 2);
+  };
+  int r = probe();
+  if (r != LinkDone) {
+    Clock::Delay(100);
+    r = probe();
+  }
+  const bool ok = r == LinkDone;
+  InstrumentStatus.GasPresent = ok ? 1 : 0;
+  if (!ok) ShowError(QString::fromUtf8(kGasSystemFailedText));
+  return ok;
+}
+
+bool ConnectInstrument(bool showPortMessage) {
+  if (!Comm) {
+    SetOfflineState();
+    return false;
+  }
+  Comm->Connected = false;
+  // The watchdog watches the new line only once it answered a link check:
+  // left on from an earlier connection it would take the contact attempts
+  // on a silent port for a lost link and ask to reconnect or exit.
+  LinkMonitoring = false;
+  Comm->SetActive(false);
+  Comm->SetPortA(SystemParams.Port);
+
+  if (!Comm->Open()) {
+    if (showPortMessage) ShowMessageByCode(11, SystemParams.Port);
+    SetOfflineState();
+    return false;
+  }
+  Comm->SetWaitComm();
+  LiveRingIndex.store(-1, std::memory_order_release);
+
+  if (Comm->Contact() == 1) {
+    Clock::Delay(1000);
+    ShowMessageByCode(12);
+    SetOfflineState();
+    return false;
+  }
+
+  ProbeFlowPath();
+  ProbeGasSystem();
+
+  SystemParams.InjectorSensorFlag = InstrumentStatus.InjectorSensorsPresent.load();
+
+  LampParams.HV = TruncTenth(HighVoltageReadback.load());
+  for (int i = 0; i < 3; ++i) {
+    LampParams.MainCurrent[i] = TruncTenth(LampCurrentReadback[i].load());
+    LampParams.AuxCurrent[i] = TruncTenth(LampCurrentReadback[i + 3].load());
+  }
+
+  Comm->Connected = true;
+  int mode = DetectChannelMode();
+  if (mode < 0) mode = 255;
+  SetChannelConfig(static_cast<uint16_t>(mode));
+  DetectedChannelMode = mode;
+
+  NewMeasurement();
+  return true;
+}
+
+int ChannelModeOf(bool a, bool b, bool c) {
+  const int mask = (a ? 1 : 0) | (b ? 2 : 0) | (c ? 4 : 0);
+  // By mask:                       none  A  B  AB C  AC BC ABC
+  static constexpr int kMode[8] = {-255, 0, 1, 3, 2, 4, 5, 6};
+  return kMode[mask];
+}
+
+int DetectChannelMode() {
+  if (!Comm) return -1;
+  bool present[3] = {false, false, false};
+  for (int n = 1; n <= 3; ++n) {
+    if (ConnectSenders::ReadLampInfo(*Comm, n, 4) != LinkDone) continue;  // not sent: no lamp
+    const int r = Comm->WaitReplyRetry(4, 2);
+    if (r == LinkDone) {
+      Clock::Delay(300);
+      const int code = LastElementCode.load();
+      present[n - 1] = code >= 1 && code <= 11;
+    } else if (r != StatusNotAvailable) {
+      return -n;
+    }
+  }
+  return ChannelModeOf(present[0], present[1], present[2]);
+}
+
+void ShowBottlePressure() {
+  if (!Comm || InstrumentGeneration.load() == 3 || InstrumentStatus.FlowPathPresent.load() == 0)
+    return;
+  if (Exchange([] { return ConnectSenders::ReadBottlePressure(*Comm, 3); }, 3) != LinkDone) return;
+  const QString text = QString::asprintf(kPressureFormat, InstrumentReadings.BottlePressure.load());
+  RunOnGuiThread([text] {
+    if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
+  });
+}
+
+void ResetSamplerNeedle() {
+  if (!Comm || MeasureParams.IsASC == 0) return;
+  const auto initSampler = [] {
+    return Exchange([] { return ConnectSenders::InitAutoSampler(*Comm, 15); }, 20);
+  };
+  if (ConnectSenders::ResetNeedle(*Comm) != LinkDone) return;
+  const int r = Comm->WaitReply(5);
+  if (r == LinkDone) {
+    if (NeedleState.load() != 0 && initSampler() != LinkDone)
+      ShowError(QString::fromUtf8(kNeedleResetFailedText));
+    return;
+  }
+  if (r == StatusSamplerNeedsInit) {
+    for (int attempt = 0; attempt < 2; ++attempt)
+      if (initSampler() == LinkDone) return;
+    ShowError(QString::fromUtf8(kNeedleResetFailedText));
+  }
+}
+
+void RefreshLiquidLevels() {
+  if (!Comm) return;
+  if (InstrumentStatus.FlowPathPresent.load() == 1)
+    Exchange([] { return ConnectSenders::ReadLiquidLevels(*Comm, 1); }, 2);
+  if (InstrumentStatus.InjectorSensorsPresent.load() == 1)
+    Exchange([] { return ConnectSenders::ReadInjectorLevels(*Comm, 1); }, 2);
+}
+
+int AutoAdjustReferenceLight(int channel) {
+  if (!Comm || channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
+  const auto reading = [channel] { return LivePoint.Get(channel - 1); };
+  const auto stopButton = [](bool enabled) {
+    RunOnGuiThread([enabled] {
+      if (IConnectHost* host = ConnectHost()) host->SetStopButtonEnabled(enabled);
+    });
+  };
+  const auto step = [channel](int direction) {
+    return Exchange(
+        [&] { return ConnectSenders::MoveReferenceLightMotor(*Comm, channel, direction, 3, 2); }, 2,
+        2);
+  };
+
+  stopButton(false);
+  Exchange([channel] { return ConnectSenders::MoveReferenceLightMotor(*Comm, channel, 0, 400, 5); },
+           5);
+  int result = 0;
+
+  // Too bright: lower the reading, a few steps at a time.
+  for (int steps = 0; reading() > 600; ++steps) {
+    if (steps >= ReferenceLightMaxReadings) {
+      result += ReferenceLightStuckHigh;
+      break;
+    }
+    if (step(0) != LinkDone) {
+      result += ReferenceLightDownFailed;
+      break;
+    }
+    Clock::Delay(100);
+  }
+
+  // Too dark: raise it, keeping the readings; after enough of them go back
+  // to the position of the brightest.
+  std::array<float, ReferenceLightMaxReadings> readings{};
+  int count = 0;
+  while (reading() < 300) {
+    if (count >= ReferenceLightMaxReadings) {
+      result += ReferenceLightStuckLow;
+      break;
+    }
+    if (step(1) != LinkDone) {
+      result += ReferenceLightUpFailed;
+      break;
+    }
+    Clock::Delay(100);
+    readings[count++] = reading();
+    if (count >= ReferenceLightSearchReadings) {
+      int64_t best = 0;
+      int p = 0;
+      for (int i = 0; i < count; ++i) {
+        if (readings[i] > static_cast<float>(best)) {
+          best = static_cast<int64_t>(readings[i]);
+          p = i;
+        }
+      }
+      const int back = 3 * (count - p);
+      if (Exchange(
+              [&] { return ConnectSenders::MoveReferenceLightMotor(*Comm, channel, 0, back, 20); },
+              20) == LinkDone)
+        break;
+      result += ReferenceLightBackFailed;
+    }
+  }
+
+  stopButton(true);
+  return result;
+}

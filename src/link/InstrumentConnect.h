@@ -1,0 +1,65 @@
+#pragma once
+// Bringing the instrument link up and probing what is attached, with the
+// small service routines the main window, the measurement and the service
+// tools share.
+//
+// All of them use the program-wide link object `Comm` and run on the GUI
+// thread (their waits keep the event loop running); ShowBottlePressure and
+// RefreshLiquidLevels are also run by the keep-alive thread.  Window changes
+// go through the connect host (link/ConnectHost.h).
+#include <cstdint>
+
+// Opens the port named by the Port setting, makes contact and records which
+// parts of the instrument answer: flow path and gas system, injector
+// sensors, the lamp currents and high voltage read back, and the channels
+// that carry a lamp.  True when contact was made.  Without contact (or when
+// the port cannot be opened, with message 11 only when `showPortMessage`)
+// the program goes into its offline state and the result is false.
+bool ConnectInstrument(bool showPortMessage);
+
+// The offline state after a failed connect: injector sensors assumed,
+// channel A alone, no element on channel A, and a new measurement.
+void SetOfflineState();
+
+// Probes run by ConnectInstrument; each sets its presence flag and shows its
+// error box when the part is silent.  True when the part answered.
+bool ProbeFlowPath();
+bool ProbeGasSystem();
+
+// Channel mode from the lamps found: 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C,
+// 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
+// -255 when no channel carries a lamp.
+int DetectChannelMode();
+// The channel mode of the presence of lamps in channels A, B and C (-255
+// for none).
+int ChannelModeOf(bool a, bool b, bool c);
+
+// Reads the bottle pressure and shows it in the main window (not on
+// generation-3 instruments or without a flow path).
+void ShowBottlePressure();
+
+// Brings the auto sampler's needle to its rest position and initialises the
+// sampler when the instrument asks for it; nothing without auto sampler.
+void ResetSamplerNeedle();
+
+// Reads the liquid levels of the flow path and of the injector, as far as
+// they are present; the replies update LevelFlags.
+void RefreshLiquidLevels();
+
+// Failure codes AutoAdjustReferenceLight adds up.
+enum ReferenceLightFailure : int {
+  ReferenceLightDownFailed = 1,  // a step that lowers the reading failed
+  ReferenceLightUpFailed = 2,    // a step that raises the reading failed
+  ReferenceLightBackFailed = 4,  // the move back to the best position failed (each time)
+  ReferenceLightStuckHigh = 8,   // the reading stayed above the window for the most steps
+  ReferenceLightStuckLow = 16,   // the reading stayed below the window with all readings held
+};
+// The most readings (and steps of one direction) the adjustment takes.
+inline constexpr int ReferenceLightMaxReadings = 600;
+// Readings after which the motor goes back to the best position.
+inline constexpr int ReferenceLightSearchReadings = 268;
+
+// Moves the reference light motor of `channel` (1-3) until the channel's
+// live reading lies between 300 and 600; 0 when done, else the sum of the
+// failure codes above.  The live stream must be running.
+int AutoAdjustReferenceLight(int channel);

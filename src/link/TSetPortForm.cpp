@@ -1,0 +1,180 @@
+#include "link/TSetPortForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSerialPortInfo>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <atomic>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/ConnectHost.h"
+#include "link/ConnectSenders.h"
+#include "link/TConnectForm.h"
+#include "link/TVtComm32.h"
+#include "platform/SerialPortNames.h"
+
+namespace {
+
+constexpr int kHelpTopic = 1018;
+constexpr int kLogicalPortCount = 256;
+
+QString ItemText(const QString& logical, const QString& device) {
+  return device.isEmpty() ? logical : QStringLiteral("%1 (%2)").arg(logical, device);
+}
+
+bool DeviceExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+
+}  // namespace
+
+QString TSetPortForm::LogicalNameOf(const QString& devicePath) {
+  if (devicePath.isEmpty()) return {};
+  const QMap<QString, QString> mapping = SerialPortNames::Mapping();
+  for (auto it = mapping.cbegin(); it != mapping.cend(); ++it)
+    if (it.value() == devicePath) return it.key();
+  static const QString kDefaultPrefix = QStringLiteral("/dev/ttyS");
+  if (devicePath.startsWith(kDefaultPrefix)) {
+    bool ok = false;
+    const int k = devicePath.mid(kDefaultPrefix.size()).toInt(&ok);
+    const QString name = QStringLiteral("COM%1").arg(k + 1);
+    // Only when no entry gives the name to another device.
+    if (ok && k >= 0 && k < kLogicalPortCount && !mapping.contains(name)) return name;
+  }
+  return {};
+}
+
+QStringList TSetPortForm::PortItems() {
+  QStringList items;
+  QStringList logicalNames;
+  const auto add = [&](const QString& logical, const QString& device) {
+    const int at = logicalNames.indexOf(logical);
+    if (!logical.isEmpty() && at >= 0) {
+      items[at] = ItemText(logical, device);
+      return;
+    }
+    logicalNames << logical;
+    items << (logical.isEmpty() ? device : ItemText(logical, device));
+  };
+  for (int n = 1; n <= 4; ++n) {
+    const QString name = QStringLiteral("COM%1").arg(n);
+    const QString device = SerialPortNames::DevicePath(name);
+    add(name, DeviceExists(device) ? device : QString());
+  }
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    const QString device = info.systemLocation();
+    if (device.isEmpty() || items.contains(device)) continue;
+    const QString logical = LogicalNameOf(device);
+    if (!logical.isEmpty() && items.contains(ItemText(logical, device))) continue;
+    add(logical, device);
+  }
+  return items;
+}
+
+QString TSetPortForm::ResolvePortChoice(const QString& rawText) {
+  QString text = rawText.trimmed();
+  // "COM5 (/dev/ttyUSB0)": the logical name.
+  const int paren = text.indexOf(QLatin1String(" ("));
+  if (paren > 0 && text.endsWith(QLatin1Char(')'))) text = text.left(paren).trimmed();
+  if (!text.startsWith(QLatin1Char('/'))) return text;
+
+  const QString known = LogicalNameOf(text);
+  if (!known.isEmpty()) return known;
+  // A device without a name: the lowest name that no entry holds and whose
+  // default device does not exist.
+  QMap<QString, QString> mapping = SerialPortNames::Mapping();
+  for (int n = 1; n <= kLogicalPortCount; ++n) {
+    const QString name = QStringLiteral("COM%1").arg(n);
+    if (mapping.contains(name)) continue;
+    if (DeviceExists(QStringLiteral("/dev/ttyS%1").arg(n - 1))) continue;
+    mapping.insert(name, text);
+    SerialPortNames::SetMapping(mapping);
+    return name;
+  }
+  return text;
+}
+
+TSetPortForm::TSetPortForm(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("Set communication port"));
+  setFont(QApplication::font("QMenu"));
+
+  Image1 = new QLabel(this);
+  Image1->setFixedSize(32, 32);
+  Image1->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
+
+  PortList = new QComboBox(this);
+  PortList->setEditable(true);
+  PortList->addItems(PortItems());
+  PortList->setCurrentText(SystemParams.Port);
+  PortList->setMinimumContentsLength(24);
+
+  Label1 = new QLabel(QStringLiteral("Port(&P):"), this);
+  Label1->setBuddy(PortList);
+
+  Bevel1 = new QFrame(this);
+  Bevel1->setFrameShape(QFrame::StyledPanel);
+  Bevel1->setFrameShadow(QFrame::Sunken);
+  auto* choice = new QHBoxLayout(Bevel1);
+  choice->addWidget(Image1);
+  choice->addWidget(Label1);
+  choice->addWidget(PortList, 1);
+
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  OKBtn->setDefault(true);
+  OKBtn->setAutoDefault(true);
+  CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
+  HelpBtn = new QPushButton(QStringLiteral("Help(&H)"), this);
+  HelpBtn->setVisible(false);
+  connect(OKBtn, &QPushButton::clicked, this, &TSetPortForm::OKBtnClick);
+  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  connect(HelpBtn, &QPushButton::clicked, this, &TSetPortForm::HelpBtnClick);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(OKBtn);
+  buttons->addWidget(CancelBtn);
+  buttons->addWidget(HelpBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Bevel1);
+  layout->addLayout(buttons);
+
+  adjustSize();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void TSetPortForm::OKBtnClick() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(0);
+  for (auto& element : ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
+  SystemParams.Port = ResolvePortChoice(PortList->currentText());
+
+  {
+    TConnectForm connecting(this);
+    connecting.exec();
+  }
+  // The connect dialog normally restores the cursor; never leave it busy.
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+
+  Clock::Delay(500);
+
+  const bool connected = Comm && Comm->Connected;
+  if (connected) {
+    if (ConnectSenders::IgniteOff(*Comm) == LinkDone && Comm->WaitReply(3) == LinkDone)
+      Clock::Delay(100);
+    // The atomizer is off after a reconnect, whatever the answer.
+    if (IConnectHost* host = ConnectHost()) host->ResetAtomizerControls();
+  }
+  if (Comm && Comm->Connected) accept();
+}
+
+void TSetPortForm::HelpBtnClick() {
+  if (IConnectHost* host = ConnectHost()) host->ShowContextHelp(kHelpTopic);
+}

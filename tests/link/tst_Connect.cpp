@@ -1,0 +1,433 @@
+// Connecting to the simulator: contact, the flow-path and gas probes, the
+// channels that carry a lamp, the offline state after a failed connect, and
+// the needle, liquid-level, bottle-pressure and reference-light routines.
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "ConnectFixture.h"
+#include "core/MessageTable.h"
+#include "link/GasFlowApply.h"
+#include "link/InstrumentConnect.h"
+
+namespace {
+constexpr double kScale = 0.05;
+const QString kNoContactText = QString::fromUtf8(MessageTable[12]);
+}  // namespace
+
+class TestConnect : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    fixture_ = std::make_unique<ConnectFixture>(kScale);
+    QVERIFY(fixture_->Start());
+  }
+  void cleanupTestCase() { fixture_.reset(); }
+  void init() { QVERIFY(fixture_->Reset()); }
+
+  void connectProbesTheInstrument() {
+    HighVoltageReadback = 2805;
+    for (int i = 0; i < 6; ++i) LampCurrentReadback[i] = static_cast<uint16_t>(359 + i * 10);
+    QVERIFY(ConnectInstrument(true));
+
+    QVERIFY(Comm->Connected);
+    QCOMPARE(int(InstrumentStatus.FlowPathPresent), 1);
+    QCOMPARE(int(InstrumentStatus.GasPresent), 1);
+    QCOMPARE(int(SystemParams.InjectorSensorFlag), int(InstrumentStatus.InjectorSensorsPresent));
+    QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
+    // Read-backs in 0.1 units, truncated (whatever arrived last).
+    QCOMPARE(LampParams.HV, int(HighVoltageReadback * 0.1));
+    for (int i = 0; i < 3; ++i) {
+      QCOMPARE(LampParams.MainCurrent[i], int(LampCurrentReadback[i] * 0.1));
+      QCOMPARE(LampParams.AuxCurrent[i], int(LampCurrentReadback[i + 3] * 0.1));
+    }
+    QCOMPARE(int(ChannelParams.ChannelConfig), 6);
+    QCOMPARE(int(DetectedChannelMode), 6);
+    QCOMPARE(fixture_->Host().newMeasurements, 1);
+    QVERIFY(fixture_->Presenter().Messages().isEmpty());
+
+    QVERIFY(!fixture_->Frames(38).isEmpty());
+    const auto gas = fixture_->Frames(1);
+    QCOMPARE(gas.size(), 1);
+    QCOMPARE(gas[0].mid(3, 4), (QList<int>{0, 0, 0, 0}));
+    QCOMPARE(fixture_->Frames(148).size(), 1);
+    for (int n = 1; n <= 3; ++n) {
+      const auto lamp = fixture_->Frames(34, n);
+      QCOMPARE(lamp.size(), 1);
+      QCOMPARE(lamp[0][4], 4);
+    }
+  }
+
+  void silentPartStillConnects_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("flowPath");
+    QTest::addColumn<int>("gas");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("framesOfCommand");
+    QTest::addColumn<QString>("message");
+    // Two tries: the frame and two re-sends; the gas probe runs twice.
+    QTest::newRow("flow path silent")
+        << "silent 148" << 0 << 1 << 148 << 3 << "Flow path system connection failed!";
+    QTest::newRow("gas system silent")
+        << "silent 1" << 1 << 0 << 1 << 6 << "Gas connection failed!";
+    QTest::newRow("gas silent once only") << "silent 1:3" << 1 << 1 << 1 << 4 << "";
+  }
+  void silentPartStillConnects() {
+    QFETCH(QString, rule);
+    QFETCH(int, flowPath);
+    QFETCH(int, gas);
+    QFETCH(int, command);
+    QFETCH(int, framesOfCommand);
+    QFETCH(QString, message);
+    QVERIFY(fixture_->Sim().Control(rule));
+    QVERIFY(ConnectInstrument(true));
+    QCOMPARE(int(InstrumentStatus.FlowPathPresent), flowPath);
+    QCOMPARE(int(InstrumentStatus.GasPresent), gas);
+    QCOMPARE(fixture_->Frames(command).size(), framesOfCommand);
+    const auto shown = fixture_->Presenter().Messages();
+    if (message.isEmpty()) {
+      QVERIFY(shown.isEmpty());
+    } else {
+      QCOMPARE(shown.size(), 1);
+      QCOMPARE(shown[0].text, message);
+      QCOMPARE(shown[0].caption, QStringLiteral("Error"));
+    }
+    QCOMPARE(int(ChannelParams.ChannelConfig), 6);
+  }
+
+  void channelDetection_data() {
+    QTest::addColumn<QStringList>("controls");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("config");
+    QTest::addColumn<bool>("channelCAsked");
+    QTest::newRow("only B") << QStringList{"lamp 1:0", "lamp 3:0"} << 1 << 1 << true;
+    QTest::newRow("A and C") << QStringList{"lamp 2:0"} << 4 << 4 << true;
+    QTest::newRow("all three") << QStringList{} << 6 << 6 << true;
+    QTest::newRow("only A") << QStringList{"lamp 2:0", "lamp 3:0"} << 0 << 0 << true;
+    QTest::newRow("only C") << QStringList{"lamp 1:0", "lamp 2:0"} << 2 << 2 << true;
+    QTest::newRow("none") << QStringList{"lamp 1:0", "lamp 2:0", "lamp 3:0"} << -255 << 255 << true;
+    QTest::newRow("B times out twice") << QStringList{"silent 34.2"} << -2 << 255 << false;
+    QTest::newRow("A answers another status") << QStringList{"status 34.1:5"} << -1 << 255 << false;
+  }
+  void channelDetection() {
+    QFETCH(QStringList, controls);
+    QFETCH(int, mode);
+    QFETCH(int, config);
+    QFETCH(bool, channelCAsked);
+    for (const QString& c : controls) QVERIFY(fixture_->Sim().Control(c));
+    QVERIFY(ConnectInstrument(true));
+    QCOMPARE(int(ChannelParams.ChannelConfig), config);
+    QCOMPARE(int(DetectedChannelMode), config);
+
+    fixture_->ClearFrames();
+    QCOMPARE(DetectChannelMode(), mode);
+    QCOMPARE(!fixture_->Frames(34, 3).isEmpty(), channelCAsked);
+    if (mode == -2) QCOMPARE(fixture_->Frames(34, 2).size(), 3);  // two tries
+  }
+
+  void noContact() {
+    // As the connect dialog does first: the watchdog then leaves the silent
+    // line alone.
+    Comm->Connected = false;
+    // Left on by the earlier connection: the silent contact attempts must
+    // not look like a lost link (message 57) as well.
+    LinkMonitoring = true;
+    QVERIFY(fixture_->Sim().Control("silent *"));
+    QVERIFY(fixture_->Sim().Control("stream off"));
+    ChannelParams.ChannelConfig = 6;
+    ChannelParams.Element[0] = 2;
+    const int64_t start = Clock::TickCount();
+    QVERIFY(!ConnectInstrument(true));
+    // The contact time, then a second before the message.
+    QVERIFY(Clock::TickCount() - start >= 6000);
+    QCOMPARE(fixture_->Presenter().Texts(), QStringList{kNoContactText});
+    QVERIFY(!Comm->Connected);
+    QVERIFY(Comm->Active());  // the port stays open
+    QVERIFY(fixture_->Frames(38).size() >= 2);
+    QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
+    QCOMPARE(int(ChannelParams.ChannelConfig), 0);
+    QCOMPARE(int(ChannelParams.Element[0]), 11);
+    QCOMPARE(fixture_->Host().newMeasurements, 1);
+  }
+
+  void anyFrameCountsAsContact() {
+    // The link check stays silent, but the instrument streams.
+    QVERIFY(fixture_->Sim().Control("silent 38"));
+    QVERIFY(ConnectInstrument(true));
+    QVERIFY(fixture_->Presenter().Texts().isEmpty());
+  }
+
+  void portCannotBeOpened_data() {
+    QTest::addColumn<bool>("showPortMessage");
+    QTest::newRow("with message") << true;
+    QTest::newRow("without message") << false;
+  }
+  void portCannotBeOpened() {
+    QFETCH(bool, showPortMessage);
+    auto mapping = SerialPortNames::Mapping();
+    mapping.insert(QStringLiteral("COM9"), QStringLiteral("/nonexistent/ttyQ9"));
+    SerialPortNames::SetMapping(mapping);
+    SystemParams.Port = QStringLiteral("COM9");
+    ChannelParams.ChannelConfig = 6;
+
+    QVERIFY(!ConnectInstrument(showPortMessage));
+    QVERIFY(!Comm->Connected);
+    QVERIFY(!Comm->Active());
+    const QStringList expected =
+        showPortMessage ? QStringList{MessageText(11, QStringLiteral("COM9"))} : QStringList{};
+    QCOMPARE(fixture_->Presenter().Texts(), expected);
+    if (showPortMessage) QVERIFY(expected[0].contains(QLatin1String("COM9")));
+    QCOMPARE(int(ChannelParams.ChannelConfig), 0);
+    QCOMPARE(int(ChannelParams.Element[0]), 11);
+    QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
+    QCOMPARE(fixture_->Host().newMeasurements, 1);
+  }
+
+  void resetSamplerNeedle_data() {
+    QTest::addColumn<bool>("autoSampler");
+    QTest::addColumn<QStringList>("rules");
+    QTest::addColumn<int>("resets");
+    QTest::addColumn<int>("inits");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("no auto sampler: nothing sent") << false << QStringList{} << 0 << 0 << false;
+    QTest::newRow("needle at rest") << true << QStringList{} << 1 << 0 << false;
+    QTest::newRow("255, first init fails, second succeeds")
+        << true << QStringList{"status 83:255", "silent 65:1"} << 1 << 2 << false;
+    QTest::newRow("255, both inits fail")
+        << true << QStringList{"status 83:255", "silent 65"} << 1 << 2 << true;
+    QTest::newRow("255, first init succeeds")
+        << true << QStringList{"status 83:255"} << 1 << 1 << false;
+    QTest::newRow("other status: no message")
+        << true << QStringList{"status 83:5"} << 1 << 0 << false;
+    QTest::newRow("reset unanswered: no message")
+        << true << QStringList{"silent 83"} << 1 << 0 << false;
+  }
+  void resetSamplerNeedle() {
+    QFETCH(bool, autoSampler);
+    QFETCH(QStringList, rules);
+    QFETCH(int, resets);
+    QFETCH(int, inits);
+    QFETCH(bool, message);
+    QVERIFY(ConnectInstrument(true));
+    fixture_->ClearFrames();
+    fixture_->Presenter().Clear();
+    for (const QString& r : rules) QVERIFY(fixture_->Sim().Control(r));
+    MeasureParams.IsASC = autoSampler ? 1 : 0;
+
+    ResetSamplerNeedle();
+
+    QCOMPARE(fixture_->Frames(83).size(), resets);
+    const auto initFrames = fixture_->Frames(65);
+    QCOMPARE(initFrames.size(), inits);
+    for (const auto& f : initFrames) QCOMPARE(f[10], 15);
+    const QStringList expected =
+        message ? QStringList{QStringLiteral("Needle reset command sending failed!")}
+                : QStringList{};
+    QCOMPARE(fixture_->Presenter().Texts(), expected);
+  }
+
+  void liquidLevels_data() {
+    QTest::addColumn<int>("flowPath");
+    QTest::addColumn<int>("injector");
+    QTest::newRow("both") << 1 << 1;
+    QTest::newRow("flow path only") << 1 << 0;
+    QTest::newRow("injector only") << 0 << 1;
+    QTest::newRow("neither") << 0 << 0;
+  }
+  void liquidLevels() {
+    QFETCH(int, flowPath);
+    QFETCH(int, injector);
+    QVERIFY(ConnectInstrument(true));
+    fixture_->ClearFrames();
+    InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
+    InstrumentStatus.InjectorSensorsPresent = static_cast<uint8_t>(injector);
+    RefreshLiquidLevels();
+    QCOMPARE(fixture_->Frames(151).size(), flowPath);
+    QCOMPARE(fixture_->Frames(82).size(), injector);
+    InstrumentStatus.InjectorSensorsPresent = 1;
+  }
+
+  void bottlePressure_data() {
+    QTest::addColumn<int>("generation");
+    QTest::addColumn<int>("flowPath");
+    QTest::addColumn<bool>("fromWorker");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown") << 1 << 1 << false << true;
+    QTest::newRow("from the keep-alive thread") << 2 << 1 << true << true;
+    QTest::newRow("generation 3: not read") << 3 << 1 << false << false;
+    QTest::newRow("no flow path: not read") << 1 << 0 << false << false;
+  }
+  void bottlePressure() {
+    QFETCH(int, generation);
+    QFETCH(int, flowPath);
+    QFETCH(bool, fromWorker);
+    QFETCH(bool, shown);
+    QVERIFY(ConnectInstrument(true));
+    QVERIFY(fixture_->Sim().Control("pressure 12"));
+    fixture_->ClearFrames();
+    InstrumentGeneration = static_cast<uint8_t>(generation);
+    InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
+
+    if (fromWorker) {
+      std::atomic<bool> done{false};
+      std::thread worker([&done] {
+        ShowBottlePressure();
+        done = true;
+      });
+      QTRY_VERIFY(done.load());
+      worker.join();
+      QTRY_VERIFY(!fixture_->Host().pressure.isEmpty());
+    } else {
+      ShowBottlePressure();
+    }
+    QCOMPARE(fixture_->Frames(150).size(), shown ? 1 : 0);
+    QCOMPARE(fixture_->Host().pressure,
+             shown ? QStringLiteral("Bottle Pressure:%1 KPa")
+                         .arg(InstrumentReadings.BottlePressure.load(), 0, 'f', 1)
+                   : QString());
+    if (shown) QVERIFY(fixture_->Host().pressure.startsWith(QLatin1String("Bottle Pressure:12.0")));
+    QVERIFY(!fixture_->Host().offGuiThread);
+  }
+
+  void referenceLight_data() {
+    QTest::addColumn<float>("reading");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<int>("lastSteps");
+    QTest::addColumn<int>("lastTime");
+    QTest::newRow("already in the window") << 450.0f << 0 << 1 << 400 << 5;
+    // Each raising step keeps a reading; after 268 of them the motor goes
+    // back to the first (brightest) one: 3 * 268 steps.
+    QTest::newRow("dark: back to the brightest") << 100.0f << 0 << 1 + 268 + 1 << 3 * 268 << 20;
+    // The reading never comes down: bounded at 600 steps, failure.
+    QTest::newRow("stuck bright: bounded")
+        << 900.0f << int(ReferenceLightStuckHigh) << 1 + ReferenceLightMaxReadings << 3 << 2;
+  }
+  void referenceLight() {
+    QFETCH(float, reading);
+    QFETCH(int, result);
+    QFETCH(int, moves);
+    QFETCH(int, lastSteps);
+    QFETCH(int, lastTime);
+    QVERIFY(ConnectInstrument(true));
+    const int raw = int(reading * 10);
+    QVERIFY(fixture_->Sim().Control(QStringLiteral("raw=1000,%1,1000").arg(raw)));
+    QTRY_COMPARE(LivePoint.Get(1), reading);
+    fixture_->ClearFrames();
+
+    QCOMPARE(AutoAdjustReferenceLight(2), result);
+
+    const auto frames = fixture_->Frames(177);
+    QCOMPARE(frames.size(), moves);
+    QCOMPARE(frames[0].mid(3, 4), (QList<int>{2, 0, 400 >> 8, 400 & 0xFF}));
+    const auto& last = frames.last();
+    QCOMPARE(last[5] * 256 + last[6], lastSteps);
+    QCOMPARE(last[10], lastTime);
+    QCOMPARE(fixture_->Host().stopStates, (QList<bool>{false, true}));
+  }
+
+  void referenceLightMoveFails() {
+    QVERIFY(ConnectInstrument(true));
+    QVERIFY(fixture_->Sim().Control("status 177:5"));
+    QVERIFY(fixture_->Sim().Control("raw=9000,1000,1000"));
+    QTRY_COMPARE(LivePoint.Get(0), 900.0f);
+    QCOMPARE(AutoAdjustReferenceLight(1), int(ReferenceLightDownFailed));
+    QVERIFY(fixture_->Sim().Control("raw=1000,1000,1000"));
+    QTRY_COMPARE(LivePoint.Get(0), 100.0f);
+    QCOMPARE(AutoAdjustReferenceLight(1), int(ReferenceLightUpFailed));
+  }
+
+  void gasFlowTexts_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("shield");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sent") << "300"
+                          << "600"
+                          << "" << true << 1 << "";
+    QTest::newRow("upper bound") << "1000"
+                                 << "1000"
+                                 << "" << true << 1 << "";
+    QTest::newRow("carrier too high")
+        << "1001"
+        << "600"
+        << "" << false << 0 << "Argon flow range is 0~1000/min, please input again";
+    QTest::newRow("shield too high")
+        << "300"
+        << "2000"
+        << "" << false << 0 << "Shield gas flow range is 0-1000ml/min, please input again!";
+    QTest::newRow("negative wraps above the bound")
+        << "-1"
+        << "600"
+        << "" << false << 0 << "Argon flow range is 0~1000/min, please input again";
+    QTest::newRow("no number")
+        << "3x0"
+        << "600"
+        << "" << false << 0
+        << "Set the argon carrier gas, shield gas flow rate error, please input again";
+    QTest::newRow("first send unanswered, second done") << "300"
+                                                        << "600"
+                                                        << "silent 1:1" << true << 2 << "";
+    QTest::newRow("never answered")
+        << "300"
+        << "600"
+        << "silent 1" << false << 2 << "Set carrier and shielding traffic command errors";
+  }
+  void gasFlowTexts() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, shield);
+    QFETCH(QString, rule);
+    QFETCH(bool, ok);
+    QFETCH(int, frames);
+    QFETCH(QString, message);
+    QVERIFY(ConnectInstrument(true));
+    fixture_->ClearFrames();
+    fixture_->Presenter().Clear();
+    if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
+    SamplingParams.GasAmt = 1;
+    SamplingParams.PBGasAmt = 2;
+
+    QCOMPARE(ApplyGasFlowTexts(carrier, shield), ok);
+    const auto sent = fixture_->Frames(1);
+    QCOMPARE(sent.size(), frames);
+    if (ok) {
+      QCOMPARE(int(SamplingParams.GasAmt), carrier.toInt());
+      QCOMPARE(int(SamplingParams.PBGasAmt), shield.toInt());
+      QCOMPARE(sent[0][3] * 256 + sent[0][4], carrier.toInt());
+      QCOMPARE(sent[0][5] * 256 + sent[0][6], shield.toInt());
+    }
+    const QStringList expected = message.isEmpty() ? QStringList{} : QStringList{message};
+    QCOMPARE(fixture_->Presenter().Texts(), expected);
+  }
+
+  void gasFlowsFromWorkerReadTextsOnGuiThread() {
+    QVERIFY(ConnectInstrument(true));
+    fixture_->ClearFrames();
+    std::atomic<bool> readOnGui{false};
+    std::atomic<bool> result{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      result = ApplyGasFlowsFromAnyThread([&] {
+        readOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+        return std::pair{QStringLiteral("250"), QStringLiteral("550")};
+      });
+      done = true;
+    });
+    QTRY_VERIFY(done.load());
+    worker.join();
+    QVERIFY(readOnGui.load());
+    QVERIFY(result.load());
+    QCOMPARE(int(SamplingParams.GasAmt), 250);
+    QCOMPARE(int(SamplingParams.PBGasAmt), 550);
+    QCOMPARE(fixture_->Frames(1).size(), 1);
+  }
+
+ private:
+  std::unique_ptr<ConnectFixture> fixture_;
+};
+
+QTEST_MAIN(TestConnect)
+#include "tst_Connect.moc"
