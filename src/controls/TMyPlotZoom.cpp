@@ -20,6 +20,12 @@ TMouseButton ToButton(Qt::MouseButton button) {
   }
 }
 
+// Only the left, right and middle buttons are the plot's business; extra
+// buttons (back, forward) must not start or end a zoom.
+bool IsPlotButton(Qt::MouseButton button) {
+  return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
+}
+
 // Line from a to b without its end pixel (axis-aligned), so that a closed
 // outline drawn with XOR touches every pixel once.
 void XorLineTo(QPainter& canvas, QPoint a, QPoint b) {
@@ -34,17 +40,21 @@ void XorLineTo(QPainter& canvas, QPoint a, QPoint b) {
 // ---- Qt event plumbing -------------------------------------------------------
 
 void TMyPlot::mousePressEvent(QMouseEvent* event) {
+  if (!IsPlotButton(event->button())) return QWidget::mousePressEvent(event);
   const QPoint p = event->position().toPoint();
   MouseDown(ToButton(event->button()), event->modifiers(), p.x(), p.y());
 }
 
 void TMyPlot::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!IsPlotButton(event->button())) return QWidget::mouseDoubleClickEvent(event);
   const QPoint p = event->position().toPoint();
   MouseDown(ToButton(event->button()), event->modifiers(), p.x(), p.y());
-  if (OnDblClick) OnDblClick(this);
+  // Only a double click of the left button is a double click of the plot.
+  if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
 }
 
 void TMyPlot::mouseReleaseEvent(QMouseEvent* event) {
+  if (!IsPlotButton(event->button())) return QWidget::mouseReleaseEvent(event);
   const QPoint p = event->position().toPoint();
   const TMouseButton button = ToButton(event->button());
   MouseUp(button, event->modifiers(), p.x(), p.y());

@@ -43,6 +43,7 @@ class PlotZoomTest : public QObject {
   void undoHistoryTable();
   void programmaticZoomThenUndo();
   void popupMenu();
+  void clicksAndOtherButtons();
   void keyDownEvent();
   void labelEventsOncePerContainingRect();
 
@@ -335,6 +336,30 @@ void PlotZoomTest::popupMenu() {
   QVERIFY(!menu.isVisible());
   QTest::mouseClick(plot, Qt::LeftButton, {}, p);  // left release never opens it
   QCOMPARE(asked, 3);
+}
+
+void PlotZoomTest::clicksAndOtherButtons() {
+  int clicks = 0, doubleClicks = 0;
+  plot->OnClick = [&](TMyPlot*) { ++clicks; };
+  plot->OnDblClick = [&](TMyPlot*) { ++doubleClicks; };
+  const TRect B = plot->BodyRect();
+  const QPoint p(B.Left + 40, B.Top + 40);
+  auto doubleClick = [&](Qt::MouseButton button) {
+    QTest::mouseClick(plot, button, {}, p);
+    QTest::mouseDClick(plot, button, {}, p);
+    QTest::mouseRelease(plot, button, {}, p);
+  };
+  doubleClick(Qt::RightButton);
+  QCOMPARE(doubleClicks, 0);
+  QCOMPARE(clicks, 0);
+  doubleClick(Qt::LeftButton);
+  QCOMPARE(doubleClicks, 1);
+  QCOMPARE(clicks, 2);
+  // A back-button press inside the body starts no zoom.
+  QTest::mousePress(plot, Qt::BackButton, {}, p);
+  QVERIFY(!plot->Zooming());
+  QTest::mouseRelease(plot, Qt::BackButton, {}, p + QPoint(50, 50));
+  QCOMPARE(plot->ZoomHistory()->Count(), 0);
 }
 
 void PlotZoomTest::keyDownEvent() {
