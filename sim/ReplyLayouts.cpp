@@ -320,6 +320,11 @@ int ApplyInstrumentOption(InstrumentData& d, const std::string& name, const std:
     d.bottlePressureKPa = static_cast<int>(kPa);
     return 1;
   }
+  if (name == "needle") {
+    if (!ParseUnsigned(value, 0xFF, &v)) return fail("bad needle state");
+    d.needleState = static_cast<uint8_t>(v);
+    return 1;
+  }
   return -1;
 }
 

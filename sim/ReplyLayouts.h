@@ -118,6 +118,7 @@ void RegisterQueryReplies(CommandTable& table);
 //   lamp=CH:CODE            element code (0 none, 1-11) of channel 1-3
 //   levels=BITS             liquid-level bits of reply 151 (decimal or 0x..)
 //   pressure=KPA            bottle pressure
+//   needle=STATE            needle state of reply 83 (0 at rest)
 // Returns 1 when applied, 0 when the value is bad (`error` says why), -1
 // when `name` is not one of these.
 int ApplyInstrumentOption(InstrumentData& d, const std::string& name, const std::string& value,

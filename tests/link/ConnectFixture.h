@@ -120,8 +120,8 @@ class ConnectFixture {
     DetectedChannelMode = 0;
     LastElementCode = 0;
     FilterParams.FilterType = 0;
-    for (const char* line :
-         {"clear", "stream on", "raw=1000,1000,1000", "lamp 1:3", "lamp 2:9", "lamp 3:7"})
+    for (const char* line : {"clear", "stream on", "raw=1000,1000,1000", "lamp 1:3", "lamp 2:9",
+                             "lamp 3:7", "needle 0"})
       if (!sim_.Control(QString::fromLatin1(line))) return false;
     ClearFrames();
     return true;

@@ -192,6 +192,10 @@ class TestConnect : public QObject {
     QTest::addColumn<bool>("message");
     QTest::newRow("no auto sampler: nothing sent") << false << QStringList{} << 0 << 0 << false;
     QTest::newRow("needle at rest") << true << QStringList{} << 1 << 0 << false;
+    QTest::newRow("needle out of place: initialised")
+        << true << QStringList{"needle 1"} << 1 << 1 << false;
+    QTest::newRow("needle out of place, init fails")
+        << true << QStringList{"needle 1", "silent 65"} << 1 << 1 << true;
     QTest::newRow("255, first init fails, second succeeds")
         << true << QStringList{"status 83:255", "silent 65:1"} << 1 << 2 << false;
     QTest::newRow("255, both inits fail")
