@@ -316,7 +316,6 @@ void TMainForm::BuildModuleBar() {
   ModuleBar->setFloatable(false);
   ModuleBar->setIconSize(QSize(40, 40));
   ModuleBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  ModuleBar->setFixedWidth(157 + 4);
   ModuleGroup = new QActionGroup(this);
   ModuleGroup->setExclusive(true);
   struct Module { QAction** action; const char* name; const char* caption; };
@@ -335,12 +334,18 @@ void TMainForm::BuildModuleBar() {
     ModuleGroup->addAction(a);
     if (QWidget* button = ModuleBar->widgetForAction(a)) {
       button->setObjectName(QString::fromLatin1(m.name) + QStringLiteral("Button"));
-      button->setFixedSize(157, 46);
+      button->setMinimumSize(157, 46);
     }
     connect(a, &QAction::triggered, this, [this] { SwitchPage(); });
     *m.action = a;
     ++index;
   }
+  // One width for all module buttons, so their pictures line up.
+  int width = 157;
+  for (QAction* a : ModuleGroup->actions())
+    if (QWidget* button = ModuleBar->widgetForAction(a)) width = std::max(width, button->sizeHint().width());
+  for (QAction* a : ModuleGroup->actions())
+    if (QWidget* button = ModuleBar->widgetForAction(a)) button->setFixedWidth(width);
   InstBtn->setVisible(false);
   SetModuleBarColor(palette().color(QPalette::Button));
 }

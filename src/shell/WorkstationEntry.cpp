@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QScreen>
 #include <exception>
 #include <memory>
 
@@ -82,6 +83,9 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
 
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
     mainWindow = std::make_unique<TMainForm>();
+    // Maximised; without a window manager that honours it, the window
+    // takes the screen's free area itself.
+    if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());
     mainWindow->showMaximized();
     if (hooks.MainWindowShown) hooks.MainWindowShown(*mainWindow);
     QApplication::exec();

@@ -20,7 +20,9 @@
 #include "setup/TSetupForm.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainFormFixture.h"
+#include "shell/ReferenceBeam.h"
 #include "shell/SharedWindowRoutines.h"
+#include "support/ScriptedPresenter.h"
 #include "shell/TStatusBar.h"
 
 namespace {
@@ -218,6 +220,14 @@ class tst_WindowRefreshers : public QObject {
     for (QMenu* m : menus) QVERIFY(!m->menuAction()->isEnabled());
     EnableMainMenus(true);
     for (QMenu* m : menus) QVERIFY(m->menuAction()->isEnabled());
+  }
+
+  void referenceBeamFailureIsShown() {
+    // Without a connected instrument the adjustment cannot move the motor.
+    QVERIFY(!Comm);
+    ScriptedPresenter presenter;
+    CheckReferenceBeam(1);
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Reference beam failed.")});
   }
 
   void contextHelpOpensTheDefaultFileAtItsTopic() {

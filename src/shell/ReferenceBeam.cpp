@@ -1,0 +1,14 @@
+#include "shell/ReferenceBeam.h"
+
+#include <QString>
+
+#include "core/MessageTable.h"
+#include "link/InstrumentConnect.h"
+
+namespace {
+constexpr char _MessageTransfer5[] = "Reference beam failed.";
+}
+
+void CheckReferenceBeam(int channel) {
+  if (AutoAdjustReferenceLight(channel) != 0) ShowError(QString::fromLatin1(_MessageTransfer5));
+}
