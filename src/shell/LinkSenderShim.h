@@ -2,7 +2,10 @@
 // Interim senders for the main-unit commands that the shell's commands use,
 // laid out like the link object's own senders; replaced by those once they
 // are in the link object.
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/Globals.h"
 #include "link/TVtComm32.h"
@@ -37,5 +40,40 @@ inline int FlowExhaust(TVtComm32& c, int a, int t) { return c.SendCommand(123, {
 inline int SwitchValve(TVtComm32& c, int valve, int state) { return c.SendCommand(127, {uint8_t(valve & 0xFF), uint8_t(state & 0xFF)}, 2); }
 inline int FirstFlowTestWash(TVtComm32& c, int t) { return c.SendCommand(130, {0, 0, 0, 0, 0, 0, 0, uint8_t(t & 0xFF)}, 8); }
 inline int SecondFlowTestWash(TVtComm32& c, int t) { return c.SendCommand(131, {0, 0, 0, 0, 0, 0, 0, uint8_t(t & 0xFF)}, 8); }
+
+// Accessory frames: 40, 255, module, command, then seven data bytes; the
+// reply is matched by the module and the command.
+inline int AccessoryCommand(TVtComm32& c, int module, int command, std::initializer_list<uint8_t> data) {
+  std::array<uint8_t, 11> bytes{};
+  bytes[0] = 40;
+  bytes[1] = 255;
+  bytes[2] = static_cast<uint8_t>(module & 0xFF);
+  bytes[3] = static_cast<uint8_t>(command & 0xFF);
+  size_t i = 4;
+  for (uint8_t b : data) {
+    if (i > 10) break;
+    bytes[i++] = b;
+  }
+  return c.WriteExchangeFrame(bytes, module, command);
+}
+inline uint16_t Scaled16(double value, double factor) {
+  const double v = std::trunc(value * factor);
+  return static_cast<uint16_t>(static_cast<int64_t>(v) & 0xFFFF);
+}
+inline int UVLampOn(TVtComm32& c) { return AccessoryCommand(c, 40, 8, {1}); }
+inline int UVLampOff(TVtComm32& c) { return AccessoryCommand(c, 40, 8, {0}); }
+inline int SetValve(TVtComm32& c, int valve, int state) {
+  return AccessoryCommand(c, 40, 3, {uint8_t(valve & 0xFF), uint8_t(state & 0xFF)});
+}
+inline int SetFlowRate(TVtComm32& c, float flow, float a, float b) {
+  const uint16_t f = Scaled16(flow, 1000), x = Scaled16(double(a) * 100, 100), y = Scaled16(double(b) * 100, 100);
+  return AccessoryCommand(c, 90, 21, {uint8_t(f >> 8), uint8_t(f), uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8), uint8_t(y)});
+}
+inline int SendPumpCommand30(TVtComm32& c, float a, float b) {
+  const uint16_t x = Scaled16(double(a) * 100, 100), y = Scaled16(double(b) * 100, 100);
+  return AccessoryCommand(c, 90, 30, {uint8_t(x >> 8), uint8_t(x), uint8_t(y >> 8), uint8_t(y)});
+}
+inline int StopPump(TVtComm32& c) { return AccessoryCommand(c, 90, 11, {}); }
+inline int StartTwoPumpRun(TVtComm32& c) { return AccessoryCommand(c, 50, 49, {}); }
 
 }  // namespace Senders

@@ -1,0 +1,496 @@
+#include "shell/InstrumentCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "core/Calibration.h"
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/SignalCalc.h"
+#include "core/Statistics.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+#include "link/TVtComm32.h"
+#include "shell/LinkSenderShim.h"
+#include "shell/ShellImages.h"
+#include "shell/TManualWarnForm.h"
+
+namespace {
+
+// Captions of the on/off buttons.
+constexpr char _IgniteStr[] = "Ignite";
+constexpr char _OffFireStr[] = "Fire Off";
+constexpr char _HeatOnStr[] = "Heater On";
+constexpr char _HeatOffStr[] = "Heater Off";
+constexpr char _OpenRefriStr[] = "Start cooling";
+constexpr char _CloseRefrigerationStr[] = "Stop cooling";
+constexpr char _OpenMixingStr[] = "Start Stirring";
+constexpr char _CloseMixingStr[] = "Stop Stirring";
+constexpr char _UVLampOn[] = "UV Lamp On";
+constexpr char _UVLampOff[] = "UV Lamp Off";
+constexpr char _LampOffStr[] = "Lamp Off";
+constexpr char _LampOnStr[] = "Lamp On";
+constexpr char _SingleBeamStr[] = "Single beam ";
+constexpr char _TwinBeamStr[] = "Double beam";
+
+constexpr int kMessageWrongCommand = 1;
+constexpr int kMessageClearResults = 37;
+constexpr int kRightIgnite = 4;
+constexpr int kNullElement = 11;
+constexpr int kNoChannelConfig = 255;
+
+std::atomic<bool> g_escapeHeld{false};
+
+// Tracks whether Escape is held down, for loops that end on it.
+class EscapeWatcher : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
+        g_escapeHeld = event->type() == QEvent::KeyPress;
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+      g_escapeHeld = false;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The hourglass while a command works; the normal cursor on every way out.
+class HourglassCursor {
+ public:
+  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
+  HourglassCursor(const HourglassCursor&) = delete;
+  HourglassCursor& operator=(const HourglassCursor&) = delete;
+};
+
+bool MeasurementRuns() { return Measuring.load() != 0; }
+
+// Sends with `send` and, when the frame went out, waits for the reply.
+// 0 when the instrument confirmed.
+template <typename Send>
+int Exchange(Send send, int seconds, int tries = 1) {
+  if (!Comm) return LinkNotConnected;
+  const int sent = send(*Comm);
+  if (sent != LinkDone) return sent;
+  return Comm->WaitReplyRetry(seconds, tries);
+}
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+void SetCaption(QAction* button, const char* caption) {
+  if (button) button->setText(Text(caption));
+}
+void SetDown(QAction* button, bool down) {
+  if (!button) return;
+  button->setCheckable(true);
+  button->setChecked(down);
+}
+void SetEnabled(QAction* item, bool on) {
+  if (item) item->setEnabled(on);
+}
+
+}  // namespace
+
+void IInstrumentHost::OperationLog(const QString& text) { AddOperationLog(text); }
+
+int ButtonImage(const QAction* button) { return button ? button->data().toInt() : -1; }
+
+void SetButtonImage(QAction* button, int image) {
+  if (!button) return;
+  button->setData(image);
+  button->setIcon(ToolImage(image));
+}
+
+struct InstrumentCommands::SwitchSpec {
+  int offImage;
+  int onImage;
+  const char* captionOff;  // shown while off
+  const char* captionOn;   // shown while on
+  int (*sendOn)(TVtComm32&);
+  int (*sendOff)(TVtComm32&);
+  int waitSeconds;
+  int pauseMs;          // after a confirmed reply
+  const char* logOn;    // null: nothing logged
+  const char* logOff;
+  QString failOn;
+  QString failOff;
+};
+
+InstrumentCommands::InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host)
+    : c_(controls), host_(host ? host : &defaultHost_) {
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    escapeWatcher_ = new EscapeWatcher();
+    app->installEventFilter(escapeWatcher_);
+  }
+}
+
+InstrumentCommands::~InstrumentCommands() {
+  delete BusyWindow.data();
+  delete escapeWatcher_;
+}
+
+bool InstrumentCommands::EscapeHeld() { return g_escapeHeld.load(); }
+void InstrumentCommands::SetEscapeHeldForTesting(bool held) { g_escapeHeld = held; }
+
+bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool on) {
+  const int result = Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds);
+  if (result != LinkDone) {
+    ShowError(on ? spec.failOn : spec.failOff);
+    return false;
+  }
+  if (spec.pauseMs > 0) Delay(spec.pauseMs);
+  SetCaption(button, on ? spec.captionOn : spec.captionOff);
+  SetDown(button, on);
+  SetButtonImage(button, on ? spec.onImage : spec.offImage);
+  const char* log = on ? spec.logOn : spec.logOff;
+  if (log) host_->OperationLog(Text(log));
+  return true;
+}
+
+// ---- A. Switch commands ------------------------------------------------------
+
+void InstrumentCommands::FireItemClick() {
+  if (MeasurementRuns()) return;
+  if (!CheckPermission(kRightIgnite)) return;
+  HourglassCursor cursor;
+  static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
+                               [](TVtComm32& c) { return Senders::IgniteOn(c); },
+                               [](TVtComm32& c) { return Senders::IgniteOff(c); },
+                               3, 0, "Fire", "Fire off",
+                               QStringLiteral("Send the ignition command failed!"),
+                               QStringLiteral("Send the fire off command failed!")};
+  // The igniter's state is told by the caption.
+  const bool on = c_.FireBtn && c_.FireBtn->text() == Text(_IgniteStr);
+  if (!RunSwitch(c_.FireBtn, spec, on)) return;
+  SetEnabled(c_.FireItem, !on);
+  SetEnabled(c_.OffFireItem, on);
+}
+
+void InstrumentCommands::OffFireItemClick() {
+  if (MeasurementRuns()) return;
+  HourglassCursor cursor;
+  if (Exchange([](TVtComm32& c) { return Senders::IgniteOff(c); }, 3) != LinkDone) {
+    ShowMessageByCode(kMessageWrongCommand);
+    SetEnabled(c_.FireItem, false);
+    SetEnabled(c_.OffFireItem, true);
+    return;
+  }
+  Delay(100);
+  SetButtonImage(c_.FireBtn, ImgFireOff);
+  SetCaption(c_.FireBtn, _IgniteStr);
+  SetEnabled(c_.FireItem, true);
+  SetEnabled(c_.OffFireItem, false);
+}
+
+void InstrumentCommands::HeatBtnClick() {
+  if (MeasurementRuns()) return;
+  HourglassCursor cursor;
+  static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
+                               [](TVtComm32& c) { return Senders::HeaterOn(c); },
+                               [](TVtComm32& c) { return Senders::HeaterOff(c); },
+                               3, 100, "The temperature control on", "Temperature control off",
+                               MessageText(kMessageWrongCommand), MessageText(kMessageWrongCommand)};
+  RunSwitch(c_.HeatBtn, spec, ButtonImage(c_.HeatBtn) == ImgHeatOff);
+}
+
+void InstrumentCommands::CoolingToolButtonClick() {
+  static const SwitchSpec spec{ImgCoolingOff, ImgCoolingOn, _OpenRefriStr, _CloseRefrigerationStr,
+                               [](TVtComm32& c) { return Senders::CoolingOn(c); },
+                               [](TVtComm32& c) { return Senders::CoolingOff(c); },
+                               5, 0, "Cooling on", "Cooling off",
+                               QStringLiteral("Peltier start command failed"),
+                               QStringLiteral("Peltier stop command failed")};
+  RunSwitch(c_.CoolingToolButton, spec, ButtonImage(c_.CoolingToolButton) == ImgCoolingOff);
+}
+
+void InstrumentCommands::StirToolButtonClick() {
+  static const SwitchSpec spec{ImgStirOff, ImgStirOn, _OpenMixingStr, _CloseMixingStr,
+                               [](TVtComm32& c) { return Senders::StirOn(c); },
+                               [](TVtComm32& c) { return Senders::StirOff(c); },
+                               5, 0, nullptr, nullptr,
+                               QStringLiteral("magnetic stirring start command failed"),
+                               QStringLiteral("magnetic stirring stop command failed")};
+  RunSwitch(c_.StirToolButton, spec, ButtonImage(c_.StirToolButton) == ImgStirOff);
+}
+
+void InstrumentCommands::LightenBtnClick() {
+  static const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
+                               [](TVtComm32& c) { return Senders::UVLampOn(c); },
+                               [](TVtComm32& c) { return Senders::UVLampOff(c); },
+                               5, 0, "Turn on the lamp", "Turn Off the lamp",
+                               QStringLiteral("Turn on the UV lamp fail!"),
+                               QStringLiteral("Power off the UV lamp fail!")};
+  RunSwitch(c_.LightenBtn, spec, ButtonImage(c_.LightenBtn) == ImgUVOff);
+}
+
+// ---- C. Lamp change ------------------------------------------------------------
+
+void InstrumentCommands::TurnLampBtnClick() {
+  if (MeasurementRuns() || !c_.TurnLampBtn) return;
+  QAction* button = c_.TurnLampBtn;
+  const int image = ButtonImage(button);
+  if (image == ImgLampsLit) {
+    if (ShowMessageByCode(kMessageClearResults) != IDOK) return;
+    button->setEnabled(false);
+    {
+      HourglassCursor cursor;
+      if (Exchange([](TVtComm32& c) { return Senders::LampsOff(c); }, 3) != LinkDone) {
+        ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
+      } else {
+        host_->OperationLog(QStringLiteral("Ready for lamp changing"));
+        SetDown(button, true);
+        SetButtonImage(button, ImgLampChange);
+        SetCaption(button, _LampOnStr);
+      }
+    }
+    button->setEnabled(true);
+  } else if (image == ImgLampChange) {
+    const int answer =
+        PresentMessage(QStringLiteral("The lamp replacement is completed,enter the initial interface or not?"),
+                       QString::fromUtf8(_Prompt), MB_YESNO | MB_ICONINFORMATION);
+    if (answer == IDYES) {
+      button->setEnabled(false);
+      HourglassCursor cursor;
+      if (Exchange([](TVtComm32& c) { return Senders::LampsOn(c); }, 3) != LinkDone) {
+        ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
+      } else {
+        for (int channel = 0; channel < 3; ++channel)
+          std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).store(kNullElement);
+        const int mode = host_->DetectChannelMode();
+        ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
+        DetectedChannelMode = ChannelParams.ChannelConfig;
+        host_->SetElementBarsInUse();
+        host_->NewMeasurement();
+        host_->OperationLog(QStringLiteral("Change lamp"));
+        SetDown(button, false);
+        SetButtonImage(button, ImgLampsLit);
+        SetCaption(button, _LampOffStr);
+      }
+    }
+    button->setEnabled(true);
+  }
+}
+
+// ---- D. Recalculation ----------------------------------------------------------
+
+void InstrumentCommands::ReCalBtnClick() {
+  // The readings of the running measurement are still being written.
+  if (MeasurementRuns()) return;
+  if (StdList && StdList->Count() > 0 && StdList->GetLast()->Measured == 1) FitCalibration();
+  const int repeat = std::min<int>(MeasureParams.UnkRepeat, SAMPLE_PARAMS::kMaxReadings);
+  for (int i = 0; UnkList && i < UnkList->Count(); ++i) {
+    SAMPLE_PARAMS* sample = UnkList->GetItems(i);
+    // A sample keeps the results it has until it is measured; a partly
+    // measured one is averaged over the readings it has.
+    if (!sample || sample->Measured != 1) continue;
+    int n = repeat;
+    if (sample->DataList && sample->DataList->Count() > 0) n = std::min(n, sample->DataList->Count());
+    if (n <= 0) continue;
+    for (int channel = 0; channel < 3; ++channel) {
+      double values[SAMPLE_PARAMS::kMaxReadings];
+      for (int k = 0; k < n; ++k) values[k] = sample->Reading[channel][k];
+      sample->IF[channel] = static_cast<float>(RoundValue(Mean(values, n)));
+    }
+    DeductSampleBlank(sample);
+  }
+  host_->RepaintResultGrid();
+  host_->OperationLog(QStringLiteral("Recount"));
+}
+
+// ---- E. Beam mode --------------------------------------------------------------
+
+void InstrumentCommands::BeamBtnClick() {
+  QAction* button = c_.BeamBtn;
+  if (!button) return;
+  if (button->text() == Text(_TwinBeamStr)) {
+    SetCaption(button, _SingleBeamStr);
+    SetButtonImage(button, ImgSingleBeam);
+    DoubleBeamMode = 0;
+    host_->OperationLog(QStringLiteral("Converted to single beam"));
+    SetDown(button, false);
+  } else {
+    SetCaption(button, _TwinBeamStr);
+    SetButtonImage(button, ImgDoubleBeam);
+    DoubleBeamMode = 1;
+    host_->OperationLog(QStringLiteral("Converted to double beam"));
+    SetDown(button, true);
+  }
+}
+
+// ---- F. Optical path -----------------------------------------------------------
+
+void InstrumentCommands::N14Click() {
+  if (Exchange([](TVtComm32& c) { return Senders::SelectReferenceLight(c); }, 3, 2) == LinkDone)
+    ShapingRestart = 1;
+  else
+    ShowError(QStringLiteral("Conversion of the reference light path failure!"));
+}
+
+void InstrumentCommands::N15Click() {
+  if (Exchange([](TVtComm32& c) { return Senders::SelectSampleLight(c); }, 3, 2) == LinkDone)
+    ShapingRestart = 1;
+  else
+    ShowError(QStringLiteral("Converted optical path fail!"));
+}
+
+// ---- G. Pump of the speciation accessory ----------------------------------------
+
+void InstrumentCommands::PumpRunItemClick() {
+  QAction* item = c_.PumpRunItem;
+  SetEnabled(item, false);
+  if (PumpRunCaption.isEmpty() && item) PumpRunCaption = item->text();
+  int result;
+  if (PumpParams.PumpCount == 1) {
+    const float flow = PumpParams.Flow;
+    result = Exchange([flow](TVtComm32& c) { return Senders::SetFlowRate(c, flow, 1.0f, 0.0f); }, 3);
+    if (result == LinkDone)
+      result = Exchange([](TVtComm32& c) { return Senders::SendPumpCommand30(c, 0, 0); }, 3);
+  } else {
+    result = Exchange([](TVtComm32& c) { return Senders::StartTwoPumpRun(c); }, 3);
+  }
+  if (result == LinkDone) {
+    PumpStopped = 0;
+    if (item) item->setText(QStringLiteral("Pump running"));
+  } else {
+    ShowInfo(QStringLiteral("Pump start-up failed, please try again."));
+    SetEnabled(item, true);
+    if (item) item->setText(PumpRunCaption);
+  }
+}
+
+void InstrumentCommands::PumpStopItemClick() {
+  if (BusyWindow) {
+    TManualWarnForm* window = BusyWindow.data();
+    BusyWindow = nullptr;
+    window->close();
+    delete window;
+  }
+  if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
+  if (Exchange([](TVtComm32& c) { return Senders::StopPump(c); }, 3) == LinkDone) {
+    PumpStopped = 1;
+    SetEnabled(c_.PumpRunItem, true);
+    if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
+  } else {
+    ShowInfo(QStringLiteral("Pump stop failed, please try again."));
+  }
+}
+
+void InstrumentCommands::PumpEmptyItemClick() {
+  PumpStopped = 0;
+  if (PresentMessage(QStringLiteral("The release valve is open?"), QString::fromUtf8(_Prompt),
+                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return;
+  auto* window = new TManualWarnForm(c_.Owner, true);
+  BusyWindow = window;
+  window->ShowText(QStringLiteral("Emptying..."));
+  window->SetProgress(0);
+  const float flushFlow = PumpParams.FlushFlow;
+  // The replies are not judged: the emptying runs for its time anyway.
+  Exchange([flushFlow](TVtComm32& c) { return Senders::SetFlowRate(c, flushFlow, 1.0f, 0.0f); }, 3);
+  Exchange([](TVtComm32& c) { return Senders::SendPumpCommand30(c, 0, 0); }, 3);
+  const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
+  const int64_t start = GetTickCount();
+  for (;;) {
+    const int64_t elapsed = GetTickCount() - start;
+    if (elapsed >= total || EscapeHeld()) break;
+    Delay(100);
+    if (PumpStopped.load() == 1) break;
+    if (BusyWindow) BusyWindow->SetProgress(double(GetTickCount() - start) / double(total));
+  }
+  PumpStopItemClick();
+}
+
+// ---- H. Flow-path runs -------------------------------------------------------------
+
+template <typename Send>
+void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText) {
+  HourglassCursor cursor;
+  std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(nullptr, true));
+  window->ShowText(QString::fromUtf8(busyText));
+  host_->ResetSamplerNeedle();
+  host_->RefreshLiquidLevels();
+  KeepAlivePaused = 1;
+  if (Exchange(send, seconds) != LinkDone) ShowError(QString::fromUtf8(failText));
+  window.reset();
+  KeepAlivePaused = 0;
+}
+
+void InstrumentCommands::OpenCleanItemClick() {
+  RunFlowPathCommand("Start cleaning, please wait...", [](TVtComm32& c) { return Senders::PowerOnWash(c, 70); },
+                     70, "washing with power on command sending error!");
+}
+
+void InstrumentCommands::FlowExhaustItemClick() {
+  RunFlowPathCommand("Exhaust waste gas, please wait...", [](TVtComm32& c) { return Senders::FlowExhaust(c, 0, 120); },
+                     120, "The flow path system exhaust command sending error!");
+}
+
+void InstrumentCommands::ShowTimedProgress(TManualWarnForm& window, int steps) {
+  int step = 1;
+  int64_t last = GetTickCount();
+  while (step < steps) {
+    const int64_t now = GetTickCount();
+    if (now - last > 1000) {
+      window.SetProgress(double(step) / double(steps));
+      ++step;
+      last = now;
+    }
+    Delay(100);
+  }
+}
+
+void InstrumentCommands::WashBtnClick() {
+  std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
+  window->ShowText(QStringLiteral("清洗中(约30秒)..."));
+  // The washing routine answers when it is done; nobody waits for it.
+  const int sent = Comm ? Senders::InitMotor(*Comm, 3, 35) : LinkNotConnected;
+  if (sent != LinkDone) {
+    window->ShowText(QStringLiteral("清洗失败"));
+    Delay(2000);
+  } else {
+    ShowTimedProgress(*window, 30);
+  }
+}
+
+void InstrumentCommands::PowerOffCleanItemClick() {
+  std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
+  window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
+  int confirmed = 0;
+  for (int valve : {1, 7, 8})
+    if (Exchange([valve](TVtComm32& c) { return Senders::SetValve(c, valve, 1); }, 3) == LinkDone) ++confirmed;
+  if (confirmed == 3) {
+    ShowTimedProgress(*window, 180);
+  } else {
+    window->ShowText(QStringLiteral("清洗失败"));
+    Delay(2000);
+  }
+  for (int valve : {1, 7, 8}) Exchange([valve](TVtComm32& c) { return Senders::SetValve(c, valve, 0); }, 3);
+}
+
+void InstrumentCommands::ReplaceLiqItemClick() {
+  const QString failure = QStringLiteral("1st valve switch setting command sending failed!");
+  if (Exchange([](TVtComm32& c) { return Senders::SwitchValve(c, 1, 0); }, 3) != LinkDone) {
+    ShowError(failure);
+    return;
+  }
+  ShowInfo(QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample."));
+  if (Exchange([](TVtComm32& c) { return Senders::SwitchValve(c, 1, 1); }, 3) != LinkDone) ShowError(failure);
+}
+
+void InstrumentCommands::ChangeBriItemClick() { host_->ShowBrightnessDialog(); }
+
+void InstrumentCommands::EnableInstrumentButtons(bool on) {
+  for (QAction* button : {c_.TurnLampBtn, c_.CommBtn, c_.FireBtn, c_.HeatBtn, c_.CoolingToolButton,
+                          c_.StirToolButton, c_.WashBtn, c_.LightenBtn})
+    SetEnabled(button, on);
+}

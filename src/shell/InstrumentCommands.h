@@ -1,0 +1,138 @@
+#pragma once
+// The main window's instrument commands: ignite and extinguish, heater,
+// cooling, stirring, UV lamp, lamp change, beam mode, optical path,
+// recalculation, the speciation pump, tube wash, gas purge, the Wash button,
+// cleaning before exit, liquid replacement and the brightness dialog.
+//
+// The on/off tool buttons keep their state in their image index (the
+// action's data); caption and pressed state follow it.  The ignite button is
+// told by its caption.  Each command sends its instrument command, waits
+// for the reply and changes the buttons only on success; a failure shows
+// its text and leaves everything as it was.
+//
+// All commands run on the GUI thread.  Their reply waits and delays keep the
+// event loop running, so another command can run inside a wait.
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QObject;
+class QWidget;
+class TManualWarnForm;
+
+// The controls of the main window that the commands read and change.
+struct InstrumentControls {
+  QWidget* Owner = nullptr;  // owner of the busy windows
+  QAction* FireBtn = nullptr;
+  QAction* HeatBtn = nullptr;
+  QAction* CoolingToolButton = nullptr;
+  QAction* StirToolButton = nullptr;
+  QAction* LightenBtn = nullptr;
+  QAction* TurnLampBtn = nullptr;
+  QAction* BeamBtn = nullptr;
+  QAction* CommBtn = nullptr;
+  QAction* WashBtn = nullptr;
+  QAction* FireItem = nullptr;     // "Ignite(&I)"
+  QAction* OffFireItem = nullptr;  // "Fire Off(&O)"
+  QAction* PumpRunItem = nullptr;  // "Pump Run(&R)"
+};
+
+// What the commands need of the pages and of the connect routines.  Every
+// hook has a default; the main window provides the real ones.
+class IInstrumentHost {
+ public:
+  virtual ~IInstrumentHost() = default;
+  // Records a user action in the operation log.
+  virtual void OperationLog(const QString& text);
+  // The sample page starts a new measurement.
+  virtual void NewMeasurement() {}
+  // The setup page puts every element bar that is not at "Use" there.
+  virtual void SetElementBarsInUse() {}
+  // The sample page repaints its result grid.
+  virtual void RepaintResultGrid() {}
+  // The filament brightness dialog, shown modally and freed.
+  virtual void ShowBrightnessDialog() {}
+  // Connect routines: needle to its rest position, liquid levels, and the
+  // channel mode from the lamps found (negative on failure).
+  virtual void ResetSamplerNeedle() {}
+  virtual void RefreshLiquidLevels() {}
+  virtual int DetectChannelMode() { return -255; }
+};
+
+// Image indexes of the on/off tool buttons.
+enum ToolButtonImage : int {
+  ImgLampsLit = 12, ImgLampChange = 35,
+  ImgFireOff = 14, ImgFireOn = 37,
+  ImgUVOff = 15, ImgUVOn = 38,
+  ImgHeatOff = 16, ImgHeatOn = 39,
+  ImgCoolingOff = 18, ImgCoolingOn = 40,
+  ImgStirOff = 19, ImgStirOn = 41,
+  ImgSingleBeam = 42, ImgDoubleBeam = 43,
+};
+
+// The image index a tool button shows (its action's data).
+int ButtonImage(const QAction* button);
+// Sets a tool button's image index and picture.
+void SetButtonImage(QAction* button, int image);
+
+class InstrumentCommands {
+ public:
+  explicit InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host = nullptr);
+  ~InstrumentCommands();
+
+  // Switch commands.
+  void FireItemClick();
+  void OffFireItemClick();
+  void HeatBtnClick();
+  void CoolingToolButtonClick();
+  void StirToolButtonClick();
+  void LightenBtnClick();
+  // Lamp change: lamps off (after message 37) or lamps on again.
+  void TurnLampBtnClick();
+  void BeamBtnClick();
+  // Results recalculated from the stored readings (not while measuring).
+  void ReCalBtnClick();
+  // Optical path: reference beam, sample beam.
+  void N14Click();
+  void N15Click();
+  // Pump of the speciation accessory.
+  void PumpRunItemClick();
+  void PumpStopItemClick();
+  void PumpEmptyItemClick();
+  // Flow-path runs with a busy window.
+  void OpenCleanItemClick();
+  void FlowExhaustItemClick();
+  void WashBtnClick();
+  void PowerOffCleanItemClick();
+  void ReplaceLiqItemClick();
+  void ChangeBriItemClick();
+  void ValveControlBtnClick() {}
+
+  // Enabled state of the instrument buttons (auto-start timer).
+  void EnableInstrumentButtons(bool on);
+
+  // The pump run item's caption before it showed "Pump running".
+  QString PumpRunCaption;
+  // The busy window of a running pump emptying (null otherwise).
+  QPointer<TManualWarnForm> BusyWindow;
+
+  // True while the Escape key is held down (tests may set it).
+  static bool EscapeHeld();
+  static void SetEscapeHeldForTesting(bool held);
+
+ private:
+  struct SwitchSpec;
+  // True when the instrument confirmed the switch.
+  bool RunSwitch(QAction* button, const SwitchSpec& spec, bool on);
+  // Runs the flow-path command behind a busy window with the keep-alive
+  // polls paused.
+  template <typename Send>
+  void RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText);
+  // Shows progress for `steps` seconds, one step a second.
+  void ShowTimedProgress(TManualWarnForm& window, int steps);
+
+  InstrumentControls c_;
+  IInstrumentHost* host_;
+  IInstrumentHost defaultHost_;
+  QObject* escapeWatcher_ = nullptr;
+};
