@@ -1,0 +1,516 @@
+#include "shell/StartupConnection.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "core/FormatFloat.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/WindowRoutines.h"
+#include "link/ConnectHost.h"
+#include "link/LinkWatchdog.h"
+#include "link/TVtComm32.h"
+#include "measure/TSampleForm.h"
+#include "report/TKVReportForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/ConnectionSenders.h"
+#include "shell/MainForm.h"
+#include "shell/MainFormTexts.h"
+#include "shell/RunLog.h"
+#include "shell/ShellImages.h"
+#include "shell/TKeepAliveThread.h"
+#include "shell/TStatusBar.h"
+
+namespace {
+
+constexpr char kMarkerFile[] = "OpenKV3Mode";
+constexpr char kLogKV57[] = "Change KV5/7 Mode...";
+constexpr char kLogKV3[] = "Change KV3 Mode...";
+constexpr char kLogConnected[] = "Connect Success ...";
+constexpr char kLogOfflineExit[] = "***********************脱机退出************************";
+
+constexpr char _HeatOffStr[] = "Heater Off";
+constexpr char _Command_error01[] = "Peltier start command failed";
+constexpr char _CloseRefrigerationStr[] = "Stop cooling";
+constexpr char _CloseMixingStr[] = "Stop Stirring";
+constexpr char _NegVoltage[] = "Neg. Voltage: %s V";
+constexpr char _Flux[] = "Main gas: %s  Aux gas: %s mL/min";
+constexpr char _CheckEmptyGasStr[] = "Please check argon gas!";
+constexpr char _AdjustDeviceStr[] = "Please adjust the instrument, the following liquid level abnormal: ";
+constexpr char _LevelAbnormalStr[] = "Sensor: abnormal";
+constexpr char _LevelNormalStr[] = "Sensor: normal";
+constexpr char _FaileRestoreSettingStr[] = "The carrier shield gas has been closed, reset failed!";
+
+// Tool images of the button states set here.
+enum : int {
+  ImgLampOff = 35, ImgFireOff = 14, ImgHeatOff = 16, ImgHeatOn = 39, ImgCoolingOn = 40, ImgStirOff = 19,
+  ImgStirOn = 41,
+};
+
+constexpr int kMsgRestore = 55;
+constexpr int kMsgDeleteLost = 56;
+
+void AssertGuiThread() {
+  Q_ASSERT_X(!qApp || QThread::currentThread() == qApp->thread(), "TStartupConnection",
+             "window change off the GUI thread");
+}
+
+void SetImage(QAction* a, int image) {
+  if (!a) return;
+  a->setData(image);
+  a->setIcon(ToolImage(image));
+}
+
+// The main-unit exchange: send, and when it went out, wait `seconds`.
+template <typename Send>
+int Exchange(Send send, int seconds) {
+  if (!Comm) return LinkNotConnected;
+  const int sent = send(*Comm);
+  if (sent != 0) return sent;
+  return Comm->WaitReply(seconds);
+}
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The element index of a channel (the receive thread may write it).
+int ElementOf(int channel) { return std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).load(); }
+
+}  // namespace
+
+// ---- Panel colours ---------------------------------------------------------------
+
+void SetPanelWarning(QLabel* panel, bool warning) {
+  if (!panel) return;
+  AssertGuiThread();
+  QPalette p = panel->palette();
+  const QColor colour = warning ? QColor(Qt::yellow) : QApplication::palette().color(QPalette::Button);
+  if (panel->autoFillBackground() && p.color(QPalette::Window) == colour) return;
+  p.setColor(QPalette::Window, colour);
+  panel->setPalette(p);
+  panel->setAutoFillBackground(true);
+}
+
+bool PanelWarning(const QLabel* panel) {
+  return panel && panel->autoFillBackground() && panel->palette().color(QPalette::Window) == QColor(Qt::yellow);
+}
+
+// ---- Input idleness --------------------------------------------------------------
+
+// The tick of the last key or mouse input anywhere in the program.  (The
+// desktop's own last-input time is not available here: input to other
+// programs does not count.)
+class TStartupConnection::InputTracker : public QObject {
+ public:
+  InputTracker() : last_(Clock::TickCount()) {
+    if (qApp) qApp->installEventFilter(this);
+  }
+  int64_t IdleMs() const { return Clock::TickCount() - last_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+        last_ = Clock::TickCount();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  int64_t last_;
+};
+
+// ---- Construction ------------------------------------------------------------------
+
+TStartupConnection::TStartupConnection(TMainForm& window, StartupHooks hooks)
+    : QObject(&window), w_(window), hooks_(std::move(hooks)), input_(std::make_unique<InputTracker>()) {
+  if (w_.TestTimer) connect(w_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
+  if (w_.AutoConnetTimer)
+    connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
+  SetAutoConnectTrigger([this] { RequestReconnect(); });
+}
+
+TStartupConnection::~TStartupConnection() {
+  SetAutoConnectTrigger({});
+  StopKeepAlive();
+}
+
+void TStartupConnection::RequestReconnect() {
+  QPointer<QTimer> timer = w_.AutoConnetTimer;
+  RunOnGuiThread([timer] {
+    if (timer) timer->start();
+  });
+}
+
+bool TStartupConnection::LinkConnected() const { return Comm && Comm->Connected.load(); }
+
+QAction* TStartupConnection::Item(const char* name) const {
+  return w_.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+int64_t TStartupConnection::IdleMs() const {
+  if (hooks_.IdleMs) return hooks_.IdleMs();
+  return input_->IdleMs();
+}
+
+// ---- Keep-alive ----------------------------------------------------------------------
+
+void TStartupConnection::StartKeepAlive() {
+  if (keepAlive_) return;
+  if (hooks_.MakeKeepAlive) keepAlive_ = hooks_.MakeKeepAlive();
+  if (keepAlive_) keepAlive_->Start();
+}
+
+void TStartupConnection::StopKeepAlive() {
+  if (keepAlive_) keepAlive_->Stop();
+}
+
+// ---- Connection and configuration -----------------------------------------------------
+
+int TStartupConnection::GenerationOfModel(uint16_t model) {
+  const uint16_t difference = static_cast<uint16_t>(model - 1700);
+  if (difference >= 1 && difference <= 3) return 1;
+  if (difference >= 4 && difference <= 6) return 2;
+  if (difference >= 7 && difference <= 9) return 3;
+  return 1;
+}
+
+void TStartupConnection::ApplyGenerationControls(int generation) {
+  AssertGuiThread();
+  const bool kv57 = generation != 3;
+  RunLog("%s", kv57 ? kLogKV57 : kLogKV3);
+  for (const char* name : {"OpenCleanItem", "FlowExhaustItem", "ReplaceLiqItem"})
+    if (QAction* a = Item(name)) a->setVisible(kv57);
+  if (w_.Panel2) w_.Panel2->setVisible(kv57);
+  if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
+  if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
+  if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
+  if (SetupForm && SetupForm->KV3GroupBox) SetupForm->KV3GroupBox->setVisible(!kv57);
+  const bool first = generation == 1;
+  if (SetupForm && SetupForm->ScanButton) SetupForm->ScanButton->setVisible(first);
+  if (KVReportForm && KVReportForm->UploadResultBtn) KVReportForm->UploadResultBtn->setVisible(first);
+}
+
+void TStartupConnection::ConnectAndConfigure(bool ask) {
+  AssertGuiThread();
+  if (ask) {
+    if (hooks_.RunConnectDialog) hooks_.RunConnectDialog();
+  }
+
+  // Generation: the model number of the serial-number reply, else the
+  // marker file of an offline start.
+  int generation;
+  if (!LinkConnected() || Exchange([](TVtComm32& c) { return ConnectionSenders::ReadSerialNumber(c, 5); }, 5) != 0) {
+    generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
+  } else {
+    const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
+    generation = GenerationOfModel(model);
+  }
+  InstrumentGeneration = static_cast<uint8_t>(generation);
+  ApplyGenerationControls(generation);
+
+  if (LinkConnected()) {
+    RunLog("%s", kLogConnected);
+    const bool initBusy = hooks_.InitInProgress && hooks_.InitInProgress();
+    if (!initBusy) {
+      KeepAlivePaused = 1;
+      if (hooks_.RunInitDialog) hooks_.RunInitDialog();
+      KeepAlivePaused = 0;
+    }
+    if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
+
+    if (Exchange([](TVtComm32& c) { return ConnectionSenders::IgniteOff(c); }, 3) == 0) Delay(100);
+    if (w_.FireBtn) {
+      w_.FireBtn->setEnabled(true);
+      SetImage(w_.FireBtn, ImgFireOff);
+      w_.FireBtn->setText(Text(_IgniteStr));
+    }
+    if (w_.HeatBtn) {
+      SetImage(w_.HeatBtn, ImgHeatOff);
+      w_.HeatBtn->setText(Text(_HeatOnStr));
+    }
+    if (QAction* a = Item("FireItem")) a->setEnabled(true);
+    if (QAction* a = Item("OffFireItem")) a->setEnabled(false);
+
+    if (SetupForm) {
+      SetupForm->SetDefaultHighVoltage();
+      SetupForm->SetDefaultMainCurrents();
+      SetupForm->SetDefaultAuxCurrents();
+    }
+
+    if (Exchange([](TVtComm32& c) { return ConnectionSenders::ReadHeaterState(c, 2); }, 2) == 0 && HeaterOn.load() &&
+        w_.HeatBtn) {
+      w_.HeatBtn->setText(Text(_HeatOffStr));
+      w_.HeatBtn->setCheckable(true);
+      w_.HeatBtn->setChecked(true);
+      SetImage(w_.HeatBtn, ImgHeatOn);
+    }
+
+    if (InstrumentStatus.FlowPathPresent.load()) {
+      if (Exchange([](TVtComm32& c) { return ConnectionSenders::CoolingOn(c); }, 5) != 0) {
+        PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
+        return;
+      }
+      if (w_.CoolingToolButton) {
+        w_.CoolingToolButton->setText(Text(_CloseRefrigerationStr));
+        w_.CoolingToolButton->setCheckable(true);
+        w_.CoolingToolButton->setChecked(true);
+        SetImage(w_.CoolingToolButton, ImgCoolingOn);
+      }
+    }
+
+    if (Exchange([](TVtComm32& c) { return ConnectionSenders::ReadStirrerState(c, 3); }, 3) == 0 &&
+        w_.StirToolButton) {
+      const bool on = InstrumentReadings.StirrerOn.load() != 0;
+      w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
+      w_.StirToolButton->setCheckable(true);
+      w_.StirToolButton->setChecked(on);
+      SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
+    }
+
+    if (Exchange([](TVtComm32& c) { return ConnectionSenders::ReadDigitalVoltages(c, 1); }, 3) == 0 &&
+        InstrumentStatus.Digital400V.load() < 100.0) {
+      // The lamp supply was off.
+      Exchange([](TVtComm32& c) { return ConnectionSenders::LampsOn(c); }, 3);
+    }
+
+    if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
+      w_.RefreshLampCurrents();
+      SetupForm->ChangedMarks[1] = 0;
+    }
+
+    if (InstrumentStatus.FlowPathPresent.load() &&
+        Exchange([](TVtComm32& c) { return ConnectionSenders::ReadFurnaceHeight(c, 2); }, 2) == 0 && SetupForm &&
+        SetupForm->HeightEdit) {
+      SetupForm->HeightEdit->setValue(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load())));
+    }
+  }
+  if (w_.StatusBar) w_.StatusBar->update();
+}
+
+// ---- Timers -------------------------------------------------------------------------------
+
+void TStartupConnection::OfferEmergencyRestore() {
+  const QString path = EmergencyFileName();
+  if (!QFileInfo::exists(path)) return;
+  if (ShowMessageByCode(kMsgRestore) == IDYES) {
+    if (hooks_.ReadDataFile) hooks_.ReadDataFile(path);
+    if (hooks_.ForgetDataFileName) hooks_.ForgetDataFileName();
+  } else if (ShowMessageByCode(kMsgDeleteLost) == IDOK) {
+    QFile::remove(path);
+  }
+}
+
+void TStartupConnection::FirstTick() {
+  w_.TestTimer->stop();
+  if (!SystemParams.ShowWizard) {
+    if (Comm) Comm->StartTimeoutThread();
+    ConnectAndConfigure(true);
+    OfferEmergencyRestore();
+  }
+  w_.FirstTick = false;
+  w_.TestTimer->start();
+  StartKeepAlive();
+}
+
+void TStartupConnection::TestTimerTimer() {
+  AssertGuiThread();
+  if (w_.FirstTick) {
+    FirstTick();
+    return;
+  }
+  // The keep-alive thread may not ask the sample page itself.
+  KeepAliveLiveShown = (SampleForm && SampleForm->ShowLive()) ? 1 : 0;
+  if (LinkConnected()) {
+    RefreshHighVoltage();
+    RefreshLampPanels();
+    if (w_.AtomTemDataPanel)
+      w_.AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QString::number(AtomizerTemperature.load())}));
+    if (w_.FluxPanel)
+      w_.FluxPanel->setText(FormatResourceText(
+          _Flux, {QString::number(GasFlowReadback[0].load()), QString::number(GasFlowReadback[1].load())}));
+  }
+  CheckArgon();
+  CheckLiquidLevels();
+  SaveGasWhenIdle();
+}
+
+void TStartupConnection::AutoConnetTimerTimer() {
+  AssertGuiThread();
+  w_.AutoConnetTimer->stop();
+  if (ExitRequested.load()) {
+    RunLog("%s", kLogOfflineExit);
+    if (hooks_.ExitProcess)
+      hooks_.ExitProcess(-1);
+    else
+      std::_Exit(-1);
+    return;
+  }
+  ConnectAndConfigure(true);
+  if (SetupForm) SetupForm->MarkAllChanged();
+}
+
+// ---- Per tick ---------------------------------------------------------------------------------
+
+void TStartupConnection::RefreshHighVoltage() {
+  AssertGuiThread();
+  if (!w_.HVPanel) return;
+  const uint16_t readback = HighVoltageReadback.load();
+  if (LampParams.HV != 0 && readback < 2200) {
+    w_.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
+    SetPanelWarning(w_.HVPanel, true);
+  } else {
+    const double shown = IsDebugMode() ? readback * 0.1 : double(LampParams.HV);
+    w_.HVPanel->setText(FormatResourceText(_NegVoltage, {FormatFloat("0.0", shown)}));
+    SetPanelWarning(w_.HVPanel, false);
+  }
+}
+
+void TStartupConnection::RefreshLampPanels() {
+  AssertGuiThread();
+  // Lamps switched off for a lamp change.
+  if (w_.TurnLampBtn && w_.TurnLampBtn->data().toInt() == ImgLampOff) return;
+  QLabel* currentPanels[3] = {w_.ACurrentPanel, w_.BCurrentPanel, w_.CCurrentPanel};
+  const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
+  TLampPanel* lamps[3] = {&w_.LampA, &w_.LampB, &w_.LampC};
+  for (int ch = 0; ch < 3; ++ch) {
+    const int element = ElementOf(ch);
+    if (element > (ch == 0 ? 11 : 10)) continue;
+    const QString symbol = ElementSymbolText(element);
+    const double mainSetting = LampParams.MainCurrent[ch];
+    const double mainReadback = LampCurrentReadback[ch].load();
+    const double auxReadback = LampCurrentReadback[3 + ch].load();
+    const bool stopped = LampStates[ch] == LampStopped;
+    QLabel* panel = currentPanels[ch];
+    if (mainSetting != 0 && std::abs(std::trunc(mainSetting - mainReadback * 0.1)) > 20) {
+      // The lamp does not draw its current.
+      SetPanelWarning(panel, !stopped);
+      if (panel) panel->setText(FormatResourceText(formats[ch], {symbol, QStringLiteral("0"), QStringLiteral("0")}));
+    } else {
+      SetPanelWarning(panel, false);
+      const double main = IsDebugMode() ? mainReadback * 0.1 : mainSetting;
+      const double aux = element == 8 ? 0.0 : (IsDebugMode() ? auxReadback * 0.1 : double(LampParams.AuxCurrent[ch]));
+      if (panel)
+        panel->setText(FormatResourceText(formats[ch], {symbol, FormatFloat("0.0", main), FormatFloat("0.0", aux)}));
+    }
+    TLampPanel& lamp = *lamps[ch];
+    if (stopped) {
+      if (lamp.Panel) lamp.Panel->hide();
+    } else {
+      if (lamp.TitlePanel) lamp.TitlePanel->setText(symbol);
+      if (lamp.ElementPanel) lamp.ElementPanel->setText(FormatFloat(StatusFormat, SecondLivePoint.Get(ch)));
+      if (lamp.Panel) lamp.Panel->show();
+    }
+  }
+  if (ElementOf(0) == 11 && (ElementOf(1) <= 10 || ElementOf(2) <= 10) &&
+      w_.LampA.Panel)
+    w_.LampA.Panel->hide();
+}
+
+void TStartupConnection::CheckArgon() {
+  AssertGuiThread();
+  if (!LinkConnected() || InstrumentGeneration.load() == 3 || gasSaved_) return;
+  // Unsent gas flows typed on the setup page.
+  if (SetupForm && SetupForm->ChangedMarks[0]) return;
+  if (!gasCheckStarted_) {
+    gasCheckStarted_ = true;
+    gasReference_ = Clock::TickCount();
+  }
+  if (gasAlarmOpen_) return;
+  if (Clock::TickCount() - gasReference_ <= kArgonSettleMs) return;
+  const double setting = SamplingParams.GasAmt;
+  const double deficit = setting - double(GasFlowReadback[0].load());
+  if (setting * 0.2 >= deficit) {
+    SetPanelWarning(w_.FluxPanel, false);
+    gasWarned_ = false;
+  } else {
+    SetPanelWarning(w_.FluxPanel, true);
+    gasAlarmOpen_ = true;
+    if (!gasWarned_ && deficit > setting * 0.5) {
+      ShowError(Text(_CheckEmptyGasStr));
+      // Marked only once shown: a flow that sinks slowly past half the
+      // setting still brings the message.
+      gasWarned_ = true;
+    }
+    gasAlarmOpen_ = false;
+  }
+  gasReference_ = Clock::TickCount();
+}
+
+void TStartupConnection::CheckLiquidLevels() {
+  AssertGuiThread();
+  if (!LinkConnected() || !InstrumentStatus.FlowPathPresent.load()) return;
+  struct Level {
+    const std::atomic<bool>* flag;
+    const char* text;
+  };
+  const Level levels[] = {
+      {&LevelFlags.CarrierAbnormal, "> Carrier liquid level abnormal "},
+      {&LevelFlags.SecondCarrierAbnormal, "> 2nd carrier liquid level abnormal"},
+      {&LevelFlags.ReducerAbnormal, "> reducer liquid level abnormal "},
+      {&LevelFlags.WaterAbnormal, "> water level abnormal"},
+      {&LevelFlags.OxidantAbnormal, "> oxidant liquid level abnormal"},
+      {&LevelFlags.FirstWasteAbnormal, "> 1st Waste level abnormal"},
+      {&LevelFlags.SecondWasteAbnormal, "> 2nd waste level abnormal "},
+      {&LevelFlags.InjectorCarrierAbnormal, "> injector carrier liquid abnormal"},
+      {&LevelFlags.InjectorWasteAbnormal, "> injector waste liquid abnormal"},
+  };
+  QString text = Text(_AdjustDeviceStr) + QLatin1Char('\n');
+  int count = 0;
+  for (const Level& level : levels) {
+    if (!level.flag->load()) continue;
+    text += Text(level.text) + QLatin1Char('\n');
+    ++count;
+  }
+  if (count == lastLevelCount_ || !w_.WarnPanel) return;
+  lastLevelCount_ = count;
+  if (count > 0) {
+    w_.WarnPanel->setText(Text(_LevelAbnormalStr));
+    SetPanelWarning(w_.WarnPanel, true);
+    w_.WarnPanel->setToolTip(text);
+  } else {
+    w_.WarnPanel->setText(Text(_LevelNormalStr));
+    SetPanelWarning(w_.WarnPanel, false);
+    w_.WarnPanel->setToolTip(QString());
+  }
+}
+
+void TStartupConnection::SaveGasWhenIdle() {
+  AssertGuiThread();
+  if (!LinkConnected()) return;
+  const int64_t idle = IdleMs();
+  if (!gasSaved_) {
+    const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
+    if (idle > kIdleGasOffMs && !busy &&
+        Exchange([](TVtComm32& c) { return ConnectionSenders::SetGasFlows(c, 0, 0); }, 3) == 0)
+      gasSaved_ = true;
+  } else if (idle < kIdleGasRestoreMs) {
+    // Whether or not the restore succeeds, the gas is no longer saved.
+    gasSaved_ = false;
+    const bool restored = hooks_.ApplyGasFlows && hooks_.ApplyGasFlows();
+    if (!restored) ShowError(Text(_FaileRestoreSettingStr));
+  }
+}

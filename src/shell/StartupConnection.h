@@ -1,0 +1,128 @@
+#pragma once
+// The main window's instrument day: the first TestTimer tick connects,
+// configures the window for the instrument's generation, runs the
+// instrument initialisation and offers the restore of an emergency file;
+// every tick then refreshes the status panels from the read-backs, watches
+// the argon flow and the liquid levels and shuts the gas off after ten idle
+// minutes.  It owns the keep-alive thread and handles the reconnect timer
+// that the link watchdog enables after a lost link.
+//
+// Everything here runs on the GUI thread (asserted in the widget-facing
+// calls); the keep-alive thread reaches the windows only through the
+// connect host's queued calls.
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class TMainForm;
+class TKeepAliveThread;
+
+// What the start-up needs of dialogs, pages and routines that others
+// provide.  An empty member does nothing (or answers false); the main window
+// installs DefaultStartupHooks(), whose choices are stated with each member.
+struct StartupHooks {
+  // The connect dialog, shown modally; it runs the connect routine.
+  // Default: TConnectForm.
+  std::function<void()> RunConnectDialog;
+  // Reads the bottle pressure into its panel (default: ShowBottlePressure).
+  std::function<void()> ShowBottlePressure;
+  // The instrument initialisation dialog, shown modally (default: nothing),
+  // and whether one is in progress already (default: false).
+  std::function<void()> RunInitDialog;
+  std::function<bool()> InitInProgress;
+  // The sample page reads a data or emergency file (default: false) and
+  // forgets its file name, so the restored data are unnamed (default:
+  // nothing).
+  std::function<bool(const QString& path)> ReadDataFile;
+  std::function<void()> ForgetDataFileName;
+  // The setup page sends its lamp currents (default: false) and its gas
+  // flows (default: its carrier and shield gas edits, else the settings).
+  std::function<bool()> ApplyLampCurrents;
+  std::function<bool()> ApplyGasFlows;
+  // Milliseconds since the last keyboard or mouse input of the program
+  // (when empty: tracked by an application-wide event filter).
+  std::function<int64_t()> IdleMs;
+  // Ends the process at once (when empty: std::_Exit).
+  std::function<void(int code)> ExitProcess;
+  // Makes the keep-alive thread (default: a TKeepAliveThread with its
+  // default operations; when empty no thread runs).
+  std::function<std::unique_ptr<TKeepAliveThread>()> MakeKeepAlive;
+};
+StartupHooks DefaultStartupHooks();
+
+class TStartupConnection : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int64_t kArgonSettleMs = 15000;
+  static constexpr int64_t kIdleGasOffMs = 600000;
+  static constexpr int64_t kIdleGasRestoreMs = 60000;
+
+  // Connects the window's TestTimer and AutoConnetTimer and installs the
+  // watchdog's reconnect trigger.
+  explicit TStartupConnection(TMainForm& window, StartupHooks hooks = {});
+  ~TStartupConnection() override;  // stops the keep-alive thread
+
+  StartupHooks& Hooks() { return hooks_; }
+
+  // ---- Timer events ----
+  void TestTimerTimer();
+  void AutoConnetTimerTimer();
+  // The reconnect request of the link watchdog (any thread): enables the
+  // reconnect timer on the GUI thread.
+  void RequestReconnect();
+
+  // Connect dialog (when `ask`), generation, controls and read-backs.
+  void ConnectAndConfigure(bool ask);
+  // The generation of the model number read from the instrument, or of the
+  // marker file when the read failed.
+  static int GenerationOfModel(uint16_t model);
+
+  // ---- Per-tick parts (GUI thread) ----
+  void RefreshHighVoltage();
+  void RefreshLampPanels();
+  void CheckArgon();
+  void CheckLiquidLevels();
+  void SaveGasWhenIdle();
+
+  // ---- Keep-alive ----
+  void StartKeepAlive();
+  // Asks the thread to end and waits for it.
+  void StopKeepAlive();
+  TKeepAliveThread* KeepAlive() const { return keepAlive_.get(); }
+
+  // ---- State kept between ticks ----
+  bool GasSaved() const { return gasSaved_; }
+  bool GasWarned() const { return gasWarned_; }
+  int LastLevelCount() const { return lastLevelCount_; }
+
+ private:
+  void FirstTick();
+  void OfferEmergencyRestore();
+  void ApplyGenerationControls(int generation);
+  bool LinkConnected() const;
+  QAction* Item(const char* name) const;
+  int64_t IdleMs() const;
+
+  TMainForm& w_;
+  StartupHooks hooks_;
+  std::unique_ptr<TKeepAliveThread> keepAlive_;
+
+  bool gasCheckStarted_ = false;
+  int64_t gasReference_ = 0;
+  bool gasAlarmOpen_ = false;
+  bool gasWarned_ = false;
+  int lastLevelCount_ = -1;
+  bool gasSaved_ = false;
+
+  class InputTracker;
+  std::unique_ptr<InputTracker> input_;
+};
+
+// Panel colours of the status rows: yellow for a warning, else the button
+// face.
+void SetPanelWarning(QLabel* panel, bool warning);
+bool PanelWarning(const QLabel* panel);

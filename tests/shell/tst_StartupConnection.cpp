@@ -1,0 +1,440 @@
+// The first tick's connection and configuration against the simulator, the
+// per-tick status panels and watches, the idle gas saving and the reconnect
+// timer after a lost link.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "core/Clock.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/TextCodec.h"
+#include "link/LinkFixture.h"
+#include "report/TKVReportForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/MainFormFixture.h"
+#include "shell/StartupConnection.h"
+#include "shell/TKeepAliveThread.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+constexpr double kScale = 0.02;
+
+// The window, the simulator on a pseudo-terminal as the program's link, the
+// start-up under test with recording hooks, and the run log in the program
+// folder.
+class Session {
+ public:
+  explicit Session(QStringList simArguments = {QStringLiteral("--no-stream")}, bool marker = false)
+      : link_(kScale, simArguments) {
+    oldCurrent_ = QDir::currentPath();
+    QDir::setCurrent(window_.Folder());
+    window_.Window().TestTimer->stop();
+    if (marker) {
+      QFile f(window_.Folder() + QStringLiteral("/OpenKV3Mode"));
+      f.open(QIODevice::WriteOnly);
+    }
+    simArguments_ = simArguments;
+    StartupHooks hooks;
+    hooks.RunConnectDialog = [this] {
+      ++connectDialogs;
+      if (connectOnDialog && !Comm) Connect();
+    };
+    hooks.RunInitDialog = [this] { ++initDialogs; initPausedKeepAlive = KeepAlivePaused.load() != 0; };
+    hooks.ReadDataFile = [this](const QString& path) { readFiles << path; return true; };
+    hooks.ApplyGasFlows = [this] { ++gasRestores; return gasRestoreSucceeds; };
+    hooks.IdleMs = [this] { return idleMs; };
+    hooks.ExitProcess = [this](int code) { exitCodes << code; };
+    startup_ = std::make_unique<TStartupConnection>(window_.Window(), hooks);
+  }
+  ~Session() {
+    startup_.reset();
+    Comm = nullptr;
+    link_.Shutdown();
+    InstrumentStatus.FlowPathPresent = 0;
+    QDir::setCurrent(oldCurrent_);
+    ExitRequested = false;
+    SystemParams.ShowWizard = 0;
+  }
+
+  bool Connect() {
+    if (!link_.Start()) return false;
+    Comm = &link_.Link();
+    return true;
+  }
+  TMainForm& W() { return window_.Window(); }
+  TStartupConnection& S() { return *startup_; }
+  SimProcess& Sim() { return link_.Sim(); }
+  ScriptedPresenter& Presenter() { return presenter_; }
+  QString Folder() const { return window_.Folder(); }
+  LinkFixture& Link() { return link_; }
+
+  QString Log() const {
+    QFile f(window_.Folder() + QStringLiteral("/QELTO-LOG-1.log"));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return TextCodec::FromLocal8(f.readAll());
+  }
+
+  int connectDialogs = 0;
+  bool connectOnDialog = true;
+  int initDialogs = 0;
+  bool initPausedKeepAlive = false;
+  QStringList readFiles;
+  int gasRestores = 0;
+  bool gasRestoreSucceeds = true;
+  int64_t idleMs = 0;
+  QList<int> exitCodes;
+
+ private:
+  ScriptedPresenter presenter_;
+  MainFormFixture window_;
+  LinkFixture link_;
+  QStringList simArguments_;
+  QString oldCurrent_;
+  std::unique_ptr<TStartupConnection> startup_;
+};
+
+bool Shown(const QAction* a) { return a && a->isVisible(); }
+bool Shown(const QWidget* w) { return w && !w->isHidden(); }
+
+}  // namespace
+
+class tst_StartupConnection : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    Clock::SetTimeScale(1.0);
+    LampParams = LAMP_PARAMS();
+    HighVoltageReadback = 0;
+    DebugMode = false;
+  }
+
+  void generationsAndControls_data() {
+    QTest::addColumn<QString>("model");  // simulator model; "silent" fails the serial read
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<int>("generation");
+    QTest::newRow("1700") << "1700" << true << false << 1;
+    QTest::newRow("1705") << "1705" << true << false << 2;
+    QTest::newRow("1710") << "1710" << true << false << 1;
+    QTest::newRow("serial read fails, no marker") << "silent" << true << false << 1;
+    QTest::newRow("serial read fails, marker") << "silent" << true << true << 3;
+    QTest::newRow("offline, marker") << "" << false << true << 3;
+    QTest::newRow("offline, no marker") << "" << false << false << 1;
+  }
+  void generationsAndControls() {
+    QFETCH(QString, model);
+    QFETCH(bool, online);
+    QFETCH(bool, marker);
+    QFETCH(int, generation);
+    QStringList args{QStringLiteral("--no-stream")};
+    if (model == QLatin1String("silent"))
+      args << QStringLiteral("--silent=39");
+    else if (!model.isEmpty())
+      args << QStringLiteral("--model=") + model;
+    Session s(args, marker);
+    s.connectOnDialog = online;
+    InstrumentGeneration = 2;  // something else before
+
+    s.S().ConnectAndConfigure(true);
+
+    QCOMPARE(s.connectDialogs, 1);
+    QCOMPARE(int(InstrumentGeneration.load()), generation);
+    TMainForm& w = s.W();
+    const bool kv3 = generation == 3;
+    QCOMPARE(Shown(w.CoolingToolButton), !kv3);
+    QCOMPARE(Shown(w.StirToolButton), !kv3);
+    QCOMPARE(Shown(w.Panel2), !kv3);
+    QCOMPARE(Shown(w.WashBtn), kv3);
+    QCOMPARE(Shown(SetupForm->KV3GroupBox), kv3);
+    QCOMPARE(Shown(SetupForm->ScanButton), generation == 1);
+    QCOMPARE(Shown(KVReportForm->UploadResultBtn), generation == 1);
+
+    const QString log = s.Log();
+    QCOMPARE(log.contains(QLatin1String("Change KV3 Mode...")), kv3);
+    QCOMPARE(log.contains(QLatin1String("Change KV5/7 Mode...")), !kv3);
+    QCOMPARE(log.contains(QLatin1String("Connect Success ...")), online);
+    QCOMPARE(s.initDialogs, online ? 1 : 0);
+    if (online) {
+      QVERIFY(s.initPausedKeepAlive);
+      QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+      // Ignite off, heater, stirrer and 400 V read, in this order.
+      QTRY_VERIFY(s.Sim().CountReceived(36) >= 1);
+      QStringList commands;
+      for (const QString& f : s.Sim().Received()) commands << f.mid(6, 2);
+      const QStringList wanted{"27", "11", "2D", "93", "24"};
+      int at = 0;
+      for (const QString& c : commands)
+        if (at < wanted.size() && c == wanted[at]) ++at;
+      QCOMPARE(at, wanted.size());
+      QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
+      QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
+      QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
+    }
+  }
+
+  void coolingFailureEndsTheConfiguration() {
+    Session s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
+    QVERIFY(s.Connect());
+    InstrumentStatus.FlowPathPresent = 1;
+    s.S().ConnectAndConfigure(false);
+    QCOMPARE(s.Presenter().Texts(), QStringList{QStringLiteral("Peltier start command failed")});
+    QCOMPARE(s.Presenter().Messages().first().caption, QStringLiteral("Error"));
+    QCOMPARE(s.Presenter().Messages().first().style, unsigned(MB_OK | MB_ICONERROR));
+    QTRY_COMPARE(s.Sim().CountReceived(114), 1);
+    QCOMPARE(s.Sim().CountReceived(147), 0);  // the stirrer is not read
+  }
+
+  void firstTickConnectsAndOffersTheRestore_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("fileKept");
+    QTest::newRow("Yes restores") << QList<int>{IDYES} << true << true;
+    QTest::newRow("No, OK deletes") << QList<int>{IDNO, IDOK} << false << false;
+    QTest::newRow("No, Cancel keeps") << QList<int>{IDNO, IDCANCEL} << false << true;
+  }
+  void firstTickConnectsAndOffersTheRestore() {
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, read);
+    QFETCH(bool, fileKept);
+    Session s;
+    QFile emergency(EmergencyFileName());
+    QVERIFY(emergency.open(QIODevice::WriteOnly));
+    emergency.close();
+    for (int a : answers) s.Presenter().QueueAnswer(a);
+    int keepAlives = 0;
+    s.S().Hooks().MakeKeepAlive = [&keepAlives] {
+      ++keepAlives;
+      return std::unique_ptr<TKeepAliveThread>();
+    };
+    s.W().FirstTick = true;
+    s.S().TestTimerTimer();
+    QCOMPARE(s.connectDialogs, 1);
+    QVERIFY(Comm && Comm->TimeoutThreadRunning());
+    QStringList expected{MessageText(55)};
+    if (answers.size() > 1) expected << MessageText(56);
+    QCOMPARE(s.Presenter().Texts(), expected);
+    QCOMPARE(s.readFiles, read ? QStringList{EmergencyFileName()} : QStringList{});
+    QCOMPARE(QFile::exists(EmergencyFileName()), fileKept);
+    QVERIFY(!s.W().FirstTick);
+    QVERIFY(s.W().TestTimer->isActive());
+    QCOMPARE(keepAlives, 1);
+  }
+
+  void wizardSkipsTheConnectionButStartsKeepAlive() {
+    Session s;
+    QFile emergency(EmergencyFileName());
+    QVERIFY(emergency.open(QIODevice::WriteOnly));
+    emergency.close();
+    SystemParams.ShowWizard = 1;
+    int keepAlives = 0;
+    s.S().Hooks().MakeKeepAlive = [&keepAlives] {
+      ++keepAlives;
+      return std::unique_ptr<TKeepAliveThread>();
+    };
+    s.W().FirstTick = true;
+    s.S().TestTimerTimer();
+    QCOMPARE(s.connectDialogs, 0);
+    QVERIFY(s.Presenter().Texts().isEmpty());
+    QCOMPARE(keepAlives, 1);
+    QVERIFY(s.W().TestTimer->isActive());
+  }
+
+  void highVoltagePanel_data() {
+    QTest::addColumn<int>("readback");
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("yellow");
+    QTest::newRow("2199") << 2199 << false << "Neg. Voltage: 0 V" << true;
+    QTest::newRow("2200") << 2200 << false << "Neg. Voltage: 280.0 V" << false;
+    QTest::newRow("2200 debug") << 2200 << true << "Neg. Voltage: 220.0 V" << false;
+  }
+  void highVoltagePanel() {
+    QFETCH(int, readback);
+    QFETCH(bool, debug);
+    QFETCH(QString, text);
+    QFETCH(bool, yellow);
+    Session s;
+    LampParams.HV = 280;
+    HighVoltageReadback = uint16_t(readback);
+    DebugMode = debug;
+    s.S().RefreshHighVoltage();
+    QCOMPARE(s.W().HVPanel->text(), text);
+    QCOMPARE(PanelWarning(s.W().HVPanel), yellow);
+  }
+
+  void lampPanels_data() {
+    QTest::addColumn<int>("readback");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("yellow");
+    QTest::addColumn<bool>("lampShown");
+    QTest::newRow("draws its current") << 400 << int(LampInUse) << "A: Ge Main I:40.0 mA Aux I:30.0 mA" << false
+                                       << true;
+    QTest::newRow("15 mA of 40") << 150 << int(LampInUse) << "A: Ge Main I:0 mA Aux I:0 mA" << true << true;
+    QTest::newRow("stopped") << 150 << int(LampStopped) << "A: Ge Main I:0 mA Aux I:0 mA" << false << false;
+  }
+  void lampPanels() {
+    QFETCH(int, readback);
+    QFETCH(int, state);
+    QFETCH(QString, text);
+    QFETCH(bool, yellow);
+    QFETCH(bool, lampShown);
+    Session s;
+    QVERIFY(s.Connect());
+    ChannelParams.Element[0] = 1;  // "Ge"
+    LampParams.MainCurrent[0] = 40;
+    LampParams.AuxCurrent[0] = 30;
+    LampCurrentReadback[0] = uint16_t(readback);
+    LampStates[0] = uint16_t(state);
+    s.W().LampA.Panel->show();
+    s.S().RefreshLampPanels();
+    QCOMPARE(s.W().ACurrentPanel->text(), text);
+    QCOMPARE(PanelWarning(s.W().ACurrentPanel), yellow);
+    QCOMPARE(Shown(s.W().LampA.Panel), lampShown);
+    LampStates[0] = LampInUse;
+    ChannelParams.Element[0] = 11;
+  }
+
+  void argonWatch() {
+    Session s;
+    QVERIFY(s.Connect());
+    InstrumentGeneration = 1;
+    SetupForm->ChangedMarks[0] = 0;
+    SamplingParams.GasAmt = 300;
+    auto tickAfter = [&s](int readback) {
+      GasFlowReadback[0] = uint16_t(readback);
+      QTest::qWait(int(16000 * kScale) + 20);
+      s.S().CheckArgon();
+    };
+    s.S().CheckArgon();  // takes the reference tick
+    tickAfter(250);  // deficit 50 <= 60
+    QVERIFY(!PanelWarning(s.W().FluxPanel));
+    QVERIFY(s.Presenter().Texts().isEmpty());
+    tickAfter(200);  // deficit 100: yellow, not yet half the setting
+    QVERIFY(PanelWarning(s.W().FluxPanel));
+    QVERIFY(s.Presenter().Texts().isEmpty());
+    QVERIFY(!s.S().GasWarned());
+    tickAfter(100);  // the flow went on sinking: now the message, once
+    QCOMPARE(s.Presenter().Texts(), QStringList{QStringLiteral("Please check argon gas!")});
+    QVERIFY(s.S().GasWarned());
+    tickAfter(90);
+    QCOMPARE(s.Presenter().Texts().size(), 1);
+    tickAfter(290);  // back to normal
+    QVERIFY(!PanelWarning(s.W().FluxPanel));
+    QVERIFY(!s.S().GasWarned());
+    tickAfter(100);  // a new episode warns again
+    QCOMPARE(s.Presenter().Texts().size(), 2);
+    SamplingParams.GasAmt = 0;
+    GasFlowReadback[0] = 0;
+  }
+
+  void liquidLevelHintFollowsTheCount() {
+    Session s;
+    QVERIFY(s.Connect());
+    InstrumentStatus.FlowPathPresent = 1;
+    LevelFlags.WaterAbnormal = true;
+    LevelFlags.CarrierAbnormal = true;
+    s.S().CheckLiquidLevels();
+    const QString first = QStringLiteral(
+        "Please adjust the instrument, the following liquid level abnormal: \n"
+        "> Carrier liquid level abnormal \n> water level abnormal\n");
+    QCOMPARE(s.W().WarnPanel->text(), QStringLiteral("Sensor: abnormal"));
+    QCOMPARE(s.W().WarnPanel->toolTip(), first);
+    QVERIFY(PanelWarning(s.W().WarnPanel));
+    // Two other flags: the count is the same, the hint stays.
+    LevelFlags.WaterAbnormal = false;
+    LevelFlags.CarrierAbnormal = false;
+    LevelFlags.OxidantAbnormal = true;
+    LevelFlags.FirstWasteAbnormal = true;
+    s.S().CheckLiquidLevels();
+    QCOMPARE(s.W().WarnPanel->toolTip(), first);
+    LevelFlags.OxidantAbnormal = false;
+    LevelFlags.FirstWasteAbnormal = false;
+    s.S().CheckLiquidLevels();
+    QCOMPARE(s.W().WarnPanel->text(), QStringLiteral("Sensor: normal"));
+    QCOMPARE(s.W().WarnPanel->toolTip(), QString());
+    QVERIFY(!PanelWarning(s.W().WarnPanel));
+  }
+
+  void idleGasIsShutOffAndRestored() {
+    Session s;
+    QVERIFY(s.Connect());
+    s.idleMs = 600000;  // not yet over ten minutes
+    s.S().SaveGasWhenIdle();
+    QCOMPARE(s.Sim().CountReceived(1), 0);
+    s.idleMs = 600001;
+    Measuring = 1;  // a run keeps the gas on
+    s.S().SaveGasWhenIdle();
+    QCOMPARE(s.Sim().CountReceived(1), 0);
+    Measuring = 0;
+    s.S().SaveGasWhenIdle();
+    s.S().SaveGasWhenIdle();
+    QTRY_COMPARE(s.Sim().CountReceived(1), 1);
+    for (const QString& f : s.Sim().Received())
+      if (f.mid(6, 2) == QLatin1String("01")) QCOMPARE(f.mid(9, 11), QStringLiteral("00 00 00 00"));
+    QVERIFY(s.S().GasSaved());
+    // Input within the last minute restores the setup page's flows.
+    s.idleMs = 59999;
+    s.S().SaveGasWhenIdle();
+    QCOMPARE(s.gasRestores, 1);
+    QVERIFY(!s.S().GasSaved());
+    QVERIFY(s.Presenter().Texts().isEmpty());
+    // A failed restore says so, and the gas counts as restored all the same.
+    s.idleMs = 700000;
+    s.S().SaveGasWhenIdle();
+    QVERIFY(s.S().GasSaved());
+    s.gasRestoreSucceeds = false;
+    s.idleMs = 10;
+    s.S().SaveGasWhenIdle();
+    QCOMPARE(s.Presenter().Texts(),
+             QStringList{QStringLiteral("The carrier shield gas has been closed, reset failed!")});
+    QVERIFY(!s.S().GasSaved());
+  }
+
+  void lostLinkReconnects_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes reconnects") << int(IDYES);
+    QTest::newRow("No ends the program") << int(IDNO);
+  }
+  void lostLinkReconnects() {
+    QFETCH(int, answer);
+    Session s;
+    QVERIFY(s.Connect());
+    // A link check switches the watchdog on.
+    QVERIFY(Comm->CheckLink(2) == 0 && Comm->WaitReply(2) == 0);
+    QVERIFY(LinkMonitoring.load());
+    SetupForm->ChangedMarks.fill(0);
+    s.Presenter().QueueAnswer(answer);
+    s.connectOnDialog = false;
+    s.Sim().Stop();  // the instrument goes away
+
+    QTRY_COMPARE_WITH_TIMEOUT(s.Presenter().Texts(), QStringList{MessageText(57)}, 10000);
+    QTRY_VERIFY(s.W().AutoConnetTimer->isActive());
+    QVERIFY(!Comm->Connected.load());
+    // The timer fires a second later.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.W().AutoConnetTimer->isActive(), 3000);
+    if (answer == IDYES) {
+      QTRY_COMPARE(s.connectDialogs, 1);
+      for (uint8_t mark : SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
+      QVERIFY(s.exitCodes.isEmpty());
+    } else {
+      QCOMPARE(s.exitCodes, QList<int>{-1});
+      QCOMPARE(s.connectDialogs, 0);
+      QVERIFY(s.Log().contains(QStringLiteral("***********************脱机退出************************")));
+    }
+  }
+};
+
+QTEST_MAIN(tst_StartupConnection)
+#include "tst_StartupConnection.moc"
