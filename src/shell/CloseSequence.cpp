@@ -70,6 +70,9 @@ bool CloseSequence::CloseQuery() {
   // The cleaning below keeps the event loop running; a second close request
   // meanwhile must not abort its waits or run the sequence again.
   if (inProgress_) return false;
+  // Once the exit was confirmed, later requests (queued while it ran) find
+  // the close decided.
+  if (confirmed_) return true;
   InProgressMark mark(inProgress_);
 
   ExitRequested = true;
@@ -99,6 +102,7 @@ bool CloseSequence::CloseQuery() {
 
   if (!canClose) ExitRequested = false;
   RunLog(kEndLine);
+  confirmed_ = canClose;
   return canClose;
 }
 

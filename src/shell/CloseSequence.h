@@ -35,7 +35,8 @@ class CloseSequence {
   explicit CloseSequence(ICloseHost* host = nullptr);
 
   // The close query: true when the window may close.  While another close
-  // query runs, returns false at once and changes nothing.
+  // query runs, returns false at once and changes nothing; after a
+  // confirmed exit, returns true at once and changes nothing.
   bool CloseQuery();
   // True while a close query runs.
   bool InProgress() const { return inProgress_; }
@@ -58,5 +59,6 @@ class CloseSequence {
   ICloseHost* host_;
   ICloseHost defaultHost_;
   bool inProgress_ = false;
+  bool confirmed_ = false;
   TManualWarnForm* notice_ = nullptr;
 };

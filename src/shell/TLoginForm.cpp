@@ -152,7 +152,7 @@ void TLoginForm::PrepareAbout() {
   if (sent != LinkDone) {
     MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
   } else {
-    Clock::Sleep(kSerialPauseMs);
+    Delay(kSerialPauseMs);
     MsgLabel->setText(ReportInfo.GetInstNum());
   }
   CloseBtn->show();
