@@ -36,6 +36,7 @@
 #include "core/Calibration.h"
 #include "shell/MainConnectHost.h"
 #include "shell/MethodFile.h"
+#include "shell/PageCommands.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
@@ -182,6 +183,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
+  PageCommands = new TPageCommands(PageCommandControls::FromWindow(this, PageList, MainPanel), this);
 
   Guage = new TMyGuage(this);
   Guage->setObjectName(QStringLiteral("Guage"));
@@ -506,21 +508,15 @@ int TMainForm::PressedModuleIndex() const {
 }
 
 void TMainForm::SwitchPage() {
-  const int index = PressedModuleIndex();
-  if (index < 0 || index >= PageList.size() || !PageList[index]) return;
-  MainPanel->setCurrentWidget(PageList[index]);
+  if (PageCommands) PageCommands->SwitchPage();
 }
 
 void TMainForm::SelectPage(int page) {
-  QAction* buttons[] = {InstBtn, SetupBtn, SampleBtn, StdBtn, ReportBtn};
-  if (page < 0 || page >= PageCount) return;
-  buttons[page]->setChecked(true);
-  SwitchPage();
+  if (PageCommands) PageCommands->SelectPage(page);
 }
 
 void TMainForm::InstItemClick(QAction* item) {
-  const int position = static_cast<int>(ViewMenu->actions().indexOf(item));
-  SelectPage(position);
+  if (PageCommands) PageCommands->InstItemClick(item);
 }
 
 // ---- Status bar ----------------------------------------------------------------

@@ -23,6 +23,7 @@ class CloseSequence;
 class MethodFile;
 class TMainMethodHost;
 class TMainCloseHost;
+class TPageCommands;
 class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
@@ -64,7 +65,8 @@ class TMainForm : public QMainWindow {
 
   // Index of the module button that is down (-1 when none).
   int PressedModuleIndex() const;
-  // Shows the page of the module button that is down.
+  // Shows the page of the module button that is down and binds its page
+  // commands.
   void SwitchPage();
   // Presses the module button of `page` and shows that page.
   void SelectPage(int page);
@@ -162,6 +164,8 @@ class TMainForm : public QMainWindow {
   // ---- Members of the window's own ----
   // The pages: instrument, setup, samples, standards, report.
   QList<QWidget*> PageList;
+  // The page-command slots that the shown page binds (a child object).
+  TPageCommands* PageCommands = nullptr;
   // True until the first TestTimer tick has run its start-up work.
   bool FirstTick = false;
   // Start of the timed accessory run shown by MeasureSpanTimer.

@@ -26,6 +26,7 @@
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
 #include "shell/MethodFile.h"
+#include "shell/PageCommands.h"
 #include "shell/TStatusBar.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
@@ -91,6 +92,11 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.AutoStartTimer->interval(), 100);
     QVERIFY(!w.AutoConnetTimer->isActive());
     QVERIFY(!w.InstItem->isVisible());
+
+    // The page commands follow the page shown.
+    QVERIFY(w.PageCommands);
+    QCOMPARE(w.PageCommands->ShownPageIndex(), 1);
+    QVERIFY(w.findChild<QAction*>(QStringLiteral("NewItem")));
 
     // A page item of the View menu presses its module button.
     w.SampleItem->trigger();

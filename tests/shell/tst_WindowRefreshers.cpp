@@ -197,10 +197,11 @@ class tst_WindowRefreshers : public QObject {
     w.ShowBusy(QStringLiteral("Measuring..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     w.StopBtn->setEnabled(false);
+    const bool newEnabled = w.NewBtn->isEnabled();
     EnableToolBar(false);
     for (QAction* a : switched) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(w.StopBtn->isEnabled());
-    QVERIFY(w.NewBtn->isEnabled());  // not among the switched buttons
+    QCOMPARE(w.NewBtn->isEnabled(), newEnabled);  // not among the switched buttons
     QCOMPARE(w.ModuleBarColor(), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
     QVERIFY(!QApplication::overrideCursor());
