@@ -329,7 +329,11 @@ void TMainForm::BuildModuleBar() {
   int index = 0;
   for (const Module& m : modules) {
     QIcon icon = ModuleImage(index, false);
-    icon.addPixmap(ModuleImage(index, true).pixmap(40, 40), QIcon::Active);
+    // The hot picture while the pointer is over the button and while it is down.
+    const QPixmap hot = ModuleImage(index, true).pixmap(40, 40);
+    icon.addPixmap(hot, QIcon::Active, QIcon::Off);
+    icon.addPixmap(hot, QIcon::Normal, QIcon::On);
+    icon.addPixmap(hot, QIcon::Active, QIcon::On);
     QAction* a = ModuleBar->addAction(icon, QString::fromLatin1(m.caption));
     a->setObjectName(QString::fromLatin1(m.name));
     a->setCheckable(true);
