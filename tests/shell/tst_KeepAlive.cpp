@@ -8,6 +8,9 @@
 #include <mutex>
 
 #include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/LinkFixture.h"
+#include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
 
 namespace {
@@ -126,6 +129,56 @@ class tst_KeepAlive : public QObject {
     thread.Stop();
     QCOMPARE(thread.LampSeconds(), 0);
     QCOMPARE(fake.polls.load(), 0);
+  }
+
+  // The program's own operations against the simulator: bottle pressure
+  // (150) and liquid levels (151) while idle; every 1800 passes the used
+  // time of channel A's lamp is read (34, item 14) and written back (8) with
+  // the burning time added, unless the read failed.
+  void againstTheSimulator_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("read answered") << QString() << true;
+    QTest::newRow("read unanswered") << QStringLiteral("--silent=34") << false;
+  }
+  void againstTheSimulator() {
+    QFETCH(QString, rule);
+    QFETCH(bool, written);
+    QStringList args{QStringLiteral("--no-stream")};
+    if (!rule.isEmpty()) args << rule;
+    LinkFixture link(0.0005, args);
+    QVERIFY(link.Start());
+    Comm = &link.Link();
+    InstrumentGeneration = 1;
+    InstrumentStatus.FlowPathPresent = 1;
+    ChannelParams.ChannelConfig = 0;  // channel A
+    LampCurrentReadback[0] = 600;     // 60.0 mA
+    LampInfo[0].UsedTime = 0;
+    {
+      TKeepAliveThread thread;
+      thread.Start();
+      QTRY_VERIFY_WITH_TIMEOUT(link.Sim().CountReceived(34) >= (written ? 1 : 3), 60000);
+      if (written) QTRY_VERIFY_WITH_TIMEOUT(link.Sim().CountReceived(8) >= 1, 10000);
+      thread.Stop();
+    }
+    QVERIFY(link.Sim().CountReceived(150) >= 10);
+    QVERIFY(link.Sim().CountReceived(151) >= 10);
+    QStringList writes;
+    for (const QString& f : link.Sim().Received())
+      if (f.mid(6, 2) == QLatin1String("08")) writes << f.left(32);
+    if (written) {
+      // The simulator's lamp A has used 120; 600 * 0.032 = 19.2 more.
+      QCOMPARE(writes.first(), QStringLiteral("01 FF 08 01 0E 00 8B 00 00 00 00"));
+      for (const QString& f : link.Sim().Received())
+        if (f.mid(6, 2) == QLatin1String("22")) QCOMPARE(f.mid(9, 5), QStringLiteral("01 0E"));
+    } else {
+      QVERIFY(writes.isEmpty());
+    }
+    Comm = nullptr;
+    link.Shutdown();
+    InstrumentStatus.FlowPathPresent = 0;
+    LampCurrentReadback[0] = 0;
+    ChannelParams.ChannelConfig = 255;
   }
 
   void stopEndsThePauseAtOnce() {

@@ -1,0 +1,62 @@
+// The keep-alive thread's default work: the program's link object, the
+// connect routines' polls and the lamp information of the replies.
+#include <atomic>
+#include <vector>
+
+#include "core/Globals.h"
+#include "core/WindowRoutines.h"
+#include "link/InstrumentConnect.h"
+#include "link/ReplyParser.h"
+#include "link/TVtComm32.h"
+#include "shell/ConnectionSenders.h"
+#include "shell/TKeepAliveThread.h"
+
+namespace {
+
+bool LinkUp() { return Comm && Comm->Connected.load(); }
+
+// A send followed, when it went out, by its reply wait; true when both
+// returned 0.
+template <typename Send>
+bool Exchange(Send send) {
+  if (!Comm) return false;
+  if (send(*Comm) != 0) return false;
+  return Comm->WaitReplyRetry(3, 3) == 0;
+}
+
+}  // namespace
+
+TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
+  Operations ops;
+  ops.Connected = [] { return LinkUp(); };
+  ops.Busy = [] {
+    return KeepAliveLiveShown.load() != 0 || Measuring.load() != 0 || ReadingActive.load() != 0 ||
+           RealTimeScanOn.load() != 0 || KeepAlivePaused.load() != 0;
+  };
+  ops.Poll = [] {
+    ShowBottlePressure();
+    RefreshLiquidLevels();
+  };
+  ops.Channels = [] {
+    // The GUI thread changes the configuration; read it whole.
+    return ChannelsOfConfig(std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load());
+  };
+  ops.ReadUsedTime = [](int channel) {
+    return Exchange([channel](TVtComm32& c) {
+      return ConnectionSenders::ReadLampInfo(c, channel + 1, kLampUsedTimeItem);
+    });
+  };
+  ops.WriteUsedTime = [](int channel, uint16_t value) {
+    return Exchange([channel, value](TVtComm32& c) {
+      return ConnectionSenders::WriteLampUsedTime(c, channel + 1, value);
+    });
+  };
+  ops.UsedTime = [](int channel) {
+    return (channel >= 0 && channel < LampInfoCount) ? LampInfo[channel].UsedTime.load() : 0.0;
+  };
+  ops.MainCurrentReadback = [](int channel) {
+    return (channel >= 0 && channel < 3) ? double(LampCurrentReadback[channel].load()) : 0.0;
+  };
+  return ops;
+}
+
