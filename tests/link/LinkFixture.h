@@ -12,6 +12,12 @@
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
 
+// Where the build puts the simulator; a test target gets the exact path from
+// its CMakeLists (add_dependencies on qelto-sim and QELTO_SIM_PATH).
+#ifndef QELTO_SIM_PATH
+#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
+#endif
+
 class LinkFixture {
  public:
   explicit LinkFixture(double scale, QStringList simArguments = {QStringLiteral("--no-stream")})
