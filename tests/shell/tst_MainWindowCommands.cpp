@@ -1,5 +1,6 @@
-// The commands on the real main window: closing it runs the close sequence,
-// and close requests made while the power-off cleaning runs are ignored.
+// The commands on the real main window: the items they add and bind, the
+// tool buttons and menu items reaching their commands, the Exit item, and
+// close requests made while the power-off cleaning runs.
 #include <QCloseEvent>
 #include <QTimer>
 #include <QtTest>
@@ -8,10 +9,78 @@
 #include "MainFormFixture.h"
 #include "core/Globals.h"
 #include "link/LinkFixture.h"
+#include "shell/MainWindowCommands.h"
+#include "shell/ModalDialogs.h"
+#include "shell/TLoginForm.h"
+
+namespace {
+MainWindowCommands& CommandsOf(TMainForm& window) {
+  auto* commands = window.findChild<MainWindowCommands*>();
+  return commands ? *commands : *new MainWindowCommands(window);
+}
+}  // namespace
 
 class TestMainWindowCommands : public QObject {
   Q_OBJECT
  private slots:
+  void itemsAreAddedOnceAndBound() {
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    window.TestTimer->stop();
+    MainWindowCommands& commands = CommandsOf(window);
+    const char* names[] = {"ExitItem", "PrinterSetupItem", "PumpEmptyItem", "PumpRunItem", "PumpStopItem",
+                           "OpenCleanItem", "FlowExhaustItem", "PowerOffCleanItem", "menuTestMode", "FireItem",
+                           "OffFireItem", "N14", "N15", "ReplaceLiqItem", "ValveControlItem", "CommSetupItem",
+                           "ManageItem", "ASCInitItem1", "ViewlogItem", "AddlogItem", "ASCDebug", "SaMethodItem",
+                           "SaSampleItem", "AboutItem"};
+    for (const char* name : names) {
+      QVERIFY2(commands.Item(name), name);
+      QCOMPARE(window.findChildren<QAction*>(QString::fromLatin1(name)).size(), 1);
+    }
+    for (const char* hidden : {"PumpEmptyItem", "PumpRunItem", "PumpStopItem", "PowerOffCleanItem", "menuTestMode",
+                               "ValveControlItem", "SaMethodItem", "SaSampleItem"})
+      QVERIFY2(!commands.Item(hidden)->isVisible(), hidden);
+    QVERIFY(!commands.Item("OffFireItem")->isEnabled());
+    QCOMPARE(commands.Item("ExitItem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+
+    // Offline, the ignite button and its menu item reach the ignite command.
+    Comm = nullptr;
+    ScriptedPresenter presenter;
+    window.FireBtn->trigger();
+    commands.Item("FireItem")->trigger();
+    QCOMPARE(presenter.Texts(), QStringList(2, QStringLiteral("Send the ignition command failed!")));
+    QCOMPARE(window.FireBtn->text(), QStringLiteral("Ignite"));
+
+    // The about item shows a fresh about box.
+    int shown = 0;
+    SetModalRunner([&](QDialog& dialog) {
+      if (qobject_cast<TLoginForm*>(&dialog)) ++shown;
+      return int(QDialog::Rejected);
+    });
+    commands.Item("AboutItem")->trigger();
+    SetModalRunner({});
+    QCOMPARE(shown, 1);
+  }
+
+  void exitItemAsksFirst() {
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    window.TestTimer->stop();
+    window.show();
+    MainWindowCommands& commands = CommandsOf(window);
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDCANCEL);
+    commands.Item("ExitItem")->trigger();
+    QVERIFY(window.isVisible());
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Exit Corvane system or not?")});
+    InstrumentGeneration = 3;
+    presenter.QueueAnswer(IDOK);
+    commands.Item("ExitItem")->trigger();
+    QVERIFY(!window.isVisible());
+    InstrumentGeneration = 1;
+    ExitRequested = false;
+  }
+
   void closeDuringCleaningIsIgnored() {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();

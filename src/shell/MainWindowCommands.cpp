@@ -1,0 +1,194 @@
+#include "shell/MainWindowCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "link/ConnectHost.h"
+#include "link/InstrumentConnect.h"
+#include "link/TSetPortForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "service/TTestForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/MainForm.h"
+#include "shell/ModalDialogs.h"
+#include "shell/StartupConnection.h"
+
+namespace {
+
+class TMainInstrumentHost : public IInstrumentHost {
+ public:
+  void NewMeasurement() override {
+    if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
+  }
+  void SetElementBarsInUse() override {
+    if (!SetupForm) return;
+    for (QSlider* bar : {SetupForm->FirstElementBar, SetupForm->SecondElementBar, SetupForm->ThirdElementBar})
+      if (bar && bar->value() != 1) bar->setValue(1);
+  }
+  void RepaintResultGrid() override {
+    if (SampleForm && SampleForm->SampleFrame() && SampleForm->SampleFrame()->Grid)
+      SampleForm->SampleFrame()->Grid->viewport()->update();
+  }
+  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
+  void RefreshLiquidLevels() override { ::RefreshLiquidLevels(); }
+  int DetectChannelMode() override { return ::DetectChannelMode(); }
+};
+
+class TMainServiceHost : public IServiceHost {
+ public:
+  explicit TMainServiceHost(TMainForm& window) : window_(window) {}
+  QWidget* DialogOwner() override { return &window_; }
+  void StopTestTimer() override { window_.TestTimer->stop(); }
+  void StartTestTimer() override { window_.TestTimer->start(); }
+  void ShowPortDialog() override {
+    TSetPortForm form(&window_);
+    ShowModal(form);
+  }
+  void ConnectAndConfigure(bool showConnectDialog) override {
+    if (window_.StartupConnection) window_.StartupConnection->ConnectAndConfigure(showConnectDialog);
+  }
+  void MarkAllSetupGroupsChanged() override {
+    if (SetupForm) SetupForm->MarkAllChanged();
+  }
+  void ShowTestMode() override {
+    if (TestForm) TestForm->ShowTopmost();
+  }
+
+ private:
+  TMainForm& window_;
+};
+
+}  // namespace
+
+MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), window_(window) {
+  setObjectName(QStringLiteral("MainWindowCommands"));
+
+  // The items of these commands, added where the menus do not have them.
+  QAction* exitItem = AddItem(window.FileMenu, "ExitItem", QStringLiteral("Exit(&X)"));
+  exitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+  QAction* printerItem = AddItem(window.FileMenu, "PrinterSetupItem", QStringLiteral("Printer setting(&T)..."));
+
+  QAction* pumpEmpty = AddItem(window.MeasureMenu, "PumpEmptyItem", QStringLiteral("Pump Empty(&E)"));
+  QAction* pumpRun = AddItem(window.MeasureMenu, "PumpRunItem", QStringLiteral("Pump Run(&R)"));
+  QAction* pumpStop = AddItem(window.MeasureMenu, "PumpStopItem", QStringLiteral("Pump Stop(&O)"));
+  for (QAction* a : {pumpEmpty, pumpRun, pumpStop}) a->setVisible(false);
+  QAction* tubeWash = AddItem(window.MeasureMenu, "OpenCleanItem", QStringLiteral("Tube wash(&O)"));
+  QAction* gasPurge = AddItem(window.MeasureMenu, "FlowExhaustItem", QStringLiteral("Gas purge(&F)"));
+  QAction* cleanBeforeExit = AddItem(window.MeasureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
+  cleanBeforeExit->setVisible(false);
+  QAction* testMode = AddItem(window.MeasureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
+  testMode->setShortcut(QKeySequence(Qt::Key_F5));
+  testMode->setVisible(false);
+
+  QAction* fireItem = AddItem(window.SystemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
+  QAction* offFireItem = AddItem(window.SystemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));
+  offFireItem->setEnabled(false);
+  QMenu* optical = window.SystemMenu->findChild<QMenu*>(QStringLiteral("OpticalPathMenu"));
+  if (!optical) {
+    optical = window.SystemMenu->addMenu(QStringLiteral("Optical path conversion (&T)..."));
+    optical->setObjectName(QStringLiteral("OpticalPathMenu"));
+  }
+  QAction* referenceBeam = AddItem(optical, "N14", QStringLiteral("Reference Beam(&R)"));
+  QAction* sampleBeam = AddItem(optical, "N15", QStringLiteral("Sample Beam(&M)"));
+  QAction* replaceLiquid = AddItem(window.SystemMenu, "ReplaceLiqItem", QStringLiteral("Replace liquid (&L)"));
+  QAction* valveControl = AddItem(window.SystemMenu, "ValveControlItem", QStringLiteral("Valve Control(&L)"));
+  valveControl->setVisible(false);
+  QAction* commSetup = AddItem(window.SystemMenu, "CommSetupItem", QStringLiteral("Set communication port(&C)..."));
+  QAction* manage = AddItem(window.SystemMenu, "ManageItem", QStringLiteral("Administrate(&M)..."));
+  QAction* ascInit = AddItem(window.SystemMenu, "ASCInitItem1", QStringLiteral("Initialize(&L)..."));
+  QAction* viewLog = AddItem(window.SystemMenu, "ViewlogItem", QStringLiteral("View Log(&V)..."));
+  QAction* addLog = AddItem(window.SystemMenu, "AddlogItem", QStringLiteral("Add Log(&A)..."));
+  QAction* samplerDebug = AddItem(window.SystemMenu, "ASCDebug", QStringLiteral("Sampler settings (&P)..."));
+  QAction* saMethod = AddItem(window.SystemMenu, "SaMethodItem", QStringLiteral("Method Setting(&N)"));
+  saMethod->setShortcut(QKeySequence(Qt::Key_F10));
+  QAction* saSample = AddItem(window.SystemMenu, "SaSampleItem", QStringLiteral("Samples Setting(&L)"));
+  saSample->setShortcut(QKeySequence(Qt::Key_F11));
+  saMethod->setVisible(false);
+  saSample->setVisible(false);
+  QAction* about = AddItem(window.HelpMenu, "AboutItem", QStringLiteral("About(&A)..."));
+
+  InstrumentControls controls;
+  controls.Owner = &window;
+  controls.FireBtn = window.FireBtn;
+  controls.HeatBtn = window.HeatBtn;
+  controls.CoolingToolButton = window.CoolingToolButton;
+  controls.StirToolButton = window.StirToolButton;
+  controls.LightenBtn = window.LightenBtn;
+  controls.TurnLampBtn = window.TurnLampBtn;
+  controls.BeamBtn = window.BeamBtn;
+  controls.CommBtn = window.CommBtn;
+  controls.WashBtn = window.WashBtn;
+  controls.FireItem = fireItem;
+  controls.OffFireItem = offFireItem;
+  controls.PumpRunItem = pumpRun;
+  instrumentHost_ = std::make_unique<TMainInstrumentHost>();
+  serviceHost_ = std::make_unique<TMainServiceHost>(window);
+  instrument_ = std::make_unique<InstrumentCommands>(controls, instrumentHost_.get());
+  service_ = std::make_unique<ServiceCommands>(serviceHost_.get());
+
+  InstrumentCommands* ic = instrument_.get();
+  ServiceCommands* sc = service_.get();
+  auto bind = [this](QAction* a, auto handler) {
+    if (a) connect(a, &QAction::triggered, this, handler);
+  };
+  bind(window.FireBtn, [ic] { ic->FireItemClick(); });
+  bind(fireItem, [ic] { ic->FireItemClick(); });
+  bind(offFireItem, [ic] { ic->OffFireItemClick(); });
+  bind(window.HeatBtn, [ic] { ic->HeatBtnClick(); });
+  bind(window.CoolingToolButton, [ic] { ic->CoolingToolButtonClick(); });
+  bind(window.StirToolButton, [ic] { ic->StirToolButtonClick(); });
+  bind(window.LightenBtn, [ic] { ic->LightenBtnClick(); });
+  bind(window.TurnLampBtn, [ic] { ic->TurnLampBtnClick(); });
+  bind(window.BeamBtn, [ic] { ic->BeamBtnClick(); });
+  bind(window.ReCalBtn, [ic] { ic->ReCalBtnClick(); });
+  bind(referenceBeam, [ic] { ic->N14Click(); });
+  bind(sampleBeam, [ic] { ic->N15Click(); });
+  bind(pumpEmpty, [ic] { ic->PumpEmptyItemClick(); });
+  bind(pumpRun, [ic] { ic->PumpRunItemClick(); });
+  bind(pumpStop, [ic] { ic->PumpStopItemClick(); });
+  bind(tubeWash, [ic] { ic->OpenCleanItemClick(); });
+  bind(gasPurge, [ic] { ic->FlowExhaustItemClick(); });
+  bind(window.WashBtn, [ic] { ic->WashBtnClick(); });
+  bind(cleanBeforeExit, [ic] { ic->PowerOffCleanItemClick(); });
+  bind(replaceLiquid, [ic] { ic->ReplaceLiqItemClick(); });
+  bind(window.ChangeBriItem, [ic] { ic->ChangeBriItemClick(); });
+  bind(valveControl, [ic] { ic->ValveControlBtnClick(); });
+
+  bind(about, [sc] { sc->AboutItemClick(); });
+  bind(window.CommBtn, [sc] { sc->CommSetupItemClick(); });
+  bind(commSetup, [sc] { sc->CommSetupItemClick(); });
+  bind(manage, [sc] { sc->ManageItemClick(); });
+  bind(window.RunLumiscribe, [sc] { sc->RunLumiscribeClick(); });
+  bind(printerItem, [sc] { sc->PrinterSetupItemClick(); });
+  bind(window.HelpItem, [sc] { sc->HelpItemClick(); });
+  bind(ascInit, [sc] { sc->ASCInitItem1Click(); });
+  bind(window.StartSelfCheckingS1, [sc] { sc->StartSelfCheckingS1Click(); });
+  bind(viewLog, [sc] { sc->ViewlogItemClick(); });
+  bind(addLog, [sc] { sc->AddlogItemClick(); });
+  bind(samplerDebug, [sc] { sc->ASCDebugClick(); });
+  bind(testMode, [sc] { sc->menuTestModeClick(); });
+  bind(saMethod, [sc] { sc->SaMethodItemClick(); });
+  bind(saSample, [sc] { sc->SaSampleItemClick(); });
+  if (window.HelpMenu) connect(window.HelpMenu, &QMenu::aboutToShow, this, [sc] { sc->HelpMenuClick(); });
+  bind(exitItem, [this] { ExitItemClick(); });
+}
+
+MainWindowCommands::~MainWindowCommands() = default;
+
+QAction* MainWindowCommands::AddItem(QMenu* menu, const char* name, const QString& caption) {
+  if (QAction* existing = Item(name)) return existing;
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+QAction* MainWindowCommands::Item(const char* name) const {
+  return window_.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+void MainWindowCommands::ExitItemClick() { window_.close(); }
