@@ -50,7 +50,7 @@ class TMainServiceHost : public IServiceHost {
     ShowModal(form);
   }
   void ConnectAndConfigure(bool showConnectDialog) override {
-    if (window_.StartupConnection) window_.StartupConnection->ConnectAndConfigure(showConnectDialog);
+    if (auto* startup = window_.findChild<TStartupConnection*>()) startup->ConnectAndConfigure(showConnectDialog);
   }
   void MarkAllSetupGroupsChanged() override {
     if (SetupForm) SetupForm->MarkAllChanged();
