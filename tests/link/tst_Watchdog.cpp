@@ -11,6 +11,17 @@
 
 namespace {
 constexpr double kScale = 0.1;
+
+// Notes whether every box was asked on the GUI thread.
+class GuiCheckingPresenter : public ScriptedPresenter {
+ public:
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) offGuiThread = true;
+    return ScriptedPresenter::MessageBox(text, caption, style);
+  }
+  std::atomic<bool> offGuiThread{false};
+};
+
 const QString kWatchdogCheck = QStringLiteral("01 FF 26 00 00 00 00 00 00 00 02 28");
 }  // namespace
 
@@ -34,7 +45,7 @@ class TestWatchdog : public QObject {
     QFETCH(bool, exitBefore);
     QFETCH(bool, exitRequested);
     QFETCH(int, triggered);
-    ScriptedPresenter presenter;
+    GuiCheckingPresenter presenter;
     presenter.QueueAnswer(answer);
     std::atomic<int> triggers{0};
     std::atomic<bool> triggerOnGui{false};
@@ -58,6 +69,7 @@ class TestWatchdog : public QObject {
     QCOMPARE(shown.style, MessageStyle(57));
     QCOMPARE(shown.style & 0x0F, unsigned(MB_YESNOCANCEL));
     QCOMPARE(shown.caption, ApplicationTitle());
+    QVERIFY(!presenter.offGuiThread);
     // Three seconds of silence, then a 2-s link check that got no answer.
     QVERIFY(Clock::TickCount() - lastFrame >= 5000);
     QCOMPARE(fixture.Sim().Received().count(kWatchdogCheck), 2);
