@@ -127,6 +127,28 @@ class TestLinkWaits : public QObject {
     QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
   }
 
+  void abortDuringThePauseBeforeAResendEndsTheExchange() {
+    // A stop asked for between two tries is not undone by the re-send.
+    QVERIFY(fixture_->Sim().Control("silent 5"));
+    Clock::SetTimeScale(1.0);  // a 100-ms pause to hit
+    TVtComm32& link = fixture_->Link();
+    std::atomic<int> got{99};
+    std::thread worker([&] {
+      const int r = link.SendCommand(5, {7, 9}, 2);
+      got = r == 0 ? link.WaitReplyRetry(1, 5) : 100 + r;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!link.Busy() && t.elapsed() < 5000) std::this_thread::yield();
+    while (link.Busy() && t.elapsed() < 5000) std::this_thread::yield();
+    link.Abort();
+    worker.join();
+    Clock::SetTimeScale(kScale);
+    QCOMPARE(got.load(), 0);
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(5), 1);
+  }
+
   void waitKeepsTheEventLoopRunning() {
     QVERIFY(fixture_->Sim().Control("delay 5:600"));
     int ticks = 0;
