@@ -52,6 +52,11 @@ class TMainServiceHost : public IServiceHost {
   void ConnectAndConfigure(bool showConnectDialog) override {
     if (auto* startup = window_.findChild<TStartupConnection*>()) startup->ConnectAndConfigure(showConnectDialog);
   }
+  // The same initialisation dialog that the connection runs.
+  void ShowInitDialog() override {
+    auto* startup = window_.findChild<TStartupConnection*>();
+    if (startup && startup->Hooks().RunInitDialog) startup->Hooks().RunInitDialog();
+  }
   void MarkAllSetupGroupsChanged() override {
     if (SetupForm) SetupForm->MarkAllChanged();
   }
