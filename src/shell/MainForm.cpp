@@ -37,6 +37,7 @@
 #include "shell/MainConnectHost.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
@@ -75,6 +76,9 @@ class TMainCloseHost : public ICloseHost {
  public:
   explicit TMainCloseHost(TMainForm& window) : window_(window) {}
   void DisableTestTimer() override { window_.TestTimer->stop(); }
+  void StopKeepAlive() override {
+    if (window_.StartupConnection) window_.StartupConnection->StopKeepAlive();
+  }
 
  private:
   TMainForm& window_;
@@ -203,6 +207,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   RefreshChannelColors();
   RefreshPlotColors();
 
+  StartupConnection = new TStartupConnection(*this, DefaultStartupHooks());
   FirstTick = true;
   TestTimer->start();
 
@@ -248,6 +253,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
 }
 
 TMainForm::~TMainForm() {
+  if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   delete MeterFrameForm_1;
   delete StdForm;

@@ -24,6 +24,7 @@ class MethodFile;
 class TMainMethodHost;
 class TMainCloseHost;
 class TPageCommands;
+class TStartupConnection;
 class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
@@ -166,6 +167,9 @@ class TMainForm : public QMainWindow {
   QList<QWidget*> PageList;
   // The page-command slots that the shown page binds (a child object).
   TPageCommands* PageCommands = nullptr;
+  // The timers' start-up connection, status watches and keep-alive thread
+  // (a child object).
+  TStartupConnection* StartupConnection = nullptr;
   // True until the first TestTimer tick has run its start-up work.
   bool FirstTick = false;
   // Start of the timed accessory run shown by MeasureSpanTimer.

@@ -151,6 +151,9 @@ TStartupConnection::TStartupConnection(TMainForm& window, StartupHooks hooks)
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
   SetAutoConnectTrigger([this] { RequestReconnect(); });
+  // However the message loop ends, the thread is gone before the link
+  // object is freed.
+  if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, &TStartupConnection::StopKeepAlive);
 }
 
 TStartupConnection::~TStartupConnection() {

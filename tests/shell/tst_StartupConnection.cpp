@@ -54,10 +54,11 @@ class Session {
     hooks.ApplyGasFlows = [this] { ++gasRestores; return gasRestoreSucceeds; };
     hooks.IdleMs = [this] { return idleMs; };
     hooks.ExitProcess = [this](int code) { exitCodes << code; };
-    startup_ = std::make_unique<TStartupConnection>(window_.Window(), hooks);
+    // The window's own start-up, with recording hooks.
+    window_.Window().StartupConnection->Hooks() = hooks;
   }
   ~Session() {
-    startup_.reset();
+    window_.Window().StartupConnection->StopKeepAlive();
     Comm = nullptr;
     link_.Shutdown();
     InstrumentStatus.FlowPathPresent = 0;
@@ -72,7 +73,7 @@ class Session {
     return true;
   }
   TMainForm& W() { return window_.Window(); }
-  TStartupConnection& S() { return *startup_; }
+  TStartupConnection& S() { return *window_.Window().StartupConnection; }
   SimProcess& Sim() { return link_.Sim(); }
   ScriptedPresenter& Presenter() { return presenter_; }
   QString Folder() const { return window_.Folder(); }
@@ -100,7 +101,6 @@ class Session {
   LinkFixture link_;
   QStringList simArguments_;
   QString oldCurrent_;
-  std::unique_ptr<TStartupConnection> startup_;
 };
 
 bool Shown(const QAction* a) { return a && a->isVisible(); }
