@@ -9,11 +9,23 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
+#include "link/ConnectHost.h"
 #include "link/LinkFixture.h"
 #include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
 
 namespace {
+
+// Records on which thread the keep-alive's window changes arrive.
+class RecordingHost : public IConnectHost {
+ public:
+  void SetPressureText(const QString& text) override {
+    texts << text;
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++offGuiThread;
+  }
+  QStringList texts;
+  int offGuiThread = 0;
+};
 
 // The instrument as the thread sees it, recorded.
 struct FakeInstrument {
@@ -154,6 +166,8 @@ class tst_KeepAlive : public QObject {
     ChannelParams.ChannelConfig = 0;  // channel A
     LampCurrentReadback[0] = 600;     // 60.0 mA
     LampInfo[0].UsedTime = 0;
+    RecordingHost host;
+    SetConnectHost(&host);
     {
       TKeepAliveThread thread;
       thread.Start();
@@ -161,6 +175,10 @@ class tst_KeepAlive : public QObject {
       if (written) QTRY_VERIFY_WITH_TIMEOUT(link.Sim().CountReceived(8) >= 1, 10000);
       thread.Stop();
     }
+    // The bottle pressure reached its panel on the GUI thread only.
+    QTRY_VERIFY(!host.texts.isEmpty());
+    QCOMPARE(host.offGuiThread, 0);
+    SetConnectHost(nullptr);
     QVERIFY(link.Sim().CountReceived(150) >= 10);
     QVERIFY(link.Sim().CountReceived(151) >= 10);
     QStringList writes;
