@@ -4,6 +4,7 @@
 #include "core/LiveRing.h"
 #include "link/FrameDispatcher.h"
 #include "link/TCommThread.h"
+#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 
 GlobalsLinkHooks MakeLinkHooks() {
@@ -20,15 +21,17 @@ GlobalsLinkHooks MakeLinkHooks() {
     RegisterReplyParsers(CommThread->Dispatcher());
     CommThread->Start();
   };
-  // The speciation accessory's link object is added here once it exists.
-  hooks.CreateAccessoryLink = [] {};
+  hooks.CreateAccessoryLink = [] { SAComm = new TSAComm32(Comm); };
   hooks.StopThreads = [] {
     if (!CommThread) return;
     CommThread->Stop();
     delete CommThread;
     CommThread = nullptr;
   };
-  hooks.FreeAccessoryLink = [] {};
+  hooks.FreeAccessoryLink = [] {
+    delete SAComm;
+    SAComm = nullptr;
+  };
   hooks.CloseAndFreeLink = [] {
     if (!Comm) return;
     SetLinkConnectedQuery({});

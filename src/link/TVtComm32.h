@@ -129,8 +129,82 @@ class TVtComm32 : public TvwComm32 {
   };
 
   // ---- Senders (one per instrument command) ----
-  // Link check (command 38) with time byte `t`.
-  int CheckLink(int t);
+  // Arguments are sent as their low byte ("byte") or as 16 bits high byte
+  // first; fractional values are scaled and truncated toward zero.  `t` is
+  // the time byte: the seconds the instrument may take.  Senders marked G
+  // put the generation-3 marker 0x55 into data byte 5.
+  // Link, identity and state queries.
+  int CheckLink(int t);                // 38
+  int ReadSerialNumber(int t);         // 39
+  int ReadVersion(int t);              // 40
+  int ReadAnalogVoltages(int t);       // 35
+  int ReadDigitalVoltages(int t);      // 36
+  int TestDacAdc(int t);               // 37
+  int ReadTemperatureHumidity(int t);  // 41
+  int ReadHeaterState(int t);          // 45
+  int ReadInjectorLevels(int t);       // 82
+  int ReadStirrerState(int t);         // 147
+  int CheckFlowPath(int t);            // 148
+  int ReadFurnaceHeight(int t);        // 149
+  int ReadBottlePressure(int t);       // 150
+  int ReadLiquidLevels(int t);         // 151
+  // Lamps and optical path.
+  int SetLampCurrents(int a1, int a2, int b1, int b2, int c1, int c2);  // 2, mA
+  int LampsOn();                                                      // 19
+  int LampsOff();
+  int ReadLampInfo(int channel, int item);                            // 34
+  int WriteLampInfo(int channel, int item, int p1, int p2, int p3);   // 8
+  int MoveReferenceLightMotor(int channel, int direction, int steps, int t);  // 177
+  int SelectSampleLight();                                            // 178
+  int SelectReferenceLight();
+  int InitOpticalPath(int t);                                         // 179
+  // Atomizer, gas and high voltage.
+  int SetGasFlows(int carrier, int shield);                            // 1, mL/min
+  int SetFurnaceAndHighVoltage(int brightness, int temperature, int voltage);  // 3
+  int SetBrightness(int brightness, int b, int c);                     // 23
+  int WriteGasCalibration(int gas, int zero, int terminal);            // 12
+  int IgniteOn();                                                      // 17
+  int IgniteOff();
+  int HeaterOn();                                                      // 18
+  int HeaterOff();
+  int SetFurnaceHeight(float height);                                  // 104, mm
+  int AdjustFurnaceHeight(int t);                                      // 124
+  int SetFurnaceZeroOffset(int offset, int b);                         // 105
+  // Auto sampler and injector.
+  int InitAutoSampler(int t);                                          // 65
+  int ResetNeedle();                                                   // 83
+  int SetVialPosition(int a, int position, int c, int d);              // 49
+  int MoveNeedleToCarrier(int position, int t);                        // 66
+  int MoveNeedle(int area, int position, int mode1, int mode2, int t); // 68
+  int JogAutoSampler(int axis, int direction, int steps, int t);       // 69
+  int ResetInjector(int a, int b, int c, int t);                       // 70
+  int SetSamplerOffset(int a, int b, int c, int d, int e, int f);      // 51
+  int OpenInjectorValve(int a, int b, double x, double y);             // 50
+  // Liquid path.
+  int SetMotorSpeed(int motor, int speed, int direction);              // 97
+  int SetVolumes(int mode, double first, double second, double third); // 99, mL
+  int SetValveTimes(int valve, int phase, double start, double stop);  // 102
+  int SetWashVolume(int volume);                                       // 103, 100 uL
+  int SetSamplingMode(int a, int b, int c);                            // 106
+  int StirOn();                                                        // 113
+  int StirOff();
+  int CoolingOn();                                                     // 114
+  int CoolingOff();
+  int PowerOnWash(int t);                                              // 115 G
+  int TakeFirstCarrier(int t);                                         // 116 G
+  int TakeSample(int t);                                               // 117 G
+  int TakeSecondCarrier(int t);                                        // 118 G
+  int PushSample(int t);                                               // 119 G
+  int MeasurementWash(int t);                                          // 120 G
+  int PowerOffWash(int t);                                             // 121 G
+  int InitMotor(int mechanism, int t);                                 // 122
+  int FlowExhaust(int a, int t);                                       // 123 G
+  int AdjustMotorSteps(int motor, int direction, int steps, int t);    // 125
+  int SwitchValve(int valve, int state);                               // 127
+  int FirstFlowTestWash(int t);                                        // 130
+  int SecondFlowTestWash(int t);                                       // 131
+  // Stop of the flow circuit board only (command 0); StopAll above stops all.
+  int HaltFlowCircuit();
 
  private:
   int WaitEventLocked(int seconds);

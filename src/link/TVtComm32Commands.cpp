@@ -1,8 +1,240 @@
 // Senders of the main-unit commands.  Each lays out its values in the data
 // bytes of a main-unit frame and writes it; none waits.
+#include "core/Globals.h"
+#include "link/LineValues.h"
 #include "link/TVtComm32.h"
 
-int TVtComm32::CheckLink(int t) {
-  const uint8_t data[8] = {0, 0, 0, 0, 0, 0, 0, static_cast<uint8_t>(t & 0xFF)};
-  return SendCommand(38, data, 8);
+using LineValues::High;
+using LineValues::Low;
+using LineValues::Put16;
+using LineValues::Scaled;
+using LineValues::TimeAtLeast;
+
+namespace {
+
+// Data byte 5 of the liquid-path commands: 0x55 on generation-3 instruments.
+uint8_t GenerationMarker() { return InstrumentGeneration.load() == 3 ? 0x55 : 0; }
+
+// The vial position 4 is sent as 5.
+int VialPosition(int position) { return position == 4 ? 5 : position; }
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+// A query or operation whose only value is the time byte.
+#define TIMED_ONLY(name, code)                              \
+  int TVtComm32::name(int t) {                              \
+    const uint8_t data[8] = {0, 0, 0, 0, 0, 0, 0, Low(t)}; \
+    return SendCommand(code, data, 8);                      \
+  }
+
+// A liquid-path step with the generation marker and a minimum time.
+#define LIQUID_STEP(name, code, minimum)                                                 \
+  int TVtComm32::name(int t) {                                                           \
+    const uint8_t data[8] = {0, 0, 0, 0, 0, GenerationMarker(), 0, TimeAtLeast(t, minimum)}; \
+    return SendCommand(code, data, 8);                                                   \
+  }
+
+// A switch: data byte 0 is 1 for on, 0 for off.
+#define SWITCH(on, off, code)                               \
+  int TVtComm32::on() { return SendCommand(code, {1}, 1); } \
+  int TVtComm32::off() { return SendCommand(code, {0}, 1); }
+
+// ---- Link, identity and state queries ----
+
+TIMED_ONLY(CheckLink, 38)
+TIMED_ONLY(ReadSerialNumber, 39)
+TIMED_ONLY(ReadVersion, 40)
+TIMED_ONLY(ReadAnalogVoltages, 35)
+TIMED_ONLY(ReadDigitalVoltages, 36)
+TIMED_ONLY(TestDacAdc, 37)
+TIMED_ONLY(ReadTemperatureHumidity, 41)
+TIMED_ONLY(ReadHeaterState, 45)
+TIMED_ONLY(ReadInjectorLevels, 82)
+TIMED_ONLY(ReadStirrerState, 147)
+TIMED_ONLY(CheckFlowPath, 148)
+TIMED_ONLY(ReadFurnaceHeight, 149)
+TIMED_ONLY(ReadBottlePressure, 150)
+TIMED_ONLY(ReadLiquidLevels, 151)
+
+// ---- Lamps and optical path ----
+
+int TVtComm32::SetLampCurrents(int a1, int a2, int b1, int b2, int c1, int c2) {
+  return SendCommand(2, {Low(a1), Low(a2), Low(b1), Low(b2), Low(c1), Low(c2)}, 6);
 }
+
+SWITCH(LampsOn, LampsOff, 19)
+
+int TVtComm32::ReadLampInfo(int channel, int item) {
+  return SendCommand(34, {Low(channel), Low(item)}, 2);
+}
+
+int TVtComm32::WriteLampInfo(int channel, int item, int p1, int p2, int p3) {
+  uint8_t data[8] = {Low(channel), Low(item), 0, 0, 0, 0, 0, 0};
+  switch (item) {
+    case 0:  // lamp number in three parts
+      data[2] = Low(p1);
+      data[3] = Low(p2);
+      Put16(data, 4, p3);
+      break;
+    case 4:  // element code
+    case 8:  // recommended main current
+    case 9:  // recommended auxiliary current
+      data[2] = Low(p1);
+      break;
+    case 5:  // production date: the year's low byte + 48 is year - 2000
+      data[2] = static_cast<uint8_t>(Low(p1) + 48);
+      data[3] = Low(p2);
+      data[4] = Low(p3);
+      break;
+    case 10:  // recommended negative high voltage
+    case 12:  // rated life
+    case 14:  // used time
+      Put16(data, 2, p1);
+      break;
+    default:
+      break;
+  }
+  return SendCommand(8, data, 8);
+}
+
+int TVtComm32::MoveReferenceLightMotor(int channel, int direction, int steps, int t) {
+  return SendCommand(177, {Low(channel), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
+}
+
+int TVtComm32::SelectSampleLight() { return SendCommand(178, {0, 0, 0, 0, 0, 0, 0, 8}, 8); }
+int TVtComm32::SelectReferenceLight() { return SendCommand(178, {0, 1, 0, 0, 0, 0, 0, 8}, 8); }
+
+int TVtComm32::InitOpticalPath(int t) {
+  return SendCommand(179, {0xFF, 0, 0, 0, 0, 0, 0, Low(t)}, 8);
+}
+
+// ---- Atomizer, gas and high voltage ----
+
+int TVtComm32::SetGasFlows(int carrier, int shield) {
+  return SendCommand(1, {High(carrier), Low(carrier), High(shield), Low(shield)}, 4);
+}
+
+int TVtComm32::SetFurnaceAndHighVoltage(int brightness, int temperature, int voltage) {
+  return SendCommand(3,
+                     {Low(Clamp(brightness, 10, 255)), Low(Clamp(temperature, 50, 220)),
+                      High(voltage), Low(voltage)},
+                     4);
+}
+
+int TVtComm32::SetBrightness(int brightness, int b, int c) {
+  return SendCommand(23, {Low(brightness), Low(b), Low(c)}, 3);
+}
+
+int TVtComm32::WriteGasCalibration(int gas, int zero, int terminal) {
+  return SendCommand(12, {Low(gas), 0, 0, Low(zero), Low(terminal)}, 5);
+}
+
+SWITCH(IgniteOn, IgniteOff, 17)
+SWITCH(HeaterOn, HeaterOff, 18)
+
+int TVtComm32::SetFurnaceHeight(float height) {
+  const int v = Scaled(height, 10);
+  return SendCommand(104, {High(v), Low(v)}, 2);
+}
+
+TIMED_ONLY(AdjustFurnaceHeight, 124)
+
+int TVtComm32::SetFurnaceZeroOffset(int offset, int b) {
+  return SendCommand(105, {High(offset), Low(offset), Low(b)}, 3);
+}
+
+// ---- Auto sampler and injector ----
+
+TIMED_ONLY(InitAutoSampler, 65)
+
+int TVtComm32::ResetNeedle() { return SendCommand(83, {0, 0, 0, 0, 0, 0, 0, 0xFF}, 8); }
+
+int TVtComm32::SetVialPosition(int a, int position, int c, int d) {
+  return SendCommand(49, {Low(a), Low(VialPosition(position)), Low(c), Low(d)}, 4);
+}
+
+int TVtComm32::MoveNeedleToCarrier(int position, int t) {
+  return SendCommand(66, {Low(position), 0, 0, 0, 0, 0, 0, TimeAtLeast(t, 10)}, 8);
+}
+
+int TVtComm32::MoveNeedle(int area, int position, int mode1, int mode2, int t) {
+  return SendCommand(
+      68, {Low(area), Low(VialPosition(position)), Low(mode1), Low(mode2), 0, 0, 0, TimeAtLeast(t, 10)},
+      8);
+}
+
+int TVtComm32::JogAutoSampler(int axis, int direction, int steps, int t) {
+  return SendCommand(69, {Low(axis), Low(direction), High(steps), Low(steps), 0, 0, 0, TimeAtLeast(t, 6)},
+                     8);
+}
+
+int TVtComm32::ResetInjector(int a, int b, int c, int t) {
+  return SendCommand(70, {Low(a), Low(b), Low(c), 0, 0, 0, 0, Low(t)}, 8);
+}
+
+int TVtComm32::SetSamplerOffset(int a, int b, int c, int d, int e, int f) {
+  return SendCommand(51, {Low(a), Low(b), Low(c), Low(d), Low(e), High(f), Low(f)}, 7);
+}
+
+int TVtComm32::OpenInjectorValve(int a, int b, double x, double y) {
+  const int sx = Scaled(x, 10), sy = Scaled(y, 10);
+  return SendCommand(50, {Low(a), High(b), Low(b), High(sx), Low(sx), High(sy), Low(sy)}, 7);
+}
+
+// ---- Liquid path ----
+
+int TVtComm32::SetMotorSpeed(int motor, int speed, int direction) {
+  return SendCommand(97, {Low(motor), High(speed), Low(speed), Low(direction)}, 4);
+}
+
+int TVtComm32::SetVolumes(int mode, double first, double second, double third) {
+  const int v1 = Scaled(first, 1000), v2 = Scaled(second, 1000), v3 = Scaled(third, 1000);
+  return SendCommand(99, {Low(mode), High(v1), Low(v1), High(v2), Low(v2), High(v3), Low(v3)}, 7);
+}
+
+int TVtComm32::SetValveTimes(int valve, int phase, double start, double stop) {
+  const int s = Scaled(start, 1), e = Scaled(stop, 1);
+  return SendCommand(102, {Low(valve), High(phase), Low(phase), High(s), Low(s), High(e), Low(e)}, 7);
+}
+
+int TVtComm32::SetWashVolume(int volume) { return SendCommand(103, {Low(volume)}, 1); }
+
+int TVtComm32::SetSamplingMode(int a, int b, int c) {
+  return SendCommand(106, {Low(a), Low(b), Low(c)}, 3);
+}
+
+SWITCH(StirOn, StirOff, 113)
+SWITCH(CoolingOn, CoolingOff, 114)
+
+LIQUID_STEP(PowerOnWash, 115, 15)
+LIQUID_STEP(TakeFirstCarrier, 116, 6)
+LIQUID_STEP(TakeSample, 117, 6)
+LIQUID_STEP(TakeSecondCarrier, 118, 6)
+LIQUID_STEP(PushSample, 119, 10)
+LIQUID_STEP(MeasurementWash, 120, 6)
+LIQUID_STEP(PowerOffWash, 121, 15)
+
+int TVtComm32::InitMotor(int mechanism, int t) {
+  return SendCommand(122, {Low(mechanism), 0, 0, 0, 0, 0, 0, Low(t)}, 8);
+}
+
+int TVtComm32::FlowExhaust(int a, int t) {
+  return SendCommand(123, {Low(a), 0, 0, 0, 0, GenerationMarker(), 0, TimeAtLeast(t, 20)}, 8);
+}
+
+int TVtComm32::AdjustMotorSteps(int motor, int direction, int steps, int t) {
+  return SendCommand(125, {Low(motor), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
+}
+
+int TVtComm32::SwitchValve(int valve, int state) {
+  return SendCommand(127, {Low(valve), Low(state)}, 2);
+}
+
+TIMED_ONLY(FirstFlowTestWash, 130)
+TIMED_ONLY(SecondFlowTestWash, 131)
+
+// ---- Stop ----
+
+int TVtComm32::HaltFlowCircuit() { return SendCommand(0, {0, 1, 0, 0}, 4); }
