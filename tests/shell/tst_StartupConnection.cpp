@@ -17,6 +17,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/TextCodec.h"
+#include "core/WindowRoutines.h"
 #include "link/LinkFixture.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
@@ -304,6 +305,34 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(Shown(s.W().LampA.Panel), lampShown);
     LampStates[0] = LampInUse;
     ChannelParams.Element[0] = 11;
+  }
+
+  void everyTickRefreshesTheStatusRows() {
+    Session s;
+    QVERIFY(s.Connect());
+    AtomizerTemperature = 200;
+    GasFlowReadback[0] = 400;
+    GasFlowReadback[1] = 800;
+    // Channel A without element beside a channel B with one: LampA hides.
+    ChannelParams.Element[0] = 11;
+    ChannelParams.Element[1] = 2;
+    s.W().LampA.Panel->show();
+    s.W().FirstTick = false;
+    s.S().TestTimerTimer();
+    QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    QCOMPARE(s.W().FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
+    QVERIFY(s.W().LampA.Panel->isHidden());
+    QVERIFY(!s.W().LampB.Panel->isHidden());
+    QCOMPARE(s.W().SecondTitlePanel->text(), ElementSymbolText(2));
+    // Offline the rows keep what they show.
+    Comm->Connected = false;
+    AtomizerTemperature = 100;
+    s.S().TestTimerTimer();
+    QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    ChannelParams.Element[1] = 11;
+    AtomizerTemperature = 0;
+    GasFlowReadback[0] = 0;
+    GasFlowReadback[1] = 0;
   }
 
   void argonWatch() {
