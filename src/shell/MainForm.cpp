@@ -35,6 +35,7 @@
 #include "shell/CloseSequence.h"
 #include "core/Calibration.h"
 #include "shell/MainConnectHost.h"
+#include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/StartupConnection.h"
@@ -250,6 +251,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   closeSequence_ = std::make_unique<CloseSequence>(closeHost_.get());
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
+
+  // The instrument, service and exit commands of the tool bar and menus.
+  new MainWindowCommands(*this);
 }
 
 TMainForm::~TMainForm() {

@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "shell/MainForm.h"
+#include "shell/StartupConnection.h"
 
 class MainFormFixture {
  public:
@@ -32,6 +33,9 @@ class MainFormFixture {
     QLocale::setDefault(locale);
     if (beforeWindow) beforeWindow();
     window_ = std::make_unique<TMainForm>();
+    // No connection attempt from the first timer tick (a test that wants
+    // one installs its own hooks).
+    if (window_->StartupConnection) window_->StartupConnection->Hooks() = StartupHooks{};
   }
   ~MainFormFixture() {
     window_.reset();

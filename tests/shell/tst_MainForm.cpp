@@ -25,6 +25,7 @@
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
+#include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/TStatusBar.h"
@@ -97,6 +98,9 @@ class tst_MainForm : public QObject {
     QVERIFY(w.PageCommands);
     QCOMPARE(w.PageCommands->ShownPageIndex(), 1);
     QVERIFY(w.findChild<QAction*>(QStringLiteral("NewItem")));
+    // The instrument and service commands and the start-up connection live with it.
+    QVERIFY(w.findChild<MainWindowCommands*>());
+    QCOMPARE(w.StartupConnection->parent(), static_cast<QObject*>(&w));
 
     // A page item of the View menu presses its module button.
     w.SampleItem->trigger();
