@@ -42,9 +42,14 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
     return ChannelsOfConfig(std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load());
   };
   ops.ReadUsedTime = [](int channel) {
-    return Exchange([channel](TVtComm32& c) {
+    if (!Comm) return false;
+    // The check of the abort below belongs to this exchange.
+    TVtComm32::ExchangeHold hold(*Comm);
+    const bool answered = Exchange([channel](TVtComm32& c) {
       return ConnectionSenders::ReadLampInfo(c, channel + 1, kLampUsedTimeItem);
     });
+    // A wait ended by Abort also gives 0: no used time was read then.
+    return answered && !Comm->AbortRequested.load();
   };
   ops.WriteUsedTime = [](int channel, uint16_t value) {
     return Exchange([channel, value](TVtComm32& c) {
@@ -53,6 +58,9 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
   };
   ops.UsedTime = [](int channel) {
     return (channel >= 0 && channel < LampInfoCount) ? LampInfo[channel].UsedTime.load() : 0.0;
+  };
+  ops.AbortExchange = [] {
+    if (Comm) Comm->Abort();
   };
   ops.MainCurrentReadback = [](int channel) {
     return (channel >= 0 && channel < 3) ? double(LampCurrentReadback[channel].load()) : 0.0;

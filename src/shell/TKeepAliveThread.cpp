@@ -1,6 +1,7 @@
 #include "shell/TKeepAliveThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -15,7 +16,10 @@ TKeepAliveThread::~TKeepAliveThread() { Stop(); }
 
 void TKeepAliveThread::Start() {
   if (thread_.joinable() || stop_.load()) return;
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    Run();
+    finished_ = true;
+  });
 }
 
 void TKeepAliveThread::Stop() {
@@ -24,7 +28,14 @@ void TKeepAliveThread::Stop() {
     stop_ = true;
   }
   pauseWake_.notify_all();
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  // A reply wait of the thread (up to three tries of 3 s) ends now rather
+  // than holding the caller.
+  while (!finished_.load()) {
+    if (exchanging_.load() && ops_.AbortExchange) ops_.AbortExchange();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  thread_.join();
 }
 
 bool TKeepAliveThread::Pause(int64_t ms) {
@@ -56,6 +67,7 @@ void TKeepAliveThread::BookLampTime(int periods) {
     // Only a used time read in this pass is booked on: after a failed read
     // the stored value would overwrite the lamp's counter with a stale one.
     if (!ops_.ReadUsedTime || !ops_.ReadUsedTime(channel)) continue;
+    if (stop_.load()) return;
     const double used = ops_.UsedTime ? ops_.UsedTime(channel) : 0.0;
     const double readback = ops_.MainCurrentReadback ? ops_.MainCurrentReadback(channel) : 0.0;
     if (ops_.WriteUsedTime) ops_.WriteUsedTime(channel, BookedValue(used, readback, periods));
@@ -72,7 +84,9 @@ void TKeepAliveThread::Pass() {
   const bool busy = ops_.Busy && ops_.Busy();
   if (now - pollReference_ > kPollIntervalMs) {
     if (!busy && ops_.Poll) {
+      exchanging_ = true;
       ops_.Poll();
+      exchanging_ = false;
       ++polls_;
     }
     pollReference_ = Clock::TickCount();
@@ -85,6 +99,7 @@ void TKeepAliveThread::Pass() {
     }
     return;
   }
+  exchanging_ = true;
   if (lampSeconds_.load() >= kLampPeriodPasses) {
     lampSeconds_ = 0;
     BookLampTime(1);
@@ -95,4 +110,5 @@ void TKeepAliveThread::Pass() {
     BookLampTime(periodsDue_.load() - 1);
     periodsDue_ = 1;
   }
+  exchanging_ = false;
 }

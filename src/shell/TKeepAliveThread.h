@@ -50,6 +50,9 @@ class TKeepAliveThread {
     // in 0.1 mA.
     std::function<double(int channel)> UsedTime;
     std::function<double(int channel)> MainCurrentReadback;
+    // Ends the thread's running reply wait (called by Stop from the
+    // stopping thread).
+    std::function<void()> AbortExchange;
   };
   static Operations DefaultOperations();
 
@@ -60,8 +63,9 @@ class TKeepAliveThread {
 
   // Starts the thread (once).
   void Start();
-  // Asks the thread to stop, wakes its pause and joins it.  Any thread but
-  // the keep-alive thread itself; safe to call more than once.
+  // Asks the thread to stop, wakes its pause, ends a reply wait it is in
+  // and joins it.  Any thread but the keep-alive thread itself; safe to
+  // call more than once.
   void Stop();
   bool Running() const { return thread_.joinable(); }
 
@@ -87,6 +91,8 @@ class TKeepAliveThread {
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> exchanging_{false};  // in the poll or the lamp booking
+  std::atomic<bool> finished_{false};
 
   bool started_ = false;  // the poll reference tick was taken
   int64_t pollReference_ = 0;

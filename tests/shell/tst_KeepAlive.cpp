@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "core/Clock.h"
 #include "core/Globals.h"
@@ -211,6 +212,29 @@ class tst_KeepAlive : public QObject {
     QVERIFY(!thread.Running());
     QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
     thread.Stop();  // twice is harmless
+  }
+
+  void stopEndsAReplyWaitAndBooksNothing() {
+    FakeInstrument fake;
+    TKeepAliveThread::Operations ops = fake.Operations();
+    std::atomic<bool> inRead{false}, aborted{false};
+    // A read whose reply does not come until the wait is aborted; an
+    // aborted wait reports success, as the link's waits do.
+    ops.ReadUsedTime = [&](int) {
+      inRead = true;
+      while (!aborted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return true;
+    };
+    ops.AbortExchange = [&] { aborted = true; };
+    TKeepAliveThread thread(ops);
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(inRead.load(), 30000);
+    QElapsedTimer t;
+    t.start();
+    thread.Stop();
+    QVERIFY(t.elapsed() < 500);
+    QVERIFY(aborted.load());
+    QVERIFY(fake.Writes().isEmpty());
   }
 };
 
