@@ -46,11 +46,10 @@ struct Fixture {
     LampChannelMask = 1;
     Measuring = 0;
     SystemParams.DataFileOpen = 0;
-    commands = std::make_unique<TPageCommands>(
-        PageCommandControls::FromWindow(&window.Window(), window.Window().PageList, window.Window().MainPanel));
+    // The window's own page commands.
+    commands = window.Window().PageCommands;
   }
   ~Fixture() {
-    commands.reset();
     Measuring = 0;
     if (connectedLink) {
       delete Comm;
@@ -76,7 +75,7 @@ struct Fixture {
   ScriptedPresenter presenter;
   MainFormFixture window;
   OperationRecorder recorder;
-  std::unique_ptr<TPageCommands> commands;
+  TPageCommands* commands = nullptr;
   bool connectedLink = false;
 };
 
@@ -159,6 +158,25 @@ class tst_PageCommands : public QObject {
       QVERIFY2(item->isEnabled() == bound.contains(slot), qPrintable(item->objectName()));
     }
     QVERIFY(c.ViewPageItems[page]->isChecked());
+  }
+
+  void theWindowStartsOnTheSetupPageWithCommandsOff() {
+    Fixture f;
+    QCOMPARE(f.commands->ShownPageIndex(), 1);
+    QVERIFY(f.BoundSlots().isEmpty());
+    QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
+    // The shortcuts of the items.
+    const PageCommandControls& c = f.commands->Controls();
+    QCOMPARE(c.NewItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    QCOMPARE(c.OpenItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    QCOMPARE(c.SaveItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(c.PrintItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(c.PreviewItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
+    QCOMPARE(c.StartItem->shortcut(), QKeySequence(Qt::Key_Space));
+    // A module button's click switches through the slots.
+    c.ModuleButtons[2]->trigger();
+    QCOMPARE(f.commands->ShownPageIndex(), 2);
+    QCOMPARE(f.BoundSlots().size(), 16);
   }
 
   void thePageShownKeepsItsSlots() {
