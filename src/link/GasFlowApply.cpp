@@ -6,7 +6,6 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/Presenter.h"
-#include "link/ConnectSenders.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
@@ -36,7 +35,7 @@ std::optional<uint16_t> FlowOf(const QString& text) {
 }
 
 int SendFlows(uint16_t carrier, uint16_t shield) {
-  const int r = ConnectSenders::SetGasFlows(*Comm, carrier, shield);
+  const int r = Comm->SetGasFlows(carrier, shield);
   return r == LinkDone ? Comm->WaitReply(2) : r;
 }
 

@@ -8,7 +8,6 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "link/ConnectHost.h"
-#include "link/ConnectSenders.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -55,17 +54,14 @@ void SetOfflineState() {
 }
 
 bool ProbeFlowPath() {
-  const bool ok =
-      Exchange([] { return ConnectSenders::CheckFlowPath(*Comm, 2); }, 3, 2) == LinkDone;
+  const bool ok = Exchange([] { return Comm->CheckFlowPath(2); }, 3, 2) == LinkDone;
   InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
 }
 
 bool ProbeGasSystem() {
-  const auto probe = [] {
-    return Exchange([] { return ConnectSenders::SetGasFlows(*Comm, 0, 0); }, 3, 2);
-  };
+  const auto probe = [] { return Exchange([] { return Comm->SetGasFlows(0, 0); }, 3, 2); };
   int r = probe();
   if (r != LinkDone) {
     Clock::Delay(100);
@@ -137,7 +133,7 @@ int DetectChannelMode() {
   if (!Comm) return -1;
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    if (ConnectSenders::ReadLampInfo(*Comm, n, 4) != LinkDone) continue;  // not sent: no lamp
+    if (Comm->ReadLampInfo(n, 4) != LinkDone) continue;  // not sent: no lamp
     const int r = Comm->WaitReplyRetry(4, 2);
     if (r == LinkDone) {
       Clock::Delay(300);
@@ -153,7 +149,7 @@ int DetectChannelMode() {
 void ShowBottlePressure() {
   if (!Comm || InstrumentGeneration.load() == 3 || InstrumentStatus.FlowPathPresent.load() == 0)
     return;
-  if (Exchange([] { return ConnectSenders::ReadBottlePressure(*Comm, 3); }, 3) != LinkDone) return;
+  if (Exchange([] { return Comm->ReadBottlePressure(3); }, 3) != LinkDone) return;
   const QString text = QString::asprintf(kPressureFormat, InstrumentReadings.BottlePressure.load());
   RunOnGuiThread([text] {
     if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
@@ -162,10 +158,8 @@ void ShowBottlePressure() {
 
 void ResetSamplerNeedle() {
   if (!Comm || MeasureParams.IsASC == 0) return;
-  const auto initSampler = [] {
-    return Exchange([] { return ConnectSenders::InitAutoSampler(*Comm, 15); }, 20);
-  };
-  if (ConnectSenders::ResetNeedle(*Comm) != LinkDone) return;
+  const auto initSampler = [] { return Exchange([] { return Comm->InitAutoSampler(15); }, 20); };
+  if (Comm->ResetNeedle() != LinkDone) return;
   const int r = Comm->WaitReply(5);
   if (r == LinkDone) {
     if (NeedleState.load() != 0 && initSampler() != LinkDone)
@@ -182,9 +176,9 @@ void ResetSamplerNeedle() {
 void RefreshLiquidLevels() {
   if (!Comm) return;
   if (InstrumentStatus.FlowPathPresent.load() == 1)
-    Exchange([] { return ConnectSenders::ReadLiquidLevels(*Comm, 1); }, 2);
+    Exchange([] { return Comm->ReadLiquidLevels(1); }, 2);
   if (InstrumentStatus.InjectorSensorsPresent.load() == 1)
-    Exchange([] { return ConnectSenders::ReadInjectorLevels(*Comm, 1); }, 2);
+    Exchange([] { return Comm->ReadInjectorLevels(1); }, 2);
 }
 
 int AutoAdjustReferenceLight(int channel) {
@@ -196,14 +190,11 @@ int AutoAdjustReferenceLight(int channel) {
     });
   };
   const auto step = [channel](int direction) {
-    return Exchange(
-        [&] { return ConnectSenders::MoveReferenceLightMotor(*Comm, channel, direction, 3, 2); }, 2,
-        2);
+    return Exchange([&] { return Comm->MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
   };
 
   stopButton(false);
-  Exchange([channel] { return ConnectSenders::MoveReferenceLightMotor(*Comm, channel, 0, 400, 5); },
-           5);
+  Exchange([channel] { return Comm->MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
@@ -244,9 +235,8 @@ int AutoAdjustReferenceLight(int channel) {
         }
       }
       const int back = 3 * (count - p);
-      if (Exchange(
-              [&] { return ConnectSenders::MoveReferenceLightMotor(*Comm, channel, 0, back, 20); },
-              20) == LinkDone)
+      if (Exchange([&] { return Comm->MoveReferenceLightMotor(channel, 0, back, 20); }, 20) ==
+          LinkDone)
         break;
       result += ReferenceLightBackFailed;
     }

@@ -17,7 +17,6 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "link/ConnectHost.h"
-#include "link/ConnectSenders.h"
 #include "link/TConnectForm.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
@@ -167,8 +166,7 @@ void TSetPortForm::OKBtnClick() {
 
   const bool connected = Comm && Comm->Connected;
   if (connected) {
-    if (ConnectSenders::IgniteOff(*Comm) == LinkDone && Comm->WaitReply(3) == LinkDone)
-      Clock::Delay(100);
+    if (Comm->IgniteOff() == LinkDone && Comm->WaitReply(3) == LinkDone) Clock::Delay(100);
     // The atomizer is off after a reconnect, whatever the answer.
     if (IConnectHost* host = ConnectHost()) host->ResetAtomizerControls();
   }
