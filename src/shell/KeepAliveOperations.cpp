@@ -8,7 +8,6 @@
 #include "link/InstrumentConnect.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
-#include "shell/ConnectionSenders.h"
 #include "shell/TKeepAliveThread.h"
 
 namespace {
@@ -46,14 +45,15 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
     // The check of the abort below belongs to this exchange.
     TVtComm32::ExchangeHold hold(*Comm);
     const bool answered = Exchange([channel](TVtComm32& c) {
-      return ConnectionSenders::ReadLampInfo(c, channel + 1, kLampUsedTimeItem);
+      return c.ReadLampInfo(channel + 1, kLampUsedTimeItem);
     });
     // A wait ended by Abort also gives 0: no used time was read then.
     return answered && !Comm->AbortRequested.load();
   };
   ops.WriteUsedTime = [](int channel, uint16_t value) {
     return Exchange([channel, value](TVtComm32& c) {
-      return ConnectionSenders::WriteLampUsedTime(c, channel + 1, value);
+      // The used time travels as the item's first value (d2-d3).
+      return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
     });
   };
   ops.UsedTime = [](int channel) {

@@ -29,7 +29,6 @@
 #include "measure/TSampleForm.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
-#include "shell/ConnectionSenders.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -226,7 +225,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
   // Generation: the model number of the serial-number reply, else the
   // marker file of an offline start.
   int generation;
-  if (!LinkConnected() || Exchange([](TVtComm32& c) { return ConnectionSenders::ReadSerialNumber(c, 5); }, 5) != 0) {
+  if (!LinkConnected() || Exchange([](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5) != 0) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
@@ -245,7 +244,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Exchange([](TVtComm32& c) { return ConnectionSenders::IgniteOff(c); }, 3) == 0) Delay(100);
+    if (Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3) == 0) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -264,7 +263,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange([](TVtComm32& c) { return ConnectionSenders::ReadHeaterState(c, 2); }, 2) == 0 && HeaterOn.load() &&
+    if (Exchange([](TVtComm32& c) { return c.ReadHeaterState(2); }, 2) == 0 && HeaterOn.load() &&
         w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -273,7 +272,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load()) {
-      if (Exchange([](TVtComm32& c) { return ConnectionSenders::CoolingOn(c); }, 5) != 0) {
+      if (Exchange([](TVtComm32& c) { return c.CoolingOn(); }, 5) != 0) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -285,7 +284,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       }
     }
 
-    if (Exchange([](TVtComm32& c) { return ConnectionSenders::ReadStirrerState(c, 3); }, 3) == 0 &&
+    if (Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3) == 0 &&
         w_.StirToolButton) {
       const bool on = InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -294,10 +293,10 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Exchange([](TVtComm32& c) { return ConnectionSenders::ReadDigitalVoltages(c, 1); }, 3) == 0 &&
+    if (Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3) == 0 &&
         InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
-      Exchange([](TVtComm32& c) { return ConnectionSenders::LampsOn(c); }, 3);
+      Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3);
     }
 
     if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
@@ -306,7 +305,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load() &&
-        Exchange([](TVtComm32& c) { return ConnectionSenders::ReadFurnaceHeight(c, 2); }, 2) == 0 && SetupForm &&
+        Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2) == 0 && SetupForm &&
         SetupForm->HeightEdit) {
       SetupForm->HeightEdit->setValue(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load())));
     }
@@ -508,7 +507,7 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Exchange([](TVtComm32& c) { return ConnectionSenders::SetGasFlows(c, 0, 0); }, 3) == 0)
+        Exchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3) == 0)
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
     // Whether or not the restore succeeds, the gas is no longer saved.
