@@ -17,8 +17,8 @@
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
-#include "shell/LinkSenderShim.h"
 #include "shell/ShellImages.h"
 #include "shell/TManualWarnForm.h"
 
@@ -164,8 +164,8 @@ void InstrumentCommands::FireItemClick() {
   if (!CheckPermission(kRightIgnite)) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
-                               [](TVtComm32& c) { return Senders::IgniteOn(c); },
-                               [](TVtComm32& c) { return Senders::IgniteOff(c); },
+                               [](TVtComm32& c) { return c.IgniteOn(); },
+                               [](TVtComm32& c) { return c.IgniteOff(); },
                                3, 0, "Fire", "Fire off",
                                QStringLiteral("Send the ignition command failed!"),
                                QStringLiteral("Send the fire off command failed!")};
@@ -179,7 +179,7 @@ void InstrumentCommands::FireItemClick() {
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns()) return;
   HourglassCursor cursor;
-  if (Exchange([](TVtComm32& c) { return Senders::IgniteOff(c); }, 3) != LinkDone) {
+  if (Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3) != LinkDone) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
     SetEnabled(c_.OffFireItem, true);
@@ -196,8 +196,8 @@ void InstrumentCommands::HeatBtnClick() {
   if (MeasurementRuns()) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
-                               [](TVtComm32& c) { return Senders::HeaterOn(c); },
-                               [](TVtComm32& c) { return Senders::HeaterOff(c); },
+                               [](TVtComm32& c) { return c.HeaterOn(); },
+                               [](TVtComm32& c) { return c.HeaterOff(); },
                                3, 100, "The temperature control on", "Temperature control off",
                                MessageText(kMessageWrongCommand), MessageText(kMessageWrongCommand)};
   RunSwitch(c_.HeatBtn, spec, ButtonImage(c_.HeatBtn) == ImgHeatOff);
@@ -205,8 +205,8 @@ void InstrumentCommands::HeatBtnClick() {
 
 void InstrumentCommands::CoolingToolButtonClick() {
   static const SwitchSpec spec{ImgCoolingOff, ImgCoolingOn, _OpenRefriStr, _CloseRefrigerationStr,
-                               [](TVtComm32& c) { return Senders::CoolingOn(c); },
-                               [](TVtComm32& c) { return Senders::CoolingOff(c); },
+                               [](TVtComm32& c) { return c.CoolingOn(); },
+                               [](TVtComm32& c) { return c.CoolingOff(); },
                                5, 0, "Cooling on", "Cooling off",
                                QStringLiteral("Peltier start command failed"),
                                QStringLiteral("Peltier stop command failed")};
@@ -215,8 +215,8 @@ void InstrumentCommands::CoolingToolButtonClick() {
 
 void InstrumentCommands::StirToolButtonClick() {
   static const SwitchSpec spec{ImgStirOff, ImgStirOn, _OpenMixingStr, _CloseMixingStr,
-                               [](TVtComm32& c) { return Senders::StirOn(c); },
-                               [](TVtComm32& c) { return Senders::StirOff(c); },
+                               [](TVtComm32& c) { return c.StirOn(); },
+                               [](TVtComm32& c) { return c.StirOff(); },
                                5, 0, nullptr, nullptr,
                                QStringLiteral("magnetic stirring start command failed"),
                                QStringLiteral("magnetic stirring stop command failed")};
@@ -225,8 +225,8 @@ void InstrumentCommands::StirToolButtonClick() {
 
 void InstrumentCommands::LightenBtnClick() {
   static const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
-                               [](TVtComm32& c) { return Senders::UVLampOn(c); },
-                               [](TVtComm32& c) { return Senders::UVLampOff(c); },
+                               [](TVtComm32&) { return (SAComm ? SAComm->UVLampOn() : int(LinkFailed)); },
+                               [](TVtComm32&) { return (SAComm ? SAComm->UVLampOff() : int(LinkFailed)); },
                                5, 0, "Turn on the lamp", "Turn Off the lamp",
                                QStringLiteral("Turn on the UV lamp fail!"),
                                QStringLiteral("Power off the UV lamp fail!")};
@@ -244,7 +244,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     button->setEnabled(false);
     {
       HourglassCursor cursor;
-      if (Exchange([](TVtComm32& c) { return Senders::LampsOff(c); }, 3) != LinkDone) {
+      if (Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3) != LinkDone) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
         host_->OperationLog(QStringLiteral("Ready for lamp changing"));
@@ -261,7 +261,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (answer == IDYES) {
       button->setEnabled(false);
       HourglassCursor cursor;
-      if (Exchange([](TVtComm32& c) { return Senders::LampsOn(c); }, 3) != LinkDone) {
+      if (Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3) != LinkDone) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
@@ -330,14 +330,14 @@ void InstrumentCommands::BeamBtnClick() {
 // ---- F. Optical path -----------------------------------------------------------
 
 void InstrumentCommands::N14Click() {
-  if (Exchange([](TVtComm32& c) { return Senders::SelectReferenceLight(c); }, 3, 2) == LinkDone)
+  if (Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2) == LinkDone)
     ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
-  if (Exchange([](TVtComm32& c) { return Senders::SelectSampleLight(c); }, 3, 2) == LinkDone)
+  if (Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2) == LinkDone)
     ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
@@ -352,11 +352,11 @@ void InstrumentCommands::PumpRunItemClick() {
   int result;
   if (PumpParams.PumpCount == 1) {
     const float flow = PumpParams.Flow;
-    result = Exchange([flow](TVtComm32& c) { return Senders::SetFlowRate(c, flow, 1.0f, 0.0f); }, 3);
+    result = Exchange([flow](TVtComm32&) { return (SAComm ? SAComm->SetFlowRate(flow, 1.0f, 0.0f) : int(LinkFailed)); }, 3);
     if (result == LinkDone)
-      result = Exchange([](TVtComm32& c) { return Senders::SendPumpCommand30(c, 0, 0); }, 3);
+      result = Exchange([](TVtComm32&) { return (SAComm ? SAComm->SendPumpCommand30(0, 0) : int(LinkFailed)); }, 3);
   } else {
-    result = Exchange([](TVtComm32& c) { return Senders::StartTwoPumpRun(c); }, 3);
+    result = Exchange([](TVtComm32&) { return (SAComm ? SAComm->StartTwoPumpRun() : int(LinkFailed)); }, 3);
   }
   if (result == LinkDone) {
     PumpStopped = 0;
@@ -376,7 +376,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([](TVtComm32& c) { return Senders::StopPump(c); }, 3) == LinkDone) {
+  if (Exchange([](TVtComm32&) { return (SAComm ? SAComm->StopPump() : int(LinkFailed)); }, 3) == LinkDone) {
     PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -396,8 +396,8 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow](TVtComm32& c) { return Senders::SetFlowRate(c, flushFlow, 1.0f, 0.0f); }, 3);
-  Exchange([](TVtComm32& c) { return Senders::SendPumpCommand30(c, 0, 0); }, 3);
+  Exchange([flushFlow](TVtComm32&) { return (SAComm ? SAComm->SetFlowRate(flushFlow, 1.0f, 0.0f) : int(LinkFailed)); }, 3);
+  Exchange([](TVtComm32&) { return (SAComm ? SAComm->SendPumpCommand30(0, 0) : int(LinkFailed)); }, 3);
   const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
@@ -426,12 +426,12 @@ void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int
 }
 
 void InstrumentCommands::OpenCleanItemClick() {
-  RunFlowPathCommand("Start cleaning, please wait...", [](TVtComm32& c) { return Senders::PowerOnWash(c, 70); },
+  RunFlowPathCommand("Start cleaning, please wait...", [](TVtComm32& c) { return c.PowerOnWash(70); },
                      70, "washing with power on command sending error!");
 }
 
 void InstrumentCommands::FlowExhaustItemClick() {
-  RunFlowPathCommand("Exhaust waste gas, please wait...", [](TVtComm32& c) { return Senders::FlowExhaust(c, 0, 120); },
+  RunFlowPathCommand("Exhaust waste gas, please wait...", [](TVtComm32& c) { return c.FlowExhaust(0, 120); },
                      120, "The flow path system exhaust command sending error!");
 }
 
@@ -453,7 +453,7 @@ void InstrumentCommands::WashBtnClick() {
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.
-  const int sent = Comm ? Senders::InitMotor(*Comm, 3, 35) : LinkNotConnected;
+  const int sent = Comm ? Comm->InitMotor(3, 35) : LinkNotConnected;
   if (sent != LinkDone) {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
@@ -467,24 +467,24 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve](TVtComm32& c) { return Senders::SetValve(c, valve, 1); }, 3) == LinkDone) ++confirmed;
+    if (Exchange([valve](TVtComm32&) { return (SAComm ? SAComm->SetValve(valve, 1) : int(LinkFailed)); }, 3) == LinkDone) ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve](TVtComm32& c) { return Senders::SetValve(c, valve, 0); }, 3);
+  for (int valve : {1, 7, 8}) Exchange([valve](TVtComm32&) { return (SAComm ? SAComm->SetValve(valve, 0) : int(LinkFailed)); }, 3);
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {
   const QString failure = QStringLiteral("1st valve switch setting command sending failed!");
-  if (Exchange([](TVtComm32& c) { return Senders::SwitchValve(c, 1, 0); }, 3) != LinkDone) {
+  if (Exchange([](TVtComm32& c) { return c.SwitchValve(1, 0); }, 3) != LinkDone) {
     ShowError(failure);
     return;
   }
   ShowInfo(QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample."));
-  if (Exchange([](TVtComm32& c) { return Senders::SwitchValve(c, 1, 1); }, 3) != LinkDone) ShowError(failure);
+  if (Exchange([](TVtComm32& c) { return c.SwitchValve(1, 1); }, 3) != LinkDone) ShowError(failure);
 }
 
 void InstrumentCommands::ChangeBriItemClick() { host_->ShowBrightnessDialog(); }

@@ -18,7 +18,6 @@
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
 #include "link/TVtComm32.h"
-#include "shell/LinkSenderShim.h"
 #include "shell/BuildVersion.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
@@ -148,7 +147,7 @@ void TLoginForm::PrepareAbout() {
   // The reply to the serial-number request is stored by the receive thread
   // in the report header's instrument number; the form waits a moment for
   // it and shows whatever the header holds then.
-  const int sent = Comm ? Senders::ReadSerialNumber(*Comm, kSerialTimeByte) : LinkNotConnected;
+  const int sent = Comm ? Comm->ReadSerialNumber(kSerialTimeByte) : LinkNotConnected;
   if (sent != LinkDone) {
     MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
   } else {

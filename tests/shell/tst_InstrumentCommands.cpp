@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "link/LinkFixture.h"
+#include "link/TSAComm32.h"
 #include "shell/InstrumentCommands.h"
 #include "shell/TManualWarnForm.h"
 
@@ -80,11 +81,15 @@ class TestInstrumentCommands : public QObject {
     link_ = std::make_unique<LinkFixture>(0.01);
     QVERIFY(link_->Start());
     Comm = &link_->Link();
+    accessory_ = std::make_unique<TSAComm32>(Comm);
+    SAComm = accessory_.get();
     Measuring = 0;
     CurrentUserInfo = USER_PARAMS();
     for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
   }
   void cleanup() {
+    SAComm = nullptr;
+    accessory_.reset();
     Comm = nullptr;
     link_.reset();
     Measuring = 0;
@@ -545,6 +550,7 @@ class TestInstrumentCommands : public QObject {
 
  private:
   std::unique_ptr<LinkFixture> link_;
+  std::unique_ptr<TSAComm32> accessory_;
 };
 
 QTEST_MAIN(TestInstrumentCommands)
