@@ -191,6 +191,10 @@ void Simulator::SendLivePoint(int64_t nowNs) {
   if (traceTx_) std::printf("TXLIVE %u %lld\n", seq, static_cast<long long>(nowNs));
 }
 
+void Simulator::SendReadbacks() {
+  for (const Frame& f : ReadbackFrames(state_.instrument)) Write(std::vector<uint8_t>(f.begin(), f.end()));
+}
+
 int64_t Simulator::Service(int64_t nowNs) {
   while (!pending_.empty() && pending_.front().dueNs <= nowNs) {
     Write(pending_.front().bytes);
@@ -210,9 +214,19 @@ int64_t Simulator::Service(int64_t nowNs) {
   } else {
     nextStreamNs_ = 0;
   }
+  if (state_.readbackPeriodMs > 0) {
+    const int64_t period = std::max<int64_t>(kMinStreamTickNs, ProgramMsToNs(state_.readbackPeriodMs));
+    if (nextReadbackNs_ == 0 || nextReadbackNs_ <= nowNs) {
+      SendReadbacks();
+      nextReadbackNs_ = nowNs + period;
+    }
+  } else {
+    nextReadbackNs_ = 0;
+  }
   std::fflush(stdout);
   int64_t next = nowNs + 100000000;  // look again within 100 ms
   if (!pending_.empty()) next = std::min(next, pending_.front().dueNs);
+  if (nextReadbackNs_ > 0) next = std::min(next, nextReadbackNs_);
   if (state_.streamOn && nextStreamNs_ > 0)
     next = std::min(next, std::max(nextStreamNs_, nowNs + kMinStreamTickNs));
   return std::max<int64_t>(0, next - nowNs);
@@ -243,6 +257,16 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
     state_.raw[2] = static_cast<uint16_t>(c);
     return true;
   }
+  if (name == "readback-ms") {
+    char* end = nullptr;
+    const long ms = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || ms < 0 || ms > 3600000) {
+      if (error) *error = "bad readback-ms";
+      return false;
+    }
+    state_.readbackPeriodMs = static_cast<int>(ms);
+    return true;
+  }
   if (name == "trace-tx") {
     traceTx_ = value != "off" && value != "0";
     return true;
@@ -267,6 +291,10 @@ bool Simulator::OnControlLine(const std::string& rawLine) {
     return false;
   } else if (word == "clear") {
     rules_.Clear();
+  } else if (word == "state") {
+    std::printf("STATE %s\n", DescribeState(state_).c_str());
+  } else if (word == "readback") {
+    SendReadbacks();
   } else if (word == "stats") {
     std::printf("STATS rx=%ld bad=%ld replies=%ld\n", state_.framesReceived,
                 state_.badFramesReceived, state_.repliesSent);

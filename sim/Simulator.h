@@ -48,6 +48,7 @@ class Simulator {
   int64_t ProgramMsToNs(int64_t ms) const;
   int64_t StreamPeriodNs() const;
   void SendLivePoint(int64_t nowNs);
+  void SendReadbacks();
 
   int fd_;
   double timeScale_;
@@ -58,6 +59,7 @@ class Simulator {
   std::vector<uint8_t> input_;
   std::deque<Pending> pending_;
   int64_t nextStreamNs_ = 0;
+  int64_t nextReadbackNs_ = 0;
   int64_t lastServiceNs_ = 0;
 };
 

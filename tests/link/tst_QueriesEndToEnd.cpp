@@ -1,0 +1,293 @@
+// Every query over the pseudo-terminal to the simulator: the replies fill
+// the program-wide records with what the simulator reports, including what
+// earlier commands set there (heater, stirrer, furnace height, lamp
+// information, lamp currents, high voltage, gases); the read-back frames
+// on request and periodically; the state the commands leave in the
+// simulator.
+#include <QtTest>
+#include <functional>
+
+#include "LinkFixture.h"
+#include "core/Globals.h"
+#include "link/ReplyParser.h"
+#include "link/TSAComm32.h"
+
+namespace {
+
+using Action = std::function<int(TVtComm32&, TSAComm32&)>;
+using Reading = std::function<QString()>;
+
+struct QueryCase {
+  const char* tag;
+  QStringList simLines;  // control lines before the exchange
+  Action exchange;       // sends and waits; 0 when every reply came with status 0
+  Reading read;          // the records, as text
+  QString expected;
+};
+
+// Sends and waits for the reply; the first non-zero result ends it.
+int X(TVtComm32& c, int sendResult) { return sendResult != 0 ? sendResult : c.WaitReply(2); }
+
+QString N(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
+
+const std::vector<QueryCase>& Cases() {
+  static const std::vector<QueryCase> cases = {
+      {"38 link check", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckLink(2)); },
+       [] {
+         return QStringLiteral("%1 %2").arg(InstrumentStatus.InjectorSensorsPresent.load()).arg(
+             InstrumentStatus.AuxiliaryPowerOn.load());
+       },
+       "1 1"},
+      {"39 serial number 1705", {"model 1705"},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
+       [] { return ReportInfo.GetInstNum() + ' ' + QString::number((SerialBytes[1] << 8) | SerialBytes[2]); },
+       "36A1705-07-0009 1705"},
+      {"39 serial number 1700", {"model 1700"},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
+       [] { return ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
+      {"40 version", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadVersion(2)); },
+       [] { return QString::number(InstrumentStatus.ModelNo.load()) + ' ' + N(InstrumentStatus.FirmwareVersion.load(), 1); },
+       "10 2.3"},
+      {"35 analog voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadAnalogVoltages(2)); },
+       [] {
+         const INSTRUMENT_STATUS& s = InstrumentStatus;
+         return N(s.Analog5V.load()) + ' ' + N(s.Analog12V.load()) + ' ' + N(s.AnalogMinus12V.load());
+       },
+       "5.00 12.00 -12.00"},
+      {"36 digital voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadDigitalVoltages(2)); },
+       [] {
+         const INSTRUMENT_STATUS& s = InstrumentStatus;
+         return N(s.Digital5V.load()) + ' ' + N(s.Digital400V.load(), 0) + ' ' + N(s.Digital12V.load());
+       },
+       "5.00 400 12.00"},
+      {"37 DAC and ADC test", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.TestDacAdc(2)); },
+       [] { return QString::number(InstrumentStatus.DacAdcOk.load()); }, "1"},
+      {"41 temperature and humidity", {},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadTemperatureHumidity(2)); },
+       [] { return N(InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(InstrumentStatus.Humidity.load(), 0); },
+       "25.0 55"},
+      {"45 heater after heater on", {},
+       [](TVtComm32& c, TSAComm32&) {
+         const int r = X(c, c.HeaterOn());
+         return r ? r : X(c, c.ReadHeaterState(2));
+       },
+       [] { return QString::number(HeaterOn.load()); }, "1"},
+      {"45 heater after heater off", {},
+       [](TVtComm32& c, TSAComm32&) {
+         const int r = X(c, c.HeaterOff());
+         return r ? r : X(c, c.ReadHeaterState(2));
+       },
+       [] { return QString::number(HeaterOn.load()); }, "0"},
+      {"82 injector levels", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadInjectorLevels(2)); },
+       [] {
+         return QStringLiteral("%1 %2").arg(LevelFlags.InjectorWasteAbnormal.load()).arg(
+             LevelFlags.InjectorCarrierAbnormal.load());
+       },
+       "0 0"},
+      {"147 stirrer after stir on", {},
+       [](TVtComm32& c, TSAComm32&) {
+         const int r = X(c, c.StirOn());
+         return r ? r : X(c, c.ReadStirrerState(2));
+       },
+       [] { return QString::number(InstrumentReadings.StirrerOn.load()); }, "1"},
+      {"148 flow path", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckFlowPath(2)); },
+       [] { return QString::number(InstrumentReadings.FlowPathReplied.load()); }, "1"},
+      {"149 furnace height set and moved", {},
+       [](TVtComm32& c, TSAComm32&) {
+         int r = X(c, c.SetFurnaceHeight(12.34f));
+         if (!r) r = X(c, c.AdjustFurnaceHeight(2));
+         return r ? r : X(c, c.ReadFurnaceHeight(2));
+       },
+       [] { return N(InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
+      {"149 furnace height set only", {},
+       [](TVtComm32& c, TSAComm32&) {
+         int r = X(c, c.SetFurnaceHeight(5.0f));
+         return r ? r : X(c, c.ReadFurnaceHeight(2));
+       },
+       [] { return N(InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
+      {"150 bottle pressure", {"pressure 25"},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadBottlePressure(2)); },
+       [] { return N(InstrumentReadings.BottlePressure.load(), 0); }, "25"},
+      {"151 liquid levels", {"levels 0x09"},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadLiquidLevels(2)); },
+       [] {
+         const LEVEL_FLAGS& l = LevelFlags;
+         return QStringLiteral("%1%2%3 %4%5")
+             .arg(l.WaterAbnormal.load())
+             .arg(l.CarrierAbnormal.load())
+             .arg(l.ReducerAbnormal.load())
+             .arg(l.FirstWasteAbnormal.load())
+             .arg(l.SecondWasteAbnormal.load());
+       },
+       "100 01"},
+      {"34 lamp of channel B", {},
+       [](TVtComm32& c, TSAComm32&) {
+         for (int item : {0, 4, 5, 8, 9, 10, 12, 14})
+           if (const int r = X(c, c.ReadLampInfo(2, item))) return r;
+         return 0;
+       },
+       [] {
+         const LAMP_INFO& l = LampInfo[1];
+         return QStringLiteral("%1 %2 %3 %4/%5 %6 V %7 %8")
+             .arg(l.GetLampNo(), l.GetProductionDate())
+             .arg(ChannelParams.Element[1])
+             .arg(l.RecommendedMainCurrent.load())
+             .arg(l.RecommendedAuxCurrent.load())
+             .arg(l.RecommendedHighVoltage.load())
+             .arg(l.Life.load())
+             .arg(l.UsedTime.load());
+       },
+       "05-11-0041 2024-04-10 8 60/30 280 V 1500 121"},
+      {"8 then 34 written lamp information", {},
+       [](TVtComm32& c, TSAComm32&) {
+         int r = X(c, c.WriteLampInfo(3, 14, 777, 0, 0));
+         if (!r) r = X(c, c.WriteLampInfo(3, 5, 2025, 12, 31));
+         if (!r) r = X(c, c.WriteLampInfo(3, 0, 7, 8, 1234));
+         for (int item : {0, 5, 14})
+           if (!r) r = X(c, c.ReadLampInfo(3, item));
+         return r;
+       },
+       [] {
+         const LAMP_INFO& l = LampInfo[2];
+         return l.GetLampNo() + ' ' + l.GetProductionDate() + ' ' + QString::number(l.UsedTime.load());
+       },
+       "07-08-1234 2025-12-31 777"},
+      {"34 channel without lamp", {"lamp 1:0"},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadLampInfo(1, 4)); },
+       [] { return QString(); }, ""},
+      {"read-backs follow currents, voltage and gases", {},
+       [](TVtComm32& c, TSAComm32&) {
+         int r = X(c, c.SetLampCurrents(50, 25, 40, 20, 30, 15));
+         if (!r) r = X(c, c.SetFurnaceAndHighVoltage(100, 180, 300));
+         if (!r) r = X(c, c.SetGasFlows(500, 700));
+         return r;
+       },
+       [] {
+         QStringList v;
+         for (int i = 0; i < 6; ++i) v << QString::number(LampCurrentReadback[i].load());
+         return v.join(',') + QStringLiteral(" %1 %2 %3,%4")
+                                  .arg(HighVoltageReadback.load())
+                                  .arg(AtomizerTemperature.load())
+                                  .arg(GasFlowReadback[0].load())
+                                  .arg(GasFlowReadback[1].load());
+       },
+       "500,400,300,250,200,150 3000 180 500,700"},
+      {"read-backs with the lamps off", {},
+       [](TVtComm32& c, TSAComm32&) { return X(c, c.LampsOff()); },
+       [] {
+         QStringList v;
+         for (int i = 0; i < 6; ++i) v << QString::number(LampCurrentReadback[i].load());
+         return v.join(',');
+       },
+       "0,0,0,0,0,0"},
+      {"accessory pressure and module state", {},
+       [](TVtComm32& c, TSAComm32& sa) {
+         int r = X(c, sa.SendCommand(40, 33, {}, 0));
+         if (!r) r = X(c, sa.SendCommand(50, 41, {}, 0));
+         return r ? r : X(c, sa.CheckLink());
+       },
+       [] {
+         return N(AccessoryStatus.Pressure33.load(), 0) + ' ' +
+                QString::number(AccessoryStatus.Module[0].Flag0.load());
+       },
+       "0 0"},
+  };
+  return cases;
+}
+
+}  // namespace
+
+class TestQueriesEndToEnd : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    fixture_ = std::make_unique<LinkFixture>(0.1, QStringList{});
+    QVERIFY(fixture_->Start());
+    accessory_ = std::make_unique<TSAComm32>(&fixture_->Link());
+  }
+  void cleanupTestCase() {
+    accessory_.reset();
+    fixture_.reset();
+  }
+
+  void everyQuery_data() {
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < Cases().size(); ++i) QTest::newRow(Cases()[i].tag) << int(i);
+  }
+  void everyQuery() {
+    QFETCH(int, index);
+    const QueryCase& q = Cases()[size_t(index)];
+    for (const QString& line : q.simLines) QVERIFY2(fixture_->Sim().Control(line), qPrintable(line));
+    const int result = q.exchange(fixture_->Link(), *accessory_);
+    if (QString(q.tag) == QLatin1String("34 channel without lamp")) {
+      QCOMPARE(result, 18);
+      QVERIFY(fixture_->Sim().Control(QStringLiteral("lamp 1:3")));
+      return;
+    }
+    QCOMPARE(result, 0);
+    if (QString(q.tag).startsWith(QLatin1String("read-backs"))) {
+      QVERIFY(fixture_->Sim().Control(QStringLiteral("readback")));
+      QTRY_COMPARE(q.read(), q.expected);
+      return;
+    }
+    QCOMPARE(q.read(), q.expected);
+  }
+
+  // Periodic read-backs: they keep coming while the option is set.
+  void periodicReadbacks() {
+    TVtComm32& c = fixture_->Link();
+    QCOMPARE(X(c, c.LampsOn()), 0);
+    QCOMPARE(X(c, c.SetLampCurrents(61, 31, 62, 32, 63, 33)), 0);
+    QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 200")));
+    QTRY_COMPARE(LampCurrentReadback[2].load(), uint16_t(630));
+    QCOMPARE(X(c, c.SetFurnaceAndHighVoltage(100, 180, 250)), 0);
+    QTRY_COMPARE(HighVoltageReadback.load(), uint16_t(2500));
+    QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 0")));
+  }
+
+  // What the commands leave in the simulator: valves, auto-sampler position,
+  // furnace, accessory valves, pump and gradient program.
+  void commandsKeepTheirState() {
+    TVtComm32& c = fixture_->Link();
+    TSAComm32& sa = *accessory_;
+    QCOMPARE(X(c, c.SwitchValve(3, 1)), 0);
+    QCOMPARE(X(c, c.SwitchValve(11, 1)), 0);
+    QCOMPARE(X(c, c.SetVialPosition(0, 4, 0, 0)), 0);
+    QCOMPARE(X(c, c.MoveNeedle(1, 12, 0, 1, 5)), 0);
+    QCOMPARE(X(c, c.IgniteOn()), 0);
+    QCOMPARE(X(c, c.SetVolumes(1, 0.5, 1.25, 2.0)), 0);
+    QCOMPARE(X(c, c.TakeSample(6)), 0);
+    QCOMPARE(X(c, sa.SetValve(2, 1)), 0);
+    QCOMPARE(X(c, sa.SetFlowRate(1.0f, 1.0f, 0.0f)), 0);
+    QCOMPARE(X(c, sa.SendPumpCommand30(0, 0)), 0);
+    QCOMPARE(X(c, sa.BeginGradient(2, 0)), 0);
+    QCOMPARE(sa.WriteGradientRow(0, 60, 50, 50, 0, 0, 1.0f, 0, 0), 0);
+    QCOMPARE(sa.WriteGradientRow(1, 120, 20, 80, 0, 0, 1.0f, 0, 0), 0);
+    QCOMPARE(X(c, sa.EndGradient(2)), 0);
+    fixture_->Sim().ClearLines();
+    QVERIFY(fixture_->Sim().Control(QStringLiteral("state")));
+    QString state;
+    for (const QString& line : fixture_->Sim().Lines())
+      if (line.startsWith(QLatin1String("STATE "))) state = line;
+    for (const char* part : {" ignite=1 ", " valves=0,0,1,0,0,0,0,0,0,0,1 ", " vial=5 ", " needle=1,12 ",
+                             " volumes=500,1250,2000 ", " step=117 ", " sa.valves=0,0,1,",
+                             " sa.flow=1000,10000,0 ", " sa.pump=1 ", " sa.gradient=2/2 ",
+                             " sa.gradientdone=1"})
+      QVERIFY2(state.contains(QLatin1String(part)), qPrintable(state + " lacks" + part));
+    // The two-pump run shows in module 50's state until the pump stops.
+    QCOMPARE(X(c, sa.StartTwoPumpRun()), 0);
+    QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
+    QCOMPARE(AccessoryStatus.Module[0].Flag0.load(), uint8_t(1));
+    QCOMPARE(X(c, sa.StopPump()), 0);
+    QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
+    QCOMPARE(AccessoryStatus.Module[0].Flag0.load(), uint8_t(0));
+  }
+
+ private:
+  std::unique_ptr<LinkFixture> fixture_;
+  std::unique_ptr<TSAComm32> accessory_;
+};
+
+QTEST_GUILESS_MAIN(TestQueriesEndToEnd)
+#include "tst_QueriesEndToEnd.moc"
