@@ -11,6 +11,7 @@ GlobalsLinkHooks MakeLinkHooks() {
   GlobalsLinkHooks hooks;
   hooks.CreateLink = [] {
     Comm = new TVtComm32();
+    Comm->ContactTime = 5000;  // ms the contact handshake tries
     Comm->SetPortA(SystemParams.Port);
     // Point collection asks the link whether the instrument is online.
     SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
