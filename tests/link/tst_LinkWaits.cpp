@@ -168,13 +168,13 @@ class TestLinkWaits : public QObject {
     QVERIFY(fixture_->Sim().Control("delay 5:500"));
     TVtComm32& link = fixture_->Link();
     std::atomic<int> workerResult{99};
-    std::atomic<qint64> workerEnd{0};
+    std::atomic<qint64> workerStart{0};
     QElapsedTimer clock;
     clock.start();
     std::thread worker([&] {
+      workerStart = clock.nsecsElapsed();
       const int r = link.SendCommand(5, {7, 9}, 2);
       workerResult = r == 0 ? link.WaitReply(5) : 100 + r;
-      workerEnd = clock.nsecsElapsed();
     });
     QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
     QCOMPARE(link.SendCommand(6, {1}, 1), 0);
@@ -182,7 +182,12 @@ class TestLinkWaits : public QObject {
     QCOMPARE(link.WaitReply(5), 0);
     worker.join();
     QCOMPARE(workerResult.load(), 0);
-    QVERIFY(workerEnd.load() > 0 && workerEnd.load() <= guiSent);
+    // The reply to 5 comes 500 ms after its frame: had the GUI thread's send
+    // not waited for the worker's exchange it would have gone out sooner.
+    // (Measured from before the worker's send, so a worker descheduled after
+    // its wait cannot make the check fail.)
+    const qint64 gapMs = (guiSent - workerStart.load()) / 1000000;
+    QVERIFY2(gapMs >= fixture_->Real(500) * 9 / 10, qPrintable(QString::number(gapMs)));
   }
 
   void stopAllEndsAnotherThreadsWait() {
