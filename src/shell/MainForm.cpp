@@ -32,6 +32,7 @@
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
+#include "link/InstrumentConnect.h"
 #include "shell/CloseSequence.h"
 #include "core/Calibration.h"
 #include "shell/MainConnectHost.h"
@@ -80,6 +81,7 @@ class TMainCloseHost : public ICloseHost {
   void StopKeepAlive() override {
     if (window_.StartupConnection) window_.StartupConnection->StopKeepAlive();
   }
+  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
 
  private:
   TMainForm& window_;
@@ -188,6 +190,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
+  // The instrument, service and exit commands of the tool bar and menus
+  // (before the page commands, which read the ignite item's state).
+  new MainWindowCommands(*this);
   PageCommands = new TPageCommands(PageCommandControls::FromWindow(this, PageList, MainPanel), this);
 
   Guage = new TMyGuage(this);
@@ -252,8 +257,6 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 
-  // The instrument, service and exit commands of the tool bar and menus.
-  new MainWindowCommands(*this);
 }
 
 TMainForm::~TMainForm() {

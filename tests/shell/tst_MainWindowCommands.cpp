@@ -110,10 +110,16 @@ class TestMainWindowCommands : public QObject {
     QVERIFY(!window.isVisible());
     QVERIFY(attempts > 0);
     QCOMPARE(presenter.Messages().size(), 2);
-    // One stop and one cleaning of twelve commands, no more.
-    QTRY_COMPARE(link.Sim().Received().size(), 13);
+    // One stop and one cleaning of twelve commands with its three needle
+    // resets, no more.
+    auto counts = [&link] {
+      int needle = 0, other = 0;
+      for (const QString& f : link.Sim().Received()) (f.mid(6, 2) == QLatin1String("53") ? needle : other)++;
+      return std::make_pair(needle, other);
+    };
+    QTRY_COMPARE(counts(), std::make_pair(3, 13));
     QTest::qWait(100);
-    QCOMPARE(link.Sim().Received().size(), 13);
+    QCOMPARE(counts(), std::make_pair(3, 13));
     QCOMPARE(presenter.Messages().size(), 2);
     Comm = nullptr;
     ExitRequested = false;
