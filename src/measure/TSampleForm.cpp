@@ -1,5 +1,7 @@
 #include "measure/TSampleForm.h"
 
+#include "measure/PageLayout.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -33,24 +35,12 @@ int Extent(int32_t stored, int screenExtent) {
   if (stored == INT32_MAX || stored < 100) return screenExtent / 4;
   return stored;
 }
-// A stored position, or `fallback` when none was stored (or it lies far
-// outside any screen).
-int Position(int32_t stored, int fallback) {
-  if (stored == INT32_MAX || stored < -100000 || stored > 100000) return fallback;
-  return stored;
-}
+using PageLayout::Position;
 }  // namespace
 
 TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SampleForm"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  scrollBox_ = new QScrollArea(this);
-  scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
-  scrollBox_->setWidgetResizable(false);
-  content_ = new QWidget();
-  scrollBox_->setWidget(content_);
-  layout->addWidget(scrollBox_);
+  content_ = PageLayout::AddScrollBox(this, &scrollBox_);
 
   for (int channel = 0; channel < 3; ++channel) {
     plotFrames_[channel] = new TPlotFrameForm(channel, content_);

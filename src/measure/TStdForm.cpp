@@ -1,5 +1,7 @@
 #include "measure/TStdForm.h"
 
+#include "measure/PageLayout.h"
+
 #include <QComboBox>
 #include <algorithm>
 #include <climits>
@@ -21,24 +23,12 @@ TStdForm* StdForm = nullptr;
 namespace {
 constexpr int kFrameWidth = 480;
 constexpr int kFrameHeight = 300;
-// A stored position, or `fallback` when none was stored (or it lies far
-// outside any screen).
-int Position(int32_t stored, int fallback) {
-  if (stored == INT32_MAX || stored < -100000 || stored > 100000) return fallback;
-  return stored;
-}
+using PageLayout::Position;
 }  // namespace
 
 TStdForm::TStdForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("StdForm"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  scrollBox_ = new QScrollArea(this);
-  scrollBox_->setObjectName(QStringLiteral("ScrollBox"));
-  scrollBox_->setWidgetResizable(false);
-  content_ = new QWidget();
-  scrollBox_->setWidget(content_);
-  layout->addWidget(scrollBox_);
+  content_ = PageLayout::AddScrollBox(this, &scrollBox_);
 
   for (int channel = 0; channel < 3; ++channel) {
     auto* frame = new TStdFrameForm(channel, content_);
