@@ -340,10 +340,8 @@ void TStartupConnection::FirstTick() {
 
 void TStartupConnection::TestTimerTimer() {
   AssertGuiThread();
-  if (w_.FirstTick) {
-    FirstTick();
-    return;
-  }
+  // The first tick connects, then refreshes like every other tick.
+  if (w_.FirstTick) FirstTick();
   // The keep-alive thread may not ask the sample page itself.
   KeepAliveLiveShown = (SampleForm && SampleForm->ShowLive()) ? 1 : 0;
   if (LinkConnected()) {

@@ -230,6 +230,8 @@ class tst_StartupConnection : public QObject {
     QVERIFY(!s.W().FirstTick);
     QVERIFY(s.W().TestTimer->isActive());
     QCOMPARE(keepAlives, 1);
+    // The same tick goes on to refresh the status rows of the connected instrument.
+    QVERIFY(!s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
   }
 
   void wizardSkipsTheConnectionButStartsKeepAlive() {
