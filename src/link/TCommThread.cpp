@@ -63,6 +63,9 @@ void TCommThread::Execute() {
       continue;
     }
     if (!link_.WaitForInput(kPollMs)) continue;
+    // The link may have been disconnected while the poll was waiting: the
+    // bytes stay in the port until it is connected again.
+    if (!link_.Connected) continue;
     const int n = link_.ReadBuffer(buffer, kReadChunk);
     if (n <= 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
