@@ -77,6 +77,9 @@ class TestReceiveThread : public QObject {
     QByteArray bad = kReply;
     bad[11] = char(bad[11] ^ 1);
     QVERIFY(pty_.Write(QByteArray::fromHex("1020304050") + bad));
+    // Wait until the thread has judged the damaged frame, then look at what
+    // it left behind.
+    QTRY_COMPARE_WITH_TIMEOUT(thread_->ChecksumErrors(), uint64_t(1), 10000);
     QTest::qWait(50);
     QVERIFY(Frames().isEmpty());
     QCOMPARE(LastReceiveTick.load(), int64_t(0));
