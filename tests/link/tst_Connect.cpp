@@ -1,6 +1,7 @@
 // Connecting to the simulator: contact, the flow-path and gas probes, the
 // channels that carry a lamp, the offline state after a failed connect, and
 // the needle, liquid-level, bottle-pressure and reference-light routines.
+#include <QScopeGuard>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -315,6 +316,11 @@ class TestConnect : public QObject {
     QFETCH(int, lastSteps);
     QFETCH(int, lastTime);
     QVERIFY(ConnectInstrument(true));
+    // Hundreds of moves are counted frame by frame: a reply wait that runs
+    // out on a loaded machine would re-send one and add a frame.  The
+    // simulator answers at once, so longer waits only guard against that.
+    Clock::SetTimeScale(0.2);
+    const auto restoreScale = qScopeGuard([] { Clock::SetTimeScale(kScale); });
     const int raw = int(reading * 10);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("raw=1000,%1,1000").arg(raw)));
     QTRY_COMPARE(LivePoint.Get(1), reading);
