@@ -94,7 +94,7 @@ class TestCloseSequence : public QObject {
   }
 
   void wholeCleaningInOrder() {
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     Comm = &link.Link();
     ScriptedPresenter presenter;
@@ -128,7 +128,7 @@ class TestCloseSequence : public QObject {
   }
 
   void failingStepsAreLoggedAndTheSequenceGoesOn() {
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     QVERIFY(link.Sim().Control(QStringLiteral("silent 120")));
     QVERIFY(link.Sim().Control(QStringLiteral("status 127:18")));
@@ -150,7 +150,7 @@ class TestCloseSequence : public QObject {
   }
 
   void lostLinkLogsEveryLaterStep() {
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     QVERIFY(link.Sim().Control(QStringLiteral("silent *")));
     Comm = &link.Link();
@@ -186,7 +186,7 @@ class TestCloseSequence : public QObject {
   }
 
   void noWashSendsOnlyTheStop() {
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     Comm = &link.Link();
     ScriptedPresenter presenter;
@@ -201,7 +201,7 @@ class TestCloseSequence : public QObject {
   }
 
   void offlineWashSendsNothing() {
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     link.Link().Connected = false;
     Comm = &link.Link();
@@ -255,7 +255,7 @@ class TestCloseSequence : public QObject {
   }
 
   void secondCloseDuringCleaningIsIgnored() {
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     Comm = &link.Link();
     ScriptedPresenter presenter;

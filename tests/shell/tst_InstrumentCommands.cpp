@@ -78,7 +78,7 @@ class TestInstrumentCommands : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    link_ = std::make_unique<LinkFixture>(0.01);
+    link_ = std::make_unique<LinkFixture>(0.04);
     QVERIFY(link_->Start());
     Comm = &link_->Link();
     accessory_ = std::make_unique<TSAComm32>(Comm);
