@@ -86,7 +86,7 @@ class TestMainWindowCommands : public QObject {
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
     window.show();
-    LinkFixture link(0.01);
+    LinkFixture link(0.04);
     QVERIFY(link.Start());
     Comm = &link.Link();
     InstrumentGeneration = 1;
