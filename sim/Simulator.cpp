@@ -231,7 +231,10 @@ void Simulator::SendLivePoint(int64_t nowNs) {
   f[9] = static_cast<uint8_t>(seq >> 8);
   f[10] = static_cast<uint8_t>(seq & 0xFF);
   Seal(f);
-  Write(std::vector<uint8_t>(f.begin(), f.end()));
+  // The instrument does not wait for a reader: on a full line the point is
+  // lost, and the stream (and a peak in it) keeps its pace.
+  pollfd pfd{fd_, POLLOUT, 0};
+  if (::poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) Write(std::vector<uint8_t>(f.begin(), f.end()));
   if (traceTx_) std::printf("TXLIVE %u %lld\n", seq, static_cast<long long>(nowNs));
 }
 
@@ -258,8 +261,12 @@ int64_t Simulator::Service(int64_t nowNs) {
       nextStreamNs_ += period;
       ++sent;
     }
-    // Fell far behind (the line was blocked): start afresh.
-    if (nextStreamNs_ <= nowNs) nextStreamNs_ = nowNs + period;
+    // Fell far behind (the machine was busy): start afresh; the points left
+    // out still count for the time of a peak.
+    if (nextStreamNs_ <= nowNs) {
+      pointIndex_ += (nowNs - nextStreamNs_) / period + 1;
+      nextStreamNs_ = nowNs + period;
+    }
   } else {
     nextStreamNs_ = 0;
   }
