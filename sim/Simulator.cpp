@@ -262,9 +262,11 @@ int64_t Simulator::Service(int64_t nowNs) {
       ++sent;
     }
     // Fell far behind (the machine was busy): start afresh; the points left
-    // out still count for the time of a peak.
+    // out still count for the time of a peak and in the sequence number.
     if (nextStreamNs_ <= nowNs) {
-      pointIndex_ += (nowNs - nextStreamNs_) / period + 1;
+      const int64_t skipped = (nowNs - nextStreamNs_) / period + 1;
+      pointIndex_ += skipped;
+      state_.streamSeq = static_cast<uint16_t>(state_.streamSeq + skipped);
       nextStreamNs_ = nowNs + period;
     }
   } else {

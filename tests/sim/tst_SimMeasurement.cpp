@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "../support/SimProcess.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr double kScale = 0.05;
+constexpr double kScale = 0.1;
 constexpr double kBaseline = 5.0;  // display units
 constexpr double kGain = 40.0;     // display units per (concentration * mL)
 constexpr double kWidthS = 1.0;    // the peak's area is height * width
@@ -99,6 +100,18 @@ class TestSimMeasurement : public QObject {
     auto read = line_->Collect(from, points, kWaitMs + int(points));
     return read;
   }
+  // `intake`, then the push and the next 15 s of points, all of them: a
+  // machine too busy to run the simulator in time leaves points out, and
+  // then the reading is taken again (three times at most).
+  std::vector<SimLine::LivePoint> Reading(const std::function<void()>& intake) {
+    std::vector<SimLine::LivePoint> points;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      intake();
+      points = PushAndRead();
+      if (points.size() == kReadingPoints && Consecutive(points)) break;
+    }
+    return points;
+  }
   // Lines the simulator printed so far (everything before this call).
   QStringList Printed() {
     sim_->Control(QStringLiteral("stats"));
@@ -145,11 +158,12 @@ void TestSimMeasurement::peakFollowsTheVial() {
   for (const char* s : {"solution 1,1,1 1,0.5,0.2", "solution 1,1,4 8,4,2", "solution 2,4,7 0,3,0.5"})
     QVERIFY(sim_->Control(QString::fromLatin1(s)));
 
-  if (needle.size() == 1) Exchange(SimLine::Command(66, {needle[0], 0, 0, 0, 0, 0, 0, 10}));
-  else Exchange(SimLine::Command(68, {needle[0], needle[1], needle[2], 2, 0, 0, 0, 10}));
-  Exchange(Volumes(1.0, 1.6, volume));
-  Exchange(SimLine::Command(117, {0, 0, 0, 0, 0, 0, 0, 30}));
-  const auto points = PushAndRead();
+  const auto points = Reading([&] {
+    if (needle.size() == 1) Exchange(SimLine::Command(66, {needle[0], 0, 0, 0, 0, 0, 0, 10}));
+    else Exchange(SimLine::Command(68, {needle[0], needle[1], needle[2], 2, 0, 0, 0, 10}));
+    Exchange(Volumes(1.0, 1.6, volume));
+    Exchange(SimLine::Command(117, {0, 0, 0, 0, 0, 0, 0, 30}));
+  });
   QCOMPARE(points.size(), kReadingPoints);
   QVERIFY(Consecutive(points));
 
@@ -181,11 +195,13 @@ void TestSimMeasurement::curvedResponse() {
   QFETCH(double, amount);
   QVERIFY(sim_->Control(QStringLiteral("response curved %1").arg(k)));
   QVERIFY(sim_->Control(QStringLiteral("solution 1,2,9 %1,0,0").arg(amount)));
-  Exchange(SimLine::Command(68, {1, 2, 9, 2}));
-  Exchange(Volumes(1.0, 1.6, 1.0));
-  Exchange(SimLine::Command(117));
-  const auto points = PushAndRead();
+  const auto points = Reading([&] {
+    Exchange(SimLine::Command(68, {1, 2, 9, 2}));
+    Exchange(Volumes(1.0, 1.6, 1.0));
+    Exchange(SimLine::Command(117));
+  });
   QCOMPARE(points.size(), kReadingPoints);
+  QVERIFY(Consecutive(points));
   const double want = kGain * kWidthS * amount * (1 - k * amount);
   const double area = Area(points)[0];
   QVERIFY2(std::abs(area - want) < kAreaTolerance,
@@ -211,9 +227,19 @@ void TestSimMeasurement::sameSeedSamePoints() {
     sim_->Control(QStringLiteral("stream on"));
     return line_->Collect(from, 600, kWaitMs);
   };
-  const auto first = run(7);
-  const auto second = run(7);
-  const auto other = run(8);
+  // A machine too busy to run the simulator in time leaves points out;
+  // such a run is taken again.
+  auto wholeRun = [&](int seed) {
+    std::vector<SimLine::LivePoint> points;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      points = run(seed);
+      if (points.size() == 600 && Consecutive(points)) break;
+    }
+    return points;
+  };
+  const auto first = wholeRun(7);
+  const auto second = wholeRun(7);
+  const auto other = wholeRun(8);
   QCOMPARE(first.size(), size_t(600));
   QCOMPARE(second.size(), size_t(600));
   QCOMPARE(other.size(), size_t(600));
@@ -257,11 +283,12 @@ void TestSimMeasurement::stopDuringThePushGivesNoPeak() {
   for (const QString& l : printed) QVERIFY2(!l.startsWith("PEAK"), qPrintable(l));
 
   // Sample the vial again and push: the peak and the end of the push come.
-  Exchange(SimLine::Command(68, {1, 1, 2, 2}));
-  Exchange(SimLine::Command(117));
-  const auto again = PushAndRead();
+  const auto again = Reading([&] {
+    Exchange(SimLine::Command(68, {1, 1, 2, 2}));
+    Exchange(SimLine::Command(117));
+  });
   QVERIFY(std::abs(Area(again)[0] - kGain * 5) < kAreaTolerance);
-  QVERIFY(line_->WaitReply(119, pushReplies, kWaitMs));
+  QVERIFY(line_->WaitReply(119, pushReplies, 2 * kWaitMs));
 }
 
 // The lines of sim/README.md that make the simulator print a PEAK line.

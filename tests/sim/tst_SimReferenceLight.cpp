@@ -117,8 +117,10 @@ void TestSimReferenceLight::drift() {
   // Every point after the reply shows the reference light.
   const auto live = line_->Collect(reply.liveBefore, 501, kWaitMs);
   QCOMPARE(live.size(), size_t(501));
+  // Points a busy machine left out still count (their sequence numbers).
+  const int points = uint16_t(live[500].seq - live[0].seq);
   const double rise = live[500].Shown(0) - live[0].Shown(0);
-  QVERIFY2(qAbs(rise - 30.0 * 500 * 0.02 / 60) < 0.2, qPrintable(QString::number(rise)));
+  QVERIFY2(qAbs(rise - 30.0 * points * 0.02 / 60) < 0.2, qPrintable(QString::number(rise)));
   QVERIFY(sim_->Control(QStringLiteral("ref-drift 0")));
 }
 

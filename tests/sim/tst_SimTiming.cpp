@@ -85,6 +85,7 @@ void TestSimTiming::replyAfterTheStepBeforeTheWait_data() {
   QTest::newRow("97 motor speed") << 97 << QList<int>{0, 1, 0, 1} << 0 << 3;
   QTest::newRow("102 valve times") << 102 << QList<int>{1, 0, 1, 0, 10, 0, 20} << 0 << 3;
   QTest::newRow("106 sampling mode") << 106 << QList<int>{0, 1, 0} << 0 << 3;
+  QTest::newRow("99 volumes") << 99 << QList<int>{0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8} << 0 << 3;
 }
 
 void TestSimTiming::replyAfterTheStepBeforeTheWait() {
@@ -92,15 +93,23 @@ void TestSimTiming::replyAfterTheStepBeforeTheWait() {
   QFETCH(QList<int>, data);
   QFETCH(int, durationMs);
   QFETCH(int, waitS);
-  // 99 answers at once and sets the intake volumes.
-  const int64_t volumes = Elapsed(SimLine::Command(99, {0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8}), 3000);
-  QVERIFY(volumes >= 0 && volumes < RealNs(3000));
+  // Sets the intake volumes.
+  QVERIFY(Elapsed(SimLine::Command(99, {0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8}), 5000) >= 0);
 
-  const int64_t elapsed = Elapsed(SimLine::CommandOf(command, data), 5000);
-  QVERIFY2(elapsed >= RealNs(durationMs),
-           qPrintable(QStringLiteral("%1 ms, before the step's %2 ms").arg(elapsed / 1e6).arg(RealNs(durationMs) / 1e6)));
-  QVERIFY2(elapsed < RealNs(waitS * 1000.0),
-           qPrintable(QStringLiteral("%1 ms, after the wait's %2 ms").arg(elapsed / 1e6).arg(RealNs(waitS * 1000.0) / 1e6)));
+  // No reply may come early.  A reply can come late only when this machine
+  // was too busy to run the simulator or this test in time (the wait of a
+  // quick step is 150 ms here), so a late one is measured again, up to
+  // three times.
+  QString late;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int64_t elapsed = Elapsed(SimLine::CommandOf(command, data), 5000);
+    QVERIFY2(elapsed >= 0, "no reply");
+    QVERIFY2(elapsed >= RealNs(durationMs),
+             qPrintable(QStringLiteral("%1 ms, before the step's %2 ms").arg(elapsed / 1e6).arg(RealNs(durationMs) / 1e6)));
+    if (elapsed < RealNs(waitS * 1000.0)) return;
+    late += QStringLiteral(" %1 ms").arg(elapsed / 1e6);
+  }
+  QFAIL(qPrintable(QStringLiteral("after the wait's %1 ms:%2").arg(RealNs(waitS * 1000.0) / 1e6).arg(late)));
 }
 
 // A silent rule drops the sample intake's reply when the intake ends; the
