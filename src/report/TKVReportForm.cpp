@@ -106,6 +106,8 @@ TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
   connect(ExportDataBtn, &QPushButton::clicked, this, [this] { ExportDataBtnClick(); });
   connect(UploadResultBtn, &QPushButton::clicked, this, [this] { UploadResultBtnClick(); });
 
+  // The page scrolls rather than cutting off the grid or the buttons.
+  content->setMinimumSize(kButtonLeft + 110, 17 + 344 + 60);
   ScrollBox1->setWidget(content);
   resize(ScreenSize());
   PaintBackground();
