@@ -1,5 +1,7 @@
 #include "core/RecordIO.h"
 
+#include "platform/SerialPortNames.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -328,7 +330,10 @@ void WriteSystemSettings(ByteWriter& w, const SYSTEM_PARAMS& r) {
   for (int32_t c : r.PlotBackColor) w.I32(c);
   w.U8(r.ShowHorzGrid);
   w.U8(r.ShowVertGrid);
-  w.Text(r.Port, SystemSettingsPortWidth);
+  // The reader finds this field by its "COM" prefix: never write a name it
+  // would refuse.
+  const QString port = SerialPortNames::Normalize(r.Port);
+  w.Text(port.isEmpty() ? QStringLiteral("COM1") : port, SystemSettingsPortWidth);
   w.Text(r.LastUser, SystemSettingsUserWidth);
   w.U8(r.ExportStd);
   for (uint8_t e : r.ExportItem) w.U8(e);
@@ -351,8 +356,9 @@ bool ReadSystemSettings(ByteReader& in, SYSTEM_PARAMS& r) {
   if (!in.Ok()) return false;
   const int portPos = in.Pos();
   const QString port = in.Text(SystemSettingsPortWidth);
-  if (in.Ok() && port.startsWith(QLatin1String("COM"))) {
-    t.Port = port;
+  if (in.Ok() && port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
+    t.Port = SerialPortNames::Normalize(port);
+    if (t.Port.isEmpty()) t.Port = QStringLiteral("COM1");
     t.LastUser = in.Text(SystemSettingsUserWidth);
   } else {
     if (!in.Ok()) return false;
