@@ -3,9 +3,7 @@
 // coefficients depend on it.
 #include "mathlib/OrthoFit.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace tamvek {
 namespace {
@@ -15,15 +13,6 @@ namespace {
 constexpr double kNegligibleNorm = 1e-18;
 
 bool Negligible(double d2, double scale2) { return d2 <= kNegligibleNorm * scale2; }
-
-// Number of distinct values among v[0..n-1], counted up to `enough`.
-int DistinctValues(std::vector<double> v, int enough) {
-  std::sort(v.begin(), v.end());
-  int distinct = 0;
-  for (size_t i = 0; i < v.size() && distinct < enough; ++i)
-    if (i == 0 || v[i] != v[i - 1]) ++distinct;
-  return distinct;
-}
 
 bool Finite3(double a, double b, double c) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
@@ -60,14 +49,18 @@ FitStatus OrthoFitImpl(const double* x, const double* y, int n, double shift, in
   if (m <= 1) return FitStatus::Ok;
 
   {
-    std::vector<double> u(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) u[static_cast<size_t>(i)] = U(i);
-    if (DistinctValues(std::move(u), m) < m) {
-      // All equal keeps its own outcome; otherwise too few for the terms.
-      bool allEqual = true;
-      for (int i = 1; i < n && allEqual; ++i) allEqual = U(i) == U(0);
-      return allEqual ? FitStatus::DegenerateFirst : FitStatus::TooFewAbscissae;
+    // Distinct abscissae, counted until there are enough for the terms.
+    double seen[kMaxTerms];
+    int distinct = 0;
+    for (int i = 0; i < n && distinct < m; ++i) {
+      const double u = U(i);
+      bool known = false;
+      for (int k = 0; k < distinct && !known; ++k) known = seen[k] == u;
+      if (!known) seen[distinct++] = u;
     }
+    // All equal keeps its own outcome; otherwise too few for the terms.
+    if (distinct == 1) return FitStatus::DegenerateFirst;
+    if (distinct < m) return FitStatus::TooFewAbscissae;
   }
 
   // Degree 1: T = u - xbar.
