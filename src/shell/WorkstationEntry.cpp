@@ -14,6 +14,8 @@
 #include "core/Presenter.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
+#include "widgets/EscWatcher.h"
+#include "widgets/WidgetPresenter.h"
 
 namespace {
 
@@ -57,6 +59,8 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
   // The application object (a tool or test that has one already keeps it).
   std::unique_ptr<QApplication> ownApplication;
   if (!QCoreApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
+  InstallWidgetPresenter();
+  InstallAbortKeyFilter();
   // Standard actions (new, open, save, print) take the desktop's icon theme;
   // without a desktop the freedesktop theme the setup installs, and without
   // that our own pictures.

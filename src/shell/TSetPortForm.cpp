@@ -1,4 +1,4 @@
-#include "link/TSetPortForm.h"
+#include "shell/TSetPortForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,9 +18,9 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "link/ConnectHost.h"
-#include "link/TConnectForm.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "shell/TConnectForm.h"
 
 namespace {
 
