@@ -190,9 +190,7 @@ class LiveRingTest : public QObject {
                           Measuring = 0;
                         },
                         {}});
-    QWidget window;
-    window.show();
-    QTest::keyClick(&window, Qt::Key_Escape);
+    LatchAbortKey();  // as the Esc watcher latches a press
     TDoubleChannelDataList capture;
     bool ok = false;
     {

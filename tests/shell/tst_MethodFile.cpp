@@ -446,7 +446,7 @@ class TestMethodFile : public QObject {
     MethodFile file;
     QVERIFY(file.WriteMethodFile(head));
     const QByteArray first = ReadAll(dir_.filePath("port.met"));
-    QCOMPARE(first.mid(302, 10), Text("COM3", 10));
+    QCOMPARE(first.mid(kBody + 302, 10), Text("COM3", 10));
 
     Install(OtherMethod());
     QVERIFY(file.LoadMethodFile(dir_.filePath("port.met")));
