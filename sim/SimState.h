@@ -64,9 +64,11 @@ struct SimState {
   bool streamOn = true;
   int streamPeriodMs = 20;          // program milliseconds between points
   uint16_t streamSeq = 0;           // carried in bytes 9-10 of live frames
-  uint16_t raw[3] = {1000, 1000, 1000};  // baseline reading per channel A, B, C
+  // Baseline reading per channel A, B, C: the workstation's default
+  // filtering (raw * 0.1 / 3 - 100) shows it as 1.0.
+  uint16_t raw[3] = {3030, 3030, 3030};
   // Read-back frames (kinds 16, 32, 48) every this many program ms; 0 = off.
-  int readbackPeriodMs = 0;
+  int readbackPeriodMs = 1000;
 
   // Link check (command 38) answer.
   bool injectorSensorsPresent = true;

@@ -30,7 +30,9 @@ void LatchAbortKey();
 // or a pop-up (menu, combo box list) is open belongs to it and is not latched.
 bool CheckAbortKey(int key);
 
-// Forgets a latched press (a loop about to start may call it).
+// Forgets a latched press.  Every loop that checks the key calls it when it
+// starts, so an Esc pressed before (a press stays latched for the latch
+// time) does not abort it.
 void ClearAbortKey();
 
 // How long a press stays latched, in real milliseconds (default

@@ -36,7 +36,7 @@ const SAMPLE_PARAMS* ReferenceStandard() {
   return StdList->GetItems(0);
 }
 
-void RefreshFrame(IStdPage& page, int ch, int terms) {
+void RefreshFrame(IStdPage& page, int ch, int terms, bool fitted) {
   page.SetEquationIndex(ch, CurveType[ch]);
   const int count = StdList->Count();
   // With no standard there is nothing to scale the axes to; they keep their range.
@@ -52,7 +52,12 @@ void RefreshFrame(IStdPage& page, int ch, int terms) {
     page.AddStandardPoint(ch, i, s->IF[ch], s->Conc[ch]);
   }
 
-  // The curve over the signal axis.
+  // The curve over the signal axis; a fit without a unique solution draws none.
+  if (!fitted) {
+    page.SetCorrelationText(ch, FormatFloat(CorrelationFormat, CurveCorrelation[ch]));
+    page.SetEquationText(ch, QString());
+    return;
+  }
   const double lo = page.LeftAxisMinimum(ch);
   const double hi = page.LeftAxisMaximum(ch);
   if (terms == 2) {
@@ -107,8 +112,11 @@ void FitCalibration() {
     if (n > 0) Fit0(terms, 0, n, signal.data(), conc.data(), coef, r, residuals.data());
     for (int k = 0; k < 4; ++k) CurveCoef[ch][k] = coef[k];
     CurveCorrelation[ch] = r;
+    // Degenerate data (fewer distinct signals than terms, e.g. a quadratic
+    // over two standards) leave every coefficient 0.
+    const bool fitted = std::any_of(coef, coef + std::min(terms, 4), [](double k) { return k != 0.0; });
 
-    if (page && StdList) RefreshFrame(*page, ch, terms);
+    if (page && StdList) RefreshFrame(*page, ch, terms, fitted);
   }
   CurveFitted = 1;
 }

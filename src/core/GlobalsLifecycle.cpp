@@ -1,5 +1,7 @@
 #include "core/GlobalsLifecycle.h"
 
+#include <atomic>
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -70,6 +72,13 @@ bool InitGlobals() {
   return true;
 }
 
+namespace {
+std::atomic<bool> g_keepEmergencyFile{false};
+}  // namespace
+
+void KeepEmergencyFileAtExit(bool keep) { g_keepEmergencyFile.store(keep); }
+bool EmergencyFileKeptAtExit() { return g_keepEmergencyFile.load(); }
+
 void FreeGlobals() {
   QString error;
   bool saved = false;
@@ -110,7 +119,7 @@ void FreeGlobals() {
   Quietly(hooks.FreeAccessoryLink);
   Quietly(hooks.CloseAndFreeLink);
 
-  if (listsFreed) {
+  if (listsFreed && !EmergencyFileKeptAtExit()) {
     const QString emergency = EmergencyFileName();
     if (QFile::exists(emergency)) QFile::remove(emergency);
   }

@@ -35,3 +35,8 @@ bool InitGlobals();
 // When the settings could not be saved the lists and the emergency file are
 // left as they are.  Failures of single steps end that step silently.
 void FreeGlobals();
+
+// An emergency file left by an earlier run and neither restored nor deleted
+// by the analyst stays at exit (the start-up's restore offer sets this).
+void KeepEmergencyFileAtExit(bool keep);
+bool EmergencyFileKeptAtExit();

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <system_error>
 
@@ -73,6 +74,8 @@ std::optional<double> IniFile::ParseFloat(const QString& text) {
   const char* end = begin + t.size();
   const auto [ptr, ec] = std::from_chars(begin, end, v);
   if (ec != std::errc() || ptr != end) return std::nullopt;
+  // "nan", "inf" and overflowing texts are no usable setting.
+  if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 
@@ -195,11 +198,21 @@ IniFile::Section* IniFile::FindSection(const QString& section) {
   return nullptr;
 }
 
+// A key as written by hand: blanks around "=" ("Port = COM2") are not part
+// of the name.  The exact name is looked for first, so a key whose blank is
+// part of its name ("ScanTime ") is still told apart from one without it.
+bool IniFile::SameKey(const QString& fileKey, const QString& key) {
+  if (fileKey == key) return true;
+  return fileKey.size() > key.size() && fileKey.trimmed() == key;
+}
+
 const IniFile::Line* IniFile::FindEntry(const QString& section, const QString& key) const {
   const Section* s = FindSection(section);
   if (!s) return nullptr;
   for (const Line& l : s->lines)
     if (l.isEntry && l.key == key) return &l;
+  for (const Line& l : s->lines)
+    if (l.isEntry && SameKey(l.key, key)) return &l;
   return nullptr;
 }
 
@@ -225,7 +238,7 @@ QStringList IniFile::Keys(const QString& section) const {
 }
 
 std::optional<QString> IniFile::Value(const QString& section, const QString& key) const {
-  if (const Line* l = FindEntry(section, key)) return l->value;
+  if (const Line* l = FindEntry(section, key)) return l->key == key ? l->value : l->value.trimmed();
   return std::nullopt;
 }
 
@@ -267,6 +280,14 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   }
   for (Line& l : s->lines) {
     if (l.isEntry && l.key == key) {
+      l.value = OneLine(value);
+      return;
+    }
+  }
+  // A hand-written "Key = value" is rewritten in the program's own form.
+  for (Line& l : s->lines) {
+    if (l.isEntry && SameKey(l.key, key)) {
+      l.key = OneLine(key);
       l.value = OneLine(value);
       return;
     }

@@ -4,7 +4,9 @@
 // Unlike QSettings it keeps the file as the user and earlier versions wrote
 // it: sections, keys, comments and unknown entries stay where they are and in
 // their order, key names are compared exactly (a trailing blank is part of
-// the key), values are stored as plain text without escaping or quoting.
+// the key; only when no key matches exactly, blanks a hand-edited file put
+// around "=" are left out), values are stored as plain text without escaping
+// or quoting.
 // Writing a key updates it in place; a new key goes to the end of its section
 // and a new section to the end of the file.
 //
@@ -59,6 +61,7 @@ class IniFile {
   // Integer text: optional sign and decimal digits fitting 32 bits, or "0x"
   // followed by 1..8 hexadecimal digits (taken as a 32-bit pattern).
   static std::optional<int> ParseInteger(const QString& text);
+  // A finite decimal number ("nan" and "inf" are refused).
   static std::optional<double> ParseFloat(const QString& text);
   // The shortest decimal text that reads back as exactly `value` (0.8 -> "0.8").
   static QString FormatFloat(double value);
@@ -74,6 +77,7 @@ class IniFile {
     std::vector<Line> lines;
   };
 
+  static bool SameKey(const QString& fileKey, const QString& key);
   const Line* FindEntry(const QString& section, const QString& key) const;
   Section* FindSection(const QString& section);
   const Section* FindSection(const QString& section) const;

@@ -39,6 +39,8 @@ void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std
 bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
 
 bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
+  // An Esc pressed before this collection began is not meant for it.
+  ClearAbortKey();
   if (!LinkConnected()) {
     for (int i = 0; i < n; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT());
     Measuring = 0;

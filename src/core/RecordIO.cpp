@@ -1,5 +1,7 @@
 #include "core/RecordIO.h"
 
+#include "platform/SerialPortNames.h"
+
 #include <cmath>
 
 #include "core/RecordFields.h"
@@ -15,7 +17,13 @@ bool IsValidElementValue(float value) { return std::isfinite(value) && value >= 
 
 // Port and LastUser are in the file when the port field begins with "COM".
 bool PortTextFollows(ByteReader& in) {
-  return in.Text(SystemSettingsPortWidth).startsWith(QLatin1String("COM"));
+  return in.Text(SystemSettingsPortWidth).startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+}
+
+// The logical name a port field stands for; COM1 for one that is none.
+QString StoredPortName(const QString& port) {
+  const QString name = SerialPortNames::Normalize(port);
+  return name.isEmpty() ? QStringLiteral("COM1") : name;
 }
 
 }  // namespace
@@ -251,6 +259,16 @@ bool ReadRecord(ByteReader& in, ASC_PARAMS& r) { return ReadFields(in, r); }
 void WriteRecord(ByteWriter& w, const STOCK_PARAMS& r) { WriteFields(w, r); }
 bool ReadRecord(ByteReader& in, STOCK_PARAMS& r) { return ReadFields(in, r); }
 
-void WriteSystemSettings(ByteWriter& w, const SYSTEM_PARAMS& r) { WriteFields(w, r); }
+// The reader finds the port field by its "COM" prefix: a name it would
+// refuse is never written, and a name read ("com3") is its logical name.
+void WriteSystemSettings(ByteWriter& w, const SYSTEM_PARAMS& r) {
+  SYSTEM_PARAMS stored = r;
+  stored.Port = StoredPortName(r.Port);
+  WriteFields(w, stored);
+}
 // Members the files do not hold keep their values.
-bool ReadSystemSettings(ByteReader& in, SYSTEM_PARAMS& r) { return ReadFields(in, r, r); }
+bool ReadSystemSettings(ByteReader& in, SYSTEM_PARAMS& r) {
+  if (!ReadFields(in, r, r)) return false;
+  r.Port = StoredPortName(r.Port);
+  return true;
+}

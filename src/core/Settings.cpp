@@ -72,7 +72,10 @@ int TruncToInt(double v) {
 void LoadSystem(const IniFile& ini) {
   SYSTEM_PARAMS& s = SystemParams;
   s.LastUser = ini.ReadString(kSystem, "LastUser", QString::fromLatin1(SystemUserName));
-  s.Port = ini.ReadString(kSystem, "Port", "COM1");
+  // A port name the method and data files could not store falls back to
+  // the default.
+  s.Port = SerialPortNames::Normalize(ini.ReadString(kSystem, "Port", "COM1"));
+  if (s.Port.isEmpty()) s.Port = QStringLiteral("COM1");
   s.IntTime = IsDebugMode() ? ini.ReadFloat(kSystem, "IntTime", 0.1) : 1.0;
   for (int n = 0; n < 3; ++n) {
     s.Color[n] = ini.ReadInteger(kSystem, Key("Color_", n), static_cast<int>(ChannelColors[n]));
@@ -118,22 +121,30 @@ void LoadMeasureParam(const IniFile& ini) {
   m.UnkBlankRepeat = repeat("UnkBlankRepeat");
   m.IsAutoRepeat = ReadFlag(ini, kMeasureParam, "IsAutoRepeat", false);
   m.RealTimeMin = ReadU16(ini, kMeasureParam, "RealTimeMin", 30);
-  m.ManualDelayTime = ReadU16(ini, kMeasureParam, "ManualDelayTime", 6);
+  // The ranges the setup page accepts.
+  m.ManualDelayTime = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "ManualDelayTime", 6, 0, 20));
   m.PushTime = ReadU16(ini, kMeasureParam, "PushTime", 20);
-  m.ReadTime = ReadU16(ini, kMeasureParam, "ReadTime", 15);
+  m.ReadTime = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "ReadTime", 15, 1, 65535));
   m.DelayTime = ini.ReadInteger(kMeasureParam, "DelayTime", 4);
   m.ReadType = ReadU16(ini, kMeasureParam, "ReadType", 0);
   m.MeaMethord = ReadU16(ini, kMeasureParam, "MeaMethord", 0);
   m.AutoSave = ReadU16(ini, kMeasureParam, "AutoSave", 5);
   m.BlankLimit = ini.ReadFloat(kMeasureParam, "BlankLimit", 4.0);
   SipperSpeed = ini.ReadInteger(kMeasureParam, "SipperSpeed", 110);
-  m.SampleNum = ReadU16(ini, kMeasureParam, "SampleNum", 10);
+  m.SampleNum = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "SampleNum", 10, 1, 65535));
 }
 
 void LoadRealTimeParam(const IniFile& ini) {
   // The trailing blank is part of both key names.
   ScanTime = ini.ReadInteger(kRealTimeParam, "ScanTime ", 1800);
   ScanInterval = ini.ReadInteger(kRealTimeParam, "ScanInterval ", 30);
+  // The real-time scan divides by the interval (in steps of 30 s) and by
+  // scan time / interval: values the settings dialog would refuse take the
+  // defaults, both together.
+  if (ScanInterval < 30 || ScanInterval % 30 != 0 || ScanTime < ScanInterval || ScanTime > 3600) {
+    ScanTime = 1800;
+    ScanInterval = 30;
+  }
 }
 
 void LoadAscParam(const IniFile& ini) {
@@ -235,12 +246,24 @@ void LoadLayouts(const IniFile& ini) {
 void LoadFilterAndInstrument(const IniFile& ini) {
   FilterParams.FilterType =
       ReadRanged(ini, kFilterType, "FilterType", 2, 0, SettingsLimits::FilterTypeCount - 1);
-  FilterParams.Filter = ini.ReadFloat(kFilterType, "Filter", 0.01);
+  // The coefficient weighs each new live point: 0 < k <= 1 (a NaN would
+  // turn every live point into NaN).
+  const double filter = ini.ReadFloat(kFilterType, "Filter", 0.01);
+  FilterParams.Filter = (filter > 0.0 && filter <= 1.0) ? filter : 0.01;
 
   LampParams.HV = ini.ReadInteger(kInstrument, "HV", 280);
-  // Items that do not parse leave the current values from there on.
-  TextToIntList(ini.ReadString(kInstrument, "LCCurrent", "40,40,40"), LampParams.MainCurrent);
-  TextToIntList(ini.ReadString(kInstrument, "ALCCurrent", "40,40,40"), LampParams.AuxCurrent);
+  // Items that do not parse leave the current values from there on; a
+  // current outside 0-100 mA (which the line would cut to 8 bits) keeps
+  // its current value.
+  const auto readCurrents = [&ini](const char* key, int32_t (&currents)[3]) {
+    int values[3] = {currents[0], currents[1], currents[2]};
+    TextToIntList(ini.ReadString(kInstrument, key, "40,40,40"), values);
+    for (int c = 0; c < 3; ++c)
+      if (values[c] >= SettingsLimits::MinLampCurrent && values[c] <= SettingsLimits::MaxLampCurrent)
+        currents[c] = values[c];
+  };
+  readCurrents("LCCurrent", LampParams.MainCurrent);
+  readCurrents("ALCCurrent", LampParams.AuxCurrent);
 }
 
 void LoadSerialPorts(const IniFile& ini) {

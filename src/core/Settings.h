@@ -33,4 +33,6 @@ inline constexpr int ConcUnitCount = 4;      // Unit_n 0..3
 inline constexpr int FilterTypeCount = 3;    // FilterType 0..2
 inline constexpr int MaxRackArea = 3;        // Area_r: 0 none, racks 1..3
 inline constexpr int MaxRackType = 4;        // Disk_r: 0 none, rack types 1..4
+inline constexpr int MinLampCurrent = 0;     // mA, LCCurrent / ALCCurrent items
+inline constexpr int MaxLampCurrent = 100;
 }  // namespace SettingsLimits

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "link/ConnectHost.h"
+#include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -93,6 +94,12 @@ bool ConnectInstrument(bool showPortMessage) {
   }
   Comm->SetWaitComm();
   LiveRingIndex.store(-1, std::memory_order_release);
+  // Read-backs counted from here on come from this connection.
+  uint32_t readbacksAtOpen[3];
+  for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = ReplyParser::ReadbackFramesReceived[k].load(std::memory_order_acquire);
+  const auto arrived = [&readbacksAtOpen](int kind) {
+    return ReplyParser::ReadbackFramesReceived[kind].load(std::memory_order_acquire) != readbacksAtOpen[kind];
+  };
 
   if (Comm->Contact() == 1) {
     Clock::Delay(1000);
@@ -106,8 +113,12 @@ bool ConnectInstrument(bool showPortMessage) {
 
   SystemParams.InjectorSensorFlag = InstrumentStatus.InjectorSensorsPresent.load();
 
-  LampParams.HV = TruncTenth(HighVoltageReadback.load());
+  // The method takes the instrument's values only from read-backs of this
+  // connection; a kind that did not arrive yet leaves the method's values
+  // (zeros or an earlier instrument's values are no reading).
+  if (arrived(2)) LampParams.HV = TruncTenth(HighVoltageReadback.load());
   for (int i = 0; i < 3; ++i) {
+    if (!arrived(i < 2 ? 0 : 1)) continue;  // A and B come in kind 16, C in kind 32
     LampParams.MainCurrent[i] = TruncTenth(LampCurrentReadback[i].load());
     LampParams.AuxCurrent[i] = TruncTenth(LampCurrentReadback[i + 3].load());
   }

@@ -291,6 +291,8 @@ void ParseAccessoryReply(const LinkFrame& f) {
     ParseAccessoryModule(f);
 }
 
+std::atomic<uint32_t> ReadbackFramesReceived[3] = {};
+
 void ParseReadback(const LinkFrame& f) {
   switch (f[2]) {
     case 16:  // main and auxiliary current of A, then of B
@@ -298,16 +300,19 @@ void ParseReadback(const LinkFrame& f) {
       LampCurrentReadback[3] = BE(f, 5);
       LampCurrentReadback[1] = BE(f, 7);
       LampCurrentReadback[4] = BE(f, 9);
+      ReadbackFramesReceived[0].fetch_add(1, std::memory_order_release);
       break;
     case 32:  // main and auxiliary current of C
       LampCurrentReadback[2] = BE(f, 3);
       LampCurrentReadback[5] = BE(f, 5);
+      ReadbackFramesReceived[1].fetch_add(1, std::memory_order_release);
       break;
     case 48:
       HighVoltageReadback = BE(f, 3);
       AtomizerTemperature = BE(f, 5);
       GasFlowReadback[0] = BE(f, 7);
       GasFlowReadback[1] = BE(f, 9);
+      ReadbackFramesReceived[2].fetch_add(1, std::memory_order_release);
       break;
     default:
       break;

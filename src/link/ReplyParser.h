@@ -82,6 +82,9 @@ void ParseAccessoryReply(const LinkFrame& frame);
 // 32 (lamp currents of C), 48 (high voltage, atomizer temperature, gas
 // flows).  Live points (kind 0) are LiveFilter's; other kinds change nothing.
 void ParseReadback(const LinkFrame& frame);
+// Read-back frames received so far, by kind 16, 32, 48 (the connect routine
+// takes only the kinds that arrived after it opened the port).
+extern std::atomic<uint32_t> ReadbackFramesReceived[3];
 
 // The texts the replies carry, laid out as the instrument's number plates.
 QString LampNumberText(int first, int second, int serial);         // "05-12-0042"

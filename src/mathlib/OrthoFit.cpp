@@ -8,6 +8,12 @@
 namespace tamvek {
 namespace {
 
+// A norm below this fraction of the size of the polynomial's terms (both
+// squared) is cancellation noise: the polynomial vanishes on the points.
+constexpr double kNegligibleNorm = 1e-18;
+
+bool Negligible(double d2, double scale2) { return d2 <= kNegligibleNorm * scale2; }
+
 bool Finite3(double a, double b, double c) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
 }
@@ -42,12 +48,28 @@ FitStatus OrthoFitImpl(const double* x, const double* y, int n, double shift, in
   double d1 = n;
   if (m <= 1) return FitStatus::Ok;
 
+  {
+    // Distinct abscissae, counted until there are enough for the terms.
+    double seen[kMaxTerms];
+    int distinct = 0;
+    for (int i = 0; i < n && distinct < m; ++i) {
+      const double u = U(i);
+      bool known = false;
+      for (int k = 0; k < distinct && !known; ++k) known = seen[k] == u;
+      if (!known) seen[distinct++] = u;
+    }
+    // All equal keeps its own outcome; otherwise too few for the terms.
+    if (distinct == 1) return FitStatus::DegenerateFirst;
+    if (distinct < m) return FitStatus::TooFewAbscissae;
+  }
+
   // Degree 1: T = u - xbar.
   T[0] = -xbar;
   T[1] = 1.0;
   double d2 = 0.0;
   double c = 0.0;
   double g = 0.0;
+  double scale2 = 0.0;
   for (int i = 0; i < n; ++i) {
     const double u = U(i);
     const double q = u - xbar;
@@ -55,8 +77,10 @@ FitStatus OrthoFitImpl(const double* x, const double* y, int n, double shift, in
     d2 += qq;
     c += y[i] * q;
     g += u * qq;
+    const double size = std::fabs(u) + std::fabs(xbar);
+    scale2 += size * size;
   }
-  if (d2 == 0.0) return FitStatus::DegenerateFirst;
+  if (d2 == 0.0 || Negligible(d2, scale2)) return FitStatus::DegenerateFirst;
   if (!Finite3(d2, c, g)) return FitStatus::Overflow;
   c = c / d2;
   double alpha = g / d2;
@@ -76,16 +100,22 @@ FitStatus OrthoFitImpl(const double* x, const double* y, int n, double shift, in
     d2 = 0.0;
     c = 0.0;
     g = 0.0;
+    scale2 = 0.0;
     for (int i = 0; i < n; ++i) {
       const double u = U(i);
       double s = S[j];
-      for (int k = j - 1; k >= 0; --k) s = s * u + S[k];
+      double size = std::fabs(S[j]);
+      for (int k = j - 1; k >= 0; --k) {
+        s = s * u + S[k];
+        size = size * std::fabs(u) + std::fabs(S[k]);
+      }
       const double ss = s * s;
       d2 += ss;
       c += y[i] * s;
       g += u * ss;
+      scale2 += size * size;
     }
-    if (d2 == 0.0) return FitStatus::DegenerateLater;
+    if (d2 == 0.0 || Negligible(d2, scale2)) return FitStatus::DegenerateLater;
     if (!Finite3(d2, c, g)) return FitStatus::Overflow;
     c = c / d2;
     alpha = g / d2;

@@ -12,12 +12,16 @@ enum class FitStatus {
   Ok,
   NoPoints,         // n <= 0: the means would divide by zero
   DegenerateFirst,  // zero norm of the first-degree polynomial (all abscissae equal)
-  DegenerateLater,  // zero norm at a higher degree
+  DegenerateLater,  // zero or negligible norm at a higher degree
+  TooFewAbscissae,  // fewer distinct abscissae than terms
   Overflow,         // a sum or coefficient is not finite
 };
 
 // Fits m terms (1 to kMaxTerms) to the n points (x[i] - shift, y[i]).
 // On Ok, A[0..m-1] holds the coefficients in ascending powers of (x - shift).
+// Fewer distinct abscissae than terms, or an orthogonal polynomial whose norm
+// is only rounding noise against the size of its terms, has no unique fit:
+// such data are degenerate instead of giving coefficients of ~1e16.
 FitStatus OrthoFit(const double* x, const double* y, int n, double shift, int m, double* A);
 
 // Value of the m-term polynomial A at u (Horner).

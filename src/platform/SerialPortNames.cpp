@@ -28,6 +28,11 @@ int PortNumber(const QString& logicalName) {
   return (n >= 1 && n <= 256) ? n : 0;
 }
 
+QString Normalize(const QString& name) {
+  const int n = PortNumber(name);
+  return n == 0 ? QString() : QStringLiteral("COM%1").arg(n);
+}
+
 QString DevicePath(const QString& logicalName) {
   const int n = PortNumber(logicalName);
   if (n == 0) return QString();

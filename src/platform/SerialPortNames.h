@@ -14,6 +14,11 @@ namespace SerialPortNames {
 // "COM" followed by a number from 1 to 256.
 int PortNumber(const QString& logicalName);
 
+// The logical name as files and settings store it: "com3", " COM03 " ->
+// "COM3"; empty when the text is no logical name (a device path, "COM0",
+// "COM257", other text).
+QString Normalize(const QString& name);
+
 // Device path of a logical name; empty when the name is not a valid logical
 // name.
 QString DevicePath(const QString& logicalName);

@@ -8,3 +8,5 @@
 QString ReadBuildVersion();
 // The same with the program's folder given (tests).
 QString ReadBuildVersion(const QString& programFolder);
+// The same with what a missing file, section or key gives.
+QString ReadBuildVersion(const QString& programFolder, const QString& fallback);

@@ -39,6 +39,7 @@
 #include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/PendingCommands.h"
 #include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -257,6 +258,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 
+  // Last: commands whose routine is not built yet stay disabled.
+  DisablePendingCommands(this);
+
 }
 
 TMainForm::~TMainForm() {
@@ -286,9 +290,10 @@ void TMainForm::BuildMenus() {
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     return m;
   };
-  auto item = [](QMenu* m, const char* name, const QString& caption) {
+  auto item = [](QMenu* m, const char* name, const QString& caption, const QKeySequence& key = {}) {
     QAction* a = m->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
     return a;
   };
   FileMenu = menu("FileMenu", QStringLiteral("&File"));
@@ -297,11 +302,26 @@ void TMainForm::BuildMenus() {
   SystemMenu = menu("SystemMenu", QStringLiteral("&System"));
   HelpMenu = menu("HelpMenu", QStringLiteral("&Help"));
 
+  // Every item stands here in its menu's order; the command builders find
+  // them by name and bind them.
+  item(FileMenu, "NewItem", QStringLiteral("New(&N)"), QKeySequence(Qt::CTRL | Qt::Key_N));
+  item(FileMenu, "OpenItem", QStringLiteral("Open(&O)..."), QKeySequence(Qt::CTRL | Qt::Key_O));
+  item(FileMenu, "OpenUrgItem", QStringLiteral("OpenUrgency(&U)..."));
+  item(FileMenu, "SaveItem", QStringLiteral("Save(&S)"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  item(FileMenu, "SaveAsItem", QStringLiteral("Save as(&A)..."));
+  FileMenu->addSeparator();
   OpenMethodItem = item(FileMenu, "OpenMethodItem", QStringLiteral("OpenMethod(&M)..."));
   SaveMethodItem = item(FileMenu, "SaveMethodItem", QStringLiteral("SaveMethod(&T)..."));
   connect(OpenMethodItem, &QAction::triggered, this, [this] { methodFile_->OpenMethodClick(); });
   connect(SaveMethodItem, &QAction::triggered, this, [this] { methodFile_->SaveMethodClick(); });
   FileMenu->addSeparator();
+  item(FileMenu, "ExportItem", QStringLiteral("Export(&E)..."));
+  FileMenu->addSeparator();
+  item(FileMenu, "PrintItem", QStringLiteral("Print(&P)..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+  item(FileMenu, "PreviewItem", QStringLiteral("Preview(&V)..."), QKeySequence(Qt::CTRL | Qt::Key_V));
+  item(FileMenu, "PrinterSetupItem", QStringLiteral("Printer setting(&T)..."));
+  FileMenu->addSeparator();
+  item(FileMenu, "ExitItem", QStringLiteral("Exit(&X)"), QKeySequence(Qt::ALT | Qt::Key_X));
 
   InstItem = item(ViewMenu, "InstItem", QStringLiteral("Initial settings"));
   ParamItem = item(ViewMenu, "ParamItem", QStringLiteral("Set parameters"));
@@ -314,13 +334,58 @@ void TMainForm::BuildMenus() {
     QAction* a = pageItems[i];
     connect(a, &QAction::triggered, this, [this, a] { InstItemClick(a); });
   }
+  ViewMenu->addSeparator();
+  item(ViewMenu, "VertItem", QStringLiteral("Vertical(&V)"));
+  item(ViewMenu, "TileItem", QStringLiteral("Tile(&T)"));
+  item(ViewMenu, "CascadeItem", QStringLiteral("Cascade(&C)"));
 
-  ChangeBriItem = item(SystemMenu, "ChangeBriItem", QStringLiteral("Filament brightness(&B)..."));
-  RunLumiscribe = item(SystemMenu, "RunLumiscribe", QStringLiteral("Document Management (&D)..."));
+  item(MeasureMenu, "StartItem", QStringLiteral("Start(&S)"), QKeySequence(Qt::Key_Space));
+  item(MeasureMenu, "mmStdBlankItem", QStringLiteral("Standard blank(&B)"));
+  item(MeasureMenu, "mmStdItem", QStringLiteral("Standard(&T)"));
+  item(MeasureMenu, "mmUnkBlankItem", QStringLiteral("Sample blank(&K)"));
+  item(MeasureMenu, "mmUnkItem", QStringLiteral("Sample(&A)"));
+  item(MeasureMenu, "StopItem", QStringLiteral("Stop(&P)"));
+  MeasureMenu->addSeparator();
+  item(MeasureMenu, "RealTimeItem", QStringLiteral("Real Time(&R)"));
+  item(MeasureMenu, "RealTimeSetItem", QStringLiteral("Real Time Setting(&E)..."));
+  MeasureMenu->addSeparator();
+  item(MeasureMenu, "PumpEmptyItem", QStringLiteral("Pump Empty(&E)"));
+  item(MeasureMenu, "PumpRunItem", QStringLiteral("Pump Run(&R)"));
+  item(MeasureMenu, "PumpStopItem", QStringLiteral("Pump Stop(&O)"));
+  item(MeasureMenu, "OpenCleanItem", QStringLiteral("Tube wash(&O)"));
+  item(MeasureMenu, "FlowExhaustItem", QStringLiteral("Gas purge(&F)"));
+  item(MeasureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
+  MeasureMenu->addSeparator();
+  item(MeasureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
+
+  item(SystemMenu, "CommSetupItem", QStringLiteral("Set communication port(&C)..."));
+  SystemMenu->addSeparator();
+  item(SystemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
+  item(SystemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));
+  QMenu* optical = SystemMenu->addMenu(QStringLiteral("Optical path conversion (&T)..."));
+  optical->setObjectName(QStringLiteral("OpticalPathMenu"));
+  item(optical, "N14", QStringLiteral("Reference Beam(&R)"));
+  item(optical, "N15", QStringLiteral("Sample Beam(&M)"));
+  item(SystemMenu, "ReplaceLiqItem", QStringLiteral("Replace liquid (&L)"));
+  item(SystemMenu, "ValveControlItem", QStringLiteral("Valve Control(&L)"));
+  ChangeBriItem = item(SystemMenu, "ChangeBriItem", QString::fromUtf8("修改炉丝亮度"));
+  SystemMenu->addSeparator();
+  item(SystemMenu, "ASCInitItem1", QStringLiteral("Initialize(&L)..."));
+  item(SystemMenu, "ASCDebug", QStringLiteral("Sampler settings (&P)..."));
   StartSelfCheckingS1 = item(SystemMenu, "StartSelfCheckingS1", QStringLiteral("Self-Checking (&S) ..."));
   StartSelfCheckingS1->setVisible(false);
-  HelpItem = item(HelpMenu, "HelpItem", QStringLiteral("Item(&I)..."));
-  HelpItem->setShortcut(QKeySequence(Qt::Key_F1));
+  SystemMenu->addSeparator();
+  item(SystemMenu, "ViewlogItem", QStringLiteral("View Log(&V)..."));
+  item(SystemMenu, "AddlogItem", QStringLiteral("Add Log(&A)..."));
+  SystemMenu->addSeparator();
+  item(SystemMenu, "ManageItem", QStringLiteral("Administrate(&M)..."));
+  RunLumiscribe = item(SystemMenu, "RunLumiscribe", QStringLiteral("Document Management (&D)..."));
+  item(SystemMenu, "SaMethodItem", QStringLiteral("Method Setting(&N)"));
+  item(SystemMenu, "SaSampleItem", QStringLiteral("Samples Setting(&L)"));
+
+  HelpItem = item(HelpMenu, "HelpItem", QStringLiteral("Item(&I)..."), QKeySequence(Qt::Key_F1));
+  HelpMenu->addSeparator();
+  item(HelpMenu, "AboutItem", QStringLiteral("About(&A)..."));
 }
 
 void TMainForm::BuildModuleBar() {

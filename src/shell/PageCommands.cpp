@@ -75,6 +75,13 @@ void RunPageOperation(PageOperation operation, QObject* sender) {
   if (fn) fn(sender);
 }
 
+bool PageOperationAvailable(PageOperation operation) {
+  if (operation == PageOperation::Nothing) return true;
+  const int i = static_cast<int>(operation);
+  if (i < 0 || i >= static_cast<int>(PageOperation::Count)) return false;
+  return static_cast<bool>(Operations()[i]);
+}
+
 PageServices& PageCommandServices() {
   static PageServices services;
   return services;

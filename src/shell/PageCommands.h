@@ -96,6 +96,10 @@ using PageOperationFn = std::function<void(QObject* sender)>;
 void SetPageOperation(PageOperation operation, PageOperationFn fn);
 // Runs the registered operation; nothing when none is registered.
 void RunPageOperation(PageOperation operation, QObject* sender);
+// Whether the operation can run: registered by its page (Nothing always is).
+// A slot bound to an operation that is not available yet counts as empty,
+// so its controls stay disabled instead of doing nothing.
+bool PageOperationAvailable(PageOperation operation);
 
 // What the page commands ask of the pages beyond the slot operations.  The
 // pages install their routines; the defaults are stated with each member.
@@ -161,7 +165,9 @@ class TPageCommands : public QObject {
 
   const PageCommandControls& Controls() const { return c_; }
   const PageCommand& Slot(int slot) const;
-  bool SlotBound(int slot) const { return Slot(slot).Bound(); }
+  bool SlotBound(int slot) const {
+    return Slot(slot).Bound() && PageOperationAvailable(Slot(slot).Operation);
+  }
   // Calls slot `slot` when bound (no measurement check); true when it ran.
   bool CallSlot(int slot, QObject* sender = nullptr);
 

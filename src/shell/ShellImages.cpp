@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace {
 
@@ -9,13 +10,6 @@ QPixmap Blank(int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   return pixmap;
-}
-
-QColor IndexColor(int index) {
-  static const QColor palette[] = {QColor(0x1F, 0x6F, 0xB5), QColor(0x2E, 0x8B, 0x57),
-                                   QColor(0xC0, 0x5A, 0x1A), QColor(0x8A, 0x2B, 0xA2),
-                                   QColor(0xB0, 0x20, 0x30), QColor(0x40, 0x40, 0x40)};
-  return palette[index % 6];
 }
 
 }  // namespace
@@ -49,38 +43,85 @@ QPixmap StatusPicture(const QString& name) {
   return pixmap;
 }
 
-QIcon ModuleImage(int index, bool hot) {
-  static const char* glyphs[] = {"I", "P", "S", "C", "R"};
-  QPixmap pixmap = Blank(40);
+// The pictures are our own drawings, kept as SVG resources (in this static
+// library, registered on first use) and rendered at the size the bars use.
+static void InitImageResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(ShellImages);
+    return true;
+  }();
+  (void)done;
+}
+
+namespace {
+
+QPixmap RenderSvg(const QString& name, int size) {
+  InitImageResources();
+  QPixmap pixmap = Blank(size);
+  QSvgRenderer renderer(QStringLiteral(":/shell/images/%1.svg").arg(name));
+  if (!renderer.isValid()) return {};
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = hot ? IndexColor(index).lighter(140) : IndexColor(index);
-  p.setBrush(color);
-  p.setPen(color.darker(150));
-  p.drawRoundedRect(2, 2, 36, 36, 6, 6);
-  p.setPen(Qt::white);
-  QFont font = p.font();
-  font.setPixelSize(20);
-  font.setBold(true);
-  p.setFont(font);
-  if (index >= 0 && index < 5) p.drawText(QRect(0, 0, 40, 40), Qt::AlignCenter, QString::fromLatin1(glyphs[index]));
-  return QIcon(pixmap);
+  renderer.render(&p, QRectF(0, 0, size, size));
+  return pixmap;
+}
+
+// The highlighted variant: the picture a little lighter.
+QPixmap Lighter(QPixmap pixmap) {
+  QPainter p(&pixmap);
+  p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+  p.fillRect(pixmap.rect(), QColor(255, 255, 255, 70));
+  return pixmap;
+}
+
+// Tool image index -> picture and, for the four standard actions, the name
+// of the freedesktop theme icon that stands for them.
+struct ToolPicture {
+  int index;
+  const char* svg;
+  const char* themeName;
+};
+constexpr ToolPicture kToolPictures[] = {
+    {0, "tool_new", "document-new"},     {1, "tool_open", "document-open"},
+    {2, "tool_save", "document-save"},   {3, "tool_print", "document-print"},
+    {4, "tool_start", nullptr},          {5, "tool_auto", nullptr},
+    {6, "tool_stop", nullptr},           {7, "tool_recal", nullptr},
+    {8, "tool_comm", nullptr},           {9, "tool_wash", nullptr},
+    {12, "tool_lamp_lit", nullptr},      {35, "tool_lamp_change", nullptr},
+    {14, "tool_fire_off", nullptr},      {37, "tool_fire_on", nullptr},
+    {15, "tool_uv_off", nullptr},        {38, "tool_uv_on", nullptr},
+    {16, "tool_heat_off", nullptr},      {39, "tool_heat_on", nullptr},
+    {18, "tool_cool_off", nullptr},      {40, "tool_cool_on", nullptr},
+    {19, "tool_stir_off", nullptr},      {41, "tool_stir_on", nullptr},
+    {42, "tool_beam_single", nullptr},   {43, "tool_beam_double", nullptr},
+};
+
+}  // namespace
+
+QString ToolImageResource(int index) {
+  for (const ToolPicture& t : kToolPictures)
+    if (t.index == index) return QString::fromLatin1(t.svg);
+  return {};
+}
+
+QIcon ModuleImage(int index, bool hot) {
+  static const char* names[] = {"module_instrument", "module_setup", "module_samples", "module_standards",
+                                "module_report"};
+  if (index < 0 || index >= 5) return {};
+  const QPixmap pixmap = RenderSvg(QString::fromLatin1(names[index]), 40);
+  return QIcon(hot ? Lighter(pixmap) : pixmap);
 }
 
 QIcon ToolImage(int index) {
   if (index < 0 || index >= ToolImageCount) return {};
-  QPixmap pixmap = Blank(32);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = IndexColor(index);
-  p.setBrush(color);
-  p.setPen(color.darker(150));
-  p.drawRoundedRect(3, 3, 26, 26, 5, 5);
-  p.setPen(Qt::white);
-  QFont font = p.font();
-  font.setPixelSize(12);
-  font.setBold(true);
-  p.setFont(font);
-  p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QString::number(index));
-  return QIcon(pixmap);
+  for (const ToolPicture& t : kToolPictures) {
+    if (t.index != index) continue;
+    QIcon own;
+    own.addPixmap(RenderSvg(QString::fromLatin1(t.svg), 32));
+    own.addPixmap(RenderSvg(QString::fromLatin1(t.svg), 24));
+    // A standard action takes the desktop's icon theme when it has one.
+    if (t.themeName) return QIcon::fromTheme(QString::fromLatin1(t.themeName), own);
+    return own;
+  }
+  return {};
 }

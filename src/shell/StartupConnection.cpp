@@ -20,6 +20,7 @@
 #include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/GlobalsLifecycle.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "core/WindowRoutines.h"
@@ -318,11 +319,17 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
 void TStartupConnection::OfferEmergencyRestore() {
   const QString path = EmergencyFileName();
   if (!QFileInfo::exists(path)) return;
+  // The lost data stay on disk until they were read back or the analyst
+  // deleted them; without a reader there is nothing to offer.
+  KeepEmergencyFileAtExit(true);
+  if (!hooks_.ReadDataFile) return;
   if (ShowMessageByCode(kMsgRestore) == IDYES) {
-    if (hooks_.ReadDataFile) hooks_.ReadDataFile(path);
-    if (hooks_.ForgetDataFileName) hooks_.ForgetDataFileName();
+    if (hooks_.ReadDataFile(path)) {
+      if (hooks_.ForgetDataFileName) hooks_.ForgetDataFileName();
+      KeepEmergencyFileAtExit(false);
+    }
   } else if (ShowMessageByCode(kMsgDeleteLost) == IDOK) {
-    QFile::remove(path);
+    if (QFile::remove(path)) KeepEmergencyFileAtExit(false);
   }
 }
 

@@ -34,9 +34,9 @@ struct StartupHooks {
   // and whether one is in progress already (default: false).
   std::function<void()> RunInitDialog;
   std::function<bool()> InitInProgress;
-  // The sample page reads a data or emergency file (default: false) and
-  // forgets its file name, so the restored data are unnamed (default:
-  // nothing).
+  // The sample page reads a data or emergency file and forgets its file
+  // name, so the restored data are unnamed (default: nothing).  Without a
+  // reader no restore is offered and the emergency file is kept.
   std::function<bool(const QString& path)> ReadDataFile;
   std::function<void()> ForgetDataFileName;
   // The setup page sends its lamp currents (default: false) and its gas

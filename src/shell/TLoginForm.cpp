@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLinearGradient>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <atomic>
 
 #include "core/Clock.h"
@@ -37,8 +39,9 @@ constexpr int kSerialPauseMs = 300;
 
 std::atomic<int> g_liveForms{0};
 
-// The banner: any 440 x 110 picture fits the layout.
-QPixmap Banner(bool chinese) {
+// The banner: any 440 x 110 picture fits the layout.  The title takes the
+// room left of the version and date lines, in the largest size that fits.
+QPixmap Banner(bool chinese, int textRight) {
   QPixmap picture(TLoginForm::kClientWidth, 110);
   QPainter p(&picture);
   QLinearGradient shade(0, 0, picture.width(), 0);
@@ -46,13 +49,30 @@ QPixmap Banner(bool chinese) {
   shade.setColorAt(1, QColor(120, 170, 230));
   p.fillRect(picture.rect(), shade);
   p.setPen(Qt::white);
+  const QStringList lines = chinese ? QStringList{QStringLiteral("原子荧光光度计")}
+                                    : QStringList{QStringLiteral("Atomic Fluorescence"), QStringLiteral("Spectrometer")};
+  const QRect room(16, 10, std::max(40, textRight - 16 - 8), 90);
   QFont font(QStringLiteral("Arial"));
-  font.setPixelSize(28);
   font.setBold(true);
+  for (int size = 28; size >= 10; --size) {
+    font.setPixelSize(size);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    if (widest <= room.width() && metrics.height() * lines.size() <= room.height()) break;
+  }
   p.setFont(font);
-  p.drawText(QRect(16, 10, 270, 90), Qt::AlignLeft | Qt::AlignVCenter,
-             chinese ? QStringLiteral("原子荧光光度计") : QStringLiteral("Atomic Fluorescence"));
+  p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
   return picture;
+}
+
+// Places a label at its designed left edge, as wide as its text, moved left
+// when the text would run past the form's right edge.
+void FitLabel(QLabel* label, int left, int top) {
+  label->adjustSize();
+  const int width = label->fontMetrics().horizontalAdvance(label->text()) + 4;
+  const int x = std::min(left, TLoginForm::kClientWidth - 8 - width);
+  label->setGeometry(x, top, width, std::max(label->height(), label->fontMetrics().height()));
 }
 
 // Program file of the running program.
@@ -108,6 +128,7 @@ TLoginForm::TLoginForm(QWidget* owner) : QDialog(owner) {
   // Version.  The program always carries its version (the one its files'
   // trailers name), so the build number is shown.
   VerLabel->setText(FormatResourceText(kVersionCaption, {VersionText(true, ProgramFolder())}));
+  FitLabel(VerLabel, 292, 24);
 
   // Client height up to the serial line; the rest stays hidden for now.
   const int clientHeight = MsgLabel->geometry().bottom() + 1 + 8;
@@ -119,11 +140,11 @@ TLoginForm::TLoginForm(QWidget* owner) : QDialog(owner) {
     move((area.width() - width()) / 2, (area.height() - height()) / 3);
   }
 
-  chineseBanner_ = UserDefaultLocaleId() == kChineseLocaleId;
-  Image->setPixmap(Banner(chineseBanner_));
-
   DateLabel->setText(FormatResourceText(kDateCaption, {DateText(ProgramFile())}));
-  DateLabel->adjustSize();
+  FitLabel(DateLabel, 292, 52);
+
+  chineseBanner_ = UserDefaultLocaleId() == kChineseLocaleId;
+  Image->setPixmap(Banner(chineseBanner_, std::min(VerLabel->x(), DateLabel->x())));
 }
 
 TLoginForm::~TLoginForm() { --g_liveForms; }
@@ -132,7 +153,11 @@ int TLoginForm::LiveCount() { return g_liveForms.load(); }
 
 QString TLoginForm::VersionText(bool hasVersion, const QString& programFolder) {
   if (!hasVersion) return QString::fromLatin1(_Unknown);
-  return ReadBuildVersion(programFolder);
+  // Without a build information file the program's own version.
+  return ReadBuildVersion(programFolder, QStringLiteral("%1.%2.%3")
+                                             .arg(QELTO_VERSION_MAJOR)
+                                             .arg(QELTO_VERSION_MINOR)
+                                             .arg(QELTO_VERSION_PATCH));
 }
 
 QString TLoginForm::DateText(const QString& programFile) {

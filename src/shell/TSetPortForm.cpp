@@ -16,6 +16,7 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
@@ -77,27 +78,30 @@ QStringList TSetPortForm::PortItems() {
   return items;
 }
 
-QString TSetPortForm::ResolvePortChoice(const QString& rawText) {
+QString TSetPortForm::ResolvePortChoice(const QString& rawText, QMap<QString, QString>* mapping) {
+  QMap<QString, QString> entries = SerialPortNames::Mapping();
+  if (mapping) *mapping = entries;
   QString text = rawText.trimmed();
   // "COM5 (/dev/ttyUSB0)": the logical name.
   const int paren = text.indexOf(QLatin1String(" ("));
   if (paren > 0 && text.endsWith(QLatin1Char(')'))) text = text.left(paren).trimmed();
-  if (!text.startsWith(QLatin1Char('/'))) return text;
+  // Files store the port by its logical name: "com3" is COM3, text that is
+  // no logical name and no device is refused.
+  if (!text.startsWith(QLatin1Char('/'))) return SerialPortNames::Normalize(text);
 
   const QString known = LogicalNameOf(text);
   if (!known.isEmpty()) return known;
   // A device without a name: the lowest name that no entry holds and whose
   // default device does not exist.
-  QMap<QString, QString> mapping = SerialPortNames::Mapping();
   for (int n = 1; n <= kLogicalPortCount; ++n) {
     const QString name = QStringLiteral("COM%1").arg(n);
-    if (mapping.contains(name)) continue;
+    if (entries.contains(name)) continue;
     if (DeviceExists(QStringLiteral("/dev/ttyS%1").arg(n - 1))) continue;
-    mapping.insert(name, text);
-    SerialPortNames::SetMapping(mapping);
+    entries.insert(name, text);
+    if (mapping) *mapping = entries;
     return name;
   }
-  return text;
+  return {};
 }
 
 TSetPortForm::TSetPortForm(QWidget* owner) : QDialog(owner) {
@@ -150,10 +154,20 @@ TSetPortForm::TSetPortForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TSetPortForm::OKBtnClick() {
+  QMap<QString, QString> mapping;
+  const QString port = ResolvePortChoice(PortList->currentText(), &mapping);
+  if (port.isEmpty()) {
+    // No port name: nothing is tried and the dialog stays open.
+    ShowMessageByCode(11, PortList->currentText().trimmed());
+    return;
+  }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(0);
   for (auto& element : ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
-  SystemParams.Port = ResolvePortChoice(PortList->currentText());
+  SystemParams.Port = port;
+  // A device given a name here keeps it only when the connect succeeds.
+  const QMap<QString, QString> previousMapping = SerialPortNames::Mapping();
+  SerialPortNames::SetMapping(mapping);
 
   {
     TConnectForm connecting(this);
@@ -170,7 +184,11 @@ void TSetPortForm::OKBtnClick() {
     // The atomizer is off after a reconnect, whatever the answer.
     if (IConnectHost* host = ConnectHost()) host->ResetAtomizerControls();
   }
-  if (Comm && Comm->Connected) accept();
+  if (Comm && Comm->Connected) {
+    accept();
+  } else {
+    SerialPortNames::SetMapping(previousMapping);
+  }
 }
 
 void TSetPortForm::HelpBtnClick() {

@@ -7,8 +7,11 @@
 // the machine under its logical name ("COM5 (/dev/ttyUSB0)"); a device
 // without one is listed by its path, and choosing it gives it the lowest
 // free logical name (kept in the [SerialPorts] section of the settings).
-// The text is editable: a name typed in is used as it stands.
+// The text is editable: a name typed in is taken as its logical name
+// ("com3" is COM3); text that is no port name keeps the dialog open.  The
+// port mapping changes only when the connect succeeds.
 #include <QDialog>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -37,10 +40,11 @@ class TSetPortForm : public QDialog {
   // for /dev/ttyS<n-1>; empty when it has none.
   static QString LogicalNameOf(const QString& devicePath);
   // The port name a chosen or typed text stands for: "COM5 (/dev/ttyUSB0)"
-  // gives "COM5"; a device path ("/dev/...") without a logical name is
-  // given the lowest free one, which is mapped to it; any other text is
-  // used as it stands (trimmed).
-  static QString ResolvePortChoice(const QString& text);
+  // gives "COM5", a typed "com3" "COM3"; a device path ("/dev/...") without
+  // a logical name is given the lowest free one (`mapping`, when given,
+  // receives the port mapping with that entry; nothing is assigned here);
+  // empty when the text is no port name the files could store.
+  static QString ResolvePortChoice(const QString& text, QMap<QString, QString>* mapping = nullptr);
 
  public slots:
   void OKBtnClick();

@@ -1,6 +1,7 @@
 #include "shell/WorkstationEntry.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QDebug>
 #include <QScreen>
 #include <exception>
@@ -60,6 +61,11 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
   if (!QCoreApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
   InstallWidgetPresenter();
   InstallAbortKeyFilter();
+  // Standard actions (new, open, save, print) take the desktop's icon theme;
+  // without a desktop the freedesktop theme the setup installs, and without
+  // that our own pictures.
+  if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
   bool globalsStarted = false;
   std::unique_ptr<TMainForm> mainWindow;
   try {

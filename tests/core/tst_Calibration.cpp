@@ -156,6 +156,50 @@ class CalibrationTest : public QObject {
     QVERIFY(qFuzzyCompare(CurveCorrelation[0], 1.0));
   }
 
+  // More terms than distinct included signals has no unique curve: the fit
+  // is degenerate (coefficients 0, r 0, no curve, no equation), where it
+  // used to give coefficients near 1e16 and r = 1. A sound fit still fits.
+  void underdeterminedFits_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<std::vector<double>>("readings");  // 0 = not measured
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("quadratic, 2 standards") << 2 << std::vector<double>{10, 20} << false;
+    QTest::newRow("cubic, 3 standards") << 3 << std::vector<double>{10, 20, 35} << false;
+    QTest::newRow("quadratic, 1 of 6 measured") << 2 << std::vector<double>{12.5, 0, 0, 0, 0, 0} << false;
+    QTest::newRow("quadratic, 3 standards") << 2 << std::vector<double>{10, 20, 35} << true;
+  }
+  void underdeterminedFits() {
+    QFETCH(int, type);
+    QFETCH(std::vector<double>, readings);
+    QFETCH(bool, fits);
+    FakeStdPage page;
+    SetStdPage(&page);
+    const double concs[] = {1, 2, 4, 8, 10, 12};
+    for (size_t i = 0; i < readings.size(); ++i) {
+      SAMPLE_PARAMS s = Row(-1, 0, 0);
+      s.IF[0] = readings[i];
+      s.Conc[0] = concs[i];
+      StdList->Add(s);
+      StdDeleteList->Add(SAMPLE_DOFIT(0));
+    }
+    CurveType[0] = type;
+    FitCalibration();
+    if (!fits) {
+      for (int k = 0; k < 4; ++k) QCOMPARE(CurveCoef[0][k], 0.0);
+      QCOMPARE(CurveCorrelation[0], 0.0);
+      QCOMPARE(EvalCurve(0, 20), 0.0);
+      QVERIFY(page.frame[0].curve.empty());
+      QCOMPARE(page.frame[0].equation, QString());
+      return;
+    }
+    // Through the three points exactly.
+    for (size_t i = 0; i < readings.size(); ++i)
+      QVERIFY(std::fabs(EvalCurve(0, readings[i]) - concs[i]) < 1e-9);
+    QVERIFY(std::fabs(CurveCoef[0][2]) < 1.0);
+    QVERIFY(!page.frame[0].curve.empty());
+    QVERIFY(!page.frame[0].equation.isEmpty());
+  }
+
   void equationText_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<std::vector<double>>("k");

@@ -157,6 +157,19 @@ class GlobalsLifecycleTest : public QObject {
     QVERIFY(presenter.Texts().isEmpty());
   }
 
+  // Lost data of an earlier run that were not restored stay for the next start.
+  void unrestoredEmergencyFileStays() {
+    ScriptedPresenter presenter;
+    QVERIFY(InitGlobals());
+    WriteAll(EmergencyFileName(), "lost data");
+    KeepEmergencyFileAtExit(true);
+    FreeGlobals();
+    KeepEmergencyFileAtExit(false);
+    QCOMPARE(ReadAll(EmergencyFileName()), QByteArray("lost data"));
+    QVERIFY(AllListsNull());
+    QFile::remove(EmergencyFileName());
+  }
+
   // The settings file name is taken by a folder: nothing can be written.
   void failedSaveIsReportedAndThreadsStillStop() {
     ScriptedPresenter presenter;

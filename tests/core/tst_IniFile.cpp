@@ -83,7 +83,9 @@ class IniFileTest : public QObject {
     IniFile ini;
     ini.Parse("[RealTimeParam]\r\nScanTime =600\r\nScanInterval=5\r\nscantime =7\r\n");
     QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanTime ", 1800), 600);
-    QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanTime", 1800), 1800);
+    // A key without the blank finds the blank one only when nothing matches
+    // exactly: hand-typed blanks before "=" are no part of a name.
+    QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanTime", 1800), 600);
     QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanInterval ", 30), 30);
     QCOMPARE(ini.ReadInteger("RealTimeParam", "ScanInterval", 30), 5);
     QCOMPARE(ini.Keys("RealTimeParam"), QStringList({"ScanTime ", "ScanInterval", "scantime "}));

@@ -180,6 +180,29 @@ class LiveRingTest : public QObject {
     QVERIFY(capture.Count() < 100);
   }
 
+  // An Esc pressed before the collection started (it stays latched for two
+  // seconds) belongs to nothing that runs now: the collection is not aborted.
+  void escPressedBeforeTheStartIsForgotten() {
+    int stops = 0;
+    SetAbortKeyActions({[&] {
+                          ++stops;
+                          StopRequested = 1;
+                          Measuring = 0;
+                        },
+                        {}});
+    LatchAbortKey();  // as the Esc watcher latches a press
+    TDoubleChannelDataList capture;
+    bool ok = false;
+    {
+      RingWriter writer(0, std::chrono::milliseconds(2));
+      ok = CollectPoints(capture, 5);
+    }
+    QVERIFY(ok);
+    QCOMPARE(capture.Count(), 5);
+    QCOMPARE(stops, 0);
+    QCOMPARE(Measuring.load(), uint8_t{1});
+  }
+
   void offlineAppendsZeroPoints() {
     SetLinkConnectedQuery({});
     TDoubleChannelDataList capture;

@@ -587,7 +587,7 @@ class RecordsTest : public QObject {
     s.High[1] = 100.0;
     s.PlotBackColor[2] = 15780518;
     s.ShowHorzGrid = 1;
-    s.Port = QStringLiteral("COM12345678");  // cut to 9 characters
+    s.Port = QStringLiteral("com12");  // stored as its logical name
     s.LastUser = QString(QChar(0x738B)) + QStringLiteral("Admin");
     s.ExportStd = 1;
     s.ExportItem[4] = 1;
@@ -597,7 +597,7 @@ class RecordsTest : public QObject {
     im.Put(0, 0.5).Put<int32_t>(8, 0x0000FF).Put<int32_t>(12, 0xFF0000).Put<int32_t>(16, 0x008000);
     im.Put<uint8_t>(20, 1).Put(21, -1.0).Put(37, 2.0).Put(53, 100.0).Put<int32_t>(77, 15780518);
     im.Put<uint8_t>(81, 1);
-    im.PutText(83, "COM123456").PutText(93, QByteArray("\xCD\xF5") + "Admin");
+    im.PutText(83, "COM12").PutText(93, QByteArray("\xCD\xF5") + "Admin");
     im.Put<uint8_t>(123, 1).Put<uint8_t>(128, 1).Put<uint8_t>(131, 1).Put<uint8_t>(132, 1);
     ByteWriter w;
     WriteSystemSettings(w, s);
@@ -608,7 +608,14 @@ class RecordsTest : public QObject {
     ByteReader in(im.Bytes());
     QVERIFY(ReadSystemSettings(in, back));
     QCOMPARE(in.Pos(), 133);
-    QCOMPARE(back.Port, QStringLiteral("COM123456"));
+    QCOMPARE(back.Port, QStringLiteral("COM12"));
+
+    // A name its own reader would refuse is never written.
+    SYSTEM_PARAMS odd;
+    odd.Port = QStringLiteral("/dev/ttyUSB0");
+    ByteWriter ow;
+    WriteSystemSettings(ow, odd);
+    QCOMPARE(ow.Data().mid(83, 5), QByteArray("COM1\0", 5));
     QCOMPARE(back.LastUser, s.LastUser);
     QCOMPARE(back.DataFileOpen, uint8_t{0});
     QCOMPARE(back.InjectorSensorFlag, uint8_t{1});

@@ -53,6 +53,12 @@ QString Member(const QString& name) {
         .arg(MeasureParams.StdBlankRepeat).arg(MeasureParams.UnkBlankRepeat);
   if (name == "DRDisplayFormat") return QString::number(DRDisplayFormat);
   if (name == "FilterType") return QString::number(FilterParams.FilterType.load());
+  if (name == "Filter") return IniFile::FormatFloat(FilterParams.Filter.load());
+  if (name == "ReadTime") return QString::number(MeasureParams.ReadTime);
+  if (name == "ManualDelayTime") return QString::number(MeasureParams.ManualDelayTime);
+  if (name == "SampleNum") return QString::number(MeasureParams.SampleNum);
+  if (name == "Scan") return QStringLiteral("%1,%2").arg(ScanTime).arg(ScanInterval);
+  if (name == "Port") return SystemParams.Port;
   if (name == "ReportRangeStyle") return QString::number(PrintParams.ReportRangeStyle);
   if (name == "ReportNum") return ReportInfo.GetReportNum();
   if (name == "SamplePretreatment") return ReportInfo.GetSamplePretreatment();
@@ -216,6 +222,42 @@ class SettingsTest : public QObject {
           << (QByteArray("[KVReportInfo]\nSamplePretreatment=") + QByteArray("\xD1\xF9").repeated(60) + "\n")
           << "SamplePretreatment" << han.left(49) << "KVReportInfo" << "SamplePretreatment" << han.left(49);
     }
+    // Values no run could use take their defaults: a NaN filter would turn
+    // every live point into NaN, a lamp current above 255 would go out cut
+    // to 8 bits (300 -> 44 mA).
+    QTest::newRow("filter nan") << QByteArray("[FilterType]\nFilter=nan\n")
+        << "Filter" << "0.01" << "FilterType" << "Filter" << "0.01";
+    QTest::newRow("filter inf") << QByteArray("[FilterType]\nFilter=inf\n") << "Filter" << "0.01" << "" << "" << "";
+    QTest::newRow("filter 0") << QByteArray("[FilterType]\nFilter=0\n") << "Filter" << "0.01" << "" << "" << "";
+    QTest::newRow("filter above 1") << QByteArray("[FilterType]\nFilter=1.5\n") << "Filter" << "0.01" << "" << "" << "";
+    QTest::newRow("filter 1") << QByteArray("[FilterType]\nFilter=1\n") << "Filter" << "1" << "FilterType" << "Filter" << "1";
+    QTest::newRow("filter 0.25") << QByteArray("[FilterType]\nFilter=0.25\n") << "Filter" << "0.25" << "" << "" << "";
+    QTest::newRow("real nan") << QByteArray("[SampleAddition]\nHClCleanAmt=nan\n")
+        << "HClCleanAmt" << "1" << "SampleAddition" << "HClCleanAmt" << "1";
+    QTest::newRow("ReadTime 0") << QByteArray("[MeasureParam]\nReadTime=0\n") << "ReadTime" << "15" << "" << "" << "";
+    QTest::newRow("ReadTime 20") << QByteArray("[MeasureParam]\nReadTime=20\n") << "ReadTime" << "20" << "" << "" << "";
+    QTest::newRow("ReadTime wraps to 0") << QByteArray("[MeasureParam]\nReadTime=65536\n") << "ReadTime" << "15" << "" << "" << "";
+    QTest::newRow("ManualDelayTime 21") << QByteArray("[MeasureParam]\nManualDelayTime=21\n")
+        << "ManualDelayTime" << "6" << "MeasureParam" << "ManualDelayTime" << "6";
+    QTest::newRow("ManualDelayTime 20") << QByteArray("[MeasureParam]\nManualDelayTime=20\n")
+        << "ManualDelayTime" << "20" << "" << "" << "";
+    QTest::newRow("SampleNum 0") << QByteArray("[MeasureParam]\nSampleNum=0\n") << "SampleNum" << "10" << "" << "" << "";
+    QTest::newRow("SampleNum 65536") << QByteArray("[MeasureParam]\nSampleNum=65536\n") << "SampleNum" << "10" << "" << "" << "";
+    QTest::newRow("scan interval 0") << QByteArray("[RealTimeParam]\nScanTime =600\nScanInterval =0\n")
+        << "Scan" << "1800,30" << "" << "" << "";
+    QTest::newRow("scan time 0") << QByteArray("[RealTimeParam]\nScanTime =0\nScanInterval =30\n")
+        << "Scan" << "1800,30" << "" << "" << "";
+    QTest::newRow("scan 600 every 60 s") << QByteArray("[RealTimeParam]\nScanTime =600\nScanInterval =60\n")
+        << "Scan" << "600,60" << "" << "" << "";
+    QTest::newRow("current 300") << QByteArray("[Instrument]\nLCCurrent=35,300,-1\n")
+        << "MainCurrent" << "35,40,40" << "Instrument" << "LCCurrent" << "35,40,40";
+    QTest::newRow("current 100 and 0") << QByteArray("[Instrument]\nALCCurrent=100,0,101\n")
+        << "AuxCurrent" << "100,0,40" << "Instrument" << "ALCCurrent" << "100,0,40";
+    // Port names as files store them.
+    QTest::newRow("port typed in lower case") << QByteArray("[System]\nPort=com3\n")
+        << "Port" << "COM3" << "System" << "Port" << "COM3";
+    QTest::newRow("port not a port name") << QByteArray("[System]\nPort=/dev/ttyUSB0\n")
+        << "Port" << "COM1" << "System" << "Port" << "COM1";
     // Layout flags are written but not read.
     QTest::newRow("SimpleMode not read") << QByteArray("[StdLayout]\nSimpleMode_0=0\nLeft_0=15\n")
         << "StdLayout0" << "1,15,2147483647" << "StdLayout" << "SimpleMode_0" << "1";
@@ -237,6 +279,26 @@ class SettingsTest : public QObject {
       QVERIFY(back.Load(IniFileName()));
       QCOMPARE(back.ReadString(section, key, "<missing>"), saved);
     }
+  }
+
+  // Blanks typed around "=" are not part of the key; the keys the program
+  // writes keep their exact form ("ScanTime " with its blank).
+  void handEditedKeysReadAsMeant() {
+    FreshState();
+    WriteAll(IniFileName(), "[System]\nPort = COM2\n[RealTimeParam]\nScanTime =600\nScanInterval = 60\n"
+                            "[MeasureParam]\n ReadTime = 12\n");
+    LoadSettings();
+    QCOMPARE(SystemParams.Port, QString("COM2"));
+    QCOMPARE(ScanTime, 600);
+    QCOMPARE(ScanInterval, 60);
+    QCOMPARE(MeasureParams.ReadTime, uint16_t{12});
+    QVERIFY(SaveSettings());
+    const QByteArray saved = ReadAll(IniFileName());
+    QVERIFY2(saved.contains("\r\nPort=COM2\r\n"), saved.constData());
+    QVERIFY(!saved.contains("Port ="));
+    QCOMPARE(saved.count("Port"), 1);
+    QVERIFY(saved.contains("\r\nReadTime=12\r\n"));
+    QVERIFY(saved.contains("\r\nScanTime =600\r\n"));
   }
 
   void intTimeReadInDebugMode() {
@@ -281,7 +343,7 @@ class SettingsTest : public QObject {
         "; kept comment\n"
         "[Vendor]\nFoo=1\nBar=two\n"
         "[System]\nLastUser=anna\nMyOwnKey=x y \nPort=COM4\n"
-        "[RealTimeParam]\nScanTime =900\nScanInterval =15\n"
+        "[RealTimeParam]\nScanTime =900\nScanInterval =60\n"
         "[Diagnose]\nLevel=3\n";
     WriteAll(IniFileName(), before);
     LoadSettings();

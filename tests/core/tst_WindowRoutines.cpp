@@ -91,9 +91,15 @@ class tst_WindowRoutines : public QObject {
     Delay(500);
     QVERIFY(elapsed.elapsed() >= 500);
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
-    elapsed.restart();
+    // Delay(0) returns without waiting: a timer due in ten seconds has not
+    // fired (no wall-clock bound that a loaded machine could miss).
+    bool late = false;
+    QTimer later;
+    later.setSingleShot(true);
+    connect(&later, &QTimer::timeout, this, [&late] { late = true; });
+    later.start(10000);
     Delay(0);
-    QVERIFY(elapsed.elapsed() < 100);
+    QVERIFY(!late);
   }
 
   void frameHitCodeAgainstAnOffsetClient() {

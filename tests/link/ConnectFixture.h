@@ -87,7 +87,10 @@ class ConnectFixture {
     link_->SetByteSize(8);
     link_->SetStopBits(0);
     link_->SetParity(0);
-    link_->ContactTime = 5000;
+    // Contact ends with the first good frame: a long contact time costs
+    // nothing while the simulator answers and keeps a slow answer on a
+    // loaded machine from looking like no contact (noContact sets 5000).
+    link_->ContactTime = 60000;
     Comm = link_.get();
     thread_ = std::make_unique<TCommThread>(*link_);
     link_->StartTimeoutThread();

@@ -28,8 +28,9 @@ class TestConnect : public QObject {
   void init() { QVERIFY(fixture_->Reset()); }
 
   void connectProbesTheInstrument() {
-    HighVoltageReadback = 2805;
-    for (int i = 0; i < 6; ++i) LampCurrentReadback[i] = static_cast<uint16_t>(359 + i * 10);
+    // Read-backs of this connection: the simulator sends them every 100 ms.
+    QVERIFY(fixture_->Sim().Control("readback-ms 100"));
+    auto readbacksOff = qScopeGuard([this] { fixture_->Sim().Control("readback-ms 0"); });
     QVERIFY(ConnectInstrument(true));
 
     QVERIFY(Comm->Connected);
@@ -37,11 +38,12 @@ class TestConnect : public QObject {
     QCOMPARE(int(InstrumentStatus.GasPresent), 1);
     QCOMPARE(int(SystemParams.InjectorSensorFlag), int(InstrumentStatus.InjectorSensorsPresent));
     QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
-    // Read-backs in 0.1 units, truncated (whatever arrived last).
-    QCOMPARE(LampParams.HV, int(HighVoltageReadback * 0.1));
+    // Read-backs in 0.1 units, truncated: the simulator's lamps burn at
+    // 60 / 30 mA, its high voltage is 280 V.
+    QCOMPARE(LampParams.HV, 280);
     for (int i = 0; i < 3; ++i) {
-      QCOMPARE(LampParams.MainCurrent[i], int(LampCurrentReadback[i] * 0.1));
-      QCOMPARE(LampParams.AuxCurrent[i], int(LampCurrentReadback[i + 3] * 0.1));
+      QCOMPARE(LampParams.MainCurrent[i], 60);
+      QCOMPARE(LampParams.AuxCurrent[i], 30);
     }
     QCOMPARE(int(ChannelParams.ChannelConfig), 6);
     QCOMPARE(int(DetectedChannelMode), 6);
@@ -58,6 +60,52 @@ class TestConnect : public QObject {
       QCOMPARE(lamp.size(), 1);
       QCOMPARE(lamp[0][4], 4);
     }
+  }
+
+  // Read-backs that did not arrive after the port opened are no reading:
+  // stale values (zeros before any frame, or an earlier connection's) used to
+  // replace the method's 55 mA / 300 V by 0 / 0. Only the kinds that came in
+  // are taken.
+  void connectKeepsMethodValuesWithoutReadbacks_data() {
+    QTest::addColumn<QString>("send");  // frames the instrument sends during the connect
+    QTest::addColumn<int>("hv");
+    QTest::addColumn<int>("mainA");
+    QTest::addColumn<int>("mainC");
+    QTest::newRow("none") << "" << 300 << 55 << 55;
+    QTest::newRow("only the high voltage")
+        << "frame AA 30 0A F0 00 00 00 00 00 00" << 280 << 55 << 55;
+    QTest::newRow("only channel C") << "frame AA 20 01 90 00 C8 00 00 00 00" << 300 << 55 << 40;
+  }
+  void connectKeepsMethodValuesWithoutReadbacks() {
+    QFETCH(QString, send);
+    QFETCH(int, hv);
+    QFETCH(int, mainA);
+    QFETCH(int, mainC);
+    HighVoltageReadback = 0;
+    for (auto& r : LampCurrentReadback) r = 0;
+    LampParams.HV = 300;
+    for (int i = 0; i < 3; ++i) LampParams.MainCurrent[i] = LampParams.AuxCurrent[i] = 55;
+    // The frame goes out once the flow-path probe was sent, while the gas
+    // probe's reply is held back: after the port opened, before the values
+    // are taken.
+    if (!send.isEmpty()) QVERIFY(fixture_->Sim().Control(QStringLiteral("delay 1:1500")));
+    bool sent = send.isEmpty();
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (!sent && fixture_->Sim().CountReceived(148) > 0) {
+        sent = true;
+        fixture_->Sim().Control(send);
+      }
+    });
+    timer.start();
+    QVERIFY(ConnectInstrument(true));
+    timer.stop();
+    QVERIFY(sent);
+    QCOMPARE(LampParams.HV, hv);
+    QCOMPARE(LampParams.MainCurrent[0], mainA);
+    QCOMPARE(LampParams.AuxCurrent[0], mainA);
+    QCOMPARE(LampParams.MainCurrent[2], mainC);
   }
 
   void silentPartStillConnects_data() {
@@ -138,6 +186,8 @@ class TestConnect : public QObject {
     QVERIFY(fixture_->Sim().Control("stream off"));
     ChannelParams.ChannelConfig = 6;
     ChannelParams.Element[0] = 2;
+    Comm->ContactTime = 5000;
+    const auto contactTime = qScopeGuard([] { Comm->ContactTime = 60000; });
     const int64_t start = Clock::TickCount();
     QVERIFY(!ConnectInstrument(true));
     // The contact time, then a second before the message.

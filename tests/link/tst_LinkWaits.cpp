@@ -31,31 +31,37 @@ class TestLinkWaits : public QObject {
     extraFrames_ = 0;
   }
 
+  // Each try waits `seconds`: 1 where every try is meant to time out, 10
+  // where a reply is meant to land inside its try, so that a reply that is
+  // slow on a loaded machine is not taken for silence (an extra re-send).
   void waitReplyRetry_data() {
+    QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("rule");
     QTest::addColumn<int>("tries");
     QTest::addColumn<bool>("onWorker");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("framesSent");
-    QTest::newRow("plain reply") << "" << 2 << false << 0 << 1;
-    QTest::newRow("silence: two re-sends, then 1") << "silent 5" << 2 << false << 1 << 3;
-    QTest::newRow("silence on a worker") << "silent 5" << 2 << true << 1 << 3;
-    QTest::newRow("single try: -1, no re-send") << "silent 5" << 1 << false << -1 << 1;
-    QTest::newRow("busy then done: uncounted re-send") << "busy 5:1" << 2 << false << 0 << 2;
-    QTest::newRow("busy three times with two tries") << "busy 5:3" << 2 << true << 0 << 4;
-    QTest::newRow("single try gives busy as it is") << "busy 5:1" << 1 << false << 1 << 1;
-    QTest::newRow("one silence then a reply") << "silent 5:1" << 2 << false << 0 << 2;
-    QTest::newRow("instrument status") << "status 5:18" << 2 << false << 18 << 1;
-    QTest::newRow("late reply within the time") << "delay 5:400" << 1 << false << 0 << 1;
-    QTest::newRow("split 5 + 7") << "split 5:5" << 1 << false << 0 << 1;
-    QTest::newRow("split on a worker") << "split 5:1" << 1 << true << 0 << 1;
-    QTest::newRow("merged with a data frame") << "merge 5" << 1 << false << 0 << 1;
-    QTest::newRow("garbage before") << "garbage 5:7" << 1 << false << 0 << 1;
-    QTest::newRow("start byte with a wrong source before") << "decoy 5" << 1 << false << 0 << 1;
-    QTest::newRow("corrupt once, then re-sent") << "corrupt 5:1" << 2 << false << 0 << 2;
-    QTest::newRow("corrupt single try") << "corrupt 5" << 1 << false << -1 << 1;
+    QTest::newRow("plain reply") << 10 << "" << 2 << false << 0 << 1;
+    QTest::newRow("silence: two re-sends, then 1") << 1 << "silent 5" << 2 << false << 1 << 3;
+    QTest::newRow("silence on a worker") << 1 << "silent 5" << 2 << true << 1 << 3;
+    QTest::newRow("single try: -1, no re-send") << 1 << "silent 5" << 1 << false << -1 << 1;
+    QTest::newRow("busy then done: uncounted re-send") << 10 << "busy 5:1" << 2 << false << 0 << 2;
+    QTest::newRow("busy three times with two tries") << 10 << "busy 5:3" << 2 << true << 0 << 4;
+    QTest::newRow("single try gives busy as it is") << 10 << "busy 5:1" << 1 << false << 1 << 1;
+    QTest::newRow("one silence then a reply") << 10 << "silent 5:1" << 2 << false << 0 << 2;
+    QTest::newRow("instrument status") << 10 << "status 5:18" << 2 << false << 18 << 1;
+    QTest::newRow("late reply within the time") << 10 << "delay 5:400" << 1 << false << 0 << 1;
+    QTest::newRow("split 5 + 7") << 10 << "split 5:5" << 1 << false << 0 << 1;
+    QTest::newRow("split on a worker") << 10 << "split 5:1" << 1 << true << 0 << 1;
+    QTest::newRow("merged with a data frame") << 10 << "merge 5" << 1 << false << 0 << 1;
+    QTest::newRow("garbage before") << 10 << "garbage 5:7" << 1 << false << 0 << 1;
+    QTest::newRow("start byte with a wrong source before") << 10 << "decoy 5" << 1 << false << 0 << 1;
+    QTest::newRow("corrupt once, then re-sent") << 10 << "corrupt 5:1" << 2 << false << 0 << 2;
+    QTest::newRow("corrupt single try") << 1 << "corrupt 5" << 1 << false << -1 << 1;
   }
+
   void waitReplyRetry() {
+    QFETCH(int, seconds);
     QFETCH(QString, rule);
     QFETCH(int, tries);
     QFETCH(bool, onWorker);
@@ -66,7 +72,7 @@ class TestLinkWaits : public QObject {
     int got = 99;
     const auto exchange = [&] {
       const int sent = link.SendCommand(5, {7, 9}, 2);
-      got = sent == 0 ? link.WaitReplyRetry(1, tries) : 100 + sent;
+      got = sent == 0 ? link.WaitReplyRetry(seconds, tries) : 100 + sent;
     };
     if (onWorker) {
       std::thread worker(exchange);

@@ -111,6 +111,12 @@ class PolynomialFitTest : public QObject {
                                              << Values{1, 1, 2, 3};
     QTest::newRow("zero norm at degree 2") << 3 << 0 << 4 << Values{0, 0, 1, 1}
                                            << Values{1, 2, 3, 4};
+    QTest::newRow("quadratic over 2 distinct x") << 3 << 0 << 3 << Values{10, 20, 20} << Values{1, 2, 2.5};
+    QTest::newRow("cubic over 3 distinct x") << 4 << 0 << 4 << Values{1, 2, 3, 3} << Values{1, 2, 4, 5};
+    QTest::newRow("quadratic, two x 1e-12 apart") << 3 << 0 << 3 << Values{0, 1, 1 + 1e-12}
+                                                 << Values{1, 2, 4};
+    QTest::newRow("line, x 1e-12 apart around 1000") << 2 << 0 << 2 << Values{1000, 1000 + 1e-12}
+                                                    << Values{1, 2};
     QTest::newRow("no points") << 2 << 2 << 2 << x4 << y4;
     QTest::newRow("end before first") << 3 << 3 << 1 << x4 << y4;
     QTest::newRow("m=0") << 0 << 0 << 4 << x4 << y4;

@@ -43,13 +43,32 @@ class TestAboutBox : public QObject {
     const QString program = root.filePath(QStringLiteral("Software/Qelto/"));
     QVERIFY(QDir().mkpath(program));
     QCOMPARE(TLoginForm::VersionText(false, program), QStringLiteral("Unknown"));
-    // A version without a build information file: the build number's default.
-    QCOMPARE(TLoginForm::VersionText(true, program), QStringLiteral("0"));
+    // Without a build information file the program's own version, where
+    // the box used to read "Version 0".
+    QCOMPARE(TLoginForm::VersionText(true, program), QStringLiteral("3.0.0"));
     QFile build(root.filePath(QStringLiteral("Build.txt")));
     QVERIFY(build.open(QIODevice::WriteOnly));
     build.write("[SVN_VERSION]\r\nVER=4711\r\n");
     build.close();
     QCOMPARE(TLoginForm::VersionText(true, program), QStringLiteral("4711"));
+  }
+
+  // The version and date lines are as wide as their texts and end inside
+  // the form (the date used to be clipped); the staged tree carries the
+  // build information file.
+  void textsFitTheForm() {
+    TLoginForm form;
+    for (QLabel* label : {form.VerLabel, form.DateLabel}) {
+      QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+      QVERIFY(label->geometry().right() < TLoginForm::kClientWidth);
+      QVERIFY(label->x() > 100);
+    }
+    QVERIFY(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Build.txt")));
+    // QELTO_ABOUT_PNG=<file> keeps a picture of the box for a look.
+    if (qEnvironmentVariableIsSet("QELTO_ABOUT_PNG")) {
+      form.PrepareAbout();
+      form.grab().save(qEnvironmentVariable("QELTO_ABOUT_PNG"));
+    }
   }
 
   void dateTextOfMissingFileIsUnknown() {

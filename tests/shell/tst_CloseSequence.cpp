@@ -150,7 +150,10 @@ class TestCloseSequence : public QObject {
   }
 
   void lostLinkLogsEveryLaterStep() {
-    LinkFixture link(0.04);
+    // Every reply wait of this run is meant to run out (the line is silent),
+    // so no load can make one end differently: the waits, minutes long in
+    // program time, run at a small time scale.
+    LinkFixture link(0.002);
     QVERIFY(link.Start());
     QVERIFY(link.Sim().Control(QStringLiteral("silent *")));
     Comm = &link.Link();

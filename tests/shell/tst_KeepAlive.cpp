@@ -201,7 +201,9 @@ class tst_KeepAlive : public QObject {
   }
 
   void stopEndsThePauseAtOnce() {
-    Clock::SetTimeScale(1.0);  // a pass pauses a real second
+    // A pass pauses 1000 s: a Stop that waited the pause out would keep the
+    // test far beyond the generous bound below.
+    Clock::SetTimeScale(1000.0);
     FakeInstrument fake;
     TKeepAliveThread thread(fake.Operations());
     thread.Start();
@@ -209,8 +211,10 @@ class tst_KeepAlive : public QObject {
     QElapsedTimer t;
     t.start();
     thread.Stop();
+    Clock::SetTimeScale(1.0);
     QVERIFY(!thread.Running());
-    QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(thread.Passes(), 1);
+    QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
     thread.Stop();  // twice is harmless
   }
 
@@ -229,10 +233,8 @@ class tst_KeepAlive : public QObject {
     TKeepAliveThread thread(ops);
     thread.Start();
     QTRY_VERIFY_WITH_TIMEOUT(inRead.load(), 30000);
-    QElapsedTimer t;
-    t.start();
+    // Stop aborts the wait (the read would never end otherwise).
     thread.Stop();
-    QVERIFY(t.elapsed() < 500);
     QVERIFY(aborted.load());
     QVERIFY(fake.Writes().isEmpty());
   }

@@ -28,6 +28,8 @@
 #include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/PendingCommands.h"
+#include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
@@ -68,6 +70,76 @@ class tst_MainForm : public QObject {
     QStringList menus;
     for (QAction* a : w.menuBar()->actions()) menus << a->objectName();
     QCOMPARE(menus, (QStringList{"FileMenu", "ViewMenu", "MeasureMenu", "SystemMenu", "HelpMenu"}));
+  }
+
+  // The menus stand in their order with separators: File ends in Printer
+  // setting and Exit, Measure starts with Start and the run items.
+  void menusInOrder() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    auto names = [](const QMenu* m) {
+      QStringList out;
+      for (const QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+      return out;
+    };
+    QCOMPARE(names(w.FileMenu),
+             (QStringList{"NewItem", "OpenItem", "OpenUrgItem", "SaveItem", "SaveAsItem", "|", "OpenMethodItem",
+                          "SaveMethodItem", "|", "ExportItem", "|", "PrintItem", "PreviewItem", "PrinterSetupItem",
+                          "|", "ExitItem"}));
+    QCOMPARE(names(w.MeasureMenu).mid(0, 7),
+             (QStringList{"StartItem", "mmStdBlankItem", "mmStdItem", "mmUnkBlankItem", "mmUnkItem", "StopItem", "|"}));
+    QCOMPARE(names(w.ViewMenu),
+             (QStringList{"InstItem", "ParamItem", "SampleItem", "StdItem", "ReportItem", "|", "VertItem",
+                          "TileItem", "CascadeItem"}));
+    QVERIFY(names(w.SystemMenu).contains(QStringLiteral("|")));
+    QCOMPARE(w.ChangeBriItem->text(), QString::fromUtf8("修改炉丝亮度"));
+    // Each command is in its menu once.
+    for (QMenu* m : {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu}) {
+      QStringList items = names(m);
+      items.removeAll(QStringLiteral("|"));
+      QCOMPARE(QSet<QString>(items.begin(), items.end()).size(), items.size());
+    }
+  }
+
+  // Pictures that show what the buttons do: every tool and module image is
+  // one of our drawings (no numbered squares), the on and off states differ.
+  void buttonPictures() {
+    for (int index : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 35, 14, 37, 15, 38, 16, 39, 18, 40, 19, 41, 42, 43}) {
+      QVERIFY2(!ToolImageResource(index).isEmpty(), qPrintable(QString::number(index)));
+      QVERIFY(!ToolImage(index).pixmap(32, 32).isNull());
+    }
+    QVERIFY(ToolImage(11).isNull());
+    QVERIFY(ToolImage(14).pixmap(32, 32).toImage() != ToolImage(37).pixmap(32, 32).toImage());
+    for (int index = 0; index < 5; ++index) {
+      const QImage normal = ModuleImage(index, false).pixmap(40, 40).toImage();
+      QVERIFY(!normal.isNull());
+      QVERIFY(normal != ModuleImage(index, true).pixmap(40, 40).toImage());
+    }
+  }
+
+  // A command whose routine is not built yet is disabled, never enabled and
+  // silent; a page command follows whether its page registered the operation.
+  void commandsNotBuiltYetAreDisabled() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    for (const QString& name : PendingCommandNames()) {
+      QAction* a = w.findChild<QAction*>(name);
+      QVERIFY2(a, qPrintable(name));
+      QVERIFY2(!a->isEnabled(), qPrintable(name));
+      QVERIFY(a->toolTip().contains(NotAvailableText()));
+    }
+    w.SampleBtn->setChecked(true);
+    w.SwitchPage();
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.SaveBtn, w.OpenBtn, w.PrintBtn})
+      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    SetPageOperation(PageOperation::SampleStartMeasure, [](QObject*) {});
+    w.StdBtn->setChecked(true);
+    w.SwitchPage();
+    w.SampleBtn->setChecked(true);
+    w.SwitchPage();
+    SetPageOperation(PageOperation::SampleStartMeasure, {});
+    QVERIFY(w.StartBtn->isEnabled());
+    QVERIFY(!w.StopBtn->isEnabled());
   }
 
   void pagesAndSetupPageFirst() {

@@ -429,6 +429,36 @@ class TestMethodFile : public QObject {
     QCOMPARE(ReadAll(dir_.filePath("round.met")), first);
   }
 
+  // A port typed in lower case ("com3") used to be written as it stood; the
+  // reader, which finds the field by its "COM" prefix, then took the port
+  // bytes for the export flags and fell back to "COM1". Now the field always
+  // holds the logical name and the file reads back byte for byte.
+  void typedPortSurvivesSaveAndLoad() {
+    MethodBody m = DistinctMethod();
+    m.CurrentSampleNo = 0;
+    m.SystemParams.LastUser = QStringLiteral("Session User");
+    m.SystemParams.Port = QStringLiteral("com3");
+    Install(m);
+    FILE_HEAD head;
+    head.SetFileName(dir_.filePath("port.met"));
+    head.SetOperator(QStringLiteral("Analyst Li"));
+    head.SetTime(45000.5);
+    MethodFile file;
+    QVERIFY(file.WriteMethodFile(head));
+    const QByteArray first = ReadAll(dir_.filePath("port.met"));
+    QCOMPARE(first.mid(kBody + 302, 10), Text("COM3", 10));
+
+    Install(OtherMethod());
+    QVERIFY(file.LoadMethodFile(dir_.filePath("port.met")));
+    QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
+    const MethodBody loaded = MethodFile::CurrentMethod();
+    QCOMPARE(loaded.SystemParams.ExportStd, m.SystemParams.ExportStd);
+    for (int i = 0; i < 5; ++i) QCOMPARE(loaded.SystemParams.ExportItem[i], m.SystemParams.ExportItem[i]);
+    QCOMPARE(loaded.SystemParams.UseAsc, m.SystemParams.UseAsc);
+    QVERIFY(file.WriteMethodFile(head));
+    QCOMPARE(ReadAll(dir_.filePath("port.met")), first);
+  }
+
   // Older files, built from a saved file by removing what they lack.
   void olderLayouts_data() {
     QTest::addColumn<int>("major");

@@ -78,8 +78,12 @@ class TestPortDialog : public QObject {
                                                << "COM5";
     QTest::newRow("typed with blanks") << "  COM12 "
                                        << "COM12";
-    QTest::newRow("a name not in the list is taken as it stands") << "Port7"
-                                                                  << "Port7";
+    QTest::newRow("typed in lower case") << "com7"
+                                         << "COM7";
+    QTest::newRow("no port name") << "Port7"
+                                  << "";
+    QTest::newRow("beyond COM256") << "COM257"
+                                   << "";
     QTest::newRow("mapped device") << "@pty"
                                    << "COM3";
     QTest::newRow("default device of a name") << "/dev/ttyS4"
@@ -100,12 +104,55 @@ class TestPortDialog : public QObject {
     const QString expected = QStringLiteral("COM%1").arg(n);
     const QString pty = fixture_->Sim().PtyPath();
 
-    QCOMPARE(TSetPortForm::ResolvePortChoice(pty), expected);
-    QCOMPARE(SerialPortNames::DevicePath(expected), pty);
-    QCOMPARE(SerialPortNames::DevicePath(QStringLiteral("COM1")), QStringLiteral("/dev/ttyUSB7"));
-    // Chosen again: the same name.
-    QCOMPARE(TSetPortForm::ResolvePortChoice(pty), expected);
-    QCOMPARE(SerialPortNames::Mapping().size(), 2);
+    QMap<QString, QString> mapping;
+    QCOMPARE(TSetPortForm::ResolvePortChoice(pty, &mapping), expected);
+    QCOMPARE(mapping.value(expected), pty);
+    QCOMPARE(mapping.value(QStringLiteral("COM1")), QStringLiteral("/dev/ttyUSB7"));
+    QCOMPARE(mapping.size(), 2);
+    // Nothing is assigned by the choice itself.
+    QCOMPARE(SerialPortNames::Mapping().size(), 1);
+  }
+
+  // A typed "com3" is the logical name COM3 (the method and data files
+  // could not store it as typed); text that is no port name is refused
+  // with message 11 and nothing is tried; a device whose connect fails
+  // keeps no name.
+  void typedNamesAndFailedDevices() {
+    Comm->Connected = false;
+    {
+      TSetPortForm form;
+      form.show();
+      form.PortList->setCurrentText(QStringLiteral("com3"));
+      QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+      QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
+    }
+    fixture_->Host().Reset();
+    {
+      TSetPortForm form;
+      form.show();
+      form.PortList->setCurrentText(QStringLiteral("my port"));
+      QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+      QVERIFY(form.isVisible());
+      QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
+      QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(11, QStringLiteral("my port"))});
+      QCOMPARE(fixture_->Host().newMeasurements, 0);
+      form.reject();
+    }
+    fixture_->Presenter().Clear();
+    {
+      Comm->Connected = false;
+      QVERIFY(fixture_->Sim().Control("stream off"));
+      QVERIFY(fixture_->Sim().Control("silent *"));
+      SerialPortNames::SetMapping({});
+      TSetPortForm form;
+      form.show();
+      form.PortList->setCurrentText(fixture_->Sim().PtyPath());
+      QTest::mouseClick(form.OKBtn, Qt::LeftButton);
+      QVERIFY(form.isVisible());
+      QVERIFY(SerialPortNames::Mapping().isEmpty());
+      form.reject();
+    }
   }
 
   void okConnectsAndCloses_data() {

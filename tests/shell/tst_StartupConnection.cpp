@@ -15,6 +15,7 @@
 #include "core/Clock.h"
 #include "core/Constants.h"
 #include "core/Globals.h"
+#include "core/GlobalsLifecycle.h"
 #include "core/MessageTable.h"
 #include "core/TextCodec.h"
 #include "core/WindowRoutines.h"
@@ -200,15 +201,29 @@ class tst_StartupConnection : public QObject {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<bool>("read");
     QTest::addColumn<bool>("fileKept");
-    QTest::newRow("Yes restores") << QList<int>{IDYES} << true << true;
-    QTest::newRow("No, OK deletes") << QList<int>{IDNO, IDOK} << false << false;
-    QTest::newRow("No, Cancel keeps") << QList<int>{IDNO, IDCANCEL} << false << true;
+    QTest::addColumn<int>("reader");  // 0 none, 1 reads, 2 fails
+    QTest::addColumn<bool>("keptAtExit");
+    QTest::newRow("Yes restores") << QList<int>{IDYES} << true << true << 1 << false;
+    QTest::newRow("Yes, the read fails") << QList<int>{IDYES} << true << true << 2 << true;
+    QTest::newRow("No, OK deletes") << QList<int>{IDNO, IDOK} << false << false << 1 << false;
+    QTest::newRow("No, Cancel keeps") << QList<int>{IDNO, IDCANCEL} << false << true << 1 << true;
+    // Until the data-file reader exists nothing is offered and nothing lost.
+    QTest::newRow("no reader") << QList<int>{} << false << true << 0 << true;
   }
   void firstTickConnectsAndOffersTheRestore() {
     QFETCH(QList<int>, answers);
     QFETCH(bool, read);
     QFETCH(bool, fileKept);
+    QFETCH(int, reader);
+    QFETCH(bool, keptAtExit);
+    KeepEmergencyFileAtExit(false);
     Session s;
+    if (reader == 0) s.S().Hooks().ReadDataFile = nullptr;
+    if (reader == 2)
+      s.S().Hooks().ReadDataFile = [&s](const QString& path) {
+        s.readFiles << path;
+        return false;
+      };
     QFile emergency(EmergencyFileName());
     QVERIFY(emergency.open(QIODevice::WriteOnly));
     emergency.close();
@@ -222,11 +237,14 @@ class tst_StartupConnection : public QObject {
     s.S().TestTimerTimer();
     QCOMPARE(s.connectDialogs, 1);
     QVERIFY(Comm && Comm->TimeoutThreadRunning());
-    QStringList expected{MessageText(55)};
+    QStringList expected;
+    if (reader != 0) expected << MessageText(55);
     if (answers.size() > 1) expected << MessageText(56);
     QCOMPARE(s.Presenter().Texts(), expected);
     QCOMPARE(s.readFiles, read ? QStringList{EmergencyFileName()} : QStringList{});
     QCOMPARE(QFile::exists(EmergencyFileName()), fileKept);
+    QCOMPARE(EmergencyFileKeptAtExit(), keptAtExit);
+    KeepEmergencyFileAtExit(false);
     QVERIFY(!s.W().FirstTick);
     QVERIFY(s.W().TestTimer->isActive());
     QCOMPARE(keepAlives, 1);

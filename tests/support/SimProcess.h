@@ -14,8 +14,14 @@
 class SimProcess {
  public:
   // `program`: path of qelto-sim; `timeScale` goes to QELTO_TIME_SCALE.
+  // The periodic read-back frames are off unless the arguments ask for them
+  // ("--readback-ms=MS"), so a test sees only the read-backs it sends.
   SimProcess(QString program, double timeScale, QStringList arguments = {})
-      : program_(std::move(program)), arguments_(std::move(arguments)), timeScale_(timeScale) {}
+      : program_(std::move(program)), arguments_(std::move(arguments)), timeScale_(timeScale) {
+    bool readbacks = false;
+    for (const QString& a : arguments_) readbacks = readbacks || a.startsWith(QLatin1String("--readback-ms"));
+    if (!readbacks) arguments_.prepend(QStringLiteral("--readback-ms=0"));
+  }
 
   ~SimProcess() { Stop(); }
 

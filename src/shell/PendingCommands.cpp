@@ -1,0 +1,34 @@
+#include "shell/PendingCommands.h"
+
+#include <QAction>
+#include <QObject>
+
+const QStringList& PendingCommandNames() {
+  static const QStringList names = {
+      QStringLiteral("NewBtn"),               // New: the sample page's new measurement
+      QStringLiteral("NewItem"),
+      QStringLiteral("RealTimeSetItem"),      // the real-time settings dialog
+      QStringLiteral("ViewlogItem"),          // the operation-log viewer
+      QStringLiteral("AddlogItem"),           // the "Add Record Log" dialog
+      QStringLiteral("ASCDebug"),             // the auto-sampler settings dialog
+      QStringLiteral("ASCInitItem1"),         // the instrument initialisation dialog
+      QStringLiteral("ChangeBriItem"),        // the filament brightness dialog
+  };
+  return names;
+}
+
+bool CommandPending(const QAction* action) {
+  return action && PendingCommandNames().contains(action->objectName());
+}
+
+QString NotAvailableText() { return QStringLiteral("Not available yet"); }
+
+void DisablePendingCommands(QObject* window) {
+  if (!window) return;
+  for (QAction* a : window->findChildren<QAction*>()) {
+    if (!CommandPending(a)) continue;
+    a->setEnabled(false);
+    a->setToolTip(a->text().remove(QLatin1Char('&')) + QStringLiteral(": ") + NotAvailableText());
+    a->setStatusTip(NotAvailableText());
+  }
+}
