@@ -52,10 +52,9 @@ CloseSequence::CloseSequence(ICloseHost* host) : host_(host ? host : &defaultHos
 
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  int result = Comm ? send(*Comm) : LinkNotConnected;
-  if (result == LinkDone) result = Comm->WaitReply(seconds);
-  if (result != LinkDone && failText && *failText) RunLog(kCleaningLog, failText);
-  return result == LinkDone;
+  const ExchangeResult result = Comm ? Comm->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
+  if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
+  return result.Done();
 }
 
 bool CloseSequence::RewriteNeeded() {
@@ -76,6 +75,9 @@ bool CloseSequence::CloseQuery() {
 
   ExitRequested = true;
   if (Comm) {
+    // From now on the watchdog asks nothing; a wait that runs (this close
+    // came from inside it) ends as aborted, never as confirmed.
+    Comm->Closing = true;
     Comm->Abort();
     Comm->StopAll();
   }
