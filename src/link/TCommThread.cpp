@@ -81,6 +81,10 @@ void TCommThread::Execute() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
+    if (epoch != link_.ConnectEpoch.load()) {  // a connect began during the poll
+      epoch = link_.ConnectEpoch.load();
+      assembler.Reset();
+    }
     assembler.Feed(buffer, static_cast<size_t>(n), sink);
     if (assembler.ChecksumErrors() != checksumErrors) {
       checksumErrors = assembler.ChecksumErrors();

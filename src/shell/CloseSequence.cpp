@@ -75,8 +75,8 @@ bool CloseSequence::CloseQuery() {
 
   ExitRequested = true;
   if (Comm) {
-    // From now on the watchdog asks nothing; a wait that runs (this close
-    // came from inside it) ends as aborted, never as confirmed.
+    // While the close runs the watchdog asks nothing; a wait that runs
+    // (this close came from inside it) ends as aborted, never as confirmed.
     Comm->Closing = true;
     Comm->Abort();
     Comm->StopAll();
@@ -101,7 +101,11 @@ bool CloseSequence::CloseQuery() {
   // attempt; a failed rewrite shows nothing and the close goes on.
   if (RewriteNeeded()) host_->WriteSampleDataFile();
 
-  if (!canClose) ExitRequested = false;
+  if (!canClose) {
+    ExitRequested = false;
+    // The program goes on: the watchdog watches the link again.
+    if (Comm) Comm->Closing = false;
+  }
   RunLog(kEndLine);
   confirmed_ = canClose;
   return canClose;

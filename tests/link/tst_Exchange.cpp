@@ -156,6 +156,19 @@ class TestExchange : public QObject {
     QCOMPARE(link.WaitReplyRetry(20, 3), int(LinkAborted));
   }
 
+  // Half a frame left on the line before a reconnect does not swallow the
+  // first reply after it: the contact succeeds with its first link check.
+  void reconnectStartsWithAnEmptyAssembler() {
+    TVtComm32& link = fixture_->Link();
+    QVERIFY(fixture_->Sim().Control("bytes FF 01 26 00"));
+    // Let the receive thread take the half frame in.
+    QTest::qWait(fixture_->Real(500));
+    link.Connected = false;
+    QCOMPARE(link.Contact(), 0);
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(38), 1);
+  }
+
   // A claim taken by a send without a wait ends with that send; another
   // thread's exchange does not wait for it to lapse.
   void sendOnlyLeavesTheLinkFree() {
