@@ -77,7 +77,7 @@ bool ConnectInstrument(bool showPortMessage) {
     SetOfflineState();
     return false;
   }
-  qCDebug(lcLink) << "connecting to the instrument on" << SystemParams.Port;
+  qCDebug(lcLink).noquote() << "connecting to the instrument on" << SystemParams.Port;
   Comm->Connected = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts

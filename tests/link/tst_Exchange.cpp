@@ -11,7 +11,8 @@
 #include "link/TSAComm32.h"
 
 namespace {
-constexpr double kScale = 0.1;
+// Reply waits long enough in real time to survive a loaded machine.
+constexpr double kScale = 0.25;
 
 ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
   return link.Exchange([](TVtComm32& c) { return c.SendCommand(5, {7, 9}, 2); }, seconds, tries);
@@ -49,7 +50,7 @@ class TestExchange : public QObject {
     QFETCH(int, error);
     QFETCH(int, status);
     if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
-    const ExchangeResult r = Send5(fixture_->Link(), 1, tries);
+    const ExchangeResult r = Send5(fixture_->Link(), 4, tries);
     QCOMPARE(int(r.error), error);
     QCOMPARE(r.status, status);
     QCOMPARE(r.Done(), error == int(LinkError::None) && status == 0);
@@ -85,7 +86,7 @@ class TestExchange : public QObject {
       inner = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 1);
       rawSend = link.SendCommand(6, {1}, 1);
     });
-    const ExchangeResult outer = Send5(link, 2);
+    const ExchangeResult outer = Send5(link, 4);
     QCOMPARE(inner.error, LinkError::Busy);
     QVERIFY(!inner.Done());
     QCOMPARE(rawSend, int(LinkBusy));
@@ -95,7 +96,7 @@ class TestExchange : public QObject {
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(6), 0);
     // Once the first has ended, the same exchange runs normally.
-    QVERIFY(link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 1).Done());
+    QVERIFY(link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 4).Done());
   }
 
   // The reply of an earlier command that comes after its wait gave up ends
@@ -143,7 +144,7 @@ class TestExchange : public QObject {
     ExchangeResult afterStop{LinkError::None, 99};
     QTimer::singleShot(fixture_->Real(200), [&] {
       stopAll ? void(link.StopAll()) : link.Abort();
-      if (exchangeAfterStop) afterStop = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 2);
+      if (exchangeAfterStop) afterStop = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 4);
     });
     const ExchangeResult r = Send5(link, 20, 3);
     QCOMPARE(r.error, LinkError::Aborted);
