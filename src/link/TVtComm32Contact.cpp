@@ -5,7 +5,7 @@
 
 int TVtComm32::Contact() {
   ++ConnectEpoch;
-  qCDebug(lcLink) << "contact handshake on" << PortA() << "(connect" << ConnectEpoch.load() << ")";
+  qCDebug(lcLink).noquote() << "contact handshake on" << PortA() << "(connect" << ConnectEpoch.load() << ")";
   Connected = true;
   AwaitingFirstFrame = 1;
   const int64_t t0 = Clock::TickCount();
