@@ -225,6 +225,7 @@ class TestInstrumentCommands : public QObject {
     QCOMPARE(controls.c.HeatBtn->text(), QStringLiteral("Heater On"));
     QCOMPARE(ButtonImage(controls.c.HeatBtn), int(ImgHeatOff));
     QVERIFY(host.logs.isEmpty());
+    QTRY_COMPARE(link_->Sim().Received().size(), 1);
     QTest::qWait(50);
     QCOMPARE(WithoutChecksums(link_->Sim().Received()), QStringList{"01 FF 11 01 00 00 00 00 00 00 FF"});
     // Clicked again once Ignite is over, the heater works.
