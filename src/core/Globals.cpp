@@ -104,6 +104,7 @@ ACCESSORY_STATUS AccessoryStatus;
 std::atomic<int32_t> NeedleState{0};
 std::atomic<uint8_t> HeaterOn{0};
 std::atomic<int32_t> LastElementCode{0};
+std::atomic<int32_t> ReportedElement[3] = {-1, -1, -1};
 std::atomic<uint8_t> SerialBytes[8] = {};
 std::atomic<uint16_t> LampCurrentReadback[6] = {};
 std::atomic<uint16_t> HighVoltageReadback{0};

@@ -150,6 +150,11 @@ extern ACCESSORY_STATUS AccessoryStatus;
 extern std::atomic<int32_t> NeedleState;
 extern std::atomic<uint8_t> HeaterOn;
 extern std::atomic<int32_t> LastElementCode;
+// Element index per channel that the last lamp-information replies (item
+// 4) reported; -1 when none came since the GUI thread took it over into
+// ChannelParams.Element (the receive thread never writes the method's
+// records; see TakeReportedElements in link/InstrumentConnect.h).
+extern std::atomic<int32_t> ReportedElement[3];
 extern std::atomic<uint8_t> SerialBytes[8];
 extern std::atomic<uint16_t> LampCurrentReadback[6];  // 0.1 mA: main A, B, C, aux A, B, C
 extern std::atomic<uint16_t> HighVoltageReadback;     // 0.1 V

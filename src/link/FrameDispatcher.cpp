@@ -20,17 +20,17 @@ void FrameDispatcher::Dispatch(TVtComm32& link, const LinkFrame& f) const {
   link.SetRxFrame(f);
   switch (f[1]) {
     case kMainUnitAddress: {
-      const bool matches = f[2] == link.LastCommand.load();
       const uint8_t status = f[3];
       if ((status == 0 || status == StatusNotAvailable) && main_[f[2]]) main_[f[2]](f);
-      if (matches) link.SetReplyStatus(status);
+      // Published after the parser ran; only a reply to the last command
+      // written ends a wait.
+      link.OfferReply(kMainUnitAddress, 0, f[2], status);
       break;
     }
     case kAccessoryAddress: {
-      const bool matches = f[3] == link.LastSubCommand.load();
       const uint8_t status = f[4];
       if (status == 0 && accessory_) accessory_(f);
-      if (matches) link.SetReplyStatus(status);
+      link.OfferReply(kAccessoryAddress, f[2], f[3], status);
       break;
     }
     case kStreamSource:

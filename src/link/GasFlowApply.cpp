@@ -34,9 +34,8 @@ std::optional<uint16_t> FlowOf(const QString& text) {
   return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFF);
 }
 
-int SendFlows(uint16_t carrier, uint16_t shield) {
-  const int r = Comm->SetGasFlows(carrier, shield);
-  return r == LinkDone ? Comm->WaitReply(2) : r;
+bool SendFlows(uint16_t carrier, uint16_t shield) {
+  return Comm && Comm->Exchange([&](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
 }
 
 }  // namespace
@@ -64,12 +63,12 @@ bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
   }
   std::atomic_ref<uint16_t>(SamplingParams.PBGasAmt).store(*shield);
 
-  int r = Comm ? SendFlows(*carrier, *shield) : LinkNotConnected;
-  if (r != LinkDone && Comm) {
+  bool sent = SendFlows(*carrier, *shield);
+  if (!sent && Comm) {
     Clock::Delay(500);
-    r = SendFlows(*carrier, *shield);
+    sent = SendFlows(*carrier, *shield);
   }
-  if (r != LinkDone) {
+  if (!sent) {
     Box(kSendFailedText);
     return false;
   }

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "link/ConnectHost.h"
+#include "core/LogCategories.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
 
@@ -36,13 +37,12 @@ void NewMeasurement() {
 
 int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 
-// Sends with `send` and, when the frame went out, waits `seconds`; the
-// result of the send when it failed, else the result of the wait.
+// Sends with `send` and, when the frame went out, waits `seconds` for the
+// reply to it (see TVtComm32::Exchange).
 template <typename Send>
-int Exchange(Send send, int seconds, int tries = 1) {
-  int r = send();
-  if (r != LinkDone) return r;
-  return tries <= 1 ? Comm->WaitReply(seconds) : Comm->WaitReplyRetry(seconds, tries);
+ExchangeResult Exchange(Send send, int seconds, int tries = 1) {
+  if (!Comm) return {LinkError::NotConnected};
+  return Comm->Exchange([&send](TVtComm32&) { return send(); }, seconds, tries);
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void SetOfflineState() {
 }
 
 bool ProbeFlowPath() {
-  const bool ok = Exchange([] { return Comm->CheckFlowPath(2); }, 3, 2) == LinkDone;
+  const bool ok = Exchange([] { return Comm->CheckFlowPath(2); }, 3, 2).Done();
   InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
@@ -63,12 +63,11 @@ bool ProbeFlowPath() {
 
 bool ProbeGasSystem() {
   const auto probe = [] { return Exchange([] { return Comm->SetGasFlows(0, 0); }, 3, 2); };
-  int r = probe();
-  if (r != LinkDone) {
+  bool ok = probe().Done();
+  if (!ok) {
     Clock::Delay(100);
-    r = probe();
+    ok = probe().Done();
   }
-  const bool ok = r == LinkDone;
   InstrumentStatus.GasPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kGasSystemFailedText));
   return ok;
@@ -79,6 +78,7 @@ bool ConnectInstrument(bool showPortMessage) {
     SetOfflineState();
     return false;
   }
+  qCDebug(lcLink).noquote() << "connecting to the instrument on" << SystemParams.Port;
   Comm->Connected = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
@@ -140,17 +140,28 @@ int ChannelModeOf(bool a, bool b, bool c) {
   return kMode[mask];
 }
 
+void TakeReportedElements() {
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = ReportedElement[channel].exchange(-1);
+    if (element >= 0) SetElement(channel, static_cast<uint16_t>(element));
+  }
+}
+
 int DetectChannelMode() {
   if (!Comm) return -1;
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    if (Comm->ReadLampInfo(n, 4) != LinkDone) continue;  // not sent: no lamp
-    const int r = Comm->WaitReplyRetry(4, 2);
-    if (r == LinkDone) {
+    const ExchangeResult r = Comm->Exchange([n](TVtComm32& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
+    // Not sent: no lamp there.  Refused or aborted: no answer about it.
+    if (r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
+        r.error == LinkError::Refused)
+      continue;
+    if (r.Done()) {
       Clock::Delay(300);
+      TakeReportedElements();
       const int code = LastElementCode.load();
       present[n - 1] = code >= 1 && code <= 11;
-    } else if (r != StatusNotAvailable) {
+    } else if (r.error != LinkError::None || r.status != StatusNotAvailable) {
       return -n;
     }
   }
@@ -160,7 +171,7 @@ int DetectChannelMode() {
 void ShowBottlePressure() {
   if (!Comm || InstrumentGeneration.load() == 3 || InstrumentStatus.FlowPathPresent.load() == 0)
     return;
-  if (Exchange([] { return Comm->ReadBottlePressure(3); }, 3) != LinkDone) return;
+  if (!Exchange([] { return Comm->ReadBottlePressure(3); }, 3).Done()) return;
   const QString text = QString::asprintf(kPressureFormat, InstrumentReadings.BottlePressure.load());
   RunOnGuiThread([text] {
     if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
@@ -170,16 +181,15 @@ void ShowBottlePressure() {
 void ResetSamplerNeedle() {
   if (!Comm || MeasureParams.IsASC == 0) return;
   const auto initSampler = [] { return Exchange([] { return Comm->InitAutoSampler(15); }, 20); };
-  if (Comm->ResetNeedle() != LinkDone) return;
-  const int r = Comm->WaitReply(5);
-  if (r == LinkDone) {
-    if (NeedleState.load() != 0 && initSampler() != LinkDone)
+  const ExchangeResult r = Comm->Exchange([](TVtComm32& c) { return c.ResetNeedle(); }, 5);
+  if (r.Done()) {
+    if (NeedleState.load() != 0 && !initSampler().Done())
       ShowError(QString::fromUtf8(kNeedleResetFailedText));
     return;
   }
-  if (r == StatusSamplerNeedsInit) {
+  if (r.error == LinkError::None && r.status == StatusSamplerNeedsInit) {
     for (int attempt = 0; attempt < 2; ++attempt)
-      if (initSampler() == LinkDone) return;
+      if (initSampler().Done()) return;
     ShowError(QString::fromUtf8(kNeedleResetFailedText));
   }
 }
@@ -214,7 +224,7 @@ int AutoAdjustReferenceLight(int channel) {
       result += ReferenceLightStuckHigh;
       break;
     }
-    if (step(0) != LinkDone) {
+    if (!step(0).Done()) {
       result += ReferenceLightDownFailed;
       break;
     }
@@ -230,7 +240,7 @@ int AutoAdjustReferenceLight(int channel) {
       result += ReferenceLightStuckLow;
       break;
     }
-    if (step(1) != LinkDone) {
+    if (!step(1).Done()) {
       result += ReferenceLightUpFailed;
       break;
     }
@@ -246,8 +256,7 @@ int AutoAdjustReferenceLight(int channel) {
         }
       }
       const int back = 3 * (count - p);
-      if (Exchange([&] { return Comm->MoveReferenceLightMotor(channel, 0, back, 20); }, 20) ==
-          LinkDone)
+      if (Exchange([&] { return Comm->MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
         break;
       result += ReferenceLightBackFailed;
     }

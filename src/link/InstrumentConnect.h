@@ -30,6 +30,10 @@ bool ProbeGasSystem();
 // 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
 // -255 when no channel carries a lamp.
 int DetectChannelMode();
+// Moves the elements the lamp-information replies reported
+// (ReportedElement) into ChannelParams.Element.  GUI thread: the method's
+// records are written there only, so the windows read them without locks.
+void TakeReportedElements();
 // The channel mode of the presence of lamps in channels A, B and C (-255
 // for none).
 int ChannelModeOf(bool a, bool b, bool c);

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/LogCategories.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "link/TVtComm32.h"
@@ -73,7 +74,7 @@ void LinkWatchdog::StopAndJoin() {
   thread_.join();
 }
 
-bool LinkWatchdog::Stopping() const { return stop_ || ReceiveStop; }
+bool LinkWatchdog::Stopping() const { return stop_ || ReceiveStop || link_.Closing; }
 
 void LinkWatchdog::Nap(int64_t ms) {
   std::unique_lock lock(napMutex_);
@@ -94,21 +95,23 @@ void LinkWatchdog::Check() {
     return last > 0 && Clock::TickCount() - last > kSilenceMs;
   };
   if (!silent()) return;
-  int result;
+  ExchangeResult result;
   {
     // The check is an exchange like any other: wait for the running one,
     // which may well have brought a frame meanwhile.
     TVtComm32::ExchangeHold hold(link_);
     if (Stopping() || !silent() || !link_.Connected || !LinkMonitoring) return;
     checking_ = true;
-    result = link_.CheckLink(2);
-    if (result == LinkDone) result = link_.WaitReply(2);
+    result = link_.Exchange([](TVtComm32& c) { return c.CheckLink(2); }, 2);
     checking_ = false;
   }
-  if (Stopping()) return;
-  if (result == LinkDone) {
+  // A close that began meanwhile, or a check ended by a stop, asks nothing.
+  if (Stopping() || result.error == LinkError::Aborted || result.error == LinkError::Busy) return;
+  if (result.Done()) {
     link_.Connected = true;
   } else {
+    qCWarning(lcLink) << "watchdog: no answer to the link check after" << kSilenceMs
+                      << "ms of silence (" << LinkErrorName(result.error) << "); link marked down";
     link_.Connected = false;
     LinkMonitoring = false;
     // Asked on the GUI thread; this thread waits for the answer.

@@ -45,7 +45,7 @@ void ParseLampInfo(const LinkFrame& f) {
       // to the first element, as the instrument's own software does.
       const int target = (channel >= 0 && channel < LampInfoCount) ? channel : 0;
       const uint16_t element = (channel == target) ? static_cast<uint16_t>(f[6] - 1) : 0;
-      std::atomic_ref<uint16_t>(ChannelParams.Element[target]).store(element);
+      ReportedElement[target] = element;
     }
     return;
   }

@@ -6,6 +6,7 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/LogCategories.h"
 #include "link/LinkWatchdog.h"
 #include "link/TVtComm32.h"
 
@@ -50,6 +51,8 @@ void TCommThread::Execute() {
   watchdog.Start();
 
   FrameAssembler assembler;
+  uint32_t epoch = link_.ConnectEpoch.load();
+  uint64_t checksumErrors = 0;
   uint8_t buffer[kReadChunk];
   const auto sink = [this](const LinkFrame& frame) {
     if (link_.AwaitingFirstFrame == 1) link_.AwaitingFirstFrame = 0;
@@ -57,8 +60,15 @@ void TCommThread::Execute() {
     ++framesReceived_;
     DispatchFrame(frame);
   };
-  while (!ReceiveStop) {
+  while (!ReceiveStop && !isInterruptionRequested()) {
+    // Every (re)connect starts with an empty assembler: a half frame left
+    // from the old line must not swallow the first reply of the new one.
+    if (epoch != link_.ConnectEpoch.load()) {
+      epoch = link_.ConnectEpoch.load();
+      assembler.Reset();
+    }
     if (!link_.Connected || !link_.Active()) {
+      assembler.Reset();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
@@ -71,8 +81,16 @@ void TCommThread::Execute() {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
+    if (epoch != link_.ConnectEpoch.load()) {  // a connect began during the poll
+      epoch = link_.ConnectEpoch.load();
+      assembler.Reset();
+    }
     assembler.Feed(buffer, static_cast<size_t>(n), sink);
-    checksumErrors_ = assembler.ChecksumErrors();
+    if (assembler.ChecksumErrors() != checksumErrors) {
+      checksumErrors = assembler.ChecksumErrors();
+      qCDebug(lcLink) << "checksum error in a received frame; dropped (" << checksumErrors << "so far)";
+    }
+    checksumErrors_ = checksumErrors;
   }
 
   watchdog.StopAndJoin();
@@ -94,7 +112,14 @@ void TCommThread::Stop() {
     if (gui) QCoreApplication::processEvents();
     wait(QDeadlineTimer(gui ? 1 : 10));
     if (!askedToEnd && Clock::TickCount() - start > kStopWaitMs) {
+      // The fallback: the loop did not end within its time.  End whatever it
+      // can still be waiting for: the running reply wait (the watchdog's
+      // link check), the line (a read) and the loop itself.
+      qCWarning(lcLink) << "receive thread did not stop within" << kStopWaitMs
+                        << "ms; aborting the link's waits and closing the line";
       requestInterruption();
+      link_.Abort();
+      link_.Connected = false;
       askedToEnd = true;
     }
   }

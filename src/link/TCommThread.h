@@ -18,8 +18,12 @@ class TVtComm32;
 
 class TCommThread : public QThread {
  public:
-  // Program milliseconds Stop waits (pumping events) before it asks the
-  // thread to end; it then still waits for it to end.
+  // Program milliseconds Stop waits (pumping events) for the loop to end
+  // on its own.  The fallback after that: Stop asks the thread to end
+  // (interruption), aborts the link's running wait (the watchdog's link
+  // check) and marks the link down so no read starts again; nothing else
+  // can hold the loop, and Stop keeps serving the GUI thread for it, so it
+  // then ends at once and is joined (a warning goes to the link log).
   static constexpr int64_t kStopWaitMs = 2000;
 
   // Starts at once unless `createSuspended` (then Start() starts it).

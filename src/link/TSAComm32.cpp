@@ -90,9 +90,10 @@ int TSAComm32::WriteGradientRow(int row, int seconds, float a1, float a2, float 
       {High(s3), Low(s3), High(s4), Low(s4), High(f), Low(f), 0},
       {High(wordValue), Low(wordValue), Low(byteValue), Low(row), 0, 0, 0},
   }};
+  if (!port_) return LinkFailed;
   for (int i = 0; i < 3; ++i) {
-    if (SendCommand(kPump, 90 + i, frames[i].data(), 7) != LinkDone) return LinkFailed;
-    if (port_->WaitReply(kRowWaitSeconds) != LinkDone) return LinkFailed;
+    const auto send = [this, i, &frames](TVtComm32&) { return SendCommand(kPump, 90 + i, frames[i].data(), 7); };
+    if (!port_->Exchange(send, kRowWaitSeconds).Done()) return LinkFailed;
   }
   return LinkDone;
 }

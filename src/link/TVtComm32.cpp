@@ -7,10 +7,57 @@
 #include <climits>
 
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 
 namespace {
 
 constexpr int kKeep = INT_MIN;  // WriteExchangeFrame: leave the value as it is
+
+// The innermost exchange open on this thread (see the rule in the header),
+// with the link's abort count when it opened: an exchange that was aborted
+// meanwhile no longer counts as open (it ends as soon as control returns to
+// it), so a close that aborted it may run its own exchanges.
+struct OpenMark {
+  const TVtComm32* link = nullptr;
+  uint64_t abortMark = 0;
+  OpenMark* outer = nullptr;
+};
+thread_local OpenMark* t_open = nullptr;
+// The open exchange's own write (or StopAll's) runs: it is not refused.
+thread_local int t_ownWrite = 0;
+
+class OpenExchange {
+ public:
+  OpenExchange(const TVtComm32* link, uint64_t abortMark) {
+    mark_.link = link;
+    mark_.abortMark = abortMark;
+    mark_.outer = t_open;
+    t_open = &mark_;
+  }
+  ~OpenExchange() { t_open = mark_.outer; }
+  OpenExchange(const OpenExchange&) = delete;
+  OpenExchange& operator=(const OpenExchange&) = delete;
+
+ private:
+  OpenMark mark_;
+};
+
+class OwnWrite {
+ public:
+  OwnWrite() { ++t_ownWrite; }
+  ~OwnWrite() { --t_ownWrite; }
+  OwnWrite(const OwnWrite&) = delete;
+  OwnWrite& operator=(const OwnWrite&) = delete;
+};
+
+LinkError ErrorOfSend(int code) {
+  switch (code) {
+    case LinkNotConnected: return LinkError::NotConnected;
+    case LinkRefused: return LinkError::Refused;
+    case LinkBusy: return LinkError::Busy;
+    default: return LinkError::WriteFailed;
+  }
+}
 
 bool OnGuiThread() {
   auto* app = QCoreApplication::instance();
@@ -23,7 +70,39 @@ std::chrono::milliseconds RealMs(int64_t programMs) {
 
 }  // namespace
 
+const char* LinkErrorName(LinkError error) {
+  switch (error) {
+    case LinkError::None: return "none";
+    case LinkError::NotConnected: return "not connected";
+    case LinkError::WriteFailed: return "write failed";
+    case LinkError::Refused: return "refused";
+    case LinkError::NoReply: return "no reply";
+    case LinkError::Aborted: return "aborted";
+    case LinkError::Busy: return "busy";
+  }
+  return "?";
+}
+
+int ExchangeResult::Code() const {
+  switch (error) {
+    case LinkError::None: return status;
+    case LinkError::NotConnected: return LinkNotConnected;
+    case LinkError::WriteFailed: return LinkFailed;
+    case LinkError::Refused: return LinkRefused;
+    case LinkError::NoReply: return LinkNoReply;
+    case LinkError::Aborted: return LinkAborted;
+    case LinkError::Busy: return LinkBusy;
+  }
+  return LinkFailed;
+}
+
 TVtComm32::TVtComm32(void* /*owner*/) {}
+
+bool TVtComm32::ExchangeOpenOnThisThread() const {
+  for (const OpenMark* m = t_open; m; m = m->outer)
+    if (m->link == this) return m->abortMark == abortCount_.load();
+  return false;
+}
 
 TVtComm32::~TVtComm32() {
   ReplyTimeoutStop = true;
@@ -50,14 +129,17 @@ int TVtComm32::WriteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_
 int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand,
                                   int lastSubCommand) {
   if (!Connected) return LinkNotConnected;
+  if (ExchangeOpenOnThisThread() && t_ownWrite == 0) {
+    qCDebug(lcLink) << "command" << (lastCommand != kKeep ? lastCommand : int(bytes[2]))
+                    << "refused: an exchange of this thread is still open";
+    return LinkBusy;
+  }
   if (BeforeSend && !BeforeSend(*this)) return LinkRefused;
   gate_.Claim();
   if (!Connected) {
     gate_.ReleaseIfIdle();
     return LinkNotConnected;
   }
-  if (lastCommand != kKeep) LastCommand = lastCommand;
-  if (lastSubCommand != kKeep) LastSubCommand = lastSubCommand;
   LinkFrame frame{};
   std::copy(bytes.begin(), bytes.end(), frame.begin());
   frame[11] = FrameChecksum(frame.data());
@@ -65,8 +147,18 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
     std::lock_guard lock(txMutex_);
     txFrame_ = frame;
   }
+  {
+    // A new reply generation: what arrives from now on answers this frame.
+    std::lock_guard lock(waitMutex_);
+    if (lastCommand != kKeep) {
+      LastAddress = bytes[0];
+      LastCommand = lastCommand;
+    }
+    if (lastSubCommand != kKeep) LastSubCommand = lastSubCommand;
+    ++writeGeneration_;
+    ReplyStatus = -1;
+  }
   AbortRequested = false;
-  ReplyStatus = -1;
   if (!WriteBuffer(frame.data(), 12)) {
     gate_.ReleaseIfIdle();
     return LinkFailed;
@@ -98,8 +190,12 @@ int TVtComm32::Resend() {
     std::lock_guard lock(txMutex_);
     frame = txFrame_;
   }
+  {
+    std::lock_guard lock(waitMutex_);
+    ++writeGeneration_;
+    ReplyStatus = -1;
+  }
   AbortRequested = false;
-  ReplyStatus = -1;
   if (!WriteBuffer(frame.data(), 12)) {
     gate_.ReleaseIfIdle();
     return LinkFailed;
@@ -112,17 +208,69 @@ LinkFrame TVtComm32::TxFrame() const {
   return txFrame_;
 }
 
+// ---- Exchanges ----
+
+ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
+  if (!Connected) return {LinkError::NotConnected};
+  if (ExchangeOpenOnThisThread()) {
+    qCDebug(lcLink) << "exchange refused: an exchange of this thread is still open (command"
+                    << LastCommand.load() << ")";
+    return {LinkError::Busy};
+  }
+  OpenExchange open(this, abortCount_.load());
+  // The link is this thread's from the write to the end of the wait, and
+  // free again when the exchange ends.
+  ExchangeHold hold(*this);
+  if (!Connected) return {LinkError::NotConnected};
+  // A stop asked for from now on ends this exchange.
+  const uint64_t abortMark = abortCount_.load();
+  int sent;
+  {
+    OwnWrite own;
+    sent = send(*this);
+  }
+  if (sent != LinkDone) {
+    const ExchangeResult r{ErrorOfSend(sent)};
+    qCDebug(lcLink) << "exchange failed:" << LinkErrorName(r.error);
+    return r;
+  }
+  const int command = LastCommand.load();
+  const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark);
+  if (!r.Done())
+    qCDebug(lcLink).nospace().noquote() << "exchange of command " << command << " failed: " << LinkErrorName(r.error)
+                              << (r.error == LinkError::None ? QStringLiteral(" (status %1)").arg(r.status)
+                                                             : QString());
+  return r;
+}
+
+ExchangeResult TVtComm32::SendOnly(const Sender& send) {
+  if (!Connected) return {LinkError::NotConnected};
+  if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
+  OpenExchange open(this, abortCount_.load());
+  ExchangeHold hold(*this);
+  int sent;
+  {
+    OwnWrite own;
+    sent = send(*this);
+  }
+  if (sent != LinkDone) return {ErrorOfSend(sent)};
+  return {LinkError::None, 0};
+}
+
 // ---- Waits ----
 
-bool TVtComm32::WaitEnded(int64_t ownDeadline, uint64_t generation) const {
-  if (AbortRequested || ReplyStatus.load() >= 0) return true;
+bool TVtComm32::WaitEnded(int64_t ownDeadline, uint64_t generation, uint64_t replyGeneration,
+                          uint64_t abortMark) const {
+  if (abortCount_.load() != abortMark) return true;
+  if (ReplyStatus.load() >= 0 && replyGeneration_ == replyGeneration) return true;
   if (replyEventSignalled_ && waitGeneration_ == generation) return true;
   return Clock::TickCount() >= ownDeadline;
 }
 
-int TVtComm32::WaitEventLocked(int seconds) {
+ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   ++busy_;
   uint64_t generation;
+  uint64_t replyGeneration;
   const int64_t start = Clock::TickCount();
   {
     std::lock_guard lock(waitMutex_);
@@ -131,6 +279,8 @@ int TVtComm32::WaitEventLocked(int seconds) {
     replyEventExists_ = true;
     replyEventSignalled_ = false;
     generation = ++waitGeneration_;
+    // Only a reply to the last frame written ends this wait.
+    replyGeneration = writeGeneration_;
     waitArmedTick_ = start;
     ReplyWaitArmed = true;
   }
@@ -144,18 +294,19 @@ int TVtComm32::WaitEventLocked(int seconds) {
   for (;;) {
     {
       std::unique_lock lock(waitMutex_);
-      if (WaitEnded(ownDeadline, generation)) break;
+      if (WaitEnded(ownDeadline, generation, replyGeneration, abortMark)) break;
       if (gui) {
         waitChanged_.wait_for(lock, std::chrono::milliseconds(2));
       } else {
         const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
         waitChanged_.wait_for(lock, RealMs(left));
       }
-      if (WaitEnded(ownDeadline, generation)) break;
+      if (WaitEnded(ownDeadline, generation, replyGeneration, abortMark)) break;
     }
     if (gui) QCoreApplication::processEvents();
   }
 
+  ExchangeResult result{LinkError::NoReply};
   {
     std::lock_guard lock(waitMutex_);
     if (waitGeneration_ == generation) {
@@ -163,54 +314,87 @@ int TVtComm32::WaitEventLocked(int seconds) {
       replyEventExists_ = false;
       replyEventSignalled_ = false;
     }
+    if (abortCount_.load() != abortMark)
+      result = {LinkError::Aborted};
+    else if (ReplyStatus.load() >= 0 && replyGeneration_ == replyGeneration)
+      result = {LinkError::None, ReplyStatus.load()};
   }
   waitChanged_.notify_all();
   --busy_;
-  return AbortRequested ? LinkDone : ReplyStatus.load();
+  return result;
+}
+
+uint64_t TVtComm32::TwoStepAbortMark() const {
+  // A stop asked for after the write and before this wait ends it at once.
+  const uint64_t count = abortCount_.load();
+  return AbortRequested.load() ? count - 1 : count;
 }
 
 int TVtComm32::WaitEvent(int seconds) {
+  if (ExchangeOpenOnThisThread()) return LinkBusy;
+  const uint64_t abortMark = TwoStepAbortMark();
+  OpenExchange open(this, abortMark);
   gate_.BeginWait();
-  const int result = WaitEventLocked(seconds);
+  const ExchangeResult result = WaitEventLocked(seconds, abortMark);
+  gate_.EndWait();
+  return result.Code();
+}
+
+ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abortMark) {
+  gate_.BeginWait();
+  ExchangeResult result;
+  int counted = 0;
+  for (;;) {
+    if (counted >= tries) {
+      result = {LinkError::NoReply};
+      break;
+    }
+    const ExchangeResult r = WaitEventLocked(seconds, abortMark);
+    if (tries <= 1 || r.error == LinkError::Aborted) {
+      result = r;
+      break;
+    }
+    const bool busy = r.error == LinkError::None && r.status == StatusBusy;
+    if (!busy && r.error != LinkError::NoReply) {
+      result = r;
+      break;
+    }
+    Clock::Delay(100);
+    // A stop asked for during the pause ends the exchange like one asked
+    // for during the wait (the re-send would clear it).
+    if (abortCount_.load() != abortMark) {
+      result = {LinkError::Aborted};
+      break;
+    }
+    if (!busy) ++counted;
+    if (counted < tries || busy) {
+      qCDebug(lcLink).nospace().noquote() << "re-send of command " << LastCommand.load()
+                                << (LastAddress.load() == kAccessoryAddress
+                                        ? QStringLiteral("/%1").arg(LastSubCommand.load())
+                                        : QString())
+                                << " (" << (busy ? "instrument busy" : "no reply") << ", try "
+                                << counted + 1 << " of " << tries << ")";
+    }
+    Resend();
+  }
   gate_.EndWait();
   return result;
 }
 
 int TVtComm32::WaitReplyRetry(int seconds, int tries) {
   if (!Connected) return LinkNotConnected;
-  gate_.BeginWait();
-  int result;
-  int counted = 0;
-  for (;;) {
-    if (counted >= tries) {
-      result = LinkFailed;
-      break;
-    }
-    const int s = WaitEventLocked(seconds);
-    if (tries <= 1) {
-      result = s;
-      break;
-    }
-    if (s != StatusBusy && s != LinkNoReply) {
-      result = s;
-      break;
-    }
-    Clock::Delay(100);
-    // A stop asked for during the pause ends the exchange like one asked
-    // for during the wait (the re-send would clear it).
-    if (AbortRequested) {
-      result = LinkDone;
-      break;
-    }
-    Resend();
-    if (s == LinkNoReply) ++counted;
-  }
-  gate_.EndWait();
-  return result;
+  if (ExchangeOpenOnThisThread()) return LinkBusy;
+  const uint64_t abortMark = TwoStepAbortMark();
+  OpenExchange open(this, abortMark);
+  const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark);
+  // Without a reply after several tries the two-step form says 1.
+  if (r.error == LinkError::NoReply && tries > 1) return LinkFailed;
+  return r.Code();
 }
 
 void TVtComm32::Abort() {
   AbortRequested = true;
+  ++abortCount_;
   {
     std::lock_guard lock(waitMutex_);
     if (replyEventExists_) {
@@ -223,9 +407,14 @@ void TVtComm32::Abort() {
 }
 
 int TVtComm32::StopAll() {
-  // An exchange of another thread is ended first so the stop goes out now.
+  // An exchange of another thread is ended first so the stop goes out now;
+  // an open exchange of this thread is ended by the Abort after the write.
   if (gate_.OwnedByOtherThread()) Abort();
-  const int result = SendCommand(0, {0, 1, 1, 1}, 4);
+  int result;
+  {
+    OwnWrite own;
+    result = SendCommand(0, {0, 1, 1, 1}, 4);
+  }
   Abort();
   return result;
 }
@@ -253,7 +442,8 @@ void TVtComm32::TimeoutThreadProc() {
     const uint64_t generation = waitGeneration_;
     const int64_t deadline = waitArmedTick_ + static_cast<int64_t>(ReplyWaitSeconds.load()) * 1000;
     while (!ReplyTimeoutStop && ReplyWaitArmed && waitGeneration_ == generation &&
-           Clock::TickCount() < deadline && ReplyStatus.load() < 0) {
+           Clock::TickCount() < deadline &&
+           !(ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_)) {
       waitChanged_.wait_for(lock, std::chrono::milliseconds(1));
     }
     if (ReplyTimeoutStop) break;
@@ -268,11 +458,32 @@ void TVtComm32::TimeoutThreadProc() {
 // ---- Receive side ----
 
 void TVtComm32::SetReplyStatus(int status) {
-  ReplyStatus = status;
   {
     std::lock_guard lock(waitMutex_);
+    ReplyStatus = status;
+    replyGeneration_ = writeGeneration_;
   }
   waitChanged_.notify_all();
+}
+
+bool TVtComm32::OfferReply(int address, int module, int command, int status) {
+  {
+    std::lock_guard lock(waitMutex_);
+    const int last = LastAddress.load();
+    bool matches;
+    if (address == kMainUnitAddress) {
+      matches = (last == 0 || last == kMainUnitAddress) && command == LastCommand.load();
+    } else {
+      // Before the first accessory command only the command echo is known.
+      matches = command == LastSubCommand.load() &&
+                (last == 0 || (last == kAccessoryAddress && module == LastCommand.load()));
+    }
+    if (!matches) return false;
+    ReplyStatus = status;
+    replyGeneration_ = writeGeneration_;
+  }
+  waitChanged_.notify_all();
+  return true;
 }
 
 void TVtComm32::SetRxFrame(const LinkFrame& frame) {

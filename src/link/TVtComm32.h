@@ -2,25 +2,51 @@
 // The link object: builds and writes frames to the instrument, keeps the
 // last frame for re-sending and waits for the instrument's reply.
 //
-// There is one link object in the program (`Comm`).  Senders return a
-// result code at once; the caller then waits with WaitReply or
-// WaitReplyRetry.  The receive thread (TCommThread) reads the replies and
-// stores their status with SetReplyStatus.
+// There is one link object per instrument (owned by `Instrument`).  The
+// way to talk to the instrument is Exchange: it writes a command, waits for
+// the reply to that very command (re-sending when asked) and returns a typed
+// result, so a refused, failed or aborted exchange is never taken as done:
 //
-// Result codes:
-//   0  frame written; reply with status 0; or the wait was ended by Abort
+//   ExchangeResult r = Comm->Exchange([](TVtComm32& c) { return c.IgniteOn(); }, 3);
+//   if (!r.Done()) ...  // r.error tells why, r.status carries the reply's status
+//
+// The senders (IgniteOn, ...) only write; WaitReply/WaitReplyRetry are the
+// older two-step form and give the int codes below.
+//
+// Int result codes of the senders and of the two-step waits:
+//   0  frame written; reply with status 0
 //   1  the port refused the write; no reply after all tries
 //   4  not connected: nothing was written or waited for
 //   5  the pre-send check refused the frame
+//   6  refused: an exchange of this thread is still open (see below)
+//   7  the wait was ended by Abort (never 0: an aborted wait is not a reply)
 //  -1  no reply within a single-try wait
 //   other: the instrument's status byte (1 busy, 18 item not available,
 //          255 the auto sampler must be initialised, ...)
 //
-// Threads: any thread may send and wait.  One exchange (write to the end of
-// its wait) runs at a time; see ExchangeGate.  A wait on the GUI thread
-// keeps the event loop running, so handlers may run inside it.  Threads of
-// this object (the reply-timeout thread) are joined by the destructor; the
-// receive thread must have been stopped before the object is destroyed.
+// A wait ends only on the reply to its own command: the reply must come from
+// the unit the command went to and echo its command (the accessory also its
+// module), and it must arrive after that command was written (every write
+// starts a new reply generation; a reply seen before belongs to an older
+// one).  A late reply of an earlier command therefore ends no later wait.
+//
+// One rule for a second exchange on the same thread.  While an exchange of
+// a thread is open (waiting for the link, waiting for its reply, or pausing
+// before a re-send) the event loop of that thread may run a handler (a
+// click, a timer) that starts another exchange.  That second exchange is
+// refused at once with LinkError::Busy (int code 6): nothing is written and
+// the open exchange goes on untouched.  The handler shows its own failure
+// text; a timer tries again at its next tick.  StopAll and Abort are the
+// only calls that act on an open exchange of their own thread.  The rule
+// holds for every thread alike: the keep-alive and watchdog threads run
+// their polls through Exchange too and skip a round that is refused.
+// Exchanges of different threads never overlap (see ExchangeGate): a second
+// thread waits until the link is free.
+//
+// Threads: any thread may send and wait.  A wait on the GUI thread keeps the
+// event loop running.  Threads of this object (the reply-timeout thread) are
+// joined by the destructor; the receive thread must have been stopped before
+// the object is destroyed.
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -39,7 +65,31 @@ enum LinkResult : int {
   LinkFailed = 1,
   LinkNotConnected = 4,
   LinkRefused = 5,
+  LinkBusy = 6,
+  LinkAborted = 7,
   LinkNoReply = -1,
+};
+
+// Why an exchange did not bring a reply.
+enum class LinkError : int {
+  None = 0,      // a reply came; its status is in ExchangeResult::status
+  NotConnected,  // nothing was written
+  WriteFailed,   // the port refused the write
+  Refused,       // the pre-send check refused the frame
+  NoReply,       // no reply after all tries
+  Aborted,       // ended by Abort/StopAll (a close, a stop button)
+  Busy,          // an exchange of the same thread is still open
+};
+
+const char* LinkErrorName(LinkError error);
+
+struct ExchangeResult {
+  LinkError error = LinkError::None;
+  int status = -1;  // the reply's status byte when error is None
+  // The instrument confirmed: a reply with status 0.
+  bool Done() const { return error == LinkError::None && status == 0; }
+  // The int code of the two-step form (0 confirmed, see the list above).
+  int Code() const;
 };
 
 enum InstrumentStatusCode : int {
@@ -66,6 +116,23 @@ class TVtComm32 : public TvwComm32 {
   uint8_t LocalAddress() const { return kWorkstationAddress; }
   // True while a reply wait runs.
   bool Busy() const { return busy_.load() > 0; }
+  // True while an exchange of the calling thread is open: a new exchange
+  // started now would be refused with Busy.
+  bool ExchangeOpenOnThisThread() const;
+  // True while another thread has the link (its exchange, or its send of
+  // the two-step form until the wait that follows).
+  bool LinkClaimedByOtherThread() const { return gate_.OwnedByOtherThread(); }
+  // Set once a close of the program has begun: the watchdog asks nothing
+  // from then on.
+  std::atomic<bool> Closing{false};
+  // Counts the contact handshakes (every connect and reconnect): the
+  // receive thread starts a new frame then, dropping any half frame left
+  // from before.
+  std::atomic<uint32_t> ConnectEpoch{0};
+  // The unit the last command went to (1 main unit, 40 accessory; 0 before
+  // the first).  For the accessory LastCommand holds the module and
+  // LastSubCommand the command.
+  std::atomic<int32_t> LastAddress{0};
 
   // Pre-send check; empty in this program.  Returning false refuses the frame.
   std::function<bool(TVtComm32&)> BeforeSend;
@@ -88,7 +155,20 @@ class TVtComm32 : public TvwComm32 {
   // Copy of the last frame written.
   LinkFrame TxFrame() const;
 
-  // ---- Waits ----
+  // ---- Exchanges ----
+  using Sender = std::function<int(TVtComm32&)>;
+  // Writes with `send` and waits up to `seconds` for the reply to that
+  // command.  tries <= 1: one wait.  tries > 1: a busy reply (status 1) is
+  // re-sent without counting, a missing reply is re-sent and counted, and
+  // the exchange fails with NoReply after `tries` counted tries.  The link
+  // is this thread's from the write to the end; a stop asked for during the
+  // wait or the pause before a re-send ends it with Aborted.
+  ExchangeResult Exchange(const Sender& send, int seconds, int tries = 1);
+  // Writes with `send` where no reply is awaited; the link is free again on
+  // return.
+  ExchangeResult SendOnly(const Sender& send);
+
+  // ---- Waits (two-step form) ----
   // One reply wait of at most `seconds`; the reply status, -1 without reply,
   // 0 when ended by Abort.
   int WaitEvent(int seconds);
@@ -96,7 +176,8 @@ class TVtComm32 : public TvwComm32 {
   // Waits with re-sends: busy (1) re-sends without counting, no reply
   // re-sends and counts; 1 after `tries` counted tries.
   int WaitReplyRetry(int seconds, int tries);
-  // Ends the running wait (it returns 0).
+  // Ends the running wait (it returns 7, Aborted) and every exchange open
+  // now; an exchange started afterwards runs normally.
   void Abort();
   // The stop command followed by Abort; the result of the send.
   int StopAll();
@@ -111,7 +192,12 @@ class TVtComm32 : public TvwComm32 {
   bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }
 
   // ---- Receive side (called by the receive thread) ----
+  // Publishes the status of a reply to the last command written (no check).
   void SetReplyStatus(int status);
+  // A reply from `address` (1 or 40) echoing `module`/`command`: published
+  // for the waiting exchange when it answers the last command written.
+  // True when it did.
+  bool OfferReply(int address, int module, int command, int status);
   void SetRxFrame(const LinkFrame& frame);
   LinkFrame RxFrame() const;
 
@@ -207,8 +293,14 @@ class TVtComm32 : public TvwComm32 {
   int HaltFlowCircuit();
 
  private:
-  int WaitEventLocked(int seconds);
-  bool WaitEnded(int64_t ownDeadline, uint64_t generation) const;
+  // One wait; it ends Aborted once Abort was called after `abortMark`
+  // was taken.
+  ExchangeResult WaitEventLocked(int seconds, uint64_t abortMark);
+  bool WaitEnded(int64_t ownDeadline, uint64_t generation, uint64_t replyGeneration,
+                 uint64_t abortMark) const;
+  // The wait loop of Exchange and WaitReplyRetry.
+  ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark);
+  uint64_t TwoStepAbortMark() const;
   void TimeoutThreadProc();
 
   ExchangeGate gate_;
@@ -229,5 +321,10 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<bool> ReplyWaitArmed{false};
   std::atomic<int32_t> ReplyWaitSeconds{0};
   std::atomic<bool> ReplyTimeoutStop{false};
+  // Generation of the last write; the reply status belongs to replyGeneration_.
+  uint64_t writeGeneration_ = 0;
+  // Counts the calls of Abort; a wait ends when it changes.
+  std::atomic<uint64_t> abortCount_{0};
+  uint64_t replyGeneration_ = 0;
   std::thread timeoutThread_;
 };

@@ -1,8 +1,11 @@
 // The contact handshake of the link object.
 #include "core/Clock.h"
+#include "core/LogCategories.h"
 #include "link/TVtComm32.h"
 
 int TVtComm32::Contact() {
+  ++ConnectEpoch;
+  qCDebug(lcLink).noquote() << "contact handshake on" << PortA() << "(connect" << ConnectEpoch.load() << ")";
   Connected = true;
   AwaitingFirstFrame = 1;
   const int64_t t0 = Clock::TickCount();
@@ -15,6 +18,7 @@ int TVtComm32::Contact() {
   }
   if (AwaitingFirstFrame != 0) {
     Connected = false;
+    qCDebug(lcLink) << "no contact with the instrument";
     return 1;
   }
   return 0;

@@ -52,10 +52,9 @@ CloseSequence::CloseSequence(ICloseHost* host) : host_(host ? host : &defaultHos
 
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  int result = Comm ? send(*Comm) : LinkNotConnected;
-  if (result == LinkDone) result = Comm->WaitReply(seconds);
-  if (result != LinkDone && failText && *failText) RunLog(kCleaningLog, failText);
-  return result == LinkDone;
+  const ExchangeResult result = Comm ? Comm->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
+  if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
+  return result.Done();
 }
 
 bool CloseSequence::RewriteNeeded() {
@@ -76,6 +75,9 @@ bool CloseSequence::CloseQuery() {
 
   ExitRequested = true;
   if (Comm) {
+    // While the close runs the watchdog asks nothing; a wait that runs
+    // (this close came from inside it) ends as aborted, never as confirmed.
+    Comm->Closing = true;
     Comm->Abort();
     Comm->StopAll();
   }
@@ -99,7 +101,11 @@ bool CloseSequence::CloseQuery() {
   // attempt; a failed rewrite shows nothing and the close goes on.
   if (RewriteNeeded()) host_->WriteSampleDataFile();
 
-  if (!canClose) ExitRequested = false;
+  if (!canClose) {
+    ExitRequested = false;
+    // The program goes on: the watchdog watches the link again.
+    if (Comm) Comm->Closing = false;
+  }
   RunLog(kEndLine);
   confirmed_ = canClose;
   return canClose;

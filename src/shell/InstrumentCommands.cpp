@@ -75,14 +75,12 @@ class HourglassCursor {
 
 bool MeasurementRuns() { return Measuring.load() != 0; }
 
-// Sends with `send` and, when the frame went out, waits for the reply.
-// 0 when the instrument confirmed.
+// Sends with `send` and, when the frame went out, waits for the reply to it
+// (see TVtComm32::Exchange).
 template <typename Send>
-int Exchange(Send send, int seconds, int tries = 1) {
-  if (!Comm) return LinkNotConnected;
-  const int sent = send(*Comm);
-  if (sent != LinkDone) return sent;
-  return Comm->WaitReplyRetry(seconds, tries);
+ExchangeResult Exchange(Send send, int seconds, int tries = 1) {
+  if (!Comm) return {LinkError::NotConnected};
+  return Comm->Exchange(send, seconds, tries);
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -143,8 +141,7 @@ bool InstrumentCommands::EscapeHeld() { return g_escapeHeld.load(); }
 void InstrumentCommands::SetEscapeHeldForTesting(bool held) { g_escapeHeld = held; }
 
 bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool on) {
-  const int result = Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds);
-  if (result != LinkDone) {
+  if (!Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds).Done()) {
     ShowError(on ? spec.failOn : spec.failOff);
     return false;
   }
@@ -179,7 +176,7 @@ void InstrumentCommands::FireItemClick() {
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns()) return;
   HourglassCursor cursor;
-  if (Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3) != LinkDone) {
+  if (!Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
     SetEnabled(c_.OffFireItem, true);
@@ -244,7 +241,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     button->setEnabled(false);
     {
       HourglassCursor cursor;
-      if (Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3) != LinkDone) {
+      if (!Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3).Done()) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
         host_->OperationLog(QStringLiteral("Ready for lamp changing"));
@@ -261,7 +258,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (answer == IDYES) {
       button->setEnabled(false);
       HourglassCursor cursor;
-      if (Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3) != LinkDone) {
+      if (!Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
@@ -330,14 +327,14 @@ void InstrumentCommands::BeamBtnClick() {
 // ---- F. Optical path -----------------------------------------------------------
 
 void InstrumentCommands::N14Click() {
-  if (Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2) == LinkDone)
+  if (Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2).Done())
     ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
-  if (Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2) == LinkDone)
+  if (Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2).Done())
     ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
@@ -349,16 +346,15 @@ void InstrumentCommands::PumpRunItemClick() {
   QAction* item = c_.PumpRunItem;
   SetEnabled(item, false);
   if (PumpRunCaption.isEmpty() && item) PumpRunCaption = item->text();
-  int result;
+  bool started;
   if (PumpParams.PumpCount == 1) {
     const float flow = PumpParams.Flow;
-    result = Exchange([flow](TVtComm32&) { return (SAComm ? SAComm->SetFlowRate(flow, 1.0f, 0.0f) : int(LinkFailed)); }, 3);
-    if (result == LinkDone)
-      result = Exchange([](TVtComm32&) { return (SAComm ? SAComm->SendPumpCommand30(0, 0) : int(LinkFailed)); }, 3);
+    started = Exchange([flow](TVtComm32&) { return (SAComm ? SAComm->SetFlowRate(flow, 1.0f, 0.0f) : int(LinkFailed)); }, 3).Done() &&
+              Exchange([](TVtComm32&) { return (SAComm ? SAComm->SendPumpCommand30(0, 0) : int(LinkFailed)); }, 3).Done();
   } else {
-    result = Exchange([](TVtComm32&) { return (SAComm ? SAComm->StartTwoPumpRun() : int(LinkFailed)); }, 3);
+    started = Exchange([](TVtComm32&) { return (SAComm ? SAComm->StartTwoPumpRun() : int(LinkFailed)); }, 3).Done();
   }
-  if (result == LinkDone) {
+  if (started) {
     PumpStopped = 0;
     if (item) item->setText(QStringLiteral("Pump running"));
   } else {
@@ -376,7 +372,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([](TVtComm32&) { return (SAComm ? SAComm->StopPump() : int(LinkFailed)); }, 3) == LinkDone) {
+  if (Exchange([](TVtComm32&) { return (SAComm ? SAComm->StopPump() : int(LinkFailed)); }, 3).Done()) {
     PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -420,7 +416,7 @@ void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int
   host_->ResetSamplerNeedle();
   host_->RefreshLiquidLevels();
   KeepAlivePaused = 1;
-  if (Exchange(send, seconds) != LinkDone) ShowError(QString::fromUtf8(failText));
+  if (!Exchange(send, seconds).Done()) ShowError(QString::fromUtf8(failText));
   window.reset();
   KeepAlivePaused = 0;
 }
@@ -453,8 +449,8 @@ void InstrumentCommands::WashBtnClick() {
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.
-  const int sent = Comm ? Comm->InitMotor(3, 35) : LinkNotConnected;
-  if (sent != LinkDone) {
+  const bool sent = Comm && Comm->SendOnly([](TVtComm32& c) { return c.InitMotor(3, 35); }).Done();
+  if (!sent) {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   } else {
@@ -467,7 +463,7 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve](TVtComm32&) { return (SAComm ? SAComm->SetValve(valve, 1) : int(LinkFailed)); }, 3) == LinkDone) ++confirmed;
+    if (Exchange([valve](TVtComm32&) { return (SAComm ? SAComm->SetValve(valve, 1) : int(LinkFailed)); }, 3).Done()) ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
@@ -479,12 +475,12 @@ void InstrumentCommands::PowerOffCleanItemClick() {
 
 void InstrumentCommands::ReplaceLiqItemClick() {
   const QString failure = QStringLiteral("1st valve switch setting command sending failed!");
-  if (Exchange([](TVtComm32& c) { return c.SwitchValve(1, 0); }, 3) != LinkDone) {
+  if (!Exchange([](TVtComm32& c) { return c.SwitchValve(1, 0); }, 3).Done()) {
     ShowError(failure);
     return;
   }
   ShowInfo(QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample."));
-  if (Exchange([](TVtComm32& c) { return c.SwitchValve(1, 1); }, 3) != LinkDone) ShowError(failure);
+  if (!Exchange([](TVtComm32& c) { return c.SwitchValve(1, 1); }, 3).Done()) ShowError(failure);
 }
 
 void InstrumentCommands::ChangeBriItemClick() { host_->ShowBrightnessDialog(); }

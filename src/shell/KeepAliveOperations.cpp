@@ -14,13 +14,12 @@ namespace {
 
 bool LinkUp() { return Comm && Comm->Connected.load(); }
 
-// A send followed, when it went out, by its reply wait; true when both
-// returned 0.
+// An exchange with three tries; true when the instrument confirmed.  A
+// poll refused because the link is busy is skipped (the thread tries again
+// at its next round).
 template <typename Send>
 bool Exchange(Send send) {
-  if (!Comm) return false;
-  if (send(*Comm) != 0) return false;
-  return Comm->WaitReplyRetry(3, 3) == 0;
+  return Comm && Comm->Exchange(send, 3, 3).Done();
 }
 
 }  // namespace
@@ -41,14 +40,8 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
     return ChannelsOfConfig(std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load());
   };
   ops.ReadUsedTime = [](int channel) {
-    if (!Comm) return false;
-    // The check of the abort below belongs to this exchange.
-    TVtComm32::ExchangeHold hold(*Comm);
-    const bool answered = Exchange([channel](TVtComm32& c) {
-      return c.ReadLampInfo(channel + 1, kLampUsedTimeItem);
-    });
-    // A wait ended by Abort also gives 0: no used time was read then.
-    return answered && !Comm->AbortRequested.load();
+    // An aborted exchange is no answer: no used time was read then.
+    return Exchange([channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
   };
   ops.WriteUsedTime = [](int channel, uint16_t value) {
     return Exchange([channel, value](TVtComm32& c) {

@@ -26,6 +26,7 @@
 #include "core/WindowRoutines.h"
 #include "link/ConnectHost.h"
 #include "link/LinkWatchdog.h"
+#include "core/LogCategories.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "report/TKVReportForm.h"
@@ -77,13 +78,12 @@ void SetImage(QAction* a, int image) {
   a->setIcon(ToolImage(image));
 }
 
-// The main-unit exchange: send, and when it went out, wait `seconds`.
+// The main-unit exchange: send, and when it went out, wait `seconds` for
+// the reply to it (see TVtComm32::Exchange).
 template <typename Send>
-int Exchange(Send send, int seconds) {
-  if (!Comm) return LinkNotConnected;
-  const int sent = send(*Comm);
-  if (sent != 0) return sent;
-  return Comm->WaitReply(seconds);
+ExchangeResult Exchange(Send send, int seconds) {
+  if (!Comm) return {LinkError::NotConnected};
+  return Comm->Exchange(send, seconds);
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -226,7 +226,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
   // Generation: the model number of the serial-number reply, else the
   // marker file of an offline start.
   int generation;
-  if (!LinkConnected() || Exchange([](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5) != 0) {
+  if (!LinkConnected() || !Exchange([](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
@@ -245,7 +245,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3) == 0) Delay(100);
+    if (Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -264,7 +264,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange([](TVtComm32& c) { return c.ReadHeaterState(2); }, 2) == 0 && HeaterOn.load() &&
+    if (Exchange([](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && HeaterOn.load() &&
         w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -273,7 +273,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load()) {
-      if (Exchange([](TVtComm32& c) { return c.CoolingOn(); }, 5) != 0) {
+      if (!Exchange([](TVtComm32& c) { return c.CoolingOn(); }, 5).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -285,7 +285,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       }
     }
 
-    if (Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3) == 0 &&
+    if (Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done() &&
         w_.StirToolButton) {
       const bool on = InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -294,7 +294,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3) == 0 &&
+    if (Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
         InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
       Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3);
@@ -306,7 +306,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load() &&
-        Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2) == 0 && SetupForm &&
+        Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
         SetupForm->HeightEdit) {
       SetupForm->HeightEdit->setValue(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load())));
     }
@@ -376,6 +376,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
       std::_Exit(-1);
     return;
   }
+  qCDebug(lcLink) << "reconnecting after the link was lost";
   ConnectAndConfigure(true);
   if (SetupForm) SetupForm->MarkAllChanged();
 }
@@ -512,9 +513,12 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Exchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3) == 0)
+        Exchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3).Done())
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
+    // The timer fired inside an exchange of this thread (a flow-path run
+    // waits): the restore waits for the next tick rather than be refused.
+    if (Comm && Comm->ExchangeOpenOnThisThread()) return;
     // Whether or not the restore succeeds, the gas is no longer saved.
     gasSaved_ = false;
     const bool restored = hooks_.ApplyGasFlows && hooks_.ApplyGasFlows();

@@ -127,7 +127,7 @@ class TestLinkWaits : public QObject {
       QTimer::singleShot(fixture_->Real(500), [&] { link.Abort(); });
       exchange();
     }
-    QCOMPARE(got.load(), 0);
+    QCOMPARE(got.load(), int(LinkAborted));
     // 20 s at this scale are 2000 ms; Abort came after at most 50.
     QVERIFY2(endedAfter < fixture_->Real(10000), qPrintable(QString::number(endedAfter)));
     QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
@@ -150,7 +150,7 @@ class TestLinkWaits : public QObject {
     link.Abort();
     worker.join();
     Clock::SetTimeScale(kScale);
-    QCOMPARE(got.load(), 0);
+    QCOMPARE(got.load(), int(LinkAborted));
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(5), 1);
   }
@@ -210,7 +210,7 @@ class TestLinkWaits : public QObject {
     QCOMPARE(link.StopAll(), 0);
     worker.join();
     QVERIFY(t.elapsed() < fixture_->Real(10000));
-    QCOMPARE(workerResult.load(), 0);
+    QCOMPARE(workerResult.load(), int(LinkAborted));
     QTRY_VERIFY(fixture_->Sim().Received().contains("01 FF 00 00 01 01 01 00 00 00 FF 02"));
     QVERIFY(link.AbortRequested);
   }

@@ -130,7 +130,7 @@ const std::vector<QueryCase>& Cases() {
          const LAMP_INFO& l = LampInfo[1];
          return QStringLiteral("%1 %2 %3 %4/%5 %6 V %7 %8")
              .arg(l.GetLampNo(), l.GetProductionDate())
-             .arg(ChannelParams.Element[1])
+             .arg(ReportedElement[1].load())
              .arg(l.RecommendedMainCurrent.load())
              .arg(l.RecommendedAuxCurrent.load())
              .arg(l.RecommendedHighVoltage.load())

@@ -127,7 +127,7 @@ const std::map<QString, Reader>& Fields() {
       m["HighVoltage" + n] = [&lamp] { return Int(lamp.RecommendedHighVoltage.load()); };
       m["Life" + n] = [&lamp] { return Int(lamp.Life.load()); };
       m["UsedTime" + n] = [&lamp] { return Num(lamp.UsedTime.load()); };
-      m["Element" + n] = [c] { return Int(std::atomic_ref<uint16_t>(ChannelParams.Element[c]).load()); };
+      m["Element" + n] = [c] { return Int(ReportedElement[c].load()); };
     }
     for (int i = 0; i < 6; ++i)
       m["LampCurrent" + QString::number(i)] = [i] { return Int(LampCurrentReadback[i].load()); };
@@ -183,7 +183,7 @@ void ResetStatus() {
     LampInfo[c].RecommendedHighVoltage = 0;
     LampInfo[c].Life = 0;
     LampInfo[c].UsedTime = 0;
-    std::atomic_ref<uint16_t>(ChannelParams.Element[c]).store(11);
+    ReportedElement[c] = -1;
   }
   HeaterOn = 0;
   NeedleState = 0;
@@ -260,10 +260,10 @@ void TestReplyParser::replies_data() {
   main("34 item 12 life", Main(34, 0, {3, 12, 0x01, 0xF4}), {"Life2"}, {500});
   main("34 item 14 used time", Main(34, 0, {3, 14, 0x00, 0x64}), {"UsedTime2", "Life2"}, {100.0, 0});
   main("34 item 4 element of B", Main(34, 0, {2, 4, 3}),
-       {"LastElementCode", "Element0", "Element1", "Element2"}, {3, 11, 2, 11});
-  main("34 item 4 without element", Main(34, 0, {2, 4, 0}), {"LastElementCode", "Element1"}, {0, 11});
+       {"LastElementCode", "Element0", "Element1", "Element2"}, {3, -1, 2, -1});
+  main("34 item 4 without element", Main(34, 0, {2, 4, 0}), {"LastElementCode", "Element1"}, {0, -1});
   main("34 item 4 bad channel resets A", Main(34, 0, {7, 4, 5}),
-       {"LastElementCode", "Element0", "Element1", "Element2"}, {5, 0, 11, 11});
+       {"LastElementCode", "Element0", "Element1", "Element2"}, {5, 0, -1, -1});
   main("34 item 0 bad channel ignored", Main(34, 0, {4, 0, 5, 12, 0, 42}),
        {"LampNo0", "LampNo1", "LampNo2"}, {"", "", ""});
   main("34 item 0 channel 0 ignored", Main(34, 0, {0, 0, 5, 12, 0, 42}), {"LampNo0"}, {""});
@@ -470,11 +470,11 @@ void TestReplyParser::simulatorReplies() {
     QCOMPARE(int(LampInfo[c].RecommendedHighVoltage), int(l.highVoltage));
     QCOMPARE(int(LampInfo[c].Life), int(l.life));
     QCOMPARE(LampInfo[c].UsedTime.load(), double(l.usedTime));
-    QCOMPARE(int(std::atomic_ref<uint16_t>(ChannelParams.Element[c]).load()), l.elementCode - 1);
+    QCOMPARE(ReportedElement[c].load(), l.elementCode - 1);
   }
   QCOMPARE(ask({1, 0xFF, 34, 3, 4}), 18);  // channel C has no lamp
   QCOMPARE(LastElementCode.load(), 0);
-  QCOMPARE(int(std::atomic_ref<uint16_t>(ChannelParams.Element[2]).load()), 11);
+  QCOMPARE(ReportedElement[2].load(), -1);
 
   QCOMPARE(ask({1, 0xFF, 39}), 0);
   QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("36A1705-07-0009"));

@@ -1,7 +1,9 @@
 // The link watchdog against the simulator: silence over 3 s leads to a link
 // check; a failed check marks the link down and asks message 57 on the GUI
 // thread, whose answer decides between reconnecting and ending.
+#include <QElapsedTimer>
 #include <QtTest>
+#include <thread>
 
 #include "../support/ScriptedPresenter.h"
 #include "LinkFixture.h"
@@ -97,6 +99,38 @@ class TestWatchdog : public QObject {
     QVERIFY(link.Connected);
     QVERIFY(LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());
+  }
+
+  // Once a close has begun the watchdog asks nothing: neither a new link
+  // check nor the question of a check that was running when the close came.
+  void closeSilencesTheWatchdog_data() {
+    QTest::addColumn<bool>("duringCheck");
+    QTest::newRow("close before the silence") << false;
+    QTest::newRow("close during the link check") << true;
+  }
+  void closeSilencesTheWatchdog() {
+    QFETCH(bool, duringCheck);
+    ScriptedPresenter presenter;
+    LinkFixture fixture(kScale);
+    QVERIFY(fixture.Start());
+    TVtComm32& link = fixture.Link();
+    QVERIFY(SwitchMonitoringOn(link));
+    QVERIFY(fixture.Sim().Control("silent 38"));
+    if (duringCheck) {
+      // The watchdog's check is the only reply wait here.
+      QElapsedTimer t;
+      t.start();
+      while (!link.Busy() && t.elapsed() < 20000) std::this_thread::yield();
+      QVERIFY(link.Busy());
+      link.Closing = true;
+      link.Abort();  // as the close does
+    } else {
+      link.Closing = true;
+    }
+    QTest::qWait(fixture.Real(8000));
+    QCOMPARE(fixture.Sim().Received().count(kWatchdogCheck), duringCheck ? 2 : 1);
+    QVERIFY(presenter.Messages().isEmpty());
+    QVERIFY(link.Connected);
   }
 
   void liveStreamKeepsTheWatchdogQuiet() {

@@ -201,6 +201,39 @@ class TestInstrumentCommands : public QObject {
     }
   }
 
+  // Ignite with its reply lost, and Heater clicked while Ignite waits: the
+  // heater's exchange is refused (its own failure text, its button as it
+  // was, nothing written) and Ignite still fails on its own lost reply.
+  void heaterClickedDuringALostIgniteReply() {
+    QVERIFY(link_->Sim().Control(QStringLiteral("silent 17")));
+    Controls controls;
+    ScriptedPresenter presenter;
+    RecordingHost host;
+    InstrumentCommands commands(controls.c, &host);
+    bool heaterClicked = false;
+    QTimer::singleShot(40, [&] {
+      heaterClicked = true;
+      commands.HeatBtnClick();
+    });
+    commands.FireItemClick();
+    QVERIFY(heaterClicked);
+    QCOMPARE(presenter.Texts(), QStringList({MessageText(1), QStringLiteral("Send the ignition command failed!")}));
+    QCOMPARE(controls.c.FireBtn->text(), QStringLiteral("Ignite"));
+    QCOMPARE(ButtonImage(controls.c.FireBtn), int(ImgFireOff));
+    QVERIFY(controls.c.FireItem->isEnabled());
+    QVERIFY(!controls.c.OffFireItem->isEnabled());
+    QCOMPARE(controls.c.HeatBtn->text(), QStringLiteral("Heater On"));
+    QCOMPARE(ButtonImage(controls.c.HeatBtn), int(ImgHeatOff));
+    QVERIFY(host.logs.isEmpty());
+    QTRY_COMPARE(link_->Sim().Received().size(), 1);
+    QTest::qWait(50);
+    QCOMPARE(WithoutChecksums(link_->Sim().Received()), QStringList{"01 FF 11 01 00 00 00 00 00 00 FF"});
+    // Clicked again once Ignite is over, the heater works.
+    commands.HeatBtnClick();
+    QCOMPARE(ButtonImage(controls.c.HeatBtn), int(ImgHeatOn));
+    QCOMPARE(host.logs, QStringList{QStringLiteral("The temperature control on")});
+  }
+
   void igniteGuards() {
     Controls controls;
     ScriptedPresenter presenter;

@@ -19,9 +19,11 @@
 #include "core/MessageTable.h"
 #include "core/TextCodec.h"
 #include "core/WindowRoutines.h"
+#include "link/GasFlowApply.h"
 #include "link/LinkFixture.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
+#include "shell/InstrumentCommands.h"
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
@@ -449,6 +451,41 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(s.Presenter().Texts(),
              QStringList{QStringLiteral("The carrier shield gas has been closed, reset failed!")});
     QVERIFY(!s.S().GasSaved());
+  }
+
+  // The gas restore timer fires while a flow-path run waits for its reply:
+  // the restore waits for the next tick instead of taking over the wait,
+  // and the run keeps its own result (here: its reply is lost).
+  void gasRestoreInsideAFlowPathWait() {
+    Session s;
+    QVERIFY(s.Connect());
+    s.S().Hooks().ApplyGasFlows = [] { return ApplyGasFlowTexts(QStringLiteral("300"), QStringLiteral("600")); };
+    s.idleMs = 700000;
+    // Ticks until the gas is off (a reply may miss its short wait here).
+    for (int tick = 0; tick < 20 && !s.S().GasSaved(); ++tick) s.S().SaveGasWhenIdle();
+    QVERIFY(s.S().GasSaved());
+    QVERIFY(s.Sim().Control(QStringLiteral("silent 115")));
+    s.Sim().ClearLines();
+    InstrumentControls controls;
+    InstrumentCommands commands(controls);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      ++ticks;
+      s.idleMs = 10;
+      s.S().SaveGasWhenIdle();
+    });
+    timer.start(5);
+    commands.OpenCleanItemClick();
+    timer.stop();
+    QVERIFY(ticks > 0);
+    QCOMPARE(s.Presenter().Texts(), QStringList{QStringLiteral("washing with power on command sending error!")});
+    QVERIFY(s.S().GasSaved());
+    QCOMPARE(s.Sim().CountReceived(1), 0);
+    // The next tick outside the wait restores the flows.
+    s.S().SaveGasWhenIdle();
+    QVERIFY(!s.S().GasSaved());
+    QTRY_VERIFY(s.Sim().CountReceived(1) >= 1);
   }
 
   void lostLinkReconnects_data() {

@@ -1,0 +1,190 @@
+// The typed exchange against the simulator: a wait ends only on the reply
+// to its own command, a second exchange of the same thread is refused while
+// one is open, an aborted exchange is never taken as done, and the link is
+// free as soon as an exchange ends.
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "LinkFixture.h"
+#include "link/TSAComm32.h"
+
+namespace {
+// Reply waits long enough in real time to survive a loaded machine.
+constexpr double kScale = 0.25;
+
+ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
+  return link.Exchange([](TVtComm32& c) { return c.SendCommand(5, {7, 9}, 2); }, seconds, tries);
+}
+}  // namespace
+
+class TestExchange : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<LinkFixture>(kScale);
+    QVERIFY(fixture_->Start());
+  }
+  void cleanup() {
+    fixture_.reset();
+    Clock::SetTimeScale(1.0);
+  }
+
+  void results_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("status");
+    QTest::newRow("confirmed") << "" << 1 << int(LinkError::None) << 0;
+    QTest::newRow("instrument status") << "status 5:18" << 1 << int(LinkError::None) << 18;
+    QTest::newRow("busy with one try") << "busy 5:1" << 1 << int(LinkError::None) << 1;
+    QTest::newRow("busy, then confirmed") << "busy 5:1" << 2 << int(LinkError::None) << 0;
+    QTest::newRow("no reply, one try") << "silent 5" << 1 << int(LinkError::NoReply) << -1;
+    QTest::newRow("no reply, two tries") << "silent 5" << 2 << int(LinkError::NoReply) << -1;
+  }
+  void results() {
+    QFETCH(QString, rule);
+    QFETCH(int, tries);
+    QFETCH(int, error);
+    QFETCH(int, status);
+    if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
+    const ExchangeResult r = Send5(fixture_->Link(), 4, tries);
+    QCOMPARE(int(r.error), error);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.Done(), error == int(LinkError::None) && status == 0);
+  }
+
+  void notConnectedWritesNothing() {
+    fixture_->Link().Connected = false;
+    const ExchangeResult r = Send5(fixture_->Link(), 1);
+    QCOMPARE(r.error, LinkError::NotConnected);
+    fixture_->Link().Connected = true;
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(5), 0);
+  }
+
+  // A click or timer inside a wait starts a second exchange on the same
+  // thread: it is refused, nothing of it is written, and the first wait
+  // still ends on its own reply only.
+  void secondExchangeOfTheSameThreadIsRefused_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("outerError");
+    QTest::newRow("outer reply lost") << "silent 5" << int(LinkError::NoReply);
+    QTest::newRow("outer reply late") << "delay 5:600" << int(LinkError::None);
+  }
+  void secondExchangeOfTheSameThreadIsRefused() {
+    QFETCH(QString, rule);
+    QFETCH(int, outerError);
+    QVERIFY(fixture_->Sim().Control(rule));
+    TVtComm32& link = fixture_->Link();
+    ExchangeResult inner{LinkError::None, 99};
+    int rawSend = 99;
+    QTimer::singleShot(fixture_->Real(200), [&] {
+      QVERIFY(link.ExchangeOpenOnThisThread());
+      inner = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 1);
+      rawSend = link.SendCommand(6, {1}, 1);
+    });
+    const ExchangeResult outer = Send5(link, 4);
+    QCOMPARE(inner.error, LinkError::Busy);
+    QVERIFY(!inner.Done());
+    QCOMPARE(rawSend, int(LinkBusy));
+    QCOMPARE(int(outer.error), outerError);
+    QCOMPARE(outer.Done(), outerError == int(LinkError::None));
+    QVERIFY(!link.ExchangeOpenOnThisThread());
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(6), 0);
+    // Once the first has ended, the same exchange runs normally.
+    QVERIFY(link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 4).Done());
+  }
+
+  // The reply of an earlier command that comes after its wait gave up ends
+  // no later wait, of the main unit or of the accessory.
+  void lateReplyOfAnEarlierCommandEndsNoLaterWait_data() {
+    QTest::addColumn<bool>("accessory");
+    QTest::newRow("main unit after main unit") << false;
+    QTest::newRow("accessory after main unit") << true;
+  }
+  void lateReplyOfAnEarlierCommandEndsNoLaterWait() {
+    QFETCH(bool, accessory);
+    TVtComm32& link = fixture_->Link();
+    TSAComm32 sa(&link);
+    QVERIFY(fixture_->Sim().Control("delay 5:1500"));
+    QVERIFY(fixture_->Sim().Control(accessory ? "silent 40/8" : "silent 6"));
+    std::atomic<int> lateReplies{0};
+    fixture_->Thread().Dispatcher().AddObserver([&](const LinkFrame& f) {
+      if (f[1] == kMainUnitAddress && f[2] == 5) ++lateReplies;
+    });
+    QCOMPARE(Send5(link, 1).error, LinkError::NoReply);
+    QCOMPARE(lateReplies.load(), 0);
+    // Command 5's reply arrives while this wait runs.
+    const ExchangeResult later =
+        accessory ? link.Exchange([&sa](TVtComm32&) { return sa.UVLampOn(); }, 3)
+                  : link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 3);
+    QCOMPARE(lateReplies.load(), 1);
+    QCOMPARE(later.error, LinkError::NoReply);
+  }
+
+  // A stop during a wait (a close request, the stop button) ends it as
+  // aborted, never as confirmed; exchanges after it (the close's own
+  // cleaning) run normally, and the first still reports the abort.
+  void abortedExchangeIsNeverDone_data() {
+    QTest::addColumn<bool>("stopAll");
+    QTest::addColumn<bool>("exchangeAfterStop");
+    QTest::newRow("Abort") << false << false;
+    QTest::newRow("StopAll") << true << false;
+    QTest::newRow("StopAll, then an exchange of its own") << true << true;
+  }
+  void abortedExchangeIsNeverDone() {
+    QFETCH(bool, stopAll);
+    QFETCH(bool, exchangeAfterStop);
+    QVERIFY(fixture_->Sim().Control("silent 5"));
+    TVtComm32& link = fixture_->Link();
+    ExchangeResult afterStop{LinkError::None, 99};
+    QTimer::singleShot(fixture_->Real(200), [&] {
+      stopAll ? void(link.StopAll()) : link.Abort();
+      if (exchangeAfterStop) afterStop = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 4);
+    });
+    const ExchangeResult r = Send5(link, 20, 3);
+    QCOMPARE(r.error, LinkError::Aborted);
+    QVERIFY(!r.Done());
+    QCOMPARE(r.Code(), int(LinkAborted));
+    if (exchangeAfterStop) QVERIFY(afterStop.Done());
+    // The two-step form says the same.
+    QTimer::singleShot(fixture_->Real(200), [&] { link.Abort(); });
+    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(link.WaitReplyRetry(20, 3), int(LinkAborted));
+  }
+
+  // Half a frame left on the line before a reconnect does not swallow the
+  // first reply after it: the contact succeeds with its first link check.
+  void reconnectStartsWithAnEmptyAssembler() {
+    TVtComm32& link = fixture_->Link();
+    QVERIFY(fixture_->Sim().Control("bytes FF 01 26 00"));
+    // Let the receive thread take the half frame in.
+    QTest::qWait(fixture_->Real(500));
+    link.Connected = false;
+    QCOMPARE(link.Contact(), 0);
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(38), 1);
+  }
+
+  // A claim taken by a send without a wait ends with that send; another
+  // thread's exchange does not wait for it to lapse.
+  void sendOnlyLeavesTheLinkFree() {
+    TVtComm32& link = fixture_->Link();
+    Clock::SetTimeScale(1.0);  // a lapse of the claim would take a real second
+    std::thread worker([&] {
+      QVERIFY(link.SendOnly([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }).Done());
+    });
+    worker.join();
+    QVERIFY(!link.LinkClaimedByOtherThread());
+  }
+
+ private:
+  std::unique_ptr<LinkFixture> fixture_;
+};
+
+QTEST_MAIN(TestExchange)
+#include "tst_Exchange.moc"

@@ -1,0 +1,55 @@
+// The window refreshers read the method's elements (ChannelParams.Element)
+// while the lamp detection's replies come in on the receive thread.  The
+// receive thread only reports the elements; the GUI thread takes them over,
+// so in the ThreadSanitizer build (label tsan) this test finds no race.
+#include <QTimer>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "link/InstrumentConnect.h"
+#include "link/LinkFixture.h"
+#include "shell/MainFormFixture.h"
+#include "shell/SharedWindowRoutines.h"
+#include "support/ScriptedPresenter.h"
+
+class TestLampDetectionRace : public QObject {
+  Q_OBJECT
+ private slots:
+  void refreshersDuringLampDetection() {
+    ScriptedPresenter presenter;
+    MainFormFixture window;
+    window.Window().TestTimer->stop();
+    LinkFixture link(0.05);
+    QVERIFY(link.Start());
+    Comm = &link.Link();
+    for (const char* line : {"lamp 1:3", "lamp 2:9", "lamp 3:7"})
+      QVERIFY(link.Sim().Control(QString::fromLatin1(line)));
+    ChannelParams.ChannelConfig = 6;
+    int refreshes = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      window.Window().RefreshStatusPanels();
+      window.Window().RefreshLampCurrents();
+      RefreshAxisTitles();
+      RefreshSetupElements();
+      RefreshStdTitles();
+      RefreshStdElements();
+      ++refreshes;
+    });
+    timer.start(1);
+    for (int round = 0; round < 5; ++round) {
+      for (auto& element : ChannelParams.Element) element = 11;
+      QCOMPARE(DetectChannelMode(), 6);
+      QCOMPARE(int(ChannelParams.Element[0]), 2);
+      QCOMPARE(int(ChannelParams.Element[1]), 8);
+      QCOMPARE(int(ChannelParams.Element[2]), 6);
+    }
+    timer.stop();
+    QVERIFY(refreshes > 0);
+    Comm = nullptr;
+    ChannelParams = CHANNEL_PARAMS{};
+  }
+};
+
+QTEST_MAIN(TestLampDetectionRace)
+#include "tst_LampDetectionRace.moc"
