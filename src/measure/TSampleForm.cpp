@@ -176,7 +176,7 @@ void TSampleForm::PlaceFrame(QWidget* frame, int layoutIndex) {
 }
 
 void TSampleForm::FitContent() {
-  QRect bounds(QPoint(0, 0), scrollBox_->viewport()->size());
+  QRect bounds(QPoint(0, 0), PageClient());
   for (QWidget* w : {static_cast<QWidget*>(plotFrames_[0]), static_cast<QWidget*>(plotFrames_[1]),
                      static_cast<QWidget*>(plotFrames_[2]), static_cast<QWidget*>(sampleFrame_)})
     if (w && !w->isHidden()) bounds |= w->geometry();
@@ -194,7 +194,8 @@ TMyPlot* TSampleForm::Plot(int channel) const {
 
 // ---- Layout -----------------------------------------------------------------
 
-QSize TSampleForm::PageClient() const { return scrollBox_->viewport()->size(); }
+// The page's client: the scroll box without its scroll bars.
+QSize TSampleForm::PageClient() const { return scrollBox_->contentsRect().size(); }
 
 void TSampleForm::ShowChannelPlots() {
   const std::vector<int> shown = ShownChannels();
