@@ -100,17 +100,19 @@ TPlotFrameForm::TPlotFrameForm(int channel, QWidget* parent) : TPasteFrameForm(p
   connect(ZoomBtn, &QToolButton::clicked, this, &TPlotFrameForm::ZoomBtnClick);
   connect(RestoreBtn, &QToolButton::clicked, this, &TPlotFrameForm::RestoreBtnClick);
 
+  // The menu's items carry a "Plot" prefix in their object names: the main
+  // window finds its own Print and Save items by name.
   PlotMenu = new QMenu(this);
   PlotMenu->setObjectName(QStringLiteral("PlotMenu"));
   PrintItem = PlotMenu->addAction(QStringLiteral("Print(&P)..."), this, &TPlotFrameForm::PrintItemClick);
-  PrintItem->setObjectName(QStringLiteral("PrintItem"));
+  PrintItem->setObjectName(QStringLiteral("PlotPrintItem"));
   CopyItem = PlotMenu->addAction(QStringLiteral("Copy(&C)..."), this, &TPlotFrameForm::CopyItemClick);
-  CopyItem->setObjectName(QStringLiteral("CopyItem"));
+  CopyItem->setObjectName(QStringLiteral("PlotCopyItem"));
   SaveItem = PlotMenu->addAction(QStringLiteral("Save bitmap (&S)..."), this, &TPlotFrameForm::SaveItemClick);
-  SaveItem->setObjectName(QStringLiteral("SaveItem"));
+  SaveItem->setObjectName(QStringLiteral("PlotSaveItem"));
   SetParamItem =
       PlotMenu->addAction(QStringLiteral("Set parameter(&B)..."), this, &TPlotFrameForm::SetParamItemClick);
-  SetParamItem->setObjectName(QStringLiteral("SetParamItem"));
+  SetParamItem->setObjectName(QStringLiteral("PlotSetParamItem"));
 
   // The plot as the sample page shows it.
   Plot->LeftAxis()->SetSplitValue(25);
