@@ -2,6 +2,7 @@
 // measurement, the remeasure and dilute entries, the take-over of
 // remeasured readings and the dilution dialog.
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QPointer>
@@ -501,6 +502,35 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(sample.AutoDilute, uint8_t(message < 0 ? 1 : 0));
     QCOMPARE(dialog.result(), message < 0 ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(presenter.Texts(), message < 0 ? QStringList() : QStringList{MessageText(message)});
+  }
+
+  // Top-axis titles at construction: channel A up to index 11 ("Null"),
+  // channels B and C up to 10.
+  void constructionTitles() {
+    ChannelParams.Element[0] = 11;
+    ChannelParams.Element[1] = 11;
+    ChannelParams.Element[2] = 3;
+    TSampleForm page(nullptr);
+    QCOMPARE(page.Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Null"));
+    QCOMPARE(page.Plot(1)->TopAxis()->Title(), QStringLiteral("IF"));
+    QCOMPARE(page.Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
+    QCOMPARE(page.ShowLiveFlag.load(), uint8_t(0));
+    for (int c = 0; c < 3; ++c) QVERIFY(!page.PlotFrame(c)->PlayBtn->isChecked());
+  }
+
+  // The tiled background only for a Chinese (PRC) locale, screen-sized.
+  void chineseBackground() {
+    {
+      TSampleForm page(nullptr);
+      QVERIFY(page.BackgroundImage()->isHidden());
+    }
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    TSampleForm page(nullptr);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(!page.BackgroundImage()->isHidden());
+    QCOMPARE(page.BackgroundImage()->size(), QSize(1366, 768));
+    const QImage picture = page.BackgroundImage()->pixmap().toImage();
+    QCOMPARE(picture.pixel(0, 0), picture.pixel(16, 16));  // tiled
   }
 
   void newSampleShowsMultipleOne() {
