@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/WindowRoutines.h"
+#include "widgets/WindowDrawing.h"
 
 namespace {
 

@@ -18,6 +18,9 @@
 #include "core/Globals.h"
 #include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/ModalDialogs.h"
+#include "widgets/WindowDrawing.h"
 #include "measure/TSaveMapForm.h"
 
 namespace {
@@ -234,7 +237,7 @@ void TPlotFrameForm::ZoomBtnClick() {
 void TPlotFrameForm::RestoreBtnClick() { Plot->UndoZoom(1); }
 
 void TPlotFrameForm::PrintItemClick() {
-  QPrinter printer;
+  QPrinter& printer = ApplicationPrinter();
   if (!PresentPrintDialog(&printer)) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const int pageWidth = printer.width();
@@ -276,5 +279,5 @@ void TPlotFrameForm::SaveItemClick() {
 
 void TPlotFrameForm::SetParamItemClick() {
   TSaveMapForm dialog(this);
-  dialog.exec();
+  ShowModal(dialog);
 }

@@ -8,6 +8,7 @@
 
 #include "core/MessageTable.h"
 #include "core/SampleRecords.h"
+#include "widgets/ModalDialogs.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void TSampleDiluteForm::SetSample(SAMPLE_PARAMS* sample) {
 
 int TSampleDiluteForm::ShowForSample(SAMPLE_PARAMS* sample) {
   SetSample(sample);
-  return exec();
+  return ShowModal(*this);
 }
 
 void TSampleDiluteForm::ChangeButtonClick() {

@@ -33,6 +33,7 @@
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "widgets/TManualWarnForm.h"
 
 TSampleForm* SampleForm = nullptr;
 

@@ -20,6 +20,7 @@ class QScrollArea;
 class TMyPlot;
 class TPlotFrameForm;
 class TSampleFrameForm;
+class TManualWarnForm;
 
 class TSampleForm : public QWidget, public ILivePointSink {
   Q_OBJECT
@@ -139,7 +140,7 @@ class TSampleForm : public QWidget, public ILivePointSink {
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
   // The busy window of a long operation, freed by Stop.
-  QWidget* ManualWarnForm = nullptr;
+  TManualWarnForm* ManualWarnForm = nullptr;
 
   // The current data file's header.
   FILE_HEAD FileHead;

@@ -29,6 +29,8 @@
 #include "measure/SampleListsFixture.h"
 #include "platform/SerialPortNames.h"
 #include "support/ScriptedPresenter.h"
+#include "widgets/ModalDialogs.h"
+#include "widgets/TManualWarnForm.h"
 
 class tst_SampleCommands : public QObject {
   Q_OBJECT
@@ -178,7 +180,7 @@ class tst_SampleCommands : public QObject {
     SamplePageServices().EnableToolBar = [&](bool on) { toolBar = on; };
 
     TSampleForm page(nullptr);
-    QPointer<QWidget> busy = new QWidget();
+    QPointer<TManualWarnForm> busy = new TManualWarnForm();
     page.ManualWarnForm = busy;
     page.CurrentSample = row;
     page.RemeasureMode = 1;
@@ -390,11 +392,28 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(presenter.Texts().size(), 1);
   }
 
-  void diluteWithoutSample() {
+  // The row's sample goes to the dilution dialog; without one, message 140.
+  void diluteRow() {
     ScriptedPresenter presenter;
     SampleListsFixture lists;
+    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 4);
     TSampleForm page(nullptr);
+    int shown = 0;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
+      if (!form) return int(QDialog::Rejected);
+      ++shown;
+      form->ChangeButtonClick();
+      form->DiluteMultipleEdit->setText(QStringLiteral("7"));
+      form->OkButtonClick();
+      return form->result();
+    });
+    page.DiluteRow(4);
+    QCOMPARE(shown, 1);
+    QCOMPARE(row->DiluteMultiple, uint16_t(7));
     page.DiluteRow(5);
+    SetModalRunner({});
+    QCOMPARE(shown, 1);
     QCOMPARE(presenter.Texts(), QStringList{MessageText(140)});
   }
 
