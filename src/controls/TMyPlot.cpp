@@ -136,7 +136,14 @@ void TMyPlot::paintEvent(QPaintEvent* event) {
 void TMyPlot::Paint(QPainter& canvas) {
   if (OnBeforeDraw) OnBeforeDraw(this);
   PaintToImpl(canvas, TRect(0, 0, width(), height()), true);
-  if (OnAfterDraw) OnAfterDraw(this);
+  if (OnAfterDraw) {
+    FAfterDrawCanvas = &canvas;
+    struct Reset {
+      QPainter*& canvas;
+      ~Reset() { canvas = nullptr; }
+    } reset{FAfterDrawCanvas};
+    OnAfterDraw(this);
+  }
 }
 
 // ---- Drawing pipeline --------------------------------------------------------

@@ -104,6 +104,9 @@ class TMyPlot : public QWidget {
   void DrawAxis(QPainter& canvas);
   void DrawSeries(QPainter& canvas);
   bool Painting() const { return FPainting; }
+  // The painter of the paint in progress while OnAfterDraw runs (handlers
+  // draw their marks with it); null otherwise.
+  QPainter* AfterDrawCanvas() const { return FAfterDrawCanvas; }
 
   // ---- Output -----------------------------------------------------------
   // Draws the plot into R of the painter's device, through the off-screen
@@ -223,6 +226,7 @@ class TMyPlot : public QWidget {
   bool FZooming = false;
   bool FZoomBusy = false;
   bool FPainting = false;
+  QPainter* FAfterDrawCanvas = nullptr;
   bool FDestroying = false;
   // True while the display buffer holds the picture on screen, laid out with
   // the current body rectangle; a full redraw is pending otherwise.

@@ -1,13 +1,29 @@
 #pragma once
 // Layout helpers shared by the pages whose frames sit on a scrolling area
 // at positions remembered in the settings.
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSize>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <climits>
 #include <cstdint>
 
 namespace PageLayout {
+
+// The screen size the layouts compute with: the primary screen's, unless a
+// test fixed a virtual one (an empty size restores the real screen).
+inline QSize& ScreenSizeOverride() {
+  static QSize size;
+  return size;
+}
+inline void SetScreenSize(const QSize& size) { ScreenSizeOverride() = size; }
+inline QSize ScreenSize() {
+  if (!ScreenSizeOverride().isEmpty()) return ScreenSizeOverride();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->size() : QSize(1024, 768);
+}
 
 // A stored position, or `fallback` when none was stored (or it lies far
 // outside any screen).

@@ -1,72 +1,186 @@
 #include "measure/TSampleForm.h"
 
-#include "measure/PageLayout.h"
-
-#include <QGuiApplication>
-#include <QScreen>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
-#include <QTreeWidget>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QTreeWidget>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "controls/TextOutRotated.h"
 #include "core/Constants.h"
 #include "core/FormatFloat.h"
-#include "link/LiveHandOver.h"
-
 #include "core/Globals.h"
+#include "core/LampStates.h"
+#include "core/MessageTable.h"
+#include "core/MethodSnapshot.h"
+#include "core/SamplePageHooks.h"
+#include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/LiveHandOver.h"
+#include "link/TVtComm32.h"
+#include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
+#include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "widgets/TManualWarnForm.h"
 
 TSampleForm* SampleForm = nullptr;
 
 namespace {
-QSize ScreenSize() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->size() : QSize(1024, 768);
-}
+
+constexpr int kRightExport = 7;
+constexpr int kMsgNoSampleChosen = 140;
+constexpr int kMsgBlankBeforeSample = 218;
+constexpr int kMsgCannotReplace = 233;
+constexpr char _NewStr[] = "new";
+constexpr double kPointsPerSecond = 1000 * 0.05;
+constexpr int kMarkerArm = 5;
+
 // A stored extent, or a quarter of the screen's when none was stored.
 int Extent(int32_t stored, int screenExtent) {
   if (stored == INT32_MAX || stored < 100) return screenExtent / 4;
   return stored;
 }
-using PageLayout::Position;
+
+bool LinkConnected() { return Comm && Comm->Connected.load(); }
+
+bool InList(const TSampleList* list, const SAMPLE_PARAMS* sample) {
+  return list && sample && list->IndexOf(sample) >= 0;
+}
+
+int RowCount() {
+  int rows = 0;
+  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    if (list) rows += list->Count();
+  return rows;
+}
+
+// The channels shown: in the configuration and with the lamp in use.
+std::vector<int> ShownChannels() {
+  std::vector<int> shown;
+  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
+    if (LampStates[channel] == LampInUse) shown.push_back(channel);
+  return shown;
+}
+
+// The picture the Chinese page background is tiled with.
+QPixmap BackgroundTile() {
+  QPixmap tile(16, 16);
+  tile.fill(QColor(0xD8, 0xE4, 0xF0));
+  QPainter p(&tile);
+  p.setPen(QColor(0xC4, 0xD4, 0xE6));
+  p.drawLine(0, 15, 15, 0);
+  return tile;
+}
+
 }  // namespace
 
 TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SampleForm"));
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
+  scrollBox_->setFrameShape(QFrame::NoFrame);
+  scrollBox_->setBackgroundRole(QPalette::Dark);
+  image1_ = new QLabel(content_);
+  image1_->setObjectName(QStringLiteral("Image1"));
 
   for (int channel = 0; channel < 3; ++channel) {
-    plotFrames_[channel] = new TPlotFrameForm(channel, content_);
-    PlaceFrame(plotFrames_[channel], channel);
+    TPlotFrameForm* frame = new TPlotFrameForm(channel, content_);
+    plotFrames_[channel] = frame;
+    PlaceFrame(frame, channel);
+    TMyPlot* plot = frame->Plot;
+    plot->LeftAxis()->SetMinMax(0, 100);
+    plot->BottomAxis()->SetMinMax(0, 500);
+    plot->OnGetAxisLabel = [](TMyPlot* p, TMyAxis* axis, int, double value, QString& text) {
+      // 50 live points a second: the time axis reads seconds.
+      if (axis == p->BottomAxis()) text = FormatFloat(axis->LabelFormat(), value * 0.02);
+    };
+    frame->OnPlay = [this](TPlotFrameForm*) {
+      if (ClearOnPlay) {
+        ClearPlots();
+        ClearOnPlay = 0;
+      }
+      ShowLiveFlag = 1;
+    };
+    frame->OnPause = [this](TPlotFrameForm*) { ShowLiveFlag = 0; };
+    frame->OnStop = [this](TPlotFrameForm*) {
+      ShowLiveFlag = 0;
+      ClearOnPlay = 1;
+    };
+    frame->setFont(font());
+    const int element = ChannelParams.Element[channel];
+    if (element >= 0 && element <= (channel == 0 ? NoElement : NoElement - 1))
+      plot->TopAxis()->SetTitle(QStringLiteral("IF -- ") + ElementSymbolText(element));
+    plot->OnAfterDraw = [this](TMyPlot* p) { DrawPeakMarkers(p); };
+    frame->show();
   }
   sampleFrame_ = new TSampleFrameForm(content_);
   PlaceFrame(sampleFrame_, 3);
+  sampleFrame_->OnRemeasure = [this](int key) { RemeasureRow(key); };
+  sampleFrame_->OnDilute = [this](int key) { DiluteRow(key); };
+  sampleFrame_->show();
+
+  ResetAxes();
+  for (TPlotFrameForm* frame : plotFrames_) {
+    frame->PlayBtn->setChecked(false);
+    frame->RepeatBtn->setChecked(false);
+  }
+  ShowBackground();
   SetLivePointSink(this);
 }
 
 TSampleForm::~TSampleForm() {
   if (LivePointSink() == this) SetLivePointSink(nullptr);
   if (SampleForm == this) SampleForm = nullptr;
+  delete ManualWarnForm;
+  ManualWarnForm = nullptr;
   ClearSampleLists();
+}
+
+void TSampleForm::ShowBackground() {
+  const QLocale locale;
+  if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China) {
+    const QSize screen = PageLayout::ScreenSize();
+    QPixmap picture(screen);
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), QBrush(BackgroundTile()));
+    p.end();
+    image1_->setPixmap(picture);
+    image1_->setGeometry(QRect(QPoint(0, 0), screen));
+    image1_->lower();
+    image1_->show();
+  } else {
+    image1_->hide();
+  }
 }
 
 void TSampleForm::PlaceFrame(QWidget* frame, int layoutIndex) {
   const WINDOW_LAYOUT& stored = SmpLayouts[layoutIndex];
-  const QSize screen = ScreenSize();
+  const QSize screen = PageLayout::ScreenSize();
   const int width = Extent(stored.Width, screen.width());
   const int height = Extent(stored.Height, screen.height());
   // Without a stored place: the plots side by side, the table below them.
-  const int left = Position(stored.Left, layoutIndex < 3 ? layoutIndex * width : 0);
-  const int top = Position(stored.Top, layoutIndex < 3 ? 0 : height);
+  const int left = PageLayout::Position(stored.Left, layoutIndex < 3 ? layoutIndex * width : 0);
+  const int top = PageLayout::Position(stored.Top, layoutIndex < 3 ? 0 : height);
   frame->setGeometry(left, top, width, height);
-  const QRect bounds = content_->childrenRect() | frame->geometry();
+  FitContent();
+}
+
+void TSampleForm::FitContent() {
+  QRect bounds(QPoint(0, 0), PageClient());
+  for (QWidget* w : {static_cast<QWidget*>(plotFrames_[0]), static_cast<QWidget*>(plotFrames_[1]),
+                     static_cast<QWidget*>(plotFrames_[2]), static_cast<QWidget*>(sampleFrame_)})
+    if (w && !w->isHidden()) bounds |= w->geometry();
   content_->resize(bounds.right() + 1, bounds.bottom() + 1);
 }
 
@@ -79,28 +193,138 @@ TMyPlot* TSampleForm::Plot(int channel) const {
   return frame ? frame->Plot : nullptr;
 }
 
-void TSampleForm::TileWindows() {
-  const QSize area = scrollBox_->viewport()->size();
-  const int width = std::max(area.width(), 200);
-  const int half = std::max(area.height() / 2, 100);
-  content_->resize(width, 2 * half);
-  const std::vector<int> shown = ChannelsOfConfig(ChannelParams.ChannelConfig);
-  for (TPlotFrameForm* frame : plotFrames_) frame->hide();
-  const int n = static_cast<int>(shown.size());
-  for (int i = 0; i < n; ++i) {
-    TPlotFrameForm* frame = plotFrames_[shown[static_cast<size_t>(i)]];
-    const int left = i * width / n;
-    const int right = (i + 1) * width / n;
-    frame->setGeometry(left, 0, right - left, half);
-    frame->show();
-  }
-  sampleFrame_->setGeometry(0, half, width, half);
-  StoreGridLayout();
+// ---- Layout -----------------------------------------------------------------
+
+// The page's client: the scroll box without its scroll bars.
+QSize TSampleForm::PageClient() const { return scrollBox_->contentsRect().size(); }
+
+void TSampleForm::ShowChannelPlots() {
+  const std::vector<int> shown = ShownChannels();
+  for (int channel = 0; channel < 3; ++channel)
+    plotFrames_[channel]->setVisible(std::find(shown.begin(), shown.end(), channel) != shown.end());
 }
+
+void TSampleForm::SetTabSetWidth() { sampleFrame_->TabSet->setFixedWidth(sampleFrame_->width() / 2); }
+
+void TSampleForm::TileWindows() {
+  ShowChannelPlots();
+  const QSize client = PageClient();
+  const int w = client.width();
+  const int h = client.height();
+  content_->resize(client);
+  sampleFrame_->setGeometry(QRect(QPoint(0, h / 2), QPoint(w - 1, h - 1)));
+
+  const int band = h / 2;
+  auto place = [band](TPlotFrameForm* frame, int left, int right) {
+    frame->setGeometry(QRect(QPoint(left, 0), QPoint(right - 1, band - 1)));
+  };
+  const int config = ChannelParams.ChannelConfig;
+  if (config >= 0 && config <= 2) {
+    place(plotFrames_[config], 0, w);
+  } else {
+    std::vector<int> shown = ShownChannels();
+    if (shown.size() == 1) {
+      place(plotFrames_[shown[0]], 0, w);
+      plotFrames_[shown[0]]->setFocus();
+    } else if (shown.size() == 2) {
+      place(plotFrames_[shown[0]], 0, w / 2);
+      place(plotFrames_[shown[1]], w / 2, w);
+    } else if (shown.size() == 3) {
+      place(plotFrames_[0], 0, w / 3);
+      place(plotFrames_[1], w / 3, (2 * w) / 3);
+      place(plotFrames_[2], (2 * w) / 3, w);
+    }
+  }
+  SetTabSetWidth();
+  StoreGridLayout();
+  FitContent();
+}
+
+void TSampleForm::CascadeWindows() {
+  ShowChannelPlots();
+  const QSize client = PageClient();
+  const int d = PageLayout::ScreenSize().width() / 16;
+  const QSize size(client.width() / 2, client.height() / 2);
+  int step = 0;
+  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
+    plotFrames_[channel]->setGeometry(QRect(QPoint(step * d, step * d), size));
+    plotFrames_[channel]->raise();
+    ++step;
+  }
+  sampleFrame_->setGeometry(QRect(QPoint(step * d, step * d), size));
+  sampleFrame_->raise();
+  SetTabSetWidth();
+  StoreGridLayout();
+  FitContent();
+}
+
+void TSampleForm::ArrangeVertical() {
+  ShowChannelPlots();
+  const QSize client = PageClient();
+  const int w = client.width();
+  const int h = client.height();
+  auto at = [](QWidget* frame, int left, int top, int right, int bottom) {
+    frame->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+  };
+  const int config = ChannelParams.ChannelConfig;
+  const std::vector<int> shown = ShownChannels();
+  if (config >= 0 && config <= 2) {
+    at(plotFrames_[config], 0, 0, w, h / 2);
+    at(sampleFrame_, 0, h / 2, w, h);
+  } else if (shown.size() == 1) {
+    at(plotFrames_[shown[0]], 0, 0, w, h / 2);
+    at(sampleFrame_, 0, h / 2, w, h);
+  } else if (shown.size() == 2) {
+    at(plotFrames_[shown[0]], 0, 0, w, h / 3);
+    at(plotFrames_[shown[1]], 0, h / 3, w, (2 * h) / 3);
+    at(sampleFrame_, 0, (2 * h) / 3, w, h);
+  } else if (shown.size() == 3) {
+    at(plotFrames_[0], 0, 0, w / 2, h / 3);
+    at(plotFrames_[1], w / 2, 0, w, h / 3);
+    at(plotFrames_[2], 0, h / 3, w, (2 * h) / 3);
+    at(sampleFrame_, 0, (2 * h) / 3, w, h);
+  }
+  FitContent();
+}
+
+void TSampleForm::StoreGridLayout() {
+  WINDOW_LAYOUT& stored = SmpLayouts[3];
+  const QRect r = sampleFrame_->geometry();
+  stored.Left = r.left();
+  stored.Top = r.top();
+  stored.Width = r.width();
+  stored.Height = r.height();
+}
+
+// ---- Plots ------------------------------------------------------------------
 
 void TSampleForm::ClearPlots() {
   for (int channel = 0; channel < 3; ++channel)
     if (TMySeries* series = Plot(channel)->GetSeries(0)) series->Clear();
+}
+
+void TSampleForm::ResetAxes() {
+  if (!LinkConnected()) {
+    RealTimeScanOn = 0;
+    MonitorRunning = 0;
+    MonitorPhaseCount = 0;
+  }
+  const double seconds = RealTimeScanOn.load() ? ScanTime : MeasureParams.ReadTime;
+  for (int channel = 0; channel < 3; ++channel) {
+    TMyPlot* plot = Plot(channel);
+    plot->RightAxis()->SetVisible(false);
+    if (!SystemParams.AutoDraw) plot->LeftAxis()->SetMinMax(SystemParams.Low[channel], SystemParams.High[channel]);
+    plot->BottomAxis()->SetMinMax(0, seconds * kPointsPerSecond);
+  }
+}
+
+void TSampleForm::ApplyPlotColors() {
+  for (int channel = 0; channel < 3; ++channel) {
+    TMyPlot* plot = Plot(channel);
+    plot->SetBodyColor(SystemParams.PlotBackColor[channel]);
+    plot->LeftAxis()->Grid()->SetVisible(SystemParams.ShowHorzGrid != 0);
+    plot->BottomAxis()->Grid()->SetVisible(SystemParams.ShowVertGrid != 0);
+  }
 }
 
 void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
@@ -145,11 +369,249 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
   }
 }
 
-void TSampleForm::StoreGridLayout() {
-  WINDOW_LAYOUT& stored = SmpLayouts[3];
-  const QRect r = sampleFrame_->geometry();
-  stored.Left = r.left();
-  stored.Top = r.top();
-  stored.Width = r.width();
-  stored.Height = r.height();
+QPoint TSampleForm::PeakLabelPosition(QPoint p, QSize size, int plotLeft, int plotTop, int plotWidth) {
+  const int w = size.width();
+  const int h = size.height();
+  const bool tooFarRight = p.x() + w + kMarkerArm > plotLeft + plotWidth;
+  const bool tooHigh = p.y() - kMarkerArm - h < plotTop;
+  const int x = tooFarRight ? p.x() - kMarkerArm - w : p.x() + kMarkerArm;
+  const int y = tooHigh ? p.y() + h + kMarkerArm : p.y() - kMarkerArm;
+  return QPoint(x, y);
+}
+
+void TSampleForm::DrawPeakMarkers(TMyPlot* plot) {
+  QPainter* canvas = plot ? plot->AfterDrawCanvas() : nullptr;
+  TMySeries* series = plot ? plot->GetSeries(0) : nullptr;
+  if (!canvas || !series || series->Count() == 0) return;
+  if (series->Count() < plot->BottomAxis()->Maximum()) return;
+  int peak = -1;
+  int vale = -1;
+  for (int i = 0; i < series->Count() && (peak < 0 || vale < 0); ++i) {
+    if (peak < 0 && series->GetYV(i) == series->MaxY()) peak = i;
+    if (vale < 0 && series->GetYV(i) == series->MinY()) vale = i;
+  }
+  canvas->save();
+  const QFontMetrics metrics = canvas->fontMetrics();
+  const QRect plotRect = plot->geometry();
+  for (int index : {peak, vale}) {
+    if (index < 0) continue;
+    const double x = series->GetXV(index);
+    const double y = series->GetYV(index);
+    QPoint p;
+    plot->ValueToPoint(x, y, &p);
+    canvas->setPen(QPen(Qt::blue, 0));
+    canvas->drawLine(p.x() - kMarkerArm, p.y(), p.x() + kMarkerArm, p.y());
+    canvas->drawLine(p.x(), p.y() - kMarkerArm, p.x(), p.y() + kMarkerArm);
+    const QString text = QString::asprintf("%0.2f,%0.2f", x * 0.01, y);
+    const QSize size(metrics.horizontalAdvance(text), metrics.height());
+    const QPoint at = PeakLabelPosition(p, size, plotRect.left(), plotRect.top(), plotRect.width());
+    canvas->fillRect(QRect(at, size), Qt::yellow);
+    canvas->setPen(QPen(Qt::black, 0));
+    TextOutAt(*canvas, at.x(), at.y(), text);
+  }
+  canvas->restore();
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void TSampleForm::StopMeasurement() {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+  sampleFrame_->RestorePopupMenus();
+  for (TPlotFrameForm* frame : plotFrames_) frame->Plot->SetPopupMenu(frame->PlotMenu);
+
+  if (RemeasureMode) {
+    CurrentRepeat = RemeasureCount;
+    DiscardInterruptedSample();
+    CurrentSample = nullptr;
+    CurrentListType = SavedListType;
+  }
+  RemeasureMode = 0;
+  RemeasureBuffer = SAMPLE_PARAMS();
+  LastSample = CurrentSample;
+
+  RealTimeScanOn = 0;
+  MonitorRunning = 0;
+  MonitorPhaseCount = 0;
+  OnReferenceLight = 0;
+  CaptureReferenceLight = 0;
+  CaptureSampleLight = 0;
+  RunDisplay = 0;
+  StopRequested = 1;
+  StopPressed = 1;
+  StopRequest = 1;
+  Measuring = 0;
+
+  if (hooks.EnableToolBar) hooks.EnableToolBar(true);
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  if (ManualWarnForm) {
+    ManualWarnForm->close();
+    ManualWarnForm->deleteLater();
+    ManualWarnForm = nullptr;
+  }
+  if (Comm) Comm->StopAll();
+}
+
+void TSampleForm::ExportClick() {
+  if (!CheckPermission(kRightExport)) return;
+  sampleFrame_->ExportResults();
+}
+
+bool TSampleForm::NothingMeasured() const {
+  for (const TSampleList* list : {StdList, UnkList}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->GetItems(i)->Measured) return false;
+  }
+  return true;
+}
+
+bool TSampleForm::CheckUnsavedResults() { return UnsavedResultsGuard ? UnsavedResultsGuard() : true; }
+
+bool TSampleForm::NewMeasurement() {
+  if (!CheckUnsavedResults()) return false;
+
+  StandardsDone = 0;
+  SampleBlanksDone = 0;
+  ClearSampleLists();
+  RebuildStdList();
+  BlankReadingList.Clear();
+  LocatePending = 0;
+  CurrentSample = nullptr;
+  LastSample = nullptr;
+  CurrentSampleNo = 0;
+  CurrentRepeat = 0;
+  CurrentStdIndex = 0;
+  CurrentListType = 0;
+  SavedListType = 0;
+  RemeasureMode = 0;
+  BlankRemeasureMode = 0;
+  RemeasureCount = 0;
+  RemeasureBuffer = SAMPLE_PARAMS();
+  StopPressed = 0;
+  StopRequest = 0;
+  StandardsFinished = 0;
+  ScanPointCounter = 0;
+  for (auto& coefficients : CurveCoef)
+    for (int k = 0; k < 4; ++k) coefficients[k] = 0;
+
+  if (SystemParams.DataFileOpen) RestoreMethodSnapshot();
+  SystemParams.DataFileOpen = 0;
+
+  sampleFrame_->RepeatList->clear();
+  ClearPlots();
+  sampleFrame_->Grid->viewport()->update();
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.RefreshAfterNewMeasurement) hooks.RefreshAfterNewMeasurement();
+  TileWindows();
+
+  FileHead.SetFileName(QString());
+  FileHead.SetOperator(CurrentUserInfo.GetName());
+  FileHead.LoadedFlag = 0;
+
+  ReferenceLevel = 0;
+  for (double& level : ChannelReferenceLevel) level = 0;
+  if (hooks.ResetAfterNewMeasurement) hooks.ResetAfterNewMeasurement();
+  AddOperationLog(QString::fromLatin1(_NewStr));
+  return true;
+}
+
+void TSampleForm::RemeasureRow(int key) {
+  const int rows = RowCount() + 1;  // the grid's rows: header and every record
+  if (key < 0 || key > rows - 1) return;
+  SAMPLE_PARAMS* sample = FindSampleByKey(key);
+  // A key that no row bears yet starts nothing.
+  if (!sample) return;
+  const SAMPLE_PARAMS* last = FindSampleByKey(rows - 2);
+  if (InList(UnkBlankList, last) && !SampleBlanksDone && InList(UnkList, sample)) {
+    ShowMessageByCode(kMsgBlankBeforeSample);
+    return;
+  }
+  CurrentSample = sample;
+  sampleFrame_->Grid->viewport()->update();
+  sampleFrame_->RepeatList->clear();
+  RemeasureMode = 1;
+  SavedListType = CurrentListType;
+  if (InList(StdBlankList, sample)) {
+    RemeasureMode = 0;
+    BlankRemeasureMode = 1;
+    CurrentSample = nullptr;
+    CurrentListType = 0;
+    RemeasureCount = 1;
+  } else if (InList(StdList, sample)) {
+    CurrentListType = 1;
+    RemeasureCount = StdList->IndexOf(sample) == 0 ? MeasureParams.StdZeroRepeat : MeasureParams.StdRepeat;
+  } else if (InList(UnkBlankList, sample)) {
+    CurrentListType = 2;
+    RemeasureCount = 1;
+  } else {
+    CurrentListType = 3;
+    RemeasureCount = MeasureParams.UnkRepeat;
+  }
+  StartMeasure();
+}
+
+void TSampleForm::DiluteRow(int key) {
+  SAMPLE_PARAMS* sample = FindSampleByKey(key);
+  if (!sample) {
+    ShowMessageByCode(kMsgNoSampleChosen);
+    return;
+  }
+  TSampleDiluteForm dialog(this);
+  dialog.ShowForSample(sample);
+}
+
+bool TSampleForm::TakeRemeasuredResults(bool all) {
+  SAMPLE_PARAMS* sample = CurrentSample;
+  SampleDataList* source = RemeasureBuffer.DataList.get();
+  const bool ok = [&] {
+    if (!sample || !source || !sample->DataList) return false;
+    if (all) return source->Count() <= SAMPLE_PARAMS::kMaxReadings;
+    // Channel by channel: the same readings of the same lengths.
+    const int n = sample->DataList->Count();
+    if (n != source->Count() || n > SAMPLE_PARAMS::kMaxReadings) return false;
+    for (int i = 0; i < n; ++i)
+      if (sample->DataList->GetItems(i)->Count() != source->GetItems(i)->Count()) return false;
+    return true;
+  }();
+  if (!ok) {
+    ShowMessageByCode(kMsgCannotReplace);
+    return false;
+  }
+  if (all) {
+    const int n = source->Count();
+    for (int c = 0; c < 3; ++c) {
+      sample->SD[c] = RemeasureBuffer.SD[c];
+      sample->RSD[c] = RemeasureBuffer.RSD[c];
+      for (int r = 0; r < SAMPLE_PARAMS::kMaxReadings; ++r)
+        sample->Reading[c][r] = r < n ? RemeasureBuffer.Reading[c][r] : 0.0f;
+    }
+    sample->DataList->Clear();
+    for (int i = 0; i < n; ++i) sample->DataList->Add(std::move(*source->GetItems(i)));
+    source->Clear();
+    return true;
+  }
+  const int n = sample->DataList->Count();
+  for (int c = 0; c < 3; ++c) {
+    if (!ChannelReplace[c]) continue;
+    sample->SD[c] = RemeasureBuffer.SD[c];
+    sample->RSD[c] = RemeasureBuffer.RSD[c];
+    for (int r = 0; r < n; ++r) sample->Reading[c][r] = RemeasureBuffer.Reading[c][r];
+    for (int i = 0; i < n; ++i) {
+      TDoubleChannelDataList* to = sample->DataList->GetItems(i);
+      const TDoubleChannelDataList* from = source->GetItems(i);
+      for (int p = 0; p < to->Count(); ++p) to->GetItems(p)->Set(c, from->GetItems(p)->Get(c));
+    }
+  }
+  return true;
+}
+
+void TSampleForm::DiscardInterruptedSample() {
+  RemeasureBuffer = SAMPLE_PARAMS();
+  sampleFrame_->RepeatList->clear();
+  ClearPlots();
+}
+
+void TSampleForm::StartMeasure() {
+  if (StartMeasureHook) StartMeasureHook();
 }

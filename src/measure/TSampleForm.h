@@ -1,17 +1,26 @@
 #pragma once
 // The sample page: three channel plot frames and the sample table frame in a
-// scroll box.  The main window creates it once and docks it into its page
-// area; `SampleForm` points to it from then on.
+// scroll box.  It draws the live signal, arranges its frames, serves the
+// page commands Vertical, Tile, Cascade, Stop and Export, starts a new
+// measurement, re-measures and dilutes single rows and holds the state of
+// the measurement run.  The main window creates it once and docks it into
+// its page area; `SampleForm` points to it from then on.
+#include <QPoint>
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
+#include "core/FileHeadRecord.h"
+#include "core/SampleRecords.h"
 #include "link/ILivePointSink.h"
 
+class QLabel;
 class QScrollArea;
 class TMyPlot;
 class TPlotFrameForm;
 class TSampleFrameForm;
+class TManualWarnForm;
 
 class TSampleForm : public QWidget, public ILivePointSink {
   Q_OBJECT
@@ -24,15 +33,34 @@ class TSampleForm : public QWidget, public ILivePointSink {
   TMyPlot* Plot(int channel) const;
   TSampleFrameForm* SampleFrame() const { return sampleFrame_; }
   QScrollArea* ScrollBox() const { return scrollBox_; }
+  // The tiled background shown for a Chinese (PRC) locale; hidden otherwise.
+  QLabel* BackgroundImage() const { return image1_; }
 
-  // Arranges the frames: the table in the lower half, the plots of the
-  // current channel configuration side by side in the upper half (the other
-  // plots are hidden).
+  // ---- Layout ----
+  // Shows each channel plot whose channel belongs to the configuration and
+  // whose lamp is in use; hides the others.
+  void ShowChannelPlots();
+  // The table in the lower half, the shown plots side by side in the upper
+  // half (thirds, halves or the whole band).
   void TileWindows();
+  // The configuration's plots and then the table, each half the page wide
+  // and high, stepped by a sixteenth of the screen width.
+  void CascadeWindows();
+  // The shown plots stacked above the table (three plots: A and B side by
+  // side, C below them).  Stores no layout.
+  void ArrangeVertical();
   // Stores the table frame's position and size into the last sample layout.
   void StoreGridLayout();
+
+  // ---- Plots ----
   // Empties series 0 of the three channel plots.
   void ClearPlots();
+  // Hides the right axes; the signal axes follow the stored limits unless
+  // scaling is automatic; the time axes span the read time (the scan time
+  // during a real-time scan) at 50 units a second.
+  void ResetAxes();
+  // Body colour and grid lines of the three plots from the settings.
+  void ApplyPlotColors();
 
   // ILivePointSink: the live-display flag, and one live point appended to
   // the channel plots (scaling the signal axes when automatic drawing is on,
@@ -41,23 +69,93 @@ class TSampleForm : public QWidget, public ILivePointSink {
   bool ShowLive() const override { return ShowLiveFlag.load() != 0; }
   void AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) override;
 
+  // Where a peak marker's label goes: `p` the marked pixel, `size` the
+  // label's, the plot rectangle from `plotLeft`, `plotTop` and `plotWidth`.
+  // Right of and above the point; left of it when it would pass the plot's
+  // right edge; below it when it would pass the top.
+  static QPoint PeakLabelPosition(QPoint p, QSize size, int plotLeft, int plotTop, int plotWidth);
+
+  // ---- Commands ----
+  // Stop: flags set, stop-all sent, user interface restored; a re-measure in
+  // progress is dropped and the row keeps its earlier result.
+  void StopMeasurement();
+  // Needs right 7; then the table's export.
+  void ExportClick();
+  // True when no standard and no sample carries its measured flag.
+  bool NothingMeasured() const;
+  // A new measurement: false when the user kept the results at the
+  // unsaved-results guard (nothing changed then).
+  bool NewMeasurement();
+  // Re-measures the row of key `key` (grid row - 1).
+  void RemeasureRow(int key);
+  // Edits the dilution of the row of key `key` in the dilution dialog.
+  void DiluteRow(int key);
+  // Takes the readings of RemeasureBuffer over into CurrentSample: all
+  // channels, or only those with ChannelReplace set.  False (message 233,
+  // nothing changed) when they cannot be taken over.
+  bool TakeRemeasuredResults(bool all);
+  // Drops the readings of an interrupted re-measure.
+  void DiscardInterruptedSample();
+  // The run's Start.
+  void StartMeasure();
+
+  // ---- Hooks filled by the issues that own them ----
+  // The unsaved-results question before a new measurement; true: go on.
+  bool CheckUnsavedResults();
+  std::function<bool()> UnsavedResultsGuard;
+  std::function<void()> StartMeasureHook;
+
+  // ---- Page state ----
   // 1 while the channel plots show live points (read by the receive thread).
   std::atomic<uint8_t> ShowLiveFlag{0};
-  // Set when the drawing stopped at a full time axis: the next Play starts
-  // with empty plots.
+  // Set when the drawing stopped at a full time axis or by the Stop button:
+  // the next Play starts with empty plots.
   uint8_t ClearOnPlay = 0;
   // Live points seen during the current real-time scan.
   int32_t ScanPointCounter = 0;
-  // Stop request of the measurement run.
+
+  // ---- Run state ----
+  uint8_t StopPressed = 0;
   uint8_t StopRequest = 0;
   // Set when the last standard of a run has been measured.
   uint8_t StandardsFinished = 0;
+  // A standard was measured or a curve file read since the last new
+  // measurement.
+  uint8_t StandardsDone = 0;
+  uint8_t SampleBlanksDone = 0;
+  uint8_t LocatePending = 0;
+  SAMPLE_PARAMS* CurrentSample = nullptr;
+  SAMPLE_PARAMS* LastSample = nullptr;
+  SAMPLE_PARAMS RemeasureBuffer;
+  int32_t CurrentListType = 0;
+  int32_t SavedListType = 0;
+  uint8_t RemeasureMode = 0;
+  uint8_t BlankRemeasureMode = 0;
+  int32_t RemeasureCount = 0;
+  uint8_t ChannelReplace[3] = {0, 0, 0};
+  TDoubleChannelDataList BlankReadingList;
+  double ReferenceLevel = 0;
+  double ChannelReferenceLevel[3] = {0, 0, 0};
+  std::atomic<uint8_t> MonitorRunning{0};
+  std::atomic<int32_t> MonitorPhaseCount{0};
+  std::atomic<uint8_t> OnReferenceLight{0};
+  // The busy window of a long operation, freed by Stop.
+  TManualWarnForm* ManualWarnForm = nullptr;
+
+  // The current data file's header.
+  FILE_HEAD FileHead;
 
  private:
   void PlaceFrame(QWidget* frame, int layoutIndex);
+  void DrawPeakMarkers(TMyPlot* plot);
+  void FitContent();
+  void SetTabSetWidth();
+  QSize PageClient() const;
+  void ShowBackground();
 
   QScrollArea* scrollBox_ = nullptr;
   QWidget* content_ = nullptr;
+  QLabel* image1_ = nullptr;
   TPlotFrameForm* plotFrames_[3] = {};
   TSampleFrameForm* sampleFrame_ = nullptr;
 };

@@ -16,8 +16,6 @@
 #include "core/WindowRoutines.h"
 
 TSetupForm* SetupForm = nullptr;
-uint16_t LampStates[3] = {LampInUse, LampInUse, LampInUse};
-int32_t LampChannelMask = 0;
 
 int ChannelConfigOfMask(int32_t mask) {
   switch (mask) {

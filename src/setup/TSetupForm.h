@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/LampStates.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -15,14 +17,6 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
-
-// Lamp state of each channel, the position of its element bar: 1 in use,
-// 2 preheating, 3 stopped.
-enum LampState : uint16_t { LampInUse = 1, LampPreheating = 2, LampStopped = 3 };
-extern uint16_t LampStates[3];
-// Channels whose lamp is in use: bit 0 A, bit 1 B, bit 2 C.  0 means no lamp
-// is in use.
-extern int32_t LampChannelMask;
 
 // The channel configuration (0..6) a non-zero channel mask stands for; -1
 // for mask 0 and for values above 7.

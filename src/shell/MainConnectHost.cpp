@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "measure/TSampleForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
@@ -36,3 +37,7 @@ void TMainConnectHost::SetPressureText(const QString& text) { window_.Panel2->se
 void TMainConnectHost::SetStopButtonEnabled(bool enabled) { window_.StopBtn->setEnabled(enabled); }
 
 void TMainConnectHost::ShowContextHelp(int topic) { ::ShowContextHelp(topic); }
+
+void TMainConnectHost::NewMeasurement() {
+  if (SampleForm) SampleForm->NewMeasurement();
+}

@@ -15,6 +15,7 @@ class TMainConnectHost : public IConnectHost {
   void SetPressureText(const QString& text) override;
   void SetStopButtonEnabled(bool enabled) override;
   void ShowContextHelp(int topic) override;
+  void NewMeasurement() override;
 
  private:
   TMainForm& window_;

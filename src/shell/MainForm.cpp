@@ -20,6 +20,7 @@
 #include "controls/TMyGuage.h"
 #include "core/ApplicationTitle.h"
 #include "core/Constants.h"
+#include "core/SamplePageHooks.h"
 #include "core/Globals.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -195,6 +196,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   // (before the page commands, which read the ignite item's state).
   new MainWindowCommands(*this);
   PageCommands = new TPageCommands(PageCommandControls::FromWindow(this, PageList, MainPanel), this);
+  InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
   Guage->setObjectName(QStringLiteral("Guage"));
@@ -264,6 +266,11 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
 }
 
 TMainForm::~TMainForm() {
+  PageServices& services = PageCommandServices();
+  services.ResetAxes = {};
+  services.NewMeasurement = {};
+  services.StandardsTouched = {};
+  SamplePageServices() = SamplePageHooks();
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   delete MeterFrameForm_1;
@@ -280,6 +287,37 @@ TMainForm::~TMainForm() {
 }
 
 // ---- Building ----------------------------------------------------------------
+
+void TMainForm::InstallSamplePageServices() {
+  PageServices& services = PageCommandServices();
+  services.ResetAxes = [] {
+    if (SampleForm) SampleForm->ResetAxes();
+  };
+  services.NewMeasurement = [] { return SampleForm ? SampleForm->NewMeasurement() : true; };
+  services.StandardsTouched = [] { return SampleForm && SampleForm->StandardsDone; };
+
+  SamplePageHooks& hooks = SamplePageServices();
+  hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
+  hooks.EnableToolBar = [](bool on) { EnableToolBar(on); };
+  hooks.RefreshAfterNewMeasurement = [this] {
+    if (StdForm) {
+      StdForm->ClearCurves();
+      StdForm->ShowChannels();
+    }
+    RefreshSampleColumns();
+    RefreshStatusPanels();
+    RefreshLampCurrents();
+    RefreshChannelColors();
+    RefreshAxisTitles();
+    RefreshSetupElements();
+    RefreshPlotColors();
+  };
+  hooks.ResetAfterNewMeasurement = [this] {
+    UpdateCaption(QString());
+    ShowBusy(QString());
+  };
+}
+
 
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();

@@ -63,6 +63,8 @@ class TMainForm : public QMainWindow {
   void RefreshStatusPanels();
   // Lamp-current panels from the method's lamp parameters.
   void RefreshLampCurrents();
+  // Gives the page commands and the sample page the routines they call.
+  void InstallSamplePageServices();
 
   // Index of the module button that is down (-1 when none).
   int PressedModuleIndex() const;

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "shell/FileFrame.h"
-#include "shell/FileHeadRecord.h"
+#include "core/FileHeadRecord.h"
 #include "shell/MethodBodyCodec.h"
 
 // The reserved 16-bit value of the method (start value 3): stored in method

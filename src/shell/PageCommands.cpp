@@ -36,8 +36,20 @@ constexpr int kRightRealTime = 5;
 std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations() {
   static std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> ops = [] {
     std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> o{};
+    o[int(PageOperation::SampleArrangeVertical)] = [](QObject*) {
+      if (SampleForm) SampleForm->ArrangeVertical();
+    };
     o[int(PageOperation::SampleTileWindows)] = [](QObject*) {
       if (SampleForm) SampleForm->TileWindows();
+    };
+    o[int(PageOperation::SampleCascadeWindows)] = [](QObject*) {
+      if (SampleForm) SampleForm->CascadeWindows();
+    };
+    o[int(PageOperation::SampleStopMeasurement)] = [](QObject*) {
+      if (SampleForm) SampleForm->StopMeasurement();
+    };
+    o[int(PageOperation::SampleExportClick)] = [](QObject*) {
+      if (SampleForm) SampleForm->ExportClick();
     };
     o[int(PageOperation::StdArrangeVertical)] = [](QObject*) {
       if (StdForm) StdForm->ArrangeVertical();

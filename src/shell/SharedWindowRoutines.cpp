@@ -96,14 +96,7 @@ void RefreshSetupElements() {
 }
 
 void RefreshPlotColors() {
-  if (!SampleForm) return;
-  for (int channel = 0; channel < 3; ++channel) {
-    TMyPlot* plot = SampleForm->Plot(channel);
-    if (!plot) continue;
-    plot->SetBodyColor(SystemParams.PlotBackColor[channel]);
-    plot->LeftAxis()->Grid()->SetVisible(SystemParams.ShowHorzGrid != 0);
-    plot->BottomAxis()->Grid()->SetVisible(SystemParams.ShowVertGrid != 0);
-  }
+  if (SampleForm) SampleForm->ApplyPlotColors();
 }
 
 void RefreshStdTitles() {

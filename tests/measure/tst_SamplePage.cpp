@@ -74,8 +74,8 @@ class tst_SamplePage : public QObject {
 
   void noAutoScaleDuringRealTimeScan() {
     SystemParams.AutoDraw = 1;
+    TSampleForm page(nullptr);  // its axes clear the scan flag offline
     RealTimeScanOn = 1;
-    TSampleForm page(nullptr);
     page.Plot(0)->LeftAxis()->SetMinMax(0, 100);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(500, 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), 100.0);
@@ -107,10 +107,10 @@ class tst_SamplePage : public QObject {
 
   void realTimeScanAddsRepeatRows() {
     ChannelParams.ChannelConfig = 4;  // A+C
-    RealTimeScanOn = 1;
     const int32_t oldInterval = ScanInterval;
     ScanInterval = 1;  // a row every 50 points
     TSampleForm page(nullptr);
+    RealTimeScanOn = 1;
     for (int i = 0; i < 101; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 50, 100

@@ -10,7 +10,7 @@
 
 #include "platform/FileHead.h"
 #include "shell/FileFrame.h"
-#include "shell/FileHeadRecord.h"
+#include "core/FileHeadRecord.h"
 
 namespace {
 

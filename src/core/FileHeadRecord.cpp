@@ -1,4 +1,4 @@
-#include "shell/FileHeadRecord.h"
+#include "core/FileHeadRecord.h"
 
 #include <cmath>
 #include <cstring>

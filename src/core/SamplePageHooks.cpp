@@ -1,0 +1,6 @@
+#include "core/SamplePageHooks.h"
+
+SamplePageHooks& SamplePageServices() {
+  static SamplePageHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// What the sample page asks of the main window and of the other pages.  The
+// sample page lives in a library that links neither the shell nor the other
+// pages; the main window installs these routines when it creates the pages.
+// A routine that is not installed does nothing (the defaults are stated with
+// each member).  GUI thread only.
+#include <QString>
+#include <functional>
+
+struct SamplePageHooks {
+  // Enables or disables the main window's Stop button.
+  std::function<void(bool on)> EnableStopButton;
+  // Enables or disables the tool bar and module bar, clears the busy text
+  // and restores the default cursor.
+  std::function<void(bool on)> EnableToolBar;
+  // After a new measurement emptied the lists: the method's sample grid, the
+  // standards page (curves emptied, channels shown), the setup page
+  // reloaded from the method variables (it sends the lamp currents), the
+  // result columns, status and lamp-current panels, channel colours, axis
+  // titles, setup element captions and plot colours.
+  std::function<void()> RefreshAfterNewMeasurement;
+  // The rest of a new measurement outside the sample page: the standards
+  // page's curve-file header emptied, the setup page's instrument defaults
+  // and page enabling reset, the caption back to the application title, the
+  // busy text emptied.
+  std::function<void()> ResetAfterNewMeasurement;
+};
+
+SamplePageHooks& SamplePageServices();

@@ -1,0 +1,270 @@
+// The pasted frames under the mouse (snapping, moving, resizing), the plot
+// frame's plot as the sample page shows it, its menu commands, and the
+// display settings dialog.
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/WindowRoutines.h"
+#include "measure/PageLayout.h"
+#include "measure/TPlotFrameForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSaveMapForm.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+// A parent of 800 x 600 with one plot frame at (100, 100), 300 x 200.
+struct FrameOnPage {
+  QWidget parent;
+  TPlotFrameForm* frame;
+  FrameOnPage() {
+    parent.resize(800, 600);
+    frame = new TPlotFrameForm(0, &parent);
+    frame->setGeometry(100, 100, 300, 200);
+    parent.show();
+    QTest::qWaitForWindowExposed(&parent);
+    frame->Plot->grab();  // lays out the plot body
+  }
+  // Press at `at` on `widget`, drag by `by`, release.
+  void Drag(QWidget* widget, QPoint at, QPoint by) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseMove(widget, at + by);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at + by);
+  }
+};
+}  // namespace
+
+class tst_PlotFrames : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    SystemParams = SYSTEM_PARAMS();
+    ChannelParams = CHANNEL_PARAMS();
+    MeasureParams = MEASURE_PARAMS();
+  }
+
+  void snapping_data() {
+    QTest::addColumn<QRect>("dropped");
+    QTest::addColumn<QRect>("snapped");
+    QTest::newRow("left at 7") << QRect(7, 50, 300, 200) << QRect(0, 50, 300, 200);
+    QTest::newRow("left at -9") << QRect(-9, 50, 300, 200) << QRect(0, 50, 300, 200);
+    QTest::newRow("left at 10 stays") << QRect(10, 50, 300, 200) << QRect(10, 50, 300, 200);
+    QTest::newRow("right 5 short") << QRect(495, 50, 300, 200) << QRect(500, 50, 300, 200);
+    QTest::newRow("right 9 over") << QRect(509, 50, 300, 200) << QRect(500, 50, 300, 200);
+    // The top goes to 0 first, then the bottom edge rule puts it back.
+    QTest::newRow("bottom 3 short, top at 4") << QRect(40, 4, 300, 593) << QRect(40, 7, 300, 593);
+    QTest::newRow("bottom 6 short") << QRect(40, 394, 300, 200) << QRect(40, 400, 300, 200);
+  }
+  void snapping() {
+    QFETCH(QRect, dropped);
+    QFETCH(QRect, snapped);
+    QCOMPARE(TPasteFrameForm::SnapToParent(dropped, QSize(800, 600)), snapped);
+  }
+
+  // Dragged by the plot's margin: dropped with its left edge at 7 it sticks
+  // to 0; with its right edge 5 px short of the parent's it lies flush.
+  void dragByMargin() {
+    FrameOnPage page;
+    TMyPlot* plot = page.frame->Plot;
+    const TRect body = plot->BodyRect();
+    QVERIFY(body.Left > 4);
+    const QPoint margin(2, body.Top + 10);  // left of the body
+    page.Drag(plot, margin, QPoint(-93, 0));
+    QCOMPARE(page.frame->geometry(), QRect(0, 100, 300, 200));
+    page.Drag(plot, margin, QPoint(495, 0));
+    QCOMPARE(page.frame->geometry(), QRect(500, 100, 300, 200));
+  }
+
+  void pressInsideBodyDoesNotMove() {
+    FrameOnPage page;
+    TMyPlot* plot = page.frame->Plot;
+    const TRect body = plot->BodyRect();
+    page.Drag(plot, QPoint(body.Left + 20, body.Top + 20), QPoint(60, 40));
+    QCOMPARE(page.frame->geometry(), QRect(100, 100, 300, 200));
+    QVERIFY(!page.frame->Dragging());
+  }
+
+  // The border images resize by their hit code; the opposite edges stay.
+  void borderResizes() {
+    FrameOnPage page;
+    page.Drag(page.frame->RightImage, QPoint(1, 100), QPoint(50, 0));
+    QCOMPARE(page.frame->geometry(), QRect(100, 100, 350, 200));
+    QCOMPARE(page.frame->HitCode, int(HitRight));
+    page.Drag(page.frame->BottomImage, QPoint(2, 1), QPoint(0, -30));  // bottom-left corner
+    QCOMPARE(page.frame->HitCode, int(HitBottomLeft));
+    QCOMPARE(page.frame->geometry(), QRect(100, 100, 350, 170));
+    // Never below the minimum size.
+    page.Drag(page.frame->TopImage, QPoint(150, 1), QPoint(0, 500));
+    QCOMPARE(page.frame->geometry(), QRect(100, 170, 350, 100));
+  }
+
+  // The plot as the sample page shows it: time labels in seconds, split 20
+  // on the time axis, no right axis, and on a 1366-wide screen in thirds no
+  // two time labels overlap.
+  void plotSetUp() {
+    PageLayout::SetScreenSize(QSize(1366, 768));
+    MeasureParams.ReadTime = 15;
+    ChannelParams.ChannelConfig = 6;
+    TSampleForm page(nullptr);
+    page.resize(1366, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.TileWindows();
+    for (int c = 0; c < 3; ++c) {
+      TMyPlot* plot = page.Plot(c);
+      QCOMPARE(plot->BottomAxis()->SplitValue(), 20);
+      QCOMPARE(plot->LeftAxis()->SplitValue(), 25);
+      QVERIFY(!plot->RightAxis()->Visible());
+      QCOMPARE(plot->BottomAxis()->Maximum(), 750.0);
+      QCOMPARE(plot->BottomAxis()->Title(), QStringLiteral("Time (sec.)"));
+      QVERIFY(!plot->AllowZoom);
+      QVERIFY(!plot->BufferedDisplay());
+      const QImage picture = plot->grab().toImage();
+      QVERIFY(!picture.isNull());
+      const QStringList texts = plot->BottomAxis()->LabelTexts();
+      QCOMPARE(texts, (QStringList{"0.00", "3.00", "6.00", "9.00", "12.00", "15.00"}));
+      const QList<TRect> rects = plot->BottomAxis()->LabelRects();
+      for (int i = 1; i < rects.size(); ++i) QVERIFY2(rects[i - 1].Right < rects[i].Left, qPrintable(texts[i]));
+      // The top title, aligned on the body's left edge, stays inside.
+      QVERIFY(plot->BodyRect().Left - plot->fontMetrics().horizontalAdvance(plot->TopAxis()->Title()) / 2 >= 0);
+    }
+    QVERIFY(!page.PlotFrame(0)->DebugBar->isVisible());
+  }
+
+  void saveBitmap() {
+    ScriptedPresenter presenter;
+    QTemporaryDir dir;
+    FrameOnPage page;
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("trace.png")));
+    page.frame->SaveItem->trigger();
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("trace.bmp"))));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("trace.bmp"))).size(), page.frame->Plot->size());
+    presenter.QueueSaveFile(QString());  // cancelled: nothing written
+    page.frame->SaveItem->trigger();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+  }
+
+  void playPauseStopEvents() {
+    FrameOnPage page;
+    QStringList seen;
+    page.frame->OnPlay = [&](TPlotFrameForm*) { seen << "play"; };
+    page.frame->OnPause = [&](TPlotFrameForm*) { seen << "pause"; };
+    page.frame->OnStop = [&](TPlotFrameForm*) { seen << "stop"; };
+    page.frame->PlayBtn->click();
+    page.frame->PauseBtn->click();
+    page.frame->StopBtn->click();
+    QCOMPARE(seen, (QStringList{"play", "pause", "stop"}));
+    QVERIFY(page.frame->StopBtn->isChecked() && !page.frame->PlayBtn->isChecked());
+    page.frame->ZoomBtn->click();
+    QVERIFY(page.frame->Plot->AllowZoom);
+  }
+
+  // Apply: a bad field shows message 0 and stores nothing; good fields
+  // store the ranges and the read time and span the time axes.
+  void settingsApply_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("range no number") << QStringLiteral("BLowEdit") << QStringLiteral("abc");
+    QTest::newRow("range above 3000") << QStringLiteral("CHighEdit") << QStringLiteral("3000.5");
+    QTest::newRow("read time no integer") << QStringLiteral("ReadTimeEdit") << QStringLiteral("1.5");
+    QTest::newRow("read time above 3600") << QStringLiteral("ReadTimeEdit") << QStringLiteral("3601");
+  }
+  void settingsApply() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    ScriptedPresenter presenter;
+    SystemParams.Low[1] = -1;
+    SystemParams.High[1] = 1;
+    MeasureParams.ReadTime = 20;
+    TSampleForm page(nullptr);
+    SampleForm = &page;
+    TSaveMapForm dialog;
+    QCOMPARE(dialog.BLowEdit->text(), QStringLiteral("-1.0"));
+    dialog.BLowEdit->setText(QStringLiteral("-5"));
+    dialog.BHighEdit->setText(QStringLiteral("250.5"));
+    dialog.ReadTimeEdit->setText(QStringLiteral("15"));
+    dialog.findChild<QLineEdit*>(field)->setText(text);
+    dialog.AcceptBtn->click();
+    QCOMPARE(presenter.Texts(), QStringList{MessageText(0)});
+    QCOMPARE(SystemParams.Low[1], -1.0);
+    QCOMPARE(SystemParams.High[1], 1.0);
+    QCOMPARE(MeasureParams.ReadTime, uint16_t(20));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    dialog.findChild<QLineEdit*>(field)->setText(field == "ReadTimeEdit" ? QStringLiteral("15") : QStringLiteral("1"));
+    if (field == "BLowEdit") dialog.BLowEdit->setText(QStringLiteral("-5"));
+    dialog.AcceptBtn->click();
+    QCOMPARE(presenter.Texts().size(), 1);
+    QCOMPARE(SystemParams.Low[1], -5.0);
+    QCOMPARE(SystemParams.High[1], 250.5);
+    QCOMPARE(MeasureParams.ReadTime, uint16_t(15));
+    for (int c = 0; c < 3; ++c) QCOMPARE(page.Plot(c)->BottomAxis()->Maximum(), 750.0);
+    QCOMPARE(page.Plot(1)->LeftAxis()->Minimum(), -5.0);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+  }
+
+  // The grid and automatic-scale boxes act at once; Cancel keeps them.
+  void settingsBoxesSurviveCancel() {
+    SystemParams.ShowHorzGrid = 1;
+    SystemParams.ShowVertGrid = 1;
+    SystemParams.AutoDraw = 0;
+    TSampleForm page(nullptr);
+    SampleForm = &page;
+    page.ApplyPlotColors();
+    TSaveMapForm dialog;
+    QVERIFY(dialog.AHighEdit->isEnabled());
+    dialog.HorzGridCheckBox->click();
+    dialog.AutoCheckBox->click();
+    QCOMPARE(SystemParams.ShowHorzGrid, uint8_t(0));
+    QVERIFY(!page.Plot(2)->LeftAxis()->Grid()->Visible());
+    QCOMPARE(SystemParams.AutoDraw, uint8_t(1));
+    QVERIFY(!dialog.AHighEdit->isEnabled());
+    dialog.Canncel->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(SystemParams.ShowHorzGrid, uint8_t(0));
+    QCOMPARE(SystemParams.ShowVertGrid, uint8_t(1));
+    QCOMPARE(SystemParams.AutoDraw, uint8_t(1));
+  }
+
+  // Rows per configuration: shown rows and their tops.
+  void settingsRows_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QList<int>>("tops");  // edit tops of A, B, C; -1 hidden
+    QTest::addColumn<int>("gridTop");
+    QTest::newRow("A") << 0 << QList<int>{81, -1, -1} << 140;
+    QTest::newRow("B") << 1 << QList<int>{-1, 82, -1} << 140;
+    QTest::newRow("C") << 2 << QList<int>{-1, -1, 81} << 140;
+    QTest::newRow("A+C") << 4 << QList<int>{68, -1, 97} << 170;
+    QTest::newRow("B+C") << 5 << QList<int>{-1, 68, 97} << 170;
+    QTest::newRow("A+B+C") << 6 << QList<int>{39, 82, 125} << 170;
+  }
+  void settingsRows() {
+    QFETCH(int, config);
+    QFETCH(QList<int>, tops);
+    QFETCH(int, gridTop);
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    TSaveMapForm dialog;
+    QLineEdit* edits[3] = {dialog.AHighEdit, dialog.BHighEdit, dialog.CHighEdit};
+    QLineEdit* lows[3] = {dialog.ALowEdit, dialog.BLowEdit, dialog.CLowEdit};
+    for (int c = 0; c < 3; ++c) {
+      QCOMPARE(!edits[c]->isHidden(), tops[c] >= 0);
+      QCOMPARE(!lows[c]->isHidden(), tops[c] >= 0);
+      if (tops[c] >= 0) QCOMPARE(edits[c]->y(), tops[c]);
+    }
+    QCOMPARE(dialog.HorzGridCheckBox->y(), gridTop);
+  }
+};
+
+QTEST_MAIN(tst_PlotFrames)
+#include "tst_PlotFrames.moc"

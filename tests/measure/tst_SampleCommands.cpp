@@ -1,0 +1,565 @@
+// The sample page's live drawing rules, peak-marker labels, Stop, New
+// measurement, the remeasure and dilute entries, the take-over of
+// remeasured readings and the dilution dialog.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/MethodSnapshot.h"
+#include "core/SamplePageHooks.h"
+#include "core/StdListKeeper.h"
+#include "link/PtyPair.h"
+#include "link/TVtComm32.h"
+#include "measure/PageLayout.h"
+#include "measure/TPlotFrameForm.h"
+#include "measure/TSampleDiluteForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/SampleListsFixture.h"
+#include "platform/SerialPortNames.h"
+#include "support/ScriptedPresenter.h"
+#include "widgets/ModalDialogs.h"
+#include "widgets/TManualWarnForm.h"
+
+class tst_SampleCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
+  void init() {
+    SystemParams = SYSTEM_PARAMS();
+    ChannelParams = CHANNEL_PARAMS();
+    MeasureParams = MEASURE_PARAMS();
+    RealTimeScanOn = 0;
+    SamplePageServices() = SamplePageHooks();
+  }
+
+  // Automatic scaling: the limits truncate toward zero and the rules apply
+  // in order to every point.
+  void autoScale_data() {
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::newRow("first 3.7") << QList<double>{3.7} << 2.0 << 4.0;
+    QTest::newRow("then 10") << QList<double>{3.7, 10} << 2.0 << 20.0;
+    QTest::newRow("then -2 at the minimum") << QList<double>{3.7, 10, -2} << -2.0 << 20.0;
+    QTest::newRow("positive below the minimum") << QList<double>{100.4, 50} << 47.0 << 101.0;
+  }
+  void autoScale() {
+    QFETCH(QList<double>, values);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    SystemParams.AutoDraw = 1;
+    TSampleForm page(nullptr);
+    for (double v : values) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(v), 0, 0));
+    QCOMPARE(page.Plot(0)->LeftAxis()->Minimum(), minimum);
+    QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), maximum);
+  }
+
+  // A full time axis stops the live display and raises Play, or with
+  // Repeat down starts over at x = 0; Play then clears what a stop left.
+  void fullPlot_data() {
+    QTest::addColumn<bool>("repeat");
+    QTest::newRow("stops") << false;
+    QTest::newRow("repeat restarts at x = 0") << true;
+  }
+  void fullPlot() {
+    QFETCH(bool, repeat);
+    MeasureParams.ReadTime = 0;
+    TSampleForm page(nullptr);
+    page.Plot(0)->BottomAxis()->SetMinMax(0, 3);
+    page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
+    page.PlotFrame(0)->PlayBtnClick();
+    QVERIFY(page.ShowLive());
+    for (int i = 0; i < 5; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
+    TMySeries* a = page.Plot(0)->GetSeries(0);
+    if (repeat) {
+      // Points 0..3 filled the axis and were cleared; point 4 starts at 0.
+      QCOMPARE(a->Count(), 1);
+      QCOMPARE(a->GetXV(0), 0.0);
+      QVERIFY(page.ShowLive());
+    } else {
+      QVERIFY(!page.ShowLive());
+      QCOMPARE(page.ClearOnPlay, uint8_t(1));
+      for (int c = 0; c < 3; ++c) QVERIFY(!page.PlotFrame(c)->PlayBtn->isChecked());
+      page.PlotFrame(1)->PlayBtnClick();
+      QCOMPARE(a->Count(), 0);
+      QCOMPARE(page.ClearOnPlay, uint8_t(0));
+      QVERIFY(page.ShowLive());
+      page.PlotFrame(1)->PauseBtnClick();
+      QVERIFY(!page.ShowLive());
+      page.PlotFrame(1)->StopBtnClick();
+      QCOMPARE(page.ClearOnPlay, uint8_t(1));
+    }
+  }
+
+  // During a real-time scan a repeat-list row every ScanInterval x 50 points,
+  // one column per channel of the configuration.
+  void realTimeRows() {
+    ChannelParams.ChannelConfig = 5;  // B+C
+    const int32_t interval = ScanInterval;
+    ScanInterval = 2;
+    TSampleForm page(nullptr);
+    RealTimeScanOn = 1;
+    for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
+    QTreeWidget* list = page.SampleFrame()->RepeatList;
+    QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 100, 200
+    QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2"));
+    QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("2.35"));
+    QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("3.00"));
+    ScanInterval = interval;
+    RealTimeScanOn = 0;
+  }
+
+  void peakLabelPlacement_data() {
+    QTest::addColumn<QPoint>("p");
+    QTest::addColumn<QPoint>("expected");
+    // Plot rectangle: left 10, top 20, width 300; label 50 x 12.
+    QTest::newRow("right and above") << QPoint(100, 100) << QPoint(105, 95);
+    QTest::newRow("too far right") << QPoint(260, 100) << QPoint(205, 95);
+    QTest::newRow("too high") << QPoint(100, 30) << QPoint(105, 47);
+    QTest::newRow("both") << QPoint(260, 30) << QPoint(205, 47);
+  }
+  void peakLabelPlacement() {
+    QFETCH(QPoint, p);
+    QFETCH(QPoint, expected);
+    QCOMPARE(TSampleForm::PeakLabelPosition(p, QSize(50, 12), 10, 20, 300), expected);
+  }
+
+  // A full plot draws the markers (and survives the paint); below full it
+  // draws none.
+  void peakMarkersPaint() {
+    TSampleForm page(nullptr);
+    page.resize(1200, 700);
+    page.show();
+    page.TileWindows();
+    TMyPlot* plot = page.Plot(0);
+    plot->BottomAxis()->SetMinMax(0, 20);
+    plot->LeftAxis()->SetMinMax(-10, 10);
+    for (int i = 0; i < 20; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(i == 7 ? 8 : i == 12 ? -6 : 1), 0, 0));
+    const QImage picture = plot->grab().toImage();
+    QPoint peak;
+    plot->ValueToPoint(7, 8, &peak);
+    // The blue cross at the highest point.
+    QCOMPARE(picture.pixelColor(peak + QPoint(3, 0)), QColor(Qt::blue));
+    QCOMPARE(picture.pixelColor(peak + QPoint(0, 3)), QColor(Qt::blue));
+  }
+
+  // Stop: flags, stop-all on the line, busy window freed, menus back; a
+  // remeasure in progress is dropped and the row keeps its result.
+  void stop() {
+    SampleListsFixture lists;
+    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 0);
+    row->Reading[0][0] = 5.5f;
+    row->SD[0] = 0.25f;
+    row->DataList->Add(TDoubleChannelDataList());
+
+    PtyPair pty;
+    QVERIFY(pty.Ok());
+    SerialPortNames::SetMapping({{QStringLiteral("COM8"), pty.SlavePath()}});
+    TVtComm32 link;
+    link.SetPortA(QStringLiteral("COM8"));
+    QVERIFY(link.Open());
+    link.Connected = true;
+    Comm = &link;
+
+    bool stopButton = true;
+    bool toolBar = false;
+    SamplePageServices().EnableStopButton = [&](bool on) { stopButton = on; };
+    SamplePageServices().EnableToolBar = [&](bool on) { toolBar = on; };
+
+    TSampleForm page(nullptr);
+    QPointer<TManualWarnForm> busy = new TManualWarnForm();
+    page.ManualWarnForm = busy;
+    page.CurrentSample = row;
+    page.RemeasureMode = 1;
+    page.RemeasureCount = 3;
+    page.SavedListType = 1;
+    page.CurrentListType = 3;
+    page.RemeasureBuffer.Reading[0][0] = 99.0f;
+    page.RemeasureBuffer.DataList->Add(TDoubleChannelDataList());
+    page.SampleFrame()->RepeatList->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1")}));
+    page.Plot(0)->SetPopupMenu(nullptr);
+    page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
+    Measuring = 1;
+    RealTimeScanOn = 1;
+    RunDisplay = 1;
+    CaptureReferenceLight = 1;
+    CaptureSampleLight = 1;
+    page.MonitorRunning = 1;
+    page.OnReferenceLight = 1;
+    StopRequested = 0;
+
+    page.StopMeasurement();
+
+    const QByteArray frame = pty.Read();
+    QCOMPARE(frame.size(), 12);
+    QCOMPARE(frame.mid(2, 5).toHex(' '), QByteArray("00 00 01 01 01"));  // stop-all
+    QVERIFY(!stopButton);
+    QVERIFY(toolBar);
+    QCOMPARE(StopRequested.load(), uint8_t(1));
+    QCOMPARE(page.StopPressed, uint8_t(1));
+    QCOMPARE(page.StopRequest, uint8_t(1));
+    QCOMPARE(Measuring.load(), uint8_t(0));
+    for (auto* flag : {&RealTimeScanOn, &RunDisplay, &CaptureReferenceLight, &CaptureSampleLight})
+      QCOMPARE(flag->load(), uint8_t(0));
+    QCOMPARE(page.MonitorRunning.load(), uint8_t(0));
+    QCOMPARE(page.OnReferenceLight.load(), uint8_t(0));
+    QVERIFY(!page.ManualWarnForm);
+    QTRY_VERIFY(busy.isNull());
+    QCOMPARE(page.Plot(0)->PopupMenu(), page.PlotFrame(0)->PlotMenu);
+    // The remeasure is dropped; the row keeps its result.
+    QCOMPARE(page.RemeasureMode, uint8_t(0));
+    QCOMPARE(CurrentRepeat, 3);
+    QVERIFY(!page.CurrentSample);
+    QVERIFY(!page.LastSample);
+    QCOMPARE(page.CurrentListType, 1);
+    QCOMPARE(page.RemeasureBuffer.Reading[0][0], 0.0f);
+    QCOMPARE(page.RemeasureBuffer.DataList->Count(), 0);
+    QCOMPARE(page.SampleFrame()->RepeatList->topLevelItemCount(), 0);
+    QCOMPARE(page.Plot(0)->GetSeries(0)->Count(), 0);
+    QCOMPARE(row->Reading[0][0], 5.5f);
+    QCOMPARE(row->SD[0], 0.25f);
+    QCOMPARE(row->DataList->Count(), 1);
+    Comm = nullptr;
+    link.Close();
+  }
+
+  // New: the lists emptied, the standards rebuilt from the concentration
+  // rows, the method snapshot restored, the header emptied.  Cancel at the
+  // unsaved-results guard: false and nothing changed.
+  void newMeasurement() {
+    SampleListsFixture lists;
+    for (double conc : {0.0, 1.0, 2.0}) {
+      CONC_PARAMS row;
+      row.Conc[0] = conc;
+      ConcList->Add(row);
+    }
+    SampleListsFixture::Add(StdBlankList, 0);
+    SampleListsFixture::Add(StdList, 1);
+    SampleListsFixture::Add(UnkList, 2);
+    StdDeleteList->Add(SAMPLE_DOFIT(1));
+    CurrentSampleNo = 3;
+    CurrentRepeat = 2;
+    CurveCoef[1][1] = 4.5;
+    CurrentUserInfo = USER_PARAMS();
+    CurrentUserInfo.SetName(QStringLiteral("analyst"));
+    // The method in force came from a data file.
+    MeasureParams.ReadTime = 15;
+    SaveMethodSnapshot();
+    MeasureParams.ReadTime = 40;
+    SystemParams.DataFileOpen = 1;
+
+    int refreshed = 0;
+    int reset = 0;
+    SamplePageServices().RefreshAfterNewMeasurement = [&] { ++refreshed; };
+    SamplePageServices().ResetAfterNewMeasurement = [&] { ++reset; };
+    TSampleForm page(nullptr);
+    page.FileHead.SetFileName(QStringLiteral("/data/run.afd"));
+    page.FileHead.LoadedFlag = 1;
+    page.StandardsDone = 1;
+    page.SampleBlanksDone = 1;
+    page.LocatePending = 1;
+    page.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
+    page.SampleFrame()->RepeatList->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1")}));
+
+    page.UnsavedResultsGuard = [] { return false; };
+    QVERIFY(!page.NewMeasurement());
+    QCOMPARE(StdBlankList->Count(), 1);
+    QCOMPARE(UnkList->Count(), 1);
+    QCOMPARE(CurrentSampleNo, 3);
+    QCOMPARE(CurveCoef[1][1], 4.5);
+    QCOMPARE(MeasureParams.ReadTime, uint16_t(40));
+    QCOMPARE(page.FileHead.GetFileName(), QStringLiteral("/data/run.afd"));
+    QCOMPARE(page.StandardsDone, uint8_t(1));
+    QCOMPARE(refreshed + reset, 0);
+
+    page.UnsavedResultsGuard = [] { return true; };
+    QVERIFY(page.NewMeasurement());
+    QCOMPARE(StdBlankList->Count(), 0);
+    QCOMPARE(UnkList->Count(), 0);
+    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(StdList->GetItems(2)->Conc[0], 2.0f);
+    QCOMPARE(StdDeleteList->Count(), 3);
+    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t(0));
+    QCOMPARE(CurrentSampleNo, 0);
+    QCOMPARE(CurrentRepeat, 0);
+    QCOMPARE(CurveCoef[1][1], 0.0);
+    QCOMPARE(MeasureParams.ReadTime, uint16_t(15));
+    QCOMPARE(SystemParams.DataFileOpen, uint8_t(0));
+    QCOMPARE(page.FileHead.GetFileName(), QString());
+    QCOMPARE(page.FileHead.GetOperator(), QStringLiteral("analyst"));
+    QCOMPARE(page.FileHead.LoadedFlag, uint8_t(0));
+    QCOMPARE(page.StandardsDone, uint8_t(0));
+    QCOMPARE(page.SampleBlanksDone, uint8_t(0));
+    QCOMPARE(page.LocatePending, uint8_t(0));
+    QCOMPARE(page.BlankReadingList.Count(), 0);
+    QCOMPARE(page.SampleFrame()->RepeatList->topLevelItemCount(), 0);
+    QCOMPARE(refreshed, 1);
+    QCOMPARE(reset, 1);
+  }
+
+  void nothingMeasured() {
+    SampleListsFixture lists;
+    TSampleForm page(nullptr);
+    SampleListsFixture::Add(StdBlankList, 0);
+    SampleListsFixture::Add(UnkBlankList, 1);
+    SampleListsFixture::Add(StdList, 2, false);
+    QVERIFY(page.NothingMeasured());  // blanks do not count
+    SampleListsFixture::Add(UnkList, 3);
+    QVERIFY(!page.NothingMeasured());
+  }
+
+  // The list type and reading count a remeasure runs with, by row kind.
+  void remeasureRow_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("remeasure");
+    QTest::addColumn<bool>("blankRemeasure");
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<int>("count");
+    QTest::newRow("carrier blank") << 0 << false << true << 0 << 1;
+    QTest::newRow("first standard") << 1 << true << false << 1 << 4;
+    QTest::newRow("other standard") << 2 << true << false << 1 << 3;
+    QTest::newRow("sample blank") << 3 << true << false << 2 << 1;
+    QTest::newRow("sample") << 4 << true << false << 3 << 5;
+  }
+  void remeasureRow() {
+    QFETCH(int, key);
+    QFETCH(bool, remeasure);
+    QFETCH(bool, blankRemeasure);
+    QFETCH(int, listType);
+    QFETCH(int, count);
+    SampleListsFixture lists;
+    SampleListsFixture::Add(StdBlankList, 0);
+    SampleListsFixture::Add(StdList, 1);
+    SampleListsFixture::Add(StdList, 2);
+    SampleListsFixture::Add(UnkBlankList, 3);
+    SampleListsFixture::Add(UnkList, 4);
+    MeasureParams.StdZeroRepeat = 4;
+    MeasureParams.StdRepeat = 3;
+    MeasureParams.UnkRepeat = 5;
+    TSampleForm page(nullptr);
+    int started = 0;
+    page.StartMeasureHook = [&] { ++started; };
+    page.CurrentListType = 2;
+    page.RemeasureRow(key);
+    QCOMPARE(started, 1);
+    QCOMPARE(page.RemeasureMode != 0, remeasure);
+    QCOMPARE(page.BlankRemeasureMode != 0, blankRemeasure);
+    QCOMPARE(page.CurrentListType, listType);
+    QCOMPARE(page.RemeasureCount, count);
+    QCOMPARE(page.SavedListType, 2);
+    QCOMPARE(page.CurrentSample, blankRemeasure ? nullptr : FindSampleByKey(key));
+  }
+
+  // A sample of the sample list while the last row is an unfinished sample
+  // blank: message 218, nothing starts.  Keys no row bears start nothing.
+  void remeasureRefusals() {
+    ScriptedPresenter presenter;
+    SampleListsFixture lists;
+    SampleListsFixture::Add(StdList, 0);
+    SampleListsFixture::Add(UnkList, 1);
+    SAMPLE_PARAMS* blank = SampleListsFixture::Add(UnkBlankList, 2);  // numbered last
+    TSampleForm page(nullptr);
+    int started = 0;
+    page.StartMeasureHook = [&] { ++started; };
+    page.RemeasureRow(1);
+    QCOMPARE(presenter.Texts(), QStringList{MessageText(218)});
+    QCOMPARE(page.RemeasureMode, uint8_t(0));
+    QVERIFY(!page.CurrentSample);
+    page.RemeasureRow(0);  // a standard is allowed
+    QCOMPARE(started, 1);
+    page.RemeasureMode = 0;
+    page.SampleBlanksDone = 1;
+    page.RemeasureRow(1);
+    QCOMPARE(started, 2);
+    page.RemeasureMode = 0;
+    blank->SeqNo = -1;  // no row numbered 2 any more
+    for (int key : {-1, 2, 3, 99}) page.RemeasureRow(key);
+    QCOMPARE(started, 2);
+    QCOMPARE(page.RemeasureMode, uint8_t(0));
+    QCOMPARE(presenter.Texts().size(), 1);
+  }
+
+  // The row's sample goes to the dilution dialog; without one, message 140.
+  void diluteRow() {
+    ScriptedPresenter presenter;
+    SampleListsFixture lists;
+    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 4);
+    TSampleForm page(nullptr);
+    int shown = 0;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
+      if (!form) return int(QDialog::Rejected);
+      ++shown;
+      form->ChangeButtonClick();
+      form->DiluteMultipleEdit->setText(QStringLiteral("7"));
+      form->OkButtonClick();
+      return form->result();
+    });
+    page.DiluteRow(4);
+    QCOMPARE(shown, 1);
+    QCOMPARE(row->DiluteMultiple, uint16_t(7));
+    page.DiluteRow(5);
+    SetModalRunner({});
+    QCOMPARE(shown, 1);
+    QCOMPARE(presenter.Texts(), QStringList{MessageText(140)});
+  }
+
+  // All channels: at most 20 readings per channel; a buffer with more
+  // traces than slots changes nothing (message 233).
+  void takeRemeasuredResults() {
+    ScriptedPresenter presenter;
+    SampleListsFixture lists;
+    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 0);
+    for (int r = 0; r < 20; ++r) row->Reading[1][r] = 7.0f;
+    row->SD[1] = 1.0f;
+    row->DataList->Add(TDoubleChannelDataList());
+    TSampleForm page(nullptr);
+    page.CurrentSample = row;
+    for (int i = 0; i < 3; ++i) {
+      TDoubleChannelDataList trace;
+      trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(float(i), 0, 0));
+      page.RemeasureBuffer.DataList->Add(std::move(trace));
+      page.RemeasureBuffer.Reading[1][i] = 2.0f + float(i);
+    }
+    page.RemeasureBuffer.SD[1] = 0.5f;
+    QVERIFY(page.TakeRemeasuredResults(true));
+    QCOMPARE(row->Reading[1][2], 4.0f);
+    QCOMPARE(row->Reading[1][3], 0.0f);
+    QCOMPARE(row->SD[1], 0.5f);
+    QCOMPARE(row->DataList->Count(), 3);
+    QCOMPARE(row->DataList->GetItems(2)->GetItems(0)->Get(0), 2.0f);
+    QCOMPARE(page.RemeasureBuffer.DataList->Count(), 0);
+    QVERIFY(presenter.Texts().isEmpty());
+
+    for (int i = 0; i < 21; ++i) page.RemeasureBuffer.DataList->Add(TDoubleChannelDataList());
+    page.RemeasureBuffer.SD[1] = 9.0f;
+    QVERIFY(!page.TakeRemeasuredResults(true));
+    QCOMPARE(presenter.Texts(), QStringList{MessageText(233)});
+    QCOMPARE(row->SD[1], 0.5f);
+    QCOMPARE(row->DataList->Count(), 3);
+  }
+
+  // Selected channels: only those channels, in readings and trace points;
+  // traces of other lengths refuse with message 233.
+  void takeSelectedChannels() {
+    ScriptedPresenter presenter;
+    SampleListsFixture lists;
+    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 0);
+    TDoubleChannelDataList old;
+    old.Add(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
+    row->DataList->Add(TDoubleChannelDataList(old));
+    row->Reading[0][0] = 1.0f;
+    row->Reading[2][0] = 1.0f;
+    TSampleForm page(nullptr);
+    page.CurrentSample = row;
+    TDoubleChannelDataList fresh;
+    fresh.Add(DOUBLE_CHANNEL_DATA_STRUCT(8, 8, 8));
+    page.RemeasureBuffer.DataList->Add(TDoubleChannelDataList(fresh));
+    page.RemeasureBuffer.Reading[0][0] = 8.0f;
+    page.RemeasureBuffer.Reading[2][0] = 8.0f;
+    page.ChannelReplace[2] = 1;
+    QVERIFY(page.TakeRemeasuredResults(false));
+    QCOMPARE(row->Reading[0][0], 1.0f);
+    QCOMPARE(row->Reading[2][0], 8.0f);
+    QCOMPARE(*row->DataList->GetItems(0)->GetItems(0), DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 8));
+
+    page.RemeasureBuffer.DataList->GetItems(0)->Add(DOUBLE_CHANNEL_DATA_STRUCT());
+    page.ChannelReplace[0] = 1;
+    QVERIFY(!page.TakeRemeasuredResults(false));
+    QCOMPARE(row->Reading[0][0], 1.0f);
+    QCOMPARE(presenter.Texts(), QStringList{MessageText(233)});
+  }
+
+  // The dialog shows the multiple with both controls disabled until Edit;
+  // OK keeps 1..20 and refuses the rest.
+  void dilutionDialog_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("message");  // -1: accepted
+    QTest::addColumn<int>("stored");
+    QTest::newRow("20 kept") << QStringLiteral("20") << -1 << 20;
+    QTest::newRow("1 kept") << QStringLiteral(" 1") << -1 << 1;
+    QTest::newRow("21 refused") << QStringLiteral("21") << 220 << 3;
+    QTest::newRow("0 refused") << QStringLiteral("0") << 220 << 3;
+    QTest::newRow("65537 refused, not 1") << QStringLiteral("65537") << 220 << 3;
+    QTest::newRow("-65535 refused") << QStringLiteral("-65535") << 220 << 3;
+    QTest::newRow("abc") << QStringLiteral("abc") << 0 << 3;
+    QTest::newRow("2.5") << QStringLiteral("2.5") << 0 << 3;
+  }
+  void dilutionDialog() {
+    QFETCH(QString, text);
+    QFETCH(int, message);
+    QFETCH(int, stored);
+    ScriptedPresenter presenter;
+    SAMPLE_PARAMS sample;
+    sample.DiluteMultiple = 3;
+    TSampleDiluteForm dialog;
+    dialog.SetSample(&sample);
+    QCOMPARE(dialog.DiluteMultipleEdit->text(), QStringLiteral("3"));
+    QVERIFY(!dialog.DiluteMultipleEdit->isEnabled());
+    QVERIFY(!dialog.AutoDiluteCheckBox->isEnabled());
+    QCOMPARE(dialog.DiluteMultipleEdit->toolTip(), QStringLiteral("1~20"));
+    QTest::mouseClick(dialog.ChangeButton, Qt::LeftButton);
+    QVERIFY(dialog.DiluteMultipleEdit->isEnabled());
+    QVERIFY(dialog.AutoDiluteCheckBox->isEnabled());
+    dialog.DiluteMultipleEdit->setText(text);
+    dialog.AutoDiluteCheckBox->setChecked(true);
+    QTest::mouseClick(dialog.OkButton, Qt::LeftButton);
+    QCOMPARE(sample.DiluteMultiple, uint16_t(stored));
+    QCOMPARE(sample.AutoDilute, uint8_t(message < 0 ? 1 : 0));
+    QCOMPARE(dialog.result(), message < 0 ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(presenter.Texts(), message < 0 ? QStringList() : QStringList{MessageText(message)});
+  }
+
+  // Top-axis titles at construction: channel A up to index 11 ("Null"),
+  // channels B and C up to 10.
+  void constructionTitles() {
+    ChannelParams.Element[0] = 11;
+    ChannelParams.Element[1] = 11;
+    ChannelParams.Element[2] = 3;
+    TSampleForm page(nullptr);
+    QCOMPARE(page.Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Null"));
+    QCOMPARE(page.Plot(1)->TopAxis()->Title(), QStringLiteral("IF"));
+    QCOMPARE(page.Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
+    QCOMPARE(page.ShowLiveFlag.load(), uint8_t(0));
+    for (int c = 0; c < 3; ++c) QVERIFY(!page.PlotFrame(c)->PlayBtn->isChecked());
+  }
+
+  // The tiled background only for a Chinese (PRC) locale, screen-sized.
+  void chineseBackground() {
+    {
+      TSampleForm page(nullptr);
+      QVERIFY(page.BackgroundImage()->isHidden());
+    }
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    TSampleForm page(nullptr);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(!page.BackgroundImage()->isHidden());
+    QCOMPARE(page.BackgroundImage()->size(), QSize(1366, 768));
+    const QImage picture = page.BackgroundImage()->pixmap().toImage();
+    QCOMPARE(picture.pixel(0, 0), picture.pixel(16, 16));  // tiled
+  }
+
+  void newSampleShowsMultipleOne() {
+    SAMPLE_PARAMS sample;
+    TSampleDiluteForm dialog;
+    dialog.SetSample(&sample);
+    QCOMPARE(dialog.DiluteMultipleEdit->text(), QStringLiteral("1"));
+    QVERIFY(!dialog.AutoDiluteCheckBox->isChecked());
+  }
+};
+
+QTEST_MAIN(tst_SampleCommands)
+#include "tst_SampleCommands.moc"

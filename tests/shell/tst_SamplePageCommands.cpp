@@ -1,0 +1,88 @@
+// The sample page as the main window binds it: the View menu's layouts, Stop
+// and Export through the page slots, New through the page services, the
+// axes after a switch to the page.
+#include <QAction>
+#include <QtTest>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "measure/PageLayout.h"
+#include "measure/TPlotFrameForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "shell/MainForm.h"
+#include "shell/MainFormFixture.h"
+#include "shell/PageCommands.h"
+#include "support/ScriptedPresenter.h"
+
+class tst_SamplePageCommands : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
+
+  void layoutsThroughTheViewMenu() {
+    ScriptedPresenter presenter;
+    MainFormFixture f;
+    ChannelParams.ChannelConfig = 6;
+    f.Window().resize(1300, 900);
+    f.Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
+    TPageCommands* commands = f.Window().PageCommands;
+    commands->SelectPage(PageSample);
+    const QAction* none = nullptr;
+    QVERIFY(commands->Controls().CascadeItem != none);
+    commands->Controls().CascadeItem->trigger();
+    const int d = 1366 / 16;
+    QCOMPARE(SampleForm->PlotFrame(1)->pos(), QPoint(d, d));
+    QCOMPARE(SampleForm->SampleFrame()->pos(), QPoint(3 * d, 3 * d));
+    commands->Controls().VertItem->trigger();
+    QCOMPARE(SampleForm->PlotFrame(2)->y(), SampleForm->PlotFrame(0)->height());
+    commands->Controls().TileItem->trigger();
+    QCOMPARE(SampleForm->PlotFrame(0)->pos(), QPoint(0, 0));
+    QCOMPARE(SampleForm->SampleFrame()->x(), 0);
+  }
+
+  // Stop through slot 9 ends the run's flags; Export needs right 7.
+  void stopAndExport() {
+    ScriptedPresenter presenter;
+    MainFormFixture f(false, QStringLiteral("0000000100"));  // right 7 missing
+    TPageCommands* commands = f.Window().PageCommands;
+    commands->SelectPage(PageSample);
+    Measuring = 1;
+    StopRequested = 0;
+    commands->StopItemClick();
+    QCOMPARE(Measuring.load(), uint8_t(0));
+    QCOMPARE(StopRequested.load(), uint8_t(1));
+    QCOMPARE(SampleForm->StopPressed, uint8_t(1));
+    QVERIFY(f.Window().StopBtn->isEnabled());
+    presenter.Clear();
+    QVERIFY(commands->CallSlot(SlotExport));
+    QCOMPARE(presenter.Texts(), QStringList{MessageText(40)});
+    StopRequested = 0;
+  }
+
+  // New: confirmed, the page empties its lists; a switch to the page
+  // resets the axes to the read time.
+  void newAndAxes() {
+    ScriptedPresenter presenter;
+    MainFormFixture f;
+    TPageCommands* commands = f.Window().PageCommands;
+    SAMPLE_PARAMS sample;
+    sample.Measured = 1;
+    UnkList->Add(sample);
+    QVERIFY(!SampleForm->NothingMeasured());
+    presenter.QueueAnswer(IDOK);
+    commands->NewItemClick();
+    QCOMPARE(UnkList->Count(), 0);
+    QVERIFY(SampleForm->NothingMeasured());
+    MeasureParams.ReadTime = 12;
+    commands->SelectPage(PageSample);
+    QCOMPARE(SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
+  }
+};
+
+QTEST_MAIN(tst_SamplePageCommands)
+#include "tst_SamplePageCommands.moc"
