@@ -523,23 +523,15 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
 
   // The racks: the standards' rack and its sample rack from the first
   // standard, the other sample racks from their first samples.
-  using Handler = void (TSetupForm::*)(QObject*);
-  QComboBox* stdLists[3] = {StdComboBox1, StdComboBox2, StdComboBox3};
-  const Handler stdHandlers[3] = {&TSetupForm::StdComboBox1Change, &TSetupForm::StdComboBox2Change,
-                                  &TSetupForm::StdComboBox3Change};
-  QComboBox* sampleLists[3] = {ComboBox1, ComboBox2, ComboBox3};
-  const Handler sampleHandlers[3] = {&TSetupForm::ComboBox1Change, &TSetupForm::ComboBox2Change,
-                                     &TSetupForm::ComboBox3Change};
   int stdRack = 0;
   if (ConcList && ConcList->Count() > 0) {
     const CONC_PARAMS* first = ConcList->GetItems(0);
     stdRack = first->Area;
     if (stdRack >= 1 && stdRack <= 3) {
-      const int r = stdRack - 1;
-      stdLists[r]->setCurrentIndex(first->Disk);
-      (this->*stdHandlers[r])(nullptr);
-      sampleLists[r]->setCurrentIndex(first->Disk);
-      (this->*sampleHandlers[r])(ProgrammaticChangeMarker());
+      StdRackList(stdRack)->setCurrentIndex(first->Disk);
+      StdRackChange(stdRack, nullptr);
+      SampleRackList(stdRack)->setCurrentIndex(first->Disk);
+      SampleRackChange(stdRack, ProgrammaticChangeMarker());
     }
   }
   for (int rack = 1; rack <= 3; ++rack) {
@@ -548,12 +540,32 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
       const SAMPLE_PARAMS* s = UnkList->GetItems(i);
       if (s->Area != rack) continue;
       if (s->Disk != 0) {
-        sampleLists[rack - 1]->setCurrentIndex(s->Disk);
-        (this->*sampleHandlers[rack - 1])(ProgrammaticChangeMarker());
+        SampleRackList(rack)->setCurrentIndex(s->Disk);
+        SampleRackChange(rack, ProgrammaticChangeMarker());
       }
       break;
     }
   }
+}
+
+QComboBox* TSetupForm::StdRackList(int rack) const {
+  return rack == 1 ? StdComboBox1 : rack == 2 ? StdComboBox2 : StdComboBox3;
+}
+
+QComboBox* TSetupForm::SampleRackList(int rack) const {
+  return rack == 1 ? ComboBox1 : rack == 2 ? ComboBox2 : ComboBox3;
+}
+
+void TSetupForm::StdRackChange(int rack, QObject* sender) {
+  if (rack == 1) StdComboBox1Change(sender);
+  if (rack == 2) StdComboBox2Change(sender);
+  if (rack == 3) StdComboBox3Change(sender);
+}
+
+void TSetupForm::SampleRackChange(int rack, QObject* sender) {
+  if (rack == 1) ComboBox1Change(sender);
+  if (rack == 2) ComboBox2Change(sender);
+  if (rack == 3) ComboBox3Change(sender);
 }
 
 // ---- Handlers whose work comes with the tables ------------------------------------

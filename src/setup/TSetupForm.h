@@ -408,6 +408,11 @@ class TSetupForm : public QWidget {
   void BindModifiedFlags();
   // The constructor's column widths of the two tables.
   void SetInitialColumnWidths();
+  // The rack lists (rack 1..3) and their handlers.
+  QComboBox* StdRackList(int rack) const;
+  QComboBox* SampleRackList(int rack) const;
+  void StdRackChange(int rack, QObject* sender);
+  void SampleRackChange(int rack, QObject* sender);
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
 
