@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -388,6 +389,20 @@ void TSetupForm::SetInitialColumnWidths() {
   const int stdWidths[4] = {80, 100, 80, 80};
   for (int c = 0; c < 4 && c < StdGrid->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
 
+  SetSampleColumnWidths();
+  // The grid has its real width only once its tab is first shown.
+  SampleGrid->installEventFilter(this);
+}
+
+bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SampleGrid && event->type() == QEvent::Show && !sampleWidthsSet_) {
+    sampleWidthsSet_ = true;
+    SetSampleColumnWidths();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSetupForm::SetSampleColumnWidths() {
   SampleGrid->setColumnWidth(0, 55);
   const int share = (SampleGrid->width() - SampleGrid->columnWidth(0) - 36) / 8;
   const int adjust[9] = {0, -10, -5, -5, 5, 5, -10, 30, -10};

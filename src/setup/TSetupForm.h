@@ -391,6 +391,7 @@ class TSetupForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The form itself (TSetupFormLayout.cpp).
@@ -408,6 +409,8 @@ class TSetupForm : public QWidget {
   void BindModifiedFlags();
   // The constructor's column widths of the two tables.
   void SetInitialColumnWidths();
+  // Column 0 of SampleGrid 55 pixels, the others shares of the grid's width.
+  void SetSampleColumnWidths();
   // The rack lists (rack 1..3) and their handlers.
   QComboBox* StdRackList(int rack) const;
   QComboBox* SampleRackList(int rack) const;
@@ -417,6 +420,7 @@ class TSetupForm : public QWidget {
   bool AddChannel();
 
   int shownTab_ = 0;
+  bool sampleWidthsSet_ = false;
 };
 
 // The setup page, or null until the main window has created it.
