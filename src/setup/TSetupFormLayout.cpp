@@ -116,8 +116,8 @@ void TSetupForm::BuildForm() {
   auto* below = new QHBoxLayout();
   BuildButtonGroup(content);
   BuildFilterGroup(content);
-  below->addWidget(RzGroupBox6);
-  below->addWidget(FilterGroupBox);
+  below->addWidget(RzGroupBox6, 0, Qt::AlignTop);
+  below->addWidget(FilterGroupBox, 0, Qt::AlignTop);
   below->addStretch(1);
   columns->addLayout(below);
   BuildValueHolders(content);
