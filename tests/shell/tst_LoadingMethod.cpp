@@ -16,6 +16,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainSetupHost.h"
 #include "shell/MethodFile.h"
+#include "shell/PageCommands.h"
 #include "shell/MainFormFixture.h"
 #include "support/ScriptedPresenter.h"
 
@@ -185,6 +186,17 @@ class tst_LoadingMethod : public QObject {
     TMainForm& window = fixture.Window();
     QVERIFY(SetupForm);
     const QString path = WriteMethod("menu.met", 330);
+    const int hvBefore = LampParams.HV;
+    // The sample page keeps its unsaved results: nothing is loaded.
+    PageServices& services = PageCommandServices();
+    const auto previous = services.NewMeasurement;
+    services.NewMeasurement = [] { return false; };
+    presenter_->QueueOpenFile(path);
+    window.OpenMethodItem->trigger();
+    QCOMPARE(LampParams.HV, hvBefore);
+    QVERIFY(!window.windowTitle().contains(QStringLiteral("menu.met")));
+    services.NewMeasurement = previous;
+
     presenter_->QueueOpenFile(path);
     window.OpenMethodItem->trigger();
     QCOMPARE(LampParams.HV, 330);
