@@ -21,6 +21,7 @@
 #include "link/LinkFixture.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
