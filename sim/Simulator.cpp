@@ -87,12 +87,49 @@ void Simulator::HandleFrame(const Frame& f) {
     const std::string narrow = key + "." + std::to_string(f[3]);
     if (FaultRule* r = rules_.Find(narrow); r && r != rules_.Find(std::string())) key = narrow;
     if (const Handler* h = table_.Main(f[2])) (*h)(state_, f, reply);
+    if (f[2] == 0) StopSteps();
+    if (f[2] == 119) {
+      // The push starts now; its reply comes when it ends.
+      bool pushed = false;
+      double amount[3] = {0, 0, 0};
+      Print(liquid_.Apply(f, state_.unit, &pushed, amount));
+      if (pushed) signal_.StartPeak(amount, pointIndex_);
+    }
+    if (const int64_t ms = timing_.DurationMs(f, state_.unit); ms > 0) {
+      Step step{MonotonicNs() + ProgramMsToNs(ms), f, reply, key};
+      auto it = std::upper_bound(steps_.begin(), steps_.end(), step.dueNs,
+                                 [](int64_t d, const Step& s) { return d < s.dueNs; });
+      steps_.insert(it, std::move(step));
+      return;
+    }
+    FinishStep(f, reply, key);
+    return;
   } else {
     reply.frame = {kHostAddress, kAccessory, f[2], f[3], 0, 0, 0, 0, 0, 0, 0, 0};
     key = AccessoryKey(f[2], f[3]);
     if (const Handler* h = table_.Accessory(f[2], f[3])) (*h)(state_, f, reply);
   }
   if (reply.send) SendReply(reply.frame, key);
+}
+
+void Simulator::FinishStep(const Frame& request, const Reply& reply, const std::string& key) {
+  if (request[2] != 119) {
+    bool pushed = false;
+    double amount[3] = {0, 0, 0};
+    Print(liquid_.Apply(request, state_.unit, &pushed, amount));
+  }
+  if (reply.send) SendReply(reply.frame, key);
+}
+
+void Simulator::StopSteps() {
+  const size_t steps = steps_.size();
+  steps_.clear();
+  const bool peak = signal_.CancelPeak();
+  if (steps > 0 || peak) std::printf("STOPPED steps=%zu peak=%d\n", steps, peak ? 1 : 0);
+}
+
+void Simulator::Print(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
 }
 
 void Simulator::SendReply(Frame reply, const std::string& key) {
@@ -179,15 +216,25 @@ void Simulator::Write(const std::vector<uint8_t>& bytes) {
 
 void Simulator::SendLivePoint(int64_t nowNs) {
   Frame f{kHostAddress, kStreamSource, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const MainUnitSettings& u = state_.unit;
+  bool lit[3];
+  for (int c = 0; c < 3; ++c) lit[c] = u.lampsOn && u.lampCurrent[2 * c] > 0;
+  uint16_t raw[3];
+  std::string event;
+  signal_.Point(pointIndex_++, state_.streamPeriodMs, state_.raw, lit, u.lightPath == 1, raw, &event);
+  if (!event.empty()) std::printf("%s\n", event.c_str());
   for (int c = 0; c < 3; ++c) {
-    f[3 + 2 * c] = static_cast<uint8_t>(state_.raw[c] >> 8);
-    f[4 + 2 * c] = static_cast<uint8_t>(state_.raw[c] & 0xFF);
+    f[3 + 2 * c] = static_cast<uint8_t>(raw[c] >> 8);
+    f[4 + 2 * c] = static_cast<uint8_t>(raw[c] & 0xFF);
   }
   const uint16_t seq = state_.streamSeq++;
   f[9] = static_cast<uint8_t>(seq >> 8);
   f[10] = static_cast<uint8_t>(seq & 0xFF);
   Seal(f);
-  Write(std::vector<uint8_t>(f.begin(), f.end()));
+  // The instrument does not wait for a reader: on a full line the point is
+  // lost, and the stream (and a peak in it) keeps its pace.
+  pollfd pfd{fd_, POLLOUT, 0};
+  if (::poll(&pfd, 1, 0) == 1 && (pfd.revents & POLLOUT)) Write(std::vector<uint8_t>(f.begin(), f.end()));
   if (traceTx_) std::printf("TXLIVE %u %lld\n", seq, static_cast<long long>(nowNs));
 }
 
@@ -196,6 +243,11 @@ void Simulator::SendReadbacks() {
 }
 
 int64_t Simulator::Service(int64_t nowNs) {
+  while (!steps_.empty() && steps_.front().dueNs <= nowNs) {
+    const Step step = std::move(steps_.front());
+    steps_.pop_front();
+    FinishStep(step.request, step.reply, step.key);
+  }
   while (!pending_.empty() && pending_.front().dueNs <= nowNs) {
     Write(pending_.front().bytes);
     pending_.pop_front();
@@ -209,8 +261,14 @@ int64_t Simulator::Service(int64_t nowNs) {
       nextStreamNs_ += period;
       ++sent;
     }
-    // Fell far behind (the line was blocked): start afresh.
-    if (nextStreamNs_ <= nowNs) nextStreamNs_ = nowNs + period;
+    // Fell far behind (the machine was busy): start afresh; the points left
+    // out still count for the time of a peak and in the sequence number.
+    if (nextStreamNs_ <= nowNs) {
+      const int64_t skipped = (nowNs - nextStreamNs_) / period + 1;
+      pointIndex_ += skipped;
+      state_.streamSeq = static_cast<uint16_t>(state_.streamSeq + skipped);
+      nextStreamNs_ = nowNs + period;
+    }
   } else {
     nextStreamNs_ = 0;
   }
@@ -226,6 +284,7 @@ int64_t Simulator::Service(int64_t nowNs) {
   std::fflush(stdout);
   int64_t next = nowNs + 100000000;  // look again within 100 ms
   if (!pending_.empty()) next = std::min(next, pending_.front().dueNs);
+  if (!steps_.empty()) next = std::min(next, steps_.front().dueNs);
   if (nextReadbackNs_ > 0) next = std::min(next, nextReadbackNs_);
   if (state_.streamOn && nextStreamNs_ > 0)
     next = std::min(next, std::max(nextStreamNs_, nowNs + kMinStreamTickNs));
@@ -267,6 +326,33 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
     state_.readbackPeriodMs = static_cast<int>(ms);
     return true;
   }
+  if (name == "timing") {
+    if (!timing_.Apply(value)) {
+      if (error) *error = "timing needs plausible or instant";
+      return false;
+    }
+    return true;
+  }
+  if (name == "solutions") return liquid_.LoadSolutions(value, error);
+  if (name == "solution") return liquid_.AddSolution(value, error);
+  if (name == "manual") return liquid_.SetManual(value, error);
+  if (name == "baseline") {  // in display units, like the other levels
+    double v[3];
+    if (ParseNumberList(value, 1, v)) v[1] = v[2] = v[0];
+    else if (!ParseNumberList(value, 3, v)) {
+      if (error) *error = "baseline needs B or A,B,C";
+      return false;
+    }
+    for (int c = 0; c < 3; ++c) {
+      if (!std::isfinite(v[c])) {
+        if (error) *error = "baseline needs B or A,B,C";
+        return false;
+      }
+    }
+    for (int c = 0; c < 3; ++c) state_.raw[c] = SignalModel::ToRaw(v[c]);
+    return true;
+  }
+  if (const int r = signal_.ApplyOption(name, value, error); r >= 0) return r == 1;
   if (name == "trace-tx") {
     traceTx_ = value != "off" && value != "0";
     return true;
@@ -292,7 +378,39 @@ bool Simulator::OnControlLine(const std::string& rawLine) {
   } else if (word == "clear") {
     rules_.Clear();
   } else if (word == "state") {
-    std::printf("STATE %s\n", DescribeState(state_).c_str());
+    std::printf("STATE %s %s lightpath=%s timing=%s\n", DescribeState(state_).c_str(),
+                liquid_.Describe().c_str(), state_.unit.lightPath == 1 ? "reference" : "sample",
+                timing_.Plausible() ? "plausible" : "instant");
+  } else if (word == "cmd") {
+    // A frame handled as if the workstation had sent it: 3 to 11 bytes
+    // (missing data bytes 0, checksum added) or all 12.
+    std::vector<uint8_t> bytes;
+    std::string h;
+    while (ok && in >> h) {
+      char* end = nullptr;
+      const long v = std::strtol(h.c_str(), &end, 16);
+      if (*end != '\0' || v < 0 || v > 255) { ok = false; error = "bad hex " + h; }
+      else bytes.push_back(static_cast<uint8_t>(v));
+    }
+    Frame f{};
+    if (ok && (bytes.size() < 3 || bytes.size() > 12)) { ok = false; error = "cmd needs 3 to 12 bytes"; }
+    if (ok) {
+      std::copy(bytes.begin(), bytes.end(), f.begin());
+      if (bytes.size() < 12) Seal(f);
+      if ((f[0] != kMainUnit && f[0] != kAccessory) || f[1] != kHostAddress) {
+        ok = false;
+        error = "cmd needs a frame to 01 or 28 from FF";
+      } else if (Checksum(f.data()) != f[11]) {
+        ok = false;
+        error = "cmd checksum wrong";
+      }
+    }
+    if (ok) {
+      std::printf("OK %s\n", line.c_str());
+      HandleFrame(f);
+      std::fflush(stdout);
+      return true;
+    }
   } else if (word == "readback") {
     SendReadbacks();
   } else if (word == "stats") {
@@ -323,8 +441,12 @@ bool Simulator::OnControlLine(const std::string& rawLine) {
     }
     if (ok) Queue(MonotonicNs(), std::move(bytes));
   } else {
+    // The rest of the line is the value ("response curved 0.01",
+    // "solution 1,1,5 2,0,1").
     std::string spec;
-    in >> spec;
+    std::getline(in, spec);
+    const size_t first = spec.find_first_not_of(' ');
+    spec = first == std::string::npos ? std::string() : spec.substr(first);
     const size_t eq = word.find('=');
     if (eq != std::string::npos) {
       spec = word.substr(eq + 1);

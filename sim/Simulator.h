@@ -3,7 +3,11 @@
 //
 // Frames from the workstation are reassembled from the byte stream, logged
 // on standard output ("RX <12 hex bytes>") and answered through the command
-// table, with the fault rules applied.  Live points go out every
+// table, with the fault rules applied.  With plausible timing the sampler,
+// liquid-path and optics replies wait for the end of their step
+// (ReplyTiming); the liquid model follows the needle and the loop, and a
+// push gives a peak in the live points (LiquidModel, SignalModel).  A stop
+// (command 0) cancels the steps still running and the pending peak.  Live points go out every
 // `streamPeriodMs` program milliseconds while the stream is on.  Control
 // lines (standard input, or the command line) change rules and state; each
 // is acknowledged with "OK <line>" or "ERR <reason>".
@@ -14,6 +18,9 @@
 
 #include "CommandTable.h"
 #include "FaultRules.h"
+#include "LiquidModel.h"
+#include "ReplyTiming.h"
+#include "SignalModel.h"
 #include "SimState.h"
 
 namespace sim {
@@ -40,8 +47,18 @@ class Simulator {
     int64_t dueNs;
     std::vector<uint8_t> bytes;
   };
+  // A command whose reply waits for the end of its step (plausible timing).
+  struct Step {
+    int64_t dueNs;
+    Frame request;
+    Reply reply;
+    std::string key;
+  };
 
   void HandleFrame(const Frame& frame);
+  void FinishStep(const Frame& request, const Reply& reply, const std::string& key);
+  void StopSteps();
+  void Print(const std::vector<std::string>& lines);
   void SendReply(Frame reply, const std::string& key);
   void Queue(int64_t dueNs, std::vector<uint8_t> bytes);
   void Write(const std::vector<uint8_t>& bytes);
@@ -58,6 +75,11 @@ class Simulator {
   FaultRules rules_;
   std::vector<uint8_t> input_;
   std::deque<Pending> pending_;
+  std::deque<Step> steps_;
+  ReplyTiming timing_;
+  LiquidModel liquid_;
+  SignalModel signal_;
+  int64_t pointIndex_ = 0;  // live points sent so far
   int64_t nextStreamNs_ = 0;
   int64_t nextReadbackNs_ = 0;
   int64_t lastServiceNs_ = 0;

@@ -1,7 +1,8 @@
 // qelto-sim: the instrument on a pseudo-terminal.
 //
 //   qelto-sim [--link=PATH] [--no-stream] [--stream-ms=MS] [--raw=A,B,C]
-//             [--trace-tx] [--time-scale=F] [--RULE=SPEC ...]
+//             [--trace-tx] [--time-scale=F] [--timing=plausible]
+//             [--solutions=FILE] [--RULE=SPEC ...] [--NAME=VALUE ...]
 //
 // Prints "PTY <slave path>" once the line is ready, then one line per frame
 // received ("RX ...") and per control line (see Simulator.h and
@@ -51,6 +52,9 @@ void Usage() {
                "                 [--trace-tx] [--time-scale=F] [--silent=KEY[:N]] [--busy=KEY:N]\n"
                "                 [--status=KEY:V] [--delay=KEY:MS] [--split=KEY:N] [--merge=KEY]\n"
                "                 [--garbage=KEY:N] [--decoy=KEY] [--corrupt=KEY[:N]]\n"
+               "                 [--timing=plausible|instant] [--solutions=FILE] [--baseline=B|A,B,C]\n"
+               "                 [--gain=G|A,B,C] [--response=linear|curved:K] [--noise=SD] [--seed=N]\n"
+               "                 [--onset=S] [--width=S] [--reference=L|A,B,C] [--ref-drift=D]\n"
                "KEY: main-unit command (\"38\"), accessory module/command (\"40/29\") or \"*\"\n");
 }
 

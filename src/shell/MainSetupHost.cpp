@@ -1,5 +1,6 @@
 #include "shell/MainSetupHost.h"
 
+#include "report/TKVReportForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 
@@ -18,4 +19,8 @@ void TMainSetupHost::UpdateCaption(const QString& fileName) { methodHost_.Update
 bool TMainSetupHost::StandardsDone() {
   const PageServices& services = PageCommandServices();
   return services.StandardsTouched && services.StandardsTouched();
+}
+
+void TMainSetupHost::UpdateResultColumns() {
+  if (KVReportForm) KVReportForm->UpdateResultColumns();
 }

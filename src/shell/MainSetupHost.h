@@ -17,6 +17,8 @@ class TMainSetupHost : public ISetupPageHost {
   bool LoadMethodFile(const QString& path) override;
   void UpdateCaption(const QString& fileName) override;
   bool StandardsDone() override;
+  // The report page's result table.
+  void UpdateResultColumns() override;
 
  private:
   MethodFile& file_;

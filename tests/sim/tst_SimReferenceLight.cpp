@@ -1,0 +1,128 @@
+// The reference light as the workstation sees it: the simulator's live
+// points go through the workstation's own live filter (floating-point
+// shaping, k 0.01, restarted at the switch of the light path, as the
+// workstation does).  Lit channels read inside 300..600; a dark channel
+// reads its dark level; the optional drift moves the level.
+#include <QtTest>
+
+#include <memory>
+
+#include "../support/SimProcess.h"
+#include "SimLine.h"
+#include "core/Globals.h"
+#include "link/LiveFilter.h"
+
+#ifndef QELTO_SIM_PATH
+#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
+#endif
+
+namespace {
+
+constexpr double kScale = 0.05;
+constexpr double kBaseline = 5.0;
+constexpr int kWaitMs = 10000;
+
+LinkFrame ToLinkFrame(const SimLine::LivePoint& p) {
+  LinkFrame f{0xFF, kStreamSource, 0, uint8_t(p.raw[0] >> 8), uint8_t(p.raw[0]), uint8_t(p.raw[1] >> 8),
+              uint8_t(p.raw[1]), uint8_t(p.raw[2] >> 8), uint8_t(p.raw[2]), uint8_t(p.seq >> 8), uint8_t(p.seq)};
+  f[11] = FrameChecksum(f.data());
+  return f;
+}
+
+}  // namespace
+
+class TestSimReferenceLight : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    FilterParams.FilterType = 2;
+    FilterParams.Filter = 0.01;
+    sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kScale, QStringList{});
+    QVERIFY(sim_->Start());
+    for (const QString& c : {QStringLiteral("stream on"), QStringLiteral("noise 0.5"),
+                             QStringLiteral("baseline %1").arg(kBaseline)})
+      QVERIFY(sim_->Control(c));
+    line_ = std::make_unique<SimLine>(sim_->PtyPath());
+    QVERIFY(line_->Ok());
+  }
+  void cleanupTestCase() {
+    line_.reset();
+    sim_.reset();
+  }
+
+  void referenceLevels_data();
+  void referenceLevels();
+  void drift();
+
+ private:
+  // Sends the command; then filters `points` live points from its reply on
+  // as the workstation does and returns the point it shows last.
+  DOUBLE_CHANNEL_DATA_STRUCT ShownAfter(const SimLine::Frame& f, size_t points) {
+    const int before = line_->CountReplies(f[2]);
+    line_->Send(f);
+    SimLine::ReplyFrame reply{};
+    if (!line_->WaitReply(f[2], before, kWaitMs, &reply)) return {};
+    const auto live = line_->Collect(reply.liveBefore, points, kWaitMs);
+    if (live.size() != points) return {};
+    ShapingRestart = 1;
+    for (const auto& p : live) LiveFilter::MakeLivePoint(ToLinkFrame(p));
+    return SecondLivePoint.Load();
+  }
+
+  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<SimLine> line_;
+};
+
+// Each row changes lamps or light path and says which channels are lit
+// afterwards (the others show the baseline).
+void TestSimReferenceLight::referenceLevels_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QList<int>>("data");
+  QTest::addColumn<QList<bool>>("lit");
+  QTest::newRow("reference light, lamps lit") << 178 << QList<int>{0, 1, 0, 0, 0, 0, 0, 8}
+                                              << QList<bool>{true, true, true};
+  QTest::newRow("channel B current 0") << 2 << QList<int>{60, 30, 0, 0, 60, 30}
+                                       << QList<bool>{true, false, true};
+  QTest::newRow("lamps off") << 19 << QList<int>{0} << QList<bool>{false, false, false};
+  QTest::newRow("lamps on again") << 19 << QList<int>{1} << QList<bool>{true, false, true};
+  QTest::newRow("currents back") << 2 << QList<int>{60, 30, 60, 30, 60, 30}
+                                 << QList<bool>{true, true, true};
+}
+
+void TestSimReferenceLight::referenceLevels() {
+  QFETCH(int, command);
+  QFETCH(QList<int>, data);
+  QFETCH(QList<bool>, lit);
+  const auto shown = ShownAfter(SimLine::CommandOf(command, data), 300);
+  for (int c = 0; c < 3; ++c) {
+    const double v = shown.Get(c);
+    if (lit[c])
+      QVERIFY2(v >= 300 && v <= 600, qPrintable(QStringLiteral("channel %1 shows %2").arg(c).arg(v)));
+    else
+      QVERIFY2(qAbs(v - kBaseline) < 1.0, qPrintable(QStringLiteral("channel %1 dark shows %2").arg(c).arg(v)));
+  }
+}
+
+// 30 units a minute: 12 s of points later the level is 6 units higher.
+void TestSimReferenceLight::drift() {
+  QVERIFY(sim_->Control(QStringLiteral("ref-drift 30")));
+  QVERIFY(sim_->Control(QStringLiteral("noise 0")));
+  const auto first = ShownAfter(SimLine::Command(178, {0, 0, 0, 0, 0, 0, 0, 8}), 10);
+  QVERIFY(qAbs(first.Get(0) - kBaseline) < 1.0);  // sample light
+  const int before = line_->CountReplies(178);
+  line_->Send(SimLine::Command(178, {0, 1, 0, 0, 0, 0, 0, 8}));
+  SimLine::ReplyFrame reply{};
+  QVERIFY(line_->WaitReply(178, before, kWaitMs, &reply));
+  // Every point after the reply shows the reference light.
+  const auto live = line_->Collect(reply.liveBefore, 501, kWaitMs);
+  QCOMPARE(live.size(), size_t(501));
+  // Points a busy machine left out still count (their sequence numbers).
+  const int points = uint16_t(live[500].seq - live[0].seq);
+  const double rise = live[500].Shown(0) - live[0].Shown(0);
+  QVERIFY2(qAbs(rise - 30.0 * points * 0.02 / 60) < 0.2, qPrintable(QString::number(rise)));
+  QVERIFY(sim_->Control(QStringLiteral("ref-drift 0")));
+}
+
+QTEST_GUILESS_MAIN(TestSimReferenceLight)
+#include "tst_SimReferenceLight.moc"

@@ -1,0 +1,149 @@
+// Plausible timing: each sampler, liquid-path and optics reply comes after
+// the step's duration and before the workstation gives up waiting for it;
+// the fault rules still apply on top; without the option replies are
+// immediate.  Time runs at 0.05 (a 20-s push ends after 1 s).
+#include <QtTest>
+
+#include <memory>
+
+#include "../support/SimProcess.h"
+#include "SimLine.h"
+
+#ifndef QELTO_SIM_PATH
+#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
+#endif
+
+namespace {
+
+constexpr double kScale = 0.05;
+
+int64_t RealNs(double programMs) { return int64_t(programMs * 1e6 * kScale); }
+
+}  // namespace
+
+class TestSimTiming : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kScale,
+                                        QStringList{QStringLiteral("--no-stream"),
+                                                    QStringLiteral("--timing=plausible")});
+    QVERIFY(sim_->Start());
+    line_ = std::make_unique<SimLine>(sim_->PtyPath());
+    QVERIFY(line_->Ok());
+  }
+  void cleanupTestCase() {
+    line_.reset();
+    sim_.reset();
+  }
+
+  void replyAfterTheStepBeforeTheWait_data();
+  void replyAfterTheStepBeforeTheWait();
+  void silentStillDrops();
+  void instantWithoutTheOption();
+
+ private:
+  // Sends `f`; the real nanoseconds until its reply, -1 when none came
+  // within `timeoutMs`.
+  int64_t Elapsed(const SimLine::Frame& f, int timeoutMs) {
+    const int before = line_->CountReplies(f[2]);
+    const int64_t sent = line_->Send(f);
+    SimLine::ReplyFrame reply{};
+    if (!line_->WaitReply(f[2], before, timeoutMs, &reply)) return -1;
+    return reply.atNs - sent;
+  }
+
+  std::unique_ptr<SimProcess> sim_;
+  std::unique_ptr<SimLine> line_;
+};
+
+// The volumes are 1.0, 1.6 and 1.0 mL: an intake takes 0.5 s plus the
+// volume at 0.4 mL/s.  The wait is the one the measurement run gives the
+// step (the first try of a retried wait).
+void TestSimTiming::replyAfterTheStepBeforeTheWait_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<QList<int>>("data");
+  QTest::addColumn<int>("durationMs");  // program ms
+  QTest::addColumn<int>("waitS");       // program s
+  QTest::newRow("49 vial position") << 49 << QList<int>{1, 1, 2, 3} << 2000 << 5;
+  QTest::newRow("50 injector valve") << 50 << QList<int>{1, 0, 0, 0, 0, 40} << 0 << 3;
+  QTest::newRow("66 needle to carrier") << 66 << QList<int>{1, 0, 0, 0, 0, 0, 0, 10} << 1500 << 10;
+  QTest::newRow("68 needle to vial") << 68 << QList<int>{1, 1, 3, 2, 0, 0, 0, 10} << 1800 << 10;
+  QTest::newRow("83 needle reset") << 83 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0xFF} << 1200 << 5;
+  QTest::newRow("65 needle wash") << 65 << QList<int>{0, 0, 0, 0, 0, 0, 0, 15} << 3000 << 20;
+  QTest::newRow("116 first carrier") << 116 << QList<int>{0, 0, 0, 0, 0, 0, 0, 30} << 3000 << 30;
+  QTest::newRow("117 sample") << 117 << QList<int>{0, 0, 0, 0, 0, 0, 0, 30} << 3000 << 50;
+  QTest::newRow("118 second carrier") << 118 << QList<int>{0, 0, 0, 0, 0, 0, 0, 30} << 4500 << 30;
+  QTest::newRow("119 push ends") << 119 << QList<int>{0, 0, 0, 0, 0, 0, 0, 30} << 20000 << 40;
+  QTest::newRow("120 measurement wash") << 120 << QList<int>{0, 0, 0, 0, 0, 0, 0, 30} << 4000 << 30;
+  QTest::newRow("178 reference light") << 178 << QList<int>{0, 1, 0, 0, 0, 0, 0, 8} << 1000 << 3;
+  QTest::newRow("178 sample light") << 178 << QList<int>{0, 0, 0, 0, 0, 0, 0, 8} << 1000 << 3;
+  QTest::newRow("179 optical path") << 179 << QList<int>{0xFF, 0, 0, 0, 0, 0, 0, 20} << 1200 << 20;
+  QTest::newRow("113 stirring") << 113 << QList<int>{1} << 0 << 5;
+  QTest::newRow("127 valve") << 127 << QList<int>{9, 1} << 0 << 3;
+  QTest::newRow("97 motor speed") << 97 << QList<int>{0, 1, 0, 1} << 0 << 3;
+  QTest::newRow("102 valve times") << 102 << QList<int>{1, 0, 1, 0, 10, 0, 20} << 0 << 3;
+  QTest::newRow("106 sampling mode") << 106 << QList<int>{0, 1, 0} << 0 << 3;
+  QTest::newRow("99 volumes") << 99 << QList<int>{0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8} << 0 << 3;
+}
+
+void TestSimTiming::replyAfterTheStepBeforeTheWait() {
+  QFETCH(int, command);
+  QFETCH(QList<int>, data);
+  QFETCH(int, durationMs);
+  QFETCH(int, waitS);
+  // Sets the intake volumes.
+  QVERIFY(Elapsed(SimLine::Command(99, {0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8}), 5000) >= 0);
+
+  // No reply may come early.  A reply can come late only when this machine
+  // was too busy to run the simulator or this test in time (the wait of a
+  // quick step is 150 ms here), so a late one is measured again, up to
+  // three times.
+  QString late;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int64_t elapsed = Elapsed(SimLine::CommandOf(command, data), 5000);
+    QVERIFY2(elapsed >= 0, "no reply");
+    QVERIFY2(elapsed >= RealNs(durationMs),
+             qPrintable(QStringLiteral("%1 ms, before the step's %2 ms").arg(elapsed / 1e6).arg(RealNs(durationMs) / 1e6)));
+    if (elapsed < RealNs(waitS * 1000.0)) return;
+    late += QStringLiteral(" %1 ms").arg(elapsed / 1e6);
+  }
+  QFAIL(qPrintable(QStringLiteral("after the wait's %1 ms:%2").arg(RealNs(waitS * 1000.0) / 1e6).arg(late)));
+}
+
+// A silent rule drops the sample intake's reply when the intake ends; the
+// next intake is answered.
+void TestSimTiming::silentStillDrops() {
+  QVERIFY(sim_->Control(QStringLiteral("silent 117:1")));
+  sim_->ClearLines();
+  const int before = line_->CountReplies(117);
+  line_->Send(SimLine::Command(117));
+  QElapsedTimer timer;
+  timer.start();
+  bool dropped = false;
+  while (!dropped && timer.elapsed() < 5000) {
+    QVERIFY(sim_->Control(QStringLiteral("stats")));
+    dropped = sim_->Lines().contains(QStringLiteral("DROP 117"));
+    if (!dropped) QTest::qWait(20);
+  }
+  QVERIFY(dropped);
+  // The intake itself took place.
+  bool took = false;
+  for (const QString& l : sim_->Lines()) took = took || l.startsWith(QLatin1String("LIQUID step=sample "));
+  QVERIFY(took);
+  QCOMPARE(line_->CountReplies(117), before);
+  QVERIFY(Elapsed(SimLine::Command(117), 5000) >= RealNs(3000));
+}
+
+// "timing instant": the push is answered at once, not after 20 s.
+void TestSimTiming::instantWithoutTheOption() {
+  QVERIFY(sim_->Control(QStringLiteral("timing instant")));
+  const int64_t elapsed = Elapsed(SimLine::Command(119), 5000);
+  QVERIFY(elapsed >= 0);
+  QVERIFY2(elapsed < RealNs(20000), qPrintable(QString::number(elapsed / 1e6)));
+  QVERIFY(sim_->Control(QStringLiteral("timing plausible")));
+}
+
+QTEST_GUILESS_MAIN(TestSimTiming)
+#include "tst_SimTiming.moc"
