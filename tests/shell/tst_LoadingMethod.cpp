@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include "core/Globals.h"
+#include "report/ResultTableView.h"
+#include "report/TKVReportForm.h"
 #include "core/ISetupPageHost.h"
 #include "core/MessageTable.h"
 #include "setup/TSetupForm.h"
@@ -204,6 +206,14 @@ class tst_LoadingMethod : public QObject {
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));
     QCOMPARE(window.Method().MethodFileName, path);
     QVERIFY(presenter_->Messages().isEmpty());
+
+    // The setup page's channel controls adjust the result table.
+    ChannelParams.ChannelConfig = 6;
+    SetupForm->ShowChannelControls();
+    QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 11);
+    ChannelParams.ChannelConfig = 0;
+    SetupForm->ShowChannelControls();
+    QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 5);
   }
 };
 
