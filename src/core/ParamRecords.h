@@ -108,6 +108,7 @@ struct SYSTEM_PARAMS {
   uint8_t UseAsc = 0;
   // In memory only, never stored in files.
   uint8_t InjectorSensorFlag = 0;  // injector sensors found at connect
+  uint8_t HighConcCheck = 0;       // high washing after a too concentrated sample
   QString AscPort;
   bool operator==(const SYSTEM_PARAMS&) const = default;
 };

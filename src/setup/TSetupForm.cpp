@@ -1,19 +1,32 @@
 #include "setup/TSetupForm.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
+#include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
-#include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
+#include <QTableWidget>
+#include <algorithm>
 
-#include "core/Globals.h"
+#include "core/Constants.h"
 #include "core/FormatFloat.h"
+#include "core/Globals.h"
+#include "core/ISetupPageHost.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "setup/TSpinEdit.h"
 
 TSetupForm* SetupForm = nullptr;
 
@@ -30,183 +43,401 @@ int ChannelConfigOfMask(int32_t mask) {
   }
 }
 
+QObject* ProgrammaticChangeMarker() {
+  static QObject marker;
+  return &marker;
+}
+
 namespace {
-QGroupBox* Group(const char* name, const QString& title, QWidget* parent) {
-  auto* box = new QGroupBox(title, parent);
-  box->setObjectName(QString::fromLatin1(name));
-  return box;
+
+constexpr int kMsgStockZero = 65;
+constexpr int kMsgStandardAboveStock = 225;
+constexpr int kMsgUnreadableFile = 43;
+constexpr int kChineseLocaleId = 0x0804;
+constexpr char kMethodFileFilter[] = "Corvane method file (*.met)";  // _MethodFileFilter
+constexpr char kRangeFurnaceStr[] = "Furnace height range is between 0~22!";  // _RangeFurnaceStr
+constexpr int kFurnaceHeightLimit = 220;
+
+QString Integer(long long value) { return QString::number(value); }
+
+int UserLocaleId() {
+  const QLocale locale;
+  return locale.language() == QLocale::Chinese && locale.territory() == QLocale::China ? kChineseLocaleId : 0;
 }
-QLineEdit* Edit(const QString& name, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(name);
-  edit->setMaximumWidth(80);
-  return edit;
+
+// A line edit that is enabled and painted as an input field, or disabled and
+// painted like a button face.
+void EnableField(QWidget* field, bool enabled) {
+  field->setEnabled(enabled);
+  field->setBackgroundRole(enabled ? QPalette::Base : QPalette::Button);
 }
+
 }  // namespace
 
 TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
-  setObjectName(QStringLiteral("SetupForm"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  PageControl = new QTabWidget(this);
-  PageControl->setObjectName(QStringLiteral("PageControl"));
-  layout->addWidget(PageControl);
+  // 1. The form.
+  BuildForm();
+  BindModifiedFlags();
 
-  auto* instrument = new QWidget();
-  auto* measurement = new QWidget();
-  auto* concentration = new QWidget();
-  auto* sample = new QWidget();
-  PageControl->addTab(instrument, QStringLiteral("Instrument"));
-  PageControl->addTab(measurement, QStringLiteral("Measurement"));
-  PageControl->addTab(concentration, QStringLiteral("Standard Conc."));
-  PageControl->addTab(sample, QStringLiteral("Sample"));
-  BuildInstrumentPage(instrument);
-  BuildMeasurementPage(measurement);
-  BuildConcentrationPage(concentration);
-  BuildSamplePage(sample);
+  // 2. Channels, gas and temperature, then the default instrument texts.
+  LoadChannelSettings(ChannelParams);
+  LoadGasTemperature(SamplingParams);
+  ResetInstrumentDefaults();
 
+  // 3. Element names are filled by the refreshers.
+  FirstElement->clear();
+  SecondElement->clear();
+  ThirdElement->clear();
+
+  // 4. Filament brightness and the auto-sampler valve: debug mode only.
+  const bool debug = IsDebugMode();
+  BurnerLabel->setVisible(debug);
+  BrightnessEdit->setVisible(debug);
+  RzGroupBox9->setVisible(debug);
+
+  // 5. First tab, table geometry.
+  PageControl->setCurrentIndex(InstrumentTab);
+  SetInitialColumnWidths();
+
+  // 6.
+  SignalGroupBox->hide();
+
+  // 7. The measurement values.
+  LoadMeasureOptions(&SystemParams.IntTime);
+  LoadVolumes(SamplingParams);
+  LoadMeasureParams(MeasureParams);
+  LoadConcUnits(StockParams);
+
+  // 8. The form takes the screen's size.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
+
+  // 9. Background picture for a Chinese (PRC) user locale only.
+  if (UserLocaleId() == kChineseLocaleId) {
+    Image1->setGeometry(QRect(QPoint(0, 0), size()));
+    QPalette palette = Image1->palette();
+    palette.setBrush(QPalette::Window, QBrush(Image2->pixmap()));
+    Image1->setPalette(palette);
+    Image1->setAutoFillBackground(true);
+    Image1->lower();
+    Image1->show();
+  } else {
+    Image1->hide();
+  }
+
+  // 10.
+  ZeroFilterEdit->setText(QString::number(FilterParams.Correction, 'g', 15));
+
+  // 11. The standards' first rack on 32 tubes.
+  StdComboBox1->setCurrentIndex(1);
+  StdComboBox1Change(nullptr);
+  StdFirstAreaImage->setPixmap(CanImage1->pixmap());
+
+  // 12. The first Apply sends everything.
   MarkAllChanged();
+
+  // 13. Service tabs and controls: debug mode only.
+  PageControl->setTabVisible(FlowTab, debug);
+  PageControl->setTabVisible(SamplerTab, debug);
+  RzGroupBox10->setVisible(debug);
+  Label49->setVisible(debug);
+  DepthComboBox->setVisible(debug);
+
+  // 14.
+  AutoStdCheckBoxClick(nullptr);
+
+  // 15. Repeat limits of the spin edits.
+  UnkRepeatEdit->SetMaximum(60);
+  StdZeroRepeatEdit->SetMaximum(50);
+
+  // 16.
+  ScanButton->setEnabled(true);
+
+  shownTab_ = PageControl->currentIndex();
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
+    const int leaving = shownTab_;
+    shownTab_ = PageControl->currentIndex();
+    PageControlChanging(leaving);
+    PageControlChange();
+  });
+  connect(NextPageBtn, &QPushButton::clicked, this, [this] { NextPageBtnClick(); });
+  connect(PreviousPageBtn, &QPushButton::clicked, this, [this] { PreviousPageBtnClick(); });
+  connect(LoadMeasureBtn, &QPushButton::clicked, this, [this] { LoadMeasureBtnClick(LoadMeasureBtn); });
+  connect(StdComboBox1, &QComboBox::activated, this, [this] { StdComboBox1Change(StdComboBox1); });
+  connect(StdComboBox2, &QComboBox::activated, this, [this] { StdComboBox2Change(StdComboBox2); });
+  connect(StdComboBox3, &QComboBox::activated, this, [this] { StdComboBox3Change(StdComboBox3); });
+  connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(ComboBox1); });
+  connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(ComboBox2); });
+  connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
+  connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
 }
 
 TSetupForm::~TSetupForm() {
   if (SetupForm == this) SetupForm = nullptr;
 }
 
-void TSetupForm::BuildInstrumentPage(QWidget* page) {
-  auto* layout = new QGridLayout(page);
+// ---- Modified flags ---------------------------------------------------------
 
-  ChannelSettingGroupBox = Group("ChannelSettingGroupBox", QStringLiteral("Channels"), page);
-  auto* channels = new QGridLayout(ChannelSettingGroupBox);
-  channels->addWidget(new QLabel(QStringLiteral("Use"), ChannelSettingGroupBox), 0, 2);
-  channels->addWidget(new QLabel(QStringLiteral("Preheat"), ChannelSettingGroupBox), 0, 3);
-  channels->addWidget(new QLabel(QStringLiteral("Stop"), ChannelSettingGroupBox), 0, 4);
-  channels->addWidget(new QLabel(QStringLiteral("Main I (mA)"), ChannelSettingGroupBox), 0, 5);
-  channels->addWidget(new QLabel(QStringLiteral("Aux I (mA)"), ChannelSettingGroupBox), 0, 6);
-  QLabel** colorPanels[3] = {&FirstColorPanel, &SecondColorPanel, &ThirdColorPanel};
-  QLabel** elements[3] = {&FirstElement, &SecondElement, &ThirdElement};
-  QSlider** bars[3] = {&FirstElementBar, &SecondElementBar, &ThirdElementBar};
-  const char* ordinals[3] = {"First", "Second", "Third"};
-  for (int c = 0; c < 3; ++c) {
-    const QString ordinal = QString::fromLatin1(ordinals[c]);
-    auto* color = new QLabel(ChannelSettingGroupBox);
-    color->setObjectName(ordinal + QStringLiteral("ColorPanel"));
-    color->setFixedSize(24, 18);
-    color->setAutoFillBackground(true);
-    *colorPanels[c] = color;
-    auto* element = new QLabel(ChannelSettingGroupBox);
-    element->setObjectName(ordinal + QStringLiteral("Element"));
-    element->setMinimumWidth(36);
-    *elements[c] = element;
-    auto* bar = new QSlider(Qt::Horizontal, ChannelSettingGroupBox);
-    bar->setObjectName(ordinal + QStringLiteral("ElementBar"));
-    bar->setRange(LampInUse, LampStopped);
-    bar->setValue(LampStates[c]);
-    *bars[c] = bar;
-    MainCurrentEdits[c] = Edit(QStringLiteral("MainCurrentEdit%1").arg(QChar(u'A' + c)), ChannelSettingGroupBox);
-    AuxCurrentEdits[c] = Edit(QStringLiteral("AuxCurrentEdit%1").arg(QChar(u'A' + c)), ChannelSettingGroupBox);
-    channels->addWidget(color, c + 1, 0);
-    channels->addWidget(element, c + 1, 1);
-    channels->addWidget(bar, c + 1, 2, 1, 3);
-    channels->addWidget(MainCurrentEdits[c], c + 1, 5);
-    channels->addWidget(AuxCurrentEdits[c], c + 1, 6);
-  }
-  layout->addWidget(ChannelSettingGroupBox, 0, 0, 1, 2);
-
-  VoltageGroupBox = Group("VoltageGroupBox", QStringLiteral("Negative high voltage"), page);
-  auto* voltage = new QGridLayout(VoltageGroupBox);
-  HVEdit = Edit(QStringLiteral("HVEdit"), VoltageGroupBox);
-  voltage->addWidget(new QLabel(QStringLiteral("Voltage (V)"), VoltageGroupBox), 0, 0);
-  voltage->addWidget(HVEdit, 0, 1);
-  layout->addWidget(VoltageGroupBox, 1, 0);
-
-  GasTempGroupBox = Group("GasTempGroupBox", QStringLiteral("Gas and atomizer"), page);
-  auto* gas = new QGridLayout(GasTempGroupBox);
-  BrightnessEdit = Edit(QStringLiteral("BrightnessEdit"), GasTempGroupBox);
-  gas->addWidget(new QLabel(QStringLiteral("Filament brightness"), GasTempGroupBox), 0, 0);
-  gas->addWidget(BrightnessEdit, 0, 1);
-  layout->addWidget(GasTempGroupBox, 1, 1);
-
-  KV3GroupBox = Group("KV3GroupBox", QStringLiteral("Furnace"), page);
-  auto* furnace = new QGridLayout(KV3GroupBox);
-  HeightEdit = new QSpinBox(KV3GroupBox);
-  HeightEdit->setObjectName(QStringLiteral("HeightEdit"));
-  furnace->addWidget(new QLabel(QStringLiteral("Height"), KV3GroupBox), 0, 0);
-  furnace->addWidget(HeightEdit, 0, 1);
-  KV3GroupBox->hide();  // shown for instrument generation 3 only
-  layout->addWidget(KV3GroupBox, 2, 0);
-  layout->setRowStretch(3, 1);
-}
-
-void TSetupForm::BuildMeasurementPage(QWidget* page) {
-  auto* layout = new QGridLayout(page);
-  MeaParamGroupBox = Group("MeaParamGroupBox", QStringLiteral("Measurement"), page);
-  AddStyeGroupBox = Group("AddStyeGroupBox", QStringLiteral("Sampling"), page);
-  RzGroupBox7 = Group("RzGroupBox7", QString(), page);
-  RzGroupBox8 = Group("RzGroupBox8", QStringLiteral("Blank"), page);
-  auto* blank = new QGridLayout(RzGroupBox8);
-  BlankLimitEdit = Edit(QStringLiteral("BlankLimitEdit"), RzGroupBox8);
-  blank->addWidget(new QLabel(QStringLiteral("Blank limit"), RzGroupBox8), 0, 0);
-  blank->addWidget(BlankLimitEdit, 0, 1);
-  layout->addWidget(MeaParamGroupBox, 0, 0);
-  layout->addWidget(AddStyeGroupBox, 0, 1);
-  layout->addWidget(RzGroupBox7, 1, 0);
-  layout->addWidget(RzGroupBox8, 1, 1);
-  layout->setRowStretch(2, 1);
-}
-
-void TSetupForm::BuildConcentrationPage(QWidget* page) {
-  auto* layout = new QGridLayout(page);
-  RzGroupBox2 = Group("RzGroupBox2", QStringLiteral("Standard solution"), page);
-  auto* stock = new QGridLayout(RzGroupBox2);
-  AutoDiluteCheckBox = new QCheckBox(QStringLiteral("Auto dilute"), RzGroupBox2);
-  AutoDiluteCheckBox->setObjectName(QStringLiteral("AutoDiluteCheckBox"));
-  stock->addWidget(AutoDiluteCheckBox, 0, 0);
-  RzGroupBox4 = Group("RzGroupBox4", QStringLiteral("Standards"), page);
-  layout->addWidget(RzGroupBox2, 0, 0);
-  layout->addWidget(RzGroupBox4, 1, 0);
-  layout->setRowStretch(2, 1);
-}
-
-void TSetupForm::BuildSamplePage(QWidget* page) {
-  auto* layout = new QGridLayout(page);
-  ScanButton = new QPushButton(QStringLiteral("Scan"), page);
-  ScanButton->setObjectName(QStringLiteral("ScanButton"));
-  ScanButton->hide();  // shown for instrument generation 1 only
-  RzGroupBox9 = Group("RzGroupBox9", QStringLiteral("Samples"), page);
-  RzGroupBox1 = Group("RzGroupBox1", QStringLiteral("Sample blanks"), page);
-  layout->addWidget(ScanButton, 0, 0);
-  layout->addWidget(RzGroupBox9, 1, 0);
-  layout->addWidget(RzGroupBox1, 2, 0);
-  layout->setRowStretch(3, 1);
-}
-
-std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
-  return {ChannelSettingGroupBox, GasTempGroupBox, VoltageGroupBox, AddStyeGroupBox,
-          MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     RzGroupBox2,
-          RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     RzGroupBox1};
+void TSetupForm::BindModifiedFlags() {
+  // Texts mark on every change, by the user or by code; radio buttons on
+  // every change of state; drop-down lists only on the user's choice.
+  auto onText = [this](QLineEdit* edit, ModifiedFlag flag) {
+    connect(edit, &QLineEdit::textChanged, this, [this, flag] { ChangedMarks[flag] = 1; });
+  };
+  auto onChoice = [this](QComboBox* box, ModifiedFlag flag) {
+    connect(box, &QComboBox::activated, this, [this, flag] { ChangedMarks[flag] = 1; });
+  };
+  onText(GasEdit, GasFlag);  // GasEditChange
+  onText(PBGasEdit, GasFlag);  // PBGasEditChange
+  for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
+    onText(e, LampCurrentsFlag);  // A_LCEditChange
+  onText(TemperatureEdit, FurnaceVoltageFlag);  // TemperatureEditChange
+  onText(HVEdit, FurnaceVoltageFlag);
+  onText(StdRepeatEdit, StdRepeatFlag);
+  onText(UnkRepeatEdit, UnkRepeatFlag);
+  onText(StdZeroRepeatEdit, StdZeroRepeatFlag);
+  onText(ManualDelayTimeEdit, ManualIntervalFlag);
+  onText(DelayTimeEdit, DelayTimeFlag);
+  onText(ReadTimeEdit, ReadTimeFlag);
+  onChoice(ReadTypeComboBox, ReadModeFlag);  // ReadTypeComboBoxChange
+  onChoice(MeaMethodComboBox, MeasureModeFlag);  // MeaMethodComboBoxChange
+  onChoice(DepthComboBox, MeasureModeFlag);
+  onText(BlankLimitEdit, BlankLimitFlag);
+  for (QLineEdit* e : {HClFirstEdit, HClSecondEdit, SampleEdit}) onText(e, VolumesFlag);  // HClFirstEditChange
+  for (QRadioButton* b : {CommonRadioButton, MicInjectRadioButton, MicHgRadioButton})
+    connect(b, &QRadioButton::toggled, this, [this] { ChangedMarks[VolumesFlag] = 1; });
+  // AutoRadioButtonClick: the sampling mode follows the buttons at once.
+  for (QRadioButton* b : {AutoRadioButton, ManualRadioButton})
+    connect(b, &QRadioButton::toggled, this, [this] {
+      MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
+      UpdateManualIntervalState();
+      ChangedMarks[SamplingModeFlag] = 1;
+    });
+  onText(SampleNumEdit, BlankIntervalFlag);  // SampleNumEditChange
+  connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(); });
 }
 
 void TSetupForm::MarkAllChanged() { ChangedMarks.fill(1); }
 
+void TSetupForm::HeightEditChange() {
+  const QString text = HeightEdit->text().trimmed();
+  if (text.isEmpty()) return;
+  bool ok = false;
+  const long long height = text.toLongLong(&ok);
+  if (ok && height >= 0 && height <= kFurnaceHeightLimit)
+    ChangedMarks[FurnaceHeightFlag] = 1;
+  else
+    ShowError(QString::fromUtf8(kRangeFurnaceStr));
+}
+
+// ---- Defaults and loaders -------------------------------------------------------
+
+void TSetupForm::ResetInstrumentDefaults() {
+  GasEdit->setText(QStringLiteral("300"));
+  PBGasEdit->setText(QStringLiteral("600"));
+  TemperatureEdit->setText(QStringLiteral("200"));
+  HVEdit->setText(QStringLiteral("280"));
+  for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
+    e->setText(QStringLiteral("40"));
+  InstrumentTabSheet->setEnabled(true);
+  MeasureTabSheet->setEnabled(true);
+  ConcSheet->setEnabled(true);
+}
+
+void TSetupForm::LoadChannelSettings(CHANNEL_PARAMS /*params*/) { LayoutChannelControls(); }
+
+void TSetupForm::LayoutChannelControls() {
+  // The channel rows for the instrument's channels come with the instrument
+  // parameters.
+}
+
+void TSetupForm::LoadGasTemperature(SAMPLING_PARAMS params) {
+  GasEdit->setText(Integer(params.GasAmt));
+  PBGasEdit->setText(Integer(params.PBGasAmt));
+  TemperatureEdit->setText(Integer(params.Temperature));
+  BrightnessEdit->setText(Integer(FilamentBrightness));
+}
+
+void TSetupForm::LoadLampParams(LAMP_PARAMS params) {
+  HVEdit->setText(FormatFloat("0", params.HV));
+  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
+  constexpr int kMercury = 8;  // no auxiliary current
+  for (int c = 0; c < 3; ++c) {
+    mains[c]->setText(Integer(params.MainCurrent[c]));
+    const bool mercury = ChannelParams.Element[c] == kMercury;
+    auxLabels[c]->setEnabled(!mercury);
+    auxes[c]->setEnabled(!mercury);
+    auxes[c]->setText(mercury ? QStringLiteral("0") : Integer(params.AuxCurrent[c]));
+  }
+}
+
+void TSetupForm::LoadVolumes(SAMPLING_PARAMS params) {
+  HClFirstEdit->setText(FormatFloat(VolumeFormat, params.HClFirsAmt));
+  HClSecondEdit->setText(FormatFloat(VolumeFormat, params.HClSecondAmt));
+  SampleEdit->setText(FormatFloat(VolumeFormat, params.SampleAmt));
+  AscMVEdit->setText(FormatFloat(VolumeFormat, DelayB));
+}
+
+void TSetupForm::LoadMeasureOptions(const double* intTime) {
+  IntEdit->setText(FormatFloat(OneDecimalFormat, intTime ? *intTime : 0.0));
+  const bool sampler = InstrumentStatus.InjectorSensorsPresent.load() != 0;
+  AutoRadioButton->setEnabled(sampler);
+  if (sampler)
+    AutoRadioButton->setChecked(true);
+  else
+    ManualRadioButton->setChecked(true);
+  MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
+  FilterGroupBox->setVisible(IsDebugMode());
+  const int filterType = FilterParams.FilterType.load();
+  FilterTypeComboBox->setCurrentIndex(filterType >= 0 && filterType < FilterTypeComboBox->count() ? filterType : -1);
+  const int item = FilterTypeComboBox->currentIndex();
+  FilterNumLabel->setEnabled(item == 1 || item == 2);
+  EnableField(FilterEdit, item == 1 || item == 2);
+  FilterEdit->setText(FormatFloat(VolumeFormat, FilterParams.Filter.load()));
+  HighWashCheckBox->setChecked(SystemParams.HighConcCheck != 0);
+}
+
+void TSetupForm::LoadMeasureParams(MEASURE_PARAMS params) {
+  const bool sampler = InstrumentStatus.InjectorSensorsPresent.load() != 0;
+  if (sampler)
+    AutoRadioButton->setChecked(true);
+  else
+    ManualRadioButton->setChecked(true);
+  StdZeroRepeatEdit->setText(Integer(params.StdZeroRepeat));
+  StdRepeatEdit->setText(Integer(params.StdRepeat));
+  UnkRepeatEdit->setText(Integer(params.UnkRepeat));
+  StdBlankRepeatEdit->setText(Integer(params.StdBlankRepeat));
+  UnkBlankRepeatEdit->setText(Integer(params.UnkBlankRepeat));
+  RealTimeEdit->setText(Integer(params.RealTimeMin));
+  ManualDelayTimeEdit->setText(Integer(params.ManualDelayTime));
+  PushTimeEdit->setText(Integer(params.PushTime));
+  ReadTimeEdit->setText(Integer(params.ReadTime));
+  DelayTimeEdit->setText(FormatFloat(OneDecimalFormat, params.DelayTime));
+  ReadTypeComboBox->clear();
+  for (const char* name : SignalKindNames) ReadTypeComboBox->addItem(QString::fromLatin1(name));
+  ReadTypeComboBox->setCurrentIndex(params.ReadType < ReadTypeComboBox->count() ? params.ReadType : -1);
+  MeaMethodComboBox->setCurrentIndex(params.MeaMethord < MeaMethodComboBox->count() ? params.MeaMethord : -1);
+  AutoSaveEdit->setText(Integer(params.AutoSave));
+  BlankLimitEdit->setText(FormatFloat(OneDecimalFormat, params.BlankLimit));
+  SampleNumEdit->setText(Integer(params.SampleNum));
+  ReMeasureBlankCheckBox->setChecked(params.ReMeasureBlank != 0);
+  EnableField(SampleNumEdit, params.ReMeasureBlank != 0);
+  SipperPumEdit->setText(Integer(SipperSpeed));
+  UpdateManualIntervalState();
+}
+
+void TSetupForm::UpdateManualIntervalState() {
+  const bool manual = MeasureParams.IsASC == 0;
+  ManualDelayTimeLabel->setEnabled(manual);
+  EnableField(ManualDelayTimeEdit, manual);
+}
+
+void TSetupForm::LoadConcUnits(STOCK_PARAMS params) {
+  QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
+  for (int c = 0; c < 3; ++c) {
+    boxes[c]->clear();
+    for (const char* unit : ConcUnits) boxes[c]->addItem(QString::fromLatin1(unit));
+    const int unit = params.Unit[c];
+    boxes[c]->setCurrentIndex(unit >= 0 && unit < boxes[c]->count() ? unit : -1);
+  }
+  AutoStdCheckBox->setChecked(params.IsAutoStd != 0);
+}
+
+void TSetupForm::ShowChannelControls() {
+  // Unit rows shown per detected channel mode (A, B, C).
+  static constexpr bool kRows[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
+                                       {true, true, false},  {true, false, true},  {false, true, true},
+                                       {true, true, true}};
+  const int mode = DetectedChannelMode.load();
+  if (mode >= 0 && mode <= 6) {
+    QLabel* labels[3] = {FirstStdUnitLabel, SecondStdUnitLabel, ThirdStdUnitLabel};
+    QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
+    for (int c = 0; c < 3; ++c) {
+      labels[c]->setVisible(kRows[mode][c]);
+      boxes[c]->setVisible(kRows[mode][c]);
+    }
+  }
+  SetTableColumnCounts();
+  SetupPageHost().UpdateResultColumns();
+}
+
+void TSetupForm::SetTableColumnCounts() {
+  const int config = ChannelParams.ChannelConfig;
+  int stdColumns = 0;
+  int sampleColumns = 0;
+  if (config >= 0 && config <= 2) {
+    stdColumns = 5;
+    sampleColumns = 9;
+  } else if (config >= 3 && config <= 5) {
+    stdColumns = 6;
+    sampleColumns = 10;
+  } else if (config == 6) {
+    stdColumns = 7;
+    sampleColumns = 11;
+  } else {
+    return;
+  }
+  StdGrid->setColumnCount(stdColumns);
+  SampleGrid->setColumnCount(sampleColumns);
+}
+
+void TSetupForm::SetInitialColumnWidths() {
+  StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
+  const int stdWidths[4] = {80, 100, 80, 80};
+  for (int c = 0; c < 4 && c < StdGrid->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
+
+  SetSampleColumnWidths();
+  // The grid has its real width only once its tab is first shown.
+  SampleGrid->installEventFilter(this);
+}
+
+bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SampleGrid && event->type() == QEvent::Show && !sampleWidthsSet_) {
+    sampleWidthsSet_ = true;
+    SetSampleColumnWidths();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSetupForm::SetSampleColumnWidths() {
+  SampleGrid->setColumnWidth(0, 55);
+  const int share = (SampleGrid->width() - SampleGrid->columnWidth(0) - 36) / 8;
+  const int adjust[9] = {0, -10, -5, -5, 5, 5, -10, 30, -10};
+  for (int c = 1; c <= 8 && c < SampleGrid->columnCount(); ++c)
+    SampleGrid->setColumnWidth(c, std::max(0, share + adjust[c]));
+}
+
+int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
+  for (TSampleList* list : {UnkBlankList, UnkList}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) {
+      const SAMPLE_PARAMS* s = list->GetItems(i);
+      if (s->Area == rack && s->Disk != trayIndex) return s->Disk;
+    }
+  }
+  return -1;
+}
+
 void TSetupForm::SetDefaultHighVoltage() { HVEdit->setText(FormatFloat("0", 280)); }
 
 void TSetupForm::SetDefaultMainCurrents() {
-  for (QLineEdit* edit : MainCurrentEdits) edit->setText(QStringLiteral("40"));
+  for (QLineEdit* edit : {A_LCEdit, B_LCEdit, C_LCEdit}) edit->setText(QStringLiteral("40"));
 }
 
 void TSetupForm::SetDefaultAuxCurrents() {
-  for (QLineEdit* edit : AuxCurrentEdits) edit->setText(QStringLiteral("40"));
+  for (QLineEdit* edit : {A_ALCEdit, B_BLCEdit, C_CLCEdit}) edit->setText(QStringLiteral("40"));
 }
 
 bool TSetupForm::CheckStockConcentration() const {
-  if (!AutoDiluteCheckBox->isChecked()) return true;
+  if (!AutoStdCheckBox->isChecked()) return true;
   for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
     if (StockParams.OrigConc[channel] == 0) return false;
   return true;
 }
 
 int TSetupForm::CheckAutoDiluteStandards(int check) const {
-  if (!AutoDiluteCheckBox->isChecked() || (check != 1 && check != 2) || !ConcList) return 0;
+  if (!AutoStdCheckBox->isChecked() || (check != 1 && check != 2) || !ConcList) return 0;
   for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
     const double stock = StockParams.OrigConc[channel];
     for (int row = 0; row < ConcList->Count(); ++row) {
@@ -229,3 +460,139 @@ void TSetupForm::UpdateLampChannelMask() {
   const int config = ChannelConfigOfMask(mask);
   if (config >= 0) ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
 }
+
+std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
+  return {ChannelSettingGroupBox, GasTempGroupBox, VoltageGroupBox, AddStyeGroupBox,
+          MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     RzGroupBox2,
+          RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     RzGroupBox1};
+}
+
+// ---- Showing and navigation -----------------------------------------------------
+
+void TSetupForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormShow();
+}
+
+void TSetupForm::FormShow() {
+  SetupPageHost().HideStdWarningPanel();
+  ConcSheet->setEnabled(true);
+  InstrumentTabSheet->setEnabled(true);
+  MeasureTabSheet->setEnabled(true);
+}
+
+void TSetupForm::NextPageBtnClick() {
+  const int i = PageControl->currentIndex();
+  if (i < UnkSampleTab) PageControl->setCurrentIndex(i + 1);
+  const int now = PageControl->currentIndex();
+  if (now == UnkSampleTab) NextPageBtn->setEnabled(false);
+  if (now > InstrumentTab) PreviousPageBtn->setEnabled(true);
+}
+
+void TSetupForm::PreviousPageBtnClick() {
+  const int i = PageControl->currentIndex();
+  if (i > InstrumentTab) PageControl->setCurrentIndex(i - 1);
+  const int now = PageControl->currentIndex();
+  if (now == InstrumentTab) PreviousPageBtn->setEnabled(false);
+  if (now < SamplerTab) NextPageBtn->setEnabled(true);
+}
+
+void TSetupForm::PageControlChanging(int leaving) {
+  if (leaving == ConcTab && StdBlankList && StdBlankList->Count() == 0 && !SetupPageHost().StandardsDone())
+    UpdateStdList();
+}
+
+void TSetupForm::PageControlChange() {
+  ModalityComboBox->hide();
+  UnitComboBox->hide();
+  if (PageControl->currentIndex() == ConcTab) return;
+  if (!CheckStockConcentration()) {
+    ShowMessageByCode(kMsgStockZero);
+    PageControl->setCurrentIndex(ConcTab);
+  } else if (CheckAutoDiluteStandards(2) == 2) {
+    ShowMessageByCode(kMsgStandardAboveStock);
+    PageControl->setCurrentIndex(ConcTab);
+  }
+}
+
+// ---- "Loading Method" -----------------------------------------------------------
+
+void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
+  FileDialogRequest request;
+  request.directory = DataFolder();
+  request.filter = QString::fromLatin1(kMethodFileFilter);
+  const QString path = PresentOpenFile(request);
+  if (path.isEmpty()) return;
+
+  ISetupPageHost& host = SetupPageHost();
+  // The user kept the unsaved results: no method goes over them.
+  if (!host.NewMeasurement()) return;
+  if (!host.LoadMethodFile(path)) {
+    ShowMessageByCode(kMsgUnreadableFile);
+    return;
+  }
+  host.UpdateCaption(path);
+  LoadLampParams(LampParams);
+
+  // The racks: the standards' rack and its sample rack from the first
+  // standard, the other sample racks from their first samples.
+  int stdRack = 0;
+  if (ConcList && ConcList->Count() > 0) {
+    const CONC_PARAMS* first = ConcList->GetItems(0);
+    stdRack = first->Area;
+    if (stdRack >= 1 && stdRack <= 3) {
+      StdRackList(stdRack)->setCurrentIndex(first->Disk);
+      StdRackChange(stdRack, nullptr);
+      SampleRackList(stdRack)->setCurrentIndex(first->Disk);
+      SampleRackChange(stdRack, ProgrammaticChangeMarker());
+    }
+  }
+  for (int rack = 1; rack <= 3; ++rack) {
+    if (rack == stdRack || !UnkList) continue;
+    for (int i = 0; i < UnkList->Count(); ++i) {
+      const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+      if (s->Area != rack) continue;
+      if (s->Disk != 0) {
+        SampleRackList(rack)->setCurrentIndex(s->Disk);
+        SampleRackChange(rack, ProgrammaticChangeMarker());
+      }
+      break;
+    }
+  }
+}
+
+QComboBox* TSetupForm::StdRackList(int rack) const {
+  return rack == 1 ? StdComboBox1 : rack == 2 ? StdComboBox2 : StdComboBox3;
+}
+
+QComboBox* TSetupForm::SampleRackList(int rack) const {
+  return rack == 1 ? ComboBox1 : rack == 2 ? ComboBox2 : ComboBox3;
+}
+
+void TSetupForm::StdRackChange(int rack, QObject* sender) {
+  if (rack == 1) StdComboBox1Change(sender);
+  if (rack == 2) StdComboBox2Change(sender);
+  if (rack == 3) StdComboBox3Change(sender);
+}
+
+void TSetupForm::SampleRackChange(int rack, QObject* sender) {
+  if (rack == 1) ComboBox1Change(sender);
+  if (rack == 2) ComboBox2Change(sender);
+  if (rack == 3) ComboBox3Change(sender);
+}
+
+// ---- Handlers whose work comes with the tables ------------------------------------
+
+void TSetupForm::StdComboBox1Change(QObject* /*sender*/) {}
+void TSetupForm::StdComboBox2Change(QObject* /*sender*/) {}
+void TSetupForm::StdComboBox3Change(QObject* /*sender*/) {}
+void TSetupForm::ComboBox1Change(QObject* /*sender*/) {}
+void TSetupForm::ComboBox2Change(QObject* /*sender*/) {}
+void TSetupForm::ComboBox3Change(QObject* /*sender*/) {}
+void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {}
+
+void TSetupForm::ListApplyBtnClick() { StdGrid->viewport()->update(); }
+
+void TSetupForm::ChannelAddButtonClick() { AddChannel(); }
+
+bool TSetupForm::AddChannel() { return true; }

@@ -1,38 +1,114 @@
 #pragma once
 // The setup page: instrument settings, sampling and measurement settings,
-// standard concentrations, sample settings, flow circuit and information,
-// with the changed mark of each setting group.  The main window creates it
-// once and docks it into its page area; it is the first page shown.
+// standard concentrations, sample settings and, in debug mode, the flow
+// circuit and information tabs.  The main window creates it once and docks
+// it into its page area.  The page shows the program-wide method values in
+// its controls (the loaders), keeps one modified flag per parameter group
+// for Apply, walks its tabs with Next and Previous and checks the standards
+// before "Standard conc." is left, and loads method files ("Loading Method").
+//
+// The form is built in TSetupFormLayout.cpp; the behaviour is here and in
+// TSetupForm.cpp.
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
 #include "core/LampStates.h"
+#include "core/ParamRecords.h"
 
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QScrollArea;
 class QSlider;
-class QSpinBox;
+class QTableWidget;
 class QTabWidget;
+class TSpinEdit;
 
 // The channel configuration (0..6) a non-zero channel mask stands for; -1
 // for mask 0 and for values above 7.
 int ChannelConfigOfMask(int32_t mask);
 
+// The object "Loading Method" passes as the sender of the sample-rack
+// handlers, so that they skip the interactive part of a tray change.
+// Created on first use and kept for the life of the program.
+QObject* ProgrammaticChangeMarker();
+
 class TSetupForm : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kChangedMarkCount = 20;
-  static constexpr int kStandardConcentrationPage = 2;
+  // Tab indexes.
+  enum Tab : int {
+    InstrumentTab = 0,
+    MeasureTab = 1,
+    ConcTab = 2,
+    UnkSampleTab = 3,
+    FlowTab = 4,
+    SamplerTab = 5,
+  };
+  static constexpr int kStandardConcentrationPage = ConcTab;
+
+  // The modified flags, by index into ChangedMarks (flag n of the table of
+  // parameter groups is index n - 1).
+  enum ModifiedFlag : int {
+    GasFlag = 0,             // carrier and shield gas
+    LampCurrentsFlag = 1,    // six lamp currents
+    FurnaceVoltageFlag = 2,  // brightness, atomizer temperature, high voltage
+    StdRepeatFlag = 3,
+    UnkRepeatFlag = 4,
+    StdZeroRepeatFlag = 5,
+    ManualIntervalFlag = 6,
+    DelayTimeFlag = 7,
+    ReadTimeFlag = 8,
+    ReadModeFlag = 9,
+    MeasureModeFlag = 10,
+    AutoSaveFlag = 11,       // set only by the constructor
+    BlankLimitFlag = 12,
+    VolumesFlag = 13,        // work mode and volumes
+    UnusedFlag15 = 14,       // nothing sets or reads it
+    SamplingModeFlag = 15,
+    BlankIntervalFlag = 16,
+    UnusedFlag18 = 17,       // nothing sets or reads it
+    CleaningFlag = 18,       // set only by the constructor
+    FurnaceHeightFlag = 19,
+  };
 
   explicit TSetupForm(QWidget* owner);
   ~TSetupForm() override;
 
-  // Marks every setting group as changed: the next Apply sends them all.
+  // ---- Modified flags ----
+  // Flag per parameter group; 1 = Apply sends (or checks) the group.
+  std::array<uint8_t, kChangedMarkCount> ChangedMarks{};
+  // Marks every parameter group as modified: the next Apply sends them all.
   void MarkAllChanged();
+
+  // ---- Called by other modules ----
+  // Default texts of gas, temperature, high voltage and the six lamp
+  // currents (the program values stay); enables tabs 0 to 2.
+  void ResetInstrumentDefaults();
+  // The loaders: each shows one program-wide block in the page's controls.
+  void LoadChannelSettings(CHANNEL_PARAMS params);
+  void LoadGasTemperature(SAMPLING_PARAMS params);
+  void LoadLampParams(LAMP_PARAMS params);
+  void LoadVolumes(SAMPLING_PARAMS params);
+  void LoadMeasureOptions(const double* intTime);
+  void LoadMeasureParams(MEASURE_PARAMS params);
+  void LoadConcUnits(STOCK_PARAMS params);
+  // The unit rows of the channels the instrument reported, the table
+  // column counts and the result table's columns.
+  void ShowChannelControls();
+  // The column counts of StdGrid and SampleGrid for the channel
+  // configuration (any configuration outside 0..6 leaves them).
+  void SetTableColumnCounts();
+  // The tray type of the first sample blank, else sample, on rack `rack`
+  // whose tray type differs from `trayIndex`; -1 when there is none.
+  int FindTrayConflict(int rack, int trayIndex) const;
 
   // HVEdit := 280; the main or auxiliary lamp-current edits := 40.
   void SetDefaultHighVoltage();
@@ -50,50 +126,294 @@ class TSetupForm : public QWidget {
   // Stores the element bars' positions into LampStates, recomputes
   // LampChannelMask and lets a non-zero mask set the channel configuration.
   void UpdateLampChannelMask();
+  // The channel rows of tab 0 for the instrument's channels.
+  void LayoutChannelControls();
+  // Manual interval editable exactly while manual sampling is chosen.
+  void UpdateManualIntervalState();
 
-  // Changed mark per setting group (0 gas flows, 1 lamp currents, ...).
-  std::array<uint8_t, kChangedMarkCount> ChangedMarks{};
+  // ---- Handlers ----
+  void FormShow();
+  void NextPageBtnClick();
+  void PreviousPageBtnClick();
+  // Before a tab change: `leaving` is the tab being left.
+  void PageControlChanging(int leaving);
+  // After a tab change.
+  void PageControlChange();
+  // "Loading Method"; also the main window's open-method command (no sender).
+  void LoadMeasureBtnClick(QObject* sender = nullptr);
+  // Handlers of the standards' and the samples' rack lists, the auto
+  // dilution box and the furnace height edit.
+  void StdComboBox1Change(QObject* sender);
+  void StdComboBox2Change(QObject* sender);
+  void StdComboBox3Change(QObject* sender);
+  void ComboBox1Change(QObject* sender);
+  void ComboBox2Change(QObject* sender);
+  void ComboBox3Change(QObject* sender);
+  void AutoStdCheckBoxClick(QObject* sender);
+  void HeightEditChange();
+  // Bound to no control: repaints the standards grid; adds no channel.
+  void ListApplyBtnClick();
+  void ChannelAddButtonClick();
 
+  // ---- Controls ----
+  QScrollArea* ScrollBox1 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Image2 = nullptr;
   QTabWidget* PageControl = nullptr;
-  QPushButton* ScanButton = nullptr;
-  QSpinBox* HeightEdit = nullptr;
-  QLineEdit* BlankLimitEdit = nullptr;
-  QLineEdit* HVEdit = nullptr;
-  QLineEdit* BrightnessEdit = nullptr;
-  QLineEdit* MainCurrentEdits[3] = {};
-  QLineEdit* AuxCurrentEdits[3] = {};
-  QCheckBox* AutoDiluteCheckBox = nullptr;
+  QWidget* InstrumentTabSheet = nullptr;
+  QWidget* MeasureTabSheet = nullptr;
+  QWidget* ConcSheet = nullptr;
+  QWidget* UnkSampleTabSheet = nullptr;
+  QWidget* FlowTabSheet = nullptr;
+  QWidget* SamplerTabSheet = nullptr;
 
+  // Button group below the tabs.
+  QGroupBox* RzGroupBox6 = nullptr;
+  QPushButton* MeasureButton = nullptr;
+  QPushButton* NextPageBtn = nullptr;
+  QPushButton* PreviousPageBtn = nullptr;
+  QPushButton* LoadMeasureBtn = nullptr;
+
+  // Tab 0: channel settings.
   QGroupBox* ChannelSettingGroupBox = nullptr;
-  QGroupBox* GasTempGroupBox = nullptr;
-  QGroupBox* VoltageGroupBox = nullptr;
-  QGroupBox* AddStyeGroupBox = nullptr;
-  QGroupBox* MeaParamGroupBox = nullptr;
-  QGroupBox* RzGroupBox7 = nullptr;
-  QGroupBox* RzGroupBox8 = nullptr;
-  QGroupBox* RzGroupBox2 = nullptr;
-  QGroupBox* RzGroupBox4 = nullptr;
-  QGroupBox* KV3GroupBox = nullptr;
-  QGroupBox* RzGroupBox9 = nullptr;
-  QGroupBox* RzGroupBox1 = nullptr;
-  // The twelve group boxes that are locked and unlocked together.
-  std::array<QGroupBox*, 12> LockableGroupBoxes() const;
-
-  QLabel* FirstColorPanel = nullptr;
-  QLabel* SecondColorPanel = nullptr;
-  QLabel* ThirdColorPanel = nullptr;
+  QLabel* FirstElementLabel = nullptr;
+  QLabel* SecondElementLabel = nullptr;
+  QLabel* ThirdElementLabel = nullptr;
   QLabel* FirstElement = nullptr;
   QLabel* SecondElement = nullptr;
   QLabel* ThirdElement = nullptr;
   QSlider* FirstElementBar = nullptr;
   QSlider* SecondElementBar = nullptr;
   QSlider* ThirdElementBar = nullptr;
+  QPushButton* ALampBtn = nullptr;
+  QPushButton* BLampBtn = nullptr;
+  QPushButton* CLampBtn = nullptr;
+  QLabel* FirstColorPanel = nullptr;
+  QLabel* SecondColorPanel = nullptr;
+  QLabel* ThirdColorPanel = nullptr;
+  QLabel* MultiLampLabel = nullptr;
+  QComboBox* MultiLampComboBox = nullptr;
+  // Tab 0: high voltage and lamp currents.
+  QGroupBox* VoltageGroupBox = nullptr;
+  TSpinEdit* HVEdit = nullptr;
+  TSpinEdit* A_LCEdit = nullptr;
+  TSpinEdit* A_ALCEdit = nullptr;
+  TSpinEdit* B_LCEdit = nullptr;
+  TSpinEdit* B_BLCEdit = nullptr;
+  TSpinEdit* C_LCEdit = nullptr;
+  TSpinEdit* C_CLCEdit = nullptr;
+  QLabel* A_ALCLabel = nullptr;
+  QLabel* B_BLCLabel = nullptr;
+  QLabel* C_CLCLabel = nullptr;
+  // Tab 0: gas and temperature.
+  QGroupBox* GasTempGroupBox = nullptr;
+  TSpinEdit* GasEdit = nullptr;
+  TSpinEdit* PBGasEdit = nullptr;
+  TSpinEdit* TemperatureEdit = nullptr;
+  QLabel* BurnerLabel = nullptr;
+  TSpinEdit* BrightnessEdit = nullptr;
+
+  // Tab 1: measurement parameters.
+  QGroupBox* MeaParamGroupBox = nullptr;
+  QComboBox* ReadTypeComboBox = nullptr;
+  QComboBox* MeaMethodComboBox = nullptr;
+  TSpinEdit* ReadTimeEdit = nullptr;
+  QLineEdit* DelayTimeEdit = nullptr;
+  QLabel* ManualDelayTimeLabel = nullptr;
+  TSpinEdit* ManualDelayTimeEdit = nullptr;
+  QLineEdit* BlankLimitEdit = nullptr;
+  QLabel* Label49 = nullptr;
+  QComboBox* DepthComboBox = nullptr;
+  // Tab 1: number of repeats.
+  QGroupBox* RzGroupBox7 = nullptr;
+  TSpinEdit* StdZeroRepeatEdit = nullptr;
+  TSpinEdit* StdRepeatEdit = nullptr;
+  TSpinEdit* UnkRepeatEdit = nullptr;
+  // Tab 1: sampling mode, and the hidden blank-interval and high-washing
+  // boxes.
+  QGroupBox* AddStyeGroupBox = nullptr;
+  QRadioButton* AutoRadioButton = nullptr;
+  QRadioButton* ManualRadioButton = nullptr;
+  QCheckBox* ReMeasureBlankCheckBox = nullptr;
+  TSpinEdit* SampleNumEdit = nullptr;
+  QCheckBox* HighWashCheckBox = nullptr;
+  // Tab 1: work mode and volumes.
+  QGroupBox* RzGroupBox5 = nullptr;
+  QRadioButton* CommonRadioButton = nullptr;
+  QRadioButton* MicInjectRadioButton = nullptr;
+  QRadioButton* MicHgRadioButton = nullptr;
+  QGroupBox* RzGroupBox8 = nullptr;
+  QLineEdit* HClFirstEdit = nullptr;
+  QLineEdit* HClSecondEdit = nullptr;
+  QLineEdit* SampleEdit = nullptr;
+  // Tab 1: auto-sampler valve constant (debug mode only).
+  QGroupBox* RzGroupBox9 = nullptr;
+  QLineEdit* AscMVEdit = nullptr;
+  QPushButton* AscMVButton = nullptr;
+  // Tab 1: furnace height.
+  QGroupBox* RzGroupBox3 = nullptr;
+  TSpinEdit* HeightEdit = nullptr;
+  QPushButton* StoInitButton = nullptr;
+  QPushButton* HeightButton = nullptr;
+  // Tab 1: reference light automatic adjustment (debug mode only).
+  QGroupBox* RzGroupBox10 = nullptr;
+  QPushButton* Button5 = nullptr;
+  QPushButton* Button6 = nullptr;
+  QPushButton* Button8 = nullptr;
+  // Tab 1: sipper pump (instrument generation 3 only).
+  QGroupBox* KV3GroupBox = nullptr;
+  TSpinEdit* SipperPumEdit = nullptr;
+
+  // Tab 2: standards table, units, auto dilution, standards' rack.
+  QGroupBox* RzGroupBox4 = nullptr;
+  QTableWidget* StdGrid = nullptr;
+  QCheckBox* AutoStdCheckBox = nullptr;
+  QGroupBox* UnitGroupBox = nullptr;
+  QLabel* FirstStdUnitLabel = nullptr;
+  QLabel* SecondStdUnitLabel = nullptr;
+  QLabel* ThirdStdUnitLabel = nullptr;
+  QComboBox* FirstStdUnitComboBox = nullptr;
+  QComboBox* SecondStdUnitComboBox = nullptr;
+  QComboBox* ThirdStdUnitComboBox = nullptr;
+  QGroupBox* RzGroupBox2 = nullptr;
+  QComboBox* StdComboBox1 = nullptr;
+  QComboBox* StdComboBox2 = nullptr;
+  QComboBox* StdComboBox3 = nullptr;
+  QLabel* StdFirstAreaImage = nullptr;
+  QLabel* StdSecondAreaImage = nullptr;
+  QLabel* StdThirdAreaImage = nullptr;
+  // Hidden tray pictures: 32, 18, 10 and 55 tubes.
+  QLabel* CanImage1 = nullptr;
+  QLabel* CanImage2 = nullptr;
+  QLabel* CanImage3 = nullptr;
+  QLabel* CanImage5 = nullptr;
+
+  // Tab 3: sample table and sample racks.
+  QGroupBox* RzGroupBox1 = nullptr;
+  QTableWidget* SampleGrid = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QComboBox* ComboBox3 = nullptr;
+  QLabel* FirstAreaImage = nullptr;
+  QLabel* SecondAreaImage = nullptr;
+  QLabel* ThirdAreaImage = nullptr;
+  QPushButton* SetBlankButton = nullptr;
+  QPushButton* ScanButton = nullptr;
+
+  // Drop-down editors of the table cells, hidden until a cell is edited.
+  QComboBox* ModalityComboBox = nullptr;
+  QComboBox* UnitComboBox = nullptr;
+  QComboBox* ZoneComboBox = nullptr;
+  QComboBox* TrayComboBox = nullptr;
+
+  // Tab 4: flow circuit service controls.
+  QGroupBox* MotorSpeedGroupBox = nullptr;
+  QRadioButton* ConRadioButton = nullptr;
+  QRadioButton* MicRadioButton = nullptr;
+  QRadioButton* HigRadioButton = nullptr;
+  QRadioButton* MagRadioButton = nullptr;
+  QRadioButton* ForewardRadioButton = nullptr;
+  QRadioButton* InversionRadioButton = nullptr;
+  QLineEdit* RevolvingSpeedEdit = nullptr;
+  QPushButton* FlowPathButton = nullptr;
+  QGroupBox* MotorStepGroupBox = nullptr;
+  QRadioButton* ConRzRadioButton = nullptr;
+  QRadioButton* MicRzRadioButton = nullptr;
+  QRadioButton* HigRzRadioButton = nullptr;
+  QRadioButton* CloRzRadioButton = nullptr;
+  QRadioButton* AnCloRzRadioButton = nullptr;
+  QLineEdit* SpeedRzEdit = nullptr;
+  QPushButton* MicRzButton = nullptr;
+  QPushButton* MicAppRzButton = nullptr;
+  QGroupBox* ValveGroupBox = nullptr;
+  std::array<QRadioButton*, 11> OpenButtons{};   // OpenButton_1 .. OpenButton_11
+  std::array<QRadioButton*, 11> CloseButtons{};  // CloseButton_1 .. CloseButton_11
+  QPushButton* SetMVRzButton = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+  QPushButton* StopButton = nullptr;
+  QPushButton* Button7 = nullptr;
+  QGroupBox* WashVolumeGroupBox = nullptr;
+  QLineEdit* edtSXL = nullptr;
+  QPushButton* btnSXL = nullptr;
+
+  // Tab 5: gas flow calibration and lamp information write.
+  QGroupBox* GasFlowGroupBox = nullptr;
+  QRadioButton* rbAir1 = nullptr;
+  QRadioButton* rbAir2 = nullptr;
+  QLineEdit* txtValueStart = nullptr;
+  QLineEdit* txtValueEnd = nullptr;
+  QPushButton* btnAirWrite = nullptr;
+  QGroupBox* LampWriteGroupBox = nullptr;
+  QComboBox* cbLampCh = nullptr;
+  QGroupBox* LampInfoGroupBox = nullptr;
+  QLineEdit* txtLampID1 = nullptr;
+  QLineEdit* txtLampID2 = nullptr;
+  QLineEdit* txtLampID3 = nullptr;
+  QComboBox* cbLampName = nullptr;
+  QDateEdit* tmDate = nullptr;
+  QLineEdit* txtLampA = nullptr;
+  QLineEdit* txtLampLA = nullptr;
+  QLineEdit* txtLampV = nullptr;
+  QLineEdit* txtLampT = nullptr;
+  QLineEdit* txtLampUsed = nullptr;
+  QPushButton* btnLampWrite = nullptr;
+
+  // Outside the tabs: the filter group (debug mode only).
+  QGroupBox* FilterGroupBox = nullptr;
+  QComboBox* FilterTypeComboBox = nullptr;
+  QLabel* FilterNumLabel = nullptr;
+  QLineEdit* FilterEdit = nullptr;
+  QPushButton* FilterButton = nullptr;
+  QCheckBox* ZeroCheckBox = nullptr;
+  QLabel* ZeroFilterLabel = nullptr;
+  QLineEdit* ZeroFilterEdit = nullptr;
+
+  // Hidden value holders.
+  QGroupBox* SignalGroupBox = nullptr;
+  QLineEdit* IntEdit = nullptr;
+  QLineEdit* StdBlankRepeatEdit = nullptr;
+  QLineEdit* UnkBlankRepeatEdit = nullptr;
+  QLineEdit* RealTimeEdit = nullptr;
+  QLineEdit* PushTimeEdit = nullptr;
+  QLineEdit* AutoSaveEdit = nullptr;
+
+  // The twelve group boxes that are locked and unlocked together.
+  std::array<QGroupBox*, 12> LockableGroupBoxes() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void BuildInstrumentPage(QWidget* page);
-  void BuildMeasurementPage(QWidget* page);
-  void BuildConcentrationPage(QWidget* page);
-  void BuildSamplePage(QWidget* page);
+  // The form itself (TSetupFormLayout.cpp).
+  void BuildForm();
+  QWidget* BuildInstrumentTab();
+  QWidget* BuildMeasureTab();
+  QWidget* BuildConcTab();
+  QWidget* BuildUnkSampleTab();
+  QWidget* BuildFlowTab();
+  QWidget* BuildSamplerTab();
+  void BuildButtonGroup(QWidget* parent);
+  void BuildFilterGroup(QWidget* parent);
+  void BuildValueHolders(QWidget* parent);
+  // The change handlers of the modified flags.
+  void BindModifiedFlags();
+  // The constructor's column widths of the two tables.
+  void SetInitialColumnWidths();
+  // Column 0 of SampleGrid 55 pixels, the others shares of the grid's width.
+  void SetSampleColumnWidths();
+  // The rack lists (rack 1..3) and their handlers.
+  QComboBox* StdRackList(int rack) const;
+  QComboBox* SampleRackList(int rack) const;
+  void StdRackChange(int rack, QObject* sender);
+  void SampleRackChange(int rack, QObject* sender);
+  // The routine of ChannelAddButtonClick: returns true, does nothing else.
+  bool AddChannel();
+
+  int shownTab_ = 0;
+  bool sampleWidthsSet_ = false;
 };
 
 // The setup page, or null until the main window has created it.

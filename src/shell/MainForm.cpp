@@ -38,6 +38,7 @@
 #include "core/Calibration.h"
 #include "shell/MainConnectHost.h"
 #include "shell/MainWindowCommands.h"
+#include "shell/MainSetupHost.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
@@ -57,7 +58,20 @@ class TMainMethodHost : public IMethodFileHost {
   explicit TMainMethodHost(TMainForm& window) : window_(window) {}
   void ShowProgress(int position, int maximum) override { window_.ShowProgress(maximum, position); }
   void UpdateCaption(const QString& fileName) override { window_.UpdateCaption(fileName); }
+  bool NewMeasurement() override {
+    const PageServices& services = PageCommandServices();
+    return services.NewMeasurement ? services.NewMeasurement() : true;
+  }
   void RefreshAfterMethodLoad() override {
+    if (SetupForm) {
+      SetupForm->LoadChannelSettings(ChannelParams);
+      SetupForm->LoadGasTemperature(SamplingParams);
+      SetupForm->LoadLampParams(LampParams);
+      SetupForm->LoadVolumes(SamplingParams);
+      SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
+      SetupForm->LoadMeasureParams(MeasureParams);
+      SetupForm->LoadConcUnits(StockParams);
+    }
     if (SampleForm) SampleForm->ClearPlots();
     if (StdForm) StdForm->ShowChannels();
     RefreshSampleColumns();
@@ -68,6 +82,8 @@ class TMainMethodHost : public IMethodFileHost {
     RefreshAxisTitles();
     RefreshPlotColors();
     if (StdForm) StdForm->ClearCurves();
+    // After the other pages have their channels.
+    if (SetupForm) SetupForm->ShowChannelControls();
   }
   void FitCalibration() override { ::FitCalibration(); }
 
@@ -152,6 +168,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
   methodFile_ = std::make_unique<MethodFile>(methodHost_.get());
+  setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
+  SetSetupPageHost(setupHost_.get());
   setWindowTitle(ApplicationTitle());
 
   // The form itself.
@@ -273,6 +291,7 @@ TMainForm::~TMainForm() {
   SamplePageServices() = SamplePageHooks();
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
+  if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
   delete MeterFrameForm_1;
   delete StdForm;
   delete SampleForm;
@@ -350,7 +369,10 @@ void TMainForm::BuildMenus() {
   FileMenu->addSeparator();
   OpenMethodItem = item(FileMenu, "OpenMethodItem", QStringLiteral("OpenMethod(&M)..."));
   SaveMethodItem = item(FileMenu, "SaveMethodItem", QStringLiteral("SaveMethod(&T)..."));
-  connect(OpenMethodItem, &QAction::triggered, this, [this] { methodFile_->OpenMethodClick(); });
+  // "OpenMethod" is the setup page's "Loading Method".
+  connect(OpenMethodItem, &QAction::triggered, this, [] {
+    if (SetupForm) SetupForm->LoadMeasureBtnClick(nullptr);
+  });
   connect(SaveMethodItem, &QAction::triggered, this, [this] { methodFile_->SaveMethodClick(); });
   FileMenu->addSeparator();
   item(FileMenu, "ExportItem", QStringLiteral("Export(&E)..."));

@@ -21,6 +21,7 @@ class QTimer;
 class QToolBar;
 class CloseSequence;
 class MethodFile;
+class TMainSetupHost;
 class TMainMethodHost;
 class TMainCloseHost;
 class TPageCommands;
@@ -203,6 +204,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CloseSequence> closeSequence_;
   std::unique_ptr<TMainMethodHost> methodHost_;
   std::unique_ptr<MethodFile> methodFile_;
+  std::unique_ptr<TMainSetupHost> setupHost_;
   uint64_t lastFrameCount_ = 0;
 };
 

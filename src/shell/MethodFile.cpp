@@ -18,8 +18,6 @@ uint16_t MethodReservedValue = 3;
 
 namespace {
 
-constexpr int kMethodMessageUnreadable = 43;
-
 // ChannelConfig and Element are read (and Element written) by worker threads
 // while the GUI thread replaces the method: those members go through
 // atomic references.
@@ -189,17 +187,4 @@ void MethodFile::SaveMethodClick() {
   MethodHead.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
   MethodHead.SetLampParams(LampParams);
   if (WriteMethodFile(MethodHead)) host_->UpdateCaption(MethodFileName);
-}
-
-void MethodFile::OpenMethodClick() {
-  const QString chosen = PresentOpenFile(MethodDialog());
-  if (chosen.isEmpty()) return;
-  host_->NewMeasurement();
-  MethodFileName = chosen;
-  if (!LoadMethodFile(MethodFileName)) {
-    ShowMessageByCode(kMethodMessageUnreadable);
-    return;
-  }
-  host_->UpdateCaption(MethodFileName);
-  host_->ReloadSetupLampAndUnits();
 }

@@ -27,8 +27,9 @@ class IMethodFileHost {
   // The main window's caption for a file name.
   virtual void UpdateCaption(const QString& /*fileName*/) {}
   // Starts a new measurement before a method is opened (the sample page's
-  // NewMeasurement); its result is not used.
-  virtual void NewMeasurement() {}
+  // NewMeasurement); false when the user kept the unsaved results, and then
+  // no method is loaded.
+  virtual bool NewMeasurement() { return true; }
   // After a load: the sample page's current list becomes the carrier blanks
   // and its current sample none.
   virtual void ResetRunPosition() {}
@@ -40,9 +41,6 @@ class IMethodFileHost {
   // After a load whose curves were fitted: fit and draw them again from the
   // standards in memory.
   virtual void FitCalibration() {}
-  // After the open command loaded a method: the setup page's lamp controls
-  // and standard-unit selectors.
-  virtual void ReloadSetupLampAndUnits() {}
 };
 
 class MethodFile {
@@ -61,9 +59,8 @@ class MethodFile {
   // File menu "SaveMethod(&T)...": asks for a name and saves.  No right is
   // needed; it also works during a measurement.
   void SaveMethodClick();
-  // File menu "OpenMethod(&M)...": asks for a file, starts a new
-  // measurement, loads the method; message 43 when it cannot be loaded.
-  void OpenMethodClick();
+  // File menu "OpenMethod(&M)..." is the setup page's "Loading Method",
+  // which reaches LoadMethodFile through the main window.
 
   // Reads a method file into the program state; true on success.  A file
   // that is not a method file, or whose method is cut short, changes nothing

@@ -31,6 +31,7 @@
 #include "measure/TSampleForm.h"
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -308,7 +309,8 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     if (InstrumentStatus.FlowPathPresent.load() &&
         Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
         SetupForm->HeightEdit) {
-      SetupForm->HeightEdit->setValue(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load())));
+      SetupForm->HeightEdit->setText(
+          QString::number(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load()))));
     }
   }
   if (w_.StatusBar) w_.StatusBar->update();

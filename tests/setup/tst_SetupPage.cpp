@@ -1,45 +1,499 @@
-// The setup page's checks of the standard solution, the lamp mask and its
-// default values.
+// The setup page: construction from the program values, the modified flags,
+// tab navigation and the checks when "Standard conc." is left, the table
+// column counts, debug-only controls, and the standards' checks.
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
+#include <functional>
+#include <map>
 
 #include "core/Globals.h"
+#include "core/ISetupPageHost.h"
+#include "core/MessageTable.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+class RecordingSetupHost : public ISetupPageHost {
+ public:
+  int resultColumnUpdates = 0;
+  bool standardsDone = false;
+  void UpdateResultColumns() override { ++resultColumnUpdates; }
+  bool StandardsDone() override { return standardsDone; }
+};
+
+using Action = std::function<void(TSetupForm&)>;
+
+// The actions of the flag table, by name.
+const std::map<QString, Action>& FlagActions() {
+  static const std::map<QString, Action> actions = {
+      {"GasEdit text", [](TSetupForm& p) { p.GasEdit->setText("350"); }},
+      {"PBGasEdit text", [](TSetupForm& p) { p.PBGasEdit->setText("650"); }},
+      {"C_CLCEdit text", [](TSetupForm& p) { p.C_CLCEdit->setText("41"); }},
+      {"HVEdit text", [](TSetupForm& p) { p.HVEdit->setText("300"); }},
+      {"TemperatureEdit text", [](TSetupForm& p) { p.TemperatureEdit->setText("210"); }},
+      {"StdRepeatEdit text", [](TSetupForm& p) { p.StdRepeatEdit->setText("7"); }},
+      {"UnkRepeatEdit text", [](TSetupForm& p) { p.UnkRepeatEdit->setText("61"); }},
+      {"StdZeroRepeatEdit text", [](TSetupForm& p) { p.StdZeroRepeatEdit->setText("9"); }},
+      {"ManualDelayTimeEdit text", [](TSetupForm& p) { p.ManualDelayTimeEdit->setText("abc"); }},
+      {"DelayTimeEdit text", [](TSetupForm& p) { p.DelayTimeEdit->setText("5.5"); }},
+      {"ReadTimeEdit text", [](TSetupForm& p) { p.ReadTimeEdit->setText("20"); }},
+      {"BlankLimitEdit text", [](TSetupForm& p) { p.BlankLimitEdit->setText("3.0"); }},
+      {"SampleEdit text", [](TSetupForm& p) { p.SampleEdit->setText("2.00"); }},
+      {"SampleNumEdit text", [](TSetupForm& p) { p.SampleNumEdit->setText("12"); }},
+      {"HeightEdit text", [](TSetupForm& p) { p.HeightEdit->setText("12"); }},
+      {"work mode radio by code", [](TSetupForm& p) { p.MicHgRadioButton->setChecked(true); }},
+      {"sampling radio by code", [](TSetupForm& p) { p.AutoRadioButton->setChecked(true); }},
+      {"ReadType index by code", [](TSetupForm& p) { p.ReadTypeComboBox->setCurrentIndex(1); }},
+      {"MeaMethod index by code", [](TSetupForm& p) { p.MeaMethodComboBox->setCurrentIndex(-1); }},
+      {"Depth index by code", [](TSetupForm& p) { p.DepthComboBox->setCurrentIndex(3); }},
+      {"ReadType chosen", [](TSetupForm& p) { emit p.ReadTypeComboBox->activated(1); }},
+      {"MeaMethod chosen", [](TSetupForm& p) { emit p.MeaMethodComboBox->activated(0); }},
+      {"Depth chosen", [](TSetupForm& p) { emit p.DepthComboBox->activated(2); }},
+  };
+  return actions;
+}
+
+// Not hidden by the page (the tab widget hides the pages not shown).
+bool Shown(const QWidget* w) { return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()); }
+
+QList<int> SetFlags(const TSetupForm& page) {
+  QList<int> set;
+  for (int i = 0; i < TSetupForm::kChangedMarkCount; ++i)
+    if (page.ChangedMarks[i]) set << i;
+  return set;
+}
+
+}  // namespace
 
 class tst_SetupPage : public QObject {
   Q_OBJECT
 
+  ScriptedPresenter* presenter_ = nullptr;
+  RecordingSetupHost host_;
+
  private slots:
+  void initTestCase() {
+    StdBlankList = new TSampleList;
+    StdList = new TSampleList;
+    UnkBlankList = new TSampleList;
+    UnkList = new TSampleList;
+    StdDeleteList = new TSampleDeleteList;
+    ConcList = new TConcList;
+    SetSetupPageHost(&host_);
+  }
   void init() {
+    presenter_ = new ScriptedPresenter;
+    host_ = RecordingSetupHost();
     ChannelParams = CHANNEL_PARAMS();
     StockParams = STOCK_PARAMS();
-    delete ConcList;
-    ConcList = new TConcList();
+    MeasureParams = MEASURE_PARAMS();
+    SamplingParams = SAMPLING_PARAMS();
+    SystemParams = SYSTEM_PARAMS();
+    DelayB = 0;
+    InstrumentStatus.InjectorSensorsPresent = 0;
+    DetectedChannelMode = 255;
+    DebugMode = false;
+    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
+    StdDeleteList->Clear();
+    ConcList->Clear();
+  }
+  void cleanup() {
+    delete presenter_;
+    presenter_ = nullptr;
+    DebugMode = false;
   }
   void cleanupTestCase() {
+    SetSetupPageHost(nullptr);
+    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) delete list;
+    delete StdDeleteList;
     delete ConcList;
+    StdBlankList = StdList = UnkBlankList = UnkList = nullptr;
+    StdDeleteList = nullptr;
     ConcList = nullptr;
   }
 
-  void changedMarksStartSet() {
+  // Zero values: formats and defaults as the page writes them.
+  void constructionFromZeroValues() {
     TSetupForm page(nullptr);
+    QCOMPARE(page.HClFirstEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.HClSecondEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.SampleEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.AscMVEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.DelayTimeEdit->text(), QStringLiteral("0.0"));
+    QCOMPARE(page.IntEdit->text(), QStringLiteral("0.0"));
+    QCOMPARE(page.BlankLimitEdit->text(), QStringLiteral("0.0"));
+    QCOMPARE(page.ReadTimeEdit->text(), QStringLiteral("0"));
+    // The instrument defaults, whatever the program values hold.
+    QCOMPARE(page.GasEdit->text(), QStringLiteral("300"));
+    QCOMPARE(page.PBGasEdit->text(), QStringLiteral("600"));
+    QCOMPARE(page.TemperatureEdit->text(), QStringLiteral("200"));
+    QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
+    for (QLineEdit* e : {page.A_LCEdit, page.A_ALCEdit, page.B_LCEdit, page.B_BLCEdit, page.C_LCEdit, page.C_CLCEdit})
+      QCOMPARE(e->text(), QStringLiteral("40"));
     for (uint8_t mark : page.ChangedMarks) QCOMPARE(mark, uint8_t(1));
-    QCOMPARE(page.LockableGroupBoxes().size(), size_t(12));
-    for (QGroupBox* box : page.LockableGroupBoxes()) QVERIFY(box);
+    // No auto sampler: manual sampling, the automatic button disabled.
+    QVERIFY(page.ManualRadioButton->isChecked());
+    QVERIFY(!page.AutoRadioButton->isEnabled());
+    QCOMPARE(MeasureParams.IsASC, uint8_t(0));
+    QVERIFY(page.ManualDelayTimeEdit->isEnabled());
+    QCOMPARE(page.StdComboBox1->currentIndex(), 1);
+    QCOMPARE(page.PageControl->currentIndex(), 0);
+    QVERIFY(page.ScanButton->isEnabled());
+    QCOMPARE(page.UnkRepeatEdit->Maximum(), 60);
+    QCOMPARE(page.StdZeroRepeatEdit->Maximum(), 50);
+    QCOMPARE(page.StdRepeatEdit->Maximum(), 20);
+    QVERIFY(!Shown(page.SignalGroupBox));
+    QVERIFY(presenter_->Messages().isEmpty());
+  }
+
+  void constructionFromProgramValues() {
+    SamplingParams.HClFirsAmt = 1.0;
+    SamplingParams.HClSecondAmt = 1.6;
+    SamplingParams.SampleAmt = 0.35;
+    SamplingParams.GasAmt = 400;
+    DelayB = 2.8;
+    SystemParams.IntTime = 1.26;
+    SystemParams.HighConcCheck = 1;
+    FilamentBrightness = 248;
+    SipperSpeed = 110;
+    FilterParams.FilterType = 0;
+    FilterParams.Filter = 0.016;
+    MeasureParams.StdZeroRepeat = 2;
+    MeasureParams.StdRepeat = 3;
+    MeasureParams.UnkRepeat = 4;
+    MeasureParams.StdBlankRepeat = 5;
+    MeasureParams.UnkBlankRepeat = 6;
+    MeasureParams.RealTimeMin = 30;
+    MeasureParams.ManualDelayTime = 6;
+    MeasureParams.PushTime = 20;
+    MeasureParams.ReadTime = 15;
+    MeasureParams.DelayTime = 4;
+    MeasureParams.ReadType = 1;
+    MeasureParams.AutoSave = 5;
+    MeasureParams.BlankLimit = 4.26;
+    MeasureParams.ReMeasureBlank = 1;
+    MeasureParams.SampleNum = 10;
+    StockParams.Unit[0] = 0;
+    StockParams.Unit[1] = 2;
+    StockParams.Unit[2] = 3;
+    StockParams.IsAutoStd = 1;
+    StockParams.OrigConc[0] = StockParams.OrigConc[1] = StockParams.OrigConc[2] = 10;
+    InstrumentStatus.InjectorSensorsPresent = 1;
+
+    TSetupForm page(nullptr);
+    const QList<QPair<QLineEdit*, QString>> texts = {
+        {page.HClFirstEdit, "1.00"},      {page.HClSecondEdit, "1.60"},   {page.SampleEdit, "0.35"},
+        {page.AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
+        {page.BrightnessEdit, "248"},     {page.StdZeroRepeatEdit, "2"},  {page.StdRepeatEdit, "3"},
+        {page.UnkRepeatEdit, "4"},        {page.StdBlankRepeatEdit, "5"}, {page.UnkBlankRepeatEdit, "6"},
+        {page.RealTimeEdit, "30"},        {page.ManualDelayTimeEdit, "6"}, {page.PushTimeEdit, "20"},
+        {page.ReadTimeEdit, "15"},        {page.DelayTimeEdit, "4.0"},    {page.AutoSaveEdit, "5"},
+        {page.BlankLimitEdit, "4.3"},     {page.SampleNumEdit, "10"},     {page.SipperPumEdit, "110"},
+        {page.GasEdit, "300"},
+    };
+    for (const auto& [edit, text] : texts) {
+      if (edit->text() != text) qWarning() << edit->objectName();
+      QCOMPARE(edit->text(), text);
+    }
+    QCOMPARE(page.ReadTypeComboBox->count(), 2);
+    QCOMPARE(page.ReadTypeComboBox->itemText(0), QStringLiteral("Area"));
+    QCOMPARE(page.ReadTypeComboBox->currentText(), QStringLiteral("Height"));
+    QCOMPARE(page.MeaMethodComboBox->currentText(), QStringLiteral("Standard curve"));
+    QCOMPARE(page.FirstStdUnitComboBox->currentText(), QStringLiteral("mg/L"));
+    QCOMPARE(page.SecondStdUnitComboBox->currentText(), QStringLiteral("ug/mL"));
+    QCOMPARE(page.ThirdStdUnitComboBox->currentText(), QStringLiteral("ng/mL"));
+    QCOMPARE(page.FirstStdUnitComboBox->count(), 4);
+    QCOMPARE(page.FilterTypeComboBox->currentIndex(), 0);
+    QVERIFY(!page.FilterEdit->isEnabled());
+    QVERIFY(page.AutoStdCheckBox->isChecked());
+    QVERIFY(page.ReMeasureBlankCheckBox->isChecked());
+    QVERIFY(page.SampleNumEdit->isEnabled());
+    QVERIFY(page.HighWashCheckBox->isChecked());
+    // An auto sampler: automatic sampling, manual interval locked.
+    QVERIFY(page.AutoRadioButton->isChecked());
+    QVERIFY(page.AutoRadioButton->isEnabled());
+    QCOMPARE(MeasureParams.IsASC, uint8_t(1));
+    QVERIFY(!page.ManualDelayTimeEdit->isEnabled());
+    for (uint8_t mark : page.ChangedMarks) QCOMPARE(mark, uint8_t(1));
+    FilterParams.FilterType = 2;
+    FilterParams.Filter = 0.01;
+  }
+
+  void modifiedFlags_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("flag");  // index into ChangedMarks; -1 none
+    using F = TSetupForm;
+    QTest::newRow("gas") << "GasEdit text" << int(F::GasFlag);
+    QTest::newRow("shield gas") << "PBGasEdit text" << int(F::GasFlag);
+    QTest::newRow("lamp current") << "C_CLCEdit text" << int(F::LampCurrentsFlag);
+    QTest::newRow("high voltage") << "HVEdit text" << int(F::FurnaceVoltageFlag);
+    QTest::newRow("temperature") << "TemperatureEdit text" << int(F::FurnaceVoltageFlag);
+    QTest::newRow("std repeat") << "StdRepeatEdit text" << int(F::StdRepeatFlag);
+    QTest::newRow("unk repeat, out of range") << "UnkRepeatEdit text" << int(F::UnkRepeatFlag);
+    QTest::newRow("std zero repeat") << "StdZeroRepeatEdit text" << int(F::StdZeroRepeatFlag);
+    QTest::newRow("manual interval, letters") << "ManualDelayTimeEdit text" << int(F::ManualIntervalFlag);
+    QTest::newRow("delay time") << "DelayTimeEdit text" << int(F::DelayTimeFlag);
+    QTest::newRow("read time") << "ReadTimeEdit text" << int(F::ReadTimeFlag);
+    QTest::newRow("blank limit") << "BlankLimitEdit text" << int(F::BlankLimitFlag);
+    QTest::newRow("volume") << "SampleEdit text" << int(F::VolumesFlag);
+    QTest::newRow("blank interval") << "SampleNumEdit text" << int(F::BlankIntervalFlag);
+    QTest::newRow("furnace height") << "HeightEdit text" << int(F::FurnaceHeightFlag);
+    QTest::newRow("work mode radio set by code") << "work mode radio by code" << int(F::VolumesFlag);
+    QTest::newRow("sampling radio set by code") << "sampling radio by code" << int(F::SamplingModeFlag);
+    QTest::newRow("read type index by code") << "ReadType index by code" << -1;
+    QTest::newRow("measure mode index by code") << "MeaMethod index by code" << -1;
+    QTest::newRow("depth index by code") << "Depth index by code" << -1;
+    QTest::newRow("read type chosen") << "ReadType chosen" << int(F::ReadModeFlag);
+    QTest::newRow("measure mode chosen") << "MeaMethod chosen" << int(F::MeasureModeFlag);
+    QTest::newRow("depth chosen") << "Depth chosen" << int(F::MeasureModeFlag);
+  }
+  void modifiedFlags() {
+    QFETCH(QString, action);
+    QFETCH(int, flag);
+    InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
+    TSetupForm page(nullptr);
+    page.ChangedMarks.fill(0);
+    FlagActions().at(action)(page);
+    QCOMPARE(SetFlags(page), flag < 0 ? QList<int>{} : QList<int>{flag});
+  }
+
+  // A loader's writes mark their groups; its index changes mark nothing.
+  void loaderMarksWhatItWrites() {
+    TSetupForm page(nullptr);
+    page.ChangedMarks.fill(0);
+    MEASURE_PARAMS p;
+    p.StdZeroRepeat = 3;
+    p.StdRepeat = 3;
+    p.UnkRepeat = 3;
+    p.ManualDelayTime = 3;
+    p.ReadTime = 3;
+    p.DelayTime = 3;
+    p.ReadType = 1;
+    p.BlankLimit = 3;
+    p.SampleNum = 3;
+    page.LoadMeasureParams(p);
+    using F = TSetupForm;
+    QCOMPARE(SetFlags(page), (QList<int>{F::StdRepeatFlag, F::UnkRepeatFlag, F::StdZeroRepeatFlag,
+                                         F::ManualIntervalFlag, F::DelayTimeFlag, F::ReadTimeFlag,
+                                         F::BlankLimitFlag, F::BlankIntervalFlag}));
+    QCOMPARE(page.ReadTypeComboBox->currentIndex(), 1);
+  }
+
+  void furnaceHeightOutOfRange() {
+    TSetupForm page(nullptr);
+    page.ChangedMarks.fill(0);
+    page.HeightEdit->setText(QStringLiteral("221"));
+    QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height range is between 0~22!")});
+    QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(0));
+    page.HeightEdit->setText(QStringLiteral("220"));
+    QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(1));
+  }
+
+  void nextAndPrevious() {
+    TSetupForm page(nullptr);
+    QVERIFY(!page.PreviousPageBtn->isEnabled());
+    // Previous from tab 0 stays on 0.
+    page.PreviousPageBtnClick();
+    QCOMPARE(page.PageControl->currentIndex(), 0);
+    QVERIFY(!page.PreviousPageBtn->isEnabled());
+    QVERIFY(page.NextPageBtn->isEnabled());
+    for (int expected : {1, 2, 3}) {
+      page.NextPageBtnClick();
+      QCOMPARE(page.PageControl->currentIndex(), expected);
+      QVERIFY(page.PreviousPageBtn->isEnabled());
+      QCOMPARE(page.NextPageBtn->isEnabled(), expected < 3);
+    }
+    // Next from tab 3 stays on 3 (the debug tabs are reached by their tabs).
+    page.NextPageBtnClick();
+    QCOMPARE(page.PageControl->currentIndex(), 3);
+    QVERIFY(!page.NextPageBtn->isEnabled());
+    for (int expected : {2, 1, 0}) {
+      page.PreviousPageBtnClick();
+      QCOMPARE(page.PageControl->currentIndex(), expected);
+      QVERIFY(page.NextPageBtn->isEnabled());
+      QCOMPARE(page.PreviousPageBtn->isEnabled(), expected > 0);
+    }
+    QVERIFY(presenter_->Messages().isEmpty());
+  }
+
+  void leavingStandardConcentrations_data() {
+    QTest::addColumn<double>("stock");     // channel A, configuration 0
+    QTest::addColumn<double>("standard");  // one standard on channel A
+    QTest::addColumn<int>("message");      // 0: none
+    QTest::newRow("zero stock") << 0.0 << 0.0 << 65;
+    QTest::newRow("standard above stock") << 10.0 << 12.0 << 225;
+    QTest::newRow("standard equal to stock") << 10.0 << 10.0 << 0;
+  }
+  void leavingStandardConcentrations() {
+    QFETCH(double, stock);
+    QFETCH(double, standard);
+    QFETCH(int, message);
+    ChannelParams.ChannelConfig = 0;
+    StockParams.IsAutoStd = 1;
+    StockParams.OrigConc[0] = stock;
+    CONC_PARAMS row;
+    row.Conc[0] = standard;
+    ConcList->Add(row);
+    TSetupForm page(nullptr);
+    QVERIFY(page.AutoStdCheckBox->isChecked());
+    page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
+    QVERIFY(presenter_->Messages().isEmpty());
+    page.PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
+    if (message == 0) {
+      QVERIFY(presenter_->Messages().isEmpty());
+      QCOMPARE(page.PageControl->currentIndex(), int(TSetupForm::UnkSampleTab));
+    } else {
+      QCOMPARE(presenter_->Texts(), QStringList{MessageText(message)});
+      QCOMPARE(page.PageControl->currentIndex(), int(TSetupForm::ConcTab));
+    }
+    // Leaving the tab brought the standards in line with the table.
+    QCOMPARE(StdList->Count(), 1);
+  }
+
+  void leavingStandardsKeepsMeasuredStandards() {
+    // With standards measured, leaving the tab leaves StdList alone.
+    host_.standardsDone = true;
+    ConcList->Add(CONC_PARAMS());
+    ConcList->Add(CONC_PARAMS());
+    TSetupForm page(nullptr);
+    page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
+    page.PageControl->setCurrentIndex(TSetupForm::InstrumentTab);
+    QCOMPARE(StdList->Count(), 0);
+  }
+
+  void tableColumnCounts_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<int>("stdColumns");
+    QTest::addColumn<int>("sampleColumns");
+    for (int c : {0, 1, 2}) QTest::addRow("config %d", c) << c << 5 << 9;
+    for (int c : {3, 4, 5}) QTest::addRow("config %d", c) << c << 6 << 10;
+    QTest::newRow("config 6") << 6 << 7 << 11;
+  }
+  void tableColumnCounts() {
+    QFETCH(int, config);
+    QFETCH(int, stdColumns);
+    QFETCH(int, sampleColumns);
+    TSetupForm page(nullptr);
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    page.SetTableColumnCounts();
+    QCOMPARE(page.StdGrid->columnCount(), stdColumns);
+    QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
+    // 255 (no configuration) leaves both.
+    ChannelParams.ChannelConfig = 255;
+    page.SetTableColumnCounts();
+    QCOMPARE(page.StdGrid->columnCount(), stdColumns);
+    QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
+  }
+
+  void showChannelControls() {
+    TSetupForm page(nullptr);
+    auto rows = [&page] {
+      QList<bool> shown;
+      for (QWidget* w : {static_cast<QWidget*>(page.FirstStdUnitLabel), static_cast<QWidget*>(page.FirstStdUnitComboBox),
+                         static_cast<QWidget*>(page.SecondStdUnitLabel), static_cast<QWidget*>(page.SecondStdUnitComboBox),
+                         static_cast<QWidget*>(page.ThirdStdUnitLabel), static_cast<QWidget*>(page.ThirdStdUnitComboBox)})
+        shown << Shown(w);
+      return shown;
+    };
+    DetectedChannelMode = 4;  // A and C
+    ChannelParams.ChannelConfig = 4;
+    page.ShowChannelControls();
+    const QList<bool> ac{true, true, false, false, true, true};
+    QCOMPARE(rows(), ac);
+    QCOMPARE(host_.resultColumnUpdates, 1);
+    // No instrument: the rows stay, the columns follow the method.
+    DetectedChannelMode = 255;
+    ChannelParams.ChannelConfig = 6;
+    page.ShowChannelControls();
+    QCOMPARE(rows(), ac);
+    QCOMPARE(page.StdGrid->columnCount(), 7);
+    QCOMPARE(page.SampleGrid->columnCount(), 11);
+    QCOMPARE(host_.resultColumnUpdates, 2);
+  }
+
+  void debugOnlyControls_data() {
+    QTest::addColumn<bool>("debug");
+    QTest::newRow("debug") << true;
+    QTest::newRow("normal") << false;
+  }
+  void debugOnlyControls() {
+    QFETCH(bool, debug);
+    DebugMode = debug;
+    TSetupForm page(nullptr);
+    QCOMPARE(page.PageControl->count(), 6);
+    QCOMPARE(page.PageControl->isTabVisible(TSetupForm::FlowTab), debug);
+    QCOMPARE(page.PageControl->isTabVisible(TSetupForm::SamplerTab), debug);
+    for (int tab = 0; tab < 4; ++tab) QVERIFY(page.PageControl->isTabVisible(tab));
+    for (QWidget* w : {static_cast<QWidget*>(page.FilterGroupBox), static_cast<QWidget*>(page.RzGroupBox10),
+                       static_cast<QWidget*>(page.DepthComboBox), static_cast<QWidget*>(page.Label49),
+                       static_cast<QWidget*>(page.BurnerLabel), static_cast<QWidget*>(page.BrightnessEdit),
+                       static_cast<QWidget*>(page.RzGroupBox9)})
+      QCOMPARE(Shown(w), debug);
+    QCOMPARE(page.PageControl->tabText(4), QStringLiteral("Flow circuit setting "));
+    QCOMPARE(page.PageControl->tabText(5), QStringLiteral("Information Setting"));
+    // Always shown: the furnace height group, which holds HeightEdit.
+    QVERIFY(Shown(page.RzGroupBox3));
+    QCOMPARE(page.HeightEdit->parentWidget(), page.RzGroupBox3);
+  }
+
+  void findTrayConflict_data() {
+    QTest::addColumn<int>("rack");
+    QTest::addColumn<int>("tray");
+    QTest::addColumn<int>("result");
+    // Sample blank: rack 2 on tray 1.  Samples: rack 2 on 3, rack 1 on 2.
+    QTest::newRow("blank matches, a sample differs") << 2 << 1 << 3;
+    QTest::newRow("blank differs first") << 2 << 3 << 1;
+    QTest::newRow("samples only, matching") << 1 << 2 << -1;
+    QTest::newRow("empty rack") << 3 << 1 << -1;
+  }
+  void findTrayConflict() {
+    QFETCH(int, rack);
+    QFETCH(int, tray);
+    QFETCH(int, result);
+    auto record = [](int area, int disk) {
+      SAMPLE_PARAMS s;
+      s.Area = static_cast<uint16_t>(area);
+      s.Disk = static_cast<uint16_t>(disk);
+      return s;
+    };
+    UnkBlankList->Add(record(2, 1));
+    UnkList->Add(record(2, 3));
+    UnkList->Add(record(1, 2));
+    TSetupForm page(nullptr);
+    QCOMPARE(page.FindTrayConflict(rack, tray), result);
   }
 
   void defaults() {
     TSetupForm page(nullptr);
+    page.HVEdit->clear();
     page.SetDefaultHighVoltage();
     page.SetDefaultMainCurrents();
     page.SetDefaultAuxCurrents();
     QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
-    for (int c = 0; c < 3; ++c) {
-      QCOMPARE(page.MainCurrentEdits[c]->text(), QStringLiteral("40"));
-      QCOMPARE(page.AuxCurrentEdits[c]->text(), QStringLiteral("40"));
-    }
+    for (QLineEdit* e : {page.A_LCEdit, page.A_ALCEdit, page.B_LCEdit, page.B_BLCEdit, page.C_LCEdit, page.C_CLCEdit})
+      QCOMPARE(e->text(), QStringLiteral("40"));
+  }
+
+  void spinEditStepsWithinRange() {
+    TSpinEdit edit(1, 3);
+    edit.setText(QStringLiteral("61"));  // typed text stays as typed
+    QCOMPARE(edit.text(), QStringLiteral("61"));
+    edit.Step(1);
+    QCOMPARE(edit.text(), QStringLiteral("3"));
+    edit.setText(QStringLiteral("x"));
+    edit.Step(-1);
+    QCOMPARE(edit.text(), QStringLiteral("1"));
   }
 
   void stockConcentration_data() {
@@ -58,7 +512,7 @@ class tst_SetupPage : public QObject {
     QFETCH(double, stockC);
     QFETCH(bool, ok);
     TSetupForm page(nullptr);
-    page.AutoDiluteCheckBox->setChecked(autoDilute);
+    page.AutoStdCheckBox->setChecked(autoDilute);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     StockParams.OrigConc[2] = stockC;
     QCOMPARE(page.CheckStockConcentration(), ok);
@@ -82,7 +536,7 @@ class tst_SetupPage : public QObject {
     QFETCH(double, standard);
     QFETCH(int, result);
     TSetupForm page(nullptr);
-    page.AutoDiluteCheckBox->setChecked(autoDilute);
+    page.AutoStdCheckBox->setChecked(autoDilute);
     ChannelParams.ChannelConfig = 0;
     CONC_PARAMS row;
     row.Conc[0] = standard;

@@ -82,7 +82,10 @@ class TestMainWindowCommands : public QObject {
   }
 
   void closeDuringCleaningIsIgnored() {
-    MainFormFixture fixture;
+    // The instrument reports an auto sampler, so the setup page chooses
+    // automatic sampling and the cleaning resets the needle.
+    MainFormFixture fixture(false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
+                            [] { InstrumentStatus.InjectorSensorsPresent = 1; });
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
     window.show();
@@ -123,6 +126,7 @@ class TestMainWindowCommands : public QObject {
     QCOMPARE(presenter.Messages().size(), 2);
     Comm = nullptr;
     ExitRequested = false;
+    InstrumentStatus.InjectorSensorsPresent = 0;
   }
 };
 

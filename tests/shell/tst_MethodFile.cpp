@@ -14,7 +14,10 @@
 #include "core/ByteStream.h"
 #include "core/Globals.h"
 #include "core/MessageTable.h"
+#include "core/ISetupPageHost.h"
+#include "setup/TSetupForm.h"
 #include "shell/FileFrame.h"
+#include "shell/MainSetupHost.h"
 #include "shell/MethodFile.h"
 #include "support/ScriptedPresenter.h"
 
@@ -211,6 +214,18 @@ void CompareBlocks(const MethodBody& a, const MethodBody& b) {
   QCOMPARE(x.UseAsc, y.UseAsc);
 }
 
+// The open command: the setup page's "Loading Method" over `file`, as the
+// main window binds it.
+void LoadingMethod(MethodFile& file, IMethodFileHost& host) {
+  TMainSetupHost setupHost(file, host);
+  SetSetupPageHost(&setupHost);
+  {
+    TSetupForm page(nullptr);
+    page.LoadMeasureBtnClick(nullptr);
+  }
+  SetSetupPageHost(nullptr);
+}
+
 class RecordingHost : public IMethodFileHost {
  public:
   QStringList calls;
@@ -218,11 +233,13 @@ class RecordingHost : public IMethodFileHost {
   QList<QPair<int, int>> progress;
   void ShowProgress(int position, int maximum) override { progress.append({position, maximum}); }
   void UpdateCaption(const QString& fileName) override { captions << fileName; }
-  void NewMeasurement() override { calls << "NewMeasurement"; }
+  bool NewMeasurement() override {
+    calls << "NewMeasurement";
+    return true;
+  }
   void ResetRunPosition() override { calls << "ResetRunPosition"; }
   void RefreshAfterMethodLoad() override { calls << "Refresh"; }
   void FitCalibration() override { calls << "Fit"; }
-  void ReloadSetupLampAndUnits() override { calls << "ReloadSetup"; }
 };
 
 // Everything a refused load must leave alone.
@@ -558,7 +575,7 @@ class TestMethodFile : public QObject {
 
     // The open command shows message 43 and leaves the caption alone.
     presenter_->QueueOpenFile(path);
-    file.OpenMethodClick();
+    LoadingMethod(file, host);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
     QCOMPARE(host.calls, QStringList{"NewMeasurement"});
     QVERIFY(host.captions.isEmpty());
@@ -630,7 +647,7 @@ class TestMethodFile : public QObject {
     UnkList->Add(SAMPLE_PARAMS());
     MethodFile file(&host);
     presenter_->QueueOpenFile(dir_.filePath("apply.met"));
-    file.OpenMethodClick();
+    LoadingMethod(file, host);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
     QCOMPARE(StdList->Count(), 0);
     QCOMPARE(UnkList->Count(), 0);
@@ -678,7 +695,7 @@ class TestMethodFile : public QObject {
     MethodFile file(&host);
 
     // Cancelled: nothing happens.
-    file.OpenMethodClick();
+    LoadingMethod(file, host);
     QVERIFY(host.calls.isEmpty());
     QCOMPARE(presenter_->FileRequests().size(), 1);
     const FileDialogRequest request = presenter_->FileRequests().first();
@@ -686,9 +703,9 @@ class TestMethodFile : public QObject {
     QVERIFY(request.directory.endsWith(QStringLiteral("/Data/")));
 
     presenter_->QueueOpenFile(dir_.filePath("open.met"));
-    file.OpenMethodClick();
+    LoadingMethod(file, host);
     QCOMPARE(host.calls,
-             (QStringList{"NewMeasurement", "ResetRunPosition", "Refresh", "Fit", "ReloadSetup"}));
+             (QStringList{"NewMeasurement", "ResetRunPosition", "Refresh", "Fit"}));
     QCOMPARE(host.captions, QStringList{dir_.filePath("open.met")});
     QCOMPARE(file.MethodFileName, dir_.filePath("open.met"));
     QCOMPARE(LampParams, DistinctMethod().LampParams);

@@ -227,7 +227,7 @@ class tst_PageCommands : public QObject {
     CONC_PARAMS row{};
     row.Conc[0] = standard;
     ConcList->Add(row);
-    SetupForm->AutoDiluteCheckBox->setChecked(true);
+    SetupForm->AutoStdCheckBox->setChecked(true);
     SetupForm->PageControl->setCurrentIndex(0);
     f.presenter.Clear();
 
@@ -240,7 +240,7 @@ class tst_PageCommands : public QObject {
     QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
     QVERIFY(f.recorder.calls.isEmpty());
 
-    SetupForm->AutoDiluteCheckBox->setChecked(false);
+    SetupForm->AutoStdCheckBox->setChecked(false);
     StockParams.OrigConc[0] = 10.0;
     ConcList->Clear();
   }

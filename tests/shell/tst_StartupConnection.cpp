@@ -24,6 +24,7 @@
 #include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/InstrumentCommands.h"
+#include "setup/TSpinEdit.h"
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"

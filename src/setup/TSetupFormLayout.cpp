@@ -1,0 +1,698 @@
+// The setup page's form: its tabs, groups and controls with their names and
+// captions.  Behaviour is bound in TSetupForm.cpp.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+
+namespace {
+
+const QStringList kTrayItems{QStringLiteral("NONE"), QStringLiteral("32 Tubes"), QStringLiteral("18 Tubes"),
+                             QStringLiteral("10 Tubes"), QStringLiteral("55 Tubes")};
+
+template <typename T>
+T* Named(T* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+QGroupBox* Group(const char* name, const QString& title, QWidget* parent) {
+  return Named(new QGroupBox(title, parent), name);
+}
+
+QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+QLineEdit* Edit(const char* name, QWidget* parent, int width = 80) {
+  auto* edit = Named(new QLineEdit(parent), name);
+  edit->setMaximumWidth(width);
+  return edit;
+}
+
+TSpinEdit* Spin(const char* name, int minimum, int maximum, QWidget* parent, const QString& hint = QString()) {
+  auto* edit = Named(new TSpinEdit(minimum, maximum, parent), name);
+  edit->setMaximumWidth(80);
+  if (!hint.isEmpty()) edit->setToolTip(hint);
+  return edit;
+}
+
+QComboBox* Combo(const char* name, QWidget* parent, const QStringList& items = {}) {
+  auto* box = Named(new QComboBox(parent), name);
+  box->addItems(items);
+  return box;
+}
+
+QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
+  return Named(new QPushButton(caption, parent), name);
+}
+
+QRadioButton* Radio(const char* name, const QString& caption, QWidget* parent) {
+  return Named(new QRadioButton(caption, parent), name);
+}
+
+// A row "caption  control  unit" in a grid.
+void Row(QGridLayout* grid, int row, const QString& caption, QWidget* control, const QString& unit = {}) {
+  QWidget* parent = grid->parentWidget();
+  grid->addWidget(Label(caption, parent), row, 0);
+  grid->addWidget(control, row, 1);
+  if (!unit.isEmpty()) grid->addWidget(Label(unit, parent), row, 2);
+}
+
+QLabel* Picture(const char* name, QWidget* parent) {
+  auto* picture = Named(new QLabel(parent), name);
+  picture->setFixedSize(64, 48);
+  picture->setFrameShape(QFrame::StyledPanel);
+  return picture;
+}
+
+}  // namespace
+
+void TSetupForm::BuildForm() {
+  setObjectName(QStringLiteral("SetupForm"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  ScrollBox1 = Named(new QScrollArea(this), "ScrollBox1");
+  ScrollBox1->setWidgetResizable(true);
+  ScrollBox1->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(ScrollBox1);
+
+  auto* content = new QWidget();
+  content->setObjectName(QStringLiteral("ScrollBoxContent"));
+  auto* columns = new QVBoxLayout(content);
+  Image1 = Named(new QLabel(content), "Image1");
+  Image1->hide();
+  Image2 = Named(new QLabel(content), "Image2");
+  Image2->hide();
+
+  PageControl = Named(new QTabWidget(content), "PageControl");
+  InstrumentTabSheet = BuildInstrumentTab();
+  MeasureTabSheet = BuildMeasureTab();
+  ConcSheet = BuildConcTab();
+  UnkSampleTabSheet = BuildUnkSampleTab();
+  FlowTabSheet = BuildFlowTab();
+  SamplerTabSheet = BuildSamplerTab();
+  PageControl->addTab(InstrumentTabSheet, QStringLiteral("Instrument settings"));
+  PageControl->addTab(MeasureTabSheet, QStringLiteral("Sampling and meas. settings"));
+  PageControl->addTab(ConcSheet, QStringLiteral("Standard conc."));
+  PageControl->addTab(UnkSampleTabSheet, QStringLiteral("Sample settings"));
+  PageControl->addTab(FlowTabSheet, QStringLiteral("Flow circuit setting "));
+  PageControl->addTab(SamplerTabSheet, QStringLiteral("Information Setting"));
+  columns->addWidget(PageControl, 1);
+
+  auto* below = new QHBoxLayout();
+  BuildButtonGroup(content);
+  BuildFilterGroup(content);
+  below->addWidget(RzGroupBox6, 0, Qt::AlignTop);
+  below->addWidget(FilterGroupBox, 0, Qt::AlignTop);
+  below->addStretch(1);
+  columns->addLayout(below);
+  BuildValueHolders(content);
+
+  // The cell editors of the two tables, hidden until a cell is edited.
+  ModalityComboBox = Combo("ModalityComboBox", content);
+  UnitComboBox = Combo("UnitComboBox", content);
+  ZoneComboBox = Combo("ZoneComboBox", content);
+  TrayComboBox = Combo("TrayComboBox", content);
+  for (QComboBox* editor : {ModalityComboBox, UnitComboBox, ZoneComboBox, TrayComboBox}) editor->hide();
+
+  ScrollBox1->setWidget(content);
+}
+
+QWidget* TSetupForm::BuildInstrumentTab() {
+  auto* page = Named(new QWidget(), "InstrumentTabSheet");
+  auto* layout = new QGridLayout(page);
+
+  ChannelSettingGroupBox = Group("ChannelSettingGroupBox", QStringLiteral("Channel settings"), page);
+  auto* channels = new QGridLayout(ChannelSettingGroupBox);
+  channels->addWidget(Label(QStringLiteral("Use"), ChannelSettingGroupBox), 0, 2);
+  channels->addWidget(Label(QStringLiteral("Preheat"), ChannelSettingGroupBox), 0, 3);
+  channels->addWidget(Label(QStringLiteral("Stop"), ChannelSettingGroupBox), 0, 4);
+  QLabel** captions[3] = {&FirstElementLabel, &SecondElementLabel, &ThirdElementLabel};
+  QLabel** elements[3] = {&FirstElement, &SecondElement, &ThirdElement};
+  QSlider** bars[3] = {&FirstElementBar, &SecondElementBar, &ThirdElementBar};
+  QPushButton** infos[3] = {&ALampBtn, &BLampBtn, &CLampBtn};
+  QLabel** colorPanels[3] = {&FirstColorPanel, &SecondColorPanel, &ThirdColorPanel};
+  const char* ordinals[3] = {"First", "Second", "Third"};
+  for (int c = 0; c < 3; ++c) {
+    const QString ordinal = QString::fromLatin1(ordinals[c]);
+    const QChar letter(u'A' + c);
+    auto* caption = Label(QStringLiteral("Element %1 :").arg(letter), ChannelSettingGroupBox);
+    caption->setObjectName(ordinal + QStringLiteral("ElementLabel"));
+    *captions[c] = caption;
+    auto* element = new QLabel(ChannelSettingGroupBox);
+    element->setObjectName(ordinal + QStringLiteral("Element"));
+    element->setMinimumWidth(36);
+    *elements[c] = element;
+    auto* bar = new QSlider(Qt::Horizontal, ChannelSettingGroupBox);
+    bar->setObjectName(ordinal + QStringLiteral("ElementBar"));
+    bar->setRange(LampInUse, LampStopped);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setTickInterval(1);
+    bar->setPageStep(1);
+    bar->setValue(LampStates[c]);
+    *bars[c] = bar;
+    auto* info = new QPushButton(QStringLiteral("Info"), ChannelSettingGroupBox);
+    info->setObjectName(QStringLiteral("%1LampBtn").arg(letter));
+    *infos[c] = info;
+    auto* color = new QLabel(ChannelSettingGroupBox);
+    color->setObjectName(ordinal + QStringLiteral("ColorPanel"));
+    color->setProperty("tag", c);
+    color->setFixedSize(24, 18);
+    color->setAutoFillBackground(true);
+    *colorPanels[c] = color;
+    channels->addWidget(caption, c + 1, 0);
+    channels->addWidget(element, c + 1, 1);
+    channels->addWidget(bar, c + 1, 2, 1, 3);
+    channels->addWidget(info, c + 1, 5);
+    channels->addWidget(color, c + 1, 6);
+  }
+  MultiLampLabel = Label(QStringLiteral("Simultaneously Lighting :"), ChannelSettingGroupBox);
+  MultiLampComboBox = Combo("MultiLampComboBox", ChannelSettingGroupBox);
+  channels->addWidget(MultiLampLabel, 4, 0, 1, 2);
+  channels->addWidget(MultiLampComboBox, 4, 2, 1, 3);
+  MultiLampLabel->hide();
+  MultiLampComboBox->hide();
+  layout->addWidget(ChannelSettingGroupBox, 0, 0, 1, 2);
+
+  VoltageGroupBox = Group("VoltageGroupBox", QStringLiteral("Neg. voltage and lamp current settings"), page);
+  auto* voltage = new QGridLayout(VoltageGroupBox);
+  HVEdit = Spin("HVEdit", 200, 400, VoltageGroupBox, QStringLiteral("200~400V"));
+  Row(voltage, 0, QStringLiteral("Neg. voltage[V]"), HVEdit);
+  const QString currentHint = QStringLiteral("0~100mA");
+  A_LCEdit = Spin("A_LCEdit", 0, 100, VoltageGroupBox, currentHint);
+  A_ALCEdit = Spin("A_ALCEdit", 0, 100, VoltageGroupBox, currentHint);
+  B_LCEdit = Spin("B_LCEdit", 0, 100, VoltageGroupBox, currentHint);
+  B_BLCEdit = Spin("B_BLCEdit", 0, 100, VoltageGroupBox, currentHint);
+  C_LCEdit = Spin("C_LCEdit", 0, 100, VoltageGroupBox, currentHint);
+  C_CLCEdit = Spin("C_CLCEdit", 0, 100, VoltageGroupBox, currentHint);
+  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  QLabel** auxLabels[3] = {&A_ALCLabel, &B_BLCLabel, &C_CLCLabel};
+  for (int c = 0; c < 3; ++c) {
+    const QChar letter(u'A' + c);
+    voltage->addWidget(Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox), c + 1, 0);
+    voltage->addWidget(mains[c], c + 1, 1);
+    *auxLabels[c] = Label(QStringLiteral("Aux. current %1[mA]").arg(letter), VoltageGroupBox);
+    voltage->addWidget(*auxLabels[c], c + 1, 2);
+    voltage->addWidget(auxes[c], c + 1, 3);
+  }
+  layout->addWidget(VoltageGroupBox, 1, 0);
+
+  GasTempGroupBox = Group("GasTempGroupBox", QStringLiteral("Gas and temp. settings"), page);
+  auto* gas = new QGridLayout(GasTempGroupBox);
+  GasEdit = Spin("GasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("100~1000 ml/min"));
+  PBGasEdit = Spin("PBGasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("0~1000 ml/min"));
+  TemperatureEdit = Spin("TemperatureEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
+  BrightnessEdit = Spin("BrightnessEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
+  Row(gas, 0, QStringLiteral("Flow rate of carrier gas(ml/min) :"), GasEdit);
+  Row(gas, 1, QStringLiteral("Flow rate of sheathing gas(ml/min) :"), PBGasEdit);
+  Row(gas, 2, QStringLiteral("Atomizer temperature :"), TemperatureEdit);
+  BurnerLabel = Named(Label(QStringLiteral("Brightness of furnace filament :"), GasTempGroupBox), "BurnerLabel");
+  gas->addWidget(BurnerLabel, 3, 0);
+  gas->addWidget(BrightnessEdit, 3, 1);
+  layout->addWidget(GasTempGroupBox, 1, 1);
+  layout->setRowStretch(2, 1);
+  layout->setColumnStretch(2, 1);
+  return page;
+}
+
+QWidget* TSetupForm::BuildMeasureTab() {
+  auto* page = Named(new QWidget(), "MeasureTabSheet");
+  auto* layout = new QGridLayout(page);
+
+  MeaParamGroupBox = Group("MeaParamGroupBox", QStringLiteral("Measurement parameters"), page);
+  auto* params = new QGridLayout(MeaParamGroupBox);
+  ReadTypeComboBox = Combo("ReadTypeComboBox", MeaParamGroupBox);
+  MeaMethodComboBox = Combo("MeaMethodComboBox", MeaParamGroupBox, {QStringLiteral("Standard curve")});
+  ReadTimeEdit = Spin("ReadTimeEdit", 0, 3600, MeaParamGroupBox, QStringLiteral("0~3600s"));
+  DelayTimeEdit = Edit("DelayTimeEdit", MeaParamGroupBox);
+  DelayTimeEdit->setToolTip(QStringLiteral("0~20s"));
+  ManualDelayTimeEdit = Spin("ManualDelayTimeEdit", 0, 20, MeaParamGroupBox, QStringLiteral("0~20s"));
+  BlankLimitEdit = Edit("BlankLimitEdit", MeaParamGroupBox);
+  for (QLineEdit* e : {static_cast<QLineEdit*>(ReadTimeEdit), DelayTimeEdit,
+                       static_cast<QLineEdit*>(ManualDelayTimeEdit), BlankLimitEdit})
+    e->setMaxLength(4);
+  Row(params, 0, QStringLiteral("Read mode :"), ReadTypeComboBox);
+  Row(params, 1, QStringLiteral("Measure mode :"), MeaMethodComboBox);
+  Row(params, 2, QStringLiteral("Read time(s) :"), ReadTimeEdit);
+  Row(params, 3, QStringLiteral("Delay time(s) :"), DelayTimeEdit);
+  ManualDelayTimeLabel = Named(Label(QStringLiteral("Manual interval(s) :"), MeaParamGroupBox), "ManualDelayTimeLabel");
+  params->addWidget(ManualDelayTimeLabel, 4, 0);
+  params->addWidget(ManualDelayTimeEdit, 4, 1);
+  Row(params, 5, QStringLiteral("Blank deviation (IF) :"), BlankLimitEdit);
+  Label49 = Named(Label(QStringLiteral("Dropping depth :"), MeaParamGroupBox), "Label49");
+  DepthComboBox = Combo("DepthComboBox", MeaParamGroupBox,
+                        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("4")});
+  params->addWidget(Label49, 6, 0);
+  params->addWidget(DepthComboBox, 6, 1);
+  layout->addWidget(MeaParamGroupBox, 0, 0, 2, 1);
+
+  RzGroupBox7 = Group("RzGroupBox7", QStringLiteral("Number of repeats"), page);
+  auto* repeats = new QGridLayout(RzGroupBox7);
+  StdZeroRepeatEdit = Spin("StdZeroRepeatEdit", 1, 20, RzGroupBox7, QStringLiteral("1~20"));
+  StdRepeatEdit = Spin("StdRepeatEdit", 1, 20, RzGroupBox7, QStringLiteral("1~20"));
+  UnkRepeatEdit = Spin("UnkRepeatEdit", 1, 20, RzGroupBox7, QStringLiteral("1~20"));
+  Row(repeats, 0, QStringLiteral("Std. Blank : "), StdZeroRepeatEdit);
+  Row(repeats, 1, QStringLiteral("Standard :"), StdRepeatEdit);
+  Row(repeats, 2, QStringLiteral("Samples : "), UnkRepeatEdit);
+  layout->addWidget(RzGroupBox7, 0, 1);
+
+  AddStyeGroupBox = Group("AddStyeGroupBox", QStringLiteral("Sampling mode"), page);
+  auto* sampling = new QGridLayout(AddStyeGroupBox);
+  AutoRadioButton = Radio("AutoRadioButton", QStringLiteral("Automatic sampling"), AddStyeGroupBox);
+  ManualRadioButton = Radio("ManualRadioButton", QStringLiteral("Manual sampling"), AddStyeGroupBox);
+  AutoRadioButton->setChecked(true);
+  sampling->addWidget(AutoRadioButton, 0, 0, 1, 2);
+  sampling->addWidget(ManualRadioButton, 1, 0, 1, 2);
+  // The blank-correction interval and high washing: hidden and disabled.
+  ReMeasureBlankCheckBox = Named(new QCheckBox(QStringLiteral("Interval of blank correction :"), AddStyeGroupBox),
+                                 "ReMeasureBlankCheckBox");
+  SampleNumEdit = Spin("SampleNumEdit", 1, 65535, AddStyeGroupBox);
+  HighWashCheckBox = Named(new QCheckBox(QStringLiteral("High washing"), AddStyeGroupBox), "HighWashCheckBox");
+  sampling->addWidget(ReMeasureBlankCheckBox, 2, 0);
+  sampling->addWidget(SampleNumEdit, 2, 1);
+  sampling->addWidget(HighWashCheckBox, 3, 0);
+  for (QWidget* w : {static_cast<QWidget*>(ReMeasureBlankCheckBox), static_cast<QWidget*>(SampleNumEdit),
+                     static_cast<QWidget*>(HighWashCheckBox)}) {
+    w->setEnabled(false);
+    w->hide();
+  }
+  layout->addWidget(AddStyeGroupBox, 1, 1);
+
+  RzGroupBox5 = Group("RzGroupBox5", QStringLiteral("Work mode"), page);
+  auto* work = new QVBoxLayout(RzGroupBox5);
+  CommonRadioButton = Radio("CommonRadioButton", QStringLiteral("Fluorescence"), RzGroupBox5);
+  MicInjectRadioButton = Radio("MicInjectRadioButton", QStringLiteral("Micro samples"), RzGroupBox5);
+  MicHgRadioButton = Radio("MicHgRadioButton", QStringLiteral("Trace mercury"), RzGroupBox5);
+  CommonRadioButton->setChecked(true);
+  work->addWidget(CommonRadioButton);
+  work->addWidget(MicInjectRadioButton);
+  work->addWidget(MicHgRadioButton);
+  layout->addWidget(RzGroupBox5, 2, 0);
+
+  RzGroupBox8 = Group("RzGroupBox8", QStringLiteral("Volume settings"), page);
+  auto* volumes = new QGridLayout(RzGroupBox8);
+  HClFirstEdit = Edit("HClFirstEdit", RzGroupBox8);
+  HClSecondEdit = Edit("HClSecondEdit", RzGroupBox8);
+  SampleEdit = Edit("SampleEdit", RzGroupBox8);
+  HClFirstEdit->setToolTip(QStringLiteral("0~3ml"));
+  HClSecondEdit->setToolTip(QStringLiteral("0~3ml"));
+  SampleEdit->setToolTip(QStringLiteral("常规：0~3 ml 微量：0~0.35 ml 微量汞：0~6 ml"));
+  Row(volumes, 0, QStringLiteral("1st carrier liquid volume(mL)："), HClFirstEdit);
+  Row(volumes, 1, QStringLiteral("2nd carrier liquid volume(mL)："), HClSecondEdit);
+  Row(volumes, 2, QStringLiteral("Sample volume(mL)："), SampleEdit);
+  layout->addWidget(RzGroupBox8, 2, 1);
+
+  RzGroupBox3 = Group("RzGroupBox3", QStringLiteral("Furnace height setting"), page);
+  auto* furnace = new QGridLayout(RzGroupBox3);
+  HeightEdit = Spin("HeightEdit", 0, 22, RzGroupBox3, QStringLiteral("0~22"));
+  HeightEdit->setText(QStringLiteral("9"));
+  StoInitButton = Button("StoInitButton", QStringLiteral("Initialization"), RzGroupBox3);
+  HeightButton = Button("HeightButton", QStringLiteral("OK"), RzGroupBox3);
+  furnace->addWidget(HeightEdit, 0, 0);
+  furnace->addWidget(StoInitButton, 0, 1);
+  furnace->addWidget(HeightButton, 0, 2);
+  layout->addWidget(RzGroupBox3, 3, 0);
+
+  KV3GroupBox = Group("KV3GroupBox", QStringLiteral("Setting of sipper pum"), page);
+  auto* sipper = new QGridLayout(KV3GroupBox);
+  SipperPumEdit = Spin("SipperPumEdit", 10, 300, KV3GroupBox);
+  SipperPumEdit->setText(QStringLiteral("110"));
+  Row(sipper, 0, QStringLiteral("Rotational speed："), SipperPumEdit, QStringLiteral("r/min"));
+  KV3GroupBox->hide();  // shown for instrument generation 3 only
+  layout->addWidget(KV3GroupBox, 3, 1);
+
+  RzGroupBox9 = Group("RzGroupBox9", QStringLiteral("进样器电磁阀设置"), page);
+  auto* valve = new QGridLayout(RzGroupBox9);
+  AscMVEdit = Edit("AscMVEdit", RzGroupBox9);
+  AscMVEdit->setText(QStringLiteral("2.8"));
+  AscMVButton = Button("AscMVButton", QStringLiteral("应用"), RzGroupBox9);
+  valve->addWidget(Label(QStringLiteral("B ="), RzGroupBox9), 0, 0);
+  valve->addWidget(AscMVEdit, 0, 1);
+  valve->addWidget(AscMVButton, 0, 2);
+  layout->addWidget(RzGroupBox9, 4, 0);
+
+  RzGroupBox10 = Group("RzGroupBox10", QStringLiteral("参比光自动调整"), page);
+  auto* reference = new QHBoxLayout(RzGroupBox10);
+  Button5 = Button("Button5", QStringLiteral("A通道自动调整"), RzGroupBox10);
+  Button6 = Button("Button6", QStringLiteral("B通道自动调整"), RzGroupBox10);
+  Button8 = Button("Button8", QStringLiteral("C通道自动调整"), RzGroupBox10);
+  reference->addWidget(Button5);
+  reference->addWidget(Button6);
+  reference->addWidget(Button8);
+  layout->addWidget(RzGroupBox10, 4, 1);
+  layout->setRowStretch(5, 1);
+  layout->setColumnStretch(2, 1);
+  return page;
+}
+
+QWidget* TSetupForm::BuildConcTab() {
+  auto* page = Named(new QWidget(), "ConcSheet");
+  auto* layout = new QGridLayout(page);
+
+  RzGroupBox4 = Group("RzGroupBox4", QStringLiteral("Standards"), page);
+  auto* table = new QVBoxLayout(RzGroupBox4);
+  StdGrid = Named(new QTableWidget(2, 7, RzGroupBox4), "StdGrid");
+  StdGrid->horizontalHeader()->hide();
+  StdGrid->verticalHeader()->hide();
+  StdGrid->horizontalHeader()->setDefaultSectionSize(90);
+  StdGrid->verticalHeader()->setDefaultSectionSize(20);
+  StdGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StdGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  StdGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  table->addWidget(StdGrid);
+  layout->addWidget(RzGroupBox4, 0, 0, 3, 1);
+
+  AutoStdCheckBox = Named(new QCheckBox(QStringLiteral("Auto dilute"), page), "AutoStdCheckBox");
+  layout->addWidget(AutoStdCheckBox, 0, 1);
+
+  UnitGroupBox = Group("UnitGroupBox", QStringLiteral("Conc. unit"), page);
+  auto* units = new QGridLayout(UnitGroupBox);
+  QLabel** unitLabels[3] = {&FirstStdUnitLabel, &SecondStdUnitLabel, &ThirdStdUnitLabel};
+  QComboBox** unitBoxes[3] = {&FirstStdUnitComboBox, &SecondStdUnitComboBox, &ThirdStdUnitComboBox};
+  const char* ordinals[3] = {"First", "Second", "Third"};
+  for (int c = 0; c < 3; ++c) {
+    const QString ordinal = QString::fromLatin1(ordinals[c]);
+    *unitLabels[c] = Label(QStringLiteral("Channel %1:").arg(QChar(u'A' + c)), UnitGroupBox);
+    (*unitLabels[c])->setObjectName(ordinal + QStringLiteral("StdUnitLabel"));
+    auto* box = new QComboBox(UnitGroupBox);
+    box->setObjectName(ordinal + QStringLiteral("StdUnitComboBox"));
+    *unitBoxes[c] = box;
+    units->addWidget(*unitLabels[c], c, 0);
+    units->addWidget(box, c, 1);
+  }
+  layout->addWidget(UnitGroupBox, 1, 1);
+
+  RzGroupBox2 = Group("RzGroupBox2", QStringLiteral("Standards' rack"), page);
+  auto* racks = new QGridLayout(RzGroupBox2);
+  QComboBox** lists[3] = {&StdComboBox1, &StdComboBox2, &StdComboBox3};
+  QLabel** pictures[3] = {&StdFirstAreaImage, &StdSecondAreaImage, &StdThirdAreaImage};
+  const char* listNames[3] = {"StdComboBox1", "StdComboBox2", "StdComboBox3"};
+  const char* pictureNames[3] = {"StdFirstAreaImage", "StdSecondAreaImage", "StdThirdAreaImage"};
+  for (int r = 0; r < 3; ++r) {
+    racks->addWidget(Label(QStringLiteral("Rack %1").arg(r + 1), RzGroupBox2), 0, r);
+    *lists[r] = Combo(listNames[r], RzGroupBox2, kTrayItems);
+    racks->addWidget(*lists[r], 1, r);
+    *pictures[r] = Picture(pictureNames[r], RzGroupBox2);
+    racks->addWidget(*pictures[r], 2, r);
+  }
+  CanImage1 = Picture("CanImage1", RzGroupBox2);
+  CanImage2 = Picture("CanImage2", RzGroupBox2);
+  CanImage3 = Picture("CanImage3", RzGroupBox2);
+  CanImage5 = Picture("CanImage5", RzGroupBox2);
+  for (QLabel* hidden : {CanImage1, CanImage2, CanImage3, CanImage5}) hidden->hide();
+  layout->addWidget(RzGroupBox2, 2, 1);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(3, 1);
+  return page;
+}
+
+QWidget* TSetupForm::BuildUnkSampleTab() {
+  auto* page = Named(new QWidget(), "UnkSampleTabSheet");
+  auto* layout = new QGridLayout(page);
+
+  SampleGrid = Named(new QTableWidget(2, 8, page), "SampleGrid");
+  SampleGrid->horizontalHeader()->hide();
+  SampleGrid->verticalHeader()->hide();
+  SampleGrid->horizontalHeader()->setDefaultSectionSize(85);
+  SampleGrid->verticalHeader()->setDefaultSectionSize(20);
+  SampleGrid->setFont(QFont(QStringLiteral("Arial")));
+  SampleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SampleGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  SampleGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(SampleGrid, 0, 0, 2, 1);
+
+  RzGroupBox1 = Group("RzGroupBox1", QStringLiteral("Sample racks"), page);
+  auto* racks = new QGridLayout(RzGroupBox1);
+  QComboBox** lists[3] = {&ComboBox1, &ComboBox2, &ComboBox3};
+  QLabel** pictures[3] = {&FirstAreaImage, &SecondAreaImage, &ThirdAreaImage};
+  const char* listNames[3] = {"ComboBox1", "ComboBox2", "ComboBox3"};
+  const char* pictureNames[3] = {"FirstAreaImage", "SecondAreaImage", "ThirdAreaImage"};
+  for (int r = 0; r < 3; ++r) {
+    racks->addWidget(Label(QStringLiteral("Rack %1").arg(r + 1), RzGroupBox1), r, 0);
+    *lists[r] = Combo(listNames[r], RzGroupBox1, kTrayItems);
+    racks->addWidget(*lists[r], r, 1);
+    *pictures[r] = Picture(pictureNames[r], RzGroupBox1);
+    racks->addWidget(*pictures[r], r, 2);
+  }
+  SetBlankButton = Button("SetBlankButton", QStringLiteral("Sample blank"), RzGroupBox1);
+  ScanButton = Button("ScanButton", QStringLiteral("Barcode"), RzGroupBox1);
+  ScanButton->setEnabled(false);  // enabled by the constructor
+  ScanButton->hide();             // shown for instrument generation 1 only
+  racks->addWidget(SetBlankButton, 3, 0, 1, 2);
+  racks->addWidget(ScanButton, 4, 0, 1, 2);
+  layout->addWidget(RzGroupBox1, 0, 1);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(1, 1);
+  return page;
+}
+
+QWidget* TSetupForm::BuildFlowTab() {
+  auto* page = Named(new QWidget(), "FlowTabSheet");
+  auto* layout = new QGridLayout(page);
+
+  MotorSpeedGroupBox = Group("MotorSpeedGroupBox", QStringLiteral("The flow motor speed setting"), page);
+  auto* speed = new QGridLayout(MotorSpeedGroupBox);
+  auto* speedMotor = new QWidget(MotorSpeedGroupBox);
+  auto* speedMotorRows = new QVBoxLayout(speedMotor);
+  ConRadioButton = Radio("ConRadioButton", QStringLiteral("General syringe pump"), speedMotor);
+  MicRadioButton = Radio("MicRadioButton", QStringLiteral("Micro syringe pump"), speedMotor);
+  HigRadioButton = Radio("HigRadioButton", QStringLiteral("Furnace height motor"), speedMotor);
+  MagRadioButton = Radio("MagRadioButton", QStringLiteral("Stirrer motor"), speedMotor);
+  for (QRadioButton* b : {ConRadioButton, MicRadioButton, HigRadioButton, MagRadioButton})
+    speedMotorRows->addWidget(b);
+  ConRadioButton->setChecked(true);
+  auto* speedDirection = new QWidget(MotorSpeedGroupBox);
+  auto* speedDirectionRows = new QVBoxLayout(speedDirection);
+  ForewardRadioButton = Radio("ForewardRadioButton", QStringLiteral("Clockwise"), speedDirection);
+  InversionRadioButton = Radio("InversionRadioButton", QStringLiteral("anticlockwise"), speedDirection);
+  speedDirectionRows->addWidget(ForewardRadioButton);
+  speedDirectionRows->addWidget(InversionRadioButton);
+  ForewardRadioButton->setChecked(true);
+  RevolvingSpeedEdit = Edit("RevolvingSpeedEdit", MotorSpeedGroupBox);
+  RevolvingSpeedEdit->setText(QStringLiteral("60"));
+  FlowPathButton = Button("FlowPathButton", QStringLiteral("Apply"), MotorSpeedGroupBox);
+  speed->addWidget(speedMotor, 0, 0, 2, 1);
+  speed->addWidget(speedDirection, 0, 1, 2, 1);
+  speed->addWidget(RevolvingSpeedEdit, 0, 2);
+  speed->addWidget(FlowPathButton, 1, 2);
+  layout->addWidget(MotorSpeedGroupBox, 0, 0);
+
+  MotorStepGroupBox = Group("MotorStepGroupBox", QStringLiteral("The flow motor step setting"), page);
+  auto* steps = new QGridLayout(MotorStepGroupBox);
+  auto* stepMotor = new QWidget(MotorStepGroupBox);
+  auto* stepMotorRows = new QVBoxLayout(stepMotor);
+  ConRzRadioButton = Radio("ConRzRadioButton", QStringLiteral("General syringe pump"), stepMotor);
+  MicRzRadioButton = Radio("MicRzRadioButton", QStringLiteral("Micro syringe pump"), stepMotor);
+  HigRzRadioButton = Radio("HigRzRadioButton", QStringLiteral("Furnace height motor"), stepMotor);
+  for (QRadioButton* b : {ConRzRadioButton, MicRzRadioButton, HigRzRadioButton}) stepMotorRows->addWidget(b);
+  ConRzRadioButton->setChecked(true);
+  auto* stepDirection = new QWidget(MotorStepGroupBox);
+  auto* stepDirectionRows = new QVBoxLayout(stepDirection);
+  CloRzRadioButton = Radio("CloRzRadioButton", QStringLiteral("Clockwise"), stepDirection);
+  AnCloRzRadioButton = Radio("AnCloRzRadioButton", QStringLiteral("anticlockwise"), stepDirection);
+  stepDirectionRows->addWidget(CloRzRadioButton);
+  stepDirectionRows->addWidget(AnCloRzRadioButton);
+  CloRzRadioButton->setChecked(true);
+  SpeedRzEdit = Edit("SpeedRzEdit", MotorStepGroupBox);
+  MicRzButton = Button("MicRzButton", QStringLiteral("adjustment"), MotorStepGroupBox);
+  MicAppRzButton = Button("MicAppRzButton", QStringLiteral("OK"), MotorStepGroupBox);
+  steps->addWidget(stepMotor, 0, 0, 3, 1);
+  steps->addWidget(stepDirection, 0, 1, 3, 1);
+  steps->addWidget(SpeedRzEdit, 0, 2);
+  steps->addWidget(MicRzButton, 1, 2);
+  steps->addWidget(MicAppRzButton, 2, 2);
+  steps->addWidget(Label(QStringLiteral("Press OK when the furnace height adjustment is finished."),
+                         MotorStepGroupBox), 3, 0, 1, 3);
+  layout->addWidget(MotorStepGroupBox, 1, 0);
+
+  ValveGroupBox = Group("ValveGroupBox", QStringLiteral("The flow valve setting"), page);
+  auto* valves = new QGridLayout(ValveGroupBox);
+  for (int v = 0; v < 11; ++v) {
+    auto* row = new QWidget(ValveGroupBox);  // one exclusive pair per valve
+    auto* pair = new QHBoxLayout(row);
+    pair->setContentsMargins(0, 0, 0, 0);
+    pair->addWidget(Label(QStringLiteral("MV%1").arg(v + 1), row));
+    OpenButtons[v] = new QRadioButton(QStringLiteral("ON"), row);
+    OpenButtons[v]->setObjectName(QStringLiteral("OpenButton_%1").arg(v + 1));
+    CloseButtons[v] = new QRadioButton(QStringLiteral("OFF"), row);
+    CloseButtons[v]->setObjectName(QStringLiteral("CloseButton_%1").arg(v + 1));
+    CloseButtons[v]->setChecked(true);
+    pair->addWidget(OpenButtons[v]);
+    pair->addWidget(CloseButtons[v]);
+    valves->addWidget(row, v % 6, v / 6);
+  }
+  SetMVRzButton = Button("SetMVRzButton", QStringLiteral("Apply"), ValveGroupBox);
+  valves->addWidget(SetMVRzButton, 6, 1);
+  layout->addWidget(ValveGroupBox, 0, 1, 2, 1);
+
+  auto* washes = new QHBoxLayout();
+  Button2 = Button("Button2", QStringLiteral("1st washing"), page);
+  Button1 = Button("Button1", QStringLiteral("Drain waste"), page);
+  Button3 = Button("Button3", QStringLiteral("Washing with power"), page);
+  StopButton = Button("StopButton", QStringLiteral("Liquid circuit stop"), page);
+  Button7 = Button("Button7", QStringLiteral("Open the valve 7 seconds"), page);
+  for (QPushButton* b : {Button2, Button1, Button3, StopButton, Button7}) washes->addWidget(b);
+  layout->addLayout(washes, 2, 0, 1, 2);
+
+  WashVolumeGroupBox = Group("WashVolumeGroupBox", QStringLiteral("Washing volume setting"), page);
+  auto* wash = new QGridLayout(WashVolumeGroupBox);
+  edtSXL = Edit("edtSXL", WashVolumeGroupBox);
+  edtSXL->setText(QStringLiteral("10"));
+  btnSXL = Button("btnSXL", QStringLiteral("Apply"), WashVolumeGroupBox);
+  Row(wash, 0, QStringLiteral("Volume(0~60)："), edtSXL, QStringLiteral("x 100 uL"));
+  wash->addWidget(btnSXL, 0, 3);
+  layout->addWidget(WashVolumeGroupBox, 3, 0);
+  layout->setRowStretch(4, 1);
+  layout->setColumnStretch(2, 1);
+  return page;
+}
+
+QWidget* TSetupForm::BuildSamplerTab() {
+  auto* page = Named(new QWidget(), "SamplerTabSheet");
+  auto* layout = new QGridLayout(page);
+
+  LampWriteGroupBox = Group("LampWriteGroupBox", QStringLiteral("Lamp information write"), page);
+  auto* write = new QGridLayout(LampWriteGroupBox);
+  cbLampCh = Combo("cbLampCh", LampWriteGroupBox, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+  Row(write, 0, QStringLiteral("Write channel:"), cbLampCh);
+  LampInfoGroupBox = Group("LampInfoGroupBox", QStringLiteral("Information"), LampWriteGroupBox);
+  auto* info = new QGridLayout(LampInfoGroupBox);
+  auto* number = new QWidget(LampInfoGroupBox);
+  auto* numberParts = new QHBoxLayout(number);
+  numberParts->setContentsMargins(0, 0, 0, 0);
+  txtLampID1 = Edit("txtLampID1", number, 40);
+  txtLampID2 = Edit("txtLampID2", number, 50);
+  txtLampID3 = Edit("txtLampID3", number, 60);
+  txtLampID1->setMaxLength(2);
+  txtLampID2->setMaxLength(4);
+  txtLampID3->setMaxLength(4);
+  txtLampID1->setText(QStringLiteral("13"));
+  txtLampID2->setText(QStringLiteral("00"));
+  txtLampID3->setText(QStringLiteral("0000"));
+  numberParts->addWidget(txtLampID1);
+  numberParts->addWidget(txtLampID2);
+  numberParts->addWidget(txtLampID3);
+  Row(info, 0, QStringLiteral("Lamp No.:"), number);
+  QStringList elements;
+  for (const char* symbol : {"Zn", "Ge", "As", "Se", "Cd", "Sn", "Sb", "Te", "Hg", "Pb", "Bi"})
+    elements << QString::fromLatin1(symbol);
+  cbLampName = Combo("cbLampName", LampInfoGroupBox, elements);
+  Row(info, 1, QStringLiteral("Element name:"), cbLampName);
+  tmDate = Named(new QDateEdit(QDate::currentDate(), LampInfoGroupBox), "tmDate");
+  tmDate->setCalendarPopup(true);
+  Row(info, 2, QStringLiteral("Producing date:"), tmDate);
+  struct Item {
+    QLineEdit** edit;
+    const char* name;
+    int length;
+    const char* text;
+    const char* caption;
+    const char* unit;
+  };
+  const Item items[] = {
+      {&txtLampA, "txtLampA", 3, "40", "Main lamp current:", "mA"},
+      {&txtLampLA, "txtLampLA", 3, "40", "Minor lamp current:", "mA"},
+      {&txtLampV, "txtLampV", 3, "280", "Negative voltage:", "V"},
+      {&txtLampT, "txtLampT", 5, "5000", "Total lifetime:", "mAh"},
+      {&txtLampUsed, "txtLampUsed", 5, "0", "Operation time:", "mAh"},
+  };
+  int row = 3;
+  for (const Item& item : items) {
+    *item.edit = Edit(item.name, LampInfoGroupBox);
+    (*item.edit)->setMaxLength(item.length);
+    (*item.edit)->setText(QString::fromLatin1(item.text));
+    Row(info, row++, QString::fromLatin1(item.caption), *item.edit, QString::fromLatin1(item.unit));
+  }
+  write->addWidget(LampInfoGroupBox, 1, 0, 1, 2);
+  btnLampWrite = Button("btnLampWrite", QStringLiteral("Write"), LampWriteGroupBox);
+  write->addWidget(btnLampWrite, 2, 1);
+  layout->addWidget(LampWriteGroupBox, 0, 0, 2, 1);
+
+  GasFlowGroupBox = Group("GasFlowGroupBox", QStringLiteral("Gas flow setting"), page);
+  auto* gas = new QGridLayout(GasFlowGroupBox);
+  rbAir1 = Radio("rbAir1", QStringLiteral("Carrier gas"), GasFlowGroupBox);
+  rbAir2 = Radio("rbAir2", QStringLiteral("Shield gas"), GasFlowGroupBox);
+  rbAir1->setChecked(true);
+  gas->addWidget(rbAir1, 0, 0);
+  gas->addWidget(rbAir2, 0, 1);
+  txtValueStart = Edit("txtValueStart", GasFlowGroupBox);
+  txtValueEnd = Edit("txtValueEnd", GasFlowGroupBox);
+  for (QLineEdit* e : {txtValueStart, txtValueEnd}) {
+    e->setMaxLength(3);
+    e->setToolTip(QStringLiteral("0~255"));
+  }
+  Row(gas, 1, QStringLiteral("Zero point parameter:"), txtValueStart);
+  Row(gas, 2, QStringLiteral("Terminal point parameter:"), txtValueEnd);
+  btnAirWrite = Button("btnAirWrite", QStringLiteral("Write"), GasFlowGroupBox);
+  gas->addWidget(btnAirWrite, 3, 1);
+  layout->addWidget(GasFlowGroupBox, 0, 1);
+  layout->setRowStretch(2, 1);
+  layout->setColumnStretch(2, 1);
+  return page;
+}
+
+void TSetupForm::BuildButtonGroup(QWidget* parent) {
+  RzGroupBox6 = Group("RzGroupBox6", QString(), parent);
+  auto* buttons = new QHBoxLayout(RzGroupBox6);
+  MeasureButton = Button("MeasureButton", QStringLiteral("Apply"), RzGroupBox6);
+  PreviousPageBtn = Button("PreviousPageBtn", QStringLiteral("Previous"), RzGroupBox6);
+  NextPageBtn = Button("NextPageBtn", QStringLiteral("Next"), RzGroupBox6);
+  LoadMeasureBtn = Button("LoadMeasureBtn", QStringLiteral("Loading Method"), RzGroupBox6);
+  PreviousPageBtn->setEnabled(false);  // the first tab is shown
+  for (QPushButton* b : {MeasureButton, PreviousPageBtn, NextPageBtn, LoadMeasureBtn}) buttons->addWidget(b);
+}
+
+void TSetupForm::BuildFilterGroup(QWidget* parent) {
+  FilterGroupBox = Group("FilterGroupBox", QStringLiteral("Filtering and Zero"), parent);
+  auto* filter = new QGridLayout(FilterGroupBox);
+  FilterTypeComboBox = Combo("FilterTypeComboBox", FilterGroupBox,
+                             {QStringLiteral("None"), QStringLiteral("Unsigned shaping filtering"),
+                              QStringLiteral("Floating-point shaping filtering")});
+  Row(filter, 0, QStringLiteral("Filtering mode :"), FilterTypeComboBox);
+  FilterNumLabel = Named(Label(QStringLiteral("Filtering coefficient :"), FilterGroupBox), "FilterNumLabel");
+  FilterEdit = Edit("FilterEdit", FilterGroupBox);
+  filter->addWidget(FilterNumLabel, 1, 0);
+  filter->addWidget(FilterEdit, 1, 1);
+  ZeroCheckBox = Named(new QCheckBox(QStringLiteral("AutoZero"), FilterGroupBox), "ZeroCheckBox");
+  filter->addWidget(ZeroCheckBox, 2, 0);
+  ZeroFilterLabel = Named(Label(QStringLiteral("Correction coefficient :"), FilterGroupBox), "ZeroFilterLabel");
+  ZeroFilterEdit = Edit("ZeroFilterEdit", FilterGroupBox);
+  filter->addWidget(ZeroFilterLabel, 3, 0);
+  filter->addWidget(ZeroFilterEdit, 3, 1);
+  FilterButton = Button("FilterButton", QStringLiteral("OK"), FilterGroupBox);
+  filter->addWidget(FilterButton, 4, 1);
+}
+
+void TSetupForm::BuildValueHolders(QWidget* parent) {
+  SignalGroupBox = Group("SignalGroupBox", QStringLiteral("Data signal  "), parent);
+  auto* holders = new QGridLayout(SignalGroupBox);
+  IntEdit = Edit("IntEdit", SignalGroupBox);
+  Row(holders, 0, QStringLiteral("Integrating time:                        sec."), IntEdit);
+  StdBlankRepeatEdit = Edit("StdBlankRepeatEdit", SignalGroupBox);
+  UnkBlankRepeatEdit = Edit("UnkBlankRepeatEdit", SignalGroupBox);
+  RealTimeEdit = Edit("RealTimeEdit", SignalGroupBox);
+  PushTimeEdit = Edit("PushTimeEdit", SignalGroupBox);
+  AutoSaveEdit = Edit("AutoSaveEdit", SignalGroupBox);
+  int row = 1;
+  for (QLineEdit* e : {StdBlankRepeatEdit, UnkBlankRepeatEdit, RealTimeEdit, PushTimeEdit, AutoSaveEdit}) {
+    holders->addWidget(e, row++, 1);
+    e->hide();
+  }
+  SignalGroupBox->hide();
+}

@@ -1,0 +1,26 @@
+#include "shell/MainSetupHost.h"
+
+#include "report/TKVReportForm.h"
+#include "shell/MethodFile.h"
+#include "shell/PageCommands.h"
+
+TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost)
+    : file_(file), methodHost_(methodHost) {}
+
+bool TMainSetupHost::NewMeasurement() { return methodHost_.NewMeasurement(); }
+
+bool TMainSetupHost::LoadMethodFile(const QString& path) {
+  file_.MethodFileName = path;
+  return file_.LoadMethodFile(path);
+}
+
+void TMainSetupHost::UpdateCaption(const QString& fileName) { methodHost_.UpdateCaption(fileName); }
+
+bool TMainSetupHost::StandardsDone() {
+  const PageServices& services = PageCommandServices();
+  return services.StandardsTouched && services.StandardsTouched();
+}
+
+void TMainSetupHost::UpdateResultColumns() {
+  if (KVReportForm) KVReportForm->UpdateResultColumns();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What the setup page asks of the main window: the new measurement before
+// a method is loaded, the method file itself, the caption and the other
+// pages' part.  The main window installs one for its life.
+#include "core/ISetupPageHost.h"
+
+class IMethodFileHost;
+class MethodFile;
+
+class TMainSetupHost : public ISetupPageHost {
+ public:
+  TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost);
+
+  bool NewMeasurement() override;
+  // The main window's method file name := `path`, then the method file is
+  // read.
+  bool LoadMethodFile(const QString& path) override;
+  void UpdateCaption(const QString& fileName) override;
+  bool StandardsDone() override;
+  // The report page's result table.
+  void UpdateResultColumns() override;
+
+ private:
+  MethodFile& file_;
+  IMethodFileHost& methodHost_;
+};

@@ -1,0 +1,221 @@
+// "Loading Method" of the setup page over the real method file, and the
+// main window's "OpenMethod" command that runs the same routine.
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "report/ResultTableView.h"
+#include "report/TKVReportForm.h"
+#include "core/ISetupPageHost.h"
+#include "core/MessageTable.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "shell/MainForm.h"
+#include "shell/MainSetupHost.h"
+#include "shell/MethodFile.h"
+#include "shell/PageCommands.h"
+#include "shell/MainFormFixture.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+class RecordingHost : public IMethodFileHost {
+ public:
+  bool newMeasurementAnswer = true;
+  QStringList calls;
+  QStringList captions;
+  bool NewMeasurement() override {
+    calls << "NewMeasurement";
+    return newMeasurementAnswer;
+  }
+  void UpdateCaption(const QString& fileName) override { captions << fileName; }
+  void RefreshAfterMethodLoad() override { calls << "Refresh"; }
+};
+
+SAMPLE_PARAMS Placed(int area, int disk) {
+  SAMPLE_PARAMS s;
+  s.Area = static_cast<uint16_t>(area);
+  s.Disk = static_cast<uint16_t>(disk);
+  return s;
+}
+
+}  // namespace
+
+class tst_LoadingMethod : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  ScriptedPresenter* presenter_ = nullptr;
+
+  // A method file written by the method-file code, with high voltage `hv`.
+  QString WriteMethod(const QString& name, int hv) {
+    const int before = LampParams.HV;
+    LampParams.HV = hv;
+    MethodFile file;
+    FILE_HEAD head;
+    head.SetFileName(dir_.filePath(name));
+    const bool ok = file.WriteMethodFile(head);
+    LampParams.HV = before;
+    return ok ? dir_.filePath(name) : QString();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    StdBlankList = new TSampleList;
+    StdList = new TSampleList;
+    UnkBlankList = new TSampleList;
+    UnkList = new TSampleList;
+    StdDeleteList = new TSampleDeleteList;
+    ConcList = new TConcList;
+  }
+  void cleanupTestCase() {
+    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) delete list;
+    delete StdDeleteList;
+    delete ConcList;
+    StdBlankList = StdList = UnkBlankList = UnkList = nullptr;
+    StdDeleteList = nullptr;
+    ConcList = nullptr;
+  }
+  void init() {
+    presenter_ = new ScriptedPresenter;
+    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
+    ConcList->Clear();
+    LampParams = LAMP_PARAMS();
+    SystemParams.DataFileOpen = 0;
+  }
+  void cleanup() {
+    delete presenter_;
+    presenter_ = nullptr;
+    SetSetupPageHost(nullptr);
+  }
+
+  void racksFromTheMethod() {
+    const QString path = WriteMethod("racks.met", 350);
+    QVERIFY(!path.isEmpty());
+    // The standards in memory become the method's concentration rows: the
+    // first names rack 2 on tray type 3.
+    StdList->Add(Placed(2, 3));
+    StdList->Add(Placed(1, 1));
+    // Rack 1: first sample on tray 2 (a later one on 4); rack 3 on 4; a
+    // sample on rack 2 does not count, the standards set it.
+    UnkList->Add(Placed(1, 2));
+    UnkList->Add(Placed(2, 1));
+    UnkList->Add(Placed(1, 4));
+    UnkList->Add(Placed(3, 4));
+
+    RecordingHost host;
+    MethodFile file(&host);
+    TMainSetupHost setupHost(file, host);
+    SetSetupPageHost(&setupHost);
+    TSetupForm page(nullptr);
+    presenter_->QueueOpenFile(path);
+    page.LoadMeasureBtnClick(page.LoadMeasureBtn);
+
+    QCOMPARE(host.calls, (QStringList{"NewMeasurement", "Refresh"}));
+    QCOMPARE(file.MethodFileName, path);
+    QCOMPARE(host.captions, QStringList{path});
+    QVERIFY(presenter_->Messages().isEmpty());
+    // The lamp controls show the method's lamps.
+    QCOMPARE(LampParams.HV, 350);
+    QCOMPARE(page.HVEdit->text(), QStringLiteral("350"));
+    // Rack 2 of both lists on the first standard's tray; racks 1 and 3 of
+    // the samples from their first samples.
+    QCOMPARE(ConcList->Count(), 2);
+    QCOMPARE(page.StdComboBox2->currentIndex(), 3);
+    QCOMPARE(page.ComboBox2->currentIndex(), 3);
+    QCOMPARE(page.ComboBox1->currentIndex(), 2);
+    QCOMPARE(page.ComboBox3->currentIndex(), 4);
+    QCOMPARE(page.StdComboBox1->currentIndex(), 1);  // as the constructor left it
+    QCOMPARE(page.StdComboBox3->currentIndex(), 0);
+
+    // The dialog: existing method files in the data folder.
+    const FileDialogRequest request = presenter_->FileRequests().first();
+    QCOMPARE(request.filter, QStringLiteral("Corvane method file (*.met)"));
+    QVERIFY(request.directory.endsWith(QStringLiteral("/Data/")));
+  }
+
+  void cancelDamagedAndKeptResults_data() {
+    QTest::addColumn<QString>("file");         // "" = Cancel in the dialog
+    QTest::addColumn<bool>("newAnswer");       // New measurement's result
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("cancel") << QString() << true << QStringList{} << QStringList{};
+    QTest::newRow("damaged file") << QStringLiteral("damaged.met") << true << QStringList{"NewMeasurement"}
+                                  << QStringList{MessageText(43)};
+    // The user kept unsaved results at New measurement: no method is loaded
+    // over them.
+    QTest::newRow("results kept") << QStringLiteral("good.met") << false << QStringList{"NewMeasurement"}
+                                  << QStringList{};
+  }
+  void cancelDamagedAndKeptResults() {
+    QFETCH(QString, file);
+    QFETCH(bool, newAnswer);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, messages);
+    WriteMethod("good.met", 390);
+    QFile damaged(dir_.filePath("damaged.met"));
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("Qelto METHOD FILE but nothing that follows is a method");
+    damaged.close();
+
+    RecordingHost host;
+    host.newMeasurementAnswer = newAnswer;
+    MethodFile method(&host);
+    method.MethodFileName = QStringLiteral("/before.met");
+    TMainSetupHost setupHost(method, host);
+    SetSetupPageHost(&setupHost);
+    TSetupForm page(nullptr);
+    presenter_->QueueOpenFile(file.isEmpty() ? QString() : dir_.filePath(file));
+    page.LoadMeasureBtnClick(nullptr);
+
+    QCOMPARE(host.calls, calls);
+    QCOMPARE(presenter_->Texts(), messages);
+    QVERIFY(host.captions.isEmpty());
+    QCOMPARE(LampParams.HV, LAMP_PARAMS().HV);
+    QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
+    if (file != QStringLiteral("damaged.met")) QCOMPARE(method.MethodFileName, QStringLiteral("/before.met"));
+  }
+
+  // The main window's "OpenMethod" runs "Loading Method".
+  void openMethodCommand() {
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    QVERIFY(SetupForm);
+    const QString path = WriteMethod("menu.met", 330);
+    const int hvBefore = LampParams.HV;
+    // The sample page keeps its unsaved results: nothing is loaded.
+    PageServices& services = PageCommandServices();
+    const auto previous = services.NewMeasurement;
+    services.NewMeasurement = [] { return false; };
+    presenter_->QueueOpenFile(path);
+    window.OpenMethodItem->trigger();
+    QCOMPARE(LampParams.HV, hvBefore);
+    QVERIFY(!window.windowTitle().contains(QStringLiteral("menu.met")));
+    services.NewMeasurement = previous;
+
+    presenter_->QueueOpenFile(path);
+    window.OpenMethodItem->trigger();
+    QCOMPARE(LampParams.HV, 330);
+    QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("330"));
+    QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));
+    QCOMPARE(window.Method().MethodFileName, path);
+    QVERIFY(presenter_->Messages().isEmpty());
+
+    // The setup page's channel controls adjust the result table.
+    ChannelParams.ChannelConfig = 6;
+    SetupForm->ShowChannelControls();
+    QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 11);
+    ChannelParams.ChannelConfig = 0;
+    SetupForm->ShowChannelControls();
+    QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 5);
+  }
+};
+
+QTEST_MAIN(tst_LoadingMethod)
+#include "tst_LoadingMethod.moc"
