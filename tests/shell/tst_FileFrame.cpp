@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/FileHead.h"
-#include "shell/FileFrame.h"
-#include "shell/FileHeadRecord.h"
+#include "core/FileFrame.h"
+#include "core/FileHeadRecord.h"
 
 namespace {
 

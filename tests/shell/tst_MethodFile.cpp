@@ -14,7 +14,7 @@
 #include "core/ByteStream.h"
 #include "core/Globals.h"
 #include "core/MessageTable.h"
-#include "shell/FileFrame.h"
+#include "core/FileFrame.h"
 #include "shell/MethodFile.h"
 #include "support/ScriptedPresenter.h"
 

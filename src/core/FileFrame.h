@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/Constants.h"  // MethodFileMagic, DataFileMagic
-#include "shell/FileHeadRecord.h"
+#include "core/FileHeadRecord.h"
 
 namespace FileFrame {
 

@@ -1,4 +1,4 @@
-#include "shell/FileHeadRecord.h"
+#include "core/FileHeadRecord.h"
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +20,10 @@ QString FILE_HEAD::GetFileName() const { return TextCodec::ReadField(FileName, k
 
 void FILE_HEAD::SetOperator(const QString& text) {
   TextCodec::WriteField(Operator, kOperatorWidth, text);
+}
+
+void FILE_HEAD::SetOperatorName(const QString& text) {
+  TextCodec::WriteField(Operator, kOperatorNameWidth, text);
 }
 
 QString FILE_HEAD::GetOperator() const { return TextCodec::ReadField(Operator, kOperatorWidth); }

@@ -1,4 +1,4 @@
-#include "shell/MethodBodyCodec.h"
+#include "core/MethodBodyCodec.h"
 
 #include "core/ByteStream.h"
 #include "core/RecordIO.h"
