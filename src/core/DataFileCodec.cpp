@@ -6,10 +6,9 @@
 #include "core/RecordIO.h"
 
 namespace DataFileCodec {
-namespace {
 
-constexpr int kPointSize = DoubleChannelDataSize;        // 12
-constexpr int kEntryMinimum = SampleParamsSize + 4;       // record and trace count
+static_assert(kEntryMinimum == SampleParamsSize + 4);
+constexpr int kPointSize = DoubleChannelDataSize;  // 12
 
 void WriteEntry(ByteWriter& w, const SAMPLE_PARAMS& s) {
   WriteRecord(w, s);
@@ -60,6 +59,8 @@ bool ReadEntry(ByteReader& r, bool clearCup, TSampleList* list) {
   list->Add(std::move(s));
   return true;
 }
+
+namespace {
 
 bool ReadList(ByteReader& r, bool clearCup, TSampleList* list) {
   int n = 0;

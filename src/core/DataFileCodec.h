@@ -57,4 +57,16 @@ void Write(ByteWriter& w, const MethodBody& method, double filter,
 // count that cannot fit, a record that fails its checks, or a body cut short.
 bool Read(const QByteArray& body, bool versioned, DataFileImage* out);
 
+// One list entry: the record, its trace count and its traces (shared with
+// the curve file).
+void WriteEntry(ByteWriter& w, const SAMPLE_PARAMS& sample);
+// Reads one entry and appends it to `list` with a trace list of its own;
+// `clearCup` clears the record's rack, disk and cup.  False when a count
+// cannot fit in what is left or the record fails its checks.
+bool ReadEntry(ByteReader& r, bool clearCup, TSampleList* list);
+// A u32 count of items of at least `itemSize` bytes each; false when that
+// many cannot fit in what is left of the reader.
+bool ReadCount(ByteReader& r, int itemSize, int* count);
+inline constexpr int kEntryMinimum = 465 + 4;
+
 }  // namespace DataFileCodec
