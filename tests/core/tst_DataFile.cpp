@@ -330,6 +330,19 @@ class TestDataFile : public QObject {
     QCOMPARE(UnkList->Count(), 2);
   }
 
+  void portWithoutComIsStoredAsCom1() {
+    Fixture();
+    SystemParams.Port = QString();
+    const QString path = Written("emptyport.afd");
+    init();
+    SystemParams.Port = "COM5";
+    DataFile reader;
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(SystemParams.Port, QString("COM1"));
+    QCOMPARE(SystemParams.LastUser, QString::fromUtf8("李工"));
+    QCOMPARE(SystemParams.ExportStd, uint8_t{1});
+  }
+
   void cutFileChangesNothing() {
     Fixture();
     const QByteArray f = ReadAll(Written("cut.afd"));
