@@ -6,7 +6,7 @@
 # A source under src/platform, src/mathlib, src/core or src/link may include
 # only headers of the folders below it and of the Qt modules it is allowed:
 #
-#   platform  platform                       QtCore
+#   platform  platform                       QtCore QtSql
 #   mathlib   mathlib                        (no Qt)
 #   core      core platform mathlib          QtCore
 #   link      link core platform mathlib     QtCore QtSerialPort
@@ -26,7 +26,7 @@ set(_folders_platform platform)
 set(_folders_mathlib mathlib)
 set(_folders_core core platform mathlib)
 set(_folders_link link core platform mathlib)
-set(_qt_platform QtCore)
+set(_qt_platform QtCore QtSql)
 set(_qt_mathlib)
 set(_qt_core QtCore)
 set(_qt_link QtCore QtSerialPort)

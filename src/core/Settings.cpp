@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QMap>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/IntList.h"
+#include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 
 namespace {
@@ -30,6 +32,7 @@ const QString kSmpLayout = QStringLiteral("SmpLayout");
 const QString kFilterType = QStringLiteral("FilterType");
 const QString kInstrument = QStringLiteral("Instrument");
 const QString kSerialPorts = QStringLiteral("SerialPorts");
+const QString kLabDatabase = QStringLiteral("LabDatabase");
 
 constexpr int kDefaultPlotBackColor = 15780518;  // 0xF0CAA6
 constexpr int kLayoutUnset = std::numeric_limits<int32_t>::max();
@@ -247,6 +250,13 @@ void LoadSerialPorts(const IniFile& ini) {
   SerialPortNames::SetMapping(entries);  // ignores names that are not COM1..COM256
 }
 
+// The laboratory database file; a relative name lies in the program folder.
+// Only read: the program never writes the key.
+void LoadLabDatabase(const IniFile& ini) {
+  const QString file = ini.ReadString(kLabDatabase, "File", QString()).trimmed();
+  LabDatabase().SetFileName(file.isEmpty() || QDir::isAbsolutePath(file) ? file : ProgramFolder() + file);
+}
+
 // ---------------------------------------------------------------------------
 
 void SaveSystem(IniFile& ini) {
@@ -430,6 +440,7 @@ void LoadSettings() {
   LoadLayouts(ini);
   LoadFilterAndInstrument(ini);
   LoadSerialPorts(ini);
+  LoadLabDatabase(ini);
 }
 
 bool SaveSettings(QString* error) {

@@ -6,7 +6,9 @@
 // program does not know are kept in the file.  Values that serve as indexes
 // or counts are checked on reading: one outside its range takes the key's
 // default.  The "[SerialPorts]" section maps logical port names to devices
-// (platform/SerialPortNames.h).
+// (platform/SerialPortNames.h); "[LabDatabase] File" names the laboratory
+// database file (platform/LabDatabaseClient.h; a relative name lies in the
+// program folder).
 #include <QString>
 
 // Reads IniFileName() into the records and appends the standard rows to

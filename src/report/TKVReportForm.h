@@ -1,20 +1,52 @@
 #pragma once
-// The report page: the result table of the samples and the upload of
-// results.  The main window creates it once and docks it into its page area.
+// The report page (page 4 of the main window): the result table of the
+// current measurement and the buttons that print it, export it and upload
+// the results to the laboratory database.  The page owns no data: the grid
+// reads the sample lists (report/ResultTableModel.h).  The main window
+// creates it once and docks it into its page area.
+#include <QPixmap>
 #include <QWidget>
 
+class QLabel;
 class QPushButton;
-class QTableWidget;
+class QScrollArea;
+class QTabWidget;
+class ResultTableView;
 
 class TKVReportForm : public QWidget {
   Q_OBJECT
  public:
+  static constexpr int kChineseLocaleId = 2052;
+
   explicit TKVReportForm(QWidget* owner);
   ~TKVReportForm() override;
 
-  QTableWidget* ResultGrid = nullptr;
+  // Column count of the grid from the method's channel configuration:
+  // 5 for configurations 0..2, 8 for 3..5, 11 for 6; any other value leaves
+  // it as it is.  The setup page calls it whenever the configuration may
+  // have changed.
+  void UpdateResultColumns();
+
+  // Button commands.  Print and export are filled in by the report print and
+  // the result export; the upload sends the measured unknowns' results to
+  // the laboratory database.
+  void NewPrintButtonClick();
+  void ExportDataBtnClick();
+  void UploadResultBtnClick();
+
+  QScrollArea* ScrollBox1 = nullptr;
+  QLabel* Image1 = nullptr;       // the page background (tiled on locale 2052 only)
+  QPixmap Image2;                 // the background tile
+  QTabWidget* RzPageControl1 = nullptr;
+  QWidget* ResultListTabSheet = nullptr;
+  ResultTableView* ResultListGrid = nullptr;
+  QPushButton* NewPrintButton = nullptr;
+  QPushButton* ExportDataBtn = nullptr;
   // Shown for instrument generation 1 only.
   QPushButton* UploadResultBtn = nullptr;
+
+ private:
+  void PaintBackground();
 };
 
 // The report page, or null until the main window has created it.

@@ -10,6 +10,7 @@
 #include "core/IniFile.h"
 #include "core/IntList.h"
 #include "core/Settings.h"
+#include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 
 namespace {
@@ -329,6 +330,30 @@ class SettingsTest : public QObject {
     QVERIFY(SerialPortNames::Mapping().isEmpty());
     QVERIFY(SaveSettings());
     QVERIFY(!ReadAll(IniFileName()).contains("SerialPorts"));
+  }
+
+  // The laboratory database file: read only, relative to the program folder.
+  void labDatabaseFile_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("relative") << QByteArray("[LabDatabase]\nFile=lab/results.db\n") << "PROGRAM/lab/results.db";
+    QTest::newRow("absolute") << QByteArray("[LabDatabase]\nFile=/srv/lab.db\n") << "/srv/lab.db";
+    QTest::newRow("empty") << QByteArray("[LabDatabase]\nFile=\n") << "";
+    QTest::newRow("no section") << QByteArray("[System]\n") << "";
+  }
+  void labDatabaseFile() {
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, file);
+    FreshState();
+    WriteAll(IniFileName(), ini);
+    LabDatabase().SetFileName("stale");
+    LoadSettings();
+    QCOMPARE(LabDatabase().FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));
+    QVERIFY(SaveSettings());
+    IniFile back;
+    QVERIFY(back.Load(IniFileName()));
+    QCOMPARE(back.ValueExists("LabDatabase", "File"), ini.contains("File="));
+    LabDatabase().SetFileName(QString());
   }
 
   void failedSaveIsReported_data() {

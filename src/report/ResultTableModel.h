@@ -1,0 +1,46 @@
+#pragma once
+// The result table as an item model: row 0 the titles, then the standards of
+// the calibration fit, then the unknown samples; columns No., Name and, per
+// channel of the method's configuration (A, B, C order), IF, Conc. and Unit.
+//
+// Texts, colours and fonts are read from the lists at every request
+// (report/ResultCellTexts.h); only the row and column counts are held, so
+// that the views stay consistent: SyncRowCount brings the row count in line
+// with the lists, SetColumnCount changes the column count.  While the
+// standard or the unknown list does not exist, every role is empty.
+#include <QAbstractTableModel>
+#include <QColor>
+
+class ResultTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  // Cell backgrounds.
+  static inline const QColor kStandardColor{192, 220, 192};
+  static inline const QColor kUnknownColor{252, 248, 199};
+  static inline const QColor kSelectedColor{166, 202, 240};
+  static inline const QColor kTitleColor{0, 0, 255};
+
+  explicit ResultTableModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The row count the lists ask for: 1 + standards of the fit + unknowns;
+  // -1 while the standard or the unknown list does not exist.
+  static int WantedRowCount();
+  // Inserts or removes rows at the end until the row count is the wanted
+  // one; true when it changed.  Nothing happens while the lists are missing.
+  bool SyncRowCount();
+  // Inserts or removes columns at the end (new columns take the views'
+  // default width, existing ones keep theirs).
+  void SetColumnCount(int count);
+
+  // The text of a cell (also for cells outside the counts).
+  static QString CellText(int row, int column);
+
+ private:
+  int rows_ = 1;
+  int columns_ = 5;
+};
