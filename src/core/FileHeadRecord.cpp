@@ -22,6 +22,10 @@ void FILE_HEAD::SetOperator(const QString& text) {
   TextCodec::WriteField(Operator, kOperatorWidth, text);
 }
 
+void FILE_HEAD::SetOperatorName(const QString& text) {
+  TextCodec::WriteField(Operator, kOperatorNameWidth, text);
+}
+
 QString FILE_HEAD::GetOperator() const { return TextCodec::ReadField(Operator, kOperatorWidth); }
 
 void FILE_HEAD::AssignFileInfo(const FILE_HEAD& from) {

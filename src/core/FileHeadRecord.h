@@ -20,6 +20,7 @@ struct FILE_HEAD {
   static constexpr int kSize = 419;
   static constexpr int kFileNameWidth = 260;
   static constexpr int kOperatorWidth = 102;
+  static constexpr int kOperatorNameWidth = 51;  // the user's name within Operator
   // Bytes that AssignFileInfo copies: FileName, Operator and SaveTime.
   static constexpr int kFileInfoSize = 370;
 
@@ -39,6 +40,10 @@ struct FILE_HEAD {
   // Stores at most 101 bytes of text, then zeros.
   void SetOperator(const QString& text);
   QString GetOperator() const;
+  // Stores at most 50 bytes of the user's name (code page 936, never half a
+  // character) and a zero in the first 51 bytes of Operator; the bytes after
+  // them are kept as they are.
+  void SetOperatorName(const QString& text);
   void SetTime(double saveTime) { SaveTime = saveTime; }
   void SetLampParams(const LAMP_PARAMS& lamp) { LampParams = lamp; }
   // Copies FileName, Operator and SaveTime from another header.

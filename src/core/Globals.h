@@ -98,6 +98,9 @@ extern int32_t CurrentRepeat;       // readings taken of the current sample
 extern int32_t CurrentStdIndex;     // current standard of a run
 extern uint16_t FilamentBrightness; // start 248
 extern int32_t CapturePointSpacing; // start 20
+// Set when a data file was read: the next Start first locates the current
+// row.
+extern bool LocatePending;
 extern std::atomic<bool> ExitRequested;
 extern std::atomic<bool> DebugMode;  // set by the entry routine from the command line
 inline bool IsDebugMode() { return DebugMode.load(); }

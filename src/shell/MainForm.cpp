@@ -39,6 +39,7 @@
 #include "shell/MainConnectHost.h"
 #include "shell/MainWindowCommands.h"
 #include "shell/MainSetupHost.h"
+#include "shell/FileCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
@@ -100,6 +101,9 @@ class TMainCloseHost : public ICloseHost {
     if (window_.StartupConnection) window_.StartupConnection->StopKeepAlive();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
+  bool SampleResultsSaved() override { return ::SampleResultsSaved(); }
+  QString SampleDataFileName() override { return ::SampleDataFileName(); }
+  bool WriteSampleDataFile() override { return RewriteSampleDataFile(); }
 
  private:
   TMainForm& window_;
@@ -234,7 +238,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   RefreshChannelColors();
   RefreshPlotColors();
 
-  StartupConnection = new TStartupConnection(*this, DefaultStartupHooks());
+  StartupHooks startupHooks = DefaultStartupHooks();
+  InstallFileCommands(startupHooks);
+  StartupConnection = new TStartupConnection(*this, startupHooks);
   FirstTick = true;
   TestTimer->start();
 

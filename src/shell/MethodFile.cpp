@@ -11,48 +11,13 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/MethodSnapshot.h"
+#include "core/MethodState.h"
 #include "core/Presenter.h"
-#include "shell/FileFrame.h"
-
-uint16_t MethodReservedValue = 3;
+#include "core/FileFrame.h"
 
 namespace {
 
-// ChannelConfig and Element are read (and Element written) by worker threads
-// while the GUI thread replaces the method: those members go through
-// atomic references.
-void StoreChannelParams(const CHANNEL_PARAMS& from) {
-  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(from.ChannelConfig);
-  for (int c = 0; c < 3; ++c)
-    std::atomic_ref<uint16_t>(ChannelParams.Element[c]).store(from.Element[c]);
-  ChannelParams.SelectionWord = from.SelectionWord;
-  for (int i = 0; i < 3; ++i) ChannelParams.SelectionBytes[i] = from.SelectionBytes[i];
-  ChannelParams.SelectionWord2 = from.SelectionWord2;
-}
-
-CHANNEL_PARAMS LoadChannelParams() {
-  CHANNEL_PARAMS c = ChannelParams;
-  c.ChannelConfig = std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load();
-  for (int i = 0; i < 3; ++i)
-    c.Element[i] = std::atomic_ref<uint16_t>(ChannelParams.Element[i]).load();
-  return c;
-}
-
-// One row per standard: its rack, disk and cup and its concentrations.
-void RebuildConcList() {
-  if (ConcList == nullptr) return;
-  ConcList->Clear();
-  if (StdList == nullptr) return;
-  for (int i = 0; i < StdList->Count(); ++i) {
-    const SAMPLE_PARAMS* s = StdList->GetItems(i);
-    CONC_PARAMS row;
-    row.Area = s->Area;
-    row.Disk = s->Disk;
-    row.Cup = s->Cup;
-    for (int c = 0; c < 3; ++c) row.Conc[c] = static_cast<double>(s->Conc[c]);
-    ConcList->Add(row);
-  }
-}
+constexpr int kMethodMessageUnreadable = 43;
 
 FileDialogRequest MethodDialog() {
   FileDialogRequest r;
@@ -74,22 +39,7 @@ QString MethodFile::ForceMethodExtension(const QString& fileName) {
   return stem + QString::fromLatin1(kExtension);
 }
 
-MethodBody MethodFile::CurrentMethod() {
-  MethodBody b;
-  b.CurveFitted = CurveFitted;
-  b.CurrentSampleNo = CurrentSampleNo;
-  for (int c = 0; c < 3; ++c) b.CurveType[c] = CurveType[c];
-  b.LampParams = LampParams;
-  b.ChannelParams = LoadChannelParams();
-  b.SamplingParams = SamplingParams;
-  b.FilamentBrightness = FilamentBrightness;
-  b.Reserved = MethodReservedValue;
-  b.MeasureParams = MeasureParams;
-  b.AscParams = AscParams;
-  b.StockParams = StockParams;
-  b.SystemParams = SystemParams;
-  return b;
-}
+MethodBody MethodFile::CurrentMethod() { return CurrentMethodBody(); }
 
 bool MethodFile::WriteMethodFile(FILE_HEAD head) {
   ByteWriter body;

@@ -9,13 +9,11 @@
 #include <QString>
 #include <cstdint>
 
-#include "shell/FileFrame.h"
+#include "core/FileFrame.h"
 #include "core/FileHeadRecord.h"
-#include "shell/MethodBodyCodec.h"
+#include "core/MethodBodyCodec.h"
+#include "core/MethodState.h"
 
-// The reserved 16-bit value of the method (start value 3): stored in method
-// and data files and restored from them, used by nothing else.
-extern uint16_t MethodReservedValue;
 
 // What the method commands need from the windows.  Every hook has a default
 // that does nothing, so a test or a tool can run the commands alone.

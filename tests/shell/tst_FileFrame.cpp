@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/FileHead.h"
-#include "shell/FileFrame.h"
+#include "core/FileFrame.h"
 #include "core/FileHeadRecord.h"
 
 namespace {

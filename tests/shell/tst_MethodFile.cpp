@@ -16,8 +16,8 @@
 #include "core/MessageTable.h"
 #include "core/ISetupPageHost.h"
 #include "setup/TSetupForm.h"
-#include "shell/FileFrame.h"
 #include "shell/MainSetupHost.h"
+#include "core/FileFrame.h"
 #include "shell/MethodFile.h"
 #include "support/ScriptedPresenter.h"
 

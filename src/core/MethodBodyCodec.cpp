@@ -1,4 +1,4 @@
-#include "shell/MethodBodyCodec.h"
+#include "core/MethodBodyCodec.h"
 
 #include "core/ByteStream.h"
 #include "core/RecordIO.h"
@@ -20,7 +20,16 @@ void MethodBodyCodec::Write(ByteWriter& w, const MethodBody& b) {
   WriteRecord(w, b.MeasureParams);
   WriteRecord(w, b.AscParams);
   WriteRecord(w, b.StockParams);
-  WriteSystemSettings(w, b.SystemParams);
+  // Readers recognise the port and user fields by the "COM" at the start of
+  // the port: a port without it would make the file unreadable, so it is
+  // stored as the default port.
+  if (b.SystemParams.Port.startsWith(QLatin1String("COM"))) {
+    WriteSystemSettings(w, b.SystemParams);
+  } else {
+    SYSTEM_PARAMS s = b.SystemParams;
+    s.Port = QStringLiteral("COM1");
+    WriteSystemSettings(w, s);
+  }
 }
 
 bool MethodBodyCodec::Read(ByteReader& r, const Layout& layout, MethodBody* b) {

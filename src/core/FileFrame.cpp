@@ -1,4 +1,4 @@
-#include "shell/FileFrame.h"
+#include "core/FileFrame.h"
 
 #include <cstring>
 

@@ -1,0 +1,104 @@
+#include "core/DataFile.h"
+
+#include <QFileInfo>
+
+#include "core/ByteStream.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MethodSnapshot.h"
+#include "core/MethodState.h"
+
+namespace {
+
+// The oldest versioned data file the program reads.
+constexpr int kOldestVersion = 300;
+
+// Empties `to` (captures first) and gives it the records of `from`.
+void Replace(TSampleList* to, TSampleList& from) {
+  if (to == nullptr) return;
+  for (int i = 0; i < to->Count(); ++i) {
+    SAMPLE_PARAMS* s = to->GetItems(i);
+    if (s->DataList) s->DataList->Clear();
+  }
+  to->swap(from);
+}
+
+}  // namespace
+
+DataFile::DataFile(IDataFileHost* host) : host_(host ? host : &noHost_) {}
+
+bool DataFile::WriteDataFile(FILE_HEAD head) {
+  const TSampleList* lists[kDataFileListCount] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  ByteWriter body;
+  DataFileCodec::Write(body, CurrentMethodBody(), FilterParams.Filter.load(), lists,
+                       StdDeleteList,
+                       [this](int position, int maximum) { host_->ShowProgress(position, maximum); });
+  if (!FileFrame::WriteFile(DataFileMagic, head, body.Data(), WriteVersion)) return false;
+  Head.LoadedFlag = 1;
+  return true;
+}
+
+bool DataFile::ReadDataFile(const QString& path) {
+  FileFrame::Contents file;
+  if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return false;
+  const int version = file.versionNumber;
+  const bool versioned = version != 0;
+  if (versioned && version < kOldestVersion) return false;
+
+  DataFileImage image;
+  // What an older file lacks: straight lines, the current reserved value.
+  image.Method = CurrentMethodBody();
+  for (int c = 0; c < 3; ++c) image.Method.CurveType[c] = 0;
+  // The stored part of SYSTEM_PARAMS starts from the record's defaults.
+  image.Method.SystemParams = SYSTEM_PARAMS();
+  if (!DataFileCodec::Read(file.body, versioned, &image)) return false;
+
+  Install(path, file, image);
+  return true;
+}
+
+void DataFile::Install(const QString& path, const FileFrame::Contents& file,
+                       DataFileImage& image) {
+  // Stored traces of versioned files were captured every 20 ms.
+  if (file.versionNumber != 0) CapturePointSpacing = 20;
+
+  // Lists.
+  Replace(StdBlankList, image.Lists[CarrierBlanks]);
+  Replace(StdList, image.Lists[Standards]);
+  Replace(UnkBlankList, image.Lists[SampleBlanks]);
+  Replace(UnkList, image.Lists[Samples]);
+  if (StdDeleteList) StdDeleteList->swap(image.Exclusions);
+  RebuildConcList();
+
+  // Header: the stored one, named after the path it was read from.
+  Head.AssignFileInfo(file.head);
+  Head.SetLampParams(file.head.LampParams);
+  Head.SetFileName(QFileInfo(path).absoluteFilePath());
+  Head.LoadedFlag = 1;
+
+  // Method.
+  const MethodBody& m = image.Method;
+  CurveFitted = m.CurveFitted;
+  CurrentSampleNo = m.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) CurveType[c] = m.CurveType[c];
+  FilamentBrightness = m.FilamentBrightness;
+  MethodReservedValue = m.Reserved;
+  FilterParams.Filter.store(image.Filter);
+  // The user's own method is kept once, before the first opened file.
+  if (SystemParams.DataFileOpen == 0) SaveMethodSnapshot();
+  LampParams = m.LampParams;
+  StoreChannelParams(m.ChannelParams);
+  SamplingParams = m.SamplingParams;
+  MeasureParams = m.MeasureParams;
+  AscParams = m.AscParams;
+  StockParams = m.StockParams;
+  // The stored display, port and export settings; the in-memory link state
+  // of the record (accessory port and sensor flag) stays.
+  CopySystemSettings(SystemParams, m.SystemParams);
+  SystemParams.DataFileOpen = 1;
+  LocatePending = true;
+
+  host_->RefreshAfterDataLoad();
+  if (CurveFitted == 1) host_->FitCalibration();
+  host_->AfterDataLoad();
+}

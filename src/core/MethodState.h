@@ -1,0 +1,23 @@
+#pragma once
+// The program's method as one MethodBody, and the pieces of installing one
+// that method and data files share.
+#include <cstdint>
+
+#include "core/MethodBodyCodec.h"
+
+// The reserved 16-bit value of the method (start value 3): stored in method
+// and data files and restored from them, used by nothing else.
+extern uint16_t MethodReservedValue;
+
+// The method body of the program's current state.
+MethodBody CurrentMethodBody();
+
+// Stores a channel block into ChannelParams.  ChannelConfig and Element are
+// read (and Element written) by worker threads while the GUI thread replaces
+// the method: those members go through atomic references.
+void StoreChannelParams(const CHANNEL_PARAMS& from);
+CHANNEL_PARAMS LoadChannelParams();
+
+// ConcList from StdList: one row per standard with its rack, disk and cup and
+// its concentrations.
+void RebuildConcList();

@@ -1,0 +1,66 @@
+#include "shell/CurveFileCommands.h"
+
+#include <QDateTime>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/TextCodec.h"
+#include "core/WindowRoutines.h"
+
+namespace {
+
+constexpr int kMessageUnreadable = 43;
+constexpr int kMessageSaveCurveFirst = 234;
+
+FileDialogRequest CurveDialog() {
+  FileDialogRequest r;
+  r.directory = DataFolder();
+  r.filter = QString::fromLatin1(CurveFileCommands::kCurveFilter);
+  r.defaultSuffix = QStringLiteral("afdc");
+  return r;
+}
+
+}  // namespace
+
+QString CurveFileCommands::ForceCurveExtension(const QString& fileName) {
+  const qsizetype slash = fileName.lastIndexOf(u'/');
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  return ((dot > slash) ? fileName.left(dot) : fileName) + QString::fromLatin1(CurveFile::kExtension);
+}
+
+bool CurveFileCommands::SaveCurve() {
+  if (!CheckPermission(kSaveRight)) return false;
+  FILE_HEAD& head = file_.FileHead;
+  if (head.GetFileName().isEmpty()) {
+    const QString chosen = PresentSaveFile(CurveDialog());
+    if (chosen.isEmpty()) return false;
+    head.SetFileName(ForceCurveExtension(chosen));
+  }
+  head.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
+  if (!file_.WriteCurveFile(head, 0)) return false;
+  const QString saved = head.GetFileName();
+  head.SetFileName(QString());
+  AddOperationLog(QStringLiteral("Save The standard curve to") + saved);
+  return true;
+}
+
+void CurveFileCommands::OpenCurveClick() {
+  const SAMPLE_PARAMS* last = StdList ? StdList->GetLast() : nullptr;
+  if (last && last->Measured && ShowMessageByCode(kMessageSaveCurveFirst) == IDYES)
+    SaveCurveClick();
+  const QString chosen = PresentOpenFile(CurveDialog());
+  if (chosen.isEmpty()) return;
+  switch (file_.ReadCurveFile(chosen)) {
+    case CurveFile::ReadResult::Loaded:
+      file_.FileHead.SetFileName(QString());
+      AddOperationLog(QString::fromUtf8("打开标准曲线") + chosen);
+      break;
+    case CurveFile::ReadResult::ChannelsDiffer:
+      break;  // the warning was shown; nothing was loaded
+    case CurveFile::ReadResult::Unreadable:
+      ShowMessageByCode(kMessageUnreadable);
+      break;
+  }
+}

@@ -1,0 +1,107 @@
+#include "shell/DataFileCommands.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/WindowRoutines.h"
+
+namespace {
+
+constexpr int kMessageUnsaved = 28;
+constexpr int kMessageUnreadable = 43;
+
+FileDialogRequest Dialog(const QString& folder, const char* filter, const char* suffix) {
+  FileDialogRequest r;
+  r.directory = folder;
+  r.filter = QString::fromLatin1(filter);
+  if (suffix) r.defaultSuffix = QString::fromLatin1(suffix);
+  return r;
+}
+
+bool AnyMeasured(const TSampleList* list) {
+  if (list == nullptr) return false;
+  for (int i = 0; i < list->Count(); ++i)
+    if (list->GetItems(i)->Measured) return true;
+  return false;
+}
+
+}  // namespace
+
+QString DataFileCommands::ForceDataExtension(const QString& fileName) {
+  const qsizetype slash = fileName.lastIndexOf(u'/');
+  const qsizetype dot = fileName.lastIndexOf(u'.');
+  return ((dot > slash) ? fileName.left(dot) : fileName) + QString::fromLatin1(DataFile::kExtension);
+}
+
+bool DataFileCommands::IsNothingMeasured() const {
+  if (NothingMeasured) return NothingMeasured();
+  return !AnyMeasured(StdList) && !AnyMeasured(UnkList);
+}
+
+bool DataFileCommands::SaveDataFile() {
+  if (!CheckPermission(kSaveRight)) return false;
+  FILE_HEAD& head = file_.Head;
+  const QString name = head.GetFileName();
+  if (name.isEmpty() || QFileInfo(name).suffix().compare("tmp", Qt::CaseInsensitive) == 0) {
+    const QString chosen = PresentSaveFile(Dialog(DataFolder(), kDataFilter, "afd"));
+    if (chosen.isEmpty()) return false;
+    file_.DisplayName = chosen;
+    head.SetFileName(ForceDataExtension(chosen));
+  }
+  head.SetOperatorName(CurrentUserInfo.GetName());
+  head.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
+  head.SetLampParams(LampParams);
+  if (!file_.WriteDataFile(head)) return false;
+  Caption(file_.DisplayName);
+  AddOperationLog(QStringLiteral("save file") + file_.DisplayName);
+  return true;
+}
+
+bool DataFileCommands::SaveAsClick() {
+  const FILE_HEAD before = file_.Head;
+  file_.Head.SetFileName(QString());
+  if (SaveDataFile()) return true;
+  file_.Head.AssignFileInfo(before);
+  return false;
+}
+
+bool DataFileCommands::ConfirmDropResults() {
+  if (file_.Saved() || IsNothingMeasured()) return true;
+  switch (ShowMessageByCode(kMessageUnsaved)) {
+    case IDYES:
+      return SaveDataFile();
+    case IDNO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DataFileCommands::OpenClick() {
+  if (!ConfirmDropResults()) return;
+  const QString chosen = PresentOpenFile(Dialog(DataFolder(), kDataFilter, nullptr));
+  if (chosen.isEmpty()) return;
+  file_.DisplayName = chosen;
+  if (!file_.ReadDataFile(chosen)) {
+    ShowMessageByCode(kMessageUnreadable);
+    return;
+  }
+  Caption(file_.DisplayName);
+  AddOperationLog(QStringLiteral("open file ") + chosen);
+}
+
+void DataFileCommands::OpenEmergencyFile() {
+  if (!ConfirmDropResults()) return;
+  const QString chosen = PresentOpenFile(Dialog(ProgramFolder(), kUrgencyFilter, nullptr));
+  if (chosen.isEmpty()) return;
+  if (!file_.ReadDataFile(chosen)) {
+    ShowMessageByCode(kMessageUnreadable);
+    return;
+  }
+  Caption(file_.Head.GetFileName());
+  AddOperationLog(QStringLiteral("Open the emergency.") + chosen);
+}

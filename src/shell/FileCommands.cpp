@@ -1,0 +1,60 @@
+#include "shell/FileCommands.h"
+
+#include "core/Calibration.h"
+#include "core/Globals.h"
+#include "shell/PageCommands.h"
+#include "shell/StartupConnection.h"
+
+namespace {
+
+constexpr int kSaveRight = 6;
+
+class RefitHost : public IDataFileHost {
+ public:
+  void FitCalibration() override { ::FitCalibration(); }
+};
+
+class CurveRefitHost : public ICurveFileHost {
+ public:
+  void FitCalibration() override { ::FitCalibration(); }
+};
+
+}  // namespace
+
+DataFileCommands& SampleFileCommands() {
+  static RefitHost host;
+  static DataFileCommands commands(&host);
+  return commands;
+}
+
+CurveFileCommands& StandardsFileCommands() {
+  static CurveRefitHost host;
+  static CurveFileCommands commands(&host);
+  return commands;
+}
+
+void InstallFileCommands(StartupHooks& hooks) {
+  SetPageOperation(PageOperation::SampleSaveClick, [](QObject*) { SampleFileCommands().SaveClick(); });
+  SetPageOperation(PageOperation::SampleSaveAsClick,
+                   [](QObject*) { SampleFileCommands().SaveAsClick(); });
+  SetPageOperation(PageOperation::SampleOpenClick, [](QObject*) { SampleFileCommands().OpenClick(); });
+  SetPageOperation(PageOperation::StdSaveCurve,
+                   [](QObject*) { StandardsFileCommands().SaveCurveClick(); });
+  SetPageOperation(PageOperation::StdOpenCurve,
+                   [](QObject*) { StandardsFileCommands().OpenCurveClick(); });
+  PageCommandServices().OpenEmergencyFile = [] { SampleFileCommands().OpenEmergencyFile(); };
+  hooks.ReadDataFile = [](const QString& path) {
+    return SampleFileCommands().File().ReadDataFile(path);
+  };
+  hooks.ForgetDataFileName = [] { SampleFileCommands().File().Head.SetFileName(QString()); };
+}
+
+bool SampleResultsSaved() { return SampleFileCommands().File().Saved(); }
+
+QString SampleDataFileName() { return SampleFileCommands().File().Head.GetFileName(); }
+
+bool RewriteSampleDataFile() {
+  if (!CurrentUserInfo.HasRight(kSaveRight)) return false;
+  DataFile& file = SampleFileCommands().File();
+  return file.WriteDataFile(file.Head);
+}

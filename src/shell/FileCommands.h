@@ -1,0 +1,21 @@
+#pragma once
+// The program's one set of data-file and curve-file commands, and their
+// binding to the page slots, the File menu, the start-up and the close.
+#include "shell/CurveFileCommands.h"
+#include "shell/DataFileCommands.h"
+
+struct StartupHooks;
+
+DataFileCommands& SampleFileCommands();
+CurveFileCommands& StandardsFileCommands();
+
+// Binds the sample page's Save, Save As and Open, the standards page's Save
+// and Open curve and the File menu's emergency-file open, and gives the
+// start-up its data-file reader.
+void InstallFileCommands(StartupHooks& hooks);
+
+// For the close: the results are saved, the name of their file, and the
+// silent rewrite of that file (only with right 6).
+bool SampleResultsSaved();
+QString SampleDataFileName();
+bool RewriteSampleDataFile();

@@ -1,0 +1,297 @@
+// The calibration curve file: its bytes, reading back, the version rule for
+// curve types, the channel check, refusals that change nothing, and how the
+// loaded standards are numbered into the measurement in memory.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include "core/ByteStream.h"
+#include "core/Constants.h"
+#include "core/CurveFile.h"
+#include "core/FileFrame.h"
+#include "core/Globals.h"
+#include "core/MethodState.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+SAMPLE_PARAMS Std(int seq, bool measured, int traces = 0) {
+  SAMPLE_PARAMS s;
+  s.SetNo(QString("S%1").arg(seq));
+  s.SetName(QString::fromUtf8("标准"));
+  s.SeqNo = seq;
+  s.Measured = measured ? 1 : 0;
+  for (int c = 0; c < 3; ++c) s.Conc[c] = 1.5f * (seq + 1);
+  s.DataList = std::make_shared<SampleDataList>();
+  for (int t = 0; t < traces; ++t) {
+    TDoubleChannelDataList trace;
+    for (int p = 0; p < 5; ++p) trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, t, 1));
+    s.DataList->Add(std::move(trace));
+  }
+  return s;
+}
+
+struct Host : ICurveFileHost {
+  QStringList warnings;
+  int fits = 0, done = 0, takeLast = 0, restart = -1;
+  void ShowChannelWarning(const QString& text) override { warnings << text; }
+  void FitCalibration() override { ++fits; }
+  void SetStandardsDone() override { ++done; }
+  void TakeLastSampleAsCurrent() override { ++takeLast; }
+  void RestartAfterStandards(int listType) override { restart = listType; }
+};
+
+QList<int> Numbers(const TSampleList* list) {
+  QList<int> n;
+  for (int i = 0; i < list->Count(); ++i) n << list->GetItems(i)->SeqNo;
+  return n;
+}
+
+}  // namespace
+
+class TestCurveFile : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+
+  void Clear() {
+    ClearSampleLists();
+    StdDeleteList->Clear();
+    ConcList->Clear();
+  }
+
+  void Fixture() {
+    Clear();
+    for (int i = 0; i < 3; ++i) {
+      StdList->Add(Std(i, true, 2));
+      StdDeleteList->Add(SAMPLE_DOFIT(i == 2 ? 1 : 0));
+    }
+    CurveFitted = 1;
+    CurveType[0] = 2;
+    CurveType[2] = 3;
+    ChannelParams.ChannelConfig = 3;
+    ChannelParams.Element[0] = 2;
+    ChannelParams.Element[1] = 8;
+    MeasureParams.StdRepeat = 5;
+  }
+
+  QString Written(const QString& name, FileFrame::Version v = {3, 0, 0}) {
+    CurveFile file;
+    file.WriteVersion = v;
+    FILE_HEAD h;
+    h.SetFileName(dir_.filePath(name));
+    return file.WriteCurveFile(h) ? dir_.filePath(name) : QString();
+  }
+
+  // What a curve file read may change.
+  QByteArray State() {
+    ByteWriter w;
+    for (const TSampleList* l : {StdBlankList, StdList, UnkBlankList, UnkList}) {
+      w.U32(l->Count());
+      for (int i = 0; i < l->Count(); ++i) {
+        const SAMPLE_PARAMS* s = l->GetItems(i);
+        w.I32(s->SeqNo);
+        w.Bytes(s->No, 51);
+        w.U32(s->DataList ? s->DataList->Count() : 0);
+      }
+    }
+    for (int i = 0; i < StdDeleteList->Count(); ++i) w.U8(StdDeleteList->GetItems(i)->Value);
+    w.U32(ConcList->Count());
+    w.U8(CurveFitted);
+    for (int c = 0; c < 3; ++c) w.I32(CurveType[c]);
+    w.U16(MeasureParams.StdRepeat);
+    w.I32(CurrentSampleNo);
+    return w.Data();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    StdBlankList = new TSampleList;
+    StdList = new TSampleList;
+    UnkBlankList = new TSampleList;
+    UnkList = new TSampleList;
+    StdDeleteList = new TSampleDeleteList;
+    ConcList = new TConcList;
+  }
+  void init() { Clear(); }
+
+  void emptyFileIs518Bytes() {
+    const QByteArray f = ReadAll(Written("empty.afdc"));
+    QCOMPARE(f.size(), 518);
+    QCOMPARE(CurveFile::kEmptyFileSize, 518);
+    QCOMPARE(f.left(15), QByteArray("QELTO DATA FILE"));
+    QCOMPARE(static_cast<uint8_t>(f[15]), FileFrame::Checksum(f.mid(16)));
+    QCOMPARE(f.right(6), QByteArray::fromHex("030000000000"));
+  }
+
+  void writeReadWriteIsByteIdentical() {
+    Fixture();
+    const QString path = Written("round.afdc");
+    const QByteArray first = ReadAll(path);
+    Clear();
+    CurveFitted = 0;
+    CurveType[0] = CurveType[2] = 0;
+    MeasureParams.StdRepeat = 1;
+    Host host;
+    CurveFile file(&host);
+    QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Loaded);
+    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(file.LoadedStandards.Count(), 3);
+    // Copies share their captures with the loaded standards.
+    QCOMPARE(StdList->GetItems(1)->DataList.get(), file.LoadedStandards.GetItems(1)->DataList.get());
+    QCOMPARE(StdList->GetItems(1)->DataList->Count(), 2);
+    QCOMPARE(StdDeleteList->GetItems(2)->Value, uint8_t{1});
+    QCOMPARE(ConcList->Count(), 3);
+    QCOMPARE(CurveType[2], 3);
+    QCOMPARE(MeasureParams.StdRepeat, uint16_t{5});
+    QCOMPARE(host.fits, 1);
+    QCOMPARE(host.done, 1);
+    QCOMPARE(file.FileHead.LoadedFlag, uint8_t{1});
+    CurveFile again;
+    again.WriteVersion = {3, 0, 0};
+    FILE_HEAD h;
+    h.SetFileName(path);
+    QVERIFY(again.WriteCurveFile(h));
+    QCOMPARE(ReadAll(path), first);
+  }
+
+  void curveTypesFromVersion115_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("release");
+    QTest::addColumn<int>("curveTypeC");
+    QTest::newRow("1.1.5") << 1 << 1 << 5 << 3;
+    QTest::newRow("1.1.4") << 1 << 1 << 4 << 0;
+    QTest::newRow("digit above 9") << 1 << 10 << 5 << 0;
+  }
+  void curveTypesFromVersion115() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, release);
+    QFETCH(int, curveTypeC);
+    Fixture();
+    QByteArray f = ReadAll(Written("v.afdc", {uint16_t(major), uint16_t(minor), uint16_t(release)}));
+    if (curveTypeC == 0) f.remove(15 + 1 + 419 + 1, 12);  // older writers had no curve types
+    f[15] = static_cast<char>(FileFrame::Checksum(f.mid(16)));
+    const QString path = dir_.filePath("v2.afdc");
+    QVERIFY(WriteAll(path, f));
+    Clear();
+    CurveType[2] = 1;
+    CurveFile file;
+    QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Loaded);
+    QCOMPARE(CurveType[2], curveTypeC);
+    QCOMPARE(StdList->Count(), 3);
+  }
+
+  void otherElementsWarnAndLoadNothing() {
+    Fixture();
+    const QString path = Written("elements.afdc");
+    Clear();
+    StdList->Add(Std(0, false));
+    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    ChannelParams.Element[1] = 9;  // Pb instead of Hg
+    ChannelParams.ChannelConfig = 0;
+    const QByteArray before = State();
+    Host host;
+    CurveFile file(&host);
+    QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::ChannelsDiffer);
+    QCOMPARE(host.warnings, QStringList{QString(
+        "File info.  Channel:AB  Element:As  Hg\nPlease confirm the channel and file info. !")});
+    QCOMPARE(State(), before);
+    QCOMPARE(file.FileHead.LoadedFlag, uint8_t{0});
+    // Same elements, other configuration: accepted without a question.
+    ChannelParams.Element[1] = 8;
+    QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Loaded);
+    QCOMPARE(host.warnings.size(), 1);
+    CHANNEL_PARAMS odd;
+    odd.ChannelConfig = 7;
+    QCOMPARE(CurveFile::ChannelWarningText(odd), QString());
+  }
+
+  void cutOrAbsurdFileChangesNothing() {
+    Fixture();
+    const QByteArray f = ReadAll(Written("cut.afdc"));
+    Clear();
+    StdList->Add(Std(4, true, 1));
+    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    UnkList->Add(Std(9, true, 1));
+    const QByteArray before = State();
+    const QString path = dir_.filePath("cut2.afdc");
+    for (int len = 0; len < f.size(); ++len) {
+      QVERIFY(WriteAll(path, f.left(len)));
+      CurveFile file;
+      if (file.ReadCurveFile(path) != CurveFile::ReadResult::Unreadable)
+        QFAIL(qPrintable(QString("cut at %1 read").arg(len)));
+      if (State() != before) QFAIL(qPrintable(QString("state changed at %1").arg(len)));
+    }
+    QByteArray absurd = f;
+    absurd.replace(15 + 1 + 419 + 1 + 12 + 15 + 45, 4, QByteArray::fromHex("ffffff7f"));
+    QVERIFY(WriteAll(path, absurd));
+    CurveFile file;
+    QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Unreadable);
+    QCOMPARE(State(), before);
+  }
+
+  void copyStandardsToList_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("expectStd");
+    QTest::addColumn<int>("expectKey");
+    QTest::addColumn<QList<int>>("expectSamples");
+    // Source: three standards.  Memory: carrier blank 0 unless told.
+    QTest::newRow("no carrier blanks") << 1 << QList<int>{0, 1, 2} << 3 << QList<int>{};
+    QTest::newRow("standards never numbered") << 2 << QList<int>{6, 7, 8} << 8 << QList<int>{};
+    QTest::newRow("last standard unmeasured") << 3 << QList<int>{1, 2, 3} << 4 << QList<int>{};
+    QTest::newRow("measured: two standards become three")
+        << 4 << QList<int>{1, 2, 3} << 6 << QList<int>{4, 5, 6};
+  }
+  void copyStandardsToList() {
+    QFETCH(int, kind);
+    QFETCH(QList<int>, expectStd);
+    QFETCH(int, expectKey);
+    QFETCH(QList<int>, expectSamples);
+    TSampleList source;
+    for (int i = 0; i < 3; ++i) source.Add(Std(40 + i, true, 1));
+    if (kind != 1) StdBlankList->Add(Std(0, true));
+    if (kind == 2) {
+      StdList->Add(Std(-1, false));
+      CurrentSampleNo = 5;
+    }
+    if (kind == 3) {
+      StdList->Add(Std(1, true));
+      StdList->Add(Std(2, false));
+      CurrentSampleNo = 2;
+    }
+    if (kind == 4) {
+      StdList->Add(Std(1, true));
+      StdList->Add(Std(2, true));
+      UnkList->Add(Std(3, true));
+      UnkList->Add(Std(4, true));
+      UnkList->Add(Std(5, false));
+      CurrentSampleNo = 5;
+    }
+    Host host;
+    CurveFile file(&host);
+    file.CopyStandardsToList(source);
+    QCOMPARE(Numbers(StdList), expectStd);
+    QCOMPARE(CurrentSampleNo, expectKey);
+    QCOMPARE(Numbers(UnkList), expectSamples);
+    QCOMPARE(StdList->GetItems(0)->DataList.get(), source.GetItems(0)->DataList.get());
+    QCOMPARE(host.takeLast, kind == 2 ? 1 : 0);
+    QCOMPARE(host.restart, kind == 3 ? 3 : -1);
+    if (kind >= 3) QCOMPARE(file.FirstStdNo, 1);
+    if (kind == 4) QCOMPARE(file.LastStdNo, 2);
+  }
+};
+
+QTEST_MAIN(TestCurveFile)
+#include "tst_CurveFile.moc"

@@ -1,0 +1,457 @@
+// The measurement data file: its bytes, reading back byte for byte, older
+// layouts, refusals that change nothing, and a failed write.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <csignal>
+#include <cstring>
+
+#include "core/ByteStream.h"
+#include "core/Constants.h"
+#include "core/DataFile.h"
+#include "core/FileFrame.h"
+#include "core/Globals.h"
+#include "core/MethodSnapshot.h"
+#include "core/MethodState.h"
+#include "core/RecordIO.h"
+
+namespace {
+
+constexpr int kBody = 15 + 1 + 419;  // first byte of the method section
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+template <typename T>
+QByteArray LE(T v) {
+  QByteArray b(sizeof(T), '\0');
+  qToLittleEndian(v, b.data());
+  return b;
+}
+
+// The checksum byte made right again after a file was edited.
+QByteArray Rechecked(QByteArray file) {
+  file[15] = static_cast<char>(FileFrame::Checksum(file.mid(16)));
+  return file;
+}
+
+QByteArray WithTrailer(QByteArray file, uint16_t a, uint16_t b, uint16_t c) {
+  file.chop(6);
+  return Rechecked(file + LE(a) + LE(b) + LE(c));
+}
+
+SAMPLE_PARAMS Row(const QString& no, const QString& name, int cup, int traces) {
+  SAMPLE_PARAMS s;
+  s.SetNo(no);
+  s.SetName(name);
+  s.Area = 1;
+  s.Disk = 2;
+  s.Cup = static_cast<uint16_t>(cup);
+  s.Measured = 1;
+  for (int c = 0; c < 3; ++c) {
+    s.Conc[c] = 0.5f * (cup + c);
+    s.IF[c] = 100.0f + cup + c;
+    s.Reading[c][0] = 99.5f + c;
+  }
+  s.DataList = std::make_shared<SampleDataList>();
+  for (int t = 0; t < traces; ++t) {
+    TDoubleChannelDataList trace;
+    for (int p = 0; p < 39; ++p) trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, p * 0.5f + t, -p));
+    s.DataList->Add(std::move(trace));
+  }
+  return s;
+}
+
+// Everything a data file holds of the program state, as the writer sees it.
+QByteArray State() {
+  const TSampleList* lists[4] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  ByteWriter w;
+  DataFileCodec::Write(w, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList);
+  return w.Data() + LE<int32_t>(CapturePointSpacing) + LE<uint8_t>(SystemParams.DataFileOpen);
+}
+
+}  // namespace
+
+class TestDataFile : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+  void ClearAll() {
+    ClearSampleLists();
+    StdDeleteList->Clear();
+    ConcList->Clear();
+  }
+
+  // 2 carrier blanks, 3 standards (the second excluded), 1 sample blank and
+  // 2 samples, with traces and Chinese names.
+  // Blanks are written without cup fields, as the reader gives them back.
+  static SAMPLE_PARAMS Blank(const QString& no, const QString& name, int traces) {
+    SAMPLE_PARAMS s = Row(no, name, 0, traces);
+    s.Area = 0;
+    s.Disk = 0;
+    return s;
+  }
+
+  void Fixture() {
+    ClearAll();
+    StdBlankList->Add(Blank("B1", QString::fromUtf8("载流空白"), 1));
+    StdBlankList->Add(Blank("B2", "carrier", 0));
+    for (int i = 0; i < 3; ++i) {
+      StdList->Add(Row(QString("S%1").arg(i), QString::fromUtf8("标准%1").arg(i), 3 + i, 2));
+      StdDeleteList->Add(SAMPLE_DOFIT(i == 1 ? 1 : 0));
+    }
+    UnkBlankList->Add(Blank("K1", QString::fromUtf8("样品空白"), 1));
+    UnkList->Add(Row("U1", QString::fromUtf8("水样一"), 8, 3));
+    UnkList->Add(Row("U2", "soil", 9, 0));
+    CurveFitted = 1;
+    CurveType[0] = 2;
+    CurrentSampleNo = 5;
+    FilterParams.Filter.store(0.25);
+    SystemParams.Port = "COM3";
+    SystemParams.LastUser = QString::fromUtf8("李工");
+    SystemParams.ExportStd = 1;
+    SystemParams.UseAsc = 1;
+  }
+
+  FILE_HEAD HeadFor(const QString& path) {
+    FILE_HEAD h;
+    h.SetFileName(path);
+    h.SetOperatorName(QString::fromUtf8("操作员"));
+    h.SetTime(45292.5);
+    h.LoadedFlag = 1;
+    return h;
+  }
+
+  QString Written(const QString& name) {
+    DataFile file;
+    file.WriteVersion = {3, 0, 0};
+    const QString path = dir_.filePath(name);
+    if (!file.WriteDataFile(HeadFor(path))) return QString();
+    return path;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    StdBlankList = new TSampleList;
+    StdList = new TSampleList;
+    UnkBlankList = new TSampleList;
+    UnkList = new TSampleList;
+    StdDeleteList = new TSampleDeleteList;
+    ConcList = new TConcList;
+  }
+  void init() {
+    ClearAll();
+    SystemParams = SYSTEM_PARAMS();
+    SystemParams.Port = "COM1";
+    CapturePointSpacing = 33;
+  }
+
+  void emptyMeasurementIs817Bytes() {
+    const QString path = Written("empty.afd");
+    QVERIFY(!path.isEmpty());
+    const QByteArray f = ReadAll(path);
+    QCOMPARE(f.size(), 817);
+    QCOMPARE(DataFile::kEmptyFileSize, 817);
+    QCOMPARE(f.left(15), QByteArray("QELTO DATA FILE"));
+    QCOMPARE(static_cast<uint8_t>(f[15]), FileFrame::Checksum(f.mid(16)));
+    QCOMPARE(f.mid(kBody + 360, 16), QByteArray(16, '\0'));
+    QCOMPARE(f.right(6), QByteArray::fromHex("030000000000"));
+    DataFile reader;
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(StdList->Count(), 0);
+    QCOMPARE(reader.Head.SaveTime, 45292.5);
+  }
+
+  void writeReadWriteIsByteIdentical() {
+    Fixture();
+    CapturePointSpacing = 20;
+    SystemParams.DataFileOpen = 1;
+    const QString path = Written("fixture.afd");
+    const QByteArray first = ReadAll(path);
+    const QByteArray before = State();
+    // The filter coefficient sits behind the method.
+    QCOMPARE(first.mid(kBody + 352, 8), LE<double>(0.25));
+    QCOMPARE(first.mid(kBody + 302, 5), QByteArray("COM3\0", 5));
+
+    init();
+    DataFile file;
+    file.WriteVersion = {3, 0, 0};
+    QVERIFY(file.ReadDataFile(path));
+    QCOMPARE(StdBlankList->Count(), 2);
+    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(UnkBlankList->Count(), 1);
+    QCOMPARE(UnkList->Count(), 2);
+    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t{1});
+    QCOMPARE(UnkList->GetItems(0)->GetName(), QString::fromUtf8("水样一"));
+    QCOMPARE(UnkList->GetItems(0)->DataList->Count(), 3);
+    QCOMPARE(UnkList->GetItems(0)->DataList->GetItems(2)->Count(), 39);
+    QCOMPARE(*UnkList->GetItems(0)->DataList->GetItems(2)->GetItems(4),
+             DOUBLE_CHANNEL_DATA_STRUCT(4, 4, -4));
+    QCOMPARE(UnkList->GetItems(1)->Cup, uint16_t{9});
+    QCOMPARE(ConcList->Count(), 3);
+    QCOMPARE(ConcList->GetItems(2)->Conc[1], double(0.5f * 6));
+    QCOMPARE(CapturePointSpacing, 20);
+    QCOMPARE(SystemParams.DataFileOpen, uint8_t{1});
+    QVERIFY(LocatePending);
+    QCOMPARE(CurveType[0], 2);
+    QCOMPARE(FilterParams.Filter.load(), 0.25);
+    QCOMPARE(SystemParams.LastUser, QString::fromUtf8("李工"));
+    QCOMPARE(file.Head.GetFileName(), QFileInfo(path).absoluteFilePath());
+    QVERIFY(file.Saved());
+
+    QCOMPARE(State(), before);
+    QVERIFY(file.WriteDataFile(file.Head));
+    QCOMPARE(ReadAll(path), first);
+  }
+
+  void blanksLoseTheirCups() {
+    Fixture();
+    StdBlankList->GetItems(1)->Cup = 4;
+    StdBlankList->GetItems(1)->Disk = 2;
+    UnkBlankList->GetItems(0)->Area = 1;
+    const QString path = Written("cups.afd");
+    init();
+    DataFile file;
+    QVERIFY(file.ReadDataFile(path));
+    QCOMPARE(StdBlankList->GetItems(1)->Cup, uint16_t{0});
+    QCOMPARE(StdBlankList->GetItems(1)->Disk, uint16_t{0});
+    QCOMPARE(UnkBlankList->GetItems(0)->Area, uint16_t{0});
+    QCOMPARE(StdList->GetItems(2)->Cup, uint16_t{5});
+    QCOMPARE(StdList->GetItems(2)->Disk, uint16_t{2});
+  }
+
+  void hexFixtureFromTheTablesReads() {
+    // Built by hand: versioned 3.0.0, one standard with one two-point trace.
+    Fixture();
+    const QByteArray image = ReadAll(Written("tables.afd"));
+    QByteArray method = image.mid(kBody, 360);
+    SAMPLE_PARAMS s = Row("X", "x", 3, 0);
+    QByteArray samples = LE<uint32_t>(0) + LE<uint32_t>(1);
+    ByteWriter w;
+    WriteRecord(w, s);
+    samples += w.Data() + LE<uint32_t>(1) + LE<uint32_t>(2);
+    samples += LE<float>(1) + LE<float>(2) + LE<float>(3) + LE<float>(4) + LE<float>(5) + LE<float>(6);
+    samples += LE<uint8_t>(1) + LE<uint32_t>(0) + LE<uint32_t>(0);
+    const QByteArray file =
+        Rechecked(image.left(kBody) + method + samples + LE<uint16_t>(3) + LE<uint16_t>(0) + LE<uint16_t>(0));
+    const QString path = dir_.filePath("hand.afd");
+    QVERIFY(WriteAll(path, file));
+    init();
+    DataFile reader;
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(StdList->Count(), 1);
+    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t{1});
+    QCOMPARE(StdList->GetItems(0)->DataList->Count(), 1);
+    QCOMPARE(*StdList->GetItems(0)->DataList->GetItems(0)->GetItems(1),
+             DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
+    QCOMPARE(StdList->GetItems(0)->Cup, uint16_t{3});
+  }
+
+  void trailerSelectsLayout_data() {
+    QTest::addColumn<int>("major");
+    QTest::addColumn<int>("minor");
+    QTest::addColumn<int>("release");
+    QTest::addColumn<QString>("expect");  // new, refused, old
+    QTest::newRow("3.0.0") << 3 << 0 << 0 << "new";
+    QTest::newRow("9.9.9") << 9 << 9 << 9 << "new";
+    QTest::newRow("2.9.9 is 299") << 2 << 9 << 9 << "refused";
+    QTest::newRow("0.1.1 unversioned") << 0 << 1 << 1 << "old";
+    QTest::newRow("10.0.0 unversioned") << 10 << 0 << 0 << "old";
+    QTest::newRow("3.10.0 unversioned") << 3 << 10 << 0 << "old";
+  }
+  void trailerSelectsLayout() {
+    QFETCH(int, major);
+    QFETCH(int, minor);
+    QFETCH(int, release);
+    QFETCH(QString, expect);
+    Fixture();
+    QByteArray f = ReadAll(Written("layout.afd"));
+    if (expect == "old") {
+      // Without curve types, reserved value and exclusion bytes.
+      const int excl = f.indexOf(QByteArray::fromHex("000100") + LE<uint32_t>(1));
+      QVERIFY(excl > 0);
+      f.remove(excl, 3);
+      f.remove(kBody + 123, 2);
+      f.remove(kBody + 5, 12);
+    }
+    f = WithTrailer(f, major, minor, release);
+    const QString path = dir_.filePath("layout2.afd");
+    QVERIFY(WriteAll(path, f));
+    init();
+    CurveType[0] = 3;
+    const QByteArray before = State();
+    DataFile reader;
+    const bool ok = reader.ReadDataFile(path);
+    if (expect == "refused") {
+      QVERIFY(!ok);
+      QCOMPARE(State(), before);
+      return;
+    }
+    QVERIFY(ok);
+    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(UnkList->GetItems(0)->DataList->Count(), 3);
+    if (expect == "old") {
+      QCOMPARE(CurveType[0], 0);
+      QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t{0});
+      QCOMPARE(CapturePointSpacing, 33);
+    } else {
+      QCOMPARE(CurveType[0], 2);
+      QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t{1});
+    }
+  }
+
+  void portAndUserAbsent() {
+    Fixture();
+    QByteArray f = ReadAll(Written("port.afd"));
+    f.remove(kBody + 302, 40);
+    const QString path = dir_.filePath("noport.afd");
+    QVERIFY(WriteAll(path, Rechecked(f)));
+    init();
+    DataFile reader;
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(SystemParams.Port, QString("COM1"));
+    QCOMPARE(SystemParams.LastUser, QString("System"));
+    QCOMPARE(SystemParams.ExportStd, uint8_t{1});
+    QCOMPARE(SystemParams.UseAsc, uint8_t{1});
+    QCOMPARE(FilterParams.Filter.load(), 0.25);
+    QCOMPARE(UnkList->Count(), 2);
+  }
+
+  void portWithoutComIsStoredAsCom1() {
+    Fixture();
+    SystemParams.Port = QString();
+    const QString path = Written("emptyport.afd");
+    init();
+    SystemParams.Port = "COM5";
+    DataFile reader;
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(SystemParams.Port, QString("COM1"));
+    QCOMPARE(SystemParams.LastUser, QString::fromUtf8("李工"));
+    QCOMPARE(SystemParams.ExportStd, uint8_t{1});
+  }
+
+  void cutFileChangesNothing() {
+    Fixture();
+    const QByteArray f = ReadAll(Written("cut.afd"));
+    // The program state a refusal must leave alone.
+    init();
+    StdList->Add(Row("keep", "keep", 1, 1));
+    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    CurveType[0] = 1;
+    const QByteArray before = State();
+    const QString path = dir_.filePath("cut2.afd");
+    int accepted = 0;
+    for (int len = 0; len < f.size(); ++len) {
+      QVERIFY(WriteAll(path, f.left(len)));
+      DataFile reader;
+      if (reader.ReadDataFile(path)) {
+        ++accepted;
+        qWarning("cut at %d read", len);
+        continue;
+      }
+      if (State() != before) QFAIL(qPrintable(QString("state changed at %1").arg(len)));
+      QCOMPARE(reader.Head.LoadedFlag, uint8_t{0});
+    }
+    QCOMPARE(accepted, 0);
+  }
+
+  void absurdCountsRefused_data() {
+    QTest::addColumn<int>("offset");  // from the start of the sample section
+    QTest::newRow("carrier blanks") << 0;
+    QTest::newRow("trace count") << 4 + 465;
+    QTest::newRow("point count") << 4 + 465 + 4;
+  }
+  void absurdCountsRefused() {
+    QFETCH(int, offset);
+    Fixture();
+    QByteArray f = ReadAll(Written("absurd.afd"));
+    f.replace(kBody + 360 + offset, 4, LE<uint32_t>(0xFFFFFFF0u));
+    const QString path = dir_.filePath("absurd2.afd");
+    QVERIFY(WriteAll(path, Rechecked(f)));
+    init();
+    const QByteArray before = State();
+    DataFile reader;
+    QVERIFY(!reader.ReadDataFile(path));
+    QCOMPARE(State(), before);
+  }
+
+  void notADataFileRefused() {
+    const QString path = dir_.filePath("junk.afd");
+    QVERIFY(WriteAll(path, QByteArray("QELTO METHOD FILE") + QByteArray(900, '\0')));
+    DataFile reader;
+    QVERIFY(!reader.ReadDataFile(path));
+    QVERIFY(!reader.ReadDataFile(dir_.filePath("missing.afd")));
+  }
+
+  void twoReadsThenRestoreGiveTheUsersMethod() {
+    Fixture();
+    const QString path = Written("method.afd");
+    init();
+    LampParams.MainCurrent[0] = 77;
+    SystemParams.Port = "COM7";
+    MeasureParams.StdRepeat = 4;
+    DataFile reader;
+    QVERIFY(reader.ReadDataFile(path));
+    LampParams.MainCurrent[0] = 1;
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(SystemParams.Port, QString("COM3"));
+    RestoreMethodSnapshot();
+    QCOMPARE(LampParams.MainCurrent[0], 77);
+    QCOMPARE(SystemParams.Port, QString("COM7"));
+    QCOMPARE(MeasureParams.StdRepeat, uint16_t{4});
+    QCOMPARE(SystemParams.DataFileOpen, uint8_t{0});
+  }
+
+  void failedWriteKeepsOldFile() {
+    Fixture();
+    DataFile file;
+    const QString path = dir_.filePath("keep.afd");
+    QVERIFY(file.WriteDataFile(HeadFor(path)));
+    const QByteArray old = ReadAll(path);
+    UnkList->Add(Row("new", "new", 1, 1));
+    file.MarkUnsaved();
+    // The write fails part way: the file size limit is below the new file.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = file.WriteDataFile(HeadFor(path));
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    QVERIFY(!ok);
+    QVERIFY(!file.Saved());
+    QCOMPARE(ReadAll(path), old);
+    for (const QString& name : QDir(dir_.path()).entryList(QDir::Files))
+      QVERIFY2(name.endsWith(".afd"), qPrintable(name));
+  }
+
+  void saveTimeIsDaysSince1899() {
+    QCOMPARE(DateTimeToFileTime(QDateTime(QDate(2024, 1, 1), QTime(0, 0))), 45292.0);
+  }
+
+  void operatorIsCutTo50BytesKeepingTheSecondText() {
+    FILE_HEAD h;
+    std::memset(h.Operator, 'z', sizeof h.Operator);
+    h.SetOperatorName(QString(80, u'a'));
+    QCOMPARE(h.GetOperator(), QString(50, u'a'));
+    QCOMPARE(h.Operator[50], '\0');
+    QCOMPARE(h.Operator[51], 'z');
+  }
+};
+
+QTEST_MAIN(TestDataFile)
+#include "tst_DataFile.moc"

@@ -1,0 +1,175 @@
+// The sample page's file commands and the unsaved-results guard, and the
+// standards page's curve Save and Open.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "shell/CurveFileCommands.h"
+#include "shell/DataFileCommands.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+const QString kUnsaved = "Warning: The file is not saved. Save it or not?";
+const QString kUnreadable = "Error: The file format is not recognizable. Please confirm again. ";
+
+SAMPLE_PARAMS Measured(int seq) {
+  SAMPLE_PARAMS s;
+  s.SeqNo = seq;
+  s.Measured = 1;
+  s.DataList = std::make_shared<SampleDataList>();
+  return s;
+}
+
+}  // namespace
+
+class TestDataFileCommands : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  ScriptedPresenter* presenter_ = nullptr;
+
+  // A data file on disk holding one measured sample.
+  QString Stored(const QString& name) {
+    UnkList->Clear();
+    UnkList->Add(Measured(1));
+    DataFile file;
+    FILE_HEAD h;
+    h.SetFileName(dir_.filePath(name));
+    return file.WriteDataFile(h) ? dir_.filePath(name) : QString();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    StdBlankList = new TSampleList;
+    StdList = new TSampleList;
+    UnkBlankList = new TSampleList;
+    UnkList = new TSampleList;
+    StdDeleteList = new TSampleDeleteList;
+    ConcList = new TConcList;
+    CurrentUserInfo.SetName("Analyst");
+  }
+  void init() {
+    presenter_ = new ScriptedPresenter;
+    CurrentUserInfo.SetRight(6, true);
+    ClearSampleLists();
+  }
+  void cleanup() {
+    delete presenter_;
+    presenter_ = nullptr;
+  }
+
+  void guardBeforeOpen_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveChosen");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("yes, saved") << int(IDYES) << true << true;
+    QTest::newRow("yes, save cancelled") << int(IDYES) << false << false;
+    QTest::newRow("no") << int(IDNO) << false << true;
+    QTest::newRow("cancel") << int(IDCANCEL) << false << false;
+  }
+  void guardBeforeOpen() {
+    QFETCH(int, answer);
+    QFETCH(bool, saveChosen);
+    QFETCH(bool, opened);
+    const QString other = Stored("other.afd");
+    UnkList->Clear();
+    UnkList->Add(Measured(1));
+    UnkList->Add(Measured(2));
+    DataFileCommands commands;
+    presenter_->QueueAnswer(answer);
+    const QString saved = dir_.filePath(QString("guard%1").arg(answer) + (saveChosen ? "s" : ""));
+    if (saveChosen) presenter_->QueueSaveFile(saved);
+    presenter_->QueueOpenFile(other);
+    commands.OpenClick();
+    QCOMPARE(presenter_->Texts().value(0), kUnsaved);
+    QCOMPARE(UnkList->Count(), opened ? 1 : 2);
+    QCOMPARE(QFile::exists(saved + ".afd"), saveChosen);
+    // The open dialog came only when the command went on.
+    const auto requests = presenter_->FileRequests();
+    QCOMPARE(requests.size(), (answer == IDYES ? 1 : 0) + (opened ? 1 : 0));
+  }
+
+  void nothingMeasuredOrSavedAsksNothing() {
+    DataFileCommands commands;
+    QVERIFY(commands.ConfirmDropResults());
+    UnkList->Add(Measured(1));
+    commands.File().Head.LoadedFlag = 1;
+    QVERIFY(commands.ConfirmDropResults());
+    commands.ResultsChanged();
+    presenter_->QueueAnswer(IDCANCEL);
+    QVERIFY(!commands.ConfirmDropResults());
+    QVERIFY(presenter_->Texts() == QStringList{kUnsaved});
+  }
+
+  void saveAfterOpenWritesWhereTheFileWasOpened() {
+    const QString first = Stored("first.afd");
+    QVERIFY(QDir().mkpath(dir_.filePath("copy")));
+    const QString copy = dir_.filePath("copy/first.afd");
+    QVERIFY(QFile::copy(first, copy));
+    QFile::remove(first);
+    ClearSampleLists();
+    DataFileCommands commands;
+    presenter_->QueueOpenFile(copy);
+    commands.OpenClick();
+    QCOMPARE(commands.File().Head.GetFileName(), copy);
+    commands.ResultsChanged();
+    QVERIFY(commands.SaveDataFile());
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(presenter_->FileRequests().size() == 1);  // no save dialog
+  }
+
+  void unreadableFileShowsMessage43() {
+    const QString junk = dir_.filePath("junk.afd");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a data file");
+    f.close();
+    DataFileCommands commands;
+    presenter_->QueueOpenFile(junk);
+    commands.OpenClick();
+    QVERIFY(presenter_->Texts() == QStringList{kUnreadable});
+  }
+
+  void saveNeedsRight6AndSaveAsKeepsNameOnCancel() {
+    DataFileCommands commands;
+    commands.File().Head.SetFileName(dir_.filePath("named.afd"));
+    CurrentUserInfo.SetRight(6, false);
+    QVERIFY(!commands.SaveDataFile());
+    QVERIFY(!QFile::exists(dir_.filePath("named.afd")));
+    CurrentUserInfo.SetRight(6, true);
+    QVERIFY(!commands.SaveAsClick());  // dialog cancelled
+    QCOMPARE(commands.File().Head.GetFileName(), dir_.filePath("named.afd"));
+    // A ".tmp" name asks for a new ".afd" name.
+    commands.File().Head.SetFileName(dir_.filePath("QeltoTmp.tmp"));
+    presenter_->QueueSaveFile(dir_.filePath("restored.tmp"));
+    QVERIFY(commands.SaveDataFile());
+    QCOMPARE(commands.File().Head.GetFileName(), dir_.filePath("restored.afd"));
+    QVERIFY(commands.File().Saved());
+  }
+
+  void curveSaveAlwaysAsksAndOpenLoads() {
+    StdList->Add(Measured(0));
+    StdDeleteList->Add(SAMPLE_DOFIT(1));
+    CurveFileCommands commands;
+    presenter_->QueueSaveFile(dir_.filePath("curve"));
+    QVERIFY(commands.SaveCurve());
+    QVERIFY(QFile::exists(dir_.filePath("curve.afdc")));
+    QCOMPARE(commands.File().FileHead.GetFileName(), QString());
+    QVERIFY(!commands.SaveCurve());  // asks again; cancelled
+    // Measured standards in memory: message 234 first (No), then the file.
+    StdDeleteList->Clear();
+    presenter_->QueueAnswer(IDNO);
+    presenter_->QueueOpenFile(dir_.filePath("curve.afdc"));
+    commands.OpenCurveClick();
+    QCOMPARE(presenter_->Texts(), QStringList{"Save the std. sample curve?"});
+    QCOMPARE(StdDeleteList->Count(), 1);
+    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t{1});
+  }
+};
+
+QTEST_MAIN(TestDataFileCommands)
+#include "tst_DataFileCommands.moc"
