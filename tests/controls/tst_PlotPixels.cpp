@@ -125,6 +125,8 @@ void PlotPixelsTest::picture() {
   if (name == "three-series") {
     image = Blank(800, 400);
     QPainter painter(&image);
+    // Bitmaps look like the screen whatever the painter was set to.
+    painter.setRenderHint(QPainter::Antialiasing);
     plot.PaintTo(painter, TRect(0, 0, 800, 400));
   } else if (name == "zoomed") {
     Decorate(plot);
