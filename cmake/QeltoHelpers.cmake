@@ -1,3 +1,21 @@
+# Precompiled headers.  One header set is compiled once per build and
+# reused by every target of its kind (REUSE_FROM), so the Qt headers that
+# nearly every file includes are parsed once:
+#   - the libraries: Qt Core and the standard library (no widgets, which the
+#     lower layers never include);
+#   - the tests: QtTest, QtCore and QtWidgets, once per test folder, for
+#     every test that links the widgets (the others compile without).
+# QELTO_PCH=OFF turns both off.
+option(QELTO_PCH "Precompile the common headers of the libraries and the tests" ON)
+
+set(QELTO_LIBRARY_PCH_HEADERS
+    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
+    <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString>
+    <QtCore/QStringList> <QtCore/QTextStream> <QtCore/QVariant> <QtCore/QVector>
+    <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex>
+    <optional> <string> <vector>)
+set(QELTO_TEST_PCH_HEADERS <QtTest> <QtCore> <QtWidgets>)
+
 # qelto_library(<sub> LIBS <targets...>)
 #   Builds every .cpp under src/<sub>/ into the static library qelto_<sub>.
 #   Sources are globbed so that adding a file needs no edit here.
@@ -9,6 +27,56 @@ function(qelto_library sub)
   add_library(qelto_${sub} STATIC ${_srcs})
   target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_link_libraries(qelto_${sub} PUBLIC ${ARG_LIBS})
+  if(QELTO_PCH)
+    # The first library made carries the header set; the others reuse it.
+    get_property(_anchor GLOBAL PROPERTY QELTO_LIBRARY_PCH_ANCHOR)
+    if(_anchor)
+      target_precompile_headers(qelto_${sub} REUSE_FROM ${_anchor})
+    else()
+      target_precompile_headers(qelto_${sub} PRIVATE ${QELTO_LIBRARY_PCH_HEADERS})
+      set_property(GLOBAL PROPERTY QELTO_LIBRARY_PCH_ANCHOR qelto_${sub})
+    endif()
+  endif()
+endfunction()
+
+# True in <out> when linking <libs> brings in Qt6::Widgets.
+function(_qelto_links_widgets out)
+  set(_todo ${ARGN})
+  set(_seen "")
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    if(_lib STREQUAL "Qt6::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${_lib} OR _lib IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_next ${_lib} INTERFACE_LINK_LIBRARIES)
+    if(_next)
+      list(APPEND _todo ${_next})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The target that compiles the tests' header set once per test folder (the
+# test library defines the folder's build path, which its headers use); the
+# tests of the folder reuse it.
+function(_qelto_test_pch_anchor sub out)
+  set(_anchor qelto_test_pch_${sub})
+  if(NOT TARGET ${_anchor})
+    set(_src "${CMAKE_CURRENT_BINARY_DIR}/${_anchor}.cpp")
+    if(NOT EXISTS "${_src}")
+      file(WRITE "${_src}" "// Compiles the precompiled header of the tests.\n")
+    endif()
+    add_library(${_anchor} OBJECT "${_src}")
+    set_target_properties(${_anchor} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+    target_link_libraries(${_anchor} PRIVATE Qt6::Test Qt6::Widgets)
+    target_precompile_headers(${_anchor} PRIVATE ${QELTO_TEST_PCH_HEADERS})
+  endif()
+  set(${out} ${_anchor} PARENT_SCOPE)
 endfunction()
 
 # qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>])
@@ -18,12 +86,22 @@ function(qelto_tests sub)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
+  set(_pch "")
+  if(QELTO_PCH)
+    _qelto_links_widgets(_widgets ${ARG_LIBS})
+    if(_widgets)
+      _qelto_test_pch_anchor(${sub} _pch)
+    endif()
+  endif()
   foreach(_t IN LISTS _tests)
     get_filename_component(_name "${_t}" NAME_WE)
     set(_target ${sub}_${_name})
     add_executable(${_target} "${_t}" ${_support})
     target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    if(_pch)
+      target_precompile_headers(${_target} REUSE_FROM ${_pch})
+    endif()
     target_compile_definitions(${_target} PRIVATE
       QELTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
