@@ -1,8 +1,7 @@
 #include "link/TCommThread.h"
 
 #include <QCoreApplication>
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "core/Clock.h"
 #include "core/Globals.h"
@@ -19,8 +18,13 @@ bool OnGuiThread() {
 // Bytes taken per read; a frame is 12 bytes, the live stream about 600
 // bytes a second.
 constexpr int kReadChunk = 64;
-// How long one look for received bytes may wait (wall-clock ms).
-constexpr int kPollMs = 2;
+// How long one wait for received bytes may last (wall-clock ms).  Bytes,
+// Stop and the opening or closing of the port end it at once; the limit
+// only bounds how long a change nobody announces goes unnoticed.
+constexpr int kInputWaitMs = 1000;
+// While the link is down the thread rests in growing steps up to this
+// (wall-clock ms); a write to the port or Stop wakes it at once.
+constexpr int kIdleWaitMaxMs = 50;
 
 }  // namespace
 
@@ -57,22 +61,32 @@ void TCommThread::Execute() {
     ++framesReceived_;
     DispatchFrame(frame);
   };
+  // Monitoring is switched on by a reply this thread dispatches: the
+  // watchdog, idling until then, is told at once.
+  bool monitoring = LinkMonitoring;
+  int idleMs = 1;
   while (!ReceiveStop) {
     if (!link_.Connected || !link_.Active()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      link_.WaitForWake(idleMs);
+      idleMs = std::min(idleMs * 2, kIdleWaitMaxMs);
       continue;
     }
-    if (!link_.WaitForInput(kPollMs)) continue;
+    idleMs = 1;
+    if (!link_.WaitForInput(kInputWaitMs)) continue;
     // The link may have been disconnected while the poll was waiting: the
     // bytes stay in the port until it is connected again.
     if (!link_.Connected) continue;
     const int n = link_.ReadBuffer(buffer, kReadChunk);
     if (n <= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      link_.WaitForWake(1);
       continue;
     }
     assembler.Feed(buffer, static_cast<size_t>(n), sink);
     checksumErrors_ = assembler.ChecksumErrors();
+    if (LinkMonitoring != monitoring) {
+      monitoring = !monitoring;
+      watchdog.Wake();
+    }
   }
 
   watchdog.StopAndJoin();
@@ -83,6 +97,7 @@ void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(l
 
 void TCommThread::Stop() {
   ReceiveStop = true;
+  link_.WakeInputWait();
   const int64_t start = Clock::TickCount();
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
