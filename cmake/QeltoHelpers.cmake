@@ -3,8 +3,8 @@
 # nearly every file includes are parsed once:
 #   - the libraries: Qt Core and the standard library (no widgets, which the
 #     lower layers never include);
-#   - the tests: QtTest, QtCore and QtWidgets, once per test folder, for
-#     every test that links the widgets (the others compile without).
+#   - the tests: QtTest, QtCore and QtWidgets, once per test folder (without
+#     QtWidgets where the tests do not link it).
 # QELTO_PCH=OFF turns both off.
 option(QELTO_PCH "Precompile the common headers of the libraries and the tests" ON)
 
@@ -39,7 +39,7 @@ function(qelto_library sub)
   endif()
 endfunction()
 
-# True in <out> when linking <libs> brings in Qt6::Widgets.
+# True in <out> when linking <libs...> brings in Qt6::Widgets.
 function(_qelto_links_widgets out)
   set(_todo ${ARGN})
   set(_seen "")
@@ -61,10 +61,11 @@ function(_qelto_links_widgets out)
   set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
-# The target that compiles the tests' header set once per test folder (the
-# test library defines the folder's build path, which its headers use); the
-# tests of the folder reuse it.
-function(_qelto_test_pch_anchor sub out)
+# The target that compiles the tests' header set once per test folder; the
+# tests of the folder reuse it.  It is built exactly as they are (same
+# libraries, so the same definitions: the test library's headers, for one,
+# use the folder's build path) and holds QtWidgets only when they link it.
+function(_qelto_test_pch_anchor sub out)  # libs...
   set(_anchor qelto_test_pch_${sub})
   if(NOT TARGET ${_anchor})
     set(_src "${CMAKE_CURRENT_BINARY_DIR}/${_anchor}.cpp")
@@ -73,8 +74,14 @@ function(_qelto_test_pch_anchor sub out)
     endif()
     add_library(${_anchor} OBJECT "${_src}")
     set_target_properties(${_anchor} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
-    target_link_libraries(${_anchor} PRIVATE Qt6::Test Qt6::Widgets)
-    target_precompile_headers(${_anchor} PRIVATE ${QELTO_TEST_PCH_HEADERS})
+    target_include_directories(${_anchor} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(${_anchor} PRIVATE ${ARGN} Qt6::Test)
+    _qelto_links_widgets(_widgets ${ARGN})
+    if(_widgets)
+      target_precompile_headers(${_anchor} PRIVATE ${QELTO_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${_anchor} PRIVATE <QtTest> <QtCore>)
+    endif()
   endif()
   set(${out} ${_anchor} PARENT_SCOPE)
 endfunction()
@@ -88,10 +95,7 @@ function(qelto_tests sub)
   file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
   set(_pch "")
   if(QELTO_PCH)
-    _qelto_links_widgets(_widgets ${ARG_LIBS})
-    if(_widgets)
-      _qelto_test_pch_anchor(${sub} _pch)
-    endif()
+    _qelto_test_pch_anchor(${sub} _pch ${ARG_LIBS})
   endif()
   foreach(_t IN LISTS _tests)
     get_filename_component(_name "${_t}" NAME_WE)
