@@ -16,16 +16,42 @@ set(QELTO_LIBRARY_PCH_HEADERS
     <optional> <string> <vector>)
 set(QELTO_TEST_PCH_HEADERS <QtTest> <QtCore> <QtWidgets>)
 
-# qelto_library(<sub> LIBS <targets...>)
+# qelto_layer_includes(<target> <folders...>)
+#   Gives <target> an include folder that holds only src/<folder> for each
+#   listed folder (as links under <build>/layers/<target>/), so that
+#   `#include "<folder>/X.h"` works for those folders and for no other.
+#   Libraries that link <target> see the same folders through it.
+function(qelto_layer_includes target)
+  set(_tree "${CMAKE_BINARY_DIR}/layers/${target}")
+  file(REMOVE_RECURSE "${_tree}")
+  file(MAKE_DIRECTORY "${_tree}")
+  set(_folders ${ARGN})
+  list(REMOVE_DUPLICATES _folders)
+  foreach(_folder IN LISTS _folders)
+    if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/src/${_folder}")
+      file(CREATE_LINK "${CMAKE_SOURCE_DIR}/src/${_folder}" "${_tree}/${_folder}" SYMBOLIC)
+    endif()
+  endforeach()
+  target_include_directories(${target} PUBLIC "${_tree}")
+endfunction()
+
+# qelto_library(<sub> LIBS <targets...> [SEES <folders...>])
 #   Builds every .cpp under src/<sub>/ into the static library qelto_<sub>.
 #   Sources are globbed so that adding a file needs no edit here.
+#   Without SEES the library sees every folder of src/; with SEES (a lower
+#   layer) it sees only its own folder and the listed ones, and only the
+#   Qt modules that LIBS names.
 function(qelto_library sub)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SEES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   add_library(qelto_${sub} STATIC ${_srcs})
-  target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  if(DEFINED ARG_SEES)
+    qelto_layer_includes(qelto_${sub} ${sub} ${ARG_SEES})
+  else()
+    target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  endif()
   target_link_libraries(qelto_${sub} PUBLIC ${ARG_LIBS})
   if(QELTO_PCH)
     # The first library made carries the header set; the others reuse it.

@@ -1,8 +1,6 @@
 #include "core/AbortKey.h"
 
-#include <QApplication>
-#include <QKeyEvent>
-#include <QPointer>
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
@@ -23,42 +21,18 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
 }
 
-class EscWatcher : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
-      g_pressMs.store(NowMs());
-    return QObject::eventFilter(watched, event);  // the event goes on as usual
-  }
-};
-
-QPointer<EscWatcher> g_watcher;
-
 }  // namespace
 
 void SetAbortKeyActions(AbortKeyActions actions) { g_actions = std::move(actions); }
 
-void InstallAbortKeyFilter() {
-  QCoreApplication* app = QCoreApplication::instance();  // also a guiless test's
-  if (g_watcher || !app) return;
-  g_watcher = new EscWatcher(app);
-  app->installEventFilter(g_watcher);
-}
+void LatchAbortKey() { g_pressMs.store(NowMs()); }
 
 void ClearAbortKey() { g_pressMs.store(0); }
 
 void SetAbortKeyLatchMs(int ms) { g_latchMs.store(ms < 0 ? 0 : ms); }
 
-Q_COREAPP_STARTUP_FUNCTION(InstallAbortKeyFilter)
-
 bool CheckAbortKey(int key) {
   if (key != VK_ESCAPE) return false;
-  InstallAbortKeyFilter();
   // Let pending input reach its windows (and the watcher); nothing is dropped.
   if (qApp && QThread::currentThread() == qApp->thread()) QCoreApplication::processEvents();
 

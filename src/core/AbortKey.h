@@ -1,10 +1,11 @@
 #pragma once
 // The abort key of long loops on the GUI thread.
 //
-// An application event filter watches the Esc key and latches a press; a
-// long loop (exports, self-diagnosis runs, the collection of live points)
-// calls CheckAbortKey between its steps.  The check lets pending events run
-// (nothing is taken off the queue unhandled) and then looks at the latch.
+// An application event filter (the Esc watcher of src/widgets) watches the
+// Esc key and latches a press; a long loop (exports, self-diagnosis runs,
+// the collection of live points) calls CheckAbortKey between its steps.  The
+// check lets pending events run (nothing is taken off the queue unhandled)
+// and then looks at the latch.
 #include <functional>
 
 inline constexpr int VK_ESCAPE = 0x1B;
@@ -18,10 +19,9 @@ struct AbortKeyActions {
 };
 void SetAbortKeyActions(AbortKeyActions actions);
 
-// Installs the Esc watcher on the application (once; later calls do
-// nothing).  It runs by itself when the application object is created, and
-// CheckAbortKey calls it as well.
-void InstallAbortKeyFilter();
+// Latches an Esc press now (the Esc watcher calls it for each press that
+// belongs to no modal dialog or pop-up).
+void LatchAbortKey();
 
 // GUI thread.  True when Esc was pressed within the latch time and not yet
 // reported (a held key keeps re-latching through its auto-repeat); the press

@@ -1,22 +1,37 @@
 #include "core/Presenter.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
-#include <QPrintDialog>
-#include <QPushButton>
 #include <QThread>
 #include <atomic>
 
 namespace {
 
-WidgetPresenter& DefaultPresenter() {
-  static WidgetPresenter presenter;
+// Shows nothing: each box is logged and answered as if it had been closed.
+class QuietPresenter : public IPresenter {
+ public:
+  int MessageBox(const QString& text, const QString& caption, unsigned style) override {
+    qWarning().noquote() << "message box not shown:" << caption << text;
+    switch (style & 0x0F) {
+      case MB_OKCANCEL:
+      case MB_YESNOCANCEL: return IDCANCEL;
+      case MB_YESNO: return IDNO;
+      default: return IDOK;
+    }
+  }
+  QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
+  QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
+  bool PrintDialog(QPrinter*) override { return false; }
+};
+
+QuietPresenter& Quiet() {
+  static QuietPresenter presenter;
   return presenter;
 }
 
 std::atomic<IPresenter*> g_presenter{nullptr};
+std::atomic<IPresenter*> g_default{nullptr};
 
 // Runs `fn` on the GUI thread and returns its result; direct when already there.
 template <typename Fn>
@@ -31,11 +46,14 @@ auto OnGuiThread(Fn fn) -> decltype(fn()) {
 }  // namespace
 
 IPresenter& Presenter() {
-  IPresenter* p = g_presenter.load();
-  return p ? *p : DefaultPresenter();
+  if (IPresenter* p = g_presenter.load()) return *p;
+  if (IPresenter* p = g_default.load()) return *p;
+  return Quiet();
 }
 
 void SetPresenter(IPresenter* presenter) { g_presenter.store(presenter); }
+
+void SetDefaultPresenter(IPresenter* presenter) { g_default.store(presenter); }
 
 int PresentMessage(const QString& text, const QString& caption, unsigned style) {
   return OnGuiThread([&] { return Presenter().MessageBox(text, caption, style); });
@@ -51,62 +69,4 @@ QString PresentSaveFile(const FileDialogRequest& request) {
 
 bool PresentPrintDialog(QPrinter* printer) {
   return OnGuiThread([&] { return Presenter().PrintDialog(printer); });
-}
-
-int WidgetPresenter::MessageBox(const QString& text, const QString& caption, unsigned style) {
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(caption);
-  QString shown = text;
-  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  box.setText(shown);
-  switch (style & 0xF0) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-  }
-  struct Choice { QMessageBox::StandardButton button; int id; };
-  QList<Choice> choices;
-  switch (style & 0x0F) {
-    case MB_OKCANCEL: choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_YESNOCANCEL:
-      choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-      break;
-    case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    default: choices = {{QMessageBox::Ok, IDOK}}; break;
-  }
-  for (const auto& c : choices) box.addButton(c.button);
-  int defaultIndex = 0;
-  if (style & MB_DEFBUTTON2) defaultIndex = 1;
-  if (style & MB_DEFBUTTON3) defaultIndex = 2;
-  if (defaultIndex < choices.size()) box.setDefaultButton(choices[defaultIndex].button);
-  box.exec();
-  const auto clicked = box.standardButton(box.clickedButton());
-  for (const auto& c : choices)
-    if (c.button == clicked) return c.id;
-  // Closed with Esc or the title bar: Cancel where there is one, else the only button.
-  for (const auto& c : choices)
-    if (c.id == IDCANCEL) return IDCANCEL;
-  return choices.size() == 1 ? IDOK : IDNO;
-}
-
-QString WidgetPresenter::GetOpenFileName(const FileDialogRequest& r) {
-  QString start = r.directory;
-  if (!r.fileName.isEmpty()) start = QDir(r.directory).filePath(r.fileName);
-  return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, start, r.filter);
-}
-
-QString WidgetPresenter::GetSaveFileName(const FileDialogRequest& r) {
-  QFileDialog dialog(QApplication::activeWindow(), r.caption, r.directory, r.filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
-  if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().first();
-}
-
-bool WidgetPresenter::PrintDialog(QPrinter* printer) {
-  QPrintDialog dialog(printer, QApplication::activeWindow());
-  return dialog.exec() == QDialog::Accepted;
 }

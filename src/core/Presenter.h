@@ -1,7 +1,9 @@
 #pragma once
 // Every message box, question, file dialog and print dialog of the program
-// goes through the presenter.  The real one shows Qt dialogs; tests install
-// a ScriptedPresenter that answers from a queue and records what was shown.
+// goes through the presenter.  The widget presenter (src/widgets) shows Qt
+// dialogs; tests install a ScriptedPresenter that answers from a queue and
+// records what was shown.  A program without widgets gets the quiet
+// presenter: it logs each box and answers as if the box had been closed.
 //
 // Message boxes use the classic box-style bits and answer identifiers so the
 // message table can state each entry's style as one number:
@@ -14,7 +16,6 @@
 #include <QStringList>
 
 class QPrinter;
-class QWidget;
 
 enum : unsigned {
   MB_OK = 0x0,
@@ -52,10 +53,17 @@ class IPresenter {
   virtual bool PrintDialog(QPrinter* printer) = 0;
 };
 
-// The presenter in use (the widget presenter unless a test installed another).
+// The presenter in use: the one installed with SetPresenter, else the
+// default presenter.
 IPresenter& Presenter();
-// Installs `presenter` (not owned); nullptr restores the widget presenter.
+// Installs `presenter` (not owned); nullptr restores the default presenter.
 void SetPresenter(IPresenter* presenter);
+// Sets the default presenter (not owned): the program installs the widget
+// presenter here once its application object exists.  nullptr restores the
+// quiet presenter, which shows nothing: a box answers as if closed (Cancel
+// where there is one, else No, else OK), file dialogs and print dialogs as
+// cancelled.
+void SetDefaultPresenter(IPresenter* presenter);
 
 // Shows a box from any thread: on a worker thread the call runs on the GUI
 // thread and the worker waits for the answer.
@@ -63,12 +71,3 @@ int PresentMessage(const QString& text, const QString& caption, unsigned style);
 QString PresentOpenFile(const FileDialogRequest& request);
 QString PresentSaveFile(const FileDialogRequest& request);
 bool PresentPrintDialog(QPrinter* printer);
-
-// The presenter that shows real Qt dialogs (parented to the active window).
-class WidgetPresenter : public IPresenter {
- public:
-  int MessageBox(const QString& text, const QString& caption, unsigned style) override;
-  QString GetOpenFileName(const FileDialogRequest& request) override;
-  QString GetSaveFileName(const FileDialogRequest& request) override;
-  bool PrintDialog(QPrinter* printer) override;
-};

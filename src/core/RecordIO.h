@@ -1,6 +1,7 @@
 #pragma once
 // File layout of the records that reach files: packed, little-endian, written
-// and read field by field.
+// and read field by field from one field list per record (RecordIO.cpp, see
+// core/RecordFields.h).
 //
 // Every ReadRecord reads the record's full size from the reader, checks the
 // indexes the record carries against their ranges and only then changes the

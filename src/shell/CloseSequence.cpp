@@ -11,7 +11,7 @@
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "shell/RunLog.h"
-#include "shell/TManualWarnForm.h"
+#include "widgets/TManualWarnForm.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
-#include "shell/TManualWarnForm.h"
+#include "widgets/TManualWarnForm.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include "link/ConnectHost.h"
 #include "link/InstrumentConnect.h"
-#include "link/TSetPortForm.h"
+#include "shell/TSetPortForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "service/TTestForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainForm.h"
-#include "shell/ModalDialogs.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
 
 namespace {

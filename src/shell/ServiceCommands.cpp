@@ -14,6 +14,7 @@
 #include "core/Presenter.h"
 #include "core/WindowRoutines.h"
 #include "shell/TLoginForm.h"
+#include "widgets/ApplicationPrinter.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ bool StartDetached(const QString& program, const QStringList& arguments, const Q
 bool MeasurementRuns() { return Measuring.load() != 0; }
 
 }  // namespace
-
-QPrinter& ApplicationPrinter() {
-  static QPrinter printer;
-  return printer;
-}
 
 ServiceCommands::ServiceCommands(IServiceHost* host) : host_(host ? host : &defaultHost_) {}
 

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <functional>
 
-class QPrinter;
 class QWidget;
 
 class IServiceHost {
@@ -97,7 +96,4 @@ class ServiceCommands {
   IServiceHost defaultHost_;
   ProgramStarter starter_;
 };
-
-// The application's printer, which printer setup chooses and printing uses.
-QPrinter& ApplicationPrinter();
 

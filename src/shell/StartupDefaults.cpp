@@ -6,7 +6,7 @@
 #include "core/Globals.h"
 #include "link/GasFlowApply.h"
 #include "link/InstrumentConnect.h"
-#include "link/TConnectForm.h"
+#include "shell/TConnectForm.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"

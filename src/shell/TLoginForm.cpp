@@ -21,7 +21,7 @@
 #include "shell/BuildVersion.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
-#include "shell/ModalDialogs.h"
+#include "widgets/ModalDialogs.h"
 
 namespace {
 

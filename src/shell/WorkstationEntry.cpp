@@ -13,6 +13,8 @@
 #include "core/Presenter.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
+#include "widgets/EscWatcher.h"
+#include "widgets/WidgetPresenter.h"
 
 namespace {
 
@@ -56,6 +58,8 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
   // The application object (a tool or test that has one already keeps it).
   std::unique_ptr<QApplication> ownApplication;
   if (!QCoreApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
+  InstallWidgetPresenter();
+  InstallAbortKeyFilter();
   bool globalsStarted = false;
   std::unique_ptr<TMainForm> mainWindow;
   try {

@@ -1,7 +1,6 @@
 // The live-data ring and the collection of live points against a writer
 // thread that fills the ring like the receive thread does.  Also built and
 // run under ThreadSanitizer (CTest label "tsan").
-#include <QWidget>
 #include <QtTest>
 
 #include <atomic>
@@ -167,9 +166,8 @@ class LiveRingTest : public QObject {
                           Measuring = 0;
                         },
                         [&](bool on) { toolBar.push_back(on); }});
-    QWidget window;
-    window.show();
-    QTimer::singleShot(150, &window, [&] { QTest::keyClick(&window, Qt::Key_Escape); });
+    // Esc pressed while the points come in (as the Esc watcher latches it).
+    QTimer::singleShot(150, [] { LatchAbortKey(); });
     TDoubleChannelDataList capture;
     bool ok = true;
     {

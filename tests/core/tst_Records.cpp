@@ -56,6 +56,28 @@ bool Read(const QByteArray& bytes, T& record) {
   return ok;
 }
 
+// Every record takes exactly its stored size, and a file cut short anywhere
+// inside it is refused without touching the target (the written bytes of
+// `filled` are read back into a record that starts as `target`).
+template <typename T, typename Compare>
+void CheckSizeAndTruncation(const char* name, const T& filled, int size, Compare same) {
+  const QByteArray bytes = Write(filled);
+  QVERIFY2(bytes.size() == size, name);
+  T whole;
+  QVERIFY2(Read(bytes, whole), name);
+  QVERIFY2(Write(whole) == bytes, name);
+  for (int length = 0; length < size; ++length) {
+    T target;
+    const QByteArray cut = bytes.left(length);
+    ByteReader in(cut);
+    QVERIFY2(!ReadRecord(in, target), qPrintable(QStringLiteral("%1 cut at %2").arg(QLatin1String(name)).arg(length)));
+    QVERIFY2(same(target, T()), qPrintable(QStringLiteral("%1 changed at %2").arg(QLatin1String(name)).arg(length)));
+  }
+}
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) { return Write(a) == Write(b); }
+
 // A sample record with a distinct value in every field.
 SAMPLE_PARAMS MakeSample() {
   SAMPLE_PARAMS s;
@@ -322,6 +344,51 @@ class RecordsTest : public QObject {
     QByteArray bad = golden;
     bad[0] = 4;  // rack 4 does not exist
     QVERIFY(!Read(bad, cb));
+  }
+
+  void everyRecordHasItsSizeAndRefusesEveryCut() {
+    CheckSizeAndTruncation("sample", MakeSample(), SampleParamsSize, SameBytes<SAMPLE_PARAMS>);
+    CheckSizeAndTruncation("point", DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3), DoubleChannelDataSize,
+                           SameBytes<DOUBLE_CHANNEL_DATA_STRUCT>);
+    CheckSizeAndTruncation("fit flag", SAMPLE_DOFIT(1), SampleDofitSize, SameBytes<SAMPLE_DOFIT>);
+    CONC_PARAMS conc;
+    conc.Cup = 9;
+    conc.Conc[2] = 4.5;
+    CheckSizeAndTruncation("conc", conc, ConcParamsSize, SameBytes<CONC_PARAMS>);
+    LAMP_PARAMS lamp;
+    lamp.HV = 300;
+    CheckSizeAndTruncation("lamp", lamp, LampParamsSize, SameBytes<LAMP_PARAMS>);
+    CHANNEL_PARAMS channel;
+    channel.ChannelConfig = 6;
+    CheckSizeAndTruncation("channel", channel, ChannelParamsSize, SameBytes<CHANNEL_PARAMS>);
+    SAMPLING_PARAMS sampling;
+    sampling.WorkMode = 2;
+    CheckSizeAndTruncation("sampling", sampling, SamplingParamsSize, SameBytes<SAMPLING_PARAMS>);
+    MEASURE_PARAMS measure;
+    measure.SampleNum = 12;
+    CheckSizeAndTruncation("measure", measure, MeasureParamsSize, SameBytes<MEASURE_PARAMS>);
+    ASC_PARAMS asc;
+    asc.UnkPos = 7;
+    CheckSizeAndTruncation("asc", asc, AscParamsSize, SameBytes<ASC_PARAMS>);
+    STOCK_PARAMS stock;
+    stock.IsAutoStd = 1;
+    CheckSizeAndTruncation("stock", stock, StockParamsSize, SameBytes<STOCK_PARAMS>);
+
+    // The stored part of the system settings, with its texts.
+    SYSTEM_PARAMS system;
+    system.Port = QStringLiteral("COM3");
+    system.LastUser = QStringLiteral("Analyst");
+    ByteWriter w;
+    WriteSystemSettings(w, system);
+    QCOMPARE(w.Size(), SystemSettingsSize);
+    for (int length = 0; length < SystemSettingsSize; ++length) {
+      SYSTEM_PARAMS target;
+      target.Port = QStringLiteral("COM8");
+      const QByteArray cut = w.Data().left(length);
+      ByteReader in(cut);
+      QVERIFY(!ReadSystemSettings(in, target));
+      QCOMPARE(target.Port, QStringLiteral("COM8"));
+    }
   }
 
   void pointGetSetIgnoreBadChannels() {

@@ -13,7 +13,7 @@
 #include "core/Constants.h"
 #include "core/Globals.h"
 #include "link/LinkFixture.h"
-#include "shell/ModalDialogs.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/ServiceCommands.h"
 #include "shell/TLoginForm.h"
 

@@ -13,7 +13,7 @@
 #include "core/TextCodec.h"
 #include "link/LinkFixture.h"
 #include "shell/CloseSequence.h"
-#include "shell/TManualWarnForm.h"
+#include "widgets/TManualWarnForm.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "link/LinkFixture.h"
 #include "link/TSAComm32.h"
 #include "shell/InstrumentCommands.h"
-#include "shell/TManualWarnForm.h"
+#include "widgets/TManualWarnForm.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/Globals.h"
 #include "link/LinkFixture.h"
 #include "shell/MainWindowCommands.h"
-#include "shell/ModalDialogs.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/TLoginForm.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "link/TSetPortForm.h"
+#include "shell/TSetPortForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,9 +17,9 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "link/ConnectHost.h"
-#include "link/TConnectForm.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "shell/TConnectForm.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/TManualWarnForm.h"
+#include "widgets/TManualWarnForm.h"
 
 #include <QGuiApplication>
 #include <QLabel>

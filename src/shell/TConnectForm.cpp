@@ -1,4 +1,4 @@
-#include "link/TConnectForm.h"
+#include "shell/TConnectForm.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -9,6 +9,7 @@
 
 #include "core/AbortKey.h"
 #include "core/Globals.h"
+#include "widgets/EscWatcher.h"
 
 class AbortKeyTest : public QObject {
   Q_OBJECT

@@ -10,13 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "ConnectFixture.h"
+#include "link/ConnectFixture.h"
 #include "core/Constants.h"
 #include "core/MessageTable.h"
 #include "core/Settings.h"
 #include "link/InstrumentConnect.h"
-#include "link/TConnectForm.h"
-#include "link/TSetPortForm.h"
+#include "shell/TConnectForm.h"
+#include "shell/TSetPortForm.h"
 
 namespace {
 constexpr double kScale = 0.05;

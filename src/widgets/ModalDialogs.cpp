@@ -1,4 +1,4 @@
-#include "shell/ModalDialogs.h"
+#include "widgets/ModalDialogs.h"
 
 namespace {
 std::function<int(QDialog&)>& Runner() {

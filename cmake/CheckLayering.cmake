@@ -1,0 +1,122 @@
+# Checks the layering of the lower libraries by their includes.
+#
+#   cmake -DSOURCE_ROOT=<tree holding src/> -DQT_INCLUDE_ROOT=<qt6 include folder>
+#         -P CheckLayering.cmake
+#
+# A source under src/platform, src/mathlib, src/core or src/link may include
+# only headers of the folders below it and of the Qt modules it is allowed:
+#
+#   platform  platform                       QtCore
+#   mathlib   mathlib                        (no Qt)
+#   core      core platform mathlib          QtCore
+#   link      link core platform mathlib     QtCore QtSerialPort
+#
+# A Qt header is known by the module folder that holds it (<QWidget> lies in
+# QtWidgets/), a project header by the src/ folder it names or lands in
+# ("shell/X.h", "../widgets/X.h").  Every forbidden include is listed as
+# "forbidden include: <file>:<line>: <header> (<module or folder>)" and the
+# script fails.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY "${SOURCE_ROOT}/src")
+  message(FATAL_ERROR "CheckLayering: SOURCE_ROOT must hold a src folder")
+endif()
+
+set(_layers platform mathlib core link)
+set(_folders_platform platform)
+set(_folders_mathlib mathlib)
+set(_folders_core core platform mathlib)
+set(_folders_link link core platform mathlib)
+set(_qt_platform QtCore)
+set(_qt_mathlib)
+set(_qt_core QtCore)
+set(_qt_link QtCore QtSerialPort)
+
+# The Qt modules that hold a header of this name (none: not a Qt header).
+function(_qt_modules_of header out)
+  set(_found)
+  if(header MATCHES "^(Qt[A-Za-z]+)/")
+    set(_found "${CMAKE_MATCH_1}")
+  elseif(QT_INCLUDE_ROOT AND NOT header MATCHES "/" AND header MATCHES "^[Qq]")
+    file(GLOB _hits LIST_DIRECTORIES false "${QT_INCLUDE_ROOT}/Qt*/${header}")
+    foreach(_hit IN LISTS _hits)
+      get_filename_component(_dir "${_hit}" DIRECTORY)
+      get_filename_component(_module "${_dir}" NAME)
+      list(APPEND _found "${_module}")
+    endforeach()
+  endif()
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+# The src/ folder a project header belongs to (empty: not a project header).
+function(_src_folder_of file header quoted out)
+  set(_folder)
+  get_filename_component(_here "${file}" DIRECTORY)
+  get_filename_component(_src "${SOURCE_ROOT}/src" ABSOLUTE)
+  if(quoted AND EXISTS "${_here}/${header}")
+    get_filename_component(_target "${_here}/${header}" ABSOLUTE)
+    file(RELATIVE_PATH _rel "${_src}" "${_target}")
+    if(_rel MATCHES "^([^./][^/]*)/")
+      set(_folder "${CMAKE_MATCH_1}")
+    elseif(_rel MATCHES "^\\.\\./")
+      set(_folder "<outside src>")
+    endif()
+  elseif(header MATCHES "^\\.\\./")
+    set(_folder "<outside src>")
+  elseif(header MATCHES "^([^/]+)/")
+    if(IS_DIRECTORY "${_src}/${CMAKE_MATCH_1}")
+      set(_folder "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out} "${_folder}" PARENT_SCOPE)
+endfunction()
+
+set(_faults)
+set(_checked 0)
+foreach(_layer IN LISTS _layers)
+  file(GLOB_RECURSE _files "${SOURCE_ROOT}/src/${_layer}/*.h" "${SOURCE_ROOT}/src/${_layer}/*.hpp"
+       "${SOURCE_ROOT}/src/${_layer}/*.cpp" "${SOURCE_ROOT}/src/${_layer}/*.c")
+  foreach(_file IN LISTS _files)
+    math(EXPR _checked "${_checked} + 1")
+    file(RELATIVE_PATH _shown "${SOURCE_ROOT}" "${_file}")
+    file(STRINGS "${_file}" _lines)
+    set(_number 0)
+    foreach(_line IN LISTS _lines)
+      math(EXPR _number "${_number} + 1")
+      if(NOT _line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
+        continue()
+      endif()
+      set(_quoted OFF)
+      if(CMAKE_MATCH_1 STREQUAL "\"")
+        set(_quoted ON)
+      endif()
+      set(_header "${CMAKE_MATCH_2}")
+      _qt_modules_of("${_header}" _modules)
+      if(_modules)
+        set(_allowed OFF)
+        foreach(_module IN LISTS _modules)
+          if(_module IN_LIST _qt_${_layer})
+            set(_allowed ON)
+          endif()
+        endforeach()
+        if(NOT _allowed)
+          list(JOIN _modules "," _which)
+          list(APPEND _faults "${_shown}:${_number}: ${_header} (${_which})")
+        endif()
+        continue()
+      endif()
+      _src_folder_of("${_file}" "${_header}" ${_quoted} _folder)
+      if(_folder AND NOT _folder IN_LIST _folders_${_layer})
+        list(APPEND _faults "${_shown}:${_number}: ${_header} (${_folder})")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_faults)
+  foreach(_fault IN LISTS _faults)
+    message("forbidden include: ${_fault}")
+  endforeach()
+  list(LENGTH _faults _count)
+  message(FATAL_ERROR "${_count} forbidden include(s) in the lower libraries")
+endif()
+message("layering: ${_checked} files of the lower libraries include only what they may")

@@ -1,0 +1,32 @@
+# The layering check finds every planted fault of data/layering, and only
+# those.  Run with -DCHECKER=<CheckLayering.cmake> -DFIXTURE=<tree>
+# -DQT_INCLUDE_ROOT=<qt6 include folder>.
+cmake_minimum_required(VERSION 3.25)
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -DSOURCE_ROOT=${FIXTURE} -DQT_INCLUDE_ROOT=${QT_INCLUDE_ROOT} -P "${CHECKER}"
+  RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+set(_all "${_out}${_err}")
+if(_result EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree with forbidden includes:\n${_all}")
+endif()
+set(_expected
+  "src/core/Forbidden.cpp:4: QWidget (QtWidgets)"
+  "src/core/Forbidden.cpp:5: QtPrintSupport/QPrinter (QtPrintSupport)"
+  "src/core/Forbidden.cpp:6: widgets/ModalDialogs.h (widgets)"
+  "src/link/Forbidden.cpp:4: shell/MainForm.h (shell)"
+  "src/link/Forbidden.cpp:5: ../widgets/EscWatcher.h (widgets)"
+  "src/link/Forbidden.cpp:6: QPainter (QtGui)"
+  "src/mathlib/Forbidden.cpp:3: QString (QtCore)")
+foreach(_line IN LISTS _expected)
+  string(FIND "${_all}" "forbidden include: ${_line}" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "not reported: ${_line}\n${_all}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "forbidden include: [^\n]*" _reported "${_all}")
+list(LENGTH _reported _count)
+list(LENGTH _expected _wanted)
+if(NOT _count EQUAL _wanted)
+  message(FATAL_ERROR "${_count} reports for ${_wanted} planted faults:\n${_all}")
+endif()
+message("all ${_wanted} planted faults reported, nothing else")

@@ -1,0 +1,3 @@
+// The math library links no Qt at all.
+#include <vector>
+#include <QString>

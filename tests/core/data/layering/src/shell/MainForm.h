@@ -1,0 +1,3 @@
+#pragma once
+// Above the lower libraries: may include widgets.
+#include <QWidget>
