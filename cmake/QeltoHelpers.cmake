@@ -5,8 +5,8 @@
 #     lower layers never include);
 #   - the tests: QtTest, QtCore and QtWidgets, once per test folder (without
 #     QtWidgets where the tests do not link it).
-# QELTO_PCH=OFF turns both off.
-option(QELTO_PCH "Precompile the common headers of the libraries and the tests" ON)
+# Off by default until measured faster on a quiet machine: -DQELTO_PCH=ON turns both on.
+option(QELTO_PCH "Precompile the common headers of the libraries and the tests" OFF)
 
 set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
