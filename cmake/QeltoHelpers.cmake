@@ -1,3 +1,21 @@
+# Precompiled headers.  One header set is compiled once per build and
+# reused by every target of its kind (REUSE_FROM), so the Qt headers that
+# nearly every file includes are parsed once:
+#   - the libraries: Qt Core and the standard library (no widgets, which the
+#     lower layers never include);
+#   - the tests: QtTest, QtCore and QtWidgets, once per test folder (without
+#     QtWidgets where the tests do not link it).
+# Off by default until measured faster on a quiet machine: -DQELTO_PCH=ON turns both on.
+option(QELTO_PCH "Precompile the common headers of the libraries and the tests" OFF)
+
+set(QELTO_LIBRARY_PCH_HEADERS
+    <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
+    <QtCore/QList> <QtCore/QMap> <QtCore/QObject> <QtCore/QPointer> <QtCore/QString>
+    <QtCore/QStringList> <QtCore/QTextStream> <QtCore/QVariant> <QtCore/QVector>
+    <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex>
+    <optional> <string> <vector>)
+set(QELTO_TEST_PCH_HEADERS <QtTest> <QtCore> <QtWidgets>)
+
 # qelto_layer_includes(<target> <folders...>)
 #   Gives <target> an include folder that holds only src/<folder> for each
 #   listed folder (as links under <build>/layers/<target>/), so that
@@ -35,6 +53,63 @@ function(qelto_library sub)
     target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   endif()
   target_link_libraries(qelto_${sub} PUBLIC ${ARG_LIBS})
+  if(QELTO_PCH)
+    # The first library made carries the header set; the others reuse it.
+    get_property(_anchor GLOBAL PROPERTY QELTO_LIBRARY_PCH_ANCHOR)
+    if(_anchor)
+      target_precompile_headers(qelto_${sub} REUSE_FROM ${_anchor})
+    else()
+      target_precompile_headers(qelto_${sub} PRIVATE ${QELTO_LIBRARY_PCH_HEADERS})
+      set_property(GLOBAL PROPERTY QELTO_LIBRARY_PCH_ANCHOR qelto_${sub})
+    endif()
+  endif()
+endfunction()
+
+# True in <out> when linking <libs...> brings in Qt6::Widgets.
+function(_qelto_links_widgets out)
+  set(_todo ${ARGN})
+  set(_seen "")
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    if(_lib STREQUAL "Qt6::Widgets")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${_lib} OR _lib IN_LIST _seen)
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_next ${_lib} INTERFACE_LINK_LIBRARIES)
+    if(_next)
+      list(APPEND _todo ${_next})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The target that compiles the tests' header set once per test folder; the
+# tests of the folder reuse it.  It is built exactly as they are (same
+# libraries, so the same definitions: the test library's headers, for one,
+# use the folder's build path) and holds QtWidgets only when they link it.
+function(_qelto_test_pch_anchor sub out)  # libs...
+  set(_anchor qelto_test_pch_${sub})
+  if(NOT TARGET ${_anchor})
+    set(_src "${CMAKE_CURRENT_BINARY_DIR}/${_anchor}.cpp")
+    if(NOT EXISTS "${_src}")
+      file(WRITE "${_src}" "// Compiles the precompiled header of the tests.\n")
+    endif()
+    add_library(${_anchor} OBJECT "${_src}")
+    set_target_properties(${_anchor} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+    target_include_directories(${_anchor} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
+    target_link_libraries(${_anchor} PRIVATE ${ARGN} Qt6::Test)
+    _qelto_links_widgets(_widgets ${ARGN})
+    if(_widgets)
+      target_precompile_headers(${_anchor} PRIVATE ${QELTO_TEST_PCH_HEADERS})
+    else()
+      target_precompile_headers(${_anchor} PRIVATE <QtTest> <QtCore>)
+    endif()
+  endif()
+  set(${out} ${_anchor} PARENT_SCOPE)
 endfunction()
 
 # qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>])
@@ -44,12 +119,19 @@ function(qelto_tests sub)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
+  set(_pch "")
+  if(QELTO_PCH)
+    _qelto_test_pch_anchor(${sub} _pch ${ARG_LIBS})
+  endif()
   foreach(_t IN LISTS _tests)
     get_filename_component(_name "${_t}" NAME_WE)
     set(_target ${sub}_${_name})
     add_executable(${_target} "${_t}" ${_support})
     target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
+    if(_pch)
+      target_precompile_headers(${_target} REUSE_FROM ${_pch})
+    endif()
     target_compile_definitions(${_target} PRIVATE
       QELTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"

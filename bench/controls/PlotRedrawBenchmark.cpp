@@ -1,8 +1,15 @@
 // Chart drawing cost: a full redraw of three series of 1500 points at
-// 800 x 400 into an image, for TMyPlot and for QCustomPlot on the same data,
-// and the cost of appending one live point to a shown plot.
+// 800 x 400 into an image, for TMyPlot and for QCustomPlot on the same data
+// and at the same line quality (aliased against aliased, antialiased
+// against antialiased), and the cost of one live point: TMyPlot's appended
+// segment against QCustomPlot's add-and-replot.
 //
-//   QT_QPA_PLATFORM=offscreen ./bench_controls
+//   QT_QPA_PLATFORM=offscreen taskset -c 3 ./bench_controls
+//
+// Unless told otherwise the runs are repeated and interleaved (medians of
+// alternated runs; --benchmark_repetitions=9, random interleaving) and the
+// ratios are taken from the medians of CPU time, which a loaded machine
+// disturbs less than wall time.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,8 +18,10 @@
 #include <QThread>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "controls/TMyPlot.h"
 #include "qcustomplot.h"
@@ -40,20 +49,7 @@ void FillPlot(TMyPlot& plot) {
   plot.AutoSize();
 }
 
-void BM_TMyPlot_FullRedraw(benchmark::State& state) {
-  TMyPlot plot;
-  FillPlot(plot);
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  for (auto _ : state) {
-    QPainter painter(&image);
-    plot.PaintTo(painter, TRect(0, 0, kWidth, kHeight));
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
-BENCHMARK(BM_TMyPlot_FullRedraw)->Unit(benchmark::kMicrosecond);
-
-void BM_QCustomPlot_FullRedraw(benchmark::State& state) {
-  QCustomPlot plot;
+void FillPeer(QCustomPlot& plot, bool antialiased) {
   plot.resize(kWidth, kHeight);
   const QColor colours[3] = {Qt::red, Qt::blue, Qt::darkGreen};
   for (int s = 0; s < 3; ++s) {
@@ -67,6 +63,37 @@ void BM_QCustomPlot_FullRedraw(benchmark::State& state) {
     graph->setData(x, y, true);
   }
   plot.rescaleAxes();
+  if (antialiased)
+    plot.setAntialiasedElements(QCP::aeAll);
+  else
+    plot.setNotAntialiasedElements(QCP::aeAll);
+}
+
+// state.range(0): 0 aliased, 1 antialiased.  The plot draws aliased lines
+// onto bitmaps (PaintTo); antialiased lines come only from a painter that
+// asks for them, through PrintTo.
+void BM_TMyPlot_FullRedraw(benchmark::State& state) {
+  TMyPlot plot;
+  FillPlot(plot);
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  const bool antialiased = state.range(0) != 0;
+  for (auto _ : state) {
+    QPainter painter(&image);
+    if (antialiased) {
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setFont(plot.font());
+      plot.PrintTo(painter, TRect(0, 0, kWidth, kHeight));
+    } else {
+      plot.PaintTo(painter, TRect(0, 0, kWidth, kHeight));
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_TMyPlot_FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_QCustomPlot_FullRedraw(benchmark::State& state) {
+  QCustomPlot plot;
+  FillPeer(plot, state.range(0) != 0);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) {
     QCPPainter painter(&image);
@@ -74,7 +101,7 @@ void BM_QCustomPlot_FullRedraw(benchmark::State& state) {
     benchmark::DoNotOptimize(image.constBits());
   }
 }
-BENCHMARK(BM_QCustomPlot_FullRedraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QCustomPlot_FullRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One live point on a shown plot: the new segment is drawn into the display
 // buffer and its strip repainted.  The event loop runs every 64 points, as
@@ -100,21 +127,48 @@ void BM_TMyPlot_LivePoint(benchmark::State& state) {
 }
 BENCHMARK(BM_TMyPlot_LivePoint)->Unit(benchmark::kMicrosecond);
 
+// The peer's way to show one more point: add it (the oldest leaves, so the
+// plot keeps 1500 points) and replot the shown widget.
+void BM_QCustomPlot_LivePoint(benchmark::State& state) {
+  QCustomPlot plot;
+  plot.resize(kWidth, kHeight);
+  plot.setNotAntialiasedElements(QCP::aeAll);
+  QCPGraph* graph = plot.addGraph();
+  for (int i = 0; i < kPoints; ++i) graph->addData(i, Signal(0, i));
+  plot.yAxis->setRange(0, 1000);
+  plot.show();
+  QCoreApplication::processEvents();
+  long n = kPoints;
+  for (auto _ : state) {
+    graph->addData(static_cast<double>(n), Signal(0, static_cast<int>(n % 1500)));
+    graph->data()->removeBefore(static_cast<double>(n - kPoints + 1));
+    plot.xAxis->setRange(static_cast<double>(n - kPoints + 1), static_cast<double>(n));
+    plot.replot();
+    if ((++n & 63) == 0) QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_QCustomPlot_LivePoint)->Unit(benchmark::kMicrosecond);
+
 class CaptureReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    // With repetitions the mean stands for the benchmark; otherwise the run.
+    // With repetitions the median stands for the benchmark; otherwise the run.
     for (const Run& run : runs) {
-      const std::string& name = run.run_name.function_name;
+      const std::string name = run.run_name.str();
       if (run.run_type == Run::RT_Aggregate) {
-        if (run.aggregate_name == "mean") realTimeUs[name] = run.GetAdjustedRealTime();
-      } else if (!realTimeUs.count(name) || run.repetitions <= 1) {
-        realTimeUs[name] = run.GetAdjustedRealTime();
+        if (run.aggregate_name == "median") {
+          cpuUs[name] = run.GetAdjustedCPUTime();
+          realUs[name] = run.GetAdjustedRealTime();
+        }
+      } else if (run.repetitions <= 1) {
+        cpuUs[name] = run.GetAdjustedCPUTime();
+        realUs[name] = run.GetAdjustedRealTime();
       }
     }
   }
-  std::map<std::string, double> realTimeUs;
+  std::map<std::string, double> cpuUs;
+  std::map<std::string, double> realUs;
 };
 
 }  // namespace
@@ -122,24 +176,42 @@ class CaptureReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // Alternated repetitions unless the command line chooses.
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=9", interleave = "--benchmark_enable_random_interleaving=true",
+              minTime = "--benchmark_min_time=0.2", only = "--benchmark_report_aggregates_only=true";
+  bool chosen = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) chosen = true;
+  if (!chosen) {
+    for (std::string* s : {&reps, &interleave, &minTime, &only}) args.push_back(s->data());
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   CaptureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  const auto& t = reporter.realTimeUs;
-  auto get = [&](const char* name) {
+  auto get = [](const std::map<std::string, double>& t, const std::string& name) {
     const auto it = t.find(name);
     return it == t.end() ? -1.0 : it->second;
   };
-  const double own = get("BM_TMyPlot_FullRedraw");
-  const double other = get("BM_QCustomPlot_FullRedraw");
-  const double live = get("BM_TMyPlot_LivePoint");
-  std::printf("\nFull redraw, 3 x %d points at %dx%d:\n", kPoints, kWidth, kHeight);
-  std::printf("  TMyPlot      %10.1f us\n", own);
-  std::printf("  QCustomPlot  %10.1f us\n", other);
-  if (own > 0 && other > 0)
-    std::printf("  ratio TMyPlot / QCustomPlot = %.2f (goal <= 1)\n", own / other);
-  std::printf("One live point: %.2f us (goal < 20 us)\n", live);
+  std::printf("\nMedians, CPU time (wall time in brackets), 3 x %d points at %dx%d:\n", kPoints, kWidth, kHeight);
+  for (const char* quality : {"aliased", "antialiased"}) {
+    const std::string arg = quality[0] == 'a' && quality[1] == 'l' ? "/0" : "/1";
+    const std::string ownName = "BM_TMyPlot_FullRedraw" + arg, peerName = "BM_QCustomPlot_FullRedraw" + arg;
+    const double own = get(reporter.cpuUs, ownName), peer = get(reporter.cpuUs, peerName);
+    std::printf("  full redraw, %-11s  TMyPlot %8.1f us (%8.1f)   QCustomPlot %8.1f us (%8.1f)", quality, own,
+                get(reporter.realUs, ownName), peer, get(reporter.realUs, peerName));
+    if (own > 0 && peer > 0) std::printf("   ratio %.2f (goal <= 0.70)", own / peer);
+    std::printf("\n");
+  }
+  const double live = get(reporter.cpuUs, "BM_TMyPlot_LivePoint");
+  const double peerLive = get(reporter.cpuUs, "BM_QCustomPlot_LivePoint");
+  std::printf("  one live point            TMyPlot %8.2f us (%8.2f)   QCustomPlot add+replot %8.1f us (%8.1f)", live,
+              get(reporter.realUs, "BM_TMyPlot_LivePoint"), peerLive,
+              get(reporter.realUs, "BM_QCustomPlot_LivePoint"));
+  if (live > 0 && peerLive > 0) std::printf("   %.0fx cheaper (goal >= 100x)", peerLive / live);
+  std::printf("\n");
   return 0;
 }

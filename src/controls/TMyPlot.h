@@ -13,10 +13,13 @@
 #include <QMenu>
 #include <QHash>
 #include <QPointer>
+#include <QLine>
 #include <QStaticText>
+#include <QVarLengthArray>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "controls/ControlTypes.h"
 #include "controls/TMyAxis.h"
@@ -26,6 +29,7 @@
 #include "controls/TMyUndoZoom.h"
 
 
+class QFontMetrics;
 class QPainter;
 
 enum TMyZoomStyle { tzsFrame, tzsSolid };
@@ -195,14 +199,20 @@ class TMyPlot : public QWidget {
     QStaticText text;
     int advance = 0;
   };
-  const LabelText& CachedLabel(QPainter& canvas, const QString& text);
+  struct AxisPaint;
+  void BeginLabels(QPainter& canvas);
+  const LabelText& CachedLabel(QPainter& canvas, const QFontMetrics& fm, const QString& text);
   void DrawLabel(QPainter& canvas, int x, int y, const LabelText& label);
   void PaintToImpl(QPainter& canvas, const TRect& R, bool screen);
-  void DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left);
-  void DrawAxisBottom(QPainter& canvas);
-  void DrawAxisTop(QPainter& canvas);
-  void DrawVerticalTicks(QPainter& canvas, int y);
-  void DrawHorizontalTicks(QPainter& canvas, int x);
+  void DrawAxisLeftRight(QPainter& canvas, AxisPaint& paint, TMyAxis* axis, bool left);
+  void DrawAxisBottom(QPainter& canvas, AxisPaint& paint);
+  void DrawAxisTop(QPainter& canvas, AxisPaint& paint);
+  void AddVerticalTicks(AxisPaint& paint, int y);
+  void AddHorizontalTicks(AxisPaint& paint, int x);
+  QString LabelFor(const QString& format, double value);
+  void DrawLineBatch(QPainter& canvas, const QVarLengthArray<QLine, 32>& lines, const QColor& color,
+                     Qt::PenStyle style);
+  void FlushAxisLines(QPainter& canvas, AxisPaint& paint, TMyAxis* grid, TMyAxis* first, TMyAxis* second);
   void DrawFrame(QPainter& canvas, const TRect& R);
   int TickLengthOf(const TMyAxis* axis, int W) const;
   int OuterTickAllowance(const TMyAxis* axis, int W) const;
@@ -234,6 +244,18 @@ class TMyPlot : public QWidget {
   bool FFullRedraw = true;
 
   QHash<QString, LabelText> FLabelCache;
+  QHash<QPair<QString, double>, QString> FLabelTexts;
+  // A patterned grid line drawn once, copied for every line like it.
+  struct LineStrip {
+    QImage image;
+    int length = 0;
+    bool vertical = false;
+    bool reversed = false;
+    QRgb color = 0;
+    int style = 0;
+    bool smooth = false;
+  };
+  std::vector<LineStrip> FLineStrips;
   QString FLabelCacheKey;
   std::unique_ptr<TMyMemBitmap> FBitmap;
   std::unique_ptr<TMyAxis> FLeftAxis;

@@ -1,6 +1,8 @@
 // Axis drawing of TMyPlot and its tidy-number routines.
 #include <QFontMetrics>
 #include <QPainter>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 
 #include "core/FormatFloat.h"
@@ -126,7 +128,100 @@ bool TMyPlot::GetGridPos(int k, double upper, double lower, double& result) {
   return false;
 }
 
-const TMyPlot::LabelText& TMyPlot::CachedLabel(QPainter& canvas, const QString& text) {
+// What one draw of the axes measures once (the font metrics of the canvas,
+// the width of "W" and the text height) and the grid and tick lines it
+// collects, drawn per axis in two batches after that axis's labels.
+struct TMyPlot::AxisPaint {
+  explicit AxisPaint(const QFontMetrics& metrics)
+      : fm(metrics), W(metrics.horizontalAdvance(QStringLiteral("W"))), cy(metrics.height()) {}
+  QFontMetrics fm;
+  int W;
+  int cy;
+  QVarLengthArray<QLine, 32> grid;
+  // Ticks of the left/bottom axis (0) and of the right/top axis (1).
+  QVarLengthArray<QLine, 32> ticks[2];
+};
+
+namespace {
+
+// The line LineTo would draw (end pixel left out); false when it draws none.
+bool LineToSegment(int x0, int y0, int x1, int y1, QLine* line) {
+  if (x0 == x1 && y0 == y1) return false;
+  if (x0 == x1) y1 += y1 > y0 ? -1 : 1;
+  else if (y0 == y1) x1 += x1 > x0 ? -1 : 1;
+  *line = QLine(x0, y0, x1, y1);
+  return true;
+}
+
+void AddLineTo(QVarLengthArray<QLine, 32>& lines, int x0, int y0, int x1, int y1) {
+  QLine line;
+  if (LineToSegment(x0, y0, x1, y1, &line)) lines.append(line);
+}
+
+}  // namespace
+
+// Axis-aligned lines of one pen in one go: solid ones as 1-pixel fills,
+// patterned ones as copies of the line drawn once into a strip (the pattern
+// starts at the line's first point, so lines of the same length and
+// direction look alike wherever they lie).
+void TMyPlot::DrawLineBatch(QPainter& canvas, const QVarLengthArray<QLine, 32>& lines, const QColor& color,
+                            Qt::PenStyle style) {
+  if (lines.isEmpty() || style == Qt::NoPen) return;
+  if (canvas.transform().type() > QTransform::TxTranslate) {
+    canvas.setPen(QPen(color, 0, style));
+    canvas.drawLines(lines.constData(), static_cast<int>(lines.size()));
+    return;
+  }
+  // Antialiased lines reach into the pixels beside them: their strips
+  // keep a margin of one pixel all round.
+  const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+  const int margin = smooth ? 1 : 0;
+  for (const QLine& l : lines) {
+    const QRect rect(QPoint(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
+                     QPoint(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2())));
+    if (style == Qt::SolidLine && !smooth) {
+      canvas.fillRect(rect, color);
+      continue;
+    }
+    const bool vertical = l.x1() == l.x2();
+    const bool reversed = vertical ? l.y2() < l.y1() : l.x2() < l.x1();
+    const int length = vertical ? rect.height() : rect.width();
+    const QRgb rgb = color.rgba();
+    auto it = std::find_if(FLineStrips.begin(), FLineStrips.end(), [&](const LineStrip& s) {
+      return s.length == length && s.vertical == vertical && s.reversed == reversed && s.color == rgb &&
+             s.style == style && s.smooth == smooth;
+    });
+    if (it == FLineStrips.end()) {
+      if (FLineStrips.size() >= 16) FLineStrips.clear();
+      LineStrip strip;
+      strip.length = length;
+      strip.vertical = vertical;
+      strip.reversed = reversed;
+      strip.color = rgb;
+      strip.style = style;
+      strip.smooth = smooth;
+      strip.image = QImage((vertical ? 1 : length) + 2 * margin, (vertical ? length : 1) + 2 * margin,
+                           QImage::Format_ARGB32_Premultiplied);
+      strip.image.fill(Qt::transparent);
+      {
+        QPainter p(&strip.image);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        p.setPen(QPen(color, 0, style));
+        const QPoint a(margin, margin),
+            b = vertical ? QPoint(margin, margin + length - 1) : QPoint(margin + length - 1, margin);
+        if (reversed)
+          p.drawLine(b, a);
+        else
+          p.drawLine(a, b);
+      }
+      FLineStrips.push_back(std::move(strip));
+      it = FLineStrips.end() - 1;
+    }
+    canvas.drawImage(rect.topLeft() - QPoint(margin, margin), it->image);
+  }
+}
+
+void TMyPlot::BeginLabels(QPainter& canvas) {
   // Labels repeat from paint to paint: keep their shaped text and advance
   // for the font and resolution they were made for.
   const QPaintDevice* device = canvas.device();
@@ -136,13 +231,16 @@ const TMyPlot::LabelText& TMyPlot::CachedLabel(QPainter& canvas, const QString& 
     FLabelCache.clear();
     FLabelCacheKey = key;
   }
+}
+
+const TMyPlot::LabelText& TMyPlot::CachedLabel(QPainter& canvas, const QFontMetrics& fm, const QString& text) {
   auto it = FLabelCache.find(text);
   if (it == FLabelCache.end()) {
     LabelText label;
     label.text = QStaticText(text);
     label.text.setTextFormat(Qt::PlainText);
     label.text.prepare(QTransform(), canvas.font());
-    label.advance = canvas.fontMetrics().horizontalAdvance(text);
+    label.advance = fm.horizontalAdvance(text);
     it = FLabelCache.insert(text, label);
   }
   return *it;
@@ -156,56 +254,73 @@ void TMyPlot::DrawLabel(QPainter& canvas, int x, int y, const LabelText& label) 
     TextOutAt(canvas, x, y, label.text.text());
 }
 
+QString TMyPlot::LabelFor(const QString& format, double value) {
+  // The same values come back on every paint.
+  const auto key = qMakePair(format, value);
+  auto it = FLabelTexts.constFind(key);
+  if (it != FLabelTexts.constEnd()) return *it;
+  if (FLabelTexts.size() > 1024) FLabelTexts.clear();
+  return *FLabelTexts.insert(key, FormatFloat(format, value));
+}
+
 void TMyPlot::GetAxisLabel(TMyAxis* axis, int labelIndex, double value, QString& text) {
   if (OnGetAxisLabel) OnGetAxisLabel(this, axis, labelIndex, value, text);
 }
 
 void TMyPlot::DrawAxis(QPainter& canvas) {
   canvas.setBrush(Qt::NoBrush);
-  if (FLeftAxis->Visible()) DrawAxisLeftRight(canvas, FLeftAxis.get(), true);
-  if (FBottomAxis->Visible()) DrawAxisBottom(canvas);
-  if (FTopAxis->Visible()) DrawAxisTop(canvas);
-  DrawAxisLeftRight(canvas, FRightAxis.get(), false);
+  BeginLabels(canvas);
+  AxisPaint paint(canvas.fontMetrics());
+  if (FLeftAxis->Visible()) DrawAxisLeftRight(canvas, paint, FLeftAxis.get(), true);
+  if (FBottomAxis->Visible()) DrawAxisBottom(canvas, paint);
+  if (FTopAxis->Visible()) DrawAxisTop(canvas, paint);
+  DrawAxisLeftRight(canvas, paint, FRightAxis.get(), false);
 }
 
-void TMyPlot::DrawVerticalTicks(QPainter& canvas, int y) {
-  const int W = canvas.fontMetrics().horizontalAdvance(QStringLiteral("W"));
+void TMyPlot::AddVerticalTicks(AxisPaint& paint, int y) {
   const TRect& B = FBody;
   if (FLeftAxis->TickVisible()) {
     const int d = FLeftAxis->TickStyle() == ttsOuter ? -1 : 1;
-    const int L = TickLengthOf(FLeftAxis.get(), W);
-    canvas.setPen(SolidPen(FLeftAxis->TickColor()));
-    LineTo(canvas, B.Left + d, y, B.Left + d * L + d, y);
+    const int L = TickLengthOf(FLeftAxis.get(), paint.W);
+    AddLineTo(paint.ticks[0], B.Left + d, y, B.Left + d * L + d, y);
   }
   if (FRightAxis->TickVisible()) {
     const int d = FRightAxis->TickStyle() == ttsOuter ? 1 : -1;
-    const int L = TickLengthOf(FRightAxis.get(), W);
-    canvas.setPen(SolidPen(FRightAxis->TickColor()));
-    LineTo(canvas, B.Right + d, y, B.Right + d * L + d, y);
+    const int L = TickLengthOf(FRightAxis.get(), paint.W);
+    AddLineTo(paint.ticks[1], B.Right + d, y, B.Right + d * L + d, y);
   }
 }
 
-void TMyPlot::DrawHorizontalTicks(QPainter& canvas, int x) {
-  const int W = canvas.fontMetrics().horizontalAdvance(QStringLiteral("W"));
+void TMyPlot::AddHorizontalTicks(AxisPaint& paint, int x) {
   const TRect& B = FBody;
   if (FBottomAxis->TickVisible()) {
     const int d = FBottomAxis->TickStyle() == ttsOuter ? 1 : -1;
-    const int L = TickLengthOf(FBottomAxis.get(), W);
-    canvas.setPen(SolidPen(FBottomAxis->TickColor()));
-    LineTo(canvas, x, B.Bottom + d, x, B.Bottom + d * L + d);
+    const int L = TickLengthOf(FBottomAxis.get(), paint.W);
+    AddLineTo(paint.ticks[0], x, B.Bottom + d, x, B.Bottom + d * L + d);
   }
   if (FTopAxis->TickVisible()) {
     const int d = FTopAxis->TickStyle() == ttsOuter ? -1 : 1;
-    const int L = TickLengthOf(FTopAxis.get(), W);
-    canvas.setPen(SolidPen(FTopAxis->TickColor()));
-    LineTo(canvas, x, B.Top + d, x, B.Top + d * L + d);
+    const int L = TickLengthOf(FTopAxis.get(), paint.W);
+    AddLineTo(paint.ticks[1], x, B.Top + d, x, B.Top + d * L + d);
   }
 }
 
-void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
+// Grid lines first, then the ticks over them, as each label position drew
+// them; a tick never meets the grid line of another position.
+void TMyPlot::FlushAxisLines(QPainter& canvas, AxisPaint& paint, TMyAxis* grid, TMyAxis* first, TMyAxis* second) {
+  DrawLineBatch(canvas, paint.grid, ToQColor(grid->Grid()->Color()), ToQtPenStyle(grid->Grid()->Style()));
+  DrawLineBatch(canvas, paint.ticks[0], ToQColor(first->TickColor()), Qt::SolidLine);
+  DrawLineBatch(canvas, paint.ticks[1], ToQColor(second->TickColor()), Qt::SolidLine);
+  paint.grid.clear();
+  paint.ticks[0].clear();
+  paint.ticks[1].clear();
+}
+
+void TMyPlot::DrawAxisLeftRight(QPainter& canvas, AxisPaint& paint, TMyAxis* axis, bool left) {
   const TRect& B = FBody;
-  const QFontMetrics fm = canvas.fontMetrics();
-  const int W = fm.horizontalAdvance(QStringLiteral("W"));
+  const QFontMetrics& fm = paint.fm;
+  const int W = paint.W;
+  const int cy = paint.cy;
   const QPen textPen(Qt::black, 0);
 
   // The right axis line is drawn even when the axis is hidden; the left axis
@@ -224,6 +339,8 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
   axis->LabelRects().clear();
   axis->LabelTexts().clear();
   const Division div = SplitDivision(axis->SplitValue(), false);
+  const bool grid = axis->Grid()->Visible();
+  canvas.setPen(textPen);
   for (int i = 0; i <= div.n; ++i) {
     int y;
     double v;
@@ -234,34 +351,31 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
       y = TruncToInt(B.Bottom - static_cast<double>(B.Height() * i) * div.f);
       v = i * range * div.f + axis->Minimum();
     }
-    QString text = FormatFloat(axis->LabelFormat(), v);
+    QString text = LabelFor(axis->LabelFormat(), v);
     GetAxisLabel(axis, i, v, text);
-    const LabelText& label = CachedLabel(canvas, text);
+    const LabelText& label = CachedLabel(canvas, fm, text);
     const int cx = label.advance;
-    const int cy = fm.height();
     TRect r;
     r.Left = left ? B.Left - cx - t - 2 : B.Right + t + 1;
     r.Right = r.Left + cx;
     r.Top = i == 0 ? y - cy : y - cy / 2;
     r.Bottom = r.Top + cy;
-    canvas.setPen(textPen);
     DrawLabel(canvas, r.Left, r.Top, label);
     axis->LabelRects().append(r);
     axis->LabelTexts().append(text);
-    if (i > 0 && i < div.n && axis->Grid()->Visible()) {
-      canvas.setPen(QPen(ToQColor(axis->Grid()->Color()), 0, ToQtPenStyle(axis->Grid()->Style())));
+    if (i > 0 && i < div.n && grid) {
       if (left)
-        LineTo(canvas, B.Left + 1, y, B.Right, y);
+        AddLineTo(paint.grid, B.Left + 1, y, B.Right, y);
       else
-        LineTo(canvas, B.Right + 1, y, B.Left, y);
+        AddLineTo(paint.grid, B.Right + 1, y, B.Left, y);
     }
-    DrawVerticalTicks(canvas, y);
+    AddVerticalTicks(paint, y);
   }
+  FlushAxisLines(canvas, paint, axis, FLeftAxis.get(), FRightAxis.get());
 
   const QString& title = axis->Title();
   if (title.isEmpty()) return;
   const int cx = fm.horizontalAdvance(title);
-  const int cy = fm.height();
   int yh, yr;
   switch (axis->TitleAlign()) {
     case ttaTop:
@@ -286,11 +400,12 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, TMyAxis* axis, bool left) {
     TextOutAt(canvas, edge - cx - W - fmtWidth - t, yh, title);
 }
 
-void TMyPlot::DrawAxisBottom(QPainter& canvas) {
+void TMyPlot::DrawAxisBottom(QPainter& canvas, AxisPaint& paint) {
   TMyAxis* axis = FBottomAxis.get();
   const TRect& B = FBody;
-  const QFontMetrics fm = canvas.fontMetrics();
-  const int W = fm.horizontalAdvance(QStringLiteral("W"));
+  const QFontMetrics& fm = paint.fm;
+  const int W = paint.W;
+  const int cy = paint.cy;
   const QPen textPen(Qt::black, 0);
 
   if (axis->LineVisible()) {
@@ -303,6 +418,8 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
   axis->LabelTexts().clear();
   const Division div = SplitDivision(axis->SplitValue(), true);
   const Mapper map = GetMapper();
+  const bool grid = axis->Grid()->Visible();
+  canvas.setPen(textPen);
   int j = 0;
   for (int i = 0; i <= div.n; ++i) {
     double v = 0.0;
@@ -313,11 +430,10 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
       v = i == div.n ? axis->Maximum() : i * range * div.f + axis->Minimum();
     if (!ok) continue;
     const int x = map.Map(v, 0).x();
-    QString text = FormatFloat(axis->LabelFormat(), v);
+    QString text = LabelFor(axis->LabelFormat(), v);
     GetAxisLabel(axis, j, v, text);
-    const LabelText& label = CachedLabel(canvas, text);
+    const LabelText& label = CachedLabel(canvas, fm, text);
     const int cx = label.advance;
-    const int cy = fm.height();
     TRect r;
     r.Left = x - cx / 2;
     r.Top = B.Bottom + t + 5;
@@ -325,20 +441,16 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
     r.Bottom = r.Top + cy;
     axis->LabelRects().append(r);
     axis->LabelTexts().append(text);
-    canvas.setPen(textPen);
     DrawLabel(canvas, r.Left, r.Top, label);
-    if (i > 0 && i < div.n && axis->Grid()->Visible()) {
-      canvas.setPen(QPen(ToQColor(axis->Grid()->Color()), 0, ToQtPenStyle(axis->Grid()->Style())));
-      LineTo(canvas, x, B.Bottom - 1, x, B.Top);
-    }
-    DrawHorizontalTicks(canvas, x);
+    if (i > 0 && i < div.n && grid) AddLineTo(paint.grid, x, B.Bottom - 1, x, B.Top);
+    AddHorizontalTicks(paint, x);
     ++j;
   }
+  FlushAxisLines(canvas, paint, axis, FBottomAxis.get(), FTopAxis.get());
 
   const QString& title = axis->Title();
   if (title.isEmpty()) return;
   const int cx = fm.horizontalAdvance(title);
-  const int cy = fm.height();
   int x;
   switch (axis->TitleAlign()) {
     case ttaLeft: x = B.Left - cx / 2; break;
@@ -349,20 +461,19 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas) {
   TextOutAt(canvas, x, TruncToInt(B.Bottom + 1.5 * cy + t), title);
 }
 
-void TMyPlot::DrawAxisTop(QPainter& canvas) {
+void TMyPlot::DrawAxisTop(QPainter& canvas, AxisPaint& paint) {
   TMyAxis* axis = FTopAxis.get();
   const TRect& B = FBody;
-  const QFontMetrics fm = canvas.fontMetrics();
-  const int W = fm.horizontalAdvance(QStringLiteral("W"));
+  const QFontMetrics& fm = paint.fm;
   if (axis->LineVisible()) {
     canvas.setPen(SolidPen(axis->LineColor()));
     LineTo(canvas, B.Left, B.Top, B.Right, B.Top);
   }
-  const int t = OuterTickAllowance(axis, W);
+  const int t = OuterTickAllowance(axis, paint.W);
   const QString& title = axis->Title();
   if (title.isEmpty()) return;
   const int cx = fm.horizontalAdvance(title);
-  const int cy = fm.height();
+  const int cy = paint.cy;
   int x;
   switch (axis->TitleAlign()) {
     case ttaLeft: x = B.Left - cx / 2; break;

@@ -14,11 +14,38 @@ void TMyPlot::PaintTo(QPainter& canvas, const TRect& R) {
   PaintToImpl(canvas, R, canvas.device() == this);
 }
 
+namespace {
+
+// A painter on which the plot can be drawn directly with the picture the
+// display buffer would give: a device that lays text out as the buffer
+// does (same resolution and pixel ratio), no transformation, no opacity and
+// the plain composition.
+bool DrawsLikeBuffer(const QPainter& canvas) {
+  static const QImage probe(1, 1, QImage::Format_RGB32);
+  const QPaintDevice* device = canvas.device();
+  return device && device->logicalDpiX() == probe.logicalDpiX() && device->logicalDpiY() == probe.logicalDpiY() &&
+         device->devicePixelRatio() == probe.devicePixelRatio() && canvas.transform().isIdentity() &&
+         canvas.opacity() == 1.0 && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// The render hints a new painter on the display buffer starts with.
+QPainter::RenderHints BufferHints() {
+  static const QPainter::RenderHints hints = [] {
+    QImage image(1, 1, QImage::Format_RGB32);
+    QPainter painter(&image);
+    return painter.renderHints();
+  }();
+  return hints;
+}
+
+}  // namespace
+
 void TMyPlot::PaintToImpl(QPainter& canvas, const TRect& R, bool screen) {
   canvas.setFont(font());
   FDWidth = R.Width();
   FDHeight = R.Height();
-  if (FBufferedDisplay) {
+  const bool direct = !screen && DrawsLikeBuffer(canvas);
+  if (FBufferedDisplay && !direct) {
     // A bitmap that could not be made (for instance at size 0) is tried
     // again on the next paint instead of giving up buffering for good.
     if (!FBitmap->GetValid() || FDWidth != FBitmap->Width() || FDHeight != FBitmap->Height())
@@ -31,12 +58,29 @@ void TMyPlot::PaintToImpl(QPainter& canvas, const TRect& R, bool screen) {
       }
       FDCanvas = canvas.device();
       canvas.drawImage(R.Left, R.Top, FBitmap->Image());
-      // Temporary targets (clipboard and file bitmaps, printers) are never
-      // kept: live segments go to the control's own display.
+      // Temporary targets are never kept: live segments go to the
+      // control's own display.
       if (!screen) FDCanvas = this;
       FScreenCurrent = screen;
       return;
     }
+  }
+  if (FBufferedDisplay && direct) {
+    // Temporary targets (clipboard and file bitmaps) never flicker: the
+    // plot goes straight onto them, with the hints of the display buffer and
+    // limited to R as the copy of the buffer was.  Live segments still go
+    // to the control's own display once it has been redrawn.
+    const QPaintDevice* device = canvas.device();
+    const bool whole = !canvas.hasClipping() && R.Left <= 0 && R.Top <= 0 && R.Right >= device->width() &&
+                       R.Bottom >= device->height();
+    canvas.save();
+    canvas.setRenderHints(~QPainter::RenderHints(), false);
+    canvas.setRenderHints(BufferHints(), true);
+    if (!whole) canvas.setClipRect(R.ToQRect(), Qt::IntersectClip);
+    DrawPlot(canvas, R);
+    canvas.restore();
+    FScreenCurrent = false;
+    return;
   }
   DrawPlot(canvas, R);
   FScreenCurrent = false;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <algorithm>
 #include <chrono>
 
 #include "core/Clock.h"
@@ -58,6 +59,7 @@ void LinkWatchdog::Start() {
 void LinkWatchdog::Wake() {
   {
     std::lock_guard lock(napMutex_);
+    woken_ = true;
   }
   napWake_.notify_all();
 }
@@ -82,10 +84,27 @@ void LinkWatchdog::Nap(int64_t ms) {
                     [this] { return Stopping(); });
 }
 
+void LinkWatchdog::WaitForWork() {
+  // Looks every 10 ms at the most; while monitoring, it sleeps until the
+  // silence could first exceed its limit (a frame meanwhile only moves that
+  // moment later), otherwise until monitoring is switched on (Wake).  The
+  // cap bounds how long a change nobody announces goes unnoticed.
+  int64_t realMs = kIdleWaitMs;
+  const int64_t last = LastReceiveTick.load();
+  if (link_.Connected && LinkMonitoring && last > 0) {
+    const int64_t due = last + kSilenceMs + 1 - Clock::TickCount();
+    realMs = std::min<int64_t>(realMs, Clock::ToRealMs(std::max<int64_t>(due, 10)));
+  }
+  std::unique_lock lock(napMutex_);
+  napWake_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(1, realMs)),
+                    [this] { return Stopping() || woken_; });
+  woken_ = false;
+}
+
 void LinkWatchdog::Run() {
   while (!Stopping()) {
     if (link_.Connected && LinkMonitoring) Check();
-    Nap(10);
+    WaitForWork();
   }
 }
 

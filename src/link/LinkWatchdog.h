@@ -36,7 +36,8 @@ class LinkWatchdog {
   void Start();
   // Ends the thread: wakes its sleeps, ends its link check, joins.
   void StopAndJoin();
-  // Wakes the thread so it sees the stop flag at once.
+  // Wakes the thread so it sees the stop flag, or a change of the link's
+  // state, at once.
   void Wake();
 
  private:
@@ -44,12 +45,17 @@ class LinkWatchdog {
   void Check();
   // Sleeps `ms` program milliseconds or until woken by a stop.
   void Nap(int64_t ms);
+  // Sleeps until the next look is due, Wake or a stop.
+  void WaitForWork();
+  // Longest sleep between two looks (wall-clock ms).
+  static constexpr int64_t kIdleWaitMs = 250;
   bool Stopping() const;
 
   TVtComm32& link_;
   std::thread thread_;
   std::mutex napMutex_;
   std::condition_variable napWake_;
+  bool woken_ = false;  // guarded by napMutex_
   std::atomic<bool> stop_{false};
   std::atomic<bool> checking_{false};
   std::atomic<bool> done_{true};

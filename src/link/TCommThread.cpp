@@ -1,8 +1,7 @@
 #include "link/TCommThread.h"
 
 #include <QCoreApplication>
-#include <chrono>
-#include <thread>
+#include <algorithm>
 
 #include "core/Clock.h"
 #include "core/Globals.h"
@@ -20,8 +19,13 @@ bool OnGuiThread() {
 // Bytes taken per read; a frame is 12 bytes, the live stream about 600
 // bytes a second.
 constexpr int kReadChunk = 64;
-// How long one look for received bytes may wait (wall-clock ms).
-constexpr int kPollMs = 2;
+// How long one wait for received bytes may last (wall-clock ms).  Bytes,
+// Stop and the opening or closing of the port end it at once; the limit
+// only bounds how long a change nobody announces goes unnoticed.
+constexpr int kInputWaitMs = 1000;
+// While the link is down the thread rests in growing steps up to this
+// (wall-clock ms); a write to the port or Stop wakes it at once.
+constexpr int kIdleWaitMaxMs = 50;
 
 }  // namespace
 
@@ -60,6 +64,10 @@ void TCommThread::Execute() {
     ++framesReceived_;
     DispatchFrame(frame);
   };
+  // Monitoring is switched on by a reply this thread dispatches: the
+  // watchdog, idling until then, is told at once.
+  bool monitoring = LinkMonitoring;
+  int idleMs = 1;
   while (!ReceiveStop && !isInterruptionRequested()) {
     // Every (re)connect starts with an empty assembler: a half frame left
     // from the old line must not swallow the first reply of the new one.
@@ -69,16 +77,18 @@ void TCommThread::Execute() {
     }
     if (!link_.Connected || !link_.Active()) {
       assembler.Reset();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      link_.WaitForWake(idleMs);
+      idleMs = std::min(idleMs * 2, kIdleWaitMaxMs);
       continue;
     }
-    if (!link_.WaitForInput(kPollMs)) continue;
+    idleMs = 1;
+    if (!link_.WaitForInput(kInputWaitMs)) continue;
     // The link may have been disconnected while the poll was waiting: the
     // bytes stay in the port until it is connected again.
     if (!link_.Connected) continue;
     const int n = link_.ReadBuffer(buffer, kReadChunk);
     if (n <= 0) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      link_.WaitForWake(1);
       continue;
     }
     if (epoch != link_.ConnectEpoch.load()) {  // a connect began during the poll
@@ -91,6 +101,10 @@ void TCommThread::Execute() {
       qCDebug(lcLink) << "checksum error in a received frame; dropped (" << checksumErrors << "so far)";
     }
     checksumErrors_ = checksumErrors;
+    if (LinkMonitoring != monitoring) {
+      monitoring = !monitoring;
+      watchdog.Wake();
+    }
   }
 
   watchdog.StopAndJoin();
@@ -101,6 +115,7 @@ void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(l
 
 void TCommThread::Stop() {
   ReceiveStop = true;
+  link_.WakeInputWait();
   const int64_t start = Clock::TickCount();
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
@@ -120,6 +135,7 @@ void TCommThread::Stop() {
       requestInterruption();
       link_.Abort();
       link_.Connected = false;
+      link_.WakeInputWait();
       askedToEnd = true;
     }
   }

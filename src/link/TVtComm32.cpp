@@ -433,18 +433,26 @@ void TVtComm32::StartTimeoutThread() {
 }
 
 void TVtComm32::TimeoutThreadProc() {
+  // Arming a wait, its end, a reply status and the stop all notify
+  // waitChanged_: the thread sleeps until one of them or the deadline.  The
+  // limits only bound how long a change nobody announces goes unnoticed.
+  constexpr auto kIdleLimit = std::chrono::milliseconds(1000);
+  constexpr auto kArmedLimit = std::chrono::milliseconds(20);
   std::unique_lock lock(waitMutex_);
   while (!ReplyTimeoutStop) {
     if (!ReplyWaitArmed) {
-      waitChanged_.wait_for(lock, RealMs(10));
+      waitChanged_.wait_for(lock, kIdleLimit);
       continue;
     }
     const uint64_t generation = waitGeneration_;
     const int64_t deadline = waitArmedTick_ + static_cast<int64_t>(ReplyWaitSeconds.load()) * 1000;
-    while (!ReplyTimeoutStop && ReplyWaitArmed && waitGeneration_ == generation &&
-           Clock::TickCount() < deadline &&
-           !(ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_)) {
-      waitChanged_.wait_for(lock, std::chrono::milliseconds(1));
+    for (;;) {
+      if (ReplyTimeoutStop || !ReplyWaitArmed || waitGeneration_ != generation ||
+          (ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_))
+        break;
+      const int64_t left = deadline - Clock::TickCount();
+      if (left <= 0) break;
+      waitChanged_.wait_for(lock, std::min<std::chrono::milliseconds>(RealMs(left), kArmedLimit));
     }
     if (ReplyTimeoutStop) break;
     if (waitGeneration_ == generation && replyEventExists_) {

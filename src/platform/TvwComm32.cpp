@@ -1,8 +1,10 @@
 #include "platform/TvwComm32.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -37,9 +39,34 @@ constexpr int kWriteTimeoutMs = 2000;
 
 }  // namespace
 
-TvwComm32::TvwComm32() = default;
+TvwComm32::TvwComm32() : wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-TvwComm32::~TvwComm32() { Close(); }
+TvwComm32::~TvwComm32() {
+  Close();
+  if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+// Open and Close: a reader waiting for input holds the port shared, so it
+// is woken first and keeps off the port until the change is done; then it
+// is woken again to look at the port as it now is.
+struct TvwComm32::ExclusiveUse {
+  explicit ExclusiveUse(TvwComm32& port) : port(port) {
+    ++port.exclusiveWaiting_;
+    port.WakeInputWait();
+  }
+  ~ExclusiveUse() {
+    --port.exclusiveWaiting_;
+    port.WakeInputWait();
+  }
+  TvwComm32& port;
+};
+
+void TvwComm32::WakeInputWait() {
+  if (wakeFd_ < 0) return;
+  const uint64_t one = 1;
+  while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
 
 void TvwComm32::SetBaudRate(int baud) { baud_ = baud; }
 void TvwComm32::SetByteSize(int bits) { byteSize_ = bits; }
@@ -98,6 +125,7 @@ bool TvwComm32::ApplyLineSettings(int fd) const {
 
 bool TvwComm32::Open() {
   const QString path = SerialPortNames::DevicePath(PortA());
+  const ExclusiveUse use(*this);
   std::unique_lock lock(fdMutex_);
   if (fd_.load() >= 0) {
     ::close(fd_.load());
@@ -122,6 +150,7 @@ bool TvwComm32::Open() {
 void TvwComm32::SetWaitComm() {}
 
 void TvwComm32::Close() {
+  const ExclusiveUse use(*this);
   std::unique_lock lock(fdMutex_);
   const int fd = fd_.exchange(-1);
   if (fd >= 0) ::close(fd);
@@ -150,6 +179,8 @@ int TvwComm32::WriteBuffer(const void* buffer, int n) {
     if (::poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR) return 0;
     if (pfd.revents & (POLLERR | POLLNVAL)) return 0;
   }
+  // A reader idling while the link was down has a reply to look for now.
+  if (readerIdle_.load(std::memory_order_relaxed)) WakeInputWait();
   return 1;
 }
 
@@ -175,24 +206,62 @@ int TvwComm32::ReadBuffer(void* buffer, int n) {
   }
 }
 
+namespace {
+
+// Empties the wake-up counter.
+void DrainWake(int wakeFd) {
+  uint64_t count;
+  while (::read(wakeFd, &count, sizeof count) > 0) {
+  }
+}
+
+// poll() that retries on signals with what is left of the time.
+int PollFor(pollfd* fds, nfds_t n, int realMs) {
+  const int64_t deadline = MonotonicMs() + realMs;
+  for (;;) {
+    const int r = ::poll(fds, n, realMs);
+    if (r >= 0 || errno != EINTR) return r;
+    realMs = static_cast<int>(std::max<int64_t>(0, deadline - MonotonicMs()));
+  }
+}
+
+}  // namespace
+
 bool TvwComm32::WaitForInput(int realMs) {
   if (realMs < 0) realMs = 0;
-  {
+  bool hangUp = false;
+  if (exclusiveWaiting_.load() == 0) {
     std::shared_lock lock(fdMutex_);
     const int fd = fd_.load();
     if (fd >= 0) {
-      pollfd pfd{fd, POLLIN, 0};
-      const int r = ::poll(&pfd, 1, realMs);
-      if (r > 0 && (pfd.revents & POLLIN)) return true;
+      pollfd pfd[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+      const int r = PollFor(pfd, wakeFd_ >= 0 ? 2 : 1, realMs);
+      if (r > 0 && (pfd[0].revents & POLLIN)) return true;
+      if (r > 0 && (pfd[1].revents & POLLIN)) {
+        DrainWake(wakeFd_);
+        return false;
+      }
       // Timed out: the full wait is done.  Otherwise (hang-up of the other
-      // end, error) fall through and sleep, so a caller polling in a loop
-      // does not spin.
+      // end, error) rest below, so a caller polling in a loop does not spin.
       if (r == 0) return false;
+      hangUp = true;
     }
   }
-  if (realMs > 0) {
+  // Port closed, being opened or closed, or hung up: rest a little (at most
+  // the asked time) unless woken.
+  WaitForWake(hangUp ? std::min(realMs, 10) : realMs);
+  return false;
+}
+
+void TvwComm32::WaitForWake(int realMs) {
+  if (realMs <= 0) return;
+  if (wakeFd_ < 0) {
     timespec ts{realMs / 1000, static_cast<long>(realMs % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
+    return;
   }
-  return false;
+  readerIdle_ = true;
+  pollfd pfd{wakeFd_, POLLIN, 0};
+  if (PollFor(&pfd, 1, realMs) > 0) DrainWake(wakeFd_);
+  readerIdle_ = false;
 }

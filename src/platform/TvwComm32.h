@@ -64,10 +64,19 @@ class TvwComm32 {
   int ReadBuffer(void* buffer, int n);
 
   // Waits at most `realMs` wall-clock milliseconds for received bytes; true
-  // when some are waiting.  Returns false at once when the port is closed.
+  // when some are waiting.  Returns false at once when the port is closed,
+  // and early when WakeInputWait is called.
   bool WaitForInput(int realMs);
+  // Sleeps at most `realMs` wall-clock milliseconds without looking at the
+  // port (the reader has nothing to do while the link is down); returns
+  // early when WakeInputWait is called or bytes are written.
+  void WaitForWake(int realMs);
+  // Ends a running WaitForInput or WaitForWake at once (or the next one,
+  // when none is running).  Safe from any thread.
+  void WakeInputWait();
 
  private:
+  struct ExclusiveUse;
   bool ApplyLineSettings(int fd) const;
 
   std::atomic<int> baud_{38400};
@@ -83,4 +92,11 @@ class TvwComm32 {
   mutable std::shared_mutex fdMutex_;
   std::mutex writeMutex_;
   std::atomic<int> fd_{-1};
+  // Wakes the reader's waits (an eventfd; -1 when none could be made: the
+  // waits then simply run to their time limit).
+  int wakeFd_ = -1;
+  // Open and Close waiting for the reader to leave its wait.
+  std::atomic<int> exclusiveWaiting_{0};
+  // The reader sleeps in WaitForWake: a write wakes it.
+  std::atomic<bool> readerIdle_{false};
 };

@@ -1,0 +1,158 @@
+// Idle cost of the workstation: the staged program, started as the launcher
+// starts it and connected to the simulator without live stream, left alone;
+// then its threads are read from /proc/<pid>/task/*/{stat,schedstat} over a
+// window of wall time.  Reports the wake-ups per second (timeslices run) and
+// the share of one core, per thread and in total.
+//
+//   bench_idle [--seconds=10] [--settle=8]
+//
+// Goal: fewer than 50 wake-ups a second over all threads, under 0.3 % of a
+// core.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+struct ThreadSample {
+  QString name;
+  qint64 cpuNs = 0;      // schedstat: time on the processor
+  qint64 slices = 0;     // schedstat: timeslices run (one per wake-up)
+};
+
+QMap<QString, ThreadSample> Sample(qint64 pid) {
+  QMap<QString, ThreadSample> out;
+  const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+  for (const QString& tid : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    ThreadSample s;
+    QFile stat(base + u'/' + tid + QStringLiteral("/stat"));
+    if (stat.open(QIODevice::ReadOnly)) {
+      const QByteArray line = stat.readAll();
+      const int open = line.indexOf('('), close = line.lastIndexOf(')');
+      if (open >= 0 && close > open) s.name = QString::fromUtf8(line.mid(open + 1, close - open - 1));
+    }
+    QFile sched(base + u'/' + tid + QStringLiteral("/schedstat"));
+    if (!sched.open(QIODevice::ReadOnly)) continue;
+    const QList<QByteArray> fields = sched.readAll().simplified().split(' ');
+    if (fields.size() < 3) continue;
+    s.cpuNs = fields[0].toLongLong();
+    s.slices = fields[2].toLongLong();
+    out.insert(tid, s);
+  }
+  return out;
+}
+
+int Option(const QStringList& args, const QString& name, int fallback) {
+  for (const QString& a : args)
+    if (a.startsWith(QStringLiteral("--") + name + u'=')) return a.mid(name.size() + 3).toInt();
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const int seconds = std::max(1, Option(args, QStringLiteral("seconds"), 10));
+  const int settle = std::max(0, Option(args, QStringLiteral("settle"), 8));
+
+  QTemporaryDir dir;
+  if (!dir.isValid()) return 1;
+  const QString link = dir.filePath(QStringLiteral("com1"));
+
+  QProcess sim;
+  sim.setProcessChannelMode(QProcess::SeparateChannels);
+  sim.start(QStringLiteral(QELTO_SIM_PATH), {QStringLiteral("--no-stream"), QStringLiteral("--link=") + link});
+  if (!sim.waitForStarted(10000) || !sim.waitForReadyRead(10000)) {
+    std::fprintf(stderr, "simulator did not start\n");
+    return 1;
+  }
+
+  // The program in a folder of its own, with its settings pointing at the
+  // simulator's line.
+  for (const QString& name : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so")}) {
+    const QString from = QStringLiteral(QELTO_PROGRAM_DIR "/") + name, to = dir.filePath(name);
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 && !QFile::copy(from, to)) {
+      std::fprintf(stderr, "cannot copy %s (build the Qelto target)\n", qPrintable(from));
+      return 1;
+    }
+  }
+  {
+    QFile ini(dir.filePath(QStringLiteral("Qelto.ini")));
+    if (!ini.open(QIODevice::WriteOnly)) return 1;
+    ini.write("[System]\nPort=COM1\n\n[SerialPorts]\nCOM1=" + QFile::encodeName(link) + "\n");
+  }
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), dir.filePath(QStringLiteral("presenter.log")));
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(dir.path());
+  program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  program.start(dir.filePath(QStringLiteral("Qelto")),
+                {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")});
+  if (!program.waitForStarted(10000)) {
+    std::fprintf(stderr, "program did not start\n");
+    return 1;
+  }
+  const qint64 pid = program.processId();
+
+  // Let it connect and settle; everything the simulator prints is counted.
+  QByteArray simOut;
+  auto drain = [&](int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+      sim.waitForReadyRead(50);
+      simOut += sim.readAll();
+      if (program.state() != QProcess::Running) return false;
+    }
+    return true;
+  };
+  if (!drain(settle * 1000)) {
+    std::fprintf(stderr, "program ended early (exit code %d)\n", program.exitCode());
+    return 1;
+  }
+  const int framesBefore = simOut.count("RX ");
+  if (framesBefore == 0) std::fprintf(stderr, "warning: the program sent the simulator nothing: not connected?\n");
+
+  const QMap<QString, ThreadSample> first = Sample(pid);
+  QElapsedTimer window;
+  window.start();
+  drain(seconds * 1000);
+  const QMap<QString, ThreadSample> last = Sample(pid);
+  const double elapsed = window.nsecsElapsed() / 1e9;
+  const int framesDuring = simOut.count("RX ") - framesBefore;
+
+  std::printf("Idle and connected (simulator without stream), %.1f s after %d s to settle:\n", elapsed, settle);
+  std::printf("  %-8s %-16s %12s %10s\n", "tid", "thread", "wake-ups/s", "% core");
+  qint64 slices = 0, cpuNs = 0;
+  for (auto it = last.cbegin(); it != last.cend(); ++it) {
+    const ThreadSample before = first.value(it.key());  // a new thread counts from zero
+    const qint64 ds = it->slices - before.slices, dc = it->cpuNs - before.cpuNs;
+    slices += ds;
+    cpuNs += dc;
+    std::printf("  %-8s %-16s %12.1f %10.3f\n", qPrintable(it.key()), qPrintable(it->name), ds / elapsed,
+                100.0 * dc / (elapsed * 1e9));
+  }
+  const double wakeups = slices / elapsed, share = 100.0 * cpuNs / (elapsed * 1e9);
+  std::printf("  total: %.1f wake-ups/s (goal < 50), %.3f %% of a core (goal < 0.3), %d frames to the simulator\n",
+              wakeups, share, framesDuring);
+
+  program.terminate();
+  if (!program.waitForFinished(5000)) {
+    program.kill();
+    program.waitForFinished(5000);
+  }
+  sim.closeWriteChannel();
+  sim.terminate();
+  if (!sim.waitForFinished(5000)) sim.kill();
+  return wakeups < 50 && share < 0.3 ? 0 : 3;
+}

@@ -1,0 +1,199 @@
+// The chart's picture, pixel for pixel, against reference images kept in
+// tests/controls/data/plot-pixels: three series on an image, a zoomed plot
+// with every axis decoration, a page printed into a bitmap and the widget as
+// shown on screen.  Drawing-speed work must not change a single pixel.
+//
+// The references hold text, so they belong to the font they were drawn
+// with (font.txt next to them); on a machine whose font differs the test
+// is skipped.  To write new references:
+//   QELTO_WRITE_PLOT_PIXELS=<folder> ./controls_tst_PlotPixels
+#include <QFile>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+
+#include "controls/TMyPlot.h"
+
+namespace {
+
+const QString kFolder = QStringLiteral(QELTO_TEST_DATA_DIR "/plot-pixels");
+
+QFont FixtureFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(12);
+  return font;
+}
+
+QString FontSignature() {
+  const QFontInfo info(FixtureFont());
+  return info.family() + u'/' + QString::number(info.pixelSize());
+}
+
+double Signal(int series, int i) {
+  const double t = i / 1500.0;
+  return 400 + 300 * std::exp(-std::pow((t - 0.3 - 0.2 * series) / 0.05, 2)) + 20 * std::sin(i * 0.7 + series);
+}
+
+void AddThreeSeries(TMyPlot& plot) {
+  const TColor colours[3] = {clRed, clBlue, clGreen};
+  for (int s = 0; s < 3; ++s) {
+    auto* series = new TMySeries(&plot);
+    series->SetLineColor(colours[s]);
+    series->SetPlot(&plot);
+    for (int i = 0; i < 1500; ++i) series->AddXY(i, Signal(s, i));
+  }
+}
+
+// Every decoration the axes have: titles, a visible right axis, outer and
+// inner ticks, coloured and dashed grids.
+void Decorate(TMyPlot& plot) {
+  plot.LeftAxis()->SetTitle(QStringLiteral("Intensity"));
+  plot.LeftAxis()->SetTitleAngle(90);
+  plot.LeftAxis()->SetTickVisible(true);
+  plot.LeftAxis()->SetTickStyle(ttsOuter);
+  plot.LeftAxis()->Grid()->SetColor(clBlue);
+  plot.BottomAxis()->SetTitle(QStringLiteral("Time (s)"));
+  plot.BottomAxis()->SetSplitValue(0);
+  plot.BottomAxis()->SetTickVisible(true);
+  plot.BottomAxis()->SetTickStyle(ttsInner);
+  plot.BottomAxis()->Grid()->SetStyle(psDash);
+  plot.TopAxis()->SetTitle(QStringLiteral("Run 7"));
+  plot.TopAxis()->SetTickVisible(true);
+  plot.RightAxis()->SetVisible(true);
+  plot.RightAxis()->SetSplitValue(25);
+  plot.RightAxis()->SetTickVisible(true);
+  plot.RightAxis()->Grid()->SetStyle(psSolid);
+  plot.RightAxis()->Grid()->SetColor(static_cast<TColor>(0xC0C0C0));
+}
+
+QImage Blank(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  return image;
+}
+
+}  // namespace
+
+class PlotPixelsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void picture_data();
+  void picture();
+
+ private:
+  bool FWrite = false;
+  QString FOut;
+};
+
+void PlotPixelsTest::initTestCase() {
+  FOut = qEnvironmentVariable("QELTO_WRITE_PLOT_PIXELS");
+  FWrite = !FOut.isEmpty();
+  if (FWrite) {
+    QVERIFY(QDir().mkpath(FOut));
+    QFile f(FOut + QStringLiteral("/font.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(FontSignature().toUtf8() + '\n');
+    return;
+  }
+  QFile f(kFolder + QStringLiteral("/font.txt"));
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString drawnWith = QString::fromUtf8(f.readAll()).trimmed();
+  if (drawnWith != FontSignature())
+    QSKIP(qPrintable(QStringLiteral("references drawn with %1, this machine has %2").arg(drawnWith, FontSignature())));
+}
+
+void PlotPixelsTest::picture_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("three series on an image") << "three-series";
+  QTest::newRow("zoomed, every decoration") << "zoomed";
+  QTest::newRow("printed into a bitmap") << "printed";
+  QTest::newRow("on screen with points and marks") << "screen";
+  QTest::newRow("unbuffered with border") << "unbuffered";
+}
+
+void PlotPixelsTest::picture() {
+  QFETCH(QString, name);
+  TMyPlot plot;
+  plot.setFont(FixtureFont());
+  plot.resize(800, 400);
+  AddThreeSeries(plot);
+  plot.AutoSize();
+  QImage image;
+  if (name == "three-series") {
+    image = Blank(800, 400);
+    QPainter painter(&image);
+    // Bitmaps look like the screen whatever the painter was set to.
+    painter.setRenderHint(QPainter::Antialiasing);
+    plot.PaintTo(painter, TRect(0, 0, 800, 400));
+  } else if (name == "zoomed") {
+    Decorate(plot);
+    plot.SetBevelOuter(bvRaised);
+    plot.SetBevelInner(bvLowered);
+    plot.SetAxisBound(TMyRect(312.5, 655.0, 777.25, 395.5));
+    image = Blank(800, 400);
+    QPainter painter(&image);
+    plot.PaintTo(painter, TRect(0, 0, 800, 400));
+  } else if (name == "printed") {
+    Decorate(plot);
+    plot.SetAxisBound(TMyRect(100, 800, 1200, 300));
+    image = Blank(1100, 700);
+    QPainter painter(&image);
+    QFont printerFont(QStringLiteral("DejaVu Sans"));
+    printerFont.setPixelSize(17);
+    painter.setFont(printerFont);
+    QVERIFY(plot.PrintTo(painter, TRect(60, 50, 1040, 650)));
+  } else if (name == "screen") {
+    plot.SetBorderStyle(bsSingle);
+    TMySeries* marked = plot.Series(1);
+    marked->SetStyles(StyleBit(tssLine) | StyleBit(tssPoint));
+    marked->SetPointStyle(tpsCross);
+    marked->SetFillColor(clNavy);
+    marked->Mark()->SetVisible(true);
+    marked->Mark()->SetPeakThreshold(30);
+    plot.Series(2)->SetLineStyle(psDash);
+    plot.BottomAxis()->SetMinMax(600, 1100);
+    image = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  } else {
+    Decorate(plot);
+    plot.SetBuffered(false);
+    plot.SetBorderStyle(bsSingle);
+    image = Blank(800, 400);
+    QPainter painter(&image);
+    plot.PaintTo(painter, TRect(0, 0, 800, 400));
+  }
+  QVERIFY(!image.isNull());
+
+  if (FWrite) {
+    QVERIFY(image.save(FOut + u'/' + name + QStringLiteral(".png"), "PNG"));
+    return;
+  }
+  QImage reference;
+  QVERIFY(reference.load(kFolder + u'/' + name + QStringLiteral(".png"), "PNG"));
+  reference = reference.convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(image.size(), reference.size());
+  int differing = 0;
+  QPoint first(-1, -1);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((a[x] & 0xFFFFFFu) == (b[x] & 0xFFFFFFu)) continue;
+      if (differing++ == 0) first = QPoint(x, y);
+    }
+  }
+  if (differing != 0) {
+    const QString saved = QDir::temp().filePath(QStringLiteral("plot-pixels-%1.png").arg(name));
+    image.save(saved, "PNG");
+    QFAIL(qPrintable(QStringLiteral("%1 pixels differ, the first at (%2, %3); picture saved as %4")
+                         .arg(differing)
+                         .arg(first.x())
+                         .arg(first.y())
+                         .arg(saved)));
+  }
+}
+
+QTEST_MAIN(PlotPixelsTest)
+#include "tst_PlotPixels.moc"
