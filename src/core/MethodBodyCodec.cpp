@@ -21,15 +21,8 @@ void MethodBodyCodec::Write(ByteWriter& w, const MethodBody& b) {
   WriteRecord(w, b.AscParams);
   WriteRecord(w, b.StockParams);
   // Readers recognise the port and user fields by the "COM" at the start of
-  // the port: a port without it would make the file unreadable, so it is
-  // stored as the default port.
-  if (b.SystemParams.Port.startsWith(QLatin1String("COM"))) {
-    WriteSystemSettings(w, b.SystemParams);
-  } else {
-    SYSTEM_PARAMS s = b.SystemParams;
-    s.Port = QStringLiteral("COM1");
-    WriteSystemSettings(w, s);
-  }
+  // the port: the system block is always written with a logical port name.
+  WriteSystemSettings(w, b.SystemParams);
 }
 
 bool MethodBodyCodec::Read(ByteReader& r, const Layout& layout, MethodBody* b) {

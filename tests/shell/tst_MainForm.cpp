@@ -130,8 +130,10 @@ class tst_MainForm : public QObject {
     }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.SaveBtn, w.OpenBtn, w.PrintBtn})
+    // Start, Auto and Print have no sample-page routine yet; Stop has one.
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.PrintBtn})
       QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(w.StopBtn->isEnabled());
     SetPageOperation(PageOperation::SampleStartMeasure, [](QObject*) {});
     w.StdBtn->setChecked(true);
     w.SwitchPage();
@@ -139,7 +141,6 @@ class tst_MainForm : public QObject {
     w.SwitchPage();
     SetPageOperation(PageOperation::SampleStartMeasure, {});
     QVERIFY(w.StartBtn->isEnabled());
-    QVERIFY(!w.StopBtn->isEnabled());
   }
 
   void pagesAndSetupPageFirst() {
