@@ -319,6 +319,9 @@ void TMainForm::InstallSamplePageServices() {
     if (SampleForm) SampleForm->ResetAxes();
   };
   services.NewMeasurement = [] { return SampleForm ? SampleForm->NewMeasurement() : true; };
+  // New measurement, Open and loading a method ask before unsaved results go.
+  if (SampleForm)
+    SampleForm->UnsavedResultsGuard = [] { return SampleFileCommands().ConfirmDropResults(); };
   services.StandardsTouched = [] { return SampleForm && SampleForm->StandardsDone; };
 
   SamplePageHooks& hooks = SamplePageServices();

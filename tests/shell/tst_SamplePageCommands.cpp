@@ -74,13 +74,28 @@ class tst_SamplePageCommands : public QObject {
     sample.Measured = 1;
     UnkList->Add(sample);
     QVERIFY(!SampleForm->NothingMeasured());
-    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDOK);  // "All test results will be cleared"
+    presenter.QueueAnswer(IDNO);  // the unsaved results: not saved
     commands->NewItemClick();
     QCOMPARE(UnkList->Count(), 0);
     QVERIFY(SampleForm->NothingMeasured());
     MeasureParams.ReadTime = 12;
     commands->SelectPage(PageSample);
     QCOMPARE(SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
+  }
+
+  // Unsaved results: Cancel at the save question keeps them.
+  void newCancelledAtTheSaveQuestionKeepsResults() {
+    ScriptedPresenter presenter;
+    MainFormFixture f;
+    SAMPLE_PARAMS sample;
+    sample.Measured = 1;
+    UnkList->Add(sample);
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDCANCEL);
+    f.Window().PageCommands->NewItemClick();
+    QCOMPARE(UnkList->Count(), 1);
+    QVERIFY(!SampleForm->NothingMeasured());
   }
 };
 
