@@ -5,8 +5,6 @@
 
 const QStringList& PendingCommandNames() {
   static const QStringList names = {
-      QStringLiteral("NewBtn"),               // New: the sample page's new measurement
-      QStringLiteral("NewItem"),
       QStringLiteral("RealTimeSetItem"),      // the real-time settings dialog
       QStringLiteral("ViewlogItem"),          // the operation-log viewer
       QStringLiteral("AddlogItem"),           // the "Add Record Log" dialog
