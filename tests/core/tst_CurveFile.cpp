@@ -12,18 +12,9 @@
 #include "core/FileFrame.h"
 #include "core/Globals.h"
 #include "core/MethodState.h"
+#include "support/FileBytes.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
 
 SAMPLE_PARAMS Std(int seq, bool measured, int traces = 0) {
   SAMPLE_PARAMS s;

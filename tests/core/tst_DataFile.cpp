@@ -18,27 +18,11 @@
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 constexpr int kBody = 15 + 1 + 419;  // first byte of the method section
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-template <typename T>
-QByteArray LE(T v) {
-  QByteArray b(sizeof(T), '\0');
-  qToLittleEndian(v, b.data());
-  return b;
-}
 
 // The checksum byte made right again after a file was edited.
 QByteArray Rechecked(QByteArray file) {

@@ -20,27 +20,11 @@
 #include "core/FileFrame.h"
 #include "shell/MethodFile.h"
 #include "support/ScriptedPresenter.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 constexpr int kBody = 437;  // first body byte of a method file
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-template <typename T>
-QByteArray LE(T v) {
-  QByteArray b(sizeof(T), '\0');
-  qToLittleEndian(v, b.data());
-  return b;
-}
 
 QByteArray Text(const char* s, int width) {
   QByteArray b(width, '\0');
