@@ -24,6 +24,14 @@ struct SamplePageHooks {
   // and page enabling reset, the caption back to the application title, the
   // busy text emptied.
   std::function<void()> ResetAfterNewMeasurement;
+  // Results changed after they were last saved (a reading stored or
+  // deleted, a row deleted, a standard excluded or included, a refit, a
+  // correction factor, a dilution): the data file counts as unsaved again,
+  // so New, Open and the close ask before the results go.
+  std::function<void()> ResultsChanged;
 };
+
+// Calls SamplePageServices().ResultsChanged when it is installed.
+void NoteResultsChanged();
 
 SamplePageHooks& SamplePageServices();

@@ -344,6 +344,7 @@ void TMainForm::InstallSamplePageServices() {
     UpdateCaption(QString());
     ShowBusy(QString());
   };
+  hooks.ResultsChanged = [] { SampleFileCommands().ResultsChanged(); };
 }
 
 
