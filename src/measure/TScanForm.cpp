@@ -1,12 +1,185 @@
 #include "measure/TScanForm.h"
 
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "platform/LabDatabaseClient.h"
+
 TScanForm* ScanForm = nullptr;
 
-TScanForm::TScanForm(QWidget* owner) : QDialog(owner) {
+namespace {
+
+constexpr int kInfoFontSize = 10;
+// The known element symbols (the last entry means "no element").
+constexpr int kKnownElements = NoElement;
+
+}  // namespace
+
+TScanForm::TScanForm(QWidget* owner, ILabDatabase* database)
+    : QDialog(owner), database_(database ? database : &LabDatabase()) {
   setObjectName(QStringLiteral("ScanForm"));
-  setWindowTitle(QStringLiteral("Scan"));
+  setWindowFlags(Qt::Tool);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+
+  auto* layout = new QVBoxLayout(this);
+  auto* scanRow = new QHBoxLayout;
+  scanRow->addWidget(new QLabel(QStringLiteral("Sample barcode:"), this));
+  ScanEdit = new QLineEdit(this);
+  ScanEdit->setObjectName(QStringLiteral("ScanEdit"));
+  scanRow->addWidget(ScanEdit, 1);
+  scanRow->addWidget(new QLabel(QStringLiteral("Current enter:"), this));
+  CurrEdit = new QLineEdit(QStringLiteral("1"), this);
+  CurrEdit->setObjectName(QStringLiteral("CurrEdit"));
+  CurrEdit->setReadOnly(true);
+  CurrEdit->setEnabled(false);
+  CurrEdit->setAlignment(Qt::AlignRight);
+  CurrEdit->setMaximumWidth(60);
+  scanRow->addWidget(CurrEdit);
+  layout->addLayout(scanRow);
+
+  auto* group = new QGroupBox(QStringLiteral("Barcode measurement information"), this);
+  auto* groupLayout = new QVBoxLayout(group);
+  mmoInfo = new QPlainTextEdit(group);
+  mmoInfo->setObjectName(QStringLiteral("mmoInfo"));
+  mmoInfo->setReadOnly(true);
+  groupLayout->addWidget(mmoInfo);
+  BtnPanel = new QWidget(group);
+  BtnPanel->setObjectName(QStringLiteral("BtnPanel"));
+  auto* buttons = new QHBoxLayout(BtnPanel);
+  buttons->addStretch();
+  BtnOk = new QPushButton(QStringLiteral("OK"), BtnPanel);
+  BtnOk->setObjectName(QStringLiteral("BtnOk"));
+  BtnCancel = new QPushButton(QStringLiteral("Cancel"), BtnPanel);
+  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+  buttons->addWidget(BtnOk);
+  buttons->addWidget(BtnCancel);
+  BtnPanel->hide();
+  groupLayout->addWidget(BtnPanel);
+  layout->addWidget(group, 1);
+  resize(480, 360);
+
+  connect(ScanEdit, &QLineEdit::textChanged, this, [this] { ScanEditChange(); });
+  connect(BtnOk, &QPushButton::clicked, this, &TScanForm::BtnOkClick);
+  connect(BtnCancel, &QPushButton::clicked, this, &TScanForm::BtnCancelClick);
 }
 
 TScanForm::~TScanForm() {
   if (ScanForm == this) ScanForm = nullptr;
+  if (database_->IsConnect()) database_->DisConnect();
+}
+
+void TScanForm::StartScanning() {
+  NextSampleIndex = 0;
+  ScanEdit->clear();
+  show();
+}
+
+void TScanForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormShow();
+}
+
+void TScanForm::hideEvent(QHideEvent* event) {
+  // A confirmation left open ends as Cancel.
+  if (pending_) Answer(-1);
+  QDialog::hideEvent(event);
+}
+
+void TScanForm::FormShow() {
+  if (!database_->IsConnect() && !database_->ConnectDB()) {
+    setWindowTitle(QStringLiteral("Database connection fail"));
+    return;
+  }
+  setWindowTitle(QStringLiteral("Scanning"));
+}
+
+void TScanForm::ShowInfo(const QString& text) {
+  mmoInfo->clear();
+  QFont font = mmoInfo->font();
+  font.setPointSize(kInfoFontSize);
+  mmoInfo->setFont(font);
+  mmoInfo->setPlainText(text);
+}
+
+QString TScanForm::Summary(const QString& barcode, const QString& items, int itemCount,
+                           const QString& sampleName, int rack, int tray, int position) {
+  static const char kFormat[] =
+      "================================\r\n 条码测量信息\r\n================================\r\n"
+      " 条码编号：%s\r\n 分析项目：%s 共%d个\r\n 放入位置：%s\r\n 盘区信息：%2d区-%2d盘-%02d号\r\n"
+      "================================\r\n 请确认元素灯是否包含所有被测元素\r\n 以及盘区是否正确 ？";
+  return QString::asprintf(kFormat, barcode.toUtf8().constData(), items.toUtf8().constData(), itemCount,
+                           sampleName.toUtf8().constData(), rack, tray, position);
+}
+
+void TScanForm::ScanEditChange() {
+  if (pending_) return;
+  const QString barcode = ScanEdit->text();
+  if (barcode.size() < kBarcodeLength) return;
+  const int samples = UnkList ? UnkList->Count() : 0;
+  if (NextSampleIndex >= samples) {
+    ShowInfo(QStringLiteral("Please add sample!"));
+    ScanEdit->clear();
+    ScanEdit->setFocus();
+    return;
+  }
+  const QString info = database_->GetCodeInfo(barcode);
+  if (info.isNull()) {
+    ShowInfo(QStringLiteral("Database has no record"));
+    return;
+  }
+  const QString commaText = QString(info).replace(u'_', u',');
+  const QStringList items = commaText.split(u',', Qt::SkipEmptyParts);
+  const SAMPLE_PARAMS* sample = UnkList->GetItems(NextSampleIndex);
+  ShowInfo(Summary(barcode, commaText, static_cast<int>(items.size()), sample->GetName(), sample->Area,
+                   sample->Disk, sample->Cup));
+  pending_ = true;
+  pendingBarcode_ = barcode;
+  pendingItems_ = items;
+  Decision = 0;
+  ScanEdit->setEnabled(false);
+  BtnPanel->show();
+  BtnOk->setFocus();
+}
+
+void TScanForm::BtnOkClick() { Answer(1); }
+
+void TScanForm::BtnCancelClick() { Answer(-1); }
+
+void TScanForm::Answer(int decision) {
+  if (!pending_) return;
+  pending_ = false;
+  Decision = decision;
+  BtnPanel->hide();
+  mmoInfo->clear();
+  ScanEdit->setEnabled(true);
+  ScanEdit->clear();
+  ScanEdit->setFocus();
+  if (decision != 1) return;
+  // The list may have changed while the question was open.
+  if (!UnkList || NextSampleIndex < 0 || NextSampleIndex >= UnkList->Count()) return;
+  SAMPLE_PARAMS* sample = UnkList->GetItems(NextSampleIndex);
+  sample->SetName(pendingBarcode_);
+  int channel = 0;
+  for (const QString& item : pendingItems_) {
+    if (channel >= kChannels) break;
+    for (int e = 0; e < kKnownElements; ++e) {
+      if (item == QString::fromLatin1(ElementSymbols[e])) {
+        sample->Element[channel++] = static_cast<float>(e);
+        break;
+      }
+    }
+  }
+  if (SampleChanged) SampleChanged();
+  ++NextSampleIndex;
+  CurrEdit->setText(QString::number(NextSampleIndex));
 }

@@ -1,13 +1,78 @@
 #pragma once
-// The bar-code window of the sample page.  The main window creates it once
-// with itself as owner; it lives until the program ends.
+// The "Scanning window": a barcode read into ScanEdit is looked up in the
+// laboratory database; its analysis items and the next sample of UnkList
+// are shown, and when the analyst confirms (OK) that sample takes the
+// barcode as its name and the first three known elements of the items as
+// the elements of channels A, B and C.  Then the window moves on to the
+// next sample.
+//
+// A confirmation is a state: while it is pending ScanEdit is disabled and
+// BtnPanel shown; OK or Cancel ends it, and so does hiding the window (as
+// Cancel).  The sample is looked up again when the answer comes.
+//
+// The main window creates the one window with itself as owner; the sample
+// table's "Barcode" button calls StartScanning.
 #include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class ILabDatabase;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QWidget;
 
 class TScanForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TScanForm(QWidget* owner);
+  static constexpr int kBarcodeLength = 10;
+  static constexpr int kChannels = 3;
+
+  // `database`: the laboratory database (none: the program's LabDatabase()).
+  explicit TScanForm(QWidget* owner, ILabDatabase* database = nullptr);
   ~TScanForm() override;
+
+  // The sample table's "Barcode" button: back to the first sample, the
+  // barcode text emptied, the window shown.
+  void StartScanning();
+
+  void FormShow();
+  void ScanEditChange();
+  void BtnOkClick();
+  void BtnCancelClick();
+
+  bool ConfirmationPending() const { return pending_; }
+  // The summary shown for a confirmation.
+  static QString Summary(const QString& barcode, const QString& items, int itemCount,
+                         const QString& sampleName, int rack, int tray, int position);
+
+  // Index into UnkList of the next sample to fill.
+  int NextSampleIndex = 0;
+  // 0 while a confirmation is pending, 1 after OK, -1 after Cancel.
+  int Decision = 0;
+  // Called after a sample was named (the setup page repaints its grid).
+  std::function<void()> SampleChanged;
+
+  QLineEdit* ScanEdit = nullptr;
+  QLineEdit* CurrEdit = nullptr;
+  QPlainTextEdit* mmoInfo = nullptr;
+  QWidget* BtnPanel = nullptr;
+  QPushButton* BtnOk = nullptr;
+  QPushButton* BtnCancel = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void Answer(int decision);
+  void ShowInfo(const QString& text);
+
+  ILabDatabase* database_;
+  bool pending_ = false;
+  QString pendingBarcode_;
+  QStringList pendingItems_;
 };
 
 // The bar-code window, or null until the main window has created it.

@@ -19,6 +19,8 @@ constexpr char kCreateResults[] =
 constexpr char kInsertResult[] =
     "INSERT INTO Results (SampleCode, Element, Concentration, UploadedAt) VALUES (?, ?, ?, ?)";
 
+constexpr char kSelectItems[] = "SELECT Items FROM Barcodes WHERE Barcode = ?";
+
 }  // namespace
 
 LabDatabaseClient::LabDatabaseClient(const QString& connectionName) : connectionName_(connectionName) {}
@@ -93,6 +95,23 @@ bool LabDatabaseClient::UploadConc(const QString& sampleCode, const QString& ele
     return false;
   }
   return true;
+}
+
+QString LabDatabaseClient::GetCodeInfo(const QString& barcode) {
+  if (!open_) return QString();
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (!db.isOpen()) return QString();
+  QSqlQuery select(db);
+  if (!select.prepare(QString::fromLatin1(kSelectItems))) {
+    qCInfo(lcLabDb) << "barcode look-up not available:" << select.lastError().databaseText();
+    return QString();
+  }
+  select.addBindValue(barcode);
+  if (!select.exec() || !select.next()) return QString();
+  QString items = select.value(0).toString();
+  // A record with no items is still a record.
+  if (items.isNull()) items = QStringLiteral("");
+  return items;
 }
 
 LabDatabaseClient& LabDatabase() {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "platform/LabDatabaseClient.h"
+#include "support/LabDatabaseFixture.h"
 
 namespace {
 
@@ -83,6 +84,29 @@ class LabDatabaseClientTest : public QObject {
     QVERIFY(client.UploadConc("ABCDE12345", "Hg", "2.0000ug/L"));
     client.DisConnect();
     QCOMPARE(CountRows(file), 3);
+  }
+
+  // The barcode look-up: the items of a known code, a null text for an
+  // unknown one, for a code that only looks like SQL, and without a
+  // connection.
+  void barcodeLookUp() {
+    LabDatabaseFixture lab({{"ABCDE12345", "Hg_Pb"}, {"EMPTY00000", ""}});
+    QVERIFY(lab.Ok());
+    LabDatabaseClient client("test");
+    client.SetFileName(lab.File());
+    QVERIFY(client.GetCodeInfo("ABCDE12345").isNull());  // not connected
+    QVERIFY(client.ConnectDB());
+    QCOMPARE(client.GetCodeInfo("ABCDE12345"), QString("Hg_Pb"));
+    QVERIFY(!client.GetCodeInfo("EMPTY00000").isNull());
+    QVERIFY(client.GetCodeInfo("EMPTY00000").isEmpty());
+    QVERIFY(client.GetCodeInfo("abcde12345").isNull());
+    QVERIFY(client.GetCodeInfo("X' OR '1'='1").isNull());
+    client.DisConnect();
+    // A database without the barcode table has no record of anything.
+    QTemporaryDir dir;
+    client.SetFileName(dir.filePath("other.db"));
+    QVERIFY(client.ConnectDB());
+    QVERIFY(client.GetCodeInfo("ABCDE12345").isNull());
   }
 };
 

@@ -1,0 +1,176 @@
+// The barcode window against a laboratory database file made by the test.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "SampleListsFixture.h"
+#include "core/Globals.h"
+#include "measure/TScanForm.h"
+#include "platform/LabDatabaseClient.h"
+#include "support/LabDatabaseFixture.h"
+
+namespace {
+
+const QString kNoRecord = "Database has no record";
+const QString kAddSample = "Please add sample!";
+
+SAMPLE_PARAMS Sample(const QString& name, int rack, int tray, int cup) {
+  SAMPLE_PARAMS s;
+  s.SetName(name);
+  s.Area = static_cast<uint16_t>(rack);
+  s.Disk = static_cast<uint16_t>(tray);
+  s.Cup = static_cast<uint16_t>(cup);
+  for (float& e : s.Element) e = 11;
+  return s;
+}
+
+// Types `text` into the barcode edit one character at a time, as a scanner.
+void Scan(TScanForm& form, const QString& text) {
+  for (const QChar c : text) form.ScanEdit->setText(form.ScanEdit->text() + c);
+}
+
+}  // namespace
+
+class tst_ScanForm : public QObject {
+  Q_OBJECT
+  std::unique_ptr<LabDatabaseFixture> lab_;
+
+ private slots:
+  void initTestCase() {
+    lab_ = std::make_unique<LabDatabaseFixture>(QMap<QString, QString>{
+        {"HG00000001", "Hg_Pb_Xx_As_Se"}, {"LOWER00001", "hg"}, {"AS00000001", "As"}});
+    QVERIFY(lab_->Ok());
+  }
+
+  // Nine characters do nothing, the tenth looks the code up and asks; OK
+  // names the sample and sets the first three known elements.
+  void scanAndConfirm() {
+    SampleListsFixture lists;
+    UnkList->Add(Sample("first", 2, 3, 7));
+    UnkList->Add(Sample("second", 1, 1, 1));
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab_->File());
+    TScanForm form(nullptr, &db);
+    int changed = 0;
+    form.SampleChanged = [&] { ++changed; };
+    form.FormShow();
+    QCOMPARE(form.windowTitle(), QString("Scanning"));
+    Scan(form, "HG0000000");
+    QVERIFY(!form.ConfirmationPending());
+    QVERIFY(form.mmoInfo->toPlainText().isEmpty());
+    Scan(form, "1");
+    QVERIFY(form.ConfirmationPending());
+    QVERIFY(!form.BtnPanel->isHidden());
+    QVERIFY(!form.ScanEdit->isEnabled());
+    QCOMPARE(form.mmoInfo->toPlainText(),
+             TScanForm::Summary("HG00000001", "Hg,Pb,Xx,As,Se", 5, "first", 2, 3, 7).replace("\r\n", "\n"));
+    QVERIFY(form.mmoInfo->toPlainText().contains(QString::fromUtf8("盘区信息： 2区- 3盘-07号")));
+    QCOMPARE(form.mmoInfo->toPlainText().section('\n', 3, 4),
+             QString::fromUtf8(" 条码编号：HG00000001\n 分析项目：Hg,Pb,Xx,As,Se 共5个"));
+
+    form.BtnOk->click();
+    QVERIFY(!form.ConfirmationPending());
+    QVERIFY(form.BtnPanel->isHidden());
+    QVERIFY(form.ScanEdit->isEnabled());
+    QVERIFY(form.ScanEdit->text().isEmpty());
+    const SAMPLE_PARAMS* s = UnkList->GetItems(0);
+    QCOMPARE(s->GetName(), QString("HG00000001"));
+    QCOMPARE(s->Element[0], 8.0f);   // Hg
+    QCOMPARE(s->Element[1], 9.0f);   // Pb
+    QCOMPARE(s->Element[2], 2.0f);   // As
+    QCOMPARE(form.NextSampleIndex, 1);
+    QCOMPARE(form.CurrEdit->text(), QString("1"));
+    QCOMPARE(changed, 1);
+
+    // Lower case matches no element; the name is still set.
+    Scan(form, "LOWER00001");
+    form.BtnOk->click();
+    QCOMPARE(UnkList->GetItems(1)->GetName(), QString("LOWER00001"));
+    QCOMPARE(UnkList->GetItems(1)->Element[0], 11.0f);
+    QCOMPARE(form.NextSampleIndex, 2);
+
+    // Every sample filled.
+    Scan(form, "AS00000001");
+    QCOMPARE(form.mmoInfo->toPlainText(), kAddSample);
+    QVERIFY(form.ScanEdit->text().isEmpty());
+    QVERIFY(!form.ConfirmationPending());
+  }
+
+  // Cancel, hiding the window and a list that shrank while the question was
+  // open all leave the samples and the counter as they were.
+  void cancelAndChangedList_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("window hidden") << "hide";
+    QTest::newRow("sample deleted meanwhile") << "deleted";
+  }
+  void cancelAndChangedList() {
+    QFETCH(QString, how);
+    SampleListsFixture lists;
+    UnkList->Add(Sample("first", 1, 1, 1));
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab_->File());
+    TScanForm form(nullptr, &db);
+    form.StartScanning();
+    Scan(form, "AS00000001");
+    QVERIFY(form.ConfirmationPending());
+    if (how == "cancel") {
+      form.BtnCancel->click();
+      QCOMPARE(form.Decision, -1);
+    } else if (how == "hide") {
+      form.hide();
+    } else {
+      UnkList->Clear();
+      form.BtnOk->click();
+    }
+    QVERIFY(!form.ConfirmationPending());
+    QVERIFY(form.ScanEdit->text().isEmpty());
+    QVERIFY(form.ScanEdit->isEnabled());
+    QCOMPARE(form.NextSampleIndex, 0);
+    if (UnkList->Count() > 0) QCOMPARE(UnkList->GetItems(0)->GetName(), QString("first"));
+  }
+
+  // An unknown code says so and keeps its text; without a database only
+  // the caption tells, and a scan finds no record.
+  void unknownCodeAndNoDatabase() {
+    SampleListsFixture lists;
+    UnkList->Add(Sample("first", 1, 1, 1));
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab_->File());
+    {
+      TScanForm form(nullptr, &db);
+      form.FormShow();
+      Scan(form, "UNKNOWN001");
+      QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
+      QCOMPARE(form.ScanEdit->text(), QString("UNKNOWN001"));
+      QVERIFY(!form.ConfirmationPending());
+    }
+    QVERIFY(!db.IsConnect());  // the window closes its connection
+    LabDatabaseClient none("none");
+    TScanForm form(nullptr, &none);
+    form.FormShow();
+    QCOMPARE(form.windowTitle(), QString("Database connection fail"));
+    Scan(form, "HG00000001");
+    QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
+  }
+
+  // A barcode used as name is cut to the 50-byte field.
+  void longBarcodeIsCut() {
+    SampleListsFixture lists;
+    UnkList->Add(Sample("first", 1, 1, 1));
+    const QString code(60, u'7');
+    LabDatabaseFixture lab({{code, "As"}});
+    QVERIFY(lab.Ok());
+    LabDatabaseClient db("scan");
+    db.SetFileName(lab.File());
+    TScanForm form(nullptr, &db);
+    form.FormShow();
+    form.ScanEdit->setText(code);
+    form.BtnOk->click();
+    QCOMPARE(UnkList->GetItems(0)->GetName(), QString(50, u'7'));
+  }
+};
+
+QTEST_MAIN(tst_ScanForm)
+#include "tst_ScanForm.moc"
