@@ -108,6 +108,7 @@ CurveFile::ReadResult CurveFile::ReadCurveFile(const QString& path) {
   for (int c = 0; c < 3; ++c) CurveType[c] = img.curveType[c];
   host_->ClearCurves();
   if (CurveFitted == 1) host_->FitCalibration();
+  host_->AfterCurveLoad();
   return ReadResult::Loaded;
 }
 

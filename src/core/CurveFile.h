@@ -38,6 +38,8 @@ class ICurveFileHost {
   // The standards page clears its curves; FitCalibration refits them.
   virtual void ClearCurves() {}
   virtual void FitCalibration() {}
+  // Last step of a read: the standards' rows are shown again.
+  virtual void AfterCurveLoad() {}
 };
 
 class CurveFile {

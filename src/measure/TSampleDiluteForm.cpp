@@ -8,6 +8,7 @@
 
 #include "core/MessageTable.h"
 #include "core/SampleRecords.h"
+#include "core/SamplePageHooks.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -87,8 +88,12 @@ void TSampleDiluteForm::OkButtonClick() {
     return;
   }
   if (sample_) {
+    const uint8_t autoDilute = AutoDiluteCheckBox->isChecked() ? 1 : 0;
+    const bool changed = sample_->DiluteMultiple != value || sample_->AutoDilute != autoDilute;
     sample_->DiluteMultiple = static_cast<uint16_t>(value);
-    sample_->AutoDilute = AutoDiluteCheckBox->isChecked() ? 1 : 0;
+    sample_->AutoDilute = autoDilute;
+    // The sample's concentration follows its dilution.
+    if (changed) NoteResultsChanged();
   }
   accept();
 }

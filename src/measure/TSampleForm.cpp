@@ -589,6 +589,7 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
     sample->DataList->Clear();
     for (int i = 0; i < n; ++i) sample->DataList->Add(std::move(*source->GetItems(i)));
     source->Clear();
+    NoteResultsChanged();
     return true;
   }
   const int n = sample->DataList->Count();
@@ -603,6 +604,7 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
       for (int p = 0; p < to->Count(); ++p) to->GetItems(p)->Set(c, from->GetItems(p)->Get(c));
     }
   }
+  NoteResultsChanged();
   return true;
 }
 

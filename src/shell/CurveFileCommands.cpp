@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
+#include "core/SamplePageHooks.h"
 #include "core/TextCodec.h"
 #include "core/WindowRoutines.h"
 
@@ -54,6 +55,8 @@ void CurveFileCommands::OpenCurveClick() {
   if (chosen.isEmpty()) return;
   switch (file_.ReadCurveFile(chosen)) {
     case CurveFile::ReadResult::Loaded:
+      // The standards in memory are the file's now.
+      NoteResultsChanged();
       file_.FileHead.SetFileName(QString());
       AddOperationLog(QString::fromUtf8("打开标准曲线") + chosen);
       break;

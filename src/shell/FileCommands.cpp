@@ -19,18 +19,31 @@ class CurveRefitHost : public ICurveFileHost {
   void FitCalibration() override { ::FitCalibration(); }
 };
 
+RefitHost& DefaultDataHost() {
+  static RefitHost host;
+  return host;
+}
+
+CurveRefitHost& DefaultCurveHost() {
+  static CurveRefitHost host;
+  return host;
+}
+
 }  // namespace
 
 DataFileCommands& SampleFileCommands() {
-  static RefitHost host;
-  static DataFileCommands commands(&host);
+  static DataFileCommands commands(&DefaultDataHost());
   return commands;
 }
 
 CurveFileCommands& StandardsFileCommands() {
-  static CurveRefitHost host;
-  static CurveFileCommands commands(&host);
+  static CurveFileCommands commands(&DefaultCurveHost());
   return commands;
+}
+
+void SetFileHosts(IDataFileHost* dataHost, ICurveFileHost* curveHost) {
+  SampleFileCommands().File().SetHost(dataHost ? dataHost : &DefaultDataHost());
+  StandardsFileCommands().File().SetHost(curveHost ? curveHost : &DefaultCurveHost());
 }
 
 void InstallFileCommands(StartupHooks& hooks) {

@@ -14,6 +14,10 @@ CurveFileCommands& StandardsFileCommands();
 // start-up its data-file reader.
 void InstallFileCommands(StartupHooks& hooks);
 
+// The windows' side of reading files (the main window's hosts); null gives
+// back the hosts that only refit the curves.
+void SetFileHosts(IDataFileHost* dataHost, ICurveFileHost* curveHost);
+
 // For the close: the results are saved, the name of their file, and the
 // silent rewrite of that file (only with right 6).
 bool SampleResultsSaved();

@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
+#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
@@ -300,6 +301,7 @@ void InstrumentCommands::ReCalBtnClick() {
     }
     DeductSampleBlank(sample);
   }
+  NoteResultsChanged();
   host_->RepaintResultGrid();
   host_->OperationLog(QStringLiteral("Recount"));
 }

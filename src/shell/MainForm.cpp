@@ -40,6 +40,8 @@
 #include "shell/MainWindowCommands.h"
 #include "shell/MainSetupHost.h"
 #include "shell/FileCommands.h"
+#include "shell/MainCurveFileHost.h"
+#include "shell/MainDataFileHost.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
@@ -63,29 +65,7 @@ class TMainMethodHost : public IMethodFileHost {
     const PageServices& services = PageCommandServices();
     return services.NewMeasurement ? services.NewMeasurement() : true;
   }
-  void RefreshAfterMethodLoad() override {
-    if (SetupForm) {
-      SetupForm->LoadChannelSettings(ChannelParams);
-      SetupForm->LoadGasTemperature(SamplingParams);
-      SetupForm->LoadLampParams(LampParams);
-      SetupForm->LoadVolumes(SamplingParams);
-      SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
-      SetupForm->LoadMeasureParams(MeasureParams);
-      SetupForm->LoadConcUnits(StockParams);
-    }
-    if (SampleForm) SampleForm->ClearPlots();
-    if (StdForm) StdForm->ShowChannels();
-    RefreshSampleColumns();
-    window_.RefreshStatusPanels();
-    RefreshChannelColors();
-    RefreshSetupElements();
-    window_.RefreshLampCurrents();
-    RefreshAxisTitles();
-    RefreshPlotColors();
-    if (StdForm) StdForm->ClearCurves();
-    // After the other pages have their channels.
-    if (SetupForm) SetupForm->ShowChannelControls();
-  }
+  void RefreshAfterMethodLoad() override { window_.RefreshPagesFromMethod(); }
   void FitCalibration() override { ::FitCalibration(); }
 
  private:
@@ -240,6 +220,9 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
 
   StartupHooks startupHooks = DefaultStartupHooks();
   InstallFileCommands(startupHooks);
+  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
+  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
+  SetFileHosts(dataFileHost_.get(), curveFileHost_.get());
   StartupConnection = new TStartupConnection(*this, startupHooks);
   FirstTick = true;
   TestTimer->start();
@@ -295,6 +278,7 @@ TMainForm::~TMainForm() {
   services.NewMeasurement = {};
   services.StandardsTouched = {};
   SamplePageServices() = SamplePageHooks();
+  SetFileHosts(nullptr, nullptr);
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
@@ -341,6 +325,11 @@ void TMainForm::InstallSamplePageServices() {
     RefreshPlotColors();
   };
   hooks.ResetAfterNewMeasurement = [this] {
+    // The new results belong to no file yet: Save asks for a name.
+    FILE_HEAD& head = SampleFileCommands().File().Head;
+    head.SetFileName(QString());
+    head.SetOperator(CurrentUserInfo.GetName());
+    head.LoadedFlag = 0;
     UpdateCaption(QString());
     ShowBusy(QString());
   };
@@ -726,6 +715,30 @@ void TMainForm::ShowProgress(int maximum, int position) {
 void TMainForm::UpdateCaption(const QString& fileName) {
   if (fileName.isEmpty()) setWindowTitle(ApplicationTitle());
   else setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + FilePart(fileName));
+}
+
+void TMainForm::RefreshPagesFromMethod() {
+  if (SetupForm) {
+    SetupForm->LoadChannelSettings(ChannelParams);
+    SetupForm->LoadGasTemperature(SamplingParams);
+    SetupForm->LoadLampParams(LampParams);
+    SetupForm->LoadVolumes(SamplingParams);
+    SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
+    SetupForm->LoadMeasureParams(MeasureParams);
+    SetupForm->LoadConcUnits(StockParams);
+  }
+  if (SampleForm) SampleForm->ClearPlots();
+  if (StdForm) StdForm->ShowChannels();
+  RefreshSampleColumns();
+  RefreshStatusPanels();
+  RefreshChannelColors();
+  RefreshSetupElements();
+  RefreshLampCurrents();
+  RefreshAxisTitles();
+  RefreshPlotColors();
+  if (StdForm) StdForm->ClearCurves();
+  // After the other pages have their channels.
+  if (SetupForm) SetupForm->ShowChannelControls();
 }
 
 void TMainForm::RefreshStatusPanels() {

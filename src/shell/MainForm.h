@@ -23,6 +23,8 @@ class CloseSequence;
 class MethodFile;
 class TMainSetupHost;
 class TMainMethodHost;
+class TMainDataFileHost;
+class TMainCurveFileHost;
 class TMainCloseHost;
 class TPageCommands;
 class TStartupConnection;
@@ -64,6 +66,10 @@ class TMainForm : public QMainWindow {
   void RefreshStatusPanels();
   // Lamp-current panels from the method's lamp parameters.
   void RefreshLampCurrents();
+  // After a method or a data file was read: the setup page reloads the
+  // method, the plots are emptied, the standards page shows its channels and
+  // clears its curves, columns, panels, lamps, colours and titles follow.
+  void RefreshPagesFromMethod();
   // Gives the page commands and the sample page the routines they call.
   void InstallSamplePageServices();
 
@@ -205,6 +211,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainMethodHost> methodHost_;
   std::unique_ptr<MethodFile> methodFile_;
   std::unique_ptr<TMainSetupHost> setupHost_;
+  std::unique_ptr<TMainDataFileHost> dataFileHost_;
+  std::unique_ptr<TMainCurveFileHost> curveFileHost_;
   uint64_t lastFrameCount_ = 0;
 };
 

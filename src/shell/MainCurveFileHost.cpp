@@ -1,0 +1,66 @@
+#include "shell/MainCurveFileHost.h"
+
+#include <QTableWidget>
+
+#include "core/Calibration.h"
+#include "core/Globals.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TStdForm.h"
+#include "setup/TSetupForm.h"
+#include "shell/MainForm.h"
+
+namespace {
+
+// True when `sample` is a record of one of the lists still in memory.
+bool StillListed(const SAMPLE_PARAMS* sample) {
+  if (!sample) return false;
+  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i)
+      if (list->GetItems(i) == sample) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TMainCurveFileHost::ShowProgress(int position, int maximum) { window_.ShowProgress(maximum, position); }
+
+void TMainCurveFileHost::ReloadMeasureParams() {
+  if (SetupForm) SetupForm->LoadMeasureParams(MeasureParams);
+}
+
+void TMainCurveFileHost::SetStandardsDone() {
+  if (SampleForm) SampleForm->StandardsDone = 1;
+}
+
+void TMainCurveFileHost::TakeLastSampleAsCurrent() {
+  if (!SampleForm) return;
+  // The standards were replaced: a last sample among them is gone.
+  SampleForm->CurrentSample = StillListed(SampleForm->LastSample) ? SampleForm->LastSample : nullptr;
+  SampleForm->LastSample = nullptr;
+}
+
+void TMainCurveFileHost::RestartAfterStandards(int listType) {
+  if (!SampleForm) return;
+  SampleForm->CurrentListType = listType;
+  SampleForm->CurrentSample = nullptr;
+  SampleForm->RemeasureBuffer = SAMPLE_PARAMS();
+  CurrentRepeat = 0;
+  CurrentStdIndex = 0;
+}
+
+void TMainCurveFileHost::ClearCurves() {
+  if (StdForm) StdForm->ClearCurves();
+}
+
+void TMainCurveFileHost::FitCalibration() { ::FitCalibration(); }
+
+void TMainCurveFileHost::AfterCurveLoad() {
+  if (!SampleForm) return;
+  // Records of the replaced standards are gone.
+  if (!StillListed(SampleForm->CurrentSample)) SampleForm->CurrentSample = nullptr;
+  if (!StillListed(SampleForm->LastSample)) SampleForm->LastSample = nullptr;
+  SampleForm->SampleFrame()->Grid->viewport()->update();
+}

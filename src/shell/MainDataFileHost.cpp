@@ -1,0 +1,27 @@
+#include "shell/MainDataFileHost.h"
+
+#include <QTableWidget>
+
+#include "core/Calibration.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "shell/MainForm.h"
+
+void TMainDataFileHost::ShowProgress(int position, int maximum) { window_.ShowProgress(maximum, position); }
+
+void TMainDataFileHost::RefreshAfterDataLoad() {
+  window_.RefreshPagesFromMethod();
+  if (SampleForm) {
+    SampleForm->ResetAxes();
+    SampleForm->TileWindows();
+  }
+}
+
+void TMainDataFileHost::FitCalibration() { ::FitCalibration(); }
+
+void TMainDataFileHost::AfterDataLoad() {
+  if (!SampleForm) return;
+  SampleForm->CurrentSample = nullptr;
+  SampleForm->LastSample = nullptr;
+  SampleForm->SampleFrame()->Grid->viewport()->update();
+}

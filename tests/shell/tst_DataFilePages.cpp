@@ -1,0 +1,201 @@
+// The data file and the curve file in the main window: results changed
+// after a save make New ask again, and reading a file shows it on the
+// pages.
+#include <QAction>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "measure/TSampleDiluteForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "shell/FileCommands.h"
+#include "shell/MainFormFixture.h"
+#include "shell/SharedWindowRoutines.h"
+#include "support/ScriptedPresenter.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+const QString kUnsaved = "Warning: The file is not saved. Save it or not?";
+
+SAMPLE_PARAMS* AddMeasured(TSampleList* list, int key) {
+  SAMPLE_PARAMS s;
+  s.SeqNo = key;
+  s.Measured = 1;
+  s.DataList = std::make_shared<SampleDataList>();
+  for (int r = 0; r < 2; ++r) {
+    TDoubleChannelDataList trace;
+    trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(1.0f + r, 2.0f, 3.0f));
+    s.DataList->Add(std::move(trace));
+  }
+  return list->GetItems(list->Add(s));
+}
+
+// One reading taken again of `sample`, waiting in the re-measure buffer.
+void BufferRemeasure(SAMPLE_PARAMS* sample) {
+  SampleForm->CurrentSample = sample;
+  SampleForm->RemeasureBuffer = SAMPLE_PARAMS();
+  TDoubleChannelDataList trace;
+  trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(9.0f, 9.0f, 9.0f));
+  SampleForm->RemeasureBuffer.DataList->Add(std::move(trace));
+}
+
+}  // namespace
+
+class tst_DataFilePages : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+  // The program's file commands outlive each window: no file named.
+  void init() { SampleFileCommands().File().Head = FILE_HEAD(); }
+  void cleanup() { SetModalRunner({}); }
+
+  // Saved results count as unsaved again after each kind of change, so New
+  // asks (Cancel keeps them); unchanged results are dropped without a word.
+  void resultChangeAfterSaveMakesNewAsk_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("re-measured readings taken over") << "remeasure";
+    QTest::newRow("dilution") << "dilute";
+    QTest::newRow("recalculation") << "recalculate";
+    QTest::newRow("curve file opened") << "curve";
+  }
+  void resultChangeAfterSaveMakesNewAsk() {
+    QFETCH(QString, change);
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    AddMeasured(StdList, 1);
+    SAMPLE_PARAMS* sample = AddMeasured(UnkList, 2);
+    const QString curve = dir_.filePath("pages.afdc");
+    if (change == "curve") {
+      presenter.QueueSaveFile(curve);
+      QVERIFY(StandardsFileCommands().SaveCurve());
+    }
+    presenter.QueueSaveFile(dir_.filePath("pages-" + change));
+    QVERIFY(SampleFileCommands().SaveDataFile());
+    QVERIFY(SampleResultsSaved());
+
+    if (change == "remeasure") {
+      BufferRemeasure(sample);
+      QVERIFY(SampleForm->TakeRemeasuredResults(true));
+    } else if (change == "dilute") {
+      SetModalRunner([](QDialog& dialog) {
+        auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
+        if (!form) return int(QDialog::Rejected);
+        form->ChangeButtonClick();
+        form->DiluteMultipleEdit->setText(QStringLiteral("5"));
+        form->OkButtonClick();
+        return form->result();
+      });
+      SampleForm->DiluteRow(2);
+      QCOMPARE(sample->DiluteMultiple, uint16_t(5));
+    } else if (change == "recalculate") {
+      f.Window().ReCalBtn->setEnabled(true);
+      f.Window().ReCalBtn->trigger();
+    } else if (change == "curve") {
+      presenter.QueueAnswer(IDNO);  // measured standards: not saved again
+      presenter.QueueOpenFile(curve);
+      StandardsFileCommands().OpenCurveClick();
+    }
+    QCOMPARE(SampleResultsSaved(), change.isEmpty());
+
+    presenter.Clear();
+    presenter.QueueAnswer(IDCANCEL);
+    QCOMPARE(SampleForm->NewMeasurement(), change.isEmpty());
+    QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kUnsaved});
+    QCOMPARE(UnkList->Count(), change.isEmpty() ? 0 : 1);
+  }
+
+  // A data file opened in the window: the setup page shows its method, the
+  // result columns its channels, the plots are emptied and span its read
+  // time, the standards' curves are cleared, and the sample page forgets
+  // the records of the lists it replaced.  New then names no file.
+  void openedDataFileIsShownOnThePages() {
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    AddMeasured(UnkList, 1);
+    ChannelParams.ChannelConfig = 6;
+    MeasureParams.ReadTime = 12;
+    MeasureParams.DelayTime = 2.5;
+    const QString path = dir_.filePath("shown.afd");
+    presenter.QueueSaveFile(path);
+    QVERIFY(SampleFileCommands().SaveDataFile());
+
+    // Another method on the pages, a live point, a curve and a current row.
+    ChannelParams.ChannelConfig = 0;
+    MeasureParams.ReadTime = 20;
+    MeasureParams.DelayTime = 0;
+    SetupForm->LoadMeasureParams(MeasureParams);
+    RefreshSampleColumns();
+    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 5);
+    SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
+    QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
+    StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
+    SampleForm->CurrentSample = UnkList->GetItems(0);
+    SampleForm->LastSample = UnkList->GetItems(0);
+
+    presenter.QueueOpenFile(path);
+    SampleFileCommands().OpenClick();
+    QCOMPARE(SampleFileCommands().File().Head.GetFileName(), path);
+    QCOMPARE(SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
+    QCOMPARE(SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
+    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 7);
+    QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
+    QCOMPARE(SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
+    QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
+    QVERIFY(SampleForm->CurrentSample == nullptr);
+    QVERIFY(SampleForm->LastSample == nullptr);
+    QVERIFY(SampleResultsSaved());
+
+    // New measurement: the next Save asks for a name instead of writing
+    // over the file that was opened.
+    QVERIFY(SampleForm->NewMeasurement());
+    AddMeasured(UnkList, 1);
+    QVERIFY(!SampleResultsSaved());
+    presenter.Clear();
+    QVERIFY(!SampleFileCommands().SaveDataFile());  // no name chosen
+    QCOMPARE(presenter.FileRequests().size(), 1);
+  }
+
+  // A curve file opened in the window: the setup page shows its measurement
+  // parameters, the standards count as done, the standards' curves are
+  // cleared.
+  void openedCurveFileIsShownOnThePages() {
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    StdList->Clear();
+    StdDeleteList->Clear();
+    AddMeasured(StdList, 0);
+    MeasureParams.StdRepeat = 4;
+    const QString path = dir_.filePath("shown.afdc");
+    presenter.QueueSaveFile(path);
+    QVERIFY(StandardsFileCommands().SaveCurve());
+    StdList->Clear();
+    MeasureParams.StdRepeat = 1;
+    SetupForm->LoadMeasureParams(MeasureParams);
+    StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
+    SampleForm->StandardsDone = 0;
+
+    presenter.QueueOpenFile(path);
+    StandardsFileCommands().OpenCurveClick();
+    QCOMPARE(StdList->Count(), 1);
+    QCOMPARE(SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
+    QCOMPARE(SampleForm->StandardsDone, uint8_t(1));
+    QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
+  }
+};
+
+QTEST_MAIN(tst_DataFilePages)
+#include "tst_DataFilePages.moc"
