@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -14,8 +15,15 @@ class ByteWriter {
   const QByteArray& Data() const { return data_; }
   QByteArray& Data() { return data_; }
   int Size() const { return static_cast<int>(data_.size()); }
+  // Room for `bytes` in all, so a writer that knows its size allocates once.
+  void Reserve(qsizetype bytes) { data_.reserve(bytes); }
+  // Overwrites the byte at `pos` (already written).
+  void SetU8At(int pos, uint8_t v) { data_[pos] = static_cast<char>(v); }
 
-  void U8(uint8_t v) { data_.append(static_cast<char>(v)); }
+  void U8(uint8_t v) {
+    Grow(1);
+    data_.append(static_cast<char>(v));
+  }
   void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
   void Bool(bool v) { U8(v ? 1 : 0); }
   void U16(uint16_t v) { Raw(&v, 2); }
@@ -25,8 +33,14 @@ class ByteWriter {
   void I64(int64_t v) { Raw(&v, 8); }
   void F32(float v) { Raw(&v, 4); }
   void F64(double v) { Raw(&v, 8); }
-  void Bytes(const char* p, int n) { data_.append(p, n); }
-  void Bytes(const QByteArray& b) { data_.append(b); }
+  void Bytes(const char* p, int n) {
+    Grow(n);
+    data_.append(p, n);
+  }
+  void Bytes(const QByteArray& b) {
+    Grow(b.size());
+    data_.append(b);
+  }
   void Zeros(int n) { data_.append(n, '\0'); }
   // A fixed text field of `width` bytes (code page 936, at most width-1 bytes
   // of text, zero filled).
@@ -36,7 +50,14 @@ class ByteWriter {
   void Raw(const void* p, int n) {
     // The host is little-endian (amd64); a static_assert keeps it honest.
     static_assert(std::endian::native == std::endian::little, "little-endian host expected");
+    Grow(n);
     data_.append(static_cast<const char*>(p), n);
+  }
+  // Doubles the buffer when `n` more bytes do not fit, so writing a large
+  // file byte field by byte field stays linear.
+  void Grow(qsizetype n) {
+    const qsizetype need = data_.size() + n;
+    if (need > data_.capacity()) data_.reserve(std::max<qsizetype>(need, 2 * data_.capacity()));
   }
   QByteArray data_;
 };

@@ -29,11 +29,16 @@ DataFile::DataFile(IDataFileHost* host) : host_(host ? host : &noHost_) {}
 
 bool DataFile::WriteDataFile(FILE_HEAD head) {
   const TSampleList* lists[kDataFileListCount] = {StdBlankList, StdList, UnkBlankList, UnkList};
-  ByteWriter body;
-  DataFileCodec::Write(body, CurrentMethodBody(), FilterParams.Filter.load(), lists,
+  // The whole file in one buffer sized up front: a day's run is megabytes.
+  ByteWriter file;
+  file.Reserve(FileFrame::BodyOffset(DataFileMagic) + DataFileCodec::WrittenSize(lists) +
+               FileFrame::kTrailerSize);
+  FileFrame::BeginFile(file, DataFileMagic, head);
+  DataFileCodec::Write(file, CurrentMethodBody(), FilterParams.Filter.load(), lists,
                        StdDeleteList,
                        [this](int position, int maximum) { host_->ShowProgress(position, maximum); });
-  if (!FileFrame::WriteFile(DataFileMagic, head, body.Data(), WriteVersion)) return false;
+  FileFrame::FinishFile(file, DataFileMagic, WriteVersion);
+  if (!FileFrame::WriteBuiltFile(head.GetFileName(), file.Data())) return false;
   Head.LoadedFlag = 1;
   return true;
 }

@@ -10,6 +10,23 @@ namespace DataFileCodec {
 static_assert(kEntryMinimum == SampleParamsSize + 4);
 constexpr int kPointSize = DoubleChannelDataSize;  // 12
 
+qsizetype WrittenSize(const TSampleList* const lists[kDataFileListCount]) {
+  qsizetype size = kMethodSectionSize;
+  for (int l = 0; l < kDataFileListCount; ++l) {
+    size += 4;
+    const TSampleList* list = lists[l];
+    const int n = list ? list->Count() : 0;
+    if (l == Standards) size += n;  // exclusion bytes
+    for (int i = 0; i < n; ++i) {
+      const SampleDataList* traces = list->GetItems(i)->DataList.get();
+      size += kEntryMinimum;
+      for (int t = 0; traces && t < traces->Count(); ++t)
+        size += 4 + static_cast<qsizetype>(traces->GetItems(t)->Count()) * kPointSize;
+    }
+  }
+  return size;
+}
+
 void WriteEntry(ByteWriter& w, const SAMPLE_PARAMS& s) {
   WriteRecord(w, s);
   const SampleDataList* traces = s.DataList.get();

@@ -49,6 +49,9 @@ void Write(ByteWriter& w, const MethodBody& method, double filter,
            const TSampleList* const lists[kDataFileListCount],
            const TSampleDeleteList* exclusions, const Progress& progress = {});
 
+// The number of bytes Write appends for these lists.
+qsizetype WrittenSize(const TSampleList* const lists[kDataFileListCount]);
+
 // Reads a whole body into `out`, whose Method holds the values kept for the
 // fields an older file lacks.  `versioned`: the file carries a valid version
 // trailer (curve types, reserved value and exclusion bytes present).

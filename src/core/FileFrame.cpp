@@ -34,30 +34,45 @@ int BodyOffset(const char* magic) {
   return static_cast<int>(std::strlen(magic)) + 1 + FILE_HEAD::kSize;
 }
 
+void BeginFile(ByteWriter& w, const char* magic, const FILE_HEAD& head) {
+  w.Bytes(magic, static_cast<int>(std::strlen(magic)));
+  w.U8(0);  // checksum, filled in by FinishFile
+  w.Bytes(head.ToBytes());
+}
+
+void FinishFile(ByteWriter& w, const char* magic, const Version& version) {
+  w.U16(version.major);
+  w.U16(version.minor);
+  w.U16(version.release);
+  const int at = static_cast<int>(std::strlen(magic));
+  const QByteArray& data = w.Data();
+  uint8_t sum = 0;
+  for (qsizetype i = at + 1; i < data.size(); ++i)
+    sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(data[i]));
+  w.SetU8At(at, sum);
+}
+
 QByteArray BuildFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
                      const Version& version) {
-  ByteWriter image;
-  image.Bytes(head.ToBytes());
-  image.Bytes(body);
-  image.U16(version.major);
-  image.U16(version.minor);
-  image.U16(version.release);
-
   ByteWriter file;
-  file.Bytes(magic, static_cast<int>(std::strlen(magic)));
-  file.U8(Checksum(image.Data()));
-  file.Bytes(image.Data());
+  file.Reserve(BodyOffset(magic) + body.size() + kTrailerSize);
+  BeginFile(file, magic, head);
+  file.Bytes(body);
+  FinishFile(file, magic, version);
   return file.Data();
 }
 
-bool WriteFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
-               const Version& version, QString* error) {
-  const QString path = head.GetFileName();
+bool WriteBuiltFile(const QString& path, const QByteArray& file, QString* error) {
   if (path.isEmpty()) {
     if (error) *error = QStringLiteral("no file name");
     return false;
   }
-  return SafeFile::Write(path, BuildFile(magic, head, body, version), error);
+  return SafeFile::Write(path, file, error);
+}
+
+bool WriteFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
+               const Version& version, QString* error) {
+  return WriteBuiltFile(head.GetFileName(), BuildFile(magic, head, body, version), error);
 }
 
 bool ReadFile(const QString& path, const char* magic, Contents* out) {

@@ -13,6 +13,8 @@
 #include "core/Constants.h"  // MethodFileMagic, DataFileMagic
 #include "core/FileHeadRecord.h"
 
+class ByteWriter;
+
 namespace FileFrame {
 
 inline constexpr int kTrailerSize = 6;
@@ -41,6 +43,15 @@ int BodyOffset(const char* magic);
 // The whole file: magic, checksum, header, body, trailer.
 QByteArray BuildFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
                      const Version& version);
+
+// The same built in `w` around a body written straight into it: BeginFile
+// writes magic, a checksum placeholder and the header; the caller appends
+// the body; FinishFile appends the trailer and fills in the checksum.  A
+// large file is then held in memory once.
+void BeginFile(ByteWriter& w, const char* magic, const FILE_HEAD& head);
+void FinishFile(ByteWriter& w, const char* magic, const Version& version);
+// Writes a file built so to `path` as WriteFile does.
+bool WriteBuiltFile(const QString& path, const QByteArray& file, QString* error = nullptr);
 
 // Builds the whole file in memory, then writes it to head.FileName through a
 // temporary file and a rename: on any failure the previous file is left as
