@@ -132,6 +132,8 @@ void TScanForm::ScanEditChange() {
     ScanEdit->setFocus();
     return;
   }
+  // The result upload closes the shared connection when it ends.
+  if (!database_->IsConnect()) database_->ConnectDB();
   const QString info = database_->GetCodeInfo(barcode);
   if (info.isNull()) {
     ShowInfo(QStringLiteral("Database has no record"));

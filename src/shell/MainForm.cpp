@@ -223,6 +223,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
   curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
   SetFileHosts(dataFileHost_.get(), curveFileHost_.get());
+  SampleFileCommands().UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
   StartupConnection = new TStartupConnection(*this, startupHooks);
   FirstTick = true;
   TestTimer->start();
@@ -279,6 +280,7 @@ TMainForm::~TMainForm() {
   services.StandardsTouched = {};
   SamplePageServices() = SamplePageHooks();
   SetFileHosts(nullptr, nullptr);
+  SampleFileCommands().UpdateCaption = {};
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);

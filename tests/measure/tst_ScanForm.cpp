@@ -83,7 +83,9 @@ class tst_ScanForm : public QObject {
     QCOMPARE(form.CurrEdit->text(), QString("1"));
     QCOMPARE(changed, 1);
 
-    // Lower case matches no element; the name is still set.
+    // Lower case matches no element; the name is still set.  (The result
+    // upload closed the shared connection meanwhile.)
+    db.DisConnect();
     Scan(form, "LOWER00001");
     form.BtnOk->click();
     QCOMPARE(UnkList->GetItems(1)->GetName(), QString("LOWER00001"));

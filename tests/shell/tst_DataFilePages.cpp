@@ -149,6 +149,7 @@ class tst_DataFilePages : public QObject {
     presenter.QueueOpenFile(path);
     SampleFileCommands().OpenClick();
     QCOMPARE(SampleFileCommands().File().Head.GetFileName(), path);
+    QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
     QCOMPARE(SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
     QCOMPARE(SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
     QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 7);
