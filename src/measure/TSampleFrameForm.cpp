@@ -58,12 +58,15 @@ bool LastStandardMeasured() {
   return CountOf(StdList) > 0 && StdList->GetItems(StdList->Count() - 1)->Measured;
 }
 
+// The row numbered `key`; rows not numbered yet (-1) are nobody's.
+SAMPLE_PARAMS* RecordForKey(int key) { return key >= 0 ? FindSampleByKey(key) : nullptr; }
+
 // The record the selection shows for table row `row`: carrier blanks by
 // position, the other rows by their number.
 SAMPLE_PARAMS* SelectionRecord(int row) {
   const int i = row - 1;
   if (i >= 0 && i < CountOf(StdBlankList)) return StdBlankList->GetItems(i);
-  return FindSampleByKey(i);
+  return RecordForKey(i);
 }
 
 // A number typed by the user: "." as the decimal point, finite.
@@ -144,7 +147,13 @@ TSampleFrameForm::TSampleFrameForm(QWidget* parent, TSampleForm* page) : TPasteF
           [this](const QModelIndex& current, const QModelIndex&) {
             if (current.isValid()) GridSelectCell(current.column(), current.row());
           });
-  connect(TabSet, &QTabBar::currentChanged, this, [this](int tab) {
+  // The selected tab's caption red, the others blue.
+  auto colourTabs = [this] {
+    for (int i = 0; i < TabSet->count(); ++i) TabSet->setTabTextColor(i, i == TabSet->currentIndex() ? Qt::red : Qt::blue);
+  };
+  colourTabs();
+  connect(TabSet, &QTabBar::currentChanged, this, [this, colourTabs](int tab) {
+    colourTabs();
     Grid->Model()->SetTab(tab);
     RepaintGrid();
   });
@@ -245,7 +254,7 @@ void TSampleFrameForm::ShowGridMenu(const QPoint& pos) {
 
 void TSampleFrameForm::GridPopupMenuPopup() {
   const int row = CurrentRow();
-  const SAMPLE_PARAMS* s = FindSampleByKey(row - 1);
+  const SAMPLE_PARAMS* s = RecordForKey(row - 1);
   const bool busy = Measuring.load() != 0;
   const bool locked = page_ && page_->RemeasureMode && s && s == page_->CurrentSample;
   const bool blankRemeasure = page_ && page_->BlankRemeasureMode;
@@ -274,7 +283,7 @@ void TSampleFrameForm::DiluteItemClick() {
 }
 
 void TSampleFrameForm::DoFitItemClick() {
-  SAMPLE_PARAMS* s = FindSampleByKey(CurrentRow() - 1);
+  SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
   const int i = StdList && s ? StdList->IndexOf(s) : -1;
   if (i < 0 || !StdDeleteList) return;
   while (StdDeleteList->Count() <= i) StdDeleteList->Add(SAMPLE_DOFIT());
@@ -291,7 +300,7 @@ void TSampleFrameForm::DoFitItemClick() {
 
 void TSampleFrameForm::DeleteItemClick() {
   if (ShowMessageByCode(kMsgDeleteMeasured) != IDOK) return;
-  SAMPLE_PARAMS* s = FindSampleByKey(CurrentRow() - 1);
+  SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
   if (!s || s->GetNo().isEmpty() || !UnkList) return;
   const int index = UnkList->IndexOf(s);
   if (index < 0) return;
@@ -399,7 +408,7 @@ void TSampleFrameForm::RepeatListClick() {
     if (CurrentRow() == 0 || rows < 2) return;
     key = CurrentRow() - 1;
   }
-  const SAMPLE_PARAMS* s = FindSampleByKey(key);
+  const SAMPLE_PARAMS* s = RecordForKey(key);
   const int index = RepeatList->indexOfTopLevelItem(item);
   if (s && s->DataList && index >= 0 && index < s->DataList->Count()) DrawStoredCurve(*s->DataList->GetItems(index));
 }
@@ -426,7 +435,7 @@ void TSampleFrameForm::DelItemClick() {
   }
   if (page_) page_->DiscardLastReading = 0;
   if (SampleGridModel::WantedRowCount() < 2) return;
-  SAMPLE_PARAMS* s = FindSampleByKey(SelectedKey);
+  SAMPLE_PARAMS* s = RecordForKey(SelectedKey);
   int type = -1;
   int index = -1;
   if (!LocateSample(s, &type, &index)) return;

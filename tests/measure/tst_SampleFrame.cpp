@@ -3,6 +3,7 @@
 // of readings, the best windows, the painting of the grid, and that every
 // change of the results marks them unsaved.
 #include <QImage>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -23,6 +24,7 @@
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
 #include "measure/SampleListsFixture.h"
+#include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "support/ScriptedPresenter.h"
@@ -450,6 +452,20 @@ class tst_SampleFrame : public QObject {
     SetReadings(Key(kS0), {4, 6});
     TSampleFrameForm::RecalcSample(UnkList, 0);
     QCOMPARE(Key(kS0)->IF[0], 5.0f);
+    QCOMPARE(changes, 1);
+  }
+
+  // A dilution stored from the grid's Dilute marks the results unsaved;
+  // the dialog closed without OK does not.
+  void dilution() {
+    TSampleDiluteForm dialog;
+    dialog.SetSample(Key(kS0));
+    dialog.reject();
+    QCOMPARE(changes, 0);
+    dialog.ChangeButtonClick();
+    dialog.DiluteMultipleEdit->setText(QStringLiteral("5"));
+    dialog.OkButtonClick();
+    QCOMPARE(Key(kS0)->DiluteMultiple, uint16_t(5));
     QCOMPARE(changes, 1);
   }
 
