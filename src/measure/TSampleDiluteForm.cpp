@@ -88,12 +88,9 @@ void TSampleDiluteForm::OkButtonClick() {
     return;
   }
   if (sample_) {
-    const uint8_t autoDilute = AutoDiluteCheckBox->isChecked() ? 1 : 0;
-    const bool changed = sample_->DiluteMultiple != value || sample_->AutoDilute != autoDilute;
     sample_->DiluteMultiple = static_cast<uint16_t>(value);
-    sample_->AutoDilute = autoDilute;
-    // The sample's concentration follows its dilution.
-    if (changed) NoteResultsChanged();
+    sample_->AutoDilute = AutoDiluteCheckBox->isChecked() ? 1 : 0;
+    NoteResultsChanged();
   }
   accept();
 }
