@@ -1,6 +1,5 @@
 #include "shell/MainCurveFileHost.h"
 
-#include <QTableWidget>
 
 #include "core/Calibration.h"
 #include "core/Globals.h"
@@ -62,5 +61,5 @@ void TMainCurveFileHost::AfterCurveLoad() {
   // Records of the replaced standards are gone.
   if (!StillListed(SampleForm->CurrentSample)) SampleForm->CurrentSample = nullptr;
   if (!StillListed(SampleForm->LastSample)) SampleForm->LastSample = nullptr;
-  SampleForm->SampleFrame()->Grid->viewport()->update();
+  SampleForm->SampleFrame()->RepaintGrid();
 }

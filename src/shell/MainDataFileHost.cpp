@@ -1,6 +1,5 @@
 #include "shell/MainDataFileHost.h"
 
-#include <QTableWidget>
 
 #include "core/Calibration.h"
 #include "measure/TSampleForm.h"
@@ -23,5 +22,5 @@ void TMainDataFileHost::AfterDataLoad() {
   if (!SampleForm) return;
   SampleForm->CurrentSample = nullptr;
   SampleForm->LastSample = nullptr;
-  SampleForm->SampleFrame()->Grid->viewport()->update();
+  SampleForm->SampleFrame()->RepaintGrid();
 }

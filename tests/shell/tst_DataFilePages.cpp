@@ -3,7 +3,8 @@
 // pages.
 #include <QAction>
 #include <QLineEdit>
-#include <QTableWidget>
+#include "measure/SampleGridModel.h"
+#include "measure/SampleGridView.h"
 #include <QtTest>
 
 #include "controls/TMyAxis.h"
@@ -139,7 +140,7 @@ class tst_DataFilePages : public QObject {
     MeasureParams.DelayTime = 0;
     SetupForm->LoadMeasureParams(MeasureParams);
     RefreshSampleColumns();
-    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 5);
+    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
     SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
@@ -152,7 +153,7 @@ class tst_DataFilePages : public QObject {
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
     QCOMPARE(SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
     QCOMPARE(SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
-    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 7);
+    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
     QCOMPARE(SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
