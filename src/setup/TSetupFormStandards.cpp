@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
 #include <climits>
@@ -91,6 +92,11 @@ void TSetupForm::BindStandardsTable() {
   });
   for (QComboBox* box : {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox})
     connect(box, &QComboBox::activated, this, [this] { FirstStdUnitComboBoxChange(); });
+  // ConcList may have changed while the tab was hidden (a method or data
+  // file was read).
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == ConcTab) StdModel->Repaint();
+  });
 }
 
 // ---- Selection ------------------------------------------------------------------------
