@@ -27,6 +27,9 @@ class ISetupPageHost {
   virtual void UpdateResultColumns() {}
   // The standards page hides its warning panel.  Default: nothing.
   virtual void HideStdWarningPanel() {}
+  // The standards page shows the channels of the configuration.  Default:
+  // nothing.
+  virtual void ShowStandardsChannels() {}
 };
 
 // The installed host, or a host with the defaults when none is installed.

@@ -204,7 +204,9 @@ QWidget* TSetupForm::BuildInstrumentTab() {
   QLabel** auxLabels[3] = {&A_ALCLabel, &B_BLCLabel, &C_CLCLabel};
   for (int c = 0; c < 3; ++c) {
     const QChar letter(u'A' + c);
-    voltage->addWidget(Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox), c + 1, 0);
+    QLabel** mainLabels[3] = {&A_LCLabel, &B_LCLabel, &C_LCLabel};
+    *mainLabels[c] = Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox);
+    voltage->addWidget(*mainLabels[c], c + 1, 0);
     voltage->addWidget(mains[c], c + 1, 1);
     *auxLabels[c] = Label(QStringLiteral("Aux. current %1[mA]").arg(letter), VoltageGroupBox);
     voltage->addWidget(*auxLabels[c], c + 1, 2);

@@ -39,6 +39,7 @@
 #include "shell/MainConnectHost.h"
 #include "shell/MainWindowCommands.h"
 #include "shell/MainSetupHost.h"
+#include "shell/MainWindowPanels.h"
 #include "shell/FileCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
@@ -174,6 +175,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   methodFile_ = std::make_unique<MethodFile>(methodHost_.get());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
   SetSetupPageHost(setupHost_.get());
+  panels_ = std::make_unique<TMainWindowPanels>(*this);
+  SetMainWindowPanels(panels_.get());
   setWindowTitle(ApplicationTitle());
 
   // The form itself.
@@ -298,6 +301,7 @@ TMainForm::~TMainForm() {
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
+  if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
   delete MeterFrameForm_1;
   delete StdForm;
   delete SampleForm;

@@ -1,5 +1,6 @@
 #include "shell/MainSetupHost.h"
 
+#include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
@@ -23,4 +24,8 @@ bool TMainSetupHost::StandardsDone() {
 
 void TMainSetupHost::UpdateResultColumns() {
   if (KVReportForm) KVReportForm->UpdateResultColumns();
+}
+
+void TMainSetupHost::ShowStandardsChannels() {
+  if (StdForm) StdForm->ShowChannels();
 }

@@ -556,14 +556,14 @@ class tst_SetupPage : public QObject {
     page.FirstElementBar->setValue(LampInUse);
     page.SecondElementBar->setValue(LampStopped);
     page.ThirdElementBar->setValue(LampInUse);
-    page.UpdateLampChannelMask();
+    page.DeriveChannelConfiguration();
     QCOMPARE(LampChannelMask, 5);
     QCOMPARE(int(ChannelParams.ChannelConfig), 4);
     QCOMPARE(LampStates[1], uint16_t(LampStopped));
     // No lamp in use: the configuration stays.
     page.FirstElementBar->setValue(LampPreheating);
     page.ThirdElementBar->setValue(LampStopped);
-    page.UpdateLampChannelMask();
+    page.DeriveChannelConfiguration();
     QCOMPARE(LampChannelMask, 0);
     QCOMPARE(int(ChannelParams.ChannelConfig), 4);
   }

@@ -1,0 +1,116 @@
+// End to end: the real main window with its own start-up hooks connects to
+// the simulator; the connection runs the instrument initialisation dialog
+// (answered through the modal runner), the setup page's defaults and its
+// ApplyLampCurrents.  A skipped dialog is not shown again on reconnection;
+// after a completed run it is.
+#include <QDir>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "setup/TASCInitForm.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "shell/MainFormFixture.h"
+#include "shell/StartupConnection.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimComm.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+constexpr double kScale = 0.05;
+
+QList<QList<int>> DataOf(SimComm& sim, int command) {
+  QList<QList<int>> out;
+  for (const QList<int>& f : sim.Frames(command)) out << SimComm::Data(f);
+  return out;
+}
+
+}  // namespace
+
+class tst_InitOnConnect : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    SetModalRunner({});
+    InitDialogActive = 0;
+  }
+
+  void connectingRunsTheDialogAndSendsTheLampCurrents() {
+    ScriptedPresenter presenter;
+    MainFormFixture window;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(window.Folder());
+    window.Window().TestTimer->stop();
+    SimComm sim(kScale);
+    InitDialogActive = 0;
+    InstrumentStatus.InjectorSensorsPresent = 1;
+
+    // The window's own hooks, with the connect dialog replaced by the
+    // connection itself and no keep-alive thread.
+    StartupHooks hooks = DefaultStartupHooks();
+    hooks.RunConnectDialog = [&] {
+      if (!Comm) QVERIFY(sim.Start());
+    };
+    hooks.MakeKeepAlive = {};
+    window.Window().StartupConnection->Hooks() = hooks;
+
+    QStringList answers{QStringLiteral("start"), QStringLiteral("skip")};
+    int dialogs = 0;
+    bool keepAlivePaused = false;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* init = qobject_cast<TASCInitForm*>(&dialog);
+      if (!init) return int(QDialog::Rejected);
+      ++dialogs;
+      keepAlivePaused = KeepAlivePaused.load() != 0;
+      if (answers.takeFirst() == QLatin1String("skip")) {
+        presenter.QueueAnswer(IDYES);
+        init->btnSkip->click();
+        return init->result();
+      }
+      QSignalSpy finished(init, &QDialog::finished);
+      init->btnStart->click();
+      finished.wait(60000);
+      return init->result();
+    });
+
+    window.Window().StartupConnection->ConnectAndConfigure(true);
+    QVERIFY(Comm);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(keepAlivePaused);
+    QCOMPARE(InitDialogActive, uint8_t(0));
+    for (int command : {122, 179, 123}) QCOMPARE(sim.Frames(command).size(), 1);
+    // The defaults, then the page's lamp currents.
+    QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
+    QCOMPARE(DataOf(sim, 2), QList<QList<int>>{(QList<int>{40, 40, 40, 40, 40, 40, 0, 0xFF})});
+    QCOMPARE(SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
+
+    // The idle gas restore sends what the page's edits hold.
+    SetupForm->GasEdit->setText(QStringLiteral("350"));
+    SetupForm->PBGasEdit->setText(QStringLiteral("650"));
+    sim.ClearFrames();
+    QVERIFY(window.Window().StartupConnection->Hooks().ApplyGasFlows());
+    QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
+
+    // A reconnection after a completed run shows the dialog again (here it
+    // is skipped); after the skip, reconnections do not.
+    window.Window().StartupConnection->ConnectAndConfigure(true);
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(InitDialogActive, uint8_t(1));
+    sim.ClearFrames();
+    window.Window().StartupConnection->ConnectAndConfigure(true);
+    QCOMPARE(dialogs, 2);
+    QVERIFY(sim.Frames(122).isEmpty());
+
+    Comm = nullptr;
+    sim.Shutdown();
+    QDir::setCurrent(previous);
+  }
+};
+
+QTEST_MAIN(tst_InitOnConnect)
+#include "tst_InitOnConnect.moc"
