@@ -218,7 +218,8 @@ QWidget* TSetupForm::BuildInstrumentTab() {
   auto* gas = new QGridLayout(GasTempGroupBox);
   GasEdit = Spin("GasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("100~1000 ml/min"));
   PBGasEdit = Spin("PBGasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("0~1000 ml/min"));
-  TemperatureEdit = Spin("TemperatureEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
+  // The instrument takes at most 220 degrees; Apply refuses more.
+  TemperatureEdit = Spin("TemperatureEdit", 50, 220, GasTempGroupBox, QStringLiteral("50~220"));
   BrightnessEdit = Spin("BrightnessEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
   Row(gas, 0, QStringLiteral("Flow rate of carrier gas(ml/min) :"), GasEdit);
   Row(gas, 1, QStringLiteral("Flow rate of sheathing gas(ml/min) :"), PBGasEdit);

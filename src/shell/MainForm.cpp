@@ -216,6 +216,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   SetupForm = new TSetupForm(MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
+  // The interference test is over: the setup page's lamp currents again.
+  TestForm->OnClosed = [] {
+    if (SetupForm) SetupForm->ApplyLampCurrents();
+  };
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
   // The instrument, service and exit commands of the tool bar and menus
   // (before the page commands, which read the ignite item's state).

@@ -1,7 +1,8 @@
 // End to end: the real main window with its own start-up hooks connects to
 // the simulator; the connection runs the instrument initialisation dialog
 // (answered through the modal runner), the setup page's defaults and its
-// ApplyLampCurrents.  A skipped dialog is not shown again on reconnection;
+// ApplyLampCurrents; the idle gas restore and the end of the interference
+// test use the page's edits too.  A skipped dialog is not shown again on reconnection;
 // after a completed run it is.
 #include <QDir>
 #include <QPushButton>
@@ -10,6 +11,7 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/Presenter.h"
+#include "service/TTestForm.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
@@ -95,6 +97,12 @@ class tst_InitOnConnect : public QObject {
     sim.ClearFrames();
     QVERIFY(window.Window().StartupConnection->Hooks().ApplyGasFlows());
     QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
+
+    // Closing the interference test window sends the page's currents again.
+    TestForm->ShowTopmost();
+    sim.ClearFrames();
+    TestForm->close();
+    QCOMPARE(DataOf(sim, 2).size(), 1);
 
     // A reconnection after a completed run shows the dialog again (here it
     // is skipped); after the skip, reconnections do not.
