@@ -6,6 +6,7 @@
 // after a completed run it is.
 #include <QDir>
 #include <QPushButton>
+#include <QSlider>
 #include <QtTest>
 
 #include "core/Clock.h"
@@ -103,6 +104,14 @@ class tst_InitOnConnect : public QObject {
     sim.ClearFrames();
     TestForm->close();
     QCOMPARE(DataOf(sim, 2).size(), 1);
+
+    // The page reaches the main window's lamp panels through the seam.
+    sim.ClearFrames();
+    SetupForm->FirstElementBar->setValue(LampStopped);
+    QVERIFY(window.Window().LampA.Panel->isHidden());
+    QCOMPARE(DataOf(sim, 2).value(0).mid(0, 2), (QList<int>{0, 0}));
+    SetupForm->FirstElementBar->setValue(LampInUse);
+    QVERIFY(!window.Window().LampA.Panel->isHidden());
 
     // A reconnection after a completed run shows the dialog again (here it
     // is skipped); after the skip, reconnections do not.
