@@ -336,6 +336,9 @@ void TMainForm::InstallSamplePageServices() {
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
   hooks.EnableToolBar = [](bool on) { EnableToolBar(on); };
   hooks.RefreshAfterNewMeasurement = [this] {
+    // The setup page's channel rows follow the channels the instrument
+    // reported (a connection ends with a new measurement).
+    if (SetupForm) SetupForm->LoadChannelSettings(ChannelParams);
     if (StdForm) {
       StdForm->ClearCurves();
       StdForm->ShowChannels();

@@ -12,6 +12,7 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/Presenter.h"
+#include "measure/TSampleForm.h"
 #include "service/TTestForm.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TSetupForm.h"
@@ -126,6 +127,20 @@ class tst_InitOnConnect : public QObject {
     Comm = nullptr;
     sim.Shutdown();
     QDir::setCurrent(previous);
+  }
+
+  // A connection ends with a new measurement: the setup page's channel
+  // rows then follow the channels the instrument reported.
+  void newMeasurementLaysOutTheChannelRows() {
+    ScriptedPresenter presenter;
+    MainFormFixture window;
+    window.Window().TestTimer->stop();
+    DetectedChannelMode = 5;  // B and C
+    QVERIFY(SampleForm->NewMeasurement());
+    QVERIFY(SetupForm->FirstElementBar->isHidden());
+    QVERIFY(!SetupForm->SecondElementBar->isHidden());
+    QVERIFY(!SetupForm->ThirdElementBar->isHidden());
+    DetectedChannelMode = 0;
   }
 };
 
