@@ -4,6 +4,7 @@
 #include "report/TKVReportForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/SharedWindowRoutines.h"
 
 TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost)
     : file_(file), methodHost_(methodHost) {}
@@ -29,3 +30,4 @@ void TMainSetupHost::UpdateResultColumns() {
 void TMainSetupHost::ShowStandardsChannels() {
   if (StdForm) StdForm->ShowChannels();
 }
+void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(); }

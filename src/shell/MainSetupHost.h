@@ -21,6 +21,8 @@ class TMainSetupHost : public ISetupPageHost {
   void UpdateResultColumns() override;
   // The standards page's channel frames.
   void ShowStandardsChannels() override;
+  // The standards page's axis titles and list columns.
+  void RefreshStdTitles() override;
 
  private:
   MethodFile& file_;
