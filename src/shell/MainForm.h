@@ -22,6 +22,7 @@ class QToolBar;
 class CloseSequence;
 class MethodFile;
 class TMainSetupHost;
+class TMainWindowPanels;
 class TMainMethodHost;
 class TMainDataFileHost;
 class TMainCurveFileHost;
@@ -213,6 +214,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainSetupHost> setupHost_;
   std::unique_ptr<TMainDataFileHost> dataFileHost_;
   std::unique_ptr<TMainCurveFileHost> curveFileHost_;
+  std::unique_ptr<TMainWindowPanels> panels_;
   uint64_t lastFrameCount_ = 0;
 };
 
