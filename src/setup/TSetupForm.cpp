@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -26,6 +27,7 @@
 #include "core/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
 
 TSetupForm* SetupForm = nullptr;
@@ -78,6 +80,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   // 1. The form.
   BuildForm();
   BindModifiedFlags();
+  BindStandardsTable();
 
   // 2. Channels, gas and temperature, then the default instrument texts.
   LoadChannelSettings(ChannelParams);
@@ -169,6 +172,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(ComboBox2); });
   connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
   connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
+  BindInstrumentControls();
 }
 
 TSetupForm::~TSetupForm() {
@@ -244,11 +248,6 @@ void TSetupForm::ResetInstrumentDefaults() {
 }
 
 void TSetupForm::LoadChannelSettings(CHANNEL_PARAMS /*params*/) { LayoutChannelControls(); }
-
-void TSetupForm::LayoutChannelControls() {
-  // The channel rows for the instrument's channels come with the instrument
-  // parameters.
-}
 
 void TSetupForm::LoadGasTemperature(SAMPLING_PARAMS params) {
   GasEdit->setText(Integer(params.GasAmt));
@@ -378,14 +377,14 @@ void TSetupForm::SetTableColumnCounts() {
   } else {
     return;
   }
-  StdGrid->setColumnCount(stdColumns);
+  StdModel->SetColumnCount(stdColumns);
   SampleGrid->setColumnCount(sampleColumns);
 }
 
 void TSetupForm::SetInitialColumnWidths() {
   StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
   const int stdWidths[4] = {80, 100, 80, 80};
-  for (int c = 0; c < 4 && c < StdGrid->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
+  for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
 
   SetSampleColumnWidths();
   // The grid has its real width only once its tab is first shown.
@@ -393,6 +392,14 @@ void TSetupForm::SetInitialColumnWidths() {
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+    for (int c = 0; c < 3; ++c) {
+      if (watched != panels[c]) continue;
+      ColorPanelClick(panels[c]->property("tag").toInt());
+      return true;
+    }
+  }
   if (watched == SampleGrid && event->type() == QEvent::Show && !sampleWidthsSet_) {
     sampleWidthsSet_ = true;
     SetSampleColumnWidths();
@@ -419,48 +426,6 @@ int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
   return -1;
 }
 
-void TSetupForm::SetDefaultHighVoltage() { HVEdit->setText(FormatFloat("0", 280)); }
-
-void TSetupForm::SetDefaultMainCurrents() {
-  for (QLineEdit* edit : {A_LCEdit, B_LCEdit, C_LCEdit}) edit->setText(QStringLiteral("40"));
-}
-
-void TSetupForm::SetDefaultAuxCurrents() {
-  for (QLineEdit* edit : {A_ALCEdit, B_BLCEdit, C_CLCEdit}) edit->setText(QStringLiteral("40"));
-}
-
-bool TSetupForm::CheckStockConcentration() const {
-  if (!AutoStdCheckBox->isChecked()) return true;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
-    if (StockParams.OrigConc[channel] == 0) return false;
-  return true;
-}
-
-int TSetupForm::CheckAutoDiluteStandards(int check) const {
-  if (!AutoStdCheckBox->isChecked() || (check != 1 && check != 2) || !ConcList) return 0;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
-    const double stock = StockParams.OrigConc[channel];
-    for (int row = 0; row < ConcList->Count(); ++row) {
-      const double conc = ConcList->GetItems(row)->Conc[channel];
-      if (check == 2 && conc > stock) return 2;
-      if (check == 1 && conc < stock / 20.0) return 1;
-    }
-  }
-  return 0;
-}
-
-void TSetupForm::UpdateLampChannelMask() {
-  QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
-  int32_t mask = 0;
-  for (int c = 0; c < 3; ++c) {
-    LampStates[c] = static_cast<uint16_t>(bars[c]->value());
-    if (!bars[c]->isHidden() && LampStates[c] == LampInUse) mask |= 1 << c;
-  }
-  LampChannelMask = mask;
-  const int config = ChannelConfigOfMask(mask);
-  if (config >= 0) ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-}
-
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
   return {ChannelSettingGroupBox, GasTempGroupBox, VoltageGroupBox, AddStyeGroupBox,
           MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     RzGroupBox2,
@@ -476,6 +441,7 @@ void TSetupForm::showEvent(QShowEvent* event) {
 
 void TSetupForm::FormShow() {
   SetupPageHost().HideStdWarningPanel();
+  StdModel->Repaint();
   ConcSheet->setEnabled(true);
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
@@ -583,15 +549,11 @@ void TSetupForm::SampleRackChange(int rack, QObject* sender) {
 
 // ---- Handlers whose work comes with the tables ------------------------------------
 
-void TSetupForm::StdComboBox1Change(QObject* /*sender*/) {}
-void TSetupForm::StdComboBox2Change(QObject* /*sender*/) {}
-void TSetupForm::StdComboBox3Change(QObject* /*sender*/) {}
 void TSetupForm::ComboBox1Change(QObject* /*sender*/) {}
 void TSetupForm::ComboBox2Change(QObject* /*sender*/) {}
 void TSetupForm::ComboBox3Change(QObject* /*sender*/) {}
-void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {}
 
-void TSetupForm::ListApplyBtnClick() { StdGrid->viewport()->update(); }
+void TSetupForm::ListApplyBtnClick() { StdModel->Repaint(); }
 
 void TSetupForm::ChannelAddButtonClick() { AddChannel(); }
 

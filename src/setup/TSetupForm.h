@@ -26,7 +26,11 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSlider;
+class QMenu;
+class QAction;
+class QTableView;
 class QTableWidget;
+class StdGridModel;
 class QTabWidget;
 class TSpinEdit;
 
@@ -110,7 +114,8 @@ class TSetupForm : public QWidget {
   // whose tray type differs from `trayIndex`; -1 when there is none.
   int FindTrayConflict(int rack, int trayIndex) const;
 
-  // HVEdit := 280; the main or auxiliary lamp-current edits := 40.
+  // The defaults after a connection: HVEdit := 280; the main currents :=
+  // 40; the auxiliary currents := 40, or 0 for a mercury channel.
   void SetDefaultHighVoltage();
   void SetDefaultMainCurrents();
   void SetDefaultAuxCurrents();
@@ -118,16 +123,41 @@ class TSetupForm : public QWidget {
   // With "Auto dilute" ticked: false when the stock concentration of a
   // channel of the configuration is 0.  True otherwise.
   bool CheckStockConcentration() const;
-  // 0 without "Auto dilute".  With check 2: 2 when a standard of a channel of
-  // the configuration exceeds that channel's stock concentration; with check
-  // 1: 1 when a standard lies below a twentieth of it; else 0.
-  int CheckAutoDiluteStandards(int check) const;
+  // 0 without "Auto dilute" and for any kind but 2.  Kind 2: 2 when a
+  // standard of a channel of the configuration exceeds that channel's stock
+  // concentration, else 0.
+  int CheckAutoDiluteStandards(int kind) const;
 
-  // Stores the element bars' positions into LampStates, recomputes
-  // LampChannelMask and lets a non-zero mask set the channel configuration.
-  void UpdateLampChannelMask();
-  // The channel rows of tab 0 for the instrument's channels.
+  // ---- Instrument parameters (tab 0; TSetupFormInstrument.cpp) ----
+  // A bar moved: LampStates from the bars, the lamp-current controls (and
+  // the lamp currents sent), the channel configuration, the rows, then the
+  // main window's panels and the other pages follow.
+  void ElementBarChange();
+  // LampChannelMask from the visible bars in use; a non-zero mask sets the
+  // channel configuration, mask 0 keeps it.  Always true.
+  bool DeriveChannelConfiguration();
+  // Enables the current edits of the lit channels, shows or hides the main
+  // window's lamp panels and, when the link is connected, sends the
+  // currents (0, 0 for a stopped or hidden channel; one retry after 1 s).
+  void UpdateLampCurrentControls();
+  // The channel rows of tab 0 for DetectedChannelMode (rows of absent
+  // channels hidden, the others moved up); a mercury channel gets 40 and 0;
+  // the hidden "Simultaneously Lighting" list.
   void LayoutChannelControls();
+  // The colour dialog of channel `tag` (0..2); on OK the channel colour is
+  // stored and every place that shows channel colours repainted.
+  void ColorPanelClick(int tag);
+  void FirstColorPanelClick() { ColorPanelClick(0); }
+  void SecondColorPanelClick() { ColorPanelClick(1); }
+  void ThirdColorPanelClick() { ColorPanelClick(2); }
+  // The three send operations.  Each checks its edits, stores each value
+  // as it passes, sends (one retry) and shows its own message on a refused
+  // value or a failed send; true when the instrument confirmed.
+  bool ApplyGasFlows();
+  bool ApplyLampCurrents();
+  bool ApplyFurnaceAndHighVoltage();
+  // HVEdit := `voltage` formatted "0".
+  void ShowHighVoltage(double voltage);
   // Manual interval editable exactly while manual sampling is chosen.
   void UpdateManualIntervalState();
 
@@ -150,6 +180,21 @@ class TSetupForm : public QWidget {
   void ComboBox2Change(QObject* sender);
   void ComboBox3Change(QObject* sender);
   void AutoStdCheckBoxClick(QObject* sender);
+  // The standards table (TSetupFormStandards.cpp).
+  void StdGridDblClick();
+  // A press of `button` on the cell at (column, row); -1 outside the cells.
+  void StdGridMouseDown(Qt::MouseButton button, int column, int row);
+  void StdGridSelectCell(int column, int row);
+  QString StdGridGetEditText(int column, int row) const;
+  void StdGridSetEditText(int column, int row, const QString& text);
+  void FirstStdUnitComboBoxChange();
+  void ChangeStdPopupMenuPopup();
+  void AddStdMenuItemClick();
+  void InsertStdMenuItemClick();
+  void DeleteStdMenuItemClick();
+  void ClearStdMenuItemClick();
+  void DefaultMenuItemClick();
+  void ChangeStdPosItemClick();
   void HeightEditChange();
   // Bound to no control: repaints the standards grid; adds no channel.
   void ListApplyBtnClick();
@@ -202,6 +247,9 @@ class TSetupForm : public QWidget {
   TSpinEdit* B_BLCEdit = nullptr;
   TSpinEdit* C_LCEdit = nullptr;
   TSpinEdit* C_CLCEdit = nullptr;
+  QLabel* A_LCLabel = nullptr;
+  QLabel* B_LCLabel = nullptr;
+  QLabel* C_LCLabel = nullptr;
   QLabel* A_ALCLabel = nullptr;
   QLabel* B_BLCLabel = nullptr;
   QLabel* C_CLCLabel = nullptr;
@@ -266,7 +314,15 @@ class TSetupForm : public QWidget {
 
   // Tab 2: standards table, units, auto dilution, standards' rack.
   QGroupBox* RzGroupBox4 = nullptr;
-  QTableWidget* StdGrid = nullptr;
+  QTableView* StdGrid = nullptr;
+  StdGridModel* StdModel = nullptr;  // the table over ConcList; keeps the stock vial
+  QMenu* ChangeStdPopupMenu = nullptr;
+  QAction* AddStdMenuItem = nullptr;
+  QAction* InsertStdMenuItem = nullptr;
+  QAction* DeleteStdMenuItem = nullptr;
+  QAction* ClearStdMenuItem = nullptr;
+  QAction* DefaultMenuItem = nullptr;
+  QAction* ChangeStdPosItem = nullptr;
   QCheckBox* AutoStdCheckBox = nullptr;
   QGroupBox* UnitGroupBox = nullptr;
   QLabel* FirstStdUnitLabel = nullptr;
@@ -411,6 +467,26 @@ class TSetupForm : public QWidget {
   void SampleRackChange(int rack, QObject* sender);
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
+  // Binds the bars and the colour panels of tab 0.
+  void BindInstrumentControls();
+  // Sends the six currents with one retry after 1 s; false when the
+  // instrument did not confirm either.
+  static bool SendLampCurrents(const std::array<int, 6>& currents);
+  // The standards table's menu and signal bindings (TSetupFormStandards.cpp).
+  void BuildStdPopupMenu();
+  void BindStandardsTable();
+  // Tray choice `trayIndex` (0 NONE, 1..4) for the standards' rack `rack`.
+  void StdRackChosen(int rack);
+  // The selection's top, bottom, left and right rows and columns (the
+  // current cell when nothing is selected); false when there is neither.
+  bool StdSelection(int* top, int* bottom, int* left, int* right) const;
+  // Current row of StdGrid (-1 when none).
+  int StdCurrentRow() const;
+
+  // The standards table's selection remembered when its menu opened.
+  int stdSelTop_ = -1;
+  int stdSelBottom_ = -1;
+  int stdSelColumn_ = -1;
 
   int shownTab_ = 0;
   bool sampleWidthsSet_ = false;

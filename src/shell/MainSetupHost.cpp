@@ -1,8 +1,10 @@
 #include "shell/MainSetupHost.h"
 
+#include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/SharedWindowRoutines.h"
 
 TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost)
     : file_(file), methodHost_(methodHost) {}
@@ -24,3 +26,8 @@ bool TMainSetupHost::StandardsDone() {
 void TMainSetupHost::UpdateResultColumns() {
   if (KVReportForm) KVReportForm->UpdateResultColumns();
 }
+
+void TMainSetupHost::ShowStandardsChannels() {
+  if (StdForm) StdForm->ShowChannels();
+}
+void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(); }
