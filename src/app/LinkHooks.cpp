@@ -2,43 +2,24 @@
 
 #include "core/Globals.h"
 #include "core/LiveRing.h"
-#include "link/FrameDispatcher.h"
-#include "link/TCommThread.h"
-#include "link/TSAComm32.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
-GlobalsLinkHooks MakeLinkHooks() {
+GlobalsLinkHooks MakeLinkHooks(Instrument& instrument) {
   GlobalsLinkHooks hooks;
-  hooks.CreateLink = [] {
-    Comm = new TVtComm32();
-    Comm->ContactTime = 5000;  // ms the contact handshake tries
-    Comm->SetPortA(SystemParams.Port);
+  Instrument* i = &instrument;
+  hooks.CreateLink = [i] {
+    TVtComm32& link = i->Link();
+    link.ContactTime = 5000;  // ms the contact handshake tries
+    link.SetPortA(SystemParams.Port);
     // Point collection asks the link whether the instrument is online.
-    SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
+    SetLinkConnectedQuery([i] { return i->Link().Connected.load(); });
   };
-  hooks.StartReceiveThread = [] {
-    if (!Comm) return;
-    CommThread = new TCommThread(*Comm, true);
-    RegisterReplyParsers(CommThread->Dispatcher());
-    CommThread->Start();
-  };
-  hooks.CreateAccessoryLink = [] { SAComm = new TSAComm32(Comm); };
-  hooks.StopThreads = [] {
-    if (!CommThread) return;
-    CommThread->Stop();
-    delete CommThread;
-    CommThread = nullptr;
-  };
-  hooks.FreeAccessoryLink = [] {
-    delete SAComm;
-    SAComm = nullptr;
-  };
-  hooks.CloseAndFreeLink = [] {
-    if (!Comm) return;
+  hooks.StartReceiveThread = [i] { i->StartReceiving(); };
+  hooks.StopThreads = [i] { i->Stop(); };
+  hooks.CloseAndFreeLink = [i] {
     SetLinkConnectedQuery({});
-    Comm->Close();
-    delete Comm;
-    Comm = nullptr;
+    i->Close();
   };
   return hooks;
 }

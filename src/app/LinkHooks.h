@@ -1,6 +1,9 @@
 #pragma once
-// The instrument link's part of the global start-up and shutdown: the link
-// object, the receive thread and their teardown.
+// The instrument's part of the global start-up and shutdown: the line
+// settings, the receive thread and their teardown, for the one Instrument
+// the program made.
 #include "core/GlobalsLifecycle.h"
 
-GlobalsLinkHooks MakeLinkHooks();
+class Instrument;
+
+GlobalsLinkHooks MakeLinkHooks(Instrument& instrument);

@@ -4,14 +4,20 @@
 #include "app/LinkHooks.h"
 #include "app/TestHookPresenter.h"
 #include "core/Presenter.h"
+#include "link/Instrument.h"
 #include "shell/WorkstationEntry.h"
 
 int main(int argc, char* argv[]) {
   std::unique_ptr<TestHookPresenter> testPresenter(TestHookPresenter::FromEnvironment());
   if (testPresenter) SetPresenter(testPresenter.get());
 
+  // The one instrument of the program: the start-up sets its line and starts
+  // its receive thread, the shutdown stops and closes it; the main window
+  // gets it by reference.
+  Instrument instrument;
   WorkstationHooks hooks;
-  hooks.Link = MakeLinkHooks();
+  hooks.Link = MakeLinkHooks(instrument);
+  hooks.Instrument = &instrument;
   hooks.MainWindowShown = [&testPresenter](TMainForm& window) { ApplyQuitAfterHook(window, testPresenter.get()); };
   const int code = RunWorkstation(argc, argv, hooks);
 

@@ -14,7 +14,6 @@ TSAComm32* SAComm = nullptr;
 TCommThread* CommThread = nullptr;
 std::atomic<bool> ReceiveStop{false};
 std::atomic<bool> LinkMonitoring{false};
-std::atomic<int64_t> LastReceiveTick{0};
 
 SYSTEM_PARAMS SystemParams;
 LAMP_PARAMS LampParams;
@@ -45,8 +44,6 @@ double DelayB = 0;
 int32_t ScanTime = 0;
 int32_t ScanInterval = 0;
 double ExpandFactor = 0;
-std::atomic<uint8_t> InstrumentGeneration{1};
-std::atomic<int32_t> DetectedChannelMode{0};
 QString LauncherPath;
 QString CurveEquationTexts[CurveEquationCount] = {
     QStringLiteral("1st [IF]=K1[C]+K0"),
@@ -98,19 +95,26 @@ std::atomic<uint8_t> DoubleBeamMode{1};
 std::atomic<uint8_t> KeepAlivePaused{0};
 std::atomic<uint8_t> PumpStopped{1};
 
-LEVEL_FLAGS LevelFlags;
-INSTRUMENT_STATUS InstrumentStatus;
-INSTRUMENT_READINGS InstrumentReadings;
-ACCESSORY_STATUS AccessoryStatus;
-std::atomic<int32_t> NeedleState{0};
-std::atomic<uint8_t> HeaterOn{0};
-std::atomic<int32_t> LastElementCode{0};
-std::atomic<int32_t> ReportedElement[3] = {-1, -1, -1};
-std::atomic<uint8_t> SerialBytes[8] = {};
-std::atomic<uint16_t> LampCurrentReadback[6] = {};
-std::atomic<uint16_t> HighVoltageReadback{0};
-std::atomic<uint16_t> AtomizerTemperature{0};
-std::atomic<uint16_t> GasFlowReadback[2] = {};
+// The one Status and the program-wide names of its records (constant
+// initialisation: they refer to CurrentStatus before any code runs).
+Status CurrentStatus;
+std::atomic<int64_t>& LastReceiveTick = CurrentStatus.LastReceiveTick;
+LEVEL_FLAGS& LevelFlags = CurrentStatus.LevelFlags;
+std::atomic<uint8_t>& InstrumentGeneration = CurrentStatus.InstrumentGeneration;
+std::atomic<int32_t>& DetectedChannelMode = CurrentStatus.DetectedChannelMode;
+INSTRUMENT_STATUS& InstrumentStatus = CurrentStatus.InstrumentStatus;
+INSTRUMENT_READINGS& InstrumentReadings = CurrentStatus.InstrumentReadings;
+ACCESSORY_STATUS& AccessoryStatus = CurrentStatus.AccessoryStatus;
+std::atomic<int32_t>& NeedleState = CurrentStatus.NeedleState;
+std::atomic<uint8_t>& HeaterOn = CurrentStatus.HeaterOn;
+std::atomic<int32_t>& LastElementCode = CurrentStatus.LastElementCode;
+std::atomic<int32_t> (&ReportedElement)[3] = CurrentStatus.ReportedElement;
+std::atomic<uint8_t> (&SerialBytes)[8] = CurrentStatus.SerialBytes;
+std::atomic<uint16_t> (&LampCurrentReadback)[6] = CurrentStatus.LampCurrentReadback;
+std::atomic<uint16_t>& HighVoltageReadback = CurrentStatus.HighVoltageReadback;
+std::atomic<uint16_t>& AtomizerTemperature = CurrentStatus.AtomizerTemperature;
+std::atomic<uint16_t> (&GasFlowReadback)[2] = CurrentStatus.GasFlowReadback;
+LAMP_INFO (&LampInfo)[LampInfoCount] = CurrentStatus.LampInfo;
 
 void ClearSampleLists() {
   for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) {

@@ -2,7 +2,7 @@
 
 #include "link/TVtComm32.h"
 
-FrameDispatcher::FrameDispatcher() { RegisterReplyParsers(*this); }
+FrameDispatcher::FrameDispatcher(Status& status) { RegisterReplyParsers(*this, status); }
 
 void FrameDispatcher::SetMainReplyHandler(int command, Handler handler) {
   main_[command & 0xFF] = std::move(handler);

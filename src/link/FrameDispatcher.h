@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/Status.h"
+#include "link/CommandCodes.h"
 #include "link/LinkFrame.h"
 
 class TVtComm32;
@@ -22,16 +24,21 @@ class FrameDispatcher {
  public:
   using Handler = std::function<void(const LinkFrame&)>;
 
-  FrameDispatcher();
+  // With the reply parsers of the link registered, writing into `status`.
+  explicit FrameDispatcher(Status& status = CurrentStatus);
 
   // Parser of the main-unit reply to `command` (byte 2 of the reply; status
   // in byte 3, data from byte 4).
   void SetMainReplyHandler(int command, Handler handler);
+  void SetMainReplyHandler(MainCommand command, Handler handler) {
+    SetMainReplyHandler(int(Code(command)), std::move(handler));
+  }
   // Parser of the accessory replies (byte 2 module, byte 3 command echo,
   // byte 4 status, data from byte 5); called for replies with status 0.
   void SetAccessoryReplyHandler(Handler handler);
   // Handler of unsolicited data of `kind` (byte 2).
   void SetStreamHandler(int kind, Handler handler);
+  void SetStreamHandler(StreamKind kind, Handler handler) { SetStreamHandler(int(Code(kind)), std::move(handler)); }
   // Called for every good frame after it was handled.
   void AddObserver(Handler observer);
 
@@ -44,5 +51,6 @@ class FrameDispatcher {
   std::vector<Handler> observers_;
 };
 
-// Registers the reply parsers of the link (ReplyParsers.cpp).
-void RegisterReplyParsers(FrameDispatcher& dispatcher);
+// Registers the reply parsers of the link (ReplyParsers.cpp), writing into
+// `status`.
+void RegisterReplyParsers(FrameDispatcher& dispatcher, Status& status);

@@ -96,9 +96,9 @@ bool ConnectInstrument(bool showPortMessage) {
   LiveRingIndex.store(-1, std::memory_order_release);
   // Read-backs counted from here on come from this connection.
   uint32_t readbacksAtOpen[3];
-  for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = ReplyParser::ReadbackFramesReceived[k].load(std::memory_order_acquire);
+  for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = CurrentStatus.ReadbackFramesReceived[k].load(std::memory_order_acquire);
   const auto arrived = [&readbacksAtOpen](int kind) {
-    return ReplyParser::ReadbackFramesReceived[kind].load(std::memory_order_acquire) != readbacksAtOpen[kind];
+    return CurrentStatus.ReadbackFramesReceived[kind].load(std::memory_order_acquire) != readbacksAtOpen[kind];
   };
 
   if (Comm->Contact() == 1) {

@@ -42,7 +42,7 @@ void SetAutoConnectTrigger(std::function<void()> trigger) {
   Trigger() = std::move(trigger);
 }
 
-LinkWatchdog::LinkWatchdog(TVtComm32& link) : link_(link) {}
+LinkWatchdog::LinkWatchdog(TVtComm32& link, Status& status) : link_(link), status_(status) {}
 
 LinkWatchdog::~LinkWatchdog() { StopAndJoin(); }
 
@@ -90,7 +90,7 @@ void LinkWatchdog::WaitForWork() {
   // moment later), otherwise until monitoring is switched on (Wake).  The
   // cap bounds how long a change nobody announces goes unnoticed.
   int64_t realMs = kIdleWaitMs;
-  const int64_t last = LastReceiveTick.load();
+  const int64_t last = status_.LastReceiveTick.load();
   if (link_.Connected && LinkMonitoring && last > 0) {
     const int64_t due = last + kSilenceMs + 1 - Clock::TickCount();
     realMs = std::min<int64_t>(realMs, Clock::ToRealMs(std::max<int64_t>(due, 10)));
@@ -109,8 +109,8 @@ void LinkWatchdog::Run() {
 }
 
 void LinkWatchdog::Check() {
-  const auto silent = [] {
-    const int64_t last = LastReceiveTick.load();
+  const auto silent = [this] {
+    const int64_t last = status_.LastReceiveTick.load();
     return last > 0 && Clock::TickCount() - last > kSilenceMs;
   };
   if (!silent()) return;

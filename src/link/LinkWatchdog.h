@@ -10,6 +10,7 @@
 // thread (the main window's reconnect timer).
 //
 // The receive thread starts it and joins it before it ends.
+#include "core/Status.h"
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,7 +29,8 @@ class LinkWatchdog {
  public:
   static constexpr int64_t kSilenceMs = 3000;
 
-  explicit LinkWatchdog(TVtComm32& link);
+  // Watches the frames counted in `status` (its LastReceiveTick).
+  LinkWatchdog(TVtComm32& link, Status& status);
   ~LinkWatchdog();  // stops and joins
   LinkWatchdog(const LinkWatchdog&) = delete;
   LinkWatchdog& operator=(const LinkWatchdog&) = delete;
@@ -52,6 +54,7 @@ class LinkWatchdog {
   bool Stopping() const;
 
   TVtComm32& link_;
+  Status& status_;
   std::thread thread_;
   std::mutex napMutex_;
   std::condition_variable napWake_;

@@ -1,31 +1,11 @@
 #include "link/ReplyParser.h"
 
-#include <cstring>
-
 #include "core/Globals.h"
-#include "core/TextCodec.h"
+#include "link/CommandCodes.h"
 #include "link/FrameDispatcher.h"
 #include "link/LiveFilter.h"
 
-LAMP_INFO LampInfo[LampInfoCount];
-
 namespace {
-
-void WriteText(std::mutex& lock, char* field, const QString& text) {
-  char buffer[LAMP_INFO::kTextWidth];
-  TextCodec::WriteField(buffer, LAMP_INFO::kTextWidth, text);
-  std::lock_guard guard(lock);
-  std::memcpy(field, buffer, sizeof buffer);
-}
-
-QString ReadText(std::mutex& lock, const char* field) {
-  char buffer[LAMP_INFO::kTextWidth];
-  {
-    std::lock_guard guard(lock);
-    std::memcpy(buffer, field, sizeof buffer);
-  }
-  return TextCodec::ReadField(buffer, LAMP_INFO::kTextWidth);
-}
 
 // A whole number with at least `digits` digits ("00" -> 05, "0000" -> 0042).
 QString Digits(int value, int digits) {
@@ -35,22 +15,22 @@ QString D2(int value) { return Digits(value, 2); }
 
 uint16_t BE(const LinkFrame& f, int high) { return ReadU16(f, high); }
 
-void ParseLampInfo(const LinkFrame& f) {
+void ParseLampInfo(Status& st, const LinkFrame& f) {
   const int channel = f[4] - 1;
   const int item = f[5];
   if (item == LampItemElement) {
-    LastElementCode = f[6];
+    st.LastElementCode = f[6];
     if (f[6] >= 1 && f[6] <= 11) {
       // A channel number the instrument should not send puts channel A back
       // to the first element, as the instrument's own software does.
       const int target = (channel >= 0 && channel < LampInfoCount) ? channel : 0;
       const uint16_t element = (channel == target) ? static_cast<uint16_t>(f[6] - 1) : 0;
-      ReportedElement[target] = element;
+      st.ReportedElement[target] = element;
     }
     return;
   }
   if (channel < 0 || channel >= LampInfoCount) return;
-  LAMP_INFO& lamp = LampInfo[channel];
+  LAMP_INFO& lamp = st.LampInfo[channel];
   switch (item) {
     case LampItemNumber:
       lamp.SetLampNo(ReplyParser::LampNumberText(f[6], f[7], BE(f, 8)));
@@ -81,49 +61,52 @@ void ParseLampInfo(const LinkFrame& f) {
 // Liquid levels of the main unit: bits 0-2 water, carrier, reducer (set =
 // abnormal; generation 3 has no such sensors), bits 3-4 the two waste
 // bottles (clear = abnormal).
-void ParseLiquidLevels(const LinkFrame& f) {
+void ParseLiquidLevels(Status& st, const LinkFrame& f) {
+  LEVEL_FLAGS& levels = st.LevelFlags;
   const int b = f[4] & 0x1F;
   if (InstrumentGeneration.load() == 3) {
-    LevelFlags.WaterAbnormal = false;
-    LevelFlags.CarrierAbnormal = false;
-    LevelFlags.ReducerAbnormal = false;
+    levels.WaterAbnormal = false;
+    levels.CarrierAbnormal = false;
+    levels.ReducerAbnormal = false;
   } else {
-    LevelFlags.WaterAbnormal = (b & 0x01) != 0;
-    LevelFlags.CarrierAbnormal = (b & 0x02) != 0;
-    LevelFlags.ReducerAbnormal = (b & 0x04) != 0;
+    levels.WaterAbnormal = (b & 0x01) != 0;
+    levels.CarrierAbnormal = (b & 0x02) != 0;
+    levels.ReducerAbnormal = (b & 0x04) != 0;
   }
-  LevelFlags.FirstWasteAbnormal = (b & 0x08) == 0;
-  LevelFlags.SecondWasteAbnormal = (b & 0x10) == 0;
+  levels.FirstWasteAbnormal = (b & 0x08) == 0;
+  levels.SecondWasteAbnormal = (b & 0x10) == 0;
 }
 
 // Replies of the accessory's main board (module 40).
-void ParseAccessoryBoard(const LinkFrame& f) {
-  switch (f[3]) {
-    case 13:
+void ParseAccessoryBoard(Status& st, const LinkFrame& f) {
+  LEVEL_FLAGS& levels = st.LevelFlags;
+  ACCESSORY_STATUS& accessory = st.AccessoryStatus;
+  switch (BoardCommand(f[3])) {
+    case BoardCommand::ReadSerial:
       ReportInfo.SetInstSerial(ReplyParser::AccessorySerialText(f));
       break;
-    case 27:
-      AccessoryStatus.Value27 = BE(f, 5) * 0.1;
+    case BoardCommand::ReadValue27:
+      accessory.Value27 = BE(f, 5) * 0.1;
       break;
-    case 28:
-      AccessoryStatus.Flag28 = f[8] != 0;
+    case BoardCommand::ReadFlag28:
+      accessory.Flag28 = f[8] != 0;
       break;
-    case 33:
-      AccessoryStatus.Pressure33 = BE(f, 5) / 10 - 100;
+    case BoardCommand::ReadPressure:
+      accessory.Pressure33 = BE(f, 5) / 10 - 100;
       break;
-    case 34: {
+    case BoardCommand::ReadLevels: {
       const int b = f[5] & 0x7F;
-      LevelFlags.ReducerAbnormal = (b & 0x40) != 0;
-      LevelFlags.WaterAbnormal = (b & 0x20) != 0;
-      LevelFlags.CarrierAbnormal = (b & 0x10) != 0;
-      LevelFlags.OxidantAbnormal = (b & 0x08) != 0;
-      LevelFlags.SecondCarrierAbnormal = (b & 0x04) != 0;
-      LevelFlags.SecondWasteAbnormal = (b & 0x02) == 0;
-      LevelFlags.FirstWasteAbnormal = (b & 0x01) == 0;
+      levels.ReducerAbnormal = (b & 0x40) != 0;
+      levels.WaterAbnormal = (b & 0x20) != 0;
+      levels.CarrierAbnormal = (b & 0x10) != 0;
+      levels.OxidantAbnormal = (b & 0x08) != 0;
+      levels.SecondCarrierAbnormal = (b & 0x04) != 0;
+      levels.SecondWasteAbnormal = (b & 0x02) == 0;
+      levels.FirstWasteAbnormal = (b & 0x01) == 0;
       break;
     }
-    case 35:
-      AccessoryStatus.Flag35 = f[5] != 0;
+    case BoardCommand::ReadFlag35:
+      accessory.Flag35 = f[5] != 0;
       break;
     default:
       break;
@@ -132,29 +115,29 @@ void ParseAccessoryBoard(const LinkFrame& f) {
 
 // Replies of the pump and valve boards: modules 50, 60, 70, 80 have records
 // 0-3; any other module number lands in the last record.
-void ParseAccessoryModule(const LinkFrame& f) {
+void ParseAccessoryModule(Status& st, const LinkFrame& f) {
   int record = 3;
-  switch (f[2]) {
-    case 50: record = 0; break;
-    case 60: record = 1; break;
-    case 70: record = 2; break;
+  switch (AccessoryModule(f[2])) {
+    case AccessoryModule::TwoPump: record = 0; break;
+    case AccessoryModule::Board60: record = 1; break;
+    case AccessoryModule::Board70: record = 2; break;
     default: break;
   }
-  ACCESSORY_MODULE_STATUS& m = AccessoryStatus.Module[record];
-  switch (f[3]) {
-    case 13:
+  ACCESSORY_MODULE_STATUS& m = st.AccessoryStatus.Module[record];
+  switch (ModuleCommand(f[3])) {
+    case ModuleCommand::ReadFlags13:
       m.Flag1 = f[5] != 0;
       m.Flag2 = f[6] != 0;
       break;
-    case 41:
+    case ModuleCommand::ReadFlags41:
       m.Flag0 = f[5] != 15;
       m.Flag1 = f[6] != 0;
       m.Flag2 = f[7] != 0;
       break;
-    case 44:
+    case ModuleCommand::ReadValue24:
       m.Value24 = f[5] * 65536 + f[6] * 256 + f[7];
       break;
-    case 170:
+    case ModuleCommand::ReadValue170:
       m.Value = f[5] * 256 + f[6];
       m.Reserved = 0;
       break;
@@ -164,11 +147,6 @@ void ParseAccessoryModule(const LinkFrame& f) {
 }
 
 }  // namespace
-
-void LAMP_INFO::SetLampNo(const QString& text) { WriteText(lock_, LampNo, text); }
-QString LAMP_INFO::GetLampNo() const { return ReadText(lock_, LampNo); }
-void LAMP_INFO::SetProductionDate(const QString& text) { WriteText(lock_, ProductionDate, text); }
-QString LAMP_INFO::GetProductionDate() const { return ReadText(lock_, ProductionDate); }
 
 namespace ReplyParser {
 
@@ -196,135 +174,141 @@ QString AccessorySerialText(const LinkFrame& f) {
 }
 
 bool HasMainUnitData(int command) {
-  switch (command) {
-    case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41:
-    case 45: case 82: case 83: case 87:
-    case 146: case 147: case 148: case 149: case 150: case 151:
-      return true;
+  using C = MainCommand;
+  switch (MainCommand(command)) {
+    case C::ReadState: case C::ReadLampInfo: case C::ReadAnalogVoltages: case C::ReadDigitalVoltages:
+    case C::TestDacAdc: case C::CheckLink: case C::ReadSerialNumber: case C::ReadVersion:
+    case C::ReadTemperatureHumidity: case C::ReadHeaterState: case C::ReadInjectorLevels:
+    case C::ResetNeedle: case C::ReadSampleNumber: case C::ReadValue146: case C::ReadStirrerState:
+    case C::CheckFlowPath: case C::ReadFurnaceHeight: case C::ReadBottlePressure:
+    case C::ReadLiquidLevels:
+      return command >= 0 && command < 256;
     default:
       return false;
   }
 }
 
-void ParseMainUnitReply(const LinkFrame& f) {
-  INSTRUMENT_STATUS& s = InstrumentStatus;
-  INSTRUMENT_READINGS& r = InstrumentReadings;
-  switch (f[2]) {
-    case 33:
+void ParseMainUnitReply(Status& st, const LinkFrame& f) {
+  INSTRUMENT_STATUS& s = st.InstrumentStatus;
+  INSTRUMENT_READINGS& r = st.InstrumentReadings;
+  switch (MainCommand(f[2])) {
+    case MainCommand::ReadState:
       s.Status33 = f[4] != 0;
       break;
-    case 34:
-      ParseLampInfo(f);
+    case MainCommand::ReadLampInfo:
+      ParseLampInfo(st, f);
       break;
-    case 35:
+    case MainCommand::ReadAnalogVoltages:
       s.Analog5V = BE(f, 4) * 0.01;
       s.Analog12V = BE(f, 6) * 0.01;
       s.AnalogMinus12V = -BE(f, 8) * 0.01;
       break;
-    case 36:
+    case MainCommand::ReadDigitalVoltages:
       s.Digital5V = BE(f, 4) * 0.01;
       s.Digital400V = BE(f, 6);
       s.Digital12V = BE(f, 8) * 0.01;
       break;
-    case 37:
+    case MainCommand::TestDacAdc:
       s.DacAdcOk = 1;
       break;
-    case 38:
+    case MainCommand::CheckLink:
       s.InjectorSensorsPresent = f[5] != 0;
       s.AuxiliaryPowerOn = f[6] != 0;
       LinkMonitoring = true;
       break;
-    case 39:
+    case MainCommand::ReadSerialNumber:
       ReportInfo.SetInstNum(InstrumentNumberText(f));
-      for (int i = 0; i < 8; ++i) SerialBytes[i] = f[4 + i];
+      for (int i = 0; i < 8; ++i) st.SerialBytes[i] = f[4 + i];
       break;
-    case 40:
+    case MainCommand::ReadVersion:
       s.ModelNo = f[4];
       s.FirmwareVersion = static_cast<float>(f[5] * 0.1);
       break;
-    case 41:
+    case MainCommand::ReadTemperatureHumidity:
       s.AmbientTemperature = static_cast<float>(BE(f, 4) / 16383.0 * 165.0 - 40.0);
       s.Humidity = BE(f, 6);
       break;
-    case 45:
-      HeaterOn = f[4] != 0;
+    case MainCommand::ReadHeaterState:
+      st.HeaterOn = f[4] != 0;
       break;
-    case 82:
-      LevelFlags.InjectorWasteAbnormal = f[4] == 0;
-      LevelFlags.InjectorCarrierAbnormal = f[5] != 0;
+    case MainCommand::ReadInjectorLevels:
+      st.LevelFlags.InjectorWasteAbnormal = f[4] == 0;
+      st.LevelFlags.InjectorCarrierAbnormal = f[5] != 0;
       break;
-    case 83:
-      NeedleState = f[4];
+    case MainCommand::ResetNeedle:
+      st.NeedleState = f[4];
       break;
-    case 87:
+    case MainCommand::ReadSampleNumber:
       ReportInfo.SetSampNum(SampleNumberText(f));
       break;
-    case 146:
+    case MainCommand::ReadValue146:
       r.Value146 = BE(f, 4) * 0.1;
       break;
-    case 147:
+    case MainCommand::ReadStirrerState:
       r.StirrerSpeed = BE(f, 4);
       r.StirrerOn = f[7] != 0;
       break;
-    case 148:
+    case MainCommand::CheckFlowPath:
       r.FlowPathReplied = 1;
       break;
-    case 149:
+    case MainCommand::ReadFurnaceHeight:
       r.FurnaceHeight = static_cast<float>(BE(f, 4) * 0.1);
       break;
-    case 150:
+    case MainCommand::ReadBottlePressure:
       r.BottlePressure = BE(f, 4) / 10 - 100;
       break;
-    case 151:
-      ParseLiquidLevels(f);
+    case MainCommand::ReadLiquidLevels:
+      ParseLiquidLevels(st, f);
       break;
     default:
       break;
   }
 }
 
-void ParseAccessoryReply(const LinkFrame& f) {
-  if (f[3] == 45) AccessoryStatus.Value45 = f[5];
+void ParseAccessoryReply(Status& st, const LinkFrame& f) {
+  if (f[3] == Code(BoardCommand::ReadValue45)) st.AccessoryStatus.Value45 = f[5];
   if (f[2] == kAccessoryAddress)
-    ParseAccessoryBoard(f);
+    ParseAccessoryBoard(st, f);
   else
-    ParseAccessoryModule(f);
+    ParseAccessoryModule(st, f);
 }
 
-std::atomic<uint32_t> ReadbackFramesReceived[3] = {};
-
-void ParseReadback(const LinkFrame& f) {
-  switch (f[2]) {
-    case 16:  // main and auxiliary current of A, then of B
-      LampCurrentReadback[0] = BE(f, 3);
-      LampCurrentReadback[3] = BE(f, 5);
-      LampCurrentReadback[1] = BE(f, 7);
-      LampCurrentReadback[4] = BE(f, 9);
-      ReadbackFramesReceived[0].fetch_add(1, std::memory_order_release);
+void ParseReadback(Status& st, const LinkFrame& f) {
+  auto& currents = st.LampCurrentReadback;
+  auto& frames = st.ReadbackFramesReceived;
+  switch (StreamKind(f[2])) {
+    case StreamKind::LampCurrentsAB:  // main and auxiliary current of A, then of B
+      currents[0] = BE(f, 3);
+      currents[3] = BE(f, 5);
+      currents[1] = BE(f, 7);
+      currents[4] = BE(f, 9);
+      frames[0].fetch_add(1, std::memory_order_release);
       break;
-    case 32:  // main and auxiliary current of C
-      LampCurrentReadback[2] = BE(f, 3);
-      LampCurrentReadback[5] = BE(f, 5);
-      ReadbackFramesReceived[1].fetch_add(1, std::memory_order_release);
+    case StreamKind::LampCurrentsC:  // main and auxiliary current of C
+      currents[2] = BE(f, 3);
+      currents[5] = BE(f, 5);
+      frames[1].fetch_add(1, std::memory_order_release);
       break;
-    case 48:
-      HighVoltageReadback = BE(f, 3);
-      AtomizerTemperature = BE(f, 5);
-      GasFlowReadback[0] = BE(f, 7);
-      GasFlowReadback[1] = BE(f, 9);
-      ReadbackFramesReceived[2].fetch_add(1, std::memory_order_release);
+    case StreamKind::VoltageTemperatureGas:
+      st.HighVoltageReadback = BE(f, 3);
+      st.AtomizerTemperature = BE(f, 5);
+      st.GasFlowReadback[0] = BE(f, 7);
+      st.GasFlowReadback[1] = BE(f, 9);
+      frames[2].fetch_add(1, std::memory_order_release);
       break;
     default:
       break;
   }
 }
 
-void Register(FrameDispatcher& d) {
+void Register(FrameDispatcher& d, Status& st) {
   for (int command = 0; command < 256; ++command)
-    if (HasMainUnitData(command)) d.SetMainReplyHandler(command, ParseMainUnitReply);
-  d.SetAccessoryReplyHandler(ParseAccessoryReply);
-  for (int kind : {16, 32, 48}) d.SetStreamHandler(kind, ParseReadback);
-  d.SetStreamHandler(0, LiveFilter::HandleLiveFrame);
+    if (HasMainUnitData(command))
+      d.SetMainReplyHandler(command, [&st](const LinkFrame& f) { ParseMainUnitReply(st, f); });
+  d.SetAccessoryReplyHandler([&st](const LinkFrame& f) { ParseAccessoryReply(st, f); });
+  for (StreamKind kind : {StreamKind::LampCurrentsAB, StreamKind::LampCurrentsC, StreamKind::VoltageTemperatureGas})
+    d.SetStreamHandler(kind, [&st](const LinkFrame& f) { ParseReadback(st, f); });
+  d.SetStreamHandler(StreamKind::LivePoint, LiveFilter::HandleLiveFrame);
 }
 
 }  // namespace ReplyParser

@@ -29,7 +29,8 @@ constexpr int kIdleWaitMaxMs = 50;
 
 }  // namespace
 
-TCommThread::TCommThread(TVtComm32& link, bool createSuspended) : link_(link) {
+TCommThread::TCommThread(TVtComm32& link, Status& status, bool createSuspended)
+    : link_(link), status_(status), dispatcher_(status) {
   if (!createSuspended) Start();
 }
 
@@ -51,7 +52,7 @@ void TCommThread::run() { Execute(); }
 
 void TCommThread::Execute() {
   LinkMonitoring = false;
-  LinkWatchdog watchdog(link_);
+  LinkWatchdog watchdog(link_, status_);
   watchdog.Start();
 
   FrameAssembler assembler;
@@ -60,7 +61,7 @@ void TCommThread::Execute() {
   uint8_t buffer[kReadChunk];
   const auto sink = [this](const LinkFrame& frame) {
     if (link_.AwaitingFirstFrame == 1) link_.AwaitingFirstFrame = 0;
-    LastReceiveTick = Clock::TickCount();
+    status_.LastReceiveTick = Clock::TickCount();
     ++framesReceived_;
     DispatchFrame(frame);
   };

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <atomic>
 
+#include "core/Status.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameDispatcher.h"
 #include "link/LinkFrame.h"
@@ -26,8 +27,11 @@ class TCommThread : public QThread {
   // then ends at once and is joined (a warning goes to the link log).
   static constexpr int64_t kStopWaitMs = 2000;
 
-  // Starts at once unless `createSuspended` (then Start() starts it).
-  explicit TCommThread(TVtComm32& link, bool createSuspended = false);
+  // Starts at once unless `createSuspended` (then Start() starts it).  The
+  // replies' data goes into `status` (the Instrument's).
+  TCommThread(TVtComm32& link, Status& status, bool createSuspended = false);
+  explicit TCommThread(TVtComm32& link, bool createSuspended = false)
+      : TCommThread(link, CurrentStatus, createSuspended) {}
   ~TCommThread() override;  // stops and joins when still running
 
   void Start();
@@ -53,6 +57,7 @@ class TCommThread : public QThread {
   void Execute();
 
   TVtComm32& link_;
+  Status& status_;
   FrameDispatcher dispatcher_;
   std::atomic<uint64_t> framesReceived_{0};
   std::atomic<uint64_t> checksumErrors_{0};

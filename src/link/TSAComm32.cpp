@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "link/CommandCodes.h"
 #include "link/LineValues.h"
 #include "link/TVtComm32.h"
 
@@ -12,9 +13,9 @@ using LineValues::Scaled;
 
 namespace {
 
-constexpr int kBoard = 40;
-constexpr int kPump = 90;
-constexpr int kTwoPump = 50;
+constexpr int kBoard = Code(AccessoryModule::Board);
+constexpr int kPump = Code(AccessoryModule::Pump);
+constexpr int kTwoPump = Code(AccessoryModule::TwoPump);
 constexpr int kRowWaitSeconds = 3;
 
 }  // namespace
@@ -49,16 +50,16 @@ int TSAComm32::SendCommand(int module, int command, std::initializer_list<uint8_
 // ---- Module 40 ----
 
 int TSAComm32::SetValve(int valve, int state) {
-  return SendCommand(kBoard, 3, {Low(valve), Low(state)}, 2);
+  return SendCommand(kBoard, Code(BoardCommand::SetValve), {Low(valve), Low(state)}, 2);
 }
-int TSAComm32::PeltierOn() { return SendCommand(kBoard, 4, {1}, 1); }
-int TSAComm32::PeltierOff() { return SendCommand(kBoard, 4, {0}, 1); }
-int TSAComm32::SetAutoStart(int value) { return SendCommand(kBoard, 5, {Low(value)}, 1); }
-int TSAComm32::StirOn() { return SendCommand(kBoard, 7, {1}, 1); }
-int TSAComm32::StirOff() { return SendCommand(kBoard, 7, {0}, 1); }
-int TSAComm32::UVLampOn() { return SendCommand(kBoard, 8, {1}, 1); }
-int TSAComm32::UVLampOff() { return SendCommand(kBoard, 8, {0}, 1); }
-int TSAComm32::CheckLink() { return SendCommand(kBoard, 29, {}, 0); }
+int TSAComm32::PeltierOn() { return SendCommand(kBoard, Code(BoardCommand::Peltier), {1}, 1); }
+int TSAComm32::PeltierOff() { return SendCommand(kBoard, Code(BoardCommand::Peltier), {0}, 1); }
+int TSAComm32::SetAutoStart(int value) { return SendCommand(kBoard, Code(BoardCommand::SetAutoStart), {Low(value)}, 1); }
+int TSAComm32::StirOn() { return SendCommand(kBoard, Code(BoardCommand::Stir), {1}, 1); }
+int TSAComm32::StirOff() { return SendCommand(kBoard, Code(BoardCommand::Stir), {0}, 1); }
+int TSAComm32::UVLampOn() { return SendCommand(kBoard, Code(BoardCommand::UVLamp), {1}, 1); }
+int TSAComm32::UVLampOff() { return SendCommand(kBoard, Code(BoardCommand::UVLamp), {0}, 1); }
+int TSAComm32::CheckLink() { return SendCommand(kBoard, Code(BoardCommand::CheckLink), {}, 0); }
 
 // ---- Module 90 ----
 
@@ -66,19 +67,19 @@ int TSAComm32::SetFlowRate(float flow, float fractionA, float fractionB) {
   const int f = Scaled(flow, 1000);
   const int a = Scaled(double(fractionA) * 100, 100);
   const int b = Scaled(double(fractionB) * 100, 100);
-  return SendCommand(kPump, 21, {High(f), Low(f), High(a), Low(a), High(b), Low(b)}, 6);
+  return SendCommand(kPump, Code(ModuleCommand::SetFlowRate), {High(f), Low(f), High(a), Low(a), High(b), Low(b)}, 6);
 }
 
 int TSAComm32::SendPumpCommand30(float a, float b) {
   const int x = Scaled(double(a) * 100, 100);
   const int y = Scaled(double(b) * 100, 100);
-  return SendCommand(kPump, 30, {High(x), Low(x), High(y), Low(y)}, 4);
+  return SendCommand(kPump, Code(ModuleCommand::PumpCommand30), {High(x), Low(x), High(y), Low(y)}, 4);
 }
 
-int TSAComm32::StopPump() { return SendCommand(kPump, 11, {}, 0); }
+int TSAComm32::StopPump() { return SendCommand(kPump, Code(ModuleCommand::StopPump), {}, 0); }
 
 int TSAComm32::BeginGradient(int rows, int b) {
-  return SendCommand(kPump, 20, {Low(b + 1), Low(rows)}, 7);
+  return SendCommand(kPump, Code(ModuleCommand::BeginGradient), {Low(b + 1), Low(rows)}, 7);
 }
 
 int TSAComm32::WriteGradientRow(int row, int seconds, float a1, float a2, float a3, float a4,
@@ -92,14 +93,14 @@ int TSAComm32::WriteGradientRow(int row, int seconds, float a1, float a2, float 
   }};
   if (!port_) return LinkFailed;
   for (int i = 0; i < 3; ++i) {
-    const auto send = [this, i, &frames](TVtComm32&) { return SendCommand(kPump, 90 + i, frames[i].data(), 7); };
+    const auto send = [this, i, &frames](TVtComm32&) { return SendCommand(kPump, Code(ModuleCommand::GradientRowFirst) + i, frames[i].data(), 7); };
     if (!port_->Exchange(send, kRowWaitSeconds).Done()) return LinkFailed;
   }
   return LinkDone;
 }
 
-int TSAComm32::EndGradient(int rows) { return SendCommand(kPump, 19, {Low(rows)}, 7); }
+int TSAComm32::EndGradient(int rows) { return SendCommand(kPump, Code(ModuleCommand::EndGradient), {Low(rows)}, 7); }
 
 // ---- Module 50 ----
 
-int TSAComm32::StartTwoPumpRun() { return SendCommand(kTwoPump, 49, {}, 0); }
+int TSAComm32::StartTwoPumpRun() { return SendCommand(kTwoPump, Code(ModuleCommand::StartTwoPumpRun), {}, 0); }

@@ -413,7 +413,7 @@ int TVtComm32::StopAll() {
   int result;
   {
     OwnWrite own;
-    result = SendCommand(0, {0, 1, 1, 1}, 4);
+    result = SendCommand(MainCommand::Stop, {0, 1, 1, 1}, 4);
   }
   Abort();
   return result;

@@ -56,6 +56,7 @@
 #include <mutex>
 #include <thread>
 
+#include "link/CommandCodes.h"
 #include "link/ExchangeGate.h"
 #include "link/LinkFrame.h"
 #include "platform/TvwComm32.h"
@@ -150,6 +151,12 @@ class TVtComm32 : public TvwComm32 {
   // data byte 7 is 0xFF unless len is 8.
   int SendCommand(int command, const uint8_t* data, int len);
   int SendCommand(int command, std::initializer_list<uint8_t> data, int len);
+  int SendCommand(MainCommand command, const uint8_t* data, int len) {
+    return SendCommand(int(Code(command)), data, len);
+  }
+  int SendCommand(MainCommand command, std::initializer_list<uint8_t> data, int len) {
+    return SendCommand(int(Code(command)), data, len);
+  }
   // Writes the last frame again.
   int Resend();
   // Copy of the last frame written.

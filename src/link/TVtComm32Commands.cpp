@@ -1,6 +1,7 @@
 // Senders of the main-unit commands.  Each lays out its values in the data
 // bytes of a main-unit frame and writes it; none waits.
 #include "core/Globals.h"
+#include "link/CommandCodes.h"
 #include "link/LineValues.h"
 #include "link/TVtComm32.h"
 
@@ -43,31 +44,31 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // ---- Link, identity and state queries ----
 
-TIMED_ONLY(CheckLink, 38)
-TIMED_ONLY(ReadSerialNumber, 39)
-TIMED_ONLY(ReadVersion, 40)
-TIMED_ONLY(ReadAnalogVoltages, 35)
-TIMED_ONLY(ReadDigitalVoltages, 36)
-TIMED_ONLY(TestDacAdc, 37)
-TIMED_ONLY(ReadTemperatureHumidity, 41)
-TIMED_ONLY(ReadHeaterState, 45)
-TIMED_ONLY(ReadInjectorLevels, 82)
-TIMED_ONLY(ReadStirrerState, 147)
-TIMED_ONLY(CheckFlowPath, 148)
-TIMED_ONLY(ReadFurnaceHeight, 149)
-TIMED_ONLY(ReadBottlePressure, 150)
-TIMED_ONLY(ReadLiquidLevels, 151)
+TIMED_ONLY(CheckLink, MainCommand::CheckLink)
+TIMED_ONLY(ReadSerialNumber, MainCommand::ReadSerialNumber)
+TIMED_ONLY(ReadVersion, MainCommand::ReadVersion)
+TIMED_ONLY(ReadAnalogVoltages, MainCommand::ReadAnalogVoltages)
+TIMED_ONLY(ReadDigitalVoltages, MainCommand::ReadDigitalVoltages)
+TIMED_ONLY(TestDacAdc, MainCommand::TestDacAdc)
+TIMED_ONLY(ReadTemperatureHumidity, MainCommand::ReadTemperatureHumidity)
+TIMED_ONLY(ReadHeaterState, MainCommand::ReadHeaterState)
+TIMED_ONLY(ReadInjectorLevels, MainCommand::ReadInjectorLevels)
+TIMED_ONLY(ReadStirrerState, MainCommand::ReadStirrerState)
+TIMED_ONLY(CheckFlowPath, MainCommand::CheckFlowPath)
+TIMED_ONLY(ReadFurnaceHeight, MainCommand::ReadFurnaceHeight)
+TIMED_ONLY(ReadBottlePressure, MainCommand::ReadBottlePressure)
+TIMED_ONLY(ReadLiquidLevels, MainCommand::ReadLiquidLevels)
 
 // ---- Lamps and optical path ----
 
 int TVtComm32::SetLampCurrents(int a1, int a2, int b1, int b2, int c1, int c2) {
-  return SendCommand(2, {Low(a1), Low(a2), Low(b1), Low(b2), Low(c1), Low(c2)}, 6);
+  return SendCommand(MainCommand::SetLampCurrents, {Low(a1), Low(a2), Low(b1), Low(b2), Low(c1), Low(c2)}, 6);
 }
 
-SWITCH(LampsOn, LampsOff, 19)
+SWITCH(LampsOn, LampsOff, MainCommand::Lamps)
 
 int TVtComm32::ReadLampInfo(int channel, int item) {
-  return SendCommand(34, {Low(channel), Low(item)}, 2);
+  return SendCommand(MainCommand::ReadLampInfo, {Low(channel), Low(item)}, 2);
 }
 
 int TVtComm32::WriteLampInfo(int channel, int item, int p1, int p2, int p3) {
@@ -96,145 +97,144 @@ int TVtComm32::WriteLampInfo(int channel, int item, int p1, int p2, int p3) {
     default:
       break;
   }
-  return SendCommand(8, data, 8);
+  return SendCommand(MainCommand::WriteLampInfo, data, 8);
 }
 
 int TVtComm32::MoveReferenceLightMotor(int channel, int direction, int steps, int t) {
-  return SendCommand(177, {Low(channel), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
+  return SendCommand(MainCommand::MoveReferenceLightMotor, {Low(channel), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
 }
 
-int TVtComm32::SelectSampleLight() { return SendCommand(178, {0, 0, 0, 0, 0, 0, 0, 8}, 8); }
-int TVtComm32::SelectReferenceLight() { return SendCommand(178, {0, 1, 0, 0, 0, 0, 0, 8}, 8); }
+int TVtComm32::SelectSampleLight() { return SendCommand(MainCommand::SelectLight, {0, 0, 0, 0, 0, 0, 0, 8}, 8); }
+int TVtComm32::SelectReferenceLight() { return SendCommand(MainCommand::SelectLight, {0, 1, 0, 0, 0, 0, 0, 8}, 8); }
 
 int TVtComm32::InitOpticalPath(int t) {
-  return SendCommand(179, {0xFF, 0, 0, 0, 0, 0, 0, Low(t)}, 8);
+  return SendCommand(MainCommand::InitOpticalPath, {0xFF, 0, 0, 0, 0, 0, 0, Low(t)}, 8);
 }
 
 // ---- Atomizer, gas and high voltage ----
 
 int TVtComm32::SetGasFlows(int carrier, int shield) {
-  return SendCommand(1, {High(carrier), Low(carrier), High(shield), Low(shield)}, 4);
+  return SendCommand(MainCommand::SetGasFlows, {High(carrier), Low(carrier), High(shield), Low(shield)}, 4);
 }
 
 int TVtComm32::SetFurnaceAndHighVoltage(int brightness, int temperature, int voltage) {
-  return SendCommand(3,
+  return SendCommand(MainCommand::SetFurnaceAndHighVoltage,
                      {Low(Clamp(brightness, 10, 255)), Low(Clamp(temperature, 50, 220)),
                       High(voltage), Low(voltage)},
                      4);
 }
 
 int TVtComm32::SetBrightness(int brightness, int b, int c) {
-  return SendCommand(23, {Low(brightness), Low(b), Low(c)}, 3);
+  return SendCommand(MainCommand::SetBrightness, {Low(brightness), Low(b), Low(c)}, 3);
 }
 
 int TVtComm32::WriteGasCalibration(int gas, int zero, int terminal) {
-  return SendCommand(12, {Low(gas), 0, 0, Low(zero), Low(terminal)}, 5);
+  return SendCommand(MainCommand::WriteGasCalibration, {Low(gas), 0, 0, Low(zero), Low(terminal)}, 5);
 }
 
-SWITCH(IgniteOn, IgniteOff, 17)
-SWITCH(HeaterOn, HeaterOff, 18)
+SWITCH(IgniteOn, IgniteOff, MainCommand::Ignite)
+SWITCH(HeaterOn, HeaterOff, MainCommand::Heater)
 
 int TVtComm32::SetFurnaceHeight(float height) {
   const int v = Scaled(height, 10);
-  return SendCommand(104, {High(v), Low(v)}, 2);
+  return SendCommand(MainCommand::SetFurnaceHeight, {High(v), Low(v)}, 2);
 }
 
-TIMED_ONLY(AdjustFurnaceHeight, 124)
+TIMED_ONLY(AdjustFurnaceHeight, MainCommand::AdjustFurnaceHeight)
 
 int TVtComm32::SetFurnaceZeroOffset(int offset, int b) {
-  return SendCommand(105, {High(offset), Low(offset), Low(b)}, 3);
+  return SendCommand(MainCommand::SetFurnaceZeroOffset, {High(offset), Low(offset), Low(b)}, 3);
 }
 
 // ---- Auto sampler and injector ----
 
-TIMED_ONLY(InitAutoSampler, 65)
+TIMED_ONLY(InitAutoSampler, MainCommand::InitAutoSampler)
 
-int TVtComm32::ResetNeedle() { return SendCommand(83, {0, 0, 0, 0, 0, 0, 0, 0xFF}, 8); }
+int TVtComm32::ResetNeedle() { return SendCommand(MainCommand::ResetNeedle, {0, 0, 0, 0, 0, 0, 0, 0xFF}, 8); }
 
 int TVtComm32::SetVialPosition(int a, int position, int c, int d) {
-  return SendCommand(49, {Low(a), Low(VialPosition(position)), Low(c), Low(d)}, 4);
+  return SendCommand(MainCommand::SetVialPosition, {Low(a), Low(VialPosition(position)), Low(c), Low(d)}, 4);
 }
 
 int TVtComm32::MoveNeedleToCarrier(int position, int t) {
-  return SendCommand(66, {Low(position), 0, 0, 0, 0, 0, 0, TimeAtLeast(t, 10)}, 8);
+  return SendCommand(MainCommand::MoveNeedleToCarrier, {Low(position), 0, 0, 0, 0, 0, 0, TimeAtLeast(t, 10)}, 8);
 }
 
 int TVtComm32::MoveNeedle(int area, int position, int mode1, int mode2, int t) {
-  return SendCommand(
-      68, {Low(area), Low(VialPosition(position)), Low(mode1), Low(mode2), 0, 0, 0, TimeAtLeast(t, 10)},
+  return SendCommand(MainCommand::MoveNeedle, {Low(area), Low(VialPosition(position)), Low(mode1), Low(mode2), 0, 0, 0, TimeAtLeast(t, 10)},
       8);
 }
 
 int TVtComm32::JogAutoSampler(int axis, int direction, int steps, int t) {
-  return SendCommand(69, {Low(axis), Low(direction), High(steps), Low(steps), 0, 0, 0, TimeAtLeast(t, 6)},
+  return SendCommand(MainCommand::JogAutoSampler, {Low(axis), Low(direction), High(steps), Low(steps), 0, 0, 0, TimeAtLeast(t, 6)},
                      8);
 }
 
 int TVtComm32::ResetInjector(int a, int b, int c, int t) {
-  return SendCommand(70, {Low(a), Low(b), Low(c), 0, 0, 0, 0, Low(t)}, 8);
+  return SendCommand(MainCommand::ResetInjector, {Low(a), Low(b), Low(c), 0, 0, 0, 0, Low(t)}, 8);
 }
 
 int TVtComm32::SetSamplerOffset(int a, int b, int c, int d, int e, int f) {
-  return SendCommand(51, {Low(a), Low(b), Low(c), Low(d), Low(e), High(f), Low(f)}, 7);
+  return SendCommand(MainCommand::SetSamplerOffset, {Low(a), Low(b), Low(c), Low(d), Low(e), High(f), Low(f)}, 7);
 }
 
 int TVtComm32::OpenInjectorValve(int a, int b, double x, double y) {
   const int sx = Scaled(x, 10), sy = Scaled(y, 10);
-  return SendCommand(50, {Low(a), High(b), Low(b), High(sx), Low(sx), High(sy), Low(sy)}, 7);
+  return SendCommand(MainCommand::OpenInjectorValve, {Low(a), High(b), Low(b), High(sx), Low(sx), High(sy), Low(sy)}, 7);
 }
 
 // ---- Liquid path ----
 
 int TVtComm32::SetMotorSpeed(int motor, int speed, int direction) {
-  return SendCommand(97, {Low(motor), High(speed), Low(speed), Low(direction)}, 4);
+  return SendCommand(MainCommand::SetMotorSpeed, {Low(motor), High(speed), Low(speed), Low(direction)}, 4);
 }
 
 int TVtComm32::SetVolumes(int mode, double first, double second, double third) {
   const int v1 = Scaled(first, 1000), v2 = Scaled(second, 1000), v3 = Scaled(third, 1000);
-  return SendCommand(99, {Low(mode), High(v1), Low(v1), High(v2), Low(v2), High(v3), Low(v3)}, 7);
+  return SendCommand(MainCommand::SetVolumes, {Low(mode), High(v1), Low(v1), High(v2), Low(v2), High(v3), Low(v3)}, 7);
 }
 
 int TVtComm32::SetValveTimes(int valve, int phase, double start, double stop) {
   const int s = Scaled(start, 1), e = Scaled(stop, 1);
-  return SendCommand(102, {Low(valve), High(phase), Low(phase), High(s), Low(s), High(e), Low(e)}, 7);
+  return SendCommand(MainCommand::SetValveTimes, {Low(valve), High(phase), Low(phase), High(s), Low(s), High(e), Low(e)}, 7);
 }
 
-int TVtComm32::SetWashVolume(int volume) { return SendCommand(103, {Low(volume)}, 1); }
+int TVtComm32::SetWashVolume(int volume) { return SendCommand(MainCommand::SetWashVolume, {Low(volume)}, 1); }
 
 int TVtComm32::SetSamplingMode(int a, int b, int c) {
-  return SendCommand(106, {Low(a), Low(b), Low(c)}, 3);
+  return SendCommand(MainCommand::SetSamplingMode, {Low(a), Low(b), Low(c)}, 3);
 }
 
-SWITCH(StirOn, StirOff, 113)
-SWITCH(CoolingOn, CoolingOff, 114)
+SWITCH(StirOn, StirOff, MainCommand::Stir)
+SWITCH(CoolingOn, CoolingOff, MainCommand::Cooling)
 
-LIQUID_STEP(PowerOnWash, 115, 15)
-LIQUID_STEP(TakeFirstCarrier, 116, 6)
-LIQUID_STEP(TakeSample, 117, 6)
-LIQUID_STEP(TakeSecondCarrier, 118, 6)
-LIQUID_STEP(PushSample, 119, 10)
-LIQUID_STEP(MeasurementWash, 120, 6)
-LIQUID_STEP(PowerOffWash, 121, 15)
+LIQUID_STEP(PowerOnWash, MainCommand::PowerOnWash, 15)
+LIQUID_STEP(TakeFirstCarrier, MainCommand::TakeFirstCarrier, 6)
+LIQUID_STEP(TakeSample, MainCommand::TakeSample, 6)
+LIQUID_STEP(TakeSecondCarrier, MainCommand::TakeSecondCarrier, 6)
+LIQUID_STEP(PushSample, MainCommand::PushSample, 10)
+LIQUID_STEP(MeasurementWash, MainCommand::MeasurementWash, 6)
+LIQUID_STEP(PowerOffWash, MainCommand::PowerOffWash, 15)
 
 int TVtComm32::InitMotor(int mechanism, int t) {
-  return SendCommand(122, {Low(mechanism), 0, 0, 0, 0, 0, 0, Low(t)}, 8);
+  return SendCommand(MainCommand::InitMotor, {Low(mechanism), 0, 0, 0, 0, 0, 0, Low(t)}, 8);
 }
 
 int TVtComm32::FlowExhaust(int a, int t) {
-  return SendCommand(123, {Low(a), 0, 0, 0, 0, GenerationMarker(), 0, TimeAtLeast(t, 20)}, 8);
+  return SendCommand(MainCommand::FlowExhaust, {Low(a), 0, 0, 0, 0, GenerationMarker(), 0, TimeAtLeast(t, 20)}, 8);
 }
 
 int TVtComm32::AdjustMotorSteps(int motor, int direction, int steps, int t) {
-  return SendCommand(125, {Low(motor), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
+  return SendCommand(MainCommand::AdjustMotorSteps, {Low(motor), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
 }
 
 int TVtComm32::SwitchValve(int valve, int state) {
-  return SendCommand(127, {Low(valve), Low(state)}, 2);
+  return SendCommand(MainCommand::SwitchValve, {Low(valve), Low(state)}, 2);
 }
 
-TIMED_ONLY(FirstFlowTestWash, 130)
-TIMED_ONLY(SecondFlowTestWash, 131)
+TIMED_ONLY(FirstFlowTestWash, MainCommand::FirstFlowTestWash)
+TIMED_ONLY(SecondFlowTestWash, MainCommand::SecondFlowTestWash)
 
 // ---- Stop ----
 
-int TVtComm32::HaltFlowCircuit() { return SendCommand(0, {0, 1, 0, 0}, 4); }
+int TVtComm32::HaltFlowCircuit() { return SendCommand(MainCommand::Stop, {0, 1, 0, 0}, 4); }

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "shell/RunLog.h"
@@ -34,8 +35,6 @@ constexpr char kCleaningLog[] = "关机清洗 %s";
 constexpr char kEndLine[] = "*************************End***************************";
 constexpr char kTemporaryExtension[] = "tmp";
 
-bool LinkConnected() { return Comm && Comm->Connected.load(); }
-
 // Clears a flag when the scope ends, whichever way it ends.
 class InProgressMark {
  public:
@@ -48,11 +47,20 @@ class InProgressMark {
 
 }  // namespace
 
-CloseSequence::CloseSequence(ICloseHost* host) : host_(host ? host : &defaultHost_) {}
+CloseSequence::CloseSequence(ICloseHost* host, Instrument* instrument)
+    : instrument_(instrument), host_(host ? host : &defaultHost_) {}
+
+TVtComm32* CloseSequence::Link() const { return LinkOf(instrument_); }
+
+bool CloseSequence::LinkConnected() const {
+  TVtComm32* link = Link();
+  return link && link->Connected.load();
+}
 
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  const ExchangeResult result = Comm ? Comm->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
+  TVtComm32* link = Link();
+  const ExchangeResult result = link ? link->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
   if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
   return result.Done();
 }
@@ -74,12 +82,12 @@ bool CloseSequence::CloseQuery() {
   InProgressMark mark(inProgress_);
 
   ExitRequested = true;
-  if (Comm) {
+  if (TVtComm32* link = Link()) {
     // While the close runs the watchdog asks nothing; a wait that runs
     // (this close came from inside it) ends as aborted, never as confirmed.
-    Comm->Closing = true;
-    Comm->Abort();
-    Comm->StopAll();
+    link->Closing = true;
+    link->Abort();
+    link->StopAll();
   }
   Measuring = 0;
   if (SampleForm) SampleForm->StopRequest = 1;
@@ -104,7 +112,7 @@ bool CloseSequence::CloseQuery() {
   if (!canClose) {
     ExitRequested = false;
     // The program goes on: the watchdog watches the link again.
-    if (Comm) Comm->Closing = false;
+    if (TVtComm32* link = Link()) link->Closing = false;
   }
   RunLog(kEndLine);
   confirmed_ = canClose;

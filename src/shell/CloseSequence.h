@@ -30,9 +30,13 @@ class ICloseHost {
   virtual void ResetSamplerNeedle() {}
 };
 
+class Instrument;
+class TVtComm32;
+
 class CloseSequence {
  public:
-  explicit CloseSequence(ICloseHost* host = nullptr);
+  // Talks to `instrument` (null: the current one).
+  explicit CloseSequence(ICloseHost* host = nullptr, Instrument* instrument = nullptr);
 
   // The close query: true when the window may close.  While another close
   // query runs, returns false at once and changes nothing; after a
@@ -55,7 +59,10 @@ class CloseSequence {
   template <typename Send>
   bool Step(Send send, int seconds, const char* failText);
   bool RewriteNeeded();
+  TVtComm32* Link() const;
+  bool LinkConnected() const;
 
+  Instrument* instrument_;
   ICloseHost* host_;
   ICloseHost defaultHost_;
   bool inProgress_ = false;

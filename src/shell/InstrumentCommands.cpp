@@ -18,6 +18,7 @@
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
@@ -76,13 +77,6 @@ class HourglassCursor {
 
 bool MeasurementRuns() { return Measuring.load() != 0; }
 
-// Sends with `send` and, when the frame went out, waits for the reply to it
-// (see TVtComm32::Exchange).
-template <typename Send>
-ExchangeResult Exchange(Send send, int seconds, int tries = 1) {
-  if (!Comm) return {LinkError::NotConnected};
-  return Comm->Exchange(send, seconds, tries);
-}
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -125,8 +119,20 @@ struct InstrumentCommands::SwitchSpec {
   QString failOff;
 };
 
-InstrumentCommands::InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host)
-    : c_(controls), host_(host ? host : &defaultHost_) {
+// Sends with `send` and, when the frame went out, waits for the reply to it
+// (see TVtComm32::Exchange).
+template <typename Send>
+ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
+  TVtComm32* link = Link();
+  if (!link) return {LinkError::NotConnected};
+  return link->Exchange(send, seconds, tries);
+}
+
+TVtComm32* InstrumentCommands::Link() const { return LinkOf(instrument_); }
+
+InstrumentCommands::InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host,
+                                       Instrument* instrument)
+    : c_(controls), instrument_(instrument), host_(host ? host : &defaultHost_) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
     escapeWatcher_ = new EscapeWatcher();
     app->installEventFilter(escapeWatcher_);
@@ -223,8 +229,8 @@ void InstrumentCommands::StirToolButtonClick() {
 
 void InstrumentCommands::LightenBtnClick() {
   static const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
-                               [](TVtComm32&) { return (SAComm ? SAComm->UVLampOn() : int(LinkFailed)); },
-                               [](TVtComm32&) { return (SAComm ? SAComm->UVLampOff() : int(LinkFailed)); },
+                               [](TVtComm32& c) { return TSAComm32(&c).UVLampOn(); },
+                               [](TVtComm32& c) { return TSAComm32(&c).UVLampOff(); },
                                5, 0, "Turn on the lamp", "Turn Off the lamp",
                                QStringLiteral("Turn on the UV lamp fail!"),
                                QStringLiteral("Power off the UV lamp fail!")};
@@ -351,10 +357,10 @@ void InstrumentCommands::PumpRunItemClick() {
   bool started;
   if (PumpParams.PumpCount == 1) {
     const float flow = PumpParams.Flow;
-    started = Exchange([flow](TVtComm32&) { return (SAComm ? SAComm->SetFlowRate(flow, 1.0f, 0.0f) : int(LinkFailed)); }, 3).Done() &&
-              Exchange([](TVtComm32&) { return (SAComm ? SAComm->SendPumpCommand30(0, 0) : int(LinkFailed)); }, 3).Done();
+    started = Exchange([flow](TVtComm32& c) { return TSAComm32(&c).SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
+              Exchange([](TVtComm32& c) { return TSAComm32(&c).SendPumpCommand30(0, 0); }, 3).Done();
   } else {
-    started = Exchange([](TVtComm32&) { return (SAComm ? SAComm->StartTwoPumpRun() : int(LinkFailed)); }, 3).Done();
+    started = Exchange([](TVtComm32& c) { return TSAComm32(&c).StartTwoPumpRun(); }, 3).Done();
   }
   if (started) {
     PumpStopped = 0;
@@ -374,7 +380,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([](TVtComm32&) { return (SAComm ? SAComm->StopPump() : int(LinkFailed)); }, 3).Done()) {
+  if (Exchange([](TVtComm32& c) { return TSAComm32(&c).StopPump(); }, 3).Done()) {
     PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -394,8 +400,8 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow](TVtComm32&) { return (SAComm ? SAComm->SetFlowRate(flushFlow, 1.0f, 0.0f) : int(LinkFailed)); }, 3);
-  Exchange([](TVtComm32&) { return (SAComm ? SAComm->SendPumpCommand30(0, 0) : int(LinkFailed)); }, 3);
+  Exchange([flushFlow](TVtComm32& c) { return TSAComm32(&c).SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
+  Exchange([](TVtComm32& c) { return TSAComm32(&c).SendPumpCommand30(0, 0); }, 3);
   const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
@@ -451,7 +457,8 @@ void InstrumentCommands::WashBtnClick() {
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.
-  const bool sent = Comm && Comm->SendOnly([](TVtComm32& c) { return c.InitMotor(3, 35); }).Done();
+  TVtComm32* link = Link();
+  const bool sent = link && link->SendOnly([](TVtComm32& c) { return c.InitMotor(3, 35); }).Done();
   if (!sent) {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
@@ -465,14 +472,14 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve](TVtComm32&) { return (SAComm ? SAComm->SetValve(valve, 1) : int(LinkFailed)); }, 3).Done()) ++confirmed;
+    if (Exchange([valve](TVtComm32& c) { return TSAComm32(&c).SetValve(valve, 1); }, 3).Done()) ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve](TVtComm32&) { return (SAComm ? SAComm->SetValve(valve, 0) : int(LinkFailed)); }, 3);
+  for (int valve : {1, 7, 8}) Exchange([valve](TVtComm32& c) { return TSAComm32(&c).SetValve(valve, 0); }, 3);
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {

@@ -16,6 +16,10 @@
 #include <QString>
 
 class QAction;
+class Instrument;
+class TSAComm32;
+class TVtComm32;
+struct ExchangeResult;
 class QObject;
 class QWidget;
 class TManualWarnForm;
@@ -77,7 +81,9 @@ void SetButtonImage(QAction* button, int image);
 
 class InstrumentCommands {
  public:
-  explicit InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host = nullptr);
+  // Talks to `instrument` (null: the current one).
+  explicit InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host = nullptr,
+                              Instrument* instrument = nullptr);
   ~InstrumentCommands();
 
   // Switch commands.
@@ -122,6 +128,9 @@ class InstrumentCommands {
 
  private:
   struct SwitchSpec;
+  TVtComm32* Link() const;
+  template <typename Send>
+  ExchangeResult Exchange(Send send, int seconds, int tries = 1);
   // True when the instrument confirmed the switch.
   bool RunSwitch(QAction* button, const SwitchSpec& spec, bool on);
   // Runs the flow-path command behind a busy window with the keep-alive
@@ -132,6 +141,7 @@ class InstrumentCommands {
   void ShowTimedProgress(TManualWarnForm& window, int steps);
 
   InstrumentControls c_;
+  Instrument* instrument_;
   IInstrumentHost* host_;
   IInstrumentHost defaultHost_;
   QObject* escapeWatcher_ = nullptr;

@@ -24,6 +24,7 @@
 #include "core/Globals.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
@@ -148,7 +149,15 @@ int UserDefaultLocaleId() {
   return 0;
 }
 
-TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
+TMainForm::TMainForm(Instrument& instrument, QWidget* owner)
+    : TMainForm(&instrument, owner, InstrumentTag{}) {}
+
+TMainForm::TMainForm(QWidget* owner) : TMainForm(nullptr, owner, InstrumentTag{}) {}
+
+Instrument* TMainForm::GetInstrument() const { return instrument_ ? instrument_ : Instrument::Current(); }
+
+TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
+    : QMainWindow(owner), instrument_(instrument) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
@@ -271,7 +280,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
 
   closeHost_ = std::make_unique<TMainCloseHost>(*this);
-  closeSequence_ = std::make_unique<CloseSequence>(closeHost_.get());
+  closeSequence_ = std::make_unique<CloseSequence>(closeHost_.get(), instrument_);
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 

@@ -45,6 +45,8 @@ struct TLampPanel {
   QLabel* ElementPanel = nullptr;
 };
 
+class Instrument;
+
 class TMainForm : public QMainWindow {
   Q_OBJECT
  public:
@@ -52,8 +54,20 @@ class TMainForm : public QMainWindow {
   // Pages in the order of the page list and of the module buttons.
   enum Page { InstrumentPage = 0, SetupPage, SamplePage, StandardsPage, ReportPage, PageCount };
 
+  // The window of `instrument`, which it hands on to its pages and
+  // command classes.
+  explicit TMainForm(Instrument& instrument, QWidget* owner = nullptr);
+  // The window of whichever Instrument is current when it talks to the
+  // instrument (link/Instrument.h; tests make one per case).
   explicit TMainForm(QWidget* owner = nullptr);
   ~TMainForm() override;
+
+  // The instrument of this window: the one it was given, else the current
+  // one (null: none exists).
+  Instrument* GetInstrument() const;
+  // The instrument the window was given (null: it follows the current one);
+  // handed on to the command classes.
+  Instrument* GivenInstrument() const { return instrument_; }
 
   // Busy text of status panel 1; an empty text shows the link state again.
   // With `animate`, `icon` becomes the busy picture (a null icon clears it).
@@ -196,6 +210,8 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  struct InstrumentTag {};
+  TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag);
   void BuildMenus();
   void BuildModuleBar();
   void BuildCoolBar();
@@ -205,6 +221,7 @@ class TMainForm : public QMainWindow {
   void InstItemClick(QAction* item);
   void StartPacketRateCount();
 
+  Instrument* instrument_ = nullptr;
   QColor moduleBarColor_;
   std::unique_ptr<TMainConnectHost> connectHost_;
   std::unique_ptr<TMainCloseHost> closeHost_;

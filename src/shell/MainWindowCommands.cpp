@@ -133,7 +133,7 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   controls.PumpRunItem = pumpRun;
   instrumentHost_ = std::make_unique<TMainInstrumentHost>();
   serviceHost_ = std::make_unique<TMainServiceHost>(window);
-  instrument_ = std::make_unique<InstrumentCommands>(controls, instrumentHost_.get());
+  instrument_ = std::make_unique<InstrumentCommands>(controls, instrumentHost_.get(), window.GivenInstrument());
   service_ = std::make_unique<ServiceCommands>(serviceHost_.get());
 
   InstrumentCommands* ic = instrument_.get();

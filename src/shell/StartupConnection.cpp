@@ -24,6 +24,7 @@
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "link/ConnectHost.h"
 #include "link/LinkWatchdog.h"
 #include "core/LogCategories.h"
@@ -82,9 +83,9 @@ void SetImage(QAction* a, int image) {
 // The main-unit exchange: send, and when it went out, wait `seconds` for
 // the reply to it (see TVtComm32::Exchange).
 template <typename Send>
-ExchangeResult Exchange(Send send, int seconds) {
-  if (!Comm) return {LinkError::NotConnected};
-  return Comm->Exchange(send, seconds);
+ExchangeResult Exchange(TVtComm32* link, Send send, int seconds) {
+  if (!link) return {LinkError::NotConnected};
+  return link->Exchange(send, seconds);
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -169,7 +170,12 @@ void TStartupConnection::RequestReconnect() {
   });
 }
 
-bool TStartupConnection::LinkConnected() const { return Comm && Comm->Connected.load(); }
+TVtComm32* TStartupConnection::Link() const { return LinkOf(w_.GetInstrument()); }
+
+bool TStartupConnection::LinkConnected() const {
+  TVtComm32* link = Link();
+  return link && link->Connected.load();
+}
 
 QAction* TStartupConnection::Item(const char* name) const {
   return w_.findChild<QAction*>(QString::fromLatin1(name));
@@ -227,7 +233,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
   // Generation: the model number of the serial-number reply, else the
   // marker file of an offline start.
   int generation;
-  if (!LinkConnected() || !Exchange([](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+  if (!LinkConnected() || !Exchange(Link(), [](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
@@ -246,7 +252,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
+    if (Exchange(Link(), [](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -265,7 +271,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange([](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && HeaterOn.load() &&
+    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && HeaterOn.load() &&
         w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -274,7 +280,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load()) {
-      if (!Exchange([](TVtComm32& c) { return c.CoolingOn(); }, 5).Done()) {
+      if (!Exchange(Link(), [](TVtComm32& c) { return c.CoolingOn(); }, 5).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -286,7 +292,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       }
     }
 
-    if (Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done() &&
+    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done() &&
         w_.StirToolButton) {
       const bool on = InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -295,10 +301,10 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
+    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
         InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
-      Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3);
+      Exchange(Link(), [](TVtComm32& c) { return c.LampsOn(); }, 3);
     }
 
     if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
@@ -307,7 +313,7 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load() &&
-        Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
+        Exchange(Link(), [](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
         SetupForm->HeightEdit) {
       SetupForm->HeightEdit->setText(
           QString::number(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load()))));
@@ -338,7 +344,7 @@ void TStartupConnection::OfferEmergencyRestore() {
 void TStartupConnection::FirstTick() {
   w_.TestTimer->stop();
   if (!SystemParams.ShowWizard) {
-    if (Comm) Comm->StartTimeoutThread();
+    if (TVtComm32* link = Link()) link->StartTimeoutThread();
     ConnectAndConfigure(true);
     OfferEmergencyRestore();
   }
@@ -515,12 +521,12 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Exchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3).Done())
+        Exchange(Link(), [](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3).Done())
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
     // The timer fired inside an exchange of this thread (a flow-path run
     // waits): the restore waits for the next tick rather than be refused.
-    if (Comm && Comm->ExchangeOpenOnThisThread()) return;
+    if (TVtComm32* link = Link(); link && link->ExchangeOpenOnThisThread()) return;
     // Whether or not the restore succeeds, the gas is no longer saved.
     gasSaved_ = false;
     const bool restored = hooks_.ApplyGasFlows && hooks_.ApplyGasFlows();

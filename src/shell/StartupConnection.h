@@ -19,6 +19,7 @@
 class QAction;
 class QLabel;
 class TMainForm;
+class TVtComm32;
 class TKeepAliveThread;
 
 // What the start-up needs of dialogs, pages and routines that others
@@ -106,6 +107,8 @@ class TStartupConnection : public QObject {
   void FirstTick();
   void OfferEmergencyRestore();
   void ApplyGenerationControls(int generation);
+  // The link of the window's instrument.
+  TVtComm32* Link() const;
   bool LinkConnected() const;
   QAction* Item(const char* name) const;
   int64_t IdleMs() const;

@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
+#include "link/Instrument.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
 #include "widgets/EscWatcher.h"
@@ -92,7 +93,8 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
     }
 
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
-    mainWindow = std::make_unique<TMainForm>();
+    ::Instrument* instrument = hooks.Instrument ? hooks.Instrument : Instrument::Current();
+    mainWindow = instrument ? std::make_unique<TMainForm>(*instrument) : std::make_unique<TMainForm>();
     // Maximised; without a window manager that honours it, the window
     // takes the screen's free area itself.
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());

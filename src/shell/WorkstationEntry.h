@@ -17,6 +17,7 @@
 
 #include "core/GlobalsLifecycle.h"
 
+class Instrument;
 class TMainForm;
 
 enum class CommandLineResult { Accepted, WrongArgumentCount, NoRunRight };
@@ -29,6 +30,9 @@ CommandLineResult ApplyCommandLine(const QStringList& arguments);
 struct WorkstationHooks {
   // The link's start-up and shutdown steps (see GlobalsLifecycle.h).
   GlobalsLinkHooks Link;
+  // The program's instrument, handed to the main window (null: the current
+  // Instrument, if any).
+  ::Instrument* Instrument = nullptr;
   // Called once the main window is shown (test tooling).
   std::function<void(TMainForm&)> MainWindowShown;
 };

@@ -9,6 +9,7 @@
 
 #include "core/Globals.h"
 #include "link/FrameDispatcher.h"
+#include "link/Instrument.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
 
@@ -140,65 +141,12 @@ const std::map<QString, Reader>& Fields() {
   return fields;
 }
 
-// Everything the rows look at back to zero or empty.
-void ResetStatus() {
-  auto& s = InstrumentStatus;
-  for (auto* d : {&s.Analog5V, &s.Analog12V, &s.AnalogMinus12V, &s.Digital5V, &s.Digital400V,
-                  &s.Digital12V})
-    *d = 0;
-  for (auto* b : {&s.Status33, &s.DacAdcOk, &s.InjectorSensorsPresent, &s.AuxiliaryPowerOn}) *b = 0;
-  s.ModelNo = 0;
-  s.FirmwareVersion = 0;
-  s.AmbientTemperature = 0;
-  s.Humidity = 0;
-  auto& r = InstrumentReadings;
-  r.Value146 = 0;
-  r.StirrerOn = 0;
-  r.StirrerSpeed = 0;
-  r.FlowPathReplied = 0;
-  r.FurnaceHeight = 0;
-  r.BottlePressure = 0;
-  auto& l = LevelFlags;
-  for (auto* f : {&l.WaterAbnormal, &l.CarrierAbnormal, &l.ReducerAbnormal, &l.OxidantAbnormal,
-                  &l.SecondCarrierAbnormal, &l.FirstWasteAbnormal, &l.SecondWasteAbnormal,
-                  &l.InjectorCarrierAbnormal, &l.InjectorWasteAbnormal})
-    *f = false;
-  auto& a = AccessoryStatus;
-  a.Value45 = 0;
-  a.Value27 = 0;
-  a.Pressure33 = 0;
-  a.Flag35 = 0;
-  a.Flag28 = 0;
-  for (auto& m : a.Module) {
-    m.Flag0 = m.Flag1 = m.Flag2 = 0;
-    m.Value = 0;
-    m.Reserved = 0;
-    m.Value24 = 0;
-  }
-  for (int c = 0; c < 3; ++c) {
-    LampInfo[c].SetLampNo(QString());
-    LampInfo[c].SetProductionDate(QString());
-    LampInfo[c].RecommendedMainCurrent = 0;
-    LampInfo[c].RecommendedAuxCurrent = 0;
-    LampInfo[c].RecommendedHighVoltage = 0;
-    LampInfo[c].Life = 0;
-    LampInfo[c].UsedTime = 0;
-    ReportedElement[c] = -1;
-  }
-  HeaterOn = 0;
-  NeedleState = 0;
-  LastElementCode = 0;
-  LinkMonitoring = false;
-  for (auto& b : SerialBytes) b = 0;
-  for (auto& v : LampCurrentReadback) v = 0;
-  HighVoltageReadback = 0;
-  AtomizerTemperature = 0;
-  GasFlowReadback[0] = 0;
-  GasFlowReadback[1] = 0;
+// The instrument numbers the replies write into the report information
+// (not part of the instrument's Status) back to empty.
+void ClearReportNumbers() {
   ReportInfo.SetInstNum(QString());
   ReportInfo.SetSampNum(QString());
   ReportInfo.SetInstSerial(QString());
-  InstrumentGeneration = 1;
 }
 
 }  // namespace
@@ -207,13 +155,21 @@ class TestReplyParser : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { ResetStatus(); }
-  void cleanupTestCase() { ResetStatus(); }
+  // A fresh Instrument per case: its Status starts with the start values.
+  void init() {
+    instrument_.reset();
+    instrument_ = std::make_unique<Instrument>();
+    ClearReportNumbers();
+  }
+  void cleanup() { instrument_.reset(); }
+  void cleanupTestCase() { ClearReportNumbers(); }
 
   void replies_data();
   void replies();
   void replyTexts();
   void simulatorReplies();
+ private:
+  std::unique_ptr<Instrument> instrument_;
 };
 
 // setup: a frame handed over first (while the link expects another
@@ -354,7 +310,7 @@ void TestReplyParser::replies() {
 
   TVtComm32 link;
   FrameDispatcher dispatcher;
-  ReplyParser::Register(dispatcher);
+  ReplyParser::Register(dispatcher, instrument_->Status());
   InstrumentGeneration = uint8_t(generation);
 
   if (!setup.isEmpty()) {
@@ -395,7 +351,7 @@ void TestReplyParser::replyTexts() {
 
   TVtComm32 link;
   FrameDispatcher dispatcher;
-  ReplyParser::Register(dispatcher);
+  ReplyParser::Register(dispatcher, instrument_->Status());
   dispatcher.Dispatch(link, FromBytes(Main(34, 0, {1, 0, 255, 255, 0xFF, 0xFF})));
   QCOMPARE(LampInfo[0].GetLampNo(), QStringLiteral("255-255-65535"));
   // The widest instrument number is cut to the report header's field.
@@ -433,7 +389,7 @@ void TestReplyParser::simulatorReplies() {
 
   TVtComm32 link;
   FrameDispatcher dispatcher;
-  ReplyParser::Register(dispatcher);
+  ReplyParser::Register(dispatcher, instrument_->Status());
   // Sends the query, lays out the simulator's reply and hands it over;
   // returns the reply status the link saw.
   auto ask = [&](std::initializer_list<int> request) {

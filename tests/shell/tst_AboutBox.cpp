@@ -89,7 +89,6 @@ class TestAboutBox : public QObject {
   void serialNumberFromInstrument() {
     LinkFixture link(1.0);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     ReportInfo.SetInstNum(QStringLiteral("before"));
     TLoginForm form;
     form.PrepareAbout();

@@ -96,7 +96,6 @@ class TestCloseSequence : public QObject {
   void wholeCleaningInOrder() {
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -133,7 +132,6 @@ class TestCloseSequence : public QObject {
     QVERIFY(link.Sim().Control(QStringLiteral("silent 120")));
     QVERIFY(link.Sim().Control(QStringLiteral("status 127:18")));
     QVERIFY(link.Sim().Control(QStringLiteral("silent 17")));
-    Comm = &link.Link();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -156,7 +154,6 @@ class TestCloseSequence : public QObject {
     LinkFixture link(0.002);
     QVERIFY(link.Start());
     QVERIFY(link.Sim().Control(QStringLiteral("silent *")));
-    Comm = &link.Link();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -191,7 +188,6 @@ class TestCloseSequence : public QObject {
   void noWashSendsOnlyTheStop() {
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDNO);
@@ -207,7 +203,6 @@ class TestCloseSequence : public QObject {
     LinkFixture link(0.04);
     QVERIFY(link.Start());
     link.Link().Connected = false;
-    Comm = &link.Link();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -260,7 +255,6 @@ class TestCloseSequence : public QObject {
   void secondCloseDuringCleaningIsIgnored() {
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);

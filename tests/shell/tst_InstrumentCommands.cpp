@@ -51,18 +51,12 @@ class TestInstrumentCommands : public QObject {
  private slots:
   void init() {
     link_ = std::make_unique<LinkFixture>(0.04);
-    QVERIFY(link_->Start());
-    Comm = &link_->Link();
-    accessory_ = std::make_unique<TSAComm32>(Comm);
-    SAComm = accessory_.get();
+    QVERIFY(link_->Start());  // a fresh Instrument: Comm and SAComm are its links
     Measuring = 0;
     CurrentUserInfo = USER_PARAMS();
     for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
   }
   void cleanup() {
-    SAComm = nullptr;
-    accessory_.reset();
-    Comm = nullptr;
     link_.reset();
     Measuring = 0;
     InstrumentCommands::SetEscapeHeldForTesting(false);
@@ -555,7 +549,6 @@ class TestInstrumentCommands : public QObject {
 
  private:
   std::unique_ptr<LinkFixture> link_;
-  std::unique_ptr<TSAComm32> accessory_;
 };
 
 QTEST_MAIN(TestInstrumentCommands)

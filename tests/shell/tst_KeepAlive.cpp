@@ -161,7 +161,6 @@ class tst_KeepAlive : public QObject {
     if (!rule.isEmpty()) args << rule;
     LinkFixture link(0.0005, args);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     InstrumentGeneration = 1;
     InstrumentStatus.FlowPathPresent = 1;
     ChannelParams.ChannelConfig = 0;  // channel A

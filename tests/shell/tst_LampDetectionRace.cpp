@@ -21,7 +21,6 @@ class TestLampDetectionRace : public QObject {
     window.Window().TestTimer->stop();
     LinkFixture link(0.05);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     for (const char* line : {"lamp 1:3", "lamp 2:9", "lamp 3:7"})
       QVERIFY(link.Sim().Control(QString::fromLatin1(line)));
     ChannelParams.ChannelConfig = 6;
@@ -46,7 +45,6 @@ class TestLampDetectionRace : public QObject {
     }
     timer.stop();
     QVERIFY(refreshes > 0);
-    Comm = nullptr;
     ChannelParams = CHANNEL_PARAMS{};
   }
 };

@@ -91,7 +91,6 @@ class TestMainWindowCommands : public QObject {
     window.show();
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    Comm = &link.Link();
     InstrumentGeneration = 1;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);   // exit

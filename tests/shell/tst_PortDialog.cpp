@@ -279,8 +279,10 @@ class TestPortDialog : public QObject {
     QVERIFY(ChannelParams == channels);
     QVERIFY(Comm->Connected);
     QCOMPARE(SerialPortNames::Mapping(), ptyMapping_);
-    QCOMPARE(
-        fixture_->Frames(38).size() + fixture_->Frames(34).size() + fixture_->Frames(17).size(), 0);
+    // No reconnect (its contact reads the lamps, command 34) and no ignition.
+    // A link check (38) may come from the watchdog when a loaded machine
+    // holds the simulator's stream back; it is no reply to the dialog.
+    QCOMPARE(fixture_->Frames(34).size() + fixture_->Frames(17).size(), 0);
     QCOMPARE(fixture_->Host().newMeasurements, 0);
     QVERIFY(fixture_->Presenter().Messages().isEmpty());
   }

@@ -64,18 +64,14 @@ class Session {
   }
   ~Session() {
     window_.Window().StartupConnection->StopKeepAlive();
-    Comm = nullptr;
     link_.Shutdown();
-    InstrumentStatus.FlowPathPresent = 0;
     QDir::setCurrent(oldCurrent_);
     ExitRequested = false;
     SystemParams.ShowWizard = 0;
   }
 
   bool Connect() {
-    if (!link_.Start()) return false;
-    Comm = &link_.Link();
-    return true;
+    return link_.Start();  // a fresh Instrument: Comm is its link
   }
   TMainForm& W() { return window_.Window(); }
   TStartupConnection& S() { return *window_.Window().StartupConnection; }

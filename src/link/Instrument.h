@@ -1,0 +1,69 @@
+#pragma once
+// The instrument: the one owner of everything that talks to it.
+//
+// An Instrument owns the serial line (the link object TVtComm32 with its
+// reply-timeout thread), the speciation accessory's link TSAComm32, the
+// receive thread TCommThread with its watchdog, and the Status its replies
+// are written into.  The program makes one (src/app) and hands it by
+// reference to the main window, which hands it on to the pages and command
+// classes; a test makes a fresh one per case.
+//
+// At most one Instrument exists at a time.  While it exists the program-wide
+// names of core/Globals.h refer to its parts: Comm, SAComm and CommThread
+// are its Link(), Accessory() and Thread(); InstrumentStatus, LevelFlags,
+// LampInfo and the other status names are the members of its Status.  A new
+// Instrument starts its Status with the start values.
+//
+// Lifetime: made with the port closed and the receive thread not running;
+// StartReceiving starts the receive thread (the start-up starts the
+// reply-timeout thread itself, TVtComm32::StartTimeoutThread); Stop stops and joins both, Close closes the port; the destructor does
+// whatever of that is still to do and clears the program-wide names.
+#include <QString>
+
+#include <memory>
+
+#include "core/Status.h"
+
+class TVtComm32;
+class TSAComm32;
+class TCommThread;
+class Instrument;
+
+// The link and the accessory link of `instrument`; with null, of the
+// current Instrument (the program-wide Comm and SAComm).  Null when there is
+// none.  Command classes that were handed an Instrument (or null for the
+// current one) reach the line through these.
+TVtComm32* LinkOf(Instrument* instrument);
+TSAComm32* AccessoryOf(Instrument* instrument);
+
+class Instrument {
+ public:
+  Instrument();
+  ~Instrument();
+  Instrument(const Instrument&) = delete;
+  Instrument& operator=(const Instrument&) = delete;
+
+  // The current Instrument, null when none exists.
+  static Instrument* Current();
+
+  TVtComm32& Link() { return *link_; }
+  TSAComm32& Accessory() { return *accessory_; }
+  TCommThread& Thread() { return *thread_; }
+  // What the instrument reported (the receive thread writes it).
+  ::Status& Status() { return status_; }
+
+  // Starts the receive thread with the link's parsers (a call while it runs
+  // does nothing).
+  void StartReceiving();
+  // Stops and joins the receive thread and its watchdog (bounded; see
+  // TCommThread::Stop).  The reply-timeout thread goes with the link.
+  void Stop();
+  // Closes the port; the link is not connected afterwards.
+  void Close();
+
+ private:
+  ::Status& status_;
+  std::unique_ptr<TVtComm32> link_;
+  std::unique_ptr<TSAComm32> accessory_;
+  std::unique_ptr<TCommThread> thread_;
+};

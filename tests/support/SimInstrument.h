@@ -1,0 +1,157 @@
+#pragma once
+// The one simulator fixture: a fresh Instrument (link/Instrument.h) bound to
+// the instrument simulator over a real pseudo-terminal, with program time
+// running at a small scale.
+//
+// Use:
+//   SimInstrument sim(0.05);                  // 1 s of program time = 50 ms
+//   QVERIFY(sim.Start());                      // simulator up, line open, threads running
+//   sim.Control("silent 2:1");                 // simulator control line: drop one reply
+//   auto r = sim.Link().Exchange([](TVtComm32& c) { return c.IgniteOn(); }, 3);
+//   QVERIFY(SimInstrument::WaitFor([&] { return ...; }));   // wait on a condition
+//   sim.Frames(17);                            // frames the simulator received with command 17
+//
+// While it runs, the program-wide names (Comm, SAComm, CommThread and the
+// status records of core/Globals.h) refer to its Instrument, whose Status
+// starts with its start values: a test never resets them by hand.  Renew()
+// makes a fresh Instrument on the same simulator (one per test case without
+// restarting the simulator).  The port name COM3 is mapped to the
+// simulator's pseudo-terminal.
+//
+// Modes: Connected (the default) opens the line and marks the link
+// connected, as after a connect; Unconnected leaves the port closed, as the
+// start-up leaves it before the first connect (the connect routine opens it;
+// contact may take up to a minute so a loaded machine never looks silent).
+//
+// The simulator's own command table is untouched by the program's: it is
+// the independent check of every frame.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+#include "SimProcess.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/Instrument.h"
+#include "link/TCommThread.h"
+#include "link/TVtComm32.h"
+#include "platform/SerialPortNames.h"
+
+// Where the build puts the simulator; a test target gets the exact path from
+// its CMakeLists (add_dependencies on qelto-sim and QELTO_SIM_PATH).
+#ifndef QELTO_SIM_PATH
+#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
+#endif
+
+class SimInstrument {
+ public:
+  enum Mode { Connected, Unconnected };
+  static constexpr char kPort[] = "COM3";
+
+  explicit SimInstrument(double scale, QStringList simArguments = {QStringLiteral("--no-stream")},
+                         Mode mode = Connected)
+      : scale_(scale), mode_(mode), sim_(QStringLiteral(QELTO_SIM_PATH), scale, simArguments) {}
+  ~SimInstrument() { Shutdown(); }
+  SimInstrument(const SimInstrument&) = delete;
+  SimInstrument& operator=(const SimInstrument&) = delete;
+
+  // Starts the simulator and a fresh Instrument; false when something failed.
+  bool Start() {
+    Clock::SetTimeScale(scale_);
+    if (!sim_.Start()) return false;
+    SerialPortNames::SetMapping({{QString::fromLatin1(kPort), sim_.PtyPath()}});
+    return MakeInstrument();
+  }
+
+  // A fresh Instrument (fresh Status) on the running simulator.
+  bool Renew() {
+    instrument_.reset();
+    return MakeInstrument();
+  }
+
+  // Stops the receive thread, closes the line and frees the Instrument.
+  void Shutdown() {
+    instrument_.reset();
+    Clock::SetTimeScale(1.0);
+  }
+
+  // Sends one simulator control line (e.g. "silent 2:1", "clear", "lamp 1:3")
+  // and waits for its acknowledgement.
+  bool Control(const QString& line) { return sim_.Control(line); }
+  bool Control(const char* line) { return sim_.Control(QString::fromLatin1(line)); }
+
+  // Frames the simulator received with command `command` and, when given,
+  // first data byte `d0`, as byte lists.
+  QList<QList<int>> Frames(int command, int d0 = -1) {
+    // The simulator answers control lines in order after the frames already
+    // on the line: its acknowledgement means every frame is logged.
+    sim_.Control(QStringLiteral("stats"));
+    QList<QList<int>> out;
+    for (const QString& line : sim_.Received()) {
+      QList<int> bytes;
+      for (const QString& h : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) bytes << h.toInt(nullptr, 16);
+      if (bytes.size() != 12 || bytes[2] != command) continue;
+      if (d0 >= 0 && bytes[3] != d0) continue;
+      out << bytes;
+    }
+    return out;
+  }
+  // Forgets the frames received so far.
+  void ClearFrames() {
+    sim_.Control(QStringLiteral("stats"));
+    sim_.ClearLines();
+  }
+
+  // Waits (pumping events) until `condition` holds; false after `timeoutMs`
+  // wall-clock ms.  The limit is a safety net, never a measured bound.
+  static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+      if (timer.elapsed() > timeoutMs) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::msleep(2);
+    }
+    return true;
+  }
+
+  Instrument& Get() { return *instrument_; }
+  TVtComm32& Link() { return instrument_->Link(); }
+  TCommThread& Thread() { return instrument_->Thread(); }
+  ::Status& Status() { return instrument_->Status(); }
+  SimProcess& Sim() { return sim_; }
+  // Wall-clock milliseconds of `programMs` at the fixture's scale.
+  int Real(int programMs) const { return int(programMs * scale_); }
+  double Scale() const { return scale_; }
+
+ private:
+  bool MakeInstrument() {
+    instrument_ = std::make_unique<Instrument>();
+    TVtComm32& link = instrument_->Link();
+    link.SetBaudRate(38400);
+    link.SetByteSize(8);
+    link.SetStopBits(0);
+    link.SetParity(0);
+    link.SetPortA(QString::fromLatin1(kPort));
+    if (mode_ == Connected) {
+      if (!link.Open()) return false;
+      link.SetWaitComm();
+      link.Connected = true;
+    } else {
+      // Contact ends with the first good frame: a long contact time costs
+      // nothing while the simulator answers.
+      link.ContactTime = 60000;
+    }
+    instrument_->StartReceiving();
+    link.StartTimeoutThread();
+    return true;
+  }
+
+  double scale_;
+  Mode mode_;
+  SimProcess sim_;
+  std::unique_ptr<Instrument> instrument_;
+};
