@@ -5,8 +5,9 @@
 #     lower layers never include);
 #   - the tests: QtTest, QtCore and QtWidgets, once per test folder (without
 #     QtWidgets where the tests do not link it).
-# Off by default until measured faster on a quiet machine: -DQELTO_PCH=ON turns both on.
-option(QELTO_PCH "Precompile the common headers of the libraries and the tests" OFF)
+# On by default (a cold build on two cores takes about half as long);
+# -DQELTO_PCH=OFF turns both off.
+option(QELTO_PCH "Precompile the common headers of the libraries and the tests" ON)
 
 set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
@@ -112,6 +113,16 @@ function(_qelto_test_pch_anchor sub out)  # libs...
   set(${out} ${_anchor} PARENT_SCOPE)
 endfunction()
 
+# The tests that run longest (seconds on two cores; they mostly wait for the
+# simulator).  A first run has no timings of its own, so ctest would start
+# them in file order and one of them could end the run alone; with a cost
+# they start first.
+set(QELTO_LONG_TESTS
+    link_tst_Connect:30 shell_tst_WireRecording:28 sim_tst_SimMeasurement:26
+    shell_tst_StartupConnection:17 shell_tst_KeepAlive:15 app_tst_Entry:14
+    shell_tst_InstrumentCommands:14 core_tst_DataFile:11 shell_tst_PortDialog:10
+    link_tst_Exchange:10 shell_tst_CloseSequence:10 link_tst_Watchdog:9)
+
 # qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>])
 #   Every tests/<sub>/tst_*.cpp becomes one test executable and one CTest test,
 #   run under the offscreen platform with a fixed locale.
@@ -131,6 +142,10 @@ function(qelto_tests sub)
     target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
     if(_pch)
       target_precompile_headers(${_target} REUSE_FROM ${_pch})
+      # The test file includes its own moc output, so the generated collection
+      # file is empty: loading the header set there would only cost time.
+      set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${_target}_autogen/mocs_compilation.cpp"
+                                  TARGET_DIRECTORY ${_target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
     target_compile_definitions(${_target} PRIVATE
       QELTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -142,5 +157,10 @@ function(qelto_tests sub)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
       LABELS "${sub};${ARG_LABELS}"
       TIMEOUT 300)
+    foreach(_long IN LISTS QELTO_LONG_TESTS)
+      if(_long MATCHES "^${_target}:([0-9]+)$")
+        set_tests_properties(${_target} PROPERTIES COST ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
