@@ -11,12 +11,16 @@ option(QELTO_PCH "Precompile the common headers of the libraries and the tests" 
 # Unity build of the libraries: their files are compiled eight at a time, so
 # the headers they share are read once per batch.
 option(QELTO_UNITY "Compile the files of each library in batches" ON)
-# Files compiled on their own because a file-local helper of theirs has the
-# name of one in another file of the library (a batch would see both).
+# Files compiled on their own because a file-local name of theirs is also
+# defined in another file of the library or in a header (a batch would see
+# both, and an overload could be chosen silently).
 set(QELTO_UNITY_ALONE
-    link/TVtComm32.cpp link/TCommThread.cpp controls/TMyPlot.cpp
-    measure/TSaveMapForm.cpp shell/DataFileCommands.cpp shell/PageCommands.cpp
-    shell/StartupConnection.cpp shell/ServiceCommands.cpp)
+    controls/TMyPlot.cpp core/Presenter.cpp core/SafeFile.cpp core/Settings.cpp
+    link/TVtComm32.cpp link/TCommThread.cpp measure/TSaveMapForm.cpp measure/TSampleForm.cpp
+    report/TKVReportForm.cpp shell/InstrumentCommands.cpp shell/StartupConnection.cpp
+    shell/ServiceCommands.cpp shell/PageCommands.cpp shell/CloseSequence.cpp
+    shell/DataFileCommands.cpp shell/TLoginForm.cpp shell/FileCommands.cpp
+    shell/MainWindowCommands.cpp shell/KeepAliveOperations.cpp)
 
 set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
