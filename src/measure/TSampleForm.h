@@ -132,6 +132,18 @@ class TSampleForm : public QWidget, public ILivePointSink {
   uint8_t RemeasureMode = 0;
   uint8_t BlankRemeasureMode = 0;
   int32_t RemeasureCount = 0;
+  // Set by a remeasure from the results frame: the run goes on by itself.
+  uint8_t AutoRun = 0;
+  // Set by the reading acquisition just before it has the results frame
+  // delete the reading just taken; cleared by the delete.
+  uint8_t DiscardLastReading = 0;
+  // The carrier-blank retest: where the run resumes afterwards.
+  uint8_t BlankRetestMode = 0;
+  int32_t BlankRetestKey = 0;
+  int32_t BlankRetestCount = 0;
+  int32_t BlankRetestListType = 0;
+  // The repeat list holds the rows of a real-time scan (no stored traces).
+  uint8_t RealTimeRows = 0;
   uint8_t ChannelReplace[3] = {0, 0, 0};
   TDoubleChannelDataList BlankReadingList;
   double ReferenceLevel = 0;
