@@ -20,7 +20,8 @@ set(QELTO_UNITY_ALONE
     report/TKVReportForm.cpp shell/InstrumentCommands.cpp shell/StartupConnection.cpp
     shell/ServiceCommands.cpp shell/PageCommands.cpp shell/CloseSequence.cpp
     shell/DataFileCommands.cpp shell/TLoginForm.cpp shell/FileCommands.cpp
-    shell/MainWindowCommands.cpp shell/KeepAliveOperations.cpp)
+    shell/MainWindowCommands.cpp shell/KeepAliveOperations.cpp measure/TSampleFrameForm.cpp
+    setup/TSetupFormStandards.cpp)
 
 set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
