@@ -3,10 +3,25 @@
 # nearly every file includes are parsed once:
 #   - the libraries: Qt Core and the standard library (no widgets, which the
 #     lower layers never include);
-#   - the tests: QtTest, QtCore and QtWidgets, once per test folder (without
-#     QtWidgets where the tests do not link it).
-# Off by default until measured faster on a quiet machine: -DQELTO_PCH=ON turns both on.
+#   - the tests: QtTest (with all of QtCore), once per test folder of at
+#     least QELTO_TEST_PCH_MIN_TESTS tests.
+# Off by default: measured on two cores with a cold cache (GCC 12) they cost
+# more to build and to load than they save; -DQELTO_PCH=ON turns both on.
 option(QELTO_PCH "Precompile the common headers of the libraries and the tests" OFF)
+# Unity build of the libraries: their files are compiled eight at a time, so
+# the headers they share are read once per batch.
+option(QELTO_UNITY "Compile the files of each library in batches" ON)
+# Files compiled on their own because a file-local name of theirs is also
+# defined in another file of the library or in a header (a batch would see
+# both, and an overload could be chosen silently).
+set(QELTO_UNITY_ALONE
+    controls/TMyPlot.cpp core/Presenter.cpp core/SafeFile.cpp core/Settings.cpp
+    link/TVtComm32.cpp link/TCommThread.cpp measure/TSaveMapForm.cpp measure/TSampleForm.cpp
+    report/TKVReportForm.cpp shell/InstrumentCommands.cpp shell/StartupConnection.cpp
+    shell/ServiceCommands.cpp shell/PageCommands.cpp shell/CloseSequence.cpp
+    shell/DataFileCommands.cpp shell/TLoginForm.cpp shell/FileCommands.cpp
+    shell/MainWindowCommands.cpp shell/KeepAliveOperations.cpp measure/TSampleFrameForm.cpp
+    setup/TSetupFormStandards.cpp)
 
 set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>
@@ -14,7 +29,13 @@ set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QStringList> <QtCore/QTextStream> <QtCore/QVariant> <QtCore/QVector>
     <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex>
     <optional> <string> <vector>)
-set(QELTO_TEST_PCH_HEADERS <QtTest> <QtCore> <QtWidgets>)
+# QtTest brings all of QtCore.  The QtWidgets module header is left out: it
+# made the header set half as costly again to build as it saved.
+set(QELTO_TEST_PCH_HEADERS <QtTest>)
+# A test folder's header set costs about as much to build as it saves in
+# seven tests: smaller folders (and a build that makes only a few of the
+# tests, such as the race-check build of scripts/test) go without.
+set(QELTO_TEST_PCH_MIN_TESTS 8 CACHE STRING "Fewest tests in a folder for the folder's precompiled header")
 
 # qelto_layer_includes(<target> <folders...>)
 #   Gives <target> an include folder that holds only src/<folder> for each
@@ -53,6 +74,20 @@ function(qelto_library sub)
     target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   endif()
   target_link_libraries(qelto_${sub} PUBLIC ${ARG_LIBS})
+  if(QELTO_UNITY)
+    # A file that defines macros is compiled on its own, so that they do not
+    # reach the files after it; so are the files of QELTO_UNITY_ALONE.
+    foreach(_src IN LISTS _srcs)
+      if(_src MATCHES "\\.cpp$")
+        file(STRINGS "${_src}" _defines REGEX "^[ \t]*#[ \t]*define[ \t]")
+        file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}/src" "${_src}")
+        if(_defines OR _rel IN_LIST QELTO_UNITY_ALONE)
+          set_source_files_properties("${_src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endif()
+    endforeach()
+    set_target_properties(qelto_${sub} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   if(QELTO_PCH)
     # The first library made carries the header set; the others reuse it.
     get_property(_anchor GLOBAL PROPERTY QELTO_LIBRARY_PCH_ANCHOR)
@@ -65,32 +100,10 @@ function(qelto_library sub)
   endif()
 endfunction()
 
-# True in <out> when linking <libs...> brings in Qt6::Widgets.
-function(_qelto_links_widgets out)
-  set(_todo ${ARGN})
-  set(_seen "")
-  while(_todo)
-    list(POP_FRONT _todo _lib)
-    if(_lib STREQUAL "Qt6::Widgets")
-      set(${out} TRUE PARENT_SCOPE)
-      return()
-    endif()
-    if(NOT TARGET ${_lib} OR _lib IN_LIST _seen)
-      continue()
-    endif()
-    list(APPEND _seen ${_lib})
-    get_target_property(_next ${_lib} INTERFACE_LINK_LIBRARIES)
-    if(_next)
-      list(APPEND _todo ${_next})
-    endif()
-  endwhile()
-  set(${out} FALSE PARENT_SCOPE)
-endfunction()
-
 # The target that compiles the tests' header set once per test folder; the
 # tests of the folder reuse it.  It is built exactly as they are (same
 # libraries, so the same definitions: the test library's headers, for one,
-# use the folder's build path) and holds QtWidgets only when they link it.
+# use the folder's build path).
 function(_qelto_test_pch_anchor sub out)  # libs...
   set(_anchor qelto_test_pch_${sub})
   if(NOT TARGET ${_anchor})
@@ -102,15 +115,20 @@ function(_qelto_test_pch_anchor sub out)  # libs...
     set_target_properties(${_anchor} PROPERTIES AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
     target_include_directories(${_anchor} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
     target_link_libraries(${_anchor} PRIVATE ${ARGN} Qt6::Test)
-    _qelto_links_widgets(_widgets ${ARGN})
-    if(_widgets)
-      target_precompile_headers(${_anchor} PRIVATE ${QELTO_TEST_PCH_HEADERS})
-    else()
-      target_precompile_headers(${_anchor} PRIVATE <QtTest> <QtCore>)
-    endif()
+    target_precompile_headers(${_anchor} PRIVATE ${QELTO_TEST_PCH_HEADERS})
   endif()
   set(${out} ${_anchor} PARENT_SCOPE)
 endfunction()
+
+# The tests that run longest (seconds on two cores; they mostly wait for the
+# simulator).  A first run has no timings of its own, so ctest would start
+# them in file order and one of them could end the run alone; with a cost
+# they start first.
+set(QELTO_LONG_TESTS
+    link_tst_Connect:30 shell_tst_WireRecording:28 sim_tst_SimMeasurement:26
+    shell_tst_StartupConnection:17 shell_tst_KeepAlive:15 app_tst_Entry:14
+    shell_tst_InstrumentCommands:14 core_tst_DataFile:11 shell_tst_PortDialog:10
+    link_tst_Exchange:10 shell_tst_CloseSequence:10 link_tst_Watchdog:9)
 
 # qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>])
 #   Every tests/<sub>/tst_*.cpp becomes one test executable and one CTest test,
@@ -120,7 +138,8 @@ function(qelto_tests sub)
   file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   file(GLOB _support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support_*.cpp")
   set(_pch "")
-  if(QELTO_PCH)
+  list(LENGTH _tests _count)
+  if(QELTO_PCH AND _count GREATER_EQUAL QELTO_TEST_PCH_MIN_TESTS)
     _qelto_test_pch_anchor(${sub} _pch ${ARG_LIBS})
   endif()
   foreach(_t IN LISTS _tests)
@@ -132,6 +151,23 @@ function(qelto_tests sub)
     if(_pch)
       target_precompile_headers(${_target} REUSE_FROM ${_pch})
     endif()
+    if(NOT _support)
+      # The test file includes its own moc output (tst_X.moc), made here from
+      # the file alone.  AUTOMOC would hand moc every include path, and moc
+      # would then read all of QtCore and QtTest for each test (seconds per
+      # test, for the same output) and add an empty file to compile.
+      set(_mocdir "${CMAKE_CURRENT_BINARY_DIR}/${_target}_moc")
+      set(_moc "${_mocdir}/${_name}.moc")
+      add_custom_command(OUTPUT "${_moc}"
+        COMMAND Qt6::moc -o "${_moc}" "${_t}"
+        DEPENDS "${_t}" Qt6::moc
+        COMMENT "Moc of ${_name}"
+        VERBATIM)
+      target_sources(${_target} PRIVATE "${_moc}")
+      set_source_files_properties("${_moc}" PROPERTIES HEADER_FILE_ONLY ON)
+      target_include_directories(${_target} PRIVATE "${_mocdir}")
+      set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
+    endif()
     target_compile_definitions(${_target} PRIVATE
       QELTO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QELTO_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
@@ -142,5 +178,10 @@ function(qelto_tests sub)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
       LABELS "${sub};${ARG_LABELS}"
       TIMEOUT 300)
+    foreach(_long IN LISTS QELTO_LONG_TESTS)
+      if(_long MATCHES "^${_target}:([0-9]+)$")
+        set_tests_properties(${_target} PROPERTIES COST ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
