@@ -1,7 +1,7 @@
 #include "core/IMainWindowPanels.h"
 
 namespace {
-IMainWindowPanels*& Installed() {
+IMainWindowPanels*& InstalledPanels() {
   static IMainWindowPanels* panels = nullptr;
   return panels;
 }
@@ -9,8 +9,8 @@ IMainWindowPanels*& Installed() {
 
 IMainWindowPanels& MainWindowPanels() {
   static IMainWindowPanels none;
-  IMainWindowPanels* panels = Installed();
+  IMainWindowPanels* panels = InstalledPanels();
   return panels ? *panels : none;
 }
 
-void SetMainWindowPanels(IMainWindowPanels* panels) { Installed() = panels; }
+void SetMainWindowPanels(IMainWindowPanels* panels) { InstalledPanels() = panels; }
