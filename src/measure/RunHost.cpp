@@ -14,7 +14,12 @@
 #include "widgets/ModalDialogs.h"
 
 void RunHost::MeasureSample(int listType) {
-  if (page_.MeasureSampleHook) page_.MeasureSampleHook(listType);
+  if (page_.MeasureSampleHook) {
+    page_.MeasureSampleHook(listType);
+    return;
+  }
+  // Nothing can measure the row: the Start loop ends here.
+  page_.StopRequest = 1;
 }
 
 void RunHost::EndScans() {
