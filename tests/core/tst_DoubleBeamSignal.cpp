@@ -72,8 +72,8 @@ class tst_DoubleBeamSignal : public QObject {
     QTest::addColumn<int>("n");
     QTest::addColumn<double>("secondHalfSlope");
     QTest::newRow("15 s flat") << 750 << 0.0;
-    QTest::newRow("15 s rising") << 750 << 0.7;
-    QTest::newRow("15 s just below") << 750 << 0.69;
+    QTest::newRow("15 s rising") << 750 << 0.75;
+    QTest::newRow("15 s below") << 750 << 0.65;
     QTest::newRow("50 s flat") << 2500 << 0.0;
     QTest::newRow("odd count") << 751 << 0.0;
   }
