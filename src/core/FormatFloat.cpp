@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -288,12 +289,64 @@ QString GeneralFormat(double value) {
   return out;
 }
 
+// The plain fixed patterns the tables use most ("0", "0.00", "0.0000"):
+// zeros, optionally a point and more zeros.  True with the counts of zeros
+// before and after the point.
+char16_t Code(QChar c) { return c.unicode(); }
+char16_t Code(char c) { return static_cast<unsigned char>(c); }
+
+template <typename Char>
+bool PlainFixed(const Char* p, qsizetype n, int* intZeros, int* decimals) {
+  int before = 0;
+  int after = 0;
+  bool point = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = Code(p[i]);
+    if (c == u'0') {
+      ++(point ? after : before);
+    } else if (c == u'.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (before == 0) return false;
+  *intZeros = before;
+  *decimals = after;
+  return true;
+}
+
+// A plain fixed pattern written directly: the same digits as the general
+// path, without parsing the pattern.
+QString FixedFormat(int intZeros, int decimals, double value) {
+  Decimal d = ToDecimal(value);
+  d.RoundToDecimals(decimals);
+  const bool negative = std::signbit(value) && value != 0 && !d.IsZero();
+  std::string out;
+  if (negative) out += '-';
+  std::string intText;
+  for (int p = d.exp; p >= 0; --p) intText += d.DigitAt(p);
+  const size_t first = intText.find_first_not_of('0');
+  intText.erase(0, first == std::string::npos ? intText.size() : first);
+  if (static_cast<int>(intText.size()) < intZeros) intText.insert(0, static_cast<size_t>(intZeros) - intText.size(), '0');
+  out += intText;
+  if (decimals > 0) {
+    out += '.';
+    for (int j = 1; j <= decimals; ++j) out += d.DigitAt(-j);
+  }
+  return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+}
+
 }  // namespace
 
 QString FormatFloat(const QString& pattern, double value) {
   if (std::isnan(value)) return QStringLiteral("NAN");
   if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
   if (pattern.isEmpty()) return GeneralFormat(value);
+  int intZeros = 0;
+  int decimals = 0;
+  if (PlainFixed(pattern.constData(), pattern.size(), &intZeros, &decimals))
+    return FixedFormat(intZeros, decimals, value);
 
   const QStringList sections = SplitSections(pattern);
   const bool negative = std::signbit(value) && value != 0;
@@ -316,5 +369,9 @@ QString FormatFloat(const QString& pattern, double value) {
 }
 
 QString FormatFloat(const char* pattern, double value) {
+  int intZeros = 0;
+  int decimals = 0;
+  if (pattern && std::isfinite(value) && PlainFixed(pattern, static_cast<qsizetype>(std::strlen(pattern)), &intZeros, &decimals))
+    return FixedFormat(intZeros, decimals, value);
   return FormatFloat(QString::fromUtf8(pattern), value);
 }

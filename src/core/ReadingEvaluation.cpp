@@ -81,7 +81,8 @@ void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels) {
     if (channels && !channels[c]) continue;
     row->IF[c] = static_cast<float>(RoundValue(ReadingMean(*row, c, n)));
   }
-  if (type == ListStandard) ApplyZeroStandardRule(channels);
+  row->Measured = 1;
+  if (type == ListStandard) ApplyZeroStandardRule();
   if (type == ListSample) {
     if (channels) {
       // Only the replaced channels take the blanks and the curve again.

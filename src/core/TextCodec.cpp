@@ -60,6 +60,15 @@ QByteArray ToLocal8(const QString& text) {
 }
 
 QString FromLocal8(const QByteArray& bytes) {
+  // Code page 936 keeps the bytes below 0x80 as ASCII: plain texts (numbers,
+  // most names) need no conversion.
+  bool ascii = true;
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return QString::fromLatin1(bytes);
   bool ok = false;
   QByteArray utf8 = Convert("UTF-8", "CP936", bytes, &ok);
   if (ok) return QString::fromUtf8(utf8);

@@ -1,57 +1,54 @@
 #include "core/ZeroStandard.h"
 
-#include <algorithm>
-
 #include "core/Globals.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
-namespace {
-int CaptureCount(const SAMPLE_PARAMS& s) {
-  const int n = s.DataList ? s.DataList->Count() : 0;
-  return std::clamp(n, 0, SAMPLE_PARAMS::kMaxReadings);
-}
-
-double ReadingMean(const SAMPLE_PARAMS& s, int channel, int n) {
-  double values[SAMPLE_PARAMS::kMaxReadings];
-  n = std::clamp(n, 0, SAMPLE_PARAMS::kMaxReadings);
-  for (int i = 0; i < n; ++i) values[i] = s.Reading[channel][i];
-  return Mean(values, n);
-}
-}  // namespace
-
-int ZeroStandardChannel(int channelConfig) {
-  switch (channelConfig) {
-    case 1:
-    case 5:
-      return 1;
-    case 2:
-      return 2;
-    default:
-      return 0;
+int FirstChannelOfConfig(int config) {
+  switch (config) {
+    case 1: case 5: return 1;
+    case 2: return 2;
+    default: return 0;
   }
 }
 
 bool HasZeroStandard() {
   if (!StdList || StdList->Count() == 0) return false;
-  const SAMPLE_PARAMS* zero = StdList->GetItems(0);
-  return zero->Conc[ZeroStandardChannel(ChannelParams.ChannelConfig)] == 0.0f && CaptureCount(*zero) > 0;
+  return StdList->GetItems(0)->Conc[FirstChannelOfConfig(ChannelParams.ChannelConfig)] == 0.0f;
 }
 
-bool ApplyZeroStandardRule(const uint8_t* channels) {
-  if (!HasZeroStandard()) return false;
-  SAMPLE_PARAMS* zero = StdList->GetItems(0);
-  const int zeroCount = CaptureCount(*zero);
-  for (int c = 0; c < 3; ++c) {
-    if (channels && !channels[c]) continue;
-    const double origin = ReadingMean(*zero, c, zeroCount);
-    zero->IF[c] = 0.0f;
-    for (int i = 1; i < StdList->Count(); ++i) {
-      SAMPLE_PARAMS* s = StdList->GetItems(i);
-      const int n = CaptureCount(*s);
-      if (n == 0) continue;
-      s->IF[c] = static_cast<float>(RoundValue(ReadingMean(*s, c, n)) - origin);
-    }
+namespace {
+
+int Captures(const SAMPLE_PARAMS& s) {
+  const int n = s.DataList ? s.DataList->Count() : 0;
+  return n < SAMPLE_PARAMS::kMaxReadings ? n : SAMPLE_PARAMS::kMaxReadings;
+}
+
+}  // namespace
+
+double CaptureMeanReading(const SAMPLE_PARAMS& s, int ch) {
+  double x[SAMPLE_PARAMS::kMaxReadings];
+  const int n = Captures(s);
+  for (int i = 0; i < n; ++i) x[i] = s.Reading[ch][i];
+  return Mean(x, n);
+}
+
+void ApplyZeroStandardRule() {
+  if (!StdList) return;
+  for (int i = 0; i < StdList->Count(); ++i) {
+    SAMPLE_PARAMS* s = StdList->GetItems(i);
+    if (!s->Measured) continue;
+    for (int ch = 0; ch < 3; ++ch) s->IF[ch] = static_cast<float>(RoundValue(CaptureMeanReading(*s, ch)));
   }
-  return true;
+  if (!HasZeroStandard()) return;
+  SAMPLE_PARAMS* zero = StdList->GetItems(0);
+  if (Captures(*zero) == 0) return;
+  double offset[3];
+  for (int ch = 0; ch < 3; ++ch) offset[ch] = CaptureMeanReading(*zero, ch);
+  for (int ch = 0; ch < 3; ++ch) zero->IF[ch] = 0.0f;
+  for (int i = 1; i < StdList->Count(); ++i) {
+    SAMPLE_PARAMS* s = StdList->GetItems(i);
+    if (!s->Measured) continue;
+    for (int ch = 0; ch < 3; ++ch) s->IF[ch] = static_cast<float>(s->IF[ch] - offset[ch]);
+  }
 }

@@ -8,6 +8,7 @@
 
 #include "core/MessageTable.h"
 #include "core/SampleRecords.h"
+#include "core/SamplePageHooks.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -89,6 +90,7 @@ void TSampleDiluteForm::OkButtonClick() {
   if (sample_) {
     sample_->DiluteMultiple = static_cast<uint16_t>(value);
     sample_->AutoDilute = AutoDiluteCheckBox->isChecked() ? 1 : 0;
+    NoteResultsChanged();
   }
   accept();
 }

@@ -7,7 +7,6 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -34,6 +33,7 @@
 #include "measure/RunHost.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleDiluteForm.h"
+#include "measure/SampleGridView.h"
 #include "measure/TSampleFrameForm.h"
 #include "widgets/TManualWarnForm.h"
 
@@ -130,7 +130,7 @@ TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
     plot->OnAfterDraw = [this](TMyPlot* p) { DrawPeakMarkers(p); };
     frame->show();
   }
-  sampleFrame_ = new TSampleFrameForm(content_);
+  sampleFrame_ = new TSampleFrameForm(content_, this);
   PlaceFrame(sampleFrame_, 3);
   sampleFrame_->OnRemeasure = [this](int key) { RemeasureRow(key); };
   sampleFrame_->OnDilute = [this](int key) { DiluteRow(key); };

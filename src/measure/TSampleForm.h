@@ -132,6 +132,11 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
 
   // ---- Run state ----
   // The rest of the run state is inherited from RunState.
+  // Set by the reading acquisition just before it has the results frame
+  // delete the reading just taken; cleared by the delete.
+  uint8_t DiscardLastReading = 0;
+  // The repeat list holds the rows of a real-time scan (no stored traces).
+  uint8_t RealTimeRows = 0;
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};

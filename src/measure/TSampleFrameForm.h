@@ -1,30 +1,123 @@
 #pragma once
-// The sample table frame of the sample page: a pasted frame holding the
-// result grid of the samples with its tabs and the list of the current
-// sample's repeat readings.
+// The results frame of the sample page: a pasted frame holding the result
+// grid of every row of the measurement (carrier blanks, standards, sample
+// blanks, samples) under five tabs (IF, Conc, SD, RSD(%), D.L) and, beside
+// it, the repeat readings of the selected row.  The frame keeps no copy of
+// the results: it reads and changes the program-wide lists in place, and
+// asks the sample page for anything that measures.
+//
+// Through the grid's menu the analyst remeasures, dilutes, leaves standards
+// out of the calibration fit, deletes measured samples, retests the carrier
+// blank and exports; through the repeat list's menu a single reading is
+// deleted and the row recalculated.  Every change of the results is
+// reported through NoteResultsChanged (core/SamplePageHooks.h).
 #include <functional>
 
+#include "core/SampleRecords.h"
 #include "measure/TPasteFrameForm.h"
 
+class QAction;
+class QMenu;
 class QTabBar;
-class QTableWidget;
 class QTreeWidget;
+class SampleGridView;
+class TSampleForm;
 
 class TSampleFrameForm : public TPasteFrameForm {
   Q_OBJECT
  public:
-  explicit TSampleFrameForm(QWidget* parent);
+  // `page`: the sample page whose run state and plots the frame uses; null
+  // for a frame on its own (nothing runs then and no plot is drawn).
+  explicit TSampleFrameForm(QWidget* parent, TSampleForm* page = nullptr);
 
-  // Export of the result table (the export dialog); nothing yet.
-  void ExportResults() {}
-  // Gives the grid and the repeat list their popup menus back after a run
-  // took them away; nothing yet.
-  void RestorePopupMenus() {}
+  // The text of a cell: tab 0..4, the row's record, grid column 0..6.  The
+  // exports of the result table and the printed measurement table use it.
+  static QString GetSampleCellText(int tab, const SAMPLE_PARAMS* s, int column);
 
-  QTableWidget* Grid = nullptr;
+  // ---- Grid ----
+  // Columns of the grid (4 + channels of the configuration).
+  void SetColumnCount(int count);
+  int CurrentRow() const;
+  // Makes (column, row) the current cell; runs the selection.
+  void SetCurrentCell(int column, int row);
+  // Row count brought in line with the lists and a repaint.
+  void RepaintGrid();
+  // A cell became current: clears the plots (not while measuring), switches
+  // the correction-factor editing on for sample rows of the "D.L" tab, and
+  // otherwise shows the row's readings and its first trace.
+  void GridSelectCell(int column, int row);
+  // Editing of the correction factor on the "D.L" tab.
+  QString GridGetEditText(int column, int row) const;
+  void GridSetEditText(int column, int row, const QString& text);
+
+  // ---- Grid menu ----
+  // Enables the items for the current row.
+  void GridPopupMenuPopup();
+  void RemeasureItemClick();
+  void DiluteItemClick();
+  void DoFitItemClick();
+  void DeleteItemClick();
+  void ReTestStdBlankClick();
+  // Both need right 7.
+  void ExportItemClick();
+  void SetExportParamItemClick();
+  // The export of the result table and its settings dialog; they call the
+  // hooks below (nothing until the export is built).
+  void ExportResults();
+  std::function<void()> OnExportResults;
+  std::function<void()> OnExportSettings;
+  // Gives the grid and the repeat list their menus back after a run.
+  void RestorePopupMenus();
+
+  // ---- Repeat readings ----
+  // The row's readings into the repeat list (up to the first all-zero
+  // reading), one column per channel of the configuration.
+  void FillRepeatList(const SAMPLE_PARAMS& s);
+  // One stored trace on the sample page's three plots.
+  void DrawStoredCurve(const TDoubleChannelDataList& trace);
+  // The trace of the clicked reading.
+  void RepeatListClick();
+  // Deletes the selected reading (the last one while DiscardLastReading is
+  // set) from the row shown and recalculates it.
+  void DelItemClick();
+  // Print of the repeat list (nothing until printing is built).
+  void PrintItemClick();
+  std::function<void()> OnPrintItem;
+  // Signal, concentration, SD and RSD of row `index` of `list` from its
+  // readings.
+  static void RecalcSample(TSampleList* list, int index);
+  // Per channel column c of the repeat list, start[c - 1] := the first
+  // index of the window of 7 (RSD) or 11 (SD) readings with the smallest
+  // spread; the caller's value stays when no window is examined.
+  void FindMinRsdWindow(int start[]);
+  void FindMinSdWindow(int start[]);
+
+  SampleGridView* Grid = nullptr;
   QTabBar* TabSet = nullptr;
   QTreeWidget* RepeatList = nullptr;
+  QMenu* GridPopupMenu = nullptr;
+  QAction* DoFitItem = nullptr;
+  QAction* DeleteItem = nullptr;
+  QAction* DiluteItem = nullptr;
+  QAction* RemeasureItem = nullptr;
+  QAction* ExportItem = nullptr;
+  QAction* SetExportParamItem = nullptr;
+  QAction* ReTestStdBlank = nullptr;
+  QMenu* RepeatPopupMenu = nullptr;
+  QAction* DelItem = nullptr;
+  QAction* PrintItem = nullptr;
+
+  // Resize hit code of the last pointer position over the border, -1 none.
+  int HitCode = -1;
+  // Number of the row whose readings the repeat list shows.
+  int SelectedKey = 0;
   // Remeasure and dilute requests for the row of key `key` (grid row - 1).
   std::function<void(int key)> OnRemeasure;
   std::function<void(int key)> OnDilute;
+
+ private:
+  void FindMinWindows(int w, bool rsd, int start[]);
+  void ShowGridMenu(const QPoint& pos);
+  void ClearPlots();
+  TSampleForm* page_ = nullptr;
 };

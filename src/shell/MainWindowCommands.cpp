@@ -4,12 +4,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "link/ConnectHost.h"
 #include "link/InstrumentConnect.h"
 #include "shell/TSetPortForm.h"
+#include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "service/TTestForm.h"

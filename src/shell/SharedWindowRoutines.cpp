@@ -129,7 +129,7 @@ void RefreshSampleColumns() {
   const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
   if (channels.empty()) return;
   TSampleFrameForm* frame = SampleForm->SampleFrame();
-  frame->Grid->setColumnCount(4 + static_cast<int>(channels.size()));
+  frame->SetColumnCount(4 + static_cast<int>(channels.size()));
   QTreeWidget* list = frame->RepeatList;
   const QString first = list->headerItem()->text(0);
   list->setColumnCount(1 + static_cast<int>(channels.size()));

@@ -97,6 +97,21 @@ class FormatFloatTest : public QObject {
     QCOMPARE(FormatFloat(pattern.toUtf8().constData(), value), expected);
   }
 
+  // The plain fixed patterns take a short way; it writes what the general
+  // way writes (an empty negative section falls back to the first, so
+  // "0.00;" goes the general way with the same meaning).
+  void plainPatternsAsTheGeneralWay() {
+    const double values[] = {0.0, -0.0, 2.675, -1.005, 0.004999, -0.004, 12345.678, 1e20, -1e-20, 99.995, 0.5,
+                             -99.9951, 19.995, 2.345, 1.0 / 3, 123456789.987654321, float(0.1), -7};
+    for (const char* pattern : {"0", "0.0", "0.00", "0.0000", "00.000", "000"}) {
+      const QString general = QString::fromLatin1(pattern) + QLatin1Char(';');
+      for (double v : values) {
+        QCOMPARE(FormatFloat(pattern, v), FormatFloat(general, v));
+        QCOMPARE(FormatFloat(QString::fromLatin1(pattern), v), FormatFloat(general, v));
+      }
+    }
+  }
+
   void nonFinite() {
     QCOMPARE(FormatFloat("0.00", std::numeric_limits<double>::quiet_NaN()), QString("NAN"));
     QCOMPARE(FormatFloat("0.00", std::numeric_limits<double>::infinity()), QString("INF"));

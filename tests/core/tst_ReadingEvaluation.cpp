@@ -192,7 +192,6 @@ class tst_ReadingEvaluation : public QObject {
     SAMPLE_PARAMS* zero = Lists::Add(StdList, 7);
     zero->Conc[0] = 0;
     SAMPLE_PARAMS* other = Lists::WithReadings(StdList, {110, 112});
-    QVERIFY(!HasZeroStandard());
     ComputeSampleResult(other, 2);
     QCOMPARE(other->IF[0], 111.0f);
     QCOMPARE(zero->IF[0], 7.0f);

@@ -2,6 +2,8 @@
 // and Export through the page slots, New through the page services, the
 // axes after a switch to the page.
 #include <QAction>
+#include <QMenu>
+#include <QTabBar>
 #include <QtTest>
 
 #include "controls/TMyAxis.h"
@@ -11,8 +13,11 @@
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
+#include "measure/SampleGridModel.h"
+#include "measure/SampleGridView.h"
 #include "measure/TSampleFrameForm.h"
 #include "shell/MainForm.h"
+#include "shell/FileCommands.h"
 #include "shell/MainFormFixture.h"
 #include "shell/PageCommands.h"
 #include "support/ScriptedPresenter.h"
@@ -43,6 +48,34 @@ class tst_SamplePageCommands : public QObject {
     commands->Controls().TileItem->trigger();
     QCOMPARE(SampleForm->PlotFrame(0)->pos(), QPoint(0, 0));
     QCOMPARE(SampleForm->SampleFrame()->x(), 0);
+  }
+
+  // The results table as the main window shows it: the method's standards
+  // in pale green under five tabs, the grid's menu; a change made in the
+  // table makes the saved results unsaved.
+  void resultsTable() {
+    ScriptedPresenter presenter;
+    MainFormFixture f;
+    f.Window().PageCommands->SelectPage(PageSample);
+    TSampleFrameForm* frame = SampleForm->SampleFrame();
+    SampleGridModel* model = frame->Grid->Model();
+    QVERIFY(StdList->Count() > 0);
+    model->SyncRowCount();
+    QCOMPARE(model->rowCount(), 1 + StdBlankList->Count() + StdList->Count() + UnkBlankList->Count() + UnkList->Count());
+    const int firstStandard = 1 + StdBlankList->Count();
+    QCOMPARE(model->Background(firstStandard, 4), SampleGridModel::kStandardColor);
+    QCOMPARE(model->data(model->index(firstStandard, 0)).toString(), StdList->GetItems(0)->GetNo());
+    QCOMPARE(frame->TabSet->count(), 5);
+    QCOMPARE(frame->TabSet->tabText(3), QStringLiteral("RSD(%)"));
+    QCOMPARE(frame->GridPopupMenu->actions().size(), 7);
+
+    for (int i = 0; i < StdList->Count(); ++i) StdList->GetItems(i)->SeqNo = i;
+    StdList->GetItems(0)->Measured = 1;
+    SampleFileCommands().File().Head.LoadedFlag = 1;
+    QVERIFY(SampleResultsSaved());
+    frame->SetCurrentCell(1, 1);
+    frame->DoFitItemClick();
+    QVERIFY(!SampleResultsSaved());
   }
 
   // Stop through slot 9 ends the run's flags; Export needs right 7.

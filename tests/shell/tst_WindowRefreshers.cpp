@@ -13,6 +13,8 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "measure/SampleGridModel.h"
+#include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
@@ -106,7 +108,7 @@ class tst_WindowRefreshers : public QObject {
     QTreeWidget* list = SampleForm->SampleFrame()->RepeatList;
     list->setHeaderLabels({"No.", "x", "y", "z", "w"});
     RefreshSampleColumns();
-    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), gridColumns);
+    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), gridColumns);
     QCOMPARE(list->columnCount(), repeatColumns.size());
     for (int column = 0; column < repeatColumns.size(); ++column) {
       QCOMPARE(list->headerItem()->text(column), repeatColumns[column]);
@@ -117,9 +119,9 @@ class tst_WindowRefreshers : public QObject {
   void sampleColumnsIgnoreUnknownConfiguration() {
     MainFormFixture f;
     ChannelParams.ChannelConfig = 9;
-    SampleForm->SampleFrame()->Grid->setColumnCount(9);
+    SampleForm->SampleFrame()->SetColumnCount(9);
     RefreshSampleColumns();
-    QCOMPARE(SampleForm->SampleFrame()->Grid->columnCount(), 9);
+    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 9);
   }
 
   void titlesAndElements() {

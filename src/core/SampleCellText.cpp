@@ -1,0 +1,144 @@
+#include "core/SampleCellText.h"
+
+#include <cmath>
+
+#include "core/FormatFloat.h"
+#include "core/Globals.h"
+#include "core/LampStates.h"
+#include "core/WindowRoutines.h"
+
+namespace {
+
+constexpr const char* kRackTexts[] = {"Rack 1", "Rack 2", "Rack 3"};
+constexpr const char* kRackTypeTexts[] = {"32 tubes", "18 tubes", "10 tubes", "55 tubes"};
+
+TSampleList* ListOfType(int type) {
+  switch (type) {
+    case 0: return StdBlankList;
+    case 1: return StdList;
+    case 2: return UnkBlankList;
+    case 3: return UnkList;
+    default: return nullptr;
+  }
+}
+
+// Where the last record was found: tables, prints and exports ask row after
+// row, so the next record is usually the one after it.
+thread_local int lastType = -1;
+thread_local int lastIndex = -1;
+
+bool At(int type, int index, const SAMPLE_PARAMS* s) {
+  const TSampleList* list = ListOfType(type);
+  return list && index >= 0 && index < list->Count() && list->GetItems(index) == s;
+}
+
+const SAMPLE_PARAMS* LastStandard() {
+  return StdList && StdList->Count() > 0 ? StdList->GetItems(StdList->Count() - 1) : nullptr;
+}
+
+// A sample whose signal beats the top standard's on any channel, whether
+// the channel is in use or not.
+bool AboveTopStandard(const SAMPLE_PARAMS& s) {
+  const SAMPLE_PARAMS* top = LastStandard();
+  if (!top) return false;
+  for (int c = 0; c < 3; ++c)
+    if (s.IF[c] > top->IF[c]) return true;
+  return false;
+}
+
+QString ChannelText(int tab, const SAMPLE_PARAMS& s, int type, bool excluded, int ch) {
+  switch (tab) {
+    case 0:
+      if (!s.Measured || excluded) return QString();
+      return FormatFloat("0.00", s.IF[ch]);
+    case 1:
+      if (!s.Measured || excluded) return QString();
+      if (type == 1) return FormatFloat("0.0000", s.Conc[ch]);
+      if (type == 3) return FormatFloat("0.0000", s.Conc[ch] < 0 ? 0.0 : double(s.Conc[ch]) * s.Factor[ch]);
+      return QString();
+    case 2:
+      return excluded ? QString() : FormatFloat("0.0000", s.SD[ch]);
+    case 3:
+      return excluded ? QString() : FormatFloat("0.00", s.RSD[ch]);
+    case 4: {
+      if (&s != LastStandard() || !s.Measured) return QString();
+      const double k1 = CurveCoef[ch][1];
+      if (k1 == 0) return QString();
+      const SAMPLE_PARAMS* first = StdList->GetItems(0);
+      return FormatFloat("0.0000", 3.0 * first->SD[ch] / std::fabs(1.0 / k1));
+    }
+    default:
+      return QString();
+  }
+}
+
+}  // namespace
+
+int SampleColumnChannel(int column) {
+  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const int slot = column - SampleFirstChannelColumn;
+  if (slot < 0 || slot >= static_cast<int>(channels.size())) return 0;
+  return channels[static_cast<size_t>(slot)];
+}
+
+bool LocateSample(const SAMPLE_PARAMS* s, int* type, int* index) {
+  *type = -1;
+  *index = -1;
+  if (!s) return false;
+  const int hints[][2] = {{lastType, lastIndex}, {lastType, lastIndex + 1}, {lastType + 1, 0}, {lastType + 2, 0}};
+  for (const auto& hint : hints) {
+    if (At(hint[0], hint[1], s)) {
+      *type = lastType = hint[0];
+      *index = lastIndex = hint[1];
+      return true;
+    }
+  }
+  for (int t = 0; t < 4; ++t) {
+    const TSampleList* list = ListOfType(t);
+    const int i = list ? list->IndexOf(s) : -1;
+    if (i >= 0) {
+      *type = lastType = t;
+      *index = lastIndex = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool IsExcludedStandard(const SAMPLE_PARAMS* s) {
+  int type = -1;
+  int i = -1;
+  if (!StdDeleteList || !LocateSample(s, &type, &i) || type != 1) return false;
+  return i < StdDeleteList->Count() && StdDeleteList->GetItems(i)->Value == 1;
+}
+
+int SampleListTypeOf(const SAMPLE_PARAMS* s) {
+  int type = -1;
+  int i = -1;
+  LocateSample(s, &type, &i);
+  return type;
+}
+
+QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
+  if (!s) return QString();
+  int type = -1;
+  int index = -1;
+  LocateSample(s, &type, &index);
+  const bool excluded = type == 1 && StdDeleteList && index < StdDeleteList->Count() &&
+                        StdDeleteList->GetItems(index)->Value == 1;
+  if (column == 0) {
+    if (type == 0 || type == 1 || type == 2) return s->GetNo();
+    if (type == 3) return AboveTopStandard(*s) ? s->GetName() + QLatin1Char('*') : s->GetName();
+    return QString();
+  }
+  if (column >= 1 && column <= 3) {
+    if (excluded) return QString();
+    if (column == 1) return s->Area >= 1 && s->Area <= 3 ? QString::fromLatin1(kRackTexts[s->Area - 1]) : QString();
+    if (column == 2) return s->Disk >= 1 && s->Disk <= 4 ? QString::fromLatin1(kRackTypeTexts[s->Disk - 1]) : QString();
+    return QString::number(s->Cup);
+  }
+  if (column < SampleFirstChannelColumn || column > 6) return QString();
+  const int ch = SampleColumnChannel(column);
+  if (LampStates[ch] != LampInUse) return QStringLiteral("0");
+  return ChannelText(tab, *s, type, excluded, ch);
+}

@@ -1,0 +1,153 @@
+#include "measure/SampleGridModel.h"
+
+#include <QApplication>
+#include <QPalette>
+
+#include "controls/ControlTypes.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/SampleCellText.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+
+namespace {
+
+constexpr const char* kTitles[] = {"Sample", "Rack No.", "Rack type", "Pos."};
+
+int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
+
+}  // namespace
+
+SampleGridModel::SampleGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+int SampleGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+int SampleGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+void SampleGridModel::SetTab(int tab) {
+  tab_ = tab;
+  if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+}
+
+int SampleGridModel::WantedRowCount() {
+  if (!StdList || !UnkList) return -1;
+  return 1 + CountOf(StdBlankList) + CountOf(StdList) + CountOf(UnkBlankList) + CountOf(UnkList);
+}
+
+bool SampleGridModel::SyncRowCount() {
+  const int wanted = WantedRowCount();
+  if (wanted < 0 || wanted == rows_) return false;
+  if (wanted > rows_) {
+    beginInsertRows(QModelIndex(), rows_, wanted - 1);
+    rows_ = wanted;
+    endInsertRows();
+  } else {
+    beginRemoveRows(QModelIndex(), wanted, rows_ - 1);
+    rows_ = wanted;
+    endRemoveRows();
+  }
+  return true;
+}
+
+void SampleGridModel::SetColumnCount(int count) {
+  if (count < 1 || count == columns_) return;
+  if (count > columns_) {
+    beginInsertColumns(QModelIndex(), columns_, count - 1);
+    columns_ = count;
+    endInsertColumns();
+  } else {
+    beginRemoveColumns(QModelIndex(), count, columns_ - 1);
+    columns_ = count;
+    endRemoveColumns();
+  }
+}
+
+SAMPLE_PARAMS* SampleGridModel::RecordAtRow(int row, int* type) {
+  if (type) *type = -1;
+  int i = row - 1;
+  if (i < 0) return nullptr;
+  TSampleList* lists[] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  for (int t = 0; t < 4; ++t) {
+    const int n = CountOf(lists[t]);
+    if (i < n) {
+      if (type) *type = t;
+      return lists[t]->GetItems(i);
+    }
+    i -= n;
+  }
+  return nullptr;
+}
+
+int SampleGridModel::MarkedRow() {
+  const int key = CurrentSampleNo;
+  if (key == 0) return -1;
+  return FindSampleByKey(key) ? key + 1 : key;
+}
+
+QString SampleGridModel::TitleText(int tab, int column) {
+  if (column >= 0 && column < 4) return QString::fromLatin1(kTitles[column]);
+  if (column < SampleFirstChannelColumn || column > 6) return QString();
+  const int ch = SampleColumnChannel(column);
+  QString text = ElementSymbolText(ChannelParams.Element[ch]);
+  if (tab == 1) {
+    const int unit = StockParams.Unit[ch];
+    const QString name = unit >= 0 && unit < static_cast<int>(ConcUnits.size()) ? QString::fromLatin1(ConcUnits[unit])
+                                                                               : QString();
+    text += QLatin1Char('(') + name + QLatin1Char(')');
+  }
+  return text;
+}
+
+QString SampleGridModel::ShownText(int row, int column) const {
+  if (row == 0) return TitleText(tab_, column);
+  int type = -1;
+  const SAMPLE_PARAMS* s = RecordAtRow(row, &type);
+  if (!s) return QString();
+  if ((column == 1 || column == 2) && type >= 0 && type <= 2 && s->Cup == 0) return QStringLiteral("--");
+  return SampleCellText(tab_, s, column);
+}
+
+QColor SampleGridModel::Background(int row, int column) const {
+  Q_UNUSED(column);
+  const QPalette palette = QApplication::palette();
+  if (row == 0) return palette.color(QPalette::Button);
+  int type = -1;
+  const SAMPLE_PARAMS* s = RecordAtRow(row, &type);
+  switch (type) {
+    case 1: return IsExcludedStandard(s) ? palette.color(QPalette::Disabled, QPalette::WindowText) : kStandardColor;
+    case 3: return kSampleColor;
+    default: return palette.color(QPalette::Base);
+  }
+}
+
+QVariant SampleGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || !StdList || !UnkList) return QVariant();
+  const int row = index.row();
+  const int column = index.column();
+  switch (role) {
+    case Qt::DisplayRole: return ShownText(row, column);
+    case Qt::EditRole: return OnGetEditText ? OnGetEditText(column, row) : ShownText(row, column);
+    case Qt::BackgroundRole: return Background(row, column);
+    case Qt::ForegroundRole:
+      if (row == 0 && column >= SampleFirstChannelColumn)
+        return ToQColor(SystemParams.Color[SampleColumnChannel(column)]);
+      return QVariant();
+    case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+    case MarkerRole: return row > 0 && row == MarkedRow();
+    case TitleRole: return row == 0;
+    default: return QVariant();
+  }
+}
+
+Qt::ItemFlags SampleGridModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (editing_ && tab_ == 4 && index.row() > 0 && index.column() > 0) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool SampleGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole) return false;
+  if (OnSetEditText) OnSetEditText(index.column(), index.row(), value.toString());
+  emit dataChanged(index, index);
+  return true;
+}
