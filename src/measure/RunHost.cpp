@@ -1,6 +1,5 @@
 #include "measure/RunHost.h"
 
-#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "controls/TMyPlot.h"
@@ -45,7 +44,7 @@ void RunHost::EnableMainMenus(bool on) {
   if (hooks.EnableMainMenus) hooks.EnableMainMenus(on);
 }
 
-void RunHost::RepaintTable() { page_.SampleFrame()->Grid->viewport()->update(); }
+void RunHost::RepaintTable() { page_.SampleFrame()->RepaintGrid(); }
 
 void RunHost::ClearRepeatList() { page_.SampleFrame()->RepeatList->clear(); }
 
