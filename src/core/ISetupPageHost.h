@@ -27,6 +27,9 @@ class ISetupPageHost {
   virtual void UpdateResultColumns() {}
   // The standards page hides its warning panel.  Default: nothing.
   virtual void HideStdWarningPanel() {}
+  // The standards page's titles follow the concentration units.  Default:
+  // nothing.
+  virtual void RefreshStdTitles() {}
 };
 
 // The installed host, or a host with the defaults when none is installed.

@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -26,6 +27,7 @@
 #include "core/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
 
 TSetupForm* SetupForm = nullptr;
@@ -78,6 +80,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   // 1. The form.
   BuildForm();
   BindModifiedFlags();
+  BindStandardsTable();
 
   // 2. Channels, gas and temperature, then the default instrument texts.
   LoadChannelSettings(ChannelParams);
@@ -378,14 +381,14 @@ void TSetupForm::SetTableColumnCounts() {
   } else {
     return;
   }
-  StdGrid->setColumnCount(stdColumns);
+  StdModel->SetColumnCount(stdColumns);
   SampleGrid->setColumnCount(sampleColumns);
 }
 
 void TSetupForm::SetInitialColumnWidths() {
   StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
   const int stdWidths[4] = {80, 100, 80, 80};
-  for (int c = 0; c < 4 && c < StdGrid->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
+  for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
 
   SetSampleColumnWidths();
   // The grid has its real width only once its tab is first shown.
@@ -429,26 +432,6 @@ void TSetupForm::SetDefaultAuxCurrents() {
   for (QLineEdit* edit : {A_ALCEdit, B_BLCEdit, C_CLCEdit}) edit->setText(QStringLiteral("40"));
 }
 
-bool TSetupForm::CheckStockConcentration() const {
-  if (!AutoStdCheckBox->isChecked()) return true;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
-    if (StockParams.OrigConc[channel] == 0) return false;
-  return true;
-}
-
-int TSetupForm::CheckAutoDiluteStandards(int check) const {
-  if (!AutoStdCheckBox->isChecked() || (check != 1 && check != 2) || !ConcList) return 0;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
-    const double stock = StockParams.OrigConc[channel];
-    for (int row = 0; row < ConcList->Count(); ++row) {
-      const double conc = ConcList->GetItems(row)->Conc[channel];
-      if (check == 2 && conc > stock) return 2;
-      if (check == 1 && conc < stock / 20.0) return 1;
-    }
-  }
-  return 0;
-}
-
 void TSetupForm::UpdateLampChannelMask() {
   QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   int32_t mask = 0;
@@ -476,6 +459,7 @@ void TSetupForm::showEvent(QShowEvent* event) {
 
 void TSetupForm::FormShow() {
   SetupPageHost().HideStdWarningPanel();
+  StdModel->Repaint();
   ConcSheet->setEnabled(true);
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
@@ -583,15 +567,11 @@ void TSetupForm::SampleRackChange(int rack, QObject* sender) {
 
 // ---- Handlers whose work comes with the tables ------------------------------------
 
-void TSetupForm::StdComboBox1Change(QObject* /*sender*/) {}
-void TSetupForm::StdComboBox2Change(QObject* /*sender*/) {}
-void TSetupForm::StdComboBox3Change(QObject* /*sender*/) {}
 void TSetupForm::ComboBox1Change(QObject* /*sender*/) {}
 void TSetupForm::ComboBox2Change(QObject* /*sender*/) {}
 void TSetupForm::ComboBox3Change(QObject* /*sender*/) {}
-void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {}
 
-void TSetupForm::ListApplyBtnClick() { StdGrid->viewport()->update(); }
+void TSetupForm::ListApplyBtnClick() { StdModel->Repaint(); }
 
 void TSetupForm::ChannelAddButtonClick() { AddChannel(); }
 

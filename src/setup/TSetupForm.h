@@ -26,7 +26,11 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSlider;
+class QMenu;
+class QAction;
+class QTableView;
 class QTableWidget;
+class StdGridModel;
 class QTabWidget;
 class TSpinEdit;
 
@@ -118,10 +122,10 @@ class TSetupForm : public QWidget {
   // With "Auto dilute" ticked: false when the stock concentration of a
   // channel of the configuration is 0.  True otherwise.
   bool CheckStockConcentration() const;
-  // 0 without "Auto dilute".  With check 2: 2 when a standard of a channel of
-  // the configuration exceeds that channel's stock concentration; with check
-  // 1: 1 when a standard lies below a twentieth of it; else 0.
-  int CheckAutoDiluteStandards(int check) const;
+  // 0 without "Auto dilute" and for any kind but 2.  Kind 2: 2 when a
+  // standard of a channel of the configuration exceeds that channel's stock
+  // concentration, else 0.
+  int CheckAutoDiluteStandards(int kind) const;
 
   // Stores the element bars' positions into LampStates, recomputes
   // LampChannelMask and lets a non-zero mask set the channel configuration.
@@ -150,6 +154,21 @@ class TSetupForm : public QWidget {
   void ComboBox2Change(QObject* sender);
   void ComboBox3Change(QObject* sender);
   void AutoStdCheckBoxClick(QObject* sender);
+  // The standards table (TSetupFormStandards.cpp).
+  void StdGridDblClick();
+  // A press of `button` on the cell at (column, row); -1 outside the cells.
+  void StdGridMouseDown(Qt::MouseButton button, int column, int row);
+  void StdGridSelectCell(int column, int row);
+  QString StdGridGetEditText(int column, int row) const;
+  void StdGridSetEditText(int column, int row, const QString& text);
+  void FirstStdUnitComboBoxChange();
+  void ChangeStdPopupMenuPopup();
+  void AddStdMenuItemClick();
+  void InsertStdMenuItemClick();
+  void DeleteStdMenuItemClick();
+  void ClearStdMenuItemClick();
+  void DefaultMenuItemClick();
+  void ChangeStdPosItemClick();
   void HeightEditChange();
   // Bound to no control: repaints the standards grid; adds no channel.
   void ListApplyBtnClick();
@@ -266,7 +285,15 @@ class TSetupForm : public QWidget {
 
   // Tab 2: standards table, units, auto dilution, standards' rack.
   QGroupBox* RzGroupBox4 = nullptr;
-  QTableWidget* StdGrid = nullptr;
+  QTableView* StdGrid = nullptr;
+  StdGridModel* StdModel = nullptr;  // the table over ConcList; keeps the stock vial
+  QMenu* ChangeStdPopupMenu = nullptr;
+  QAction* AddStdMenuItem = nullptr;
+  QAction* InsertStdMenuItem = nullptr;
+  QAction* DeleteStdMenuItem = nullptr;
+  QAction* ClearStdMenuItem = nullptr;
+  QAction* DefaultMenuItem = nullptr;
+  QAction* ChangeStdPosItem = nullptr;
   QCheckBox* AutoStdCheckBox = nullptr;
   QGroupBox* UnitGroupBox = nullptr;
   QLabel* FirstStdUnitLabel = nullptr;
@@ -411,6 +438,21 @@ class TSetupForm : public QWidget {
   void SampleRackChange(int rack, QObject* sender);
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
+  // The standards table's menu and signal bindings (TSetupFormStandards.cpp).
+  void BuildStdPopupMenu();
+  void BindStandardsTable();
+  // Tray choice `trayIndex` (0 NONE, 1..4) for the standards' rack `rack`.
+  void StdRackChosen(int rack);
+  // The selection's top, bottom, left and right rows and columns (the
+  // current cell when nothing is selected); false when there is neither.
+  bool StdSelection(int* top, int* bottom, int* left, int* right) const;
+  // Current row of StdGrid (-1 when none).
+  int StdCurrentRow() const;
+
+  // The standards table's selection remembered when its menu opened.
+  int stdSelTop_ = -1;
+  int stdSelBottom_ = -1;
+  int stdSelColumn_ = -1;
 
   int shownTab_ = 0;
   bool sampleWidthsSet_ = false;

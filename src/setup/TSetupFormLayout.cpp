@@ -14,9 +14,12 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "setup/RackTrays.h"
+#include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 
@@ -367,7 +370,11 @@ QWidget* TSetupForm::BuildConcTab() {
 
   RzGroupBox4 = Group("RzGroupBox4", QStringLiteral("Standards"), page);
   auto* table = new QVBoxLayout(RzGroupBox4);
-  StdGrid = Named(new QTableWidget(2, 7, RzGroupBox4), "StdGrid");
+  // Row 0 of the model is the header row and column 0 the number column,
+  // so the view's own headers stay hidden.
+  StdGrid = Named(new QTableView(RzGroupBox4), "StdGrid");
+  StdModel = new StdGridModel(StdGrid);
+  StdGrid->setModel(StdModel);
   StdGrid->horizontalHeader()->hide();
   StdGrid->verticalHeader()->hide();
   StdGrid->horizontalHeader()->setDefaultSectionSize(90);
@@ -375,6 +382,10 @@ QWidget* TSetupForm::BuildConcTab() {
   StdGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   StdGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
   StdGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QPalette gridPalette = StdGrid->palette();
+  gridPalette.setColor(QPalette::Highlight, StdGridModel::SkyBlue());
+  gridPalette.setColor(QPalette::HighlightedText, Qt::black);
+  StdGrid->setPalette(gridPalette);
   table->addWidget(StdGrid);
   layout->addWidget(RzGroupBox4, 0, 0, 3, 1);
 
@@ -415,7 +426,11 @@ QWidget* TSetupForm::BuildConcTab() {
   CanImage2 = Picture("CanImage2", RzGroupBox2);
   CanImage3 = Picture("CanImage3", RzGroupBox2);
   CanImage5 = Picture("CanImage5", RzGroupBox2);
-  for (QLabel* hidden : {CanImage1, CanImage2, CanImage3, CanImage5}) hidden->hide();
+  QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
+  for (int t = 0; t < 4; ++t) {
+    trays[t]->setPixmap(TrayPicture(t + 1));
+    trays[t]->hide();
+  }
   layout->addWidget(RzGroupBox2, 2, 1);
   layout->setColumnStretch(0, 1);
   layout->setRowStretch(3, 1);

@@ -3,6 +3,7 @@
 #include "report/TKVReportForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/SharedWindowRoutines.h"
 
 TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost)
     : file_(file), methodHost_(methodHost) {}
@@ -24,3 +25,5 @@ bool TMainSetupHost::StandardsDone() {
 void TMainSetupHost::UpdateResultColumns() {
   if (KVReportForm) KVReportForm->UpdateResultColumns();
 }
+
+void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(); }

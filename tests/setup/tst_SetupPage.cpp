@@ -18,6 +18,7 @@
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/MessageTable.h"
+#include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/ScriptedPresenter.h"
@@ -387,12 +388,12 @@ class tst_SetupPage : public QObject {
     TSetupForm page(nullptr);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
-    QCOMPARE(page.StdGrid->columnCount(), stdColumns);
+    QCOMPARE(page.StdModel->columnCount(), stdColumns);
     QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
     // 255 (no configuration) leaves both.
     ChannelParams.ChannelConfig = 255;
     page.SetTableColumnCounts();
-    QCOMPARE(page.StdGrid->columnCount(), stdColumns);
+    QCOMPARE(page.StdModel->columnCount(), stdColumns);
     QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
   }
 
@@ -417,7 +418,7 @@ class tst_SetupPage : public QObject {
     ChannelParams.ChannelConfig = 6;
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
-    QCOMPARE(page.StdGrid->columnCount(), 7);
+    QCOMPARE(page.StdModel->columnCount(), 7);
     QCOMPARE(page.SampleGrid->columnCount(), 11);
     QCOMPARE(host_.resultColumnUpdates, 2);
   }
@@ -526,8 +527,7 @@ class tst_SetupPage : public QObject {
     QTest::newRow("off") << false << 2 << 50.0 << 0;
     QTest::newRow("2: above stock") << true << 2 << 10.5 << 2;
     QTest::newRow("2: equal to stock") << true << 2 << 10.0 << 0;
-    QTest::newRow("1: below a twentieth") << true << 1 << 0.4 << 1;
-    QTest::newRow("1: a twentieth") << true << 1 << 0.5 << 0;
+    QTest::newRow("kind 1 is not checked") << true << 1 << 0.4 << 0;
     QTest::newRow("other check") << true << 3 << 50.0 << 0;
   }
   void autoDiluteStandards() {

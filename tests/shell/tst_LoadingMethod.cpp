@@ -98,22 +98,23 @@ class tst_LoadingMethod : public QObject {
   void racksFromTheMethod() {
     const QString path = WriteMethod("racks.met", 350);
     QVERIFY(!path.isEmpty());
-    // The standards in memory become the method's concentration rows: the
-    // first names rack 2 on tray type 3.
-    StdList->Add(Placed(2, 3));
-    StdList->Add(Placed(1, 1));
-    // Rack 1: first sample on tray 2 (a later one on 4); rack 3 on 4; a
-    // sample on rack 2 does not count, the standards set it.
-    UnkList->Add(Placed(1, 2));
-    UnkList->Add(Placed(2, 1));
-    UnkList->Add(Placed(1, 4));
-    UnkList->Add(Placed(3, 4));
-
     RecordingHost host;
     MethodFile file(&host);
     TMainSetupHost setupHost(file, host);
     SetSetupPageHost(&setupHost);
     TSetupForm page(nullptr);
+    // The standards in memory become the method's concentration rows: the
+    // first names rack 2 on tray type 3.
+    StdList->Add(Placed(2, 3));
+    StdList->Add(Placed(1, 1));
+    // Rack 1: first sample on tray 2 (a later one on 4); rack 3 on 4; a
+    // sample on rack 2 does not count, the standards set it (it sits on
+    // their tray, so the standards' rack handler finds no conflict).
+    UnkList->Add(Placed(1, 2));
+    UnkList->Add(Placed(2, 3));
+    UnkList->Add(Placed(1, 4));
+    UnkList->Add(Placed(3, 4));
+
     presenter_->QueueOpenFile(path);
     page.LoadMeasureBtnClick(page.LoadMeasureBtn);
 
@@ -131,8 +132,13 @@ class tst_LoadingMethod : public QObject {
     QCOMPARE(page.ComboBox2->currentIndex(), 3);
     QCOMPARE(page.ComboBox1->currentIndex(), 2);
     QCOMPARE(page.ComboBox3->currentIndex(), 4);
-    QCOMPARE(page.StdComboBox1->currentIndex(), 1);  // as the constructor left it
+    // The standards use one rack at a time.
+    QCOMPARE(page.StdComboBox1->currentIndex(), 0);
     QCOMPARE(page.StdComboBox3->currentIndex(), 0);
+    for (int i = 0; i < ConcList->Count(); ++i) {
+      QCOMPARE(ConcList->GetItems(i)->Area, uint16_t(2));
+      QCOMPARE(ConcList->GetItems(i)->Disk, uint16_t(3));
+    }
 
     // The dialog: existing method files in the data folder.
     const FileDialogRequest request = presenter_->FileRequests().first();

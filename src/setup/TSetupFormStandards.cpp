@@ -1,0 +1,398 @@
+// The "Standard conc." tab of the setup page: the standards table over
+// ConcList, the concentration units, auto dilution, the standards' rack, the
+// table's popup commands and the two checks made before the tab is left.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableView>
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/ISetupPageHost.h"
+#include "core/MessageTable.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+#include "setup/RackTrays.h"
+#include "setup/SetTubeQuestion.h"
+#include "setup/SetupTexts.h"
+#include "setup/StdGridModel.h"
+#include "setup/TSetupForm.h"
+
+namespace {
+
+// Hands mouse presses on the grid's cells to the page; a right-button press
+// goes no further, so the grid's own selection stays as the page leaves it.
+class GridPressFilter : public QObject {
+ public:
+  GridPressFilter(QTableView* grid, std::function<void(Qt::MouseButton, int, int)> handler)
+      : QObject(grid->viewport()), grid_(grid), viewport_(grid->viewport()), handler_(std::move(handler)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && watched == viewport_) {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      const QModelIndex cell = grid_->indexAt(press->position().toPoint());
+      handler_(press->button(), cell.isValid() ? cell.column() : -1, cell.isValid() ? cell.row() : -1);
+      return press->button() == Qt::RightButton;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTableView* grid_;
+  QObject* viewport_;
+  std::function<void(Qt::MouseButton, int, int)> handler_;
+};
+
+uint16_t Position(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); }
+
+}  // namespace
+
+// ---- Bindings -----------------------------------------------------------------------
+
+void TSetupForm::BuildStdPopupMenu() {
+  ChangeStdPopupMenu = new QMenu(StdGrid);
+  ChangeStdPopupMenu->setObjectName(QStringLiteral("ChangeStdPopupMenu"));
+  auto item = [this](const char* name, const char* caption, void (TSetupForm::*handler)()) {
+    QAction* action = ChangeStdPopupMenu->addAction(QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return action;
+  };
+  AddStdMenuItem = item("AddStdMenuItem", "Add standard sample", &TSetupForm::AddStdMenuItemClick);
+  InsertStdMenuItem = item("InsertStdMenuItem", "Instert standard sample", &TSetupForm::InsertStdMenuItemClick);
+  DeleteStdMenuItem = item("DeleteStdMenuItem", "Delete standard sample", &TSetupForm::DeleteStdMenuItemClick);
+  ClearStdMenuItem = item("ClearStdMenuItem", "Delete all", &TSetupForm::ClearStdMenuItemClick);
+  DefaultMenuItem = item("DefaultMenuItem", "Default conc", &TSetupForm::DefaultMenuItemClick);
+  ChangeStdPosItem = item("ChangeStdPosItem", "Modify vial position", &TSetupForm::ChangeStdPosItemClick);
+}
+
+void TSetupForm::BindStandardsTable() {
+  BuildStdPopupMenu();
+  StdModel->SetAutoDiluteSource([this] { return AutoStdCheckBox->isChecked(); });
+  connect(StdGrid, &QAbstractItemView::doubleClicked, this, [this] { StdGridDblClick(); });
+  connect(StdGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { StdGridSelectCell(current.column(), current.row()); });
+  StdGrid->viewport()->installEventFilter(new GridPressFilter(
+      StdGrid, [this](Qt::MouseButton button, int column, int row) { StdGridMouseDown(button, column, row); }));
+  connect(StdGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ChangeStdPopupMenuPopup();
+    const QList<QAction*> items = ChangeStdPopupMenu->actions();
+    if (std::any_of(items.begin(), items.end(), [](const QAction* a) { return a->isVisible(); }))
+      ChangeStdPopupMenu->popup(StdGrid->viewport()->mapToGlobal(at));
+  });
+  for (QComboBox* box : {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox})
+    connect(box, &QComboBox::activated, this, [this] { FirstStdUnitComboBoxChange(); });
+  // ConcList may have changed while the tab was hidden (a method or data
+  // file was read).
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == ConcTab) StdModel->Repaint();
+  });
+}
+
+// ---- Selection ------------------------------------------------------------------------
+
+bool TSetupForm::StdSelection(int* top, int* bottom, int* left, int* right) const {
+  const QModelIndexList selected = StdGrid->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) {
+    const QModelIndex current = StdGrid->currentIndex();
+    if (!current.isValid()) return false;
+    *top = *bottom = current.row();
+    *left = *right = current.column();
+    return true;
+  }
+  *top = *left = INT_MAX;
+  *bottom = *right = -1;
+  for (const QModelIndex& cell : selected) {
+    *top = std::min(*top, cell.row());
+    *bottom = std::max(*bottom, cell.row());
+    *left = std::min(*left, cell.column());
+    *right = std::max(*right, cell.column());
+  }
+  return true;
+}
+
+int TSetupForm::StdCurrentRow() const {
+  const QModelIndex current = StdGrid->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+// ---- Grid handlers ----------------------------------------------------------------------
+
+void TSetupForm::StdGridDblClick() {
+  const QModelIndex current = StdGrid->currentIndex();
+  int top = 0, bottom = 0, left = 0, right = 0;
+  const bool topLeft = current.isValid() && StdSelection(&top, &bottom, &left, &right) &&
+                       current.row() == top && current.column() == left;
+  if (topLeft && current.row() > 0 && current.column() >= StdGridModel::kFirstChannelColumn) {
+    StdModel->EditingEnabled = true;
+    StdGrid->edit(current);
+  } else {
+    StdModel->EditingEnabled = false;
+  }
+}
+
+void TSetupForm::StdGridMouseDown(Qt::MouseButton /*button*/, int column, int row) {
+  if (column <= 0 || row <= 0) return;
+  int top = 0, bottom = 0, left = 0, right = 0;
+  if (!StdSelection(&top, &bottom, &left, &right) || top == bottom)
+    StdGrid->setCurrentIndex(StdModel->index(row, column));
+}
+
+void TSetupForm::StdGridSelectCell(int /*column*/, int row) {
+  StdModel->SetCurrentRow(row);
+  StdModel->Repaint();
+}
+
+QString TSetupForm::StdGridGetEditText(int column, int row) const { return StdModel->EditText(column, row); }
+
+void TSetupForm::StdGridSetEditText(int column, int row, const QString& text) {
+  StdModel->StoreEditText(column, row, text);
+}
+
+// ---- Units, auto dilution, racks ------------------------------------------------------
+
+void TSetupForm::FirstStdUnitComboBoxChange() {
+  QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
+  for (int c = 0; c < 3; ++c)
+    if (boxes[c]->currentIndex() >= 0) StockParams.Unit[c] = boxes[c]->currentIndex();
+  if (StdList) {
+    for (int i = 0; i < StdList->Count(); ++i)
+      for (int c = 0; c < 3; ++c) StdList->GetItems(i)->Unit[c] = static_cast<uint16_t>(StockParams.Unit[c]);
+  }
+  SetupPageHost().RefreshStdTitles();
+  StdModel->Repaint();
+}
+
+void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {
+  const bool on = AutoStdCheckBox->isChecked();
+  StockParams.IsAutoStd = on ? 1 : 0;
+  if (ConcList) {
+    for (int i = 0; i < ConcList->Count(); ++i) {
+      if (on) {
+        // Every standard is made from the stock vial, the zero standard from
+        // no vial.
+        ConcList->GetItems(i)->Cup = i == 0 ? 0 : Position(StdModel->StockPos);
+      } else {
+        ConcList->GetItems(i)->Cup = Position(i);
+        if (SAMPLE_PARAMS* standard = StdList ? StdList->GetItems(i) : nullptr) standard->Cup = Position(i);
+      }
+    }
+  }
+  StdModel->Repaint();
+}
+
+void TSetupForm::StdComboBox1Change(QObject* /*sender*/) { StdRackChosen(1); }
+void TSetupForm::StdComboBox2Change(QObject* /*sender*/) { StdRackChosen(2); }
+void TSetupForm::StdComboBox3Change(QObject* /*sender*/) { StdRackChosen(3); }
+
+void TSetupForm::StdRackChosen(int rack) {
+  QComboBox* list = StdRackList(rack);
+  const int tray = list->currentIndex();
+  if (tray < 0) return;
+  // A rack holds one tray type: sample blanks or samples already placed on
+  // another tray keep it.
+  const int occupying = FindTrayConflict(rack, tray);
+  if (occupying != -1) {
+    ShowInfo(QString::fromLatin1(_error300));
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(occupying <= 4 ? occupying : -1);
+    return;
+  }
+  QLabel* pictures[3] = {StdFirstAreaImage, StdSecondAreaImage, StdThirdAreaImage};
+  QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
+  if (tray == 0) {
+    pictures[rack - 1]->clear();
+  } else {
+    pictures[rack - 1]->setPixmap(trays[tray - 1]->pixmap());
+    // The standards use one rack at a time.
+    for (int other = 1; other <= 3; ++other) {
+      if (other == rack) continue;
+      const QSignalBlocker quiet(StdRackList(other));
+      StdRackList(other)->setCurrentIndex(0);
+      pictures[other - 1]->clear();
+    }
+  }
+  if (AutoStdCheckBox->isChecked()) {
+    StdModel->StockRack = rack;
+    StdModel->StockTray = tray;
+  }
+  if (ConcList) {
+    for (int i = 0; i < ConcList->Count(); ++i) {
+      ConcList->GetItems(i)->Area = static_cast<uint16_t>(rack);
+      ConcList->GetItems(i)->Disk = static_cast<uint16_t>(tray);
+    }
+  }
+  StdModel->Repaint();
+}
+
+// ---- Popup menu -----------------------------------------------------------------------
+
+void TSetupForm::ChangeStdPopupMenuPopup() {
+  for (QAction* action : ChangeStdPopupMenu->actions()) action->setVisible(false);
+  int top = 0, bottom = 0, left = 0, right = 0;
+  if (!StdSelection(&top, &bottom, &left, &right)) return;
+  if (left != right) {
+    ShowError(QString::fromLatin1(_SelectSameColStr));
+    return;
+  }
+  stdSelTop_ = top;
+  stdSelBottom_ = bottom;
+  stdSelColumn_ = left;
+  for (QAction* action : {AddStdMenuItem, InsertStdMenuItem, DeleteStdMenuItem, ClearStdMenuItem, DefaultMenuItem})
+    action->setVisible(true);
+  ChangeStdPosItem->setVisible(left == 3);
+}
+
+void TSetupForm::AddStdMenuItemClick() {
+  if (!ConcList) return;
+  CONC_PARAMS row;
+  const CONC_PARAMS* last = ConcList->GetLast();
+  if (last) std::copy(std::begin(last->Conc), std::end(last->Conc), std::begin(row.Conc));
+  if (AutoStdCheckBox->isChecked()) {
+    row.Area = static_cast<uint16_t>(StdModel->StockRack);
+    row.Disk = static_cast<uint16_t>(StdModel->StockTray);
+    row.Cup = Position(StdModel->StockPos);
+  } else if (last) {
+    // An empty table (only a method file can deliver one) starts from the
+    // new row's own values.
+    row.Area = last->Area;
+    row.Disk = last->Disk;
+    row.Cup = Position(last->Cup + 1);
+  }
+  ConcList->Add(row);
+  StdModel->Repaint();
+  UpdateStdList();
+}
+
+void TSetupForm::InsertStdMenuItemClick() {
+  const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
+  if (ConcList && i >= 0 && i < ConcList->Count()) {
+    CONC_PARAMS row;
+    bool confirmed = true;
+    if (AutoStdCheckBox->isChecked()) {
+      row.Area = static_cast<uint16_t>(StdModel->StockRack);
+      row.Disk = static_cast<uint16_t>(StdModel->StockTray);
+      row.Cup = Position(StdModel->StockPos);
+    } else {
+      const CONC_PARAMS* zero = ConcList->GetItems(0);
+      row.Area = zero->Area;
+      row.Disk = zero->Disk;
+      // A cancelled dialog gives no position, so no row is inserted.
+      const SetTubeAnswer answer = AskSetTube(SetTubeOnePositionMode, TrayTubeCount(zero->Disk));
+      confirmed = answer.Confirmed;
+      row.Cup = Position(answer.Position);
+    }
+    // Never before the zero standard.
+    if (confirmed) ConcList->Insert(row, std::max(i, 1));
+  }
+  StdModel->Repaint();
+  UpdateStdList();
+}
+
+void TSetupForm::DeleteStdMenuItemClick() {
+  const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
+  // The zero standard and the stock row stay.
+  if (ConcList && i >= 1 && i < ConcList->Count()) ConcList->Delete(i);
+  StdModel->Repaint();
+  UpdateStdList();
+}
+
+void TSetupForm::ClearStdMenuItemClick() {
+  while (ConcList && ConcList->Count() > 1) ConcList->Delete(1);
+  StdModel->Repaint();
+  UpdateStdList();
+}
+
+void TSetupForm::DefaultMenuItemClick() {
+  if (!ConcList) return;
+  ConcList->Clear();
+  StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;
+  const bool autoDilute = AutoStdCheckBox->isChecked();
+  for (int i = 0; i < 6; ++i) {
+    CONC_PARAMS row;
+    for (int c = 0; c < 3; ++c) row.Conc[c] = DefaultStdConcs[c][i];
+    row.Area = 1;
+    row.Disk = 1;
+    row.Cup = Position(i == 0 ? 0 : autoDilute ? 1 : i);
+    ConcList->Add(row);
+  }
+  StdComboBox1->setCurrentIndex(1);
+  StdComboBox1Change(nullptr);
+  StdModel->Repaint();
+  StdGrid->setCurrentIndex(StdModel->index(StdGridModel::kStockRow, 1));
+  UpdateStdList();
+}
+
+void TSetupForm::ChangeStdPosItemClick() {
+  if (!ConcList) return;
+  // Positions are checked against the tray of the zero standard, as the
+  // sample table checks its rows against theirs.
+  const CONC_PARAMS* zero = ConcList->GetItems(0);
+  const int tubes = TrayTubeCount(zero ? zero->Disk : 0);
+  const SetTubeAnswer answer = AskSetTube(SetTubePositionMode, tubes);
+  if (!answer.Confirmed) return;
+  int p = answer.Position;
+  const bool beyond = p < 0 || p > tubes;
+
+  if (stdSelTop_ == StdGridModel::kStockRow && stdSelBottom_ == StdGridModel::kStockRow) {
+    // The stock vial: every standard is drawn from it, the zero standard
+    // from no vial.
+    if (beyond) {
+      ShowError(QString::fromLatin1(_ResetCupStr));
+      return;
+    }
+    StdModel->StockPos = p;
+    for (int i = 0; i < ConcList->Count(); ++i) ConcList->GetItems(i)->Cup = i == 0 ? 0 : Position(p);
+    StdModel->Repaint();
+    return;
+  }
+
+  const int first = std::max(stdSelTop_, StdGridModel::kFirstStandardRow);
+  const int rows = stdSelBottom_ - first + 1;
+  if (rows <= 0) return;
+  if (beyond) {
+    ShowError(QString::fromLatin1(_ResetCupStr));
+    return;
+  }
+  if (answer.StartMode && p + (rows - 1) > tubes) {
+    ShowError(QString::fromLatin1(_ResetCupExcptionStr));
+    return;
+  }
+  for (int row = first; row <= stdSelBottom_; ++row) {
+    const int i = row - StdGridModel::kFirstStandardRow;
+    if (CONC_PARAMS* conc = ConcList->GetItems(i)) conc->Cup = Position(p);
+    if (SAMPLE_PARAMS* standard = StdList ? StdList->GetItems(i) : nullptr) standard->Cup = Position(p);
+    if (answer.StartMode) ++p;
+  }
+  if (answer.StartMode) AdvanceSetTubePosition(p);
+  StdModel->Repaint();
+}
+
+// ---- Checks before the tab is left ------------------------------------------------------
+
+bool TSetupForm::CheckStockConcentration() const {
+  if (!AutoStdCheckBox->isChecked()) return true;
+  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
+    if (StockParams.OrigConc[channel] == 0) return false;
+  return true;
+}
+
+int TSetupForm::CheckAutoDiluteStandards(int kind) const {
+  if (!AutoStdCheckBox->isChecked() || kind != 2 || !ConcList) return 0;
+  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
+    const double stock = StockParams.OrigConc[channel];
+    for (int row = 0; row < ConcList->Count(); ++row)
+      if (ConcList->GetItems(row)->Conc[channel] > stock) return 2;
+  }
+  return 0;
+}
