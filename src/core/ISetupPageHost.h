@@ -27,6 +27,9 @@ class ISetupPageHost {
   virtual void UpdateResultColumns() {}
   // The standards page hides its warning panel.  Default: nothing.
   virtual void HideStdWarningPanel() {}
+  // The standards page shows the channels of the configuration.  Default:
+  // nothing.
+  virtual void ShowStandardsChannels() {}
   // The standards page's titles follow the concentration units.  Default:
   // nothing.
   virtual void RefreshStdTitles() {}

@@ -25,14 +25,16 @@ void Box(const char* text) {
   PresentMessage(QString::fromUtf8(text), QString::fromUtf8(kErrorCaption), MB_OK | MB_ICONSTOP);
 }
 
-// The text as a whole number kept in 16 bits (as the setting holds it);
-// nothing when it is no number.
-std::optional<uint16_t> FlowOf(const QString& text) {
+// The text as a whole number; nothing when it is no number.  The range is
+// tested on this value, before it is narrowed to the 16 bits of the setting.
+std::optional<qlonglong> FlowOf(const QString& text) {
   bool ok = false;
   const qlonglong v = text.trimmed().toLongLong(&ok);
   if (!ok) return std::nullopt;
-  return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFF);
+  return v;
 }
+
+bool InRange(qlonglong flow) { return flow >= 0 && flow <= MaxGasFlow; }
 
 bool SendFlows(uint16_t carrier, uint16_t shield) {
   return Comm && Comm->Exchange([&](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
@@ -46,27 +48,29 @@ bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
     Box(kBadTextText);
     return false;
   }
-  if (*carrier > MaxGasFlow) {
+  if (!InRange(*carrier)) {
     Box(kCarrierRangeText);
     return false;
   }
-  std::atomic_ref<uint16_t>(SamplingParams.GasAmt).store(*carrier);
+  const auto carrierFlow = static_cast<uint16_t>(*carrier);
+  std::atomic_ref<uint16_t>(SamplingParams.GasAmt).store(carrierFlow);
 
   const auto shield = FlowOf(shieldText);
   if (!shield) {
     Box(kBadTextText);
     return false;
   }
-  if (*shield > MaxGasFlow) {
+  if (!InRange(*shield)) {
     Box(kShieldRangeText);
     return false;
   }
-  std::atomic_ref<uint16_t>(SamplingParams.PBGasAmt).store(*shield);
+  const auto shieldFlow = static_cast<uint16_t>(*shield);
+  std::atomic_ref<uint16_t>(SamplingParams.PBGasAmt).store(shieldFlow);
 
-  bool sent = SendFlows(*carrier, *shield);
+  bool sent = SendFlows(carrierFlow, shieldFlow);
   if (!sent && Comm) {
     Clock::Delay(500);
-    sent = SendFlows(*carrier, *shield);
+    sent = SendFlows(carrierFlow, shieldFlow);
   }
   if (!sent) {
     Box(kSendFailedText);

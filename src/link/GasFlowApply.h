@@ -13,7 +13,8 @@
 // Highest flow accepted, mL/min.
 inline constexpr int MaxGasFlow = 1000;
 
-// Checks both texts (whole numbers, at most 1000 mL/min), stores them as
+// Checks both texts (whole numbers from 0 to 1000 mL/min, tested before they are
+// narrowed to 16 bits), stores them as
 // GasAmt and PBGasAmt of SamplingParams and sends them (one more try after
 // 500 ms when the first fails).  Shows its error box and returns false on a
 // bad text or when the instrument did not confirm; true on success.  Any

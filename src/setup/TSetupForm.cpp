@@ -172,6 +172,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(ComboBox2); });
   connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
   connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
+  BindInstrumentControls();
 }
 
 TSetupForm::~TSetupForm() {
@@ -247,11 +248,6 @@ void TSetupForm::ResetInstrumentDefaults() {
 }
 
 void TSetupForm::LoadChannelSettings(CHANNEL_PARAMS /*params*/) { LayoutChannelControls(); }
-
-void TSetupForm::LayoutChannelControls() {
-  // The channel rows for the instrument's channels come with the instrument
-  // parameters.
-}
 
 void TSetupForm::LoadGasTemperature(SAMPLING_PARAMS params) {
   GasEdit->setText(Integer(params.GasAmt));
@@ -396,6 +392,14 @@ void TSetupForm::SetInitialColumnWidths() {
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+    for (int c = 0; c < 3; ++c) {
+      if (watched != panels[c]) continue;
+      ColorPanelClick(panels[c]->property("tag").toInt());
+      return true;
+    }
+  }
   if (watched == SampleGrid && event->type() == QEvent::Show && !sampleWidthsSet_) {
     sampleWidthsSet_ = true;
     SetSampleColumnWidths();
@@ -420,28 +424,6 @@ int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
     }
   }
   return -1;
-}
-
-void TSetupForm::SetDefaultHighVoltage() { HVEdit->setText(FormatFloat("0", 280)); }
-
-void TSetupForm::SetDefaultMainCurrents() {
-  for (QLineEdit* edit : {A_LCEdit, B_LCEdit, C_LCEdit}) edit->setText(QStringLiteral("40"));
-}
-
-void TSetupForm::SetDefaultAuxCurrents() {
-  for (QLineEdit* edit : {A_ALCEdit, B_BLCEdit, C_CLCEdit}) edit->setText(QStringLiteral("40"));
-}
-
-void TSetupForm::UpdateLampChannelMask() {
-  QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
-  int32_t mask = 0;
-  for (int c = 0; c < 3; ++c) {
-    LampStates[c] = static_cast<uint16_t>(bars[c]->value());
-    if (!bars[c]->isHidden() && LampStates[c] == LampInUse) mask |= 1 << c;
-  }
-  LampChannelMask = mask;
-  const int config = ChannelConfigOfMask(mask);
-  if (config >= 0) ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
 }
 
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {

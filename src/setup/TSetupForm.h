@@ -114,7 +114,8 @@ class TSetupForm : public QWidget {
   // whose tray type differs from `trayIndex`; -1 when there is none.
   int FindTrayConflict(int rack, int trayIndex) const;
 
-  // HVEdit := 280; the main or auxiliary lamp-current edits := 40.
+  // The defaults after a connection: HVEdit := 280; the main currents :=
+  // 40; the auxiliary currents := 40, or 0 for a mercury channel.
   void SetDefaultHighVoltage();
   void SetDefaultMainCurrents();
   void SetDefaultAuxCurrents();
@@ -127,11 +128,36 @@ class TSetupForm : public QWidget {
   // concentration, else 0.
   int CheckAutoDiluteStandards(int kind) const;
 
-  // Stores the element bars' positions into LampStates, recomputes
-  // LampChannelMask and lets a non-zero mask set the channel configuration.
-  void UpdateLampChannelMask();
-  // The channel rows of tab 0 for the instrument's channels.
+  // ---- Instrument parameters (tab 0; TSetupFormInstrument.cpp) ----
+  // A bar moved: LampStates from the bars, the lamp-current controls (and
+  // the lamp currents sent), the channel configuration, the rows, then the
+  // main window's panels and the other pages follow.
+  void ElementBarChange();
+  // LampChannelMask from the visible bars in use; a non-zero mask sets the
+  // channel configuration, mask 0 keeps it.  Always true.
+  bool DeriveChannelConfiguration();
+  // Enables the current edits of the lit channels, shows or hides the main
+  // window's lamp panels and, when the link is connected, sends the
+  // currents (0, 0 for a stopped or hidden channel; one retry after 1 s).
+  void UpdateLampCurrentControls();
+  // The channel rows of tab 0 for DetectedChannelMode (rows of absent
+  // channels hidden, the others moved up); a mercury channel gets 40 and 0;
+  // the hidden "Simultaneously Lighting" list.
   void LayoutChannelControls();
+  // The colour dialog of channel `tag` (0..2); on OK the channel colour is
+  // stored and every place that shows channel colours repainted.
+  void ColorPanelClick(int tag);
+  void FirstColorPanelClick() { ColorPanelClick(0); }
+  void SecondColorPanelClick() { ColorPanelClick(1); }
+  void ThirdColorPanelClick() { ColorPanelClick(2); }
+  // The three send operations.  Each checks its edits, stores each value
+  // as it passes, sends (one retry) and shows its own message on a refused
+  // value or a failed send; true when the instrument confirmed.
+  bool ApplyGasFlows();
+  bool ApplyLampCurrents();
+  bool ApplyFurnaceAndHighVoltage();
+  // HVEdit := `voltage` formatted "0".
+  void ShowHighVoltage(double voltage);
   // Manual interval editable exactly while manual sampling is chosen.
   void UpdateManualIntervalState();
 
@@ -221,6 +247,9 @@ class TSetupForm : public QWidget {
   TSpinEdit* B_BLCEdit = nullptr;
   TSpinEdit* C_LCEdit = nullptr;
   TSpinEdit* C_CLCEdit = nullptr;
+  QLabel* A_LCLabel = nullptr;
+  QLabel* B_LCLabel = nullptr;
+  QLabel* C_LCLabel = nullptr;
   QLabel* A_ALCLabel = nullptr;
   QLabel* B_BLCLabel = nullptr;
   QLabel* C_CLCLabel = nullptr;
@@ -438,6 +467,11 @@ class TSetupForm : public QWidget {
   void SampleRackChange(int rack, QObject* sender);
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
+  // Binds the bars and the colour panels of tab 0.
+  void BindInstrumentControls();
+  // Sends the six currents with one retry after 1 s; false when the
+  // instrument did not confirm either.
+  static bool SendLampCurrents(const std::array<int, 6>& currents);
   // The standards table's menu and signal bindings (TSetupFormStandards.cpp).
   void BuildStdPopupMenu();
   void BindStandardsTable();

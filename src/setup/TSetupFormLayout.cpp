@@ -207,7 +207,9 @@ QWidget* TSetupForm::BuildInstrumentTab() {
   QLabel** auxLabels[3] = {&A_ALCLabel, &B_BLCLabel, &C_CLCLabel};
   for (int c = 0; c < 3; ++c) {
     const QChar letter(u'A' + c);
-    voltage->addWidget(Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox), c + 1, 0);
+    QLabel** mainLabels[3] = {&A_LCLabel, &B_LCLabel, &C_LCLabel};
+    *mainLabels[c] = Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox);
+    voltage->addWidget(*mainLabels[c], c + 1, 0);
     voltage->addWidget(mains[c], c + 1, 1);
     *auxLabels[c] = Label(QStringLiteral("Aux. current %1[mA]").arg(letter), VoltageGroupBox);
     voltage->addWidget(*auxLabels[c], c + 1, 2);
@@ -219,7 +221,8 @@ QWidget* TSetupForm::BuildInstrumentTab() {
   auto* gas = new QGridLayout(GasTempGroupBox);
   GasEdit = Spin("GasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("100~1000 ml/min"));
   PBGasEdit = Spin("PBGasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("0~1000 ml/min"));
-  TemperatureEdit = Spin("TemperatureEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
+  // The instrument takes at most 220 degrees; Apply refuses more.
+  TemperatureEdit = Spin("TemperatureEdit", 50, 220, GasTempGroupBox, QStringLiteral("50~220"));
   BrightnessEdit = Spin("BrightnessEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
   Row(gas, 0, QStringLiteral("Flow rate of carrier gas(ml/min) :"), GasEdit);
   Row(gas, 1, QStringLiteral("Flow rate of sheathing gas(ml/min) :"), PBGasEdit);

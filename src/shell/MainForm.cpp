@@ -39,6 +39,7 @@
 #include "shell/MainConnectHost.h"
 #include "shell/MainWindowCommands.h"
 #include "shell/MainSetupHost.h"
+#include "shell/MainWindowPanels.h"
 #include "shell/FileCommands.h"
 #include "shell/InstrumentCommands.h"
 #include "shell/MethodFile.h"
@@ -175,6 +176,8 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   methodFile_ = std::make_unique<MethodFile>(methodHost_.get());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
   SetSetupPageHost(setupHost_.get());
+  panels_ = std::make_unique<TMainWindowPanels>(*this);
+  SetMainWindowPanels(panels_.get());
   setWindowTitle(ApplicationTitle());
 
   // The form itself.
@@ -214,6 +217,10 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner) {
   SetupForm = new TSetupForm(MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
+  // The interference test is over: the setup page's lamp currents again.
+  TestForm->OnClosed = [] {
+    if (SetupForm) SetupForm->ApplyLampCurrents();
+  };
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
   // The instrument, service and exit commands of the tool bar and menus
   // (before the page commands, which read the ignite item's state).
@@ -299,6 +306,7 @@ TMainForm::~TMainForm() {
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
+  if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
   delete MeterFrameForm_1;
   delete StdForm;
   delete SampleForm;
@@ -329,6 +337,9 @@ void TMainForm::InstallSamplePageServices() {
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
   hooks.EnableToolBar = [](bool on) { EnableToolBar(on); };
   hooks.RefreshAfterNewMeasurement = [this] {
+    // The setup page's channel rows follow the channels the instrument
+    // reported (a connection ends with a new measurement).
+    if (SetupForm) SetupForm->LoadChannelSettings(ChannelParams);
     if (StdForm) {
       StdForm->ClearCurves();
       StdForm->ShowChannels();

@@ -22,6 +22,7 @@ class QToolBar;
 class CloseSequence;
 class MethodFile;
 class TMainSetupHost;
+class TMainWindowPanels;
 class TMainMethodHost;
 class TMainCloseHost;
 class TPageCommands;
@@ -205,6 +206,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainMethodHost> methodHost_;
   std::unique_ptr<MethodFile> methodFile_;
   std::unique_ptr<TMainSetupHost> setupHost_;
+  std::unique_ptr<TMainWindowPanels> panels_;
   uint64_t lastFrameCount_ = 0;
 };
 

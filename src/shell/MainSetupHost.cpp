@@ -1,5 +1,6 @@
 #include "shell/MainSetupHost.h"
 
+#include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
@@ -26,4 +27,7 @@ void TMainSetupHost::UpdateResultColumns() {
   if (KVReportForm) KVReportForm->UpdateResultColumns();
 }
 
+void TMainSetupHost::ShowStandardsChannels() {
+  if (StdForm) StdForm->ShowChannels();
+}
 void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(); }

@@ -19,6 +19,8 @@ class TMainSetupHost : public ISetupPageHost {
   bool StandardsDone() override;
   // The report page's result table.
   void UpdateResultColumns() override;
+  // The standards page's channel frames.
+  void ShowStandardsChannels() override;
   // The standards page's axis titles and list columns.
   void RefreshStdTitles() override;
 

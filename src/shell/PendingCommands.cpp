@@ -9,7 +9,6 @@ const QStringList& PendingCommandNames() {
       QStringLiteral("ViewlogItem"),          // the operation-log viewer
       QStringLiteral("AddlogItem"),           // the "Add Record Log" dialog
       QStringLiteral("ASCDebug"),             // the auto-sampler settings dialog
-      QStringLiteral("ASCInitItem1"),         // the instrument initialisation dialog
       QStringLiteral("ChangeBriItem"),        // the filament brightness dialog
   };
   return names;

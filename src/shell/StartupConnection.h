@@ -30,8 +30,10 @@ struct StartupHooks {
   std::function<void()> RunConnectDialog;
   // Reads the bottle pressure into its panel (default: ShowBottlePressure).
   std::function<void()> ShowBottlePressure;
-  // The instrument initialisation dialog, shown modally (default: nothing),
-  // and whether one is in progress already (default: false).
+  // The instrument initialisation dialog, shown modally (default:
+  // TASCInitForm through ShowModal), and whether one was made and its steps
+  // have not run to the end (default: InitDialogActive; a skipped dialog
+  // keeps it set, so reconnections do not ask again).
   std::function<void()> RunInitDialog;
   std::function<bool()> InitInProgress;
   // The sample page reads a data or emergency file and forgets its file
@@ -39,8 +41,9 @@ struct StartupHooks {
   // reader no restore is offered and the emergency file is kept.
   std::function<bool(const QString& path)> ReadDataFile;
   std::function<void()> ForgetDataFileName;
-  // The setup page sends its lamp currents (default: false) and its gas
-  // flows (default: its carrier and shield gas edits, else the settings).
+  // The setup page sends its lamp currents (default: the page's
+  // ApplyLampCurrents) and its gas flows (default: the page's ApplyGasFlows,
+  // reading its carrier and shield gas edits on the GUI thread).
   std::function<bool()> ApplyLampCurrents;
   std::function<bool()> ApplyGasFlows;
   // Milliseconds since the last keyboard or mouse input of the program

@@ -6,7 +6,10 @@
 #include "core/Globals.h"
 #include "link/GasFlowApply.h"
 #include "link/InstrumentConnect.h"
+#include "setup/TASCInitForm.h"
+#include "setup/TSetupForm.h"
 #include "shell/TConnectForm.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
@@ -18,7 +21,16 @@ StartupHooks DefaultStartupHooks() {
     form.exec();
   };
   hooks.ShowBottlePressure = [] { ShowBottlePressure(); };
+  hooks.RunInitDialog = [] {
+    TASCInitForm form(MainForm);
+    ShowModal(form);
+  };
+  hooks.InitInProgress = [] { return InitDialogActive != 0; };
+  hooks.ApplyLampCurrents = [] { return SetupForm && SetupForm->ApplyLampCurrents(); };
+  // The idle gas restore sends what the setup page's edits hold (this runs
+  // on the GUI thread); without the page, the stored flows.
   hooks.ApplyGasFlows = [] {
+    if (SetupForm) return SetupForm->ApplyGasFlows();
     return ApplyGasFlowTexts(QString::number(SamplingParams.GasAmt), QString::number(SamplingParams.PBGasAmt));
   };
   hooks.MakeKeepAlive = [] { return std::make_unique<TKeepAliveThread>(); };

@@ -419,10 +419,14 @@ class TestConnect : public QObject {
         << "300"
         << "2000"
         << "" << false << 0 << "Shield gas flow range is 0-1000ml/min, please input again!";
-    QTest::newRow("negative wraps above the bound")
+    QTest::newRow("negative refused")
         << "-1"
         << "600"
         << "" << false << 0 << "Argon flow range is 0~1000/min, please input again";
+    QTest::newRow("65836 does not pass as 300")
+        << "300"
+        << "65836"
+        << "" << false << 0 << "Shield gas flow range is 0-1000ml/min, please input again!";
     QTest::newRow("no number")
         << "3x0"
         << "600"

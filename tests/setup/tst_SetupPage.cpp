@@ -556,16 +556,17 @@ class tst_SetupPage : public QObject {
     page.FirstElementBar->setValue(LampInUse);
     page.SecondElementBar->setValue(LampStopped);
     page.ThirdElementBar->setValue(LampInUse);
-    page.UpdateLampChannelMask();
+    page.DeriveChannelConfiguration();
     QCOMPARE(LampChannelMask, 5);
     QCOMPARE(int(ChannelParams.ChannelConfig), 4);
     QCOMPARE(LampStates[1], uint16_t(LampStopped));
-    // No lamp in use: the configuration stays.
+    // Every move derives it: A preheating leaves C alone; then no lamp is
+    // in use and the configuration stays.
     page.FirstElementBar->setValue(LampPreheating);
+    QCOMPARE(int(ChannelParams.ChannelConfig), 2);
     page.ThirdElementBar->setValue(LampStopped);
-    page.UpdateLampChannelMask();
     QCOMPARE(LampChannelMask, 0);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 4);
+    QCOMPARE(int(ChannelParams.ChannelConfig), 2);
   }
 };
 

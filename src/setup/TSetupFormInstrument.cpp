@@ -1,0 +1,393 @@
+// The instrument parameters of the setup page (tab 0): the element bars and
+// what follows a bar's move, the channel rows, the colour panels and the
+// three send operations (gas flows, lamp currents, furnace and high
+// voltage).
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/Clock.h"
+#include "core/FormatFloat.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/ISetupPageHost.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/WindowRoutines.h"
+#include "link/GasFlowApply.h"
+#include "link/TVtComm32.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+constexpr int kMercury = 8;  // element index without auxiliary current
+constexpr int kMsgLampSendFailed = 228;  // "Sending lamp current error!"
+constexpr int kLampWaitSeconds = 3;
+constexpr int kFurnaceWaitSeconds = 3;
+constexpr int kRetryPauseMs = 1000;
+constexpr int kAfterLampsMs = 100;
+constexpr int kDefaultCurrent = 40;
+constexpr int kDefaultHighVoltage = 280;
+constexpr long long kMaxCurrent = 100;
+constexpr long long kMaxBrightness = 250;
+constexpr long long kMinTemperature = 50;
+constexpr long long kMaxTemperature = 220;  // what the instrument takes
+constexpr long long kMinHighVoltage = 200;
+constexpr long long kMaxHighVoltage = 400;
+
+constexpr char _ResetLampStr[] = "Lamp current range is 0~100mA, please input again";
+constexpr char _FaileLampSetStr[] = "Lamp current input error, please input again!";
+constexpr char _ResetLightStr[] =
+    "Furnace filament brightness range is 50 ~ 250 degrees, please input again!";
+constexpr char _ResetAtomStr[] =
+    "Atomizer temperature range is 50 ～ 220 degree and precision is 10, please input again!";
+constexpr char _ResetNegativeVolStr[] = "Negative high voltage range is 200~400V, please input again!";
+constexpr char _SendOrderErrorStr[] =
+    "Ignition furnace filament brightness, atomizer temperature or negative high voltage command sending "
+    "failed!";
+constexpr char _InputSettingErrorStr[] =
+    "Ignition furnace filament brightness, atomizer temperature or negative high voltage input error, "
+    "please input again!";
+constexpr char _Error[] = "Error";
+
+void Box(const char* text) {
+  PresentMessage(QString::fromUtf8(text), QString::fromUtf8(_Error), MB_OK | MB_ICONSTOP);
+}
+
+// The hourglass while an operation runs, the default cursor again on every
+// way out.
+class HourglassCursor {
+ public:
+  HourglassCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      active_ = false;
+  }
+  ~HourglassCursor() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+  }
+  HourglassCursor(const HourglassCursor&) = delete;
+  HourglassCursor& operator=(const HourglassCursor&) = delete;
+
+ private:
+  bool active_ = true;
+};
+
+// The whole number a text holds (surrounding blanks allowed); nothing when
+// it is no number.  The range is tested on this value, before any
+// narrowing.
+std::optional<long long> WholeNumber(const QString& text) {
+  bool ok = false;
+  const long long v = text.trimmed().toLongLong(&ok);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+bool LinkConnected() { return Comm && Comm->Connected.load(); }
+
+// One exchange, then one more after `pauseMs` when the first was not
+// confirmed.
+template <typename Send>
+bool ExchangeWithRetry(Send send, int seconds, int pauseMs) {
+  if (!Comm) return false;
+  if (Comm->Exchange(send, seconds).Done()) return true;
+  Clock::Delay(pauseMs);
+  return Comm && Comm->Exchange(send, seconds).Done();
+}
+
+QColor ColorOfSetting(int32_t color) {
+  const uint32_t c = static_cast<uint32_t>(color);
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+int32_t SettingOfColor(const QColor& color) {
+  return static_cast<int32_t>(uint32_t(color.red()) | (uint32_t(color.green()) << 8) |
+                              (uint32_t(color.blue()) << 16));
+}
+
+}  // namespace
+
+void TSetupForm::BindInstrumentControls() {
+  for (QSlider* bar : {FirstElementBar, SecondElementBar, ThirdElementBar})
+    connect(bar, &QSlider::valueChanged, this, [this] { ElementBarChange(); });
+  for (QLabel* panel : {FirstColorPanel, SecondColorPanel, ThirdColorPanel}) panel->installEventFilter(this);
+}
+
+// ---- The bars ---------------------------------------------------------------------
+
+void TSetupForm::ElementBarChange() {
+  const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  for (int c = 0; c < 3; ++c) LampStates[c] = static_cast<uint16_t>(bars[c]->value());
+  UpdateLampCurrentControls();
+  DeriveChannelConfiguration();
+  LayoutChannelControls();
+  IMainWindowPanels& panels = MainWindowPanels();
+  panels.RefreshStatusPanels();
+  panels.RefreshLampCurrents();
+  panels.RefreshSampleColumns();
+  SetupPageHost().ShowStandardsChannels();
+  SetTableColumnCounts();
+  SetupPageHost().UpdateResultColumns();
+}
+
+bool TSetupForm::DeriveChannelConfiguration() {
+  const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  int32_t mask = 0;
+  for (int c = 0; c < 3; ++c)
+    if (!bars[c]->isHidden() && LampStates[c] == LampInUse) mask |= 1 << c;
+  LampChannelMask = mask;
+  const int config = ChannelConfigOfMask(mask);
+  if (config >= 0) ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+  return true;
+}
+
+void TSetupForm::UpdateLampCurrentControls() {
+  const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  QLabel* mainLabels[3] = {A_LCLabel, B_LCLabel, C_LCLabel};
+  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  IMainWindowPanels& panels = MainWindowPanels();
+  std::array<int, 6> currents{};  // A main, A aux, B main, B aux, C main, C aux
+  for (int c = 0; c < 3; ++c) {
+    if (LampStates[c] == LampStopped) {
+      mainLabels[c]->setEnabled(false);
+      mains[c]->setEnabled(false);
+      auxLabels[c]->setEnabled(false);
+      auxes[c]->setEnabled(false);
+      panels.SetLampPanelVisible(c, false);
+    } else if (!bars[c]->isHidden()) {
+      panels.SetLampPanelVisible(c, true);
+      mainLabels[c]->setEnabled(true);
+      mains[c]->setEnabled(true);
+      const bool mercury = ChannelParams.Element[c] == kMercury;
+      auxLabels[c]->setEnabled(!mercury);
+      auxes[c]->setEnabled(!mercury);
+      currents[2 * c] = LampParams.MainCurrent[c];
+      if (mercury)
+        auxes[c]->setText(QStringLiteral("0"));
+      else
+        currents[2 * c + 1] = LampParams.AuxCurrent[c];
+    }
+  }
+  if (!LinkConnected()) return;
+  if (SendLampCurrents(currents))
+    Clock::Delay(kAfterLampsMs);
+  else
+    ShowMessageByCode(kMsgLampSendFailed);
+}
+
+bool TSetupForm::SendLampCurrents(const std::array<int, 6>& i) {
+  return ExchangeWithRetry([i](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+                           kLampWaitSeconds, kRetryPauseMs);
+}
+
+void TSetupForm::LayoutChannelControls() {
+  // Channels shown per detected channel mode (A, B, C).
+  static constexpr bool kShown[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
+                                        {true, true, false},  {true, false, true},  {false, true, true},
+                                        {true, true, true}};
+  const int mode = DetectedChannelMode.load();
+  if (mode < 0 || mode > 6) return;
+
+  auto* channels = static_cast<QGridLayout*>(ChannelSettingGroupBox->layout());
+  auto* voltage = static_cast<QGridLayout*>(VoltageGroupBox->layout());
+  QLabel* captions[3] = {FirstElementLabel, SecondElementLabel, ThirdElementLabel};
+  QLabel* elements[3] = {FirstElement, SecondElement, ThirdElement};
+  QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  QPushButton* infos[3] = {ALampBtn, BLampBtn, CLampBtn};
+  QLabel* colors[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+  QLabel* mainLabels[3] = {A_LCLabel, B_LCLabel, C_LCLabel};
+  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+
+  // The rows of the shown channels from the top of their groups (row 0 of
+  // the channel group holds the column captions, row 0 of the voltage group
+  // the high voltage).
+  auto place = [](QGridLayout* grid, QWidget* w, int row, int column, int columnSpan = 1) {
+    grid->removeWidget(w);
+    grid->addWidget(w, row, column, 1, columnSpan);
+  };
+  int row = 1;
+  for (int c = 0; c < 3; ++c) {
+    const bool shown = kShown[mode][c];
+    for (QWidget* w : std::initializer_list<QWidget*>{captions[c], elements[c], bars[c], infos[c], colors[c],
+                                                      mainLabels[c], mains[c], auxLabels[c], auxes[c]})
+      w->setVisible(shown);
+    if (!shown) continue;
+    place(channels, captions[c], row, 0);
+    place(channels, elements[c], row, 1);
+    place(channels, bars[c], row, 2, 3);
+    place(channels, infos[c], row, 5);
+    place(channels, colors[c], row, 6);
+    place(voltage, mainLabels[c], row, 0);
+    place(voltage, mains[c], row, 1);
+    place(voltage, auxLabels[c], row, 2);
+    place(voltage, auxes[c], row, 3);
+    ++row;
+  }
+  // The hidden rows go below the shown ones, so they leave no gap.
+  for (int c = 0; c < 3; ++c) {
+    if (kShown[mode][c]) continue;
+    place(channels, captions[c], row, 0);
+    place(channels, elements[c], row, 1);
+    place(channels, bars[c], row, 2, 3);
+    place(channels, infos[c], row, 5);
+    place(channels, colors[c], row, 6);
+    place(voltage, mainLabels[c], row, 0);
+    place(voltage, mains[c], row, 1);
+    place(voltage, auxLabels[c], row, 2);
+    place(voltage, auxes[c], row, 3);
+    ++row;
+  }
+  channels->activate();
+  voltage->activate();
+
+  // A mercury lamp runs on its main current alone.
+  for (int c = 0; c < 3; ++c) {
+    if (!kShown[mode][c] || ChannelParams.Element[c] != kMercury) continue;
+    mains[c]->setText(QString::number(kDefaultCurrent));
+    auxes[c]->setText(QStringLiteral("0"));
+  }
+
+  // The hidden "Simultaneously Lighting" list.
+  const uint16_t* e = ChannelParams.Element;
+  const std::vector<int> configured = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const auto has = [&](int c) { return std::find(configured.begin(), configured.end(), c) != configured.end(); };
+  MultiLampComboBox->clear();
+  MultiLampComboBox->addItem(QStringLiteral("None"));
+  if (has(0) && has(1) && e[0] == e[1]) MultiLampComboBox->addItem(QStringLiteral("AB"));
+  if (e[0] == e[1] && e[1] == e[2]) MultiLampComboBox->addItem(QStringLiteral("ABC"));
+  const uint16_t lighting = ChannelParams.SelectionWord2;
+  const int item = lighting == 255 ? 0 : lighting == 4 ? 1 : lighting == 0 ? 2 : -1;
+  if (item >= 0 && item < MultiLampComboBox->count()) MultiLampComboBox->setCurrentIndex(item);
+}
+
+// ---- Defaults and colours ------------------------------------------------------------
+
+void TSetupForm::SetDefaultHighVoltage() { HVEdit->setText(FormatFloat("0", kDefaultHighVoltage)); }
+
+void TSetupForm::SetDefaultMainCurrents() {
+  for (QLineEdit* edit : {A_LCEdit, B_LCEdit, C_LCEdit}) edit->setText(QString::number(kDefaultCurrent));
+}
+
+void TSetupForm::SetDefaultAuxCurrents() {
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  for (int c = 0; c < 3; ++c)
+    auxes[c]->setText(ChannelParams.Element[c] == kMercury ? QStringLiteral("0") : QString::number(kDefaultCurrent));
+}
+
+void TSetupForm::ShowHighVoltage(double voltage) { HVEdit->setText(FormatFloat("0", voltage)); }
+
+void TSetupForm::ColorPanelClick(int tag) {
+  if (tag < 0 || tag > 2) return;
+  QColorDialog dialog(ColorOfSetting(SystemParams.Color[tag]), this);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (ShowModal(dialog) != QDialog::Accepted) return;
+  SystemParams.Color[tag] = SettingOfColor(dialog.currentColor());
+  MainWindowPanels().RefreshChannelColors();
+}
+
+// ---- Send operations -------------------------------------------------------------------
+
+bool TSetupForm::ApplyGasFlows() {
+  HourglassCursor cursor;
+  return ApplyGasFlowTexts(GasEdit->text(), PBGasEdit->text());
+}
+
+bool TSetupForm::ApplyLampCurrents() {
+  // Edits in reading order, with the field each one sets.
+  struct Field {
+    TSpinEdit* edit;
+    int32_t* value;
+  };
+  const Field fields[6] = {{A_LCEdit, &LampParams.MainCurrent[0]},  {B_LCEdit, &LampParams.MainCurrent[1]},
+                           {C_LCEdit, &LampParams.MainCurrent[2]},  {A_ALCEdit, &LampParams.AuxCurrent[0]},
+                           {B_BLCEdit, &LampParams.AuxCurrent[1]}, {C_CLCEdit, &LampParams.AuxCurrent[2]}};
+  for (const Field& f : fields) {
+    const QString text = f.edit->text();
+    if (text.isEmpty()) continue;
+    const std::optional<long long> value = WholeNumber(text);
+    if (!value) {
+      Box(_FaileLampSetStr);
+      return false;
+    }
+    if (*value < 0 || *value > kMaxCurrent) {
+      Box(_ResetLampStr);
+      return false;
+    }
+    *f.value = static_cast<int32_t>(*value);
+  }
+
+  std::array<int, 6> currents{};
+  for (int c = 0; c < 3; ++c) {
+    if (LampStates[c] == LampStopped) continue;  // the stored currents stay
+    currents[2 * c] = LampParams.MainCurrent[c];
+    currents[2 * c + 1] = LampParams.AuxCurrent[c];
+  }
+  if (!SendLampCurrents(currents)) {
+    ShowMessageByCode(kMsgLampSendFailed);
+    return false;
+  }
+  Clock::Delay(kAfterLampsMs);
+  return true;
+}
+
+bool TSetupForm::ApplyFurnaceAndHighVoltage() {
+  HourglassCursor cursor;
+  const std::optional<long long> brightness = WholeNumber(BrightnessEdit->text());
+  if (!brightness) {
+    Box(_InputSettingErrorStr);
+    return false;
+  }
+  if (*brightness < 0 || *brightness > kMaxBrightness) {
+    Box(_ResetLightStr);
+    return false;
+  }
+  FilamentBrightness = static_cast<uint16_t>(*brightness);
+
+  const std::optional<long long> temperature = WholeNumber(TemperatureEdit->text());
+  if (!temperature) {
+    Box(_InputSettingErrorStr);
+    return false;
+  }
+  if (*temperature < kMinTemperature || *temperature > kMaxTemperature || *temperature % 10 != 0) {
+    Box(_ResetAtomStr);
+    return false;
+  }
+  SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
+
+  const std::optional<long long> voltage = WholeNumber(HVEdit->text());
+  if (!voltage) {
+    Box(_InputSettingErrorStr);
+    return false;
+  }
+  if (*voltage < kMinHighVoltage || *voltage > kMaxHighVoltage) {
+    Box(_ResetNegativeVolStr);
+    return false;
+  }
+  LampParams.HV = static_cast<int32_t>(*voltage);
+
+  const int b = FilamentBrightness;
+  const int t = SamplingParams.Temperature;
+  const int hv = LampParams.HV;
+  if (!ExchangeWithRetry([b, t, hv](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
+                         kFurnaceWaitSeconds, kRetryPauseMs)) {
+    Box(_SendOrderErrorStr);
+    return false;
+  }
+  ShowHighVoltage(LampParams.HV);
+  return true;
+}

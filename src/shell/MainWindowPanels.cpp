@@ -1,0 +1,24 @@
+#include "shell/MainWindowPanels.h"
+
+#include <QWidget>
+
+#include "shell/MainForm.h"
+#include "shell/ShellImages.h"
+#include "shell/SharedWindowRoutines.h"
+
+void TMainWindowPanels::SetLampPanelVisible(int channel, bool visible) {
+  TLampPanel* lamps[3] = {&window_.LampA, &window_.LampB, &window_.LampC};
+  if (channel < 0 || channel > 2 || !lamps[channel]->Panel) return;
+  lamps[channel]->Panel->setVisible(visible);
+}
+
+void TMainWindowPanels::RefreshStatusPanels() { window_.RefreshStatusPanels(); }
+void TMainWindowPanels::RefreshLampCurrents() { window_.RefreshLampCurrents(); }
+void TMainWindowPanels::RefreshChannelColors() { ::RefreshChannelColors(); }
+void TMainWindowPanels::RefreshSampleColumns() { ::RefreshSampleColumns(); }
+
+void TMainWindowPanels::ShowBusy(const QString& text, bool animate, int icon) {
+  window_.ShowBusy(text, animate, icon >= 0 ? ToolImage(icon) : QIcon());
+}
+
+void TMainWindowPanels::ShowProgress(int maximum, int position) { window_.ShowProgress(maximum, position); }

@@ -1,0 +1,277 @@
+// The instrument initialisation dialog against the simulator, run offscreen
+// through the modal runner: the rows, the frames of each step in order, the
+// outcome texts, a run without link, Skip with its question, Esc during a
+// run; and the instrument page's two service buttons.
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "setup/TASCInitForm.h"
+#include "setup/TMeterFrameForm_1.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimComm.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+constexpr double kScale = 0.05;
+
+QStringList Rows(const TASCInitForm& form) {
+  QStringList rows;
+  for (int i = 0; i < form.ListBox->count(); ++i) rows << form.ListBox->item(i)->text();
+  return rows;
+}
+
+QStringList Outcomes(const TASCInitForm& form) {
+  QStringList texts;
+  for (int i = 0; i < form.ListBox->count(); ++i) texts << form.RowStateText(i);
+  return texts;
+}
+
+// Presses Start and runs the event loop until the dialog ends itself.
+int PressStartAndWait(TASCInitForm& form) {
+  QSignalSpy finished(&form, &QDialog::finished);
+  form.btnStart->click();
+  if (!finished.wait(60000)) return -1;
+  return finished.first().first().toInt();
+}
+
+}  // namespace
+
+class tst_InitDialog : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SimComm> sim_;
+  std::unique_ptr<ScriptedPresenter> presenter_;
+
+  // Command and data bytes of every frame received, in order.
+  QList<QList<int>> Commands() {
+    QList<QList<int>> out;
+    sim_->Sim().Control(QStringLiteral("stats"));
+    for (const QString& line : sim_->Sim().Received()) {
+      const QList<int> b = SimComm::BytesOf(line);
+      if (b.size() == 12) out << b.mid(2, 9);
+    }
+    return out;
+  }
+  QList<int> CommandCodes() {
+    QList<int> codes;
+    for (const QList<int>& c : Commands()) codes << c[0];
+    return codes;
+  }
+
+ private slots:
+  void initTestCase() {
+    presenter_ = std::make_unique<ScriptedPresenter>();
+    sim_ = std::make_unique<SimComm>(kScale);
+    QVERIFY(sim_->Start());
+  }
+  void cleanupTestCase() { sim_.reset(); }
+  void init() {
+    QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
+    Comm = &sim_->Link();
+    sim_->Link().Connected = true;
+    InstrumentGeneration = 1;
+    InstrumentStatus.InjectorSensorsPresent = 1;
+    MeasureParams.IsASC = 0;  // the needle reset sends nothing
+    InitDialogActive = 0;
+    sim_->ClearFrames();
+    presenter_->Clear();
+  }
+  void cleanup() { SetModalRunner({}); }
+
+  void defaultsRunEveryStepInOrder() {
+    TASCInitForm form;
+    QCOMPARE(InitDialogActive, uint8_t(1));
+    QCOMPARE(form.RunResult, 2);
+    QCOMPARE(form.nbCtrl->currentIndex(), 0);
+    QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(form.btnStart->isDefault());
+    QVERIFY(form.ProgressBar->styleSheet().contains(QStringLiteral("rgb(251,175,93)")));
+    QCOMPARE(form.StepState, (std::array<int32_t, 5>{-1, -1, -1, -1, -1}));
+    int progressSeen = -1;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&] { progressSeen = std::max(progressSeen, form.ProgressBar->value()); });
+    probe.start(5);
+
+    QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
+    QCOMPARE(form.RunResult, 1);
+    QCOMPARE(InitDialogActive, uint8_t(0));
+    QCOMPARE(Rows(form), (QStringList{"Auto Sampler Initialize", "Syringe Initialize",
+                                      "Optical System Switch Initialize", "Gas purge"}));
+    QCOMPARE(Outcomes(form), (QStringList{"OK", "OK", "OK", "OK"}));
+    QCOMPARE(form.StepState, (std::array<int32_t, 5>{1, 1, 1, 2, 1}));
+    // The bar swept while the steps waited (the waits pump events).
+    QVERIFY(progressSeen > 0);
+    const auto frames = Commands();
+    QCOMPARE(CommandCodes(), (QList<int>{65, 122, 179, 123}));
+    QCOMPARE(frames[0].mid(1, 8), (QList<int>{0, 0, 0, 0, 0, 0, 0, 15}));
+    QCOMPARE(frames[1].mid(1, 8), (QList<int>{0, 0, 0, 0, 0, 0, 0, 60}));
+    QCOMPARE(frames[2].mid(1, 8), (QList<int>{0xFF, 0, 0, 0, 0, 0, 0, 30}));
+    QCOMPARE(frames[3].mid(1, 8), (QList<int>{0, 0, 0, 0, 0, 0, 0, 120}));
+  }
+
+  void generationThreeHasNoTubeWash() {
+    InstrumentGeneration = 1;
+    TASCInitForm plain;
+    InstrumentGeneration = 3;
+    TASCInitForm form;
+    QVERIFY(form.cb4->isHidden());
+    QVERIFY(!form.cb4->isChecked());
+    QCOMPARE(form.cb5->y(), plain.cb5->y() - 25);
+    QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
+    QVERIFY(!Rows(form).contains(QStringLiteral("Tube wash")));
+    const auto frames = Commands();
+    QCOMPARE(frames.last()[0], 123);
+    QCOMPARE(frames.last()[6], 0x55);  // data byte 5
+  }
+
+  void untickedSteps_data() {
+    QTest::addColumn<int>("box");  // 1..5: the box unticked
+    QTest::addColumn<bool>("sampler");
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QList<int>>("commands");
+    QTest::newRow("syringe unticked: Error") << 2 << true << QStringList{"OK", "Error", "OK", "OK"}
+                                             << QList<int>{65, 179, 123};
+    QTest::newRow("sampler unticked: None") << 1 << true << QStringList{"None", "OK", "OK", "OK"}
+                                            << QList<int>{122, 179, 123};
+    QTest::newRow("no sampler reported: None") << 0 << false << QStringList{"None", "OK", "OK", "OK"}
+                                               << QList<int>{122, 179, 123};
+    QTest::newRow("optical path unticked: Error") << 3 << true << QStringList{"OK", "OK", "Error", "OK"}
+                                                  << QList<int>{65, 122, 123};
+    QTest::newRow("tube wash ticked") << 4 << true << QStringList{"OK", "OK", "OK", "OK", "OK"}
+                                      << QList<int>{65, 122, 179, 115, 123};
+    QTest::newRow("gas purge unticked: no row") << 5 << true << QStringList{"OK", "OK", "OK"}
+                                                << QList<int>{65, 122, 179};
+  }
+  void untickedSteps() {
+    QFETCH(int, box);
+    QFETCH(bool, sampler);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QList<int>, commands);
+    InstrumentStatus.InjectorSensorsPresent = sampler ? 1 : 0;
+    TASCInitForm form;
+    QCheckBox* boxes[5] = {form.cb1, form.cb2, form.cb3, form.cb4, form.cb5};
+    if (box > 0) boxes[box - 1]->setChecked(!boxes[box - 1]->isChecked());
+    QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
+    QCOMPARE(Outcomes(form), outcomes);
+    QCOMPARE(CommandCodes(), commands);
+  }
+
+  void withoutLinkEveryRowFailsAndTheDialogCloses() {
+    sim_->Link().Connected = false;
+    TASCInitForm form;
+    form.cb4->setChecked(true);
+    const int64_t start = Clock::TickCount();
+    QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
+    QCOMPARE(Outcomes(form), (QStringList{"Error", "Error", "Error", "Error", "Error"}));
+    QVERIFY(CommandCodes().isEmpty());
+    // No reply wait ran: only the 1-s pauses between the steps.
+    QVERIFY2(Clock::TickCount() - start < 20000, qPrintable(QString::number(Clock::TickCount() - start)));
+    QCOMPARE(InitDialogActive, uint8_t(0));
+    sim_->Link().Connected = true;
+  }
+
+  void skipAsksFirst() {
+    TASCInitForm form;
+    QSignalSpy finished(&form, &QDialog::finished);
+    presenter_->QueueAnswer(IDNO);
+    form.btnSkip->click();
+    QCOMPARE(presenter_->Texts(),
+             QStringList{QStringLiteral("The instrument must be initialized before use. Select yes to skip.")});
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(form.nbCtrl->currentIndex(), 0);
+    presenter_->QueueAnswer(IDYES);
+    form.btnSkip->click();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QCOMPARE(form.RunResult, 2);
+    QCOMPARE(InitDialogActive, uint8_t(1));  // a skipped dialog is not asked again
+    QVERIFY(CommandCodes().isEmpty());
+  }
+
+  void escAndCloseDoNothingWhileStepsRun() {
+    // The syringe's reply takes a while.
+    QVERIFY(sim_->Sim().Control(QStringLiteral("delay 122:10000")));
+    TASCInitForm form;
+    form.show();
+    QSignalSpy finished(&form, &QDialog::finished);
+    // The steps run inside the timer's handler, in the waits' event loops:
+    // Esc and the close box are tried from there.
+    bool tried = false;
+    bool closed = true;
+    int finishedDuring = -1;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, [&] {
+      if (tried || !form.Running() || form.StepState[0] != 1) return;
+      tried = true;
+      QTest::keyClick(&form, Qt::Key_Escape);
+      closed = form.close();
+      finishedDuring = finished.size();
+    });
+    probe.start(5);
+    form.btnStart->click();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(tried);
+    QVERIFY(!closed);
+    QCOMPARE(finishedDuring, 0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QCOMPARE(Outcomes(form), (QStringList{"OK", "OK", "OK", "OK"}));
+  }
+
+  void modalRunnerRunsTheDialog() {
+    int runs = 0;
+    SetModalRunner([&](QDialog& dialog) {
+      ++runs;
+      return PressStartAndWait(static_cast<TASCInitForm&>(dialog));
+    });
+    {
+      TASCInitForm form;
+      QCOMPARE(ShowModal(form), int(QDialog::Accepted));
+    }
+    QCOMPARE(runs, 1);
+    QCOMPARE(InitDialogActive, uint8_t(0));
+  }
+
+  // ---- The instrument page ----
+
+  void instrumentPageButtons_data() {
+    QTest::addColumn<bool>("wash");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QList<int>>("data");
+    QTest::newRow("wash") << true << "" << "Washing with power on success" << QList<int>{0, 0, 0, 0, 0, 0, 0, 70};
+    QTest::newRow("wash fails") << true << "status 115:1" << "washing with power on command sending error!"
+                                << QList<int>{0, 0, 0, 0, 0, 0, 0, 70};
+    QTest::newRow("exhaust") << false << "" << "Flow path system exhaust success!"
+                             << QList<int>{0, 0, 0, 0, 0, 0, 0, 120};
+    QTest::newRow("exhaust fails") << false << "status 123:5" << "The flow path system exhaust command sending error!"
+                                   << QList<int>{0, 0, 0, 0, 0, 0, 0, 120};
+  }
+  void instrumentPageButtons() {
+    QFETCH(bool, wash);
+    QFETCH(QString, rule);
+    QFETCH(QString, message);
+    QFETCH(QList<int>, data);
+    if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
+    TMeterFrameForm_1 page(nullptr);
+    QCOMPARE(page.PowerOnCleanBtn->text(), QStringLiteral("开机清洗"));
+    (wash ? page.PowerOnCleanBtn : page.FlowExhaustBtn)->click();
+    QCOMPARE(presenter_->Texts(), QStringList{message});
+    const auto frames = Commands();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0][0], wash ? 115 : 123);
+    QCOMPARE(frames[0].mid(1, 8), data);
+  }
+};
+
+QTEST_MAIN(tst_InitDialog)
+#include "tst_InitDialog.moc"

@@ -1,0 +1,148 @@
+// End to end: the real main window with its own start-up hooks connects to
+// the simulator; the connection runs the instrument initialisation dialog
+// (answered through the modal runner), the setup page's defaults and its
+// ApplyLampCurrents; the idle gas restore and the end of the interference
+// test use the page's edits too.  A skipped dialog is not shown again on reconnection;
+// after a completed run it is.
+#include <QDir>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "measure/TSampleForm.h"
+#include "service/TTestForm.h"
+#include "setup/TASCInitForm.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "shell/MainFormFixture.h"
+#include "shell/StartupConnection.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimComm.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+constexpr double kScale = 0.05;
+
+QList<QList<int>> DataOf(SimComm& sim, int command) {
+  QList<QList<int>> out;
+  for (const QList<int>& f : sim.Frames(command)) out << SimComm::Data(f);
+  return out;
+}
+
+}  // namespace
+
+class tst_InitOnConnect : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    SetModalRunner({});
+    InitDialogActive = 0;
+  }
+
+  void connectingRunsTheDialogAndSendsTheLampCurrents() {
+    ScriptedPresenter presenter;
+    MainFormFixture window;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(window.Folder());
+    window.Window().TestTimer->stop();
+    SimComm sim(kScale);
+    InitDialogActive = 0;
+    InstrumentStatus.InjectorSensorsPresent = 1;
+
+    // The window's own hooks, with the connect dialog replaced by the
+    // connection itself and no keep-alive thread.
+    StartupHooks hooks = DefaultStartupHooks();
+    hooks.RunConnectDialog = [&] {
+      if (!Comm) QVERIFY(sim.Start());
+    };
+    hooks.MakeKeepAlive = {};
+    window.Window().StartupConnection->Hooks() = hooks;
+
+    QStringList answers{QStringLiteral("start"), QStringLiteral("skip")};
+    int dialogs = 0;
+    bool keepAlivePaused = false;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* init = qobject_cast<TASCInitForm*>(&dialog);
+      if (!init) return int(QDialog::Rejected);
+      ++dialogs;
+      keepAlivePaused = KeepAlivePaused.load() != 0;
+      if (answers.takeFirst() == QLatin1String("skip")) {
+        presenter.QueueAnswer(IDYES);
+        init->btnSkip->click();
+        return init->result();
+      }
+      QSignalSpy finished(init, &QDialog::finished);
+      init->btnStart->click();
+      finished.wait(60000);
+      return init->result();
+    });
+
+    window.Window().StartupConnection->ConnectAndConfigure(true);
+    QVERIFY(Comm);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(keepAlivePaused);
+    QCOMPARE(InitDialogActive, uint8_t(0));
+    for (int command : {122, 179, 123}) QCOMPARE(sim.Frames(command).size(), 1);
+    // The defaults, then the page's lamp currents.
+    QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
+    QCOMPARE(DataOf(sim, 2), QList<QList<int>>{(QList<int>{40, 40, 40, 40, 40, 40, 0, 0xFF})});
+    QCOMPARE(SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
+
+    // The idle gas restore sends what the page's edits hold.
+    SetupForm->GasEdit->setText(QStringLiteral("350"));
+    SetupForm->PBGasEdit->setText(QStringLiteral("650"));
+    sim.ClearFrames();
+    QVERIFY(window.Window().StartupConnection->Hooks().ApplyGasFlows());
+    QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
+
+    // Closing the interference test window sends the page's currents again.
+    TestForm->ShowTopmost();
+    sim.ClearFrames();
+    TestForm->close();
+    QCOMPARE(DataOf(sim, 2).size(), 1);
+
+    // The page reaches the main window's lamp panels through the seam.
+    sim.ClearFrames();
+    SetupForm->FirstElementBar->setValue(LampStopped);
+    QVERIFY(window.Window().LampA.Panel->isHidden());
+    QCOMPARE(DataOf(sim, 2).value(0).mid(0, 2), (QList<int>{0, 0}));
+    SetupForm->FirstElementBar->setValue(LampInUse);
+    QVERIFY(!window.Window().LampA.Panel->isHidden());
+
+    // A reconnection after a completed run shows the dialog again (here it
+    // is skipped); after the skip, reconnections do not.
+    window.Window().StartupConnection->ConnectAndConfigure(true);
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(InitDialogActive, uint8_t(1));
+    sim.ClearFrames();
+    window.Window().StartupConnection->ConnectAndConfigure(true);
+    QCOMPARE(dialogs, 2);
+    QVERIFY(sim.Frames(122).isEmpty());
+
+    Comm = nullptr;
+    sim.Shutdown();
+    QDir::setCurrent(previous);
+  }
+
+  // A connection ends with a new measurement: the setup page's channel
+  // rows then follow the channels the instrument reported.
+  void newMeasurementLaysOutTheChannelRows() {
+    ScriptedPresenter presenter;
+    MainFormFixture window;
+    window.Window().TestTimer->stop();
+    DetectedChannelMode = 5;  // B and C
+    QVERIFY(SampleForm->NewMeasurement());
+    QVERIFY(SetupForm->FirstElementBar->isHidden());
+    QVERIFY(!SetupForm->SecondElementBar->isHidden());
+    QVERIFY(!SetupForm->ThirdElementBar->isHidden());
+    DetectedChannelMode = 0;
+  }
+};
+
+QTEST_MAIN(tst_InitOnConnect)
+#include "tst_InitOnConnect.moc"
