@@ -109,6 +109,7 @@ struct SYSTEM_PARAMS {
   // In memory only, never stored in files.
   uint8_t InjectorSensorFlag = 0;  // injector sensors found at connect
   uint8_t HighConcCheck = 0;       // high washing after a too concentrated sample
+  uint8_t RackChangePrompt = 0;    // ask for a new rack after the last vial position
   QString AscPort;
   bool operator==(const SYSTEM_PARAMS&) const = default;
 };

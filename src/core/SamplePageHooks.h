@@ -29,6 +29,13 @@ struct SamplePageHooks {
   // correction factor, a dilution): the data file counts as unsaved again,
   // so New, Open and the close ask before the results go.
   std::function<void()> ResultsChanged;
+  // The measurement run: the main menus on or off; whether the main
+  // window's lamp-change command is active (default false); the switch to
+  // the standards page after the refit; a line of the run log.
+  std::function<void(bool on)> EnableMainMenus;
+  std::function<bool()> LampChangeActive;
+  std::function<void()> SelectStandardsPage;
+  std::function<void(const QString& line)> RunLog;
 };
 
 // Calls SamplePageServices().ResultsChanged when it is installed.

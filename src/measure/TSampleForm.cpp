@@ -28,7 +28,9 @@
 #include "core/WindowRoutines.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
+#include "measure/MeasurementRun.h"
 #include "measure/PageLayout.h"
+#include "measure/RunHost.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleDiluteForm.h"
 #include "measure/SampleGridView.h"
@@ -88,6 +90,10 @@ QPixmap BackgroundTile() {
 
 TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SampleForm"));
+  runHost_ = std::make_unique<RunHost>(*this);
+  run_ = std::make_unique<MeasurementRun>(*this, *runHost_, *runHost_, *runHost_);
+  StartMeasureHook = [this] { run_->StartMeasure(); };
+  run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
   scrollBox_->setFrameShape(QFrame::NoFrame);
   scrollBox_->setBackgroundRole(QPalette::Dark);
@@ -473,6 +479,11 @@ bool TSampleForm::NewMeasurement() {
 
   StandardsDone = 0;
   SampleBlanksDone = 0;
+  WashPending = 0;
+  BlankRetestMode = 0;
+  BlankIntervalDue = 0;
+  SamplesSinceBlank = 0;
+  SamplesInPass = 0;
   ClearSampleLists();
   RebuildStdList();
   BlankReadingList.Clear();
@@ -527,28 +538,7 @@ void TSampleForm::RemeasureRow(int key) {
     ShowMessageByCode(kMsgBlankBeforeSample);
     return;
   }
-  CurrentSample = sample;
-  sampleFrame_->Grid->viewport()->update();
-  sampleFrame_->RepeatList->clear();
-  RemeasureMode = 1;
-  SavedListType = CurrentListType;
-  if (InList(StdBlankList, sample)) {
-    RemeasureMode = 0;
-    BlankRemeasureMode = 1;
-    CurrentSample = nullptr;
-    CurrentListType = 0;
-    RemeasureCount = 1;
-  } else if (InList(StdList, sample)) {
-    CurrentListType = 1;
-    RemeasureCount = StdList->IndexOf(sample) == 0 ? MeasureParams.StdZeroRepeat : MeasureParams.StdRepeat;
-  } else if (InList(UnkBlankList, sample)) {
-    CurrentListType = 2;
-    RemeasureCount = 1;
-  } else {
-    CurrentListType = 3;
-    RemeasureCount = MeasureParams.UnkRepeat;
-  }
-  StartMeasure();
+  run_->RemeasureRow(sample);
 }
 
 void TSampleForm::DiluteRow(int key) {
@@ -608,12 +598,10 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
   return true;
 }
 
-void TSampleForm::DiscardInterruptedSample() {
-  RemeasureBuffer = SAMPLE_PARAMS();
-  sampleFrame_->RepeatList->clear();
-  ClearPlots();
-}
+void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
 
 void TSampleForm::StartMeasure() {
   if (StartMeasureHook) StartMeasureHook();
 }
+
+void TSampleForm::StartBlankRetest() { run_->StartBlankRetest(); }

@@ -10,10 +10,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/FileHeadRecord.h"
 #include "core/SampleRecords.h"
 #include "link/ILivePointSink.h"
+#include "measure/RunState.h"
 
 class QLabel;
 class QScrollArea;
@@ -21,8 +23,10 @@ class TMyPlot;
 class TPlotFrameForm;
 class TSampleFrameForm;
 class TManualWarnForm;
+class MeasurementRun;
+class RunHost;
 
-class TSampleForm : public QWidget, public ILivePointSink {
+class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   Q_OBJECT
  public:
   explicit TSampleForm(QWidget* owner);
@@ -98,12 +102,24 @@ class TSampleForm : public QWidget, public ILivePointSink {
   void DiscardInterruptedSample();
   // The run's Start.
   void StartMeasure();
+  // The results frame's carrier-blank retest: carrier blanks until stable,
+  // then the run goes on where it was.
+  void StartBlankRetest();
+  // The run's logic over this page's run state.
+  MeasurementRun& Run() { return *run_; }
 
   // ---- Hooks filled by the issues that own them ----
   // The unsaved-results question before a new measurement; true: go on.
   bool CheckUnsavedResults();
   std::function<bool()> UnsavedResultsGuard;
+  // What Start runs: the measurement run (tests may put a counter here).
   std::function<void()> StartMeasureHook;
+  // Measures rows of a list type for the run (the measurement procedure).
+  std::function<void(int listType)> MeasureSampleHook;
+  // Takes a complete remeasure's readings over into CurrentSample.
+  std::function<void(int planned)> TakeRemeasuredHook;
+  // Program milliseconds between two ticks of the continue prompt.
+  int AutoSelectTickMs = 1000;
 
   // ---- Page state ----
   // 1 while the channel plots show live points (read by the receive thread).
@@ -115,39 +131,12 @@ class TSampleForm : public QWidget, public ILivePointSink {
   int32_t ScanPointCounter = 0;
 
   // ---- Run state ----
-  uint8_t StopPressed = 0;
-  uint8_t StopRequest = 0;
-  // Set when the last standard of a run has been measured.
-  uint8_t StandardsFinished = 0;
-  // A standard was measured or a curve file read since the last new
-  // measurement.
-  uint8_t StandardsDone = 0;
-  uint8_t SampleBlanksDone = 0;
-  uint8_t LocatePending = 0;
-  SAMPLE_PARAMS* CurrentSample = nullptr;
-  SAMPLE_PARAMS* LastSample = nullptr;
-  SAMPLE_PARAMS RemeasureBuffer;
-  int32_t CurrentListType = 0;
-  int32_t SavedListType = 0;
-  uint8_t RemeasureMode = 0;
-  uint8_t BlankRemeasureMode = 0;
-  int32_t RemeasureCount = 0;
-  // Set by a remeasure from the results frame: the run goes on by itself.
-  uint8_t AutoRun = 0;
+  // The rest of the run state is inherited from RunState.
   // Set by the reading acquisition just before it has the results frame
   // delete the reading just taken; cleared by the delete.
   uint8_t DiscardLastReading = 0;
-  // The carrier-blank retest: where the run resumes afterwards.
-  uint8_t BlankRetestMode = 0;
-  int32_t BlankRetestKey = 0;
-  int32_t BlankRetestCount = 0;
-  int32_t BlankRetestListType = 0;
   // The repeat list holds the rows of a real-time scan (no stored traces).
   uint8_t RealTimeRows = 0;
-  uint8_t ChannelReplace[3] = {0, 0, 0};
-  TDoubleChannelDataList BlankReadingList;
-  double ReferenceLevel = 0;
-  double ChannelReferenceLevel[3] = {0, 0, 0};
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
@@ -170,6 +159,8 @@ class TSampleForm : public QWidget, public ILivePointSink {
   QLabel* image1_ = nullptr;
   TPlotFrameForm* plotFrames_[3] = {};
   TSampleFrameForm* sampleFrame_ = nullptr;
+  std::unique_ptr<RunHost> runHost_;
+  std::unique_ptr<MeasurementRun> run_;
 };
 
 // The sample page, or null until the main window has created it.

@@ -274,7 +274,7 @@ void TSampleFrameForm::GridPopupMenuPopup() {
 void TSampleFrameForm::RemeasureItemClick() {
   if (SystemParams.DataFileOpen == 1) return;
   if (!OnRemeasure) return;
-  if (page_) page_->AutoRun = 1;
+  MeasureParams.IsAutoRepeat = 1;
   OnRemeasure(CurrentRow() - 1);
 }
 
@@ -329,11 +329,7 @@ void TSampleFrameForm::DeleteItemClick() {
 
 void TSampleFrameForm::ReTestStdBlankClick() {
   if (!page_) return;
-  page_->BlankRetestKey = CurrentSampleNo;
-  page_->BlankRetestCount = CountOf(StdBlankList);
-  page_->BlankRetestListType = page_->CurrentListType;
-  page_->BlankRetestMode = 1;
-  page_->StartMeasure();
+  page_->StartBlankRetest();
 }
 
 void TSampleFrameForm::ExportItemClick() {

@@ -5,8 +5,6 @@
 #include <QVBoxLayout>
 
 TTestForm* TestForm = nullptr;
-std::atomic<int32_t> InterferenceLightOffMask{0};
-std::atomic<uint8_t> InterferenceTestMode{0};
 
 TTestForm::TTestForm() : QWidget(nullptr, Qt::Tool) {
   setObjectName(QStringLiteral("TestForm"));

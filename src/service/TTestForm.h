@@ -7,13 +7,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/InterferenceTest.h"
+
 class QCheckBox;
 
-// Channels whose light is off for the interference test: bit 0 A, bit 1 B,
-// bit 2 C.
-extern std::atomic<int32_t> InterferenceLightOffMask;
-// 1 while the tool window is shown; the measurement procedure reads it.
-extern std::atomic<uint8_t> InterferenceTestMode;
 
 class TTestForm : public QWidget {
   Q_OBJECT

@@ -44,6 +44,7 @@
 #include "shell/FileCommands.h"
 #include "shell/MainCurveFileHost.h"
 #include "shell/MainDataFileHost.h"
+#include "shell/InstrumentCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
@@ -356,6 +357,10 @@ void TMainForm::InstallSamplePageServices() {
     ShowBusy(QString());
   };
   hooks.ResultsChanged = [] { SampleFileCommands().ResultsChanged(); };
+  hooks.EnableMainMenus = [](bool on) { EnableMainMenus(on); };
+  hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
+  hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
+  hooks.RunLog = [](const QString& line) { RunLogText(line); };
 }
 
 

@@ -270,7 +270,7 @@ class tst_SampleCommands : public QObject {
     page.FileHead.LoadedFlag = 1;
     page.StandardsDone = 1;
     page.SampleBlanksDone = 1;
-    page.LocatePending = 1;
+    LocatePending = true;
     page.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
     page.SampleFrame()->RepeatList->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1")}));
 
@@ -303,7 +303,7 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(page.FileHead.LoadedFlag, uint8_t(0));
     QCOMPARE(page.StandardsDone, uint8_t(0));
     QCOMPARE(page.SampleBlanksDone, uint8_t(0));
-    QCOMPARE(page.LocatePending, uint8_t(0));
+    QVERIFY(!LocatePending);
     QCOMPARE(page.BlankReadingList.Count(), 0);
     QCOMPARE(page.SampleFrame()->RepeatList->topLevelItemCount(), 0);
     QCOMPARE(refreshed, 1);

@@ -419,7 +419,7 @@ class tst_SampleFrame : public QObject {
     SystemParams.DataFileOpen = 0;
     Frame()->RemeasureItemClick();
     QCOMPARE(remeasured, QList<int>{kS0});
-    QCOMPARE(page->AutoRun, uint8_t(1));
+    QCOMPARE(MeasureParams.IsAutoRepeat, uint8_t(1));
 
     int starts = 0;
     page->StartMeasureHook = [&] { ++starts; };

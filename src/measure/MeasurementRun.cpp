@@ -1,0 +1,534 @@
+#include "measure/MeasurementRun.h"
+
+#include <algorithm>
+
+#include "core/Calibration.h"
+#include "core/Globals.h"
+#include "core/InterferenceTest.h"
+#include "core/MessageTable.h"
+#include "core/ReadingEvaluation.h"
+#include "core/SamplePageHooks.h"
+#include "core/StdListKeeper.h"
+
+#include <cmath>
+
+namespace {
+constexpr char kLampChangeActiveText[] = "Please stop lamp changing command before measuring!";
+constexpr char kCarrierBlankName[] = "Blank";
+
+enum RunMessage : int {
+  kMsgBlanksDiffer = 101,
+  kMsgBlanksAgreeMeasureStandards = 102,
+  kMsgBlanksPassMeasureSampleBlanks = 103,
+  kMsgWashFinished = 104,
+  kMsgStandardsFinished = 105,
+  kMsgSampleBlanksFinished = 107,
+  kMsgNoStandards = 110,
+  kMsgTooConcentrated = 215,
+  kMsgBlankIntervalDue = 216,
+};
+
+int Count(const TSampleList* list) { return list ? list->Count() : 0; }
+SAMPLE_PARAMS* Last(TSampleList* list) { return Count(list) > 0 ? list->GetLast() : nullptr; }
+bool AnyNumbered(const TSampleList* list) {
+  for (int i = 0; i < Count(list); ++i)
+    if (list->GetItems(i)->SeqNo >= 0) return true;
+  return false;
+}
+bool AnyUnmeasured(const TSampleList* list) {
+  for (int i = 0; i < Count(list); ++i)
+    if (!list->GetItems(i)->Measured) return true;
+  return false;
+}
+// Key of the last row of the table and of the last standard, from the counts.
+int LastRowKey() { return Count(StdBlankList) + Count(StdList) + Count(UnkBlankList) + Count(UnkList) - 1; }
+int LastStandardKey() { return Count(StdBlankList) + Count(StdList) - 1; }
+// Number after the sample blanks: the one after the last numbered sample
+// blank, otherwise after the last standard.
+int FirstSampleKey() {
+  const SAMPLE_PARAMS* blank = Last(UnkBlankList);
+  if (blank && blank->SeqNo >= 0) return blank->SeqNo + 1;
+  const SAMPLE_PARAMS* standard = Last(StdList);
+  return (standard ? standard->SeqNo + 1 : Count(StdBlankList)) + Count(UnkBlankList);
+}
+}  // namespace
+
+bool MeasurementRun::AutoRun() { return MeasureParams.IsAutoRepeat != 0; }
+
+QString MeasurementRun::CarrierBlankNo(int count) { return QString::fromLatin1(kCarrierBlankName) + QString::number(count); }
+
+void MeasurementRun::Message(int code) const {
+  if (!AutoRun()) ShowMessageByCode(code);
+}
+
+// ---- Start ------------------------------------------------------------------
+
+void MeasurementRun::Start() {
+  if (StartEntry)
+    StartEntry();
+  else
+    StartMeasure();
+}
+
+void MeasurementRun::StartMeasure() {
+  if (windows_.LampChangeActive()) {
+    ShowError(QString::fromLatin1(kLampChangeActiveText));
+    return;
+  }
+  page_.EndScans();
+  if (Count(StdList) == 0) {
+    ShowMessageByCode(kMsgNoStandards);
+    s_.StopRequest = 1;
+    return;
+  }
+  if (SystemParams.DataFileOpen && LocatePending) {
+    LocateCurrentRow();
+    LocatePending = false;
+  }
+  if (StopRequested.load()) LocateCurrentRow();
+
+  windows_.RunLog(QStringLiteral("Start Measure..."));
+  page_.EnableToolBar(false);
+  page_.EnableMainMenus(false);
+  bool lastMeasured = false;
+  do {
+    TSampleList* list = Count(UnkList) > 0 ? UnkList : Count(UnkBlankList) > 0 ? UnkBlankList : StdList;
+    if (AnyUnmeasured(list) || s_.RemeasureMode) {
+      if (s_.BlankRetestMode) s_.CurrentListType = ListCarrierBlank;
+      page_.MeasureSample(s_.CurrentListType);
+    }
+    const SAMPLE_PARAMS* last = Last(list);
+    lastMeasured = last && last->Measured;
+    if (s_.RemeasureMode) {
+      s_.RemeasureMode = 0;
+      CurrentRepeat = 0;
+      break;
+    }
+    if (!AutoRun()) break;
+  } while (link_.Connected() && !s_.StopRequest && !lastMeasured);
+  page_.EnableMainMenus(true);
+  page_.EnableToolBar(true);
+  windows_.RunLog(QStringLiteral("Start Measure finished!"));
+}
+
+// ---- Numbering --------------------------------------------------------------
+
+void MeasurementRun::RenumberAfterCarrierBlanks() {
+  // Every list after the carrier blanks that takes part in the numbering
+  // follows on, so that the numbers keep rising in table order.
+  int next = Count(StdBlankList);
+  RenumberSamples(ListStandard, next);
+  next += Count(StdList);
+  if (AnyNumbered(UnkBlankList)) RenumberSamples(ListSampleBlank, next);
+  next += Count(UnkBlankList);
+  if (AnyNumbered(UnkList)) RenumberSamples(ListSample, next);
+}
+
+bool MeasurementRun::PrepareNextSample(int listType) {
+  page_.ClearRepeatList();
+  switch (listType) {
+    case ListCarrierBlank: {
+      if (s_.WashPending) {
+        SAMPLE_PARAMS* row = FindSampleByKey(CurrentSampleNo);
+        if (row && !row->Measured && UnkList && UnkList->IndexOf(row) > 0) {
+          CurrentStdIndex -= 1;
+          if (CurrentStdIndex >= 0 && CurrentStdIndex < Count(UnkList)) UnkList->GetItems(CurrentStdIndex)->SeqNo = -1;
+        }
+      }
+      SAMPLE_PARAMS row;
+      if (s_.BlankRemeasureMode) {
+        row = InsertCarrierBlank();
+      } else {
+        const int count = Count(StdBlankList);
+        row.SetNo(CarrierBlankNo(count + 1));
+        row.SeqNo = count;
+      }
+      row.Area = 0;
+      row.Disk = 0;
+      row.Cup = 0;
+      StdBlankList->Add(row);
+      const SAMPLE_PARAMS* lastStandard = Last(StdList);
+      if (lastStandard && lastStandard->Measured) {
+        RenumberAfterCarrierBlanks();
+        CurrentSampleNo = StdBlankList->GetLast()->SeqNo;
+      }
+      break;
+    }
+    case ListStandard:
+      RenumberSamples(ListStandard, Count(StdBlankList));
+      CurrentStdIndex += 1;
+      if (CurrentStdIndex >= Count(StdList)) CurrentStdIndex = 0;
+      break;
+    case ListSampleBlank: {
+      const SAMPLE_PARAMS* lastStandard = Last(StdList);
+      RenumberSamples(ListSampleBlank, lastStandard ? lastStandard->SeqNo + 1 : Count(StdBlankList));
+      CurrentStdIndex += 1;
+      if (CurrentStdIndex >= Count(UnkBlankList)) CurrentStdIndex = 0;
+      if (Count(UnkBlankList) > 0 && !UnkBlankList->GetItems(0)->Measured)
+        CurrentSampleNo = UnkBlankList->GetItems(0)->SeqNo;
+      break;
+    }
+    case ListSample:
+      RenumberSamples(ListSample, FirstSampleKey());
+      CurrentStdIndex += 1;
+      break;
+    default:
+      return false;
+  }
+  page_.RepaintTable();
+  return true;
+}
+
+SAMPLE_PARAMS MeasurementRun::InsertCarrierBlank() {
+  SAMPLE_PARAMS row;
+  const int count = Count(StdBlankList);
+  row.SetNo(CarrierBlankNo(count + 1));
+  const SAMPLE_PARAMS* lastBlank = Last(StdBlankList);
+  const int key = lastBlank ? lastBlank->SeqNo + 1 : 0;
+  // Every numbered row after the carrier blanks moves one number on (not only
+  // those up to the current key: rows numbered beyond it would collide).
+  for (TSampleList* list : {StdList, UnkBlankList, UnkList})
+    for (int i = 0; i < Count(list); ++i) {
+      SAMPLE_PARAMS* s = list->GetItems(i);
+      if (s->SeqNo >= key) s->SeqNo += 1;
+    }
+  row.SeqNo = key;
+  CurrentSampleNo += 1;
+  return row;
+}
+
+bool MeasurementRun::LocateCurrentRow() {
+  const TSampleList* lists[] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  for (int type = 0; type < 4; ++type)
+    for (int i = 0; i < Count(lists[type]); ++i)
+      if (lists[type]->GetItems(i)->SeqNo == CurrentSampleNo) {
+        s_.CurrentListType = type;
+        return true;
+      }
+  return false;
+}
+
+// ---- After a row ------------------------------------------------------------
+
+bool MeasurementRun::AdvanceSequence(int listType, SAMPLE_PARAMS* row) {
+  switch (listType) {
+    case ListCarrierBlank:
+      return AdvanceCarrierBlank();
+    case ListStandard:
+      return AdvanceStandard(row);
+    case ListSampleBlank:
+      return AdvanceSampleBlank(row);
+    case ListSample:
+      return AdvanceSample(row);
+    default:
+      return false;
+  }
+}
+
+bool MeasurementRun::CarrierBlankStable() {
+  const int count = Count(StdBlankList);
+  if (count <= 1) return false;
+  const SAMPLE_PARAMS* last = StdBlankList->GetItems(count - 1);
+  const SAMPLE_PARAMS* before = StdBlankList->GetItems(count - 2);
+  for (int c = 0; c < 3; ++c) {
+    if (!ChannelInUse(c)) continue;
+    if (!InterferenceTestMode.load() && count <= 3) return false;
+    if (std::abs(double(last->IF[c]) - double(before->IF[c])) > MeasureParams.BlankLimit) {
+      s_.WashPending = 0;
+      Message(kMsgBlanksDiffer);
+      if (s_.BlankRemeasureMode) s_.RemeasureCount = CurrentRepeat;
+      return false;
+    }
+  }
+  return true;
+}
+
+int MeasurementRun::FirstUnmeasuredSampleKey() const {
+  for (int i = 0; i < Count(UnkList); ++i) {
+    const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+    if (!s->Measured && s->SeqNo >= 0) return s->SeqNo;
+  }
+  return CurrentSampleNo;
+}
+
+bool MeasurementRun::AdvanceCarrierBlank() {
+  if (!s_.BlankRemeasureMode) CurrentSampleNo += 1;
+  if (CarrierBlankStable()) {
+    if (s_.BlankRemeasureMode) {
+      s_.CurrentListType = s_.SavedListType;
+      s_.BlankRemeasureMode = 0;
+      CurrentRepeat = s_.RemeasureCount;
+    }
+    if (!s_.StandardsDone) {
+      s_.CurrentListType = ListStandard;
+      Message(kMsgBlanksAgreeMeasureStandards);
+    }
+    if (s_.StandardsDone && !s_.SampleBlanksDone) {
+      if (Count(UnkBlankList) == 0) {
+        s_.SampleBlanksDone = 1;
+      } else if (MeasureParams.ReMeasureBlank && s_.SamplesInPass != 0) {
+        s_.CurrentListType = ListSample;
+        // Back to the sample after the last one measured (the carrier blank
+        // moved every key after it on by one).
+        CurrentSampleNo = FirstUnmeasuredSampleKey();
+      } else {
+        s_.CurrentListType = ListSampleBlank;
+        const SAMPLE_PARAMS* lastStandard = Last(StdList);
+        CurrentSampleNo = lastStandard ? lastStandard->SeqNo + 1 : Count(StdBlankList);
+      }
+      Message(kMsgBlanksPassMeasureSampleBlanks);
+    }
+    if (s_.StandardsDone && s_.SampleBlanksDone) {
+      s_.CurrentListType = ListSample;
+      s_.WashPending = 0;
+      CurrentSampleNo = FirstUnmeasuredSampleKey();
+      Message(kMsgWashFinished);
+    }
+    if (s_.BlankRetestMode) {
+      s_.BlankRetestMode = 0;
+      CurrentSampleNo = Count(StdBlankList) + s_.BlankRetestKey - s_.BlankRetestCount;
+      s_.CurrentListType = s_.BlankRetestListType;
+      RenumberSamples(ListSample, FirstSampleKey());
+    }
+  }
+  return s_.CurrentListType == ListCarrierBlank && AutoRun();
+}
+
+bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
+  CurrentSampleNo += 1;
+  SAMPLE_PARAMS* lastStandard = Last(StdList);
+  const bool allMeasured = lastStandard && lastStandard->Measured;
+  if (allMeasured) {
+    s_.StandardsDone = 1;
+    const int index = StdList->IndexOf(row);
+    if (StdDeleteList && index >= 0 && index < StdDeleteList->Count()) StdDeleteList->GetItems(index)->Value = 0;
+    s_.StandardsFinished = 1;
+    FitCalibration();
+    NoteResultsChanged();
+    windows_.ShowStandardsPage();
+  }
+  if (row && row == lastStandard) {
+    s_.StandardsDone = 1;
+    if (FindSampleByKey(LastStandardKey()) == lastStandard) {
+      if (Count(UnkBlankList) > 0) {
+        s_.CurrentListType = ListCarrierBlank;
+      } else {
+        s_.SampleBlanksDone = 1;
+        s_.CurrentListType = ListSample;
+      }
+    }
+    Message(kMsgStandardsFinished);
+  }
+  if (s_.RemeasureMode) {
+    CurrentSampleNo -= 1;
+    s_.CurrentListType = s_.SavedListType;
+    return false;
+  }
+  if (allMeasured && !windows_.AskContinue()) {
+    s_.StopRequest = 1;
+    return false;
+  }
+  return !s_.StandardsDone && AutoRun();
+}
+
+bool MeasurementRun::AdvanceSampleBlank(SAMPLE_PARAMS* row) {
+  CurrentSampleNo += 1;
+  s_.BlankIntervalDue = 0;
+  if (row && row == Last(UnkBlankList)) {
+    s_.SampleBlanksDone = 1;
+    s_.CurrentListType = ListSample;
+    if (!s_.RemeasureMode) Message(kMsgSampleBlanksFinished);
+  }
+  if (s_.RemeasureMode) {
+    CurrentSampleNo -= 1;
+    s_.CurrentListType = s_.SavedListType;
+    RecalcSamplesWithAllBlanks();
+    return false;
+  }
+  return !s_.SampleBlanksDone && AutoRun();
+}
+
+bool MeasurementRun::AdvanceSample(SAMPLE_PARAMS* row) {
+  const bool interval = MeasureParams.ReMeasureBlank != 0;
+  CurrentSampleNo += 1;
+  if (s_.RemeasureMode) {
+    CurrentSampleNo -= 1;
+    s_.CurrentListType = s_.SavedListType;
+    if (interval) {
+      s_.SamplesSinceBlank -= 1;
+      s_.SamplesInPass -= 1;
+    }
+  }
+  if (interval) {
+    s_.SamplesSinceBlank += 1;
+    s_.SamplesInPass += 1;
+  }
+  if (SystemParams.HighConcCheck && row) {
+    const SAMPLE_PARAMS* top = Last(StdList);
+    for (int c = 0; c < 3 && top; ++c) {
+      const double limit = top->IF[c] >= 0 ? top->IF[c] * 1.5 : top->IF[c] * 2.0 / 3.0;
+      if (row->IF[c] > limit) {
+        s_.SamplesSinceBlank = 0;
+        const SAMPLE_PARAMS* lastRow = FindSampleByKey(LastRowKey());
+        s_.WashPending = (row != lastRow && ListTypeOf(lastRow) == ListSample) ? 1 : 0;
+        s_.CurrentListType = ListCarrierBlank;
+        Message(kMsgTooConcentrated);
+        break;
+      }
+    }
+  }
+  const SAMPLE_PARAMS* lastSample = Last(UnkList);
+  const bool isLast = row && row == lastSample;
+  if (isLast) {
+    s_.SamplesSinceBlank = 0;
+    s_.SamplesInPass = 0;
+  }
+  // A sample count of 0 never brings the interval due.
+  if (interval && !isLast && MeasureParams.SampleNum > 0 && s_.SamplesSinceBlank != 0 &&
+      s_.SamplesSinceBlank % MeasureParams.SampleNum == 0) {
+    s_.SamplesSinceBlank = 0;
+    s_.BlankIntervalDue = 1;
+    s_.CurrentListType = ListCarrierBlank;
+    s_.SampleBlanksDone = 0;
+    Message(kMsgBlankIntervalDue);
+  }
+  if (s_.RemeasureMode) return false;
+  return s_.CurrentListType == ListSample && AutoRun() && lastSample && !lastSample->Measured;
+}
+
+// ---- Remeasure, retest, interrupted remeasure ------------------------------
+
+void MeasurementRun::RemeasureRow(SAMPLE_PARAMS* row) {
+  const int type = ListTypeOf(row);
+  if (type < 0) return;
+  s_.CurrentSample = row;
+  page_.RepaintTable();
+  page_.ClearRepeatList();
+  s_.RemeasureMode = 1;
+  s_.SavedListType = s_.CurrentListType;
+  switch (type) {
+    case ListCarrierBlank:
+      s_.RemeasureMode = 0;
+      s_.BlankRemeasureMode = 1;
+      s_.CurrentSample = nullptr;
+      s_.CurrentListType = ListCarrierBlank;
+      s_.RemeasureCount = 1;
+      break;
+    case ListStandard:
+      s_.CurrentListType = ListStandard;
+      s_.RemeasureCount = StdList->IndexOf(row) == 0 ? MeasureParams.StdZeroRepeat : MeasureParams.StdRepeat;
+      break;
+    case ListSampleBlank:
+      s_.CurrentListType = ListSampleBlank;
+      s_.RemeasureCount = 1;
+      break;
+    default:
+      s_.CurrentListType = ListSample;
+      s_.RemeasureCount = MeasureParams.UnkRepeat;
+      break;
+  }
+  s_.RemeasureCount = std::clamp(s_.RemeasureCount, 0, int(SAMPLE_PARAMS::kMaxReadings));
+  Start();
+}
+
+void MeasurementRun::StartBlankRetest() {
+  s_.BlankRetestKey = CurrentSampleNo;
+  s_.BlankRetestCount = Count(StdBlankList);
+  s_.BlankRetestListType = s_.CurrentListType;
+  s_.BlankRetestMode = 1;
+  Start();
+}
+
+void MeasurementRun::DiscardInterruptedSample() {
+  s_.RemeasureBuffer = SAMPLE_PARAMS();
+  page_.ClearRepeatList();
+  page_.ClearPlots();
+}
+
+// ---- One row ----------------------------------------------------------------
+
+int MeasurementRun::PlannedReadings(int listType, const SAMPLE_PARAMS* row) const {
+  int n = 1;
+  if (s_.RemeasureMode) {
+    n = s_.RemeasureCount;
+  } else if (listType == ListStandard) {
+    n = (StdList && row && StdList->IndexOf(row) == 0) ? MeasureParams.StdZeroRepeat : MeasureParams.StdRepeat;
+  } else if (listType == ListSample) {
+    n = MeasureParams.UnkRepeat;
+  }
+  return std::clamp(n, 1, int(SAMPLE_PARAMS::kMaxReadings));
+}
+
+SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
+  bool newRow = false;
+  if (s_.CurrentSample || s_.BlankRemeasureMode) {
+    const SAMPLE_PARAMS* lastBlank = Last(StdBlankList);
+    newRow = s_.BlankRemeasureMode && lastBlank && lastBlank->Measured;
+  } else {
+    SAMPLE_PARAMS* row = FindSampleByKey(CurrentSampleNo);
+    if (!row || row->Measured) {
+      newRow = true;
+    } else if (s_.WashPending && ListTypeOf(row) != ListCarrierBlank) {
+      // A wash comes first: the row is measured later from the start.
+      for (int c = 0; c < 3; ++c) {
+        row->SD[c] = row->RSD[c] = 0.0f;
+        for (float& r : row->Reading[c]) r = 0.0f;
+      }
+      if (row->DataList) row->DataList->Clear();
+      newRow = true;
+    } else if (ListTypeOf(row) != listType) {
+      // The key points into another list (a carrier blank is due before the
+      // next sample): the row of this list type is made or numbered first.
+      newRow = true;
+    }
+    if (!newRow) s_.CurrentSample = row;
+  }
+  if (s_.BlankRetestMode) newRow = true;
+  if (newRow) {
+    s_.CurrentSample = nullptr;
+    page_.ClearRepeatList();
+    CurrentRepeat = 0;
+    PrepareNextSample(listType);
+    s_.CurrentSample = s_.BlankRemeasureMode ? Last(StdBlankList) : FindSampleByKey(CurrentSampleNo);
+  }
+  SAMPLE_PARAMS* row = s_.CurrentSample;
+  if (row && !s_.RemeasureMode && row->DataList && row->DataList->Count() >= PlannedReadings(listType, row)) {
+    CurrentRepeat = 0;
+    row->DataList->Clear();
+    for (int c = 0; c < 3; ++c) {
+      row->IF[c] = row->SD[c] = row->RSD[c] = 0.0f;
+      for (float& r : row->Reading[c]) r = 0.0f;
+    }
+    page_.ClearRepeatList();
+  }
+  return row;
+}
+
+void MeasurementRun::StoreReading(int listType, SAMPLE_PARAMS* row, double values[3],
+                                  const TDoubleChannelDataList& capture) {
+  SAMPLE_PARAMS* target = s_.RemeasureMode ? &s_.RemeasureBuffer : row;
+  if (!target) return;
+  if (!target->DataList) target->DataList = std::make_shared<SampleDataList>();
+  target->DataList->Add(capture);
+  if (listType == ListCarrierBlank)
+    s_.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(float(values[0]), float(values[1]), float(values[2])));
+  SubtractCarrierBlank(listType, values, s_.BlankReadingList);
+  ScaleLowSignals(listType, values);
+  const int slot = CurrentRepeat;
+  CurrentRepeat += 1;
+  if (slot < 0 || slot >= SAMPLE_PARAMS::kMaxReadings) return;
+  static constexpr uint8_t kModeChannels[7] = {1, 2, 4, 3, 5, 6, 7};
+  const int config = ChannelParams.ChannelConfig;
+  const uint8_t mode = config < 7 ? kModeChannels[config] : 0;
+  for (int c = 0; c < 3; ++c) target->Reading[c][slot] = ((mode >> c) & 1) ? float(values[c]) : 0.0f;
+}
+
+bool MeasurementRun::CompleteRow(int listType, SAMPLE_PARAMS* row, int planned) {
+  if (s_.RemeasureMode) page_.TakeRemeasuredResults(planned);
+  ComputeSampleResult(row, planned, s_.RemeasureMode ? s_.ChannelReplace : nullptr);
+  CurrentRepeat = (s_.RemeasureMode || s_.BlankRemeasureMode) ? s_.RemeasureCount : 0;
+  const bool more = AdvanceSequence(listType, row);
+  s_.CurrentSample = nullptr;
+  s_.RemeasureBuffer = SAMPLE_PARAMS();
+  return more;
+}

@@ -1,0 +1,82 @@
+#include "measure/RunHost.h"
+
+#include <QTreeWidget>
+
+#include "controls/TMyPlot.h"
+#include "core/Globals.h"
+#include "core/LiveRing.h"
+#include "core/SamplePageHooks.h"
+#include "measure/TAutoSelectForm.h"
+#include "measure/TPlotFrameForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "widgets/ModalDialogs.h"
+
+void RunHost::MeasureSample(int listType) {
+  if (page_.MeasureSampleHook) {
+    page_.MeasureSampleHook(listType);
+    return;
+  }
+  // Nothing can measure the row: the Start loop ends here.
+  page_.StopRequest = 1;
+}
+
+void RunHost::EndScans() {
+  RealTimeScanOn = 0;
+  page_.MonitorRunning = 0;
+  page_.MonitorPhaseCount = 0;
+  bool scanAxisShown = false;
+  for (int c = 0; c < 3; ++c) {
+    TMyPlot* plot = page_.Plot(c);
+    if (plot && plot->RightAxis()->Visible()) scanAxisShown = true;
+  }
+  // ResetAxes hides the right axes of all three plots.
+  if (scanAxisShown) page_.ResetAxes();
+}
+
+void RunHost::EnableToolBar(bool on) {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.EnableToolBar) hooks.EnableToolBar(on);
+}
+
+void RunHost::EnableMainMenus(bool on) {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.EnableMainMenus) hooks.EnableMainMenus(on);
+}
+
+void RunHost::RepaintTable() { page_.SampleFrame()->RepaintGrid(); }
+
+void RunHost::ClearRepeatList() { page_.SampleFrame()->RepeatList->clear(); }
+
+void RunHost::ClearPlots() { page_.ClearPlots(); }
+
+void RunHost::TakeRemeasuredResults(int planned) {
+  if (page_.TakeRemeasuredHook) {
+    page_.TakeRemeasuredHook(planned);
+    return;
+  }
+  for (uint8_t& c : page_.ChannelReplace) c = 1;
+  page_.TakeRemeasuredResults(true);
+}
+
+bool RunHost::Connected() const { return LinkConnected(); }
+
+bool RunHost::LampChangeActive() const {
+  const SamplePageHooks& hooks = SamplePageServices();
+  return hooks.LampChangeActive && hooks.LampChangeActive();
+}
+
+void RunHost::ShowStandardsPage() {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.SelectStandardsPage) hooks.SelectStandardsPage();
+}
+
+bool RunHost::AskContinue() {
+  TAutoSelectForm form(&page_, page_.AutoSelectTickMs);
+  return ShowModal(form) == QDialog::Accepted;
+}
+
+void RunHost::RunLog(const QString& line) {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.RunLog) hooks.RunLog(line);
+}

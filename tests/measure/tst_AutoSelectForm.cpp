@@ -1,0 +1,69 @@
+// The "Continue to measure?" prompt: its countdown, the continuation by
+// itself, and the close box that stops the run after the standards.
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "measure/MeasurementRun.h"
+#include "measure/SampleListsFixture.h"
+#include "measure/TAutoSelectForm.h"
+#include "measure/TSampleForm.h"
+#include "widgets/ModalDialogs.h"
+
+class tst_AutoSelectForm : public QObject {
+  Q_OBJECT
+ private slots:
+  void countdownContinues() {
+    TAutoSelectForm form(nullptr, 5);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Operation Selection"));
+    QCOMPARE(form.lasttime->text(), QStringLiteral("60 s"));
+    QStringList shown;
+    connect(form.tmr, &QTimer::timeout, &form, [&] { shown << form.lasttime->text(); });
+    form.show();
+    QTRY_COMPARE_WITH_TIMEOUT(form.result(), int(QDialog::Accepted), 20000);
+    QCOMPARE(shown.size(), 59);
+    QCOMPARE(shown.first(), QStringLiteral("59 s"));
+    QCOMPARE(shown.last(), QStringLiteral(" 1 s"));
+    QVERIFY(!form.tmr->isActive());
+    QVERIFY(form.isHidden());
+  }
+
+  void stopButton() {
+    TAutoSelectForm form(nullptr, 100000);
+    form.show();
+    form.btnNo->click();
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+  }
+
+  // The page's run: after the last standard the prompt opens; closing it by
+  // its close box halts the run.
+  void closeBoxHaltsRun() {
+    SampleListsFixture lists;
+    SampleListsFixture::Add(StdBlankList, 0);
+    SAMPLE_PARAMS* last = SampleListsFixture::Add(StdList, 1);
+    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    TSampleForm page(nullptr);
+    page.AutoSelectTickMs = 100000;
+    int prompts = 0;
+    SetModalRunner([&](QDialog& dialog) {
+      if (!qobject_cast<TAutoSelectForm*>(&dialog)) return int(QDialog::Rejected);
+      ++prompts;
+      QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+      return dialog.exec();
+    });
+    const uint8_t autoRun = MeasureParams.IsAutoRepeat;
+    MeasureParams.IsAutoRepeat = 1;
+    const bool more = page.Run().AdvanceSequence(1, last);
+    MeasureParams.IsAutoRepeat = autoRun;
+    SetModalRunner({});
+    QCOMPARE(prompts, 1);
+    QVERIFY(!more);
+    QVERIFY(page.StopRequest);
+    QVERIFY(page.StandardsDone);
+  }
+};
+
+QTEST_MAIN(tst_AutoSelectForm)
+#include "tst_AutoSelectForm.moc"

@@ -1,0 +1,52 @@
+// The sample page's run: Start goes through the page's run object to the
+// row measurer the page is given, and reaches the main window through the
+// page hooks.
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "core/SamplePageHooks.h"
+#include "measure/SampleListsFixture.h"
+#include "measure/TSampleForm.h"
+#include "support/ScriptedPresenter.h"
+
+class tst_SamplePageRun : public QObject {
+  Q_OBJECT
+ private slots:
+  void startThroughHooks() {
+    ScriptedPresenter presenter;
+    SampleListsFixture lists;
+    SampleListsFixture::Add(StdList, -1, false);
+    TSampleForm page(nullptr);
+    QStringList calls;
+    SamplePageHooks& hooks = SamplePageServices();
+    hooks.EnableMainMenus = [&](bool on) { calls << QStringLiteral("menus %1").arg(on); };
+    hooks.RunLog = [&](const QString& line) { calls << line; };
+    hooks.LampChangeActive = [] { return false; };
+    QList<int> measured;
+    page.MeasureSampleHook = [&](int listType) { measured << listType; };
+    const uint8_t autoRun = MeasureParams.IsAutoRepeat;
+    MeasureParams.IsAutoRepeat = 1;
+    page.CurrentListType = 0;
+    // No link in this test: the automatic run ends after one call.
+    page.StartMeasure();
+    QCOMPARE(measured, QList<int>{0});
+    QCOMPARE(calls, (QStringList{"Start Measure...", "menus 0", "menus 1", "Start Measure finished!"}));
+
+    // Without a row measurer the run ends at once instead of looping.
+    page.MeasureSampleHook = {};
+    page.StartMeasure();
+    QVERIFY(page.StopRequest);
+
+    // The lamp change refuses Start.
+    hooks.LampChangeActive = [] { return true; };
+    page.StartMeasure();
+    QCOMPARE(presenter.Texts().last(), QStringLiteral("Please stop lamp changing command before measuring!"));
+    MeasureParams.IsAutoRepeat = autoRun;
+    hooks.EnableMainMenus = {};
+    hooks.RunLog = {};
+    hooks.LampChangeActive = {};
+  }
+};
+
+QTEST_MAIN(tst_SamplePageRun)
+#include "tst_SamplePageRun.moc"
