@@ -1,5 +1,10 @@
 #include "setup/SetTubeQuestion.h"
 
+#include <QSpinBox>
+
+#include "core/SampleEntryValues.h"
+#include "measure/TSetCupForm.h"
+
 namespace {
 
 std::function<SetTubeAnswer(int, int)>& Asker() {
@@ -7,10 +12,21 @@ std::function<SetTubeAnswer(int, int)>& Asker() {
   return asker;
 }
 
-// The Set Tube dialog itself is not part of the program yet: until it is,
-// the question is answered as cancelled, so the commands that need a
-// position change nothing.
-SetTubeAnswer ShowSetTubeDialog(int /*mode*/, int /*positionLimit*/) { return {}; }
+// The Set Tube dialog, run modally; its position fields stop at the tray's
+// tube count.  Closed without OK, the answer is "cancelled".
+SetTubeAnswer ShowSetTubeDialog(int mode, int positionLimit) {
+  TSetCupForm form;
+  const int limit = positionLimit > 0 ? positionLimit : 1;
+  form.StartPosEdit->setMaximum(limit);
+  form.FixedPosEdit->setMaximum(limit);
+  const int result = form.ShowForMode(mode);
+  SetTubeAnswer answer;
+  answer.Confirmed = result == QDialog::Accepted || form.Confirmed;
+  if (!answer.Confirmed) return answer;
+  answer.StartMode = CupStartMode != 0;
+  answer.Position = CupPosition;
+  return answer;
+}
 
 }  // namespace
 
@@ -21,4 +37,4 @@ SetTubeAnswer AskSetTube(int mode, int positionLimit) {
 
 void SetSetTubeAsker(std::function<SetTubeAnswer(int, int)> asker) { Asker() = std::move(asker); }
 
-void AdvanceSetTubePosition(int /*position*/) {}
+void AdvanceSetTubePosition(int position) { CupPosition = position; }

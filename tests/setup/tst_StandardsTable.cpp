@@ -15,7 +15,13 @@
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/MessageTable.h"
+#include "core/SampleEntryValues.h"
 #include "core/StdListKeeper.h"
+#include "measure/TSetCupForm.h"
+#include "widgets/ModalDialogs.h"
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include "setup/SetTubeQuestion.h"
 #include "setup/SetupTexts.h"
 #include "setup/StdGridModel.h"
@@ -722,6 +728,33 @@ class tst_StandardsTable : public QObject {
     const QByteArray folder = qgetenv("QELTO_SCREENSHOT_DIR");
     if (!folder.isEmpty())
       QVERIFY(page.ConcSheet->grab().save(QString::fromLocal8Bit(folder) + "/standards-default-conc.png"));
+  }
+
+  // The program's own Set Tube dialog answers the table's question: a fixed
+  // position typed and OK; the fields stop at the tray's tube count; a
+  // closed dialog is a cancel.
+  void setTubeQuestionRunsTheDialog() {
+    auto restore = qScopeGuard([] { SetModalRunner({}); });
+    int limitSeen = -1;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* form = qobject_cast<TSetCupForm*>(&dialog);
+      if (!form) return int(QDialog::Rejected);
+      limitSeen = form->FixedPosEdit->maximum();
+      form->FixedPosRadioButton->setChecked(true);
+      form->FixedPosEdit->setValue(7);
+      form->Button1->click();
+      return dialog.result();
+    });
+    const SetTubeAnswer fixed = AskSetTube(SetTubePositionMode, 10);
+    QVERIFY(fixed.Confirmed);
+    QVERIFY(!fixed.StartMode);
+    QCOMPARE(fixed.Position, 7);
+    QCOMPARE(limitSeen, 10);
+    AdvanceSetTubePosition(9);
+    QCOMPARE(int(CupPosition), 9);
+
+    SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+    QVERIFY(!AskSetTube(SetTubePositionMode, 10).Confirmed);
   }
 };
 
