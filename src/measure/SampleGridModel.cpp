@@ -18,10 +18,7 @@ int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
 
 }  // namespace
 
-SampleGridModel::SampleGridModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-int SampleGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-int SampleGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+SampleGridModel::SampleGridModel(QObject* parent) : SizedTableModel(1, 5, parent) {}
 
 void SampleGridModel::SetTab(int tab) {
   tab_ = tab;
@@ -33,32 +30,11 @@ int SampleGridModel::WantedRowCount() {
   return 1 + CountOf(StdBlankList) + CountOf(StdList) + CountOf(UnkBlankList) + CountOf(UnkList);
 }
 
-bool SampleGridModel::SyncRowCount() {
-  const int wanted = WantedRowCount();
-  if (wanted < 0 || wanted == rows_) return false;
-  if (wanted > rows_) {
-    beginInsertRows(QModelIndex(), rows_, wanted - 1);
-    rows_ = wanted;
-    endInsertRows();
-  } else {
-    beginRemoveRows(QModelIndex(), wanted, rows_ - 1);
-    rows_ = wanted;
-    endRemoveRows();
-  }
-  return true;
-}
+bool SampleGridModel::SyncRowCount() { return ResizeRows(WantedRowCount()); }
 
 void SampleGridModel::SetColumnCount(int count) {
   if (count < 1 || count == columns_) return;
-  if (count > columns_) {
-    beginInsertColumns(QModelIndex(), columns_, count - 1);
-    columns_ = count;
-    endInsertColumns();
-  } else {
-    beginRemoveColumns(QModelIndex(), count, columns_ - 1);
-    columns_ = count;
-    endRemoveColumns();
-  }
+  ResizeColumns(count);
 }
 
 SAMPLE_PARAMS* SampleGridModel::RecordAtRow(int row, int* type) {

@@ -7,13 +7,13 @@
 // request; only the row and column counts are held (SyncRowCount brings the
 // rows in line with the lists).  While the standard or the sample list does
 // not exist, nothing is shown.
-#include <QAbstractTableModel>
+#include "core/SizedTableModel.h"
 #include <QColor>
 #include <functional>
 
 #include "core/SampleRecords.h"
 
-class SampleGridModel : public QAbstractTableModel {
+class SampleGridModel : public SizedTableModel {
   Q_OBJECT
  public:
   static inline const QColor kStandardColor{192, 220, 192};
@@ -28,8 +28,6 @@ class SampleGridModel : public QAbstractTableModel {
 
   explicit SampleGridModel(QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -69,7 +67,5 @@ class SampleGridModel : public QAbstractTableModel {
 
  private:
   int tab_ = 0;
-  int rows_ = 1;
-  int columns_ = 5;
   bool editing_ = false;
 };

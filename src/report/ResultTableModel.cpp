@@ -34,11 +34,7 @@ bool ChannelColumn(int column, int* channel, int* kind) {
 
 }  // namespace
 
-ResultTableModel::ResultTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-int ResultTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-
-int ResultTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+ResultTableModel::ResultTableModel(QObject* parent) : SizedTableModel(1, 5, parent) {}
 
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
@@ -49,32 +45,10 @@ int ResultTableModel::WantedRowCount() {
   return 1 + FittedStandardCount() + UnkList->Count();
 }
 
-bool ResultTableModel::SyncRowCount() {
-  const int wanted = WantedRowCount();
-  if (wanted < 0 || wanted == rows_) return false;
-  if (wanted > rows_) {
-    beginInsertRows(QModelIndex(), rows_, wanted - 1);
-    rows_ = wanted;
-    endInsertRows();
-  } else {
-    beginRemoveRows(QModelIndex(), wanted, rows_ - 1);
-    rows_ = wanted;
-    endRemoveRows();
-  }
-  return true;
-}
+bool ResultTableModel::SyncRowCount() { return ResizeRows(WantedRowCount()); }
 
 void ResultTableModel::SetColumnCount(int count) {
-  if (count < 0 || count == columns_) return;
-  if (count > columns_) {
-    beginInsertColumns(QModelIndex(), columns_, count - 1);
-    columns_ = count;
-    endInsertColumns();
-  } else {
-    beginRemoveColumns(QModelIndex(), count, columns_ - 1);
-    columns_ = count;
-    endRemoveColumns();
-  }
+  ResizeColumns(count);
 }
 
 QString ResultTableModel::CellText(int row, int column) {

@@ -8,10 +8,10 @@
 // that the views stay consistent: SyncRowCount brings the row count in line
 // with the lists, SetColumnCount changes the column count.  While the
 // standard or the unknown list does not exist, every role is empty.
-#include <QAbstractTableModel>
+#include "core/SizedTableModel.h"
 #include <QColor>
 
-class ResultTableModel : public QAbstractTableModel {
+class ResultTableModel : public SizedTableModel {
   Q_OBJECT
  public:
   // Cell backgrounds.
@@ -22,8 +22,6 @@ class ResultTableModel : public QAbstractTableModel {
 
   explicit ResultTableModel(QObject* parent = nullptr);
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -40,7 +38,4 @@ class ResultTableModel : public QAbstractTableModel {
   // The text of a cell (also for cells outside the counts).
   static QString CellText(int row, int column);
 
- private:
-  int rows_ = 1;
-  int columns_ = 5;
 };

@@ -35,24 +35,13 @@ QString Conc(double value) { return FormatFloat(ConcFormat, value); }
 
 }  // namespace
 
-StdGridModel::StdGridModel(QObject* parent) : QAbstractTableModel(parent) { rows_ = WantedRows(); }
+StdGridModel::StdGridModel(QObject* parent) : SizedTableModel(WantedRows(), 7, parent) {}
 
 void StdGridModel::SetAutoDiluteSource(std::function<bool()> source) { autoDilute_ = std::move(source); }
 
 bool StdGridModel::AutoDilute() const { return autoDilute_ ? autoDilute_() : StockParams.IsAutoStd != 0; }
 
-void StdGridModel::SetColumnCount(int count) {
-  if (count == columns_ || count < 0) return;
-  if (count > columns_) {
-    beginInsertColumns(QModelIndex(), columns_, count - 1);
-    columns_ = count;
-    endInsertColumns();
-  } else {
-    beginRemoveColumns(QModelIndex(), count, columns_ - 1);
-    columns_ = count;
-    endRemoveColumns();
-  }
-}
+void StdGridModel::SetColumnCount(int count) { ResizeColumns(count); }
 
 void StdGridModel::SetCurrentRow(int row) {
   if (row == currentRow_) return;
@@ -196,22 +185,9 @@ void StdGridModel::StoreEditText(int column, int row, const QString& text) {
 int StdGridModel::WantedRows() { return ConcCount() + 2; }
 
 void StdGridModel::Repaint() {
-  const int wanted = WantedRows();
-  if (wanted > rows_) {
-    beginInsertRows(QModelIndex(), rows_, wanted - 1);
-    rows_ = wanted;
-    endInsertRows();
-  } else if (wanted < rows_) {
-    beginRemoveRows(QModelIndex(), wanted, rows_ - 1);
-    rows_ = wanted;
-    endRemoveRows();
-  }
+  ResizeRows(WantedRows());
   if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
-
-int StdGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
-
-int StdGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 QVariant StdGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};

@@ -10,11 +10,11 @@
 // of the stock solution; stored in no file).  Whether auto dilution is on
 // comes from the page's "Auto dilute" box.  The row count the view knows
 // follows ConcList at every Repaint.
-#include <QAbstractTableModel>
+#include "core/SizedTableModel.h"
 #include <QColor>
 #include <functional>
 
-class StdGridModel : public QAbstractTableModel {
+class StdGridModel : public SizedTableModel {
   Q_OBJECT
  public:
   static constexpr int kFirstChannelColumn = 4;
@@ -71,8 +71,6 @@ class StdGridModel : public QAbstractTableModel {
   static QColor SkyBlue() { return QColor(166, 202, 240); }
   static QColor ButtonFace();
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -82,7 +80,5 @@ class StdGridModel : public QAbstractTableModel {
   static int WantedRows();
 
   std::function<bool()> autoDilute_;
-  int columns_ = 7;
-  int rows_ = 2;
   int currentRow_ = -1;
 };
