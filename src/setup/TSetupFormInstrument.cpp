@@ -221,36 +221,31 @@ void TSetupForm::LayoutChannelControls() {
     grid->addWidget(w, row, column, 1, columnSpan);
   };
   int row = 1;
+  // Puts channel c's controls on grid row `row` and moves on to the next row.
+  auto placeRow = [&](int c) {
+    place(channels, captions[c], row, 0);
+    place(channels, elements[c], row, 1);
+    place(channels, bars[c], row, 2, 3);
+    place(channels, infos[c], row, 5);
+    place(channels, colors[c], row, 6);
+    place(voltage, mainLabels[c], row, 0);
+    place(voltage, mains[c], row, 1);
+    place(voltage, auxLabels[c], row, 2);
+    place(voltage, auxes[c], row, 3);
+    ++row;
+  };
   for (int c = 0; c < 3; ++c) {
     const bool shown = kShown[mode][c];
     for (QWidget* w : std::initializer_list<QWidget*>{captions[c], elements[c], bars[c], infos[c], colors[c],
                                                       mainLabels[c], mains[c], auxLabels[c], auxes[c]})
       w->setVisible(shown);
     if (!shown) continue;
-    place(channels, captions[c], row, 0);
-    place(channels, elements[c], row, 1);
-    place(channels, bars[c], row, 2, 3);
-    place(channels, infos[c], row, 5);
-    place(channels, colors[c], row, 6);
-    place(voltage, mainLabels[c], row, 0);
-    place(voltage, mains[c], row, 1);
-    place(voltage, auxLabels[c], row, 2);
-    place(voltage, auxes[c], row, 3);
-    ++row;
+    placeRow(c);
   }
   // The hidden rows go below the shown ones, so they leave no gap.
   for (int c = 0; c < 3; ++c) {
     if (kShown[mode][c]) continue;
-    place(channels, captions[c], row, 0);
-    place(channels, elements[c], row, 1);
-    place(channels, bars[c], row, 2, 3);
-    place(channels, infos[c], row, 5);
-    place(channels, colors[c], row, 6);
-    place(voltage, mainLabels[c], row, 0);
-    place(voltage, mains[c], row, 1);
-    place(voltage, auxLabels[c], row, 2);
-    place(voltage, auxes[c], row, 3);
-    ++row;
+    placeRow(c);
   }
   channels->activate();
   voltage->activate();
