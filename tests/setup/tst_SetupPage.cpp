@@ -15,6 +15,9 @@
 #include <functional>
 #include <map>
 
+#include <optional>
+
+#include "measure/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/MessageTable.h"
@@ -80,17 +83,14 @@ QList<int> SetFlags(const TSetupForm& page) {
 class tst_SetupPage : public QObject {
   Q_OBJECT
 
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+
   ScriptedPresenter* presenter_ = nullptr;
   RecordingSetupHost host_;
 
  private slots:
   void initTestCase() {
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
     SetSetupPageHost(&host_);
   }
   void init() {
@@ -116,12 +116,7 @@ class tst_SetupPage : public QObject {
   }
   void cleanupTestCase() {
     SetSetupPageHost(nullptr);
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) delete list;
-    delete StdDeleteList;
-    delete ConcList;
-    StdBlankList = StdList = UnkBlankList = UnkList = nullptr;
-    StdDeleteList = nullptr;
-    ConcList = nullptr;
+    lists_.reset();
   }
 
   // Zero values: formats and defaults as the page writes them.

@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <optional>
+
+#include "measure/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/MessageTable.h"
@@ -106,17 +109,14 @@ void Choose(QComboBox* list, int index) {
 class tst_StandardsTable : public QObject {
   Q_OBJECT
 
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+
   ScriptedPresenter* presenter_ = nullptr;
   RecordingSetupHost host_;
 
  private slots:
   void initTestCase() {
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
     SetSetupPageHost(&host_);
   }
   void init() {
@@ -142,12 +142,7 @@ class tst_StandardsTable : public QObject {
   }
   void cleanupTestCase() {
     SetSetupPageHost(nullptr);
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) delete list;
-    delete StdDeleteList;
-    delete ConcList;
-    StdBlankList = StdList = UnkBlankList = UnkList = nullptr;
-    StdDeleteList = nullptr;
-    ConcList = nullptr;
+    lists_.reset();
   }
 
   // ---- Cell texts and colours ----------------------------------------------------------

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
+#include "measure/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"
@@ -49,6 +52,8 @@ SAMPLE_PARAMS Placed(int area, int disk) {
 class tst_LoadingMethod : public QObject {
   Q_OBJECT
 
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
 
@@ -67,20 +72,10 @@ class tst_LoadingMethod : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
   }
   void cleanupTestCase() {
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) delete list;
-    delete StdDeleteList;
-    delete ConcList;
-    StdBlankList = StdList = UnkBlankList = UnkList = nullptr;
-    StdDeleteList = nullptr;
-    ConcList = nullptr;
+    lists_.reset();
   }
   void init() {
     presenter_ = new ScriptedPresenter;
