@@ -45,28 +45,6 @@ class tst_SampleCommands : public QObject {
     SamplePageServices() = SamplePageHooks();
   }
 
-  // Automatic scaling: the limits truncate toward zero and the rules apply
-  // in order to every point.
-  void autoScale_data() {
-    QTest::addColumn<QList<double>>("values");
-    QTest::addColumn<double>("minimum");
-    QTest::addColumn<double>("maximum");
-    QTest::newRow("first 3.7") << QList<double>{3.7} << 2.0 << 4.0;
-    QTest::newRow("then 10") << QList<double>{3.7, 10} << 2.0 << 20.0;
-    QTest::newRow("then -2 at the minimum") << QList<double>{3.7, 10, -2} << -2.0 << 20.0;
-    QTest::newRow("positive below the minimum") << QList<double>{100.4, 50} << 47.0 << 101.0;
-  }
-  void autoScale() {
-    QFETCH(QList<double>, values);
-    QFETCH(double, minimum);
-    QFETCH(double, maximum);
-    SystemParams.AutoDraw = 1;
-    TSampleForm page(nullptr);
-    for (double v : values) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(v), 0, 0));
-    QCOMPARE(page.Plot(0)->LeftAxis()->Minimum(), minimum);
-    QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), maximum);
-  }
-
   // A full time axis stops the live display and raises Play, or with
   // Repeat down starts over at x = 0; Play then clears what a stop left.
   void fullPlot_data() {

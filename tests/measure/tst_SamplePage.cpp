@@ -60,6 +60,9 @@ class tst_SamplePage : public QObject {
     QTest::newRow("below the minimum, positive") << QList<double>{100.4, 50.0} << 47.0 << 101.0;
     QTest::newRow("below the minimum, negative") << QList<double>{-3.5, -10.0} << -10.0 << -2.0;
     QTest::newRow("zero first point") << QList<double>{0.0} << -1.0 << 1.0;
+    QTest::newRow("first 3.7") << QList<double>{3.7} << 2.0 << 4.0;
+    QTest::newRow("then 10") << QList<double>{3.7, 10} << 2.0 << 20.0;
+    QTest::newRow("then -2 at the minimum") << QList<double>{3.7, 10, -2} << -2.0 << 20.0;
   }
   void autoScale() {
     QFETCH(QList<double>, values);
