@@ -68,21 +68,37 @@ void Sleep(int64_t ms) {
   if (real > 0) std::this_thread::sleep_for(std::chrono::milliseconds(real));
 }
 
+namespace {
+// Runs the GUI thread's events of `flags` until `ms` program milliseconds
+// have passed.
+void PumpFor(int64_t ms, QEventLoop::ProcessEventsFlags flags) {
+  const int64_t real = ToRealMs(ms);
+  QDeadlineTimer deadline(real);
+  while (!deadline.hasExpired()) {
+    const int64_t left = deadline.remainingTime();
+    QCoreApplication::processEvents(flags, static_cast<int>(left > 0 ? left : 0));
+    // processEvents returns at once when nothing is pending; sleep a little
+    // so a delay does not spin a core.
+    if (!deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  QCoreApplication::processEvents(flags);
+}
+}  // namespace
+
 void Delay(int64_t ms) {
   if (!OnGuiThread()) {
     Sleep(ms);
     return;
   }
-  const int64_t real = ToRealMs(ms);
-  QDeadlineTimer deadline(real);
-  while (!deadline.hasExpired()) {
-    const int64_t left = deadline.remainingTime();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(left > 0 ? left : 0));
-    // processEvents returns at once when nothing is pending; sleep a little
-    // so a delay does not spin a core.
-    if (!deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  PumpFor(ms, QEventLoop::AllEvents);
+}
+
+void PauseWithoutInput(int64_t ms) {
+  if (!OnGuiThread()) {
+    Sleep(ms);
+    return;
   }
-  QCoreApplication::processEvents();
+  PumpFor(ms, QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace Clock

@@ -29,6 +29,13 @@ void Delay(int64_t ms);
 // Sleeps `ms` program milliseconds without processing events (worker threads).
 void Sleep(int64_t ms);
 
+// Waits `ms` program milliseconds on the GUI thread while taking no user
+// input: timers and queued hand-overs from the receive thread still run, but
+// clicks and keys wait until the pause is over.  Used where the instrument
+// must be left alone for a moment (after a stop, while a valve is open).
+// Off the GUI thread it sleeps.
+void PauseWithoutInput(int64_t ms);
+
 }  // namespace Clock
 
 // Convenience with the original routine names.

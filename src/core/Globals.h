@@ -87,6 +87,12 @@ extern STOCK_PARAMS SavedStockParams;
 extern int32_t DRDisplayFormat;   // decimals of dilution ratios, 0..5
 extern int32_t SipperSpeed;       // r/min
 extern double DelayB;             // auto-sampler valve constant
+// Open times (s) of the auto-sampler injector valve for the first carrier,
+// the second carrier and the sample: 1.25 x volume + DelayB.  0 until the
+// setup page applies the volumes; read by the measurement.
+extern double FirstCarrierValveTime;
+extern double SecondCarrierValveTime;
+extern double SampleValveTime;
 extern int32_t ScanTime;          // s
 extern int32_t ScanInterval;      // s
 extern double ExpandFactor;

@@ -1,17 +1,40 @@
 #include "widgets/ApplicationPrinter.h"
 
+#include <QPoint>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "core/MessageTable.h"
 
+namespace {
+QString PdfHookFile() { return qEnvironmentVariable("QELTO_PRINT_PDF"); }
+}  // namespace
+
 QPrinter& ApplicationPrinter() {
   static QPrinter printer;
+  static const bool hooked = [] {
+    const QString pdf = PdfHookFile();
+    if (pdf.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  }();
+  (void)hooked;
   return printer;
 }
 
 bool CheckPrinter() {
+  if (!PdfHookFile().isEmpty()) return true;
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) return true;
   ShowMessageByCode(32);
   return false;
+}
+
+QPoint PrinterPhysicalOffset() {
+  QPrinter& printer = ApplicationPrinter();
+  if (printer.outputFormat() == QPrinter::PdfFormat) return {0, 0};
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) return {0, 0};
+  const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+  return paint.topLeft() - paper.topLeft();
 }

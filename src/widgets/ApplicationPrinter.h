@@ -1,10 +1,19 @@
 #pragma once
 // The program's one printer: the printer setup of the main window chooses
 // it, and every print of the program goes to it.  GUI thread.
+//
+// Test hook: with QELTO_PRINT_PDF=<file> set, the program's printer is a PDF
+// printer writing that file, and CheckPrinter counts it as installed.
 class QPrinter;
+class QPoint;
 
 QPrinter& ApplicationPrinter();
 
-// True when the system knows at least one printer; otherwise shows message
-// 32 and returns false.
+// True when the system knows at least one printer (or the PDF hook is set);
+// otherwise shows message 32 and returns false.
 bool CheckPrinter();
+
+// The printer's unprintable margin at the top left: the paint rectangle less
+// the paper rectangle, in the printer's device pixels.  0 for a PDF printer
+// or when no printer is installed.
+QPoint PrinterPhysicalOffset();
