@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
 namespace fingerprint {
 namespace {
@@ -253,12 +252,6 @@ namespace {
 
 struct Transform {
   double rotation = 0, cx = 0, cy = 0, tx = 0, ty = 0;
-  void Apply(const Minutia& m, double* x, double* y) const {
-    const double c = std::cos(rotation), s = std::sin(rotation);
-    const double px = m.x - cx, py = m.y - cy;
-    *x = c * px - s * py + tx;
-    *y = s * px + c * py + ty;
-  }
 };
 
 // Pairs of `a` (moved by `t`) and `b` within the tolerances, each minutia
@@ -270,14 +263,19 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<Minutia>& a, const std:
     int i, j;
   };
   std::vector<Candidate> candidates;
+  const double c = std::cos(t.rotation), s = std::sin(t.rotation);
+  const double limit = kPairDistance * kPairDistance;
   for (size_t i = 0; i < a.size(); ++i) {
-    double x, y;
-    t.Apply(a[i], &x, &y);
+    const double px = a[i].x - t.cx, py = a[i].y - t.cy;
+    const double x = c * px - s * py + t.tx, y = s * px + c * py + t.ty;
     for (size_t j = 0; j < b.size(); ++j) {
-      const double d = std::hypot(x - b[j].x, y - b[j].y);
-      if (d > kPairDistance || a[i].kind != b[j].kind) continue;
+      const double dx = x - b[j].x;
+      if (dx > kPairDistance || dx < -kPairDistance) continue;
+      const double dy = y - b[j].y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > limit || a[i].kind != b[j].kind) continue;
       if (std::abs(HalfTurnDifference(a[i].angle + t.rotation, b[j].angle)) > kPairAngle) continue;
-      candidates.push_back({d, int(i), int(j)});
+      candidates.push_back({d2, int(i), int(j)});
     }
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& l, const Candidate& r) { return l.d < r.d; });
@@ -321,6 +319,22 @@ Transform Refit(const std::vector<Minutia>& a, const std::vector<Minutia>& b,
   return r;
 }
 
+// cos and sin of a rotation within +-kMaxRotation, from a table (steps of
+// about 0.03 degrees: far below the pairing tolerances).
+const std::pair<double, double>& Trig(double rotation) {
+  constexpr int kSteps = 4096;
+  static const std::vector<std::pair<double, double>> table = [] {
+    std::vector<std::pair<double, double>> t(kSteps + 1);
+    for (int i = 0; i <= kSteps; ++i) {
+      const double r = -kMaxRotation + 2 * kMaxRotation * i / kSteps;
+      t[size_t(i)] = {std::cos(r), std::sin(r)};
+    }
+    return t;
+  }();
+  const int i = int(std::lround((rotation + kMaxRotation) / (2 * kMaxRotation) * kSteps));
+  return table[size_t(std::clamp(i, 0, kSteps))];
+}
+
 }  // namespace
 
 Alignment Align(const std::vector<Minutia>& a, const std::vector<Minutia>& b) {
@@ -334,58 +348,72 @@ Alignment Align(const std::vector<Minutia>& a, const std::vector<Minutia>& b) {
   cx /= double(a.size());
   cy /= double(a.size());
 
-  // Votes of every pair for (rotation, shift of a's centre).
+  // Votes of every pair for (rotation, shift of a's centre), in a grid of
+  // bins kept per thread and cleared after use.
   constexpr double kAngleBin = 5 * kPi / 180;
   constexpr double kShiftBin = 12;
+  constexpr int kRotationBins = 25, kShiftBins = 128, kShiftOrigin = 64;
   struct Vote {
     int key;
     double rotation, tx, ty;
   };
+  thread_local std::vector<uint16_t> grid(size_t(kRotationBins) * kShiftBins * kShiftBins, 0);
+  auto key = [](int r, int x, int y) { return (r * kShiftBins + x) * kShiftBins + y; };
   std::vector<Vote> votes;
   votes.reserve(a.size() * b.size());
-  std::unordered_map<int, int> bins;
-  auto key = [](int r, int x, int y) { return (r * 512 + x) * 512 + y; };
   for (const Minutia& ma : a)
     for (const Minutia& mb : b) {
       const double rot = HalfTurnDifference(mb.angle, ma.angle);
       if (std::abs(rot) > kMaxRotation) continue;
-      const double c = std::cos(rot), s = std::sin(rot);
+      const auto& [c, s] = Trig(rot);
       const double px = ma.x - cx, py = ma.y - cy;
       const double tx = mb.x - (c * px - s * py);
       const double ty = mb.y - (s * px + c * py);
-      const int rb = int(std::floor((rot + kMaxRotation) / kAngleBin));
-      const int xb = std::clamp(int(std::floor(tx / kShiftBin)) + 256, 0, 511);
-      const int yb = std::clamp(int(std::floor(ty / kShiftBin)) + 256, 0, 511);
+      const int rb = std::clamp(int(std::floor((rot + kMaxRotation) / kAngleBin)), 0, kRotationBins - 1);
+      const int xb = std::clamp(int(std::floor(tx / kShiftBin)) + kShiftOrigin, 0, kShiftBins - 1);
+      const int yb = std::clamp(int(std::floor(ty / kShiftBin)) + kShiftOrigin, 0, kShiftBins - 1);
       const int k = key(rb, xb, yb);
-      votes.push_back({k, rot, tx, ty});
-      ++bins[k];
+      if (grid[size_t(k)]++ == 0) votes.push_back({k, rot, tx, ty});
+      else votes.push_back({-1 - k, rot, tx, ty});  // the bin was already listed
     }
 
   // The bins with the most votes around them.
+  auto decode = [](int k, int* r, int* x, int* y) {
+    *r = k / (kShiftBins * kShiftBins);
+    *x = (k / kShiftBins) % kShiftBins;
+    *y = k % kShiftBins;
+  };
   std::vector<std::pair<int, int>> ranked;  // (support, key)
-  ranked.reserve(bins.size());
-  for (const auto& [k, count] : bins) {
-    const int rb = k / (512 * 512), xb = (k / 512) % 512, yb = k % 512;
+  for (const Vote& v : votes) {
+    if (v.key < 0) continue;
+    int rb, xb, yb;
+    decode(v.key, &rb, &xb, &yb);
     int support = 0;
     for (int dr = -1; dr <= 1; ++dr)
       for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) {
-          const auto it = bins.find(key(rb + dr, xb + dx, yb + dy));
-          if (it != bins.end()) support += it->second;
+          const int r = rb + dr, x = xb + dx, y = yb + dy;
+          if (r < 0 || x < 0 || y < 0 || r >= kRotationBins || x >= kShiftBins || y >= kShiftBins) continue;
+          support += grid[size_t(key(r, x, y))];
         }
-    ranked.emplace_back(support, k);
+    ranked.emplace_back(support, v.key);
   }
+  for (const Vote& v : votes)
+    if (v.key >= 0) grid[size_t(v.key)] = 0;
+  for (Vote& v : votes)
+    if (v.key < 0) v.key = -1 - v.key;
   std::partial_sort(ranked.begin(), ranked.begin() + std::min<size_t>(4, ranked.size()), ranked.end(),
                     [](const auto& l, const auto& r) { return l.first > r.first; });
 
   for (size_t c = 0; c < std::min<size_t>(4, ranked.size()); ++c) {
-    const int k = ranked[c].second;
-    const int rb = k / (512 * 512), xb = (k / 512) % 512, yb = k % 512;
+    int rb, xb, yb;
+    decode(ranked[c].second, &rb, &xb, &yb);
     // The mean of the votes around the bin.
     double sr = 0, sx = 0, sy = 0;
     int n = 0;
     for (const Vote& v : votes) {
-      const int vr = v.key / (512 * 512), vx = (v.key / 512) % 512, vy = v.key % 512;
+      int vr, vx, vy;
+      decode(v.key, &vr, &vx, &vy);
       if (std::abs(vr - rb) > 1 || std::abs(vx - xb) > 1 || std::abs(vy - yb) > 1) continue;
       sr += v.rotation;
       sx += v.tx;
