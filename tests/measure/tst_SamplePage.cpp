@@ -1,5 +1,6 @@
 // The sample page's live drawing and layout, and the standards page as the
 // calibration's display.
+#include <optional>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -16,16 +17,16 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
+#include "support/ProgramValuesGuard.h"
 
 class tst_SamplePage : public QObject {
   Q_OBJECT
 
  private slots:
   void init() {
-    SystemParams = SYSTEM_PARAMS();
-    RealTimeScanOn = 0;
-    ChannelParams = CHANNEL_PARAMS();
+    values_.emplace();
   }
+  void cleanup() { values_.reset(); }
 
   void registersAsLiveSink() {
     {
@@ -193,6 +194,8 @@ class tst_SamplePage : public QObject {
     QCOMPARE(StdLayouts[2].Top, 80);
     QCOMPARE(StdLayouts[0].Flag, uint8_t(1));
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_SamplePage)
