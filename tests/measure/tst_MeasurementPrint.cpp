@@ -79,6 +79,8 @@ class tst_MeasurementPrint : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
+    dir_.setAutoRemove(qEnvironmentVariableIsEmpty("QELTO_KEEP_TEST_FILES"));
+    if (!dir_.autoRemove()) qInfo("files kept in %s", qPrintable(dir_.path()));
     qputenv("QELTO_PRINT_PDF", dir_.filePath(QStringLiteral("first.pdf")).toUtf8());
     QCOMPARE(ApplicationPrinter().outputFormat(), QPrinter::PdfFormat);
     PageLayout::SetScreenSize(QSize(1366, 768));
