@@ -115,7 +115,9 @@ void LoadMeasureParam(const IniFile& ini) {
   };
   m.IsASC = ReadFlag(ini, kMeasureParam, "IsASC", true);
   m.StdRepeat = repeat("StdRepeat");
-  m.UnkRepeat = repeat("UnkRepeat");
+  // The setup page takes up to 60 readings per sample; the run keeps the
+  // first MaxRepeat of them.
+  m.UnkRepeat = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "UnkRepeat", 1, 1, SettingsLimits::MaxUnkRepeat));
   m.StdZeroRepeat = repeat("StdZeroRepeat");
   m.StdBlankRepeat = repeat("StdBlankRepeat");
   m.UnkBlankRepeat = repeat("UnkBlankRepeat");

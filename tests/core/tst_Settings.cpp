@@ -164,8 +164,11 @@ class SettingsTest : public QObject {
     QTest::newRow("huge Count") << QByteArray("[Conc]\nCount=2000000000\n")
         << "ConcList" << kDefaultConcRows << "Conc" << "Count" << "6";
     QTest::newRow("repeat counts checked")
-        << QByteArray("[MeasureParam]\nStdRepeat=21\nUnkRepeat=20\nStdZeroRepeat=0\nStdBlankRepeat=-1\nUnkBlankRepeat=65537\n")
-        << "Repeats" << "1,20,1,1,1" << "MeasureParam" << "StdRepeat" << "1";
+        << QByteArray("[MeasureParam]\nStdRepeat=21\nUnkRepeat=60\nStdZeroRepeat=0\nStdBlankRepeat=-1\nUnkBlankRepeat=65537\n")
+        << "Repeats" << "1,60,1,1,1" << "MeasureParam" << "StdRepeat" << "1";
+    QTest::newRow("sample repeats above 60")
+        << QByteArray("[MeasureParam]\nUnkRepeat=61\n")
+        << "Repeats" << "1,1,1,1,1" << "MeasureParam" << "UnkRepeat" << "1";
     // Narrowing.
     QTest::newRow("16-bit keeps low bits") << QByteArray("[SampleAddition]\nGasAmt=70000\n")
         << "GasAmt" << "4464" << "SampleAddition" << "GasAmt" << "4464";
