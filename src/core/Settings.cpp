@@ -157,7 +157,10 @@ void LoadAscParam(const IniFile& ini) {
   a.BlankUnkPos1 = ReadU16(ini, kAscParam, "BlankUnkPos1", 7);
   a.BlankUnkPos2 = ReadU16(ini, kAscParam, "BlankUnkPos2", 7);
   a.UnkPos = ReadU16(ini, kAscParam, "UnkPos", 10);
+  // The valve constant enters every valve open time: the setup page takes
+  // no negative value, and neither does the file.
   DelayB = ini.ReadFloat(kAscParam, "DelayB", 2.8);
+  if (DelayB < 0) DelayB = 2.8;
 }
 
 void LoadStdInfoParam(const IniFile& ini) {

@@ -351,7 +351,23 @@ class tst_MeasureApply : public QObject {
   void failedGasStepIsPassedOver() {
     auto page = MakePage();
     QVERIFY(sim_->Control("silent 1"));
+    // Watch the steps after the gas step (the parameters are stored then):
+    // Apply stays locked while the volumes wait for their reply.
+    QVERIFY(sim_->Control("delay 99:1000"));
+    int laterSteps = 0;
+    int buttonEnabled = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, page.get(), [&] {
+      if (page->ChangedMarks[F::StdRepeatFlag] || !page->ChangedMarks[F::VolumesFlag]) return;
+      if (++laterSteps == 1) page->MeasureButtonClick();  // a click inside the sequence
+      if (page->MeasureButton->isEnabled()) ++buttonEnabled;
+    });
+    watch.start(1);
     QVERIFY(page->ApplyModifiedSettings());
+    watch.stop();
+    QVERIFY(laterSteps > 0);
+    QCOMPARE(buttonEnabled, 0);
+    QVERIFY(!presenter_->Texts().contains(kQuestion));
     QList<int> left = kNeverCleared + QList<int>{F::GasFlag};
     std::sort(left.begin(), left.end());
     QCOMPARE(SetFlags(*page), left);
