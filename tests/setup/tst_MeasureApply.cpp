@@ -20,7 +20,8 @@
 #include "core/MessageTable.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
-#include "measure/SampleListsFixture.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/QueuedInput.h"
@@ -82,6 +83,7 @@ class tst_MeasureApply : public QObject {
   Q_OBJECT
 
   std::optional<SampleListsFixture> lists_;
+  std::optional<ProgramValuesGuard> values_;  // per test case
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   RecordingPanels panels_;
@@ -143,14 +145,15 @@ class tst_MeasureApply : public QObject {
     lists_.reset();
   }
   void init() {
+    values_.emplace();
     QVERIFY(sim_->Renew());
     QVERIFY(sim_->Control("clear"));
     panels_ = RecordingPanels();
     for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
     StdDeleteList->Clear();
     ConcList->Clear();
-    KeepAlivePaused = 0;
   }
+  void cleanup() { values_.reset(); }
 
   // ---- The parameter checks ----
 
