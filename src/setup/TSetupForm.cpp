@@ -173,6 +173,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
   connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
   BindInstrumentControls();
+  BindMeasureControls();
 }
 
 TSetupForm::~TSetupForm() {
@@ -209,13 +210,9 @@ void TSetupForm::BindModifiedFlags() {
   for (QLineEdit* e : {HClFirstEdit, HClSecondEdit, SampleEdit}) onText(e, VolumesFlag);  // HClFirstEditChange
   for (QRadioButton* b : {CommonRadioButton, MicInjectRadioButton, MicHgRadioButton})
     connect(b, &QRadioButton::toggled, this, [this] { ChangedMarks[VolumesFlag] = 1; });
-  // AutoRadioButtonClick: the sampling mode follows the buttons at once.
+  // The sampling mode follows the buttons at once.
   for (QRadioButton* b : {AutoRadioButton, ManualRadioButton})
-    connect(b, &QRadioButton::toggled, this, [this] {
-      MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
-      UpdateManualIntervalState();
-      ChangedMarks[SamplingModeFlag] = 1;
-    });
+    connect(b, &QRadioButton::toggled, this, [this] { AutoRadioButtonClick(); });
   onText(SampleNumEdit, BlankIntervalFlag);  // SampleNumEditChange
   connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(); });
 }

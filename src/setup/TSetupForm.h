@@ -490,6 +490,79 @@ class TSetupForm : public QWidget {
 
   int shownTab_ = 0;
   bool sampleWidthsSet_ = false;
+
+  // ==== Measurement parameters, volumes and the Apply sequence (tab 1) ====
+  // TSetupFormMeasure.cpp: the parameter checks, Apply, the filter group and
+  // the stop command; TSetupFormVolumes.cpp: the volumes, the sampling mode
+  // and the valve constant.
+ public:
+  // "Apply": the rack check, the busy text, the question; Yes runs
+  // ApplyModifiedSettings; after Yes with success, and after No, the
+  // standards follow the method's rows and the sample page repaints.
+  void MeasureButtonClick();
+  // The volume limits, then every flagged step in its fixed order; the first
+  // failing step stops the sequence with its own and every later flag still
+  // set (a failed gas step is passed over); generation 3 sends the sipper
+  // speed on every call.  True when everything went through.
+  bool ApplyModifiedSettings();
+  // The volume limits of the work mode chosen on the page; shows the first
+  // failing test's message.
+  bool CheckVolumeLimits();
+  // True (after its message, with the sample's row selected) when a sample
+  // sits on a vial position beyond its tray.
+  bool CheckRackCapacity();
+  // The checks of the measurement parameters: each reads its control, shows
+  // its own message on a refused text and stores the value only when it is
+  // accepted.
+  bool ValidateStdRepeat();
+  bool ValidateUnkRepeat();
+  bool ValidateStdZeroRepeat();
+  bool ValidateManualDelayTime();
+  bool ValidateDelayTime();
+  bool ValidateReadTime();
+  bool ValidateReadType();
+  bool ValidateMeaMethod();
+  bool ValidateAutoSave();
+  bool ValidateBlankLimit();
+  bool ValidateSampleNum();
+  // The sipper pump (motor 4) at SipperSpeed, direction 1; false after its
+  // box when the instrument did not take it.
+  bool ApplySipperSpeed();
+  // Nothing to send for the cleaning option.
+  bool ApplyCleaningOption();
+  // The stop command, then a 100 ms pause in which no user input is taken.
+  void SendStopCommand();
+  // Either sampling radio button: IsASC, the manual interval, the flag.
+  void AutoRadioButtonClick();
+  // The filter group (debug mode).
+  void FilterTypeComboBoxChange();
+  void FilterButtonClick();
+  void ZeroCheckBoxClick();
+
+  // The work mode the radio buttons choose: 0 fluorescence, 1 micro
+  // samples, 2 trace mercury.
+  int ChosenWorkMode() const;
+  // Work mode, volumes, valve constant and valve times stored and sent
+  // (command 99); micro samples first initialise the micro syringe.
+  bool ApplyVolumes();
+  // Host, sampling and work mode sent (command 106); then IsASC.
+  bool ApplySamplingMode();
+  // The valve constant group's button: ApplyVolumes, result ignored.
+  void AscMVButtonClick();
+
+  // Hidden group "Host mode", read only by ApplySamplingMode.
+  QGroupBox* HostModeGroupBox = nullptr;
+  QRadioButton* KVRadioButton = nullptr;
+  QRadioButton* PARadioButton = nullptr;
+
+ private:
+  // Binds Apply, the valve constant button and the filter group; builds the
+  // hidden host-mode group.
+  void BindMeasureControls();
+  void BuildHostModeGroup();
+  // True while ApplyModifiedSettings runs (its waits keep the event loop
+  // running, so a second Apply must not start inside it).
+  bool applyRunning_ = false;
 };
 
 // The setup page, or null until the main window has created it.
