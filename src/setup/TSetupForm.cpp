@@ -415,6 +415,9 @@ void TSetupForm::SetSampleColumnWidths() {
   const int adjust[9] = {0, -10, -5, -5, 5, 5, -10, 30, -10};
   for (int c = 1; c <= 8 && c < SampleModel->columnCount(); ++c)
     SampleGrid->setColumnWidth(c, std::max(0, share + adjust[c]));
+  // The unit columns keep their own width.
+  for (int c = SampleTableModel::kFirstUnitColumn; c < SampleModel->columnCount(); ++c)
+    SampleGrid->setColumnWidth(c, SampleTableModel::kUnitColumnWidth);
 }
 
 int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -28,8 +29,11 @@
 #include "measure/SampleListsFixture.h"
 #include "measure/TDeductBlankForm.h"
 #include "measure/TDilutionRatioForm.h"
+#include "measure/TSampleBlankForm.h"
 #include "measure/TSampleInfoForm.h"
+#include "measure/TScanForm.h"
 #include "measure/TSetCupForm.h"
+#include "platform/LabDatabaseClient.h"
 #include "setup/SampleTableModel.h"
 #include "setup/SetupTexts.h"
 #include "setup/TSetupForm.h"
@@ -515,6 +519,11 @@ class tst_SampleTable : public QObject {
     Select(page, 1, 8, 2, 8);
     QCOMPARE(Popup(page), QStringList{"UnitItem"});
     QVERIFY(page.ngg1->isVisible());  // the current row is solid
+    page.show();
+    page.PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
+    QTRY_VERIFY(page.SampleGrid->isVisible());
+    QCOMPARE(page.SampleGrid->columnWidth(8), 75);
+    QCOMPARE(page.SampleGrid->columnWidth(9), 75);
     page.ngmL1->trigger();
     QCOMPARE((QList<int>{UnkList->GetItems(0)->Unit[1], UnkList->GetItems(1)->Unit[1]}), (QList<int>{3, 3}));
     QCOMPARE(UnkList->GetItems(0)->Unit[2], uint16_t(1));
@@ -676,6 +685,40 @@ class tst_SampleTable : public QObject {
     QCOMPARE(UnkList->Count(), 2);
     QVERIFY(run.CurrentSample == UnkList->GetItems(0));
     QCOMPARE(CurrentStdIndex, 1);
+  }
+
+  // ---- Buttons ------------------------------------------------------------------------------
+
+  void sampleBlankButtonRefreshesTheBlankColumn() {
+    TSetupForm page(nullptr);
+    AddSamples(1);
+    DialogScript script;
+    script.Then([](QDialog& d) {
+      auto& form = dynamic_cast<TSampleBlankForm&>(d);
+      form.SetTicked(0, true);
+      form.SetTicked(1, true);
+      form.ApplyBtnClick();
+      return form.result();
+    });
+    page.SetBlankButton->click();
+    QCOMPARE(script.run, QStringList{"SampleBlankForm"});
+    QCOMPARE(UnkBlankList->Count(), 2);
+    QCOMPARE(page.SampleModel->CellText(1, SampleTableModel::kBlankColumn), QStringLiteral("1,2,"));
+  }
+
+  void barcodeButtonShowsTheScanWindowFromTheStart() {
+    TSetupForm page(nullptr);
+    LabDatabaseClient none("none");
+    TScanForm scan(nullptr, &none);
+    ScanForm = &scan;
+    scan.NextSampleIndex = 3;
+    scan.ScanEdit->setText(QStringLiteral("HG"));
+    page.ScanButton->click();
+    QVERIFY(scan.isVisible());
+    QCOMPARE(scan.NextSampleIndex, 0);
+    QVERIFY(scan.ScanEdit->text().isEmpty());
+    scan.hide();
+    ScanForm = nullptr;
   }
 
   // ---- The measurement tab's hidden boxes ------------------------------------------------------
