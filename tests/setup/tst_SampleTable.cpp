@@ -26,7 +26,6 @@
 #include "core/SampleEntryValues.h"
 #include "core/SamplePageHooks.h"
 #include "measure/RunState.h"
-#include "measure/SampleListsFixture.h"
 #include "measure/TDeductBlankForm.h"
 #include "measure/TDilutionRatioForm.h"
 #include "measure/TSampleBlankForm.h"
@@ -38,6 +37,8 @@
 #include "setup/SetupTexts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -164,12 +165,14 @@ class tst_SampleTable : public QObject {
   Q_OBJECT
 
   std::optional<SampleListsFixture> lists_;
+  std::optional<ProgramValuesGuard> values_;  // the method records, per test
   ScriptedPresenter* presenter_ = nullptr;
   int resultsChanged_ = 0;
 
  private slots:
   void initTestCase() { lists_.emplace(); }
   void init() {
+    values_.emplace();
     presenter_ = new ScriptedPresenter;
     ChannelParams = CHANNEL_PARAMS();
     ChannelParams.ChannelConfig = 6;
@@ -192,6 +195,12 @@ class tst_SampleTable : public QObject {
     SetModalRunner({});
     delete presenter_;
     presenter_ = nullptr;
+    LampChannelMask = 0;
+    DRDisplayFormat = 0;
+    CurrentSampleNo = 0;
+    CurrentStdIndex = 0;
+    ResetSampleEntryValues();
+    values_.reset();
   }
   void cleanupTestCase() { lists_.reset(); }
 
