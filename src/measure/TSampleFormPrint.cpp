@@ -15,8 +15,8 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSamplePrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
-#include "widgets/PagePreview.h"
-#include "widgets/PrintOptionsDialog.h"
+#include "widgets/TPreviewBox.h"
+#include "widgets/TVtPrintDlgEx.h"
 
 namespace {
 
@@ -51,13 +51,15 @@ void TSampleForm::PrintDialogClose() {
 
 void TSampleForm::PrintClick() {
   if (!CheckPermission(kTablePrintRight) || !CheckPrinter()) return;
-  PrintOptionsDialog dialog(this);
-  dialog.OnDlgShow = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
-    PrintDialogShow(title, frame, top, height, width);
-  };
-  dialog.OnClose = [this] { PrintDialogClose(); };
+  {
+    TVtPrintDlgEx dialog(this);
+    dialog.OnDlgShow = [this](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
+      PrintDialogShow(title, frame, top, height, width);
+    };
+    dialog.OnClose = [this] { PrintDialogClose(); };
+    if (!dialog.Execute()) return;
+  }
   QPrinter& printer = ApplicationPrinter();
-  if (!dialog.Execute(printer)) return;
 
   MainWindowPanels().ShowBusy(QLatin1String(_msgTablePrinting));
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -76,10 +78,11 @@ void TSampleForm::PrintClick() {
 void TSampleForm::PreviewClick() {
   PreviewPrintRequested = false;
   {
-    PagePreview preview(this, [this](QPainter& canvas, const QRect& page, int pageNumber, bool countOnly) {
-      return DrawDataPage(canvas, page, std::max(pageNumber, 1), countOnly);
+    TPreviewBox preview(this);
+    preview.SetPageSource(0, [this](QPainter& canvas, QWidget*, int width, int height, int, int page, int count) {
+      return DrawDataPage(canvas, QRect(0, 0, width, height), std::max(page, 1), count != 0);
     });
-    preview.ShowPreview();
+    preview.ShowPreview(0);
   }
   if (PreviewPrintRequested) PrintClick();
 }

@@ -29,8 +29,8 @@
 #include "measure/TStdFrameForm.h"
 #include "measure/TStdPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
-#include "widgets/PagePreview.h"
-#include "widgets/PrintOptionsDialog.h"
+#include "widgets/TPreviewBox.h"
+#include "widgets/TVtPrintDlgEx.h"
 
 TStdForm* StdForm = nullptr;
 
@@ -263,13 +263,15 @@ void TStdForm::PrintDialogClose() {
 
 void TStdForm::PrintCurves() {
   if (!CheckPermission(kRightPrint) || !CheckPrinter()) return;
-  PrintOptionsDialog dialog(this);
-  dialog.OnDlgShow = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
-    PrintDialogShow(title, frame, top, height, width);
-  };
-  dialog.OnClose = [this] { PrintDialogClose(); };
+  {
+    TVtPrintDlgEx dialog(this);
+    dialog.OnDlgShow = [this](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
+      PrintDialogShow(title, frame, top, height, width);
+    };
+    dialog.OnClose = [this] { PrintDialogClose(); };
+    if (!dialog.Execute()) return;
+  }
   QPrinter& printer = ApplicationPrinter();
-  if (!dialog.Execute(printer)) return;
 
   MainWindowPanels().ShowBusy(QLatin1String(_msgPrinting));
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -293,11 +295,11 @@ void TStdForm::PreviewCurves() {
     for (int channel = 0; channel < 3; ++channel)
       if (!kShownByConfig[config][channel]) PrintParams.StdItem[channel] = 0;
   {
-    PagePreview preview(this, [this](QPainter& canvas, const QRect& page, int, bool countOnly) {
-      DrawCurvePage(canvas, page, 0, false);
-      return countOnly ? 1 : 0;  // one page
+    TPreviewBox preview(this);
+    preview.SetPageSource(2, [this](QPainter& canvas, QWidget*, int width, int height, int, int, int) {
+      return DrawCurvePage(canvas, QRect(0, 0, width, height), 0, false);
     });
-    preview.ShowPreview();
+    preview.ShowPreview(2);
   }
   AddOperationLog(QLatin1String(_PrintPreviewStr));
   if (PreviewPrintRequested) PrintCurves();

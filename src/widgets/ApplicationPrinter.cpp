@@ -6,9 +6,7 @@
 
 #include "core/MessageTable.h"
 
-namespace {
 QString PdfHookFile() { return qEnvironmentVariable("QELTO_PRINT_PDF"); }
-}  // namespace
 
 QPrinter& ApplicationPrinter() {
   static QPrinter printer;

@@ -6,8 +6,12 @@
 // printer writing that file, and CheckPrinter counts it as installed.
 class QPrinter;
 class QPoint;
+class QString;
 
 QPrinter& ApplicationPrinter();
+
+// The PDF file of the test hook; empty when the hook is not set.
+QString PdfHookFile();
 
 // True when the system knows at least one printer (or the PDF hook is set);
 // otherwise shows message 32 and returns false.

@@ -24,7 +24,7 @@
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/PagePreview.h"
+#include "widgets/TPreviewBox.h"
 
 namespace {
 
@@ -224,13 +224,13 @@ class tst_MeasurementPrint : public QObject {
 
     // The preview window counts once and pages through.
     SetModalRunner([](QDialog& dialog) {
-      auto* preview = qobject_cast<PagePreview*>(&dialog);
+      auto* preview = qobject_cast<TPreviewBox*>(&dialog);
       if (!preview) return int(QDialog::Rejected);
-      preview->Sheet()->grab();
+      preview->Palette->grab();
       if (preview->PageCount() != 3 || preview->StatusText() != QStringLiteral("Page 1 of 3")) return 77;
-      preview->NextPage();
-      preview->NextPage();
-      preview->NextPage();
+      preview->NextPageBtnClick();
+      preview->NextPageBtnClick();
+      preview->NextPageBtnClick();
       if (preview->CurrentPage() != 3) return 78;
       return int(QDialog::Rejected);
     });
@@ -250,7 +250,6 @@ class tst_MeasurementPrint : public QObject {
     const QString pdf = dir_.filePath(QStringLiteral("table.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
-    presenter.QueuePrint(true);
     int shown = 0;
     SetModalRunner([&shown](QDialog& dialog) {
       ++shown;
@@ -381,7 +380,6 @@ class tst_MeasurementPrint : public QObject {
     const QString pdf = dir_.filePath(QStringLiteral("curves.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
-    presenter.QueuePrint(true);
     PrintParams.StdItem[0] = PrintParams.StdItem[1] = PrintParams.StdItem[2] = 1;
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TStdPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -404,12 +402,11 @@ class tst_MeasurementPrint : public QObject {
     const QString pdf = dir_.filePath(QStringLiteral("fromPreview.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
-    presenter.QueuePrint(true);
     QStringList shown;
     SetModalRunner([&shown](QDialog& dialog) {
       shown << dialog.objectName();
-      if (auto* preview = qobject_cast<PagePreview*>(&dialog)) {
-        preview->Sheet()->grab();
+      if (auto* preview = qobject_cast<TPreviewBox*>(&dialog)) {
+        preview->Palette->grab();
         if (preview->PageCount() != 1) return int(QDialog::Rejected);
         preview->PrintBtnClick();
         return preview->result();
@@ -417,7 +414,7 @@ class tst_MeasurementPrint : public QObject {
       return int(QDialog::Accepted);
     });
     page.PreviewCurves();
-    QCOMPARE(shown, (QStringList{"PagePreview", "PrintOptionsDialog"}));
+    QCOMPARE(shown, (QStringList{"TPreviewBox", "TVtPrintDlgEx"}));
     // Only channel A is used: B and C are no longer printed.
     QCOMPARE(PrintParams.StdItem[1], uint8_t(0));
     QCOMPARE(PrintParams.StdItem[2], uint8_t(0));
