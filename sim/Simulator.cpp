@@ -221,7 +221,8 @@ void Simulator::SendLivePoint(int64_t nowNs) {
   for (int c = 0; c < 3; ++c) lit[c] = u.lampsOn && u.lampCurrent[2 * c] > 0;
   uint16_t raw[3];
   std::string event;
-  signal_.Point(pointIndex_++, state_.streamPeriodMs, state_.raw, lit, u.lightPath == 1, raw, &event);
+  signal_.Point(pointIndex_++, state_.streamPeriodMs, state_.raw, lit, u.lightPath == 1, u.referenceMotor, raw,
+                &event);
   if (!event.empty()) std::printf("%s\n", event.c_str());
   for (int c = 0; c < 3; ++c) {
     f[3 + 2 * c] = static_cast<uint8_t>(raw[c] >> 8);
@@ -352,7 +353,12 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
     for (int c = 0; c < 3; ++c) state_.raw[c] = SignalModel::ToRaw(v[c]);
     return true;
   }
-  if (const int r = signal_.ApplyOption(name, value, error); r >= 0) return r == 1;
+  if (const int r = signal_.ApplyOption(name, value, error); r >= 0) {
+    // A new profile starts with the channel's motor at position 0.
+    if (r == 1 && name == "ref-profile" && value.size() > 2 && value[1] == ':' && value.substr(2) != "off")
+      state_.unit.referenceMotor[value[0] - '1'] = 0;
+    return r == 1;
+  }
   if (name == "trace-tx") {
     traceTx_ = value != "off" && value != "0";
     return true;
