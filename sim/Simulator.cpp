@@ -83,9 +83,16 @@ void Simulator::HandleFrame(const Frame& f) {
     reply.frame = {kHostAddress, kMainUnit, f[2], 0, 0, 0, 0, 0, 0, 0, 0, 0};
     key = MainKey(f[2]);
     // A rule for the command with this first data byte ("34.2": lamp
-    // information of channel 2) comes before the command's own rule.
+    // information of channel 2) comes before the command's own rule, and
+    // one with the first two data bytes ("8.2.0": item 0 of channel 2)
+    // before that.
     const std::string narrow = key + "." + std::to_string(f[3]);
-    if (FaultRule* r = rules_.Find(narrow); r && r != rules_.Find(std::string())) key = narrow;
+    const std::string narrower = narrow + "." + std::to_string(f[4]);
+    const FaultRule* const anyRule = rules_.Find(std::string());
+    if (FaultRule* r = rules_.Find(narrower); r && r != anyRule)
+      key = narrower;
+    else if (FaultRule* r2 = rules_.Find(narrow); r2 && r2 != anyRule)
+      key = narrow;
     if (const Handler* h = table_.Main(f[2])) (*h)(state_, f, reply);
     if (f[2] == 0) StopSteps();
     if (f[2] == 119) {
