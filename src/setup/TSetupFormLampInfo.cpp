@@ -38,14 +38,14 @@ constexpr LampReadItem kLampReadItems[] = {
     {14, "Reading 90%", "The lamp using time searching failed!"},                           // _Read90Str, _FaileQueryLampUseTimeStr
 };
 
-constexpr char _FaileSetEleLampStr[] = "Element lamp number setting failed!";
-constexpr char _FaileSetEleNameStr[] = "The element name setting failed!";
-constexpr char _FaileSetDateStr[] = "Production date setting failed!";
-constexpr char _FaileSetLampEletricStr[] = "Lamp current setting failed!";
-constexpr char _FaileSetAuxiliaryLampStr[] = "The auxiliary lamp current setting failed!";
-constexpr char _FaileSetNegativeHigVolStr[] = "Negative high voltage settings failed!";
-constexpr char _FaileSetLampLifeStr[] = "Failed to set the total lamp life!";
-constexpr char _FaileSetLampLossStr[] = "Failed to set the lamp wastage!";
+constexpr char kLamp_FaileSetEleLampStr[] = "Element lamp number setting failed!";
+constexpr char kLamp_FaileSetEleNameStr[] = "The element name setting failed!";
+constexpr char kLamp_FaileSetDateStr[] = "Production date setting failed!";
+constexpr char kLamp_FaileSetLampEletricStr[] = "Lamp current setting failed!";
+constexpr char kLamp_FaileSetAuxiliaryLampStr[] = "The auxiliary lamp current setting failed!";
+constexpr char kLamp_FaileSetNegativeHigVolStr[] = "Negative high voltage settings failed!";
+constexpr char kLamp_FaileSetLampLifeStr[] = "Failed to set the total lamp life!";
+constexpr char kLamp_FaileSetLampLossStr[] = "Failed to set the lamp wastage!";
 
 // The years the date item carries: one byte holding year - 2000.
 constexpr int kLampFirstYear = 2000;
@@ -156,9 +156,9 @@ void TSetupForm::btnLampWriteClick() {
       [this] { return LampValuesOf({{txtLampUsed, 65535}}); },
   };
   const std::pair<int, const char*> items[] = {
-      {4, _FaileSetEleNameStr},      {0, _FaileSetEleLampStr},        {5, _FaileSetDateStr},
-      {8, _FaileSetLampEletricStr},  {9, _FaileSetAuxiliaryLampStr},  {10, _FaileSetNegativeHigVolStr},
-      {12, _FaileSetLampLifeStr},    {14, _FaileSetLampLossStr},
+      {4, kLamp_FaileSetEleNameStr},      {0, kLamp_FaileSetEleLampStr},        {5, kLamp_FaileSetDateStr},
+      {8, kLamp_FaileSetLampEletricStr},  {9, kLamp_FaileSetAuxiliaryLampStr},  {10, kLamp_FaileSetNegativeHigVolStr},
+      {12, kLamp_FaileSetLampLifeStr},    {14, kLamp_FaileSetLampLossStr},
   };
   for (int i = 0; i < 8; ++i) {
     const auto [item, failure] = items[i];

@@ -43,38 +43,38 @@ constexpr int kServiceReferenceReadings = 70;  // the search ends above this man
 constexpr int kServiceMaxMovesDown = 100;
 
 constexpr char kSvcErrorCaption[] = "Error";
-constexpr char _FaileOrderOpenWashStr[] = "washing with power on command sending error!";
-constexpr char _FaileCloseCarrierStr[] = "Switch off the carrier gas fail!";
-constexpr char _FaileFlowTestStr[] = "1st washing process after Flow test fail!";
-constexpr char _FaileSetGasStr[] = "Failed to set the carrier gas！";
-constexpr char _FaileWashStr[] = "Cleaning in the measurement process fail!";
-constexpr char _wzFinished[] = "Finshed.";
-constexpr char _FaileOrderCircleStr[] = "Send flow circuit board emergency stop command failed!";
-constexpr char _FaileOrderOpenTimeStr[] = "Switch on the valve 7 seconds command sending failed!";
-constexpr char _FaileOrderCloseStr[] = "Switch off valve command sending failed!";
+constexpr char kSvc_FaileOrderOpenWashStr[] = "washing with power on command sending error!";
+constexpr char kSvc_FaileCloseCarrierStr[] = "Switch off the carrier gas fail!";
+constexpr char kSvc_FaileFlowTestStr[] = "1st washing process after Flow test fail!";
+constexpr char kSvc_FaileSetGasStr[] = "Failed to set the carrier gas！";
+constexpr char kSvc_FaileWashStr[] = "Cleaning in the measurement process fail!";
+constexpr char kSvc_wzFinished[] = "Finshed.";
+constexpr char kSvc_FaileOrderCircleStr[] = "Send flow circuit board emergency stop command failed!";
+constexpr char kSvc_FaileOrderOpenTimeStr[] = "Switch on the valve 7 seconds command sending failed!";
+constexpr char kSvc_FaileOrderCloseStr[] = "Switch off valve command sending failed!";
 constexpr const char* kSvcValveOrdinals[11] = {"1st", "2nd", "3rd", "4th",  "5th", "6th",
                                                "7th", "8th", "9th", "10th", "11th"};
 constexpr char kSvcValveFailedSuffix[] = " valve switch setting command sending failed!";
-constexpr char _OutOfRangeStr[] = "Out of range!";
-constexpr char _SetFaileStr[] = "Set Failed!";
-constexpr char _SetSuccessStr[] = "Set Success!";
-constexpr char _IlegalNumStr[] = "Illegal Values!";
-constexpr char _SettingStr[] = "Applying the new settings";
-constexpr char _NotEmptyMotorStr[] = "The motor speed can not be empty!";
-constexpr char _Command_error36[] = "Set the flow motor speed command errors!";
-constexpr char _ControlSpeedStr[] =
+constexpr char kSvc_OutOfRangeStr[] = "Out of range!";
+constexpr char kSvc_SetFaileStr[] = "Set Failed!";
+constexpr char kSvc_SetSuccessStr[] = "Set Success!";
+constexpr char kSvc_IlegalNumStr[] = "Illegal Values!";
+constexpr char kSvc_SettingStr[] = "Applying the new settings";
+constexpr char kSvc_NotEmptyMotorStr[] = "The motor speed can not be empty!";
+constexpr char kSvc_Command_error36[] = "Set the flow motor speed command errors!";
+constexpr char kSvc_ControlSpeedStr[] =
     "The motor speed can not be empty and the adjustment range is 0~600 step!";
-constexpr char _FaileSendStepStr[] = "Flow motor step adjustment command sending failed!";
-constexpr char _FaileOrderFurnaceZeroStr[] = "Send zero point offset of furnace height command failed!";
-constexpr char _InitFurnaceHigStr[] = "Furnace height initializing, do not operate...";
-constexpr char _FaileInitFurMotorStr[] = "Furnace height motor initialization failed!";
-constexpr char _ControlFurHigStr[] = "Furnace height adjusting, cannot carry on the other operation...";
-constexpr char _Command_error47[] = "Furnace height adjust command errors";
-constexpr char _Command_error46[] = "Furnace height adjust command errors";
-constexpr char _ResetFurnaceHigStr[] = "The furnace height setting error, please reset!";
-constexpr char _RangeFurnaceStr[] = "Furnace height range is between 0~22!";
-constexpr char _TransformLightStr[] = "Conversion of the reference light path failure!";
-constexpr char _FaileRegulateStr[] = "The reference light intensity control motor tuning failure!";
+constexpr char kSvc_FaileSendStepStr[] = "Flow motor step adjustment command sending failed!";
+constexpr char kSvc_FaileOrderFurnaceZeroStr[] = "Send zero point offset of furnace height command failed!";
+constexpr char kSvc_InitFurnaceHigStr[] = "Furnace height initializing, do not operate...";
+constexpr char kSvc_FaileInitFurMotorStr[] = "Furnace height motor initialization failed!";
+constexpr char kSvc_ControlFurHigStr[] = "Furnace height adjusting, cannot carry on the other operation...";
+constexpr char kSvc_Command_error47[] = "Furnace height adjust command errors";
+constexpr char kSvc_Command_error46[] = "Furnace height adjust command errors";
+constexpr char kSvc_ResetFurnaceHigStr[] = "The furnace height setting error, please reset!";
+constexpr char kSvc_RangeFurnaceStr[] = "Furnace height range is between 0~22!";
+constexpr char kSvc_TransformLightStr[] = "Conversion of the reference light path failure!";
+constexpr char kSvc_FaileRegulateStr[] = "The reference light intensity control motor tuning failure!";
 
 QString SvcText(const char* text) { return QString::fromUtf8(text); }
 
@@ -226,41 +226,41 @@ void TSetupForm::BindServiceControls() {
 
 void TSetupForm::Button3Click() {
   ResetSamplerNeedle();
-  if (!SvcExchange([](TVtComm32& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(_FaileOrderOpenWashStr));
+  if (!SvcExchange([](TVtComm32& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
 }
 
 void TSetupForm::Button2Click() {
   SvcDisabled disabled(Button2);
-  if (!SvcExchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3)) ShowError(SvcText(_FaileCloseCarrierStr));
+  if (!SvcExchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3)) ShowError(SvcText(kSvc_FaileCloseCarrierStr));
   {
     SvcKeepAliveQuiet quiet;
     if (!SvcExchange([](TVtComm32& c) { return c.FirstFlowTestWash(255); }, 255))
-      ShowError(SvcText(_FaileFlowTestStr));
+      ShowError(SvcText(kSvc_FaileFlowTestStr));
   }
-  ShowInfo(SvcText(_wzFinished));
+  ShowInfo(SvcText(kSvc_wzFinished));
 }
 
 void TSetupForm::Button1Click() {
   SvcDisabled disabled(Button1);
-  if (!SvcExchange([](TVtComm32& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(_FaileSetGasStr));
+  if (!SvcExchange([](TVtComm32& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
   ResetSamplerNeedle();
   {
     SvcKeepAliveQuiet quiet;
-    if (!SvcExchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(_FaileWashStr));
+    if (!SvcExchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));
     Clock::Delay(5000);
   }
-  ShowInfo(SvcText(_wzFinished));
+  ShowInfo(SvcText(kSvc_wzFinished));
 }
 
 void TSetupForm::StopButtonClick() {
-  if (!SvcExchange([](TVtComm32& c) { return c.HaltFlowCircuit(); }, 3)) ShowError(SvcText(_FaileOrderCircleStr));
+  if (!SvcExchange([](TVtComm32& c) { return c.HaltFlowCircuit(); }, 3)) ShowError(SvcText(kSvc_FaileOrderCircleStr));
 }
 
 void TSetupForm::Button7Click() {
   static constexpr int kValves[] = {2, 4, 5, 8};
   for (int valve : kValves) {
     if (!SvcExchange([valve](TVtComm32& c) { return c.SwitchValve(valve, 1); }, 3)) {
-      ShowError(SvcText(_FaileOrderOpenTimeStr));
+      ShowError(SvcText(kSvc_FaileOrderOpenTimeStr));
       break;
     }
   }
@@ -269,7 +269,7 @@ void TSetupForm::Button7Click() {
   Clock::PauseWithoutInput(kServiceValveOpenMs);
   for (int valve : kValves) {
     if (!SvcExchange([valve](TVtComm32& c) { return c.SwitchValve(valve, 0); }, 3)) {
-      ShowError(SvcText(_FaileOrderCloseStr));
+      ShowError(SvcText(kSvc_FaileOrderCloseStr));
       break;
     }
   }
@@ -292,14 +292,14 @@ void TSetupForm::btnSXLClick() {
     return;
   }
   if (*v < 0 || *v > kServiceMaxWashVolume) {
-    ShowError(SvcText(_OutOfRangeStr));
+    ShowError(SvcText(kSvc_OutOfRangeStr));
     return;
   }
   const int volume = static_cast<int>(*v);
   if (SvcExchange([volume](TVtComm32& c) { return c.SetWashVolume(volume); }, 3))
-    ShowInfo(SvcText(_SetSuccessStr));
+    ShowInfo(SvcText(kSvc_SetSuccessStr));
   else
-    ShowError(SvcText(_SetFaileStr));
+    ShowError(SvcText(kSvc_SetFaileStr));
 }
 
 void TSetupForm::btnAirWriteClick() {
@@ -315,15 +315,15 @@ void TSetupForm::btnAirWriteClick() {
     return;
   }
   if (*zero < 0 || *zero > 255 || *terminal < 0 || *terminal > 255) {
-    ShowError(SvcText(_IlegalNumStr));
+    ShowError(SvcText(kSvc_IlegalNumStr));
     return;
   }
   const int gas = rbAir1->isChecked() ? 1 : (rbAir2->isChecked() ? 2 : 0);
   const int z = static_cast<int>(*zero), t = static_cast<int>(*terminal);
   if (SvcExchange([gas, z, t](TVtComm32& c) { return c.WriteGasCalibration(gas, z, t); }, 5))
-    ShowInfo(SvcText(_SetSuccessStr));
+    ShowInfo(SvcText(kSvc_SetSuccessStr));
   else
-    ShowError(SvcText(_SetFaileStr));
+    ShowError(SvcText(kSvc_SetFaileStr));
 }
 
 // ---- Motor speed, motor steps and the furnace zero point ------------------------
@@ -332,7 +332,7 @@ void TSetupForm::FlowPathButtonClick() {
   FlowPathButton->setEnabled(false);
   {
     SvcHourglass hourglass;
-    MainWindowPanels().ShowBusy(SvcText(_SettingStr));
+    MainWindowPanels().ShowBusy(SvcText(kSvc_SettingStr));
     ApplyMotorSpeed();
     MainWindowPanels().ShowBusy(QString());
   }
@@ -349,7 +349,7 @@ bool TSetupForm::ApplyMotorSpeed() {
     motor = 3;
   const QString text = RevolvingSpeedEdit->text();
   if (text.isEmpty()) {
-    SvcErrorBox(_NotEmptyMotorStr);
+    SvcErrorBox(kSvc_NotEmptyMotorStr);
     return false;
   }
   const std::optional<long long> speed = SvcInteger(text);
@@ -359,7 +359,7 @@ bool TSetupForm::ApplyMotorSpeed() {
   }
   const int direction = ForewardRadioButton->isChecked() ? 0 : 1;
   if (!Comm) {
-    SvcErrorBox(_Command_error36);
+    SvcErrorBox(kSvc_Command_error36);
     return false;
   }
   const int s = static_cast<int>(*speed);
@@ -368,7 +368,7 @@ bool TSetupForm::ApplyMotorSpeed() {
   const ExchangeResult r =
       Comm->Exchange([motor, s, direction](TVtComm32& c) { return c.SetMotorSpeed(motor, s, direction); }, 3);
   if (SvcSendFailed(r)) {
-    SvcErrorBox(_Command_error36);
+    SvcErrorBox(kSvc_Command_error36);
     return false;
   }
   return r.error != LinkError::Aborted;
@@ -383,7 +383,7 @@ void TSetupForm::MicRzButtonClick() {
   const int direction = CloRzRadioButton->isChecked() ? 0 : 1;
   const QString text = SpeedRzEdit->text();
   if (text.isEmpty()) {
-    ShowError(SvcText(_ControlSpeedStr));
+    ShowError(SvcText(kSvc_ControlSpeedStr));
     return;
   }
   const std::optional<long long> steps = SvcInteger(text);
@@ -392,12 +392,12 @@ void TSetupForm::MicRzButtonClick() {
     return;
   }
   if (*steps <= 0 || *steps >= kServiceMaxSteps) {
-    ShowError(SvcText(_ControlSpeedStr));
+    ShowError(SvcText(kSvc_ControlSpeedStr));
     return;
   }
   const int n = static_cast<int>(*steps);
   if (!SvcExchange([motor, direction, n](TVtComm32& c) { return c.AdjustMotorSteps(motor, direction, n, 20); }, 20)) {
-    ShowError(SvcText(_FaileSendStepStr));
+    ShowError(SvcText(kSvc_FaileSendStepStr));
     return;
   }
   if (motor == kServiceFurnaceMotor) FurnaceZeroSteps += direction == 1 ? n : -n;
@@ -410,7 +410,7 @@ void TSetupForm::MicAppRzButtonClick() {
   const bool sent =
       SvcExchange([magnitude, sign](TVtComm32& c) { return c.SetFurnaceZeroOffset(magnitude, sign); }, 3);
   FurnaceZeroSteps = 0;
-  if (!sent) ShowError(SvcText(_FaileOrderFurnaceZeroStr));
+  if (!sent) ShowError(SvcText(kSvc_FaileOrderFurnaceZeroStr));
 }
 
 // ---- Furnace height ------------------------------------------------------------
@@ -418,18 +418,18 @@ void TSetupForm::MicAppRzButtonClick() {
 void TSetupForm::StoInitButtonClick() {
   bool done = false;
   {
-    SvcFurnaceFrame frame(this, _InitFurnaceHigStr);
+    SvcFurnaceFrame frame(this, kSvc_InitFurnaceHigStr);
     done = SvcExchange([](TVtComm32& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
   }
   if (!done) {
-    ShowError(SvcText(_FaileInitFurMotorStr));
+    ShowError(SvcText(kSvc_FaileInitFurMotorStr));
     return;
   }
   if (SvcExchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
 }
 
 void TSetupForm::HeightButtonClick() {
-  SvcFurnaceFrame frame(this, _ControlFurHigStr);
+  SvcFurnaceFrame frame(this, kSvc_ControlFurHigStr);
   ApplyFurnaceHeight();
 }
 
@@ -437,23 +437,23 @@ bool TSetupForm::ApplyFurnaceHeight() {
   SvcHourglass hourglass;
   const std::optional<long long> height = SvcInteger(HeightEdit->text());
   if (!height) {
-    SvcErrorBox(_ResetFurnaceHigStr);
+    SvcErrorBox(kSvc_ResetFurnaceHigStr);
     return false;
   }
   // The instrument takes the height in tenths of a millimetre: a value past
   // the furnace's travel is refused here.
   if (!IsFurnaceHeightValid(*height)) {
-    ShowError(SvcText(_RangeFurnaceStr));
+    ShowError(SvcText(kSvc_RangeFurnaceStr));
     return false;
   }
   const float h = static_cast<float>(*height);
   if (!SvcExchange([h](TVtComm32& c) { return c.SetFurnaceHeight(h); }, 3)) {
-    SvcErrorBox(_Command_error47);
+    SvcErrorBox(kSvc_Command_error47);
     return false;
   }
   Clock::Delay(200);
   if (!SvcExchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200)) {
-    SvcErrorBox(_Command_error46);
+    SvcErrorBox(kSvc_Command_error46);
     return false;
   }
   if (SvcExchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
@@ -465,7 +465,7 @@ bool TSetupForm::ApplyFurnaceHeight() {
 void TSetupForm::AdjustReferenceLight(int channel) {
   if (channel < 1 || channel > 3) return;
   if (!SvcExchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10))
-    ShowError(SvcText(_TransformLightStr));
+    ShowError(SvcText(kSvc_TransformLightStr));
   SvcDisabled disabled(RzGroupBox10);
 
   const auto reading = [channel] { return LivePoint.Get(channel - 1); };
@@ -476,7 +476,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };
     if (SvcExchange(send, 5) || SvcExchange(send, 5)) return true;
-    ShowError(SvcText(_FaileRegulateStr));
+    ShowError(SvcText(kSvc_FaileRegulateStr));
     return false;
   };
 
@@ -485,7 +485,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
     // never drops, so the moves are bounded.
     for (int moves = 0; reading() > kServiceReferenceHigh; ++moves) {
       if (moves >= kServiceMaxMovesDown) {
-        ShowError(SvcText(_FaileRegulateStr));
+        ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
       if (!move(0)) break;
@@ -512,7 +512,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
         const int back = (static_cast<int>(recorded.size()) - peak) * kServiceReferenceStep;
         if (!SvcExchange([channel, back](TVtComm32& c) { return c.MoveReferenceLightMotor(channel, 0, back, 10); },
                          10))
-          ShowError(SvcText(_FaileRegulateStr));
+          ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
     }
