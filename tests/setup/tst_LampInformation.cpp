@@ -16,7 +16,7 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/LampInfo.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"

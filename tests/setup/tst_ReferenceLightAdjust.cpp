@@ -8,7 +8,7 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"

@@ -16,7 +16,7 @@
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/ScriptedPresenter.h"
