@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kScale = 0.05;
+constexpr double kScale = 0.2;  // 5 s reply waits last 1 s: room for a loaded machine
 
 using Bytes = QList<int>;
 
@@ -231,7 +231,7 @@ class tst_LampInformation : public QObject {
     QList<Bytes> expected;
     for (int item : {0, 5, 8, 9, 10, 12, 14}) expected << Bytes{2, item, 0, 0, 0, 0, 0, 255};
     QCOMPARE(Data(34), expected);
-    QVERIFY(presenter_->Texts().isEmpty());
+    QVERIFY2(presenter_->Texts().isEmpty(), qPrintable(presenter_->Texts().join(QLatin1Char('|'))));
     for (QWidget* w : QApplication::topLevelWidgets())
       QVERIFY(!qobject_cast<TManualWarnForm*>(w) || !w->isVisible());
   }

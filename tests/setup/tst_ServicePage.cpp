@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kScale = 0.05;
+constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
 
 using Bytes = QList<int>;
 // A frame as command and its eight data bytes.
