@@ -4,10 +4,14 @@
 #include "report/ReportLayout.h"
 
 #include <QDate>
+#include <QHash>
 #include <QFontDatabase>
 #include <QPagedPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
+#include <QStaticText>
+#include <QTextOption>
 #include <QWidget>
 #include <cmath>
 
@@ -22,6 +26,32 @@ namespace {
 
 // The window system's application-workspace grey behind a wiped page.
 const QColor kRpAppWorkSpace(171, 171, 171);
+
+// Texts drawn on raster surfaces, by font and device resolution: the
+// width as the font metrics give it and the text laid out once.
+struct RpCachedText {
+  int width = 0;
+  QStaticText laidOut;
+};
+constexpr int kRpTextCacheLimit = 50000;
+
+QHash<QString, RpCachedText>& RpTextCache() {
+  static QHash<QString, RpCachedText> cache;
+  return cache;
+}
+
+RpCachedText& RpCached(const QString& fontKey, const QString& text, const QFontMetrics& metrics) {
+  QHash<QString, RpCachedText>& cache = RpTextCache();
+  const QString key = fontKey + text;
+  auto it = cache.find(key);
+  if (it != cache.end()) return *it;
+  if (cache.size() >= kRpTextCacheLimit) cache.clear();
+  RpCachedText entry;
+  entry.width = metrics.horizontalAdvance(text);
+  entry.laidOut = QStaticText(text);
+  entry.laidOut.setTextFormat(Qt::PlainText);
+  return *cache.insert(key, entry);
+}
 
 QString RpPageText(int page) {
   return QString::fromUtf8(_PageStr).replace(QLatin1String("%s"), QString::number(page));
@@ -40,7 +70,9 @@ QFont ReportFont() {
   }();
   QFont font;
   if (!family.isEmpty()) font.setFamily(family);
-  font.setStyleHint(QFont::Serif);
+  // Latin texts of tables need no shaping beyond advances and kerning;
+  // skipping it makes a page of several hundred cells several times faster.
+  font.setStyleHint(QFont::Serif, QFont::PreferNoShaping);
   return font;
 }
 
@@ -63,6 +95,8 @@ int ReportLayout::Draw() {
     if (!canvas_.begin(&printer)) return -1;
     openedJob_ = true;
   }
+  raster_ = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster &&
+            canvas_.transform().isIdentity();
   int result = 0;
   try {
     Start();
@@ -167,6 +201,13 @@ void ReportLayout::SetFontSize(int baseSize) {
   font_.setPointSize(std::max(1, size));
   canvas_.setFont(font_);
   metrics_ = QFontMetrics(font_, canvas_.device());
+  if (raster_)
+    fontKey_ = font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) + QLatin1Char('/');
+}
+
+int ReportLayout::TextWidth(const QString& text) {
+  if (raster_) return RpCached(fontKey_, text, metrics_).width;
+  return metrics_.horizontalAdvance(text);
 }
 
 // Text drawn from here on gets a white background, as on the original
@@ -180,10 +221,48 @@ void ReportLayout::SetBrushWhite() {
 // The text with its top at y.
 void ReportLayout::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
+  if (raster_) {
+    canvas_.drawStaticText(x, y, RpCached(fontKey_, text, metrics_).laidOut);
+    return;
+  }
   canvas_.drawText(x, y + metrics_.ascent(), text);
 }
 
-void ReportLayout::Line(int x1, int y1, int x2, int y2) { canvas_.drawLine(x1, y1, x2, y2); }
+void ReportLayout::WrappedText(const QRect& box, const QString& text) {
+  QTextOption option(Qt::AlignCenter);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  if (!raster_) {
+    canvas_.drawText(QRectF(box), text, option);
+    return;
+  }
+  const QString key = QStringLiteral("wrap%1/").arg(box.width()) + fontKey_;
+  RpCachedText& cached = RpCached(key, text, metrics_);
+  if (cached.laidOut.textWidth() != box.width()) {
+    option.setAlignment(Qt::AlignHCenter);
+    cached.laidOut.setTextOption(option);
+    cached.laidOut.setTextWidth(box.width());
+    cached.laidOut.prepare(canvas_.transform(), canvas_.font());
+  }
+  const QRectF area(box);
+  canvas_.drawStaticText(QPointF(area.left(), area.top() + (area.height() - cached.laidOut.size().height()) / 2),
+                         cached.laidOut);
+}
+
+void ReportLayout::Line(int x1, int y1, int x2, int y2) {
+  // The preview's wide pen (left by a wipe) on a raster surface: a rule
+  // across or down is the rectangle the stroke covers, filled at a fraction
+  // of the stroker's cost.
+  const QPen& pen = canvas_.pen();
+  if (raster_ && (x1 == x2 || y1 == y2) && pen.widthF() > 1 && pen.style() == Qt::SolidLine &&
+      pen.capStyle() == Qt::SquareCap && !canvas_.testRenderHint(QPainter::Antialiasing)) {
+    const double half = pen.widthF() / 2;
+    canvas_.fillRect(QRectF(std::min(x1, x2) - half, std::min(y1, y2) - half, std::abs(x2 - x1) + 2 * half,
+                            std::abs(y2 - y1) + 2 * half),
+                     pen.brush());
+    return;
+  }
+  canvas_.drawLine(x1, y1, x2, y2);
+}
 
 // A grid cell of one step on the current line: its left rule and its text
 // centred.

@@ -98,7 +98,10 @@ class ReportLayout {
   void SetFontSize(int baseSize);
   void SetBrushWhite();
   void TextOut(int x, int y, const QString& text);
-  int TextWidth(const QString& text) const { return metrics_.horizontalAdvance(text); }
+  // The text wrapped at word boundaries (inside a word when one does not
+  // fit), each line centred, the block centred in the box.
+  void WrappedText(const QRect& box, const QString& text);
+  int TextWidth(const QString& text);
   int TextHeight() const { return metrics_.height(); }
   void Line(int x1, int y1, int x2, int y2);
   void Cell(int cellLeft, int cellRight, const QString& text);
@@ -115,6 +118,11 @@ class ReportLayout {
 
   QFont font_;
   QFontMetrics metrics_;
+  // On raster surfaces (the preview) the texts, their widths and laid-out
+  // glyphs are kept between draws: every preview paint lays the report out
+  // from page 1 with the same texts.
+  bool raster_ = false;
+  QString fontKey_;
   bool openedJob_ = false;
   int fitted_ = 0;
   int lineH_ = 0;

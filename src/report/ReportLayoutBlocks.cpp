@@ -1,7 +1,6 @@
 // The blocks of the side-by-side report: measurement information, working
 // parameters, calibration curves and the table of results.
 #include <QPainter>
-#include <QTextOption>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -290,14 +289,22 @@ void ReportLayout::ResultBlock() {
     if (r > skipped && !IsSampleInPrintRange(r - skipped - 1, PrintRange)) continue;
     // Lines of the name: a name wider than its column wraps.
     const QString name = ResultNameText(r, false, withStds, false);
+    // k = length div i + 1 for the shortest prefix of i characters wider
+    // than the column less a "w"; prefix widths only grow, so the prefix is
+    // found by halving.
     int k = 1;
-    if (TextWidth(name) > cw - ww) {
-      for (int i = 1; i <= name.size(); ++i) {
-        if (TextWidth(name.left(i)) > cw - ww) {
-          k = static_cast<int>(name.size()) / i + 1;
-          break;
-        }
+    const int limit = cw - ww;
+    if (TextWidth(name) > limit) {
+      int lo = 1;
+      int hi = static_cast<int>(name.size());
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (metrics_.horizontalAdvance(name.left(mid)) > limit)
+          hi = mid;
+        else
+          lo = mid + 1;
       }
+      k = static_cast<int>(name.size()) / lo + 1;
     }
     const int rowH = k * step_;
     for (int c = 0; c < n; ++c) {
@@ -307,9 +314,7 @@ void ReportLayout::ResultBlock() {
       if (c == 1 && k > 1) {
         const QRect box(QPoint(static_cast<int>(std::trunc(cellLeft + ww / 2.0)), y_ + ww),
                         QPoint(static_cast<int>(std::trunc(cellLeft + cw - ww / 2.0)) - 1, y_ + rowH - 1));
-        QTextOption option(Qt::AlignCenter);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        canvas_.drawText(QRectF(box), text, option);
+        WrappedText(box, text);
       } else {
         TextOut(cellLeft + (cw - TextWidth(text)) / 2, y_ + (rowH - TextHeight()) / 2, text);
       }

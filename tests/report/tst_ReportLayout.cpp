@@ -567,6 +567,40 @@ class tst_ReportLayout : public QObject {
     QVERIFY(bottomRule);
   }
 
+  // On a raster surface (the preview) texts, widths and wide rules take a
+  // faster road; the page must look the same as drawn the plain way (here
+  // forced by shifting the painter, which the fast road does not take).
+  void rasterPreviewLooksTheSame() {
+    PrintParams.Info_Print = PrintParams.Param_Print = 1;
+    lists_->Channels(6, 2, 3, 4);
+    lists_->Unknown("1", "Soil sample from the northern field plot number 12").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f});
+    for (int i = 2; i < 80; ++i) lists_->Unknown(QString::number(i), QString("Sample %1").arg(i));
+    const int shift = 10;
+    QWidget surface;
+    surface.resize(kWidth, kHeight);
+    auto draw = [&](int dx, int page) {
+      QImage image(kWidth + shift, kHeight, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.translate(dx, 0);
+      ReportLayout layout(painter, &surface, kWidth, kHeight, true, page, false);
+      layout.PhysicalOffset = QPoint(0, 0);
+      layout.Draw();
+      return image;
+    };
+    for (int page : {1, 2}) {
+      for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the kept texts
+        const QImage fast = draw(0, page);
+        const QImage plain = draw(shift, page);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            if (fast.pixel(x, y) != plain.pixel(x + shift, y)) ++differing;
+        QVERIFY2(differing == 0, qPrintable(QString("page %1: %2 pixels differ").arg(page).arg(differing)));
+      }
+    }
+  }
+
   // Column count: No. and Name, then 3, 4 or 5 per selected channel.
   void resultColumns_data() {
     QTest::addColumn<int>("config");
