@@ -33,7 +33,7 @@ struct RpCachedText {
   int width = 0;
   QStaticText laidOut;
 };
-constexpr int kRpTextCacheLimit = 50000;
+constexpr int kRpTextCacheLimit = 20000;  // a 500-sample report holds about 6000
 
 QHash<QString, RpCachedText>& RpTextCache() {
   static QHash<QString, RpCachedText> cache;
