@@ -222,7 +222,11 @@ void ReportLayout::SetBrushWhite() {
 void ReportLayout::TextOut(int x, int y, const QString& text) {
   if (text.isEmpty()) return;
   if (raster_) {
-    canvas_.drawStaticText(x, y, RpCached(fontKey_, text, metrics_).laidOut);
+    const RpCachedText& cached = RpCached(fontKey_, text, metrics_);
+    // A kept text draws no background of its own.
+    if (canvas_.backgroundMode() == Qt::OpaqueMode)
+      canvas_.fillRect(QRect(x, y, cached.width, metrics_.height()), canvas_.background());
+    canvas_.drawStaticText(x, y, cached.laidOut);
     return;
   }
   canvas_.drawText(x, y + metrics_.ascent(), text);

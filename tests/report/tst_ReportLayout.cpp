@@ -229,19 +229,19 @@ class tst_ReportLayout : public QObject {
     QTest::addColumn<int>("autoStd");
     QTest::addColumn<int>("readType");
     QTest::addColumn<QStringList>("pairs");  // label, value cell beside it
-    QTest::newRow("three channels, C without element, single point")
-        << 6 << QList<int>{2, 3, 11} << 0 << 0
+    QTest::newRow("three channels, C without element, auto dilution")
+        << 6 << QList<int>{2, 3, 11} << 1 << 0
         << QStringList{"Element", "Channel A: As    Channel B: Se",
                        "Lamp current(mA)", "A Main I: 60 Aux I: 30    B Main I: 61 Aux I: 31    C Main I: 62 Aux I: 32",
-                       "Measurement mode ", "Single-point measurement", "Stock Solution", "None",
-                       "Std. auto dilution or not", "No", "Read mode", "Area"};
-    QTest::newRow("mercury on B, auto dilution, peak height")
-        << 6 << QList<int>{2, 8, 4} << 1 << 1
+                       "Measurement mode ", "Auto dilution ",
+                       "Stock Solution", "Channel A: 1.0000Channel B: 2.5000",
+                       "Std. auto dilution or not", "Yes", "Read mode", "Area"};
+    QTest::newRow("mercury on B, single point, peak height")
+        << 6 << QList<int>{2, 8, 4} << 0 << 1
         << QStringList{"Element", "Channel A: As    Channel B: Hg    Chennel C: Cd",
                        "Lamp current(mA)", "A Main I: 60 Aux I: 30    B Main I: 61 Aux I: 0    C Main I: 62 Aux I: 32",
-                       "Measurement mode ", "Auto dilution ",
-                       "Stock Solution", "Channel A: 1.0000Channel B: 2.5000Channel C: 0.1235",
-                       "Std. auto dilution or not", "Yes", "Read mode", "Height"};
+                       "Measurement mode ", "Single-point measurement", "Stock Solution", "None",
+                       "Std. auto dilution or not", "No", "Read mode", "Height"};
     QTest::newRow("C not selected") << 5 << QList<int>{2, 3, 4} << 2 << 0
         << QStringList{"Element", "    Channel B: Se", "Lamp current(mA)", "    B Main I: 61 Aux I: 31",
                        "Measurement mode ", "Auto dilution ", "Stock Solution", "Channel B: 2.5000",
