@@ -15,6 +15,7 @@
 #include "core/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "platform/LabDatabaseClient.h"
+#include "report/PrintRange.h"
 #include "report/ReportTexts.h"
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
@@ -161,3 +162,15 @@ void TKVReportForm::UploadResultBtnClick() {
   if (counts.refused > 0) ShowError(QString::fromUtf8(_UploadRefusedStr).arg(counts.refused));
   UploadResultBtn->setEnabled(true);
 }
+
+int TKVReportForm::DrawReport(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
+                              bool countOnly) {
+  ReportLayout layout(canvas, control, width, height, preview, page, countOnly);
+  layout.PrintRange = PrintRangeList;
+  layout.CurveFrames = CurveFrames;
+  return layout.Draw();
+}
+
+bool TKVReportForm::ParsePrintRange(const QString& text) { return ::ParsePrintRange(text, PrintRangeList); }
+
+bool TKVReportForm::IsSampleInPrintRange(int index) const { return ::IsSampleInPrintRange(index, PrintRangeList); }

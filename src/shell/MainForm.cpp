@@ -30,6 +30,7 @@
 #include "measure/TSampleForm.h"
 #include "measure/TScanForm.h"
 #include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
@@ -203,6 +204,11 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   UpdateStdList();
   KVReportForm = new TKVReportForm(MainPanel);
   MainPanel->addWidget(KVReportForm);
+  // The printed report shows the standards page's plots and lists.
+  KVReportForm->CurveFrames = [](int channel) {
+    const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
+    return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
+  };
   SetupForm = new TSetupForm(MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
