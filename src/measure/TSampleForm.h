@@ -24,6 +24,7 @@ class TPlotFrameForm;
 class TSampleFrameForm;
 class TManualWarnForm;
 class MeasurementRun;
+class MeasureProcedure;
 class RunHost;
 
 class TSampleForm : public QWidget, public ILivePointSink, public RunState {
@@ -107,6 +108,8 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void StartBlankRetest();
   // The run's logic over this page's run state.
   MeasurementRun& Run() { return *run_; }
+  // The measurement of rows (the run's MeasureSample).
+  MeasureProcedure& Procedure() { return *procedure_; }
 
   // ---- Hooks filled by the issues that own them ----
   // The unsaved-results question before a new measurement; true: go on.
@@ -140,7 +143,9 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
-  // The busy window of a long operation, freed by Stop.
+  // The last volumes sent were not the method's own (an auto dilution).
+  uint8_t VolumesChanged = 0;
+  // The busy window of the run, freed by Stop and by the page's destructor.
   TManualWarnForm* ManualWarnForm = nullptr;
 
   // The current data file's header.
@@ -161,6 +166,7 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   TSampleFrameForm* sampleFrame_ = nullptr;
   std::unique_ptr<RunHost> runHost_;
   std::unique_ptr<MeasurementRun> run_;
+  std::unique_ptr<MeasureProcedure> procedure_;
 };
 
 // The sample page, or null until the main window has created it.

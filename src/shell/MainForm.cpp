@@ -48,6 +48,7 @@
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
+#include "shell/ReferenceBeam.h"
 #include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -361,6 +362,8 @@ void TMainForm::InstallSamplePageServices() {
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
+  hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
+  hooks.CheckReferenceBeam = [](int channel) { CheckReferenceBeam(channel); };
 }
 
 

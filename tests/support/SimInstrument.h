@@ -99,6 +99,17 @@ class SimInstrument {
     }
     return out;
   }
+  // Every frame the simulator received, in order, as byte lists.
+  QList<QList<int>> AllFrames() {
+    sim_.Control(QStringLiteral("stats"));
+    QList<QList<int>> out;
+    for (const QString& line : sim_.Received()) {
+      QList<int> bytes;
+      for (const QString& h : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) bytes << h.toInt(nullptr, 16);
+      if (bytes.size() == 12) out << bytes;
+    }
+    return out;
+  }
   // Forgets the frames received so far.
   void ClearFrames() {
     sim_.Control(QStringLiteral("stats"));
