@@ -119,7 +119,6 @@ constexpr int kLastRackPosition = 45;
 // Seconds the intake steps may take at most (needle move, valve, intake
 // for the first carrier, the sample and the second carrier).
 constexpr int kIntakeTimeoutSeconds = (10 * 2 + 3 * 2 + 30) + (10 * 2 + 3 * 2 + 50) + (10 * 2 + 3 * 2 + 30);
-constexpr int IDYES_ = 6;
 
 QString Text(const char* s) { return QString::fromUtf8(s); }
 
@@ -367,6 +366,11 @@ bool MeasureProcedure::EntryWash() {
 // ---- The procedure --------------------------------------------------------------------
 
 void MeasureProcedure::MeasureSample(int listType) {
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(d) { ++n; }
+    ~Depth() { --n; }
+  } depth(page_.RunDepth);
   Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (StopRequested.load()) EntryWash();
@@ -863,7 +867,13 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
 
   Busy(Text(kCalculating));
-  if (ReadingActive.load()) {
+  if (!ReadingActive.load()) {
+    // The reading was given up on the way (a stopped wait): it is not
+    // stored and the push's end is not waited for.
+    Busy(QString());
+    return MeasurementRun::AutoRun() ? ReadingEnd::NextReading : ReadingEnd::EndReadings;
+  }
+  {
     ReadingActive = 0;
     RunDisplay = 0;
     page_.ShowLiveFlag = 0;
@@ -984,7 +994,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 void MeasureProcedure::CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition) {
   Q_UNUSED(row);
   if (!SystemParams.RackChangePrompt || !complete || notedPosition != kLastRackPosition) return;
-  if (ShowMessageByCode(kMsgChangeRack) == IDYES_) {
+  if (ShowMessageByCode(kMsgChangeRack) == IDYES) {
     page_.StopMeasurement();
     ToolBarOn();
   }

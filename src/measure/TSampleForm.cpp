@@ -603,7 +603,9 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
 void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
 
 void TSampleForm::StartMeasure() {
+  ++RunDepth;
   if (StartMeasureHook) StartMeasureHook();
+  --RunDepth;
 }
 
 void TSampleForm::StartBlankRetest() { run_->StartBlankRetest(); }

@@ -143,6 +143,9 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
+  // Start or the measurement procedure is on the stack (their waits run
+  // the event loop, so a close may come from inside them).
+  int RunDepth = 0;
   // The last volumes sent were not the method's own (an auto dilution).
   uint8_t VolumesChanged = 0;
   // The busy window of the run, freed by Stop and by the page's destructor.

@@ -825,6 +825,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  if (SampleForm && SampleForm->RunDepth > 0) {
+    // The close came from inside a measurement's wait: the run unwinds at
+    // its next check (the close stopped it), then the window closes.
+    event->ignore();
+    auto* later = new QTimer(this);
+    connect(later, &QTimer::timeout, this, [this, later] {
+      if (SampleForm && SampleForm->RunDepth > 0) return;
+      later->deleteLater();
+      close();
+    });
+    later->start(10);
+    return;
+  }
   if (StdForm) StdForm->StoreFrameLayout();
   if (SampleForm) SampleForm->StoreGridLayout();
   QMainWindow::closeEvent(event);

@@ -130,17 +130,11 @@ class tst_MainForm : public QObject {
     }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
-    // Start, Auto and Print have no sample-page routine yet; Stop has one.
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.PrintBtn})
-      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(w.StopBtn->isEnabled());
-    SetPageOperation(PageOperation::SampleStartMeasure, [](QObject*) {});
-    w.StdBtn->setChecked(true);
-    w.SwitchPage();
-    w.SampleBtn->setChecked(true);
-    w.SwitchPage();
-    SetPageOperation(PageOperation::SampleStartMeasure, {});
-    QVERIFY(w.StartBtn->isEnabled());
+    // Print has no sample-page routine yet; Start, Auto and Stop have one.
+    QVERIFY(!w.PrintBtn->isEnabled());
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn})
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(PageOperationAvailable(PageOperation::SampleStartMeasure));
   }
 
   void pagesAndSetupPageFirst() {
@@ -442,6 +436,26 @@ class tst_MainForm : public QObject {
     QVERIFY(w.isVisible());
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(!ExitRequested.load());
+  }
+
+  // A close from inside a measurement's wait: the window stays until the
+  // run has unwound, then closes without asking again.
+  void closeDuringRunWaitsForTheRun() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);  // exit
+    presenter.QueueAnswer(IDNO);  // no washing
+    SampleForm->RunDepth = 1;
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(ExitRequested.load());
+    QVERIFY(SampleForm->StopRequest);
+    SampleForm->RunDepth = 0;
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(presenter.Texts().size(), 2);
+    ExitRequested = false;
   }
 
   void closeStoresLayouts() {
