@@ -24,8 +24,9 @@
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "measure/MeasureProcedure.h"
-#include "measure/SampleListsFixture.h"
 #include "measure/TSampleForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -47,20 +48,17 @@ class RecordingPanels : public IMainWindowPanels {
 };
 
 struct ProcedureFixture {
+  // Declared first: it puts the program-wide values back after everything
+  // else has gone.
+  ProgramValuesGuard guard;
+
   explicit ProcedureFixture(double scale = 0.02, QStringList extra = {})
       : sim(scale, QStringList{QStringLiteral("--timing=plausible"),
                                QStringLiteral("--solutions=") + QStringLiteral(QELTO_SOLUTIONS_FILE)} +
                        extra) {
-    saved_.measure = MeasureParams;
-    saved_.sampling = SamplingParams;
-    saved_.stock = StockParams;
-    saved_.asc = AscParams;
-    saved_.channels = ChannelParams;
-    saved_.lamps = LampParams;
-    saved_.system = SystemParams;
     saved_.mask = LampChannelMask;
     for (int c = 0; c < 3; ++c) saved_.states[c] = LampStates[c];
-    saved_.delayB = DelayB;
+    for (int c = 0; c < 3; ++c) saved_.curveTypes[c] = CurveType[c];
 
     MeasureParams.IsASC = 1;
     MeasureParams.StdZeroRepeat = MeasureParams.StdRepeat = MeasureParams.UnkRepeat = 1;
@@ -119,20 +117,10 @@ struct ProcedureFixture {
     hooks.RunLog = {};
     hooks.CheckReferenceBeam = {};
     SetMainWindowPanels(nullptr);
-    MeasureParams = saved_.measure;
-    SamplingParams = saved_.sampling;
-    StockParams = saved_.stock;
-    AscParams = saved_.asc;
-    ChannelParams = saved_.channels;
-    LampParams = saved_.lamps;
-    SystemParams = saved_.system;
     LampChannelMask = saved_.mask;
     for (int c = 0; c < 3; ++c) LampStates[c] = saved_.states[c];
-    DelayB = saved_.delayB;
-    DoubleBeamMode = 1;
-    StopRequested = 0;
-    ExitRequested = false;
-    Measuring = 0;
+    for (int c = 0; c < 3; ++c) CurveType[c] = saved_.curveTypes[c];
+    InterferenceTestMode = 0;
   }
 
   // Simulator up, the page made.  The live stream runs.
@@ -186,15 +174,8 @@ struct ProcedureFixture {
 
  private:
   struct {
-    MEASURE_PARAMS measure;
-    SAMPLING_PARAMS sampling;
-    STOCK_PARAMS stock;
-    ASC_PARAMS asc;
-    CHANNEL_PARAMS channels;
-    LAMP_PARAMS lamps;
-    SYSTEM_PARAMS system;
     int32_t mask = 0;
     uint16_t states[3] = {1, 1, 1};
-    double delayB = 2.8;
+    int32_t curveTypes[3] = {0, 0, 0};
   } saved_;
 };
