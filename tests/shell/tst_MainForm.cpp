@@ -130,9 +130,8 @@ class tst_MainForm : public QObject {
     }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
-    // Print has no sample-page routine yet; Start, Auto and Stop have one.
-    QVERIFY(!w.PrintBtn->isEnabled());
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn})
+    // Start, Auto, Stop and Print have their sample-page routines.
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.PrintBtn})
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(PageOperationAvailable(PageOperation::SampleStartMeasure));
   }
