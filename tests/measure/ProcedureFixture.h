@@ -6,7 +6,7 @@
 // reference-beam checks and the boxes shown.  The destructor puts the
 // program-wide values back.
 //
-//   ProcedureFixture f;                        // simulator at time scale 0.02
+//   ProcedureFixture f;                        // simulator at time scale 0.04
 //   QVERIFY(f.Start());
 //   SAMPLE_PARAMS* s = f.AddRow(StdList, 0, {1, 4, 3}, {0, 0, 0});
 //   f.page->Procedure().MeasureSample(ListStandard);
@@ -52,7 +52,7 @@ struct ProcedureFixture {
   // else has gone.
   ProgramValuesGuard guard;
 
-  explicit ProcedureFixture(double scale = 0.02, QStringList extra = {})
+  explicit ProcedureFixture(double scale = 0.04, QStringList extra = {})
       : sim(scale, QStringList{QStringLiteral("--timing=plausible"),
                                QStringLiteral("--solutions=") + QStringLiteral(QELTO_SOLUTIONS_FILE)} +
                        extra) {
