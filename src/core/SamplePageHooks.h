@@ -36,6 +36,10 @@ struct SamplePageHooks {
   std::function<bool()> LampChangeActive;
   std::function<void()> SelectStandardsPage;
   std::function<void(const QString& line)> RunLog;
+  // The measurement procedure: the switch to the sample page; the
+  // reference-beam check of channel 1, 2 or 3 (shows its own failure).
+  std::function<void()> SelectSamplePage;
+  std::function<void(int channel)> CheckReferenceBeam;
 };
 
 // Calls SamplePageServices().ResultsChanged when it is installed.

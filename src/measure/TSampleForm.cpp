@@ -28,6 +28,7 @@
 #include "core/WindowRoutines.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
+#include "measure/MeasureProcedure.h"
 #include "measure/MeasurementRun.h"
 #include "measure/PageLayout.h"
 #include "measure/RunHost.h"
@@ -92,6 +93,7 @@ TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SampleForm"));
   runHost_ = std::make_unique<RunHost>(*this);
   run_ = std::make_unique<MeasurementRun>(*this, *runHost_, *runHost_, *runHost_);
+  procedure_ = std::make_unique<MeasureProcedure>(*this);
   StartMeasureHook = [this] { run_->StartMeasure(); };
   run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
@@ -601,7 +603,9 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
 void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
 
 void TSampleForm::StartMeasure() {
+  ++RunDepth;
   if (StartMeasureHook) StartMeasureHook();
+  --RunDepth;
 }
 
 void TSampleForm::StartBlankRetest() { run_->StartBlankRetest(); }

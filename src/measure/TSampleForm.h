@@ -27,6 +27,7 @@ class QPainter;
 class QRect;
 class TManualWarnForm;
 class MeasurementRun;
+class MeasureProcedure;
 class RunHost;
 
 class TSampleForm : public QWidget, public ILivePointSink, public RunState {
@@ -110,6 +111,8 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void StartBlankRetest();
   // The run's logic over this page's run state.
   MeasurementRun& Run() { return *run_; }
+  // The measurement of rows (the run's MeasureSample).
+  MeasureProcedure& Procedure() { return *procedure_; }
 
   // ---- Printing of the measurement table (TSampleFormPrint.cpp) ----
   // Needs right 8 and a printer; the options, the print dialog, then the
@@ -167,7 +170,12 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
-  // The busy window of a long operation, freed by Stop.
+  // Start or the measurement procedure is on the stack (their waits run
+  // the event loop, so a close may come from inside them).
+  int RunDepth = 0;
+  // The last volumes sent were not the method's own (an auto dilution).
+  uint8_t VolumesChanged = 0;
+  // The busy window of the run, freed by Stop and by the page's destructor.
   TManualWarnForm* ManualWarnForm = nullptr;
 
   // The current data file's header.
@@ -188,6 +196,7 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   TSampleFrameForm* sampleFrame_ = nullptr;
   std::unique_ptr<RunHost> runHost_;
   std::unique_ptr<MeasurementRun> run_;
+  std::unique_ptr<MeasureProcedure> procedure_;
 };
 
 // The sample page, or null until the main window has created it.

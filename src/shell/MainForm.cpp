@@ -49,6 +49,7 @@
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
+#include "shell/ReferenceBeam.h"
 #include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -367,6 +368,8 @@ void TMainForm::InstallSamplePageServices() {
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
+  hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
+  hooks.CheckReferenceBeam = [](int channel) { CheckReferenceBeam(channel); };
 }
 
 
@@ -826,6 +829,19 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!closeSequence_->CloseQuery()) {
     event->ignore();
+    return;
+  }
+  if (SampleForm && SampleForm->RunDepth > 0) {
+    // The close came from inside a measurement's wait: the run unwinds at
+    // its next check (the close stopped it), then the window closes.
+    event->ignore();
+    auto* later = new QTimer(this);
+    connect(later, &QTimer::timeout, this, [this, later] {
+      if (SampleForm && SampleForm->RunDepth > 0) return;
+      later->deleteLater();
+      close();
+    });
+    later->start(10);
     return;
   }
   if (StdForm) StdForm->StoreFrameLayout();

@@ -45,6 +45,9 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
     o[int(PageOperation::SampleCascadeWindows)] = [](QObject*) {
       if (SampleForm) SampleForm->CascadeWindows();
     };
+    o[int(PageOperation::SampleStartMeasure)] = [](QObject*) {
+      if (SampleForm) SampleForm->StartMeasure();
+    };
     o[int(PageOperation::SampleStopMeasurement)] = [](QObject*) {
       if (SampleForm) SampleForm->StopMeasurement();
     };

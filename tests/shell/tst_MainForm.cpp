@@ -130,18 +130,10 @@ class tst_MainForm : public QObject {
     }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
-    // Start and Auto have no sample-page routine yet; Stop and Print have one.
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn})
-      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(w.StopBtn->isEnabled());
-    QVERIFY(w.PrintBtn->isEnabled());
-    SetPageOperation(PageOperation::SampleStartMeasure, [](QObject*) {});
-    w.StdBtn->setChecked(true);
-    w.SwitchPage();
-    w.SampleBtn->setChecked(true);
-    w.SwitchPage();
-    SetPageOperation(PageOperation::SampleStartMeasure, {});
-    QVERIFY(w.StartBtn->isEnabled());
+    // Start, Auto, Stop and Print have their sample-page routines.
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.PrintBtn})
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(PageOperationAvailable(PageOperation::SampleStartMeasure));
   }
 
   void pagesAndSetupPageFirst() {
@@ -443,6 +435,26 @@ class tst_MainForm : public QObject {
     QVERIFY(w.isVisible());
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(!ExitRequested.load());
+  }
+
+  // A close from inside a measurement's wait: the window stays until the
+  // run has unwound, then closes without asking again.
+  void closeDuringRunWaitsForTheRun() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);  // exit
+    presenter.QueueAnswer(IDNO);  // no washing
+    SampleForm->RunDepth = 1;
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(ExitRequested.load());
+    QVERIFY(SampleForm->StopRequest);
+    SampleForm->RunDepth = 0;
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(presenter.Texts().size(), 2);
+    ExitRequested = false;
   }
 
   void closeStoresLayouts() {
