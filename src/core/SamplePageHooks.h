@@ -36,6 +36,10 @@ struct SamplePageHooks {
   std::function<bool()> LampChangeActive;
   std::function<void()> SelectStandardsPage;
   std::function<void(const QString& line)> RunLog;
+  // The real-time scan: the reference-beam adjustment of channel 1, 2 or 3
+  // (it shows its own failure box), and the Save command of the data file.
+  std::function<void(int channel)> CheckReferenceBeam;
+  std::function<void()> SaveDataFile;
 };
 
 // Calls SamplePageServices().ResultsChanged when it is installed.

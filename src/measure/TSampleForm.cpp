@@ -28,6 +28,7 @@
 #include "core/WindowRoutines.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
+#include "measure/LightMonitorThread.h"
 #include "measure/MeasurementRun.h"
 #include "measure/PageLayout.h"
 #include "measure/RunHost.h"

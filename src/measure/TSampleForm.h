@@ -25,6 +25,8 @@ class TSampleFrameForm;
 class TManualWarnForm;
 class MeasurementRun;
 class RunHost;
+class ILightMonitorWindows;
+class LightMonitorThread;
 
 class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   Q_OBJECT
@@ -107,6 +109,13 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void StartBlankRetest();
   // The run's logic over this page's run state.
   MeasurementRun& Run() { return *run_; }
+  // Real time (page slot 3): the page prepared for a long watch of the
+  // signal; in single beam the live display then adds a row every scan
+  // interval, in double beam the light monitor runs on its own thread until
+  // it ends and the scan reports "The scanning process is finished!".
+  void RealTimeScan();
+  // The double-beam light monitor of the real-time scan.
+  LightMonitorThread& Monitor();
 
   // ---- Hooks filled by the issues that own them ----
   // The unsaved-results question before a new measurement; true: go on.
@@ -161,6 +170,10 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   TSampleFrameForm* sampleFrame_ = nullptr;
   std::unique_ptr<RunHost> runHost_;
   std::unique_ptr<MeasurementRun> run_;
+  // Declared last: a monitor still running is stopped and joined before
+  // anything else of the page goes.
+  std::unique_ptr<ILightMonitorWindows> monitorWindows_;
+  std::unique_ptr<LightMonitorThread> monitor_;
 };
 
 // The sample page, or null until the main window has created it.

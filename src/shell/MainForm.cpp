@@ -29,6 +29,7 @@
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TScanForm.h"
+#include "measure/TSetRealTimeForm.h"
 #include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
@@ -48,6 +49,8 @@
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
+#include "shell/ReferenceBeam.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -361,6 +364,17 @@ void TMainForm::InstallSamplePageServices() {
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
+  hooks.CheckReferenceBeam = [](int channel) { CheckReferenceBeam(channel); };
+  hooks.SaveDataFile = [] { SampleFileCommands().SaveClick(); };
+
+  SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
+    if (SampleForm) SampleForm->RealTimeScan();
+  });
+  services.ShowRealTimeSettings = [] {
+    TSetRealTimeForm dialog;
+    dialog.ShowSettings(ScanTime, ScanInterval);
+    ShowModal(dialog);
+  };
 }
 
 
