@@ -101,6 +101,11 @@ void LightMonitorThread::End() {
 }
 
 void LightMonitorThread::Fail(const char* text) {
+  // A switch cut short by Stop is the stop, not a failure of the path.
+  if (StopRequested.load() || quit_.load()) {
+    End();
+    return;
+  }
   flags_.Running = 0;
   RealTimeScanOn = 0;
   StopCaptures();
