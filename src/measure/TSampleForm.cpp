@@ -504,6 +504,7 @@ bool TSampleForm::NewMeasurement() {
   StopRequest = 0;
   StandardsFinished = 0;
   ScanPointCounter = 0;
+  RealTimeRows = 0;
   for (auto& coefficients : CurveCoef)
     for (int k = 0; k < 4; ++k) coefficients[k] = 0;
 

@@ -162,13 +162,17 @@ void TSampleForm::RealTimeScan() {
     LightMonitorThread& monitor = Monitor();
     MonitorRunning = 1;
     monitor.Start(ScanTime, ScanInterval, LampChannelMask, ChannelParams.ChannelConfig);
-    while (!monitor.Ended() && !StopSeen()) Clock::Delay(kWaitStepMs);
+    while (!monitor.Ended() && !StopSeen() && !ExitRequested.load()) Clock::Delay(kWaitStepMs);
+    // Closing the program stops the scan as it stops a run; the monitor
+    // must have ended before the page can go.
+    const bool exiting = ExitRequested.load();
+    if (exiting) StopRequested = 1;
     if (!monitor.Ended()) {
-      Clock::Delay(kAfterStopMs);
+      if (!exiting) Clock::Delay(kAfterStopMs);
       while (!monitor.Ended()) Clock::Delay(kWaitStepMs);
     }
     monitor.Join();
-    ShowInfo(QString::fromLatin1(_ScanOverStr));
+    if (!exiting) ShowInfo(QString::fromLatin1(_ScanOverStr));
   }
   finish();
 }
