@@ -27,7 +27,6 @@ constexpr char _AdjustReferenceLightStr[] = "The reference light intensity adjus
 constexpr char _ScanOverStr[] = "The scanning process is finished!";
 constexpr char kLevelFormat[] = "####0.00";
 constexpr int kBaselinePoints = 200;
-constexpr int kGaugeMaximum = 200;
 constexpr int kWaitStepMs = 10;
 constexpr int kAfterStopMs = 1500;
 constexpr int kOpticalInitSeconds = 20;
@@ -58,7 +57,7 @@ class SamplePageMonitorWindows : public ILightMonitorWindows {
     for (int ch = 0; ch < 3; ++ch) SetLevelAxis(page_.Plot(ch), axes[ch]);
   }
   int RepeatRows() override { return page_.SampleFrame()->RepeatList->topLevelItemCount(); }
-  void SetGauge(int position) override { MainWindowPanels().ShowProgress(kGaugeMaximum, position); }
+  void SetGauge(int position) override { MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, position); }
   void AddRow(const QStringList& cells) override {
     QTreeWidget* list = page_.SampleFrame()->RepeatList;
     auto* row = new QTreeWidgetItem(list);
@@ -134,7 +133,7 @@ void TSampleForm::RealTimeScan() {
     ShowError(QString::fromUtf8(_FaileCovertLightStr));
   if (StopSeen()) return finish();
 
-  MainWindowPanels().ShowProgress(kGaugeMaximum, 0);
+  MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
   Measuring = 1;
   ShapingRestart = 1;
   double mean[3] = {0, 0, 0};
@@ -147,14 +146,14 @@ void TSampleForm::RealTimeScan() {
   }
   if (StopSeen()) {
     Measuring = 0;
-    MainWindowPanels().ShowProgress(kGaugeMaximum, 0);
+    MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
     return finish();
   }
   for (int ch = 0; ch < 3; ++ch) SetLevelAxis(Plot(ch), LightMonitor::AxisForLevel(mean[ch]));
   ClearPlots();
   for (int ch = 0; ch < 3; ++ch) PlotFrame(ch)->PlayBtn->setChecked(true);
   Measuring = 0;
-  MainWindowPanels().ShowProgress(kGaugeMaximum, 0);
+  MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
   ClearOnPlay = 0;
   ShowLiveFlag = 1;
 

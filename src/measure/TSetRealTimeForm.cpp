@@ -30,9 +30,9 @@ bool ParseInteger(const QString& text, qlonglong& value) {
 }
 
 // The hourglass while a value is taken.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+struct HourglassCursor {
+  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 void Refuse(const char* text) {
@@ -107,7 +107,7 @@ bool TSetRealTimeForm::CheckInput() {
 }
 
 bool TSetRealTimeForm::ApplyScanTime() {
-  WaitCursor cursor;
+  HourglassCursor cursor;
   qlonglong t = 0, i = 0;
   ParseInteger(ScanTimeEdit->text(), t);
   ParseInteger(ScanIntervalEdit->text(), i);
@@ -121,7 +121,7 @@ bool TSetRealTimeForm::ApplyScanTime() {
 }
 
 bool TSetRealTimeForm::ApplyScanInterval() {
-  WaitCursor cursor;
+  HourglassCursor cursor;
   qlonglong i = 0;
   ParseInteger(ScanIntervalEdit->text(), i);
   if (i <= 0) {

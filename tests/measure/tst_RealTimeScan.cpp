@@ -11,6 +11,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/LiveRing.h"
@@ -131,10 +132,20 @@ class tst_RealTimeScan : public QObject {
   void stopEndsTheMonitor() {
     // Stop in the middle of a phase wait: the monitor ends without waiting
     // the phase out and without a message; the finished box follows.
+    int64_t stoppedAt = 0, endedAt = 0;
     WhenThen stop([this] { return page_->Monitor().Started() && page_->MonitorPhaseCount.load() >= 2; },
-                  [this] { page_->StopMeasurement(); });
+                  [&] {
+                    page_->StopMeasurement();
+                    stoppedAt = Clock::TickCount();
+                  });
+    WhenThen ended([&] { return stoppedAt > 0 && page_->Monitor().Ended(); },
+                   [&] { endedAt = Clock::TickCount(); });
     page_->RealTimeScan();
     QVERIFY(stop.Done());
+    QVERIFY(ended.Done());
+    // Ended long before the 15-s phase could have run out (the delay itself
+    // is measured by bench_light_monitor_stop).
+    QVERIFY2(endedAt - stoppedAt < 15000, qPrintable(QString::number(endedAt - stoppedAt)));
     QVERIFY(page_->Monitor().Ended());
     QVERIFY(!page_->Monitor().Started());
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
