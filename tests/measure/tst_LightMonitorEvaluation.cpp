@@ -7,6 +7,7 @@
 
 #include "core/Globals.h"
 #include "measure/LightMonitorEvaluation.h"
+#include "support/ProgramValuesGuard.h"
 
 using namespace LightMonitor;
 
@@ -60,6 +61,7 @@ struct PhaseRun {
 
 class tst_LightMonitorEvaluation : public QObject {
   Q_OBJECT
+  ProgramValuesGuard values_;
  private slots:
   void phaseSequenceToStability() {
     MeasureParams.ReadType = 1;  // reference signal: the height

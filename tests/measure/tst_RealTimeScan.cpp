@@ -17,9 +17,10 @@
 #include "core/LiveRing.h"
 #include "core/SamplePageHooks.h"
 #include "measure/LightMonitorThread.h"
-#include "measure/SampleListsFixture.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -57,7 +58,10 @@ class tst_RealTimeScan : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
+  std::unique_ptr<ProgramValuesGuard> values_;
   std::unique_ptr<SampleListsFixture> lists_;
+  uint16_t lampStates_[3] = {};
+  int32_t lampMask_ = 0;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSampleForm> page_;
   QList<int> adjusted_;
@@ -76,6 +80,9 @@ class tst_RealTimeScan : public QObject {
   void init() {
     QVERIFY(sim_->Renew());
     sim_->Control("clear");
+    values_ = std::make_unique<ProgramValuesGuard>();
+    std::copy(std::begin(LampStates), std::end(LampStates), lampStates_);
+    lampMask_ = LampChannelMask;
     lists_ = std::make_unique<SampleListsFixture>();
     presenter_ = std::make_unique<ScriptedPresenter>();
     SetPresenter(presenter_.get());
@@ -95,7 +102,6 @@ class tst_RealTimeScan : public QObject {
     ScanTime = 60;
     ScanInterval = 30;
     DoubleBeamMode = 1;
-    StopRequested = 0;
   }
   void cleanup() {
     page_.reset();
@@ -104,7 +110,9 @@ class tst_RealTimeScan : public QObject {
     lists_.reset();
     SamplePageServices() = SamplePageHooks();
     SetLinkConnectedQuery({});
-    RealTimeScanOn = 0;
+    std::copy(std::begin(lampStates_), std::end(lampStates_), LampStates);
+    LampChannelMask = lampMask_;
+    values_.reset();
   }
 
   void doubleBeamScanWritesItsRows() {

@@ -7,10 +7,12 @@
 
 #include "core/Globals.h"
 #include "measure/TSetRealTimeForm.h"
+#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 
 class tst_SetRealTimeForm : public QObject {
   Q_OBJECT
+  ProgramValuesGuard values_;
  private slots:
   void init() {
     ScanTime = 1800;
