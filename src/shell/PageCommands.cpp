@@ -51,6 +51,18 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
     o[int(PageOperation::SampleExportClick)] = [](QObject*) {
       if (SampleForm) SampleForm->ExportClick();
     };
+    o[int(PageOperation::SamplePrintClick)] = [](QObject*) {
+      if (SampleForm) SampleForm->PrintClick();
+    };
+    o[int(PageOperation::SamplePreviewClick)] = [](QObject*) {
+      if (SampleForm) SampleForm->PreviewClick();
+    };
+    o[int(PageOperation::StdPrintCurves)] = [](QObject*) {
+      if (StdForm) StdForm->PrintCurves();
+    };
+    o[int(PageOperation::StdPreviewCurves)] = [](QObject*) {
+      if (StdForm) StdForm->PreviewCurves();
+    };
     o[int(PageOperation::StdArrangeVertical)] = [](QObject*) {
       if (StdForm) StdForm->ArrangeVertical();
     };

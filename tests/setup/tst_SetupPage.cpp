@@ -384,12 +384,12 @@ class tst_SetupPage : public QObject {
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
-    QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
+    QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
     // 255 (no configuration) leaves both.
     ChannelParams.ChannelConfig = 255;
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
-    QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
+    QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
   }
 
   void showChannelControls() {
@@ -414,7 +414,7 @@ class tst_SetupPage : public QObject {
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
     QCOMPARE(page.StdModel->columnCount(), 7);
-    QCOMPARE(page.SampleGrid->columnCount(), 11);
+    QCOMPARE(page.SampleGrid->model()->columnCount(), 11);
     QCOMPARE(host_.resultColumnUpdates, 2);
   }
 
