@@ -29,6 +29,7 @@
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 #include "measure/MeasureProcedure.h"
+#include "measure/LightMonitorThread.h"
 #include "measure/MeasurementRun.h"
 #include "measure/PageLayout.h"
 #include "measure/RunHost.h"
@@ -505,6 +506,7 @@ bool TSampleForm::NewMeasurement() {
   StopRequest = 0;
   StandardsFinished = 0;
   ScanPointCounter = 0;
+  RealTimeRows = 0;
   for (auto& coefficients : CurveCoef)
     for (int k = 0; k < 4; ++k) coefficients[k] = 0;
 

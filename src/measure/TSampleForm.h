@@ -29,6 +29,8 @@ class TManualWarnForm;
 class MeasurementRun;
 class MeasureProcedure;
 class RunHost;
+class ILightMonitorWindows;
+class LightMonitorThread;
 
 class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   Q_OBJECT
@@ -113,6 +115,13 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   MeasurementRun& Run() { return *run_; }
   // The measurement of rows (the run's MeasureSample).
   MeasureProcedure& Procedure() { return *procedure_; }
+  // Real time (page slot 3): the page prepared for a long watch of the
+  // signal; in single beam the live display then adds a row every scan
+  // interval, in double beam the light monitor runs on its own thread until
+  // it ends and the scan reports "The scanning process is finished!".
+  void RealTimeScan();
+  // The double-beam light monitor of the real-time scan.
+  LightMonitorThread& Monitor();
 
   // ---- Printing of the measurement table (TSampleFormPrint.cpp) ----
   // Needs right 8 and a printer; the options, the print dialog, then the
@@ -197,6 +206,10 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   std::unique_ptr<RunHost> runHost_;
   std::unique_ptr<MeasurementRun> run_;
   std::unique_ptr<MeasureProcedure> procedure_;
+  // Declared last: a monitor still running is stopped and joined before
+  // anything else of the page goes.
+  std::unique_ptr<ILightMonitorWindows> monitorWindows_;
+  std::unique_ptr<LightMonitorThread> monitor_;
 };
 
 // The sample page, or null until the main window has created it.

@@ -29,6 +29,7 @@
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TScanForm.h"
+#include "measure/TSetRealTimeForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
 #include "report/TKVReportForm.h"
@@ -50,6 +51,7 @@
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
 #include "shell/ReferenceBeam.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -370,6 +372,16 @@ void TMainForm::InstallSamplePageServices() {
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
   hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
   hooks.CheckReferenceBeam = [](int channel) { CheckReferenceBeam(channel); };
+  hooks.SaveDataFile = [] { SampleFileCommands().SaveClick(); };
+
+  SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
+    if (SampleForm) SampleForm->RealTimeScan();
+  });
+  services.ShowRealTimeSettings = [] {
+    TSetRealTimeForm dialog;
+    dialog.ShowSettings(ScanTime, ScanInterval);
+    ShowModal(dialog);
+  };
 }
 
 
