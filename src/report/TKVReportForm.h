@@ -33,6 +33,11 @@ class TKVReportForm : public QWidget {
   void NewPrintButtonClick();
   void ExportDataBtnClick();
   void UploadResultBtnClick();
+  // The writers of the result export (report/ResultExport.h), each with the
+  // name chosen in the save dialog; the format's extension replaces its own.
+  void ExportToWord(const QString& fileName);
+  void ExportToExcel(const QString& fileName);
+  void ExportToText(const QString& fileName);
 
   QScrollArea* ScrollBox1 = nullptr;
   QLabel* Image1 = nullptr;       // the page background (tiled on locale 2052 only)
