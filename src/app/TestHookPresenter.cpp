@@ -58,8 +58,9 @@ QString TestHookPresenter::GetSaveFileName(const FileDialogRequest& request, int
   std::lock_guard lock(mutex_);
   if (saveAnswers_.isEmpty()) return {};
   const SaveAnswer answer = saveAnswers_.dequeue();
-  if (chosenFilter) *chosenFilter = answer.filter > 0 ? answer.filter : request.filterIndex;
-  AppendLine(QStringLiteral("save\t%1\t%2").arg(answer.filter).arg(answer.path));
+  const int filter = answer.filter > 0 ? answer.filter : request.filterIndex;
+  if (chosenFilter) *chosenFilter = filter;
+  AppendLine(QStringLiteral("save\t%1\t%2").arg(filter).arg(answer.path));
   return answer.path;
 }
 bool TestHookPresenter::PrintDialog(QPrinter*) { return false; }
