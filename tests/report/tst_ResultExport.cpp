@@ -24,6 +24,7 @@
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 #include "report/TKVReportForm.h"
+#include "report/TextExportWriter.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 
@@ -289,6 +290,24 @@ class ResultExportTest : public QObject {
     QCOMPARE(ReadAll(f.Path("results.txt")), expected);
     QCOMPARE(f.Files(), QStringList{"results.txt"});
     QVERIFY(f.presenter.Messages().isEmpty());
+  }
+
+  // The TAB rule by the width of the text before: bytes of code page 936,
+  // as the columns are wide on screen.
+  void textLineTabs_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("short texts") << QStringList{"1", "ab", "123456", "1234567", "u"} << "1\tab\t\t123456\t\t1234567\t\tu";
+    QTest::newRow("eight wide") << QStringList{"1", "abcdefgh", "12345678", "1234.678", "u"} << "1\tabcdefgh\t12345678\t1234.678\tu";
+    QTest::newRow("double-byte name of 8 bytes") << QStringList{"1", QString::fromUtf8("样品样品"), "1", "2", "u"}
+                                                 << QString::fromUtf8("1\t样品样品\t1\t\t2\t\tu");
+    QTest::newRow("later columns one tab") << QStringList{"1", "n", "i", "c", "u", "i2", "c2", "u2"}
+                                           << "1\tn\t\ti\t\tc\t\tu\ti2\tc2\tu2";
+  }
+  void textLineTabs() {
+    QFETCH(QStringList, cells);
+    QFETCH(QString, line);
+    QCOMPARE(TextExportWriter::RowLine(cells), line);
   }
 
   void columnsFollowTheConfiguration_data() {
