@@ -69,6 +69,9 @@ struct SimState {
   uint16_t raw[3] = {3030, 3030, 3030};
   // Read-back frames (kinds 16, 32, 48) every this many program ms; 0 = off.
   int readbackPeriodMs = 1000;
+  // Also send them right before each reply to this command (-1: never), so
+  // a test knows they arrived while the command's exchange waited.
+  int readbackBeforeCommand = -1;
 
   // Link check (command 38) answer.
   bool injectorSensorsPresent = true;

@@ -82,6 +82,7 @@ void Simulator::HandleFrame(const Frame& f) {
   if (f[0] == kMainUnit) {
     reply.frame = {kHostAddress, kMainUnit, f[2], 0, 0, 0, 0, 0, 0, 0, 0, 0};
     key = MainKey(f[2]);
+    if (state_.readbackBeforeCommand == f[2]) SendReadbacks();
     // A rule for the command with this first data byte ("34.2": lamp
     // information of channel 2) comes before the command's own rule.
     const std::string narrow = key + "." + std::to_string(f[3]);
@@ -324,6 +325,16 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
       return false;
     }
     state_.readbackPeriodMs = static_cast<int>(ms);
+    return true;
+  }
+  if (name == "readback-before") {
+    char* end = nullptr;
+    const long command = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || command < -1 || command > 255) {
+      if (error) *error = "bad readback-before";
+      return false;
+    }
+    state_.readbackBeforeCommand = static_cast<int>(command);
     return true;
   }
   if (name == "timing") {

@@ -36,6 +36,9 @@ Instrument::~Instrument() {
   thread_.reset();
   accessory_.reset();
   link_.reset();  // joins the reply-timeout thread
+  // What this instrument reported goes with it: without an Instrument the
+  // status names hold their start values.
+  RestartStatus();
 }
 
 Instrument* Instrument::Current() { return g_current; }

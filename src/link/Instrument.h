@@ -17,7 +17,8 @@
 // Lifetime: made with the port closed and the receive thread not running;
 // StartReceiving starts the receive thread (the start-up starts the
 // reply-timeout thread itself, TVtComm32::StartTimeoutThread); Stop stops and joins both, Close closes the port; the destructor does
-// whatever of that is still to do and clears the program-wide names.
+// whatever of that is still to do, clears the program-wide names and puts
+// the status back to its start values.
 #include <QString>
 
 #include <memory>

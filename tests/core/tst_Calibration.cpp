@@ -1,5 +1,6 @@
 // Calibration curves, their equation texts, the unit factor, and the upkeep
 // of the standards list and the lookups over the sample lists.
+#include <optional>
 #include <QtTest>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/IStdPage.h"
 #include "core/StdListKeeper.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -99,26 +101,14 @@ class CalibrationTest : public QObject {
   Q_OBJECT
  private slots:
   void init() {
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
     for (int ch = 0; ch < 3; ++ch) SetCurve(ch, 0, {});
     CurveFitted = 0;
     SetStdPage(nullptr);
   }
   void cleanup() {
     SetStdPage(nullptr);
-    for (auto** list : {&StdBlankList, &StdList, &UnkBlankList, &UnkList}) {
-      delete *list;
-      *list = nullptr;
-    }
-    delete StdDeleteList;
-    StdDeleteList = nullptr;
-    delete ConcList;
-    ConcList = nullptr;
+    lists_.reset();
   }
 
   void workedExample_data() {
@@ -469,6 +459,8 @@ class CalibrationTest : public QObject {
     QCOMPARE(all.IF[2], 8.0f);
     DeductSampleBlank(nullptr);
   }
+ private:
+  std::optional<SampleListsFixture> lists_;
 };
 
 QTEST_GUILESS_MAIN(CalibrationTest)

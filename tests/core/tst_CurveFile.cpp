@@ -1,6 +1,7 @@
 // The calibration curve file: its bytes, reading back, the version rule for
 // curve types, the channel check, refusals that change nothing, and how the
 // loaded standards are numbered into the measurement in memory.
+#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -13,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/MethodState.h"
 #include "support/FileBytes.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -107,12 +109,7 @@ class TestCurveFile : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
   }
   void init() { Clear(); }
 
@@ -282,6 +279,8 @@ class TestCurveFile : public QObject {
     if (kind >= 3) QCOMPARE(file.FirstStdNo, 1);
     if (kind == 4) QCOMPARE(file.LastStdNo, 2);
   }
+ private:
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
 };
 
 QTEST_MAIN(TestCurveFile)

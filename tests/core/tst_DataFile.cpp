@@ -1,5 +1,6 @@
 // The measurement data file: its bytes, reading back byte for byte, older
 // layouts, refusals that change nothing, and a failed write.
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
 #include "support/FileBytes.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -129,12 +131,7 @@ class TestDataFile : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
   }
   void init() {
     ClearAll();
@@ -435,6 +432,8 @@ class TestDataFile : public QObject {
     QCOMPARE(h.Operator[50], '\0');
     QCOMPARE(h.Operator[51], 'z');
   }
+ private:
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
 };
 
 QTEST_MAIN(TestDataFile)

@@ -7,6 +7,7 @@
 
 #include "core/Globals.h"
 #include "core/MethodSnapshot.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -15,23 +16,6 @@ TDoubleChannelDataList Capture(int points) {
   for (int i = 0; i < points; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT(i, 2.0f * i, 3.0f * i));
   return capture;
 }
-
-// The four sample lists, created for one test and deleted afterwards.
-struct SampleListsFixture {
-  SampleListsFixture() {
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-  }
-  ~SampleListsFixture() {
-    ClearSampleLists();
-    for (TSampleList** list : {&StdBlankList, &StdList, &UnkBlankList, &UnkList}) {
-      delete *list;
-      *list = nullptr;
-    }
-  }
-};
 
 }  // namespace
 

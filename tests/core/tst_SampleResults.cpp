@@ -11,7 +11,7 @@
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/ZeroStandard.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "../support/ScriptedPresenter.h"
+#include "../support/ProgramValuesGuard.h"
 #include "../support/SimInstrument.h"
 #include "core/Globals.h"
 #include "link/ConnectHost.h"
@@ -101,6 +102,7 @@ class ConnectFixture : public SimInstrument {
   ScriptedPresenter& Presenter() { return presenter_; }
 
  private:
+  ProgramValuesGuard values_;  // what Reset changes is put back when the fixture goes
   ScriptedPresenter presenter_;
   RecordingConnectHost host_;
 };

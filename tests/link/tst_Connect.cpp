@@ -28,9 +28,10 @@ class TestConnect : public QObject {
   void init() { QVERIFY(fixture_->Reset()); }
 
   void connectProbesTheInstrument() {
-    // Read-backs of this connection: the simulator sends them every 100 ms.
-    QVERIFY(fixture_->Sim().Control("readback-ms 100"));
-    auto readbacksOff = qScopeGuard([this] { fixture_->Sim().Control("readback-ms 0"); });
+    // Read-backs of this connection: the simulator sends them before it
+    // answers the link check, so they are in before the connect reads them.
+    QVERIFY(fixture_->Sim().Control("readback-before 38"));
+    auto readbacksOff = qScopeGuard([this] { fixture_->Sim().Control("readback-before -1"); });
     QVERIFY(ConnectInstrument(true));
 
     QVERIFY(Comm->Connected);

@@ -19,15 +19,17 @@ class TestLinkWaits : public QObject {
   void initTestCase() {
     fixture_ = std::make_unique<LinkFixture>(kScale);
     QVERIFY(fixture_->Start());
-    fixture_->Thread().Dispatcher().AddObserver([this](const LinkFrame& f) {
-      if (f[1] == kStreamSource && f[2] == 0x70) ++extraFrames_;
-    });
   }
   void cleanupTestCase() { fixture_.reset(); }
 
+  // A fresh Instrument per case on the running simulator.
   void init() {
     QVERIFY(fixture_->Sim().Control("clear"));
+    QVERIFY(fixture_->Renew());
     fixture_->Sim().ClearLines();
+    fixture_->Thread().Dispatcher().AddObserver([this](const LinkFrame& f) {
+      if (f[1] == kStreamSource && f[2] == 0x70) ++extraFrames_;
+    });
     extraFrames_ = 0;
   }
 

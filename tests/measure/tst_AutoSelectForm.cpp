@@ -7,7 +7,7 @@
 
 #include "core/Globals.h"
 #include "measure/MeasurementRun.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "measure/TAutoSelectForm.h"
 #include "measure/TSampleForm.h"
 #include "widgets/ModalDialogs.h"

@@ -14,7 +14,7 @@
 #include "core/SignalCalc.h"
 #include "measure/FakeRunPage.h"
 #include "measure/MeasurementRun.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {

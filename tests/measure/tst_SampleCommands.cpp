@@ -19,6 +19,7 @@
 #include "core/MethodSnapshot.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
+#include "link/Instrument.h"
 #include "link/PtyPair.h"
 #include "link/TVtComm32.h"
 #include "measure/PageLayout.h"
@@ -26,7 +27,7 @@
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "platform/SerialPortNames.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
@@ -146,11 +147,11 @@ class tst_SampleCommands : public QObject {
     PtyPair pty;
     QVERIFY(pty.Ok());
     SerialPortNames::SetMapping({{QStringLiteral("COM8"), pty.SlavePath()}});
-    TVtComm32 link;
+    Instrument instrument;  // its link is Comm, on the pseudo-terminal
+    TVtComm32& link = instrument.Link();
     link.SetPortA(QStringLiteral("COM8"));
     QVERIFY(link.Open());
     link.Connected = true;
-    Comm = &link;
 
     bool stopButton = true;
     bool toolBar = false;
@@ -210,8 +211,6 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(row->Reading[0][0], 5.5f);
     QCOMPARE(row->SD[0], 0.25f);
     QCOMPARE(row->DataList->Count(), 1);
-    Comm = nullptr;
-    link.Close();
   }
 
   // New: the lists emptied, the standards rebuilt from the concentration

@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include "SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/SampleEntryValues.h"
 #include "measure/TDeductBlankForm.h"

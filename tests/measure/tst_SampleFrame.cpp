@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <optional>
 
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
@@ -23,10 +24,11 @@
 #include "measure/SampleCellDelegate.h"
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -78,6 +80,7 @@ QStringList Captions(QTreeWidget* list) {
 class tst_SampleFrame : public QObject {
   Q_OBJECT
 
+  std::optional<ProgramValuesGuard> values_;
   std::unique_ptr<SampleListsFixture> lists;
   std::unique_ptr<TSampleForm> page;
   int changes = 0;
@@ -89,6 +92,7 @@ class tst_SampleFrame : public QObject {
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
 
   void init() {
+    values_.emplace();
     SystemParams = SYSTEM_PARAMS();
     ChannelParams = CHANNEL_PARAMS();
     ChannelParams.ChannelConfig = 6;
@@ -126,6 +130,7 @@ class tst_SampleFrame : public QObject {
     page.reset();
     lists.reset();
     SamplePageServices() = SamplePageHooks();
+    values_.reset();
   }
 
   // The menu's items by row kind, run state and remeasure lock:
@@ -162,7 +167,6 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(Enabled(*Frame()), enabled);
     QVERIFY(Frame()->ExportItem->isEnabled());
     QVERIFY(Frame()->SetExportParamItem->isEnabled());
-    Measuring = 0;
   }
 
   // With two standards left in the fit a used one cannot go; an excluded

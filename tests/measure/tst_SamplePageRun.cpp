@@ -5,7 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/SamplePageHooks.h"
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "measure/TSampleForm.h"
 #include "support/ScriptedPresenter.h"
 

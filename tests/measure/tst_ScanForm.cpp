@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "measure/TScanForm.h"
 #include "platform/LabDatabaseClient.h"

@@ -16,7 +16,7 @@
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "support/ScriptedPresenter.h"
-#include "support/SimComm.h"
+#include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -48,7 +48,7 @@ int PressStartAndWait(TASCInitForm& form) {
 class tst_InitDialog : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<SimComm> sim_;
+  std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
 
   // Command and data bytes of every frame received, in order.
@@ -56,7 +56,7 @@ class tst_InitDialog : public QObject {
     QList<QList<int>> out;
     sim_->Sim().Control(QStringLiteral("stats"));
     for (const QString& line : sim_->Sim().Received()) {
-      const QList<int> b = SimComm::BytesOf(line);
+      const QList<int> b = SimInstrument::BytesOf(line);
       if (b.size() == 12) out << b.mid(2, 9);
     }
     return out;
@@ -70,15 +70,13 @@ class tst_InitDialog : public QObject {
  private slots:
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
-    sim_ = std::make_unique<SimComm>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
-    Comm = &sim_->Link();
-    sim_->Link().Connected = true;
-    InstrumentGeneration = 1;
+    QVERIFY(sim_->Renew());
     InstrumentStatus.InjectorSensorsPresent = 1;
     MeasureParams.IsASC = 0;  // the needle reset sends nothing
     InitDialogActive = 0;

@@ -16,7 +16,7 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/ScriptedPresenter.h"
-#include "support/SimComm.h"
+#include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -60,7 +60,7 @@ QList<int> Ints(std::initializer_list<int> v) { return QList<int>(v); }
 class tst_InstrumentParams : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<SimComm> sim_;
+  std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   RecordingPanels panels_;
   RecordingSetupHost host_;
@@ -91,14 +91,14 @@ class tst_InstrumentParams : public QObject {
 
   QList<QList<int>> Data(int command) {
     QList<QList<int>> out;
-    for (const QList<int>& f : sim_->Frames(command)) out << SimComm::Data(f);
+    for (const QList<int>& f : sim_->Frames(command)) out << SimInstrument::Data(f);
     return out;
   }
 
  private slots:
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
-    sim_ = std::make_unique<SimComm>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
     SetSetupPageHost(&host_);
@@ -110,7 +110,7 @@ class tst_InstrumentParams : public QObject {
   }
   void init() {
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
-    Comm = &sim_->Link();
+    QVERIFY(sim_->Renew());
     panels_ = RecordingPanels();
     host_ = RecordingSetupHost();
   }

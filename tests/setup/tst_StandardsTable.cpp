@@ -14,7 +14,7 @@
 
 #include <optional>
 
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/MessageTable.h"

@@ -12,6 +12,7 @@
 #include "core/GlobalsLifecycle.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
+#include "support/ProgramValuesGuard.h"
 
 class MainFormFixture {
  public:
@@ -39,8 +40,6 @@ class MainFormFixture {
   }
   ~MainFormFixture() {
     window_.reset();
-    DebugMode = false;
-    ExitRequested = false;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     SetProgramFolder(QString());
     QDir::setCurrent(previousFolder_);
@@ -52,6 +51,7 @@ class MainFormFixture {
   QString Folder() const { return dir_.path(); }
 
  private:
+  ProgramValuesGuard values_;  // first: restored after the window is gone
   QTemporaryDir dir_;
   QString previousFolder_;
   std::unique_ptr<TMainForm> window_;

@@ -22,7 +22,6 @@ class TestAboutBox : public QObject {
  private slots:
   void cleanup() {
     SetModalRunner({});
-    Comm = nullptr;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   }
 
@@ -76,7 +75,7 @@ class TestAboutBox : public QObject {
   }
 
   void offlineShowsUnknownSerial() {
-    Comm = nullptr;
+    QVERIFY(!Comm);
     TLoginForm form;
     form.PrepareAbout();
     QCOMPARE(form.windowTitle(), QStringLiteral("About"));
@@ -101,7 +100,6 @@ class TestAboutBox : public QObject {
     QVERIFY(form.MsgLabel->text() != QStringLiteral("before"));
     QCOMPARE(form.MsgLabel->text(), ReportInfo.GetInstNum());
     QVERIFY(!form.MsgLabel->text().startsWith(QStringLiteral("S/N")));
-    Comm = nullptr;
   }
 
   void bannerByLocale_data() {

@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "../support/ScriptedPresenter.h"
 #include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/TextCodec.h"
 #include "link/LinkFixture.h"
+#include "link/Instrument.h"
+#include "support/ProgramValuesGuard.h"
 #include "shell/CloseSequence.h"
 #include "widgets/TManualWarnForm.h"
 
@@ -82,16 +85,9 @@ class TestCloseSequence : public QObject {
   }
   void init() {
     QFile::remove(QStringLiteral("QELTO-LOG-1.log"));
-    Comm = nullptr;
-    Measuring = 0;
-    ExitRequested = false;
-    InstrumentGeneration = 1;
+    values_.emplace();
   }
-  void cleanup() {
-    Comm = nullptr;
-    InstrumentGeneration = 1;
-    ExitRequested = false;
-  }
+  void cleanup() { values_.reset(); }
 
   void wholeCleaningInOrder() {
     LinkFixture link(0.04);
@@ -216,6 +212,7 @@ class TestCloseSequence : public QObject {
   }
 
   void generationThreeAsksNoWashQuestion() {
+    Instrument instrument;  // not connected
     InstrumentGeneration = 3;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
@@ -284,6 +281,7 @@ class TestCloseSequence : public QObject {
     return TextCodec::FromLocal8(f.readAll());
   }
   QTemporaryDir folder_;
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(TestCloseSequence)

@@ -1,5 +1,6 @@
 // The sample page's file commands and the unsaved-results guard, and the
 // standards page's curve Save and Open.
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
 #include "support/ScriptedPresenter.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -44,12 +46,7 @@ class TestDataFileCommands : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    StdBlankList = new TSampleList;
-    StdList = new TSampleList;
-    UnkBlankList = new TSampleList;
-    UnkList = new TSampleList;
-    StdDeleteList = new TSampleDeleteList;
-    ConcList = new TConcList;
+    lists_.emplace();
     CurrentUserInfo.SetName("Analyst");
   }
   void init() {
@@ -169,6 +166,8 @@ class TestDataFileCommands : public QObject {
     QCOMPARE(StdDeleteList->Count(), 1);
     QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t{1});
   }
+ private:
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
 };
 
 QTEST_MAIN(TestDataFileCommands)

@@ -20,16 +20,16 @@
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"
 #include "support/ScriptedPresenter.h"
-#include "support/SimComm.h"
+#include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
 
 constexpr double kScale = 0.05;
 
-QList<QList<int>> DataOf(SimComm& sim, int command) {
+QList<QList<int>> DataOf(SimInstrument& sim, int command) {
   QList<QList<int>> out;
-  for (const QList<int>& f : sim.Frames(command)) out << SimComm::Data(f);
+  for (const QList<int>& f : sim.Frames(command)) out << SimInstrument::Data(f);
   return out;
 }
 
@@ -50,7 +50,7 @@ class tst_InitOnConnect : public QObject {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(window.Folder());
     window.Window().TestTimer->stop();
-    SimComm sim(kScale);
+    SimInstrument sim(kScale);
     InitDialogActive = 0;
     InstrumentStatus.InjectorSensorsPresent = 1;
 
@@ -124,7 +124,6 @@ class tst_InitOnConnect : public QObject {
     QCOMPARE(dialogs, 2);
     QVERIFY(sim.Frames(122).isEmpty());
 
-    Comm = nullptr;
     sim.Shutdown();
     QDir::setCurrent(previous);
   }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <optional>
 #include <memory>
 
 #include "../support/ScriptedPresenter.h"
@@ -17,6 +18,7 @@
 #include "shell/InstrumentCommands.h"
 #include "widgets/TManualWarnForm.h"
 #include "shell/InstrumentControlsFixture.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -50,15 +52,15 @@ class TestInstrumentCommands : public QObject {
   Q_OBJECT
  private slots:
   void init() {
+    values_.emplace();
     link_ = std::make_unique<LinkFixture>(0.04);
     QVERIFY(link_->Start());  // a fresh Instrument: Comm and SAComm are its links
-    Measuring = 0;
     CurrentUserInfo = USER_PARAMS();
     for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
   }
   void cleanup() {
     link_.reset();
-    Measuring = 0;
+    values_.reset();
     InstrumentCommands::SetEscapeHeldForTesting(false);
   }
 
@@ -440,7 +442,6 @@ class TestInstrumentCommands : public QObject {
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Pump start-up failed, please try again.")});
     QVERIFY(controls.c.PumpRunItem->isEnabled());
     QCOMPARE(controls.c.PumpRunItem->text(), QStringLiteral("Pump Run(&R)"));
-    PumpParams = PUMP_PARAMS();
   }
 
   void pumpEmptying_data() {
@@ -464,7 +465,6 @@ class TestInstrumentCommands : public QObject {
     QCOMPARE(WithoutChecksums(link_->Sim().Received()).last(), QStringLiteral("28 FF 5A 0B 00 00 00 00 00 00 00"));
     QCOMPARE(PumpStopped.load(), uint8_t(1));
     QVERIFY(commands.BusyWindow.isNull());
-    PumpParams = PUMP_PARAMS();
   }
 
   void washWithFailedSend() {
@@ -548,6 +548,7 @@ class TestInstrumentCommands : public QObject {
   }
 
  private:
+  std::optional<ProgramValuesGuard> values_;
   std::unique_ptr<LinkFixture> link_;
 };
 

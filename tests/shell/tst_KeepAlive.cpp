@@ -14,6 +14,7 @@
 #include "link/LinkFixture.h"
 #include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -159,9 +160,9 @@ class tst_KeepAlive : public QObject {
     QFETCH(bool, written);
     QStringList args{QStringLiteral("--no-stream")};
     if (!rule.isEmpty()) args << rule;
+    ProgramValuesGuard values;
     LinkFixture link(0.0005, args);
     QVERIFY(link.Start());
-    InstrumentGeneration = 1;
     InstrumentStatus.FlowPathPresent = 1;
     ChannelParams.ChannelConfig = 0;  // channel A
     LampCurrentReadback[0] = 600;     // 60.0 mA
@@ -192,11 +193,6 @@ class tst_KeepAlive : public QObject {
     } else {
       QVERIFY(writes.isEmpty());
     }
-    Comm = nullptr;
-    link.Shutdown();
-    InstrumentStatus.FlowPathPresent = 0;
-    LampCurrentReadback[0] = 0;
-    ChannelParams.ChannelConfig = 255;
   }
 
   void stopEndsThePauseAtOnce() {

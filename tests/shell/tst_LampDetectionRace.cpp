@@ -45,7 +45,6 @@ class TestLampDetectionRace : public QObject {
     }
     timer.stop();
     QVERIFY(refreshes > 0);
-    ChannelParams = CHANNEL_PARAMS{};
   }
 };
 

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "measure/SampleListsFixture.h"
+#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"

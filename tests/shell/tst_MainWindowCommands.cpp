@@ -8,6 +8,7 @@
 #include "../support/ScriptedPresenter.h"
 #include "MainFormFixture.h"
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "link/LinkFixture.h"
 #include "shell/MainWindowCommands.h"
 #include "widgets/ModalDialogs.h"
@@ -44,7 +45,7 @@ class TestMainWindowCommands : public QObject {
     QCOMPARE(commands.Item("ExitItem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
 
     // Offline, the ignite button and its menu item reach the ignite command.
-    Comm = nullptr;
+    QVERIFY(!Comm);
     ScriptedPresenter presenter;
     window.FireBtn->trigger();
     commands.Item("FireItem")->trigger();
@@ -73,12 +74,11 @@ class TestMainWindowCommands : public QObject {
     commands.Item("ExitItem")->trigger();
     QVERIFY(window.isVisible());
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Exit Corvane system or not?")});
+    Instrument instrument;  // not connected; generation 3 asks no cleaning
     InstrumentGeneration = 3;
     presenter.QueueAnswer(IDOK);
     commands.Item("ExitItem")->trigger();
     QVERIFY(!window.isVisible());
-    InstrumentGeneration = 1;
-    ExitRequested = false;
   }
 
   void closeDuringCleaningIsIgnored() {
@@ -91,7 +91,6 @@ class TestMainWindowCommands : public QObject {
     window.show();
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    InstrumentGeneration = 1;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);   // exit
     presenter.QueueAnswer(IDYES);  // wash
@@ -123,9 +122,6 @@ class TestMainWindowCommands : public QObject {
     QTest::qWait(100);
     QCOMPARE(counts(), std::make_pair(3, 13));
     QCOMPARE(presenter.Messages().size(), 2);
-    Comm = nullptr;
-    ExitRequested = false;
-    InstrumentStatus.InjectorSensorsPresent = 0;
   }
 };
 

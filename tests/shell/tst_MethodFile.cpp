@@ -1,5 +1,6 @@
 // The method file: the saved bytes, reading back, older layouts, refusals,
 // what a load does to the program state, and the File menu commands.
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "shell/MethodFile.h"
 #include "support/ScriptedPresenter.h"
 #include "support/FileBytes.h"
+#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -289,9 +291,7 @@ class TestMethodFile : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    if (!StdList) StdList = new TSampleList;
-    if (!UnkList) UnkList = new TSampleList;
-    if (!ConcList) ConcList = new TConcList;
+    lists_.emplace();
     CurrentUserInfo.SetName(QStringLiteral("Analyst Li"));
   }
   void init() {
@@ -771,6 +771,8 @@ class TestMethodFile : public QObject {
     QStringList left = QDir(dir_.path()).entryList(QDir::Files);
     for (const QString& name : left) QVERIFY2(name.endsWith(".met"), qPrintable(name));
   }
+ private:
+  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
 };
 
 QTEST_MAIN(TestMethodFile)

@@ -10,9 +10,11 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "core/Globals.h"
 #include "core/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"
@@ -44,17 +46,9 @@ class OperationRecorder {
 struct Fixture {
   Fixture() {
     LampChannelMask = 1;
-    Measuring = 0;
     SystemParams.DataFileOpen = 0;
     // The window's own page commands.
     commands = window.Window().PageCommands;
-  }
-  ~Fixture() {
-    Measuring = 0;
-    if (connectedLink) {
-      delete Comm;
-      Comm = nullptr;
-    }
   }
   void Show(int page) {
     recorder.calls.clear();
@@ -66,17 +60,17 @@ struct Fixture {
       if (commands->SlotBound(s)) bound << s;
     return bound;
   }
+  // A connected link (no line behind it): a fresh Instrument.
   void ConnectLink() {
-    Comm = new TVtComm32();
-    Comm->Connected = true;
-    connectedLink = true;
+    instrument.emplace();
+    instrument->Link().Connected = true;
   }
 
   ScriptedPresenter presenter;
   MainFormFixture window;
   OperationRecorder recorder;
   TPageCommands* commands = nullptr;
-  bool connectedLink = false;
+  std::optional<Instrument> instrument;  // last: gone before the window
 };
 
 QStringList EnabledTools(const PageCommandControls& c) {

@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <optional>
 
 #include "../support/ScriptedPresenter.h"
 #include "core/Globals.h"
 #include "shell/ServiceCommands.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -69,10 +71,10 @@ class TestServiceCommands : public QObject {
     QFile::remove(record(QStringLiteral("launcher")));
     QFile::remove(record(QStringLiteral("manager")));
     LauncherPath = launcher_;
-    Measuring = 0;
+    values_.emplace();
   }
   void cleanup() {
-    Measuring = 0;
+    values_.reset();
     LauncherPath.clear();
   }
 
@@ -166,6 +168,7 @@ class TestServiceCommands : public QObject {
  private:
   QString record(const QString& name) const { return root_.filePath(name + QStringLiteral(".args")); }
   QTemporaryDir root_;
+  std::optional<ProgramValuesGuard> values_;
   QString launcher_;
   QString manager_;
 };

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 #include "core/Clock.h"
 #include "core/Constants.h"
@@ -28,6 +29,7 @@
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
+#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -66,8 +68,6 @@ class Session {
     window_.Window().StartupConnection->StopKeepAlive();
     link_.Shutdown();
     QDir::setCurrent(oldCurrent_);
-    ExitRequested = false;
-    SystemParams.ShowWizard = 0;
   }
 
   bool Connect() {
@@ -113,11 +113,10 @@ class tst_StartupConnection : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() { values_.emplace(); }
   void cleanup() {
     Clock::SetTimeScale(1.0);
-    LampParams = LAMP_PARAMS();
-    HighVoltageReadback = 0;
-    DebugMode = false;
+    values_.reset();
   }
 
   void generationsAndControls_data() {
@@ -517,6 +516,8 @@ class tst_StartupConnection : public QObject {
       QVERIFY(s.Log().contains(QStringLiteral("***********************脱机退出************************")));
     }
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_StartupConnection)

@@ -23,6 +23,7 @@
 #include "shell/CloseSequence.h"
 #include "shell/InstrumentCommands.h"
 #include "shell/InstrumentControlsFixture.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -105,10 +106,7 @@ class TestWireRecording : public QObject {
   QStringList RecordCommands() {
     LinkFixture link(0.1);
     if (!link.Start()) return {QStringLiteral("# commands: no simulator")};
-    Comm = &link.Link();
-    TSAComm32 accessory(Comm);
-    SAComm = &accessory;
-    Measuring = 0;
+    ProgramValuesGuard values;
     CurrentUserInfo = USER_PARAMS();
     for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
     PumpParams.PumpCount = 1;
@@ -165,10 +163,6 @@ class TestWireRecording : public QObject {
       link.Sim().Control(QStringLiteral("stats"));
       lines << Section(QString::fromLatin1(step.name), link.Sim().Received());
     }
-    SAComm = nullptr;
-    Comm = nullptr;
-    PumpParams = PUMP_PARAMS();
-    ChannelParams = CHANNEL_PARAMS{};
     return lines;
   }
 
@@ -176,8 +170,7 @@ class TestWireRecording : public QObject {
   QStringList RecordClose() {
     LinkFixture link(0.1);
     if (!link.Start()) return {QStringLiteral("# close: no simulator")};
-    Comm = &link.Link();
-    InstrumentGeneration = 1;
+    ProgramValuesGuard values;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -186,8 +179,6 @@ class TestWireRecording : public QObject {
     link.Sim().Control(QStringLiteral("stats"));
     QStringList frames = link.Sim().Received();
     if (!closed) frames << QStringLiteral("close refused");
-    Comm = nullptr;
-    ExitRequested = false;
     return Section(QStringLiteral("close"), frames);
   }
 };

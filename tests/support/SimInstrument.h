@@ -29,6 +29,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -91,13 +92,20 @@ class SimInstrument {
     sim_.Control(QStringLiteral("stats"));
     QList<QList<int>> out;
     for (const QString& line : sim_.Received()) {
-      QList<int> bytes;
-      for (const QString& h : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) bytes << h.toInt(nullptr, 16);
+      const QList<int> bytes = BytesOf(line);
       if (bytes.size() != 12 || bytes[2] != command) continue;
       if (d0 >= 0 && bytes[3] != d0) continue;
       out << bytes;
     }
     return out;
+  }
+  // The eight data bytes (3..10) of a frame.
+  static QList<int> Data(const QList<int>& frame) { return frame.mid(3, 8); }
+  // The bytes of one hex line of the simulator's log.
+  static QList<int> BytesOf(const QString& hexLine) {
+    QList<int> bytes;
+    for (const QString& h : hexLine.split(QLatin1Char(' '), Qt::SkipEmptyParts)) bytes << h.toInt(nullptr, 16);
+    return bytes;
   }
   // Forgets the frames received so far.
   void ClearFrames() {
@@ -154,4 +162,34 @@ class SimInstrument {
   Mode mode_;
   SimProcess sim_;
   std::unique_ptr<Instrument> instrument_;
+};
+
+// Notes the program tick at which each received frame of `command` was
+// first seen (polled every few milliseconds while the event loop runs, for
+// example during an exchange's wait).
+class FrameClock : public QObject {
+ public:
+  FrameClock(SimProcess& sim, int command) : sim_(sim), command_(command) {
+    connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+    timer_.start(2);
+  }
+  const QList<int64_t>& Ticks() {
+    Poll();
+    return ticks_;
+  }
+
+ private:
+  void Poll() {
+    int n = 0;
+    for (const QString& line : sim_.Received()) {
+      const QList<int> bytes = SimInstrument::BytesOf(line);
+      if (bytes.size() == 12 && bytes[2] == command_) ++n;
+    }
+    while (ticks_.size() < n) ticks_ << Clock::TickCount();
+  }
+
+  SimProcess& sim_;
+  int command_;
+  QTimer timer_;
+  QList<int64_t> ticks_;
 };

@@ -1,0 +1,82 @@
+#include "launcher/ConfigMgr.h"
+
+#include <QFile>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "core/SafeFile.h"
+
+namespace {
+constexpr char kBlank = ' ';
+
+int IndexOfNonBlank(const QByteArray& line, qsizetype from) {
+  for (qsizetype i = from; i < line.size(); ++i)
+    if (line[i] != kBlank) return int(i);
+  return -1;
+}
+}  // namespace
+
+ConfigMgr& ConfigMgr::Instance() {
+  static ConfigMgr settings;
+  return settings;
+}
+
+bool ConfigMgr::Load(const QString& fileName) {
+  table_.clear();
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  Parse(file.readAll());
+  return true;
+}
+
+void ConfigMgr::Parse(const QByteArray& bytes) {
+  table_.clear();
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) end = bytes.size();
+    qsizetype lineEnd = end;
+    if (lineEnd > start && bytes[lineEnd - 1] == '\r') --lineEnd;
+    if (lineEnd - start <= kMaxLine) ParseLine(bytes.mid(start, lineEnd - start));
+    start = end + 1;
+  }
+}
+
+void ConfigMgr::ParseLine(const QByteArray& line) {
+  if (line.isEmpty() || line[0] == '#') return;
+  const qsizetype equals = line.indexOf('=');
+  if (equals < 0) return;
+  const int keyStart = IndexOfNonBlank(line, 0);
+  const int valueStart = IndexOfNonBlank(line, equals + 1);
+  if (keyStart < 0 || valueStart < 0) return;
+  qsizetype keyEnd = line.indexOf(kBlank, keyStart);
+  if (keyEnd < 0) keyEnd = line.size();
+  table_[line.mid(keyStart, keyEnd - keyStart)] = line.mid(valueStart);
+}
+
+QByteArray ConfigMgr::Serialize() const {
+  QByteArray out;
+  for (const auto& [key, value] : table_) out += key + " = " + value + '\n';
+  return out;
+}
+
+bool ConfigMgr::Save(const QString& fileName) const { return SafeFile::Write(fileName, Serialize()); }
+
+QByteArray ConfigMgr::GetString(const QByteArray& key, const QByteArray& defaultValue) const {
+  const auto it = table_.find(key);
+  return it == table_.end() ? defaultValue : it->second;
+}
+
+int ConfigMgr::GetInt(const QByteArray& key, int defaultValue) const {
+  const auto it = table_.find(key);
+  if (it == table_.end()) return defaultValue;
+  const QByteArray text = it->second;  // a copy ends in a NUL for strtol
+  errno = 0;
+  const long long n = std::strtoll(text.constData(), nullptr, 10);
+  if (n > INT_MAX) return INT_MAX;
+  if (n < INT_MIN) return INT_MIN;
+  return int(n);
+}
+
+void ConfigMgr::Set(const QByteArray& key, const QByteArray& value) { table_[key] = value; }

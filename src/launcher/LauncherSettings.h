@@ -1,0 +1,29 @@
+#pragma once
+// Dorvi's settings file "Dorvi.dat", read from the working folder:
+//   RunAt        not 0: workstation mode (the launcher starts the workstation
+//                after login); 0 or absent: launcher-window mode
+//   Version      the version label shown after the product name ("V1.0")
+//   CurrentUser  the user who last started the workstation
+//   AdminDigest.2052, AdminDigest
+//                digests of the initial administrator password for a
+//                Chinese (PRC) locale and for every other locale
+#include <QByteArray>
+#include <QString>
+
+inline constexpr char kLauncherSettingsFile[] = "Dorvi.dat";
+
+// The version label, empty until LoadLauncherSettings read it.
+extern QString VersionText;
+
+// Loads "Dorvi.dat", sets VersionText and returns true in workstation mode;
+// false (VersionText untouched) when the file cannot be read.
+bool LoadLauncherSettings();
+// The name under CurrentUser; empty when absent or unreadable.
+QString ReadCurrentUser();
+// Stores `name` under CurrentUser and rewrites "Dorvi.dat" in the saved form
+// (keys in byte order, comments dropped); a failed write is ignored.
+void SaveCurrentUser(const QString& name);
+
+// The settings key holding the initial administrator password's digest for
+// the locale identifier `localeId`.
+QByteArray AdminDigestKey(int localeId);

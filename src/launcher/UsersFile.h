@@ -1,0 +1,61 @@
+#pragma once
+// Dorvi's users file and the accounts read from it.
+//
+// Layout: "USER DATA" (9 bytes), a checksum byte (the 8-bit sum of every
+// byte after it), the signed 32-bit record count, then the USER_INFO records
+// in ascending name order.  The file lies in the folder "Nerova" of the
+// user's data folder ($XDG_DATA_HOME), made owner-only: "userdata.dat" in
+// workstation mode, "userdata_sa.dat" in launcher-window mode.
+//
+// Passwords are kept as the unsalted MD5 digest of their 8-bit bytes, as
+// existing users files hold them; digests are compared in constant time
+// and never logged.
+#include <QByteArray>
+#include <QString>
+#include <map>
+#include <memory>
+
+#include "launcher/UserInfo.h"
+
+class QFile;
+
+inline constexpr char kUsersFileMarker[] = "USER DATA";
+
+// The accounts by name, in byte order of the names.
+using UserTableType = std::map<QByteArray, USER_INFO>;
+extern UserTableType UserTable;
+// The account of the user logged in (NoUser until then).
+extern USER_INFO LoginUser;
+// The users file chosen by LoadUsers; empty until then.
+extern QString UsersFilePath;
+
+// The 8-bit sum of `bytes` (0 for none).
+uint8_t ByteSum(const QByteArray& bytes);
+// The 32 lowercase hex digits of the MD5 digest of `password`'s bytes.
+QByteArray PasswordDigest(const QByteArray& password);
+QByteArray PasswordDigest(const QString& password);  // code page 936 bytes
+// True when the two digests are equal; takes the same time wherever they
+// differ.
+bool DigestsEqual(const QByteArray& a, const QByteArray& b);
+
+// Opens `path`, checks its marker and checksum and returns it positioned at
+// the record count; null when it cannot be read or fails a check.
+std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& marker);
+// Adds the records of the users file to UserTable (a later record replaces
+// an earlier one of the same name).  1 when the file is missing or fails its
+// checks, else 0.
+int ReadUsersFile();
+// The users file's bytes for UserTable.
+QByteArray UsersFileBytes();
+// Rewrites the users file from UserTable through a temporary file; false
+// when writing fails (UserTable keeps its changes).
+bool WriteUsersFile();
+// The folder of the users files; made (owner-only) when missing.
+QString UsersFolder();
+// Chooses the users file of the mode and reads it.  When no account exists
+// afterwards the default account "SYSTEM" is made with the initial
+// administrator password's digest from the settings (LauncherSettings.h)
+// and written; a damaged file is first renamed aside with a warning.
+// Without the digest setting no account is made and a warning names the
+// missing setting.
+void LoadUsers(bool workstationMode);

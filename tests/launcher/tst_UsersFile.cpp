@@ -1,0 +1,249 @@
+// Dorvi's users file: the record layout, the file's marker, checksum and
+// order, reading damaged or odd files, the default account and the digest.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include "core/TextCodec.h"
+#include "launcher/ConfigMgr.h"
+#include "launcher/LanguageTexts.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/UsersFile.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+USER_INFO User(const QByteArray& name, const QByteArray& description = {}) {
+  USER_INFO u;
+  u.Name = name;
+  u.PasswordDigest = PasswordDigest(name);
+  u.Description = description;
+  return u;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A users file of `records` with the count `count` written in its header.
+QByteArray FileWithCount(const QList<USER_INFO>& records, int32_t count) {
+  QByteArray body(4, '\0');
+  qToLittleEndian<int32_t>(count, body.data());
+  for (const USER_INFO& u : records) body += u.ToBytes();
+  return QByteArray("USER DATA") + char(ByteSum(body)) + body;
+}
+
+QStringList Names() {
+  QStringList names;
+  for (const auto& [name, user] : UserTable) names << QString::fromLatin1(name);
+  return names;
+}
+}  // namespace
+
+class TestUsersFile : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toLocal8Bit());
+    SetLauncherLocaleId(kEnglishLocaleId);
+    QDir::setCurrent(QStringLiteral(QELTO_STAGE_DIR));
+    QVERIFY(LoadLanguage(kEnglishLocaleId));
+    QDir::setCurrent(dir_.path());
+  }
+  void init() {
+    UserTable.clear();
+    UsersFilePath = dir_.filePath(QStringLiteral("users.dat"));
+    QFile::remove(UsersFilePath);
+    ConfigMgr::Instance().Clear();
+    ConfigMgr::Instance().Set("AdminDigest", PasswordDigest(QByteArray("secret")));
+  }
+
+  void recordLayout() {
+    USER_INFO u = User("Li", "chemist");
+    u.Template = "TPL";
+    u.SetRight(0, true);
+    u.SetRight(8, false);
+    const QByteArray r = u.ToBytes();
+    QCOMPARE(r.size(), 1712);
+    QCOMPARE(r.mid(0, 20), QByteArray("Li") + QByteArray(18, '\0'));
+    QCOMPARE(r.mid(20, 33), PasswordDigest(QByteArray("Li")) + QByteArray(1, '\0'));
+    QCOMPARE(r.mid(53, 3), QByteArray(3, '\0'));
+    QCOMPARE(r.mid(56, 4), QByteArray::fromHex("09000000"));
+    QCOMPARE(r.mid(60, 9), QByteArray::fromHex("000000000000000001"));
+    QCOMPARE(r.mid(69, 8), QByteArray("chemist") + '\0');
+    QCOMPARE(r.mid(169, 4), QByteArray("TPL") + '\0');
+    QCOMPARE(r.mid(1709), QByteArray(3, '\0'));
+    const USER_INFO back = USER_INFO::FromBytes(r.constData());
+    QCOMPARE(back.ToBytes(), r);
+    QCOMPARE(back.Description, QByteArray("chemist"));
+  }
+
+  void textFields() {
+    // A name that fills its 20 bytes stays in its field.
+    QByteArray r = User("x").ToBytes();
+    std::memset(r.data(), 'N', 20);
+    const USER_INFO full = USER_INFO::FromBytes(r.constData());
+    QCOMPARE(full.Name, QByteArray(20, 'N'));
+    QCOMPARE(full.PasswordDigest, PasswordDigest(QByteArray("x")));
+    QCOMPARE(full.ToBytes(), r);
+    // A Chinese name is cut at a character boundary (two bytes each).
+    USER_INFO u;
+    u.SetName(QString(12, QChar(0x5F20)));
+    QCOMPARE(u.Name.size(), 18);
+    QCOMPARE(u.NameText(), QString(9, QChar(0x5F20)));
+  }
+
+  void fileBytes() {
+    QCOMPARE(UsersFileBytes(), QByteArray::fromHex("555345522044415441 00 00000000"));
+    QVERIFY(WriteUsersFile());
+    QCOMPARE(ReadAll(UsersFilePath).size(), 14);
+    UserTable["Li"] = User("Li");
+    QVERIFY(WriteUsersFile());
+    const QByteArray one = ReadAll(UsersFilePath);
+    QCOMPARE(one.size(), 1726);
+    QCOMPARE(uint8_t(one[9]), ByteSum(one.mid(10)));
+    // Write, read, write: the same bytes.
+    UserTable.clear();
+    QCOMPARE(ReadUsersFile(), 0);
+    QCOMPARE(UsersFileBytes(), one);
+    QCOMPARE(QFileInfo(UsersFilePath).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+  }
+
+  void namesInByteOrder() {
+    for (const char* name : {"admin", "Zed", "Sam", "SYSTEM"}) UserTable[name] = User(name);
+    QVERIFY(WriteUsersFile());
+    UserTable.clear();
+    QCOMPARE(ReadUsersFile(), 0);
+    QCOMPARE(Names(), (QStringList{"SYSTEM", "Sam", "Zed", "admin"}));
+    const QByteArray file = ReadAll(UsersFilePath);
+    QCOMPARE(file.mid(14, 6), QByteArray("SYSTEM"));
+    QCOMPARE(file.mid(14 + 3 * 1712, 5), QByteArray("admin"));
+  }
+
+  // Files as another program or damage may leave them.
+  void oddFiles_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("names");
+    const USER_INFO a = User("a", "first"), b = User("b"), a2 = User("a", "second");
+    QTest::newRow("count above the records") << FileWithCount({a, b}, 1000000) << 0 << QStringList{"a", "b"};
+    QTest::newRow("negative count") << FileWithCount({a, b}, -3) << 0 << QStringList{};
+    QTest::newRow("repeated name: the later") << FileWithCount({a, a2}, 2) << 0 << QStringList{"a"};
+    // Cutting off zero bytes keeps the sum: the short record is not read.
+    QTest::newRow("half a record") << FileWithCount({a}, 1).left(14 + 800) << 0 << QStringList{};
+    QByteArray flipped = FileWithCount({a}, 1);
+    flipped[flipped.size() - 1] = char(flipped.back() ^ 1);
+    QTest::newRow("last byte changed") << flipped << 1 << QStringList{};
+    QTest::newRow("other marker") << QByteArray("USER DATB") + FileWithCount({a}, 1).mid(9) << 1 << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << 1 << QStringList{};
+    QTest::newRow("14 bytes, no user") << QByteArray::fromHex("5553455220444154410000000000") << 0 << QStringList{};
+  }
+  void oddFiles() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, result);
+    QFETCH(QStringList, names);
+    QVERIFY(WriteAll(UsersFilePath, file));
+    QCOMPARE(ReadUsersFile(), result);
+    QCOMPARE(Names(), names);
+    if (QTest::currentDataTag() == QByteArray("repeated name: the later")) {
+      QCOMPARE(UserTable["a"].Description, QByteArray("second"));
+      QVERIFY(WriteUsersFile());
+      QCOMPARE(ReadAll(UsersFilePath).size(), 1726);
+    }
+  }
+
+  void digest() {
+    QCOMPARE(PasswordDigest(QByteArray()), QByteArray("d41d8cd98f00b204e9800998ecf8427e"));
+    QCOMPARE(PasswordDigest(QByteArray("abc")), QByteArray("900150983cd24fb0d6963f7d28e17f72"));
+    QVERIFY(DigestsEqual(PasswordDigest(QByteArray("abc")), QByteArray("900150983cd24fb0d6963f7d28e17f72")));
+    QVERIFY(!DigestsEqual(PasswordDigest(QByteArray("abc")), PasswordDigest(QByteArray("abd"))));
+    QVERIFY(!DigestsEqual(QByteArray("abc"), QByteArray("ab")));
+  }
+
+  // The staged settings carry the digests of the delivered initial
+  // administrator passwords, never the passwords.
+  void stagedAdminDigests() {
+    ConfigMgr settings;
+    QVERIFY(settings.Load(QDir(QStringLiteral(QELTO_STAGE_DIR)).filePath(QStringLiteral("Dorvi.dat"))));
+    QCOMPARE(settings.GetString(AdminDigestKey(2052), {}), PasswordDigest(QByteArray("quilta")));
+    QCOMPARE(settings.GetString(AdminDigestKey(1033), {}), PasswordDigest(QByteArray("97086")));
+    const QByteArray text = ReadAll(QDir(QStringLiteral(QELTO_STAGE_DIR)).filePath(QStringLiteral("Dorvi.dat")));
+    QVERIFY(!text.contains("quilta") && !text.contains("97086"));
+  }
+
+  void loadUsersMakesTheDefaultAccount() {
+    ScriptedPresenter presenter;
+    LoadUsers(true);
+    const QString folder = QDir(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))).filePath(QStringLiteral("Nerova"));
+    QCOMPARE(UsersFilePath, QDir(folder).filePath(QStringLiteral("userdata.dat")));
+    QCOMPARE(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                                QFileDevice::ExeGroup | QFileDevice::ExeOther),
+             QFileDevice::Permissions());
+    QVERIFY(presenter.Messages().isEmpty());
+    // Read back from disk.
+    UserTable.clear();
+    QCOMPARE(ReadUsersFile(), 0);
+    QCOMPARE(Names(), QStringList{"SYSTEM"});
+    const USER_INFO& admin = UserTable["SYSTEM"];
+    QCOMPARE(admin.PasswordDigest, PasswordDigest(QByteArray("secret")));
+    QCOMPARE(admin.RightCount, 9);
+    for (int r = 0; r < 9; ++r) QVERIFY(admin.Granted(r));
+    QCOMPARE(admin.Description, QByteArray("system administrator"));
+    // Launcher-window mode has its own file.
+    UserTable.clear();
+    LoadUsers(false);
+    QVERIFY(UsersFilePath.endsWith(QLatin1String("/userdata_sa.dat")));
+    QVERIFY(QFile::exists(UsersFilePath));
+  }
+
+  // A damaged file is kept aside, with a warning naming it, before the
+  // default account is written.
+  void damagedFileIsKeptAside() {
+    ScriptedPresenter presenter;
+    LoadUsers(true);
+    UserTable.clear();
+    QByteArray damaged = FileWithCount({User("analyst"), User("chief")}, 2);
+    damaged[100] = char(damaged[100] ^ 0x40);
+    QVERIFY(WriteAll(UsersFilePath, damaged));
+    LoadUsers(true);
+    QCOMPARE(Names(), QStringList{"SYSTEM"});
+    QCOMPARE(presenter.Messages().size(), 1);
+    const QStringList aside = QDir(QFileInfo(UsersFilePath).path())
+                                  .entryList({QStringLiteral("userdata.dat.damaged-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(presenter.Messages()[0].text.contains(aside[0]));
+    QCOMPARE(ReadAll(QDir(QFileInfo(UsersFilePath).path()).filePath(aside[0])), damaged);
+  }
+
+  // Without the digest setting no account is made.
+  void missingDigestSettingMakesNoAccount() {
+    ScriptedPresenter presenter;
+    ConfigMgr::Instance().Clear();
+    SetLauncherLocaleId(kChineseLocaleId);
+    ConfigMgr::Instance().Set("AdminDigest", PasswordDigest(QByteArray("other locale")));
+    QFile::remove(QDir(UsersFolder()).filePath(QStringLiteral("userdata.dat")));
+    LoadUsers(true);
+    SetLauncherLocaleId(kEnglishLocaleId);
+    QVERIFY(UserTable.empty());
+    QVERIFY(!QFile::exists(UsersFilePath));
+    QCOMPARE(presenter.Messages().size(), 1);
+    QVERIFY(presenter.Messages()[0].text.contains(QLatin1String("AdminDigest.2052")));
+  }
+
+ private:
+  QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestUsersFile)
+#include "tst_UsersFile.moc"
