@@ -2,7 +2,8 @@
 #include <memory>
 
 #include "app/LinkHooks.h"
-#include "app/TestHookPresenter.h"
+#include "app/QuitAfterHook.h"
+#include "core/TestHookPresenter.h"
 #include "core/Presenter.h"
 #include "link/Instrument.h"
 #include "shell/WorkstationEntry.h"

@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "app/TestHookPresenter.h"
+#include "core/TestHookPresenter.h"
 
 class TestHookPresenterTest : public QObject {
   Q_OBJECT

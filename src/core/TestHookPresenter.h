@@ -1,5 +1,5 @@
 #pragma once
-// Test tooling of the real program, switched on by environment variables
+// Test tooling of the real programs, switched on by environment variables
 // (never set in normal use):
 //
 //   QELTO_PRESENTER_LOG=<file>   every message box is appended to <file> as
@@ -17,18 +17,13 @@
 //                                each is logged as "save\t<filter>\t<path>".
 //                                When they run out a save dialog answers
 //                                Cancel.
-//   QELTO_QUIT_AFTER_MS=<ms>     once the main window is shown, appends
-//                                "state\tuser=<name>\trights=<hex>\tdebug=<0|1>
-//                                \tlauncher=<path>" to the log and closes
-//                                the main window after <ms> milliseconds.
+// The workstation adds QELTO_QUIT_AFTER_MS (app/QuitAfterHook.h).
 #include <QFile>
 #include <QQueue>
 #include <QString>
 #include <mutex>
 
 #include "core/Presenter.h"
-
-class TMainForm;
 
 class TestHookPresenter : public IPresenter {
  public:
@@ -55,6 +50,3 @@ class TestHookPresenter : public IPresenter {
   };
   QQueue<SaveAnswer> saveAnswers_;
 };
-
-// Runs QELTO_QUIT_AFTER_MS for the shown main window (nothing when unset).
-void ApplyQuitAfterHook(TMainForm& window, TestHookPresenter* log);

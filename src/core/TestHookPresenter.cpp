@@ -1,9 +1,4 @@
-#include "app/TestHookPresenter.h"
-
-#include <QTimer>
-
-#include "core/Globals.h"
-#include "shell/MainForm.h"
+#include "core/TestHookPresenter.h"
 
 TestHookPresenter* TestHookPresenter::FromEnvironment() {
   const QString log = qEnvironmentVariable("QELTO_PRESENTER_LOG");
@@ -64,17 +59,3 @@ QString TestHookPresenter::GetSaveFileName(const FileDialogRequest& request, int
   return answer.path;
 }
 bool TestHookPresenter::PrintDialog(QPrinter*) { return false; }
-
-void ApplyQuitAfterHook(TMainForm& window, TestHookPresenter* log) {
-  bool ok = false;
-  const int ms = qEnvironmentVariableIntValue("QELTO_QUIT_AFTER_MS", &ok);
-  if (!ok) return;
-  if (log) {
-    log->AppendLine(QStringLiteral("state\tuser=%1\trights=%2\tdebug=%3\tlauncher=%4")
-                        .arg(CurrentUserInfo.GetName())
-                        .arg(CurrentUserInfo.Rights, 0, 16)
-                        .arg(IsDebugMode() ? 1 : 0)
-                        .arg(LauncherPath));
-  }
-  QTimer::singleShot(ms, &window, [&window] { window.close(); });
-}

@@ -1,0 +1,42 @@
+#include "SoftwareReader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+SoftwareReader::SoftwareReader() {
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Scan(); });
+}
+
+int SoftwareReader::Open(const QString& folder) {
+  Close();
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 1;
+  auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral(".reader.lock")));
+  lock->setStaleLockTime(0);
+  if (!lock->tryLock(0)) return 2;
+  lock_ = std::move(lock);
+  folder_ = folder;
+  // Images already lying there were pressed before: they are not new.
+  taken_.clear();
+  for (const QFileInfo& f : QDir(folder_).entryInfoList(QDir::Files)) taken_.insert(f.fileName());
+  watcher_.addPath(folder_);
+  return 0;
+}
+
+void SoftwareReader::Close() {
+  if (!folder_.isEmpty()) watcher_.removePath(folder_);
+  folder_.clear();
+  lock_.reset();
+}
+
+void SoftwareReader::Scan() {
+  if (!lock_) return;
+  const QStringList names = QDir(folder_).entryList({QStringLiteral("*.pgm"), QStringLiteral("*.png")}, QDir::Files,
+                                                    QDir::Name);
+  for (const QString& name : names) {
+    if (taken_.contains(name)) continue;
+    QImage image(QDir(folder_).filePath(name));
+    if (image.isNull()) continue;  // still being written: taken on the next change
+    taken_.insert(name);
+    if (OnPress) OnPress(image.convertToFormat(QImage::Format_Grayscale8));
+  }
+}

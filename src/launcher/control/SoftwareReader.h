@@ -1,0 +1,32 @@
+#pragma once
+// The software reader: a folder in which every grey image file that appears
+// (PGM or PNG) is one press of a finger, taken once.  While an engine uses
+// the folder it holds the folder's lock file, so a second engine is told
+// the reader is busy.
+#include <QFileSystemWatcher>
+#include <QImage>
+#include <QLockFile>
+#include <QObject>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+class SoftwareReader : public QObject {
+  Q_OBJECT
+ public:
+  SoftwareReader();
+  // 0 watching; 1 the folder is missing; 2 another engine holds the lock.
+  int Open(const QString& folder);
+  void Close();
+  bool IsOpen() const { return lock_ != nullptr; }
+  // Called for each new press.
+  std::function<void(const QImage&)> OnPress;
+
+ private:
+  void Scan();
+
+  std::unique_ptr<QLockFile> lock_;
+  QFileSystemWatcher watcher_;
+  QString folder_;
+  QSet<QString> taken_;
+};

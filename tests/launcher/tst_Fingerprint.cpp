@@ -1,0 +1,199 @@
+// The fingerprint control: the matcher on generated fingers, templates, the
+// control's registration record and the engine on a reader folder.
+#include <QDir>
+#include <QLibrary>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "launcher/FingerprintEngine.h"
+#include "launcher/control/FingerprintMatcher.h"
+#include "launcher/control/TemplateCodec.h"
+#include "platform/Registry.h"
+#include "support/FingerprintImages.h"
+
+using namespace fingerprint;
+using namespace fingerprint_test;
+
+namespace {
+constexpr int kFingers = 5;
+const QString kControlLibrary = QStringLiteral(QELTO_STAGE_DIR "/libFpControl.so");
+
+Press Enrolment(int k) {
+  Press p;
+  p.rotationDegrees = 4.0 * k - 4;
+  p.shiftX = 6.0 * k;
+  p.shiftY = -5.0 * k;
+  p.seed = uint32_t(100 + k);
+  return p;
+}
+
+long CallEntry(const char* name) {
+  QLibrary library(kControlLibrary);
+  auto entry = reinterpret_cast<long (*)()>(library.resolve(name));
+  return entry ? entry() : -100;
+}
+}  // namespace
+
+class TestFingerprint : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toLocal8Bit());
+    for (int f = 0; f < kFingers; ++f) fingers_.push_back(GrowFinger(uint32_t(f + 1)));
+  }
+
+  // Every genuine probe matches its finger's enrolled template and no other
+  // finger's, up to +-30 degrees and a third of the image off centre.
+  void genuineAndImpostor() {
+    std::vector<std::vector<Minutia>> enrolled;
+    for (const Finger& f : fingers_) {
+      std::vector<std::vector<Minutia>> presses;
+      for (int k = 0; k < 3; ++k) {
+        const Extraction e = Extract(RenderPress(f, Enrolment(k)));
+        QCOMPARE(e.quality, 0);
+        presses.push_back(e.minutiae);
+      }
+      enrolled.push_back(Merge(presses));
+      QVERIFY(EncodeText(PackTemplate(enrolled.back())).size() <= kMaxTemplateText);
+    }
+    const struct {
+      double rotation, dx, dy, crop;
+    } probes[] = {{-30, 0, 0, 0},   {30, 0, 0, 0},   {0, 85, 0, 0},    {0, 0, -85, 0},
+                  {-20, -85, 30, 0}, {25, 60, 60, 0}, {10, 0, 0, 0.3}, {0, 0, 0, 0}};
+    for (int f = 0; f < kFingers; ++f)
+      for (const auto& probe : probes) {
+        Press p;
+        p.rotationDegrees = probe.rotation;
+        p.shiftX = probe.dx;
+        p.shiftY = probe.dy;
+        p.cropTop = probe.crop;
+        p.noise = 18;
+        p.seed = uint32_t(1000 + f * 31 + int(probe.rotation) + int(probe.dx));
+        const Extraction e = Extract(RenderPress(fingers_[size_t(f)], p));
+        QCOMPARE(e.quality, 0);
+        for (int t = 0; t < kFingers; ++t) {
+          const bool match = Verify(e.minutiae, enrolled[size_t(t)]);
+          QVERIFY2(match == (t == f), qPrintable(QStringLiteral("finger %1 against %2, rotation %3, shift %4/%5")
+                                                     .arg(f)
+                                                     .arg(t)
+                                                     .arg(probe.rotation)
+                                                     .arg(probe.dx)
+                                                     .arg(probe.dy)));
+        }
+      }
+  }
+
+  void rejectedPresses() {
+    GreyImage blank;
+    blank.width = blank.height = 256;
+    blank.pixels.assign(256 * 256, 230);
+    QCOMPARE(Extract(blank).quality, 1);
+    GreyImage tiny = RenderPress(fingers_[0], Press{});
+    tiny.width = tiny.height = 40;
+    tiny.pixels.resize(40 * 40);
+    QCOMPARE(Extract(tiny).quality, 1);
+    Press cropped;
+    cropped.cropTop = 0.9;
+    QCOMPARE(Extract(RenderPress(fingers_[0], cropped)).quality, 1);
+  }
+
+  void templateText() {
+    const Extraction e = Extract(RenderPress(fingers_[1], Press{}));
+    const QByteArray value = PackTemplate(e.minutiae);
+    const QByteArray text = EncodeText(value);
+    QCOMPARE(DecodeText(text), value);
+    QCOMPARE(UnpackTemplate(value)->size(), e.minutiae.size());
+    QVERIFY(DecodeText("not a template").isEmpty());
+    QVERIFY(DecodeText(QByteArray("AQ==")).isEmpty());  // version 1, no count
+    QVERIFY(!UnpackTemplate(QByteArray::fromHex("01ff")));  // count above the bytes
+  }
+
+  // The control's own record: registering is idempotent, unregistering
+  // removes it, the engine is made through it.
+  void registrationRecord() {
+    Registry::RemoveKey(QString::fromLatin1(kFingerprintClassKey));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, FingerprintEngine::Create());
+    QCOMPARE(CallEntry("DllRegisterServer"), 0L);
+    QVERIFY(IsFingerprintControlRegistered());
+    QCOMPARE(Registry::Value(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path")),
+             QFileInfo(kControlLibrary).absoluteFilePath());
+    QCOMPARE(CallEntry("DllRegisterServer"), 0L);
+    QCOMPARE(CallEntry("DllUnregisterServer"), 0L);
+    QVERIFY(!IsFingerprintControlRegistered());
+    QCOMPARE(CallEntry("DllUnregisterServer"), 0L);
+    QCOMPARE(CallEntry("DllRegisterServer"), 0L);
+  }
+
+  // A press dropped into the reader folder raises the events in order;
+  // three accepted presses enrol; a second engine finds the reader busy.
+  void engineOnReaderFolder() {
+    QCOMPARE(CallEntry("DllRegisterServer"), 0L);
+    const QString reader = dir_.filePath(QStringLiteral("reader"));
+    Registry::SetValue(QString::fromLatin1(kFingerprintDriverKey), QStringLiteral("Folder"), reader);
+    QVERIFY(IsFingerprintDriverInstalled());
+    auto engine = FingerprintEngine::Create();
+    QCOMPARE(engine->InitEngine(), 1);  // no folder yet
+    QVERIFY(QDir().mkpath(reader));
+    QCOMPARE(engine->InitEngine(), 0);
+    auto second = FingerprintEngine::Create();
+    QCOMPARE(second->InitEngine(), 2);
+
+    QStringList order;
+    connect(engine.get(), &FingerprintEngine::OnFingerTouching, this, [&] { order << "touch"; });
+    connect(engine.get(), &FingerprintEngine::OnImageReceived, this, [&] { order << "image"; });
+    connect(engine.get(), &FingerprintEngine::OnCapture, this, [&](bool ok) { order << (ok ? "capture" : "bad"); });
+    connect(engine.get(), &FingerprintEngine::OnFeatureInfo, this,
+            [&](int q) { order << QStringLiteral("feature %1").arg(q); });
+    QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
+
+    engine->BeginEnroll();
+    QVERIFY(engine->IsRegister());
+    QCOMPARE(engine->EnrollIndex(), 3);
+    GreyImage blank;
+    blank.width = blank.height = 256;
+    blank.pixels.assign(256 * 256, 230);
+    QVERIFY(SavePgm(blank, QDir(reader).filePath("a0.pgm")));
+    QTRY_COMPARE(order.size() >= 3, true);
+    for (int k = 0; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
+    QTRY_COMPARE(enrolled.size(), 1);
+    QCOMPARE(enrolled[0][0].toBool(), true);
+    QVERIFY(!engine->IsRegister());
+    const QByteArray registered = engine->GetTemplate();
+    const QByteArray text = engine->EncodeTemplate1(registered);
+    QVERIFY(!text.isEmpty() && text.size() <= 1539);
+
+    order.clear();
+    Press probe;
+    probe.rotationDegrees = 15;
+    probe.seed = 77;
+    QVERIFY(SavePgm(RenderPress(fingers_[2], probe), QDir(reader).filePath("p1.pgm")));
+    QTRY_COMPARE(order, (QStringList{"touch", "image", "capture"}));
+    bool changed = true;
+    QVERIFY(engine->VerFinger(engine->DecodeTemplate1(text), engine->GetTemplate(), false, &changed));
+    QVERIFY(!changed);
+    QVERIFY(SavePgm(RenderPress(fingers_[3], probe), QDir(reader).filePath("p2.pgm")));
+    QTRY_COMPARE(order.size(), 6);
+    QVERIFY(!engine->VerFinger(registered, engine->GetTemplate()));
+
+    QImage box(100, 100, QImage::Format_RGB32);
+    box.fill(Qt::white);
+    QPainter painter(&box);
+    engine->PrintImageAt(painter, QRect(1, 1, 98, 98));
+    painter.end();
+    QVERIFY(box.pixelColor(50, 50) != QColor(Qt::white) || box.pixelColor(30, 30) != QColor(Qt::white));
+
+    engine.reset();
+    QCOMPARE(second->InitEngine(), 0);  // the reader is free again
+  }
+
+ private:
+  QTemporaryDir dir_;
+  std::vector<Finger> fingers_;
+};
+
+QTEST_MAIN(TestFingerprint)
+#include "tst_Fingerprint.moc"
