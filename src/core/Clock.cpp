@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -99,6 +100,10 @@ void PauseWithoutInput(int64_t ms) {
     return;
   }
   PumpFor(ms, QEventLoop::ExcludeUserInputEvents);
+  // The glib event dispatcher does not look at input held back by such a
+  // pause again until it is woken: without this a click made during the
+  // pause would wait for the next event from the window system.
+  if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
 }
 
 }  // namespace Clock

@@ -115,7 +115,9 @@ void LoadMeasureParam(const IniFile& ini) {
   };
   m.IsASC = ReadFlag(ini, kMeasureParam, "IsASC", true);
   m.StdRepeat = repeat("StdRepeat");
-  m.UnkRepeat = repeat("UnkRepeat");
+  // The setup page takes up to 60 readings per sample; the run keeps the
+  // first MaxRepeat of them.
+  m.UnkRepeat = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "UnkRepeat", 1, 1, SettingsLimits::MaxUnkRepeat));
   m.StdZeroRepeat = repeat("StdZeroRepeat");
   m.StdBlankRepeat = repeat("StdBlankRepeat");
   m.UnkBlankRepeat = repeat("UnkBlankRepeat");
@@ -155,7 +157,10 @@ void LoadAscParam(const IniFile& ini) {
   a.BlankUnkPos1 = ReadU16(ini, kAscParam, "BlankUnkPos1", 7);
   a.BlankUnkPos2 = ReadU16(ini, kAscParam, "BlankUnkPos2", 7);
   a.UnkPos = ReadU16(ini, kAscParam, "UnkPos", 10);
+  // The valve constant enters every valve open time: the setup page takes
+  // no negative value, and neither does the file.
   DelayB = ini.ReadFloat(kAscParam, "DelayB", 2.8);
+  if (DelayB < 0) DelayB = 2.8;
 }
 
 void LoadStdInfoParam(const IniFile& ini) {

@@ -27,6 +27,7 @@ bool SaveSettings(QString* error = nullptr);
 // Ranges of the values used as indexes or counts.
 namespace SettingsLimits {
 inline constexpr int MaxRepeat = 20;         // reading slots per channel of a sample
+inline constexpr int MaxUnkRepeat = 60;      // UnkRepeat as the setup page accepts it
 inline constexpr int MaxConcRows = 1000;     // standard rows of "Conc"
 inline constexpr int DecimalFormatCount = 6; // DRDisplayFormat 0..5
 inline constexpr int ConcUnitCount = 4;      // Unit_n 0..3

@@ -22,6 +22,9 @@ class QScrollArea;
 class TMyPlot;
 class TPlotFrameForm;
 class TSampleFrameForm;
+class TSamplePrintFrameForm;
+class QPainter;
+class QRect;
 class TManualWarnForm;
 class MeasurementRun;
 class RunHost;
@@ -107,6 +110,30 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void StartBlankRetest();
   // The run's logic over this page's run state.
   MeasurementRun& Run() { return *run_; }
+
+  // ---- Printing of the measurement table (TSampleFormPrint.cpp) ----
+  // Needs right 8 and a printer; the options, the print dialog, then the
+  // table on the program's printer.
+  void PrintClick();
+  // The table in the preview window; prints when its Print was pressed.
+  void PreviewClick();
+  // The print dialog's events: the options frame laid out from `frameTop`
+  // within `dlgWidth`; on closing the ticked kinds become the print options.
+  void PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth);
+  void PrintDialogClose();
+  // Draws the measurement table into `page` of the painter's device: for
+  // each result kind chosen in the print options a titled section with the
+  // header row and the rows of keys 0 to CurrentSampleNo, the sample column
+  // followed by each configured channel's values under its element symbol;
+  // "Page n" under each page.  `pageNumber` 0 prints every page (a paged
+  // device gets a new page at each break) and returns the page count.  From
+  // 1 on it is the preview: with `countOnly` every page is laid out on the
+  // canvas and the page count returned; otherwise the pages before
+  // `pageNumber` are drawn and wiped, `pageNumber` is left on the canvas and
+  // 0 is returned.
+  int DrawDataPage(QPainter& canvas, const QRect& page, int pageNumber, bool countOnly);
+  // The options frame of the open print dialog, or null.
+  TSamplePrintFrameForm* PrintFrame = nullptr;
 
   // ---- Hooks filled by the issues that own them ----
   // The unsaved-results question before a new measurement; true: go on.

@@ -1,43 +1,100 @@
 #include "measure/TStdForm.h"
 
-#include "measure/PageLayout.h"
-
+#include <QApplication>
 #include <QComboBox>
-#include <algorithm>
-#include <climits>
-#include <QGuiApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
-#include <QScreen>
+#include <QLocale>
+#include <QPainter>
+#include <QPixmap>
+#include <QPrinter>
 #include <QScrollArea>
-#include <QVBoxLayout>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <algorithm>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "controls/TextOutRotated.h"
+#include "core/Calibration.h"
+#include "core/Constants.h"
+#include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
 #include "core/WindowRoutines.h"
+#include "measure/PageLayout.h"
 #include "measure/TStdFrameForm.h"
+#include "measure/TStdPrintFrameForm.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/PagePreview.h"
+#include "widgets/PrintOptionsDialog.h"
 
 TStdForm* StdForm = nullptr;
 
 namespace {
-constexpr int kFrameWidth = 480;
-constexpr int kFrameHeight = 300;
-using PageLayout::Position;
+
+constexpr int kRightPrint = 8;
+constexpr char _StdConcFmt[] = "Conc. [%s]";
+constexpr char _PrintStdTitle[] = "Corvane standard curve";
+constexpr char _PrintDlgTitle[] = "Print";
+constexpr char _msgPrinting[] = "Printing...(Press ESC to stop)";
+constexpr char _PrintDocumentStr[] = "Print Document";
+constexpr char _PrintPreviewStr[] = "Print preview ";
+constexpr char _PrintPageNoFmt[] = "Page %d";
+constexpr char _rpEquation[] = "Equation of calibration curve: ";
+constexpr char _PrintFontName[] = "Times New Roman";
+
+// Frames shown (true) per channel configuration 0..6.
+constexpr bool kShownByConfig[7][3] = {
+    {true, false, false}, {false, true, false}, {false, false, true}, {true, true, false},
+    {true, false, true},  {false, true, true},  {true, true, true},
+};
+
+// The picture the Chinese page background is tiled with.
+QPixmap StdBackgroundTile() {
+  QPixmap tile(88, 80);
+  tile.fill(QColor(0xD8, 0xE4, 0xF0));
+  QPainter p(&tile);
+  p.setPen(QColor(0xC4, 0xD4, 0xE6));
+  for (int x = -80; x < 88; x += 16) p.drawLine(x, 79, x + 79, 0);
+  return tile;
+}
+
+void SetPrintFont(QPainter& canvas, int pointSize) {
+  QFont font{QString::fromLatin1(_PrintFontName)};
+  font.setPointSize(pointSize);
+  canvas.setFont(font);
+}
+
 }  // namespace
 
 TStdForm::TStdForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("StdForm"));
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
+  scrollBox_->setFrameShape(QFrame::NoFrame);
+  scrollBox_->setBackgroundRole(QPalette::Dark);
+  image1_ = new QLabel(content_);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image2_ = new QLabel(this);
+  image2_->setObjectName(QStringLiteral("Image2"));
+  image2_->setPixmap(StdBackgroundTile());
+  image2_->setGeometry(0, 0, 88, 80);
+  image2_->hide();
 
   for (int channel = 0; channel < 3; ++channel) {
-    auto* frame = new TStdFrameForm(channel, content_);
+    auto* frame = new TStdFrameForm(content_);
+    frame->setObjectName(QStringLiteral("StdFrame%1").arg(QChar(u'A' + channel)));
+    frame->Channel = channel;
+    frame->setVisible(channel == 0);
     const WINDOW_LAYOUT& stored = StdLayouts[channel];
-    frame->setGeometry(Position(stored.Left, 0), Position(stored.Top, channel * kFrameHeight), kFrameWidth,
-                       kFrameHeight);
-    frame->SetSimpleMode(stored.Flag != 0);
+    frame->move(PageLayout::Position(stored.Left, 0), PageLayout::Position(stored.Top, channel * frame->height()));
+    frame->SetMode(stored.Flag);
     frames_[channel] = frame;
   }
+  ShowBackground();
   FitContent();
   SetStdPage(this);
 }
@@ -45,84 +102,284 @@ TStdForm::TStdForm(QWidget* owner) : QWidget(owner) {
 TStdForm::~TStdForm() {
   if (StdPage() == this) SetStdPage(nullptr);
   if (StdForm == this) StdForm = nullptr;
+  delete PrintFrame;
+  PrintFrame = nullptr;
+}
+
+void TStdForm::ShowBackground() {
+  const QLocale locale;
+  if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China) {
+    const QSize screen = PageLayout::ScreenSize();
+    QPixmap picture(screen);
+    QPainter p(&picture);
+    p.fillRect(picture.rect(), QBrush(image2_->pixmap()));
+    p.end();
+    image1_->setPixmap(picture);
+    image1_->setGeometry(QRect(QPoint(0, 0), screen));
+    image1_->lower();
+    image1_->show();
+  } else {
+    image1_->hide();
+  }
 }
 
 TStdFrameForm* TStdForm::Frame(int channel) const {
   return channel >= 0 && channel < 3 ? frames_[channel] : nullptr;
 }
 
+void TStdForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitContent();
+}
+
 void TStdForm::FitContent() {
-  QRect bounds;
+  QRect bounds(QPoint(0, 0), scrollBox_->viewport()->size());
   for (TStdFrameForm* frame : frames_)
     if (!frame->isHidden()) bounds |= frame->geometry();
-  content_->resize(std::max(bounds.right() + 1, 1), std::max(bounds.bottom() + 1, 1));
+  if (!image1_->isHidden()) bounds |= image1_->geometry();
+  content_->resize(bounds.right() + 1, bounds.bottom() + 1);
 }
 
-std::vector<TStdFrameForm*> TStdForm::VisibleFrames() const {
-  std::vector<TStdFrameForm*> shown;
-  for (TStdFrameForm* frame : frames_)
-    if (!frame->isHidden()) shown.push_back(frame);
-  return shown;
+void TStdForm::ScrollToOrigin() {
+  scrollBox_->horizontalScrollBar()->setValue(0);
+  scrollBox_->verticalScrollBar()->setValue(0);
 }
+
+// ---- Channels and titles ------------------------------------------------------
 
 void TStdForm::ShowChannels() {
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
-  for (int channel = 0; channel < 3; ++channel) {
-    const bool shown = std::find(channels.begin(), channels.end(), channel) != channels.end();
-    frames_[channel]->setVisible(shown);
-    const int element = ChannelParams.Element[channel];
-    if (element <= 10 || (channel == 0 && element == 11))
-      frames_[channel]->TitlePanel->setText(ElementSymbolText(element));
-  }
+  const int config = ChannelParams.ChannelConfig;
+  if (config >= 0 && config <= 6)
+    for (int channel = 0; channel < 3; ++channel) frames_[channel]->setVisible(kShownByConfig[config][channel]);
+  RefreshStdElements();
+  RefreshStdTitles();
   FitContent();
 }
 
+void TStdForm::RefreshStdElements() {
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = ChannelParams.Element[channel];
+    const int limit = channel == 0 ? NoElement : NoElement - 1;
+    if (element < 0 || element > limit) continue;
+    frames_[channel]->TitlePanel->setText(ElementSymbolText(element));
+  }
+}
+
+void TStdForm::RefreshStdTitles() {
+  for (int channel = 0; channel < 3; ++channel) {
+    const int unit = StockParams.Unit[channel];
+    const QString unitText = unit >= 0 && unit < static_cast<int>(ConcUnits.size())
+                                 ? QString::fromLatin1(ConcUnits[static_cast<size_t>(unit)])
+                                 : QString();
+    const QString title = QString::fromLatin1(_StdConcFmt).replace(QLatin1String("%s"), unitText);
+    frames_[channel]->Plot->BottomAxis()->SetTitle(title);
+    frames_[channel]->ListView->headerItem()->setText(2, title);
+  }
+}
+
+// ---- Layout -------------------------------------------------------------------
+
 void TStdForm::ArrangeVertical() {
-  int top = 0;
-  for (TStdFrameForm* frame : VisibleFrames()) {
+  ScrollToOrigin();
+  for (int i = 0; i < 3; ++i) {
+    TStdFrameForm* frame = frames_[i];
+    int top = 0;
+    if (i > 0) {
+      const TStdFrameForm* previous = frames_[i - 1];
+      top = previous->y() + previous->height();
+      if (previous->isHidden()) top -= frame->height();
+    }
     frame->move(0, top);
-    top += frame->height();
   }
   FitContent();
+  StoreFrameLayout();
 }
 
 void TStdForm::TileWindows() {
-  const int width = scrollBox_->viewport()->width();
-  int left = 0;
-  int top = 0;
-  int rowHeight = 0;
-  for (TStdFrameForm* frame : VisibleFrames()) {
-    if (left > 0 && left + frame->width() > width) {
-      left = 0;
-      top += rowHeight;
-      rowHeight = 0;
+  ScrollToOrigin();
+  const int width = scrollBox_->width();
+  int x = 0;
+  int y = 0;
+  for (int i = 0; i < 3; ++i) {
+    TStdFrameForm* frame = frames_[i];
+    if (i > 0 && !frames_[i - 1]->isHidden()) {
+      const TStdFrameForm* previous = frames_[i - 1];
+      if (previous->x() + previous->width() + frame->width() > width) {
+        y += frame->height();
+        x = 0;
+      } else {
+        x += previous->width();
+      }
     }
-    frame->move(left, top);
-    left += frame->width();
-    rowHeight = std::max(rowHeight, frame->height());
+    frame->move(x, y);
   }
   FitContent();
+  ScrollToOrigin();
+  StoreFrameLayout();
 }
 
 void TStdForm::CascadeWindows() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int step = (screen ? screen->size().width() : 1024) / 16;
-  int i = 0;
-  for (TStdFrameForm* frame : VisibleFrames()) {
-    frame->move(i * step, i * step);
-    frame->raise();
-    ++i;
+  ScrollToOrigin();
+  const int screenWidth = PageLayout::ScreenSize().width();
+  const int step = screenWidth / 16;
+  for (int i = 0; i < 3; ++i) {
+    int at = (i * screenWidth) / 16;
+    if (i >= 1 && frames_[i - 1]->isHidden()) at -= step;
+    if (i >= 2 && frames_[i - 2]->isHidden()) at -= step;
+    frames_[i]->move(at, at);
+    frames_[i]->raise();
   }
   FitContent();
+  StoreFrameLayout();
 }
 
 void TStdForm::StoreFrameLayout() {
   for (int channel = 0; channel < 3; ++channel) {
     StdLayouts[channel].Left = frames_[channel]->x();
     StdLayouts[channel].Top = frames_[channel]->y();
-    StdLayouts[channel].Flag = frames_[channel]->SimpleMode() ? 1 : 0;
+    StdLayouts[channel].Flag = frames_[channel]->Mode;
   }
 }
+
+// ---- Printing -------------------------------------------------------------------
+
+void TStdForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
+  delete PrintFrame;
+  PrintFrame = new TStdPrintFrameForm(nullptr);
+  QGroupBox* group = PrintFrame->GroupBox;
+  group->setGeometry(group->x(), frameTop, dlgWidth - 2 * group->x(), group->height());
+  frameHeight = group->height();
+  for (int channel = 0; channel < 3; ++channel) ChannelCaptions[channel] = PrintFrame->Box(channel)->text();
+  frame = PrintFrame;
+  title = QLatin1String(_PrintDlgTitle);
+}
+
+void TStdForm::PrintDialogClose() {
+  if (!PrintFrame) return;
+  for (int channel = 0; channel < 3; ++channel) PrintParams.StdItem[channel] = PrintFrame->IsItemChecked(channel) ? 1 : 0;
+  delete PrintFrame;
+  PrintFrame = nullptr;
+}
+
+void TStdForm::PrintCurves() {
+  if (!CheckPermission(kRightPrint) || !CheckPrinter()) return;
+  PrintOptionsDialog dialog(this);
+  dialog.OnDlgShow = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
+    PrintDialogShow(title, frame, top, height, width);
+  };
+  dialog.OnClose = [this] { PrintDialogClose(); };
+  QPrinter& printer = ApplicationPrinter();
+  if (!dialog.Execute(printer)) return;
+
+  MainWindowPanels().ShowBusy(QLatin1String(_msgPrinting));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  printer.setDocName(QLatin1String(_PrintStdTitle));
+  QPainter canvas;
+  if (canvas.begin(&printer)) {
+    DrawCurvePage(canvas, QRect(0, 0, printer.width(), printer.height()), 0, false);
+    canvas.end();
+  }
+  AddOperationLog(QLatin1String(_PrintDocumentStr));
+  MainWindowPanels().ShowBusy(QString());
+  QApplication::restoreOverrideCursor();
+  QApplication::beep();
+}
+
+void TStdForm::PreviewCurves() {
+  PreviewPrintRequested = false;
+  // Channels the configuration does not use are not printed.
+  const int config = ChannelParams.ChannelConfig;
+  if (config >= 0 && config <= 6)
+    for (int channel = 0; channel < 3; ++channel)
+      if (!kShownByConfig[config][channel]) PrintParams.StdItem[channel] = 0;
+  {
+    PagePreview preview(this, [this](QPainter& canvas, const QRect& page, int, bool countOnly) {
+      DrawCurvePage(canvas, page, 0, false);
+      return countOnly ? 1 : 0;  // one page
+    });
+    preview.ShowPreview();
+  }
+  AddOperationLog(QLatin1String(_PrintPreviewStr));
+  if (PreviewPrintRequested) PrintCurves();
+}
+
+int TStdForm::DrawCurvePage(QPainter& canvas, const QRect& page, int, bool countOnly) {
+  const QPoint offset = PrinterPhysicalOffset();
+  const int pageWidth = page.width();
+  const int pageHeight = page.height();
+  canvas.save();
+  SetPrintFont(canvas, 10);
+  const int L = page.left() + offset.x() + pageWidth / 10;
+  const int T = page.top() + offset.y() + pageHeight / 15;
+  const int h = canvas.fontMetrics().height();
+  // The body (right and bottom one past the last pixel).
+  const int bodyRight = page.left() + pageWidth - pageWidth / 10;
+  const int bodyBottom = page.top() + pageHeight - pageHeight / 15;
+  const int s = (bodyBottom - T - 6 * h) / 3;
+  const int slotWidth = bodyRight - L;
+
+  // Title.
+  SetPrintFont(canvas, 15);
+  {
+    const QFontMetrics big = canvas.fontMetrics();
+    const QString title = QLatin1String(_PrintStdTitle);
+    const int top = T - 2 * big.height();
+    TextOutAt(canvas, L + (slotWidth - big.horizontalAdvance(title)) / 2, top, title);
+  }
+
+  int slot = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    if (!PrintParams.StdItem[channel] || slot >= 3) continue;
+    TStdFrameForm* frame = frames_[channel];
+    const int slotTop = T + slot * (2 * h + s);
+    ++slot;
+    SetPrintFont(canvas, 10);
+    const QFontMetrics metrics = canvas.fontMetrics();
+
+    // The plot in the left two thirds.
+    const TRect plotArea(L, slotTop, bodyRight - slotWidth / 3, slotTop + s);
+    const TFormBorderStyle border = frame->Plot->BorderStyle();
+    frame->Plot->SetBorderStyle(bsNone);
+    frame->Plot->PrintTo(canvas, plotArea);
+    frame->Plot->SetBorderStyle(border);
+
+    canvas.setBrush(Qt::white);
+    canvas.setPen(Qt::black);
+    const int x0 = plotArea.Left + 2 * metrics.horizontalAdvance(frame->Plot->LeftAxis()->LabelFormat());
+    TextOutAt(canvas, x0, slotTop + h, ChannelCaptions[channel]);
+    TextOutAt(canvas, x0, plotArea.Top + 2 * metrics.height(), FormatFloat(CorrelationFormat, CurveCorrelation[channel]));
+    TextOutAt(canvas, plotArea.Left, plotArea.Bottom, QLatin1String(_rpEquation) + CurveEquationText(channel));
+
+    // The standards table in the right third.
+    const int tableLeft = L + 2 * (slotWidth / 3);
+    const int tableWidth = bodyRight - tableLeft;
+    QTreeWidget* list = frame->ListView;
+    const int n = std::max(1, list->columnCount());
+    int y = slotTop;
+    for (int c = 0; c < n; ++c) TextOutAt(canvas, tableLeft + (tableWidth / n) * c, y, list->headerItem()->text(c));
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+      y += h;
+      const QTreeWidgetItem* row = list->topLevelItem(r);
+      const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(r) : nullptr;
+      const bool excluded = flag && flag->Value == 1;
+      TextOutAt(canvas, tableLeft, y, row->text(0));
+      if (excluded) continue;
+      for (int c = 1; c < n; ++c) TextOutAt(canvas, tableLeft + (tableWidth / n) * c, y, row->text(c));
+    }
+  }
+
+  // Footer.
+  SetPrintFont(canvas, 10);
+  {
+    const QString footer = QString::asprintf(_PrintPageNoFmt, 1);
+    const QFontMetrics metrics = canvas.fontMetrics();
+    TextOutAt(canvas, L + (slotWidth - metrics.horizontalAdvance(footer)) / 2, bodyBottom + h / 2, footer);
+  }
+  canvas.restore();
+  return countOnly ? slot : 0;
+}
+
+// ---- IStdPage -------------------------------------------------------------------
 
 void TStdForm::ClearCurves() {
   for (TStdFrameForm* frame : frames_) frame->ClearCurve();
@@ -151,7 +408,7 @@ double TStdForm::LeftAxisMaximum(int channel) const {
 }
 
 void TStdForm::AddStandardPoint(int channel, int index, double signal, double concentration) {
-  if (TStdFrameForm* frame = Frame(channel)) frame->AddStandardPoint(index, signal, concentration);
+  if (TStdFrameForm* frame = Frame(channel)) frame->AddStandardPoint(index, concentration, signal);
 }
 
 void TStdForm::AddCurvePoint(int channel, double concentration, double signal) {

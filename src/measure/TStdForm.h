@@ -1,14 +1,22 @@
 #pragma once
-// The standards page: one calibration frame per channel in a scroll box.
-// The main window creates it once and docks it into its page area; it
-// registers itself as the standards page of the calibration (core/IStdPage.h).
+// The standards page: one calibration frame per channel (A, B, C) in a
+// scroll box.  It shows the frames of the channel configuration, arranges
+// them on request, remembers where they were, empties the curves, and
+// prints or previews one page with the chosen curves, their correlation
+// coefficients, equations and standards tables.  The main window creates it
+// once; it registers itself as the standards page of the calibration
+// (core/IStdPage.h).
+#include <QString>
 #include <QWidget>
-#include <vector>
 
 #include "core/IStdPage.h"
 
+class QLabel;
+class QPainter;
+class QRect;
 class QScrollArea;
 class TStdFrameForm;
+class TStdPrintFrameForm;
 
 class TStdForm : public QWidget, public IStdPage {
   Q_OBJECT
@@ -19,17 +27,49 @@ class TStdForm : public QWidget, public IStdPage {
   // The frame of channel 0 (A), 1 (B) or 2 (C); null otherwise.
   TStdFrameForm* Frame(int channel) const;
   QScrollArea* ScrollBox() const { return scrollBox_; }
+  // The tiled background shown for a Chinese (PRC) locale; hidden otherwise.
+  QLabel* Image1() const { return image1_; }
 
-  // Shows the frames of the current channel configuration.
+  // Shows the frames of the channel configuration (any other value leaves
+  // them as they are), then the element titles and concentration titles.
   void ShowChannels();
-  // Frames stacked top to bottom / side by side wrapping at the scroll box
-  // width / frame i at (i, i) times a sixteenth of the screen width.
+  // Element symbols into the frames' titles; "Conc. [unit]" into the
+  // concentration axis and list column of each frame.
+  void RefreshStdElements();
+  void RefreshStdTitles();
+
+  // Layout commands; each ends with StoreFrameLayout.  Vertical: frames
+  // stacked from the top (a hidden frame leaves no gap).  Tile: side by side,
+  // wrapping at the scroll box width.  Cascade: frame i at a sixteenth of
+  // the screen width times i, less a step per hidden frame before it.
   void ArrangeVertical();
   void TileWindows();
   void CascadeWindows();
-  // Stores each frame's left, top and simple-mode flag into the standards
-  // layouts.
+  // Each frame's left, top and mode into the standards layouts.
   void StoreFrameLayout();
+
+  // ---- Printing ----
+  // Needs right 8 and a printer; the options, the print dialog, then the
+  // curve page on the program's printer.
+  void PrintCurves();
+  // The curve page in the preview window; prints when its Print was pressed.
+  void PreviewCurves();
+  // The print dialog's events: the options frame laid out from `frameTop`
+  // within `dlgWidth`; on closing the ticked curves become the print options.
+  void PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth);
+  void PrintDialogClose();
+  // Draws the curve page into `page` of the painter's device: the title,
+  // up to three slots with the plot, caption, correlation, equation and
+  // standards table of each channel whose print option is set, the footer.
+  // With `countOnly` it returns the number of curves drawn, else 0.  The
+  // page number is not used (the page is always one).
+  int DrawCurvePage(QPainter& canvas, const QRect& page, int pageNumber, bool countOnly);
+
+  // The options frame of the open print dialog, or null.
+  TStdPrintFrameForm* PrintFrame = nullptr;
+  // The captions printed under each curve: the print options' captions of
+  // the last print dialog (empty before the first).
+  QString ChannelCaptions[3];
 
   // IStdPage
   void ClearCurves() override;
@@ -43,12 +83,18 @@ class TStdForm : public QWidget, public IStdPage {
   void SetCorrelationText(int channel, const QString& text) override;
   void SetEquationText(int channel, const QString& text) override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void FitContent();
-  std::vector<TStdFrameForm*> VisibleFrames() const;
+  void ScrollToOrigin();
+  void ShowBackground();
 
   QScrollArea* scrollBox_ = nullptr;
   QWidget* content_ = nullptr;
+  QLabel* image1_ = nullptr;
+  QLabel* image2_ = nullptr;
   TStdFrameForm* frames_[3] = {};
 };
 

@@ -1,66 +1,223 @@
 #include "measure/TStdFrameForm.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QHBoxLayout>
+#include <QCursor>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
+#include "controls/TMyAxis.h"
+#include "controls/TMyGrid.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "core/Calibration.h"
 #include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/SamplePageHooks.h"
+#include "core/StdListKeeper.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
 
-TStdFrameForm::TStdFrameForm(int channel, QWidget* parent) : QFrame(parent), channel_(channel) {
-  setObjectName(QStringLiteral("StdFrame%1").arg(QChar(u'A' + channel)));
-  setFrameShape(QFrame::StyledPanel);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->setSpacing(2);
+namespace {
 
-  auto* head = new QHBoxLayout();
-  TitlePanel = new QLabel(this);
-  TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
-  TitlePanel->setMinimumWidth(40);
-  EquationList = new QComboBox(this);
-  EquationList->setObjectName(QStringLiteral("EquationList"));
-  for (const QString& text : CurveEquationTexts) EquationList->addItem(text);
-  head->addWidget(TitlePanel);
-  head->addWidget(EquationList, 1);
-  layout->addLayout(head);
+constexpr char _CurveEquation[] = "CurveEquation";
+constexpr char _Factor[] = "Factor";
+constexpr char _RelativeFactor[] = "RelativeFactor";
+constexpr char _FitItemText[] = "Curve fitting(&F)...";
+constexpr char _DeleteStdItemText[] = "Delete(&D)...";
+constexpr int kFrameHeight = 275;
 
-  R2Label = new QLabel(this);
-  R2Label->setObjectName(QStringLiteral("R2Label"));
-  EquationLabel = new QLabel(this);
-  EquationLabel->setObjectName(QStringLiteral("EquationLabel"));
-  layout->addWidget(R2Label);
-  layout->addWidget(EquationLabel);
-
-  auto* body = new QHBoxLayout();
-  Plot = new TMyPlot(this);
-  Plot->setObjectName(QStringLiteral("Plot"));
-  Plot->setMinimumSize(160, 120);
-  StdSeries = new TMySeries(Plot);
-  StdSeries->SetPlot(Plot);
-  CurveSeries = new TMySeries(Plot);
-  CurveSeries->SetPlot(Plot);
-  ListView = new QTreeWidget(this);
-  ListView->setObjectName(QStringLiteral("ListView"));
-  ListView->setRootIsDecorated(false);
-  ListView->setHeaderLabels({QString::fromLatin1(StdGridTitles[0]), QString::fromLatin1(StdGridTitles[1]),
-                             QString::fromLatin1(StdGridTitles[2]).replace(QLatin1String("%s"), QString())});
-  body->addWidget(Plot, 3);
-  body->addWidget(ListView, 2);
-  layout->addLayout(body, 1);
+QLabel* PlacedLabel(QWidget* parent, const char* name, int x, int y, const QFont& font = QFont()) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QLatin1String(name));
+  label->setFont(font);
+  label->move(x, y);
+  label->resize(300, QFontMetrics(font).height() + 4);
+  return label;
 }
 
-void TStdFrameForm::AddStandardPoint(int index, double signal, double concentration) {
+bool IsStandardExcluded(int index) {
   const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(index) : nullptr;
-  const bool included = !flag || flag->Value == 0;
-  if (included) StdSeries->AddXY(concentration, signal);
+  return flag && flag->Value != 0;
+}
+
+// Every sample blank and sample takes its concentrations from the curves of
+// its stored signal (which already holds the sample-blank deduction).
+void RecomputeSampleConcentrations() {
+  for (TSampleList* list : {UnkBlankList, UnkList}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) {
+      SAMPLE_PARAMS* s = list->GetItems(i);
+      for (int c = 0; c < 3; ++c) s->Conc[c] = static_cast<float>(EvalCurve(c, s->IF[c]));
+    }
+  }
+}
+
+void RepaintSampleTable() {
+  if (SampleForm && SampleForm->SampleFrame()) SampleForm->SampleFrame()->RepaintGrid();
+}
+
+}  // namespace
+
+TStdFrameForm::TStdFrameForm(QWidget* owner) : TPasteFrameForm(owner) {
+  setObjectName(QStringLiteral("StdFrameForm"));
+  resize(458, kFrameHeight);
+
+  PlotBevel = new QWidget(this);
+  PlotBevel->setObjectName(QStringLiteral("PlotBevel"));
+  PlotBevel->setGeometry(8, 8, 216, 169);
+  PlotBevel->hide();
+
+  QFont arial(QStringLiteral("Arial"));
+  arial.setBold(true);
+  arial.setPixelSize(16);
+  R2Label = PlacedLabel(this, "R2Label", 98, 245, arial);
+  arial.setPixelSize(14);
+  EquationLabel = PlacedLabel(this, "EquationLabel", 98, 222, arial);
+  EquationLabel->resize(350, EquationLabel->height());
+  Label1 = PlacedLabel(this, "Label1", 16, 223);
+  Label2 = PlacedLabel(this, "Label2", 16, 196);
+  Label3 = PlacedLabel(this, "Label3", 16, 248);
+  for (QLabel* label : {Label1, Label2, Label3}) label->resize(80, label->height());
+
+  ListView = new QTreeWidget(this);
+  ListView->setObjectName(QStringLiteral("ListView"));
+  ListView->setGeometry(233, 32, 217, 145);
+  ListView->setRootIsDecorated(false);
+  ListView->setAllColumnsShowFocus(true);
+  ListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+  ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView->header()->setSectionsClickable(false);
+  ListView->setHeaderLabels({QStringLiteral("No."), QStringLiteral("IF"), QStringLiteral("Conc. ")});
+  ListView->setColumnWidth(0, 40);
+  ListView->setColumnWidth(1, 65);
+  ListView->setColumnWidth(2, 85);
+  ListView->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+  ListView->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+  ListView->hide();
+
+  QFont titleFont(QStringLiteral("Arial"));
+  titleFont.setPixelSize(19);
+  TitlePanel = new QLabel(this);
+  TitlePanel->setObjectName(QStringLiteral("TitlePanel"));
+  TitlePanel->setGeometry(182, 10, 41, 25);
+  TitlePanel->setFont(titleFont);
+  TitlePanel->setAlignment(Qt::AlignCenter);
+  TitlePanel->setFrameShape(QFrame::Panel);
+  TitlePanel->setFrameShadow(QFrame::Raised);
+
+  EquationList = new QComboBox(this);
+  EquationList->setObjectName(QStringLiteral("EquationList"));
+  EquationList->move(97, 194);
+  EquationList->resize(232, EquationList->sizeHint().height());
+
+  StdSampleDoFitPopupMenu = new QMenu(this);
+  StdSampleDoFitPopupMenu->setObjectName(QStringLiteral("StdSampleDoFitPopupMenu"));
+  DoFitItem = StdSampleDoFitPopupMenu->addAction(QLatin1String(_FitItemText), this, &TStdFrameForm::DoFitItemClick);
+  DoFitItem->setObjectName(QStringLiteral("DoFitItem"));
+  DeleteItem =
+      StdSampleDoFitPopupMenu->addAction(QLatin1String(_DeleteStdItemText), this, &TStdFrameForm::DeleteItemClick);
+  DeleteItem->setObjectName(QStringLiteral("DeleteItem"));
+  ListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ListView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    StdSampleDoFitPopupMenuPopup();
+    StdSampleDoFitPopupMenu->popup(ListView->viewport()->mapToGlobal(pos));
+  });
+
+  // The plot in the bevel's bounds, behind the other components.
+  Plot = new TMyPlot(this);
+  Plot->setObjectName(QStringLiteral("Plot"));
+  Plot->setGeometry(PlotBevel->geometry());
+  QFont plotFont = Plot->font();
+  plotFont.setPointSize(9);
+  Plot->setFont(plotFont);
+  Plot->SetBodyColor(clWhite);
+  Plot->SetColor(clWhite);
+  Plot->SetBorderStyle(bsSingle);
+  Plot->AllowZoom = false;
+  Plot->show();
+  Plot->lower();
+
+  TMyAxis* left = Plot->LeftAxis();
+  left->SetSplitValue(25);
+  left->SetLabelFormat(QStringLiteral("####0"));
+  left->SetTickVisible(true);
+  left->SetTickStyle(ttsOuter);
+  left->Grid()->SetVisible(false);
+  left->SetMinMax(-1, 1);
+  TMyAxis* top = Plot->TopAxis();
+  top->SetTitle(QStringLiteral("IF"));
+  top->SetTitleAlign(ttaLeft);
+  top->SetLineVisible(false);
+  TMyAxis* right = Plot->RightAxis();
+  right->SetLabelFormat(QStringLiteral("0000"));
+  right->SetVisible(false);
+  right->SetLineVisible(false);
+  TMyAxis* bottom = Plot->BottomAxis();
+  bottom->SetSplitValue(25);
+  bottom->SetLabelFormat(QStringLiteral("0.00"));
+  bottom->SetTickVisible(true);
+  bottom->SetTickStyle(ttsOuter);
+  bottom->Grid()->SetVisible(false);
+  bottom->SetMinMax(0, 5);
+
+  Plot->OnMouseDown = [this](TMyPlot*, TMouseButton button, TShiftState, int, int) {
+    if (button == mbLeft) FormMouseDown(QCursor::pos());
+  };
+
+  CurveSeries = new TMySeries(this);
+  CurveSeries->SetPlot(Plot);
+  CurveSeries->SetLineColor(clRed);
+  CurveSeries->SetActive(true);
+  CurveSeries->SetStyles(StyleBit(tssLine));
+  PointSeries = new TMySeries(this);
+  PointSeries->SetPlot(Plot);
+  PointSeries->SetLineColor(clBlack);
+  PointSeries->SetActive(true);
+  PointSeries->SetStyles(StyleBit(tssPoint));
+  PointSeries->SetPointStyle(tpsCircle);
+  PointSeries->SetFillColor(clRed);
+
+  SetMode(1);
+
+  EquationLabel->setText(QString());
+  Label1->setText(QLatin1String(_CurveEquation));
+  Label2->setText(QLatin1String(_Factor));
+  Label3->setText(QLatin1String(_RelativeFactor));
+  EquationList->clear();
+  for (const QString& text : CurveEquationTexts) EquationList->addItem(text);
+  EquationList->setCurrentIndex(0);
+  connect(EquationList, &QComboBox::currentIndexChanged, this, [this] { EquationListChange(); });
+
+  for (QWidget* w : {static_cast<QWidget*>(R2Label), static_cast<QWidget*>(TitlePanel),
+                     static_cast<QWidget*>(ListView->viewport())})
+    w->installEventFilter(this);
+}
+
+TStdFrameForm::~TStdFrameForm() {
+  // The series refer to the plot: they go first.
+  delete CurveSeries;
+  delete PointSeries;
+  delete Plot;
+}
+
+void TStdFrameForm::SetMode(uint8_t mode) {
+  Mode = mode;
+  ListView->show();
+  resize(ListView->geometry().right() + 1 + 8, height());
+}
+
+void TStdFrameForm::AddStandardPoint(int index, double concentration, double signal) {
+  const bool included = !IsStandardExcluded(index);
+  if (included) PointSeries->AddXY(concentration, signal);
   auto* row = new QTreeWidgetItem(ListView);
   row->setText(0, QString::number(ListView->topLevelItemCount()));
+  row->setTextAlignment(1, Qt::AlignCenter);
+  row->setTextAlignment(2, Qt::AlignCenter);
   if (included) {
     row->setText(1, FormatFloat(SignalFormat, signal));
     row->setText(2, FormatFloat(ConcFormat, concentration));
@@ -68,14 +225,93 @@ void TStdFrameForm::AddStandardPoint(int index, double signal, double concentrat
 }
 
 void TStdFrameForm::ClearCurve() {
-  StdSeries->Clear();
   CurveSeries->Clear();
-  R2Label->clear();
-  EquationLabel->clear();
+  PointSeries->Clear();
+  R2Label->setText(QString());
+  EquationLabel->setText(QString());
   ListView->clear();
 }
 
-void TStdFrameForm::SetSimpleMode(bool simple) {
-  simpleMode_ = simple;
-  ListView->setVisible(!simple);
+void TStdFrameForm::FormMouseDown(const QPoint& globalPos) { BeginMouseDrag(HitCaption, globalPos); }
+
+bool TStdFrameForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* press = static_cast<QMouseEvent*>(event);
+    // The component handles the press too (a list row gets selected).
+    if (press->button() == Qt::LeftButton) FormMouseDown(press->globalPosition().toPoint());
+  }
+  return TPasteFrameForm::eventFilter(watched, event);
+}
+
+void TStdFrameForm::resizeEvent(QResizeEvent* event) {
+  TPasteFrameForm::resizeEvent(event);
+  update();
+}
+
+int TStdFrameForm::SelectedStandard() const {
+  QTreeWidgetItem* row = ListView->currentItem();
+  if (!row || !row->isSelected()) return -1;
+  return ListView->indexOfTopLevelItem(row);
+}
+
+void TStdFrameForm::StdSampleDoFitPopupMenuPopup() {
+  const int s = SelectedStandard();
+  if (s < 0 || !StdList || s >= StdList->Count()) {
+    DoFitItem->setEnabled(false);
+    DeleteItem->setEnabled(false);
+    return;
+  }
+  int used = 0;
+  for (int i = 0; i < StdList->Count(); ++i)
+    if (!IsStandardExcluded(i)) ++used;
+  bool enabled = true;
+  if (used <= 2 && !IsStandardExcluded(s)) enabled = false;  // two must stay in the fit
+  if (Measuring.load()) enabled = false;
+  if (SampleForm && SampleForm->RemeasureMode && SampleForm->CurrentSample == StdList->GetItems(s)) enabled = false;
+  DoFitItem->setEnabled(enabled);
+  DeleteItem->setEnabled(DoFitItem->isEnabled());
+}
+
+void TStdFrameForm::RefitAndRecompute() {
+  if (StdList && StdList->Count() > 0 && StdList->GetLast()->Measured) FitCalibration();
+  RecomputeSampleConcentrations();
+  NoteResultsChanged();
+  RepaintSampleTable();
+}
+
+void TStdFrameForm::DoFitItemClick() {
+  const int s = SelectedStandard();
+  if (s < 0 || !StdList || !StdDeleteList || s >= StdList->Count()) return;
+  while (StdDeleteList->Count() <= s) StdDeleteList->Add(SAMPLE_DOFIT(0));
+  SAMPLE_DOFIT* flag = StdDeleteList->GetItems(s);
+  flag->Value = flag->Value == 0 ? 1 : 0;
+  RefitAndRecompute();
+}
+
+void TStdFrameForm::DeleteItemClick() {
+  const int s = SelectedStandard();
+  if (s < 0 || !StdList || s >= StdList->Count()) return;
+  // The rows after a standard the run has passed move up by one: the row
+  // to measure next keeps its place.
+  const SAMPLE_PARAMS* gone = StdList->GetItems(s);
+  if (gone->SeqNo >= 0 && gone->SeqNo < CurrentSampleNo) --CurrentSampleNo;
+  if (SampleForm && SampleForm->CurrentListType == 1 && s < CurrentStdIndex) --CurrentStdIndex;
+  StdList->Delete(s);
+  if (StdDeleteList && s < StdDeleteList->Count()) StdDeleteList->Delete(s);
+  RenumberAllSamples();
+  RefitAndRecompute();
+}
+
+void TStdFrameForm::EquationListChange() {
+  const int kind = EquationList->currentIndex();
+  if (Channel < 0 || Channel > 2 || kind < 0 || kind == CurveType[Channel]) return;
+  bool anyMeasured = false;
+  for (int i = 0; StdList && i < StdList->Count(); ++i)
+    if (StdList->GetItems(i)->Measured) anyMeasured = true;
+  if (!anyMeasured) return;
+  CurveType[Channel] = kind;
+  FitCalibration();
+  RecomputeSampleConcentrations();
+  NoteResultsChanged();
+  RepaintSampleTable();
 }

@@ -27,6 +27,7 @@
 #include "core/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
 
@@ -58,7 +59,6 @@ constexpr int kMsgUnreadableFile = 43;
 constexpr int kChineseLocaleId = 0x0804;
 constexpr char kMethodFileFilter[] = "Corvane method file (*.met)";  // _MethodFileFilter
 constexpr char kRangeFurnaceStr[] = "Furnace height range is between 0~22!";  // _RangeFurnaceStr
-constexpr int kFurnaceHeightLimit = 220;
 
 QString Integer(long long value) { return QString::number(value); }
 
@@ -81,6 +81,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   BuildForm();
   BindModifiedFlags();
   BindStandardsTable();
+  BindSampleTable();
 
   // 2. Channels, gas and temperature, then the default instrument texts.
   LoadChannelSettings(ChannelParams);
@@ -173,6 +174,8 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
   connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
   BindInstrumentControls();
+  BindMeasureControls();
+  BindServiceControls();
 }
 
 TSetupForm::~TSetupForm() {
@@ -209,13 +212,9 @@ void TSetupForm::BindModifiedFlags() {
   for (QLineEdit* e : {HClFirstEdit, HClSecondEdit, SampleEdit}) onText(e, VolumesFlag);  // HClFirstEditChange
   for (QRadioButton* b : {CommonRadioButton, MicInjectRadioButton, MicHgRadioButton})
     connect(b, &QRadioButton::toggled, this, [this] { ChangedMarks[VolumesFlag] = 1; });
-  // AutoRadioButtonClick: the sampling mode follows the buttons at once.
+  // The sampling mode follows the buttons at once.
   for (QRadioButton* b : {AutoRadioButton, ManualRadioButton})
-    connect(b, &QRadioButton::toggled, this, [this] {
-      MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
-      UpdateManualIntervalState();
-      ChangedMarks[SamplingModeFlag] = 1;
-    });
+    connect(b, &QRadioButton::toggled, this, [this] { AutoRadioButtonClick(); });
   onText(SampleNumEdit, BlankIntervalFlag);  // SampleNumEditChange
   connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(); });
 }
@@ -227,7 +226,7 @@ void TSetupForm::HeightEditChange() {
   if (text.isEmpty()) return;
   bool ok = false;
   const long long height = text.toLongLong(&ok);
-  if (ok && height >= 0 && height <= kFurnaceHeightLimit)
+  if (ok && IsFurnaceHeightValid(height))
     ChangedMarks[FurnaceHeightFlag] = 1;
   else
     ShowError(QString::fromUtf8(kRangeFurnaceStr));
@@ -378,7 +377,7 @@ void TSetupForm::SetTableColumnCounts() {
     return;
   }
   StdModel->SetColumnCount(stdColumns);
-  SampleGrid->setColumnCount(sampleColumns);
+  SampleModel->SetColumnCount(sampleColumns);
 }
 
 void TSetupForm::SetInitialColumnWidths() {
@@ -411,8 +410,11 @@ void TSetupForm::SetSampleColumnWidths() {
   SampleGrid->setColumnWidth(0, 55);
   const int share = (SampleGrid->width() - SampleGrid->columnWidth(0) - 36) / 8;
   const int adjust[9] = {0, -10, -5, -5, 5, 5, -10, 30, -10};
-  for (int c = 1; c <= 8 && c < SampleGrid->columnCount(); ++c)
+  for (int c = 1; c <= 8 && c < SampleModel->columnCount(); ++c)
     SampleGrid->setColumnWidth(c, std::max(0, share + adjust[c]));
+  // The unit columns keep their own width.
+  for (int c = SampleTableModel::kFirstUnitColumn; c < SampleModel->columnCount(); ++c)
+    SampleGrid->setColumnWidth(c, SampleTableModel::kUnitColumnWidth);
 }
 
 int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
@@ -548,10 +550,6 @@ void TSetupForm::SampleRackChange(int rack, QObject* sender) {
 }
 
 // ---- Handlers whose work comes with the tables ------------------------------------
-
-void TSetupForm::ComboBox1Change(QObject* /*sender*/) {}
-void TSetupForm::ComboBox2Change(QObject* /*sender*/) {}
-void TSetupForm::ComboBox3Change(QObject* /*sender*/) {}
 
 void TSetupForm::ListApplyBtnClick() { StdModel->Repaint(); }
 

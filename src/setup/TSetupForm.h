@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "core/LampStates.h"
 #include "core/ParamRecords.h"
@@ -31,6 +32,8 @@ class QAction;
 class QTableView;
 class QTableWidget;
 class StdGridModel;
+class SampleTableModel;
+struct RunState;
 class QTabWidget;
 class TSpinEdit;
 
@@ -200,6 +203,52 @@ class TSetupForm : public QWidget {
   void ListApplyBtnClick();
   void ChannelAddButtonClick();
 
+  // ---- Service controls and lamp information (TSetupFormService.cpp,
+  // TSetupFormLampInfo.cpp) ----
+  // Binds the buttons of the service controls, the furnace height group,
+  // the reference-light group and the lamp information (constructor).
+  void BindServiceControls();
+  // True for a furnace height the instrument takes: 0..22 mm.
+  static bool IsFurnaceHeightValid(long long height);
+  // Motor speed of the flow motor chosen; false on an empty or bad text and
+  // when the frame could not be sent (a missing reply still gives true).
+  bool ApplyMotorSpeed();
+  // Sends HeightEdit's height, adjusts the furnace and reads the height
+  // back into HeightEdit; false when the height is refused or a step fails.
+  bool ApplyFurnaceHeight();
+  void FlowPathButtonClick();
+  void MicRzButtonClick();
+  void MicAppRzButtonClick();
+  void SetMVRzButtonClick();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void StopButtonClick();
+  void Button7Click();
+  void btnSXLClick();
+  void btnAirWriteClick();
+  void StoInitButtonClick();
+  void HeightButtonClick();
+  // Reference light automatic adjustment of channel A, B, C.
+  void AdjustReferenceLight(int channel);
+  void Button5Click() { AdjustReferenceLight(1); }
+  void Button6Click() { AdjustReferenceLight(2); }
+  void Button8Click() { AdjustReferenceLight(3); }
+  // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
+  // information record, each failure shown, with the progress in a busy
+  // window.
+  void ReadLampInformation(int channel);
+  // The "Info" buttons: read the channel's lamp information and show it.
+  void LampInfoButtonClick(int channel);
+  void ALampBtnClick() { LampInfoButtonClick(1); }
+  void BLampBtnClick() { LampInfoButtonClick(2); }
+  void CLampBtnClick() { LampInfoButtonClick(3); }
+  // Writes every item of the channel chosen in cbLampCh.
+  void btnLampWriteClick();
+  // Steps the furnace height motor was moved since the last zero-point
+  // send (anticlockwise counts up).
+  int32_t FurnaceZeroSteps = 0;
+
   // ---- Controls ----
   QScrollArea* ScrollBox1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -346,7 +395,7 @@ class TSetupForm : public QWidget {
 
   // Tab 3: sample table and sample racks.
   QGroupBox* RzGroupBox1 = nullptr;
-  QTableWidget* SampleGrid = nullptr;
+  QTableView* SampleGrid = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QComboBox* ComboBox2 = nullptr;
   QComboBox* ComboBox3 = nullptr;
@@ -490,6 +539,165 @@ class TSetupForm : public QWidget {
 
   int shownTab_ = 0;
   bool sampleWidthsSet_ = false;
+
+  // ==== Measurement parameters, volumes and the Apply sequence (tab 1) ====
+  // TSetupFormMeasure.cpp: the parameter checks, Apply, the filter group and
+  // the stop command; TSetupFormVolumes.cpp: the volumes, the sampling mode
+  // and the valve constant.
+ public:
+  // "Apply": the rack check, the busy text, the question; Yes runs
+  // ApplyModifiedSettings; after Yes with success, and after No, the
+  // standards follow the method's rows and the sample page repaints.
+  void MeasureButtonClick();
+  // The volume limits, then every flagged step in its fixed order; the first
+  // failing step stops the sequence with its own and every later flag still
+  // set (a failed gas step is passed over); generation 3 sends the sipper
+  // speed on every call.  True when everything went through.
+  bool ApplyModifiedSettings();
+  // The volume limits of the work mode chosen on the page; shows the first
+  // failing test's message.
+  bool CheckVolumeLimits();
+  // True (after its message, with the sample's row selected) when a sample
+  // sits on a vial position beyond its tray.
+  bool CheckRackCapacity();
+  // The checks of the measurement parameters: each reads its control, shows
+  // its own message on a refused text and stores the value only when it is
+  // accepted.
+  bool ValidateStdRepeat();
+  bool ValidateUnkRepeat();
+  bool ValidateStdZeroRepeat();
+  bool ValidateManualDelayTime();
+  bool ValidateDelayTime();
+  bool ValidateReadTime();
+  bool ValidateReadType();
+  bool ValidateMeaMethod();
+  bool ValidateAutoSave();
+  bool ValidateBlankLimit();
+  bool ValidateSampleNum();
+  // The sipper pump (motor 4) at SipperSpeed, direction 1; false after its
+  // box when the instrument did not take it.
+  bool ApplySipperSpeed();
+  // Nothing to send for the cleaning option.
+  bool ApplyCleaningOption();
+  // The stop command, then a 100 ms pause in which no user input is taken.
+  void SendStopCommand();
+  // Either sampling radio button: IsASC, the manual interval, the flag.
+  void AutoRadioButtonClick();
+  // The filter group (debug mode).
+  void FilterTypeComboBoxChange();
+  void FilterButtonClick();
+  void ZeroCheckBoxClick();
+
+  // The work mode the radio buttons choose: 0 fluorescence, 1 micro
+  // samples, 2 trace mercury.
+  int ChosenWorkMode() const;
+  // Work mode, volumes, valve constant and valve times stored and sent
+  // (command 99); micro samples first initialise the micro syringe.
+  bool ApplyVolumes();
+  // Host, sampling and work mode sent (command 106); then IsASC.
+  bool ApplySamplingMode();
+  // The valve constant group's button: ApplyVolumes, result ignored.
+  void AscMVButtonClick();
+
+  // Hidden group "Host mode", read only by ApplySamplingMode.
+  QGroupBox* HostModeGroupBox = nullptr;
+  QRadioButton* KVRadioButton = nullptr;
+  QRadioButton* PARadioButton = nullptr;
+
+ private:
+  // Binds Apply, the valve constant button and the filter group; builds the
+  // hidden host-mode group.
+  void BindMeasureControls();
+  void BuildHostModeGroup();
+  // True while ApplyModifiedSettings runs (its waits keep the event loop
+  // running, so a second Apply must not start inside it).
+  bool applyRunning_ = false;
+
+  // ---- Sample table (tab 3; TSetupFormSamples.cpp) ----
+ public:
+  SampleTableModel* SampleModel = nullptr;  // the table over UnkList
+  QMenu* ChangeUnkPopupMenu = nullptr;
+  QAction* ChangeNameItem = nullptr;           // "Modify name"
+  QAction* ModalityItem = nullptr;             // "Modify modality"
+  QAction* LiquidItem = nullptr;
+  QAction* SolidItem = nullptr;
+  QAction* ChangeDilutionRatioItem = nullptr;  // "Modify dilution ratio"
+  QAction* ChangePosItem = nullptr;            // "Change position"
+  QAction* DeductBlankItem = nullptr;          // "Deduction of blank"
+  QAction* UnitItem = nullptr;                 // "Modify unit"
+  QAction* mgL1 = nullptr;
+  QAction* ugL1 = nullptr;
+  QAction* ugmL1 = nullptr;
+  QAction* ngmL1 = nullptr;
+  QAction* ngg1 = nullptr;
+  QAction* InsertItem = nullptr;               // "Instert sample"
+  QAction* DeleteItem = nullptr;               // "Delate sample"
+  QAction* ClearItem = nullptr;                // "Delete all"
+
+  // Where the sample page's run state comes from (the sample page when
+  // unset); the delete commands keep the run's position and the page's
+  // reference to its current row valid.
+  std::function<RunState*()> SampleRunState;
+
+  void SampleGridSelectCell(int column, int row);
+  // A press of `button` on the cell at (column, row); -1 outside the cells.
+  void SampleGridMouseDown(Qt::MouseButton button, int column, int row);
+  void SampleGridDblClick();
+  // Delete and Enter (other keys do nothing); true when the key was used.
+  bool SampleGridKeyDown(int key);
+  void ChangeUnkPopupMenuPopup();
+  void ChangeNameItemClick();
+  void LiquidItemClick();
+  void SolidItemClick();
+  void ChangeDilutionRatioItemClick();
+  void ChangePosItemClick();
+  void DeductBlankItemClick();
+  void mgL1Click() { SetSelectedSampleUnits(0); }
+  void ugL1Click() { SetSelectedSampleUnits(1); }
+  void ugmL1Click() { SetSelectedSampleUnits(2); }
+  void ngmL1Click() { SetSelectedSampleUnits(3); }
+  void ngg1Click() { SetSelectedSampleUnits(4); }
+  void InsertItemClick();
+  void DeleteItemClick();
+  void ClearItemClick();
+  void SetBlankButtonClick();
+  void ScanButtonClick();
+  void ReMeasureBlankCheckBoxClick();
+  void HighWashCheckBoxClick();
+  // Vials of rack `rack` on tray type `trayType` taken before the samples:
+  // the standards (or the stock vial with auto dilution) and the distinct
+  // positions of the sample blanks on that rack and tray.
+  int CountUsedRackPositions(int rack, int trayType) const;
+  // Unit index `unit` for the channel of the remembered column, on the
+  // remembered rows (ng/g only on solid samples).
+  void SetSelectedSampleUnits(int unit);
+  // The sample table's selection remembered when its menu opened or a key
+  // was pressed: table rows and column.
+  int UnkSelTop() const { return unkSelTop_; }
+  int UnkSelBottom() const { return unkSelBottom_; }
+  int UnkSelColumn() const { return unkSelColumn_; }
+
+ private:
+  void BuildSamplePopupMenu();
+  void BindSampleTable();
+  void SampleRackChosen(int rack, QObject* sender);
+  bool SampleSelection(int* top, int* bottom, int* left, int* right) const;
+  bool RememberSampleSelection();
+  int SampleCurrentRow() const;
+  // Opens the Set Tube dialog on names and renames rows top..bottom.
+  bool RenameSampleRows(int top, int bottom, const QString& preset);
+  void SetSamplePosition(int row);
+  void SetSampleKinds(int kind);
+  // Deletes sample `index` of UnkList when it is unmeasured, after moving
+  // the run off it; true when it was deleted.
+  bool DeleteUnmeasuredSample(int index);
+  // Repaints this table and the sample page's, and marks the results
+  // changed when `changed`.
+  void SampleTableChanged(bool changed);
+
+  int unkSelTop_ = -1;
+  int unkSelBottom_ = -1;
+  int unkSelColumn_ = -1;
 };
 
 // The setup page, or null until the main window has created it.

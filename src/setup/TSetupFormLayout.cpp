@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include "setup/RackTrays.h"
+#include "setup/SampleTableDelegate.h"
+#include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
@@ -444,7 +446,10 @@ QWidget* TSetupForm::BuildUnkSampleTab() {
   auto* page = Named(new QWidget(), "UnkSampleTabSheet");
   auto* layout = new QGridLayout(page);
 
-  SampleGrid = Named(new QTableWidget(2, 8, page), "SampleGrid");
+  SampleGrid = Named(new QTableView(page), "SampleGrid");
+  SampleModel = new SampleTableModel(SampleGrid);
+  SampleGrid->setModel(SampleModel);
+  SampleGrid->setItemDelegate(new SampleTableDelegate(SampleGrid));
   SampleGrid->horizontalHeader()->hide();
   SampleGrid->verticalHeader()->hide();
   SampleGrid->horizontalHeader()->setDefaultSectionSize(85);

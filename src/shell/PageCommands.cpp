@@ -55,6 +55,18 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
     o[int(PageOperation::ReportExportData)] = [](QObject*) {
       if (KVReportForm) KVReportForm->ExportDataBtnClick();
     };
+    o[int(PageOperation::SamplePrintClick)] = [](QObject*) {
+      if (SampleForm) SampleForm->PrintClick();
+    };
+    o[int(PageOperation::SamplePreviewClick)] = [](QObject*) {
+      if (SampleForm) SampleForm->PreviewClick();
+    };
+    o[int(PageOperation::StdPrintCurves)] = [](QObject*) {
+      if (StdForm) StdForm->PrintCurves();
+    };
+    o[int(PageOperation::StdPreviewCurves)] = [](QObject*) {
+      if (StdForm) StdForm->PreviewCurves();
+    };
     o[int(PageOperation::StdArrangeVertical)] = [](QObject*) {
       if (StdForm) StdForm->ArrangeVertical();
     };

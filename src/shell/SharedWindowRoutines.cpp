@@ -100,28 +100,11 @@ void RefreshPlotColors() {
 }
 
 void RefreshStdTitles() {
-  if (!StdForm) return;
-  for (int channel = 0; channel < 3; ++channel) {
-    const int unit = StockParams.Unit[channel];
-    const QString unitText = unit >= 0 && unit < static_cast<int>(ConcUnits.size())
-                                 ? QString::fromLatin1(ConcUnits[static_cast<size_t>(unit)])
-                                 : QString();
-    const QString title = FormatResourceText(_StdConcFmt, {unitText});
-    TStdFrameForm* frame = StdForm->Frame(channel);
-    if (!frame) continue;
-    frame->Plot->BottomAxis()->SetTitle(title);
-    frame->ListView->headerItem()->setText(2, title);
-  }
+  if (StdForm) StdForm->RefreshStdTitles();
 }
 
 void RefreshStdElements() {
-  if (!StdForm) return;
-  for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
-    const int limit = channel == 0 ? NoElement : 10;
-    if (element < 0 || element > limit) continue;
-    if (TStdFrameForm* frame = StdForm->Frame(channel)) frame->TitlePanel->setText(ElementSymbolText(element));
-  }
+  if (StdForm) StdForm->RefreshStdElements();
 }
 
 void RefreshSampleColumns() {

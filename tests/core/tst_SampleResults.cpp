@@ -1,6 +1,7 @@
 // The result texts of the measurement table, the repeat readings of a row
 // (shown count, removal, recalculation, best windows) and the zero-standard
 // rule after readings change.
+#include <optional>
 #include <QtTest>
 
 #include "core/Calibration.h"
@@ -12,6 +13,7 @@
 #include "core/Statistics.h"
 #include "core/ZeroStandard.h"
 #include "support/SampleListsFixture.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -54,8 +56,8 @@ class tst_SampleResults : public QObject {
 
  private slots:
   void init() {
+    values_.emplace();
     lists = std::make_unique<SampleListsFixture>();
-    ChannelParams = CHANNEL_PARAMS();
     ChannelParams.ChannelConfig = 6;
     LampStates[0] = LampStates[1] = LampInUse;
     LampStates[2] = LampStopped;
@@ -85,6 +87,7 @@ class tst_SampleResults : public QObject {
   void cleanup() {
     lists.reset();
     LampStates[2] = LampInUse;
+    values_.reset();
   }
 
   // Channel A (column 4) on the five tabs.
@@ -258,6 +261,8 @@ class tst_SampleResults : public QObject {
     ChannelParams.ChannelConfig = 3;
     QVERIFY(!HasZeroStandard());
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_GUILESS_MAIN(tst_SampleResults)

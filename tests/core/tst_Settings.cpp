@@ -55,6 +55,7 @@ QString Member(const QString& name) {
   if (name == "FilterType") return QString::number(FilterParams.FilterType.load());
   if (name == "Filter") return IniFile::FormatFloat(FilterParams.Filter.load());
   if (name == "ReadTime") return QString::number(MeasureParams.ReadTime);
+  if (name == "DelayB") return IniFile::FormatFloat(DelayB);
   if (name == "ManualDelayTime") return QString::number(MeasureParams.ManualDelayTime);
   if (name == "SampleNum") return QString::number(MeasureParams.SampleNum);
   if (name == "Scan") return QStringLiteral("%1,%2").arg(ScanTime).arg(ScanInterval);
@@ -164,9 +165,16 @@ class SettingsTest : public QObject {
     QTest::newRow("huge Count") << QByteArray("[Conc]\nCount=2000000000\n")
         << "ConcList" << kDefaultConcRows << "Conc" << "Count" << "6";
     QTest::newRow("repeat counts checked")
-        << QByteArray("[MeasureParam]\nStdRepeat=21\nUnkRepeat=20\nStdZeroRepeat=0\nStdBlankRepeat=-1\nUnkBlankRepeat=65537\n")
-        << "Repeats" << "1,20,1,1,1" << "MeasureParam" << "StdRepeat" << "1";
+        << QByteArray("[MeasureParam]\nStdRepeat=21\nUnkRepeat=60\nStdZeroRepeat=0\nStdBlankRepeat=-1\nUnkBlankRepeat=65537\n")
+        << "Repeats" << "1,60,1,1,1" << "MeasureParam" << "StdRepeat" << "1";
+    QTest::newRow("sample repeats above 60")
+        << QByteArray("[MeasureParam]\nUnkRepeat=61\n")
+        << "Repeats" << "1,1,1,1,1" << "MeasureParam" << "UnkRepeat" << "1";
     // Narrowing.
+    QTest::newRow("valve constant 0") << QByteArray("[ASCParam]\nDelayB=0\n")
+        << "DelayB" << "0" << "ASCParam" << "DelayB" << "0";
+    QTest::newRow("negative valve constant") << QByteArray("[ASCParam]\nDelayB=-1.5\n")
+        << "DelayB" << "2.8" << "ASCParam" << "DelayB" << "2.8";
     QTest::newRow("16-bit keeps low bits") << QByteArray("[SampleAddition]\nGasAmt=70000\n")
         << "GasAmt" << "4464" << "SampleAddition" << "GasAmt" << "4464";
     QTest::newRow("16-bit negative") << QByteArray("[SampleAddition]\nGasAmt=-1\n")

@@ -1,6 +1,7 @@
 // The window routines that need no particular window: channels of a
 // configuration, column titles, the right check, the frame hit code, the
 // file date, the delay.
+#include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -12,6 +13,7 @@
 #include "core/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "support/ScriptedPresenter.h"
+#include "support/ProgramValuesGuard.h"
 
 
 class tst_WindowRoutines : public QObject {
@@ -19,9 +21,9 @@ class tst_WindowRoutines : public QObject {
 
  private slots:
   void init() {
-    CurrentUserInfo = USER_PARAMS();
-    ChannelParams = CHANNEL_PARAMS();
+    values_.emplace();
   }
+  void cleanup() { values_.reset(); }
 
   void columnTitles_data() {
     QTest::addColumn<int>("config");
@@ -128,6 +130,8 @@ class tst_WindowRoutines : public QObject {
     QVERIFY(ChannelsOfConfig(7).empty());
     QVERIFY(ChannelsOfConfig(-1).empty());
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_WindowRoutines)

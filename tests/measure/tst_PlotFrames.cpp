@@ -1,6 +1,7 @@
 // The pasted frames under the mouse (snapping, moving, resizing), the plot
 // frame's plot as the sample page shows it, its menu commands, and the
 // display settings dialog.
+#include <optional>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolBar>
@@ -21,6 +22,7 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSaveMapForm.h"
 #include "support/ScriptedPresenter.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 // A parent of 800 x 600 with one plot frame at (100, 100), 300 x 200.
@@ -49,10 +51,9 @@ class tst_PlotFrames : public QObject {
 
  private slots:
   void init() {
-    SystemParams = SYSTEM_PARAMS();
-    ChannelParams = CHANNEL_PARAMS();
-    MeasureParams = MEASURE_PARAMS();
+    values_.emplace();
   }
+  void cleanup() { values_.reset(); }
 
   void snapping_data() {
     QTest::addColumn<QRect>("dropped");
@@ -264,6 +265,8 @@ class tst_PlotFrames : public QObject {
     }
     QCOMPARE(dialog.HorzGridCheckBox->y(), gridTop);
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_PlotFrames)

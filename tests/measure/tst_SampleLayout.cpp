@@ -1,6 +1,7 @@
 // Where Tile, Cascade and Vertical put the frames of the sample page, by
 // channel configuration and by the channels whose lamp is in use, on a fixed
 // virtual screen.
+#include <optional>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 constexpr int W = 1200;
@@ -33,10 +35,11 @@ class tst_SampleLayout : public QObject {
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
   void init() {
-    ChannelParams = CHANNEL_PARAMS();
+    values_.emplace();
     for (auto& state : LampStates) state = LampInUse;
     for (auto& layout : SmpLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0};
   }
+  void cleanup() { values_.reset(); }
 
   void tileAndVertical_data() {
     QTest::addColumn<int>("config");
@@ -137,6 +140,8 @@ class tst_SampleLayout : public QObject {
     QCOMPARE(page.PlotFrame(0)->geometry(), QRect(10, 20, 1366 / 4, 300));
     QCOMPARE(page.PlotFrame(1)->geometry(), QRect(30, 40, 400, 768 / 4));
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_SampleLayout)

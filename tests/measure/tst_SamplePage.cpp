@@ -1,5 +1,6 @@
 // The sample page's live drawing and layout, and the standards page as the
 // calibration's display.
+#include <optional>
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
@@ -16,16 +17,16 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
+#include "support/ProgramValuesGuard.h"
 
 class tst_SamplePage : public QObject {
   Q_OBJECT
 
  private slots:
   void init() {
-    SystemParams = SYSTEM_PARAMS();
-    RealTimeScanOn = 0;
-    ChannelParams = CHANNEL_PARAMS();
+    values_.emplace();
   }
+  void cleanup() { values_.reset(); }
 
   void registersAsLiveSink() {
     {
@@ -154,9 +155,9 @@ class tst_SamplePage : public QObject {
       page.AddStandardPoint(1, 0, 120.5, 2.0);
       page.AddStandardPoint(1, 1, 300.0, 4.0);
       TStdFrameForm* frame = page.Frame(1);
-      QCOMPARE(frame->StdSeries->Count(), 1);
-      QCOMPARE(frame->StdSeries->GetXV(0), 2.0);
-      QCOMPARE(frame->StdSeries->GetYV(0), 120.5);
+      QCOMPARE(frame->PointSeries->Count(), 1);
+      QCOMPARE(frame->PointSeries->GetXV(0), 2.0);
+      QCOMPARE(frame->PointSeries->GetYV(0), 120.5);
       QCOMPARE(frame->ListView->topLevelItemCount(), 2);
       QCOMPARE(frame->ListView->topLevelItem(0)->text(0), QStringLiteral("1"));
       QCOMPARE(frame->ListView->topLevelItem(0)->text(1), QStringLiteral("120.50"));
@@ -169,7 +170,7 @@ class tst_SamplePage : public QObject {
       page.SetCorrelationText(1, QStringLiteral("r=0.999"));
       page.AddCurvePoint(1, 1.0, 60.0);
       page.ClearCurves();
-      QCOMPARE(frame->StdSeries->Count(), 0);
+      QCOMPARE(frame->PointSeries->Count(), 0);
       QCOMPARE(frame->CurveSeries->Count(), 0);
       QCOMPARE(frame->R2Label->text(), QString());
       QCOMPARE(frame->ListView->topLevelItemCount(), 0);
@@ -185,7 +186,7 @@ class tst_SamplePage : public QObject {
     StdLayouts[1] = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 0};
     TStdForm page(nullptr);
     QCOMPARE(page.Frame(0)->pos(), QPoint(15, 25));
-    QVERIFY(page.Frame(0)->SimpleMode());
+    QCOMPARE(page.Frame(0)->Mode, uint8_t(1));
     QVERIFY(page.Frame(1)->x() >= 0 && page.Frame(1)->x() < 10000);  // no stored place
     page.Frame(2)->move(70, 80);
     page.StoreFrameLayout();
@@ -193,6 +194,8 @@ class tst_SamplePage : public QObject {
     QCOMPARE(StdLayouts[2].Top, 80);
     QCOMPARE(StdLayouts[0].Flag, uint8_t(1));
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_SamplePage)

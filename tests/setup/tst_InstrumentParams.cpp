@@ -2,6 +2,7 @@
 // the element bars and the lamp currents they send, the channel rows, the
 // mercury channel, the colour panels and the three send operations with
 // their ranges and retries.
+#include <optional>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -69,13 +71,11 @@ class tst_InstrumentParams : public QObject {
   // A 31/32, B 41/42, C 51/52.
   std::unique_ptr<TSetupForm> MakePage() {
     DetectedChannelMode = 6;
-    ChannelParams = CHANNEL_PARAMS{};
     ChannelParams.ChannelConfig = 6;
     ChannelParams.Element[0] = 2;
     ChannelParams.Element[1] = 3;
     ChannelParams.Element[2] = 4;
     for (uint16_t& s : LampStates) s = LampInUse;
-    LampParams = LAMP_PARAMS{};
     const int mains[3] = {31, 41, 51};
     for (int c = 0; c < 3; ++c) {
       LampParams.MainCurrent[c] = mains[c];
@@ -109,11 +109,13 @@ class tst_InstrumentParams : public QObject {
     sim_.reset();
   }
   void init() {
+    values_.emplace();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
     QVERIFY(sim_->Renew());
     panels_ = RecordingPanels();
     host_ = RecordingSetupHost();
   }
+  void cleanup() { values_.reset(); }
 
   // ---- The bars ----
 
@@ -470,6 +472,8 @@ class tst_InstrumentParams : public QObject {
                                         "high voltage command sending failed!")});
     QCOMPARE(Data(3).size(), 2);
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_InstrumentParams)

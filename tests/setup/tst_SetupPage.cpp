@@ -289,10 +289,11 @@ class tst_SetupPage : public QObject {
   void furnaceHeightOutOfRange() {
     TSetupForm page(nullptr);
     page.ChangedMarks.fill(0);
-    page.HeightEdit->setText(QStringLiteral("221"));
+    // The edit takes the heights the furnace can reach, 0..22 mm.
+    page.HeightEdit->setText(QStringLiteral("23"));
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height range is between 0~22!")});
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(0));
-    page.HeightEdit->setText(QStringLiteral("220"));
+    page.HeightEdit->setText(QStringLiteral("22"));
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(1));
   }
 
@@ -384,12 +385,12 @@ class tst_SetupPage : public QObject {
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
-    QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
+    QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
     // 255 (no configuration) leaves both.
     ChannelParams.ChannelConfig = 255;
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
-    QCOMPARE(page.SampleGrid->columnCount(), sampleColumns);
+    QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
   }
 
   void showChannelControls() {
@@ -414,7 +415,7 @@ class tst_SetupPage : public QObject {
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
     QCOMPARE(page.StdModel->columnCount(), 7);
-    QCOMPARE(page.SampleGrid->columnCount(), 11);
+    QCOMPARE(page.SampleGrid->model()->columnCount(), 11);
     QCOMPARE(host_.resultColumnUpdates, 2);
   }
 

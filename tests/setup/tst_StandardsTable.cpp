@@ -30,6 +30,7 @@
 #include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
+#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -120,15 +121,13 @@ class tst_StandardsTable : public QObject {
     SetSetupPageHost(&host_);
   }
   void init() {
+    values_.emplace();
     presenter_ = new ScriptedPresenter;
     host_ = RecordingSetupHost();
-    ChannelParams = CHANNEL_PARAMS();
     ChannelParams.ChannelConfig = 6;
     ChannelParams.Element[0] = 2;  // As
     ChannelParams.Element[1] = 3;  // Se
     ChannelParams.Element[2] = 8;  // Hg
-    StockParams = STOCK_PARAMS();
-    SystemParams = SYSTEM_PARAMS();
     SystemParams.Color[0] = 0x0000FF;
     SystemParams.Color[1] = 0xFF0000;
     SystemParams.Color[2] = 0x008000;
@@ -139,6 +138,7 @@ class tst_StandardsTable : public QObject {
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
+    values_.reset();
   }
   void cleanupTestCase() {
     SetSetupPageHost(nullptr);
@@ -751,6 +751,8 @@ class tst_StandardsTable : public QObject {
     SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!AskSetTube(SetTubePositionMode, 10).Confirmed);
   }
+ private:
+  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_StandardsTable)

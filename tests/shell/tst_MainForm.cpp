@@ -132,10 +132,11 @@ class tst_MainForm : public QObject {
     }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
-    // Start, Auto and Print have no sample-page routine yet; Stop has one.
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.PrintBtn})
+    // Start and Auto have no sample-page routine yet; Stop and Print have one.
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn})
       QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(w.StopBtn->isEnabled());
+    QVERIFY(w.PrintBtn->isEnabled());
     SetPageOperation(PageOperation::SampleStartMeasure, [](QObject*) {});
     w.StdBtn->setChecked(true);
     w.SwitchPage();

@@ -1,0 +1,159 @@
+// The sample page's print and preview of the measurement table.
+#include <QApplication>
+#include <QGroupBox>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+
+#include "controls/TextOutRotated.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/SampleCellText.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSamplePrintFrameForm.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/PagePreview.h"
+#include "widgets/PrintOptionsDialog.h"
+
+namespace {
+
+constexpr int kTablePrintRight = 8;
+constexpr char _PrintSampleTitle[] = "Corvane measurement data";
+constexpr char _TablePrintDlgTitle[] = "Print";
+constexpr char _msgTablePrinting[] = "Printing...(Press ESC to stop)";
+constexpr char _TablePrintDocumentStr[] = "Print Document";
+constexpr char _TablePrintPageNoFmt[] = "Page %d";
+constexpr const char* _SampleTableTitles[4] = {"IF", "Conc", "SD", "RSD(%)"};
+// Row height of the preview sheet.
+constexpr int kPreviewRowHeight = 15;
+
+}  // namespace
+
+void TSampleForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
+  delete PrintFrame;
+  PrintFrame = new TSamplePrintFrameForm(nullptr);
+  QGroupBox* group = PrintFrame->GroupBox;
+  group->setGeometry(group->x(), frameTop, dlgWidth - 2 * group->x(), group->height());
+  frameHeight = group->height();
+  frame = PrintFrame;
+  title = QLatin1String(_TablePrintDlgTitle);
+}
+
+void TSampleForm::PrintDialogClose() {
+  if (!PrintFrame) return;
+  for (int n = 0; n < 5; ++n) PrintParams.TableItem[n] = PrintFrame->IsItemChecked(n) ? 1 : 0;
+  delete PrintFrame;
+  PrintFrame = nullptr;
+}
+
+void TSampleForm::PrintClick() {
+  if (!CheckPermission(kTablePrintRight) || !CheckPrinter()) return;
+  PrintOptionsDialog dialog(this);
+  dialog.OnDlgShow = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
+    PrintDialogShow(title, frame, top, height, width);
+  };
+  dialog.OnClose = [this] { PrintDialogClose(); };
+  QPrinter& printer = ApplicationPrinter();
+  if (!dialog.Execute(printer)) return;
+
+  MainWindowPanels().ShowBusy(QLatin1String(_msgTablePrinting));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  printer.setDocName(QLatin1String(_PrintSampleTitle));
+  QPainter canvas;
+  if (canvas.begin(&printer)) {
+    DrawDataPage(canvas, QRect(0, 0, printer.width(), printer.height()), 0, false);
+    canvas.end();
+  }
+  AddOperationLog(QLatin1String(_TablePrintDocumentStr));
+  MainWindowPanels().ShowBusy(QString());
+  QApplication::restoreOverrideCursor();
+  QApplication::beep();
+}
+
+void TSampleForm::PreviewClick() {
+  PreviewPrintRequested = false;
+  {
+    PagePreview preview(this, [this](QPainter& canvas, const QRect& page, int pageNumber, bool countOnly) {
+      return DrawDataPage(canvas, page, std::max(pageNumber, 1), countOnly);
+    });
+    preview.ShowPreview();
+  }
+  if (PreviewPrintRequested) PrintClick();
+}
+
+int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumber, bool countOnly) {
+  const bool preview = pageNumber > 0 || countOnly;
+  const int width = page.width();
+  const int height = page.height();
+  canvas.save();
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSize(10);
+  canvas.setFont(font);
+  canvas.setPen(Qt::black);
+  const QFontMetrics metrics = canvas.fontMetrics();
+  const int h = preview ? kPreviewRowHeight : metrics.height();
+
+  const QPoint offset = PrinterPhysicalOffset();
+  const int left = page.left() + offset.x() + width / 12;
+  const int top = page.top() + offset.y() + height / 15;
+  const int right = page.left() + width - width / 12;
+  const int bottom = page.top() + height - height / 15;
+  const int q = (right - left) / 4;
+  const int channels = static_cast<int>(ChannelsOfConfig(ChannelParams.ChannelConfig).size());
+
+  auto centred = [&](int y, const QString& text) {
+    TextOutAt(canvas, left + (right - left - metrics.horizontalAdvance(text)) / 2, y, text);
+  };
+  auto footer = [&](int number) {
+    centred(bottom + static_cast<int>(h * 0.5), QString::asprintf(_TablePrintPageNoFmt, number));
+  };
+
+  int y = top;
+  int pageNo = 1;
+  // A page is full: its footer, then the next page.  False when the
+  // requested preview page is done and stays on the canvas.
+  auto breakPage = [&]() -> bool {
+    footer(pageNo);
+    if (preview && !countOnly) {
+      if (pageNo == pageNumber) return false;
+      DrawPreviewSheet(canvas, page.right() + 1, page.bottom() + 1, QColor(Qt::white));
+      canvas.setPen(Qt::black);
+    } else if (!preview) {
+      if (auto* paged = dynamic_cast<QPagedPaintDevice*>(canvas.device())) paged->newPage();
+    }
+    y = top;
+    ++pageNo;
+    return true;
+  };
+
+  for (int n = 0; n < 4; ++n) {
+    if (!PrintParams.TableItem[n]) continue;
+    y += h;
+    centred(y, QStringLiteral("- ") + QLatin1String(_SampleTableTitles[n]) + QStringLiteral(" -"));
+    y += 2 * h;
+    for (int r = 0; r <= CurrentSampleNo + 1; ++r) {
+      if (r == 0) {
+        TextOutAt(canvas, left, y, GetColumnTitle(0));
+        for (int i = 1; i <= channels; ++i) TextOutAt(canvas, left + q * i, y, GetColumnTitle(i));
+      } else {
+        const SAMPLE_PARAMS* s = FindSampleByKey(r - 1);
+        TextOutAt(canvas, left, y, SampleCellText(n, s, 0));
+        for (int i = 1; i <= channels; ++i)
+          TextOutAt(canvas, left + q * i, y, SampleCellText(n, s, SampleFirstChannelColumn + i - 1));
+      }
+      y += h;
+      if (r == 0) canvas.drawLine(left, y, right, y);
+      if (bottom < y + h && !breakPage()) {
+        canvas.restore();
+        return 0;
+      }
+    }
+  }
+  footer(pageNo);
+  canvas.restore();
+  if (preview && !countOnly) return 0;
+  return pageNo;
+}

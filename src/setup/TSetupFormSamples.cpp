@@ -1,0 +1,620 @@
+// The "Sample settings" tab of the setup page: the sample table over
+// UnkList, the three sample racks, the table's popup commands, keys and
+// double-clicks, the sample-blank and barcode buttons, and the hidden
+// blank-interval and high-washing boxes of the measurement tab.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTableView>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <set>
+
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/SampleEntryValues.h"
+#include "core/SamplePageHooks.h"
+#include "core/StdListKeeper.h"
+#include "measure/RunState.h"
+#include "measure/TDeductBlankForm.h"
+#include "measure/TDilutionRatioForm.h"
+#include "measure/TSampleBlankForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TSampleInfoForm.h"
+#include "measure/TScanForm.h"
+#include "measure/TSetCupForm.h"
+#include "setup/RackTrays.h"
+#include "setup/SampleTableModel.h"
+#include "setup/SetTubeQuestion.h"
+#include "setup/SetupTexts.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+constexpr int kMsgNoSampleToInsert = 207;  // _error207
+constexpr int kMsgNoSampleToClear = 210;   // _error210
+constexpr int kMsgInsertBeforeMeasured = 224;  // _error224
+// Upper limit of the Set Tube dialog's number fields when it names samples.
+constexpr int kSampleNumberLimit = 165;
+constexpr int kSolidUnitOnly = 4;  // ng/g
+constexpr int kLiquidUnitForSolid = 1;  // ug/L
+
+// Hands the sample grid's mouse presses and keys to the page.  A right
+// press goes no further, so the selection stays for the popup menu.
+class SampleGridEventFilter : public QObject {
+ public:
+  SampleGridEventFilter(TSetupForm* page, QTableView* grid)
+      : QObject(grid), page_(page), grid_(grid), viewport_(grid->viewport()) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == viewport_ && event->type() == QEvent::MouseButtonPress) {
+      const auto* press = static_cast<QMouseEvent*>(event);
+      const QModelIndex cell = grid_->indexAt(press->position().toPoint());
+      page_->SampleGridMouseDown(press->button(), cell.isValid() ? cell.column() : -1,
+                                 cell.isValid() ? cell.row() : -1);
+      return press->button() == Qt::RightButton;
+    }
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      return page_->SampleGridKeyDown(key->key());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  TSetupForm* page_;
+  QTableView* grid_;
+  QObject* viewport_;
+};
+
+uint16_t Vial(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); }
+
+RunState* SamplePageRunState() { return SampleForm; }
+
+// The Set Tube dialog on names, its number fields up to 165; true when it
+// was confirmed (the answer is in CupNameMode, CupBaseName, CupNumber).
+bool AskSampleNames(const QString& preset) {
+  TSetCupForm form;
+  form.PresetName = preset;
+  form.StartPosEdit->setMaximum(kSampleNumberLimit);
+  form.FixedPosEdit->setMaximum(kSampleNumberLimit);
+  const int result = form.ShowForMode(TSetCupForm::NameMode);
+  return result == QDialog::Accepted || form.Confirmed;
+}
+
+}  // namespace
+
+// ---- Bindings ---------------------------------------------------------------------
+
+void TSetupForm::BuildSamplePopupMenu() {
+  ChangeUnkPopupMenu = new QMenu(SampleGrid);
+  ChangeUnkPopupMenu->setObjectName(QStringLiteral("ChangeUnkPopupMenu"));
+  auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    if (handler) connect(action, &QAction::triggered, this, std::move(handler));
+    return action;
+  };
+  QMenu* menu = ChangeUnkPopupMenu;
+  ChangeNameItem = item(menu, "ChangeNameItem", QStringLiteral("Modify name"), [this] { ChangeNameItemClick(); });
+  auto* modality = new QMenu(QStringLiteral("Modify modality"), menu);
+  modality->setObjectName(QStringLiteral("ModalityMenu"));
+  ModalityItem = menu->addMenu(modality);
+  ModalityItem->setObjectName(QStringLiteral("ModalityItem"));
+  LiquidItem = item(modality, "LiquidItem", QStringLiteral("Liquid"), [this] { LiquidItemClick(); });
+  SolidItem = item(modality, "SolidItem", QStringLiteral("Solid"), [this] { SolidItemClick(); });
+  ChangeDilutionRatioItem = item(menu, "ChangeDilutionRatioItem", QStringLiteral("Modify dilution ratio"),
+                                 [this] { ChangeDilutionRatioItemClick(); });
+  ChangePosItem = item(menu, "ChangePosItem", QStringLiteral("Change position"), [this] { ChangePosItemClick(); });
+  DeductBlankItem =
+      item(menu, "DeductBlankItem", QStringLiteral("Deduction of blank"), [this] { DeductBlankItemClick(); });
+  auto* units = new QMenu(QStringLiteral("Modify unit"), menu);
+  units->setObjectName(QStringLiteral("UnitMenu"));
+  UnitItem = menu->addMenu(units);
+  UnitItem->setObjectName(QStringLiteral("UnitItem"));
+  mgL1 = item(units, "mgL1", QStringLiteral("mg/L  (g/kg)"), [this] { mgL1Click(); });
+  ugL1 = item(units, "ugL1", QStringLiteral("ug/L  (mg/kg)"), [this] { ugL1Click(); });
+  ugmL1 = item(units, "ugmL1", QStringLiteral("ug/mL (ug/kg)"), [this] { ugmL1Click(); });
+  ngmL1 = item(units, "ngmL1", QStringLiteral("ng/mL (ug/g)"), [this] { ngmL1Click(); });
+  ngg1 = item(units, "ngg1", QStringLiteral("      (ng/g)"), [this] { ngg1Click(); });
+  InsertItem = item(menu, "InsertItem", QStringLiteral("Instert sample"), [this] { InsertItemClick(); });
+  DeleteItem = item(menu, "DeleteItem", QStringLiteral("Delate sample"), [this] { DeleteItemClick(); });
+  ClearItem = item(menu, "ClearItem", QStringLiteral("Delete all"), [this] { ClearItemClick(); });
+}
+
+void TSetupForm::BindSampleTable() {
+  BuildSamplePopupMenu();
+  QPalette gridPalette = SampleGrid->palette();
+  gridPalette.setColor(QPalette::Highlight, SampleTableModel::SkyBlue());
+  gridPalette.setColor(QPalette::HighlightedText, Qt::black);
+  SampleGrid->setPalette(gridPalette);
+  // The unit columns are 75 pixels wide, however many there are.
+  auto unitWidths = [this] {
+    for (int c = SampleTableModel::kFirstUnitColumn; c < SampleModel->columnCount(); ++c)
+      SampleGrid->setColumnWidth(c, SampleTableModel::kUnitColumnWidth);
+  };
+  connect(SampleModel, &QAbstractItemModel::columnsInserted, this, unitWidths);
+  unitWidths();
+
+  connect(SampleGrid, &QAbstractItemView::doubleClicked, this, [this] { SampleGridDblClick(); });
+  connect(SampleGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { SampleGridSelectCell(current.column(), current.row()); });
+  auto* filter = new SampleGridEventFilter(this, SampleGrid);
+  SampleGrid->viewport()->installEventFilter(filter);
+  SampleGrid->installEventFilter(filter);
+  connect(SampleGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    ChangeUnkPopupMenuPopup();
+    const QList<QAction*> items = ChangeUnkPopupMenu->actions();
+    if (std::any_of(items.begin(), items.end(), [](const QAction* a) { return a->isVisible(); }))
+      ChangeUnkPopupMenu->popup(SampleGrid->viewport()->mapToGlobal(at));
+  });
+  connect(SetBlankButton, &QPushButton::clicked, this, [this] { SetBlankButtonClick(); });
+  connect(ScanButton, &QPushButton::clicked, this, [this] { ScanButtonClick(); });
+  connect(ReMeasureBlankCheckBox, &QCheckBox::toggled, this, [this] { ReMeasureBlankCheckBoxClick(); });
+  connect(HighWashCheckBox, &QCheckBox::toggled, this, [this] { HighWashCheckBoxClick(); });
+  // UnkList may have changed while the tab was hidden (a method or data file
+  // was read, a sample deleted on the sample page).
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == UnkSampleTab) SampleModel->Repaint();
+  });
+  // The sample blank dialog places its blanks by the standards' racks as
+  // this page shows them.
+  TSampleBlankForm::StandardRackSource = [page = QPointer<TSetupForm>(this)] {
+    TSampleBlankForm::StandardRacks racks;
+    for (int rack = 1; rack <= 3; ++rack) {
+      if (page) {
+        racks.trays[rack - 1] = std::max(0, page->StdRackList(rack)->currentIndex());
+      } else {
+        for (int i = 0; ConcList && i < ConcList->Count(); ++i)
+          if (ConcList->GetItems(i)->Area == rack) racks.trays[rack - 1] = ConcList->GetItems(i)->Disk;
+      }
+    }
+    if (ConcList && ConcList->Count() > 0) racks.lastPosition = ConcList->GetLast()->Cup;
+    return racks;
+  };
+}
+
+// ---- Selection ----------------------------------------------------------------------
+
+bool TSetupForm::SampleSelection(int* top, int* bottom, int* left, int* right) const {
+  const QModelIndexList selected = SampleGrid->selectionModel()->selectedIndexes();
+  if (selected.isEmpty()) {
+    const QModelIndex current = SampleGrid->currentIndex();
+    if (!current.isValid()) return false;
+    *top = *bottom = current.row();
+    *left = *right = current.column();
+    return true;
+  }
+  *top = *left = INT_MAX;
+  *bottom = *right = -1;
+  for (const QModelIndex& cell : selected) {
+    *top = std::min(*top, cell.row());
+    *bottom = std::max(*bottom, cell.row());
+    *left = std::min(*left, cell.column());
+    *right = std::max(*right, cell.column());
+  }
+  return true;
+}
+
+bool TSetupForm::RememberSampleSelection() {
+  int top = 0, bottom = 0, left = 0, right = 0;
+  if (!SampleSelection(&top, &bottom, &left, &right)) return false;
+  unkSelTop_ = top;
+  unkSelBottom_ = bottom;
+  unkSelColumn_ = left;
+  return left == right;
+}
+
+int TSetupForm::SampleCurrentRow() const {
+  const QModelIndex current = SampleGrid->currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TSetupForm::SampleTableChanged(bool changed) {
+  SampleModel->Repaint();
+  if (SampleForm && SampleForm->SampleFrame()) SampleForm->SampleFrame()->RepaintGrid();
+  if (changed) NoteResultsChanged();
+}
+
+// ---- Grid handlers -------------------------------------------------------------------
+
+void TSetupForm::SampleGridSelectCell(int /*column*/, int row) {
+  SampleModel->SetCurrentRow(row);
+  SampleModel->Repaint();
+}
+
+void TSetupForm::SampleGridMouseDown(Qt::MouseButton /*button*/, int column, int row) {
+  if (column <= 0 || row <= 0) return;
+  int top = 0, bottom = 0, left = 0, right = 0;
+  if (!SampleSelection(&top, &bottom, &left, &right) || top == bottom)
+    SampleGrid->setCurrentIndex(SampleModel->index(row, column));
+}
+
+void TSetupForm::SampleGridDblClick() {
+  const QModelIndex current = SampleGrid->currentIndex();
+  if (!current.isValid() || !SampleModel->SampleAtRow(current.row())) return;
+  const int row = current.row();
+  if (current.column() == SampleTableModel::kNameColumn) {
+    if (RenameSampleRows(row, row, SampleModel->SampleAtRow(row)->GetName()) && row + 1 < SampleModel->rowCount())
+      SampleGrid->setCurrentIndex(SampleModel->index(row + 1, current.column()));
+  } else if (current.column() == SampleTableModel::kPositionColumn) {
+    SetSamplePosition(row);
+  }
+}
+
+bool TSetupForm::SampleGridKeyDown(int key) {
+  if (key == Qt::Key_Delete) {
+    RememberSampleSelection();
+    DeleteItemClick();
+    return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    if (!SampleSelection(&top, &bottom, &left, &right)) return false;
+    if (left != SampleTableModel::kNameColumn || right != SampleTableModel::kNameColumn) return false;
+    const int row = SampleCurrentRow();
+    const SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+    if (!s) return true;
+    if (RenameSampleRows(row, row, s->GetName()) && row + 1 < SampleModel->rowCount())
+      SampleGrid->setCurrentIndex(SampleModel->index(row + 1, SampleTableModel::kNameColumn));
+    return true;
+  }
+  return false;
+}
+
+// ---- Popup menu ------------------------------------------------------------------------
+
+void TSetupForm::ChangeUnkPopupMenuPopup() {
+  for (QAction* action : ChangeUnkPopupMenu->actions()) action->setVisible(false);
+  if (!UnkList || UnkList->Count() == 0) return;
+  int top = 0, bottom = 0, left = 0, right = 0;
+  if (!SampleSelection(&top, &bottom, &left, &right)) return;
+  if (left != right) {
+    ShowError(QString::fromLatin1(_SelectSameColStr));
+    return;
+  }
+  RememberSampleSelection();
+  switch (left) {
+    case 1:
+      for (QAction* a : {ChangeNameItem, InsertItem, DeleteItem, ClearItem}) a->setVisible(true);
+      break;
+    case 2: ModalityItem->setVisible(true); break;
+    case 3: ChangeDilutionRatioItem->setVisible(true); break;
+    case 6: ChangePosItem->setVisible(true); break;
+    case 7: DeductBlankItem->setVisible(true); break;
+    case 8:
+    case 9:
+    case 10: {
+      UnitItem->setVisible(true);
+      const SAMPLE_PARAMS* current = SampleModel->SampleAtRow(SampleCurrentRow());
+      ngg1->setVisible(current && current->Type == 1);
+      break;
+    }
+    default: break;
+  }
+}
+
+bool TSetupForm::RenameSampleRows(int top, int bottom, const QString& preset) {
+  if (!AskSampleNames(preset)) return false;
+  int number = CupNumber;
+  for (int row = std::max(top, 1); row <= bottom; ++row) {
+    SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+    if (!s) continue;
+    if (CupNameMode == -1) {
+      s->SetName(CupBaseName);
+    } else if (CupNameMode == 0) {
+      s->SetName(CupBaseName + QString::number(number));
+      ++number;
+    } else {
+      s->SetName(CupBaseName + QString::number(CupNumber));
+    }
+  }
+  SampleTableChanged(true);
+  return true;
+}
+
+void TSetupForm::ChangeNameItemClick() {
+  const SAMPLE_PARAMS* only = unkSelTop_ == unkSelBottom_ ? SampleModel->SampleAtRow(unkSelTop_) : nullptr;
+  RenameSampleRows(unkSelTop_, unkSelBottom_, only ? only->GetName() : QString());
+}
+
+void TSetupForm::SetSamplePosition(int row) {
+  SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+  if (!s) return;
+  const int tubes = TrayTubeCount(s->Disk);
+  const SetTubeAnswer answer = AskSetTube(SetTubePositionMode, tubes);
+  if (!answer.Confirmed) return;
+  if (s->Area == 0) {
+    s->Cup = 0;
+  } else {
+    if (answer.Position > tubes) {
+      ShowError(QString::fromLatin1(_ResetCupStr));
+      return;
+    }
+    s->Cup = Vial(answer.Position);
+  }
+  SampleTableChanged(true);
+}
+
+void TSetupForm::ChangePosItemClick() {
+  const SAMPLE_PARAMS* first = SampleModel->SampleAtRow(unkSelTop_);
+  if (!first) return;
+  const SetTubeAnswer answer = AskSetTube(SetTubePositionMode, TrayTubeCount(first->Disk));
+  if (!answer.Confirmed) return;
+  const int span = unkSelBottom_ - unkSelTop_;
+  int p = 0;
+  int rack = 0;
+  int tubes = 0;
+  bool changed = false;
+  for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
+    SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+    if (!s) break;
+    // A sample on no rack has no vial.
+    if (s->Area == 0) {
+      s->Cup = 0;
+      changed = true;
+      continue;
+    }
+    if (s->Area != rack) {
+      rack = s->Area;
+      p = answer.Position;
+      tubes = TrayTubeCount(s->Disk);
+      if (p > tubes) {
+        ShowError(QString::fromLatin1(_ResetCupStr));
+        break;
+      }
+      if (p + span > tubes) {
+        ShowError(QString::fromLatin1(_ResetCupExcptionStr));
+        break;
+      }
+    }
+    if (answer.StartMode) {
+      if (p > tubes) p = answer.Position;
+      s->Cup = Vial(p);
+      ++p;
+    } else {
+      s->Cup = Vial(p);
+    }
+    changed = true;
+  }
+  SampleTableChanged(changed);
+}
+
+void TSetupForm::SetSampleKinds(int kind) {
+  for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
+    SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+    if (!s) continue;
+    s->Type = static_cast<uint16_t>(kind);
+    // ng/g has no liquid counterpart.
+    if (kind == 0)
+      for (uint16_t& unit : s->Unit)
+        if (unit == kSolidUnitOnly) unit = kLiquidUnitForSolid;
+  }
+  SampleTableChanged(true);
+}
+
+void TSetupForm::LiquidItemClick() { SetSampleKinds(0); }
+
+void TSetupForm::SolidItemClick() { SetSampleKinds(1); }
+
+void TSetupForm::ChangeDilutionRatioItemClick() {
+  TDilutionRatioForm dialog(this);
+  // A cancelled dialog changes no sample.
+  if (ShowModal(dialog) != QDialog::Accepted) return;
+  for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
+    if (SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row)) {
+      s->Amount = DilutionAmount;
+      s->Volume = DilutionVolume;
+    }
+  }
+  SampleTableChanged(true);
+}
+
+void TSetupForm::DeductBlankItemClick() {
+  TDeductBlankForm dialog(this);
+  const QList<int> ticked = dialog.SelectBlanks();
+  for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
+    SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+    if (!s) continue;
+    for (int n = 1; n <= SAMPLE_PARAMS::kBlankFlags; ++n) s->BlankFlag[n - 1] = ticked.contains(n) ? 1 : 0;
+  }
+  SampleTableChanged(true);
+}
+
+void TSetupForm::SetSelectedSampleUnits(int unit) {
+  // Column 8 is the first channel in use, 9 the second, 10 the third; with
+  // one channel every unit column is that channel.
+  std::vector<int> channels;
+  for (int c = 0; c < 3; ++c)
+    if (LampChannelMask & (1 << c)) channels.push_back(c);
+  if (channels.empty()) return;
+  int channel = -1;
+  if (channels.size() == 1) {
+    channel = channels.front();
+  } else {
+    const size_t slot = static_cast<size_t>(unkSelColumn_ - SampleTableModel::kFirstUnitColumn);
+    if (unkSelColumn_ >= SampleTableModel::kFirstUnitColumn && slot < channels.size()) channel = channels[slot];
+  }
+  if (channel < 0) return;
+  for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
+    SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
+    if (!s) continue;
+    // ng/g is a solid unit: a liquid sample keeps its unit.
+    if (unit == kSolidUnitOnly && s->Type != 1) continue;
+    s->Unit[channel] = static_cast<uint16_t>(unit);
+  }
+  SampleTableChanged(true);
+}
+
+// ---- Insert and delete ---------------------------------------------------------------
+
+void TSetupForm::InsertItemClick() {
+  if (!UnkList || UnkList->Count() == 0) {
+    ShowMessageByCode(kMsgNoSampleToInsert);
+    return;
+  }
+  const int y = SampleCurrentRow();
+  const SAMPLE_PARAMS* current = SampleModel->SampleAtRow(y);
+  if (!current) return;
+  if (current->Measured) {
+    ShowMessageByCode(kMsgInsertBeforeMeasured);
+    return;
+  }
+  CurrentRack = current->Area;
+  CurrentRackTray = current->Disk;
+  FreeRackPositions = 1;
+  InsertSampleMode = 1;
+  TSampleList added;
+  {
+    TSampleInfoForm dialog(this);
+    dialog.SetSampleList(&added);
+    ShowModal(dialog);
+  }
+  // A cancelled dialog must not leave the next rack choice in insert mode.
+  InsertSampleMode = 0;
+  for (int i = 0; i < added.Count(); ++i) {
+    SAMPLE_PARAMS s = *added.GetItems(i);
+    s.SetNo(QString::number(y + i));
+    UnkList->Insert(s, std::min(y + i, UnkList->Count()));
+  }
+  SampleTableChanged(added.Count() > 0);
+}
+
+bool TSetupForm::DeleteUnmeasuredSample(int index) {
+  SAMPLE_PARAMS* s = UnkList ? UnkList->GetItems(index) : nullptr;
+  if (!s || s->Measured) return false;
+  // The run must never go on from a deleted row: when it is the run's
+  // current row, the run's position moves back by one and the sample page
+  // forgets it.
+  RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
+  const bool runsHere = FindSampleByKey(CurrentSampleNo) == s || (run && run->CurrentSample == s);
+  if (runsHere) CurrentStdIndex -= 1;
+  if (run) {
+    if (run->CurrentSample == s) run->CurrentSample = nullptr;
+    if (run->LastSample == s) run->LastSample = nullptr;
+  }
+  UnkList->Delete(index);
+  return true;
+}
+
+void TSetupForm::DeleteItemClick() {
+  if (!UnkList) return;
+  bool deleted = false;
+  for (int row = unkSelBottom_; row >= std::max(unkSelTop_, 1); --row) deleted |= DeleteUnmeasuredSample(row - 1);
+  SampleTableChanged(deleted);
+}
+
+void TSetupForm::ClearItemClick() {
+  if (!UnkList || UnkList->Count() == 0) {
+    ShowMessageByCode(kMsgNoSampleToClear);
+    return;
+  }
+  bool deleted = false;
+  for (int i = UnkList->Count() - 1; i >= 0; --i) deleted |= DeleteUnmeasuredSample(i);
+  SampleTableChanged(deleted);
+}
+
+// ---- Racks ---------------------------------------------------------------------------
+
+int TSetupForm::CountUsedRackPositions(int rack, int trayType) const {
+  int used = 0;
+  if (StockParams.IsAutoStd) {
+    used = 1;  // the stock vial
+  } else if (ConcList) {
+    used = ConcList->Count();
+    if (used > 0 && ConcList->GetItems(0)->Cup == 0) --used;
+  }
+  std::set<int> blanks;
+  for (int i = 0; UnkBlankList && i < UnkBlankList->Count(); ++i) {
+    const SAMPLE_PARAMS* b = UnkBlankList->GetItems(i);
+    if (b->Area == rack && b->Disk == trayType) blanks.insert(b->Cup);
+  }
+  return used + static_cast<int>(blanks.size());
+}
+
+void TSetupForm::ComboBox1Change(QObject* sender) { SampleRackChosen(1, sender); }
+void TSetupForm::ComboBox2Change(QObject* sender) { SampleRackChosen(2, sender); }
+void TSetupForm::ComboBox3Change(QObject* sender) { SampleRackChosen(3, sender); }
+
+void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
+  QComboBox* list = SampleRackList(rack);
+  int tray = list->currentIndex();
+  if (tray < 0) return;
+  const int stdTray = StdRackList(rack)->currentIndex();
+  if (stdTray > 0) {
+    // A rack holds one tray: the standards' tray wins.
+    if (tray != stdTray) {
+      const QSignalBlocker quiet(list);
+      list->setCurrentIndex(stdTray);
+      tray = stdTray;
+    }
+    UsedRackPositions = CountUsedRackPositions(rack, tray);
+  } else {
+    UsedRackPositions = 0;
+  }
+  QLabel* pictures[3] = {FirstAreaImage, SecondAreaImage, ThirdAreaImage};
+  QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
+  CurrentRack = rack;
+  bool changed = false;
+  if (tray >= 1 && tray <= 4) {
+    pictures[rack - 1]->setPixmap(trays[tray - 1]->pixmap());
+    CurrentRackTray = tray;
+    FreeRackPositions = TrayTubeCount(tray) - UsedRackPositions;
+    if (sender != ProgrammaticChangeMarker()) {
+      const int before = UnkList ? UnkList->Count() : 0;
+      TSampleInfoForm dialog(this);
+      changed = ShowModal(dialog) == QDialog::Accepted || (UnkList && UnkList->Count() != before);
+    }
+  } else {
+    pictures[rack - 1]->clear();
+    for (int i = UnkList ? UnkList->Count() - 1 : -1; i >= 0; --i)
+      if (UnkList->GetItems(i)->Area == rack) changed |= DeleteUnmeasuredSample(i);
+  }
+  SampleTableChanged(changed);
+}
+
+// ---- Buttons and the measurement tab's hidden boxes ------------------------------------
+
+void TSetupForm::SetBlankButtonClick() {
+  {
+    TSampleBlankForm dialog(this);
+    if (ShowModal(dialog) == QDialog::Accepted) NoteResultsChanged();
+  }
+  SampleTableChanged(false);
+}
+
+void TSetupForm::ScanButtonClick() {
+  if (!ScanForm) return;
+  ScanForm->SampleChanged = [] {
+    if (SetupForm) SetupForm->SampleTableChanged(true);
+  };
+  // Counter 0, scan field emptied, shown without waiting.
+  ScanForm->StartScanning();
+}
+
+void TSetupForm::ReMeasureBlankCheckBoxClick() {
+  const bool on = ReMeasureBlankCheckBox->isChecked();
+  MeasureParams.ReMeasureBlank = on ? 1 : 0;
+  SampleNumEdit->setEnabled(on);
+  SampleNumEdit->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
+  RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
+  if (run) run->SamplesSinceBlank = 0;
+}
+
+void TSetupForm::HighWashCheckBoxClick() { SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }

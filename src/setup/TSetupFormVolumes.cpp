@@ -1,0 +1,178 @@
+// The work mode, the intake volumes and the sampling mode of the setup page
+// (tab 1): stored in the method, turned into the auto sampler's valve open
+// times and sent to the instrument; and the debug group of the valve
+// constant B.
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "core/Globals.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "link/TVtComm32.h"
+#include "setup/ParamText.h"
+#include "setup/TSetupForm.h"
+
+namespace {
+
+constexpr int kVolMsgCarrierRange = 171;
+constexpr int kVolMsgInvalidData = 0;
+constexpr char kVolMicroInitFailed[] =
+    "Micro-volume auto sampler initialization failed, please check connections.";  // _MessageTransfer7
+constexpr char kVolSendFailed[] = "Set up carrier fluid, sample Volumecommand errors!";  // _Command_error38
+constexpr char kVolBadText[] = "Sample volume set error, please input again!";  // _ReInputDataStr
+constexpr char kVolModeSendFailed[] = "Set sampling mode command errors";  // _Command_error49
+constexpr char kVolErrorCaption[] = "Error";  // _Error
+
+constexpr int kMicroSyringe = 1;      // mechanism of the micro-volume syringe
+constexpr int kMicroInitSeconds = 60;
+constexpr int kVolumesWaitSeconds = 3;
+constexpr int kSamplingWaitSeconds = 3;
+constexpr double kValveSecondsPerMl = 1.25;
+constexpr double kMaxCarrier = 3.0;  // mL
+
+void VolStopBox(const char* text) {
+  PresentMessage(QString::fromUtf8(text), QString::fromLatin1(kVolErrorCaption), MB_OK | MB_ICONSTOP);
+}
+
+// The hourglass while an operation of this group runs.
+class VolumeHourglass {
+ public:
+  VolumeHourglass() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~VolumeHourglass() {
+    if (active_) QGuiApplication::restoreOverrideCursor();
+  }
+  VolumeHourglass(const VolumeHourglass&) = delete;
+  VolumeHourglass& operator=(const VolumeHourglass&) = delete;
+
+ private:
+  bool active_;
+};
+
+// The keep-alive thread makes no poll while the instrument initialises a
+// mechanism; it polls again on every way out.
+class KeepAlivePause {
+ public:
+  KeepAlivePause() { KeepAlivePaused = 1; }
+  ~KeepAlivePause() { KeepAlivePaused = 0; }
+  KeepAlivePause(const KeepAlivePause&) = delete;
+  KeepAlivePause& operator=(const KeepAlivePause&) = delete;
+};
+
+// Why a command was not taken: nothing went out (or the port refused it).
+// A missing or late reply counts as taken.
+bool NotSent(const ExchangeResult& r) {
+  return r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
+         r.error == LinkError::Refused || r.error == LinkError::Busy;
+}
+
+}  // namespace
+
+void TSetupForm::BuildHostModeGroup() {
+  // Never shown; the fluorescence host is ticked.
+  HostModeGroupBox = new QGroupBox(QStringLiteral("Host mode"), MeasureTabSheet);
+  HostModeGroupBox->setObjectName(QStringLiteral("HostModeGroupBox"));
+  auto* layout = new QGridLayout(HostModeGroupBox);
+  KVRadioButton = new QRadioButton(QStringLiteral("Fluorescence mode"), HostModeGroupBox);
+  KVRadioButton->setObjectName(QStringLiteral("KVRadioButton"));
+  PARadioButton = new QRadioButton(QStringLiteral("Configuration mode"), HostModeGroupBox);
+  PARadioButton->setObjectName(QStringLiteral("PARadioButton"));
+  KVRadioButton->setChecked(true);
+  layout->addWidget(KVRadioButton, 0, 0);
+  layout->addWidget(PARadioButton, 1, 0);
+  HostModeGroupBox->hide();
+}
+
+int TSetupForm::ChosenWorkMode() const {
+  if (MicInjectRadioButton->isChecked()) return 1;
+  if (MicHgRadioButton->isChecked()) return 2;
+  return 0;
+}
+
+bool TSetupForm::ApplyVolumes() {
+  VolumeHourglass cursor;
+  // 1. The work mode is stored first, whatever follows.
+  const int mode = ChosenWorkMode();
+  SamplingParams.WorkMode = static_cast<uint16_t>(mode);
+
+  // 2. The three volumes and the valve constant.
+  const std::optional<double> first = ParamText::Real(HClFirstEdit->text());
+  const std::optional<double> second = ParamText::Real(HClSecondEdit->text());
+  const std::optional<double> sample = ParamText::Real(SampleEdit->text());
+  const std::optional<double> b = ParamText::Real(AscMVEdit->text());
+  if (!first || !second || !sample || !b) {
+    VolStopBox(kVolBadText);
+    return false;
+  }
+  // 3. The carriers, in every work mode.
+  if (*first < 0 || *first > kMaxCarrier || *second < 0 || *second > kMaxCarrier) {
+    ShowMessageByCode(kVolMsgCarrierRange);
+    return false;
+  }
+  // The limits of Apply hold here too: the valve constant's button reaches
+  // this without them, and the line carries each volume in 16 bits.
+  if (!CheckVolumeLimits()) return false;
+  // A negative constant would give negative valve open times.
+  if (*b < 0) {
+    ShowError(MessageText(kVolMsgInvalidData));
+    return false;
+  }
+
+  // 4. Micro samples: the micro-volume syringe first.
+  if (mode == 1) {
+    KeepAlivePause pause;
+    const bool ready =
+        Comm && Comm->Exchange([](TVtComm32& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
+                               kMicroInitSeconds)
+                    .Done();
+    if (!ready) {
+      ShowInfo(QString::fromLatin1(kVolMicroInitFailed));
+      return false;
+    }
+  }
+
+  // 5., 6. Stored, with the valve open times the measurement uses.
+  SamplingParams.HClFirsAmt = *first;
+  SamplingParams.HClSecondAmt = *second;
+  SamplingParams.SampleAmt = *sample;
+  DelayB = *b;
+  FirstCarrierValveTime = kValveSecondsPerMl * *first + DelayB;
+  SecondCarrierValveTime = kValveSecondsPerMl * *second + DelayB;
+  SampleValveTime = kValveSecondsPerMl * *sample + DelayB;
+
+  // 7. Sent; only a command that did not go out fails (the instrument may
+  // not answer this one).
+  const double v1 = *first, v2 = *second, s = *sample;
+  const ExchangeResult r =
+      Comm ? Comm->Exchange([mode, v1, v2, s](TVtComm32& c) { return c.SetVolumes(mode, v1, v2, s); },
+                            kVolumesWaitSeconds)
+           : ExchangeResult{LinkError::NotConnected, -1};
+  if (NotSent(r)) {
+    VolStopBox(kVolSendFailed);
+    return false;
+  }
+  return true;
+}
+
+bool TSetupForm::ApplySamplingMode() {
+  VolumeHourglass cursor;
+  const int host = KVRadioButton->isChecked() ? 0 : 1;
+  const int addition = ManualRadioButton->isChecked() ? 0 : 1;
+  const int mode = ChosenWorkMode();
+  const ExchangeResult r =
+      Comm ? Comm->Exchange([host, addition, mode](TVtComm32& c) { return c.SetSamplingMode(host, addition, mode); },
+                            kSamplingWaitSeconds)
+           : ExchangeResult{LinkError::NotConnected, -1};
+  if (NotSent(r)) {
+    VolStopBox(kVolModeSendFailed);
+    return false;
+  }
+  MeasureParams.IsASC = static_cast<uint8_t>(addition);
+  return true;
+}
+
+void TSetupForm::AscMVButtonClick() { ApplyVolumes(); }

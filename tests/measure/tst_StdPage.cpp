@@ -1,0 +1,324 @@
+// The standards page: which frames show, the three layouts, and the channel
+// frame's exclusion, deletion and equation-kind change with the refit they
+// cause; the calibration's drawing into the frames.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Calibration.h"
+#include "core/Globals.h"
+#include "core/StdListKeeper.h"
+#include "measure/PageLayout.h"
+#include "measure/TSampleForm.h"
+#include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
+#include "support/SampleListsBuilder.h"
+
+namespace {
+
+// Standards of channel A with the given (concentration, IF), measured,
+// numbered in table order; the sample lists after them numbered too.
+void AddStandards(SampleListsBuilder& lists, const QList<QPair<float, float>>& points, bool measured = true) {
+  int i = 0;
+  for (const auto& [conc, signal] : points) {
+    auto s = lists.Standard(QStringLiteral("Std.%1").arg(i), QStringLiteral("STD - %1").arg(i));
+    s.Conc({conc, conc, conc}).If({signal, signal, signal});
+    s->Measured = measured ? 1 : 0;
+    ++i;
+  }
+  RenumberAllSamples();
+}
+
+void Select(TStdFrameForm* frame, int row) {
+  frame->ListView->setCurrentItem(frame->ListView->topLevelItem(row));
+  frame->ListView->topLevelItem(row)->setSelected(true);
+}
+
+bool PopupEnabled(TStdFrameForm* frame, int row) {
+  Select(frame, row);
+  frame->StdSampleDoFitPopupMenuPopup();
+  const bool on = frame->DoFitItem->isEnabled();
+  if (frame->DeleteItem->isEnabled() != on) qWarning("Delete does not follow DoFit");
+  return on && frame->DeleteItem->isEnabled();
+}
+
+}  // namespace
+
+class tst_StdPage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
+
+  void init() {
+    for (auto& layout : StdLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 1};
+    for (int c = 0; c < 3; ++c) {
+      CurveType[c] = 0;
+      CurveCorrelation[c] = 0;
+    }
+    Measuring = 0;
+    CurrentSampleNo = 0;
+  }
+
+  void showChannelsFollowsTheConfiguration_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("A") << 0 << "100";
+    QTest::newRow("B") << 1 << "010";
+    QTest::newRow("C") << 2 << "001";
+    QTest::newRow("A+B") << 3 << "110";
+    QTest::newRow("A+C") << 4 << "101";
+    QTest::newRow("B+C") << 5 << "011";
+    QTest::newRow("A+B+C") << 6 << "111";
+    QTest::newRow("unknown keeps the frames") << 9 << "101";
+  }
+  void showChannelsFollowsTheConfiguration() {
+    QFETCH(int, config);
+    QFETCH(QString, shown);
+    SampleListsBuilder lists;
+    lists.Channels(4, 2, 3, 8).StdUnits(1, 0, 3);
+    TStdForm page(nullptr);
+    page.ShowChannels();  // A+C first
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    page.ShowChannels();
+    for (int c = 0; c < 3; ++c) QCOMPARE(!page.Frame(c)->isHidden(), shown[c] == u'1');
+    // Titles follow in every case.
+    QCOMPARE(page.Frame(1)->TitlePanel->text(), QStringLiteral("Se"));
+    QCOMPARE(page.Frame(2)->Plot->BottomAxis()->Title(), QStringLiteral("Conc. [ng/mL]"));
+    QCOMPARE(page.Frame(0)->ListView->headerItem()->text(2), QStringLiteral("Conc. [ug/L]"));
+  }
+
+  void verticalLeavesNoGapForHiddenFrames() {
+    SampleListsBuilder lists;
+    lists.Channels(5, 2, 3, 8);  // B+C
+    TStdForm page(nullptr);
+    page.resize(1000, 800);
+    page.ShowChannels();
+    page.ArrangeVertical();
+    const int h = page.Frame(1)->height();
+    QCOMPARE(page.Frame(1)->pos(), QPoint(0, 0));
+    QCOMPARE(page.Frame(2)->pos(), QPoint(0, h));
+    QCOMPARE(StdLayouts[2].Top, h);  // stored
+    ChannelParams.ChannelConfig = 2;  // C alone
+    page.ShowChannels();
+    page.ArrangeVertical();
+    QCOMPARE(page.Frame(2)->pos(), QPoint(0, 0));
+  }
+
+  void cascadeStepsBySixteenthsOfTheScreen() {
+    SampleListsBuilder lists;
+    lists.Channels(6, 2, 3, 8);
+    TStdForm page(nullptr);
+    page.ShowChannels();
+    page.CascadeWindows();
+    QCOMPARE(page.Frame(0)->pos(), QPoint(0, 0));
+    QCOMPARE(page.Frame(1)->pos(), QPoint(85, 85));
+    QCOMPARE(page.Frame(2)->pos(), QPoint(170, 170));
+    ChannelParams.ChannelConfig = 4;  // B hidden
+    page.ShowChannels();
+    page.CascadeWindows();
+    QCOMPARE(page.Frame(2)->pos(), QPoint(85, 85));
+    QCOMPARE(StdLayouts[2].Left, 85);
+  }
+
+  void tileWrapsAtTheScrollBoxWidth() {
+    SampleListsBuilder lists;
+    lists.Channels(6, 2, 3, 8);
+    TStdForm page(nullptr);
+    page.ShowChannels();
+    const int w = page.Frame(0)->width();
+    const int h = page.Frame(0)->height();
+    page.show();
+    page.resize(2 * w + 20, 900);
+    page.layout()->activate();
+    QCOMPARE(page.ScrollBox()->width(), 2 * w + 20);
+    page.TileWindows();
+    QCOMPARE(page.Frame(0)->pos(), QPoint(0, 0));
+    QCOMPARE(page.Frame(1)->pos(), QPoint(w, 0));
+    QCOMPARE(page.Frame(2)->pos(), QPoint(0, h));
+    page.resize(3 * w + 20, 900);
+    page.layout()->activate();
+    page.TileWindows();
+    QCOMPARE(page.Frame(2)->pos(), QPoint(2 * w, 0));
+  }
+
+  void framesComeBackWhereTheyWereLeft() {
+    StdLayouts[1] = WINDOW_LAYOUT{40, 50, 0, 0, 1};
+    TStdForm page(nullptr);
+    QCOMPARE(page.Frame(1)->pos(), QPoint(40, 50));
+    QCOMPARE(page.Frame(1)->Mode, uint8_t(1));
+    QVERIFY(!page.Frame(1)->ListView->isHidden());
+    QCOMPARE(page.Frame(1)->width(), page.Frame(1)->ListView->geometry().right() + 1 + 8);
+    page.Frame(2)->move(7, 9);
+    page.StoreFrameLayout();
+    QCOMPARE(StdLayouts[2].Left, 7);
+    QCOMPARE(StdLayouts[2].Top, 9);
+    QCOMPARE(StdLayouts[2].Flag, uint8_t(1));
+  }
+
+  void aPressOnTheCaptionsMovesTheFrame() {
+    TStdForm page(nullptr);
+    page.resize(1200, 900);
+    page.show();
+    TStdFrameForm* frame = page.Frame(0);
+    frame->move(100, 100);
+    QTest::mousePress(frame->TitlePanel, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(frame->Dragging());
+    frame->ContinueMouseDrag(frame->TitlePanel->mapToGlobal(QPoint(5, 5)) + QPoint(30, 20));
+    frame->EndMouseDrag();
+    QCOMPARE(frame->pos(), QPoint(130, 120));
+  }
+
+  void drawingFollowsTheFit() {
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(nullptr);
+    AddStandards(lists, {{0, 5}, {1, 105}, {2, 205}, {4, 405}});
+    StdDeleteList->GetItems(3)->Value = 1;  // the last left out
+    FitCalibration();
+    TStdFrameForm* frame = page.Frame(0);
+    // The signal axis up to the last standard in the fit; the
+    // concentration axis over every standard.
+    QCOMPARE(frame->Plot->LeftAxis()->Maximum(), 205 * 1.05);
+    QCOMPARE(frame->Plot->BottomAxis()->Maximum(), 4 * 1.05);
+    QCOMPARE(frame->PointSeries->Count(), 3);
+    QCOMPARE(frame->CurveSeries->Count(), 2);
+    QCOMPARE(frame->ListView->topLevelItemCount(), 4);
+    QCOMPARE(frame->ListView->topLevelItem(3)->text(0), QStringLiteral("4"));
+    QCOMPARE(frame->ListView->topLevelItem(3)->text(1), QString());
+    QCOMPARE(frame->ListView->topLevelItem(3)->text(2), QString());
+    QCOMPARE(frame->ListView->topLevelItem(1)->text(1), QStringLiteral("105.00"));
+    QCOMPARE(frame->ListView->topLevelItem(1)->text(2), QStringLiteral("1.0000"));
+    QCOMPARE(frame->R2Label->text(), QStringLiteral("1.00000"));
+    QVERIFY(!frame->EquationLabel->text().isEmpty());
+
+    CurveType[0] = 2;
+    FitCalibration();
+    QVERIFY(frame->CurveSeries->Count() >= 99 && frame->CurveSeries->Count() <= 101);
+    QCOMPARE(frame->EquationList->currentIndex(), 2);
+    QCOMPARE(frame->CurveSeries->GetYV(0), 0.0);
+    QVERIFY(frame->CurveSeries->GetYV(frame->CurveSeries->Count() - 1) < frame->Plot->LeftAxis()->Maximum());
+  }
+
+  void exclusionKeepsTwoStandardsInTheFit() {
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(nullptr);
+    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}});
+    FitCalibration();
+    TStdFrameForm* frame = page.Frame(0);
+    frame->ListView->clearSelection();
+    frame->ListView->setCurrentItem(nullptr);
+    frame->StdSampleDoFitPopupMenuPopup();
+    QVERIFY(!frame->DoFitItem->isEnabled());  // nothing selected
+
+    QVERIFY(PopupEnabled(frame, 1));
+    frame->DoFitItemClick();
+    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(1));
+    QCOMPARE(frame->PointSeries->Count(), 2);  // refitted: the last standard is measured
+    QVERIFY(!PopupEnabled(frame, 0));
+    QVERIFY(!PopupEnabled(frame, 2));
+    QVERIFY(PopupEnabled(frame, 1));  // the excluded one comes back
+    frame->DoFitItemClick();
+    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(0));
+    QCOMPARE(frame->PointSeries->Count(), 3);
+
+    Measuring = 1;
+    QVERIFY(!PopupEnabled(frame, 1));
+    Measuring = 0;
+    TSampleForm samplePage(nullptr);
+    SampleForm = &samplePage;
+    samplePage.RemeasureMode = 1;
+    samplePage.CurrentSample = StdList->GetItems(2);
+    QVERIFY(!PopupEnabled(frame, 2));
+    QVERIFY(PopupEnabled(frame, 1));
+    samplePage.RemeasureMode = 0;
+    samplePage.CurrentSample = nullptr;
+    SampleForm = nullptr;
+  }
+
+  void exclusionRecomputesTheSamplesFromTheirSignals() {
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(nullptr);
+    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
+    lists.SampleBlank("0", "B1").Measured({2, 0, 0}, {0, 0, 0});
+    lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
+    RenumberAllSamples();
+    FitCalibration();
+    TStdFrameForm* frame = page.Frame(0);
+    Select(frame, 3);
+    frame->DoFitItemClick();  // the bent top standard out: C = IF / 10
+    QVERIFY(std::fabs(UnkList->GetItems(0)->Conc[0] - 3.0f) < 1e-4f);
+    QVERIFY(std::fabs(UnkBlankList->GetItems(0)->Conc[0] - 0.2f) < 1e-4f);
+  }
+
+  void deletingTheFirstStandardKeepsTheOthersFlags() {
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(nullptr);
+    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 80}});
+    lists.Unknown("0", "U1");
+    RenumberAllSamples();
+    StdDeleteList->GetItems(2)->Value = 1;
+    CurrentSampleNo = 4;  // the sample is next
+    FitCalibration();
+    TStdFrameForm* frame = page.Frame(0);
+    QVERIFY(PopupEnabled(frame, 0));
+    frame->DeleteItemClick();
+    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(StdDeleteList->Count(), 3);
+    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t(0));
+    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(1));
+    QCOMPARE(StdDeleteList->GetItems(2)->Value, uint8_t(0));
+    QCOMPARE(StdList->GetItems(0)->Conc[0], 2.0f);
+    QCOMPARE(StdList->GetItems(0)->SeqNo, 0);
+    QCOMPARE(UnkList->GetItems(0)->SeqNo, 3);
+    // The sample stays the row measured next.
+    QCOMPARE(FindSampleByKey(CurrentSampleNo), UnkList->GetItems(0));
+    QCOMPARE(frame->ListView->topLevelItemCount(), 3);
+  }
+
+  void equationChangeBeforeAnyMeasuredStandardStoresNothing() {
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(nullptr);
+    AddStandards(lists, {{1, 10}, {2, 20}}, false);
+    lists.Unknown("0", "U1").If({30, 0, 0}).Conc({9, 0, 0});
+    page.Frame(0)->EquationList->setCurrentIndex(2);
+    QCOMPARE(CurveType[0], 0);
+    QCOMPARE(UnkList->GetItems(0)->Conc[0], 9.0f);
+    QCOMPARE(page.Frame(0)->EquationList->currentIndex(), 2);  // until the next fit
+  }
+
+  void equationChangeRefitsAndRecomputesTheSamples() {
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(nullptr);
+    // IF = C^2 + 10 C over four standards: exact for the quadratic.
+    AddStandards(lists, {{0, 0}, {1, 11}, {2, 24}, {4, 56}});
+    lists.SampleBlank("0", "B1").Measured({11, 0, 0}, {0, 0, 0});
+    // The stored signal already holds the sample-blank deduction.
+    lists.Unknown("0", "U1").Measured({24, 0, 0}, {0, 0, 0});
+    RenumberAllSamples();
+    FitCalibration();
+    page.Frame(0)->EquationList->setCurrentIndex(2);
+    QCOMPARE(CurveType[0], 2);
+    QCOMPARE(page.Frame(0)->CurveSeries->Count() > 2, true);
+    // C(IF) for the quadratic through the standards, without the blanks'
+    // concentration taken off a second time.
+    QVERIFY(std::fabs(UnkList->GetItems(0)->Conc[0] - EvalCurve(0, 24)) < 1e-5);
+    QVERIFY(std::fabs(UnkBlankList->GetItems(0)->Conc[0] - EvalCurve(0, 11)) < 1e-5);
+    QVERIFY(std::fabs(UnkList->GetItems(0)->Conc[0] - 2.0f) < 0.05f);
+  }
+};
+
+QTEST_MAIN(tst_StdPage)
+#include "tst_StdPage.moc"

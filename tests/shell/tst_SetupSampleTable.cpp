@@ -1,0 +1,85 @@
+// The setup page's sample table in the main window: a tray chosen for a
+// sample rack opens the sample-entry dialog, and the samples it adds show
+// in the setup page's table and in the sample page's result table.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "core/SampleEntryValues.h"
+#include "measure/SampleGridModel.h"
+#include "measure/SampleGridView.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TSampleInfoForm.h"
+#include "setup/SampleTableModel.h"
+#include "setup/TSetupForm.h"
+#include "shell/FileCommands.h"
+#include "shell/MainForm.h"
+#include "shell/MainFormFixture.h"
+#include "shell/PageCommands.h"
+#include "support/ScriptedPresenter.h"
+#include "widgets/ModalDialogs.h"
+
+class tst_SetupSampleTable : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { SetModalRunner({}); }
+
+  void samplesAddedOnTheSetupPageShowOnTheSamplePage() {
+    ScriptedPresenter presenter;
+    MainFormFixture f;
+    f.Window().resize(1300, 900);
+    f.Window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
+    TPageCommands* commands = f.Window().PageCommands;
+    commands->SelectPage(PageSetup);
+    QVERIFY(SetupForm && SetupForm->isVisible());
+    SetupForm->PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
+    QVERIFY(SetupForm->SampleGrid->isVisible());
+
+    QStringList dialogs;
+    SetModalRunner([&](QDialog& d) {
+      dialogs << d.objectName();
+      auto* entry = dynamic_cast<TSampleInfoForm*>(&d);
+      if (!entry) return int(QDialog::Rejected);
+      entry->SampleNumberEdit->setValue(3);
+      entry->NameEdit->setText(QStringLiteral("River"));
+      entry->Button1Click();
+      return entry->result();
+    });
+    QComboBox* rack = SetupForm->ComboBox1;
+    const int tenTubes = rack->findText(QStringLiteral("10 Tubes"));
+    rack->setCurrentIndex(tenTubes);
+    emit rack->activated(tenTubes);
+    QCOMPARE(dialogs, QStringList{"SampleInfoForm"});
+
+    QCOMPARE(UnkList->Count(), 3);
+    QCOMPARE(UnkList->GetItems(0)->GetName(), QStringLiteral("River1"));
+    QCOMPARE(UnkList->GetItems(2)->Area, uint16_t(1));
+    // The standards' rack 1 keeps its tray.
+    QCOMPARE(int(UnkList->GetItems(2)->Disk), SetupForm->StdComboBox1->currentIndex() > 0
+                                                  ? SetupForm->StdComboBox1->currentIndex()
+                                                  : tenTubes);
+    const SampleTableModel* table = SetupForm->SampleModel;
+    QCOMPARE(table->rowCount(), 4);
+    QCOMPARE(table->data(table->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("River3"));
+    QCOMPARE(table->data(table->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("1"));
+
+    commands->SelectPage(PageSample);
+    QVERIFY(SampleForm->isVisible());
+    SampleGridView* grid = SampleForm->SampleFrame()->Grid;
+    QTRY_COMPARE(grid->model()->rowCount(),
+                 1 + StdBlankList->Count() + StdList->Count() + UnkBlankList->Count() + UnkList->Count());
+    const int lastRow = grid->model()->rowCount() - 1;
+    QCOMPARE(SampleGridModel::RecordAtRow(lastRow), UnkList->GetItems(2));
+    QVERIFY(!grid->model()->data(grid->model()->index(lastRow, 0)).toString().isEmpty());
+  }
+};
+
+QTEST_MAIN(tst_SetupSampleTable)
+#include "tst_SetupSampleTable.moc"
