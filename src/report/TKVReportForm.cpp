@@ -17,6 +17,7 @@
 #include "platform/LabDatabaseClient.h"
 #include "report/PrintRange.h"
 #include "report/ReportTexts.h"
+#include "report/ResultExport.h"
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
 #include "report/ResultUpload.h"
@@ -145,7 +146,13 @@ void TKVReportForm::UpdateResultColumns() {
 
 void TKVReportForm::NewPrintButtonClick() {}
 
-void TKVReportForm::ExportDataBtnClick() {}
+void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(); }
+
+void TKVReportForm::ExportToWord(const QString& fileName) { ExportResultTable(ExportFormat::Word, fileName); }
+
+void TKVReportForm::ExportToExcel(const QString& fileName) { ExportResultTable(ExportFormat::Excel, fileName); }
+
+void TKVReportForm::ExportToText(const QString& fileName) { ExportResultTable(ExportFormat::Text, fileName); }
 
 void TKVReportForm::UploadResultBtnClick() {
   // Sending results out of the workstation is an export.

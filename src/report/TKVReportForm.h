@@ -36,6 +36,11 @@ class TKVReportForm : public QWidget {
   void NewPrintButtonClick();
   void ExportDataBtnClick();
   void UploadResultBtnClick();
+  // The writers of the result export (report/ResultExport.h), each with the
+  // name chosen in the save dialog; the format's extension replaces its own.
+  void ExportToWord(const QString& fileName);
+  void ExportToExcel(const QString& fileName);
+  void ExportToText(const QString& fileName);
 
   // The measurement report with the channels side by side on `canvas`
   // (report/ReportLayout.h): the printer (control null, preview false; the

@@ -760,6 +760,8 @@ void TMainForm::ShowProgress(int maximum, int position) {
   Guage->SetPosition(position);
 }
 
+void TMainForm::ShowProgressPosition(int position) { Guage->SetPosition(position); }
+
 void TMainForm::UpdateCaption(const QString& fileName) {
   if (fileName.isEmpty()) setWindowTitle(ApplicationTitle());
   else setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + FilePart(fileName));

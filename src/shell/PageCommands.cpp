@@ -17,6 +17,7 @@
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"
+#include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
 
 namespace {
@@ -53,6 +54,9 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
     };
     o[int(PageOperation::SampleExportClick)] = [](QObject*) {
       if (SampleForm) SampleForm->ExportClick();
+    };
+    o[int(PageOperation::ReportExportData)] = [](QObject*) {
+      if (KVReportForm) KVReportForm->ExportDataBtnClick();
     };
     o[int(PageOperation::SamplePrintClick)] = [](QObject*) {
       if (SampleForm) SampleForm->PrintClick();

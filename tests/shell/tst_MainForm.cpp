@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "measure/TStdFrameForm.h"
 #include "measure/TScanForm.h"
 #include "measure/TStdForm.h"
+#include "report/ResultExport.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
@@ -263,6 +265,8 @@ class tst_MainForm : public QObject {
   void logDatabaseConnection() {
     MainFormFixture without;
     QVERIFY(without.Window().AdoConnectionString.isEmpty());
+    // One main window at a time: each makes the program-wide tool windows.
+    without.CloseWindow();
     QTemporaryDir dir;
     QFile mdb(dir.filePath(QStringLiteral("qelto.mdb")));
     QVERIFY(mdb.open(QIODevice::WriteOnly));
@@ -423,6 +427,41 @@ class tst_MainForm : public QObject {
     QVERIFY(!w.ACurrentPanel->isHidden() && !w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
     QCOMPARE(w.Method().MethodFileName, path);
     QVERIFY(presenter.Texts().isEmpty());
+  }
+
+  // On the report page the Export command and the ExportResult button run
+  // the result export: each filter writes its own format, the gauge and
+  // the busy text end empty.
+  void reportPageExportsTheResultTable() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    ScriptedPresenter presenter;
+    ChannelParams.ChannelConfig = 0;
+    ChannelParams.Element[0] = 2;  // As
+    SAMPLE_PARAMS unknown;
+    unknown.SetNo(QStringLiteral("1"));
+    unknown.SetName(QStringLiteral("river"));
+    UnkList->Add(unknown);
+    w.ReportBtn->trigger();
+    QAction* exportItem = w.findChild<QAction*>(QStringLiteral("ExportItem"));
+    QVERIFY(exportItem && exportItem->isEnabled());
+    const QDir dir(f.Folder());
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 1);
+    exportItem->trigger();
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 2);
+    exportItem->trigger();
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 3);
+    KVReportForm->ExportDataBtn->click();
+    for (const char* name : {"results.odt", "results.xlsx", "results.txt"})
+      QVERIFY2(QFileInfo(dir.filePath(QString::fromLatin1(name))).size() > 0, name);
+    QVERIFY(QFile(dir.filePath(QStringLiteral("results.txt"))).open(QIODevice::ReadOnly));
+    QCOMPARE(presenter.FileRequests().size(), 3);
+    QVERIFY(presenter.Texts().isEmpty());
+    QCOMPARE(w.Guage->Position(), 0);
+    QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount());
+    QVERIFY(ExportDataRowCount() >= 1);
+    QCOMPARE(w.StatusBar->PanelText(1), QString());
+    ClearSampleLists();
   }
 
   void closeAskedFirst() {
