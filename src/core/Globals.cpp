@@ -65,8 +65,6 @@ int32_t CurrentStdIndex = 0;
 uint16_t FilamentBrightness = 248;
 int32_t CapturePointSpacing = 20;
 bool LocatePending = false;
-bool PreviewPrintRequested = false;
-double ReportScale = 1.0;
 std::atomic<bool> ExitRequested{false};
 std::atomic<bool> DebugMode{false};
 

@@ -248,7 +248,7 @@ void TPreviewBox::Palette1MouseDown() {
 void TPreviewBox::ZoomIn() {
   ++zoomLevel_;
   zoomed_ = true;
-  ReportScale = 1.0;
+  ReportScale = 1.0f;
   height_ = int(height_ * (zoomLevel_ + 0.5));
   width_ = int(height_ * aspect_);
   top_ = 4;
@@ -259,7 +259,7 @@ void TPreviewBox::ZoomIn() {
 void TPreviewBox::ZoomOut() {
   zoomed_ = false;
   zoomLevel_ = 0;
-  ReportScale = 0.6;
+  ReportScale = 0.6f;
   top_ = 4;
   ScrollBoxResize();
   Palette->setCursor(zoomInCursor_);

@@ -61,7 +61,7 @@ class tst_TPreviewBox : public QObject {
   void cleanup() {
     SetModalRunner({});
     PrintParams.Sel_Print = 0;
-    ReportScale = 1.0;
+    ReportScale = 1.0f;
     PreviewPrintRequested = false;
   }
 
@@ -136,10 +136,10 @@ class tst_TPreviewBox : public QObject {
 
       // Zoom in and out.
       const QRect fitted = preview.Palette->geometry();
-      ReportScale = 0.6;
+      ReportScale = 0.6f;
       preview.Palette1MouseDown();
       QVERIFY(preview.IsZoomed());
-      QCOMPARE(ReportScale, 1.0);
+      QCOMPARE(ReportScale, 1.0f);
       QCOMPARE(preview.Palette->height(), int(fitted.height() * 1.5));
       QCOMPARE(preview.Palette->y(), 4);
       // Resizing while zoomed keeps the height and re-centres.
@@ -152,7 +152,7 @@ class tst_TPreviewBox : public QObject {
       preview.ScrollBox->verticalScrollBar()->setValue(120);
       preview.Palette1MouseDown();
       QVERIFY(!preview.IsZoomed());
-      QCOMPARE(ReportScale, 0.6);
+      QCOMPARE(ReportScale, 0.6f);
       QCOMPARE(preview.ScrollBox->verticalScrollBar()->value(), 0);
       QCOMPARE(preview.ScrollBox->horizontalScrollBar()->value(), 0);
       QCOMPARE(preview.Palette->height(), preview.ScrollBox->height() - 30);
