@@ -1,5 +1,6 @@
 // Real time of the sample page: the long watch of the signal, single beam
 // through the live display, double beam through the light monitor thread.
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "controls/TMyAxis.h"
@@ -11,6 +12,7 @@
 #include "core/LampStates.h"
 #include "core/LiveRing.h"
 #include "core/MessageTable.h"
+#include "core/Presenter.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "link/TVtComm32.h"
