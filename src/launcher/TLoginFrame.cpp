@@ -37,8 +37,8 @@ TLoginFrame::TLoginFrame(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
   rzfrmshpBg->setPixmap(LauncherBackground(size(), LauncherLocaleId()));
   const QString light = QStringLiteral("color: white;");
   ProductName = new QLabel(this);
-  ProductName->setGeometry(14, 10, 330, 26);
-  ProductName->setStyleSheet(light + QStringLiteral(" font-weight: bold; font-size: 14px;"));
+  ProductName->setGeometry(14, 10, 338, 26);
+  ProductName->setStyleSheet(light + QStringLiteral(" font-weight: bold; font-size: 12px;"));
   ProgramBuild = new QLabel(this);
   ProgramBuild->setGeometry(14, 36, 200, 18);
   ProgramBuild->setStyleSheet(light);
