@@ -93,6 +93,26 @@ int SignalModel::ApplyOption(const std::string& name, const std::string& value, 
     for (int i = 0; i < 3; ++i) reference_[i] = v[i];
     return 1;
   }
+  if (name == "ref-profile") {
+    const char* const usage = "ref-profile needs C:BASE,PEAK,AT,WIDTH, C:off or off";
+    if (value == "off") {
+      for (Profile& p : profile_) p.on = false;
+      return 1;
+    }
+    if (value.size() < 3 || value[1] != ':' || value[0] < '1' || value[0] > '3') return fail(usage);
+    Profile& p = profile_[value[0] - '1'];
+    const std::string rest = value.substr(2);
+    if (rest == "off") {
+      p.on = false;
+      return 1;
+    }
+    double q[4];
+    if (!ParseNumberList(rest, 4, q) || !std::isfinite(q[0]) || !std::isfinite(q[1]) || !std::isfinite(q[2]) ||
+        !std::isfinite(q[3]) || q[3] <= 0)
+      return fail(usage);
+    p = Profile{true, q[0], q[1], q[2], q[3]};
+    return 1;
+  }
   if (name == "ref-drift") {
     if (!ParseNumberList(value, 1, v) || !std::isfinite(v[0])) return fail("ref-drift needs units per minute");
     driftPerMin_ = v[0];
@@ -137,8 +157,16 @@ double SignalModel::Gaussian() {
   return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * kPi * u2);
 }
 
+double SignalModel::ReferenceLevel(int channel, int position) const {
+  const Profile& p = profile_[channel];
+  if (!p.on) return reference_[channel];
+  const double share = 1.0 - std::fabs(position - p.at) / p.width;
+  return p.base + (p.peak - p.base) * (share > 0 ? share : 0.0);
+}
+
 void SignalModel::Point(int64_t pointIndex, int periodMs, const uint16_t baselineRaw[3],
-                        const bool lit[3], bool reference, uint16_t out[3], std::string* event) {
+                        const bool lit[3], bool reference, const int motor[3], uint16_t out[3],
+                        std::string* event) {
   if (reference != lastReference_) {
     lastReference_ = reference;
     referenceIndex_ = pointIndex;
@@ -167,7 +195,7 @@ void SignalModel::Point(int64_t pointIndex, int periodMs, const uint16_t baselin
     if (!lit[i]) {
       shown = ToShown(baselineRaw[i]) + noise;
     } else if (reference) {
-      shown = reference_[i] + driftPerMin_ * minutes + noise;
+      shown = ReferenceLevel(i, motor[i]) + driftPerMin_ * minutes + noise;
     } else {
       shown = ToShown(baselineRaw[i]) + peak[i] + noise;
     }

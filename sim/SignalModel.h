@@ -13,7 +13,10 @@
 //
 // Reference light (light path 1): each lit channel shows its reference
 // level plus the drift per minute since the path was switched; a dark
-// channel shows its baseline.
+// channel shows its baseline.  A channel with a reference profile shows
+// instead a level that follows its reference-motor position: a triangular
+// peak, BASE far from AT, PEAK at AT, falling to BASE over WIDTH steps on
+// either side.
 //
 // Time is counted in live points (point index * period), so the same seed
 // gives the same points whatever the machine's load.
@@ -36,6 +39,9 @@ class SignalModel {
   //   onset S, width S         seconds, 5 and 1
   //   reference L | A,B,C      reference-light levels, 420,450,480
   //   ref-drift D              display units per minute, 0
+  //   ref-profile C:BASE,PEAK,AT,WIDTH   channel C (1..3) follows its
+  //                            reference-motor position (steps, WIDTH > 0);
+  //                            "C:off" or "off" ends it
   // Returns 1 when applied, 0 when the value is bad (`error` says why), -1
   // when `name` is not one of these.
   int ApplyOption(const std::string& name, const std::string& value, std::string* error);
@@ -50,8 +56,11 @@ class SignalModel {
   // `lit`: the channel's lamp is on; `reference`: the reference light path
   // is selected.  When a peak starts with this point, `event` gets its
   // "PEAK ..." line.
+  // `motor`: the reference-motor positions of the channels.
   void Point(int64_t pointIndex, int periodMs, const uint16_t baselineRaw[3], const bool lit[3],
-             bool reference, uint16_t out[3], std::string* event);
+             bool reference, const int motor[3], uint16_t out[3], std::string* event);
+  // The reference level of channel `channel` at motor position `position`.
+  double ReferenceLevel(int channel, int position) const;
 
  private:
   double Gaussian();
@@ -64,6 +73,11 @@ class SignalModel {
   double onsetS_ = 5, widthS_ = 1;
   double reference_[3] = {420, 450, 480};
   double driftPerMin_ = 0;
+  struct Profile {
+    bool on = false;
+    double base = 0, peak = 0, at = 0, width = 1;
+  };
+  Profile profile_[3];
 
   bool peakPending_ = false, peakShown_ = false;
   int64_t pushIndex_ = 0;

@@ -28,7 +28,8 @@ std::string DescribeState(const SimState& s) {
       << " furnace=" << int(u.furnaceBrightness) << "," << int(u.furnaceTemperature)
       << " hv=" << u.highVoltage << " heater=" << d.heaterOn << " cooling=" << u.cooling
       << " stirrer=" << d.stirrerOn << " height=" << d.furnaceHeightTenths
-      << " heightset=" << u.furnaceHeightSet << " light=" << u.lightPath
+      << " heightset=" << u.furnaceHeightSet << " zerooffset=" << u.furnaceZeroOffset
+      << " light=" << u.lightPath << " refmotor=" << List(u.referenceMotor, 3)
       << " valves=" << List(valves + 1, 11) << " vial=" << u.vialPosition
       << " needle=" << u.needleArea << "," << u.needlePosition
       << " sampler=" << u.samplerInitialised << " volumes=" << List(u.volume, 3)

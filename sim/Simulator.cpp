@@ -84,9 +84,16 @@ void Simulator::HandleFrame(const Frame& f) {
     key = MainKey(f[2]);
     if (state_.readbackBeforeCommand == f[2]) SendReadbacks();
     // A rule for the command with this first data byte ("34.2": lamp
-    // information of channel 2) comes before the command's own rule.
+    // information of channel 2) comes before the command's own rule, and
+    // one with the first two data bytes ("8.2.0": item 0 of channel 2)
+    // before that.
     const std::string narrow = key + "." + std::to_string(f[3]);
-    if (FaultRule* r = rules_.Find(narrow); r && r != rules_.Find(std::string())) key = narrow;
+    const std::string narrower = narrow + "." + std::to_string(f[4]);
+    const FaultRule* const anyRule = rules_.Find(std::string());
+    if (FaultRule* r = rules_.Find(narrower); r && r != anyRule)
+      key = narrower;
+    else if (FaultRule* r2 = rules_.Find(narrow); r2 && r2 != anyRule)
+      key = narrow;
     if (const Handler* h = table_.Main(f[2])) (*h)(state_, f, reply);
     if (f[2] == 0) StopSteps();
     if (f[2] == 119) {
@@ -222,7 +229,8 @@ void Simulator::SendLivePoint(int64_t nowNs) {
   for (int c = 0; c < 3; ++c) lit[c] = u.lampsOn && u.lampCurrent[2 * c] > 0;
   uint16_t raw[3];
   std::string event;
-  signal_.Point(pointIndex_++, state_.streamPeriodMs, state_.raw, lit, u.lightPath == 1, raw, &event);
+  signal_.Point(pointIndex_++, state_.streamPeriodMs, state_.raw, lit, u.lightPath == 1, u.referenceMotor, raw,
+                &event);
   if (!event.empty()) std::printf("%s\n", event.c_str());
   for (int c = 0; c < 3; ++c) {
     f[3 + 2 * c] = static_cast<uint8_t>(raw[c] >> 8);
@@ -363,7 +371,12 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
     for (int c = 0; c < 3; ++c) state_.raw[c] = SignalModel::ToRaw(v[c]);
     return true;
   }
-  if (const int r = signal_.ApplyOption(name, value, error); r >= 0) return r == 1;
+  if (const int r = signal_.ApplyOption(name, value, error); r >= 0) {
+    // A new profile starts with the channel's motor at position 0.
+    if (r == 1 && name == "ref-profile" && value.size() > 2 && value[1] == ':' && value.substr(2) != "off")
+      state_.unit.referenceMotor[value[0] - '1'] = 0;
+    return r == 1;
+  }
   if (name == "trace-tx") {
     traceTx_ = value != "off" && value != "0";
     return true;

@@ -28,3 +28,10 @@ void LAMP_INFO::SetLampNo(const QString& text) { WriteText(lock_, LampNo, text);
 QString LAMP_INFO::GetLampNo() const { return ReadText(lock_, LampNo); }
 void LAMP_INFO::SetProductionDate(const QString& text) { WriteText(lock_, ProductionDate, text); }
 QString LAMP_INFO::GetProductionDate() const { return ReadText(lock_, ProductionDate); }
+
+QString GetCharArray(const char* chars, int width) {
+  if (!chars || width <= 0) return QString();
+  return TextCodec::ReadField(chars, width);
+}
+
+QString GetLampDate(const LAMP_INFO& info) { return info.GetProductionDate(); }

@@ -38,3 +38,9 @@ class LAMP_INFO {
 
 // Per channel A, B, C.
 constexpr int LampInfoCount = 3;
+
+// The text of a zero-ended character array of `width` bytes (never read
+// past it).
+QString GetCharArray(const char* chars, int width);
+// The production date text of a lamp information record.
+QString GetLampDate(const LAMP_INFO& info);

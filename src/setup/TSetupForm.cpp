@@ -59,7 +59,6 @@ constexpr int kMsgUnreadableFile = 43;
 constexpr int kChineseLocaleId = 0x0804;
 constexpr char kMethodFileFilter[] = "Corvane method file (*.met)";  // _MethodFileFilter
 constexpr char kRangeFurnaceStr[] = "Furnace height range is between 0~22!";  // _RangeFurnaceStr
-constexpr int kFurnaceHeightLimit = 220;
 
 QString Integer(long long value) { return QString::number(value); }
 
@@ -176,6 +175,7 @@ TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
   connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
   BindInstrumentControls();
   BindMeasureControls();
+  BindServiceControls();
 }
 
 TSetupForm::~TSetupForm() {
@@ -226,7 +226,7 @@ void TSetupForm::HeightEditChange() {
   if (text.isEmpty()) return;
   bool ok = false;
   const long long height = text.toLongLong(&ok);
-  if (ok && height >= 0 && height <= kFurnaceHeightLimit)
+  if (ok && IsFurnaceHeightValid(height))
     ChangedMarks[FurnaceHeightFlag] = 1;
   else
     ShowError(QString::fromUtf8(kRangeFurnaceStr));

@@ -203,6 +203,52 @@ class TSetupForm : public QWidget {
   void ListApplyBtnClick();
   void ChannelAddButtonClick();
 
+  // ---- Service controls and lamp information (TSetupFormService.cpp,
+  // TSetupFormLampInfo.cpp) ----
+  // Binds the buttons of the service controls, the furnace height group,
+  // the reference-light group and the lamp information (constructor).
+  void BindServiceControls();
+  // True for a furnace height the instrument takes: 0..22 mm.
+  static bool IsFurnaceHeightValid(long long height);
+  // Motor speed of the flow motor chosen; false on an empty or bad text and
+  // when the frame could not be sent (a missing reply still gives true).
+  bool ApplyMotorSpeed();
+  // Sends HeightEdit's height, adjusts the furnace and reads the height
+  // back into HeightEdit; false when the height is refused or a step fails.
+  bool ApplyFurnaceHeight();
+  void FlowPathButtonClick();
+  void MicRzButtonClick();
+  void MicAppRzButtonClick();
+  void SetMVRzButtonClick();
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void StopButtonClick();
+  void Button7Click();
+  void btnSXLClick();
+  void btnAirWriteClick();
+  void StoInitButtonClick();
+  void HeightButtonClick();
+  // Reference light automatic adjustment of channel A, B, C.
+  void AdjustReferenceLight(int channel);
+  void Button5Click() { AdjustReferenceLight(1); }
+  void Button6Click() { AdjustReferenceLight(2); }
+  void Button8Click() { AdjustReferenceLight(3); }
+  // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
+  // information record, each failure shown, with the progress in a busy
+  // window.
+  void ReadLampInformation(int channel);
+  // The "Info" buttons: read the channel's lamp information and show it.
+  void LampInfoButtonClick(int channel);
+  void ALampBtnClick() { LampInfoButtonClick(1); }
+  void BLampBtnClick() { LampInfoButtonClick(2); }
+  void CLampBtnClick() { LampInfoButtonClick(3); }
+  // Writes every item of the channel chosen in cbLampCh.
+  void btnLampWriteClick();
+  // Steps the furnace height motor was moved since the last zero-point
+  // send (anticlockwise counts up).
+  int32_t FurnaceZeroSteps = 0;
+
   // ---- Controls ----
   QScrollArea* ScrollBox1 = nullptr;
   QLabel* Image1 = nullptr;

@@ -289,10 +289,11 @@ class tst_SetupPage : public QObject {
   void furnaceHeightOutOfRange() {
     TSetupForm page(nullptr);
     page.ChangedMarks.fill(0);
-    page.HeightEdit->setText(QStringLiteral("221"));
+    // The edit takes the heights the furnace can reach, 0..22 mm.
+    page.HeightEdit->setText(QStringLiteral("23"));
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height range is between 0~22!")});
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(0));
-    page.HeightEdit->setText(QStringLiteral("220"));
+    page.HeightEdit->setText(QStringLiteral("22"));
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(1));
   }
 

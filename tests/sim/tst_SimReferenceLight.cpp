@@ -54,6 +54,7 @@ class TestSimReferenceLight : public QObject {
   void referenceLevels_data();
   void referenceLevels();
   void drift();
+  void referenceProfile();
 
  private:
   // Sends the command; then filters `points` live points from its reply on
@@ -122,6 +123,36 @@ void TestSimReferenceLight::drift() {
   const double rise = live[500].Shown(0) - live[0].Shown(0);
   QVERIFY2(qAbs(rise - 30.0 * points * 0.02 / 60) < 0.2, qPrintable(QString::number(rise)));
   QVERIFY(sim_->Control(QStringLiteral("ref-drift 0")));
+}
+
+// With a profile, channel A's reference level follows its motor (177):
+// the peak at step 300, 40 units above the base, gone 200 steps either
+// side; channels B and C keep their levels.
+void TestSimReferenceLight::referenceProfile() {
+  QVERIFY(sim_->Control(QStringLiteral("noise 0")));
+  QVERIFY(!sim_->Control(QStringLiteral("ref-profile 4:250,290,300,200")));
+  QVERIFY(!sim_->Control(QStringLiteral("ref-profile 1:250,290,300,0")));
+  QVERIFY(sim_->Control(QStringLiteral("ref-profile 1:250,290,300,200")));
+  ShownAfter(SimLine::Command(178, {0, 1, 0, 0, 0, 0, 0, 8}), 1);
+  struct Move {
+    int direction, steps;
+    double level;
+  };
+  const Move moves[] = {{1, 0, 250}, {1, 100, 250}, {1, 150, 280}, {1, 50, 290},
+                        {1, 100, 270}, {0, 150, 280}, {1, 400, 250}};
+  for (const Move& m : moves) {
+    const int before = line_->CountReplies(177);
+    line_->Send(SimLine::Command(177, {1, m.direction, m.steps >> 8, m.steps & 0xFF, 0, 0, 0, 5}));
+    SimLine::ReplyFrame reply{};
+    QVERIFY(line_->WaitReply(177, before, kWaitMs, &reply));
+    const auto live = line_->Collect(reply.liveBefore, 2, kWaitMs);
+    QCOMPARE(live.size(), size_t(2));
+    QVERIFY2(qAbs(live[1].Shown(0) - m.level) < 0.1, qPrintable(QString::number(live[1].Shown(0))));
+    QVERIFY(live[1].Shown(1) >= 300 && live[1].Shown(1) <= 600);
+  }
+  QVERIFY(sim_->Control(QStringLiteral("ref-profile off")));
+  const auto after = ShownAfter(SimLine::Command(177, {1, 1, 0, 0, 0, 0, 0, 5}), 1);
+  QVERIFY(after.Get(0) >= 300 && after.Get(0) <= 600);
 }
 
 QTEST_GUILESS_MAIN(TestSimReferenceLight)
