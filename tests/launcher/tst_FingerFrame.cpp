@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "launcher/TFingerFrame.h"
+#include "launcherui/TFingerFrame.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"
 

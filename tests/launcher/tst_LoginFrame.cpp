@@ -9,10 +9,10 @@
 #include <QStyle>
 #include <QtTest>
 
-#include "launcher/ControlInstallerRun.h"
+#include "launcherui/ControlInstallerRun.h"
 #include "launcher/LauncherSettings.h"
-#include "launcher/TLoadingFrame.h"
-#include "launcher/TLoginFrame.h"
+#include "launcherui/TLoadingFrame.h"
+#include "launcherui/TLoginFrame.h"
 #include "launcher/UsersFile.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "launcher/TLoginFrame.h"
+#include "launcherui/TLoginFrame.h"
 #include "launcher/UsersFile.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"

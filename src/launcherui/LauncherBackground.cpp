@@ -1,4 +1,4 @@
-#include "launcher/LauncherBackground.h"
+#include "launcherui/LauncherBackground.h"
 
 #include <QLinearGradient>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "launcher/TFingerFrame.h"
+#include "launcherui/TFingerFrame.h"
 
 #include <QLabel>
 #include <QPainter>

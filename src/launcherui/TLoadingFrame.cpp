@@ -1,11 +1,11 @@
-#include "launcher/TLoadingFrame.h"
+#include "launcherui/TLoadingFrame.h"
 
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 
 #include "launcher/LanguageTexts.h"
-#include "launcher/LauncherBackground.h"
+#include "launcherui/LauncherBackground.h"
 
 namespace {
 // The program-wide splash window.  Left to the system at exit: it is only

@@ -1,4 +1,4 @@
-#include "launcher/TLoginFrame.h"
+#include "launcherui/TLoginFrame.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,11 +12,11 @@
 #include <exception>
 
 #include "core/TextCodec.h"
-#include "launcher/ControlInstallerRun.h"
+#include "launcherui/ControlInstallerRun.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"
-#include "launcher/LauncherBackground.h"
-#include "launcher/TLoadingFrame.h"
+#include "launcherui/LauncherBackground.h"
+#include "launcherui/TLoadingFrame.h"
 #include "launcher/UsersFile.h"
 #include "platform/Registry.h"
 #include "widgets/ModalDialogs.h"

@@ -1,4 +1,4 @@
-#include "launcher/ControlInstallerRun.h"
+#include "launcherui/ControlInstallerRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
