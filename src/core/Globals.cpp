@@ -65,7 +65,6 @@ int32_t CurrentStdIndex = 0;
 uint16_t FilamentBrightness = 248;
 int32_t CapturePointSpacing = 20;
 bool LocatePending = false;
-bool PreviewPrintRequested = false;
 std::atomic<bool> ExitRequested{false};
 std::atomic<bool> DebugMode{false};
 

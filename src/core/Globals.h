@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/ReportPrintFlags.h"  // PreviewPrintRequested and the report print flags
 #include "core/MyList.h"
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
@@ -115,9 +116,6 @@ extern int32_t CapturePointSpacing; // start 20
 // Set when a data file was read: the next Start first locates the current
 // row.
 extern bool LocatePending;
-// Set by the print preview's Print button; the preview's caller clears it
-// before opening the preview and prints when it is set afterwards.
-extern bool PreviewPrintRequested;
 extern std::atomic<bool> ExitRequested;
 extern std::atomic<bool> DebugMode;  // set by the entry routine from the command line
 inline bool IsDebugMode() { return DebugMode.load(); }

@@ -27,6 +27,8 @@ class IMainWindowPanels {
   virtual void ShowBusy(const QString& /*text*/, bool /*animate*/ = false, int /*icon*/ = -1) {}
   // Maximum and position of the progress gauge.
   virtual void ShowProgress(int /*maximum*/, int /*position*/) {}
+  // Position of the progress gauge alone (its maximum stays).
+  virtual void ShowProgressPosition(int /*position*/) {}
 };
 
 // The installed panels, or panels that do nothing when none is installed.

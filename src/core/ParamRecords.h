@@ -118,6 +118,7 @@ struct SYSTEM_PARAMS {
 struct PRINT_PARAMS {
   uint8_t StdItem[3] = {0, 0, 0};
   uint8_t TableItem[5] = {0, 0, 0, 0, 0};
+  int32_t ReportPageStyle = 0;  // kept in the settings only
   int8_t ReportRangeStyle = 0;
   QString ReportRangeString;
   uint8_t Param_Print = 0;

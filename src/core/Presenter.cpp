@@ -21,7 +21,7 @@ class QuietPresenter : public IPresenter {
     }
   }
   QString GetOpenFileName(const FileDialogRequest&) override { return {}; }
-  QString GetSaveFileName(const FileDialogRequest&) override { return {}; }
+  QString GetSaveFileName(const FileDialogRequest&, int*) override { return {}; }
   bool PrintDialog(QPrinter*) override { return false; }
 };
 
@@ -63,8 +63,8 @@ QString PresentOpenFile(const FileDialogRequest& request) {
   return OnGuiThread([&] { return Presenter().GetOpenFileName(request); });
 }
 
-QString PresentSaveFile(const FileDialogRequest& request) {
-  return OnGuiThread([&] { return Presenter().GetSaveFileName(request); });
+QString PresentSaveFile(const FileDialogRequest& request, int* chosenFilter) {
+  return OnGuiThread([&] { return Presenter().GetSaveFileName(request, chosenFilter); });
 }
 
 bool PresentPrintDialog(QPrinter* printer) {

@@ -37,8 +37,14 @@ struct FileDialogRequest {
   QString caption;
   QString directory;   // starting folder
   QString fileName;    // proposed name (save dialogs)
-  QString filter;      // "Method files (*.met)"
+  QString filter;      // "Method files (*.met)"; several joined by ";;"
   QString defaultSuffix;
+  // Save dialogs: the filter shown first, counted from 1 in `filter`.
+  int filterIndex = 1;
+  // Save dialogs: the default suffix follows the chosen filter (the first
+  // pattern's extension), so a name typed without one is completed, and
+  // asked about, as the name that will be written.
+  bool suffixFollowsFilter = false;
 };
 
 class IPresenter {
@@ -48,7 +54,9 @@ class IPresenter {
   virtual int MessageBox(const QString& text, const QString& caption, unsigned style) = 0;
   // Returns the chosen path, or an empty string when cancelled.
   virtual QString GetOpenFileName(const FileDialogRequest& request) = 0;
-  virtual QString GetSaveFileName(const FileDialogRequest& request) = 0;
+  // Save dialogs also give the filter chosen in `chosenFilter` (counted from
+  // 1 in the request's `filter`) when it is not null.
+  virtual QString GetSaveFileName(const FileDialogRequest& request, int* chosenFilter) = 0;
   // Lets the user choose a printer; false when cancelled.
   virtual bool PrintDialog(QPrinter* printer) = 0;
 };
@@ -69,5 +77,5 @@ void SetDefaultPresenter(IPresenter* presenter);
 // thread and the worker waits for the answer.
 int PresentMessage(const QString& text, const QString& caption, unsigned style);
 QString PresentOpenFile(const FileDialogRequest& request);
-QString PresentSaveFile(const FileDialogRequest& request);
+QString PresentSaveFile(const FileDialogRequest& request, int* chosenFilter = nullptr);
 bool PresentPrintDialog(QPrinter* printer);

@@ -36,6 +36,12 @@ struct SamplePageHooks {
   std::function<bool()> LampChangeActive;
   std::function<void()> SelectStandardsPage;
   std::function<void(const QString& line)> RunLog;
+  // The switch to the sample page (the measurement procedure); the
+  // reference-beam check of channel 1, 2 or 3 (it shows its own failure
+  // box); the Save command of the data file (the real-time scan).
+  std::function<void()> SelectSamplePage;
+  std::function<void(int channel)> CheckReferenceBeam;
+  std::function<void()> SaveDataFile;
 };
 
 // Calls SamplePageServices().ResultsChanged when it is installed.

@@ -176,6 +176,7 @@ void LoadPrint(const IniFile& ini) {
   PRINT_PARAMS& p = PrintParams;
   for (int n = 0; n < 3; ++n) p.StdItem[n] = ReadFlag(ini, kPrint, Key("StdItem_", n), true);
   for (int n = 0; n < 5; ++n) p.TableItem[n] = ReadFlag(ini, kPrint, Key("TableItem_", n), true);
+  p.ReportPageStyle = ini.ReadInteger(kPrint, "ReportPageStyle", 3);
   p.ReportRangeStyle = static_cast<int8_t>(ini.ReadInteger(kPrint, "ReportRangeStyle", 0));
   p.ReportRangeString = ini.ReadString(kPrint, "ReportRangeString", QString());
   p.Info_Print = ReadFlag(ini, kPrint, "Info_Print", true);
@@ -370,6 +371,7 @@ void SavePrint(IniFile& ini) {
   const PRINT_PARAMS& p = PrintParams;
   for (int n = 0; n < 3; ++n) ini.WriteBool(kPrint, Key("StdItem_", n), p.StdItem[n]);
   for (int n = 0; n < 5; ++n) ini.WriteBool(kPrint, Key("TableItem_", n), p.TableItem[n]);
+  ini.WriteInteger(kPrint, "ReportPageStyle", p.ReportPageStyle);
   ini.WriteInteger(kPrint, "ReportRangeStyle", p.ReportRangeStyle);
   ini.WriteString(kPrint, "ReportRangeString", p.ReportRangeString);
   ini.WriteBool(kPrint, "Info_Print", p.Info_Print);

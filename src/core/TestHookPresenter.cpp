@@ -13,6 +13,15 @@ TestHookPresenter::TestHookPresenter(const QString& logFile) : logFile_(logFile)
     const int id = answer.trimmed().toInt(&ok);
     if (ok) answers_.enqueue(id);
   }
+  // "<path>|<filter>" entries separated by ";"; the filter may be left out.
+  const QStringList saves = qEnvironmentVariable("QELTO_SAVE_ANSWERS").split(u';', Qt::SkipEmptyParts);
+  for (const QString& entry : saves) {
+    const int bar = entry.lastIndexOf(u'|');
+    SaveAnswer answer;
+    answer.path = bar >= 0 ? entry.left(bar) : entry;
+    if (bar >= 0) answer.filter = entry.mid(bar + 1).trimmed().toInt();
+    saveAnswers_.enqueue(answer);
+  }
 }
 
 void TestHookPresenter::AppendLine(const QString& line) {
@@ -40,5 +49,13 @@ int TestHookPresenter::MessageBox(const QString& text, const QString&, unsigned 
 }
 
 QString TestHookPresenter::GetOpenFileName(const FileDialogRequest&) { return {}; }
-QString TestHookPresenter::GetSaveFileName(const FileDialogRequest&) { return {}; }
+QString TestHookPresenter::GetSaveFileName(const FileDialogRequest& request, int* chosenFilter) {
+  std::lock_guard lock(mutex_);
+  if (saveAnswers_.isEmpty()) return {};
+  const SaveAnswer answer = saveAnswers_.dequeue();
+  const int filter = answer.filter > 0 ? answer.filter : request.filterIndex;
+  if (chosenFilter) *chosenFilter = filter;
+  AppendLine(QStringLiteral("save\t%1\t%2").arg(filter).arg(answer.path));
+  return answer.path;
+}
 bool TestHookPresenter::PrintDialog(QPrinter*) { return false; }

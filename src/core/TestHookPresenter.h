@@ -10,6 +10,13 @@
 //   QELTO_SCRIPTED_ANSWERS=6,7   answers of the boxes, in order (IDOK 1,
 //                                IDCANCEL 2, IDYES 6, IDNO 7); when they run
 //                                out a box answers its first button.
+//   QELTO_SAVE_ANSWERS=<path>|<filter>;...
+//                                answers of the save dialogs, in order: the
+//                                chosen name and the chosen filter (counted
+//                                from 1; left out: the dialog's first one);
+//                                each is logged as "save\t<filter>\t<path>".
+//                                When they run out a save dialog answers
+//                                Cancel.
 // The workstation adds QELTO_QUIT_AFTER_MS (app/QuitAfterHook.h).
 #include <QFile>
 #include <QQueue>
@@ -28,7 +35,7 @@ class TestHookPresenter : public IPresenter {
 
   int MessageBox(const QString& text, const QString& caption, unsigned style) override;
   QString GetOpenFileName(const FileDialogRequest& request) override;
-  QString GetSaveFileName(const FileDialogRequest& request) override;
+  QString GetSaveFileName(const FileDialogRequest& request, int* chosenFilter) override;
   bool PrintDialog(QPrinter* printer) override;
 
   void AppendLine(const QString& line);
@@ -37,4 +44,9 @@ class TestHookPresenter : public IPresenter {
   std::mutex mutex_;
   QString logFile_;
   QQueue<int> answers_;
+  struct SaveAnswer {
+    QString path;
+    int filter = 0;
+  };
+  QQueue<SaveAnswer> saveAnswers_;
 };

@@ -43,16 +43,14 @@ void Store(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
 }
 
 // Copies of the unsmoothed point for the lists the measurement and the
-// light monitoring asked for.
+// light monitoring asked for.  The flags are tested under the lists' lock:
+// the light monitoring clears a flag under the same lock before it takes its
+// list, so no point is appended once the list was taken.
 void FillCaptureLists(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  const bool capture = CaptureEnabled.load() != 0 && RealTimeScanOn.load() == 0;
-  const bool reference = CaptureReferenceLight.load() != 0;
-  const bool sample = CaptureSampleLight.load() != 0;
-  if (!capture && !reference && !sample) return;
   std::lock_guard guard(LiveListsMutex);
-  if (capture) CaptureList.Add(p);
-  if (reference) ReferenceLightList.Add(p);
-  if (sample) SampleLightList.Add(p);
+  if (CaptureEnabled.load() != 0 && RealTimeScanOn.load() == 0) CaptureList.Add(p);
+  if (CaptureReferenceLight.load() != 0) ReferenceLightList.Add(p);
+  if (CaptureSampleLight.load() != 0) SampleLightList.Add(p);
 }
 
 }  // namespace

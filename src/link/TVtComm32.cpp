@@ -134,6 +134,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
                     << "refused: an exchange of this thread is still open";
     return LinkBusy;
   }
+  SendingCommand = bytes[2];
   if (BeforeSend && !BeforeSend(*this)) return LinkRefused;
   gate_.Claim();
   if (!Connected) {

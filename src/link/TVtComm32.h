@@ -136,7 +136,9 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<int32_t> LastAddress{0};
 
   // Pre-send check; empty in this program.  Returning false refuses the frame.
+  // SendingCommand holds the command byte of the frame it is asked about.
   std::function<bool(TVtComm32&)> BeforeSend;
+  std::atomic<int32_t> SendingCommand{-1};
 
   // ---- Frames ----
   // Writes a frame from its bytes 0 to 10 (the checksum is added).

@@ -505,13 +505,15 @@ SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
 }
 
 void MeasurementRun::StoreReading(int listType, SAMPLE_PARAMS* row, double values[3],
-                                  const TDoubleChannelDataList& capture) {
+                                  const TDoubleChannelDataList& capture,
+                                  const std::function<void(double[3])>& correct) {
   SAMPLE_PARAMS* target = s_.RemeasureMode ? &s_.RemeasureBuffer : row;
   if (!target) return;
   if (!target->DataList) target->DataList = std::make_shared<SampleDataList>();
   target->DataList->Add(capture);
   if (listType == ListCarrierBlank)
     s_.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(float(values[0]), float(values[1]), float(values[2])));
+  if (correct) correct(values);
   SubtractCarrierBlank(listType, values, s_.BlankReadingList);
   ScaleLowSignals(listType, values);
   const int slot = CurrentRepeat;

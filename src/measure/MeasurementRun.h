@@ -64,8 +64,11 @@ class MeasurementRun {
   // Stores one reading's signals: carrier-blank readings are noted, the
   // carrier blank subtracted and small signals scaled, the signals go into
   // the next reading slot of the row (of RemeasureBuffer in a remeasure) and
-  // `capture` into its captures.
-  void StoreReading(int listType, SAMPLE_PARAMS* row, double values[3], const TDoubleChannelDataList& capture);
+  // `capture` into its captures.  `correct`, when given, corrects the
+  // signals after they were noted as a carrier-blank reading and before the
+  // carrier blank is subtracted (the double-beam corrections).
+  void StoreReading(int listType, SAMPLE_PARAMS* row, double values[3], const TDoubleChannelDataList& capture,
+                    const std::function<void(double[3])>& correct = {});
   // The row has its planned readings: a remeasure's readings are taken over,
   // the result computed, the sequence advanced.  Returns AdvanceSequence's
   // answer.

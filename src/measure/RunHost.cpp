@@ -6,7 +6,9 @@
 #include "core/Globals.h"
 #include "core/LiveRing.h"
 #include "core/SamplePageHooks.h"
+#include "measure/MeasureProcedure.h"
 #include "measure/TAutoSelectForm.h"
+#include "measure/TSelectChannelForm.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
@@ -17,8 +19,7 @@ void RunHost::MeasureSample(int listType) {
     page_.MeasureSampleHook(listType);
     return;
   }
-  // Nothing can measure the row: the Start loop ends here.
-  page_.StopRequest = 1;
+  page_.Procedure().MeasureSample(listType);
 }
 
 void RunHost::EndScans() {
@@ -53,6 +54,15 @@ void RunHost::ClearPlots() { page_.ClearPlots(); }
 void RunHost::TakeRemeasuredResults(int planned) {
   if (page_.TakeRemeasuredHook) {
     page_.TakeRemeasuredHook(planned);
+    return;
+  }
+  // The channels to replace are chosen when the row holds as many readings
+  // as the remeasure took; otherwise all of them are replaced.
+  const SAMPLE_PARAMS* row = page_.CurrentSample;
+  if (row && row->DataList && row->DataList->Count() == planned) {
+    TSelectChannelForm form(&page_, page_.ChannelReplace);
+    ShowModal(form);
+    page_.TakeRemeasuredResults(false);
     return;
   }
   for (uint8_t& c : page_.ChannelReplace) c = 1;

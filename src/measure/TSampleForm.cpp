@@ -28,6 +28,8 @@
 #include "core/WindowRoutines.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
+#include "measure/MeasureProcedure.h"
+#include "measure/LightMonitorThread.h"
 #include "measure/MeasurementRun.h"
 #include "measure/PageLayout.h"
 #include "measure/RunHost.h"
@@ -92,6 +94,7 @@ TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SampleForm"));
   runHost_ = std::make_unique<RunHost>(*this);
   run_ = std::make_unique<MeasurementRun>(*this, *runHost_, *runHost_, *runHost_);
+  procedure_ = std::make_unique<MeasureProcedure>(*this);
   StartMeasureHook = [this] { run_->StartMeasure(); };
   run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
@@ -503,6 +506,7 @@ bool TSampleForm::NewMeasurement() {
   StopRequest = 0;
   StandardsFinished = 0;
   ScanPointCounter = 0;
+  RealTimeRows = 0;
   for (auto& coefficients : CurveCoef)
     for (int k = 0; k < 4; ++k) coefficients[k] = 0;
 
@@ -601,7 +605,9 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
 void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
 
 void TSampleForm::StartMeasure() {
+  ++RunDepth;
   if (StartMeasureHook) StartMeasureHook();
+  --RunDepth;
 }
 
 void TSampleForm::StartBlankRetest() { run_->StartBlankRetest(); }

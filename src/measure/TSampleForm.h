@@ -27,7 +27,10 @@ class QPainter;
 class QRect;
 class TManualWarnForm;
 class MeasurementRun;
+class MeasureProcedure;
 class RunHost;
+class ILightMonitorWindows;
+class LightMonitorThread;
 
 class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   Q_OBJECT
@@ -110,6 +113,15 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void StartBlankRetest();
   // The run's logic over this page's run state.
   MeasurementRun& Run() { return *run_; }
+  // The measurement of rows (the run's MeasureSample).
+  MeasureProcedure& Procedure() { return *procedure_; }
+  // Real time (page slot 3): the page prepared for a long watch of the
+  // signal; in single beam the live display then adds a row every scan
+  // interval, in double beam the light monitor runs on its own thread until
+  // it ends and the scan reports "The scanning process is finished!".
+  void RealTimeScan();
+  // The double-beam light monitor of the real-time scan.
+  LightMonitorThread& Monitor();
 
   // ---- Printing of the measurement table (TSampleFormPrint.cpp) ----
   // Needs right 8 and a printer; the options, the print dialog, then the
@@ -167,7 +179,12 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
-  // The busy window of a long operation, freed by Stop.
+  // Start or the measurement procedure is on the stack (their waits run
+  // the event loop, so a close may come from inside them).
+  int RunDepth = 0;
+  // The last volumes sent were not the method's own (an auto dilution).
+  uint8_t VolumesChanged = 0;
+  // The busy window of the run, freed by Stop and by the page's destructor.
   TManualWarnForm* ManualWarnForm = nullptr;
 
   // The current data file's header.
@@ -188,6 +205,11 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   TSampleFrameForm* sampleFrame_ = nullptr;
   std::unique_ptr<RunHost> runHost_;
   std::unique_ptr<MeasurementRun> run_;
+  std::unique_ptr<MeasureProcedure> procedure_;
+  // Declared last: a monitor still running is stopped and joined before
+  // anything else of the page goes.
+  std::unique_ptr<ILightMonitorWindows> monitorWindows_;
+  std::unique_ptr<LightMonitorThread> monitor_;
 };
 
 // The sample page, or null until the main window has created it.

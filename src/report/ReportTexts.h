@@ -18,3 +18,68 @@ inline constexpr char _UploadResultStr[] = "UploadResult";
 inline constexpr char _FaileConnectDBStr[] = "Database connection fail";
 // "%1": the number of results the database did not accept.
 inline constexpr char _UploadRefusedStr[] = "%1 result(s) were not accepted by the laboratory database.";
+
+// The printed measurement report.
+inline constexpr char _PrintReportTitle[] = "Corvane measurement result";      // print job
+inline constexpr char _PrintReportTitle_KV6[] = "Corvane measurement report";  // page title
+inline constexpr char _DateTimeFormat[] = "yyyy.MM.dd";
+inline constexpr char _PageStr[] = "Page %s";
+inline constexpr char _rpOperator[] = "Operator";
+inline constexpr char _rpAssessor[] = "Auditor";
+inline constexpr char _MeasureInfo[] = "Measure Info.";
+inline constexpr char _rpWorkingParam[] = "Working parameters";
+inline constexpr char _rpCurve[] = "Calibration curve";
+inline constexpr char _rpMeasureResult[] = "Measure result";
+// Measurement information.
+inline constexpr char _rpReportNum[] = "Report No.";
+inline constexpr char _rpInstNum[] = "Instrument SN.";
+inline constexpr char _rpTemperature[] = "Temperature";
+inline constexpr char _HJTemp[] = "%s \u00B0C";
+inline constexpr char _rpHumidity[] = "Humidity";
+inline constexpr char _rpSampleType[] = "Sample category";
+inline constexpr char _rpSampleSource[] = "Sample sources";
+inline constexpr char _rpSamplePretreatment[] = "Pretreatment";
+inline constexpr char _rpConsignorSection[] = "Company";
+inline constexpr char _rpMeasureSection[] = "Measure units";
+// Working parameters.
+inline constexpr char _rpAtomTemp[] = "Atomizer Temp. (\u00B0C)";
+inline constexpr char _rpNegVoltage[] = "Neg. Voltage(V)";
+inline constexpr char _rpElement[] = "Element";
+inline constexpr char _rpLampCurrent[] = "Lamp current(mA)";
+inline constexpr char _rpGas[] = "Carrier gas(ml/min)";
+inline constexpr char _rpPBGas[] = "Aux gas(ml/min)";
+inline constexpr char _rpFirstHCl[] = "1st carrier liq. Vol.(ml)";
+inline constexpr char _rpSecondHCl[] = "2nd carrier liq. Vol.(ml)";
+inline constexpr char _rpSampling[] = "Samples(ml)";
+inline constexpr char _rpSamplingMethod[] = "Sampling mode";
+inline constexpr char _rpAutoSampling[] = "Automatic";
+inline constexpr char _rpManualSampling[] = "Manual";
+inline constexpr char _rpMeasureMode[] = "Measuring mode";
+inline constexpr char _rpReadMode[] = "Read mode";
+inline constexpr char _rpArea[] = "Area";
+inline constexpr char _rpDelayTime[] = "Delay time";
+inline constexpr char _rpReadTime[] = "Read time";
+inline constexpr char _rpBlank[] = "Deviation of blank";
+inline constexpr char _rpAutoMade[] = "Std. auto dilution or not";
+inline constexpr char _rpYes[] = "Yes";
+inline constexpr char _rpNo[] = "No";
+inline constexpr char _Measurementmode[] = "Measurement mode ";
+inline constexpr char _Autodilution[] = "Auto dilution ";
+inline constexpr char _Singlepointmeasurement[] = "Single-point measurement";
+inline constexpr char _OrigConc[] = "Stock Solution";
+inline constexpr char _None[] = "None";
+// Element, lamp-current and stock lists of the working parameters.
+inline constexpr char _rpChannelA[] = "Channel A: ";
+inline constexpr char _rpChannelB[] = "    Channel B: ";
+inline constexpr char _rpChannelC[] = "    Chennel C: ";
+inline constexpr char _rpALampCaption[] = "A Main I: %s Aux I: %s";
+inline constexpr char _rpBLampCaption[] = "    B Main I: %s Aux I: %s";
+inline constexpr char _rpCLampCaption[] = "    C Main I: %s Aux I: %s";
+inline constexpr char _rpChannelA1[] = "Channel A: ";
+inline constexpr char _rpChannelB1[] = "Channel B: ";
+inline constexpr char _rpChannelC1[] = "Channel C: ";
+// Calibration curves and results.
+inline constexpr char _R2Fmt[] = "%s";
+inline constexpr char _rpEquation[] = "Equation of calibration curve: ";
+inline constexpr char _rpInstName[] =
+    "Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd";

@@ -15,7 +15,9 @@
 #include "core/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "platform/LabDatabaseClient.h"
+#include "report/PrintRange.h"
 #include "report/ReportTexts.h"
+#include "report/ResultExport.h"
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
 #include "report/ResultUpload.h"
@@ -144,7 +146,13 @@ void TKVReportForm::UpdateResultColumns() {
 
 void TKVReportForm::NewPrintButtonClick() {}
 
-void TKVReportForm::ExportDataBtnClick() {}
+void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(); }
+
+void TKVReportForm::ExportToWord(const QString& fileName) { ExportResultTable(ExportFormat::Word, fileName); }
+
+void TKVReportForm::ExportToExcel(const QString& fileName) { ExportResultTable(ExportFormat::Excel, fileName); }
+
+void TKVReportForm::ExportToText(const QString& fileName) { ExportResultTable(ExportFormat::Text, fileName); }
 
 void TKVReportForm::UploadResultBtnClick() {
   // Sending results out of the workstation is an export.
@@ -161,3 +169,15 @@ void TKVReportForm::UploadResultBtnClick() {
   if (counts.refused > 0) ShowError(QString::fromUtf8(_UploadRefusedStr).arg(counts.refused));
   UploadResultBtn->setEnabled(true);
 }
+
+int TKVReportForm::DrawReport(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
+                              bool countOnly) {
+  ReportLayout layout(canvas, control, width, height, preview, page, countOnly);
+  layout.PrintRange = PrintRangeList;
+  layout.CurveFrames = CurveFrames;
+  return layout.Draw();
+}
+
+bool TKVReportForm::ParsePrintRange(const QString& text) { return ::ParsePrintRange(text, PrintRangeList); }
+
+bool TKVReportForm::IsSampleInPrintRange(int index) const { return ::IsSampleInPrintRange(index, PrintRangeList); }

@@ -5,7 +5,10 @@
 // reads the sample lists (report/ResultTableModel.h).  The main window
 // creates it once and docks it into its page area.
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
+
+#include "report/ReportLayout.h"
 
 class QLabel;
 class QPushButton;
@@ -33,6 +36,32 @@ class TKVReportForm : public QWidget {
   void NewPrintButtonClick();
   void ExportDataBtnClick();
   void UploadResultBtnClick();
+  // The writers of the result export (report/ResultExport.h), each with the
+  // name chosen in the save dialog; the format's extension replaces its own.
+  void ExportToWord(const QString& fileName);
+  void ExportToExcel(const QString& fileName);
+  void ExportToText(const QString& fileName);
+
+  // The measurement report with the channels side by side on `canvas`
+  // (report/ReportLayout.h): the printer (control null, preview false; the
+  // job is opened and closed here) or the preview's page surface `control`.
+  // Returns the page count when previewing with countOnly, otherwise 0
+  // (-1 when the print job could not be opened).
+  int DrawReport(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
+                 bool countOnly);
+
+  // Checks a range text against UnkList and fills PrintRangeList
+  // (report/PrintRange.h); false for an invalid text.
+  bool ParsePrintRange(const QString& text);
+  // True when sample `index` of UnkList is printed: always with "print all"
+  // (ReportRangeStyle 0), else when its number is in PrintRangeList.
+  bool IsSampleInPrintRange(int index) const;
+
+  // The sample number texts selected by the last range check.
+  QStringList PrintRangeList;
+  // The standards page's channel frames for the report's curve block; the
+  // main window sets it.
+  ReportCurveFrames CurveFrames;
 
   QScrollArea* ScrollBox1 = nullptr;
   QLabel* Image1 = nullptr;       // the page background (tiled on locale 2052 only)

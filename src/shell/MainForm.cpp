@@ -29,7 +29,9 @@
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TScanForm.h"
+#include "measure/TSetRealTimeForm.h"
 #include "measure/TStdForm.h"
+#include "measure/TStdFrameForm.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
@@ -48,6 +50,8 @@
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/PendingCommands.h"
+#include "shell/ReferenceBeam.h"
+#include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
@@ -203,6 +207,11 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   UpdateStdList();
   KVReportForm = new TKVReportForm(MainPanel);
   MainPanel->addWidget(KVReportForm);
+  // The printed report shows the standards page's plots and lists.
+  KVReportForm->CurveFrames = [](int channel) {
+    const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
+    return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
+  };
   SetupForm = new TSetupForm(MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
@@ -361,6 +370,18 @@ void TMainForm::InstallSamplePageServices() {
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
+  hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
+  hooks.CheckReferenceBeam = [](int channel) { CheckReferenceBeam(channel); };
+  hooks.SaveDataFile = [] { SampleFileCommands().SaveClick(); };
+
+  SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
+    if (SampleForm) SampleForm->RealTimeScan();
+  });
+  services.ShowRealTimeSettings = [] {
+    TSetRealTimeForm dialog;
+    dialog.ShowSettings(ScanTime, ScanInterval);
+    ShowModal(dialog);
+  };
 }
 
 
@@ -739,6 +760,8 @@ void TMainForm::ShowProgress(int maximum, int position) {
   Guage->SetPosition(position);
 }
 
+void TMainForm::ShowProgressPosition(int position) { Guage->SetPosition(position); }
+
 void TMainForm::UpdateCaption(const QString& fileName) {
   if (fileName.isEmpty()) setWindowTitle(ApplicationTitle());
   else setWindowTitle(ApplicationTitle() + QStringLiteral(" - ") + FilePart(fileName));
@@ -820,6 +843,19 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!closeSequence_->CloseQuery()) {
     event->ignore();
+    return;
+  }
+  if (SampleForm && SampleForm->RunDepth > 0) {
+    // The close came from inside a measurement's wait: the run unwinds at
+    // its next check (the close stopped it), then the window closes.
+    event->ignore();
+    auto* later = new QTimer(this);
+    connect(later, &QTimer::timeout, this, [this, later] {
+      if (SampleForm && SampleForm->RunDepth > 0) return;
+      later->deleteLater();
+      close();
+    });
+    later->start(10);
     return;
   }
   if (StdForm) StdForm->StoreFrameLayout();

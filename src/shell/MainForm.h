@@ -74,6 +74,7 @@ class TMainForm : public QMainWindow {
   void ShowBusy(const QString& text, bool animate = false, const QIcon& icon = QIcon());
   // Maximum and position of the progress gauge in status panel 2.
   void ShowProgress(int maximum, int position);
+  void ShowProgressPosition(int position);
   // Caption: the application title, followed by " - " and the file's name
   // (without folder) when a name is given.
   void UpdateCaption(const QString& fileName);

@@ -22,3 +22,5 @@ void TMainWindowPanels::ShowBusy(const QString& text, bool animate, int icon) {
 }
 
 void TMainWindowPanels::ShowProgress(int maximum, int position) { window_.ShowProgress(maximum, position); }
+
+void TMainWindowPanels::ShowProgressPosition(int position) { window_.ShowProgressPosition(position); }

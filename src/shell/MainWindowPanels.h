@@ -16,6 +16,7 @@ class TMainWindowPanels : public IMainWindowPanels {
   void RefreshSampleColumns() override;
   void ShowBusy(const QString& text, bool animate, int icon) override;
   void ShowProgress(int maximum, int position) override;
+  void ShowProgressPosition(int position) override;
 
  private:
   TMainForm& window_;

@@ -17,6 +17,7 @@
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"
+#include "report/TKVReportForm.h"
 #include "setup/TSetupForm.h"
 
 namespace {
@@ -45,11 +46,17 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
     o[int(PageOperation::SampleCascadeWindows)] = [](QObject*) {
       if (SampleForm) SampleForm->CascadeWindows();
     };
+    o[int(PageOperation::SampleStartMeasure)] = [](QObject*) {
+      if (SampleForm) SampleForm->StartMeasure();
+    };
     o[int(PageOperation::SampleStopMeasurement)] = [](QObject*) {
       if (SampleForm) SampleForm->StopMeasurement();
     };
     o[int(PageOperation::SampleExportClick)] = [](QObject*) {
       if (SampleForm) SampleForm->ExportClick();
+    };
+    o[int(PageOperation::ReportExportData)] = [](QObject*) {
+      if (KVReportForm) KVReportForm->ExportDataBtnClick();
     };
     o[int(PageOperation::SamplePrintClick)] = [](QObject*) {
       if (SampleForm) SampleForm->PrintClick();

@@ -92,7 +92,7 @@ using PageOperationFn = std::function<void(QObject* sender)>;
 
 // Registers (or with an empty function removes) the page's implementation
 // of `operation`.  The arrangement commands of the sample and standards
-// pages and the sample page's Stop and Export, and the print and preview
+// pages, the sample page's Start, Stop and Export, and the print and preview
 // commands of the sample and standards pages, are registered from the start.
 void SetPageOperation(PageOperation operation, PageOperationFn fn);
 // Runs the registered operation; nothing when none is registered.

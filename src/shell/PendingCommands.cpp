@@ -5,7 +5,6 @@
 
 const QStringList& PendingCommandNames() {
   static const QStringList names = {
-      QStringLiteral("RealTimeSetItem"),      // the real-time settings dialog
       QStringLiteral("ViewlogItem"),          // the operation-log viewer
       QStringLiteral("AddlogItem"),           // the "Add Record Log" dialog
       QStringLiteral("ASCDebug"),             // the auto-sampler settings dialog

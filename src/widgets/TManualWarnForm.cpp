@@ -1,28 +1,101 @@
 #include "widgets/TManualWarnForm.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+
+namespace {
+constexpr int kFrames = 12;
+constexpr int kFrameMs = 100;
+constexpr int kAnimationSize = 48;
+constexpr int kTextPointSize = 11;
+
+// One picture of the animation: twelve dots on a circle, the dot at `frame`
+// and the two behind it brightest.
+QPixmap AnimationPicture(int frame) {
+  QPixmap picture(kAnimationSize, kAnimationSize);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double r = kAnimationSize / 2.0 - 6;
+  for (int i = 0; i < kFrames; ++i) {
+    const int age = (frame - i + kFrames) % kFrames;
+    const int alpha = age < 3 ? 255 - age * 60 : 60;
+    p.setBrush(QColor(255, 255, 255, alpha));
+    const double a = 2 * M_PI * i / kFrames;
+    p.drawEllipse(QPointF(kAnimationSize / 2.0 + r * std::cos(a), kAnimationSize / 2.0 + r * std::sin(a)), 3.5, 3.5);
+  }
+  return picture;
+}
+}  // namespace
+
+QColor TManualWarnForm::PanelColor() {
+  // 14389587 = 0x00DB9153 in blue-green-red order.
+  return QColor(0x53, 0x91, 0xDB);
+}
 
 TManualWarnForm::TManualWarnForm(QWidget* owner, bool stayOnTop)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | (stayOnTop ? Qt::WindowStaysOnTopHint : Qt::Widget)) {
   setObjectName(QStringLiteral("ManualWarnForm"));
   setWindowTitle(QStringLiteral("Please Wait..."));
-  auto* layout = new QVBoxLayout(this);
-  label_ = new QLabel(this);
-  label_->setObjectName(QStringLiteral("WarnLabel"));
-  label_->setAlignment(Qt::AlignCenter);
-  label_->setMinimumWidth(320);
-  bar_ = new QProgressBar(this);
-  bar_->setObjectName(QStringLiteral("ProgressBar"));
+  setFixedSize(kClientWidth, kClientHeight);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("RzPanel1"));
+  panel_->setStyleSheet(QStringLiteral("#RzPanel1 { background-color: %1; border: 2px solid white; border-radius: 8px; }")
+                            .arg(PanelColor().name()));
+  outer->addWidget(panel_);
+  auto* layout = new QVBoxLayout(panel_);
+  layout->setContentsMargins(10, 10, 10, 10);
+
+  animator_ = new QLabel(panel_);
+  animator_->setObjectName(QStringLiteral("RzAnimator1"));
+  animator_->setFocusPolicy(Qt::StrongFocus);
+  animator_->setAlignment(Qt::AlignCenter);
+  animator_->setStyleSheet(QStringLiteral("background: transparent;"));
+  layout->addWidget(animator_);
+
+  text_ = new QPlainTextEdit(panel_);
+  text_->setObjectName(QStringLiteral("WarningText"));
+  text_->setReadOnly(true);
+  text_->setFrameShape(QFrame::NoFrame);
+  text_->setFocusPolicy(Qt::NoFocus);
+  text_->setStyleSheet(QStringLiteral("background-color: %1; color: white;").arg(PanelColor().name()));
+  QFont font = text_->font();
+  font.setPointSize(kTextPointSize);
+  text_->setFont(font);
+  text_->setPlainText(QStringLiteral("Please Wait..."));
+  layout->addWidget(text_, 1);
+
+  bar_ = new QProgressBar(panel_);
+  bar_->setObjectName(QStringLiteral("pb"));
   bar_->setRange(0, 100);
+  bar_->setTextVisible(false);
+  bar_->setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: none; }").arg(PanelColor().name()));
   bar_->hide();
-  layout->addWidget(label_);
   layout->addWidget(bar_);
-  setFixedSize(360, 90);
+
+  timer_ = new QTimer(this);
+  timer_->setInterval(kFrameMs);
+  connect(timer_, &QTimer::timeout, this, &TManualWarnForm::NextFrame);
+  animator_->setPixmap(AnimationPicture(frame_));
+  PlaceOnScreen();
+}
+
+void TManualWarnForm::NextFrame() {
+  frame_ = (frame_ + 1) % kFrames;
+  animator_->setPixmap(AnimationPicture(frame_));
 }
 
 void TManualWarnForm::PlaceOnScreen() {
@@ -33,12 +106,18 @@ void TManualWarnForm::PlaceOnScreen() {
 }
 
 void TManualWarnForm::ShowText(const QString& text) {
-  label_->setText(text);
-  if (!isVisible()) {
-    PlaceOnScreen();
-    show();
-  }
-  label_->repaint();
+  text_->clear();
+  text_->appendPlainText(text);
+  // The text is centred line by line.
+  QTextCursor cursor(text_->document());
+  cursor.select(QTextCursor::Document);
+  QTextBlockFormat centred;
+  centred.setAlignment(Qt::AlignCenter);
+  cursor.mergeBlockFormat(centred);
+  if (!isVisible()) show();
+  if (!timer_->isActive()) timer_->start();
+  animator_->setFocus();
+  text_->repaint();
 }
 
 void TManualWarnForm::SetProgress(double fraction) {
@@ -49,6 +128,6 @@ void TManualWarnForm::SetProgress(double fraction) {
   bar_->setValue(static_cast<int>(percent));
 }
 
-QString TManualWarnForm::Text() const { return label_->text(); }
+QString TManualWarnForm::Text() const { return text_->toPlainText(); }
 
 int TManualWarnForm::Progress() const { return bar_->isHidden() ? -1 : bar_->value(); }

@@ -7,6 +7,18 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+
+namespace {
+
+// The extension of a filter's first pattern: "Text File (*.txt)" -> "txt".
+QString FilterSuffix(const QString& filter) {
+  static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9_]+)"));
+  const QRegularExpressionMatch match = pattern.match(filter);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
+}  // namespace
 
 void InstallWidgetPresenter() {
   static WidgetPresenter presenter;
@@ -57,12 +69,24 @@ QString WidgetPresenter::GetOpenFileName(const FileDialogRequest& r) {
   return QFileDialog::getOpenFileName(QApplication::activeWindow(), r.caption, start, r.filter);
 }
 
-QString WidgetPresenter::GetSaveFileName(const FileDialogRequest& r) {
+QString WidgetPresenter::GetSaveFileName(const FileDialogRequest& r, int* chosenFilter) {
   QFileDialog dialog(QApplication::activeWindow(), r.caption, r.directory, r.filter);
+  dialog.setObjectName(QStringLiteral("SaveFileDialog"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  const QStringList filters = dialog.nameFilters();
+  if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dialog.selectNameFilter(filters[r.filterIndex - 1]);
   if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+  if (r.suffixFollowsFilter) {
+    const auto follow = [&dialog](const QString& filter) {
+      const QString suffix = FilterSuffix(filter);
+      if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    };
+    follow(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+  }
   if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (chosenFilter) *chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
   return dialog.selectedFiles().first();
 }
 

@@ -6,7 +6,7 @@ class WidgetPresenter : public IPresenter {
  public:
   int MessageBox(const QString& text, const QString& caption, unsigned style) override;
   QString GetOpenFileName(const FileDialogRequest& request) override;
-  QString GetSaveFileName(const FileDialogRequest& request) override;
+  QString GetSaveFileName(const FileDialogRequest& request, int* chosenFilter) override;
   bool PrintDialog(QPrinter* printer) override;
 };
 

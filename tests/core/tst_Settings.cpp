@@ -61,6 +61,7 @@ QString Member(const QString& name) {
   if (name == "Scan") return QStringLiteral("%1,%2").arg(ScanTime).arg(ScanInterval);
   if (name == "Port") return SystemParams.Port;
   if (name == "ReportRangeStyle") return QString::number(PrintParams.ReportRangeStyle);
+  if (name == "ReportPageStyle") return QString::number(PrintParams.ReportPageStyle);
   if (name == "ReportNum") return ReportInfo.GetReportNum();
   if (name == "SamplePretreatment") return ReportInfo.GetSamplePretreatment();
   if (name == "Temperature") return IniFile::FormatFloat(ReportInfo.Temperature);
@@ -181,6 +182,8 @@ class SettingsTest : public QObject {
         << "GasAmt" << "65535" << "SampleAddition" << "GasAmt" << "65535";
     QTest::newRow("8-bit signed") << QByteArray("[Print]\nReportRangeStyle=200\n")
         << "ReportRangeStyle" << "-56" << "Print" << "ReportRangeStyle" << "-56";
+    QTest::newRow("page style kept") << QByteArray("[Print]\nReportPageStyle=1\n")
+        << "ReportPageStyle" << "1" << "Print" << "ReportPageStyle" << "1";
     // Index ranges.
     QTest::newRow("unit out of range") << QByteArray("[StdInfoParam]\nUnit_0=3\nUnit_1=4\nUnit_2=-1\n")
         << "Unit" << "3,1,1" << "StdInfoParam" << "Unit_1" << "1";

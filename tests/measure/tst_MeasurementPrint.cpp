@@ -19,7 +19,7 @@
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
 #include "measure/TStdPrintFrameForm.h"
-#include "support/RecordingPaintDevice.h"
+#include "support/PaintItemRecorder.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
@@ -59,12 +59,12 @@ void AddSamples(SampleListsBuilder& lists, int count) {
 }
 
 // The texts drawn at the baseline of the first text equal to `text`.
-QStringList LineOf(const RecordingPaintDevice& device, const QString& text) {
+QStringList LineOf(const PaintItemRecorder& device, const QString& text) {
   const auto* item = device.FindText(text);
   QStringList line;
   if (!item) return line;
   for (const auto& other : device.Items())
-    if (other.kind == RecordingPaintDevice::Item::Text && qAbs(other.pos.y() - item->pos.y()) < 0.5) line << other.text;
+    if (other.kind == PaintItemRecorder::Item::Text && qAbs(other.pos.y() - item->pos.y()) < 0.5) line << other.text;
   return line;
 }
 
@@ -161,7 +161,7 @@ class tst_MeasurementPrint : public QObject {
     AddSamples(lists, 5);
     SetTableItems({1, 0, 0, 0, 0});
     TSampleForm page(nullptr);
-    RecordingPaintDevice device(QSize(800, 1100));
+    PaintItemRecorder device(QSize(800, 1100));
     int pages = 0;
     {
       QPainter canvas(&device);
@@ -187,7 +187,7 @@ class tst_MeasurementPrint : public QObject {
     const auto* first = device.FindText(QStringLiteral("100.00"));
     bool lined = false;
     for (const auto& item : device.Items())
-      if (item.kind == RecordingPaintDevice::Item::Line && item.line.y1() == item.line.y2() &&
+      if (item.kind == PaintItemRecorder::Item::Line && item.line.y1() == item.line.y2() &&
           item.line.y1() > header->pos.y() && item.line.y1() < first->pos.y() && qRound(item.line.x1()) == left &&
           qRound(item.line.x2()) == 800 - 800 / 12)
         lined = true;
@@ -201,7 +201,7 @@ class tst_MeasurementPrint : public QObject {
     AddSamples(lists, 150);
     SetTableItems({0, 0, 0, 1, 0});
     TSampleForm page(nullptr);
-    RecordingPaintDevice device(QSize(800, 1100));
+    PaintItemRecorder device(QSize(800, 1100));
     const QRect sheet(0, 0, 800, 1100);
     {
       QPainter canvas(&device);
@@ -212,7 +212,7 @@ class tst_MeasurementPrint : public QObject {
       QPainter canvas(&device);
       QCOMPARE(page.DrawDataPage(canvas, sheet, 2, false), 0);
     }
-    const QStringList second = RecordingPaintDevice::TextsOf(device.ItemsAfterLastWipe());
+    const QStringList second = PaintItemRecorder::TextsOf(device.ItemsAfterLastWipe());
     QVERIFY(second.contains(QStringLiteral("Page 2")));
     QVERIFY(!second.contains(QStringLiteral("Page 1")) && !second.contains(QStringLiteral("Page 3")));
     QVERIFY(!second.contains(QStringLiteral("Sample")));
@@ -338,7 +338,7 @@ class tst_MeasurementPrint : public QObject {
     auto captionTops = [&](std::initializer_list<int> items, int* curves) {
       int n = 0;
       for (int v : items) PrintParams.StdItem[n++] = static_cast<uint8_t>(v);
-      RecordingPaintDevice device(QSize(800, 1100));
+      PaintItemRecorder device(QSize(800, 1100));
       {
         QPainter canvas(&device);
         *curves = page.DrawCurvePage(canvas, QRect(0, 0, 800, 1100), 0, true);

@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/MessageTable.h"
+#include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "measure/FakeRunPage.h"
@@ -339,6 +340,26 @@ class tst_MeasurementRun : public QObject {
     f.run.StartMeasure();
     QVERIFY(f.Row("U1")->Measured);
     QCOMPARE(f.Row("U1")->DataList->Count(), 3);
+  }
+
+  // Repeat counts above the 20 reading slots (the setup page accepts 60)
+  // plan 20 readings; a 21st stored reading writes nowhere.
+  void readingsClampedToTwenty() {
+    RunFixture f(0, 1);
+    MeasureParams.UnkRepeat = 60;
+    SAMPLE_PARAMS* sample = UnkList->GetItems(0);
+    QCOMPARE(f.run.PlannedReadings(ListSample, sample), 20);
+    f.run.StartEntry = [] {};  // only the remeasure's set-up
+    f.run.RemeasureRow(sample);
+    QCOMPARE(f.state.RemeasureCount, 20);
+    f.state.RemeasureMode = 0;
+    CurrentRepeat = 0;
+    for (int i = 0; i < 25; ++i) {
+      double values[3] = {double(i + 1), 0, 0};
+      f.run.StoreReading(ListSample, sample, values, TDoubleChannelDataList());
+    }
+    QCOMPARE(sample->Reading[0][19], 20.0f);
+    for (int r = 0; r < SAMPLE_PARAMS::kMaxReadings; ++r) QCOMPARE(sample->Reading[1][r], 0.0f);
   }
 
   // Start refused: lamp change active, no standards.

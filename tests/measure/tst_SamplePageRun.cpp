@@ -32,10 +32,12 @@ class tst_SamplePageRun : public QObject {
     QCOMPARE(measured, QList<int>{0});
     QCOMPARE(calls, (QStringList{"Start Measure...", "menus 0", "menus 1", "Start Measure finished!"}));
 
-    // Without a row measurer the run ends at once instead of looping.
+    // The page's own procedure without a link: its first instrument step
+    // fails and ends the run instead of looping.
     page.MeasureSampleHook = {};
     page.StartMeasure();
     QVERIFY(page.StopRequest);
+    QCOMPARE(Measuring.load(), uint8_t(0));
 
     // The lamp change refuses Start.
     hooks.LampChangeActive = [] { return true; };

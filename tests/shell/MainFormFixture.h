@@ -46,6 +46,8 @@ class MainFormFixture {
   }
 
   TMainForm& Window() { return *window_; }
+  // Deletes the window early (the globals stay until the fixture ends).
+  void CloseWindow() { window_.reset(); }
   QString Folder() const { return dir_.path(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "measure/TStdFrameForm.h"
 #include "measure/TScanForm.h"
 #include "measure/TStdForm.h"
+#include "report/ResultExport.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
@@ -130,18 +132,10 @@ class tst_MainForm : public QObject {
     }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
-    // Start and Auto have no sample-page routine yet; Stop and Print have one.
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn})
-      QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(w.StopBtn->isEnabled());
-    QVERIFY(w.PrintBtn->isEnabled());
-    SetPageOperation(PageOperation::SampleStartMeasure, [](QObject*) {});
-    w.StdBtn->setChecked(true);
-    w.SwitchPage();
-    w.SampleBtn->setChecked(true);
-    w.SwitchPage();
-    SetPageOperation(PageOperation::SampleStartMeasure, {});
-    QVERIFY(w.StartBtn->isEnabled());
+    // Start, Auto, Stop and Print have their sample-page routines.
+    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.PrintBtn})
+      QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(PageOperationAvailable(PageOperation::SampleStartMeasure));
   }
 
   void pagesAndSetupPageFirst() {
@@ -271,6 +265,8 @@ class tst_MainForm : public QObject {
   void logDatabaseConnection() {
     MainFormFixture without;
     QVERIFY(without.Window().AdoConnectionString.isEmpty());
+    // One main window at a time: each makes the program-wide tool windows.
+    without.CloseWindow();
     QTemporaryDir dir;
     QFile mdb(dir.filePath(QStringLiteral("qelto.mdb")));
     QVERIFY(mdb.open(QIODevice::WriteOnly));
@@ -433,6 +429,41 @@ class tst_MainForm : public QObject {
     QVERIFY(presenter.Texts().isEmpty());
   }
 
+  // On the report page the Export command and the ExportResult button run
+  // the result export: each filter writes its own format, the gauge and
+  // the busy text end empty.
+  void reportPageExportsTheResultTable() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    ScriptedPresenter presenter;
+    ChannelParams.ChannelConfig = 0;
+    ChannelParams.Element[0] = 2;  // As
+    SAMPLE_PARAMS unknown;
+    unknown.SetNo(QStringLiteral("1"));
+    unknown.SetName(QStringLiteral("river"));
+    UnkList->Add(unknown);
+    w.ReportBtn->trigger();
+    QAction* exportItem = w.findChild<QAction*>(QStringLiteral("ExportItem"));
+    QVERIFY(exportItem && exportItem->isEnabled());
+    const QDir dir(f.Folder());
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 1);
+    exportItem->trigger();
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 2);
+    exportItem->trigger();
+    presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 3);
+    KVReportForm->ExportDataBtn->click();
+    for (const char* name : {"results.odt", "results.xlsx", "results.txt"})
+      QVERIFY2(QFileInfo(dir.filePath(QString::fromLatin1(name))).size() > 0, name);
+    QVERIFY(QFile(dir.filePath(QStringLiteral("results.txt"))).open(QIODevice::ReadOnly));
+    QCOMPARE(presenter.FileRequests().size(), 3);
+    QVERIFY(presenter.Texts().isEmpty());
+    QCOMPARE(w.Guage->Position(), 0);
+    QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount());
+    QVERIFY(ExportDataRowCount() >= 1);
+    QCOMPARE(w.StatusBar->PanelText(1), QString());
+    ClearSampleLists();
+  }
+
   void closeAskedFirst() {
     MainFormFixture f;
     TMainForm& w = f.Window();
@@ -443,6 +474,26 @@ class tst_MainForm : public QObject {
     QVERIFY(w.isVisible());
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(!ExitRequested.load());
+  }
+
+  // A close from inside a measurement's wait: the window stays until the
+  // run has unwound, then closes without asking again.
+  void closeDuringRunWaitsForTheRun() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);  // exit
+    presenter.QueueAnswer(IDNO);  // no washing
+    SampleForm->RunDepth = 1;
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(ExitRequested.load());
+    QVERIFY(SampleForm->StopRequest);
+    SampleForm->RunDepth = 0;
+    QTRY_VERIFY(!w.isVisible());
+    QCOMPARE(presenter.Texts().size(), 2);
+    ExitRequested = false;
   }
 
   void closeStoresLayouts() {

@@ -24,7 +24,13 @@ class ScriptedPresenter : public IPresenter {
 
   void QueueAnswer(int id) { std::lock_guard l(m_); answers_.enqueue(id); }
   void QueueOpenFile(const QString& path) { std::lock_guard l(m_); openFiles_.enqueue(path); }
-  void QueueSaveFile(const QString& path) { std::lock_guard l(m_); saveFiles_.enqueue(path); }
+  // A save dialog's answer: the name and the filter chosen (counted from 1;
+  // 0 keeps the request's first filter).
+  void QueueSaveFile(const QString& path, int filter = 0) {
+    std::lock_guard l(m_);
+    saveFiles_.enqueue(path);
+    saveFilters_.enqueue(filter);
+  }
   void QueuePrint(bool accept) { std::lock_guard l(m_); prints_.enqueue(accept); }
 
   QList<Shown> Messages() const { std::lock_guard l(m_); return shown_; }
@@ -57,10 +63,13 @@ class ScriptedPresenter : public IPresenter {
     fileRequests_.append(r);
     return openFiles_.isEmpty() ? QString() : openFiles_.dequeue();
   }
-  QString GetSaveFileName(const FileDialogRequest& r) override {
+  QString GetSaveFileName(const FileDialogRequest& r, int* chosenFilter) override {
     std::lock_guard l(m_);
     fileRequests_.append(r);
-    return saveFiles_.isEmpty() ? QString() : saveFiles_.dequeue();
+    if (saveFiles_.isEmpty()) return QString();
+    const int filter = saveFilters_.dequeue();
+    if (chosenFilter) *chosenFilter = filter > 0 ? filter : r.filterIndex;
+    return saveFiles_.dequeue();
   }
   bool PrintDialog(QPrinter*) override {
     std::lock_guard l(m_);
@@ -71,6 +80,7 @@ class ScriptedPresenter : public IPresenter {
   mutable std::mutex m_;
   QQueue<int> answers_;
   QQueue<QString> openFiles_, saveFiles_;
+  QQueue<int> saveFilters_;
   QQueue<bool> prints_;
   QList<Shown> shown_;
   QList<FileDialogRequest> fileRequests_;

@@ -99,6 +99,16 @@ class SimInstrument {
     }
     return out;
   }
+  // Every frame the simulator received, in order, as byte lists.
+  QList<QList<int>> AllFrames() {
+    sim_.Control(QStringLiteral("stats"));
+    QList<QList<int>> out;
+    for (const QString& line : sim_.Received()) {
+      const QList<int> bytes = BytesOf(line);
+      if (bytes.size() == 12) out << bytes;
+    }
+    return out;
+  }
   // The eight data bytes (3..10) of a frame.
   static QList<int> Data(const QList<int>& frame) { return frame.mid(3, 8); }
   // The bytes of one hex line of the simulator's log.

@@ -1,0 +1,224 @@
+#include "measure/LightMonitorThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <mutex>
+
+#include "core/Clock.h"
+#include "core/DoubleBeamSignal.h"
+#include "core/Globals.h"
+#include "link/LiveHandOver.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+constexpr int kPhaseSleeps = 150;
+constexpr int kPhaseSleepMs = 100;
+constexpr int kLightReplySeconds = 3;
+constexpr int kLightTries = 2;
+
+// Clears `flag` and takes the points of `list`, as one step against the
+// receive thread's test-and-append.
+void TakeCapture(std::atomic<uint8_t>& flag, TDoubleChannelDataList& list, TDoubleChannelDataList& window) {
+  std::lock_guard guard(LiveListsMutex);
+  flag = 0;
+  for (int i = 0; i < list.Count(); ++i) window.Add(*list.GetItems(i));
+}
+
+// Empties `list` and sets `flag`.
+void StartCapture(std::atomic<uint8_t>& flag, TDoubleChannelDataList& list) {
+  std::lock_guard guard(LiveListsMutex);
+  list.Clear();
+  flag = 1;
+}
+
+void StopCaptures() {
+  std::lock_guard guard(LiveListsMutex);
+  CaptureReferenceLight = 0;
+  CaptureSampleLight = 0;
+}
+
+bool SwitchLight(bool reference) {
+  if (!Comm) return false;
+  const ExchangeResult r = Comm->Exchange(
+      [reference](TVtComm32& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
+      kLightReplySeconds, kLightTries);
+  return r.Done();
+}
+
+}  // namespace
+
+LightMonitorThread::LightMonitorThread(ILightMonitorWindows& windows, LightMonitorFlags flags)
+    : windows_(windows), flags_(flags) {}
+
+LightMonitorThread::~LightMonitorThread() {
+  if (!thread_.joinable()) return;
+  quit_ = true;
+  // The monitor may be waiting for a window change on this thread.
+  while (!ended_.load()) {
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  thread_.join();
+}
+
+void LightMonitorThread::Reset() {
+  flags_.Running = 0;
+  flags_.OnReferenceLight = 0;
+  flags_.PhaseCount = 0;
+  {
+    std::lock_guard guard(LiveListsMutex);
+    CaptureReferenceLight = 0;
+    CaptureSampleLight = 0;
+    ReferenceLightList.Clear();
+    SampleLightList.Clear();
+  }
+  levels_.Reset();
+  for (auto& reference : LastReference) reference = 0.0;
+}
+
+void LightMonitorThread::Start(int scanTime, int scanInterval, int channelMask, int channelMode) {
+  Join();
+  scanTime_ = scanTime;
+  scanInterval_ = scanInterval;
+  channelMask_ = channelMask;
+  channelMode_ = channelMode;
+  quit_ = false;
+  ended_ = false;
+  thread_ = std::thread([this] { Run(); });
+}
+
+void LightMonitorThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void LightMonitorThread::OnGui(const std::function<void()>& routine) { RunOnGuiThreadAndWait(routine); }
+
+void LightMonitorThread::End() {
+  StopCaptures();
+  ended_ = true;
+}
+
+void LightMonitorThread::Fail(const char* text) {
+  // A switch cut short by Stop is the stop, not a failure of the path.
+  if (StopRequested.load() || quit_.load()) {
+    End();
+    return;
+  }
+  flags_.Running = 0;
+  RealTimeScanOn = 0;
+  StopCaptures();
+  const QString message = QString::fromUtf8(text);
+  OnGui([this, message] { windows_.ShowError(message); });
+  ended_ = true;
+}
+
+bool LightMonitorThread::WaitPhase() {
+  for (int i = 0; i < kPhaseSleeps; ++i) {
+    if (StopRequested.load() || quit_.load()) return false;
+    Clock::Sleep(kPhaseSleepMs);
+  }
+  return true;
+}
+
+bool LightMonitorThread::ReferencePhase(int c) {
+  TDoubleChannelDataList window;
+  TakeCapture(CaptureReferenceLight, ReferenceLightList, window);
+  LightMonitor::EvaluateReference(levels_, c, window);
+  for (int ch = 0; ch < 3; ++ch) LastReference[ch] = levels_.LastReference[ch];
+
+  if (!SwitchLight(false)) {
+    Fail(_FaileCovertLightStr);
+    return false;
+  }
+  OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_Samplelight)); });
+  StartCapture(CaptureSampleLight, SampleLightList);
+  flags_.OnReferenceLight = 0;
+  ShapingRestart = 1;
+  return true;
+}
+
+bool LightMonitorThread::SamplePhase(int c) {
+  TDoubleChannelDataList window;
+  TakeCapture(CaptureSampleLight, SampleLightList, window);
+  const LightMonitor::SampleOutcome outcome = LightMonitor::EvaluateSample(levels_, c, window, channelMask_);
+  for (int ch = 0; ch < 3; ++ch) HalfSlope[ch] = levels_.HalfSlope[ch];
+  if (outcome.BecameStable) flags_.PhaseCount = outcome.PhaseCount;
+
+  OnGui([this, &outcome] {
+    if (outcome.SetAxes) windows_.SetLevelAxes(outcome.Axes);
+    if (!outcome.Points.empty()) windows_.AddLevelPoints(outcome.Points);
+    windows_.SetGauge(LightMonitor::GaugePosition(windows_.RepeatRows(), scanTime_, scanInterval_));
+  });
+
+  if (!SwitchLight(true)) {
+    Fail(_TransformLightStr);
+    return false;
+  }
+  OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_ReferenceLight)); });
+  StartCapture(CaptureReferenceLight, ReferenceLightList);
+  flags_.OnReferenceLight = 1;
+  ShapingRestart = 1;
+  return true;
+}
+
+bool LightMonitorThread::RowStep() {
+  const int c = flags_.PhaseCount.load();
+  if (!LightMonitor::RowDue(c, levels_.Stable, scanInterval_)) return true;
+  int rows = 0;
+  const double* level = levels_.SampleLevel;
+  OnGui([&] {
+    windows_.AddRow(LightMonitor::RowCells(windows_.RepeatRows(), level, channelMode_));
+    rows = windows_.RepeatRows();
+  });
+  if (rows < LightMonitor::ScanRows(scanTime_, scanInterval_)) return true;
+
+  // The scan is complete.
+  StopCaptures();
+  if (!SwitchLight(false)) {
+    Fail(_FaileCovertLightStr);
+    return false;
+  }
+  flags_.OnReferenceLight = 0;
+  flags_.Running = 0;
+  RealTimeScanOn = 0;
+  {
+    std::lock_guard guard(LiveListsMutex);
+    SampleLightList.Clear();
+    ReferenceLightList.Clear();
+  }
+  ended_ = true;
+  return false;
+}
+
+void LightMonitorThread::Run() {
+  try {
+    while (flags_.Running.load() && !quit_.load()) {
+      if (!WaitPhase()) {
+        End();
+        return;
+      }
+      const int c = ++flags_.PhaseCount;
+      if (flags_.OnReferenceLight.load()) {
+        if (!ReferencePhase(c)) return;
+      } else {
+        if (!SamplePhase(c)) return;
+      }
+      if (RealTimeScanOn.load() && flags_.OnReferenceLight.load() && !RowStep()) return;
+    }
+    End();
+  } catch (...) {
+    flags_.Running = 0;
+    RealTimeScanOn = 0;
+    flags_.OnReferenceLight = 0;
+    {
+      std::lock_guard guard(LiveListsMutex);
+      CaptureReferenceLight = 0;
+      CaptureSampleLight = 0;
+      SampleLightList.Clear();
+      ReferenceLightList.Clear();
+    }
+    ended_ = true;
+  }
+}

@@ -1,0 +1,1001 @@
+#include "measure/MeasureProcedure.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "core/Clock.h"
+#include "core/DoubleBeamSignal.h"
+#include "core/FormatFloat.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/InterferenceTest.h"
+#include "core/LampStates.h"
+#include "core/LiveRing.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/ReadingEvaluation.h"
+#include "core/SamplePageHooks.h"
+#include "core/SignalCalc.h"
+#include "core/Statistics.h"
+#include "core/WindowRoutines.h"
+#include "link/InstrumentConnect.h"
+#include "measure/MeasurementRun.h"
+#include "measure/SampleGridView.h"
+#include "measure/TPlotFrameForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "widgets/TManualWarnForm.h"
+
+// Names of this file live in their own namespace: the library is compiled
+// in unity batches.
+namespace measure_procedure {
+
+// Busy texts and failure texts of the procedure.
+constexpr char kFlowWashing[] = "Washing flow...";
+constexpr char kSampleType[] = "Set sample category...";
+constexpr char kNoCurrentSample[] = "Sorry, unknown error. sp_Sample == NULL";
+constexpr char kVialPosition[] = "Set sampling vial position...";
+constexpr char kSendVialCommand[] = "Send sampling vial command...";
+constexpr char kAutoDiluteVolumes[] = "Set sampling volume for auto dilution...";
+constexpr char kFirstCarrier[] = "First carrier liq....";
+constexpr char kNeedleToCarrierFailed[] = "Sampler pointing to Carrier liquid command error";
+constexpr char kValveOpenFailed[] = "Injector valve open fail!";
+constexpr char kSampling[] = "Sampling...";
+constexpr char kNeedleToVialFailed[] = "Sampler pointing to vial command error";
+constexpr char kSecondCarrier[] = "Second carrier liq....";
+constexpr char kReadyCarrier[] = "Please get the carrier liquid ready!";
+constexpr char kWaitingTimeError[] = "Waiting time error!";
+constexpr char kManualSample[] = "Please put the sampling needle into the sample bottle...";
+constexpr char kWaitSampleFailed[] = "Waiting for the sampling fail!";
+constexpr char kManualSecondCarrier[] = "Please put the sampling needle into the carrier liq. bottle...";
+constexpr char kDelayTimeFailed[] = "Waiting for delay time fail!";
+constexpr char kConvertLight[] = "Convert the reference light path...";
+constexpr char kReferenceLightFailed[] = "Conversion of the reference light path failure!";
+constexpr char kLampOnFailed[] = "Lamp on fail !";
+constexpr char kAdjustReferenceLight[] = "The reference light intensity adjustment...";
+constexpr char kPushing[] = "Pushing...";
+constexpr char kSampleLightFailed[] = "Converted optical path fail!";
+constexpr char kLampOffFailed[] = "Send lamp off command fail!";
+constexpr char kStirOnFailed[] = "Open magnetic stirring failed!";
+constexpr char kAcquisition[] = "Data acquisition...";
+constexpr char kCalculating[] = "Calculating result...";
+constexpr char kStirOffFailed[] = "magnetic stirring stop command failed";
+constexpr char kNeedleToWaste[] = "请将进样针放入废液瓶中";
+constexpr char kWashing[] = "Cleaning In the process of...";
+constexpr char kNeedleWash[] = "Washing sampling needle...";
+constexpr char kErrorCaption[] = "Error";
+constexpr char kDoubleBeamLog[] = "双光束测量中 %1";
+
+enum Message : int {
+  kMsgWrongCommand = 1,
+  kMsgStopDuringManualStep = 94,
+  kMsgOffline = 95,
+  kMsgSendFailed = 96,
+  kMsgStopDuringVial = 97,
+  kMsgVialFailed = 98,
+  kMsgVialCommandFailed = 114,
+  kMsgVolumesFailed = 117,
+  kMsgStopFirstCarrierSend = 118,
+  kMsgFirstCarrierSendFailed = 119,
+  kMsgStopFirstCarrierWait = 120,
+  kMsgFirstCarrierWaitFailed = 121,
+  kMsgStopSampleSend = 122,
+  kMsgSampleSendFailed = 123,
+  kMsgStopSampleWait = 124,
+  kMsgSampleWaitFailed = 125,
+  kMsgStopSecondCarrierSend = 126,
+  kMsgSecondCarrierSendFailed = 127,
+  kMsgStopSecondCarrierWait = 128,
+  kMsgSecondCarrierWaitFailed = 129,
+  kMsgStopManualPush = 132,
+  kMsgManualPushFailed = 133,
+  kMsgStopDelay = 134,
+  kMsgDelayFailed = 135,
+  kMsgStopAcquisition = 136,
+  kMsgAcquisitionFailed = 137,
+  kMsgStopPushEnd = 138,
+  kMsgPushEndFailed = 139,
+  kMsgNeedleWashFailed = 179,
+  kMsgChangeRack = 230,
+  kMsgStopWashWait = 241,
+  kMsgWashFailed = 242,
+};
+
+// The largest volume the instrument takes: 65535 uL.
+constexpr double kMaxVolumeMl = 65.535;
+// Every twentieth point of a reading is kept.
+constexpr int kCaptureSpacing = 20;
+// Vial position after which the rack may be changed.
+constexpr int kLastRackPosition = 45;
+// Seconds the intake steps may take at most (needle move, valve, intake
+// for the first carrier, the sample and the second carrier).
+constexpr int kIntakeTimeoutSeconds = (10 * 2 + 3 * 2 + 30) + (10 * 2 + 3 * 2 + 50) + (10 * 2 + 3 * 2 + 30);
+
+QString Text(const char* s) { return QString::fromUtf8(s); }
+
+// The channel bits of a channel configuration: A, B, C, A+B, A+C, B+C, all.
+int ModeChannels(int config) {
+  static constexpr int kBits[7] = {1, 2, 4, 3, 5, 6, 7};
+  return config >= 0 && config < 7 ? kBits[config] : 0;
+}
+
+}  // namespace measure_procedure
+
+using namespace measure_procedure;
+
+// ---- Static pieces ------------------------------------------------------------
+
+bool MeasureProcedure::DilutedVolumes(double m, Volumes* out) {
+  if (!std::isfinite(m) || m <= 0.0 || m > 1.0) return false;
+  Volumes v;
+  v.first = SamplingParams.HClFirsAmt;
+  v.second = SamplingParams.HClSecondAmt + (1.0 - m) * SamplingParams.SampleAmt;
+  v.sample = SamplingParams.SampleAmt * m;
+  for (double x : {v.first, v.second, v.sample})
+    if (!std::isfinite(x) || x < 0.0 || x > kMaxVolumeMl) return false;
+  if (out) *out = v;
+  return true;
+}
+
+TDoubleChannelDataList MeasureProcedure::ThinCapture(const TDoubleChannelDataList& points) {
+  TDoubleChannelDataList thinned;
+  const int n = points.Count();
+  for (int i = 0; i < n; i += kCaptureSpacing) thinned.Add(*points.GetItems(i));
+  if (n > 0) thinned.Add(*points.GetItems(n - 1));
+  return thinned;
+}
+
+int64_t MeasureProcedure::ReferenceWaitLimitMs() {
+  const double delays = 2.0 * std::max(0.0, DelayB);
+  return int64_t((MeasureParams.ReadTime + kIntakeTimeoutSeconds + delays) * 1000.0);
+}
+
+// ---- Small steps ----------------------------------------------------------------
+
+bool MeasureProcedure::Stopped(const char* step) {
+  if (OnStopCheck) OnStopCheck(step);
+  return StopRequested.load() != 0 || ExitRequested.load();
+}
+
+ExchangeResult MeasureProcedure::Exchange(const TVtComm32::Sender& send, int seconds, int tries) {
+  if (!Comm) return ExchangeResult{LinkError::NotConnected};
+  return Comm->Exchange(send, seconds, tries);
+}
+
+bool MeasureProcedure::Sent(const ExchangeResult& r) {
+  switch (r.error) {
+    case LinkError::NotConnected:
+    case LinkError::WriteFailed:
+    case LinkError::Refused:
+    case LinkError::Busy:
+      return false;
+    default:
+      return true;
+  }
+}
+
+void MeasureProcedure::ValveToWaste() {
+  Exchange([](TVtComm32& c) { return c.SwitchValve(9, 1); }, 3);
+}
+
+void MeasureProcedure::SendStopCommand() {
+  if (!Comm || Comm->StopAll() != 0) {
+    ShowMessageByCode(kMsgWrongCommand);
+    return;
+  }
+  Clock::PauseWithoutInput(100);
+}
+
+void MeasureProcedure::PairMessage(int stopCode, int errorCode) {
+  if (ExitRequested.load()) return;
+  ShowMessageByCode(page_.StopPressed ? stopCode : errorCode);
+}
+
+TManualWarnForm* MeasureProcedure::BusyWindow() {
+  if (!page_.ManualWarnForm) page_.ManualWarnForm = new TManualWarnForm(&page_, true);
+  return page_.ManualWarnForm;
+}
+
+void MeasureProcedure::ShowWindowText(const QString& text) { BusyWindow()->ShowText(text); }
+
+void MeasureProcedure::CloseBusyWindow() {
+  if (page_.ManualWarnForm) page_.ManualWarnForm->hide();
+}
+
+void MeasureProcedure::Busy(const QString& text) { MainWindowPanels().ShowBusy(text); }
+
+void MeasureProcedure::RunLog(const QString& line) {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.RunLog) hooks.RunLog(line);
+}
+
+void MeasureProcedure::ToolBarOn() {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.EnableToolBar) hooks.EnableToolBar(true);
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void MeasureProcedure::ErrorBox(const QString& text, unsigned icon) {
+  PresentMessage(text, Text(kErrorCaption), MB_OK | icon);
+}
+
+void MeasureProcedure::ErrorAndEnd() {
+  // A failed step ends the run: the Start loop must not try the row again
+  // and again, and Start must be usable again.
+  page_.StopRequest = 1;
+  Measuring = 0;
+  ReadingActive = 0;
+  RunDisplay = 0;
+  CaptureEnabled = 0;
+  ToolBarOn();
+}
+
+// ---- Waits ------------------------------------------------------------------------
+
+bool MeasureProcedure::WaitManualDelay() {
+  const int64_t end = Clock::TickCount() + int64_t(MeasureParams.ManualDelayTime) * 1000;
+  while (Clock::TickCount() < end) {
+    if (Measuring.load() == 0 || ExitRequested.load()) {
+      SendStopCommand();
+      ReadingActive = 0;
+      ToolBarOn();
+      if (!ExitRequested.load()) ShowMessageByCode(kMsgStopDuringManualStep);
+      return false;
+    }
+    Delay(1);
+  }
+  return true;
+}
+
+bool MeasureProcedure::WaitDelayTime() {
+  const double whole = std::floor(std::max(0.0, MeasureParams.DelayTime));
+  const int64_t end = Clock::TickCount() + int64_t(whole) * 1000;
+  while (Clock::TickCount() < end) {
+    if (Measuring.load() == 0 || ExitRequested.load()) {
+      SendStopCommand();
+      ReadingActive = 0;
+      ToolBarOn();
+      return false;
+    }
+    Delay(1);
+  }
+  RunDisplay = 1;
+  return true;
+}
+
+// ---- Row set-up ----------------------------------------------------------------------
+
+bool MeasureProcedure::SendVialPosition(int rack, int tray, int mode, int position) {
+  const ExchangeResult r = Exchange([&](TVtComm32& c) { return c.SetVialPosition(rack, tray, mode, position); }, 5);
+  if (r.Done()) return true;
+  if (r.error == LinkError::NotConnected) {
+    ShowMessageByCode(kMsgOffline);
+  } else if (r.error == LinkError::WriteFailed) {
+    ShowMessageByCode(kMsgSendFailed);
+  } else {
+    ShowMessageByCode(kMsgWrongCommand);
+    PairMessage(kMsgStopDuringVial, kMsgVialFailed);
+  }
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  return false;
+}
+
+void MeasureProcedure::SetBlankVialPosition(int listType, SAMPLE_PARAMS* row) {
+  if (listType == ListCarrierBlank && row) row->Cup = AscParams.BlankStdPos;
+  page_.SampleFrame()->RepaintGrid();
+}
+
+bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
+  Volumes v{SamplingParams.HClFirsAmt, SamplingParams.HClSecondAmt, SamplingParams.SampleAmt};
+  const bool autoStandard = listType == ListStandard && StockParams.IsAutoStd;
+  const bool autoSample = listType == ListSample && row && row->AutoDilute;
+  QString prefix;
+  bool send = true;
+  if (listType == ListCarrierBlank) {
+    page_.VolumesChanged = 0;
+    prefix = QStringLiteral("AutoStd -> Blank");
+  } else if (autoStandard || autoSample) {
+    page_.VolumesChanged = 1;
+    double multiple = 1.0;
+    if (autoStandard) {
+      int channel = 0;
+      for (int c = 0; c < 3; ++c)
+        if (StockParams.OrigConc[c] > 0.0001) {
+          channel = c;
+          break;
+        }
+      const bool first = StdList && row && StdList->IndexOf(row) == 0;
+      multiple = first ? 1.0 : (row ? row->Conc[channel] : 0.0) / StockParams.OrigConc[channel];
+    } else {
+      // A multiple of 0 (as a file may hold) gives no ratio at all.
+      multiple = row->DiluteMultiple ? 1.0 / row->DiluteMultiple : HUGE_VAL;
+    }
+    if (!DilutedVolumes(multiple, &v)) {
+      // Out-of-range volumes would be cut to 16 bits on the line: nothing
+      // is sent for such a row.
+      RunLog(QString::asprintf("AutoStd -> refused multiple=%g", multiple));
+      ShowMessageByCode(kMsgVolumesFailed);
+      ToolBarOn();
+      return false;
+    }
+    prefix = QString::asprintf(autoStandard ? "AutoStd -> STD multiple=%.2f" : "AutoStd -> UNK multiple=%.2f", multiple);
+  } else {
+    send = page_.VolumesChanged != 0;
+    const char* kind = listType == ListStandard ? "STD" : listType == ListSampleBlank ? "UnkBlank" : "Unk";
+    prefix = QStringLiteral("SD_Std -> ") + QString::fromLatin1(kind);
+  }
+  if (!send) return true;
+  const int mode = SamplingParams.WorkMode;
+  const ExchangeResult r =
+      Exchange([&](TVtComm32& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
+  if (!r.Done()) {
+    ShowMessageByCode(kMsgVolumesFailed);
+    ToolBarOn();
+    return false;
+  }
+  if (!autoStandard && !autoSample) page_.VolumesChanged = 0;
+  RunLog(prefix + QString::asprintf(" first=%.3f sample=%.3f second=%.3f ", v.first, v.sample, v.second));
+  return true;
+}
+
+bool MeasureProcedure::EntryWash() {
+  StopRequested = 0;
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+  ShowWindowText(Text(kFlowWashing));
+  RefreshLiquidLevels();
+  ResetSamplerNeedle();
+  const ExchangeResult wash = Exchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30);
+  if (!wash.Done()) {
+    ValveToWaste();
+    ShowMessageByCode(kMsgWashFailed);
+  }
+  if (hooks.EnableStopButton) hooks.EnableStopButton(true);
+  return wash.Done();
+}
+
+// ---- The procedure --------------------------------------------------------------------
+
+void MeasureProcedure::MeasureSample(int listType) {
+  struct Depth {
+    int& n;
+    explicit Depth(int& d) : n(d) { ++n; }
+    ~Depth() { --n; }
+  } depth(page_.RunDepth);
+  Measuring = 1;
+  RunLog(QStringLiteral("Start_Proc in ... "));
+  if (StopRequested.load()) EntryWash();
+  {
+    const SamplePageHooks& hooks = SamplePageServices();
+    if (hooks.EnableToolBar) hooks.EnableToolBar(false);
+  }
+  page_.SampleFrame()->Grid->setContextMenuPolicy(Qt::NoContextMenu);
+  StopRequested = 0;
+  page_.StopPressed = 0;
+  RealTimeScanOn = 0;
+  page_.MonitorRunning = 0;
+  page_.MonitorPhaseCount = 0;
+  page_.StopRequest = 0;
+  lastAdvance_ = false;
+  MeasurementRun& run = page_.Run();
+
+  for (;;) {
+    QCoreApplication::processEvents();
+    if (Stopped("row")) return;
+    if (page_.CurrentSample && (!page_.CurrentSample->DataList || page_.CurrentSample->DataList->Count() == 0))
+      page_.SampleFrame()->RepeatList->clear();
+
+    const bool fresh = !page_.CurrentSample && !page_.BlankRemeasureMode;
+    if (fresh || page_.BlankRetestMode) Busy(Text(kSampleType));
+    SAMPLE_PARAMS* row = run.ChooseRow(listType);
+    if (row && !page_.RemeasureMode && !row->Measured && row->DataList && row->DataList->Count() > 0)
+      page_.SampleFrame()->FillRepeatList(*row);
+    if (!page_.RemeasureMode) page_.SampleFrame()->SetCurrentCell(1, CurrentSampleNo + 1);
+
+    const int planned = run.PlannedReadings(listType, row);
+    if (!row) {
+      const QString text = Text(kNoCurrentSample);
+      AddOperationLog(text);
+      RunLog(QStringLiteral("return %1").arg(text));
+      ErrorAndEnd();
+      return;
+    }
+    if (MeasureParams.IsASC) {
+      Busy(Text(kVialPosition));
+      SetBlankVialPosition(listType, row);
+      Busy(Text(kSendVialCommand));
+      if (!SendVialPosition(row->Area, row->Disk, 2, row->Cup)) {
+        ShowMessageByCode(kMsgVialCommandFailed);
+        RunLog(QStringLiteral("return SendCmdCupPos error"));
+        ErrorAndEnd();
+        return;
+      }
+    }
+    Busy(Text(kAutoDiluteVolumes));
+    if (!SetSampleVolumes(listType, row)) {
+      RunLog(QStringLiteral("return SetSampleAmt_Sample error"));
+      ErrorAndEnd();
+      return;
+    }
+
+    readingList_.Clear();
+    auto captures = [&] {
+      const SAMPLE_PARAMS& target = page_.RemeasureMode ? page_.RemeasureBuffer : *row;
+      return target.DataList ? target.DataList->Count() : 0;
+    };
+    int done = page_.RemeasureMode ? 0 : captures();
+    ReadingEnd end = ReadingEnd::EndReadings;
+    while (done < planned) {
+      end = TakeReading(listType, row, planned);
+      if (end == ReadingEnd::Return) return;
+      if (end == ReadingEnd::EndReadings) break;
+      done = captures();
+    }
+    {
+      std::lock_guard guard(LiveListsMutex);
+      ReadingPointList.Clear();
+    }
+    readingList_.Clear();
+    if (lastAdvance_) {
+      listType = page_.CurrentListType;
+      continue;
+    }
+    page_.SampleFrame()->RestorePopupMenus();
+    Measuring = 0;
+    ToolBarOn();
+    RunLog(QStringLiteral("start_proc finished!"));
+    return;
+  }
+}
+
+bool MeasureProcedure::WaitReferencePoints(int points) {
+  const int64_t end = Clock::TickCount() + ReferenceWaitLimitMs();
+  for (;;) {
+    {
+      std::lock_guard guard(LiveListsMutex);
+      if (CaptureList.Count() >= points) return true;
+    }
+    if (StopRequested.load() || ExitRequested.load() || !LinkConnected()) return false;
+    if (Clock::TickCount() >= end) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+}
+
+bool MeasureProcedure::FirstStandardReferenceAdjustment() {
+  Busy(Text(kAdjustReferenceLight));
+  ShowWindowText(Text(kAdjustReferenceLight));
+  if (Stopped("reference adjustment")) return false;
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+  Exchange([](TVtComm32& c) { return c.InitOpticalPath(20); }, 20);
+  Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2);
+  const LAMP_PARAMS lamps = LampParams;
+  const int config = ChannelParams.ChannelConfig;
+  int main[3] = {0, 0, 0};
+  int aux[3] = {0, 0, 0};
+  static const char* const kSuffix[3] = {" A", " B", " C"};
+  for (int ch = 0; ch < 3; ++ch) {
+    // Earlier channels keep their currents (0 when their lamp is off).
+    if (LampStates[ch] == LampStopped) {
+      main[ch] = aux[ch] = 0;
+    } else {
+      main[ch] = lamps.MainCurrent[ch];
+      aux[ch] = lamps.AuxCurrent[ch];
+    }
+    if (LampStates[ch] != LampInUse || !(ModeChannels(config) & (1 << ch))) continue;
+    ShowWindowText(Text(kAdjustReferenceLight) + QString::fromLatin1(kSuffix[ch]));
+    int m[3] = {0, 0, 0};
+    int a[3] = {0, 0, 0};
+    for (int k = 0; k <= ch; ++k) {
+      m[k] = main[k];
+      a[k] = aux[k];
+    }
+    Exchange([&](TVtComm32& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
+    if (hooks.CheckReferenceBeam) hooks.CheckReferenceBeam(ch + 1);
+  }
+  for (int ch = 0; ch < 3; ++ch) {
+    main[ch] = LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
+    aux[ch] = LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
+  }
+  Exchange([&](TVtComm32& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); }, 3);
+  if (hooks.EnableStopButton) hooks.EnableStopButton(true);
+  DoubleBeam.BlankStable = false;
+  return true;
+}
+
+bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
+  const QString logLine = Text(kDoubleBeamLog);
+  ResetSamplerNeedle();
+  ShowWindowText(Text(kFirstCarrier));
+  if (Stopped("needle to first carrier")) return false;
+  if (!Exchange([](TVtComm32& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+    if (Stopped("needle to first carrier failed")) return false;
+    RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
+    ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
+  }
+  if (Stopped("first carrier valve")) return false;
+  const double firstTime = FirstCarrierValveTime;
+  if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, firstTime, 0); }, 3, 2).Done()) {
+    if (Stopped("first carrier valve failed")) return false;
+    RunLog(logLine.arg(Text(kValveOpenFailed)));
+    ShowError(Text(kValveOpenFailed));
+  }
+  Delay(int64_t(DelayB * 1000.0));
+  if (Stopped("first carrier")) return false;
+  const ExchangeResult first = Exchange([](TVtComm32& c) { return c.TakeFirstCarrier(30); }, 30);
+  if (!Sent(first)) {
+    RunLog(QStringLiteral("return 双光束测量中 第一次进载液错误"));
+    PairMessage(kMsgStopFirstCarrierSend, kMsgFirstCarrierSendFailed);
+    ErrorAndEnd();
+    return false;
+  }
+  if (!first.Done()) {
+    ValveToWaste();
+    if (Stopped("first carrier failed")) return false;
+    RunLog(QStringLiteral("双光束测量中 等待第一次进载液超时错误"));
+    PairMessage(kMsgStopFirstCarrierWait, kMsgFirstCarrierWaitFailed);
+    ToolBarOn();
+  }
+  if (Stopped("sampling")) return false;
+  Busy(Text(kSampling));
+  ShowWindowText(Text(kSampling));
+  const bool vial = listType != ListCarrierBlank && row->Area && row->Disk && row->Cup;
+  if (vial) {
+    if (Stopped("needle to vial")) return false;
+    const int rack = row->Area, tray = row->Disk, cup = row->Cup;
+    if (!Exchange([&](TVtComm32& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); }, 10, 2).Done()) {
+      if (Stopped("needle to vial failed")) return false;
+      RunLog(logLine.arg(Text(kNeedleToVialFailed)));
+      ErrorBox(Text(kNeedleToVialFailed), MB_ICONINFORMATION);
+    }
+  } else {
+    if (Stopped("needle to carrier as sample")) return false;
+    if (!Exchange([](TVtComm32& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+      ValveToWaste();
+      if (Stopped("needle to carrier as sample failed")) return false;
+      RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
+      ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
+    }
+    if (Stopped("sample valve")) return false;
+    const double sampleTime = SampleValveTime;
+    if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, sampleTime, 0); }, 3, 2).Done()) {
+      if (Stopped("sample valve failed")) return false;
+      RunLog(logLine.arg(Text(kValveOpenFailed)));
+      ShowError(Text(kValveOpenFailed));
+    }
+  }
+  if (Stopped("sample")) return false;
+  const ExchangeResult sample = Exchange([](TVtComm32& c) { return c.TakeSample(30); }, 50);
+  if (!Sent(sample)) {
+    RunLog(QStringLiteral("双光束测量中 进样品错误"));
+    PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
+    ToolBarOn();
+  } else if (!sample.Done()) {
+    ValveToWaste();
+    if (Stopped("sample failed")) return false;
+    RunLog(QStringLiteral("双光束测量中 进样品超时错误"));
+    PairMessage(kMsgStopSampleWait, kMsgSampleWaitFailed);
+    ToolBarOn();
+  }
+  Busy(Text(kSecondCarrier));
+  ShowWindowText(Text(kSecondCarrier));
+  if (Stopped("needle to second carrier")) return false;
+  if (!Exchange([](TVtComm32& c) { return c.MoveNeedleToCarrier(2, 10); }, 10, 2).Done()) {
+    if (Stopped("needle to second carrier failed")) return false;
+    RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
+    ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
+  }
+  if (Stopped("second carrier valve")) return false;
+  const double secondTime = SecondCarrierValveTime;
+  if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, secondTime, 0); }, 3, 2).Done()) {
+    if (Stopped("second carrier valve failed")) return false;
+    RunLog(logLine.arg(Text(kValveOpenFailed)));
+    ShowError(Text(kValveOpenFailed));
+  }
+  Delay(int64_t(DelayB * 1000.0));
+  if (Stopped("second carrier")) return false;
+  const ExchangeResult second = Exchange([](TVtComm32& c) { return c.TakeSecondCarrier(30); }, 30);
+  if (!Sent(second)) {
+    RunLog(QStringLiteral("双光束测量中 第二次进载液错误"));
+    PairMessage(kMsgStopSecondCarrierSend, kMsgSecondCarrierSendFailed);
+    ToolBarOn();
+  } else if (!second.Done()) {
+    ValveToWaste();
+    if (Stopped("second carrier failed")) return false;
+    RunLog(QStringLiteral("双光束测量中 第二次进载液超时错误"));
+    PairMessage(kMsgStopSecondCarrierWait, kMsgSecondCarrierWaitFailed);
+    ToolBarOn();
+  }
+  return true;
+}
+
+bool MeasureProcedure::IntakeByHand() {
+  if (Stopped("manual carrier ready")) return false;
+  ShowWindowText(Text(kReadyCarrier));
+  if (!WaitManualDelay()) ShowError(Text(kWaitingTimeError));
+  if (Stopped("first carrier")) return false;
+  ShowWindowText(Text(kFirstCarrier));
+  const ExchangeResult first = Exchange([](TVtComm32& c) { return c.TakeFirstCarrier(30); }, 30);
+  if (!Sent(first)) {
+    RunLog(QStringLiteral("return 双光束手动测量中 第一次进载液错误"));
+    PairMessage(kMsgStopFirstCarrierSend, kMsgFirstCarrierSendFailed);
+    ErrorAndEnd();
+    return false;
+  }
+  if (!first.Done()) {
+    ValveToWaste();
+    if (Stopped("first carrier failed")) return false;
+    RunLog(QStringLiteral("双光束手动测量中 第一次进载液超时错误"));
+    PairMessage(kMsgStopFirstCarrierWait, kMsgFirstCarrierWaitFailed);
+    ToolBarOn();
+  }
+  if (Stopped("manual sample")) return false;
+  ShowWindowText(Text(kManualSample));
+  Busy(Text(kManualSample));
+  if (!WaitManualDelay()) {
+    ValveToWaste();
+    if (Stopped("manual sample failed")) return false;
+    ShowError(Text(kWaitSampleFailed));
+  }
+  if (Stopped("sample")) return false;
+  ShowWindowText(Text(kSampling));
+  Busy(Text(kSampling));
+  const ExchangeResult sample = Exchange([](TVtComm32& c) { return c.TakeSample(30); }, 50);
+  if (!Sent(sample)) {
+    RunLog(QStringLiteral("双光束手动测量中 进样错误"));
+    PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
+    ToolBarOn();
+  } else if (!sample.Done()) {
+    ValveToWaste();
+    if (Stopped("sample failed")) return false;
+    RunLog(QStringLiteral("双光束手动测量中 进样超时错误"));
+    PairMessage(kMsgStopSampleWait, kMsgSampleWaitFailed);
+    ToolBarOn();
+  }
+  if (Stopped("manual second carrier")) return false;
+  ShowWindowText(Text(kManualSecondCarrier));
+  Busy(Text(kManualSecondCarrier));
+  if (!WaitManualDelay()) {
+    if (Stopped("manual second carrier failed")) return false;
+    ShowError(Text(kDelayTimeFailed));
+  }
+  if (Stopped("second carrier")) return false;
+  ShowWindowText(Text(kSecondCarrier));
+  Busy(Text(kSecondCarrier));
+  const ExchangeResult second = Exchange([](TVtComm32& c) { return c.TakeSecondCarrier(30); }, 30);
+  if (!Sent(second)) {
+    RunLog(QStringLiteral("双光束手动测量中 第二次进载液错误"));
+    PairMessage(kMsgStopSecondCarrierSend, kMsgSecondCarrierSendFailed);
+    ToolBarOn();
+  } else if (!second.Done()) {
+    ValveToWaste();
+    if (Stopped("second carrier failed")) return false;
+    RunLog(QStringLiteral("双光束手动测量中 第二次进载液超时错误"));
+    PairMessage(kMsgStopSecondCarrierWait, kMsgSecondCarrierWaitFailed);
+    ToolBarOn();
+  }
+  return true;
+}
+
+void MeasureProcedure::AddRepeatLine(const double values[3]) {
+  QTreeWidget* list = page_.SampleFrame()->RepeatList;
+  auto* item = new QTreeWidgetItem(list);
+  item->setText(0, QString::number(list->topLevelItemCount()));
+  int column = 1;
+  for (int ch : ChannelsOfConfig(ChannelParams.ChannelConfig)) item->setText(column++, FormatFloat("0.00", values[ch]));
+  list->setCurrentItem(item);
+  item->setSelected(true);
+  list->scrollToItem(item);
+}
+
+MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_PARAMS* row, int planned) {
+  MeasurementRun& run = page_.Run();
+  const bool doubleBeam = DoubleBeamMode.load() != 0;
+  const bool firstStandard = listType == ListStandard && StdList && StdList->IndexOf(row) == 0;
+  const QString logLine = Text(kDoubleBeamLog);
+
+  // ---- Before the intake ----
+  readingList_.Clear();
+  {
+    std::lock_guard guard(LiveListsMutex);
+    ReadingPointList.Clear();
+  }
+  const int points = std::max(1, int(MeasureParams.ReadTime) * 50);
+  MainWindowPanels().ShowProgress(points, 0);
+  QCoreApplication::processEvents();
+  page_.ClearOnPlay = 0;
+  page_.ShowLiveFlag = 1;
+  for (int ch = 0; ch < 3; ++ch)
+    if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(true);
+  BusyWindow()->show();
+
+  if (doubleBeam) {
+    ShowWindowText(Text(kConvertLight));
+    if (!Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
+      RunLog(logLine.arg(Text(kReferenceLightFailed)));
+      ShowError(Text(kReferenceLightFailed));
+    } else if (InterferenceTestMode.load()) {
+      const LAMP_PARAMS l = LampParams;
+      if (!Exchange([&](TVtComm32& c) {
+             return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
+                                      l.MainCurrent[2], l.AuxCurrent[2]);
+           }, 3, 2).Done())
+        ShowError(Text(kLampOnFailed));
+    }
+    if (firstStandard && !FirstStandardReferenceAdjustment()) return ReadingEnd::Return;
+    ShapingRestart = 1;
+    {
+      std::lock_guard guard(LiveListsMutex);
+      CaptureList.Clear();
+    }
+    CaptureEnabled = 1;
+  }
+
+  // ---- Intake ----
+  if (Stopped("bottle pressure")) return ReadingEnd::Return;
+  ShowBottlePressure();
+  if (Stopped("liquid levels")) return ReadingEnd::Return;
+  RefreshLiquidLevels();
+  Busy(Text(kFirstCarrier));
+  if (!(MeasureParams.IsASC ? IntakeByAutoSampler(listType, row) : IntakeByHand())) {
+    CaptureEnabled = 0;
+    return ReadingEnd::Return;
+  }
+
+  // ---- After the intake ----
+  CloseBusyWindow();
+  page_.ClearPlots();
+  if (SystemParams.AutoDraw)
+    for (int ch = 0; ch < 3; ++ch)
+      if (TMyPlot* plot = page_.Plot(ch)) plot->LeftAxis()->SetMinMax(0, 100);
+  {
+    const SamplePageHooks& hooks = SamplePageServices();
+    if (!page_.isVisible() && hooks.SelectSamplePage) hooks.SelectSamplePage();
+  }
+  for (int ch = 0; ch < 3; ++ch)
+    if (TMyPlot* plot = page_.Plot(ch)) plot->SetPopupMenu(nullptr);
+  Busy(Text(kPushing));
+
+  if (doubleBeam) {
+    WaitReferencePoints(points);
+    CaptureEnabled = 0;
+    TDoubleChannelDataList reference;
+    {
+      std::lock_guard guard(LiveListsMutex);
+      while (CaptureList.Count() > points) CaptureList.Delete(0);
+      for (int i = 0; i < CaptureList.Count(); ++i) reference.Add(*CaptureList.GetItems(i));
+    }
+    if (reference.Count() > 0) {
+      double signal[3];
+      ComputeChannelSignals(reference, signal);
+      for (int ch = 0; ch < 3; ++ch) row->RefIF[ch] = float(signal[ch]);
+    }
+    if (Stopped("sample light")) return ReadingEnd::Return;
+    if (!Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
+      ShowError(Text(kSampleLightFailed));
+    } else if (InterferenceTestMode.load() && InterferenceLightOffMask.load() != 0) {
+      const int off = InterferenceLightOffMask.load();
+      const LAMP_PARAMS l = LampParams;
+      int m[3], a[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        const bool dark = (off >> ch) & 1;
+        m[ch] = dark ? 0 : l.MainCurrent[ch];
+        a[ch] = dark ? 0 : l.AuxCurrent[ch];
+      }
+      if (!Exchange([&](TVtComm32& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3).Done())
+        ShowError(Text(kLampOffFailed));
+    }
+    ShapingRestart = 1;
+  }
+
+  // Stirring (generation 3: the injector valve instead).
+  if (InstrumentGeneration.load() != 3) {
+    if (Stopped("stir on")) return ReadingEnd::Return;
+    if (!Exchange([](TVtComm32& c) { return c.StirOn(); }, 5).Done()) {
+      ValveToWaste();
+      RunLog(logLine.arg(Text(kStirOnFailed)));
+      ErrorBox(Text(kStirOnFailed), MB_ICONSTOP);
+      ErrorAndEnd();
+      return ReadingEnd::Return;
+    }
+  } else if (MeasureParams.IsASC) {
+    if (Stopped("stir valve")) return ReadingEnd::Return;
+    const double open = DelayB + 7.5;
+    if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, open, 0); }, 3, 2).Done()) {
+      if (Stopped("stir valve failed")) return ReadingEnd::Return;
+      ShowError(Text(kValveOpenFailed));
+    }
+  }
+
+  // Push.  The link stays this thread's until the end of the push was
+  // waited for, so no other exchange takes the push's reply.
+  if (Stopped("push")) return ReadingEnd::Return;
+  std::optional<TVtComm32::ExchangeHold> hold;
+  int pushCode = LinkNotConnected;
+  if (Comm) {
+    hold.emplace(*Comm);
+    pushCode = Comm->PushSample(30);
+  }
+  if (pushCode != LinkDone) {
+    hold.reset();
+    ValveToWaste();
+    RunLog(QStringLiteral("return 双光束测量中 推样失败"));
+    if (MeasureParams.IsASC)
+      PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
+    else
+      PairMessage(kMsgStopManualPush, kMsgManualPushFailed);
+    ErrorAndEnd();
+    return ReadingEnd::Return;
+  }
+  ReadingActive = 1;
+  Busy(Text(kPushing));
+  if (Stopped("delay")) return ReadingEnd::Return;
+  if (!WaitDelayTime()) {
+    ReadingActive = 0;
+    PairMessage(kMsgStopDelay, kMsgDelayFailed);
+    RunLog(QStringLiteral("return ecWaitDelayTime error"));
+    return ReadingEnd::Return;
+  }
+
+  // Acquisition.
+  for (int ch = 0; ch < 3; ++ch)
+    if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->Plot->SetPopupMenu(frame->PlotMenu);
+  ShapingFromAverage = 1;
+  ShapingRestart = 1;
+  Busy(Text(kAcquisition));
+  if (Stopped("acquisition")) return ReadingEnd::Return;
+  const bool collected = CollectPoints(readingList_, points, [](int maximum, int position) {
+    MainWindowPanels().ShowProgress(maximum, position);
+  });
+  MainWindowPanels().ShowProgress(points, 0);
+  if (!collected) {
+    ReadingActive = 0;
+    ToolBarOn();
+    RunLog(QStringLiteral("return  双光束测量中 采样失败"));
+    PairMessage(kMsgStopAcquisition, kMsgAcquisitionFailed);
+    return ReadingEnd::Return;
+  }
+
+  Busy(Text(kCalculating));
+  if (!ReadingActive.load()) {
+    // The reading was given up on the way (a stopped wait): it is not
+    // stored and the push's end is not waited for.
+    Busy(QString());
+    return MeasurementRun::AutoRun() ? ReadingEnd::NextReading : ReadingEnd::EndReadings;
+  }
+  {
+    ReadingActive = 0;
+    RunDisplay = 0;
+    page_.ShowLiveFlag = 0;
+    page_.ClearOnPlay = 1;
+    for (int ch = 0; ch < 3; ++ch)
+      if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
+    TDoubleChannelDataList thinned;
+    {
+      std::lock_guard guard(LiveListsMutex);
+      thinned = ThinCapture(ReadingPointList);
+    }
+    if (Stopped("signal")) return ReadingEnd::Return;
+    double values[3] = {0, 0, 0};
+    if (doubleBeam)
+      DoubleBeamReadingSignal(readingList_, values);
+    else
+      ComputeChannelSignals(readingList_, values);
+    if (firstStandard) {
+      const int blanks = StdBlankList ? StdBlankList->Count() : 0;
+      for (int ch = 0; ch < 3; ++ch) {
+        double sum = 0;
+        int n = 0;
+        for (int i = std::max(0, blanks - 2); i < blanks; ++i, ++n) sum += StdBlankList->GetItems(i)->RefIF[ch];
+        page_.ChannelReferenceLevel[ch] = n ? sum / n : 0.0;
+      }
+    }
+    const bool firstOfRow = page_.SampleFrame()->RepeatList->topLevelItemCount() == 0 || CurrentRepeat == 0;
+    if (CurrentRepeat == 0) page_.SampleFrame()->RepeatList->clear();
+    auto correct = [&](double v[3]) {
+      if (!doubleBeam) return;
+      DoubleBeamReading reading;
+      reading.ListType = listType;
+      for (int ch = 0; ch < 3; ++ch) {
+        reading.Reference[ch] = row->RefIF[ch];
+        reading.ReferenceLevel[ch] = page_.ChannelReferenceLevel[ch];
+      }
+      reading.PlannedReadings = planned;
+      reading.FirstOfRow = firstOfRow;
+      reading.Interference = InterferenceTestMode.load() != 0;
+      CorrectDoubleBeamSignal(reading, v);
+    };
+    run.StoreReading(listType, row, values, thinned, correct);
+    AddRepeatLine(values);
+  }
+
+  // End of the push.
+  if (Stopped("push end")) return ReadingEnd::Return;
+  const bool pushEnded = Comm && Comm->WaitReply(40) == 0;
+  hold.reset();
+  if (!pushEnded) {
+    ValveToWaste();
+    RunLog(QStringLiteral("双光束测量中 等待推样完成超时"));
+    PairMessage(kMsgStopPushEnd, kMsgPushEndFailed);
+    ToolBarOn();
+    page_.DiscardLastReading = 1;
+    page_.SampleFrame()->SelectedKey = row->SeqNo;
+    page_.SampleFrame()->DelItemClick();
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  }
+
+  // Stirring off.
+  if (InstrumentGeneration.load() != 3) {
+    if (Stopped("stir off")) return ReadingEnd::Return;
+    if (!Exchange([](TVtComm32& c) { return c.StirOff(); }, 10).Done()) {
+      RunLog(logLine.arg(Text(kStirOffFailed)));
+      ErrorBox(Text(kStirOffFailed), MB_ICONSTOP);
+    }
+  } else if (!MeasureParams.IsASC) {
+    Busy(Text(kNeedleToWaste));
+    ShowWindowText(Text(kNeedleToWaste));
+    if (!WaitManualDelay()) {
+      if (Stopped("waste failed")) return ReadingEnd::Return;
+      ShowError(Text(kDelayTimeFailed));
+    }
+    CloseBusyWindow();
+  }
+
+  ResetSamplerNeedle();
+  if (Stopped("wash")) return ReadingEnd::Return;
+  Busy(Text(kWashing));
+  if (!Exchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30).Done()) {
+    ValveToWaste();
+    RunLog(QStringLiteral("双光束测量中 过程清洗失败"));
+    PairMessage(kMsgStopWashWait, kMsgWashFailed);
+    ToolBarOn();
+  }
+
+  // Statistics over the readings in the repeat list.
+  SAMPLE_PARAMS& target = page_.RemeasureMode ? page_.RemeasureBuffer : *row;
+  const int c = std::min<int>(page_.SampleFrame()->RepeatList->topLevelItemCount(), SAMPLE_PARAMS::kMaxReadings);
+  if (c > 1) {
+    for (int ch = 0; ch < 3; ++ch) {
+      double x[SAMPLE_PARAMS::kMaxReadings];
+      for (int i = 0; i < c; ++i) x[i] = target.Reading[ch][i];
+      target.SD[ch] = float(StdDev(x, c));
+      target.RSD[ch] = float(RSDPercent(x, c));
+    }
+  }
+  const int notedPosition = SystemParams.RackChangePrompt ? row->Cup : 0;
+  const bool complete = c >= planned;
+  if (complete) lastAdvance_ = run.CompleteRow(listType, row, planned);
+
+  page_.SampleFrame()->RepaintGrid();
+  if (SamplingParams.IsClena) {
+    Busy(Text(kNeedleWash));
+    if (!Exchange([](TVtComm32& c) { return c.InitAutoSampler(15); }, 20).Done()) {
+      ShowMessageByCode(kMsgNeedleWashFailed);
+      ErrorAndEnd();
+      return ReadingEnd::Return;
+    }
+  }
+  CheckRackChange(row, complete, notedPosition);
+  Busy(QString());
+  if (MeasurementRun::AutoRun() && !complete) return ReadingEnd::NextReading;
+  return ReadingEnd::EndReadings;
+}
+
+void MeasureProcedure::CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition) {
+  Q_UNUSED(row);
+  if (!SystemParams.RackChangePrompt || !complete || notedPosition != kLastRackPosition) return;
+  if (ShowMessageByCode(kMsgChangeRack) == IDYES) {
+    page_.StopMeasurement();
+    ToolBarOn();
+  }
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The measurement of rows on the sample page: the entry (a flow wash after a
+// stopped run), the choice of the row, its vial position and intake volumes,
+// and reading after reading the intake of the carrier liquids and the sample
+// (by the auto sampler or by hand), the reference light in double-beam mode,
+// the push, the delay, the acquisition of the live points, the storage of
+// the reading, the wash and, once the row has all its readings, its result
+// and the decision on the next row (MeasurementRun::CompleteRow).
+//
+// GUI thread.  Every wait keeps the event loop running, so Stop runs during
+// the procedure; Stop only sets flags and restores the user interface, and
+// the procedure returns at its next stop check without any clean-up.  The
+// procedure reaches the instrument through the program-wide link (Comm), the
+// main window through the page hooks and panels, and its widgets through the
+// sample page.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "core/SampleRecords.h"
+#include "link/TVtComm32.h"
+
+class TSampleForm;
+class TManualWarnForm;
+
+class MeasureProcedure {
+ public:
+  explicit MeasureProcedure(TSampleForm& page) : page_(page) {}
+
+  // Measures rows of `listType` and, while the sequence says so, the rows
+  // after them.
+  void MeasureSample(int listType);
+
+  // Waits ManualDelayTime seconds; false when the run was stopped meanwhile
+  // (the stop command is sent, message 94 unless the program is exiting).
+  bool WaitManualDelay();
+  // Waits the whole seconds of DelayTime; true sets RunDisplay.  False when
+  // the run was stopped meanwhile.
+  bool WaitDelayTime();
+  // Vial position of the auto sampler, acknowledged within 5 s.
+  bool SendVialPosition(int rack, int tray, int mode, int position);
+  // A carrier blank takes its liquid from the carrier-blank position.
+  void SetBlankVialPosition(int listType, SAMPLE_PARAMS* row);
+  // The intake volumes of the row (auto-diluted standards and samples, the
+  // method's own volumes when they were changed); false when they could not
+  // be set or would be out of range (message 117).
+  bool SetSampleVolumes(int listType, SAMPLE_PARAMS* row);
+
+  // Volumes (mL) of an intake: first carrier, second carrier, sample.
+  struct Volumes {
+    double first = 0, second = 0, sample = 0;
+  };
+  // Auto-dilution volumes for the multiple m (the part of the sample volume
+  // that is sample); false when m is not finite or not in (0, 1], or a
+  // volume is outside 0..65.535 mL.
+  static bool DilutedVolumes(double m, Volumes* out);
+  // The points kept with a reading: indexes 0, 20, 40, ... and the last.
+  static TDoubleChannelDataList ThinCapture(const TDoubleChannelDataList& points);
+  // Program milliseconds the reference-light points are waited for: the
+  // reading time plus the time-outs of the intake.
+  static int64_t ReferenceWaitLimitMs();
+
+  // ---- Test seams ----
+  // Called at every stop check with the name of the step about to run.
+  std::function<void(const char* step)> OnStopCheck;
+
+ private:
+  enum class ReadingEnd { Return, NextReading, EndReadings };
+
+  bool Stopped(const char* step);
+  ReadingEnd TakeReading(int listType, SAMPLE_PARAMS* row, int planned);
+  bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
+  bool IntakeByHand();
+  bool EntryWash();
+  bool FirstStandardReferenceAdjustment();
+  bool WaitReferencePoints(int points);
+  void AddRepeatLine(const double values[3]);
+  void CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition);
+
+  // Instrument steps.
+  ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds, int tries = 1);
+  static bool Sent(const ExchangeResult& r);
+  void ValveToWaste();
+  void SendStopCommand();
+  void PairMessage(int stopCode, int errorCode);
+
+  // Window and main-window texts.
+  TManualWarnForm* BusyWindow();
+  void ShowWindowText(const QString& text);
+  void CloseBusyWindow();
+  void Busy(const QString& text);
+  void RunLog(const QString& line);
+  void ToolBarOn();
+  void ErrorBox(const QString& text, unsigned icon);
+  void ErrorAndEnd();
+
+  TSampleForm& page_;
+  TDoubleChannelDataList readingList_;
+  bool lastAdvance_ = false;
+};

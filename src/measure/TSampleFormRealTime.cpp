@@ -1,0 +1,179 @@
+// Real time of the sample page: the long watch of the signal, single beam
+// through the live display, double beam through the light monitor thread.
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/LampStates.h"
+#include "core/LiveRing.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/SamplePageHooks.h"
+#include "core/SignalCalc.h"
+#include "link/TVtComm32.h"
+#include "measure/LightMonitorThread.h"
+#include "measure/TPlotFrameForm.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "widgets/TManualWarnForm.h"
+
+namespace {
+
+constexpr int kMsgSaveFirst = 234;
+constexpr char _AdjustReferenceLightStr[] = "The reference light intensity adjustment...";
+constexpr char _ScanOverStr[] = "The scanning process is finished!";
+constexpr char kLevelFormat[] = "####0.00";
+constexpr int kBaselinePoints = 200;
+constexpr int kWaitStepMs = 10;
+constexpr int kAfterStopMs = 1500;
+constexpr int kOpticalInitSeconds = 20;
+
+// Channels of configurations 0..6 that hold channel ch.
+bool ConfigHolds(int config, int ch) {
+  static constexpr uint8_t kMasks[] = {1, 2, 4, 3, 5, 6, 7};
+  return config >= 0 && config <= 6 && ((kMasks[config] >> ch) & 1);
+}
+
+void SetLevelAxis(TMyPlot* plot, const LightMonitor::LevelAxis& axis) {
+  plot->RightAxis()->SetVisible(true);
+  if (axis.SetFormat) plot->LeftAxis()->SetLabelFormat(QString::fromLatin1(kLevelFormat));
+  plot->LeftAxis()->SetMinMax(axis.Minimum, axis.Maximum);
+}
+
+// The page's windows as the light monitor changes them.
+class SamplePageMonitorWindows : public ILightMonitorWindows {
+ public:
+  explicit SamplePageMonitorWindows(TSampleForm& page) : page_(page) {}
+
+  void ShowBusyText(const QString& text) override { MainWindowPanels().ShowBusy(text); }
+  void AddLevelPoints(const std::vector<LightMonitor::LevelPoint>& points) override {
+    for (const LightMonitor::LevelPoint& p : points)
+      if (TMySeries* series = page_.Plot(p.Channel)->GetSeries(0)) series->AddXY(p.X, p.Y);
+  }
+  void SetLevelAxes(const LightMonitor::LevelAxis (&axes)[3]) override {
+    for (int ch = 0; ch < 3; ++ch) SetLevelAxis(page_.Plot(ch), axes[ch]);
+  }
+  int RepeatRows() override { return page_.SampleFrame()->RepeatList->topLevelItemCount(); }
+  void SetGauge(int position) override { MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, position); }
+  void AddRow(const QStringList& cells) override {
+    QTreeWidget* list = page_.SampleFrame()->RepeatList;
+    auto* row = new QTreeWidgetItem(list);
+    for (int i = 0; i < cells.size(); ++i) row->setText(i, cells[i]);
+  }
+  void ShowError(const QString& text) override { ::ShowError(text); }
+
+ private:
+  TSampleForm& page_;
+};
+
+bool StopSeen() { return StopRequested.load() != 0; }
+
+}  // namespace
+
+LightMonitorThread& TSampleForm::Monitor() {
+  if (!monitor_) {
+    monitorWindows_ = std::make_unique<SamplePageMonitorWindows>(*this);
+    monitor_ = std::make_unique<LightMonitorThread>(
+        *monitorWindows_, LightMonitorFlags{MonitorRunning, MonitorPhaseCount, OnReferenceLight});
+  }
+  return *monitor_;
+}
+
+void TSampleForm::RealTimeScan() {
+  if (!Comm || !Comm->Connected.load()) return;
+  const SamplePageHooks& hooks = SamplePageServices();
+
+  // Carrier blanks measured: offer to save the results first.
+  if (StdBlankList && StdBlankList->Count() > 0 && StdBlankList->GetLast()->Measured &&
+      ShowMessageByCode(kMsgSaveFirst) == IDYES && hooks.SaveDataFile)
+    hooks.SaveDataFile();
+  if (!NewMeasurement()) return;
+
+  // A Stop from before belongs to what it stopped; a Stop from here on ends
+  // the scan before the monitor starts.
+  StopRequested = 0;
+  RealTimeScanOn = 1;
+  RealTimeRows = 1;
+  ResetAxes();
+  if (hooks.EnableToolBar) hooks.EnableToolBar(false);
+  if (hooks.EnableMainMenus) hooks.EnableMainMenus(false);
+  auto finish = [&hooks] {
+    if (hooks.EnableMainMenus) hooks.EnableMainMenus(true);
+    if (hooks.EnableToolBar) hooks.EnableToolBar(true);
+  };
+  const bool doubleBeam = DoubleBeamMode.load() != 0;
+
+  if (doubleBeam) {
+    TManualWarnForm* busy = new TManualWarnForm(this, true);
+    ManualWarnForm = busy;
+    busy->ShowText(QString::fromLatin1(_AdjustReferenceLightStr));
+    if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+    // Their results are not looked at: the adjustment runs anyway.
+    Comm->Exchange([](TVtComm32& c) { return c.InitOpticalPath(kOpticalInitSeconds); }, kOpticalInitSeconds);
+    Comm->Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2);
+    const int config = ChannelParams.ChannelConfig;
+    for (int ch = 0; ch < 3; ++ch)
+      if (LampStates[ch] == LampInUse && ConfigHolds(config, ch) && hooks.CheckReferenceBeam)
+        hooks.CheckReferenceBeam(ch + 1);
+    if (hooks.EnableStopButton) hooks.EnableStopButton(true);
+    if (ManualWarnForm == busy) {
+      busy->close();
+      busy->deleteLater();
+      ManualWarnForm = nullptr;
+    }
+    if (StopSeen()) return finish();
+
+    Monitor().Reset();
+  }
+
+  if (!Comm->Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+    ShowError(QString::fromUtf8(_FaileCovertLightStr));
+  if (StopSeen()) return finish();
+
+  MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
+  Measuring = 1;
+  ShapingRestart = 1;
+  double mean[3] = {0, 0, 0};
+  {
+    TDoubleChannelDataList points;
+    const bool collected = CollectPoints(points, kBaselinePoints, [](int maximum, int position) {
+      MainWindowPanels().ShowProgress(maximum, position);
+    });
+    if (collected && points.Count() == kBaselinePoints && !StopSeen()) ComputeMeanSignal(points, mean);
+  }
+  if (StopSeen()) {
+    Measuring = 0;
+    MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
+    return finish();
+  }
+  for (int ch = 0; ch < 3; ++ch) SetLevelAxis(Plot(ch), LightMonitor::AxisForLevel(mean[ch]));
+  ClearPlots();
+  for (int ch = 0; ch < 3; ++ch) PlotFrame(ch)->PlayBtn->setChecked(true);
+  Measuring = 0;
+  MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
+  ClearOnPlay = 0;
+  ShowLiveFlag = 1;
+
+  if (doubleBeam) {
+    LightMonitorThread& monitor = Monitor();
+    MonitorRunning = 1;
+    monitor.Start(ScanTime, ScanInterval, LampChannelMask, ChannelParams.ChannelConfig);
+    while (!monitor.Ended() && !StopSeen() && !ExitRequested.load()) Clock::Delay(kWaitStepMs);
+    // Closing the program stops the scan as it stops a run; the monitor
+    // must have ended before the page can go.
+    const bool exiting = ExitRequested.load();
+    if (exiting) StopRequested = 1;
+    if (!monitor.Ended()) {
+      if (!exiting) Clock::Delay(kAfterStopMs);
+      while (!monitor.Ended()) Clock::Delay(kWaitStepMs);
+    }
+    monitor.Join();
+    if (!exiting) ShowInfo(QString::fromLatin1(_ScanOverStr));
+  }
+  finish();
+}

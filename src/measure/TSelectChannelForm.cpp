@@ -1,0 +1,53 @@
+#include "measure/TSelectChannelForm.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Globals.h"
+
+TSelectChannelForm::TSelectChannelForm(QWidget* owner, uint8_t (&replace)[3])
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), replace_(replace) {
+  setObjectName(QStringLiteral("SelectChannelForm"));
+  setWindowTitle(QStringLiteral("Select channel"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Please choose the channel which you want to replace"), this));
+  auto* group = new QGroupBox(QStringLiteral("Channel option"), this);
+  auto* boxes = new QVBoxLayout(group);
+  FirstChannelCheckBox = new QCheckBox(QStringLiteral("A Channel"), group);
+  FirstChannelCheckBox->setObjectName(QStringLiteral("FirstChannelCheckBox"));
+  SecondChannelCheckBox = new QCheckBox(QStringLiteral("B Channel"), group);
+  SecondChannelCheckBox->setObjectName(QStringLiteral("SecondChannelCheckBox"));
+  ThirdChannelCheckBox = new QCheckBox(QStringLiteral("C Channel"), group);
+  ThirdChannelCheckBox->setObjectName(QStringLiteral("ThirdChannelCheckBox"));
+  for (QCheckBox* box : {FirstChannelCheckBox, SecondChannelCheckBox, ThirdChannelCheckBox}) boxes->addWidget(box);
+  layout->addWidget(group);
+  OKBtn = new QPushButton(QStringLiteral("OK"), this);
+  OKBtn->setObjectName(QStringLiteral("OKBtn"));
+  layout->addWidget(OKBtn, 0, Qt::AlignHCenter);
+  connect(OKBtn, &QPushButton::clicked, this, &TSelectChannelForm::OKBtnClick);
+  for (uint8_t& r : replace_) r = 0;
+  EnableChannels(ChannelParams.ChannelConfig);
+}
+
+void TSelectChannelForm::EnableChannels(int config) {
+  // Channel bits of the configurations A, B, C, A+B, A+C, B+C, A+B+C.
+  static constexpr int kBits[7] = {1, 2, 4, 3, 5, 6, 7};
+  const int bits = config >= 0 && config < 7 ? kBits[config] : 0;
+  const bool single = config >= 0 && config <= 2;
+  QCheckBox* boxes[3] = {FirstChannelCheckBox, SecondChannelCheckBox, ThirdChannelCheckBox};
+  for (int c = 0; c < 3; ++c) {
+    const bool on = (bits >> c) & 1;
+    boxes[c]->setEnabled(on);
+    boxes[c]->setChecked(single && on);
+  }
+}
+
+void TSelectChannelForm::OKBtnClick() {
+  replace_[0] = FirstChannelCheckBox->isChecked() ? 1 : 0;
+  replace_[1] = SecondChannelCheckBox->isChecked() ? 1 : 0;
+  replace_[2] = ThirdChannelCheckBox->isChecked() ? 1 : 0;
+  accept();
+}

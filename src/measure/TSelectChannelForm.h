@@ -1,0 +1,29 @@
+#pragma once
+// "Select channel": after a remeasure, the channels whose readings replace
+// the row's.  The boxes of the configured channels are enabled (a single
+// channel comes ticked); OK copies the ticks into the replace flags, any
+// other way of closing leaves them all clear.
+#include <QDialog>
+#include <cstdint>
+
+class QCheckBox;
+class QPushButton;
+
+class TSelectChannelForm : public QDialog {
+  Q_OBJECT
+ public:
+  // `replace`: the three flags (A, B, C) the dialog clears and OK fills.
+  TSelectChannelForm(QWidget* owner, uint8_t (&replace)[3]);
+
+  // Enables the boxes of channel configuration `config` (0..6).
+  void EnableChannels(int config);
+  void OKBtnClick();
+
+  QCheckBox* FirstChannelCheckBox = nullptr;
+  QCheckBox* SecondChannelCheckBox = nullptr;
+  QCheckBox* ThirdChannelCheckBox = nullptr;
+  QPushButton* OKBtn = nullptr;
+
+ private:
+  uint8_t (&replace_)[3];
+};

@@ -1,0 +1,159 @@
+#include "report/OdtExportWriter.h"
+
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+#include <zip.h>
+
+#include "report/ExportTempFile.h"
+
+namespace {
+
+constexpr qreal kOdtTitlePoints = 16;
+constexpr char kOdtStylesPart[] = "styles.xml";
+constexpr char kOdtManifestPart[] = "META-INF/manifest.xml";
+
+QTextCharFormat OdtBold(qreal points = 0) {
+  QTextCharFormat format;
+  format.setFontWeight(QFont::Bold);
+  if (points > 0) format.setFontPointSize(points);
+  return format;
+}
+
+// One part of an open package; false when it is missing or unreadable.
+bool ReadOdtPart(zip_t* archive, const char* name, QByteArray* data) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat(archive, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return false;
+  zip_file_t* file = zip_fopen(archive, name, 0);
+  if (!file) return false;
+  data->resize(static_cast<qsizetype>(stat.size));
+  const zip_int64_t read = zip_fread(file, data->data(), stat.size);
+  zip_fclose(file);
+  return read == static_cast<zip_int64_t>(stat.size);
+}
+
+// Adds or replaces one part; the data must live until the package is closed.
+bool PutOdtPart(zip_t* archive, const char* name, const QByteArray& data) {
+  zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+  if (!source) return false;
+  if (zip_file_add(archive, name, source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_free(source);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OdtExportWriter::Landscape(int channelConfiguration) {
+  return channelConfiguration < 0 || channelConfiguration > 2;
+}
+
+bool OdtExportWriter::Begin(int rows, int columns, int channelConfiguration) {
+  document_ = std::make_unique<QTextDocument>();
+  table_ = nullptr;
+  rows_ = rows;
+  columns_ = columns;
+  landscape_ = Landscape(channelConfiguration);
+  return rows_ > 0 && columns_ > 0;
+}
+
+void OdtExportWriter::Title(const QString& title) {
+  QTextCursor cursor(document_.get());
+  cursor.insertText(title, OdtBold(kOdtTitlePoints));
+  QTextTableFormat format;
+  format.setBorder(1);
+  format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+  format.setCellPadding(2);
+  format.setCellSpacing(0);
+  table_ = cursor.insertTable(rows_, columns_, format);
+}
+
+void OdtExportWriter::Row(int row, const QStringList& cells) {
+  if (!table_ || row < 0 || row >= rows_) return;
+  for (int c = 0; c < cells.size() && c < columns_; ++c) {
+    QTextCursor cursor = table_->cellAt(row, c).firstCursorPosition();
+    if (row == 0) cursor.insertText(cells[c], OdtBold());
+    else cursor.insertText(cells[c], QTextCharFormat());
+  }
+}
+
+void OdtExportWriter::Closing(const QString& line) {
+  QTextCursor cursor(document_.get());
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertText(line, OdtBold());
+}
+
+QByteArray OdtExportWriter::StylesXml(bool landscape) {
+  const char* width = landscape ? "29.7cm" : "21cm";
+  const char* height = landscape ? "21cm" : "29.7cm";
+  const char* orientation = landscape ? "landscape" : "portrait";
+  return QByteArray(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<office:document-styles"
+             " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+             " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+             " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+             " office:version=\"1.2\">"
+             "<office:automatic-styles>"
+             "<style:page-layout style:name=\"pm1\">"
+             "<style:page-layout-properties fo:page-width=\"") +
+         width + "\" fo:page-height=\"" + height + "\" style:print-orientation=\"" + orientation +
+         "\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>"
+         "</style:page-layout>"
+         "</office:automatic-styles>"
+         "<office:master-styles>"
+         "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+         "</office:master-styles>"
+         "</office:document-styles>\n";
+}
+
+bool OdtExportWriter::AddPageLayout(const QString& path, bool landscape, QString* error) {
+  int code = 0;
+  zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
+  if (!archive) {
+    zip_error_t zipError;
+    zip_error_init_with_code(&zipError, code);
+    if (error) *error = QString::fromUtf8(zip_error_strerror(&zipError));
+    zip_error_fini(&zipError);
+    return false;
+  }
+  const QByteArray styles = StylesXml(landscape);
+  QByteArray manifest;
+  bool ok = ReadOdtPart(archive, kOdtManifestPart, &manifest);
+  if (ok && !manifest.contains("manifest:full-path=\"styles.xml\"")) {
+    const qsizetype end = manifest.lastIndexOf("</manifest:manifest>");
+    ok = end >= 0;
+    if (ok)
+      manifest.insert(end, " <manifest:file-entry manifest:media-type=\"text/xml\" manifest:full-path=\"styles.xml\"/>\n");
+  }
+  ok = ok && PutOdtPart(archive, kOdtStylesPart, styles) && PutOdtPart(archive, kOdtManifestPart, manifest);
+  if (!ok) {
+    if (error) *error = QString::fromUtf8(zip_strerror(archive));
+    zip_discard(archive);
+    return false;
+  }
+  if (zip_close(archive) != 0) {
+    if (error) *error = QString::fromUtf8(zip_strerror(archive));
+    zip_discard(archive);
+    return false;
+  }
+  return true;
+}
+
+bool OdtExportWriter::Save(const QString& path, QString* error) {
+  if (!document_) return false;
+  ExportTempFile temp(path);
+  if (!temp.Create(error)) return false;
+  QTextDocumentWriter writer(&temp.Device(), "ODF");
+  const bool written = writer.write(document_.get());
+  temp.Device().close();
+  if (!written || temp.Device().error() != QFileDevice::NoError) {
+    if (error) *error = QStringLiteral("the document cannot be written: ") + temp.Device().errorString();
+    return false;
+  }
+  if (!AddPageLayout(temp.Path(), landscape_, error)) return false;
+  return temp.Commit(error);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The word-processor writer of the result export (.odt): the title as a
+// 16 pt bold paragraph, a table of all rows with a bold title row, and the
+// closing line as a bold paragraph after the table.  The document is built
+// in memory and written at Save by QTextDocumentWriter into a temporary file
+// beside the final name; that package gets the page layout (styles.xml:
+// A4 portrait for the single-channel configurations 0..2, landscape for
+// every other) and its manifest entry, and is then renamed onto the name.
+#include <QByteArray>
+#include <QString>
+#include <QTextDocument>
+#include <memory>
+
+#include "report/ResultExport.h"
+
+class QTextTable;
+
+class OdtExportWriter : public IResultExportWriter {
+ public:
+  ExportFormat Format() const override { return ExportFormat::Word; }
+  bool Begin(int rows, int columns, int channelConfiguration) override;
+  void Title(const QString& title) override;
+  void Row(int row, const QStringList& cells) override;
+  void Closing(const QString& line) override;
+  bool Save(const QString& path, QString* error) override;
+
+  static bool Landscape(int channelConfiguration);
+  // The package part with the page layout.
+  static QByteArray StylesXml(bool landscape);
+  // Adds styles.xml and its manifest entry to the package at `path`.
+  static bool AddPageLayout(const QString& path, bool landscape, QString* error);
+
+ private:
+  std::unique_ptr<QTextDocument> document_;
+  QTextTable* table_ = nullptr;
+  int rows_ = 0;
+  int columns_ = 0;
+  bool landscape_ = false;
+};

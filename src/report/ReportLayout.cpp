@@ -1,0 +1,288 @@
+// The page frame of the report: start and end of a draw, page header and
+// footer, block headings, grid cells and the page break with the preview's
+// wipe and stop.  The blocks are in ReportLayoutBlocks.cpp.
+#include "report/ReportLayout.h"
+
+#include <QDate>
+#include <QHash>
+#include <QFontDatabase>
+#include <QPagedPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPrinter>
+#include <QStaticText>
+#include <QTextOption>
+#include <QWidget>
+#include <cmath>
+
+#include "core/Globals.h"
+#include "core/ReportPrintFlags.h"
+#include "report/ReportTexts.h"
+#include "report/ResultCellTexts.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/WindowDrawing.h"
+
+namespace {
+
+// The window system's application-workspace grey behind a wiped page.
+const QColor kRpAppWorkSpace(171, 171, 171);
+
+// Texts drawn on raster surfaces, by font and device resolution: the
+// width as the font metrics give it and the text laid out once.
+struct RpCachedText {
+  int width = 0;
+  QStaticText laidOut;
+};
+constexpr int kRpTextCacheLimit = 20000;  // a 500-sample report holds about 6000
+
+QHash<QString, RpCachedText>& RpTextCache() {
+  static QHash<QString, RpCachedText> cache;
+  return cache;
+}
+
+RpCachedText& RpCached(const QString& fontKey, const QString& text, const QFontMetrics& metrics) {
+  QHash<QString, RpCachedText>& cache = RpTextCache();
+  const QString key = fontKey + text;
+  auto it = cache.find(key);
+  if (it != cache.end()) return *it;
+  if (cache.size() >= kRpTextCacheLimit) cache.clear();
+  RpCachedText entry;
+  entry.width = metrics.horizontalAdvance(text);
+  entry.laidOut = QStaticText(text);
+  entry.laidOut.setTextFormat(Qt::PlainText);
+  return *cache.insert(key, entry);
+}
+
+QString RpPageText(int page) {
+  return QString::fromUtf8(_PageStr).replace(QLatin1String("%s"), QString::number(page));
+}
+
+}  // namespace
+
+QFont ReportFont() {
+  static const QString family = [] {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* wanted : {"Times New Roman", "DejaVu Serif", "Liberation Serif", "Noto Serif"}) {
+      const QString name = QString::fromLatin1(wanted);
+      if (installed.contains(name)) return name;
+    }
+    return QString();
+  }();
+  QFont font;
+  if (!family.isEmpty()) font.setFamily(family);
+  // Latin texts of tables need no shaping beyond advances and kerning;
+  // skipping it makes a page of several hundred cells several times faster.
+  font.setStyleHint(QFont::Serif, QFont::PreferNoShaping);
+  return font;
+}
+
+ReportLayout::ReportLayout(QPainter& canvas, QWidget* control, int width, int height, bool preview,
+                           int page, bool countOnly)
+    : canvas_(canvas),
+      control_(control),
+      width_(width),
+      height_(height),
+      preview_(preview),
+      requested_(page),
+      countOnly_(countOnly),
+      font_(ReportFont()),
+      metrics_(font_) {}
+
+int ReportLayout::Draw() {
+  if (!preview_ && !canvas_.isActive()) {
+    QPrinter& printer = ApplicationPrinter();
+    printer.setDocName(QString::fromUtf8(_PrintReportTitle));
+    if (!canvas_.begin(&printer)) return -1;
+    openedJob_ = true;
+  }
+  raster_ = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster &&
+            canvas_.transform().isIdentity();
+  int result = 0;
+  try {
+    Start();
+    PageHeader();
+    if (PrintParams.Info_Print) InfoBlock();
+    if (PrintParams.Param_Print) ParamBlock();
+    if (PrintParams.Curve_Print) CurveBlock();
+    ResultBlock();
+    PageFooter();
+    if (preview_ && countOnly_) result = page_;
+  } catch (const StopDrawing&) {
+    result = 0;
+  }
+  if (openedJob_) canvas_.end();
+  return result;
+}
+
+void ReportLayout::Start() {
+  fitted_ = FittedStandardCount();
+  SetFontSize(10);
+  lineH_ = preview_ ? 15 : TextHeight();
+  const QPoint offset = PhysicalOffset ? *PhysicalOffset : PrinterPhysicalOffset();
+  left_ = offset.x() + width_ / 12;
+  top_ = offset.y() + height_ / 12;
+  right_ = width_ - width_ / 12;
+  bottom_ = height_ - height_ / 12;
+  step_ = static_cast<int>(std::trunc(lineH_ * 1.6));
+  dateText_ = QDate::currentDate().toString(QString::fromLatin1(_DateTimeFormat));
+  page_ = 1;
+  pageText_ = RpPageText(page_);
+  canvas_.setBrush(Qt::NoBrush);
+  canvas_.setBackgroundMode(Qt::TransparentMode);
+}
+
+void ReportLayout::PageHeader() {
+  y_ = top_;
+  SetFontSize(20);
+  DrawTextAligned(canvas_, 2, QString::fromUtf8(_PrintReportTitle_KV6),
+                  QRect(left_, top_ - lineH_, right_ - left_, 3 * lineH_));
+  SetFontSize(10);
+  y_ = static_cast<int>(std::trunc(y_ + 0.5 * TextHeight()));
+  TextOut(right_ - TextWidth(dateText_), y_, dateText_);
+  y_ += step_;
+}
+
+void ReportLayout::PageFooter() {
+  const int yF = static_cast<int>(std::trunc(bottom_ + 0.5 * lineH_));
+  const QString oper = QString::fromUtf8(_rpOperator) + QLatin1Char(':') + SystemParams.LastUser;
+  DrawTextAligned(canvas_, 0, oper, QRect(left_, yF, right_ - left_, top_ - yF));
+  TextOut(right_ / 2, yF, QString::fromUtf8(_rpAssessor));
+  TextOut(right_ - TextWidth(pageText_), yF, pageText_);
+}
+
+void ReportLayout::PageBreak() {
+  PageFooter();
+  if (preview_ && !countOnly_ && page_ != requested_) Wipe();
+  if (preview_ && !countOnly_ && (requested_ == 1 || requested_ == page_)) throw StopDrawing{};
+  if (!preview_) {
+    if (NewPrinterPage) {
+      NewPrinterPage();
+    } else if (auto* paged = dynamic_cast<QPagedPaintDevice*>(canvas_.device())) {
+      paged->newPage();
+    }
+  }
+  ++page_;
+  pageText_ = RpPageText(page_);
+  y_ = top_;
+  PageHeader();
+}
+
+// A blank sheet on the workspace grey, framed as the preview frames its page;
+// the pen and brush stay as this leaves them.
+void ReportLayout::Wipe() {
+  const int w = control_ ? control_->width() : width_;
+  const int h = control_ ? control_->height() : height_;
+  canvas_.setPen(Qt::white);
+  canvas_.setBrush(Qt::white);
+  canvas_.drawRect(QRect(0, 0, w - 1, h - 1));
+  canvas_.fillRect(QRect(0, 0, w, h), kRpAppWorkSpace);
+  canvas_.fillRect(QRect(4, 4, w - 4, h - 4), Qt::black);
+  canvas_.setPen(QPen(Qt::black, 2));
+  canvas_.setBrush(Qt::black);
+  canvas_.drawRect(QRect(0, 0, w - 5, h - 5));
+  canvas_.fillRect(QRect(1, 1, w - 6, h - 6), Qt::white);
+  SetBrushWhite();
+}
+
+void ReportLayout::Heading(const char* text, int extraHeight) {
+  if (y_ + 2 * step_ + extraHeight > bottom_) PageBreak();
+  SetFontSize(15);
+  DrawTextAligned(canvas_, 0, QString::fromUtf8(text), QRect(left_, y_, right_ - left_, 2 * lineH_));
+  SetFontSize(10);
+  y_ = static_cast<int>(std::trunc(y_ + 1.5 * step_));
+}
+
+void ReportLayout::BreakIfRowDoesNotFit() {
+  if (y_ + step_ > bottom_) PageBreak();
+}
+
+void ReportLayout::SetFontSize(int baseSize) {
+  const int size = static_cast<int>(std::trunc(baseSize * ReportScale));
+  font_.setPointSize(std::max(1, size));
+  canvas_.setFont(font_);
+  metrics_ = QFontMetrics(font_, canvas_.device());
+  if (raster_)
+    fontKey_ = font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) + QLatin1Char('/');
+}
+
+int ReportLayout::TextWidth(const QString& text) {
+  if (raster_) return RpCached(fontKey_, text, metrics_).width;
+  return metrics_.horizontalAdvance(text);
+}
+
+// Text drawn from here on gets a white background, as on the original
+// canvas once its brush is solid white.
+void ReportLayout::SetBrushWhite() {
+  canvas_.setBrush(Qt::white);
+  canvas_.setBackground(Qt::white);
+  canvas_.setBackgroundMode(Qt::OpaqueMode);
+}
+
+// The text with its top at y.
+void ReportLayout::TextOut(int x, int y, const QString& text) {
+  if (text.isEmpty()) return;
+  if (raster_) {
+    const RpCachedText& cached = RpCached(fontKey_, text, metrics_);
+    // A kept text draws no background of its own.
+    if (canvas_.backgroundMode() == Qt::OpaqueMode)
+      canvas_.fillRect(QRect(x, y, cached.width, metrics_.height()), canvas_.background());
+    canvas_.drawStaticText(x, y, cached.laidOut);
+    return;
+  }
+  canvas_.drawText(x, y + metrics_.ascent(), text);
+}
+
+void ReportLayout::WrappedText(const QRect& box, const QString& text) {
+  QTextOption option(Qt::AlignCenter);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  if (!raster_) {
+    canvas_.drawText(QRectF(box), text, option);
+    return;
+  }
+  const QString key = QStringLiteral("wrap%1/").arg(box.width()) + fontKey_;
+  RpCachedText& cached = RpCached(key, text, metrics_);
+  if (cached.laidOut.textWidth() != box.width()) {
+    option.setAlignment(Qt::AlignHCenter);
+    cached.laidOut.setTextOption(option);
+    cached.laidOut.setTextWidth(box.width());
+    cached.laidOut.prepare(canvas_.transform(), canvas_.font());
+  }
+  const QRectF area(box);
+  canvas_.drawStaticText(QPointF(area.left(), area.top() + (area.height() - cached.laidOut.size().height()) / 2),
+                         cached.laidOut);
+}
+
+void ReportLayout::Line(int x1, int y1, int x2, int y2) {
+  // The preview's wide pen (left by a wipe) on a raster surface: a rule
+  // across or down is the rectangle the stroke covers, filled at a fraction
+  // of the stroker's cost.
+  const QPen& pen = canvas_.pen();
+  if (raster_ && (x1 == x2 || y1 == y2) && pen.widthF() > 1 && pen.style() == Qt::SolidLine &&
+      pen.capStyle() == Qt::SquareCap && !canvas_.testRenderHint(QPainter::Antialiasing)) {
+    const double half = pen.widthF() / 2;
+    canvas_.fillRect(QRectF(std::min(x1, x2) - half, std::min(y1, y2) - half, std::abs(x2 - x1) + 2 * half,
+                            std::abs(y2 - y1) + 2 * half),
+                     pen.brush());
+    return;
+  }
+  canvas_.drawLine(x1, y1, x2, y2);
+}
+
+// A grid cell of one step on the current line: its left rule and its text
+// centred.
+void ReportLayout::Cell(int cellLeft, int cellRight, const QString& text) {
+  Line(cellLeft, y_, cellLeft, y_ + step_);
+  TextOut(cellLeft + (cellRight - cellLeft - TextWidth(text)) / 2, y_ + (step_ - TextHeight()) / 2, text);
+}
+
+void ReportLayout::FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3) {
+  const int q = (right_ - left_) / 4;
+  const QString texts[4] = {t0, t1, t2, t3};
+  for (int i = 0; i < 4; ++i) Cell(left_ + q * i, left_ + q * (i + 1), texts[i]);
+}
+
+void ReportLayout::TwoCells(const QString& t0, const QString& t1) {
+  const int q = (right_ - left_) / 4;
+  Cell(left_, left_ + q, t0);
+  Cell(left_ + q, right_, t1);
+}

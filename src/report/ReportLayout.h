@@ -1,0 +1,142 @@
+#pragma once
+// The measurement report with the channels side by side, drawn on a painter:
+// a page header and footer on every page and, each under its print option,
+// the measurement information, the working parameters, the calibration
+// curves of the selected channels and always the table of results.
+//
+// One Draw() lays the report out from its first page.  Every position is an
+// integer in the canvas's device units; the margins are a twelfth of the
+// page plus the printer's physical offsets (read from the program's printer
+// also for the preview), and the fonts are the report's serif face at a base
+// size times ReportScale, truncated.
+//
+// Printing (preview false): the report opens the print job itself when the
+// canvas is not active yet (on the program's printer, titled "Corvane
+// measurement result"), starts a new printer page at every page break and
+// closes the job at the end.
+//
+// Previewing (preview true): with countOnly every page is drawn over the
+// last and Draw() returns the page count; otherwise the pages are drawn one
+// after another up to the requested one, each earlier page wiped to a blank
+// sheet when it is complete, and the drawing stops once the requested page
+// is complete.  A preview line is 15 units high whatever the font.
+//
+// The only lasting side effect: the curve block clears the channel
+// selections of PrintParams that the channel configuration lacks.
+#include <QFont>
+#include <QFontMetrics>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QPainter;
+class QTreeWidget;
+class QWidget;
+class TMyPlot;
+
+// What the report prints of one channel frame of the standards page.
+struct ReportCurveFrame {
+  TMyPlot* Plot = nullptr;
+  QTreeWidget* ListView = nullptr;
+};
+// The frame of channel 0 (A), 1 (B) or 2 (C); empty members for none.
+using ReportCurveFrames = std::function<ReportCurveFrame(int channel)>;
+
+class ReportLayout {
+ public:
+  // control: the preview's page surface, wiped between pages (may be null:
+  // the page is then width x height).
+  ReportLayout(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
+               bool countOnly);
+
+  // The number texts of the samples to print when a range is defined
+  // (report/PrintRange.h).
+  QStringList PrintRange;
+  // The standards page's frames; without it the curve block prints its
+  // texts but no plot and no table of standards.
+  ReportCurveFrames CurveFrames;
+  // The printer's unprintable margin; unset: PrinterPhysicalOffset().
+  std::optional<QPoint> PhysicalOffset;
+  // Starts a new printer page; unset: newPage() of the canvas's device when
+  // it is a paged device.
+  std::function<void()> NewPrinterPage;
+
+  // The page count when previewing with countOnly; 0 otherwise; -1 when
+  // the print job could not be opened.
+  int Draw();
+
+  // The layout state, valid once Draw() has started (for tests and the
+  // single-channel layout).
+  int LineHeight() const { return lineH_; }
+  int Step() const { return step_; }
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Right() const { return right_; }
+  int Bottom() const { return bottom_; }
+
+ private:
+  struct StopDrawing {};  // the requested preview page is complete
+
+  // Page frame.
+  void Start();
+  void PageHeader();
+  void PageFooter();
+  void PageBreak();
+  void Wipe();
+  void Heading(const char* text, int extraHeight);
+  void BreakIfRowDoesNotFit();
+  // Blocks.
+  void InfoBlock();
+  void ParamBlock();
+  void CurveBlock();
+  void CurveBand(int channel, int plotH);
+  void ResultBlock();
+  void ResultTitleBox();
+  // Drawing helpers.
+  void SetFontSize(int baseSize);
+  void SetBrushWhite();
+  void TextOut(int x, int y, const QString& text);
+  // The text wrapped at word boundaries (inside a word when one does not
+  // fit), each line centred, the block centred in the box.
+  void WrappedText(const QRect& box, const QString& text);
+  int TextWidth(const QString& text);
+  int TextHeight() const { return metrics_.height(); }
+  void Line(int x1, int y1, int x2, int y2);
+  void Cell(int cellLeft, int cellRight, const QString& text);
+  void FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3);
+  void TwoCells(const QString& t0, const QString& t1);
+
+  QPainter& canvas_;
+  QWidget* control_;
+  const int width_;
+  const int height_;
+  const bool preview_;
+  const int requested_;
+  const bool countOnly_;
+
+  QFont font_;
+  QFontMetrics metrics_;
+  // On raster surfaces (the preview) the texts, their widths and laid-out
+  // glyphs are kept between draws: every preview paint lays the report out
+  // from page 1 with the same texts.
+  bool raster_ = false;
+  QString fontKey_;
+  bool openedJob_ = false;
+  int fitted_ = 0;
+  int lineH_ = 0;
+  int step_ = 0;
+  int left_ = 0;
+  int top_ = 0;
+  int right_ = 0;
+  int bottom_ = 0;
+  int y_ = 0;
+  int page_ = 1;
+  QString pageText_;
+  QString dateText_;
+};
+
+// The serif face of the printed pages: the first installed of the families
+// the report asks for, or the system's serif default.
+QFont ReportFont();

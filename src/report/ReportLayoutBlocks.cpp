@@ -1,0 +1,326 @@
+// The blocks of the side-by-side report: measurement information, working
+// parameters, calibration curves and the table of results.
+#include <QPainter>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "controls/TMyPlot.h"
+#include "core/Calibration.h"
+#include "core/Constants.h"
+#include "core/FormatFloat.h"
+#include "core/Globals.h"
+#include "core/ReportPrintFlags.h"
+#include "core/WindowRoutines.h"
+#include "report/PrintRange.h"
+#include "report/ReportLayout.h"
+#include "report/ReportTexts.h"
+#include "report/ResultCellTexts.h"
+
+namespace {
+
+QString RpText(const char* text) { return QString::fromUtf8(text); }
+
+QString RpWithArg(const char* pattern, const QString& value) {
+  return RpText(pattern).replace(QLatin1String("%s"), value);
+}
+
+QString RpWithTwoArgs(const char* pattern, int first, int second) {
+  QString text = RpText(pattern);
+  const int at = text.indexOf(QLatin1String("%s"));
+  if (at >= 0) text.replace(at, 2, QString::number(first));
+  const int next = text.indexOf(QLatin1String("%s"), at >= 0 ? at + QString::number(first).size() : 0);
+  if (next >= 0) text.replace(next, 2, QString::number(second));
+  return text;
+}
+
+constexpr int kRpMercury = 8;
+constexpr int kRpLastElement = 10;
+
+bool RpChannelSelected(int channel) {
+  switch (channel) {
+    case 0: return PrintParams.AData_Print != 0;
+    case 1: return PrintParams.BData_Print != 0;
+    case 2: return PrintParams.CData_Print != 0;
+    default: return false;
+  }
+}
+
+bool RpChannelHasElement(int channel) { return ChannelParams.Element[channel] <= kRpLastElement; }
+
+QString RpElementList() {
+  static const char* const prefixes[3] = {_rpChannelA, _rpChannelB, _rpChannelC};
+  QString text;
+  for (int ch = 0; ch < 3; ++ch)
+    if (RpChannelSelected(ch) && RpChannelHasElement(ch))
+      text += RpText(prefixes[ch]) + ElementSymbolText(ChannelParams.Element[ch]);
+  return text;
+}
+
+QString RpLampCurrentList() {
+  static const char* const captions[3] = {_rpALampCaption, _rpBLampCaption, _rpCLampCaption};
+  QString text;
+  for (int ch = 0; ch < 3; ++ch) {
+    if (!RpChannelSelected(ch)) continue;
+    const int aux = ChannelParams.Element[ch] == kRpMercury ? 0 : LampParams.AuxCurrent[ch];
+    text += RpWithTwoArgs(captions[ch], LampParams.MainCurrent[ch], aux);
+  }
+  return text;
+}
+
+QString RpStockList() {
+  static const char* const prefixes[3] = {_rpChannelA1, _rpChannelB1, _rpChannelC1};
+  QString text;
+  for (int ch = 0; ch < 3; ++ch)
+    if (RpChannelSelected(ch) && RpChannelHasElement(ch))
+      text += RpText(prefixes[ch]) + FormatFloat("0.0000", StockParams.OrigConc[ch]);
+  return text;
+}
+
+// Clears, in the program-wide selections, the channels that channel
+// configuration `config` lacks.
+void RpClearMissingChannels(int config) {
+  uint8_t* selections[3] = {&PrintParams.AData_Print, &PrintParams.BData_Print, &PrintParams.CData_Print};
+  bool keep[3] = {true, true, true};
+  switch (config) {
+    case 0: keep[1] = keep[2] = false; break;
+    case 1: keep[0] = keep[2] = false; break;
+    case 2: keep[0] = keep[1] = false; break;
+    case 3: keep[2] = false; break;
+    case 4: keep[1] = false; break;
+    case 5: keep[0] = false; break;
+    default: break;
+  }
+  for (int ch = 0; ch < 3; ++ch)
+    if (!keep[ch]) *selections[ch] = 0;
+}
+
+bool RpStandardInFit(int index) {
+  const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(index) : nullptr;
+  return flag && flag->Value == 0;
+}
+
+}  // namespace
+
+void ReportLayout::InfoBlock() {
+  Heading(_MeasureInfo, 0);
+  const REPORT_INFO& info = ReportInfo;
+  for (int row = 0; row < 7; ++row) {
+    BreakIfRowDoesNotFit();
+    Line(left_, y_, right_, y_);
+    switch (row) {
+      case 0:
+        FourCells(RpText(_rpReportNum), info.GetReportNum(), RpText(_rpInstNum), info.GetInstNum());
+        break;
+      case 1:
+        FourCells(RpText(_rpTemperature), RpWithArg(_HJTemp, FormatFloat("0.0", info.Temperature)),
+                  RpText(_rpHumidity), FormatFloat("0.0", info.Humidity) + QStringLiteral(" %"));
+        break;
+      case 2: TwoCells(RpText(_rpSampleType), info.GetSampleType()); break;
+      case 3: TwoCells(RpText(_rpSampleSource), info.GetSampleSource()); break;
+      case 4: TwoCells(RpText(_rpSamplePretreatment), info.GetSamplePretreatment()); break;
+      case 5: TwoCells(RpText(_rpConsignorSection), info.GetConsignorSection()); break;
+      default: TwoCells(RpText(_rpMeasureSection), info.GetMeasureSection()); break;
+    }
+    Line(right_, y_, right_, y_ + step_);
+    y_ += step_;
+  }
+  Line(left_, y_, right_, y_);
+  y_ += step_;
+}
+
+void ReportLayout::ParamBlock() {
+  Heading(_rpWorkingParam, 0);
+  const bool autoStd = StockParams.IsAutoStd != 0;
+  for (int row = 0; row < 11; ++row) {
+    BreakIfRowDoesNotFit();
+    Line(left_, y_, right_, y_);
+    switch (row) {
+      case 0:
+        FourCells(RpText(_rpAtomTemp), QString::number(SamplingParams.Temperature), RpText(_rpNegVoltage),
+                  FormatFloat("0.00", LampParams.HV));
+        break;
+      case 1: TwoCells(RpText(_rpElement), RpElementList()); break;
+      case 2: TwoCells(RpText(_rpLampCurrent), RpLampCurrentList()); break;
+      case 3:
+        FourCells(RpText(_rpGas), QString::number(SamplingParams.GasAmt), RpText(_rpPBGas),
+                  QString::number(SamplingParams.PBGasAmt));
+        break;
+      case 4:
+        FourCells(RpText(_rpFirstHCl), FormatFloat("0.0", SamplingParams.HClFirsAmt), RpText(_rpSecondHCl),
+                  FormatFloat("0.0", SamplingParams.HClSecondAmt));
+        break;
+      case 5: FourCells(RpText(_rpSampling), FormatFloat("0.0", SamplingParams.SampleAmt), QString(), QString()); break;
+      case 6:
+        FourCells(RpText(_rpSamplingMethod), RpText(MeasureParams.IsASC == 1 ? _rpAutoSampling : _rpManualSampling),
+                  RpText(_rpMeasureMode), RpText(_rpCurve));
+        break;
+      case 7:
+        // The read mode the method really uses (peak height or area).
+        FourCells(RpText(_rpReadMode), RpText(MeasureParams.ReadType == 1 ? SignalKindNames[1] : _rpArea), QString(),
+                  QString());
+        break;
+      case 8:
+        FourCells(RpText(_rpDelayTime), FormatFloat("0.0", MeasureParams.DelayTime), RpText(_rpReadTime),
+                  QString::number(MeasureParams.ReadTime));
+        break;
+      case 9:
+        FourCells(RpText(_rpBlank), FormatFloat("0.0", MeasureParams.BlankLimit), RpText(_rpAutoMade),
+                  RpText(StockParams.IsAutoStd == 1 ? _rpYes : _rpNo));
+        break;
+      default:
+        FourCells(RpText(_Measurementmode), RpText(autoStd ? _Autodilution : _Singlepointmeasurement), RpText(_OrigConc),
+                  autoStd ? RpStockList() : RpText(_None));
+        break;
+    }
+    Line(right_, y_, right_, y_ + step_);
+    y_ += step_;
+    Line(left_, y_, right_, y_);
+  }
+  y_ += step_;
+}
+
+void ReportLayout::CurveBlock() {
+  const int plotH = (bottom_ - top_ - 7 * step_) / 3;
+  Heading(_rpCurve, plotH);
+  // Channels the configuration lacks are dropped for good: the result table
+  // below and the saved settings see the cleared selections.
+  RpClearMissingChannels(ChannelParams.ChannelConfig);
+  for (int ch = 0; ch < 3; ++ch)
+    if (RpChannelSelected(ch)) CurveBand(ch, plotH);
+}
+
+void ReportLayout::CurveBand(int channel, int plotH) {
+  if (y_ + step_ + plotH > bottom_) PageBreak();
+  const int w = right_ - left_;
+  const QRect band(QPoint(left_, y_), QPoint(right_, y_ + plotH));  // right and bottom exclusive
+  const int plotRight = right_ - w / 3;
+  const ReportCurveFrame frame = CurveFrames ? CurveFrames(channel) : ReportCurveFrame{};
+  SetFontSize(10);
+  QString labelFormat;
+  if (frame.Plot) {
+    const TFormBorderStyle border = frame.Plot->BorderStyle();
+    frame.Plot->SetBorderStyle(bsNone);
+    canvas_.save();
+    frame.Plot->PrintTo(canvas_, TRect(left_, y_, plotRight, y_ + plotH));
+    canvas_.restore();
+    frame.Plot->SetBorderStyle(border);
+    labelFormat = frame.Plot->LeftAxis()->LabelFormat();
+  }
+  SetBrushWhite();
+  const int x0 = left_ + 2 * TextWidth(labelFormat);
+  // Below the plot's top title (two lines of the body font).
+  TextOut(x0, y_ + 2 * TextHeight(), RpWithArg(_R2Fmt, FormatFloat("0.00000", CurveCorrelation[channel])));
+  TextOut(x0, band.top(),
+          RpChannelHasElement(channel) ? ElementSymbolText(ChannelParams.Element[channel]) : QString());
+  SetFontSize(10);
+  const QString equation = RpText(_rpEquation) + CurveEquationText(channel);
+  TextOut(left_ + (plotRight - left_ - TextWidth(equation)) / 2, y_ + plotH, equation);
+
+  // The standards in the right third; an excluded standard shows its first
+  // column only.  No rules and no page break: a long list runs on.
+  if (QTreeWidget* list = frame.ListView) {
+    const int tableLeft = left_ + 2 * (w / 3);
+    const int m = list->columnCount();
+    if (m > 0) {
+      const int tw = (right_ - tableLeft) / m;
+      int top = y_;
+      if (const QTreeWidgetItem* header = list->headerItem())
+        for (int i = 0; i < m; ++i) TextOut(tableLeft + tw * i, top, header->text(i));
+      top += step_;
+      for (int j = 0; j < list->topLevelItemCount(); ++j) {
+        const QTreeWidgetItem* item = list->topLevelItem(j);
+        TextOut(tableLeft, top, item->text(0));
+        if (RpStandardInFit(j))
+          for (int i = 1; i < m; ++i) TextOut(tableLeft + tw * i, top, item->text(i));
+        top += step_;
+      }
+    }
+  }
+  y_ = static_cast<int>(std::trunc(y_ + 1.5 * step_ + plotH));
+}
+
+void ReportLayout::ResultTitleBox() {
+  canvas_.drawRect(QRect(left_, y_, right_ - left_ - 1, step_ - 1));
+  const QString title = RpText(_rpInstName);
+  TextOut(left_ + (right_ - left_ - TextWidth(title)) / 2, y_ + (step_ - TextHeight()) / 2, title);
+  y_ += step_;
+}
+
+void ReportLayout::ResultBlock() {
+  Heading(_rpMeasureResult, 0);
+  // The blank pairs are never printed (the options panel always turns them
+  // off).  The standards of the fit are left out of the table; with
+  // Std_Print off there are none to leave out.
+  const bool withStds = PrintParams.Std_Print != 0;
+  const int skipped = withStds ? fitted_ : 0;
+  const int unknowns = PrintParams.Unk_Print && UnkList ? UnkList->Count() : 0;
+  const int rows = 1 + skipped + unknowns;
+  int channels[3];
+  int channelCount = 0;
+  for (int ch = 0; ch < 3; ++ch)
+    if (RpChannelSelected(ch)) channels[channelCount++] = ch;
+  const int perChannel = 3 + (ReportPrintSD ? 1 : 0) + (ReportPrintRSD ? 1 : 0);
+  const int n = 2 + perChannel * channelCount;
+  const int cw = (right_ - left_) / n;
+
+  auto columnText = [&](int c, int r) -> QString {
+    if (c == 0) return ResultNoText(r, false, withStds, false);
+    if (c == 1) return ResultNameText(r, false, withStds, false);
+    const int ch = channels[(c - 2) / perChannel];
+    int kind = (c - 2) % perChannel;  // 0 IF, 1 Conc, 2 Unit, 3 SD or RSD, 4 RSD
+    if (kind == 3 && !ReportPrintSD) kind = 4;
+    switch (kind) {
+      case 0: return ResultIfText(ch, r, false, withStds, false);
+      case 1: return ResultConcText(ch, r, false, withStds, false);
+      case 2: return ResultUnitText(ch, r, false, withStds, false);
+      case 3: return ResultSdText(ch, r, false, withStds, false);
+      default: return ResultRsdText(ch, r, false, withStds, false);
+    }
+  };
+
+  ResultTitleBox();
+  const int ww = TextWidth(QStringLiteral("w"));
+  for (int r = 0; r < rows; ++r) {
+    if (r >= 1 && r <= skipped) continue;
+    if (y_ + step_ > bottom_) {
+      PageBreak();
+      ResultTitleBox();
+    }
+    if (r > skipped && !IsSampleInPrintRange(r - skipped - 1, PrintRange)) continue;
+    // Lines of the name: a name wider than its column wraps.
+    const QString name = ResultNameText(r, false, withStds, false);
+    // k = length div i + 1 for the shortest prefix of i characters wider
+    // than the column less a "w"; prefix widths only grow, so the prefix is
+    // found by halving.
+    int k = 1;
+    const int limit = cw - ww;
+    if (TextWidth(name) > limit) {
+      int lo = 1;
+      int hi = static_cast<int>(name.size());
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (metrics_.horizontalAdvance(name.left(mid)) > limit)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+      k = static_cast<int>(name.size()) / lo + 1;
+    }
+    const int rowH = k * step_;
+    for (int c = 0; c < n; ++c) {
+      const int cellLeft = left_ + cw * c;
+      const QString text = c == 1 ? name : columnText(c, r);
+      Line(cellLeft, y_, cellLeft, y_ + rowH);
+      if (c == 1 && k > 1) {
+        const QRect box(QPoint(static_cast<int>(std::trunc(cellLeft + ww / 2.0)), y_ + ww),
+                        QPoint(static_cast<int>(std::trunc(cellLeft + cw - ww / 2.0)) - 1, y_ + rowH - 1));
+        WrappedText(box, text);
+      } else {
+        TextOut(cellLeft + (cw - TextWidth(text)) / 2, y_ + (rowH - TextHeight()) / 2, text);
+      }
+    }
+    Line(right_ - 1, y_, right_ - 1, y_ + rowH);
+    Line(left_, y_ + rowH, right_, y_ + rowH);
+    y_ += rowH;
+  }
+}

@@ -1,0 +1,220 @@
+#include "report/ResultExport.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <memory>
+#include <utility>
+
+#include "core/AbortKey.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/LogCategories.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/WindowRoutines.h"
+#include "report/OdtExportWriter.h"
+#include "report/ResultCellTexts.h"
+#include "report/ResultExportTexts.h"
+#include "report/TextExportWriter.h"
+#include "report/XlsxExportWriter.h"
+
+namespace {
+
+constexpr int kExportRight = 7;
+constexpr int kMsgWordFailed = 29;
+constexpr int kMsgExcelFailed = 30;
+constexpr int kMsgTextFailed = 31;
+
+std::function<QDateTime()>& ExportClock() {
+  static std::function<QDateTime()> clock;
+  return clock;
+}
+
+std::function<void(int)>& ExportRowHook() {
+  static std::function<void(int)> hook;
+  return hook;
+}
+
+// Channels of a configuration in column order (A 0, B 1, C 2).
+QList<int> ExportChannels(int configuration) {
+  switch (configuration) {
+    case 0: return {0};
+    case 1: return {1};
+    case 2: return {2};
+    case 3: return {0, 1};
+    case 4: return {0, 2};
+    case 5: return {1, 2};
+    case 6: return {0, 1, 2};
+    default: return {};
+  }
+}
+
+// The locale's long time pattern without its time-zone part, as a clock of
+// the desktop shows it.
+QString LongTimePattern(const QLocale& locale) {
+  const QString pattern = locale.timeFormat(QLocale::LongFormat);
+  QString out;
+  bool quoted = false;
+  for (const QChar ch : pattern) {
+    if (ch == u'\'') quoted = !quoted;
+    if (!quoted && ch == u't') continue;
+    out += ch;
+  }
+  return out.simplified();
+}
+
+struct ExportFrameTexts {
+  const char* createBusy;  // null: no starting busy text
+  const char* exportBusy;
+  int failureMessage;
+  bool movesGauge;
+};
+
+ExportFrameTexts FrameTexts(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Word: return {_msgCreateWord, _msgExportWord, kMsgWordFailed, true};
+    case ExportFormat::Excel: return {_msgCreateExcel, _msgExportExcel, kMsgExcelFailed, true};
+    case ExportFormat::Text: break;
+  }
+  return {nullptr, _msgExportText, kMsgTextFailed, false};
+}
+
+// Hourglass for the life of the export.
+class ExportBusyCursor {
+ public:
+  ExportBusyCursor() {
+    if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~ExportBusyCursor() { Restore(); }
+  void Restore() {
+    if (active_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
+    active_ = false;
+  }
+
+ private:
+  bool active_ = true;
+};
+
+}  // namespace
+
+int ExportColumnCount(int channelConfiguration) {
+  const auto channels = ExportChannels(channelConfiguration).size();
+  return 2 + 3 * static_cast<int>(channels == 0 ? 1 : channels);
+}
+
+int ExportDataRowCount() { return ResultRowCount(false, true, false) - 1; }
+
+QStringList ExportRowTexts(int row) {
+  const int configuration = ChannelParams.ChannelConfig;
+  QStringList cells;
+  cells << ResultNoText(row, false, true, false) << ResultNameText(row, false, true, false);
+  const QList<int> channels = ExportChannels(configuration);
+  for (int channel : channels) {
+    cells << ResultIfText(channel, row, false, true, false) << ResultConcText(channel, row, false, true, false)
+          << ResultUnitText(channel, row, false, true, false);
+  }
+  while (cells.size() < ExportColumnCount(configuration)) cells << QString();
+  return cells;
+}
+
+QString ExportClosingLine(const QString& user, const QDateTime& when) {
+  const QLocale locale;
+  const QString stamp = when.toString(QStringLiteral("yyyy.MM.dd")) + u' ' +
+                        locale.toString(when.time(), LongTimePattern(locale));
+  return QString::fromUtf8(_ExportMemoFmt).arg(user, stamp);
+}
+
+QString ExportSuffix(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Word: return QStringLiteral("odt");
+    case ExportFormat::Excel: return QStringLiteral("xlsx");
+    case ExportFormat::Text: break;
+  }
+  return QStringLiteral("txt");
+}
+
+QString ExportFileName(const QString& chosen, ExportFormat format) {
+  const int nameStart = chosen.lastIndexOf(u'/') + 1;
+  const int dot = chosen.lastIndexOf(u'.');
+  const QString stem = dot >= nameStart ? chosen.left(dot) : chosen;
+  return stem + u'.' + ExportSuffix(format);
+}
+
+void SetExportClock(std::function<QDateTime()> clock) { ExportClock() = std::move(clock); }
+void SetExportRowHook(std::function<void(int)> hook) { ExportRowHook() = std::move(hook); }
+
+bool RunResultExport(IResultExportWriter& writer, const QString& chosenName) {
+  const ExportFrameTexts texts = FrameTexts(writer.Format());
+  IMainWindowPanels& panels = MainWindowPanels();
+  ClearAbortKey();
+  const int n = ExportDataRowCount();
+  const int configuration = ChannelParams.ChannelConfig;
+  ExportBusyCursor cursor;
+
+  int gaugeMax = 0;
+  QString error;
+  const auto write = [&]() -> bool {
+    if (texts.createBusy) panels.ShowBusy(QString::fromUtf8(texts.createBusy));
+    if (!writer.Begin(n + 1, ExportColumnCount(configuration), configuration)) return false;
+    panels.ShowBusy(QString::fromUtf8(texts.exportBusy));
+    if (texts.movesGauge) {
+      gaugeMax = 4 * n;
+      panels.ShowProgress(gaugeMax, 0);
+    }
+    writer.Title(QString::fromUtf8(_ExportTitle));
+    for (int row = 0; row <= n; ++row) {
+      writer.Row(row, ExportRowTexts(row));
+      if (texts.movesGauge) panels.ShowProgress(gaugeMax, row + 1);
+      if (ExportRowHook()) ExportRowHook()(row);
+      if (CheckAbortKey(VK_ESCAPE)) {
+        error = QStringLiteral("stopped with Esc");
+        return false;
+      }
+    }
+    const QDateTime now = ExportClock() ? ExportClock()() : QDateTime::currentDateTime();
+    writer.Closing(ExportClosingLine(CurrentUserInfo.GetName(), now));
+    if (texts.movesGauge) panels.ShowProgress(gaugeMax, gaugeMax);
+    return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
+  };
+  const bool ok = write();
+  if (!ok) {
+    qCWarning(lcReport) << "result export failed:" << error;
+    ShowMessageByCode(texts.failureMessage);
+  }
+  panels.ShowBusy(QString());
+  if (texts.movesGauge) panels.ShowProgress(gaugeMax, 0);
+  else panels.ShowProgressPosition(0);
+  cursor.Restore();
+  return ok;
+}
+
+bool ExportResultTable(ExportFormat format, const QString& chosenName) {
+  std::unique_ptr<IResultExportWriter> writer;
+  switch (format) {
+    case ExportFormat::Word: writer = std::make_unique<OdtExportWriter>(); break;
+    case ExportFormat::Excel: writer = std::make_unique<XlsxExportWriter>(); break;
+    case ExportFormat::Text: writer = std::make_unique<TextExportWriter>(); break;
+  }
+  return RunResultExport(*writer, chosenName);
+}
+
+void ExportResultCommand() {
+  if (!CheckPermission(kExportRight)) return;
+  FileDialogRequest request;
+  request.caption = QString::fromUtf8(_ExportTitle);
+  request.filter = QStringList{QString::fromUtf8(_ExportFilterWord), QString::fromUtf8(_ExportFilterExcel),
+                               QString::fromUtf8(_ExportFilterText)}
+                       .join(QStringLiteral(";;"));
+  request.filterIndex = 1;
+  request.defaultSuffix = ExportSuffix(ExportFormat::Word);
+  request.suffixFollowsFilter = true;
+  int chosenFilter = 0;
+  const QString chosen = PresentSaveFile(request, &chosenFilter);
+  if (chosen.isEmpty()) return;
+  switch (chosenFilter) {
+    case 1: ExportResultTable(ExportFormat::Word, chosen); break;
+    case 2: ExportResultTable(ExportFormat::Excel, chosen); break;
+    case 3: ExportResultTable(ExportFormat::Text, chosen); break;
+    default: break;
+  }
+}

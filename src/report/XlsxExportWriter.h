@@ -1,0 +1,33 @@
+#pragma once
+// The spreadsheet writer of the result export (.xlsx, one sheet): the title
+// in A1, row 2 empty, table row r in sheet row r + 3 from column A, the
+// title row filled with the button-face grey RGB(240, 240, 240), one empty
+// row and the closing line in column A.  Every cell is a string.  The cells
+// are kept until Save, which writes the workbook to a temporary file beside
+// the final name and renames it onto that name.
+#include <QList>
+#include <QString>
+
+#include "report/ResultExport.h"
+
+class XlsxExportWriter : public IResultExportWriter {
+ public:
+  static constexpr unsigned kTitleRowFill = 0xF0F0F0;  // RGB(240, 240, 240)
+
+  ExportFormat Format() const override { return ExportFormat::Excel; }
+  bool Begin(int rows, int columns, int channelConfiguration) override;
+  void Title(const QString& title) override;
+  void Row(int row, const QStringList& cells) override;
+  void Closing(const QString& line) override;
+  bool Save(const QString& path, QString* error) override;
+
+ private:
+  struct Cell {
+    int row;     // sheet row, counted from 1
+    int column;  // sheet column, counted from 1
+    QString text;
+    bool filled;
+  };
+  QList<Cell> cells_;
+  int lastRow_ = 1;
+};

@@ -1,0 +1,181 @@
+#pragma once
+// The measurement procedure against the instrument simulator: a fresh
+// Instrument on the simulator (tests/support/SimInstrument.h), the four
+// sample lists, a sample page, a method that measures with the auto sampler
+// in single-beam mode, and recorders of the busy texts, the run log, the
+// reference-beam checks and the boxes shown.  The destructor puts the
+// program-wide values back.
+//
+//   ProcedureFixture f;                        // simulator at time scale 0.04
+//   QVERIFY(f.Start());
+//   SAMPLE_PARAMS* s = f.AddRow(StdList, 0, {1, 4, 3}, {0, 0, 0});
+//   f.page->Procedure().MeasureSample(ListStandard);
+#include <QStringList>
+#include <initializer_list>
+#include <memory>
+
+#include "core/Clock.h"
+#include "core/DoubleBeamSignal.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/InterferenceTest.h"
+#include "core/LampStates.h"
+#include "core/LiveRing.h"
+#include "core/ReadingEvaluation.h"
+#include "core/SamplePageHooks.h"
+#include "measure/MeasureProcedure.h"
+#include "measure/TSampleForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsFixture.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimInstrument.h"
+#include "widgets/ModalDialogs.h"
+
+#ifndef QELTO_SOLUTIONS_FILE
+#define QELTO_SOLUTIONS_FILE QELTO_SOURCE_DIR "/sim/examples/solutions.txt"
+#endif
+
+class RecordingPanels : public IMainWindowPanels {
+ public:
+  QStringList busy;
+  int progressMax = 0;
+  int progressTop = 0;
+  void ShowBusy(const QString& text, bool, int) override { busy << text; }
+  void ShowProgress(int maximum, int position) override {
+    progressMax = maximum;
+    progressTop = std::max(progressTop, position);
+  }
+};
+
+struct ProcedureFixture {
+  // Declared first: it puts the program-wide values back after everything
+  // else has gone.
+  ProgramValuesGuard guard;
+
+  explicit ProcedureFixture(double scale = 0.04, QStringList extra = {})
+      : sim(scale, QStringList{QStringLiteral("--timing=plausible"),
+                               QStringLiteral("--solutions=") + QStringLiteral(QELTO_SOLUTIONS_FILE)} +
+                       extra) {
+    saved_.mask = LampChannelMask;
+    for (int c = 0; c < 3; ++c) saved_.states[c] = LampStates[c];
+    for (int c = 0; c < 3; ++c) saved_.curveTypes[c] = CurveType[c];
+
+    MeasureParams.IsASC = 1;
+    MeasureParams.StdZeroRepeat = MeasureParams.StdRepeat = MeasureParams.UnkRepeat = 1;
+    MeasureParams.IsAutoRepeat = 0;
+    MeasureParams.ManualDelayTime = 6;
+    MeasureParams.ReadTime = 15;
+    MeasureParams.DelayTime = 4;
+    MeasureParams.ReadType = 0;
+    MeasureParams.BlankLimit = 4.0;
+    MeasureParams.ReMeasureBlank = 0;
+    SamplingParams.WorkMode = 0;
+    SamplingParams.HClFirsAmt = 1.0;
+    SamplingParams.HClSecondAmt = 1.6;
+    SamplingParams.SampleAmt = 1.0;
+    SamplingParams.IsClena = 0;
+    StockParams.IsAutoStd = 0;
+    AscParams.BlankStdPos = 1;
+    ChannelParams.ChannelConfig = 6;
+    SystemParams.AutoDraw = 1;
+    SystemParams.HighConcCheck = 0;
+    SystemParams.RackChangePrompt = 0;
+    SystemParams.DataFileOpen = 0;
+    LampChannelMask = 7;
+    for (uint16_t& s : LampStates) s = LampInUse;
+    DelayB = 2.8;
+    FirstCarrierValveTime = 1.25 * 1.0 + 2.8;
+    SecondCarrierValveTime = 1.25 * 1.6 + 2.8;
+    SampleValveTime = 1.25 * 1.0 + 2.8;
+    for (int c = 0; c < 3; ++c) CurveType[c] = 1;
+    DoubleBeamMode = 0;
+    DoubleBeam = DoubleBeamState();
+    InterferenceTestMode = 0;
+    InterferenceLightOffMask = 0;
+    StopRequested = 0;
+    ExitRequested = false;
+    Measuring = 0;
+    CurrentSampleNo = 0;
+    CurrentRepeat = 0;
+    CurrentStdIndex = 0;
+    LocatePending = false;
+
+    SetMainWindowPanels(&panels);
+    SamplePageHooks& hooks = SamplePageServices();
+    hooks.RunLog = [this](const QString& line) { runLog << line; };
+    hooks.CheckReferenceBeam = [this](int channel) { referenceChecks << channel; };
+    SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
+    SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
+  }
+
+  ~ProcedureFixture() {
+    page.reset();
+    sim.Shutdown();
+    SetLinkConnectedQuery({});
+    SetModalRunner({});
+    SamplePageHooks& hooks = SamplePageServices();
+    hooks.RunLog = {};
+    hooks.CheckReferenceBeam = {};
+    SetMainWindowPanels(nullptr);
+    LampChannelMask = saved_.mask;
+    for (int c = 0; c < 3; ++c) LampStates[c] = saved_.states[c];
+    for (int c = 0; c < 3; ++c) CurveType[c] = saved_.curveTypes[c];
+    InterferenceTestMode = 0;
+  }
+
+  // Simulator up, the page made.  The live stream runs.
+  bool Start() {
+    if (!sim.Start()) return false;
+    page = std::make_unique<TSampleForm>(nullptr);
+    return true;
+  }
+
+  // A row of `list` numbered `key` (-1: not yet numbered) at rack, tray
+  // type, vial position, with the standards' concentrations.
+  static SAMPLE_PARAMS* AddRow(TSampleList* list, int key, std::initializer_list<int> place,
+                               std::initializer_list<float> conc = {0, 0, 0}) {
+    SAMPLE_PARAMS* row = SampleListsFixture::Add(list, key, false);
+    auto p = place.begin();
+    row->Area = uint16_t(p[0]);
+    row->Disk = uint16_t(p[1]);
+    row->Cup = uint16_t(p[2]);
+    int c = 0;
+    for (float v : conc) row->Conc[c++] = v;
+    if (list == StdList) StdDeleteList->Add(SAMPLE_DOFIT(0));
+    return row;
+  }
+
+  // Frames received since the last ClearFrames whose command is one of
+  // `commands` (all when empty).
+  QList<QList<int>> FramesOf(std::initializer_list<int> commands = {}) {
+    QList<QList<int>> out;
+    for (const QList<int>& f : sim.AllFrames()) {
+      bool wanted = commands.size() == 0;
+      for (int c : commands) wanted = wanted || f[2] == c;
+      if (wanted) out << f;
+    }
+    return out;
+  }
+  static QList<int> Commands(const QList<QList<int>>& frames) {
+    QList<int> out;
+    for (const QList<int>& f : frames) out << f[2];
+    return out;
+  }
+  // Data bytes 0..7 of a frame.
+  static QList<int> Data(const QList<int>& frame) { return frame.mid(3, 8); }
+
+  SampleListsFixture lists;
+  ScriptedPresenter presenter;
+  RecordingPanels panels;
+  SimInstrument sim;
+  std::unique_ptr<TSampleForm> page;
+  QStringList runLog;
+  QList<int> referenceChecks;
+
+ private:
+  struct {
+    int32_t mask = 0;
+    uint16_t states[3] = {1, 1, 1};
+    int32_t curveTypes[3] = {0, 0, 0};
+  } saved_;
+};

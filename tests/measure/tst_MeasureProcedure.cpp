@@ -1,0 +1,493 @@
+// The measurement procedure against the instrument simulator: the frames of
+// one reading with the auto sampler and by hand, the failures of the intake
+// steps, a stop before each step, the acquisition and its storage, the
+// double-beam reference light and the completion of a row.
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "core/FormatFloat.h"
+#include "core/MessageTable.h"
+
+#include "measure/ProcedureFixture.h"
+#include "measure/TSampleFrameForm.h"
+#include "widgets/TManualWarnForm.h"
+
+namespace {
+
+// One unmeasured standard numbered 0, the first of the list, at rack 1,
+// tray type `tray`, position `cup`.
+SAMPLE_PARAMS* OneStandard(int tray = 1, int cup = 3, std::initializer_list<float> conc = {2, 0.4f, 1}) {
+  return ProcedureFixture::AddRow(StdList, 0, {1, tray, cup}, conc);
+}
+
+// Message texts by code, as the presenter records them.
+QString Msg(int code) { return MessageText(code); }
+
+}  // namespace
+
+class tst_MeasureProcedure : public QObject {
+  Q_OBJECT
+ private slots:
+  void autoSamplerReadingFrames();
+  void manualReadingFrames();
+  void intakeFailures_data();
+  void intakeFailures();
+  void unsentStepsEndTheRow_data();
+  void unsentStepsEndTheRow();
+  void stopBeforeEachStep();
+  void readingStorage();
+  void pushEndMissingTakesOneMore();
+  void doubleBeamReferenceAdjustment();
+  void referenceWaitEnds_data();
+  void referenceWaitEnds();
+  void generationThree();
+  void rackChangeQuestion_data();
+  void rackChangeQuestion();
+  void autoDilutionRefused_data();
+  void autoDilutionRefused();
+  void exitDuringReading();
+  void thinnedCapture();
+};
+
+void tst_MeasureProcedure::autoSamplerReadingFrames() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  StockParams.IsAutoStd = 1;
+  SAMPLE_PARAMS* row = OneStandard(4, 3);
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListStandard);
+
+  const QList<QList<int>> frames = f.FramesOf({49, 99, 66, 68, 50, 116, 117, 118, 113, 119, 120, 127});
+  QCOMPARE(ProcedureFixture::Commands(frames),
+           (QList<int>{49, 99, 66, 50, 116, 68, 117, 66, 50, 118, 113, 119, 113, 120}));
+  // Vial position: rack 1, tray type 4 sent as 5, mode 2, position 3.
+  QCOMPARE(ProcedureFixture::Data(frames[0]), (QList<int>{1, 5, 2, 3, 0, 0, 0, 0xFF}));
+  // The first auto-diluted standard takes the whole sample volume.
+  QCOMPARE(ProcedureFixture::Data(frames[1]), (QList<int>{0x00, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8, 0xFF}));
+  // Needle to carrier 1 (10 s), valve 1 open 4.05 s (40 tenths), intake 30 s.
+  QCOMPARE(ProcedureFixture::Data(frames[2]), (QList<int>{1, 0, 0, 0, 0, 0, 0, 10}));
+  QCOMPARE(ProcedureFixture::Data(frames[3]), (QList<int>{1, 0, 0, 0, 40, 0, 0, 0xFF}));
+  QCOMPARE(ProcedureFixture::Data(frames[4]), (QList<int>{0, 0, 0, 0, 0, 0, 0, 30}));
+  // Needle to the vial (tray 4 as 5), sample 30 s, carrier 2, valve 4.8 s.
+  QCOMPARE(ProcedureFixture::Data(frames[5]), (QList<int>{1, 5, 3, 2, 0, 0, 0, 10}));
+  QCOMPARE(ProcedureFixture::Data(frames[6]), (QList<int>{0, 0, 0, 0, 0, 0, 0, 30}));
+  QCOMPARE(ProcedureFixture::Data(frames[7]), (QList<int>{2, 0, 0, 0, 0, 0, 0, 10}));
+  QCOMPARE(ProcedureFixture::Data(frames[8]), (QList<int>{1, 0, 0, 0, 48, 0, 0, 0xFF}));
+  QCOMPARE(ProcedureFixture::Data(frames[9]), (QList<int>{0, 0, 0, 0, 0, 0, 0, 30}));
+  QCOMPARE(frames[10][3], 1);  // stir on
+  QCOMPARE(ProcedureFixture::Data(frames[11]), (QList<int>{0, 0, 0, 0, 0, 0, 0, 30}));
+  QCOMPARE(frames[12][3], 0);  // stir off
+  QCOMPARE(ProcedureFixture::Data(frames[13]), (QList<int>{0, 0, 0, 0, 0, 0, 0, 30}));
+
+  // The row is complete and evaluated; its reading went into slot 0.
+  QVERIFY(row->Measured);
+  QCOMPARE(row->DataList->Count(), 1);
+  QVERIFY(row->Reading[0][0] > 0);
+  QVERIFY(f.runLog.contains(QStringLiteral("AutoStd -> STD multiple=1.00 first=1.000 sample=1.000 second=1.600 ")));
+  QVERIFY(f.runLog.contains(QStringLiteral("start_proc finished!")));
+  QCOMPARE(Measuring.load(), uint8_t(0));
+}
+
+void tst_MeasureProcedure::manualReadingFrames() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  MeasureParams.IsASC = 0;
+  MeasureParams.ManualDelayTime = 2;
+  OneStandard();
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListStandard);
+  const QList<QList<int>> frames = f.FramesOf({49, 99, 66, 68, 50, 116, 117, 118, 113, 119, 120, 127});
+  // No auto sampler: no vial, needle or valve; the volumes were not changed.
+  QCOMPARE(ProcedureFixture::Commands(frames), (QList<int>{116, 117, 118, 113, 119, 113, 120}));
+  for (int i : {0, 1, 2, 4, 6}) QCOMPARE(frames[i][10], 30);
+  // The analyst was asked for each liquid in turn.
+  const QStringList busy = f.panels.busy;
+  const int sample = busy.indexOf(QStringLiteral("Please put the sampling needle into the sample bottle..."));
+  const int second = busy.indexOf(QStringLiteral("Please put the sampling needle into the carrier liq. bottle..."));
+  QVERIFY(sample >= 0);
+  QVERIFY(second > sample);
+  // No failure; only the sequence's own note after the last standard.
+  QCOMPARE(f.presenter.Texts(), QStringList{Msg(105)});
+}
+
+void tst_MeasureProcedure::intakeFailures_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("message");
+  QTest::addColumn<int>("messageAfterStop");
+  QTest::newRow("first carrier") << 116 << 121 << 120;
+  QTest::newRow("sample") << 117 << 125 << 124;
+  QTest::newRow("second carrier") << 118 << 129 << 128;
+}
+
+void tst_MeasureProcedure::intakeFailures() {
+  QFETCH(int, command);
+  QFETCH(int, message);
+  QFETCH(int, messageAfterStop);
+  for (bool stopPressedBefore : {false, true}) {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    SAMPLE_PARAMS* row = OneStandard();
+    QVERIFY(f.sim.Control(QStringLiteral("silent %1:1").arg(command)));
+    f.sim.ClearFrames();
+    if (stopPressedBefore) {
+      // A Stop earlier in this row chooses the other text of the pair; the
+      // procedure itself is not stopped by it here.
+      f.page->Procedure().OnStopCheck = [&](const char* step) {
+        if (QByteArray(step) == "bottle pressure") f.page->StopPressed = 1;
+      };
+    }
+    f.page->Procedure().MeasureSample(ListStandard);
+    QVERIFY(f.presenter.Texts().contains(Msg(stopPressedBefore ? messageAfterStop : message)));
+    // Valve 9 switched to waste right after the silent step.
+    const QList<QList<int>> frames = f.FramesOf({command, 127, 119});
+    QCOMPARE(ProcedureFixture::Commands(frames), (QList<int>{command, 127, 119}));
+    QCOMPARE(ProcedureFixture::Data(frames[1]).mid(0, 2), (QList<int>{9, 1}));
+    // The procedure went on: the push and the reading happened.
+    QVERIFY(row->Measured);
+  }
+}
+
+void tst_MeasureProcedure::unsentStepsEndTheRow_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("message");
+  QTest::newRow("vial position") << 49 << 114;
+  QTest::newRow("volumes") << 99 << 117;
+  QTest::newRow("first carrier") << 116 << 119;
+}
+
+void tst_MeasureProcedure::unsentStepsEndTheRow() {
+  QFETCH(int, command);
+  QFETCH(int, message);
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  StockParams.IsAutoStd = 1;  // volumes are sent for this standard
+  SAMPLE_PARAMS* row = OneStandard();
+  f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListStandard);
+  f.sim.Link().BeforeSend = {};
+  QVERIFY(f.presenter.Texts().contains(Msg(message)));
+  QVERIFY(f.FramesOf({119}).isEmpty());
+  QVERIFY(!row->Measured);
+  // The run ends and Start is usable again.
+  QCOMPARE(Measuring.load(), uint8_t(0));
+  QVERIFY(f.page->StopRequest);
+}
+
+void tst_MeasureProcedure::stopBeforeEachStep() {
+  // The names of the stop checks one reading with the auto sampler passes.
+  QStringList steps;
+  {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    OneStandard();
+    f.page->Procedure().OnStopCheck = [&](const char* step) { steps << QString::fromLatin1(step); };
+    f.page->Procedure().MeasureSample(ListStandard);
+  }
+  QVERIFY(steps.size() >= 15);
+  for (const QString& step : steps) {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    OneStandard();
+    f.sim.ClearFrames();
+    int stopFrames = -1;
+    f.page->Procedure().OnStopCheck = [&](const char* now) {
+      if (stopFrames < 0 && QString::fromLatin1(now) == step) {
+        f.page->StopMeasurement();
+        stopFrames = 0;
+      }
+    };
+    f.page->Procedure().MeasureSample(ListStandard);
+    QVERIFY2(stopFrames == 0, qPrintable(step));
+    // Nothing was sent after the stop command.
+    const QList<QList<int>> frames = f.FramesOf();
+    int stopAt = -1;
+    for (int i = 0; i < frames.size(); ++i)
+      if (frames[i][2] == 0) stopAt = i;
+    QVERIFY2(stopAt >= 0, qPrintable(step));
+    QList<int> after;
+    for (int i = stopAt + 1; i < frames.size(); ++i) after << frames[i][2];
+    QVERIFY2(after.isEmpty(), qPrintable(step + QStringLiteral(": ") + QString::number(after.value(0))));
+    QVERIFY2(f.presenter.Texts().isEmpty(), qPrintable(step));
+
+    // The next Start begins with the measurement wash of 30 s.
+    if (step == steps.first() || step == QStringLiteral("push") || step == steps.last()) {
+      f.sim.ClearFrames();
+      f.page->Procedure().OnStopCheck = {};
+      f.page->Procedure().MeasureSample(ListStandard);
+      const QList<QList<int>> next = f.FramesOf({120, 49, 99, 116, 119});
+      QVERIFY(!next.isEmpty());
+      QCOMPARE(next.first()[2], 120);
+      QCOMPARE(next.first()[10], 30);
+    }
+  }
+}
+
+void tst_MeasureProcedure::readingStorage() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  ChannelParams.ChannelConfig = 1;  // channel B alone
+  LampChannelMask = 2;
+  SAMPLE_PARAMS* row = OneStandard(1, 3);
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY(row->Measured);
+  // 15 s of points, 50 a second.
+  QCOMPARE(f.panels.progressMax, 750);
+  QCOMPARE(f.panels.progressTop, 750);
+  // The stored trace keeps every twentieth point and the last: 39 points.
+  QCOMPARE(row->DataList->Count(), 1);
+  QCOMPARE(row->DataList->GetItems(0)->Count(), 39);
+  // Only channel B of the configuration holds readings.
+  QCOMPARE(row->Reading[0][0], 0.0f);
+  QCOMPARE(row->Reading[2][0], 0.0f);
+  QVERIFY(row->Reading[1][0] != 0.0f);
+  // One line in the repeat list: the reading number and B.
+  QTreeWidget* repeat = f.page->SampleFrame()->RepeatList;
+  QCOMPARE(repeat->topLevelItemCount(), 1);
+  QCOMPARE(repeat->topLevelItem(0)->text(0), QStringLiteral("1"));
+  QCOMPARE(repeat->topLevelItem(0)->text(1), FormatFloat("0.00", row->Reading[1][0]));
+}
+
+void tst_MeasureProcedure::pushEndMissingTakesOneMore() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  MeasureParams.IsAutoRepeat = 1;
+  MeasureParams.UnkRepeat = 2;
+  SAMPLE_PARAMS* sample = ProcedureFixture::AddRow(UnkList, 0, {2, 1, 1});
+  QVERIFY(f.sim.Control("silent 119:1"));
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListSample);
+  QVERIFY(f.presenter.Texts().contains(Msg(139)));
+  // The reading without a push end was removed: three pushes for two readings.
+  QCOMPARE(f.FramesOf({119}).size(), 3);
+  QCOMPARE(sample->DataList->Count(), 2);
+  QVERIFY(sample->Measured);
+  QCOMPARE(f.page->SampleFrame()->RepeatList->topLevelItemCount(), 2);
+}
+
+void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  DoubleBeamMode = 1;
+  LampStates[1] = LampStopped;  // channel B's lamp is off
+  LampParams.MainCurrent[0] = 30;
+  LampParams.AuxCurrent[0] = 31;
+  LampParams.MainCurrent[2] = 50;
+  LampParams.AuxCurrent[2] = 51;
+  SAMPLE_PARAMS* first = OneStandard(1, 2, {1, 0.2f, 0.5f});
+  SAMPLE_PARAMS* second = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY(first->Measured);
+  // Adjusted once per channel in use: A and C, not B.
+  QCOMPARE(f.referenceChecks, (QList<int>{1, 3}));
+  QCOMPARE(f.FramesOf({179}).size(), 1);
+  const QList<QList<int>> currents = f.FramesOf({2});
+  QCOMPARE(currents.size(), 3);
+  QCOMPARE(ProcedureFixture::Data(currents[0]).mid(0, 6), (QList<int>{30, 31, 0, 0, 0, 0}));
+  QCOMPARE(ProcedureFixture::Data(currents[1]).mid(0, 6), (QList<int>{30, 31, 0, 0, 50, 51}));
+  QCOMPARE(ProcedureFixture::Data(currents[2]).mid(0, 6), (QList<int>{30, 31, 0, 0, 50, 51}));
+  // The reference light was measured during the intake.
+  QVERIFY(first->RefIF[0] > 0);
+
+  f.referenceChecks.clear();
+  f.sim.ClearFrames();
+  CurrentSampleNo = 1;
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY(second->Measured);
+  QVERIFY(f.referenceChecks.isEmpty());
+  QVERIFY(f.FramesOf({179}).isEmpty());
+  // Reference light during the intake, sample light for the push.
+  const QList<QList<int>> light = f.FramesOf({178});
+  QCOMPARE(light.size(), 2);
+  QCOMPARE(light[0][4], 1);
+  QCOMPARE(light[1][4], 0);
+}
+
+void tst_MeasureProcedure::referenceWaitEnds_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("stop") << QStringLiteral("stop");
+  QTest::newRow("link lost") << QStringLiteral("link");
+  QTest::newRow("limit") << QStringLiteral("limit");
+}
+
+void tst_MeasureProcedure::referenceWaitEnds() {
+  QFETCH(QString, how);
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  DoubleBeamMode = 1;
+  MeasureParams.ReadTime = 1;
+  StdList->Clear();
+  ProcedureFixture::AddRow(StdList, 0, {1, 1, 2}, {1, 0, 0});
+  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0, 0});
+  CurrentSampleNo = 1;
+  bool waiting = false;
+  bool afterWait = false;
+  f.page->Procedure().OnStopCheck = [&](const char* step) {
+    const QByteArray s(step);
+    if (s == "second carrier") {
+      // The intake is over: the live stream stops, the reference points
+      // stop coming.
+      f.sim.Control("stream off");
+      waiting = true;
+      if (how == QLatin1String("stop"))
+        QTimer::singleShot(50, f.page.get(), [&] { f.page->StopMeasurement(); });
+      else if (how == QLatin1String("link"))
+        QTimer::singleShot(50, f.page.get(), [&] { Comm->Connected = false; });
+    }
+    if (s == "sample light") {
+      afterWait = true;
+      // Nothing more is to be measured without the stream.
+      f.page->StopMeasurement();
+    }
+  };
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY(waiting);
+  QVERIFY(!row->Measured);
+  // Every way out of the wait reaches the step after it (Stop returns there).
+  QVERIFY(afterWait);
+  Comm->Connected = true;
+  QVERIFY(MeasureProcedure::ReferenceWaitLimitMs() >= (1 + 188) * 1000);
+}
+
+void tst_MeasureProcedure::generationThree() {
+  for (bool autoSampler : {true, false}) {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    InstrumentGeneration = 3;
+    MeasureParams.IsASC = autoSampler ? 1 : 0;
+    MeasureParams.ManualDelayTime = 1;
+    SAMPLE_PARAMS* row = OneStandard();
+    f.sim.ClearFrames();
+    f.page->Procedure().MeasureSample(ListStandard);
+    QVERIFY(row->Measured);
+    // No stirring; with the auto sampler the valve opens for DelayB + 7.5 s.
+    QVERIFY(f.FramesOf({113}).isEmpty());
+    const QList<QList<int>> valves = f.FramesOf({50});
+    if (autoSampler) {
+      // First carrier, second carrier, then the valve for stirring.
+      QCOMPARE(valves.size(), 3);
+      QCOMPARE(valves[2][7], 103);
+    } else {
+      QVERIFY(valves.isEmpty());
+    }
+    // The generation marker in the liquid steps.
+    for (const QList<int>& frame : f.FramesOf({116, 117, 118, 119, 120})) QCOMPARE(frame[8], 0x55);
+    // By hand the analyst puts the needle into the waste bottle.
+    QCOMPARE(f.panels.busy.contains(QString::fromUtf8("请将进样针放入废液瓶中")), !autoSampler);
+  }
+}
+
+void tst_MeasureProcedure::rackChangeQuestion_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<int>("repeats");
+  QTest::addColumn<bool>("asked");
+  QTest::newRow("position 45, complete") << 45 << 1 << true;
+  QTest::newRow("position 44") << 44 << 1 << false;
+  QTest::newRow("position 45, one of two readings") << 45 << 2 << false;
+}
+
+void tst_MeasureProcedure::rackChangeQuestion() {
+  QFETCH(int, position);
+  QFETCH(int, repeats);
+  QFETCH(bool, asked);
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  SystemParams.RackChangePrompt = 1;
+  MeasureParams.UnkRepeat = uint16_t(repeats);
+  ProcedureFixture::AddRow(UnkList, 0, {2, 1, position});
+  f.presenter.QueueAnswer(IDNO);
+  f.page->Procedure().MeasureSample(ListSample);
+  QCOMPARE(f.presenter.Texts().contains(Msg(230)), asked);
+}
+
+void tst_MeasureProcedure::autoDilutionRefused_data() {
+  QTest::addColumn<double>("multiple");
+  QTest::addColumn<bool>("accepted");
+  QTest::newRow("whole") << 1.0 << true;
+  QTest::newRow("half") << 0.5 << true;
+  QTest::newRow("zero") << 0.0 << false;
+  QTest::newRow("negative") << -0.1 << false;
+  QTest::newRow("above one") << 1.5 << false;
+  QTest::newRow("infinite") << double(INFINITY) << false;
+  QTest::newRow("not a number") << double(NAN) << false;
+}
+
+void tst_MeasureProcedure::autoDilutionRefused() {
+  QFETCH(double, multiple);
+  QFETCH(bool, accepted);
+  ProcedureFixture f;  // method volumes 1.0, 1.6, 1.0
+  MeasureProcedure::Volumes v;
+  QCOMPARE(MeasureProcedure::DilutedVolumes(multiple, &v), accepted);
+  if (accepted) {
+    QCOMPARE(v.sample, multiple);
+    QCOMPARE(v.second, 1.6 + (1 - multiple));
+  }
+  // A volume beyond 65.535 mL is refused too.
+  SamplingParams.HClSecondAmt = 65.0;
+  QVERIFY(!MeasureProcedure::DilutedVolumes(0.1, nullptr));
+
+  if (QByteArray(QTest::currentDataTag()) != "zero") return;
+  // A sample whose dilution multiple is 0 (as a data file may hold): the
+  // row is refused and nothing about it is sent.
+  SamplingParams.HClSecondAmt = 1.6;
+  QVERIFY(f.Start());
+  SAMPLE_PARAMS* sample = ProcedureFixture::AddRow(UnkList, 0, {2, 1, 1});
+  sample->AutoDilute = 1;
+  sample->DiluteMultiple = 0;
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListSample);
+  QVERIFY(f.presenter.Texts().contains(Msg(117)));
+  QVERIFY(f.FramesOf({99, 116, 119}).isEmpty());
+  bool logged = false;
+  for (const QString& line : f.runLog) logged = logged || line.startsWith(QLatin1String("AutoStd -> refused"));
+  QVERIFY(logged);
+}
+
+void tst_MeasureProcedure::exitDuringReading() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  SAMPLE_PARAMS* row = OneStandard();
+  QPointer<TManualWarnForm> busy;
+  f.page->Procedure().OnStopCheck = [&](const char* step) {
+    if (QByteArray(step) != "acquisition") return;
+    busy = f.page->ManualWarnForm;
+    // What the main window's close does while the reading runs.
+    QTimer::singleShot(20, [] {
+      ExitRequested = true;
+      Comm->Abort();
+      Comm->StopAll();
+      Measuring = 0;
+      if (SampleForm) SampleForm->StopRequest = 1;
+    });
+  };
+  SampleForm = f.page.get();
+  f.page->Procedure().MeasureSample(ListStandard);
+  SampleForm = nullptr;
+  QVERIFY(!row->Measured);
+  // No box while the program exits.
+  QVERIFY(f.presenter.Texts().isEmpty());
+  QVERIFY(f.page->StopRequest);
+  // The page and its busy window go (ASan watches).
+  f.page.reset();
+  QVERIFY(busy.isNull());
+  ExitRequested = false;
+}
+
+void tst_MeasureProcedure::thinnedCapture() {
+  const int cases[][2] = {{750, 39}, {1, 2}, {0, 0}, {20, 2}, {21, 3}};
+  for (const auto& c : cases) {
+    TDoubleChannelDataList points;
+    for (int i = 0; i < c[0]; ++i) points.Add(DOUBLE_CHANNEL_DATA_STRUCT(float(i), 0, 0));
+    const TDoubleChannelDataList thinned = MeasureProcedure::ThinCapture(points);
+    QCOMPARE(thinned.Count(), c[1]);
+    if (c[0] == 750) {
+      QCOMPARE(thinned.GetItems(37)->Get(0), 740.0f);
+      QCOMPARE(thinned.GetItems(38)->Get(0), 749.0f);
+    }
+  }
+}
+
+QTEST_MAIN(tst_MeasureProcedure)
+#include "tst_MeasureProcedure.moc"

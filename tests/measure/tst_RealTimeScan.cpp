@@ -1,0 +1,215 @@
+// Real time of the sample page against the instrument simulator (live
+// stream on, time scaled): the double-beam scan with its monitor thread to
+// the last row, Stop during the monitor and during the preparation, a light
+// path that cannot be switched, and the single-beam scan whose rows come
+// from the live display.  Also a race check under ThreadSanitizer.
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+
+#include "controls/TMyAxis.h"
+#include "controls/TMyPlot.h"
+#include "controls/TMySeries.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/LampStates.h"
+#include "core/LiveRing.h"
+#include "core/SamplePageHooks.h"
+#include "measure/LightMonitorThread.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsFixture.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimInstrument.h"
+
+namespace {
+
+constexpr double kScale = 0.05;
+const char kFinished[] = "The scanning process is finished!";
+
+// Runs `action` once, from the event loop the scan keeps running, as soon
+// as `condition` holds.
+class WhenThen : public QObject {
+ public:
+  WhenThen(std::function<bool()> condition, std::function<void()> action)
+      : condition_(std::move(condition)), action_(std::move(action)) {
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      if (done_ || !condition_()) return;
+      done_ = true;
+      timer_.stop();
+      action_();
+    });
+    timer_.start(2);
+  }
+  bool Done() const { return done_; }
+
+ private:
+  std::function<bool()> condition_;
+  std::function<void()> action_;
+  QTimer timer_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+class tst_RealTimeScan : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SimInstrument> sim_;
+  std::unique_ptr<ProgramValuesGuard> values_;
+  std::unique_ptr<SampleListsFixture> lists_;
+  uint16_t lampStates_[3] = {};
+  int32_t lampMask_ = 0;
+  std::unique_ptr<ScriptedPresenter> presenter_;
+  std::unique_ptr<TSampleForm> page_;
+  QList<int> adjusted_;
+  QStringList menus_;
+
+  int Rows() const { return page_->SampleFrame()->RepeatList->topLevelItemCount(); }
+  int Points(int ch) const { return page_->Plot(ch)->GetSeries(0)->Count(); }
+
+ private slots:
+  void initTestCase() {
+    sim_ = std::make_unique<SimInstrument>(kScale, QStringList{});
+    QVERIFY(sim_->Start());
+  }
+  void cleanupTestCase() { sim_.reset(); }
+
+  void init() {
+    QVERIFY(sim_->Renew());
+    sim_->Control("clear");
+    values_ = std::make_unique<ProgramValuesGuard>();
+    std::copy(std::begin(LampStates), std::end(LampStates), lampStates_);
+    lampMask_ = LampChannelMask;
+    lists_ = std::make_unique<SampleListsFixture>();
+    presenter_ = std::make_unique<ScriptedPresenter>();
+    SetPresenter(presenter_.get());
+    page_ = std::make_unique<TSampleForm>(nullptr);
+    adjusted_.clear();
+    menus_.clear();
+    SamplePageHooks& hooks = SamplePageServices();
+    hooks.CheckReferenceBeam = [this](int channel) { adjusted_ << channel; };
+    hooks.EnableMainMenus = [this](bool on) { menus_ << (on ? "on" : "off"); };
+    // The link's answer to "connected?", as the program installs it.
+    SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
+    FilterParams.FilterType = 2;
+    MeasureParams.ReadType = 1;
+    for (uint16_t& state : LampStates) state = LampInUse;
+    ChannelParams.ChannelConfig = 5;  // B + C
+    LampChannelMask = 6;
+    ScanTime = 60;
+    ScanInterval = 30;
+    DoubleBeamMode = 1;
+  }
+  void cleanup() {
+    page_.reset();
+    SetPresenter(nullptr);
+    presenter_.reset();
+    lists_.reset();
+    SamplePageServices() = SamplePageHooks();
+    SetLinkConnectedQuery({});
+    std::copy(std::begin(lampStates_), std::end(lampStates_), LampStates);
+    LampChannelMask = lampMask_;
+    values_.reset();
+  }
+
+  void doubleBeamScanWritesItsRows() {
+    page_->RealTimeScan();
+    // Configuration B + C: only their reference beams were adjusted.
+    QCOMPARE(adjusted_, (QList<int>{2, 3}));
+    // 60 s at 30 s: rows at 0, 30 and 60 s from stability, one level point
+    // per row on B and C, none on A (not in the configuration's mask).
+    QCOMPARE(Rows(), 3);
+    QTreeWidgetItem* first = page_->SampleFrame()->RepeatList->topLevelItem(0);
+    QCOMPARE(first->text(0), QStringLiteral("1"));
+    QCOMPARE(first->text(1), QStringLiteral("13.00"));
+    QCOMPARE(Points(0), 0);
+    QCOMPARE(Points(1), 3);
+    QCOMPARE(page_->Plot(1)->GetSeries(0)->GetXV(2), 3000.0);
+    QCOMPARE(presenter_->Texts(), QStringList{kFinished});
+    QVERIFY(!page_->Monitor().Started());
+    QVERIFY(!RealTimeScanOn.load());
+    QVERIFY(!CaptureReferenceLight.load() && !CaptureSampleLight.load());
+    QCOMPARE(menus_, (QStringList{"off", "on"}));
+    // The light path was left on the sample light.
+    QCOMPARE(sim_->Frames(178).last()[4], 0);
+  }
+
+  void stopEndsTheMonitor() {
+    // Stop in the middle of a phase wait: the monitor ends without waiting
+    // the phase out and without a message; the finished box follows.
+    int64_t stoppedAt = 0, endedAt = 0;
+    WhenThen stop([this] { return page_->Monitor().Started() && page_->MonitorPhaseCount.load() >= 2; },
+                  [&] {
+                    page_->StopMeasurement();
+                    stoppedAt = Clock::TickCount();
+                  });
+    WhenThen ended([&] { return stoppedAt > 0 && page_->Monitor().Ended(); },
+                   [&] { endedAt = Clock::TickCount(); });
+    page_->RealTimeScan();
+    QVERIFY(stop.Done());
+    QVERIFY(ended.Done());
+    // Ended long before the 15-s phase could have run out (the delay itself
+    // is measured by bench_light_monitor_stop).
+    QVERIFY2(endedAt - stoppedAt < 15000, qPrintable(QString::number(endedAt - stoppedAt)));
+    QVERIFY(page_->Monitor().Ended());
+    QVERIFY(!page_->Monitor().Started());
+    QCOMPARE(presenter_->Texts(), QStringList{kFinished});
+    QVERIFY(!CaptureReferenceLight.load() && !CaptureSampleLight.load());
+    QCOMPARE(Rows(), 0);
+  }
+
+  void stopDuringPreparationStartsNoMonitor() {
+    WhenThen stop([] { return Measuring.load() != 0; }, [this] { page_->StopMeasurement(); });
+    page_->RealTimeScan();
+    QVERIFY(stop.Done());
+    QVERIFY(!page_->Monitor().Started());
+    QVERIFY(presenter_->Texts().isEmpty());
+    QCOMPARE(menus_, (QStringList{"off", "on"}));
+  }
+
+  void silentLightPathEndsWithItsBox() {
+    // Once the monitor runs, the instrument stops answering the light-path
+    // switch: the first switch (to the reference light) fails.
+    WhenThen silence([this] { return page_->Monitor().Started(); },
+                     [this] { sim_->Control("silent 178"); });
+    page_->RealTimeScan();
+    QVERIFY(silence.Done());
+    QCOMPARE(presenter_->Texts(),
+             (QStringList{"Conversion of the reference light path failure!", kFinished}));
+    QVERIFY(!page_->Monitor().Started());
+    QVERIFY(!RealTimeScanOn.load());
+    QVERIFY(!page_->MonitorRunning.load());
+  }
+
+  void singleBeamRowsComeFromTheLiveDisplay() {
+    DoubleBeamMode = 0;
+    ChannelParams.ChannelConfig = 6;
+    LampChannelMask = 7;
+    page_->RealTimeScan();
+    // No adjustment, no busy window, no monitor, no box; the scan goes on
+    // after the command returned, the menus are on again.
+    QVERIFY(adjusted_.isEmpty());
+    QVERIFY(!page_->ManualWarnForm);
+    QVERIFY(!page_->Monitor().Started());
+    QVERIFY(presenter_->Texts().isEmpty());
+    QCOMPARE(menus_, (QStringList{"off", "on"}));
+    QVERIFY(RealTimeScanOn.load());
+    QVERIFY(page_->ShowLive());
+    // The signal axes span 2 % around the mean of the 200 points (1.0).
+    QVERIFY(qAbs(page_->Plot(0)->LeftAxis()->Minimum() - 0.98) < 1e-3);
+    QVERIFY(qAbs(page_->Plot(0)->LeftAxis()->Maximum() - 1.02) < 1e-3);
+    QVERIFY(page_->Plot(0)->RightAxis()->Visible());
+    QVERIFY(SimInstrument::WaitFor([this] { return Rows() >= 2; }));
+    page_->StopMeasurement();
+    // A row every 30 s x 50 points, the first at the first point.
+    const int points = page_->ScanPointCounter;
+    QCOMPARE(Rows(), 1 + (points - 1) / 1500);
+    QCOMPARE(page_->SampleFrame()->RepeatList->topLevelItem(0)->columnCount(), 4);
+  }
+};
+
+QTEST_MAIN(tst_RealTimeScan)
+#include "tst_RealTimeScan.moc"

@@ -1,0 +1,53 @@
+// A whole automatic run in process against the instrument simulator: carrier
+// blanks until stable, a zero and three standards, the curve, a stable
+// carrier blank, a sample blank and three unknowns, taken from the
+// simulator's solutions file.  The run ends by itself; the unknowns come out
+// at the simulator's concentrations.
+#include <QtTest>
+#include <cmath>
+
+#include "core/Calibration.h"
+#include "measure/ProcedureFixture.h"
+
+class tst_WholeRun : public QObject {
+  Q_OBJECT
+ private slots:
+  void automaticRun() {
+    ProcedureFixture f(0.02);
+    QVERIFY(f.Start());
+    MeasureParams.IsAutoRepeat = 1;
+    f.page->AutoSelectTickMs = 10;
+    // Peaks well above the range where small signals are scaled down, with
+    // some noise on the live signal.
+    QVERIFY(f.sim.Control("gain 40,400,80"));
+    QVERIFY(f.sim.Control("noise 0.5"));
+    // Standards of rack 1, tray type 1 (sim/examples/solutions.txt).
+    const float standards[4][3] = {{0, 0, 0}, {1, 0.2f, 0.5f}, {2, 0.4f, 1}, {4, 0.8f, 2}};
+    const int positions[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i)
+      ProcedureFixture::AddRow(StdList, -1, {1, 1, positions[i]}, {standards[i][0], standards[i][1], standards[i][2]});
+    ProcedureFixture::AddRow(UnkBlankList, -1, {1, 1, 1});
+    const float truth[3][3] = {{3.1f, 0.55f, 1.7f}, {5.4f, 0.9f, 2.6f}, {0.8f, 0.1f, 0.4f}};
+    for (int i = 0; i < 3; ++i) ProcedureFixture::AddRow(UnkList, -1, {2, 1, i + 1});
+
+    f.page->StartMeasure();
+
+    // The run ended by itself with every row measured.
+    QCOMPARE(Measuring.load(), uint8_t(0));
+    QVERIFY(f.runLog.contains(QStringLiteral("Start Measure finished!")));
+    QVERIFY(f.presenter.Texts().isEmpty());
+    QVERIFY(StdBlankList->Count() >= 4);
+    for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+      for (int i = 0; i < list->Count(); ++i) QVERIFY(list->GetItems(i)->Measured);
+    for (int c = 0; c < 3; ++c) QVERIFY2(CurveCorrelation[c] > 0.999, qPrintable(QString::number(CurveCorrelation[c])));
+    for (int i = 0; i < 3; ++i)
+      for (int c = 0; c < 3; ++c) {
+        const double conc = UnkList->GetItems(i)->Conc[c];
+        QVERIFY2(std::abs(conc - truth[i][c]) <= 0.02 * truth[i][c],
+                 qPrintable(QStringLiteral("sample %1 channel %2: %3 for %4").arg(i).arg(c).arg(conc).arg(truth[i][c])));
+      }
+  }
+};
+
+QTEST_MAIN(tst_WholeRun)
+#include "tst_WholeRun.moc"

@@ -1,0 +1,646 @@
+// The side-by-side report drawn on a recording device: page header and
+// footer, the information and parameter grids, page breaks in print and
+// preview, the curve block with its channel clearing and the table of
+// results.
+#include <QtTest>
+
+#include <QDate>
+#include <QTreeWidget>
+#include <cmath>
+
+#include "controls/TMyPlot.h"
+#include "core/Globals.h"
+#include "core/Constants.h"
+#include "core/IniFile.h"
+#include "core/ReportPrintFlags.h"
+#include "core/Settings.h"
+#include "report/ReportLayout.h"
+#include "report/ResultCellTexts.h"
+#include "support/RecordingPaintDevice.h"
+#include "support/SampleListsBuilder.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 1100;
+
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+
+// One run of the layout on a recording device, with what it left behind.
+struct Run {
+  RecordingPaintDevice device;
+  int result = 0;
+  int lineH = 0, step = 0, left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<int> breaks;  // item index at each new printer page
+
+  Run(int width, int height) : device(width, height) {}
+
+  static std::unique_ptr<Run> Draw(bool preview, int page = 0, bool countOnly = false, int height = kHeight,
+                                   QWidget* control = nullptr, std::function<void(ReportLayout&)> setUp = {}) {
+    auto run = std::make_unique<Run>(kWidth, height);
+    QPainter painter(&run->device);
+    ReportLayout layout(painter, control, kWidth, height, preview, page, countOnly);
+    layout.PhysicalOffset = QPoint(0, 0);
+    Run* r = run.get();
+    layout.NewPrinterPage = [r] { r->breaks.push_back(r->device.ItemCount()); };
+    if (setUp) setUp(layout);
+    run->result = layout.Draw();
+    run->lineH = layout.LineHeight();
+    run->step = layout.Step();
+    run->left = layout.Left();
+    run->top = layout.Top();
+    run->right = layout.Right();
+    run->bottom = layout.Bottom();
+    return run;
+  }
+
+  // Printer page (from 1) of a recorded item.
+  int PageOf(int index) const {
+    int page = 1;
+    for (int b : breaks)
+      if (index >= b) ++page;
+    return page;
+  }
+  int PageOf(const QString& text) const { return PageOf(device.First(text).index); }
+  int Width(const RecordingPaintDevice::Text& t) const { return device.TextWidth(t.text, t.font); }
+  int BodyHeight() const { return device.TextHeight(device.First("Page 1").font); }
+  // Texts whose top lies on the given line.
+  QStringList TextsAt(int top) const {
+    QStringList found;
+    for (const auto& t : device.Texts())
+      if (t.Top() == top) found << t.text;
+    return found;
+  }
+  // Vertical lines starting at y.
+  int VerticalLinesFrom(int y) const {
+    int n = 0;
+    for (const auto& l : device.Lines())
+      if (l.line.x1() == l.line.x2() && std::lround(std::min(l.line.y1(), l.line.y2())) == y) ++n;
+    return n;
+  }
+};
+
+// Program-wide values the report reads, saved and restored around each test.
+struct SavedGlobals {
+  PRINT_PARAMS print = PrintParams;
+  REPORT_INFO info;
+  LAMP_PARAMS lamp = LampParams;
+  SAMPLING_PARAMS sampling = SamplingParams;
+  MEASURE_PARAMS measure = MeasureParams;
+  double correlation[3] = {CurveCorrelation[0], CurveCorrelation[1], CurveCorrelation[2]};
+  ~SavedGlobals() {
+    PrintParams = print;
+    LampParams = lamp;
+    SamplingParams = sampling;
+    MeasureParams = measure;
+    for (int c = 0; c < 3; ++c) CurveCorrelation[c] = correlation[c];
+  }
+};
+
+void DefaultOptions() {
+  PrintParams = PRINT_PARAMS();
+  PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 0;
+  PrintParams.Std_Print = PrintParams.Unk_Print = 1;
+  PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
+  ReportScale = 1.0f;
+  ReportPrintSD = ReportPrintRSD = false;
+  SystemParams.LastUser = "Alice";
+}
+
+}  // namespace
+
+class tst_ReportLayout : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SavedGlobals> saved_;
+  std::unique_ptr<SampleListsBuilder> lists_;
+
+ private slots:
+  void init() {
+    saved_ = std::make_unique<SavedGlobals>();
+    lists_ = std::make_unique<SampleListsBuilder>();
+    DefaultOptions();
+    lists_->Channels(0, 2);
+  }
+  void cleanup() {
+    lists_.reset();
+    saved_.reset();
+    ReportScale = 1.0f;
+    ReportPrintSD = ReportPrintRSD = false;
+  }
+
+  // Header and footer of a one-page report, printed and previewed at both
+  // scales.
+  void pageFrame_data() {
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<float>("scale");
+    QTest::addColumn<int>("titleSize");
+    QTest::addColumn<int>("bodySize");
+    QTest::newRow("printed") << false << 1.0f << 20 << 10;
+    QTest::newRow("preview zoomed") << true << 1.0f << 20 << 10;
+    QTest::newRow("preview fitted") << true << 0.6f << 12 << 6;
+  }
+  void pageFrame() {
+    QFETCH(bool, preview);
+    QFETCH(float, scale);
+    QFETCH(int, titleSize);
+    QFETCH(int, bodySize);
+    ReportScale = scale;
+    auto run = Run::Draw(preview, 1, false);
+    QCOMPARE(run->left, kWidth / 12);
+    QCOMPARE(run->top, kHeight / 12);
+    QCOMPARE(run->right, kWidth - kWidth / 12);
+    QCOMPARE(run->bottom, kHeight - kHeight / 12);
+    const auto footer = run->device.First("Page 1");
+    QCOMPARE(footer.font.pointSize(), bodySize);
+    QVERIFY(footer.font.family().contains("Serif") || footer.font.family() == "Times New Roman");
+    const int body = run->BodyHeight();
+    QCOMPARE(run->lineH, preview ? 15 : body);
+    QCOMPARE(run->step, Trunc(run->lineH * 1.6));
+
+    const auto title = run->device.First("Corvane measurement report");
+    QCOMPARE(title.font.pointSize(), titleSize);
+    QCOMPARE(title.Top(), run->top - run->lineH);
+    QCOMPARE(Trunc(title.X()), run->left + (run->right - run->left - run->Width(title)) / 2);
+
+    const QString date = QDate::currentDate().toString("yyyy.MM.dd");
+    const auto dateText = run->device.First(date);
+    QCOMPARE(Trunc(dateText.X()), run->right - run->Width(dateText));
+    QCOMPARE(dateText.Top(), Trunc(run->top + 0.5 * body));
+
+    const int yF = Trunc(run->bottom + 0.5 * run->lineH);
+    const auto oper = run->device.First("Operator:Alice");
+    QCOMPARE(oper.Top(), yF);
+    QCOMPARE(Trunc(oper.X()), run->left + body);
+    const auto auditor = run->device.First("Auditor");
+    QCOMPARE(auditor.Top(), yF);
+    QCOMPARE(Trunc(auditor.X()), run->right / 2);
+    QCOMPARE(footer.Top(), yF);
+    QCOMPARE(Trunc(footer.X()), run->right - run->Width(footer));
+    QCOMPARE(run->result, 0);
+    QVERIFY(run->breaks.empty());
+
+    // Counting a short report gives one page.
+    QCOMPARE(Run::Draw(true, 1, true)->result, 1);
+  }
+
+  // The information grid: label and value cells, centred in their cells.
+  void informationGrid() {
+    PrintParams.Info_Print = 1;
+    ReportInfo.SetReportNum("R-17");
+    ReportInfo.SetInstNum("SN-9");
+    ReportInfo.Temperature = 23.46f;
+    ReportInfo.Humidity = 55.0f;
+    ReportInfo.SetSampleType("Water");
+    ReportInfo.SetMeasureSection("Lab 3");
+    auto run = Run::Draw(false);
+    const int q = (run->right - run->left) / 4;
+    const int body = run->BodyHeight();
+    const auto heading = run->device.First("Measure Info.");
+    QCOMPARE(heading.font.pointSize(), 15);
+    const int headingY = heading.Top();
+    const int row0 = Trunc(headingY + 1.5 * run->step);
+    const int textTop = row0 + (run->step - body) / 2;
+    QCOMPARE(run->TextsAt(textTop), (QStringList{"Report No.", "R-17", "Instrument SN.", "SN-9"}));
+    QCOMPARE(run->TextsAt(textTop + run->step),
+             (QStringList{"Temperature", QString::fromUtf8("23.5 \u00B0C"), "Humidity", "55.0 %"}));
+    QCOMPARE(run->TextsAt(textTop + 2 * run->step), (QStringList{"Sample category", "Water"}));
+    QCOMPARE(run->TextsAt(textTop + 6 * run->step), (QStringList{"Measure units", "Lab 3"}));
+    // Four cells of a quarter; two cells: a quarter and the rest.
+    const auto instLabel = run->device.First("Instrument SN.");
+    QCOMPARE(Trunc(instLabel.X()), run->left + 2 * q + (q - run->Width(instLabel)) / 2);
+    const auto water = run->device.First("Water");
+    QCOMPARE(Trunc(water.X()), run->left + q + (run->right - run->left - q - run->Width(water)) / 2);
+    // Seven rows: eight rules across the page, the last one step above the
+    // next block.
+    const int resultHeading = run->device.First("Measure result").index;
+    int across = 0;
+    for (const auto& l : run->device.HorizontalLines())
+      if (l.index < resultHeading && l.line.x1() == run->left && l.line.x2() == run->right) ++across;
+    QCOMPARE(across, 8);
+    QCOMPARE(run->VerticalLinesFrom(row0), 4 + 1);
+    QCOMPARE(run->VerticalLinesFrom(row0 + 2 * run->step), 2 + 1);
+  }
+
+  // The eleven rows of working parameters, each label beside its value.
+  void parameterGrid_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QList<int>>("elements");
+    QTest::addColumn<int>("autoStd");
+    QTest::addColumn<int>("readType");
+    QTest::addColumn<QStringList>("pairs");  // label, value cell beside it
+    QTest::newRow("three channels, C without element, auto dilution")
+        << 6 << QList<int>{2, 3, 11} << 1 << 0
+        << QStringList{"Element", "Channel A: As    Channel B: Se",
+                       "Lamp current(mA)", "A Main I: 60 Aux I: 30    B Main I: 61 Aux I: 31    C Main I: 62 Aux I: 32",
+                       "Measurement mode ", "Auto dilution ",
+                       "Stock Solution", "Channel A: 1.0000Channel B: 2.5000",
+                       "Std. auto dilution or not", "Yes", "Read mode", "Area"};
+    QTest::newRow("mercury on B, single point, peak height")
+        << 6 << QList<int>{2, 8, 4} << 0 << 1
+        << QStringList{"Element", "Channel A: As    Channel B: Hg    Chennel C: Cd",
+                       "Lamp current(mA)", "A Main I: 60 Aux I: 30    B Main I: 61 Aux I: 0    C Main I: 62 Aux I: 32",
+                       "Measurement mode ", "Single-point measurement", "Stock Solution", "None",
+                       "Std. auto dilution or not", "No", "Read mode", "Height"};
+    QTest::newRow("C not selected") << 5 << QList<int>{2, 3, 4} << 2 << 0
+        << QStringList{"Element", "    Channel B: Se", "Lamp current(mA)", "    B Main I: 61 Aux I: 31",
+                       "Measurement mode ", "Auto dilution ", "Stock Solution", "Channel B: 2.5000",
+                       "Std. auto dilution or not", "No"};
+  }
+  void parameterGrid() {
+    QFETCH(int, config);
+    QFETCH(QList<int>, elements);
+    QFETCH(int, autoStd);
+    QFETCH(int, readType);
+    QFETCH(QStringList, pairs);
+    lists_->Channels(config, elements[0], elements[1], elements[2]);
+    PrintParams.Param_Print = 1;
+    if (config == 5) PrintParams.AData_Print = PrintParams.CData_Print = 0;
+    LampParams.MainCurrent[0] = 60;
+    LampParams.MainCurrent[1] = 61;
+    LampParams.MainCurrent[2] = 62;
+    LampParams.AuxCurrent[0] = 30;
+    LampParams.AuxCurrent[1] = 31;
+    LampParams.AuxCurrent[2] = 32;
+    LampParams.HV = 280;
+    SamplingParams.Temperature = 200;
+    SamplingParams.GasAmt = 300;
+    SamplingParams.PBGasAmt = 600;
+    SamplingParams.HClFirsAmt = 1.0;
+    SamplingParams.HClSecondAmt = 1.6;
+    SamplingParams.SampleAmt = 1.0;
+    MeasureParams.IsASC = 1;
+    MeasureParams.ReadType = static_cast<uint16_t>(readType);
+    MeasureParams.DelayTime = 4;
+    MeasureParams.ReadTime = 15;
+    MeasureParams.BlankLimit = 4.0;
+    StockParams.IsAutoStd = static_cast<uint8_t>(autoStd);
+    StockParams.OrigConc[0] = 1.0;
+    StockParams.OrigConc[1] = 2.5;
+    StockParams.OrigConc[2] = 0.12345;
+    auto run = Run::Draw(false);
+    QCOMPARE(run->device.First("Working parameters").font.pointSize(), 15);
+    for (int i = 0; i + 1 < pairs.size(); i += 2) {
+      const auto label = run->device.First(pairs[i]);
+      const auto value = run->device.First(pairs[i + 1]);
+      QVERIFY2(!label.text.isEmpty(), qPrintable(pairs[i]));
+      QVERIFY2(!value.text.isEmpty(), qPrintable("missing " + pairs[i + 1]));
+      QCOMPARE(value.Top(), label.Top());
+      QVERIFY(value.X() > label.X());
+    }
+    // The fixed rows, in order, one step apart.
+    const QStringList labels{"Atomizer Temp. (\u00B0C)", "Element", "Lamp current(mA)", "Carrier gas(ml/min)",
+                             "1st carrier liq. Vol.(ml)", "Samples(ml)", "Sampling mode", "Read mode",
+                             "Delay time", "Deviation of blank", "Measurement mode "};
+    const int first = run->device.First(QString::fromUtf8("Atomizer Temp. (\u00B0C)")).Top();
+    for (int row = 0; row < labels.size(); ++row)
+      QCOMPARE(run->device.First(QString::fromUtf8(labels[row].toUtf8())).Top(), first + row * run->step);
+    QCOMPARE(run->TextsAt(first),
+             (QStringList{QString::fromUtf8("Atomizer Temp. (\u00B0C)"), "200", "Neg. Voltage(V)", "280.00"}));
+    QCOMPARE(run->TextsAt(first + 3 * run->step),
+             (QStringList{"Carrier gas(ml/min)", "300", "Aux gas(ml/min)", "600"}));
+    QCOMPARE(run->TextsAt(first + 4 * run->step),
+             (QStringList{"1st carrier liq. Vol.(ml)", "1.0", "2nd carrier liq. Vol.(ml)", "1.6"}));
+    QCOMPARE(run->TextsAt(first + 6 * run->step),
+             (QStringList{"Sampling mode", "Automatic", "Measuring mode", "Calibration curve"}));
+    QCOMPARE(run->TextsAt(first + 8 * run->step), (QStringList{"Delay time", "4.0", "Read time", "15"}));
+  }
+
+  // Rows are never split, headings keep two steps below them, and the
+  // information grid goes on over a page break without its heading.
+  void pageBreaksKeepRowsWhole() {
+    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 1;
+    lists_->Channels(6, 2, 3, 4);
+    for (int i = 0; i < 60; ++i) lists_->Unknown(QString::number(i), QString("S%1").arg(i));
+    bool splitSeen = false;
+    for (int height = 240; height <= 900; height += 5) {
+      auto run = Run::Draw(false, 0, false, height);
+      QVERIFY(!run->breaks.empty());
+      // What does not fit goes to the next page, where it is placed on the
+      // first line whether it fits or not.
+      const int firstLine = Trunc(run->top + 0.5 * run->BodyHeight()) + run->step;
+      for (const char* heading : {"Measure Info.", "Working parameters", "Measure result"}) {
+        const auto h = run->device.First(heading);
+        QVERIFY2(h.Top() + 2 * run->step <= run->bottom || h.Top() == firstLine, heading);
+      }
+      // A curve heading and each band need the band's height below them.
+      const int plotH = (run->bottom - run->top - 7 * run->step) / 3;
+      int curves = 0;
+      for (const auto& t : run->device.Find("Calibration curve"))
+        if (t.font.pointSize() == 15) curves = t.Top();
+      QVERIFY(curves + 2 * run->step + plotH <= run->bottom || curves == firstLine);
+      for (const char* label : {"As", "Se", "Cd"}) {
+        const int band = run->device.First(label).Top();
+        QVERIFY2(band + run->step + plotH <= run->bottom || band == firstLine, label);
+      }
+      // Every one-step cell rule lies inside the page body.
+      for (const auto& l : run->device.Lines()) {
+        if (l.line.x1() != l.line.x2()) continue;
+        QVERIFY(std::max(l.line.y1(), l.line.y2()) <= run->bottom);
+      }
+      if (run->PageOf("Measure Info.") == 1 && run->PageOf("Measure units") == 2) {
+        splitSeen = true;
+        QCOMPARE(run->device.Find("Measure Info.").size(), size_t(1));
+        // The row continues right under the new page's header.
+        const int body = run->BodyHeight();
+        const int rowTop = Trunc(run->top + 0.5 * body) + run->step;
+        const QStringList labels{"Report No.", "Temperature", "Sample category", "Sample sources",
+                                 "Pretreatment", "Company", "Measure units"};
+        int firstOnPage2 = 0;
+        while (run->PageOf(labels[firstOnPage2]) == 1) ++firstOnPage2;
+        QVERIFY(firstOnPage2 > 0);
+        QCOMPARE(run->device.First(labels[firstOnPage2]).Top(), rowTop + (run->step - body) / 2);
+      }
+    }
+    QVERIFY(splitSeen);
+  }
+
+  // Preview of page 3 of 5: pages 1 to 3 drawn, 1 and 2 wiped, then stop.
+  void previewDrawsUpToTheRequestedPage() {
+    int count = 0;
+    for (int n = 20; n < 400 && count < 5; n += 5) {
+      lists_->Clear();
+      for (int i = 0; i < n; ++i) lists_->Unknown(QString::number(i), QString("S%1").arg(i));
+      count = Run::Draw(true, 1, true)->result;
+    }
+    QCOMPARE(count, 5);
+    QWidget surface;
+    surface.resize(kWidth, kHeight);
+    auto run = Run::Draw(true, 3, false, kHeight, &surface);
+    QCOMPARE(run->result, 0);
+    const QColor grey(171, 171, 171);
+    std::vector<int> wipes;
+    for (const auto& r : run->device.Rects())
+      if (r.brush.color() == grey && r.rect.width() >= kWidth - 1) wipes.push_back(r.index);
+    QCOMPARE(wipes.size(), size_t(2));
+    const int page1 = run->device.First("Page 1").index;
+    const int page2 = run->device.First("Page 2").index;
+    const int page3 = run->device.First("Page 3").index;
+    QVERIFY(page1 < wipes[0] && wipes[0] < page2 && page2 < wipes[1] && wipes[1] < page3);
+    QVERIFY(!run->device.Has("Page 4"));
+    QCOMPARE(run->device.Find("Corvane measurement report").size(), size_t(3));
+    // The wiped sheet: white inside a black frame.
+    QVERIFY(!run->device.Rects().empty());
+    // Page 1 requested: nothing wiped; a page past the end: every page wiped.
+    auto first = Run::Draw(true, 1, false, kHeight, &surface);
+    QCOMPARE(first->result, 0);
+    QVERIFY(!first->device.Has("Page 2"));
+    auto past = Run::Draw(true, 9, false, kHeight, &surface);
+    QVERIFY(past->device.Has("Page 5"));
+    int pastWipes = 0;
+    for (const auto& r : past->device.Rects())
+      if (r.brush.color() == grey) ++pastWipes;
+    QCOMPARE(pastWipes, 4);
+  }
+
+  // The curve band of one channel: plot on the left two thirds, the table
+  // of standards on the right; an excluded standard shows its number only.
+  void curveBand() {
+    lists_->Channels(0, 2);
+    lists_->Standard("1", "S1").If({10});
+    lists_->Standard("2", "S2").If({20}).Excluded();
+    lists_->Standard("3", "S3").If({30});
+    PrintParams.Curve_Print = 1;
+    CurveCorrelation[0] = 0.998765;
+    TMyPlot plot;
+    plot.resize(300, 200);
+    plot.SetBorderStyle(bsSingle);
+    QTreeWidget list;
+    list.setHeaderLabels({"No.", "IF", "Conc. "});
+    const QStringList rows[3] = {{"1", "10.01", "1.017"}, {"2", "20.01", "2.017"}, {"3", "30.01", "3.017"}};
+    for (const QStringList& row : rows) list.addTopLevelItem(new QTreeWidgetItem(row));
+    auto run = Run::Draw(false, 0, false, kHeight, nullptr, [&](ReportLayout& layout) {
+      layout.CurveFrames = [&](int channel) {
+        return channel == 0 ? ReportCurveFrame{&plot, &list} : ReportCurveFrame{};
+      };
+    });
+    QCOMPARE(plot.BorderStyle(), bsSingle);  // restored
+    const int w = run->right - run->left;
+    const int plotH = (run->bottom - run->top - 7 * run->step) / 3;
+    const auto heading = run->device.First("Calibration curve");
+    const int bandTop = Trunc(heading.Top() + 1.5 * run->step);
+    // The plot was drawn inside its rectangle.
+    int plotItems = 0;
+    for (const auto& l : run->device.Lines()) {
+      if (l.index > heading.index && l.line.y1() >= bandTop && l.line.y1() < bandTop + plotH) {
+        QVERIFY(l.line.x1() <= run->right - w / 3);
+        ++plotItems;
+      }
+    }
+    QVERIFY(plotItems > 0);
+    const auto label = run->device.First("As");
+    QCOMPARE(label.Top(), bandTop);
+    const auto r2 = run->device.First("0.99877");
+    QCOMPARE(Trunc(r2.X()), Trunc(label.X()));
+    QCOMPARE(r2.Top(), bandTop + 2 * run->BodyHeight());
+    const auto equation = run->device.StartingWith("Equation of calibration curve: ");
+    QCOMPARE(equation.size(), size_t(1));
+    QCOMPARE(equation[0].Top(), bandTop + plotH);
+    // The table of standards.
+    const int tableLeft = run->left + 2 * (w / 3);
+    const int tw = (run->right - tableLeft) / 3;
+    const auto caption = run->device.First("Conc. ");
+    QCOMPARE(caption.Top(), bandTop);
+    QCOMPARE(Trunc(caption.X()), tableLeft + 2 * tw);
+    QCOMPARE(run->device.First("3.017").Top(), bandTop + 3 * run->step);
+    QCOMPARE(Trunc(run->device.First("2").X()), tableLeft);
+    QVERIFY(!run->device.Has("20.01"));
+    QVERIFY(!run->device.Has("2.017"));
+    QVERIFY(run->device.Has("10.01"));
+  }
+
+  // A+B with C selected: the curve block clears C for good (saved so) and
+  // the table has no C columns; without the curve block C stays.
+  void curveBlockClearsMissingChannels_data() {
+    QTest::addColumn<bool>("curves");
+    QTest::newRow("curve block on") << true;
+    QTest::newRow("curve block off") << false;
+  }
+  void curveBlockClearsMissingChannels() {
+    QFETCH(bool, curves);
+    lists_->Channels(3, 2, 3, 4);
+    lists_->Unknown("1", "U1").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f});
+    PrintParams.Curve_Print = curves;
+    auto run = Run::Draw(false);
+    QCOMPARE(PrintParams.CData_Print, uint8_t(curves ? 0 : 1));
+    QCOMPARE(PrintParams.AData_Print, uint8_t(1));
+    QCOMPARE(PrintParams.BData_Print, uint8_t(1));
+    QCOMPARE(run->device.Has("Cd IF"), !curves);
+    QVERIFY(run->device.Has("Se IF"));
+    if (!curves) return;
+    QTemporaryDir dir;
+    SetProgramFolder(dir.path());
+    QVERIFY(SaveSettings());
+    IniFile ini;
+    QVERIFY(ini.Load(IniFileName()));
+    QCOMPARE(ini.ReadString("Print", "CData_Print", "?"), QString("0"));
+    SetProgramFolder(QString());
+  }
+
+  // Rows of the result table: fitted standards left out, excluded ones not
+  // counted against the samples, the range without gaps.
+  void resultRows() {
+    lists_->Channels(0, 2);
+    lists_->Standard("S.1", "Std1");
+    lists_->Standard("S.2", "Std2").Excluded();
+    lists_->Standard("S.3", "Std3").Excluded();
+    lists_->Standard("S.4", "Std4");
+    for (int i = 1; i <= 4; ++i) lists_->Unknown(QString::number(i), QString("Unk%1").arg(i));
+    auto all = Run::Draw(false);
+    for (int i = 1; i <= 4; ++i) QVERIFY(all->device.Has(QString("Unk%1").arg(i)));
+    for (int i = 1; i <= 4; ++i) QVERIFY(!all->device.Has(QString("Std%1").arg(i)));
+    QCOMPARE(all->device.First("Unk2").Top(), all->device.First("Unk1").Top() + all->step);
+    // The title box above the column titles.
+    const auto box = all->device.First("Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd");
+    QCOMPARE(all->device.First("No.").Top(), box.Top() + all->step);
+
+    PrintParams.ReportRangeStyle = 1;
+    auto ranged = Run::Draw(false, 0, false, kHeight, nullptr,
+                            [](ReportLayout& layout) { layout.PrintRange = {"1", "4"}; });
+    QVERIFY(!ranged->device.Has("Unk2"));
+    QVERIFY(!ranged->device.Has("Unk3"));
+    QCOMPARE(ranged->device.First("Unk4").Top(), ranged->device.First("Unk1").Top() + ranged->step);
+    QCOMPARE(ranged->device.First("4").Top(), ranged->device.First("Unk4").Top());
+  }
+
+  // A row that reaches the bottom margin breaks the page before its sample
+  // is tested against the range: the last page may hold only the title box.
+  void rowAtTheBottomBreaksEvenOutOfRange() {
+    for (int i = 1; i <= 80; ++i) lists_->Unknown(QString::number(i), QString("Unk%1").arg(i));
+    auto all = Run::Draw(false);
+    QVERIFY(!all->breaks.empty());
+    int firstOnPage2 = 0;
+    for (int i = 1; i <= 80 && !firstOnPage2; ++i)
+      if (all->PageOf(QString("Unk%1").arg(i)) == 2) firstOnPage2 = i;
+    QVERIFY(firstOnPage2 > 1);
+    PrintParams.ReportRangeStyle = 1;
+    QStringList range;
+    for (int i = 1; i < firstOnPage2; ++i) range << QString::number(i);
+    auto ranged = Run::Draw(false, 0, false, kHeight, nullptr, [&](ReportLayout& layout) { layout.PrintRange = range; });
+    QCOMPARE(ranged->breaks.size(), size_t(1));
+    const QString box = "Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd";
+    QCOMPARE(ranged->device.Find(box).size(), size_t(2));
+    QCOMPARE(ranged->PageOf(ranged->device.Find(box)[1].index), 2);
+    QVERIFY(ranged->device.Has("Page 2"));
+    for (const auto& t : ranged->device.Texts())
+      if (t.text.startsWith("Unk")) QCOMPARE(ranged->PageOf(t.index), 1);
+  }
+
+  // A name wider than its column makes its row k steps high; the other
+  // cells are centred in the higher row.
+  void longNameMakesHighRow() {
+    lists_->Channels(0, 2);
+    const QString name = "Soil sample from the northern field plot number 12";
+    lists_->Unknown("1", name);
+    lists_->Unknown("2", "Short");
+    PrintParams.BData_Print = PrintParams.CData_Print = 0;
+    auto run = Run::Draw(false);
+    const int n = 2 + 3;
+    const int cw = (run->right - run->left) / n;
+    const QFont font = run->device.First("Short").font;
+    const int ww = run->device.TextWidth("w", font);
+    int k = 1;
+    for (int i = 1; i <= name.size(); ++i)
+      if (run->device.TextWidth(name.left(i), font) > cw - ww) {
+        k = name.size() / i + 1;
+        break;
+      }
+    QVERIFY(k > 1);
+    const auto no = run->device.First("1");
+    const int body = run->BodyHeight();
+    const int rowTop = run->device.First("No.").Top() - (run->step - body) / 2 + run->step;
+    QCOMPARE(no.Top(), rowTop + (k * run->step - body) / 2);
+    QCOMPARE(run->device.First("Short").Top(), rowTop + k * run->step + (run->step - body) / 2);
+    // The name is wrapped over several lines inside its cell.
+    int pieces = 0;
+    for (const auto& t : run->device.Texts()) {
+      if (t.Top() < rowTop || t.Top() >= rowTop + k * run->step || t.X() < run->left + cw) continue;
+      if (t.X() >= run->left + 2 * cw) continue;
+      QVERIFY(name.contains(t.text.trimmed()));
+      QVERIFY(t.X() + run->Width(t) <= run->left + 2 * cw);
+      ++pieces;
+    }
+    QVERIFY(pieces > 1);
+    bool bottomRule = false;
+    for (const auto& l : run->device.HorizontalLines())
+      if (l.line.y1() == rowTop + k * run->step && l.line.x1() == run->left) bottomRule = true;
+    QVERIFY(bottomRule);
+  }
+
+  // On a raster surface (the preview) texts, widths and wide rules take a
+  // faster road; the page must look the same as drawn the plain way (here
+  // forced by shifting the painter, which the fast road does not take).
+  void rasterPreviewLooksTheSame() {
+    PrintParams.Info_Print = PrintParams.Param_Print = 1;
+    lists_->Channels(6, 2, 3, 4);
+    lists_->Unknown("1", "Soil sample from the northern field plot number 12").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f});
+    for (int i = 2; i < 80; ++i) lists_->Unknown(QString::number(i), QString("Sample %1").arg(i));
+    const int shift = 10;
+    QWidget surface;
+    surface.resize(kWidth, kHeight);
+    auto draw = [&](int dx, int page) {
+      QImage image(kWidth + shift, kHeight, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.translate(dx, 0);
+      ReportLayout layout(painter, &surface, kWidth, kHeight, true, page, false);
+      layout.PhysicalOffset = QPoint(0, 0);
+      layout.Draw();
+      return image;
+    };
+    for (int page : {1, 2}) {
+      for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the kept texts
+        const QImage fast = draw(0, page);
+        const QImage plain = draw(shift, page);
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            if (fast.pixel(x, y) != plain.pixel(x + shift, y)) ++differing;
+        QVERIFY2(differing == 0, qPrintable(QString("page %1: %2 pixels differ").arg(page).arg(differing)));
+      }
+    }
+  }
+
+  // Column count: No. and Name, then 3, 4 or 5 per selected channel.
+  void resultColumns_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<int>("selected");  // bit 0 A, 1 B, 2 C
+    QTest::addColumn<bool>("sd");
+    QTest::addColumn<bool>("rsd");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("A") << 0 << 1 << false << false << 5;
+    QTest::newRow("A with SD") << 0 << 1 << true << false << 6;
+    QTest::newRow("A with RSD") << 0 << 1 << false << true << 6;
+    QTest::newRow("A+B+C with both") << 6 << 7 << true << true << 17;
+    QTest::newRow("A+C with SD") << 4 << 5 << true << false << 10;
+    QTest::newRow("no channel") << 6 << 0 << true << true << 2;
+  }
+  void resultColumns() {
+    QFETCH(int, config);
+    QFETCH(int, selected);
+    QFETCH(bool, sd);
+    QFETCH(bool, rsd);
+    QFETCH(int, columns);
+    lists_->Channels(config, 2, 3, 4);
+    lists_->Unknown("1", "U1").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f}).Sd({0.01f, 0.02f, 0.03f});
+    PrintParams.AData_Print = selected & 1;
+    PrintParams.BData_Print = (selected >> 1) & 1;
+    PrintParams.CData_Print = (selected >> 2) & 1;
+    ReportPrintSD = sd;
+    ReportPrintRSD = rsd;
+    auto run = Run::Draw(false);
+    const int body = run->BodyHeight();
+    const auto box = run->device.First("Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd");
+    const int titleRow = box.Top() - (run->step - body) / 2 + run->step;
+    QCOMPARE(run->VerticalLinesFrom(titleRow), columns + 1);
+    const int cw = (run->right - run->left) / columns;
+    const auto no = run->device.First("No.");
+    QCOMPARE(Trunc(no.X()), run->left + (cw - run->Width(no)) / 2);
+    QCOMPARE(run->device.Has("As SD"), sd && (selected & 1));
+    QCOMPARE(run->device.Has("As RSD"), rsd && (selected & 1));
+    if (selected == 0) QCOMPARE(run->TextsAt(run->device.First("U1").Top()), (QStringList{"1", "U1"}));
+  }
+};
+
+QTEST_MAIN(tst_ReportLayout)
+#include "tst_ReportLayout.moc"

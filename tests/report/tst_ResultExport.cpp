@@ -1,0 +1,610 @@
+// The export of the result table: the byte-exact text file, the columns by
+// configuration, the spreadsheet read back with openpyxl, the word-processor
+// package read back through libzip, the busy texts and gauge, the stop key,
+// failed saves that keep an older file, and the export command's dialog.
+#include <QtTest>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <csignal>
+#include <sys/resource.h>
+#include <zip.h>
+
+#include "core/AbortKey.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "report/ResultExport.h"
+#include "report/ResultExportTexts.h"
+#include "report/TKVReportForm.h"
+#include "report/TextExportWriter.h"
+#include "support/SampleListsBuilder.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+const QString kTitle = QString::fromUtf8(_ExportTitle);
+const QDateTime kNow(QDate(2026, 3, 5), QTime(9, 7, 8));
+
+// Every busy text and gauge change, and the cursor at each of them.
+class RecordingPanels : public IMainWindowPanels {
+ public:
+  RecordingPanels() { SetMainWindowPanels(this); }
+  ~RecordingPanels() override { SetMainWindowPanels(nullptr); }
+  void ShowBusy(const QString& text, bool, int) override {
+    busy << text;
+    hourglass << (QGuiApplication::overrideCursor() &&
+                  QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
+  }
+  void ShowProgress(int maximum, int position) override {
+    max = maximum;
+    positions << position;
+    maxima << maximum;
+  }
+  void ShowProgressPosition(int position) override { positions << position; }
+  QStringList busy;
+  QList<bool> hourglass;
+  QList<int> positions, maxima;
+  int max = -1;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(data);
+}
+
+// The cells of the first sheet as rows of strings (null cells as ""),
+// with the fill colour and the value type of each non-empty cell.
+struct Sheet {
+  QList<QStringList> rows;  // rows[0] is sheet row 1
+  QMap<QString, QString> fills;  // "A3" -> "FFF0F0F0"
+  QMap<QString, QString> types;  // "A4" -> "s"
+  int sheets = 0;
+  QString Cell(int row, int column) const {
+    if (row < 1 || row > rows.size()) return {};
+    const QStringList& r = rows[row - 1];
+    return column >= 1 && column <= r.size() ? r[column - 1] : QString();
+  }
+};
+
+Sheet ReadXlsx(const QString& path) {
+  static const char* script = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+rows, fills, types = [], {}, {}
+for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
+    rows.append(["" if c.value is None else str(c.value) for c in row])
+    for c in row:
+        if c.fill is not None and c.fill.fill_type == "solid":
+            fills[c.coordinate] = str(c.fill.fgColor.rgb)
+        if c.value is not None:
+            types[c.coordinate] = c.data_type
+print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "types": types}))
+)";
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+  Sheet sheet;
+  if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+    qWarning() << python.readAllStandardError();
+    return sheet;
+  }
+  const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+  sheet.sheets = o["sheets"].toInt();
+  for (const QJsonValue& row : o["rows"].toArray()) {
+    QStringList cells;
+    for (const QJsonValue& c : row.toArray()) cells << c.toString();
+    sheet.rows << cells;
+  }
+  const QJsonObject fills = o["fills"].toObject();
+  for (auto it = fills.begin(); it != fills.end(); ++it) sheet.fills[it.key()] = it.value().toString();
+  const QJsonObject types = o["types"].toObject();
+  for (auto it = types.begin(); it != types.end(); ++it) sheet.types[it.key()] = it.value().toString();
+  return sheet;
+}
+
+QByteArray ZipPart(const QString& path, const char* name) {
+  int code = 0;
+  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  if (!archive) return {};
+  QByteArray data;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat(archive, name, 0, &st) == 0) {
+    if (zip_file_t* f = zip_fopen(archive, name, 0)) {
+      data.resize(static_cast<qsizetype>(st.size));
+      if (zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size)) data.clear();
+      zip_fclose(f);
+    }
+  }
+  zip_close(archive);
+  return data;
+}
+
+// A paragraph or a table cell of the document with its text and whether
+// all of its text is bold, and the largest font size in it.
+struct OdtText {
+  QString text;
+  bool bold = false;
+  double points = 0;
+};
+struct OdtDocument {
+  QList<OdtText> paragraphs;           // outside the table, in order
+  QList<QList<OdtText>> tableRows;     // the table's cells
+  int tables = 0;
+  int paragraphsBeforeTable = -1;
+  QString orientation;                 // of the page layout in styles.xml
+  bool manifestHasStyles = false;
+  bool mimetypeFirst = false;
+};
+
+OdtDocument ReadOdt(const QString& path) {
+  OdtDocument doc;
+  struct Style { bool bold = false; double points = 0; };
+  QMap<QString, Style> styles;  // text and paragraph styles by name
+  QXmlStreamReader xml(ZipPart(path, "content.xml"));
+  QString styleName;
+  // The open text run: styles in effect, from outer to inner element.
+  QList<Style> stack;
+  OdtText current;
+  bool inText = false, boldSeen = false, plainSeen = false;
+  bool inTable = false;
+  const auto finish = [&](bool cell) {
+    current.bold = boldSeen && !plainSeen;
+    if (cell) doc.tableRows.last() << current;
+    else doc.paragraphs << current;
+    current = {};
+    inText = false;
+  };
+  while (!xml.atEnd()) {
+    xml.readNext();
+    const QStringView name = xml.name();
+    if (xml.isStartElement()) {
+      const auto a = xml.attributes();
+      if (name == u"style") {
+        styleName = a.value("style:name").toString();
+        styles[styleName] = {};
+      } else if (name == u"text-properties" && !styleName.isEmpty()) {
+        if (a.value("fo:font-weight") == u"bold" || a.value("fo:font-weight").toInt() >= 600) styles[styleName].bold = true;
+        if (a.hasAttribute("fo:font-size")) styles[styleName].points = a.value("fo:font-size").toString().remove("pt").toDouble();
+      } else if (name == u"table") {
+        ++doc.tables;
+        inTable = true;
+        if (doc.paragraphsBeforeTable < 0) doc.paragraphsBeforeTable = static_cast<int>(doc.paragraphs.size());
+      } else if (name == u"table-row") {
+        doc.tableRows << QList<OdtText>();
+      } else if (name == u"s" && inText) {
+        // A run of spaces after the first: <text:s text:c="n"/>.
+        const int count = a.hasAttribute("text:c") ? a.value("text:c").toInt() : 1;
+        current.text += QString(count, u' ');
+      } else if (name == u"p" || name == u"span") {
+        if (name == u"p") { inText = true; boldSeen = plainSeen = false; stack.clear(); }
+        stack << styles.value(a.value("text:style-name").toString());
+      }
+    } else if (xml.isEndElement()) {
+      if (name == u"style") styleName.clear();
+      else if (name == u"table") inTable = false;
+      else if (name == u"span") stack.removeLast();
+      else if (name == u"p") finish(inTable);
+    } else if (xml.isCharacters() && inText && !xml.isWhitespace()) {
+      current.text += xml.text();
+      bool bold = false;
+      double points = 0;
+      for (const Style& s : stack) {
+        bold = bold || s.bold;
+        if (s.points > 0) points = s.points;
+      }
+      (bold ? boldSeen : plainSeen) = true;
+      current.points = std::max(current.points, points);
+    }
+  }
+  QXmlStreamReader styleXml(ZipPart(path, "styles.xml"));
+  while (!styleXml.atEnd()) {
+    if (styleXml.readNext() == QXmlStreamReader::StartElement && styleXml.name() == u"page-layout-properties")
+      doc.orientation = styleXml.attributes().value("style:print-orientation").toString();
+  }
+  doc.manifestHasStyles = ZipPart(path, "META-INF/manifest.xml").contains("manifest:full-path=\"styles.xml\"");
+  int code = 0;
+  if (zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code)) {
+    const char* first = zip_get_name(archive, 0, 0);
+    doc.mimetypeFirst = first && QByteArray(first) == "mimetype";
+    zip_close(archive);
+  }
+  return doc;
+}
+
+// The lists of the first edge case: configuration 0 with As, two standards
+// (one left out of the fit) and three unknowns; standards in ug/L.
+void FirstCase(SampleListsBuilder& l) {
+  l.Channels(0, 2).StdUnits(1, 1, 1);
+  l.Standard("1", "S1").If({123.4f}).Conc({10}).Units({1});
+  l.Standard("9", "S9").If({99}).Conc({20}).Excluded();
+  l.Unknown("2", "U1").Measured({55.5f}, {0.5f}).Units({1});
+  l.Unknown("3", "Sample-0008").Measured({1234567.5f}, {1234.5f}).Units({1});
+  l.Unknown("4", QString::fromUtf8("样品")).Units({1});
+}
+
+struct ExportFixture {
+  QTemporaryDir dir;
+  ScriptedPresenter presenter;
+  RecordingPanels panels;
+  SampleListsBuilder lists;
+  uint32_t rights = CurrentUserInfo.Rights;
+  QString user = CurrentUserInfo.GetName();
+  int stops = 0;
+
+  ExportFixture() {
+    QLocale::setDefault(QLocale::c());
+    CurrentUserInfo.SetName(QString::fromUtf8("张三"));
+    CurrentUserInfo.SetRight(7, true);
+    SetExportClock([] { return kNow; });
+    SetAbortKeyActions({[this] { ++stops; }, {}});
+    ClearAbortKey();
+  }
+  ~ExportFixture() {
+    SetExportClock(nullptr);
+    SetExportRowHook(nullptr);
+    SetAbortKeyActions({});
+    CurrentUserInfo.Rights = rights;
+    CurrentUserInfo.SetName(user);
+  }
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+};
+
+ExportFormat FormatOf(int index) { return static_cast<ExportFormat>(index); }
+int FailureOf(ExportFormat format) { return format == ExportFormat::Word ? 29 : format == ExportFormat::Excel ? 30 : 31; }
+
+}  // namespace
+
+class ResultExportTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void textFileIsByteExact() {
+    ExportFixture f;
+    FirstCase(f.lists);
+    QVERIFY(ExportResultTable(ExportFormat::Text, f.Path("results")));
+    const QByteArray expected =
+        "Corvane Measurement data(export)\r\n"
+        "\r\n"
+        "No.\tName\t\tAs IF\t\tAs Conc.\tAs Unit\r\n"
+        "1\tS1\t\t123.40\t\t10.0000\t\tug/L\r\n"
+        "2\tU1\t\t55.50\t\t0.5000\t\tug/L\r\n"
+        "3\tSample-0008\t1234567.50\t1234.5000\tug/L\r\n"
+        "4\t\xD1\xF9\xC6\xB7\t\t0.00\t\t0.0000\t\tug/L\r\n"
+        "\r\n"
+        "Operator:\xD5\xC5\xC8\xFD  Date:2026.03.05 09:07:08\r\n";
+    QCOMPARE(ReadAll(f.Path("results.txt")), expected);
+    QCOMPARE(f.Files(), QStringList{"results.txt"});
+    QVERIFY(f.presenter.Messages().isEmpty());
+  }
+
+  // The TAB rule by the width of the text before: bytes of code page 936,
+  // as the columns are wide on screen.
+  void textLineTabs_data() {
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("short texts") << QStringList{"1", "ab", "123456", "1234567", "u"} << "1\tab\t\t123456\t\t1234567\t\tu";
+    QTest::newRow("eight wide") << QStringList{"1", "abcdefgh", "12345678", "1234.678", "u"} << "1\tabcdefgh\t12345678\t1234.678\tu";
+    QTest::newRow("double-byte name of 8 bytes") << QStringList{"1", QString::fromUtf8("样品样品"), "1", "2", "u"}
+                                                 << QString::fromUtf8("1\t样品样品\t1\t\t2\t\tu");
+    QTest::newRow("later columns one tab") << QStringList{"1", "n", "i", "c", "u", "i2", "c2", "u2"}
+                                           << "1\tn\t\ti\t\tc\t\tu\ti2\tc2\tu2";
+  }
+  void textLineTabs() {
+    QFETCH(QStringList, cells);
+    QFETCH(QString, line);
+    QCOMPARE(TextExportWriter::RowLine(cells), line);
+  }
+
+  void columnsFollowTheConfiguration_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("unknown");
+    // A = As, B = Se, C = Hg; the unknown's IF and concentration per channel.
+    QTest::newRow("A+B+C") << 6
+        << QStringList{"No.", "Name", "As IF", "As Conc.", "As Unit", "Se IF", "Se Conc.", "Se Unit",
+                       "Hg IF", "Hg Conc.", "Hg Unit"}
+        << QStringList{"5", "U", "1.00", "0.1000", "ug/L", "2.00", "0.2000", "ug/L", "3.00", "0.3000", "ug/L"};
+    QTest::newRow("B+C") << 5 << QStringList{"No.", "Name", "Se IF", "Se Conc.", "Se Unit", "Hg IF", "Hg Conc.", "Hg Unit"}
+                         << QStringList{"5", "U", "2.00", "0.2000", "ug/L", "3.00", "0.3000", "ug/L"};
+    QTest::newRow("A+C") << 4 << QStringList{"No.", "Name", "As IF", "As Conc.", "As Unit", "Hg IF", "Hg Conc.", "Hg Unit"}
+                         << QStringList{"5", "U", "1.00", "0.1000", "ug/L", "3.00", "0.3000", "ug/L"};
+    QTest::newRow("C") << 2 << QStringList{"No.", "Name", "Hg IF", "Hg Conc.", "Hg Unit"}
+                       << QStringList{"5", "U", "3.00", "0.3000", "ug/L"};
+    QTest::newRow("none") << 255 << QStringList{"No.", "Name", "", "", ""} << QStringList{"5", "U", "", "", ""};
+    QTest::newRow("out of range") << 7 << QStringList{"No.", "Name", "", "", ""} << QStringList{"5", "U", "", "", ""};
+  }
+  void columnsFollowTheConfiguration() {
+    QFETCH(int, config);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, unknown);
+    ExportFixture f;
+    f.lists.Channels(config, 2, 3, 8).StdUnits(1, 1, 1);
+    f.lists.Unknown("5", "U").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f}).Units({1, 1, 1});
+    QCOMPARE(ExportColumnCount(config), titles.size());
+    QCOMPARE(ExportRowTexts(0), titles);
+    QCOMPARE(ExportRowTexts(1), unknown);
+    // The same columns reach the file.
+    QVERIFY(ExportResultTable(ExportFormat::Excel, f.Path("cols")));
+    const Sheet sheet = ReadXlsx(f.Path("cols.xlsx"));
+    QCOMPARE(sheet.Cell(3, titles.size()), titles.last());
+    QCOMPARE(sheet.Cell(4, 1), QStringLiteral("5"));
+    QCOMPARE(sheet.Cell(4, titles.size()), unknown.last());
+  }
+
+  void spreadsheetReadsBack() {
+    ExportFixture f;
+    FirstCase(f.lists);
+    QVERIFY(ExportResultTable(ExportFormat::Excel, f.Path("book.txt")));
+    QCOMPARE(f.Files(), QStringList{"book.xlsx"});
+    const Sheet sheet = ReadXlsx(f.Path("book.xlsx"));
+    QCOMPARE(sheet.sheets, 1);
+    QCOMPARE(sheet.rows.size(), 9);
+    QCOMPARE(sheet.Cell(1, 1), kTitle);
+    QCOMPARE(sheet.rows[1].join(QString()), QString());
+    QCOMPARE(sheet.rows[2].mid(0, 5), (QStringList{"No.", "Name", "As IF", "As Conc.", "As Unit"}));
+    for (const char* cell : {"A3", "B3", "C3", "D3", "E3"}) QCOMPARE(sheet.fills.value(cell), QStringLiteral("FFF0F0F0"));
+    QVERIFY(!sheet.fills.contains("A4") && !sheet.fills.contains("A1"));
+    QCOMPARE(sheet.rows[3].mid(0, 5), (QStringList{"1", "S1", "123.40", "10.0000", "ug/L"}));
+    QCOMPARE(sheet.rows[5].mid(0, 5), (QStringList{"3", "Sample-0008", "1234567.50", "1234.5000", "ug/L"}));
+    QCOMPARE(sheet.Cell(7, 2), QString::fromUtf8("样品"));
+    QCOMPARE(sheet.rows[7].join(QString()), QString());
+    QCOMPARE(sheet.Cell(9, 1), QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08"));
+    // Numbers stay texts.
+    QCOMPARE(sheet.types.value("C4"), QStringLiteral("s"));
+    QCOMPARE(sheet.types.value("A4"), QStringLiteral("s"));
+  }
+
+  void documentReadsBack_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("orientation");
+    QTest::newRow("A portrait") << 0 << 5 << "portrait";
+    QTest::newRow("C portrait") << 2 << 5 << "portrait";
+    QTest::newRow("B+C landscape") << 5 << 8 << "landscape";
+    QTest::newRow("A+B+C landscape") << 6 << 11 << "landscape";
+    QTest::newRow("none landscape") << 255 << 5 << "landscape";
+  }
+  void documentReadsBack() {
+    QFETCH(int, config);
+    QFETCH(int, columns);
+    QFETCH(QString, orientation);
+    ExportFixture f;
+    FirstCase(f.lists);
+    f.lists.Channels(config, 2, 3, 8);
+    QVERIFY(ExportResultTable(ExportFormat::Word, f.Path("doc.txt")));
+    QCOMPARE(f.Files(), QStringList{"doc.odt"});
+    const OdtDocument doc = ReadOdt(f.Path("doc.odt"));
+    QVERIFY(doc.mimetypeFirst);
+    QVERIFY(doc.manifestHasStyles);
+    QCOMPARE(doc.orientation, orientation);
+    QCOMPARE(doc.tables, 1);
+    QCOMPARE(doc.paragraphsBeforeTable, 1);
+    QVERIFY(doc.paragraphs.size() >= 2);
+    QCOMPARE(doc.paragraphs.first().text, kTitle);
+    QVERIFY(doc.paragraphs.first().bold);
+    QCOMPARE(doc.paragraphs.first().points, 16.0);
+    QCOMPARE(doc.paragraphs.last().text, QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08"));
+    QVERIFY(doc.paragraphs.last().bold);
+    QCOMPARE(doc.tableRows.size(), 5);
+    for (int r = 0; r < doc.tableRows.size(); ++r) {
+      QCOMPARE(doc.tableRows[r].size(), columns);
+      const QStringList texts = ExportRowTexts(r);
+      for (int c = 0; c < columns; ++c) {
+        QCOMPARE(doc.tableRows[r][c].text, texts[c]);
+        if (!texts[c].isEmpty()) QCOMPARE(doc.tableRows[r][c].bold, r == 0);
+      }
+    }
+  }
+
+  void emptyTableGivesTitleTitleRowAndClosingLine() {
+    ExportFixture f;
+    f.lists.Channels(0, 2);
+    f.lists.Standard("1", "S1").Excluded();
+    const QString closing = QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08");
+    QVERIFY(ExportResultTable(ExportFormat::Text, f.Path("e")));
+    QCOMPARE(ReadAll(f.Path("e.txt")),
+             QByteArray("Corvane Measurement data(export)\r\n\r\nNo.\tName\t\tAs IF\t\tAs Conc.\tAs Unit\r\n\r\n"
+                        "Operator:\xD5\xC5\xC8\xFD  Date:2026.03.05 09:07:08\r\n"));
+    QVERIFY(ExportResultTable(ExportFormat::Excel, f.Path("e")));
+    const Sheet sheet = ReadXlsx(f.Path("e.xlsx"));
+    QCOMPARE(sheet.rows.size(), 5);
+    QCOMPARE(sheet.Cell(1, 1), kTitle);
+    QCOMPARE(sheet.Cell(3, 5), QStringLiteral("As Unit"));
+    QCOMPARE(sheet.Cell(5, 1), closing);
+    QVERIFY(ExportResultTable(ExportFormat::Word, f.Path("e")));
+    const OdtDocument doc = ReadOdt(f.Path("e.odt"));
+    QCOMPARE(doc.tableRows.size(), 1);
+    QCOMPARE(doc.tableRows[0][4].text, QStringLiteral("As Unit"));
+    QCOMPARE(doc.paragraphs.first().text, kTitle);
+    QCOMPARE(doc.paragraphs.last().text, closing);
+    // The gauge of an empty office export: Max 0 throughout.
+    QVERIFY(f.presenter.Messages().isEmpty());
+  }
+
+  void busyTextsGaugeAndCursor_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QStringList>("busy");
+    QTest::addColumn<QList<int>>("positions");
+    const QList<int> office{0, 1, 2, 3, 4, 5, 16, 0};
+    QTest::newRow("word") << 1 << QStringList{_msgCreateWord, _msgExportWord, ""} << office;
+    QTest::newRow("excel") << 2 << QStringList{_msgCreateExcel, _msgExportExcel, ""} << office;
+    QTest::newRow("text") << 3 << QStringList{_msgExportText, ""} << QList<int>{0};
+  }
+  void busyTextsGaugeAndCursor() {
+    QFETCH(int, format);
+    QFETCH(QStringList, busy);
+    QFETCH(QList<int>, positions);
+    ExportFixture f;
+    FirstCase(f.lists);
+    QVERIFY(ExportResultTable(FormatOf(format), f.Path("g")));
+    QCOMPARE(f.panels.busy, busy);
+    QCOMPARE(f.panels.positions, positions);
+    if (format != 3) {
+      QCOMPARE(f.panels.maxima, QList<int>(positions.size(), 16));
+    } else {
+      QVERIFY(f.panels.maxima.isEmpty());  // the text writer leaves the maximum alone
+    }
+    // Hourglass while busy, the normal cursor again at the end.
+    QList<bool> expected(busy.size() - 1, true);
+    expected << true;
+    QCOMPARE(f.panels.hourglass, expected);
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  void escAfterRowTwoStopsWithoutTouchingAnOlderFile_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("word") << 1;
+    QTest::newRow("excel") << 2;
+    QTest::newRow("text") << 3;
+  }
+  void escAfterRowTwoStopsWithoutTouchingAnOlderFile() {
+    QFETCH(int, format);
+    const ExportFormat fmt = FormatOf(format);
+    ExportFixture f;
+    FirstCase(f.lists);
+    const QString final = f.Path("old." + ExportSuffix(fmt));
+    WriteAll(final, "older export");
+    QList<int> rows;
+    SetExportRowHook([&rows](int row) {
+      rows << row;
+      if (row == 2) LatchAbortKey();
+    });
+    // A press from before the export does not stop it at row 0.
+    LatchAbortKey();
+    QVERIFY(!ExportResultTable(fmt, f.Path("old")));
+    QCOMPARE(rows, (QList<int>{0, 1, 2}));
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(fmt))});
+    QCOMPARE(f.presenter.Messages().first().style & 0xF0u, unsigned(MB_ICONSTOP));
+    QCOMPARE(f.stops, 1);  // the measurement's stop ran too
+    QCOMPARE(ReadAll(final), QByteArray("older export"));
+    QCOMPARE(f.Files(), QStringList{QFileInfo(final).fileName()});
+    QCOMPARE(f.panels.busy.last(), QString());
+    QCOMPARE(f.panels.positions.last(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  void failedSaveKeepsAnOlderFileAndLeavesNothing_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("word") << 1;
+    QTest::newRow("excel") << 2;
+    QTest::newRow("text") << 3;
+  }
+  void failedSaveKeepsAnOlderFileAndLeavesNothing() {
+    QFETCH(int, format);
+    const ExportFormat fmt = FormatOf(format);
+    ExportFixture f;
+    FirstCase(f.lists);
+    for (int i = 0; i < 40; ++i) f.lists.Unknown(QString::number(10 + i), "Padding sample");
+    const QString final = f.Path("keep." + ExportSuffix(fmt));
+    WriteAll(final, "older export");
+    // Every write beyond 200 bytes fails, for root too.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 200;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = ExportResultTable(fmt, f.Path("keep"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!ok);
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(fmt))});
+    QCOMPARE(ReadAll(final), QByteArray("older export"));
+    QCOMPARE(f.Files(), QStringList{QFileInfo(final).fileName()});
+    QCOMPARE(f.panels.busy.last(), QString());
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  void missingFolderFailsWithItsMessage_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("word") << 1;
+    QTest::newRow("excel") << 2;
+    QTest::newRow("text") << 3;
+  }
+  void missingFolderFailsWithItsMessage() {
+    QFETCH(int, format);
+    ExportFixture f;
+    FirstCase(f.lists);
+    QVERIFY(!ExportResultTable(FormatOf(format), f.Path("no-such-folder/results")));
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(FormatOf(format)))});
+    QVERIFY(f.Files().isEmpty());
+    QVERIFY(!QDir(f.Path("no-such-folder")).exists());
+  }
+
+  void fileNameTakesTheFormatsExtension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("txt typed, word chosen") << "/d/results.txt" << 1 << "/d/results.odt";
+    QTest::newRow("none typed") << "/d/results" << 2 << "/d/results.xlsx";
+    QTest::newRow("last dot only") << "/d/a.b.doc" << 3 << "/d/a.b.txt";
+    QTest::newRow("dot in folder") << "/d.v2/results" << 1 << "/d.v2/results.odt";
+  }
+  void fileNameTakesTheFormatsExtension() {
+    QFETCH(QString, chosen);
+    QFETCH(int, format);
+    QFETCH(QString, written);
+    QCOMPARE(ExportFileName(chosen, FormatOf(format)), written);
+  }
+
+  void exportCommandAsksForNameAndFormat() {
+    ExportFixture f;
+    FirstCase(f.lists);
+    TKVReportForm form(nullptr);
+    // Word chosen with ".txt" typed: a word-processor file named .odt.
+    f.presenter.QueueSaveFile(f.Path("results.txt"), 1);
+    form.ExportDataBtnClick();
+    QCOMPARE(f.presenter.FileRequests().size(), 1);
+    const FileDialogRequest request = f.presenter.FileRequests().first();
+    QCOMPARE(request.caption, kTitle);
+    QCOMPARE(request.filter, QStringLiteral("Word processor file (*.odt);;Spreadsheet file (*.xlsx);;Text File (*.txt)"));
+    QCOMPARE(request.filterIndex, 1);
+    QCOMPARE(request.defaultSuffix, QStringLiteral("odt"));
+    QVERIFY(request.suffixFollowsFilter);
+    QCOMPARE(f.Files(), QStringList{"results.odt"});
+    QCOMPARE(ReadOdt(f.Path("results.odt")).tableRows.size(), 5);
+    // The filter decides, not the typed extension.
+    f.presenter.QueueSaveFile(f.Path("book.odt"), 2);
+    form.ExportDataBtnClick();
+    f.presenter.QueueSaveFile(f.Path("plain.xlsx"), 3);
+    form.ExportDataBtnClick();
+    QCOMPARE(f.Files(), (QStringList{"book.xlsx", "plain.txt", "results.odt"}));
+    QCOMPARE(ReadXlsx(f.Path("book.xlsx")).Cell(1, 1), kTitle);
+    QVERIFY(ReadAll(f.Path("plain.txt")).startsWith("Corvane Measurement data(export)\r\n"));
+    // Cancel: nothing.
+    form.ExportDataBtnClick();
+    QCOMPARE(f.presenter.FileRequests().size(), 4);
+    QCOMPARE(f.Files().size(), 3);
+    QVERIFY(f.presenter.Messages().isEmpty());
+  }
+
+  void exportNeedsRightSeven() {
+    ExportFixture f;
+    FirstCase(f.lists);
+    CurrentUserInfo.SetRight(7, false);
+    TKVReportForm form(nullptr);
+    f.presenter.QueueSaveFile(f.Path("results"), 3);
+    form.ExportDataBtnClick();
+    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(40)});
+    QVERIFY(f.presenter.FileRequests().isEmpty());
+    QVERIFY(f.Files().isEmpty());
+  }
+};
+
+QTEST_MAIN(ResultExportTest)
+#include "tst_ResultExport.moc"

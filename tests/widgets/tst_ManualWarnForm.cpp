@@ -1,0 +1,55 @@
+// The busy window: its size and place, its text, its progress bar and its
+// animation.
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QtTest>
+
+#include "widgets/TManualWarnForm.h"
+
+class tst_ManualWarnForm : public QObject {
+  Q_OBJECT
+ private slots:
+  void layout() {
+    TManualWarnForm form;
+    QCOMPARE(form.size(), QSize(267, 182));
+    QVERIFY(form.isHidden());
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(form.pos(), QPoint(area.left() + (area.width() - 267) / 2, area.top() + (area.height() - 182) / 3));
+    auto* text = form.findChild<QPlainTextEdit*>(QStringLiteral("WarningText"));
+    QVERIFY(text);
+    QCOMPARE(text->font().pointSize(), 11);
+    QCOMPARE(form.Text(), QStringLiteral("Please Wait..."));
+    QCOMPARE(form.Progress(), -1);
+  }
+
+  void secondTextReplacesFirst() {
+    TManualWarnForm form;
+    form.ShowText(QStringLiteral("First carrier liq...."));
+    QVERIFY(form.isVisible());
+    form.ShowText(QStringLiteral("Sampling..."));
+    QCOMPARE(form.Text(), QStringLiteral("Sampling..."));
+  }
+
+  void progress() {
+    TManualWarnForm form;
+    const struct {
+      double fraction;
+      int percent;
+    } cases[] = {{0, 0}, {0.999, 99}, {1, 100}, {0.5, 50}, {1.5, 100}, {-0.2, 0}};
+    for (const auto& c : cases) {
+      form.SetProgress(c.fraction);
+      QCOMPARE(form.Progress(), c.percent);
+    }
+  }
+
+  void animates() {
+    TManualWarnForm form;
+    form.ShowText(QStringLiteral("Washing flow..."));
+    const int first = form.AnimationFrame();
+    QTRY_VERIFY(form.AnimationFrame() != first);
+  }
+};
+
+QTEST_MAIN(tst_ManualWarnForm)
+#include "tst_ManualWarnForm.moc"
