@@ -1,0 +1,223 @@
+#include "launcherui/TLoginFrame.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <exception>
+
+#include "core/TextCodec.h"
+#include "launcherui/ControlInstallerRun.h"
+#include "launcher/FingerprintEngine.h"
+#include "launcher/LanguageTexts.h"
+#include "launcherui/LauncherBackground.h"
+#include "launcherui/TLoadingFrame.h"
+#include "launcher/UsersFile.h"
+#include "platform/Registry.h"
+#include "widgets/ModalDialogs.h"
+
+QString BuildLabel(const QString& programFile) {
+  const QDateTime modified = QFileInfo(programFile).lastModified();
+  if (!modified.isValid()) return QString();
+  return QStringLiteral("(Build : ") + modified.toString(QStringLiteral("yyMM")) + QStringLiteral("B )");
+}
+
+TLoginFrame::TLoginFrame(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+  engine_ = FingerprintEngine::Create();
+  setFixedSize(382, 252);
+  CentreOnScreen(*this);
+
+  rzfrmshpBg = new QLabel(this);
+  rzfrmshpBg->setGeometry(rect());
+  rzfrmshpBg->setPixmap(LauncherBackground(size(), LauncherLocaleId()));
+  const QString light = QStringLiteral("color: white;");
+  ProductName = new QLabel(this);
+  ProductName->setGeometry(14, 10, 338, 26);
+  ProductName->setStyleSheet(light + QStringLiteral(" font-weight: bold; font-size: 12px;"));
+  ProgramBuild = new QLabel(this);
+  ProgramBuild->setGeometry(14, 36, 200, 18);
+  ProgramBuild->setStyleSheet(light);
+  btnQuit = new QToolButton(this);
+  btnQuit->setGeometry(356, 6, 20, 20);
+  btnQuit->setText(QStringLiteral("x"));
+  btnQuit->setAutoRaise(true);
+
+  RzLabel1 = new QLabel(this);
+  RzLabel1->setGeometry(24, 80, 80, 22);
+  cbbUser = new QComboBox(this);
+  cbbUser->setEditable(false);
+  cbbUser->setGeometry(104, 80, 150, 24);
+  RzLabel2 = new QLabel(this);
+  RzLabel2->setGeometry(24, 118, 80, 22);
+  edtPassword = new QLineEdit(this);
+  edtPassword->setGeometry(104, 118, 150, 24);
+  edtPassword->setEchoMode(QLineEdit::Password);
+  // The password shows as '#' in place of each character.
+  edtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 35;"));
+  FPInfo = new QLabel(this);
+  FPInfo->setGeometry(24, 156, 340, 40);
+  FPInfo->setWordWrap(true);
+
+  bgImage = new QLabel(this);
+  bgImage->setGeometry(274, 66, 85, 85);
+  bgImage->setFrameStyle(QFrame::Box | QFrame::Plain);
+  QPixmap blank(85, 85);
+  blank.fill(Qt::white);
+  bgImage->setPixmap(blank);
+  imgFP = new QLabel(this);
+  imgFP->setGeometry(275, 67, 83, 83);
+  imgFP->setAlignment(Qt::AlignCenter);
+  imgFP->setText(QStringLiteral("\u2637"));
+  imgFP->setStyleSheet(QStringLiteral("background: #eef3f8; color: #7090b0; font-size: 40px;"));
+  lbMark = new QLabel(QStringLiteral(" X"), this);
+  lbMark->setGeometry(336, 128, 30, 26);
+  lbMark->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 20px;"));
+  lbMark->setVisible(false);
+
+  btnLogin = new QPushButton(this);
+  btnLogin->setGeometry(170, 212, 90, 28);
+  btnLogin->setDefault(true);
+  btnClose = new QPushButton(this);
+  btnClose->setGeometry(270, 212, 90, 28);
+
+  connect(btnLogin, &QPushButton::clicked, this, [this] { TryLogin(false); });
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(btnQuit, &QToolButton::clicked, this, &QDialog::reject);
+  connect(engine_.get(), &FingerprintEngine::OnFingerTouching, this, &TLoginFrame::FingerTouching);
+  connect(engine_.get(), &FingerprintEngine::OnImageReceived, this, &TLoginFrame::ImageReceived);
+  connect(engine_.get(), &FingerprintEngine::OnCapture, this, &TLoginFrame::Capture);
+
+  ProgramBuild->setText(BuildLabel(QCoreApplication::applicationFilePath()));
+  FCacheDB = engine_->CreateFPCacheDB();
+  FEngineReady = StartEngine();
+  if (!FEngineReady) lbMark->setVisible(true);
+  RzLabel1->setText(LangText("uia01"));
+  RzLabel2->setText(LangText("uia02"));
+  FPInfo->setText(LangText("uia03"));
+  btnLogin->setText(LangText("uia04"));
+  btnClose->setText(LangText("uia05"));
+}
+
+TLoginFrame::~TLoginFrame() {
+  if (engine_) engine_->FreeFPCacheDB(FCacheDB);
+}
+
+void TLoginFrame::Prepare(bool workstationMode, const QString& versionText) {
+  FWorkstationMode = workstationMode;
+  ProductName->setText(LangText(FWorkstationMode ? "langa01" : "langa02") + versionText);
+  LoadUsers(FWorkstationMode);
+  cbbUser->clear();
+  for (const auto& [name, user] : UserTable) cbbUser->addItem(TextCodec::FromLocal8(name));
+  if (cbbUser->count() > 0) cbbUser->setCurrentIndex(0);
+}
+
+void TLoginFrame::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  edtPassword->setFocus();
+}
+
+QByteArray TLoginFrame::ChosenName() const { return TextCodec::ToLocal8(cbbUser->currentText().trimmed()); }
+
+void TLoginFrame::TryLogin(bool byFingerprint) {
+  const QByteArray name = ChosenName();
+  int result = 0;
+  if (!byFingerprint) result = CheckPassword(name, edtPassword->text().trimmed());
+  if (result == 0) result = CheckLoginRight(name);
+  switch (result) {
+    case 0:
+      ShowSplash();
+      LoginUser = UserTable.at(name);
+      accept();
+      break;
+    case 1:
+      edtPassword->clear();
+      ShowWarning(LangText("langa03"));
+      break;
+    default:
+      ShowWarning(LangText("langa04"));
+      break;
+  }
+}
+
+int TLoginFrame::CheckPassword(const QByteArray& name, const QString& password) const {
+  const auto found = UserTable.find(name);
+  if (found == UserTable.end()) return 1;
+  return DigestsEqual(PasswordDigest(password), found->second.PasswordDigest) ? 0 : 1;
+}
+
+int TLoginFrame::CheckLoginRight(const QByteArray& name) const {
+  const auto found = UserTable.find(name);
+  if (found == UserTable.end() || !found->second.Granted(0)) return 2;
+  return 0;
+}
+
+bool TLoginFrame::StartEngine() {
+  try {
+    if (!IsFingerprintDriverInstalled()) {
+      lbMark->setToolTip(LangText("langa05"));
+      return false;
+    }
+    const int result = engine_->InitEngine();
+    if (result == 0) return true;
+    if (result == 1) lbMark->setToolTip(LangText("langa06"));
+    if (result == 2) lbMark->setToolTip(LangText("langa07"));
+    engine_->EndEngine();
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+bool TLoginFrame::LoadRegisteredTemplate() {
+  const auto found = UserTable.find(ChosenName());
+  if (found == UserTable.end() || found->second.Template.isEmpty()) return false;
+  FRegTemplate = engine_->DecodeTemplate1(found->second.Template);
+  return true;
+}
+
+void TLoginFrame::FingerTouching() {
+  imgFP->hide();
+  FPInfo->setText(LangText("langa11"));
+}
+
+void TLoginFrame::ImageReceived() {
+  QPixmap surface = bgImage->pixmap();
+  QPainter painter(&surface);
+  engine_->PrintImageAt(painter, QRect(1, 1, bgImage->width() - 2, bgImage->height() - 2));
+  painter.end();
+  bgImage->setPixmap(surface);
+}
+
+void TLoginFrame::Capture() {
+  if (!LoadRegisteredTemplate()) {
+    FPInfo->setText(LangText("langa08"));
+    return;
+  }
+  const QByteArray captured = engine_->GetTemplate();
+  if (engine_->VerFinger(FRegTemplate, captured, false)) {
+    FPInfo->setText(LangText("langa09"));
+    TryLogin(true);
+  } else {
+    FPInfo->setText(LangText("langa10"));
+  }
+}
+
+int ShowLoginDialog(bool workstationMode, const QString& versionText) {
+  int result = 0;
+  try {
+    TLoginFrame dialog;
+    dialog.Prepare(workstationMode, versionText);
+    result = ShowModal(dialog);
+  } catch (const std::exception&) {
+    if (RunControlInstaller(QStringLiteral("-r"))) {
+      TLoginFrame dialog;
+      dialog.Prepare(workstationMode, versionText);
+      result = ShowModal(dialog);
+    }
+  }
+  return result;
+}
