@@ -12,6 +12,7 @@
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "measure/PagePrinting.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSamplePrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
@@ -51,28 +52,16 @@ void TSampleForm::PrintDialogClose() {
 
 void TSampleForm::PrintClick() {
   if (!CheckPermission(kTablePrintRight) || !CheckPrinter()) return;
-  {
-    TVtPrintDlgEx dialog(this);
-    dialog.OnDlgShow = [this](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
-      PrintDialogShow(title, frame, top, height, width);
-    };
-    dialog.OnClose = [this] { PrintDialogClose(); };
-    if (!dialog.Execute()) return;
-  }
-  QPrinter& printer = ApplicationPrinter();
-
-  MainWindowPanels().ShowBusy(QLatin1String(_msgTablePrinting));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  printer.setDocName(QLatin1String(_PrintSampleTitle));
-  QPainter canvas;
-  if (canvas.begin(&printer)) {
-    DrawDataPage(canvas, QRect(0, 0, printer.width(), printer.height()), 0, false);
-    canvas.end();
-  }
-  AddOperationLog(QLatin1String(_TablePrintDocumentStr));
-  MainWindowPanels().ShowBusy(QString());
-  QApplication::restoreOverrideCursor();
-  QApplication::beep();
+  PagePrintJob job;
+  job.busyText = QLatin1String(_msgTablePrinting);
+  job.documentName = QLatin1String(_PrintSampleTitle);
+  job.logText = QLatin1String(_TablePrintDocumentStr);
+  job.showOptions = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
+    PrintDialogShow(title, frame, top, height, width);
+  };
+  job.closeOptions = [this] { PrintDialogClose(); };
+  job.draw = [this](QPainter& canvas, const QRect& page) { DrawDataPage(canvas, page, 0, false); };
+  RunPagePrint(this, job);
 }
 
 void TSampleForm::PreviewClick() {

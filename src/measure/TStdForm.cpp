@@ -1,6 +1,7 @@
 #include "measure/TStdForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -27,6 +28,7 @@
 #include "core/WindowRoutines.h"
 #include "measure/PageLayout.h"
 #include "measure/TStdFrameForm.h"
+#include "measure/PagePrinting.h"
 #include "measure/TStdPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/TPreviewBox.h"
@@ -263,28 +265,16 @@ void TStdForm::PrintDialogClose() {
 
 void TStdForm::PrintCurves() {
   if (!CheckPermission(kRightPrint) || !CheckPrinter()) return;
-  {
-    TVtPrintDlgEx dialog(this);
-    dialog.OnDlgShow = [this](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
-      PrintDialogShow(title, frame, top, height, width);
-    };
-    dialog.OnClose = [this] { PrintDialogClose(); };
-    if (!dialog.Execute()) return;
-  }
-  QPrinter& printer = ApplicationPrinter();
-
-  MainWindowPanels().ShowBusy(QLatin1String(_msgPrinting));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  printer.setDocName(QLatin1String(_PrintStdTitle));
-  QPainter canvas;
-  if (canvas.begin(&printer)) {
-    DrawCurvePage(canvas, QRect(0, 0, printer.width(), printer.height()), 0, false);
-    canvas.end();
-  }
-  AddOperationLog(QLatin1String(_PrintDocumentStr));
-  MainWindowPanels().ShowBusy(QString());
-  QApplication::restoreOverrideCursor();
-  QApplication::beep();
+  PagePrintJob job;
+  job.busyText = QLatin1String(_msgPrinting);
+  job.documentName = QLatin1String(_PrintStdTitle);
+  job.logText = QLatin1String(_PrintDocumentStr);
+  job.showOptions = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
+    PrintDialogShow(title, frame, top, height, width);
+  };
+  job.closeOptions = [this] { PrintDialogClose(); };
+  job.draw = [this](QPainter& canvas, const QRect& page) { DrawCurvePage(canvas, page, 0, false); };
+  RunPagePrint(this, job);
 }
 
 void TStdForm::PreviewCurves() {

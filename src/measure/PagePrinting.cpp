@@ -1,0 +1,34 @@
+#include "measure/PagePrinting.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPrinter>
+
+#include "core/IMainWindowPanels.h"
+#include "core/WindowRoutines.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/TVtPrintDlgEx.h"
+
+void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
+  {
+    TVtPrintDlgEx dialog(parent);
+    dialog.OnDlgShow = [&job](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
+      job.showOptions(title, frame, top, height, width);
+    };
+    dialog.OnClose = [&job] { job.closeOptions(); };
+    if (!dialog.Execute()) return;
+  }
+  QPrinter& printer = ApplicationPrinter();
+  MainWindowPanels().ShowBusy(job.busyText);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  printer.setDocName(job.documentName);
+  QPainter canvas;
+  if (canvas.begin(&printer)) {
+    job.draw(canvas, QRect(0, 0, printer.width(), printer.height()));
+    canvas.end();
+  }
+  AddOperationLog(job.logText);
+  MainWindowPanels().ShowBusy(QString());
+  QApplication::restoreOverrideCursor();
+  QApplication::beep();
+}
