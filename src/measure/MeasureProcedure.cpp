@@ -513,6 +513,19 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
   return true;
 }
 
+// One opening of the injector valve for `seconds`, with its stop checks
+// (`tag` and `tag` + " failed"); a failure is logged and shown and the
+// intake goes on.  False when a Stop ends the intake.
+bool MeasureProcedure::OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine) {
+  if (Stopped(tag)) return false;
+  if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, 3, 2).Done()) {
+    if (Stopped((QByteArray(tag) + " failed").constData())) return false;
+    RunLog(logLine.arg(Text(kValveOpenFailed)));
+    ShowError(Text(kValveOpenFailed));
+  }
+  return true;
+}
+
 bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   const QString logLine = Text(kDoubleBeamLog);
   ResetSamplerNeedle();
@@ -523,13 +536,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
   }
-  if (Stopped("first carrier valve")) return false;
-  const double firstTime = FirstCarrierValveTime;
-  if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, firstTime, 0); }, 3, 2).Done()) {
-    if (Stopped("first carrier valve failed")) return false;
-    RunLog(logLine.arg(Text(kValveOpenFailed)));
-    ShowError(Text(kValveOpenFailed));
-  }
+  if (!OpenInjectorValveStep("first carrier valve", FirstCarrierValveTime, logLine)) return false;
   Delay(int64_t(DelayB * 1000.0));
   if (Stopped("first carrier")) return false;
   const ExchangeResult first = Exchange([](TVtComm32& c) { return c.TakeFirstCarrier(30); }, 30);
@@ -566,13 +573,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
       RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
       ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
     }
-    if (Stopped("sample valve")) return false;
-    const double sampleTime = SampleValveTime;
-    if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, sampleTime, 0); }, 3, 2).Done()) {
-      if (Stopped("sample valve failed")) return false;
-      RunLog(logLine.arg(Text(kValveOpenFailed)));
-      ShowError(Text(kValveOpenFailed));
-    }
+    if (!OpenInjectorValveStep("sample valve", SampleValveTime, logLine)) return false;
   }
   if (Stopped("sample")) return false;
   const ExchangeResult sample = Exchange([](TVtComm32& c) { return c.TakeSample(30); }, 50);
@@ -595,13 +596,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
   }
-  if (Stopped("second carrier valve")) return false;
-  const double secondTime = SecondCarrierValveTime;
-  if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, secondTime, 0); }, 3, 2).Done()) {
-    if (Stopped("second carrier valve failed")) return false;
-    RunLog(logLine.arg(Text(kValveOpenFailed)));
-    ShowError(Text(kValveOpenFailed));
-  }
+  if (!OpenInjectorValveStep("second carrier valve", SecondCarrierValveTime, logLine)) return false;
   Delay(int64_t(DelayB * 1000.0));
   if (Stopped("second carrier")) return false;
   const ExchangeResult second = Exchange([](TVtComm32& c) { return c.TakeSecondCarrier(30); }, 30);

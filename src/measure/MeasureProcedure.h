@@ -70,6 +70,7 @@ class MeasureProcedure {
   bool Stopped(const char* step);
   ReadingEnd TakeReading(int listType, SAMPLE_PARAMS* row, int planned);
   bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
+  bool OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine);
   bool IntakeByHand();
   bool EntryWash();
   bool FirstStandardReferenceAdjustment();
