@@ -188,6 +188,11 @@ class tst_RealTimeScan : public QObject {
     DoubleBeamMode = 0;
     ChannelParams.ChannelConfig = 6;
     LampChannelMask = 7;
+    // The smoothing still holds the last point of the case before; a point
+    // the link thread is working on while the scan restarts it would be
+    // smoothed from there.  Start from the sample light's own level.
+    ShapingRestart = 1;
+    QVERIFY(SimInstrument::WaitFor([] { return ShapingRestart.load() == 0; }));
     page_->RealTimeScan();
     // No adjustment, no busy window, no monitor, no box; the scan goes on
     // after the command returned, the menus are on again.
@@ -199,8 +204,10 @@ class tst_RealTimeScan : public QObject {
     QVERIFY(RealTimeScanOn.load());
     QVERIFY(page_->ShowLive());
     // The signal axes span 2 % around the mean of the 200 points (1.0).
-    QVERIFY(qAbs(page_->Plot(0)->LeftAxis()->Minimum() - 0.98) < 1e-3);
-    QVERIFY(qAbs(page_->Plot(0)->LeftAxis()->Maximum() - 1.02) < 1e-3);
+    const double low = page_->Plot(0)->LeftAxis()->Minimum();
+    const double high = page_->Plot(0)->LeftAxis()->Maximum();
+    QVERIFY2(qAbs(low - 0.98) < 1e-3 && qAbs(high - 1.02) < 1e-3,
+             qPrintable(QString("%1 .. %2").arg(low).arg(high)));
     QVERIFY(page_->Plot(0)->RightAxis()->Visible());
     QVERIFY(SimInstrument::WaitFor([this] { return Rows() >= 2; }));
     page_->StopMeasurement();
