@@ -2,6 +2,7 @@
 // it one step along its axis, the zero reset (70) and the washing-slot
 // centring (68 area 5 position 0) bring it back to zero, command 51 stores a
 // correction or restores the default ones, and 65 loads them.
+#include <cstdio>
 #include <sstream>
 
 #include "CommandTable.h"
@@ -11,6 +12,10 @@ namespace sim {
 namespace {
 
 int ArmByte(const Frame& f, int n) { return f[3 + n]; }
+
+// One "ARM ..." line after every command that moves the arm or changes its
+// corrections, so a run log shows where the adjustment tool put it.
+void ReportArm(const SimState& s) { std::printf("ARM %s\n", DescribeSamplerArm(s.arm).c_str()); }
 
 }  // namespace
 
@@ -27,14 +32,19 @@ void RegisterSamplerArmCommands(CommandTable& table) {
     if (ArmByte(f, 0) == 0) s.arm.x += delta;
     if (ArmByte(f, 0) == 1) s.arm.y += delta;
     ++s.arm.jogs;
+    ReportArm(s);
   });
   table.AddMain(70, [](SimState& s, const Frame&, Reply&) {
     s.arm.x = s.arm.y = 0;
     ++s.arm.resets;
+    ReportArm(s);
   });
   table.AddMain(68, [needle](SimState& s, const Frame& f, Reply& r) {
     if (needle) needle(s, f, r);
-    if (ArmByte(f, 0) == 5 && ArmByte(f, 1) == 0) s.arm.x = s.arm.y = 0;
+    if (ArmByte(f, 0) == 5 && ArmByte(f, 1) == 0) {
+      s.arm.x = s.arm.y = 0;
+      ReportArm(s);
+    }
   });
   table.AddMain(51, [offset](SimState& s, const Frame& f, Reply& r) {
     if (offset) offset(s, f, r);
@@ -44,6 +54,7 @@ void RegisterSamplerArmCommands(CommandTable& table) {
       const int magnitude = ((ArmByte(f, 5) << 8) | ArmByte(f, 6)) / 8;
       s.arm.correction[ArmByte(f, 3)] = ArmByte(f, 4) ? -magnitude : magnitude;
     }
+    ReportArm(s);
   });
   table.AddMain(65, [init](SimState& s, const Frame& f, Reply& r) {
     if (init) init(s, f, r);

@@ -78,6 +78,8 @@ class tst_SampleDebug : public QObject {
     dialog.btnUp->click();
     QCOMPARE(JogOffsetX, 3);
     QCOMPARE(JogOffsetY, -1);
+    sim_->Control("stats");  // every line of the jogs is in
+    QCOMPARE(sim_->Sim().Lines().filter(QStringLiteral("ARM arm=3,-1 ")).size(), 1);
     QVERIFY(State().contains(QLatin1String(" arm=3,-1 ")));
     sim_->ClearFrames();
     dialog.btnASCDebugApply->click();
