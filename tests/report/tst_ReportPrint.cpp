@@ -249,6 +249,7 @@ class tst_ReportPrint : public QObject {
     QStringList shown;
     int pages = 0;
     bool fromDialog = false;
+    bool fromPanel = true;
     SetModalRunner([&](QDialog& dialog) {
       shown << dialog.metaObject()->className();
       if (auto* preview = qobject_cast<TPreviewBox*>(&dialog)) {
@@ -259,7 +260,7 @@ class tst_ReportPrint : public QObject {
         return preview->result();
       }
       if (auto* panel = dialog.findChild<TKVReportPrintFrameForm*>()) {
-        if (shown.count(QStringLiteral("TVtPrintDlgEx")) == 1) {
+        if (fromPanel && shown.count(QStringLiteral("TVtPrintDlgEx")) == 1) {
           // A range typed in the panel is taken for the preview.
           panel->RangeBtn->click();
           panel->RangeEdit->setText(QStringLiteral("1"));
@@ -280,6 +281,7 @@ class tst_ReportPrint : public QObject {
 
     // Started by the page command, the preview's Print opens the dialog.
     shown.clear();
+    fromPanel = false;
     form.PreviewReport();
     QCOMPARE(shown, (QStringList{QStringLiteral("TPreviewBox"), QStringLiteral("TVtPrintDlgEx")}));
     QCOMPARE(ReportScale, 0.6f);
