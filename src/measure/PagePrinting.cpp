@@ -27,7 +27,7 @@ void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
     job.draw(canvas, QRect(0, 0, printer.width(), printer.height()));
     canvas.end();
   }
-  AddOperationLog(job.logText);
+  if (!job.logText.isEmpty()) AddOperationLog(job.logText);
   MainWindowPanels().ShowBusy(QString());
   QApplication::restoreOverrideCursor();
   QApplication::beep();

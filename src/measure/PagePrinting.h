@@ -12,7 +12,7 @@ class QWidget;
 struct PagePrintJob {
   QString busyText;
   QString documentName;
-  QString logText;
+  QString logText;  // empty: no operation-log line
   // The options panel shown inside the dialog, and its close (OK or Cancel).
   std::function<void(QString& title, QWidget*& frame, int top, int& height, int width)> showOptions;
   std::function<void()> closeOptions;
