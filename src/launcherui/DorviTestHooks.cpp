@@ -105,7 +105,15 @@ void InstallDorviTestHooks(TestHookPresenter* log, DorviHooks& hooks) {
   SetProgramStarter(LoggedStart);
   hooks.LauncherWindowShown = [](TMainFrame& window) {
     g_hookLog->AppendLine(QStringLiteral("state\tlauncher\tuser=") + LoginUser.NameText());
-    CloseLater(window);
+    const int ms = CloseAfterMs();
+    if (ms < 0) return;
+    const bool logOut = qEnvironmentVariable("DORVI_CLOSE_BY") == QLatin1String("logout");
+    QTimer::singleShot(ms, &window, [&window, logOut] {
+      if (logOut)
+        window.PMenuLogoutClick();
+      else
+        window.close();
+    });
   };
   hooks.ShowRequested = [] { g_hookLog->AppendLine(QStringLiteral("state\tshown")); };
 }

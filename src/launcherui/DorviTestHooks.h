@@ -10,6 +10,8 @@
 //   DORVI_CLOSE_AFTER_MS=<ms> the login dialog, the user management dialog
 //                             and the launcher window close themselves
 //                             <ms> milliseconds after they were shown.
+//   DORVI_CLOSE_BY=logout     the launcher window logs out instead of
+//                             closing.
 //
 // With the presenter log the launcher appends one line per event:
 //   state\tlogin\tusers=<names, comma separated>   a login dialog shows
