@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace fuzz {
 
@@ -72,6 +73,16 @@ inline void WriteSeed(const QString& folder, const QString& name, const QByteArr
   if (!WriteBytes(QDir(folder).filePath(name), bytes)) {
     std::fprintf(stderr, "cannot write seed %s\n", qPrintable(name));
     std::exit(1);
+  }
+}
+
+// The start of every harness: the application, and with QELTO_FUZZ_SEEDS
+// set, `writeSeeds` into that folder and the end of the program.
+inline void Initialize(const std::function<void(const QString& folder)>& writeSeeds) {
+  StartApplication();
+  if (const QString folder = SeedFolder(); !folder.isEmpty()) {
+    writeSeeds(folder);
+    std::exit(0);
   }
 }
 

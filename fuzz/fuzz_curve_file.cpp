@@ -3,46 +3,18 @@
 // other channels) leaves the measurement in memory as it was; one that is
 // taken, written again and read into the same measurement, gives the same
 // standards and curve values.
-#include <memory>
-
 #include "FuzzSupport.h"
-#include "core/ByteStream.h"
 #include "core/CurveFile.h"
-#include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/Globals.h"
-#include "core/MethodState.h"
+#include "support/MeasurementFiles.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"
 
 namespace {
 
-// The standards and the method values, as the data file's writer sees them.
-QByteArray State() {
-  const TSampleList* lists[4] = {StdBlankList, StdList, UnkBlankList, UnkList};
-  ByteWriter w;
-  DataFileCodec::Write(w, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList);
-  return w.Data();
-}
-
-SAMPLE_PARAMS Standard(int seq, bool measured, int traces) {
-  SAMPLE_PARAMS s;
-  s.SetNo(QString("S%1").arg(seq));
-  s.SetName(QString::fromUtf8("标准"));
-  s.SeqNo = seq;
-  s.Measured = measured ? 1 : 0;
-  for (int c = 0; c < 3; ++c) {
-    s.Conc[c] = 1.5f * (seq + 1);
-    s.IF[c] = 10.0f * seq + c;
-  }
-  s.DataList = std::make_shared<SampleDataList>();
-  for (int t = 0; t < traces; ++t) {
-    TDoubleChannelDataList trace;
-    for (int p = 0; p < 5; ++p) trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, t, 1));
-    s.DataList->Add(std::move(trace));
-  }
-  return s;
-}
+using MeasurementFiles::Standard;
+using MeasurementFiles::State;
 
 // The measurement in memory when a curve file is opened: two standards,
 // the second not measured yet.
@@ -81,12 +53,8 @@ struct QuietHost : ICurveFileHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartApplication();
   static SampleListsFixture lists;
-  if (const QString folder = fuzz::SeedFolder(); !folder.isEmpty()) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
+  fuzz::Initialize(WriteSeeds);
   return 0;
 }
 

@@ -2,76 +2,35 @@
 // truncated or hand-edited file may hold them.  A refused file leaves the
 // measurement in memory as it was; an accepted one, written again and read
 // back, gives the same measurement.
-#include <memory>
-
 #include "FuzzSupport.h"
-#include "core/ByteStream.h"
 #include "core/DataFile.h"
-#include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/Globals.h"
-#include "core/MethodState.h"
+#include "support/MeasurementFiles.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"
 
 namespace {
 
-// Everything a data file holds of the program state, as the writer sees it.
-QByteArray State() {
-  const TSampleList* lists[4] = {StdBlankList, StdList, UnkBlankList, UnkList};
-  ByteWriter w;
-  DataFileCodec::Write(w, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList);
-  w.I32(CapturePointSpacing);
-  w.U8(SystemParams.DataFileOpen);
-  return w.Data();
-}
-
-SAMPLE_PARAMS Row(const QString& no, int cup, int traces) {
-  SAMPLE_PARAMS s;
-  s.SetNo(no);
-  s.SetName(QString::fromUtf8("样品") + no);
-  s.Area = 1;
-  s.Disk = 2;
-  s.Cup = static_cast<uint16_t>(cup);
-  s.Measured = 1;
-  for (int c = 0; c < 3; ++c) {
-    s.Conc[c] = 0.5f * (cup + c);
-    s.IF[c] = 100.0f + cup + c;
-    s.Reading[c][0] = 99.5f + c;
-  }
-  s.DataList = std::make_shared<SampleDataList>();
-  for (int t = 0; t < traces; ++t) {
-    TDoubleChannelDataList trace;
-    for (int p = 0; p < 5; ++p) trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, p * 0.5f + t, -p));
-    s.DataList->Add(std::move(trace));
-  }
-  return s;
-}
+using MeasurementFiles::HeadFor;
+using MeasurementFiles::Row;
+using MeasurementFiles::State;
 
 // A small measurement: what is in memory when a file is opened.
 void Measurement() {
   ClearSampleLists();
   StdDeleteList->Clear();
-  SAMPLE_PARAMS blank = Row("B1", 0, 1);
+  SAMPLE_PARAMS blank = Row("B1", QString::fromUtf8("空白"), 0, 1);
   blank.Area = 0;
   blank.Disk = 0;
   StdBlankList->Add(blank);
   for (int i = 0; i < 2; ++i) {
-    StdList->Add(Row(QString("S%1").arg(i), 3 + i, 1));
+    StdList->Add(Row(QString("S%1").arg(i), "standard", 3 + i, 1));
     StdDeleteList->Add(SAMPLE_DOFIT(i));
   }
-  UnkList->Add(Row("U1", 8, 2));
+  UnkList->Add(Row("U1", QString::fromUtf8("水样"), 8, 2));
   CurveFitted = 1;
   CurrentSampleNo = 3;
-}
-
-FILE_HEAD HeadFor(const QString& path) {
-  FILE_HEAD h;
-  h.SetFileName(path);
-  h.SetOperatorName(QString::fromUtf8("操作员"));
-  h.SetTime(45292.5);
-  h.LoadedFlag = 1;
-  return h;
 }
 
 void WriteSeeds(const QString& folder) {
@@ -95,12 +54,8 @@ void WriteSeeds(const QString& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartApplication();
   static SampleListsFixture lists;
-  if (const QString folder = fuzz::SeedFolder(); !folder.isEmpty()) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
+  fuzz::Initialize(WriteSeeds);
   return 0;
 }
 

@@ -8,8 +8,7 @@
 #include <map>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartApplication();
-  if (const QString folder = fuzz::SeedFolder(); !folder.isEmpty()) {
+  fuzz::Initialize([](const QString& folder) {
     ConfigMgr settings;
     settings.Set("RunAt", "1");
     settings.Set("Version", "3.0.0");
@@ -19,8 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                     QByteArray("# texts\r\nlang01 = Warning\r\nlangb05  =  too long  \r\n"
                                "=orphan\nnovalue =\n") +
                         QString::fromUtf8("langa12 = 用户名\n").toUtf8());
-    std::exit(0);
-  }
+  });
   return 0;
 }
 

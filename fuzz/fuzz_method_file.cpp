@@ -40,11 +40,7 @@ void WriteSeeds(const QString& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartApplication();
-  if (const QString folder = fuzz::SeedFolder(); !folder.isEmpty()) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
+  fuzz::Initialize(WriteSeeds);
   return 0;
 }
 

@@ -22,14 +22,12 @@ QByteArray LoadAndSave() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartApplication();
   SetProgramFolder(fuzz::Scratch().path());
   ConcList = new TConcList();
-  if (const QString folder = fuzz::SeedFolder(); !folder.isEmpty()) {
+  fuzz::Initialize([](const QString& folder) {
     QFile::remove(IniFileName());
     fuzz::WriteSeed(folder, "defaults.ini", LoadAndSave());
-    std::exit(0);
-  }
+  });
   return 0;
 }
 

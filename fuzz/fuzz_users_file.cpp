@@ -25,16 +25,14 @@ void Reset() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::StartApplication();
   UsersFilePath = fuzz::ScratchPath("userdata.dat");
-  if (const QString folder = fuzz::SeedFolder(); !folder.isEmpty()) {
+  fuzz::Initialize([](const QString& folder) {
     UserTable.clear();
     for (const USER_INFO& user : {Account("SYSTEM", "admin", "000000000"), Account("analyst", "a1", "000011111")})
       UserTable[user.Name] = user;
     UserTable["analyst"].Template = QByteArray(300, 'T');
     fuzz::WriteSeed(folder, "userdata.dat", UsersFileBytes());
-    std::exit(0);
-  }
+  });
   return 0;
 }
 
