@@ -160,6 +160,18 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))
     return pending_ == 0 && running_ == 0 && Measuring.load() == 0 ? Outcome::Next : Outcome::Again;
+  if (command == QLatin1String("pause")) {
+    bool ok = false;
+    const int ms = rest.toInt(&ok);
+    if (!ok || ms < 0) {
+      lastReason_ = QStringLiteral("not a number");
+      return Outcome::Failed;
+    }
+    if (pauseUntil_ < 0) pauseUntil_ = clock_.elapsed() + ms;
+    if (clock_.elapsed() < pauseUntil_) return Outcome::Again;
+    pauseUntil_ = -1;
+    return Outcome::Next;
+  }
   if (command == QLatin1String("quit")) {
     if (mainWindow_) Post(mainWindow_, [w = mainWindow_] { if (w) w->close(); });
     return Outcome::Next;

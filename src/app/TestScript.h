@@ -19,6 +19,7 @@
 //   wait-run-end       waits until every trigger, click and set of the
 //                      script has returned (the Start loop included) and no
 //                      measurement runs
+//   pause MS           waits MS real milliseconds (for a demonstration)
 //   quit               closes the main window (its questions go to the
 //                      presenter log)
 //
@@ -78,5 +79,7 @@ class TestScript : public QObject {
   int running_ = 0;
   // Since when the current line has been retried (real milliseconds).
   qint64 retrySince_ = -1;
+  // When the pause of the current line ends (real milliseconds).
+  qint64 pauseUntil_ = -1;
   QString lastReason_;
 };
