@@ -22,8 +22,8 @@
 
 namespace {
 
-// Program time runs 25 times faster than real time.
-constexpr double kTimeScale = 0.04;
+// Program time runs 20 times faster than real time.
+constexpr double kTimeScale = 0.05;
 
 // Rack 1 holds 32 tubes: the standards at vials 1 to 3 (the zero standard
 // is the carrier liquid), the sample blank at 4, the unknowns at 5 to 8.
