@@ -22,8 +22,9 @@
 
 namespace {
 
-// Program time runs 20 times faster than real time.
-constexpr double kTimeScale = 0.05;
+// Program time runs 12.5 times faster than real time: the whole run takes
+// about two minutes, and the replies keep some slack on a loaded machine.
+constexpr double kTimeScale = 0.08;
 
 // Rack 1 holds 32 tubes: the standards at vials 1 to 3 (the zero standard
 // is the carrier liquid), the sample blank at 4, the unknowns at 5 to 8.
@@ -384,7 +385,7 @@ class tst_ScriptedRun : public QObject {
         QStringLiteral("message\t33\tExit Corvane system or not?"),
         QStringLiteral("message\t36\tWash before exit?"),
     };
-    QCOMPARE(run.log, expected);
+    QVERIFY2(run.log == expected, qPrintable(run.log.join(u'\n')));
 
     // Written through a temporary file that was renamed: nothing else is
     // left beside it.
