@@ -58,6 +58,7 @@
 #include "shell/SharedWindowRoutines.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
+#include "core/SpeciationServices.h"
 #include "speciation/TSaParamForm.h"
 
 TMainForm* MainForm = nullptr;
@@ -305,6 +306,7 @@ TMainForm::~TMainForm() {
   services.NewMeasurement = {};
   services.StandardsTouched = {};
   SamplePageServices() = SamplePageHooks();
+  SpeciationServices() = SpeciationHooks();
   SetFileHosts(nullptr, nullptr);
   SampleFileCommands().UpdateCaption = {};
   if (StartupConnection) StartupConnection->StopKeepAlive();
@@ -336,6 +338,14 @@ void TMainForm::InstallSamplePageServices() {
   if (SampleForm)
     SampleForm->UnsavedResultsGuard = [] { return SampleFileCommands().ConfirmDropResults(); };
   services.StandardsTouched = [] { return SampleForm && SampleForm->StandardsDone; };
+
+  SpeciationHooks& speciation = SpeciationServices();
+  speciation.TileSampleWindows = [] {
+    if (SampleForm) SampleForm->TileWindows();
+  };
+  speciation.ResetSampleAxes = [] {
+    if (SampleForm) SampleForm->ResetAxes();
+  };
 
   SamplePageHooks& hooks = SamplePageServices();
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };

@@ -13,6 +13,7 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "service/TTestForm.h"
+#include "speciation/TSaParamForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainForm.h"
 #include "widgets/ModalDialogs.h"
@@ -62,6 +63,9 @@ class TMainServiceHost : public IServiceHost {
   }
   void ShowTestMode() override {
     if (TestForm) TestForm->ShowTopmost();
+  }
+  void ShowSpeciationSettings() override {
+    if (SaParamForm) SaParamForm->ShowSettings();
   }
 
  private:
