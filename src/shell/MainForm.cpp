@@ -346,6 +346,9 @@ void TMainForm::InstallSamplePageServices() {
   speciation.ResetSampleAxes = [] {
     if (SampleForm) SampleForm->ResetAxes();
   };
+  speciation.ShowPumpPressurePanel = [this](bool visible) {
+    if (BPumpPressurePanel) BPumpPressurePanel->setVisible(visible);
+  };
 
   SamplePageHooks& hooks = SamplePageServices();
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };

@@ -18,6 +18,7 @@
 #include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 
 TSaParamForm* SaParamForm = nullptr;
@@ -73,8 +74,10 @@ TSaParamForm::TSaParamForm(QWidget* owner) : QDialog(owner) {
   }
   panelLayout->addLayout(buttons);
   outer->addWidget(MainPanel);
-  connect(OkBtn, &QPushButton::clicked, this, [this] { accept(); });
-  connect(CancelBtn, &QPushButton::clicked, this, [this] { reject(); });
+  connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
+  connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
+  connect(gateBtn, &QPushButton::clicked, this, [this] { gateBtnClick(); });
 
   // Loading, in this order.
   FirstElementLabel->setText(SaElementSymbol(0));
@@ -110,7 +113,15 @@ TSaParamForm::~TSaParamForm() {
   if (SaParamForm == this) SaParamForm = nullptr;
 }
 
-int TSaParamForm::ShowSettings() { return ShowModal(*this); }
+int TSaParamForm::ShowSettings() {
+  Applied = false;
+  return ShowModal(*this);
+}
+
+void TSaParamForm::gateBtnClick() {
+  TGateControlForm form(this);
+  ShowModal(form);
+}
 
 QWidget* TSaParamForm::BuildAfTab() {
   auto* tab = new QWidget;

@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <cstdint>
 
+#include "core/ParamRecords.h"
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -28,7 +30,6 @@ class QSlider;
 class QTabWidget;
 class QTableWidget;
 class QWidget;
-struct GRADIENT_PARAMS;
 
 // The current speciation sample (1 at start).
 extern int32_t SaCurrentSampleNo;
@@ -43,7 +44,35 @@ class TSaParamForm : public QDialog {
   ~TSaParamForm() override;
 
   // Shows the dialog modally (through ShowModal) and returns its result.
+  // Each showing starts unapplied: "Ok" applies unless "Apply" was used in
+  // this showing.
   int ShowSettings();
+
+  // ---- Dialog buttons and the apply sequence ----
+  void OkBtnClick();
+  void ApplyBtnClick();
+  void CancelBtnClick();
+  void gateBtnClick();
+  // Checks, stores and sends both tabs; each failing step shows its message
+  // and the next step follows.  False when a field held no number where the
+  // sequence stores one (the sequence ends there).
+  bool ApplySettings();
+  bool UpdateActiveChannelMask();
+  bool ApplyGasFlows();
+  bool ApplyLampCurrents();
+  bool ApplyFurnaceAndHighVoltage();
+  bool ApplyAtomizerHeight();
+  bool StoreReadTimeAndHeight();
+  // Sends the gradient program: start, three frames per row, end; one
+  // message when any row failed.
+  bool SendGradientProgram(GRADIENT_PARAMS program);
+  // True when every row fits the pump's frames: segment times from 0 on in
+  // ascending order, each segment at most 65535 s, shares within 0..100,
+  // flow x 1000 and upper pressure within 0..65535.
+  static bool GradientProgramValid(const GRADIENT_PARAMS& program);
+  static constexpr char kGradientRefused[] =
+      "The gradient program was not sent: the times must ascend (at most 1092 min a row), A% and B% lie within "
+      "0~100, the flow within 0~65.535 ml/min and the upper pressure within 0~65535.";
 
   // ---- AF Parameters ----
   void ShowChannels();

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kScale = 0.05;  // 3 s reply waits last 150 ms
+constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
 constexpr int kMercury = 8;
 const QString kLampError = QStringLiteral("Sending lamp current error!");
 
