@@ -18,6 +18,13 @@ Handler Set(F apply) {
   return [apply](SimState& s, const Frame& f, Reply&) { apply(s.accessory, f); };
 }
 
+// The row just completed by its third frame, under its row number.
+void KeepGradientRow(AccessorySettings& a) {
+  const int row = a.lastRow[8];
+  if (row < 0 || row >= 10) return;
+  for (int i = 0; i < 8; ++i) a.gradientRow[row][i] = a.lastRow[i];
+}
+
 }  // namespace
 
 void RegisterAccessoryCommands(CommandTable& table) {
@@ -67,6 +74,7 @@ void RegisterAccessoryCommands(CommandTable& table) {
     a.lastRow[7] = static_cast<uint16_t>(D(f, 2));
     a.lastRow[8] = static_cast<uint16_t>(D(f, 3));
     ++a.gradientRowsWritten;
+    KeepGradientRow(a);
   }));
   table.AddAccessory(90, 19, Set([](AccessorySettings& a, const Frame& f) {
     a.gradientComplete = D(f, 0) == a.gradientRows && a.gradientRowsWritten == a.gradientRows;

@@ -4,7 +4,8 @@
 // A rule is keyed by the command it applies to: "38" for main-unit command
 // 38, "40/29" for accessory module 40 command 29, "*" for every command;
 // "34.2" for main-unit command 34 with first data byte 2 (before "34"),
-// "8.2.0" for command 8 with data bytes 2 and 0 (before "8.2").
+// "8.2.0" for command 8 with data bytes 2 and 0 (before "8.2"); "40/3.3"
+// for accessory module 40 command 3 with first data byte 3 (before "40/3").
 // Specs (command line "--NAME=SPEC", control line "NAME SPEC"):
 //   silent  KEY[:N]   no reply (N times, or always)
 //   busy    KEY:N     answer status 1 N times, then normally

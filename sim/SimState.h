@@ -68,6 +68,9 @@ struct AccessorySettings {
   int gradientRowsWritten = 0;
   bool gradientComplete = false;
   uint16_t lastRow[10] = {};                           // seconds, a1..a4, flow, word, byte, row
+  // Every row received, by its row number (0..9): seconds, a1..a4, flow,
+  // upper pressure, curve style.
+  uint16_t gradientRow[10][8] = {};
 };
 
 struct SimState {

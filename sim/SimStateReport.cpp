@@ -14,6 +14,17 @@ std::string List(const T* values, int n) {
   return out.str();
 }
 
+// " sa.rows=" and each announced row as seconds:a%:b%:flow:pressure:style
+// (shares x 100, flow x 1000), rows separated by ';'.
+void DescribeGradientRows(const AccessorySettings& a, std::ostringstream& out) {
+  out << " sa.rows=";
+  const int rows = a.gradientRows < 0 ? 0 : (a.gradientRows > 10 ? 10 : a.gradientRows);
+  for (int r = 0; r < rows; ++r) {
+    const uint16_t* v = a.gradientRow[r];
+    out << (r ? ";" : "") << v[0] << ":" << v[1] << ":" << v[2] << ":" << v[5] << ":" << v[6] << ":" << v[7];
+  }
+}
+
 }  // namespace
 
 std::string DescribeState(const SimState& s) {
@@ -41,6 +52,7 @@ std::string DescribeState(const SimState& s) {
       << " sa.pump=" << a.pumpRunning << " sa.twopump=" << a.twoPumpRun
       << " sa.gradient=" << a.gradientRowsWritten << "/" << a.gradientRows
       << " sa.gradientdone=" << a.gradientComplete << " " << DescribeSamplerArm(s.arm);
+  DescribeGradientRows(a, out);
   return out.str();
 }
 

@@ -116,6 +116,10 @@ void Simulator::HandleFrame(const Frame& f) {
   } else {
     reply.frame = {kHostAddress, kAccessory, f[2], f[3], 0, 0, 0, 0, 0, 0, 0, 0};
     key = AccessoryKey(f[2], f[3]);
+    // "40/3.3": the accessory command with this first data byte (valve 3)
+    // comes before the command's own rule.
+    const std::string narrow = key + "." + std::to_string(f[4]);
+    if (FaultRule* r = rules_.Find(narrow); r && r != rules_.Find(std::string())) key = narrow;
     if (const Handler* h = table_.Accessory(f[2], f[3])) (*h)(state_, f, reply);
   }
   if (reply.send) SendReply(reply.frame, key);

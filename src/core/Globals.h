@@ -67,6 +67,15 @@ extern STOCK_PARAMS StockParams;
 extern PRINT_PARAMS PrintParams;
 extern REPORT_INFO ReportInfo;
 extern PUMP_PARAMS PumpParams;
+// Speciation accessory (in memory only, start values at every start):
+// the settings dialog's lamp currents, reading time (min) and atomizer
+// height (mm), the gradient program and the eight valve states (0 off,
+// 1 on; valve 1 first).
+extern SA_LAMP_PARAMS SaLampParams;
+extern int32_t SaReadTime;
+extern float SaAtomizerHeight;
+extern GRADIENT_PARAMS GradientParams;
+extern int32_t ValveStates[8];
 extern FILTER_PARAMS FilterParams;
 extern USER_PARAMS CurrentUserInfo;
 

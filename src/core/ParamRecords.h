@@ -197,6 +197,26 @@ class REPORT_INFO {
   Texts texts_;
 };
 
+// Gradient program of the speciation accessory's two pumps (in memory only).
+struct GRADIENT_PARAMS {
+  static constexpr int kMaxRows = 10;
+  int32_t RowCount = 0;               // rows in use, 0..10
+  int32_t Time[kMaxRows] = {};        // end of the row's segment, whole minutes from the start
+  float PercentA[kMaxRows] = {};      // share of pump A, %
+  float PercentB[kMaxRows] = {};      // share of pump B, %
+  float Flow[kMaxRows] = {};          // total flow, mL/min
+  int32_t MaxPressure[kMaxRows] = {}; // upper pressure of the segment, in the unit shown
+  int32_t CurveStyle[kMaxRows] = {};  // 1, 2 or 3
+};
+
+// The speciation settings' own copy of the lamp currents and high voltage
+// (in memory only).
+struct SA_LAMP_PARAMS {
+  int32_t MainCurrent[3] = {50, 50, 50};  // mA, channels A, B, C
+  int32_t AuxCurrent[3] = {50, 50, 50};   // mA
+  float HV = 280.0f;                      // negative high voltage, V
+};
+
 // Pump settings of the speciation accessory.
 struct PUMP_PARAMS {
   uint8_t PumpCount = 1;

@@ -59,6 +59,7 @@
 #include "shell/SharedWindowRoutines.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
+#include "core/SpeciationServices.h"
 #include "speciation/TSaParamForm.h"
 
 TMainForm* MainForm = nullptr;
@@ -307,6 +308,7 @@ TMainForm::~TMainForm() {
   services.NewMeasurement = {};
   services.StandardsTouched = {};
   SamplePageServices() = SamplePageHooks();
+  SpeciationServices() = SpeciationHooks();
   SetFileHosts(nullptr, nullptr);
   SampleFileCommands().UpdateCaption = {};
   if (StartupConnection) StartupConnection->StopKeepAlive();
@@ -338,6 +340,17 @@ void TMainForm::InstallSamplePageServices() {
   if (SampleForm)
     SampleForm->UnsavedResultsGuard = [] { return SampleFileCommands().ConfirmDropResults(); };
   services.StandardsTouched = [] { return SampleForm && SampleForm->StandardsDone; };
+
+  SpeciationHooks& speciation = SpeciationServices();
+  speciation.TileSampleWindows = [] {
+    if (SampleForm) SampleForm->TileWindows();
+  };
+  speciation.ResetSampleAxes = [] {
+    if (SampleForm) SampleForm->ResetAxes();
+  };
+  speciation.ShowPumpPressurePanel = [this](bool visible) {
+    if (BPumpPressurePanel) BPumpPressurePanel->setVisible(visible);
+  };
 
   SamplePageHooks& hooks = SamplePageServices();
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };

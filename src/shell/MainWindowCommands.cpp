@@ -17,6 +17,7 @@
 #include "service/TLogForm.h"
 #include "service/TSampleDebug.h"
 #include "service/TTestForm.h"
+#include "speciation/TSaParamForm.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"
@@ -84,6 +85,9 @@ class TMainServiceHost : public IServiceHost {
   void ShowSamplerDebug() override {
     TSampleDebug form(&window_);
     ShowModal(form);
+  }
+  void ShowSpeciationSettings() override {
+    if (SaParamForm) SaParamForm->ShowSettings();
   }
 
  private:

@@ -112,3 +112,5 @@ void ServiceCommands::AddlogItemClick() { host_->ShowAddLog(); }
 void ServiceCommands::ASCDebugClick() { host_->ShowSamplerDebug(); }
 
 void ServiceCommands::menuTestModeClick() { host_->ShowTestMode(); }
+
+void ServiceCommands::SaMethodItemClick() { host_->ShowSpeciationSettings(); }

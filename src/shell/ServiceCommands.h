@@ -41,6 +41,9 @@ class IServiceHost {
   virtual void ShowSamplerDebug() {}
   // The channel-interference tool window that the main window keeps.
   virtual void ShowTestMode() {}
+  // The speciation settings dialog that the main window keeps, shown
+  // modally.
+  virtual void ShowSpeciationSettings() {}
 };
 
 // Starts another program without waiting for it: `program` with
@@ -78,9 +81,10 @@ class ServiceCommands {
   void AddlogItemClick();
   void ASCDebugClick();
   void menuTestModeClick();
-  // Opening the Help menu and the two hidden speciation items: nothing.
+  // Opening the Help menu and the speciation samples item: nothing.
   void HelpMenuClick() {}
-  void SaMethodItemClick() {}
+  // "Method Setting(&N)" (F10): the speciation settings dialog.
+  void SaMethodItemClick();
   void SaSampleItemClick() {}
 
   // The program, arguments and working folder of the two launches, from

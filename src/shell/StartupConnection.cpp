@@ -28,6 +28,7 @@
 #include "link/ConnectHost.h"
 #include "link/LinkWatchdog.h"
 #include "core/LogCategories.h"
+#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "report/TKVReportForm.h"
@@ -225,6 +226,18 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
 }
 
 void TStartupConnection::ConnectAndConfigure(bool ask) {
+  ConfigureConnection(ask);
+  ShowSpeciationItem();
+}
+
+void TStartupConnection::ShowSpeciationItem() {
+  QAction* item = Item("SaMethodItem");
+  if (!item) return;
+  item->setVisible(LinkConnected() &&
+                   Exchange(Link(), [](TVtComm32& c) { return TSAComm32(&c).CheckLink(); }, 3).Done());
+}
+
+void TStartupConnection::ConfigureConnection(bool ask) {
   AssertGuiThread();
   if (ask) {
     if (hooks_.RunConnectDialog) hooks_.RunConnectDialog();

@@ -81,6 +81,9 @@ class TStartupConnection : public QObject {
 
   // Connect dialog (when `ask`), generation, controls and read-backs.
   void ConnectAndConfigure(bool ask);
+  // "Method Setting(&N)" is shown exactly while the speciation accessory
+  // answers its link check.
+  void ShowSpeciationItem();
   // The generation of the model number read from the instrument, or of the
   // marker file when the read failed.
   static int GenerationOfModel(uint16_t model);
@@ -104,6 +107,7 @@ class TStartupConnection : public QObject {
   int LastLevelCount() const { return lastLevelCount_; }
 
  private:
+  void ConfigureConnection(bool ask);
   void FirstTick();
   void OfferEmergencyRestore();
   void ApplyGenerationControls(int generation);

@@ -1,8 +1,35 @@
 #pragma once
-// The settings dialog of the speciation accessory.  The main window creates
-// it once with itself as owner; it is freed with the main window.
+// The settings dialog of the speciation accessory, "Param Setting".  The
+// main window creates it once with itself as owner and keeps it for the
+// whole run; each showing keeps what the user left in the fields.
+//
+// Tab "AF Parameters": one row per channel (element, colour, lamp-state bar,
+// lamp information) shown by the detected channel mode, the lamp currents
+// and high voltage, gas flows, atomizer, reading time, cooling and stirring.
+// A lamp-state bar commands the lamps at once.
+//
+// Tab "PumpParams": one or two pumps, the flush run, the pressure limits
+// with their unit, the flow and the gradient program of up to ten rows.
+// The pump count and the gradient switch take effect when clicked.
+//
+// Numeric fields are line edits that keep the typed text: the checks that
+// read them report a text that is no number.
 #include <QDialog>
 #include <cstdint>
+
+#include "core/ParamRecords.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTabWidget;
+class QTableWidget;
+class QWidget;
 
 // The current speciation sample (1 at start).
 extern int32_t SaCurrentSampleNo;
@@ -10,8 +37,179 @@ extern int32_t SaCurrentSampleNo;
 class TSaParamForm : public QDialog {
   Q_OBJECT
  public:
+  // Element index of mercury: its lamp runs on the main current alone.
+  static constexpr int kMercuryElement = 8;
+
   explicit TSaParamForm(QWidget* owner);
   ~TSaParamForm() override;
+
+  // Shows the dialog modally (through ShowModal) and returns its result.
+  // Each showing starts unapplied: "Ok" applies unless "Apply" was used in
+  // this showing.
+  int ShowSettings();
+
+  // ---- Dialog buttons and the apply sequence ----
+  void OkBtnClick();
+  void ApplyBtnClick();
+  void CancelBtnClick();
+  void gateBtnClick();
+  // Checks, stores and sends both tabs; each failing step shows its message
+  // and the next step follows.  False when a field held no number where the
+  // sequence stores one (the sequence ends there).
+  bool ApplySettings();
+  bool UpdateActiveChannelMask();
+  bool ApplyGasFlows();
+  bool ApplyLampCurrents();
+  bool ApplyFurnaceAndHighVoltage();
+  bool ApplyAtomizerHeight();
+  bool StoreReadTimeAndHeight();
+  // Sends the gradient program: start, three frames per row, end; one
+  // message when any row failed.
+  bool SendGradientProgram(GRADIENT_PARAMS program);
+  // True when every row fits the pump's frames: segment times from 0 on in
+  // ascending order, each segment at most 65535 s, shares within 0..100,
+  // flow x 1000 and upper pressure within 0..65535.
+  static bool GradientProgramValid(const GRADIENT_PARAMS& program);
+  static constexpr char kGradientRefused[] =
+      "The gradient program was not sent: the times must ascend (at most 1092 min a row), A% and B% lie within "
+      "0~100, the flow within 0~65.535 ml/min and the upper pressure within 0~65535.";
+
+  // ---- AF Parameters ----
+  void ShowChannels();
+  void ElementBarChange();
+  void ApplyLampStates();
+  // Lamp information of channel 1 (A), 2 (B) or 3 (C).
+  void LampInfoClick(int channel);
+  void ALampBtnClick() { LampInfoClick(1); }
+  void BLampBtnClick() { LampInfoClick(2); }
+  void CLampBtnClick() { LampInfoClick(3); }
+  // Colour of channel 0 (A), 1 (B) or 2 (C).
+  void ColorPanelClick(int channel);
+  void SetAtomHeightBoxClick();
+
+  // ---- PumpParams ----
+  void OnePumpBtnClick();
+  void TwoPumpBtnClick();
+  void UseGradTableBoxClick();
+  void ChangeFlushPumpParamBoxClick();
+  // The pressure unit changed to mpa (true) or psi (false).
+  void PressureUnitChanged(bool mpa);
+  void AddBtnClick();
+  void DelBtnClick();
+  void StopBtnClick();
+  void btnStyleClick();
+  void EnablePumpControls(bool twoPumps, bool gradientOn);
+  void LoadGradientTable(const GRADIENT_PARAMS& program);
+  // The cell rule for a change of the text of grid column `column`, row
+  // `row` (row 0 is the header row, data rows count from 1) while typing.
+  void GradTableGridSetEditText(int column, int row, const QString& text);
+  // Rows of the gradient grid with its header row (at least 2).
+  int GridRowCount() const;
+  // Text of grid cell (column, row); data rows count from 1.
+  QString GridCell(int column, int row) const;
+  void SetGridCell(int column, int row, const QString& text);
+  // The line edit of the grid cell being edited, or null.
+  QLineEdit* GridEditor() const;
+
+  bool Applied = false;
+
+  QTabWidget* PageControl = nullptr;
+  QWidget* MainPanel = nullptr;
+
+  // Channel rows, A, B, C.
+  QLabel* AChannelLabel = nullptr;
+  QLabel* BChannelLabel = nullptr;
+  QLabel* CChannelLabel = nullptr;
+  QLabel* FirstElementLabel = nullptr;
+  QLabel* SecondElementLabel = nullptr;
+  QLabel* ThirdElementLabel = nullptr;
+  QPushButton* ALampBtn = nullptr;
+  QPushButton* BLampBtn = nullptr;
+  QPushButton* CLampBtn = nullptr;
+  QLabel* FirstColorPanel = nullptr;
+  QLabel* SecondColorPanel = nullptr;
+  QLabel* ThirdColorPanel = nullptr;
+  QSlider* FirstElementBar = nullptr;
+  QSlider* SecondElementBar = nullptr;
+  QSlider* ThirdElementBar = nullptr;
+  QLabel* A_LCLabel = nullptr;
+  QLabel* B_LCLabel = nullptr;
+  QLabel* C_LCLabel = nullptr;
+  QLineEdit* A_LCEdit = nullptr;
+  QLineEdit* B_LCEdit = nullptr;
+  QLineEdit* C_LCEdit = nullptr;
+  QLabel* A_ALCLabel = nullptr;
+  QLabel* B_BLCLabel = nullptr;
+  QLabel* C_CLCLabel = nullptr;
+  QLineEdit* A_ALCEdit = nullptr;
+  QLineEdit* B_BLCEdit = nullptr;
+  QLineEdit* C_CLCEdit = nullptr;
+  QLineEdit* HVEdit = nullptr;
+  QLineEdit* CarrierGasEdit = nullptr;
+  QLineEdit* SupportGasEdit = nullptr;
+  QCheckBox* SetAtomHeightBox = nullptr;
+  QLabel* AtomHeightLabel = nullptr;
+  QLineEdit* AtomHeightEdit = nullptr;
+  QLineEdit* TemperatureEdit = nullptr;
+  QLineEdit* ReadTimeEdit = nullptr;
+  QLabel* BrightnessLabel = nullptr;
+  QLineEdit* BrightnessEdit = nullptr;
+  QLabel* FilterLabel = nullptr;
+  QLineEdit* FilterEdit = nullptr;
+  QCheckBox* chkCooling = nullptr;
+  QCheckBox* chkStirring = nullptr;
+
+  // Pump tab.
+  QWidget* PumpTab = nullptr;
+  QRadioButton* OnePumpBtn = nullptr;
+  QRadioButton* TwoPumpBtn = nullptr;
+  QCheckBox* ChangeFlushPumpParamBox = nullptr;
+  QGroupBox* FlushGroup = nullptr;
+  QLineEdit* EmptyFlowEdit = nullptr;
+  QLineEdit* EmptyTimeEdit = nullptr;
+  QRadioButton* PsiBtn = nullptr;
+  QRadioButton* MpaBtn = nullptr;
+  QLineEdit* MaxPressureEdit = nullptr;
+  QLineEdit* MinPressureEdit = nullptr;
+  QLineEdit* FlowEdit = nullptr;
+  QCheckBox* UseGradTableBox = nullptr;
+  QTableWidget* GradTableGrid = nullptr;
+  QPushButton* AddBtn = nullptr;
+  QPushButton* DelBtn = nullptr;
+  QPushButton* StopBtn = nullptr;
+  QPushButton* btnStyle = nullptr;
+
+  QPushButton* OkBtn = nullptr;
+  QPushButton* CancelBtn = nullptr;
+  QPushButton* ApplyBtn = nullptr;
+  QPushButton* gateBtn = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* BuildAfTab();
+  QWidget* BuildPumpTab();
+  void LoadPumpTab();
+  void LoadColorPanels();
+  // The bars and Info buttons on or off while a lamp command waits.
+  void SetLampCommandsEnabled(bool on);
+  // Sets the grid's data rows to `dataRows` (empty new rows).
+  void SetGridDataRows(int dataRows);
+  // Writes entry `index` of `program` into grid row index + 1.
+  void FillGridRow(int index, const GRADIENT_PARAMS& program);
+  // Converts the two limits and, with the gradient on, column 5 of every
+  // row; false at a value that is no integer (the ones before it stay
+  // converted).
+  bool ConvertPressures(bool toMpa);
+
+  bool loading_ = false;
+  bool twoPumpsShown_ = false;
+  bool mpaShown_ = false;
+  QButtonGroup* pumpGroup_ = nullptr;
+  QButtonGroup* unitGroup_ = nullptr;
+  class GridDelegate;
+  GridDelegate* gridDelegate_ = nullptr;
 };
 
 // The speciation settings dialog, or null until the main window created it.

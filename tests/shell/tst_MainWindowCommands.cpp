@@ -13,6 +13,8 @@
 #include "shell/MainWindowCommands.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/TLoginForm.h"
+#include "shell/StartupConnection.h"
+#include "speciation/TSaParamForm.h"
 
 namespace {
 MainWindowCommands& CommandsOf(TMainForm& window) {
@@ -61,6 +63,38 @@ class TestMainWindowCommands : public QObject {
     commands.Item("AboutItem")->trigger();
     SetModalRunner({});
     QCOMPARE(shown, 1);
+  }
+
+  // "Method Setting(&N)" (F10) is shown while the speciation accessory
+  // answers its link check, and opens the one speciation dialog.
+  void speciationItemFollowsTheAccessory() {
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    window.TestTimer->stop();
+    MainWindowCommands& commands = CommandsOf(window);
+    QAction* item = commands.Item("SaMethodItem");
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F10));
+    window.StartupConnection->ShowSpeciationItem();
+    QVERIFY(!item->isVisible());  // offline
+
+    LinkFixture link(0.05);
+    QVERIFY(link.Start());
+    window.StartupConnection->ShowSpeciationItem();
+    QVERIFY(item->isVisible());
+    QVERIFY(SaParamForm);
+    QDialog* shown = nullptr;
+    SetModalRunner([&](QDialog& dialog) {
+      shown = &dialog;
+      return int(QDialog::Rejected);
+    });
+    item->trigger();
+    SetModalRunner({});
+    QCOMPARE(shown, static_cast<QDialog*>(SaParamForm));
+    QCOMPARE(shown->windowTitle(), QStringLiteral("Param Setting"));
+
+    QVERIFY(link.Control("silent 40/29"));
+    window.StartupConnection->ShowSpeciationItem();
+    QVERIFY(!item->isVisible());
   }
 
   void exitItemAsksFirst() {

@@ -7,10 +7,12 @@
 // never resets them by hand.  The instrument's status is not kept here: it
 // belongs to the Instrument, and a fresh Instrument starts a fresh Status
 // (support/SimInstrument.h).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include "core/Globals.h"
+#include "core/LampStates.h"
 
 class ProgramValuesGuard {
  public:
@@ -26,6 +28,13 @@ class ProgramValuesGuard {
     PrintParams = print_;
     ReportInfo = report_;
     PumpParams = pump_;
+    SaLampParams = saLamp_;
+    SaReadTime = saReadTime_;
+    SaAtomizerHeight = saHeight_;
+    GradientParams = gradient_;
+    std::copy(valves_.begin(), valves_.end(), ValveStates);
+    std::copy(lampStates_.begin(), lampStates_.end(), LampStates);
+    LampChannelMask = lampMask_;
     FilterParams.FilterType.store(filterType_);
     FilterParams.AutoZero = filterAutoZero_;
     FilterParams.SubtractBackground = filterBackground_;
@@ -69,6 +78,14 @@ class ProgramValuesGuard {
   PRINT_PARAMS print_ = PrintParams;
   REPORT_INFO report_ = ReportInfo;
   PUMP_PARAMS pump_ = PumpParams;
+  SA_LAMP_PARAMS saLamp_ = SaLampParams;
+  int32_t saReadTime_ = SaReadTime;
+  float saHeight_ = SaAtomizerHeight;
+  GRADIENT_PARAMS gradient_ = GradientParams;
+  std::array<int32_t, 8> valves_{ValveStates[0], ValveStates[1], ValveStates[2], ValveStates[3],
+                                 ValveStates[4], ValveStates[5], ValveStates[6], ValveStates[7]};
+  std::array<uint16_t, 3> lampStates_{LampStates[0], LampStates[1], LampStates[2]};
+  int32_t lampMask_ = LampChannelMask;
   int32_t filterType_ = FilterParams.FilterType.load();
   uint8_t filterAutoZero_ = FilterParams.AutoZero;
   uint8_t filterBackground_ = FilterParams.SubtractBackground;

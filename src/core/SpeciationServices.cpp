@@ -1,0 +1,6 @@
+#include "core/SpeciationServices.h"
+
+SpeciationHooks& SpeciationServices() {
+  static SpeciationHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,408 @@
+// The speciation settings' apply sequence ("Ok" and "Apply"): every step
+// checks its fields, stores them and sends them; a failing step shows its
+// own message and the sequence goes on with the next one.
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <cmath>
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/LampStates.h"
+#include "core/MessageTable.h"
+#include "core/Presenter.h"
+#include "core/SpeciationServices.h"
+#include "link/TSAComm32.h"
+#include "speciation/SaLink.h"
+#include "speciation/TSaParamForm.h"
+
+namespace {
+
+constexpr int kApplyReplySeconds = 3;
+constexpr int kApplyRetryPauseMs = 1000;
+constexpr int kApplyAfterLampsMs = 100;
+constexpr int kApplyLampErrorCode = 228;  // "Sending lamp current error!"
+constexpr int kFurnaceWaitSeconds = 2;
+constexpr int kHeightPauseMs = 400;
+constexpr int kHeightMoveSeconds = 200;
+constexpr int kHeightReadSeconds = 2;
+constexpr int kAccessoryWaitSeconds = 5;
+constexpr double kMaxAtomizerHeight = 22.0;
+constexpr int kMax16 = 65535;
+
+void ApplyError(const QString& text) { PresentMessage(text, QString::fromLatin1(_Error), MB_OK | MB_ICONSTOP); }
+void ApplyError(const char* text) { ApplyError(QString::fromUtf8(text)); }
+
+std::optional<int> IntegerOf(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? std::optional<int>(v) : std::nullopt;
+}
+std::optional<double> NumberOf(const QString& text) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+// Reads a field for storing; a text that is no number shows the conversion
+// error, which ends the sequence.
+std::optional<int> StoredInteger(const QString& text) {
+  std::optional<int> v = IntegerOf(text);
+  if (!v) ApplyError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return v;
+}
+std::optional<double> StoredNumber(const QString& text) {
+  std::optional<double> v = NumberOf(text);
+  if (!v) ApplyError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+  return v;
+}
+
+// The hourglass while a step runs, restored on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The dialog's panel disabled while the sequence runs.
+class PanelLock {
+ public:
+  explicit PanelLock(QWidget* panel) : panel_(panel) { panel_->setEnabled(false); }
+  ~PanelLock() { panel_->setEnabled(true); }
+  PanelLock(const PanelLock&) = delete;
+  PanelLock& operator=(const PanelLock&) = delete;
+
+ private:
+  QWidget* panel_;
+};
+
+// The keep-alive polls paused during a long furnace move.
+class LongOperation {
+ public:
+  LongOperation() { KeepAlivePaused = 1; }
+  ~LongOperation() { KeepAlivePaused = 0; }
+  LongOperation(const LongOperation&) = delete;
+  LongOperation& operator=(const LongOperation&) = delete;
+};
+
+}  // namespace
+
+void TSaParamForm::OkBtnClick() {
+  if (Applied || ApplySettings()) accept();
+}
+
+void TSaParamForm::ApplyBtnClick() {
+  ApplySettings();
+  Applied = true;
+}
+
+void TSaParamForm::CancelBtnClick() { reject(); }
+
+bool TSaParamForm::UpdateActiveChannelMask() {
+  const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  int32_t mask = 0;
+  for (int c = 0; c < 3; ++c)
+    if (!bars[c]->isHidden() && LampStates[c] == LampInUse) mask |= 1 << c;
+  LampChannelMask = mask;
+  return true;
+}
+
+bool TSaParamForm::ApplySettings() {
+  UpdateActiveChannelMask();
+  PanelLock lock(MainPanel);
+  ApplyGasFlows();
+
+  QLineEdit* const currentFields[6] = {A_LCEdit, B_LCEdit, C_LCEdit, A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  int currents[6];
+  for (int i = 0; i < 6; ++i) {
+    const std::optional<int> v = StoredInteger(currentFields[i]->text());
+    if (!v) return false;
+    currents[i] = *v;
+  }
+  for (int c = 0; c < 3; ++c) {
+    SaLampParams.MainCurrent[c] = currents[c];
+    SaLampParams.AuxCurrent[c] = currents[3 + c];
+  }
+  ApplyLampCurrents();
+
+  const std::optional<double> hv = StoredNumber(HVEdit->text());
+  if (!hv) return false;
+  SaLampParams.HV = float(*hv);
+  ApplyFurnaceAndHighVoltage();
+
+  if (SetAtomHeightBox->isChecked()) {
+    LongOperation paused;
+    ApplyAtomizerHeight();
+  }
+  StoreReadTimeAndHeight();
+
+  const std::optional<double> flushFlow = StoredNumber(EmptyFlowEdit->text());
+  if (!flushFlow) return false;
+  PumpParams.FlushFlow = float(*flushFlow);
+  const std::optional<double> flushTime = StoredNumber(EmptyTimeEdit->text());
+  if (!flushTime) return false;
+  PumpParams.FlushTime = static_cast<int32_t>(std::trunc(*flushTime));
+  const std::optional<double> flow = StoredNumber(FlowEdit->text());
+  if (!flow) return false;
+  PumpParams.Flow = float(*flow);
+  const std::optional<int> minPressure = StoredInteger(MinPressureEdit->text());
+  if (!minPressure) return false;
+  PumpParams.MinPressure = *minPressure;
+  const std::optional<int> maxPressure = StoredInteger(MaxPressureEdit->text());
+  if (!maxPressure) return false;
+  PumpParams.MaxPressure = *maxPressure;
+  PumpParams.PressureUnit = PsiBtn->isChecked() ? QStringLiteral("psi") : QStringLiteral("mpa");
+
+  if (const auto& show = SpeciationServices().ShowPumpPressurePanel) show(PumpParams.PumpCount == 2);
+
+  const std::optional<double> filter = StoredNumber(FilterEdit->text());
+  if (!filter) return false;
+  FilterParams.Filter = *filter;
+
+  if (PumpParams.PumpCount == 2 && PumpParams.UseGradTable) {
+    GRADIENT_PARAMS program;
+    program.RowCount = std::min(GridRowCount() - 1, GRADIENT_PARAMS::kMaxRows);
+    for (int i = 0; i < program.RowCount; ++i) {
+      const int row = i + 1;
+      const std::optional<int> time = StoredInteger(GridCell(1, row));
+      if (!time) return false;
+      const std::optional<double> a = StoredNumber(GridCell(2, row));
+      if (!a) return false;
+      const std::optional<double> b = StoredNumber(GridCell(3, row));
+      if (!b) return false;
+      const std::optional<double> rowFlow = StoredNumber(GridCell(4, row));
+      if (!rowFlow) return false;
+      const std::optional<int> pressure = StoredInteger(GridCell(5, row));
+      if (!pressure) return false;
+      const std::optional<int> style = StoredInteger(GridCell(6, row));
+      if (!style) return false;
+      program.Time[i] = *time;
+      program.PercentA[i] = float(*a);
+      program.PercentB[i] = float(*b);
+      program.Flow[i] = float(*rowFlow);
+      program.MaxPressure[i] = *pressure;
+      program.CurveStyle[i] = *style;
+    }
+    GradientParams = program;
+    if (GradientProgramValid(program))
+      SendGradientProgram(program);
+    else
+      ApplyError(kGradientRefused);
+  }
+
+  const bool cooling = chkCooling->isChecked();
+  if (!sa::Exchange([cooling](TVtComm32& c) { return cooling ? TSAComm32(&c).PeltierOn() : TSAComm32(&c).PeltierOff(); },
+                    kAccessoryWaitSeconds))
+    ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
+  const bool stirring = chkStirring->isChecked();
+  if (!sa::Exchange([stirring](TVtComm32& c) { return stirring ? TSAComm32(&c).StirOn() : TSAComm32(&c).StirOff(); },
+                    kAccessoryWaitSeconds))
+    ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
+  return true;
+}
+
+bool TSaParamForm::ApplyGasFlows() {
+  WaitCursor hourglass;
+  const std::optional<int> carrierText = IntegerOf(CarrierGasEdit->text());
+  if (!carrierText) {
+    ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
+    return false;
+  }
+  const uint16_t carrier = static_cast<uint16_t>(*carrierText);
+  if (carrier > 1000) {
+    ApplyError("Argon flow range is 0~1000/min, please input again");
+    return false;
+  }
+  SamplingParams.GasAmt = carrier;
+  const std::optional<int> shieldText = IntegerOf(SupportGasEdit->text());
+  if (!shieldText) {
+    ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
+    return false;
+  }
+  const uint16_t shield = static_cast<uint16_t>(*shieldText);
+  if (shield > 1000) {
+    ApplyError("Shield gas flow range is 0-1000ml/min, please input again!");
+    return false;
+  }
+  SamplingParams.PBGasAmt = shield;
+  if (!sa::Exchange([carrier, shield](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, kApplyReplySeconds)) {
+    ApplyError("Set carrier and shielding traffic command errors");
+    return false;
+  }
+  return true;
+}
+
+bool TSaParamForm::ApplyLampCurrents() {
+  // Fields in the order A, B, C main, then A, B, C aux.
+  QLineEdit* const fields[6] = {A_LCEdit, B_LCEdit, C_LCEdit, A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  int32_t* const stored[6] = {&LampParams.MainCurrent[0], &LampParams.MainCurrent[1], &LampParams.MainCurrent[2],
+                              &LampParams.AuxCurrent[0],  &LampParams.AuxCurrent[1],  &LampParams.AuxCurrent[2]};
+  for (int i = 0; i < 6; ++i) {
+    const QString text = fields[i]->text();
+    if (text.isEmpty()) continue;
+    const std::optional<int> v = IntegerOf(text);
+    if (!v) {
+      ApplyError("Lamp current input error, please input again!");
+      return false;
+    }
+    const bool channelC = i % 3 == 2;
+    if (*v >= 0 && *v <= 100) {
+      *stored[i] = *v;
+    } else if (channelC) {
+      *stored[i] = 0;
+    } else {
+      ApplyError("Lamp current range is 0~100mA, please input again");
+      return false;
+    }
+  }
+  std::array<int, 6> send{};  // A main, A aux, B main, B aux, C main, C aux
+  for (int c = 0; c < 3; ++c) {
+    if (LampStates[c] == LampStopped) continue;
+    send[2 * c] = LampParams.MainCurrent[c];
+    send[2 * c + 1] = LampParams.AuxCurrent[c];
+  }
+  if (!sa::ExchangeTwice([i = send](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+                         kApplyReplySeconds, kApplyRetryPauseMs)) {
+    ShowMessageByCode(kApplyLampErrorCode);
+    return false;
+  }
+  Clock::Sleep(kApplyAfterLampsMs);
+  return true;
+}
+
+bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
+  WaitCursor hourglass;
+  static constexpr char kCommandFailed[] =
+      "Ignition furnace filament brightness, atomizer temperature or negative high voltage command sending failed!";
+  const std::optional<int> brightnessText = IntegerOf(BrightnessEdit->text());
+  if (!brightnessText) {
+    ApplyError(kCommandFailed);
+    return false;
+  }
+  const uint16_t brightness = static_cast<uint16_t>(*brightnessText);
+  if (brightness < 50 || brightness > 250) {
+    ApplyError("Furnace filament brightness range is 50 ~ 250 degrees, please input again!");
+    return false;
+  }
+  const std::optional<int> temperatureText = IntegerOf(TemperatureEdit->text());
+  if (!temperatureText) {
+    ApplyError(kCommandFailed);
+    return false;
+  }
+  const uint16_t temperature = static_cast<uint16_t>(*temperatureText);
+  if (temperature < 50 || temperature > 220 || temperature % 10 != 0) {
+    ApplyError("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!");
+    return false;
+  }
+  SamplingParams.Temperature = temperature;
+  const std::optional<int> voltageText = IntegerOf(HVEdit->text());
+  if (!voltageText) {
+    ApplyError(kCommandFailed);
+    return false;
+  }
+  const uint16_t voltage = static_cast<uint16_t>(*voltageText);
+  if (voltage < 200 || voltage > 400) {
+    ApplyError("Negative high voltage range is 200~400V, please input again!");
+    return false;
+  }
+  LampParams.HV = voltage;
+  // A frame the line did not take is written once more a second later; the
+  // reply itself is only awaited.
+  const auto send = [brightness, temperature, voltage](TVtComm32& c) {
+    return c.SetFurnaceAndHighVoltage(brightness, temperature, voltage);
+  };
+  const auto written = [&send] {
+    if (!Comm) return false;
+    const LinkError e = Comm->Exchange(send, kFurnaceWaitSeconds).error;
+    return e == LinkError::None || e == LinkError::NoReply;
+  };
+  if (!written()) {
+    Clock::Delay(kApplyRetryPauseMs);
+    if (!written()) {
+      ApplyError(kCommandFailed);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TSaParamForm::ApplyAtomizerHeight() {
+  WaitCursor hourglass;
+  // The height is a number of millimetres with one decimal, sent in tenths.
+  const std::optional<double> height = NumberOf(AtomHeightEdit->text());
+  if (!height || *height < 0 || *height > kMaxAtomizerHeight) {
+    ApplyError("The furnace height setting error, please reset!");
+    return false;
+  }
+  const float mm = float(*height);
+  if (!sa::Exchange([mm](TVtComm32& c) { return c.SetFurnaceHeight(mm); }, kApplyReplySeconds)) {
+    ApplyError("Furnace height adjust command errors");
+    return false;
+  }
+  Clock::Delay(kHeightPauseMs);
+  if (!sa::Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); }, kHeightMoveSeconds)) {
+    ApplyError("Furnace height adjust command errors");
+    return false;
+  }
+  sa::Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, kHeightReadSeconds);
+  return true;
+}
+
+bool TSaParamForm::StoreReadTimeAndHeight() {
+  if (ReadTimeEdit->text().isEmpty()) return true;
+  const std::optional<int> minutes = IntegerOf(ReadTimeEdit->text());
+  if (!minutes) return false;
+  SaReadTime = *minutes;
+  MeasureParams.ReadTime = static_cast<uint16_t>(*minutes * 60 + 3);
+  if (const auto& reset = SpeciationServices().ResetSampleAxes) reset();
+  if (AtomHeightEdit->text().isEmpty()) return true;
+  const std::optional<double> height = NumberOf(AtomHeightEdit->text());
+  if (!height) return false;
+  SaAtomizerHeight = float(*height);
+  return true;
+}
+
+bool TSaParamForm::GradientProgramValid(const GRADIENT_PARAMS& program) {
+  int previous = 0;
+  for (int i = 0; i < program.RowCount; ++i) {
+    const long long seconds = (static_cast<long long>(program.Time[i]) - previous) * 60;
+    if (seconds < 0 || seconds > kMax16) return false;
+    previous = program.Time[i];
+    for (float share : {program.PercentA[i], program.PercentB[i]})
+      if (!(share >= 0.0f && share <= 100.0f)) return false;
+    const double flow = double(program.Flow[i]) * 1000.0;
+    if (!(flow >= 0.0 && flow <= kMax16)) return false;
+    if (program.MaxPressure[i] < 0 || program.MaxPressure[i] > kMax16) return false;
+  }
+  return true;
+}
+
+bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
+  const int rows = program.RowCount;
+  sa::Exchange([rows](TVtComm32& c) { return TSAComm32(&c).BeginGradient(rows, 0); }, kApplyReplySeconds);
+  int failures = 0;
+  for (int i = 0; i < rows; ++i) {
+    const int minutes = program.Time[i] - (i > 0 ? program.Time[i - 1] : 0);
+    if (Comm)
+      failures += TSAComm32(Comm).WriteGradientRow(i, minutes * 60, program.PercentA[i], program.PercentB[i], 0, 0,
+                                                   program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
+    else
+      ++failures;
+    QCoreApplication::processEvents();
+  }
+  sa::SendOnly([rows](TVtComm32& c) { return TSAComm32(&c).EndGradient(rows); });
+  if (failures > 0) {
+    PresentMessage(QStringLiteral("Gradient sending failed!"), QString::fromLatin1(_Prompt), MB_OK);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,346 @@
+// The speciation settings' apply sequence against the simulator: the frames
+// of a full apply in order, each failing step with its message while the
+// later steps still run, and Ok, Apply and Cancel.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/LampStates.h"
+#include "core/SpeciationServices.h"
+#include "link/TVtComm32.h"
+#include "speciation/TSaParamForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimInstrument.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+
+constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
+
+using Frame = QList<int>;
+
+// What a frame is: "1/3" for main-unit command 3, "90/20" for accessory
+// module 90, command 20.
+QString KindOf(const Frame& f) {
+  return f[0] == 40 ? QStringLiteral("%1/%2").arg(f[2]).arg(f[3]) : QStringLiteral("1/%1").arg(f[2]);
+}
+
+Frame Hex(const char* text) {
+  Frame out;
+  for (const QString& h : QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) out << h.toInt(nullptr, 16);
+  return out;
+}
+
+const QString kGradientFailed = QStringLiteral("Gradient sending failed!");
+
+}  // namespace
+
+class tst_SaApply : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SimInstrument> sim_;
+  std::unique_ptr<ScriptedPresenter> presenter_;
+  std::unique_ptr<ProgramValuesGuard> values_;
+  std::unique_ptr<TSaParamForm> form_;
+  int axisResets_ = 0;
+  QList<bool> pressurePanel_;
+
+  QStringList Kinds() {
+    QStringList out;
+    for (const Frame& f : sim_->AllFrames()) out << KindOf(f);
+    return out;
+  }
+  QList<Frame> FramesOf(const QString& kind) {
+    QList<Frame> out;
+    for (const Frame& f : sim_->AllFrames())
+      if (KindOf(f) == kind) out << f;
+    return out;
+  }
+  // A dialog with three channels, two pumps and the gradient on, and a
+  // gradient of three rows ending at 5, 12 and 20 min.
+  void MakeForm() {
+    DetectedChannelMode = 6;
+    SamplingParams.GasAmt = 300;
+    SamplingParams.PBGasAmt = 600;
+    SamplingParams.Temperature = 200;
+    PumpParams.PumpCount = 2;
+    PumpParams.UseGradTable = 1;
+    GradientParams = GRADIENT_PARAMS();
+    GradientParams.RowCount = 3;
+    const int times[3] = {5, 12, 20};
+    for (int i = 0; i < 3; ++i) {
+      GradientParams.Time[i] = times[i];
+      GradientParams.PercentA[i] = 60;
+      GradientParams.PercentB[i] = 40;
+      GradientParams.Flow[i] = 1.0f;
+      GradientParams.MaxPressure[i] = 3000;
+      GradientParams.CurveStyle[i] = 1;
+    }
+    form_ = std::make_unique<TSaParamForm>(nullptr);
+    // The grid holds the program; the stored one is emptied so that a
+    // sent row can only come from the grid.
+    GradientParams = GRADIENT_PARAMS();
+    sim_->ClearFrames();
+  }
+
+ private slots:
+  void initTestCase() {
+    presenter_ = std::make_unique<ScriptedPresenter>();
+    sim_ = std::make_unique<SimInstrument>(kScale);
+    QVERIFY(sim_->Start());
+    SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
+    SpeciationServices().ShowPumpPressurePanel = [this](bool on) { pressurePanel_ << on; };
+  }
+  void cleanupTestCase() {
+    SpeciationServices() = SpeciationHooks();
+    SetModalRunner({});
+    form_.reset();
+    sim_.reset();
+  }
+  void init() {
+    values_ = std::make_unique<ProgramValuesGuard>();
+    QVERIFY(sim_->Control("clear"));
+    QVERIFY(sim_->Renew());
+    ChannelParams = CHANNEL_PARAMS();
+    for (uint16_t& s : LampStates) s = LampInUse;
+    axisResets_ = 0;
+    pressurePanel_.clear();
+    presenter_->Clear();
+  }
+  void cleanup() {
+    form_.reset();
+    values_.reset();
+  }
+
+  // A full apply: gas, lamp currents, furnace and high voltage, the height
+  // move with the keep-alive polls paused, the gradient program, cooling and
+  // stirring; everything stored.
+  void fullApply() {
+    MakeForm();
+    LampStates[1] = LampStopped;
+    form_->CarrierGasEdit->setText(QStringLiteral("350"));
+    form_->SupportGasEdit->setText(QStringLiteral("650"));
+    form_->A_LCEdit->setText(QStringLiteral("61"));
+    form_->B_LCEdit->setText(QStringLiteral("62"));
+    form_->C_LCEdit->setText(QStringLiteral("63"));
+    form_->A_ALCEdit->setText(QStringLiteral("31"));
+    form_->B_BLCEdit->setText(QStringLiteral("32"));
+    form_->C_CLCEdit->setText(QStringLiteral("33"));
+    form_->HVEdit->setText(QStringLiteral("300"));
+    form_->TemperatureEdit->setText(QStringLiteral("180"));
+    form_->ReadTimeEdit->setText(QStringLiteral("10"));
+    form_->SetAtomHeightBox->click();
+    form_->AtomHeightEdit->setText(QStringLiteral("8.5"));
+    form_->FlowEdit->setText(QStringLiteral("0.5"));
+    form_->chkStirring->setChecked(false);
+    // The height move takes 10 s: far beyond a 3 s wait.
+    QVERIFY(sim_->Control("delay 124:10000"));
+
+    bool pausedDuringMove = false, pausedOutside = false, panelEnabledMeanwhile = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+      if (form_->MainPanel->isEnabled()) panelEnabledMeanwhile = true;
+      const int address = Comm->LastAddress.load(), command = Comm->LastCommand.load();
+      const bool paused = KeepAlivePaused.load() != 0;
+      if (address == 1 && command == 124 && paused) pausedDuringMove = true;
+      if ((address == 40 || (address == 1 && command <= 2)) && paused) pausedOutside = true;
+    });
+    probe.start(1);
+    form_->ApplyBtn->click();
+    probe.stop();
+
+    QCOMPARE(presenter_->Texts(), QStringList());
+    QCOMPARE(Kinds(), (QStringList{"1/1", "1/2", "1/3", "1/104", "1/124", "1/149", "90/20", "90/90", "90/91", "90/92",
+                                   "90/90", "90/91", "90/92", "90/90", "90/91", "90/92", "90/19", "40/4", "40/7"}));
+    QVERIFY(pausedDuringMove);
+    QVERIFY(!pausedOutside);
+    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QVERIFY(!panelEnabledMeanwhile);
+    QVERIFY(form_->MainPanel->isEnabled());
+    QVERIFY(form_->Applied);
+
+    const QList<Frame> all = sim_->AllFrames();
+    QCOMPARE(all[0].mid(3, 4), (Frame{1, 94, 2, 138}));                  // 350, 650
+    QCOMPARE(all[1].mid(3, 6), (Frame{61, 31, 0, 0, 63, 33}));           // B stopped
+    QCOMPARE(all[2].mid(3, 4), (Frame{250, 180, 1, 44}));                // brightness, 180, 300 V
+    QCOMPARE(all[3].mid(3, 2), (Frame{0, 85}));                          // 8.5 mm in tenths
+    QCOMPARE(all[4][10], 200);  // time byte
+    QCOMPARE(all[5][10], 2);
+    QCOMPARE(all[6], Hex("28 FF 5A 14 01 03 00 00 00 00 00 99"));
+    QCOMPARE(all[7], Hex("28 FF 5A 5A 01 2C 17 70 0F A0 00 3E"));
+    QCOMPARE(all[8].mid(0, 11), Hex("28 FF 5A 5B 00 00 00 00 03 E8 00"));
+    QCOMPARE(all[9], Hex("28 FF 5A 5C 0B B8 01 00 00 00 00 A1"));
+    QCOMPARE(all[10].mid(4, 2), (Frame{0x01, 0xA4}));                    // 420 s
+    QCOMPARE(all[13].mid(4, 2), (Frame{0x01, 0xE0}));                    // 480 s
+    QCOMPARE(all[15][7], 2);                                             // row number
+    QCOMPARE(all[16], Hex("28 FF 5A 13 03 00 00 00 00 00 00 97"));
+    QCOMPARE(all[17], Hex("28 FF 28 04 01 00 00 00 00 00 00 54"));
+    QCOMPARE(all[18].mid(0, 5), Hex("28 FF 28 07 00"));
+
+    QCOMPARE(SamplingParams.GasAmt, uint16_t(350));
+    QCOMPARE(SamplingParams.PBGasAmt, uint16_t(650));
+    QCOMPARE(SamplingParams.Temperature, uint16_t(180));
+    QCOMPARE(LampParams.MainCurrent[1], 62);  // stored, sent as 0
+    QCOMPARE(LampParams.HV, 300);
+    QCOMPARE(SaLampParams.AuxCurrent[2], 33);
+    QCOMPARE(SaLampParams.HV, 300.0f);
+    QCOMPARE(SaReadTime, 10);
+    QCOMPARE(int(MeasureParams.ReadTime), 603);
+    QCOMPARE(axisResets_, 1);
+    QCOMPARE(SaAtomizerHeight, 8.5f);
+    QCOMPARE(PumpParams.Flow, 0.5f);
+    QCOMPARE(pressurePanel_, QList<bool>{true});
+    QCOMPARE(LampChannelMask, 1 | 4);
+    QCOMPARE(GradientParams.RowCount, 3);
+    QCOMPARE(GradientParams.Time[2], 20);
+    QCOMPARE(FilterParams.Filter.load(), 0.01);
+
+    // The simulator kept the rows.
+    QVERIFY(sim_->Control("state"));
+    QTRY_VERIFY(sim_->Sim().Lines().join(QLatin1Char('\n')).contains(
+        QLatin1String("sa.rows=300:6000:4000:1000:3000:1;420:6000:4000:1000:3000:1;480:6000:4000:1000:3000:1")));
+  }
+
+  // Each failing step shows its message and the later steps still run.
+  void failures() {
+    struct Case {
+      const char* name;
+      std::function<void(TSaParamForm&)> set;
+      QString control;           // simulator control line
+      QStringList messages;
+      QStringList absent;        // frame kinds not sent
+      QStringList present;       // frame kinds sent
+      std::function<bool()> check;
+    };
+    const Case cases[] = {
+        {"gas 1001", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("1001")); }, QString(),
+         {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2", "1/3", "40/7"},
+         [] { return SamplingParams.GasAmt == 300; }},
+        {"shield 1001", [](TSaParamForm& f) { f.SupportGasEdit->setText(QStringLiteral("1001")); }, QString(),
+         {QStringLiteral("Shield gas flow range is 0-1000ml/min, please input again!")}, {"1/1"}, {"1/2"},
+         nullptr},
+        {"gas not acknowledged", nullptr, QStringLiteral("silent 1"),
+         {QStringLiteral("Set carrier and shielding traffic command errors")}, {}, {"1/1", "1/2", "1/3"}, nullptr},
+        {"C current 150", [](TSaParamForm& f) { f.C_LCEdit->setText(QStringLiteral("150")); }, QString(), {}, {},
+         {"1/2"}, [] { return LampParams.MainCurrent[2] == 0; }},
+        {"A current 150", [](TSaParamForm& f) { f.A_LCEdit->setText(QStringLiteral("150")); }, QString(),
+         {QStringLiteral("Lamp current range is 0~100mA, please input again")}, {"1/2"}, {"1/3", "90/20"}, nullptr},
+        {"lamp currents twice unanswered", nullptr, QStringLiteral("silent 2:2"),
+         {QStringLiteral("Sending lamp current error!")}, {}, {"1/3"}, nullptr},
+        {"temperature 205", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("205")); }, QString(),
+         {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
+         {"1/3"}, {"90/20"}, nullptr},
+        {"temperature 230", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("230")); }, QString(),
+         {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
+         {"1/3"}, {}, nullptr},
+        {"temperature 220", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("220")); }, QString(), {},
+         {}, {"1/3"}, [] { return SamplingParams.Temperature == 220; }},
+        {"high voltage 401", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("401")); }, QString(),
+         {QStringLiteral("Negative high voltage range is 200~400V, please input again!")}, {"1/3"}, {"40/4"}, nullptr},
+        {"height 23", [](TSaParamForm& f) {
+           f.SetAtomHeightBox->click();
+           f.AtomHeightEdit->setText(QStringLiteral("23"));
+         },
+         QString(), {QStringLiteral("The furnace height setting error, please reset!")}, {"1/104", "1/124"},
+         {"90/20"}, [] { return SaAtomizerHeight == 23.0f; }},
+        {"height move refused", [](TSaParamForm& f) { f.SetAtomHeightBox->click(); },
+         QStringLiteral("status 124:5"), {QStringLiteral("Furnace height adjust command errors")}, {"1/149"},
+         {"1/104", "1/124", "90/20"}, [] { return KeepAlivePaused.load() == 0; }},
+        {"height unticked", nullptr, QString(), {}, {"1/104"}, {"1/3"}, nullptr},
+        {"empty reading time", [](TSaParamForm& f) {
+           f.ReadTimeEdit->setText(QString());
+           f.AtomHeightEdit->setText(QStringLiteral("7"));
+         },
+         QString(), {}, {}, {}, [this] { return SaReadTime == 4 && SaAtomizerHeight == 2.0f && axisResets_ == 0; }},
+        {"one silent gradient row", nullptr, QStringLiteral("silent 90/91:1"), {kGradientFailed}, {},
+         {"90/19", "40/4", "40/7"}, [this] {
+           const QStringList k = Kinds();
+           return k.indexOf(QStringLiteral("90/19")) > k.lastIndexOf(QStringLiteral("90/92"));
+         }},
+        {"one pump", [](TSaParamForm& f) { f.OnePumpBtn->click(); }, QString(), {}, {"90/20", "90/90", "90/19"},
+         {"40/4"}, [this] { return pressurePanel_ == QList<bool>{false}; }},
+        {"gradient off", [](TSaParamForm& f) { f.UseGradTableBox->click(); }, QString(), {}, {"90/20", "90/90"},
+         {"40/7"}, nullptr},
+        {"descending times refused", [](TSaParamForm& f) { f.SetGridCell(1, 3, QStringLiteral("10")); }, QString(),
+         {QString::fromLatin1(TSaParamForm::kGradientRefused)}, {"90/20", "90/90", "90/19"}, {"40/4", "40/7"},
+         nullptr},
+        {"flow beyond the frame refused", [](TSaParamForm& f) { f.SetGridCell(4, 2, QStringLiteral("66")); },
+         QString(), {QString::fromLatin1(TSaParamForm::kGradientRefused)}, {"90/20"}, {"40/4"}, nullptr},
+        {"cooling unanswered", nullptr, QStringLiteral("silent 40/4"),
+         {QStringLiteral("Peltier start command failed")}, {}, {"40/7"}, nullptr},
+        {"stirring off unanswered", [](TSaParamForm& f) { f.chkStirring->setChecked(false); },
+         QStringLiteral("silent 40/7"), {QStringLiteral("magnetic stirring stop command failed")}, {}, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+      cleanup();
+      init();
+      SaReadTime = 4;
+      SaAtomizerHeight = 2.0f;
+      MakeForm();
+      if (c.set) c.set(*form_);
+      if (!c.control.isEmpty()) QVERIFY2(sim_->Control(c.control), c.name);
+      sim_->ClearFrames();
+      presenter_->Clear();
+      QVERIFY2(form_->ApplySettings(), c.name);
+      const QStringList kinds = Kinds();
+      QVERIFY2(presenter_->Texts() == c.messages,
+               qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), presenter_->Texts().join(" | "))));
+      for (const QString& k : c.absent) QVERIFY2(!kinds.contains(k), qPrintable(QLatin1String(c.name) + " " + k));
+      for (const QString& k : c.present) QVERIFY2(kinds.contains(k), qPrintable(QLatin1String(c.name) + " " + k));
+      if (c.check) QVERIFY2(c.check(), c.name);
+      QVERIFY2(form_->MainPanel->isEnabled(), c.name);
+      QVERIFY2(QApplication::overrideCursor() == nullptr, c.name);
+    }
+    // C current 150 was sent as 0.
+    cleanup();
+    init();
+    MakeForm();
+    form_->C_LCEdit->setText(QStringLiteral("150"));
+    form_->ApplySettings();
+    QCOMPARE(FramesOf(QStringLiteral("1/2")).value(0).mid(7, 1), Frame{0});
+  }
+
+  // Apply then Ok sends everything once; Ok at a later showing applies
+  // again; Cancel sends nothing.
+  void okApplyCancel() {
+    MakeForm();
+    QVERIFY(sim_->Control("state"));  // nothing pending
+    std::function<void(TSaParamForm&)> press;
+    SetModalRunner([&](QDialog& d) {
+      auto* form = qobject_cast<TSaParamForm*>(&d);
+      if (!form) return int(QDialog::Rejected);
+      form->setResult(-1);
+      press(*form);
+      return form->result();
+    });
+    press = [](TSaParamForm& f) {
+      f.ApplyBtn->click();
+      f.OkBtn->click();
+    };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QCOMPARE(FramesOf(QStringLiteral("1/1")).size(), 1);
+    QCOMPARE(FramesOf(QStringLiteral("40/7")).size(), 1);
+
+    sim_->ClearFrames();
+    press = [](TSaParamForm& f) { f.OkBtn->click(); };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QCOMPARE(FramesOf(QStringLiteral("1/1")).size(), 1);
+
+    sim_->ClearFrames();
+    press = [](TSaParamForm& f) { f.CancelBtn->click(); };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Rejected));
+    QVERIFY(sim_->AllFrames().isEmpty());
+    SetModalRunner({});
+  }
+};
+
+QTEST_MAIN(tst_SaApply)
+#include "tst_SaApply.moc"
