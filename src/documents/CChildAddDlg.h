@@ -1,0 +1,40 @@
+#pragma once
+// The add page: industry category, element category, keywords and the
+// document's path; "添加" copies the document into the backup folder under
+// a new GUID name and catalogues it.
+#include <QUuid>
+#include <functional>
+
+#include "PageBase.h"
+
+class CComboBoxXP;
+class DocumentLists;
+class QLabel;
+class QLineEdit;
+class SkinButton;
+
+class CChildAddDlg : public PageBase {
+  Q_OBJECT
+ public:
+  CChildAddDlg(const DocumentLists& lists, QWidget* parent = nullptr);
+
+  CComboBoxXP* CategoryBox() const { return categoryBox_; }
+  CComboBoxXP* ElementBox() const { return elementBox_; }
+  QLineEdit* KeywordsEdit() const { return keywordsEdit_; }
+  QLineEdit* PathEdit() const { return pathEdit_; }
+  QLabel* ResultLabel() const { return resultLabel_; }
+  SkinButton* AddButton() const { return addButton_; }
+  SkinButton* ResetButton() const { return resetButton_; }
+  SkinButton* BrowseButton() const { return browseButton_; }
+
+ private:
+  const DocumentLists& lists_;
+  CComboBoxXP* categoryBox_ = nullptr;
+  CComboBoxXP* elementBox_ = nullptr;
+  QLineEdit* keywordsEdit_ = nullptr;
+  QLineEdit* pathEdit_ = nullptr;
+  QLabel* resultLabel_ = nullptr;
+  SkinButton* resetButton_ = nullptr;
+  SkinButton* addButton_ = nullptr;
+  SkinButton* browseButton_ = nullptr;
+};
