@@ -18,6 +18,24 @@ class CChildAddDlg : public PageBase {
  public:
   CChildAddDlg(const DocumentLists& lists, QWidget* parent = nullptr);
 
+  // "{DATA1-DATA2-data3-DATA4...}": data 3 in lower case, the rest upper.
+  static QString FormatGuid(const QUuid& uuid);
+  // The summary shown after a successful add.
+  static QString AddResultText(const QString& category, const QString& element, const QString& fileName,
+                               const QString& backupName);
+  // Where new GUIDs come from (tests give fixed ones).
+  void SetGuidSource(std::function<QUuid()> source) { guidSource_ = std::move(source); }
+
+  // Both boxes chosen, a path given and something there.
+  bool CanAdd() const;
+  // A new backup name: a fresh GUID text and the document's extension.
+  QString NewGuidName(const QString& extension);
+
+ public slots:
+  void OnBrowse();
+  void OnReset();
+  void OnAdd();
+
   CComboBoxXP* CategoryBox() const { return categoryBox_; }
   CComboBoxXP* ElementBox() const { return elementBox_; }
   QLineEdit* KeywordsEdit() const { return keywordsEdit_; }
@@ -29,6 +47,7 @@ class CChildAddDlg : public PageBase {
 
  private:
   const DocumentLists& lists_;
+  std::function<QUuid()> guidSource_ = [] { return QUuid::createUuid(); };
   CComboBoxXP* categoryBox_ = nullptr;
   CComboBoxXP* elementBox_ = nullptr;
   QLineEdit* keywordsEdit_ = nullptr;
