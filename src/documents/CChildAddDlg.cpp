@@ -119,9 +119,11 @@ void CChildAddDlg::OnAdd() {
   }
   const int categoryId = lists_.categoryIds.Find(category).value_or(0);
   const int elementId = lists_.elementIds.Find(element).value_or(0);
+  // Empty keywords are stored as an empty text, never as NULL.
+  const QString keywords = keywordsEdit_->text().isNull() ? QStringLiteral("") : keywordsEdit_->text();
   AdoConn conn;
   const bool inserted = conn.Execute(DocumentStatements::InsertDocument(categoryId, elementId),
-                                     {fileName, path, backupName, keywordsEdit_->text()});
+                                     {fileName, path, backupName, keywords});
   conn.Close();
   if (!inserted) {
     // No row points at the fresh copy: take it away again.

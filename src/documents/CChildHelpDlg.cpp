@@ -1,10 +1,12 @@
 #include "CChildHelpDlg.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 
 #include "ButtonPictures.h"
 #include "DialogUnits.h"
 #include "HelpTexts.h"
+#include "IShellOperations.h"
 
 namespace {
 QFont HelpFont(int pixelHeight) {
@@ -36,10 +38,24 @@ CChildHelpDlg::CChildHelpDlg(QWidget* parent) : PageBase(parent) {
     palette.setColor(QPalette::WindowText, QColor(0, 0, 204));
     link->setPalette(palette);
     link->setCursor(Qt::PointingHandCursor);
+    link->installEventFilter(this);
   }
   auto* logo = new QLabel(this);
   logo->setGeometry(PageDu(204, 156, 156, 38));
   logo->setAlignment(Qt::AlignCenter);
   logo->setPixmap(ButtonPictures::ProgramIcon().pixmap(48, 48));
   CentredLabel(this, HelpTexts::kRightsLine, PageDu(177, 208, 206, 11), small);
+}
+
+void CChildHelpDlg::OnWebLink() { ShellOperations().Open(HelpTexts::kWebAddress); }
+
+void CChildHelpDlg::OnMailLink() { ShellOperations().Open(QStringLiteral("mailto:") + HelpTexts::kMailAddress); }
+
+bool CChildHelpDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == webLink_) OnWebLink();
+    else if (watched == mailLink_) OnMailLink();
+  }
+  return PageBase::eventFilter(watched, event);
 }

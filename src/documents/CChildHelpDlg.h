@@ -13,9 +13,13 @@ class CChildHelpDlg : public PageBase {
   QLabel* WebLink() const { return webLink_; }
   QLabel* MailLink() const { return mailLink_; }
 
- signals:
-  // A link was clicked: the address to open.
-  void LinkActivated(const QString& address);
+ public slots:
+  // The two links, opened through the shell service.
+  void OnWebLink();
+  void OnMailLink();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QLabel* webLink_ = nullptr;

@@ -1,11 +1,15 @@
 #pragma once
 // The search page: filters by industry category, element category and
 // keywords, and the list of the documents found.
+#include <QStringList>
+
 #include "PageBase.h"
 
 class CComboBoxXP;
 class DocumentLists;
 class QLineEdit;
+class QMenu;
+class QTreeWidgetItem;
 class QTreeWidget;
 class SkinButton;
 
@@ -17,6 +21,23 @@ class CChildViewDlg : public PageBase {
 
   CChildViewDlg(const DocumentLists& lists, QWidget* parent = nullptr);
 
+  // Splits on every single occurrence of `separator`: pieces are not
+  // trimmed and empty pieces stay.
+  static QStringList SplitText(const QString& text, const QString& separator);
+
+  // The current row: the lowest-numbered selected row, or null.
+  QTreeWidgetItem* CurrentRow() const;
+  // The context menu of the list (its commands act on the current row).
+  QMenu* CreateContextMenu(QWidget* parent);
+
+ public slots:
+  void OnSearch();
+  void OnReset();
+  void OnOpenDocument();
+  void OnOpenLocation();
+  void OnEditRecord();
+  void OnDeleteRecord();
+
   CComboBoxXP* CategoryBox() const { return categoryBox_; }
   CComboBoxXP* ElementBox() const { return elementBox_; }
   QLineEdit* KeywordsEdit() const { return keywordsEdit_; }
@@ -25,6 +46,8 @@ class CChildViewDlg : public PageBase {
   SkinButton* ResetButton() const { return resetButton_; }
 
  private:
+  void ShowContextMenu(const QPoint& position);
+
   const DocumentLists& lists_;
   CComboBoxXP* categoryBox_ = nullptr;
   CComboBoxXP* elementBox_ = nullptr;
