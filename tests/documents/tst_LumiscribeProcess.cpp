@@ -68,6 +68,30 @@ class TestLumiscribeProcess : public QObject {
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("first.log"))));
   }
 
+  void lockOfAKilledInstanceIsTakenOver() {
+    const QString lock = QDir(runtime_).filePath(QStringLiteral("Lumiscribe"));
+    const auto holder = [&] {
+      QFile f(lock);
+      return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : -1;
+    };
+    QProcess crashed;
+    Prepare(crashed, dir_.filePath(QStringLiteral("crashed.log")));
+    crashed.start();
+    QVERIFY(crashed.waitForStarted(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(holder(), crashed.processId(), 60000);
+    crashed.kill();
+    QVERIFY(crashed.waitForFinished(30000));
+    QVERIFY(QFile::exists(lock));  // left behind
+
+    QProcess next;
+    Prepare(next, dir_.filePath(QStringLiteral("next.log")));
+    next.start();
+    QVERIFY(next.waitForStarted(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(holder(), next.processId(), 60000);
+    next.terminate();
+    QVERIFY(next.waitForFinished(30000));
+  }
+
   void quitHookEndsTheProgram() {
     // After the first instance ended, the lock is free again.
     QProcess p;
