@@ -10,6 +10,12 @@
 #   mathlib   mathlib                        (no Qt)
 #   core      core platform mathlib          QtCore
 #   link      link core platform mathlib     QtCore QtSerialPort
+#   documents documents core platform mathlib widgets
+#                                            QtCore QtGui QtWidgets QtSql QtDBus
+#
+# The document manager (documents) is a program of its own: it uses the
+# core's helpers and the widget presenter but no page or shell of the
+# workstation.
 #
 # A Qt header is known by the module folder that holds it (<QWidget> lies in
 # QtWidgets/), a project header by the src/ folder it names or lands in
@@ -21,15 +27,17 @@ if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY "${SOURCE_ROOT}/src")
   message(FATAL_ERROR "CheckLayering: SOURCE_ROOT must hold a src folder")
 endif()
 
-set(_layers platform mathlib core link)
+set(_layers platform mathlib core link documents)
 set(_folders_platform platform)
 set(_folders_mathlib mathlib)
 set(_folders_core core platform mathlib)
 set(_folders_link link core platform mathlib)
+set(_folders_documents documents core platform mathlib widgets)
 set(_qt_platform QtCore QtSql)
 set(_qt_mathlib)
 set(_qt_core QtCore)
 set(_qt_link QtCore QtSerialPort)
+set(_qt_documents QtCore QtGui QtWidgets QtSql QtDBus)
 
 # The Qt modules that hold a header of this name (none: not a Qt header).
 function(_qt_modules_of header out)

@@ -1,0 +1,46 @@
+// Lumiscribe, the document manager.  One instance at a time: a second
+// start ends at once, silently.
+#include <QApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "core/TestHookPresenter.h"
+#include "documents/ClumiscribeDlg.h"
+#include "documents/MenuLook.h"
+#include "widgets/WidgetPresenter.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Lumiscribe"));
+
+  // The single-instance lock lives in the user's runtime folder; it is held
+  // for the life of the process (a crashed holder's lock counts as stale).
+  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (runtime.isEmpty()) runtime = QDir::tempPath();
+  QLockFile instance(QDir(runtime).filePath(QStringLiteral("Lumiscribe")));
+  instance.setStaleLockTime(0);
+  if (!instance.tryLock(0)) return 0;
+
+  std::unique_ptr<TestHookPresenter> hooks(TestHookPresenter::FromEnvironment());
+  if (hooks)
+    SetPresenter(hooks.get());
+  else
+    InstallWidgetPresenter();
+
+  MenuLook::InstallMenuHook();
+  int code = 0;
+  {
+    ClumiscribeDlg dialog;
+    // Test hook: close the window after this many milliseconds.
+    bool ok = false;
+    const int quitAfter = qEnvironmentVariableIntValue("QELTO_QUIT_AFTER_MS", &ok);
+    if (ok && quitAfter >= 0) QTimer::singleShot(quitAfter, &dialog, &QDialog::close);
+    dialog.show();
+    dialog.exec();
+  }
+  MenuLook::RemoveMenuHook();
+  SetPresenter(nullptr);
+  return code;
+}

@@ -1,0 +1,199 @@
+// The add page: checks, the backup copy under a GUID name, the catalogue
+// row, the summary and the two messages.
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "DocumentsFixture.h"
+#include "documents/CChildAddDlg.h"
+#include "documents/CComboBoxXP.h"
+#include "documents/DocumentLists.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+const QUuid kGuid(0x0A1B2C3D, 0x4E5F, 0x6A7B, 0x8C, 0x9D, 0xAE, 0xBF, 0xC0, 0xD1, 0xE2, 0xF3);
+const QString kGuidText = QStringLiteral("{0A1B2C3D-4E5F-6a7b-8C9D-AEBFC0D1E2F3}");
+
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  return path;
+}
+QByteArray ReadFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page on the fixture's database with GUIDs from a counter (the first
+// one fixed).
+struct AddPage {
+  DocumentLists lists;
+  std::unique_ptr<CChildAddDlg> page;
+  int guids = 0;
+  AddPage() {
+    lists.LoadLists();
+    page = std::make_unique<CChildAddDlg>(lists);
+    page->SetGuidSource([this] {
+      const int n = guids++;
+      return n == 0 ? kGuid : QUuid(0x10000000u + n, 0x1111, 0x2222, 0, 0, 0, 0, 0, 0, 0, n);
+    });
+  }
+  void Fill(const QString& category, const QString& element, const QString& keys, const QString& path) {
+    page->CategoryBox()->setCurrentIndex(page->CategoryBox()->findText(category));
+    page->ElementBox()->setCurrentIndex(page->ElementBox()->findText(element));
+    page->KeywordsEdit()->setText(keys);
+    page->PathEdit()->setText(path);
+  }
+  bool FieldsKept(const QString& keys, const QString& path) const {
+    return page->CategoryBox()->currentIndex() > 0 && page->ElementBox()->currentIndex() > 0 &&
+           page->KeywordsEdit()->text() == keys && page->PathEdit()->text() == path;
+  }
+};
+}  // namespace
+
+class TestAddPage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void guidFormat() {
+    QCOMPARE(CChildAddDlg::FormatGuid(kGuid), kGuidText);
+    QCOMPARE(CChildAddDlg::FormatGuid(QUuid(0xABCDEF, 0xA, 0xABCD, 1, 2, 3, 4, 5, 6, 7, 0xFF)),
+             QStringLiteral("{00ABCDEF-000A-abcd-0102-0304050607FF}"));
+  }
+
+  void addCopiesCataloguesAndSummarises() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    const QString doc = WriteFile(fx.File(QStringLiteral("docs/it's report.pdf")), "PDF bytes");
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("土壤 it's"), doc);
+    add.page->OnAdd();
+    QVERIFY(presenter.Texts().isEmpty());
+    const QString backup = kGuidText + QStringLiteral(".pdf");
+    QCOMPARE(ReadFile(fx.Backup(backup)), QByteArray("PDF bytes"));
+    const QList<QVariantList> rows = fx.Documents();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].mid(1), (QVariantList{4, 1, QStringLiteral("it's report.pdf"), doc, backup,
+                                            QStringLiteral("土壤 it's")}));
+    const QString expected = QStringLiteral("==============================================\n添加结果：\n==============================================\n-- 行业分类   \t: 中药 \n-- 元素分类   \t: 砷 \n-- 文件名     \t: it's report.pdf \n-- 备份文件名 \t: {0A1B2C3D-4E5F-6a7b-8C9D-AEBFC0D1E2F3}.pdf \n==============================================\n\t\t\t\t\t                                      SUCCESS!");
+    QCOMPARE(add.page->ResultLabel()->text(), expected);
+    QCOMPARE(add.page->CategoryBox()->currentIndex(), 0);
+    QCOMPARE(add.page->ElementBox()->currentText(), QStringLiteral("未选择"));
+    QVERIFY(add.page->KeywordsEdit()->text().isEmpty());
+    QVERIFY(add.page->PathEdit()->text().isEmpty());
+
+    // The same file again, without keywords: a second row and a second copy.
+    add.Fill(QStringLiteral("农业"), QStringLiteral("汞"), QString(), doc);
+    add.page->OnAdd();
+    const QList<QVariantList> again = fx.Documents();
+    QCOMPARE(again.size(), 2);
+    QVERIFY(again[1][5].toString() != backup);
+    QCOMPARE(again[1][6], QVariant(QString()));
+    QVERIFY(!again[1][6].isNull());
+    QCOMPARE(ReadFile(fx.Backup(again[1][5].toString())), QByteArray("PDF bytes"));
+    QCOMPARE(QDir(fx.Backup()).count(), 2u + 2u);  // with "." and ".."
+  }
+
+  void backupNameTakesTheFileNamesExtension_data() {
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("extension") << "a/notes.tar.gz" << ".gz";
+    QTest::newRow("no extension") << "a/README" << "";
+    QTest::newRow("dotted folder, no extension") << "v1.2/README" << "";
+    QTest::newRow("trailing dot") << "a/name." << ".";
+  }
+  void backupNameTakesTheFileNamesExtension() {
+    QFETCH(QString, relative);
+    QFETCH(QString, extension);
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("k"), WriteFile(fx.File(relative), "x"));
+    add.page->OnAdd();
+    QCOMPARE(fx.Documents().size(), 1);
+    QCOMPARE(fx.Documents()[0][5].toString(), kGuidText + extension);
+    QVERIFY(QFile::exists(fx.Backup(kGuidText + extension)));
+  }
+
+  void existingBackupNameRefusesTheCopy() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    WriteFile(fx.Backup(kGuidText + QStringLiteral(".txt")), "older copy");
+    const QString doc = WriteFile(fx.File(QStringLiteral("a.txt")), "new");
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("k"), doc);
+    add.page->OnAdd();
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("文件备份失败，请关闭文件后，重试。")});
+    QCOMPARE(presenter.Messages()[0].caption, QStringLiteral("提示"));
+    QVERIFY(fx.Documents().isEmpty());
+    QCOMPARE(ReadFile(fx.Backup(kGuidText + QStringLiteral(".txt"))), QByteArray("older copy"));
+    QVERIFY(add.FieldsKept(QStringLiteral("k"), doc));
+  }
+
+  void failedInsertKeepsFieldsAndRemovesTheCopy() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;  // lists loaded while the database was there
+    fx.RemoveDatabase();
+    const QString doc = WriteFile(fx.File(QStringLiteral("a.txt")), "new");
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("k"), doc);
+    add.page->OnAdd();
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("插入失败，请重试。")});
+    QCOMPARE(presenter.Messages()[0].caption, QStringLiteral("提示"));
+    QVERIFY(add.FieldsKept(QStringLiteral("k"), doc));
+    QVERIFY(!QFile::exists(fx.Backup(kGuidText + QStringLiteral(".txt"))));
+    QVERIFY(!QFile::exists(fx.Database()));
+    QVERIFY(add.page->ResultLabel()->text().isEmpty());
+  }
+
+  void incompleteInputDoesNothing() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    const QString doc = WriteFile(fx.File(QStringLiteral("a.txt")), "x");
+    const struct {
+      const char* category;
+      const char* element;
+      QString path;
+    } cases[] = {{"未选择", "砷", doc},
+                 {"中药", "未选择", doc},
+                 {"中药", "砷", QString()},
+                 {"中药", "砷", fx.File(QStringLiteral("missing.txt"))}};
+    for (const auto& c : cases) {
+      add.Fill(QString::fromUtf8(c.category), QString::fromUtf8(c.element), QStringLiteral("k"), c.path);
+      QVERIFY(!add.page->CanAdd());
+      add.page->OnAdd();
+    }
+    QVERIFY(presenter.Texts().isEmpty());
+    QVERIFY(fx.Documents().isEmpty());
+    QCOMPARE(QDir(fx.Backup()).entryList(QDir::Files).size(), 0);
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QString(), doc);
+    QVERIFY(add.page->CanAdd());
+  }
+
+  void browseAndReset() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("k"), QStringLiteral("/old"));
+    presenter.QueueOpenFile(QStringLiteral("/chosen/file.txt"));
+    add.page->OnBrowse();
+    QCOMPARE(add.page->PathEdit()->text(), QStringLiteral("/chosen/file.txt"));
+    QCOMPARE(presenter.FileRequests().size(), 1);
+    QVERIFY(presenter.FileRequests()[0].filter.isEmpty());
+    add.page->OnBrowse();  // cancelled
+    QCOMPARE(add.page->PathEdit()->text(), QStringLiteral("/chosen/file.txt"));
+    add.page->ResultLabel()->setText(QStringLiteral("earlier result"));
+    add.page->OnReset();
+    QCOMPARE(add.page->CategoryBox()->currentIndex(), 0);
+    QCOMPARE(add.page->ElementBox()->currentIndex(), 0);
+    QCOMPARE(add.page->CategoryBox()->count(), 1 + add.lists.categoryIds.Size());
+    QVERIFY(add.page->KeywordsEdit()->text().isEmpty());
+    QVERIFY(add.page->PathEdit()->text().isEmpty());
+    QCOMPARE(add.page->ResultLabel()->text(), QStringLiteral("earlier result"));
+  }
+};
+
+QTEST_MAIN(TestAddPage)
+#include "tst_AddPage.moc"
