@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ReplyLayouts.h"
+#include "SelfCheckModel.h"
 
 namespace sim {
 
@@ -86,6 +87,8 @@ struct SimState {
   InstrumentData instrument;
   MainUnitSettings unit;
   AccessorySettings accessory;
+  // What the self-diagnosis reads back (SelfCheckModel.h).
+  SelfCheckState selfCheck;
 };
 
 // One line "key=value ..." of what the commands have set (control line

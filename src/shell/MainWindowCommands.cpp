@@ -12,6 +12,7 @@
 #include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "service/TSelfForm.h"
 #include "service/TTestForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainForm.h"
@@ -62,6 +63,11 @@ class TMainServiceHost : public IServiceHost {
   }
   void ShowTestMode() override {
     if (TestForm) TestForm->ShowTopmost();
+  }
+  // The self-diagnosis wizard, shown modally and freed.
+  void ShowSelfCheck() override {
+    TSelfForm form(&window_);
+    ShowModal(form);
   }
 
  private:

@@ -1,0 +1,141 @@
+#include "SelfCheckModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "CommandTable.h"
+#include "Simulator.h"
+
+namespace sim {
+
+namespace {
+
+void AdvanceAtomizer(SimState& s, int64_t nowNs) {
+  SelfCheckState& m = s.selfCheck;
+  if (!m.atomizerModel) return;
+  if (m.atomizerMoving && m.atomizerUpdatedNs > 0 && nowNs > m.atomizerUpdatedNs) {
+    const double programSeconds = double(nowNs - m.atomizerUpdatedNs) / 1e9 / std::max(1e-9, m.timeScale);
+    const double target = s.instrument.heaterOn
+                              ? std::min<double>(s.unit.furnaceTemperature, m.atomizerLimit)
+                              : m.atomizerAmbient;
+    const double step = m.atomizerRate * programSeconds;
+    if (m.atomizerTemp < target)
+      m.atomizerTemp = std::min(target, m.atomizerTemp + step);
+    else
+      m.atomizerTemp = std::max(target, m.atomizerTemp - step);
+  }
+  m.atomizerUpdatedNs = nowNs;
+}
+
+bool ParseNumber(const std::string& text, double low, double high, double* out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+}  // namespace
+
+void RegisterSelfCheckCommands(CommandTable& table) {
+  if (const Handler* h = table.Main(1)) {
+    Handler gas = *h;
+    table.AddMain(1, [gas](SimState& s, const Frame& f, Reply& r) {
+      const int before = s.instrument.gasFlow[0];
+      gas(s, f, r);
+      SelfCheckState& m = s.selfCheck;
+      if (m.carrierRise >= 0)
+        m.carrierReadback = std::min(0xFFFF, (m.carrierReadback >= 0 ? m.carrierReadback : before) + m.carrierRise);
+      else
+        m.carrierReadback = -1;
+      UpdateSelfCheckReadbacks(s, MonotonicNs());
+    });
+  }
+  if (const Handler* h = table.Main(18)) {
+    Handler heater = *h;
+    table.AddMain(18, [heater](SimState& s, const Frame& f, Reply& r) {
+      const int64_t now = MonotonicNs();
+      AdvanceAtomizer(s, now);
+      heater(s, f, r);
+      s.selfCheck.atomizerMoving = true;
+      UpdateSelfCheckReadbacks(s, now);
+    });
+  }
+}
+
+void UpdateSelfCheckReadbacks(SimState& s, int64_t nowNs) {
+  SelfCheckState& m = s.selfCheck;
+  InstrumentData& d = s.instrument;
+  if (m.carrierReadback >= 0) d.gasFlow[0] = static_cast<uint16_t>(m.carrierReadback);
+  if (!s.unit.lampsOn) {
+    for (SimLamp& l : d.lamp) {
+      l.mainReadback = static_cast<uint16_t>(m.lampOffReadback);
+      l.auxReadback = static_cast<uint16_t>(m.lampOffReadback);
+    }
+  }
+  if (m.atomizerModel) {
+    AdvanceAtomizer(s, nowNs);
+    d.atomizerTemperature = static_cast<uint16_t>(std::lround(std::clamp(m.atomizerTemp, 0.0, 65535.0)));
+  }
+}
+
+int ApplySelfCheckOption(SimState& s, const std::string& name, const std::string& value,
+                         std::string* error) {
+  SelfCheckState& m = s.selfCheck;
+  auto fail = [error](const char* why) {
+    if (error) *error = why;
+    return 0;
+  };
+  double v = 0;
+  if (name == "carrier-flow") {
+    if (!ParseNumber(value, 0, 65535, &v)) return fail("bad carrier-flow");
+    m.carrierReadback = int(v);
+    s.instrument.gasFlow[0] = static_cast<uint16_t>(v);
+    return 1;
+  }
+  if (name == "carrier-rise") {
+    if (value == "follow") {
+      m.carrierRise = -1;
+      return 1;
+    }
+    if (!ParseNumber(value, 0, 65535, &v)) return fail("carrier-rise needs R or follow");
+    m.carrierRise = int(v);
+    return 1;
+  }
+  if (name == "sampler-present" || name == "accessory-present") {
+    if (value != "0" && value != "1") return fail("needs 0 or 1");
+    (name == "sampler-present" ? s.injectorSensorsPresent : s.auxiliaryPowerOn) = value == "1";
+    return 1;
+  }
+  if (name == "serial-prefix" || name == "production-month") {
+    if (!ParseNumber(value, 0, 255, &v)) return fail("bad serial byte");
+    (name == "serial-prefix" ? s.instrument.serialPrefix : s.instrument.productionMonth) = static_cast<uint8_t>(v);
+    return 1;
+  }
+  if (name == "lamp-off-readback") {
+    if (!ParseNumber(value, 0, 65535, &v)) return fail("bad lamp-off-readback");
+    m.lampOffReadback = int(v);
+    UpdateSelfCheckReadbacks(s, MonotonicNs());
+    return 1;
+  }
+  if (name == "atomizer-temp") {
+    if (!ParseNumber(value, 0, 65535, &v)) return fail("bad atomizer-temp");
+    m.atomizerModel = true;
+    m.atomizerMoving = false;
+    m.atomizerTemp = v;
+    m.atomizerUpdatedNs = MonotonicNs();
+    UpdateSelfCheckReadbacks(s, m.atomizerUpdatedNs);
+    return 1;
+  }
+  if (name == "atomizer-rate" || name == "atomizer-ambient" || name == "atomizer-limit") {
+    if (!ParseNumber(value, 0, 65535, &v)) return fail("bad atomizer value");
+    AdvanceAtomizer(s, MonotonicNs());
+    (name == "atomizer-rate" ? m.atomizerRate : name == "atomizer-ambient" ? m.atomizerAmbient : m.atomizerLimit) = v;
+    return 1;
+  }
+  return -1;
+}
+
+}  // namespace sim
