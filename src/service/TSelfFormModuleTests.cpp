@@ -46,13 +46,15 @@ QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f',
 }  // namespace
 
 void TSelfForm::RunModuleTests() {
-  using Test = void (TSelfForm::*)();
-  static constexpr Test kTests[3] = {&TSelfForm::RunPowerTest, &TSelfForm::RunLightSourceTest,
-                                     &TSelfForm::RunAtomizerTest};
   for (int i = 0; i < TestCount; ++i) {
     if (ChoseCheckingItems->item(i)->checkState() != Qt::Checked) continue;
     CheckPageCtrl->setCurrentIndex(i);
-    if (i < 3) (this->*kTests[i])();
+    switch (i) {
+      case 0: RunPowerTest(); break;
+      case 1: RunLightSourceTest(); break;
+      case 2: RunAtomizerTest(); break;
+      default: break;
+    }
     Clock::Delay(2000);
   }
 }
