@@ -259,11 +259,12 @@ QWidget* TSelfForm::BuildPage3() {
   CheckPageCtrl->addWidget(BuildPowerPage());
   CheckPageCtrl->addWidget(BuildLampPage());
   CheckPageCtrl->addWidget(BuildAtomizerPage());
-  for (const char* caption : {"光学", "信号", "气路"}) {
+  for (const char* caption : {"光学", "信号"}) {
     auto* later = new QWidget;
     later->setObjectName(QString::fromUtf8(caption));
     CheckPageCtrl->addWidget(later);
   }
+  CheckPageCtrl->addWidget(BuildGasPage());
   layout->addWidget(CheckPageCtrl, 1);
   return page;
 }
@@ -360,6 +361,23 @@ QWidget* TSelfForm::BuildAtomizerPage() {
   return page;
 }
 
+QWidget* TSelfForm::BuildGasPage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("气路"));
+  auto* layout = new QGridLayout(page);
+  layout->addWidget(Heading(page, QStringLiteral("气路系统检测")), 0, 0, 1, 2);
+  const std::pair<QLabel**, const char*> tests[4] = {
+      {&lbTest111, "lbTest111"}, {&lbTest222, "lbTest222"}, {&lbTest333, "lbTest333"}, {&lbTest444, "lbTest444"}};
+  for (int i = 0; i < 4; ++i) {
+    layout->addWidget(new QLabel(QStringLiteral("测试%1：").arg(i + 1), page), 1 + i, 0);
+    *tests[i].first = Pane(page, tests[i].second);
+    layout->addWidget(*tests[i].first, 1 + i, 1);
+  }
+  layout->setRowStretch(5, 1);
+  layout->setColumnStretch(1, 1);
+  return page;
+}
+
 QWidget* TSelfForm::BuildPage4() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
@@ -424,6 +442,9 @@ void TSelfForm::PageCtrlPageChanged() {
     case 3:
       if (!TestsDone) tmrChecking->start();
       break;
+    case 4:
+      BuildReport();
+      break;
     default:
       break;
   }
@@ -468,7 +489,7 @@ void TSelfForm::btnQuitClick() {
 
 void TSelfForm::btnFinishClick() {
   if (!btnFinish->isEnabled()) return;
-  CloseNow(QDialog::Accepted);
+  if (SaveReport()) CloseNow(QDialog::Accepted);
 }
 
 void TSelfForm::CloseNow(int result) {

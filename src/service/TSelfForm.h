@@ -119,6 +119,11 @@ class TSelfForm : public QDialog {
   QLabel* MotorHeading = nullptr;
   QLabel* strFurnaceState = nullptr;
   QProgressBar* ProgressTemp1 = nullptr;
+  // Page 3, gas path: the verdicts of the four valve tests.
+  QLabel* lbTest111 = nullptr;
+  QLabel* lbTest222 = nullptr;
+  QLabel* lbTest333 = nullptr;
+  QLabel* lbTest444 = nullptr;
   // Page 4.
   QPlainTextEdit* mmo = nullptr;
 
@@ -150,6 +155,17 @@ class TSelfForm : public QDialog {
   void RunLightSourceTest();
   void RunAtomizerTest();
 
+  // The diagnosis report (lines end with CR LF).
+  QString ReportText() const;
+  // Puts the report into the report box.
+  void BuildReport();
+  // The text of the report box as the file holds it: 8-bit, CR LF.
+  QByteArray ReportBytes() const;
+  // Asks for a name (".txt" forced) and writes the report box there; false
+  // when cancelled or when the file could not be written (the error was
+  // shown).
+  bool SaveReport();
+
   // The model text of a model code ("Unknown" outside 1701..1709).
   static QString ModelTextOf(int code);
   // The verdict of a 100 or 200 degree hold: the mean of entries 28..30
@@ -174,6 +190,7 @@ class TSelfForm : public QDialog {
   QWidget* BuildPowerPage();
   QWidget* BuildLampPage();
   QWidget* BuildAtomizerPage();
+  QWidget* BuildGasPage();
   void GoToPage(int page);
   // Puts `bar` over `pane` (same place and size) at `value` and hides the pane.
   static void CoverPane(QProgressBar* bar, QLabel* pane, int value);

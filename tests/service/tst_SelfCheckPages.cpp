@@ -4,7 +4,9 @@
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
+#include "../support/ScriptedPresenter.h"
 #include "SelfFormFixture.h"
 #include "core/AbortKey.h"
 
@@ -294,7 +296,12 @@ void tst_SelfCheckPages::pageFlow() {
   QCOMPARE(form.PageCtrl->currentIndex(), 3);
   QVERIFY(!form.tmrChecking->isActive());  // the tests do not run again
   form.btnNext->click();
+  // Finish saves the report and closes.
+  ScriptedPresenter presenter;
+  QTemporaryDir dir;
+  presenter.QueueSaveFile(dir.filePath(QStringLiteral("diag")));
   form.btnFinish->click();
+  QVERIFY(QFile::exists(dir.filePath(QStringLiteral("diag.txt"))));
   QVERIFY(!form.isVisible());
   QCOMPARE(form.result(), int(QDialog::Accepted));
   QCOMPARE(int(KeepAlivePaused.load()), 0);
