@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <charconv>
 #include <cmath>
@@ -92,6 +93,7 @@ QString IniFile::FormatFloat(double value) {
 bool IniFile::Load(const QString& path, QString* error) {
   preamble_.clear();
   sections_.clear();
+  sectionsIndexed_ = false;
   if (!QFileInfo::exists(path)) return true;
   QByteArray bytes;
   if (!SafeFile::Read(path, &bytes, error)) return false;
@@ -102,6 +104,7 @@ bool IniFile::Load(const QString& path, QString* error) {
 void IniFile::Parse(const QByteArray& raw) {
   preamble_.clear();
   sections_.clear();
+  sectionsIndexed_ = false;
   QByteArray bytes = raw;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   const QString text = TextCodec::FromLocal8(bytes);
@@ -115,8 +118,7 @@ void IniFile::Parse(const QByteArray& raw) {
     if (trimmed.startsWith(QLatin1Char('['))) {
       const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
       if (close > 0) {
-        sections_.push_back({trimmed.mid(1, close - 1).trimmed(), {}});
-        target = &sections_.back().lines;
+        target = &AddSection(trimmed.mid(1, close - 1).trimmed()).lines;
         continue;
       }
     }
@@ -186,33 +188,50 @@ bool IniFile::Save(const QString& path, QString* error) const {
 // ---------------------------------------------------------------------------
 // Lookup
 
+IniFile::Section& IniFile::AddSection(const QString& name) {
+  sections_.push_back({name, {}});
+  if (sectionsIndexed_ && !sectionIndex_.contains(name)) sectionIndex_.insert(name, sections_.size() - 1);
+  return sections_.back();
+}
+
 const IniFile::Section* IniFile::FindSection(const QString& section) const {
-  for (const Section& s : sections_)
-    if (s.name == section) return &s;
-  return nullptr;
+  if (!sectionsIndexed_) {
+    sectionIndex_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i)
+      if (!sectionIndex_.contains(sections_[i].name)) sectionIndex_.insert(sections_[i].name, i);
+    sectionsIndexed_ = true;
+  }
+  const auto it = sectionIndex_.constFind(section);
+  return it == sectionIndex_.constEnd() ? nullptr : &sections_[*it];
 }
 
 IniFile::Section* IniFile::FindSection(const QString& section) {
-  for (Section& s : sections_)
-    if (s.name == section) return &s;
-  return nullptr;
+  return const_cast<Section*>(static_cast<const IniFile*>(this)->FindSection(section));
 }
 
 // A key as written by hand: blanks around "=" ("Port = COM2") are not part
 // of the name.  The exact name is looked for first, so a key whose blank is
 // part of its name ("ScanTime ") is still told apart from one without it.
-bool IniFile::SameKey(const QString& fileKey, const QString& key) {
-  if (fileKey == key) return true;
-  return fileKey.size() > key.size() && fileKey.trimmed() == key;
+void IniFile::Section::Index() const {
+  if (indexed) return;
+  exact.clear();
+  loose.clear();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Line& l = lines[i];
+    if (!l.isEntry) continue;
+    if (!exact.contains(l.key)) exact.insert(l.key, i);
+    const QString trimmed = l.key.trimmed();
+    if (trimmed.size() < l.key.size() && !loose.contains(trimmed)) loose.insert(trimmed, i);
+  }
+  indexed = true;
 }
 
 const IniFile::Line* IniFile::FindEntry(const QString& section, const QString& key) const {
   const Section* s = FindSection(section);
   if (!s) return nullptr;
-  for (const Line& l : s->lines)
-    if (l.isEntry && l.key == key) return &l;
-  for (const Line& l : s->lines)
-    if (l.isEntry && SameKey(l.key, key)) return &l;
+  s->Index();
+  if (const auto it = s->exact.constFind(key); it != s->exact.constEnd()) return &s->lines[*it];
+  if (const auto it = s->loose.constFind(key); it != s->loose.constEnd()) return &s->lines[*it];
   return nullptr;
 }
 
@@ -224,16 +243,24 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
 
 QStringList IniFile::Sections() const {
   QStringList names;
+  QSet<QString> seen;
   for (const Section& s : sections_)
-    if (!names.contains(s.name)) names << s.name;
+    if (!seen.contains(s.name)) {
+      seen.insert(s.name);
+      names << s.name;
+    }
   return names;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
   QStringList keys;
+  QSet<QString> seen;
   if (const Section* s = FindSection(section))
     for (const Line& l : s->lines)
-      if (l.isEntry && !keys.contains(l.key)) keys << l.key;
+      if (l.isEntry && !seen.contains(l.key)) {
+        seen.insert(l.key);
+        keys << l.key;
+      }
   return keys;
 }
 
@@ -274,25 +301,22 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   Section* s = FindSection(section);
-  if (!s) {
-    sections_.push_back({section, {}});
-    s = &sections_.back();
-  }
-  for (Line& l : s->lines) {
-    if (l.isEntry && l.key == key) {
-      l.value = OneLine(value);
-      return;
-    }
+  if (!s) s = &AddSection(section);
+  s->Index();
+  if (const auto it = s->exact.constFind(key); it != s->exact.constEnd()) {
+    s->lines[*it].value = OneLine(value);
+    return;
   }
   // A hand-written "Key = value" is rewritten in the program's own form.
-  for (Line& l : s->lines) {
-    if (l.isEntry && SameKey(l.key, key)) {
-      l.key = OneLine(key);
-      l.value = OneLine(value);
-      return;
-    }
+  if (const auto it = s->loose.constFind(key); it != s->loose.constEnd()) {
+    Line& l = s->lines[*it];
+    l.key = OneLine(key);
+    l.value = OneLine(value);
+    if (!s->exact.contains(l.key)) s->exact.insert(l.key, *it);
+    return;
   }
-  // A new key goes after the last non-blank line of its section.
+  // A new key goes after the last non-blank line of its section (after
+  // every entry, so the index stays true).
   size_t pos = s->lines.size();
   while (pos > 0 && !s->lines[pos - 1].isEntry && IsBlank(s->lines[pos - 1].value)) --pos;
   Line entry;
@@ -300,6 +324,10 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   entry.key = OneLine(key);
   entry.value = OneLine(value);
   s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(entry));
+  const QString& stored = s->lines[pos].key;
+  if (!s->exact.contains(stored)) s->exact.insert(stored, pos);
+  const QString trimmed = stored.trimmed();
+  if (trimmed.size() < stored.size() && !s->loose.contains(trimmed)) s->loose.insert(trimmed, pos);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) {
@@ -318,8 +346,10 @@ void IniFile::DeleteKey(const QString& section, const QString& key) {
   Section* s = FindSection(section);
   if (!s) return;
   std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && l.key == key; });
+  s->indexed = false;
 }
 
 void IniFile::EraseSection(const QString& section) {
   std::erase_if(sections_, [&](const Section& s) { return s.name == section; });
+  sectionsIndexed_ = false;
 }

@@ -13,6 +13,7 @@
 // Files are read with LF or CRLF line ends and written with CRLF.  The 8-bit
 // text is code page 936.  Numbers always use "." as decimal separator.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -75,13 +76,25 @@ class IniFile {
   struct Section {
     QString name;
     std::vector<Line> lines;
+    // Where each key is first found, so a lookup does not walk the section:
+    // by exact name, and by the name without the blanks a hand-edited file
+    // put around it.  Built on first use; entries are only ever added after
+    // the last entry, so an added key never moves an indexed one.
+    mutable QHash<QString, size_t> exact;
+    mutable QHash<QString, size_t> loose;
+    mutable bool indexed = false;
+    void Index() const;
   };
 
-  static bool SameKey(const QString& fileKey, const QString& key);
   const Line* FindEntry(const QString& section, const QString& key) const;
   Section* FindSection(const QString& section);
   const Section* FindSection(const QString& section) const;
 
+  Section& AddSection(const QString& name);
+
   std::vector<Line> preamble_;  // lines before the first section header
   std::vector<Section> sections_;
+  // The first section of each name (built on first use).
+  mutable QHash<QString, size_t> sectionIndex_;
+  mutable bool sectionsIndexed_ = false;
 };

@@ -9,50 +9,66 @@
 namespace TextCodec {
 namespace {
 
-// iconv descriptors are not thread safe; each conversion opens its own.
-QByteArray Convert(const char* to, const char* from, const QByteArray& in, bool* ok) {
-  *ok = true;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    *ok = false;
-    return {};
+// iconv descriptors are not thread safe: each conversion opens its own, and
+// keeps it for the pieces it falls back to (opening one costs far more than
+// converting a character).
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Open()) iconv_close(cd_);
   }
-  QByteArray out;
-  std::vector<char> buffer(static_cast<size_t>(in.size()) * 4 + 16);
-  char* inPtr = const_cast<char*>(in.constData());
-  size_t inLeft = static_cast<size_t>(in.size());
-  while (true) {
-    char* outPtr = buffer.data();
-    size_t outLeft = buffer.size();
-    const size_t rc = iconv(cd, inLeft ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
-    out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
-    if (rc != static_cast<size_t>(-1)) {
-      if (inLeft == 0) break;
-      continue;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // `in` converted from its first byte with a fresh conversion state; *ok is
+  // false on an invalid or incomplete input (the output then holds what was
+  // converted before it).
+  QByteArray Convert(const QByteArray& in, bool* ok) {
+    *ok = Open();
+    if (!*ok) return {};
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    QByteArray out;
+    std::vector<char> buffer(static_cast<size_t>(in.size()) * 4 + 16);
+    char* inPtr = const_cast<char*>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    while (true) {
+      char* outPtr = buffer.data();
+      size_t outLeft = buffer.size();
+      const size_t rc = iconv(cd_, inLeft ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
+      out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
+      if (rc != static_cast<size_t>(-1)) {
+        if (inLeft == 0) break;
+        continue;
+      }
+      if (errno == E2BIG) continue;
+      // Invalid or incomplete input: give up and let the caller fall back.
+      *ok = false;
+      break;
     }
-    if (errno == E2BIG) continue;
-    // Invalid or incomplete input: give up and let the caller fall back.
-    *ok = false;
-    break;
+    return out;
   }
-  iconv_close(cd);
-  return out;
-}
+
+ private:
+  iconv_t cd_;
+};
 
 }  // namespace
 
 QByteArray ToLocal8(const QString& text) {
+  Converter converter("CP936", "UTF-8");
+  bool ok = false;
+  QByteArray whole = converter.Convert(text.toUtf8(), &ok);
+  if (ok) return whole;
   // Convert character by character so one unmappable character becomes '?'
   // instead of failing the whole text.
   QByteArray out;
   out.reserve(text.size() * 2);
-  const QByteArray utf8 = text.toUtf8();
-  bool ok = false;
-  QByteArray whole = Convert("CP936", "UTF-8", utf8, &ok);
-  if (ok) return whole;
   for (qsizetype i = 0; i < text.size(); ++i) {
     qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-    QByteArray one = Convert("CP936", "UTF-8", text.mid(i, len).toUtf8(), &ok);
+    QByteArray one = converter.Convert(text.mid(i, len).toUtf8(), &ok);
     out.append(ok ? one : QByteArray("?"));
     i += len - 1;
   }
@@ -69,8 +85,9 @@ QString FromLocal8(const QByteArray& bytes) {
       break;
     }
   if (ascii) return QString::fromLatin1(bytes);
+  Converter converter("UTF-8", "CP936");
   bool ok = false;
-  QByteArray utf8 = Convert("UTF-8", "CP936", bytes, &ok);
+  QByteArray utf8 = converter.Convert(bytes, &ok);
   if (ok) return QString::fromUtf8(utf8);
   // Fall back byte pair by byte pair.
   QString out;
@@ -82,7 +99,7 @@ QString FromLocal8(const QByteArray& bytes) {
       continue;
     }
     if (c != 0x80 && c != 0xFF && i + 1 < bytes.size()) {
-      QByteArray pair = Convert("UTF-8", "CP936", bytes.mid(i, 2), &ok);
+      QByteArray pair = converter.Convert(bytes.mid(i, 2), &ok);
       if (ok) {
         out.append(QString::fromUtf8(pair));
         i += 2;

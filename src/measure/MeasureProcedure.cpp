@@ -539,20 +539,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   if (!OpenInjectorValveStep("first carrier valve", FirstCarrierValveTime, logLine)) return false;
   Delay(int64_t(DelayB * 1000.0));
   if (Stopped("first carrier")) return false;
-  const ExchangeResult first = Exchange([](TVtComm32& c) { return c.TakeFirstCarrier(30); }, 30);
-  if (!Sent(first)) {
-    RunLog(QStringLiteral("return 双光束测量中 第一次进载液错误"));
-    PairMessage(kMsgStopFirstCarrierSend, kMsgFirstCarrierSendFailed);
-    ErrorAndEnd();
-    return false;
-  }
-  if (!first.Done()) {
-    ValveToWaste();
-    if (Stopped("first carrier failed")) return false;
-    RunLog(QStringLiteral("双光束测量中 等待第一次进载液超时错误"));
-    PairMessage(kMsgStopFirstCarrierWait, kMsgFirstCarrierWaitFailed);
-    ToolBarOn();
-  }
+  if (!TakeLiquid(FirstCarrierStep(false))) return false;
   if (Stopped("sampling")) return false;
   Busy(Text(kSampling));
   ShowWindowText(Text(kSampling));
@@ -576,18 +563,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
     if (!OpenInjectorValveStep("sample valve", SampleValveTime, logLine)) return false;
   }
   if (Stopped("sample")) return false;
-  const ExchangeResult sample = Exchange([](TVtComm32& c) { return c.TakeSample(30); }, 50);
-  if (!Sent(sample)) {
-    RunLog(QStringLiteral("双光束测量中 进样品错误"));
-    PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
-    ToolBarOn();
-  } else if (!sample.Done()) {
-    ValveToWaste();
-    if (Stopped("sample failed")) return false;
-    RunLog(QStringLiteral("双光束测量中 进样品超时错误"));
-    PairMessage(kMsgStopSampleWait, kMsgSampleWaitFailed);
-    ToolBarOn();
-  }
+  if (!TakeLiquid(SampleStep(false))) return false;
   Busy(Text(kSecondCarrier));
   ShowWindowText(Text(kSecondCarrier));
   if (Stopped("needle to second carrier")) return false;
@@ -599,19 +575,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   if (!OpenInjectorValveStep("second carrier valve", SecondCarrierValveTime, logLine)) return false;
   Delay(int64_t(DelayB * 1000.0));
   if (Stopped("second carrier")) return false;
-  const ExchangeResult second = Exchange([](TVtComm32& c) { return c.TakeSecondCarrier(30); }, 30);
-  if (!Sent(second)) {
-    RunLog(QStringLiteral("双光束测量中 第二次进载液错误"));
-    PairMessage(kMsgStopSecondCarrierSend, kMsgSecondCarrierSendFailed);
-    ToolBarOn();
-  } else if (!second.Done()) {
-    ValveToWaste();
-    if (Stopped("second carrier failed")) return false;
-    RunLog(QStringLiteral("双光束测量中 第二次进载液超时错误"));
-    PairMessage(kMsgStopSecondCarrierWait, kMsgSecondCarrierWaitFailed);
-    ToolBarOn();
-  }
-  return true;
+  return TakeLiquid(SecondCarrierStep(false));
 }
 
 bool MeasureProcedure::IntakeByHand() {
@@ -620,20 +584,7 @@ bool MeasureProcedure::IntakeByHand() {
   if (!WaitManualDelay()) ShowError(Text(kWaitingTimeError));
   if (Stopped("first carrier")) return false;
   ShowWindowText(Text(kFirstCarrier));
-  const ExchangeResult first = Exchange([](TVtComm32& c) { return c.TakeFirstCarrier(30); }, 30);
-  if (!Sent(first)) {
-    RunLog(QStringLiteral("return 双光束手动测量中 第一次进载液错误"));
-    PairMessage(kMsgStopFirstCarrierSend, kMsgFirstCarrierSendFailed);
-    ErrorAndEnd();
-    return false;
-  }
-  if (!first.Done()) {
-    ValveToWaste();
-    if (Stopped("first carrier failed")) return false;
-    RunLog(QStringLiteral("双光束手动测量中 第一次进载液超时错误"));
-    PairMessage(kMsgStopFirstCarrierWait, kMsgFirstCarrierWaitFailed);
-    ToolBarOn();
-  }
+  if (!TakeLiquid(FirstCarrierStep(true))) return false;
   if (Stopped("manual sample")) return false;
   ShowWindowText(Text(kManualSample));
   Busy(Text(kManualSample));
@@ -645,18 +596,7 @@ bool MeasureProcedure::IntakeByHand() {
   if (Stopped("sample")) return false;
   ShowWindowText(Text(kSampling));
   Busy(Text(kSampling));
-  const ExchangeResult sample = Exchange([](TVtComm32& c) { return c.TakeSample(30); }, 50);
-  if (!Sent(sample)) {
-    RunLog(QStringLiteral("双光束手动测量中 进样错误"));
-    PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
-    ToolBarOn();
-  } else if (!sample.Done()) {
-    ValveToWaste();
-    if (Stopped("sample failed")) return false;
-    RunLog(QStringLiteral("双光束手动测量中 进样超时错误"));
-    PairMessage(kMsgStopSampleWait, kMsgSampleWaitFailed);
-    ToolBarOn();
-  }
+  if (!TakeLiquid(SampleStep(true))) return false;
   if (Stopped("manual second carrier")) return false;
   ShowWindowText(Text(kManualSecondCarrier));
   Busy(Text(kManualSecondCarrier));
@@ -667,16 +607,71 @@ bool MeasureProcedure::IntakeByHand() {
   if (Stopped("second carrier")) return false;
   ShowWindowText(Text(kSecondCarrier));
   Busy(Text(kSecondCarrier));
-  const ExchangeResult second = Exchange([](TVtComm32& c) { return c.TakeSecondCarrier(30); }, 30);
-  if (!Sent(second)) {
-    RunLog(QStringLiteral("双光束手动测量中 第二次进载液错误"));
-    PairMessage(kMsgStopSecondCarrierSend, kMsgSecondCarrierSendFailed);
+  return TakeLiquid(SecondCarrierStep(true));
+}
+
+// The run-log lines name the kind of intake; the auto sampler's sample step
+// and the first carrier's time-out have texts of their own.
+MeasureProcedure::LiquidStep MeasureProcedure::FirstCarrierStep(bool byHand) {
+  const QString kind = byHand ? QStringLiteral("双光束手动测量中 ") : QStringLiteral("双光束测量中 ");
+  return {"first carrier",
+          [](TVtComm32& c) { return c.TakeFirstCarrier(30); },
+          30,
+          QStringLiteral("return ") + kind + QStringLiteral("第一次进载液错误"),
+          kind + (byHand ? QStringLiteral("第一次进载液超时错误") : QStringLiteral("等待第一次进载液超时错误")),
+          kMsgStopFirstCarrierSend,
+          kMsgFirstCarrierSendFailed,
+          kMsgStopFirstCarrierWait,
+          kMsgFirstCarrierWaitFailed,
+          true};
+}
+
+MeasureProcedure::LiquidStep MeasureProcedure::SampleStep(bool byHand) {
+  const QString kind = byHand ? QStringLiteral("双光束手动测量中 ") : QStringLiteral("双光束测量中 ");
+  const QString what = byHand ? QStringLiteral("进样") : QStringLiteral("进样品");
+  return {"sample",
+          [](TVtComm32& c) { return c.TakeSample(30); },
+          50,
+          kind + what + QStringLiteral("错误"),
+          kind + what + QStringLiteral("超时错误"),
+          kMsgStopSampleSend,
+          kMsgSampleSendFailed,
+          kMsgStopSampleWait,
+          kMsgSampleWaitFailed,
+          false};
+}
+
+MeasureProcedure::LiquidStep MeasureProcedure::SecondCarrierStep(bool byHand) {
+  const QString kind = byHand ? QStringLiteral("双光束手动测量中 ") : QStringLiteral("双光束测量中 ");
+  return {"second carrier",
+          [](TVtComm32& c) { return c.TakeSecondCarrier(30); },
+          30,
+          kind + QStringLiteral("第二次进载液错误"),
+          kind + QStringLiteral("第二次进载液超时错误"),
+          kMsgStopSecondCarrierSend,
+          kMsgSecondCarrierSendFailed,
+          kMsgStopSecondCarrierWait,
+          kMsgSecondCarrierWaitFailed,
+          false};
+}
+
+bool MeasureProcedure::TakeLiquid(const LiquidStep& step) {
+  const ExchangeResult result = Exchange(step.send, step.seconds);
+  if (!Sent(result)) {
+    RunLog(step.notTakenLog);
+    PairMessage(step.stopNotTaken, step.notTaken);
+    if (step.endOnNotTaken) {
+      ErrorAndEnd();
+      return false;
+    }
     ToolBarOn();
-  } else if (!second.Done()) {
+    return true;
+  }
+  if (!result.Done()) {
     ValveToWaste();
-    if (Stopped("second carrier failed")) return false;
-    RunLog(QStringLiteral("双光束手动测量中 第二次进载液超时错误"));
-    PairMessage(kMsgStopSecondCarrierWait, kMsgSecondCarrierWaitFailed);
+    if (Stopped((QByteArray(step.tag) + " failed").constData())) return false;
+    RunLog(step.timedOutLog);
+    PairMessage(step.stopTimedOut, step.timedOut);
     ToolBarOn();
   }
   return true;

@@ -72,6 +72,25 @@ class MeasureProcedure {
   bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
   bool OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine);
   bool IntakeByHand();
+
+  // A step of the intake that moves liquid (first carrier, sample, second
+  // carrier) with its two failures: the command not taken, and no end of
+  // the step within its time.  Only a first carrier that was not taken ends
+  // the row at once; a step that timed out sends its liquid to waste.
+  struct LiquidStep {
+    const char* tag;
+    TVtComm32::Sender send;
+    int seconds;
+    QString notTakenLog;
+    QString timedOutLog;
+    int stopNotTaken, notTaken, stopTimedOut, timedOut;  // message codes
+    bool endOnNotTaken;
+  };
+  static LiquidStep FirstCarrierStep(bool byHand);
+  static LiquidStep SampleStep(bool byHand);
+  static LiquidStep SecondCarrierStep(bool byHand);
+  // False when the row ends here.
+  bool TakeLiquid(const LiquidStep& step);
   bool EntryWash();
   bool FirstStandardReferenceAdjustment();
   bool WaitReferencePoints(int points);

@@ -14,25 +14,12 @@
 #include "core/Globals.h"
 #include "core/MethodState.h"
 #include "support/FileBytes.h"
+#include "support/MeasurementFiles.h"
 #include "support/SampleListsFixture.h"
 
 namespace {
 
-SAMPLE_PARAMS Std(int seq, bool measured, int traces = 0) {
-  SAMPLE_PARAMS s;
-  s.SetNo(QString("S%1").arg(seq));
-  s.SetName(QString::fromUtf8("标准"));
-  s.SeqNo = seq;
-  s.Measured = measured ? 1 : 0;
-  for (int c = 0; c < 3; ++c) s.Conc[c] = 1.5f * (seq + 1);
-  s.DataList = std::make_shared<SampleDataList>();
-  for (int t = 0; t < traces; ++t) {
-    TDoubleChannelDataList trace;
-    for (int p = 0; p < 5; ++p) trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, t, 1));
-    s.DataList->Add(std::move(trace));
-  }
-  return s;
-}
+using MeasurementFiles::Standard;
 
 struct Host : ICurveFileHost {
   QStringList warnings;
@@ -65,7 +52,7 @@ class TestCurveFile : public QObject {
   void Fixture() {
     Clear();
     for (int i = 0; i < 3; ++i) {
-      StdList->Add(Std(i, true, 2));
+      StdList->Add(Standard(i, true, 2));
       StdDeleteList->Add(SAMPLE_DOFIT(i == 2 ? 1 : 0));
     }
     CurveFitted = 1;
@@ -185,7 +172,7 @@ class TestCurveFile : public QObject {
     Fixture();
     const QString path = Written("elements.afdc");
     Clear();
-    StdList->Add(Std(0, false));
+    StdList->Add(Standard(0, false));
     StdDeleteList->Add(SAMPLE_DOFIT(0));
     ChannelParams.Element[1] = 9;  // Pb instead of Hg
     ChannelParams.ChannelConfig = 0;
@@ -210,9 +197,9 @@ class TestCurveFile : public QObject {
     Fixture();
     const QByteArray f = ReadAll(Written("cut.afdc"));
     Clear();
-    StdList->Add(Std(4, true, 1));
+    StdList->Add(Standard(4, true, 1));
     StdDeleteList->Add(SAMPLE_DOFIT(0));
-    UnkList->Add(Std(9, true, 1));
+    UnkList->Add(Standard(9, true, 1));
     const QByteArray before = State();
     const QString path = dir_.filePath("cut2.afdc");
     for (int len = 0; len < f.size(); ++len) {
@@ -248,23 +235,23 @@ class TestCurveFile : public QObject {
     QFETCH(int, expectKey);
     QFETCH(QList<int>, expectSamples);
     TSampleList source;
-    for (int i = 0; i < 3; ++i) source.Add(Std(40 + i, true, 1));
-    if (kind != 1) StdBlankList->Add(Std(0, true));
+    for (int i = 0; i < 3; ++i) source.Add(Standard(40 + i, true, 1));
+    if (kind != 1) StdBlankList->Add(Standard(0, true));
     if (kind == 2) {
-      StdList->Add(Std(-1, false));
+      StdList->Add(Standard(-1, false));
       CurrentSampleNo = 5;
     }
     if (kind == 3) {
-      StdList->Add(Std(1, true));
-      StdList->Add(Std(2, false));
+      StdList->Add(Standard(1, true));
+      StdList->Add(Standard(2, false));
       CurrentSampleNo = 2;
     }
     if (kind == 4) {
-      StdList->Add(Std(1, true));
-      StdList->Add(Std(2, true));
-      UnkList->Add(Std(3, true));
-      UnkList->Add(Std(4, true));
-      UnkList->Add(Std(5, false));
+      StdList->Add(Standard(1, true));
+      StdList->Add(Standard(2, true));
+      UnkList->Add(Standard(3, true));
+      UnkList->Add(Standard(4, true));
+      UnkList->Add(Standard(5, false));
       CurrentSampleNo = 5;
     }
     Host host;

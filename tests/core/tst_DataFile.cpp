@@ -20,6 +20,7 @@
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
 #include "support/FileBytes.h"
+#include "support/MeasurementFiles.h"
 #include "support/SampleListsFixture.h"
 
 namespace {
@@ -37,35 +38,9 @@ QByteArray WithTrailer(QByteArray file, uint16_t a, uint16_t b, uint16_t c) {
   return Rechecked(file + LE(a) + LE(b) + LE(c));
 }
 
-SAMPLE_PARAMS Row(const QString& no, const QString& name, int cup, int traces) {
-  SAMPLE_PARAMS s;
-  s.SetNo(no);
-  s.SetName(name);
-  s.Area = 1;
-  s.Disk = 2;
-  s.Cup = static_cast<uint16_t>(cup);
-  s.Measured = 1;
-  for (int c = 0; c < 3; ++c) {
-    s.Conc[c] = 0.5f * (cup + c);
-    s.IF[c] = 100.0f + cup + c;
-    s.Reading[c][0] = 99.5f + c;
-  }
-  s.DataList = std::make_shared<SampleDataList>();
-  for (int t = 0; t < traces; ++t) {
-    TDoubleChannelDataList trace;
-    for (int p = 0; p < 39; ++p) trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, p * 0.5f + t, -p));
-    s.DataList->Add(std::move(trace));
-  }
-  return s;
-}
-
-// Everything a data file holds of the program state, as the writer sees it.
-QByteArray State() {
-  const TSampleList* lists[4] = {StdBlankList, StdList, UnkBlankList, UnkList};
-  ByteWriter w;
-  DataFileCodec::Write(w, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList);
-  return w.Data() + LE<int32_t>(CapturePointSpacing) + LE<uint8_t>(SystemParams.DataFileOpen);
-}
+using MeasurementFiles::HeadFor;
+using MeasurementFiles::Row;
+using MeasurementFiles::State;
 
 }  // namespace
 
@@ -109,15 +84,6 @@ class TestDataFile : public QObject {
     SystemParams.LastUser = QString::fromUtf8("李工");
     SystemParams.ExportStd = 1;
     SystemParams.UseAsc = 1;
-  }
-
-  FILE_HEAD HeadFor(const QString& path) {
-    FILE_HEAD h;
-    h.SetFileName(path);
-    h.SetOperatorName(QString::fromUtf8("操作员"));
-    h.SetTime(45292.5);
-    h.LoadedFlag = 1;
-    return h;
   }
 
   QString Written(const QString& name) {

@@ -115,22 +115,37 @@ void tst_MeasureProcedure::intakeFailures_data() {
   QTest::addColumn<int>("command");
   QTest::addColumn<int>("message");
   QTest::addColumn<int>("messageAfterStop");
-  QTest::newRow("first carrier") << 116 << 121 << 120;
-  QTest::newRow("sample") << 117 << 125 << 124;
-  QTest::newRow("second carrier") << 118 << 129 << 128;
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("logByHand");
+  QTest::newRow("first carrier") << 116 << 121 << 120 << QString::fromUtf8("双光束测量中 等待第一次进载液超时错误")
+                                 << QString::fromUtf8("双光束手动测量中 第一次进载液超时错误");
+  QTest::newRow("sample") << 117 << 125 << 124 << QString::fromUtf8("双光束测量中 进样品超时错误")
+                          << QString::fromUtf8("双光束手动测量中 进样超时错误");
+  QTest::newRow("second carrier") << 118 << 129 << 128 << QString::fromUtf8("双光束测量中 第二次进载液超时错误")
+                                  << QString::fromUtf8("双光束手动测量中 第二次进载液超时错误");
 }
 
 void tst_MeasureProcedure::intakeFailures() {
   QFETCH(int, command);
   QFETCH(int, message);
   QFETCH(int, messageAfterStop);
-  for (bool stopPressedBefore : {false, true}) {
+  QFETCH(QString, log);
+  QFETCH(QString, logByHand);
+  struct Case {
+    bool byHand;
+    bool stopPressedBefore;
+  };
+  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
     ProcedureFixture f;
     QVERIFY(f.Start());
+    if (c.byHand) {
+      MeasureParams.IsASC = 0;
+      MeasureParams.ManualDelayTime = 1;
+    }
     SAMPLE_PARAMS* row = OneStandard();
     QVERIFY(f.sim.Control(QStringLiteral("silent %1:1").arg(command)));
     f.sim.ClearFrames();
-    if (stopPressedBefore) {
+    if (c.stopPressedBefore) {
       // A Stop earlier in this row chooses the other text of the pair; the
       // procedure itself is not stopped by it here.
       f.page->Procedure().OnStopCheck = [&](const char* step) {
@@ -138,7 +153,8 @@ void tst_MeasureProcedure::intakeFailures() {
       };
     }
     f.page->Procedure().MeasureSample(ListStandard);
-    QVERIFY(f.presenter.Texts().contains(Msg(stopPressedBefore ? messageAfterStop : message)));
+    QVERIFY(f.presenter.Texts().contains(Msg(c.stopPressedBefore ? messageAfterStop : message)));
+    QVERIFY2(f.runLog.contains(c.byHand ? logByHand : log), qPrintable(f.runLog.join('|')));
     // Valve 9 switched to waste right after the silent step.
     const QList<QList<int>> frames = f.FramesOf({command, 127, 119});
     QCOMPARE(ProcedureFixture::Commands(frames), (QList<int>{command, 127, 119}));
