@@ -37,6 +37,19 @@ bool ParseNumber(const std::string& text, double low, double high, double* out) 
   return true;
 }
 
+uint32_t ValvesOn(const MainUnitSettings& u) {
+  uint32_t set = 0;
+  for (int v = 1; v < 12; ++v)
+    if (u.valve[v]) set |= 1u << v;
+  return set;
+}
+
+// Pressures travel as (kPa + 100) * 10.
+uint16_t BottlePressureRaw(long kPa) {
+  const long raw = (kPa + 100) * 10;
+  return static_cast<uint16_t>(raw < 0 ? 0 : (raw > 0xFFFF ? 0xFFFF : raw));
+}
+
 }  // namespace
 
 void RegisterSelfCheckCommands(CommandTable& table) {
@@ -51,6 +64,19 @@ void RegisterSelfCheckCommands(CommandTable& table) {
       else
         m.carrierReadback = -1;
       UpdateSelfCheckReadbacks(s, MonotonicNs());
+    });
+  }
+  if (const Handler* h = table.Main(150)) {
+    Handler pressure = *h;
+    table.AddMain(150, [pressure](SimState& s, const Frame& f, Reply& r) {
+      pressure(s, f, r);
+      const auto& rules = s.selfCheck.valvePressure;
+      if (rules.empty()) return;
+      const auto it = rules.find(ValvesOn(s.unit));
+      const long kPa = s.instrument.bottlePressureKPa + (it == rules.end() ? 0 : it->second);
+      const uint16_t raw = BottlePressureRaw(kPa);
+      r.frame[4] = static_cast<uint8_t>(raw >> 8);
+      r.frame[5] = static_cast<uint8_t>(raw & 0xFF);
     });
   }
   if (const Handler* h = table.Main(18)) {
@@ -112,6 +138,36 @@ int ApplySelfCheckOption(SimState& s, const std::string& name, const std::string
   if (name == "serial-prefix" || name == "production-month") {
     if (!ParseNumber(value, 0, 255, &v)) return fail("bad serial byte");
     (name == "serial-prefix" ? s.instrument.serialPrefix : s.instrument.productionMonth) = static_cast<uint8_t>(v);
+    return 1;
+  }
+  if (name == "stirrer-speed") {
+    if (!ParseNumber(value, 0, 65535, &v)) return fail("bad stirrer-speed");
+    s.instrument.stirrerSpeed = static_cast<uint16_t>(v);
+    return 1;
+  }
+  if (name == "valve-pressure") {
+    if (value == "clear") {
+      m.valvePressure.clear();
+      return 1;
+    }
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return fail("valve-pressure needs SET:KPA or clear");
+    uint32_t set = 0;
+    const std::string valves = value.substr(0, colon);
+    if (valves != "none") {
+      size_t start = 0;
+      while (start <= valves.size()) {
+        const size_t plus = valves.find('+', start);
+        const std::string one = valves.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        double valve = 0;
+        if (!ParseNumber(one, 1, 11, &valve)) return fail("valves are 1 to 11 joined by +");
+        set |= 1u << int(valve);
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+      }
+    }
+    if (!ParseNumber(value.substr(colon + 1), -6000, 6000, &v)) return fail("bad pressure");
+    m.valvePressure[set] = int(v);
     return 1;
   }
   if (name == "lamp-off-readback") {

@@ -9,6 +9,10 @@
 //   accessory-present 0|1 reply 38 byte 6 (speciation accessory fitted)
 //   serial-prefix N       byte 4 of reply 39 (the production year - 1991)
 //   production-month M    byte 10 of reply 39 (0: not set)
+//   stirrer-speed N       the stirrer speed of reply 147
+//   valve-pressure SET:K  while exactly the valves SET ("1+5+6", "none") are on
+//                         by command 127, reply 150 reports the bottle pressure
+//                         plus K kPa; "valve-pressure clear" forgets them
 //   carrier-flow F        the carrier read-back is F mL/min from now on
 //   carrier-rise R|follow command 1 raises the carrier read-back by R from
 //                         where it stood (0: it stays put) / follows the set flow
@@ -19,6 +23,7 @@
 //   atomizer-ambient A    where it goes with the heater off (default 25)
 //   atomizer-limit L      the highest temperature the heater reaches (default 300)
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace sim {
@@ -40,6 +45,9 @@ struct SelfCheckState {
   double atomizerAmbient = 25.0;
   double atomizerLimit = 300.0;
   int64_t atomizerUpdatedNs = 0;
+  // Bottle pressure added while exactly this set of valves (bit n: valve n)
+  // is on.
+  std::map<uint32_t, int> valvePressure;
 };
 
 // Wraps the handlers of commands 1 and 18 (call after the main unit's

@@ -364,17 +364,45 @@ QWidget* TSelfForm::BuildAtomizerPage() {
 QWidget* TSelfForm::BuildGasPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("气路"));
-  auto* layout = new QGridLayout(page);
-  layout->addWidget(Heading(page, QStringLiteral("气路系统检测")), 0, 0, 1, 2);
-  const std::pair<QLabel**, const char*> tests[4] = {
-      {&lbTest111, "lbTest111"}, {&lbTest222, "lbTest222"}, {&lbTest333, "lbTest333"}, {&lbTest444, "lbTest444"}};
-  for (int i = 0; i < 4; ++i) {
-    layout->addWidget(new QLabel(QStringLiteral("测试%1：").arg(i + 1), page), 1 + i, 0);
-    *tests[i].first = Pane(page, tests[i].second);
-    layout->addWidget(*tests[i].first, 1 + i, 1);
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  auto* box = new QWidget;
+  auto* grid = new QGridLayout(box);
+  int row = 0;
+  grid->addWidget(Heading(box, QStringLiteral("气路系统检测")), row++, 0, 1, 4);
+  grid->addWidget(new QLabel(QStringLiteral("1. 检测前提条件"), box), row++, 0, 1, 4);
+  const std::pair<QLabel**, std::pair<const char*, const char*>> conditions[3] = {
+      {&lbArValue, {"lbArValue", "气压数值："}},
+      {&lbLiquidState, {"lbLiquidState", "液位状态："}},
+      {&lbMotorSpeed, {"lbMotorSpeed", "磁力搅拌转速："}}};
+  for (const auto& [slot, names] : conditions) {
+    grid->addWidget(new QLabel(QString::fromUtf8(names.second), box), row, 0);
+    *slot = Pane(box, names.first);
+    grid->addWidget(*slot, row++, 1, 1, 3);
   }
-  layout->setRowStretch(5, 1);
-  layout->setColumnStretch(1, 1);
+  QLabel** first[4] = {&lbTest1, &lbTest2, &lbTest3, &lbTest4};
+  QLabel** second[4] = {&lbTest11, &lbTest22, &lbTest33, &lbTest44};
+  QLabel** verdict[4] = {&lbTest111, &lbTest222, &lbTest333, &lbTest444};
+  for (int i = 0; i < 4; ++i) {
+    grid->addWidget(new QLabel(QStringLiteral("%1. 测试%2").arg(i + 2).arg(i + 1), box), row, 0);
+    const QByteArray n1 = "lbTest" + QByteArray(1, char('1' + i));
+    *first[i] = Pane(box, n1.constData());
+    *second[i] = Pane(box, (n1 + char('1' + i)).constData());
+    grid->addWidget(*first[i], row, 1);
+    grid->addWidget(*second[i], row, 2);
+    auto* result = new QHBoxLayout;
+    result->addWidget(new QLabel(QStringLiteral("结果："), box));
+    *verdict[i] = Pane(box, (n1 + char('1' + i) + char('1' + i)).constData());
+    result->addWidget(*verdict[i], 1);
+    grid->addLayout(result, row++, 3);
+  }
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(3, 1);
+  AirProgress1 = HiddenBar(box, "AirProgress1");
+  scroll->setWidget(box);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
   return page;
 }
 

@@ -119,7 +119,20 @@ class TSelfForm : public QDialog {
   QLabel* MotorHeading = nullptr;
   QLabel* strFurnaceState = nullptr;
   QProgressBar* ProgressTemp1 = nullptr;
-  // Page 3, gas path: the verdicts of the four valve tests.
+  // Page 3, gas path: the conditions, the two pressures and the verdict of
+  // each of the four valve tests.
+  QLabel* lbArValue = nullptr;
+  QLabel* lbLiquidState = nullptr;
+  QLabel* lbMotorSpeed = nullptr;
+  QLabel* lbTest1 = nullptr;
+  QLabel* lbTest2 = nullptr;
+  QLabel* lbTest3 = nullptr;
+  QLabel* lbTest4 = nullptr;
+  QLabel* lbTest11 = nullptr;
+  QLabel* lbTest22 = nullptr;
+  QLabel* lbTest33 = nullptr;
+  QLabel* lbTest44 = nullptr;
+  QProgressBar* AirProgress1 = nullptr;
   QLabel* lbTest111 = nullptr;
   QLabel* lbTest222 = nullptr;
   QLabel* lbTest333 = nullptr;
@@ -154,6 +167,7 @@ class TSelfForm : public QDialog {
   void RunPowerTest();
   void RunLightSourceTest();
   void RunAtomizerTest();
+  void RunGasPathTest();
 
   // The diagnosis report (lines end with CR LF).
   QString ReportText() const;
@@ -201,6 +215,11 @@ class TSelfForm : public QDialog {
   // command failed.
   bool HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok);
   void CloseNow(int result);
+  // One phase of the gas-path test over `pane`: `start` switches the valves
+  // (false: no steps run and the pane stays hidden unless `always`), then
+  // `steps` progress steps of `stepPercent` each (Esc ends them), then the
+  // bottle pressure is read into `pressure` and shown in the pane.
+  void GasPhase(QLabel* pane, bool started, bool always, int steps, int stepPercent, double* pressure);
 
   int busy_ = 0;
   bool closePending_ = false;

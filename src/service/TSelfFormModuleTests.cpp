@@ -53,6 +53,7 @@ void TSelfForm::RunModuleTests() {
       case 0: RunPowerTest(); break;
       case 1: RunLightSourceTest(); break;
       case 2: RunAtomizerTest(); break;
+      case 5: RunGasPathTest(); break;
       default: break;
     }
     Clock::Delay(2000);
