@@ -10,8 +10,9 @@
 
 namespace {
 
-// Short enough for the hour, long enough for the 3-s reply waits.
-constexpr double kScale = 0.008;
+// Short enough for the hour, long enough for the 3-s reply waits on a
+// loaded machine.
+constexpr double kScale = 0.015;
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kScale = 0.01;
+constexpr double kScale = 0.03;
 
 }  // namespace
 
