@@ -45,5 +45,8 @@ class CommandTable {
 // Fill the table (MainUnitCommands.cpp, AccessoryCommands.cpp).
 void RegisterMainUnitCommands(CommandTable& table);
 void RegisterAccessoryCommands(CommandTable& table);
+// The auto sampler's arm: jogs, zero reset and stored corrections
+// (SamplerArm.cpp); registered after the main unit's commands.
+void RegisterSamplerArmCommands(CommandTable& table);
 
 }  // namespace sim

@@ -46,6 +46,17 @@ struct MainUnitSettings {
   int stops = 0, halts = 0;
 };
 
+// Where the auto sampler's arm stands after the adjustment commands, in jog
+// steps from its zero position (x + right, y + back), and the corrections
+// stored in the sampler (command 51 with 0, 0, 1, axis, sign, steps x 8).
+struct SamplerArmState {
+  int x = 0, y = 0;
+  int jogs = 0;                  // jog commands (69) answered
+  int resets = 0;                // zero resets (70)
+  int correction[2] = {0, 0};    // stored X and Y corrections in jog steps
+  int loads = 0;                 // settings loaded (65)
+};
+
 // What the accessory's commands set.
 struct AccessorySettings {
   uint8_t valve[16] = {};
@@ -87,6 +98,7 @@ struct SimState {
   InstrumentData instrument;
   MainUnitSettings unit;
   AccessorySettings accessory;
+  SamplerArmState arm;
   // What the self-diagnosis reads back (SelfCheckModel.h).
   SelfCheckState selfCheck;
 };
@@ -94,5 +106,7 @@ struct SimState {
 // One line "key=value ..." of what the commands have set (control line
 // "state").
 std::string DescribeState(const SimState& s);
+// The arm's part of it: "arm=x,y jogs=.. resets=.. correction=x,y loads=..".
+std::string DescribeSamplerArm(const SamplerArmState& arm);
 
 }  // namespace sim

@@ -40,7 +40,7 @@ std::string DescribeState(const SimState& s) {
       << " sa.flow=" << a.flow << "," << a.fractionA << "," << a.fractionB
       << " sa.pump=" << a.pumpRunning << " sa.twopump=" << a.twoPumpRun
       << " sa.gradient=" << a.gradientRowsWritten << "/" << a.gradientRows
-      << " sa.gradientdone=" << a.gradientComplete;
+      << " sa.gradientdone=" << a.gradientComplete << " " << DescribeSamplerArm(s.arm);
   return out.str();
 }
 

@@ -35,6 +35,7 @@ std::vector<uint8_t> GarbageBytes(int n) {
 
 Simulator::Simulator(int masterFd, double timeScale) : fd_(masterFd), timeScale_(timeScale) {
   RegisterMainUnitCommands(table_);
+  RegisterSamplerArmCommands(table_);
   RegisterAccessoryCommands(table_);
   RegisterQueryReplies(table_);
   RegisterSelfCheckCommands(table_);

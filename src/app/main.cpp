@@ -6,11 +6,14 @@
 #include "core/TestHookPresenter.h"
 #include "core/Presenter.h"
 #include "link/Instrument.h"
+#include "shell/OperationLogSink.h"
 #include "shell/WorkstationEntry.h"
 
 int main(int argc, char* argv[]) {
   std::unique_ptr<TestHookPresenter> testPresenter(TestHookPresenter::FromEnvironment());
   if (testPresenter) SetPresenter(testPresenter.get());
+  // Every AddOperationLog text goes into "qelto.mdb" beside the program.
+  InstallOperationLogSink();
 
   // The one instrument of the program: the start-up sets its line and starts
   // its receive thread, the shutdown stops and closes it; the main window
@@ -22,6 +25,7 @@ int main(int argc, char* argv[]) {
   hooks.MainWindowShown = [&testPresenter](TMainForm& window) { ApplyQuitAfterHook(window, testPresenter.get()); };
   const int code = RunWorkstation(argc, argv, hooks);
 
+  RemoveOperationLogSink();
   SetPresenter(nullptr);
   return code;
 }

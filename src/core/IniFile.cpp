@@ -108,30 +108,33 @@ void IniFile::Parse(const QByteArray& raw) {
   QByteArray bytes = raw;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   const QString text = TextCodec::FromLocal8(bytes);
-  QStringList lines = text.split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
 
+  // Lines are taken as views of the text; only what is kept is copied.
   std::vector<Line>* target = &preamble_;
-  for (QString line : lines) {
+  const qsizetype size = text.size();
+  for (qsizetype start = 0; start < size;) {
+    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = size;
+    QStringView line = QStringView(text).mid(start, end - start);
+    start = end + 1;
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    const QString trimmed = line.trimmed();
+    const QStringView trimmed = line.trimmed();
     if (trimmed.startsWith(QLatin1Char('['))) {
       const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
       if (close > 0) {
-        target = &AddSection(trimmed.mid(1, close - 1).trimmed()).lines;
+        target = &AddSection(trimmed.mid(1, close - 1).trimmed().toString()).lines;
         continue;
       }
     }
-    Line entry;
+    Line& entry = target->emplace_back();
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#'))) {
       entry.isEntry = true;
-      entry.key = line.left(eq);
-      entry.value = line.mid(eq + 1);
-    } else {
-      entry.value = line;
+      entry.key = line.left(eq).toString();
+      entry.value = line.mid(eq + 1).toString();
+    } else if (!line.isEmpty()) {
+      entry.value = line.toString();
     }
-    target->push_back(std::move(entry));
   }
 }
 

@@ -74,7 +74,15 @@ bool GetFileDateText(const QString& fileName, const QString& pattern, QString* t
   return true;
 }
 
-void AddOperationLog(const QString& text) {
-  // Nothing is stored: the log viewer shows what its database already holds.
-  Q_UNUSED(text);
+namespace {
+OperationLogSink& LogSink() {
+  static OperationLogSink sink;
+  return sink;
 }
+}  // namespace
+
+void AddOperationLog(const QString& text) {
+  if (LogSink()) LogSink()(text);
+}
+
+void SetOperationLogSink(OperationLogSink sink) { LogSink() = std::move(sink); }

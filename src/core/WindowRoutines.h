@@ -9,6 +9,7 @@
 // All of them run on the GUI thread.
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <vector>
 
 // Channels (0 A, 1 B, 2 C) of channel configuration `config` in A, B, C
@@ -52,6 +53,13 @@ int FrameHitCode(const QRect& client, int x, int y);
 // time formatted with the Qt date-time pattern `pattern`, and true.
 bool GetFileDateText(const QString& fileName, const QString& pattern, QString* text);
 
-// The one point through which windows record a user action.  The workstation
-// keeps no operation log of its own: the text is not stored.
+// The one point through which windows record a user action: the text goes
+// to the operation-log sink in use.  The program installs the sink that
+// writes the log database (shell/OperationLogSink.h); tests install a
+// recording one.  Without a sink the text is not stored.  A sink never
+// throws and never disturbs its caller.
 void AddOperationLog(const QString& text);
+
+using OperationLogSink = std::function<void(const QString& text)>;
+// Installs `sink`; an empty function removes it.
+void SetOperationLogSink(OperationLogSink sink);

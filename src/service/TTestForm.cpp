@@ -2,31 +2,49 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
 #include <QVBoxLayout>
 
 TTestForm* TestForm = nullptr;
 
 TTestForm::TTestForm() : QWidget(nullptr, Qt::Tool) {
   setObjectName(QStringLiteral("TestForm"));
-  setWindowTitle(QStringLiteral("Channel interference"));
+  setWindowTitle(QStringLiteral("Channel Interference Measuring Mode"));
+  resize(323, 125);
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+
   auto* layout = new QVBoxLayout(this);
-  for (int c = 0; c < 3; ++c) {
-    auto* box = new QCheckBox(QStringLiteral("Channel %1").arg(QChar(u'A' + c)), this);
-    box->setObjectName(QStringLiteral("Channel%1CheckBox").arg(QChar(u'A' + c)));
-    connect(box, &QCheckBox::toggled, this, [this] { UpdateMask(); });
-    ChannelBoxes[c] = box;
-    layout->addWidget(box);
-  }
+  Group = new QGroupBox(QStringLiteral("Turn off the sample measuring light source dynamically"), this);
+  auto* boxes = new QHBoxLayout(Group);
+  auto box = [this](const char* name, const QString& caption) {
+    auto* b = new QCheckBox(caption, Group);
+    b->setObjectName(QString::fromLatin1(name));
+    connect(b, &QCheckBox::clicked, this, [this] { chkClick(); });
+    return b;
+  };
+  chkA = box("chkA", QStringLiteral("Channel A"));
+  chkB = box("chkB", QStringLiteral("Channel B"));
+  chkC = box("chkC", QStringLiteral("Channel C"));
+  for (QCheckBox* b : {chkA, chkB, chkC}) boxes->addWidget(b);
+  layout->addWidget(Group);
+  Note = new QLabel(QStringLiteral("Notice: Don't close this windows in the measurement process."), this);
+  layout->addWidget(Note);
 }
 
 TTestForm::~TTestForm() {
   if (TestForm == this) TestForm = nullptr;
 }
 
-void TTestForm::UpdateMask() {
+void TTestForm::chkClick() {
   int32_t mask = 0;
-  for (int c = 0; c < 3; ++c)
-    if (ChannelBoxes[c]->isChecked()) mask |= 1 << c;
+  if (chkA->isChecked()) mask |= 1;
+  if (chkB->isChecked()) mask |= 2;
+  if (chkC->isChecked()) mask |= 4;
   InterferenceLightOffMask = mask;
 }
 

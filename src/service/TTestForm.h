@@ -1,16 +1,19 @@
 #pragma once
-// The channel-interference tool window: three check boxes choose the
-// channels whose light is switched off for the test.  The main window
-// creates it once, without owner, and deletes it.
+// "Channel Interference Measuring Mode": a tool window above all others
+// whose three boxes choose the channels whose lamps the measurement
+// switches off during the sample-light part of each reading
+// (InterferenceLightOffMask, core/InterferenceTest.h).  The mode
+// (InterferenceTestMode) is on exactly while the window is shown.  Closing
+// only hides the window: the boxes and the mask stay for the next opening.
+// The main window creates it once, without owner, and deletes it.
 #include <QWidget>
-#include <atomic>
-#include <cstdint>
 #include <functional>
 
 #include "core/InterferenceTest.h"
 
 class QCheckBox;
-
+class QGroupBox;
+class QLabel;
 
 class TTestForm : public QWidget {
   Q_OBJECT
@@ -21,18 +24,21 @@ class TTestForm : public QWidget {
   // Shows the window above all others (without moving or sizing it) and
   // sets the interference test mode.
   void ShowTopmost();
+  // The handler of the three boxes: the mask from the ticks.
+  void chkClick();
 
   // Runs when the window closes, after the mode was cleared: the lamp
   // currents of the setup page are sent again.
   std::function<void()> OnClosed;
 
-  QCheckBox* ChannelBoxes[3] = {};
+  QGroupBox* Group = nullptr;
+  QCheckBox* chkA = nullptr;
+  QCheckBox* chkB = nullptr;
+  QCheckBox* chkC = nullptr;
+  QLabel* Note = nullptr;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-
- private:
-  void UpdateMask();
 };
 
 // The tool window, or null until the main window has created it.

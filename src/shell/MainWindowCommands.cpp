@@ -12,9 +12,14 @@
 #include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "service/TAddLogForm.h"
+#include "service/TChangeBriForm.h"
+#include "service/TLogForm.h"
+#include "service/TSampleDebug.h"
 #include "service/TSelfForm.h"
 #include "service/TTestForm.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
@@ -38,6 +43,11 @@ class TMainInstrumentHost : public IInstrumentHost {
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(); }
   int DetectChannelMode() override { return ::DetectChannelMode(); }
+  void ShowBrightnessDialog() override {
+    const QString text = SetupForm && SetupForm->BrightnessEdit ? SetupForm->BrightnessEdit->text() : QString();
+    TChangeBriForm form(MainForm, text);
+    ShowModal(form);
+  }
 };
 
 class TMainServiceHost : public IServiceHost {
@@ -67,6 +77,18 @@ class TMainServiceHost : public IServiceHost {
   // The self-diagnosis wizard, shown modally and freed.
   void ShowSelfCheck() override {
     TSelfForm form(&window_);
+    ShowModal(form);
+  }
+  void ShowLogViewer() override {
+    TLogForm form(&window_);
+    ShowModal(form);
+  }
+  void ShowAddLog() override {
+    TAddLogForm form(&window_);
+    ShowModal(form);
+  }
+  void ShowSamplerDebug() override {
+    TSampleDebug form(&window_);
     ShowModal(form);
   }
 

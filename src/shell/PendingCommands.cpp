@@ -5,10 +5,6 @@
 
 const QStringList& PendingCommandNames() {
   static const QStringList names = {
-      QStringLiteral("ViewlogItem"),          // the operation-log viewer
-      QStringLiteral("AddlogItem"),           // the "Add Record Log" dialog
-      QStringLiteral("ASCDebug"),             // the auto-sampler settings dialog
-      QStringLiteral("ChangeBriItem"),        // the filament brightness dialog
   };
   return names;
 }

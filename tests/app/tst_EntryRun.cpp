@@ -7,13 +7,18 @@
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 
 #include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/MessageTable.h"
+#include "service/TLogForm.h"
 #include "shell/MainForm.h"
+#include "shell/MainWindowCommands.h"
+#include "shell/OperationLogSink.h"
 #include "shell/WorkstationEntry.h"
+#include "widgets/ModalDialogs.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -65,7 +70,8 @@ class tst_EntryRun : public QObject {
 
   QTemporaryDir dir_;
 
-  int Run(FakeLink& link, QStringList arguments, bool closeWindow = true) {
+  int Run(FakeLink& link, QStringList arguments, bool closeWindow = true,
+          std::function<void(TMainForm&)> shown = {}) {
     arguments.prepend(QStringLiteral("Qelto"));
     std::vector<QByteArray> storage;
     std::vector<char*> argv;
@@ -76,7 +82,12 @@ class tst_EntryRun : public QObject {
     WorkstationHooks hooks;
     hooks.Link = link.Hooks();
     if (closeWindow)
-      hooks.MainWindowShown = [](TMainForm& w) { QTimer::singleShot(50, &w, [&w] { w.close(); }); };
+      hooks.MainWindowShown = [shown](TMainForm& w) {
+        QTimer::singleShot(50, &w, [&w, shown] {
+          if (shown) shown(w);
+          w.close();
+        });
+      };
     return RunWorkstation(argc, argv.data(), hooks);
   }
 
@@ -141,6 +152,31 @@ class tst_EntryRun : public QObject {
     QVERIFY(SettingsWritten());
     QVERIFY(!MainForm);
     QCOMPARE(presenter.Texts().size(), 2);  // the exit and the washing questions
+  }
+
+  // As the program does: the log sink, then the run.  View Log writes
+  // "View log" with the name the workstation was started with, and the
+  // viewer lists it.
+  void viewLogListsItsOwnEntry() {
+    ScriptedPresenter presenter;
+    FakeLink link;
+    QFile::remove(dir_.filePath(QStringLiteral("qelto.mdb")));
+    InstallOperationLogSink();
+    QStringList rows;
+    SetModalRunner([&rows](QDialog& dialog) {
+      if (auto* log = qobject_cast<TLogForm*>(&dialog))
+        for (int r = 0; r < log->RowCount(); ++r) rows << log->RowTexts(r).mid(2).join(QLatin1Char('|'));
+      return int(QDialog::Rejected);
+    });
+    const int code = Run(link, {QStringLiteral("Li Lei"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")},
+                         true, [](TMainForm& w) {
+                           if (auto* commands = w.findChild<MainWindowCommands*>())
+                             commands->Item("ViewlogItem")->trigger();
+                         });
+    SetModalRunner({});
+    RemoveOperationLogSink();
+    QCOMPARE(code, 0);
+    QCOMPARE(rows, QStringList{QStringLiteral("Li Lei|View log")});
   }
 };
 

@@ -1,0 +1,93 @@
+#include "service/TChangeBriForm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "link/TVtComm32.h"
+
+namespace {
+
+constexpr char kBriRange[] = "Furnace filament brightness range 0 ~ 255 degree, please input again!";
+constexpr char kBriSendFailed[] =
+    "Ignition furnace filament brightness, atomizer temperature or negative high voltage command sending fail!";
+constexpr char kBriNotInteger[] = "'%1' is not a valid integer value";
+constexpr char kBriError[] = "Error";
+
+// The frame went out: a reply, none in time, or a wait ended by a stop.
+bool FrameWasSent(const ExchangeResult& r) {
+  return r.error == LinkError::None || r.error == LinkError::NoReply || r.error == LinkError::Aborted;
+}
+
+bool SendAndWait(const TVtComm32::Sender& send) {
+  if (!Comm) return false;
+  // The reply is not examined: the frame going out is what counts.
+  return FrameWasSent(Comm->Exchange(send, 2));
+}
+
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+TChangeBriForm::TChangeBriForm(QWidget* owner, const QString& brightnessText) : QDialog(owner) {
+  setObjectName(QStringLiteral("ChangeBriForm"));
+  setWindowTitle(QStringLiteral("Modify furnace filament brightness:"));
+  setFixedSize(353, 128);
+  auto* layout = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout();
+  Label = new QLabel(QStringLiteral("Modify furnace filament brightness  "), this);
+  BrightnessEdit = new QLineEdit(brightnessText, this);
+  BrightnessEdit->setObjectName(QStringLiteral("BrightnessEdit"));
+  BrightnessEdit->setMaxLength(3);
+  row->addWidget(Label);
+  row->addWidget(BrightnessEdit);
+  layout->addLayout(row);
+  Button1 = new QPushButton(QStringLiteral("OK"), this);
+  Button1->setObjectName(QStringLiteral("Button1"));
+  layout->addWidget(Button1, 0, Qt::AlignRight);
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TChangeBriForm::Button1Click() {
+  const QString text = BrightnessEdit->text();
+  bool ok = false;
+  const int entered = text.trimmed().toInt(&ok);
+  if (!ok) {
+    // Not a number: said so, and the dialog stays for another entry.
+    PresentMessage(QString::fromLatin1(kBriNotInteger).arg(text), QString::fromLatin1(kBriError),
+                   MB_OK | MB_ICONERROR);
+    return;
+  }
+  WaitCursor cursor;
+  // Taken as 16 bits unsigned, so a negative entry is out of range too.
+  const uint16_t v = static_cast<uint16_t>(entered);
+  if (v > 255) {
+    PresentMessage(QString::fromLatin1(kBriRange), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
+    reject();
+    return;
+  }
+  FilamentBrightness = v;
+  // The waits keep the event loop running: no second press meanwhile.
+  Button1->setEnabled(false);
+  if (!SendAndWait([v](TVtComm32& c) { return c.SetBrightness(v, 1, 0); })) {
+    Delay(1000);
+    const int temperature = SamplingParams.Temperature;
+    const int voltage = LampParams.HV;
+    if (!SendAndWait([v, temperature, voltage](TVtComm32& c) {
+          return c.SetFurnaceAndHighVoltage(v, temperature, voltage);
+        }))
+      PresentMessage(QString::fromLatin1(kBriSendFailed), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
+  }
+  Button1->setEnabled(true);
+  accept();
+}

@@ -1,0 +1,289 @@
+#include "service/TLogForm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/Presenter.h"
+#include "service/OperationLogFile.h"
+
+namespace {
+
+std::function<QDate()>& LogTodaySource() {
+  static std::function<QDate()> source;
+  return source;
+}
+
+constexpr const char* kLogNodeTexts[] = {"All the log", "last month", "yesterday", "today"};
+constexpr const char* kLogColumnTitles[] = {"Date", "Time", "User", "Log"};
+constexpr int kLogColumnWidths[] = {120, 60, 80, 200};
+constexpr const char* kLogSortTexts[] = {"Sort by date", "Sort by time", "Sort by user", "Sort by text"};
+constexpr char kLogNoRecord[] = "%1 No Record";
+constexpr char kLogListed[] = "%1    ";
+constexpr char kLogListFailed[] = "The log could not be read.";
+constexpr char kLogClearQuestion[] = "Do you want to clear the database?";
+constexpr char kLogClearFailed[] = "The log could not be cleared: %1";
+constexpr char kLogPrompt[] = "Information";
+constexpr char kLogError[] = "Error";
+
+}  // namespace
+
+void SetLogToday(std::function<QDate()> today) { LogTodaySource() = std::move(today); }
+
+QDate LogToday() { return LogTodaySource() ? LogTodaySource()() : QDate::currentDate(); }
+
+bool LogPeriodOfNode(int node, const QDate& today, OperationLogPeriod* period) {
+  OperationLogPeriod p;
+  switch (node) {
+    case TLogForm::NodeAll: p.kind = OperationLogPeriod::All; break;
+    case TLogForm::NodeLastMonth: {
+      // Only month and year of the shifted date count.
+      const QDate d = today.addMonths(-1);
+      p.kind = OperationLogPeriod::OneMonth;
+      p.Year = d.year();
+      p.Month = d.month();
+      break;
+    }
+    case TLogForm::NodeYesterday:
+    case TLogForm::NodeToday: {
+      const QDate d = node == TLogForm::NodeYesterday ? today.addDays(-1) : today;
+      p.kind = OperationLogPeriod::OneDay;
+      p.Year = d.year();
+      p.Month = d.month();
+      p.Day = d.day();
+      break;
+    }
+    default: return false;
+  }
+  if (period) *period = p;
+  return true;
+}
+
+TLogForm::TLogForm(QWidget* owner) : QDialog(owner) {
+  setObjectName(QStringLiteral("LogForm"));
+  setWindowTitle(QStringLiteral("LogForm"));
+  resize(719, 514);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* toolBar = new QToolBar(this);
+  OperateBtn = new QToolButton(toolBar);
+  OperateBtn->setObjectName(QStringLiteral("OperateBtn"));
+  OperateBtn->setText(QStringLiteral("Operation(&O)"));
+  OperateBtn->setAutoRaise(true);
+  ViewBtn = new QToolButton(toolBar);
+  ViewBtn->setObjectName(QStringLiteral("ViewBtn"));
+  ViewBtn->setText(QStringLiteral("Display(&V)"));
+  ViewBtn->setAutoRaise(true);
+  toolBar->addWidget(OperateBtn);
+  toolBar->addWidget(ViewBtn);
+  layout->addWidget(toolBar);
+
+  OperateMenu = new QMenu(this);
+  ClearItem = OperateMenu->addAction(QStringLiteral("Clear(&R)..."));
+  ClearItem->setObjectName(QStringLiteral("ClearItem"));
+  OperateMenu->addSeparator();
+  CloseItem = OperateMenu->addAction(QStringLiteral("Close(&C)"));
+  CloseItem->setObjectName(QStringLiteral("CloseItem"));
+  ViewMenu = new QMenu(this);
+  for (int i = 0; i < ColumnCount; ++i) {
+    SortItems[i] = ViewMenu->addAction(QString::fromLatin1(kLogSortTexts[i]));
+    SortItems[i]->setCheckable(true);
+    connect(SortItems[i], &QAction::triggered, this, [this, i] { SortbyDateClick(i); });
+  }
+  connect(ViewMenu, &QMenu::aboutToShow, this, [this] { ViewMenuPopup(); });
+  connect(ClearItem, &QAction::triggered, this, [this] { ClearItemClick(); });
+  connect(CloseItem, &QAction::triggered, this, [this] { CloseItemClick(); });
+  connect(OperateBtn, &QToolButton::clicked, this, [this] { OperateBtnClick(); });
+  connect(ViewBtn, &QToolButton::clicked, this, [this] { ViewBtnClick(); });
+
+  auto* body = new QHBoxLayout();
+  PageControl = new QTabWidget(this);
+  LogTree = new QTreeWidget();
+  LogTree->setObjectName(QStringLiteral("LogTree"));
+  LogTree->setHeaderHidden(true);
+  LogTree->setRootIsDecorated(false);
+  LogTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LogTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  PageControl->addTab(LogTree, QStringLiteral("LogTree"));
+  for (int i = 0; i < 4; ++i) Nodes[i] = new QTreeWidgetItem(LogTree, QStringList{QString::fromLatin1(kLogNodeTexts[i])});
+  body->addWidget(PageControl, 1);
+
+  auto* right = new QVBoxLayout();
+  LogPanel = new QLabel(this);
+  LogPanel->setObjectName(QStringLiteral("LogPanel"));
+  LogPanel->setFrameShape(QFrame::Panel);
+  LogPanel->setFrameShadow(QFrame::Sunken);
+  right->addWidget(LogPanel);
+  LogList = new QTreeWidget(this);
+  LogList->setObjectName(QStringLiteral("LogList"));
+  LogList->setColumnCount(ColumnCount);
+  QStringList titles;
+  for (const char* t : kLogColumnTitles) titles << QString::fromLatin1(t);
+  LogList->setHeaderLabels(titles);
+  for (int c = 0; c < ColumnCount; ++c) LogList->setColumnWidth(c, kLogColumnWidths[c]);
+  LogList->setRootIsDecorated(false);
+  LogList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LogList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  LogList->setAllColumnsShowFocus(true);
+  LogList->setSortingEnabled(false);
+  LogList->header()->setSectionsClickable(true);
+  LogList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid palette(midlight); }"));
+  connect(LogList->header(), &QHeaderView::sectionClicked, this, [this](int column) { LogListColumnClick(column); });
+  right->addWidget(LogList, 1);
+  body->addLayout(right, 3);
+  layout->addLayout(body, 1);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setSizeGripEnabled(false);
+  TodayPanel = new QLabel(StatusBar);
+  TodayPanel->setAlignment(Qt::AlignCenter);
+  TodayPanel->setMinimumWidth(180);
+  FilePanel = new QLabel(StatusBar);
+  FilePanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  FilePanel->setMinimumWidth(50);
+  StatusBar->addWidget(TodayPanel);
+  StatusBar->addWidget(FilePanel, 1);
+  layout->addWidget(StatusBar);
+  TodayPanel->setText(TodayPanelText());
+  FilePanel->setText(FilePanelText());
+
+  connect(LogTree, &QTreeWidget::currentItemChanged, this, [this] { LogTreeChange(); });
+  SelectToday();
+}
+
+TLogForm::~TLogForm() = default;
+
+QString TLogForm::TodayPanelText() const {
+  return QStringLiteral("Today is: %1").arg(QLocale().toString(LogToday(), QLocale::LongFormat));
+}
+
+QString TLogForm::FilePanelText() const { return QStringLiteral("Log file: %1").arg(OperationLogFileName()); }
+
+void TLogForm::SelectToday() {
+  if (LogTree->currentItem() == Nodes[NodeToday])
+    LogTreeChange();
+  else
+    LogTree->setCurrentItem(Nodes[NodeToday]);  // lists it through the change signal
+}
+
+int TLogForm::SelectedNode() const {
+  QTreeWidgetItem* item = LogTree->currentItem();
+  for (int i = 0; i < 4; ++i)
+    if (item && item == Nodes[i]) return i;
+  return -1;
+}
+
+void TLogForm::LogTreeChange() {
+  LogList->clear();
+  const int node = SelectedNode();
+  OperationLogPeriod period;
+  if (!LogPeriodOfNode(node, LogToday(), &period)) {
+    LogPanel->clear();
+    return;
+  }
+  const QString nodeText = Nodes[node]->text(0);
+  OperationLogDatabase log(OperationLogFileName());
+  QList<OperationLogRow> rows;
+  if (!log.Select(period, &rows)) {
+    LogPanel->setText(QString::fromLatin1(kLogListFailed));
+    return;
+  }
+  if (rows.isEmpty()) {
+    LogPanel->setText(QString::fromLatin1(kLogNoRecord).arg(nodeText));
+    return;
+  }
+  for (const OperationLogRow& row : rows) {
+    auto* item = new QTreeWidgetItem(LogList);
+    item->setText(0, row.Moment.toString(QStringLiteral("yyyy-MM-dd")));
+    item->setText(1, row.Moment.toString(QStringLiteral("hh:mm:ss AP")));
+    item->setText(2, row.User);
+    item->setText(3, row.Text);
+  }
+  LogList->setCurrentItem(LogList->topLevelItem(0));
+  LogPanel->setText(QString::fromLatin1(kLogListed).arg(nodeText));
+}
+
+int TLogForm::HeaderImage(int column) const {
+  return column >= 0 && column < ColumnCount ? images_[column] : NoImage;
+}
+
+void TLogForm::SetHeaderImage(int column, int image) {
+  images_[column] = image;
+  QIcon icon;
+  if (image == ImageAscending) icon = style()->standardIcon(QStyle::SP_ArrowUp);
+  if (image == ImageDescending) icon = style()->standardIcon(QStyle::SP_ArrowDown);
+  LogList->headerItem()->setIcon(column, icon);
+}
+
+void TLogForm::LogListColumnClick(int column) {
+  if (column < 0 || column >= ColumnCount) return;
+  if (column == sortColumn_) {
+    direction_[column] = !direction_[column];
+  } else {
+    sortColumn_ = column;
+    for (int c = 0; c < ColumnCount; ++c) SetHeaderImage(c, NoImage);
+  }
+  SetHeaderImage(column, direction_[column] ? ImageAscending : ImageDescending);
+  SortList();
+}
+
+void TLogForm::SortList() {
+  QList<QTreeWidgetItem*> items;
+  while (LogList->topLevelItemCount() > 0) items << LogList->takeTopLevelItem(0);
+  const int column = sortColumn_;
+  const bool ascending = direction_[column];
+  std::stable_sort(items.begin(), items.end(), [column, ascending](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+    const int order = QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive);
+    return ascending ? order < 0 : order > 0;
+  });
+  LogList->addTopLevelItems(items);
+}
+
+void TLogForm::SortbyDateClick(int index) { LogListColumnClick(index); }
+
+void TLogForm::ViewMenuPopup() {
+  for (int i = 0; i < ColumnCount; ++i) SortItems[i]->setChecked(i == sortColumn_);
+}
+
+void TLogForm::ClearItemClick() {
+  const int answer = PresentMessage(QString::fromLatin1(kLogClearQuestion), QString::fromLatin1(kLogPrompt),
+                                    MB_YESNO | MB_ICONEXCLAMATION);
+  if (answer != IDYES) return;
+  OperationLogDatabase log(OperationLogFileName());
+  // A failed clear is told, and the list shows what the log still holds.
+  if (!log.Clear())
+    PresentMessage(QString::fromLatin1(kLogClearFailed).arg(log.LastError()), QString::fromLatin1(kLogError),
+                   MB_OK | MB_ICONERROR);
+  LogTreeChange();
+}
+
+void TLogForm::CloseItemClick() { close(); }
+
+void TLogForm::OperateBtnClick() {
+  OperateMenu->popup(OperateBtn->mapToGlobal(QPoint(0, OperateBtn->height() + 2)));
+}
+
+void TLogForm::ViewBtnClick() { ViewMenu->popup(ViewBtn->mapToGlobal(QPoint(0, ViewBtn->height() + 2))); }
+
+QStringList TLogForm::RowTexts(int row) const {
+  QStringList texts;
+  if (QTreeWidgetItem* item = LogList->topLevelItem(row))
+    for (int c = 0; c < ColumnCount; ++c) texts << item->text(c);
+  return texts;
+}
+
+int TLogForm::RowCount() const { return LogList->topLevelItemCount(); }
+
+QString TLogForm::PanelText() const { return LogPanel->text(); }

@@ -1,0 +1,11 @@
+#pragma once
+// The operation log of the workstation: every AddOperationLog text becomes
+// a row of "qelto.mdb" in the program's folder with the moment and the name
+// of the user logged in.  A write that fails goes to the run log; the
+// caller never notices.  The program installs the sink once at start-up.
+#include <QString>
+
+// Installs the sink that writes the log database (core/WindowRoutines.h).
+void InstallOperationLogSink();
+// Removes it again.
+void RemoveOperationLogSink();

@@ -1,0 +1,249 @@
+// The operation log: rows written and read back by period through SQLite's
+// strftime, the viewer's periods on an injected today, its listing texts,
+// sorting, and Clear (asked, refused, failed); the Add-log dialog.
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Constants.h"
+#include "core/WindowRoutines.h"
+#include "platform/OperationLogDatabase.h"
+#include "service/OperationLogFile.h"
+#include "service/TAddLogForm.h"
+#include "service/TLogForm.h"
+#include "support/ScriptedPresenter.h"
+
+namespace {
+
+QDateTime At(int y, int m, int d, int hh, int mm, int ss = 0) { return QDateTime(QDate(y, m, d), QTime(hh, mm, ss)); }
+
+// Runs one statement on the log file outside the program's code.
+bool RawSql(const QString& file, const QString& sql) {
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+    db.setDatabaseName(file);
+    ok = db.open() && QSqlQuery(db).exec(sql);
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+  return ok;
+}
+
+}  // namespace
+
+class tst_OperationLog : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+  void Add(const QDateTime& moment, const QString& user, const QString& text) {
+    OperationLogDatabase log(OperationLogFileName());
+    QVERIFY2(log.Add(moment, user, text), qPrintable(log.LastError()));
+  }
+
+ private slots:
+  void init() {
+    SetProgramFolder(dir_.path());
+    QFile::remove(OperationLogFileName());
+    SetLogToday([] { return QDate(2024, 3, 1); });
+  }
+  void cleanup() {
+    SetLogToday({});
+    SetOperationLogSink({});
+    SetProgramFolder(QString());
+  }
+
+  void periodsOfTheNodes_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("node");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::newRow("yesterday of 1 Mar 2024") << QDate(2024, 3, 1) << 2 << int(OperationLogPeriod::OneDay) << 2024 << 2 << 29;
+    QTest::newRow("yesterday of 1 Mar 2023") << QDate(2023, 3, 1) << 2 << int(OperationLogPeriod::OneDay) << 2023 << 2 << 28;
+    QTest::newRow("yesterday of 1 Jan 2024") << QDate(2024, 1, 1) << 2 << int(OperationLogPeriod::OneDay) << 2023 << 12 << 31;
+    QTest::newRow("last month of 31 Mar") << QDate(2024, 3, 31) << 1 << int(OperationLogPeriod::OneMonth) << 2024 << 2 << 0;
+    QTest::newRow("last month of 15 Jan") << QDate(2024, 1, 15) << 1 << int(OperationLogPeriod::OneMonth) << 2023 << 12 << 0;
+    QTest::newRow("today") << QDate(2024, 3, 1) << 3 << int(OperationLogPeriod::OneDay) << 2024 << 3 << 1;
+    QTest::newRow("all") << QDate(2024, 3, 1) << 0 << int(OperationLogPeriod::All) << 0 << 0 << 0;
+  }
+  void periodsOfTheNodes() {
+    QFETCH(QDate, today);
+    QFETCH(int, node);
+    QFETCH(int, kind);
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    OperationLogPeriod p;
+    QVERIFY(LogPeriodOfNode(node, today, &p));
+    QCOMPARE(int(p.kind), kind);
+    QCOMPARE(p.Year, year);
+    QCOMPARE(p.Month, month);
+    QCOMPARE(p.Day, day);
+    QVERIFY(!LogPeriodOfNode(4, today, &p));
+    QVERIFY(!LogPeriodOfNode(-1, today, &p));
+  }
+
+  void viewerListsThePeriodsFromTheFile() {
+    Add(At(2024, 3, 1, 13, 30), QStringLiteral("analyst"), QStringLiteral("View log"));
+    Add(At(2024, 3, 1, 9, 5, 7), QStringLiteral("admin"), QStringLiteral("Measuring"));
+    Add(At(2024, 2, 29, 23, 59, 59), QStringLiteral("analyst"), QStringLiteral("Stop"));
+    Add(At(2024, 2, 1, 0, 0), QStringLiteral("analyst"), QStringLiteral("Set parameters"));
+    Add(At(2023, 2, 10, 8, 0), QStringLiteral("analyst"), QStringLiteral("a year before"));
+    // A text with a quote is data, not SQL.
+    Add(At(2024, 1, 3, 8, 0), QStringLiteral("o'brien"), QStringLiteral("open file x'); DROP TABLE LOGTABLE; --"));
+
+    TLogForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("LogForm"));
+    QCOMPARE(form.LogTree->currentItem(), form.Nodes[TLogForm::NodeToday]);
+    QCOMPARE(form.RowCount(), 2);
+    QCOMPARE(form.RowTexts(0), (QStringList{"2024-03-01", "01:30:00 PM", "analyst", "View log"}));
+    QCOMPARE(form.RowTexts(1), (QStringList{"2024-03-01", "09:05:07 AM", "admin", "Measuring"}));
+    QCOMPARE(form.PanelText(), QStringLiteral("today    "));
+    QCOMPARE(form.LogList->currentItem(), form.LogList->topLevelItem(0));
+
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeYesterday]);
+    QCOMPARE(form.RowCount(), 1);
+    QCOMPARE(form.RowTexts(0).value(3), QStringLiteral("Stop"));
+    QCOMPARE(form.PanelText(), QStringLiteral("yesterday    "));
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeLastMonth]);
+    QCOMPARE(form.RowCount(), 2);
+    QCOMPARE(form.RowTexts(0).value(3), QStringLiteral("Stop"));
+    QCOMPARE(form.RowTexts(1).value(3), QStringLiteral("Set parameters"));
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeAll]);
+    QCOMPARE(form.RowCount(), 6);
+    QCOMPARE(form.RowTexts(5), (QStringList{"2024-01-03", "08:00:00 AM", "o'brien",
+                                            "open file x'); DROP TABLE LOGTABLE; --"}));
+    QCOMPARE(form.PanelText(), QStringLiteral("All the log    "));
+    QVERIFY(form.TodayPanelText().startsWith(QStringLiteral("Today is: ")));
+    QVERIFY(form.TodayPanelText().contains(QStringLiteral("2024")));
+    QCOMPARE(form.FilePanelText(), QStringLiteral("Log file: ") + OperationLogFileName());
+  }
+
+  void emptyAndMissingLogs() {
+    {
+      // No file: the listing fails with its text and creates nothing.
+      TLogForm form;
+      QCOMPARE(form.RowCount(), 0);
+      QCOMPARE(form.PanelText(), QStringLiteral("The log could not be read."));
+      QVERIFY(!QFile::exists(OperationLogFileName()));
+    }
+    Add(At(2024, 2, 3, 10, 0), QStringLiteral("analyst"), QStringLiteral("older"));
+    TLogForm form;
+    QCOMPARE(form.RowCount(), 0);
+    QCOMPARE(form.PanelText(), QStringLiteral("today No Record"));
+  }
+
+  void sortingByColumns() {
+    Add(At(2024, 3, 1, 11, 0), QStringLiteral("bob"), QStringLiteral("b"));
+    Add(At(2024, 3, 1, 13, 30), QStringLiteral("Alice"), QStringLiteral("C"));
+    Add(At(2024, 2, 29, 9, 0), QStringLiteral("carol"), QStringLiteral("a"));
+    TLogForm form;
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeAll]);
+    auto column = [&form](int c) {
+      QStringList out;
+      for (int r = 0; r < form.RowCount(); ++r) out << form.RowTexts(r).value(c);
+      return out;
+    };
+    // Date is the sort column already: its first click flips it to ascending.
+    form.LogListColumnClick(0);
+    QCOMPARE(column(0), (QStringList{"2024-02-29", "2024-03-01", "2024-03-01"}));
+    QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageAscending));
+    // User starts descending (case-insensitive) and clears the other images.
+    form.LogListColumnClick(2);
+    QCOMPARE(column(2), (QStringList{"carol", "bob", "Alice"}));
+    QCOMPARE(form.HeaderImage(2), int(TLogForm::ImageDescending));
+    QCOMPARE(form.HeaderImage(0), int(TLogForm::NoImage));
+    form.LogListColumnClick(2);
+    QCOMPARE(column(2), (QStringList{"Alice", "bob", "carol"}));
+    // Time sorts as text: 01:30:00 PM before 09:00:00 AM before 11:00:00 AM.
+    form.SortbyDateClick(1);   // the Display item: descending first
+    form.SortbyDateClick(1);
+    QCOMPARE(column(1), (QStringList{"01:30:00 PM", "09:00:00 AM", "11:00:00 AM"}));
+    QVERIFY(form.SortAscending(1));
+    form.ViewMenuPopup();
+    for (int i = 0; i < TLogForm::ColumnCount; ++i) QCOMPARE(form.SortItems[i]->isChecked(), i == 1);
+    // Each column keeps its own direction.
+    form.LogListColumnClick(3);
+    QCOMPARE(column(3), (QStringList{"C", "b", "a"}));
+    // Back on Date: its stored direction (ascending), not flipped.
+    form.LogListColumnClick(0);
+    QVERIFY(form.SortAscending(0));
+    QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageAscending));
+    QCOMPARE(column(0), (QStringList{"2024-02-29", "2024-03-01", "2024-03-01"}));
+  }
+
+  void clearAsksAndReportsAFailure() {
+    Add(At(2024, 3, 1, 8, 0), QStringLiteral("analyst"), QStringLiteral("one"));
+    Add(At(2024, 3, 1, 9, 0), QStringLiteral("analyst"), QStringLiteral("two"));
+    ScriptedPresenter presenter;
+    TLogForm form;
+    QCOMPARE(form.RowCount(), 2);
+
+    presenter.QueueAnswer(IDNO);
+    form.ClearItem->trigger();
+    QCOMPARE(presenter.Messages().value(0).text, QStringLiteral("Do you want to clear the database?"));
+    QCOMPARE(presenter.Messages().value(0).caption, QStringLiteral("Information"));
+    QCOMPARE(presenter.Messages().value(0).style, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
+    QCOMPARE(form.RowCount(), 2);
+    QList<OperationLogRow> rows;
+    QVERIFY(OperationLogDatabase(OperationLogFileName()).Select({}, &rows));
+    QCOMPARE(rows.size(), 2);
+
+    // A DELETE that fails is told, and the list still shows the rows.
+    QVERIFY(RawSql(OperationLogFileName(),
+                   QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON LOGTABLE BEGIN SELECT RAISE(ABORT, 'kept'); END")));
+    presenter.Clear();
+    presenter.QueueAnswer(IDYES);
+    form.ClearItemClick();
+    QCOMPARE(presenter.Texts().size(), 2);
+    QVERIFY(presenter.Texts()[1].startsWith(QStringLiteral("The log could not be cleared: ")));
+    QCOMPARE(presenter.Messages()[1].caption, QStringLiteral("Error"));
+    QCOMPARE(form.RowCount(), 2);
+    QCOMPARE(form.PanelText(), QStringLiteral("today    "));
+
+    QVERIFY(RawSql(OperationLogFileName(), QStringLiteral("DROP TRIGGER keep")));
+    presenter.Clear();
+    presenter.QueueAnswer(IDYES);
+    form.ClearItemClick();
+    QCOMPARE(presenter.Texts().size(), 1);
+    QCOMPARE(form.RowCount(), 0);
+    QCOMPARE(form.PanelText(), QStringLiteral("today No Record"));
+  }
+
+  void addLogDialogPassesItsText() {
+    QStringList logged;
+    SetOperationLogSink([&logged](const QString& text) { logged << text; });
+    {
+      TAddLogForm form;
+      QCOMPARE(form.windowTitle(), QStringLiteral("Add Record Log"));
+      QCOMPARE(form.ValueList->currentText(), QStringLiteral("ValueList"));
+      form.CancelBtn->click();
+    }
+    QVERIFY(logged.isEmpty());
+    TAddLogForm form;
+    form.ValueList->setEditText(QStringLiteral("Lamp A replaced"));
+    form.OKBtn->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(logged, QStringList{QStringLiteral("Lamp A replaced")});
+  }
+
+  void addCreatesTheFileAndReportsAFolder() {
+    OperationLogDatabase log(OperationLogFileName());
+    QVERIFY(log.Add(At(2024, 3, 1, 8, 0), QStringLiteral("analyst"), QStringLiteral("first")));
+    QVERIFY(QFile::exists(OperationLogFileName()));
+    OperationLogDatabase folder(dir_.path());
+    QVERIFY(!folder.Add(At(2024, 3, 1, 8, 0), QStringLiteral("analyst"), QStringLiteral("x")));
+    QVERIFY(!folder.LastError().isEmpty());
+  }
+};
+
+QTEST_MAIN(tst_OperationLog)
+#include "tst_OperationLog.moc"

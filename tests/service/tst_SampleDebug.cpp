@@ -1,0 +1,208 @@
+// The auto-sampler adjustment tool against the simulator: the frames of its
+// buttons byte for byte, the saved correction, a failed save, the jog guard
+// and the disabled buttons while a command waits, and what survives closing
+// the dialog.
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "core/SamplerJogOffsets.h"
+#include "service/TSampleDebug.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimInstrument.h"
+
+namespace {
+
+QList<int> Hex(const char* text) { return SimInstrument::BytesOf(QString::fromLatin1(text)); }
+
+}  // namespace
+
+class tst_SampleDebug : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SimInstrument> sim_;
+
+  // The simulator's state line.
+  QString State() {
+    sim_->Sim().ClearLines();
+    if (!sim_->Control("state")) return QString();
+    for (const QString& line : sim_->Sim().Lines())
+      if (line.startsWith(QLatin1String("STATE "))) return line + QLatin1Char(' ');
+    return QString();
+  }
+
+ private slots:
+  void initTestCase() {
+    sim_ = std::make_unique<SimInstrument>(0.05);
+    QVERIFY(sim_->Start());
+  }
+  void cleanupTestCase() { sim_.reset(); }
+  void init() {
+    QVERIFY(sim_->Control("clear"));
+    sim_->ClearFrames();
+    JogOffsetX = 0;
+    JogOffsetY = 0;
+  }
+
+  void buttonsSendTheirFrames_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero reset") << "btnASCReset" << "01 FF 46 01 01 01 00 00 00 00 14 5D" << "";
+    QTest::newRow("washing slot") << "btnPost" << "01 FF 44 05 00 00 01 00 00 00 14 5E" << "";
+    QTest::newRow("front") << "btnUp" << "01 FF 45 01 01 00 00 00 00 00 06 4D" << "";
+    QTest::newRow("restore default") << "btnDefault" << "01 FF 33 03 01 00 00 00 00 00 FF 36"
+                                     << "To reset the default value success";
+    QTest::newRow("load") << "btnASCInit" << "01 FF 41 00 00 00 00 00 00 00 0F 50" << "";
+  }
+  void buttonsSendTheirFrames() {
+    QFETCH(QString, button);
+    QFETCH(QString, frame);
+    QFETCH(QString, shown);
+    ScriptedPresenter presenter;
+    TSampleDebug dialog;
+    dialog.findChild<QPushButton*>(button)->click();
+    const QList<QList<int>> frames = sim_->AllFrames();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0], SimInstrument::BytesOf(frame));
+    QCOMPARE(presenter.Texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+  }
+
+  void saveSendsTheCollectedCorrection() {
+    ScriptedPresenter presenter;
+    TSampleDebug dialog;
+    dialog.btnASCReset->click();  // the simulated arm back at zero
+    for (int i = 0; i < 3; ++i) dialog.btnRight->click();
+    dialog.btnUp->click();
+    QCOMPARE(JogOffsetX, 3);
+    QCOMPARE(JogOffsetY, -1);
+    sim_->Control("stats");  // every line of the jogs is in
+    QCOMPARE(sim_->Sim().Lines().filter(QStringLiteral("ARM arm=3,-1 ")).size(), 1);
+    QVERIFY(State().contains(QLatin1String(" arm=3,-1 ")));
+    sim_->ClearFrames();
+    dialog.btnASCDebugApply->click();
+    QCOMPARE(sim_->AllFrames(),
+             (QList<QList<int>>{Hex("01 FF 33 00 00 01 00 00 00 18 FF 4B"), Hex("01 FF 33 00 00 01 01 01 00 08 FF 3D")}));
+    QCOMPARE(JogOffsetX, 0);
+    QCOMPARE(JogOffsetY, 0);
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Set success!")});
+    QVERIFY(State().contains(QLatin1String(" correction=3,-1 ")));
+
+    // Offsets of 0: sign 1, magnitude 0 on both axes.
+    sim_->ClearFrames();
+    dialog.btnASCDebugApply->click();
+    const QList<QList<int>> frames = sim_->AllFrames();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(SimInstrument::Data(frames[0]), (QList<int>{0, 0, 1, 0, 1, 0, 0, 0xFF}));
+    QCOMPARE(SimInstrument::Data(frames[1]), (QList<int>{0, 0, 1, 1, 1, 0, 0, 0xFF}));
+  }
+
+  void failedXFrameStopsTheSaveAndKeepsTheOffsets() {
+    ScriptedPresenter presenter;
+    TSampleDebug dialog;
+    dialog.btnRight->click();
+    dialog.btnRight->click();
+    dialog.btnDown->click();
+    QVERIFY(sim_->Control("silent 51:1"));
+    sim_->ClearFrames();
+    dialog.btnASCDebugApply->click();
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Position setting of Auto sampler on X direction failed!")});
+    QList<QList<int>> frames = sim_->AllFrames();
+    QCOMPARE(frames.size(), 1);  // no Y frame
+    QCOMPARE(SimInstrument::Data(frames[0]), (QList<int>{0, 0, 1, 0, 0, 0, 16, 0xFF}));
+    QCOMPARE(JogOffsetX, 2);
+    QCOMPARE(JogOffsetY, 1);
+
+    // The next save sends the same X offset again, then Y.
+    sim_->ClearFrames();
+    presenter.Clear();
+    dialog.btnASCDebugApply->click();
+    frames = sim_->AllFrames();
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(SimInstrument::Data(frames[0]), (QList<int>{0, 0, 1, 0, 0, 0, 16, 0xFF}));
+    QCOMPARE(SimInstrument::Data(frames[1]), (QList<int>{0, 0, 1, 1, 0, 0, 8, 0xFF}));
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Set success!")});
+  }
+
+  void unansweredCommandsChangeNothingAndSayNothing() {
+    ScriptedPresenter presenter;
+    TSampleDebug dialog;
+    QVERIFY(sim_->Control("silent 69:1"));
+    dialog.btnLeft->click();
+    QCOMPARE(JogOffsetX, 0);
+    QVERIFY(sim_->Control("silent 68:1"));
+    dialog.btnMiddle->click();
+    QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Dip"));
+    QVERIFY(sim_->Control("silent 70:1"));
+    dialog.btnASCReset->click();
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Injector reset failed!")});
+    QVERIFY(dialog.btnASCReset->isEnabled() && dialog.btnLeft->isEnabled());
+  }
+
+  void aSecondCommandDuringAWaitSendsNothing() {
+    ScriptedPresenter presenter;
+    TSampleDebug dialog;
+    dialog.show();
+    QVERIFY(sim_->Control("delay 69:1000"));
+    bool disabledMeanwhile = false;
+    bool guardSeen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      guardSeen = dialog.JogPending();
+      disabledMeanwhile = !dialog.btnRight->isEnabled() && !dialog.btnASCReset->isEnabled() &&
+                          !dialog.btnASCDebugApply->isEnabled() && !dialog.btnDefault->isEnabled() &&
+                          !dialog.btnMiddle->isEnabled() && dialog.btnCancel->isEnabled();
+      // A click on a disabled button does nothing; a jog that still gets
+      // through is ignored by the guard.
+      dialog.btnRight->click();
+      dialog.btnASCReset->click();
+      dialog.btnRightClick();
+      dialog.btnUpClick();
+    });
+    dialog.btnRight->click();
+    QVERIFY(guardSeen);
+    QVERIFY(disabledMeanwhile);
+    QCOMPARE(sim_->AllFrames().size(), 1);
+    QCOMPARE(JogOffsetX, 1);
+    QCOMPARE(JogOffsetY, 0);
+    QVERIFY(presenter.Texts().isEmpty());
+    QVERIFY(dialog.btnRight->isEnabled() && dialog.btnASCReset->isEnabled());
+  }
+
+  void reopeningKeepsTheOffsetsAndShowsDip() {
+    ScriptedPresenter presenter;
+    {
+      TSampleDebug dialog;
+      dialog.btnRight->click();
+      dialog.btnMiddle->click();
+      QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Put Up"));
+      dialog.btnMiddle->click();
+      QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Dip"));
+      dialog.btnMiddle->click();
+      QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Put Up"));
+    }
+    const QList<QList<int>> needle = sim_->Frames(68);
+    QCOMPARE(needle.size(), 3);
+    QCOMPARE(SimInstrument::Data(needle[0]), (QList<int>{5, 1, 1, 2, 0, 0, 0, 20}));
+    QCOMPARE(SimInstrument::Data(needle[1]), (QList<int>{5, 1, 1, 1, 0, 0, 0, 20}));
+    TSampleDebug again;
+    QCOMPARE(again.btnMiddle->text(), QStringLiteral("Dip"));
+    QCOMPARE(JogOffsetX, 1);
+    // The zero reset and the washing-slot centring clear the offsets.
+    again.btnPost->click();
+    QCOMPARE(JogOffsetX, 0);
+    QVERIFY(State().contains(QLatin1String(" arm=0,0 ")));
+  }
+
+  void mnemonicsFormTheKeyCross() {
+    TSampleDebug dialog;
+    QCOMPARE(dialog.btnUp->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
+    QCOMPARE(dialog.btnLeft->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
+    QCOMPARE(dialog.btnDown->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    QCOMPARE(dialog.btnRight->shortcut(), QKeySequence(Qt::ALT | Qt::Key_D));
+  }
+};
+
+QTEST_MAIN(tst_SampleDebug)
+#include "tst_SampleDebug.moc"

@@ -1,0 +1,150 @@
+// The filament brightness dialog against the simulator (command 23, the
+// furnace command 3 when 23 cannot be sent, the range and conversion
+// messages) and the channel-interference tool window (mask, mode, what
+// closing keeps).
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "core/Globals.h"
+#include "core/InterferenceTest.h"
+#include "link/TVtComm32.h"
+#include "service/TChangeBriForm.h"
+#include "service/TTestForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimInstrument.h"
+
+namespace {
+constexpr char kRange[] = "Furnace filament brightness range 0 ~ 255 degree, please input again!";
+}  // namespace
+
+class tst_ServiceTools : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<SimInstrument> sim_;
+
+ private slots:
+  void initTestCase() {
+    sim_ = std::make_unique<SimInstrument>(0.05);
+    QVERIFY(sim_->Start());
+  }
+  void cleanupTestCase() { sim_.reset(); }
+  void init() {
+    QVERIFY(sim_->Control("clear"));
+    sim_->ClearFrames();
+    sim_->Link().BeforeSend = {};
+  }
+
+  void brightnessEntries_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("sent");      // -1: nothing sent
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("255") << "255" << 255 << "" << true;
+    QTest::newRow("0") << "0" << 0 << "" << true;
+    QTest::newRow("256") << "256" << -1 << kRange << true;
+    QTest::newRow("-1") << "-1" << -1 << kRange << true;
+    QTest::newRow("not a number") << "1x" << -1 << "'1x' is not a valid integer value" << false;
+  }
+  void brightnessEntries() {
+    QFETCH(QString, entry);
+    QFETCH(int, sent);
+    QFETCH(QString, shown);
+    QFETCH(bool, closed);
+    ProgramValuesGuard values;
+    FilamentBrightness = 100;
+    ScriptedPresenter presenter;
+    TChangeBriForm form(nullptr, QStringLiteral("120"));
+    QCOMPARE(form.BrightnessEdit->text(), QStringLiteral("120"));
+    QCOMPARE(form.BrightnessEdit->maxLength(), 3);
+    form.show();
+    form.BrightnessEdit->setText(entry);
+    form.Button1->click();
+    QCOMPARE(presenter.Texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+    QCOMPARE(form.isVisible(), !closed);
+    const QList<QList<int>> frames = sim_->AllFrames();
+    if (sent < 0) {
+      QVERIFY(frames.isEmpty());
+      QCOMPARE(FilamentBrightness, uint16_t(100));
+    } else {
+      QCOMPARE(frames.size(), 1);
+      QCOMPARE(frames[0][2], 23);
+      QCOMPARE(SimInstrument::Data(frames[0]), (QList<int>{sent, 1, 0, 0, 0, 0, 0, 0xFF}));
+      QCOMPARE(FilamentBrightness, uint16_t(sent));
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+  }
+
+  void furnaceCommandWhenBrightnessCannotBeSent() {
+    ProgramValuesGuard values;
+    SamplingParams.Temperature = 180;
+    LampParams.HV = 300;
+    ScriptedPresenter presenter;
+    sim_->Link().BeforeSend = [](TVtComm32& c) { return c.SendingCommand.load() != 23; };
+    {
+      TChangeBriForm form(nullptr, QStringLiteral("0"));
+      form.Button1->click();
+    }
+    QVERIFY(presenter.Texts().isEmpty());
+    QList<QList<int>> frames = sim_->AllFrames();
+    QCOMPARE(frames.size(), 1);
+    QCOMPARE(frames[0][2], 3);
+    // Brightness 0 is raised to the sender's minimum 10; 300 V high byte first.
+    QCOMPARE(SimInstrument::Data(frames[0]).mid(0, 4), (QList<int>{10, 180, 1, 44}));
+
+    // Neither can be sent: the message, and the dialog closes all the same.
+    sim_->Link().BeforeSend = [](TVtComm32&) { return false; };
+    TChangeBriForm form(nullptr, QStringLiteral("50"));
+    form.show();
+    form.Button1->click();
+    QCOMPARE(presenter.Texts(),
+             QStringList{QStringLiteral("Ignition furnace filament brightness, atomizer temperature or negative high "
+                                        "voltage command sending fail!")});
+    QVERIFY(!form.isVisible());
+    QCOMPARE(FilamentBrightness, uint16_t(50));
+  }
+
+  void interferenceWindowSetsMaskAndMode() {
+    InterferenceTestMode = 0;
+    InterferenceLightOffMask = 0;
+    TTestForm form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Channel Interference Measuring Mode"));
+    QVERIFY(form.windowFlags() & Qt::Tool);
+    int closed = 0;
+    form.OnClosed = [&] {
+      QCOMPARE(InterferenceTestMode.load(), uint8_t(0));
+      ++closed;
+    };
+    form.ShowTopmost();
+    QVERIFY(form.isVisible());
+    QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    form.chkA->click();
+    form.chkC->click();
+    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    form.chkB->click();
+    QCOMPARE(InterferenceLightOffMask.load(), 7);
+    for (QCheckBox* b : {form.chkA, form.chkB, form.chkC}) b->click();
+    QCOMPARE(InterferenceLightOffMask.load(), 0);
+    form.chkA->click();
+    form.chkC->click();
+
+    form.close();
+    QCOMPARE(closed, 1);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(InterferenceTestMode.load(), uint8_t(0));
+    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    form.ShowTopmost();
+    QVERIFY(form.chkA->isChecked() && !form.chkB->isChecked() && form.chkC->isChecked());
+    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    form.close();
+    InterferenceLightOffMask = 0;
+  }
+};
+
+QTEST_MAIN(tst_ServiceTools)
+#include "tst_ServiceTools.moc"

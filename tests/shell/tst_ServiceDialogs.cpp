@@ -1,0 +1,146 @@
+// The main window's service dialogs: View Log writes "View log" into the
+// program's log database and the viewer lists it with the user's name; Add
+// Log, the sampler tool and the brightness dialog open from their items;
+// the interference window's mask and mode around a close, which sends the
+// setup page's lamp currents again.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "core/InterferenceTest.h"
+#include "service/TAddLogForm.h"
+#include "service/TChangeBriForm.h"
+#include "service/TLogForm.h"
+#include "service/TSampleDebug.h"
+#include "service/TTestForm.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSpinEdit.h"
+#include "shell/MainFormFixture.h"
+#include "shell/MainWindowCommands.h"
+#include "shell/OperationLogSink.h"
+#include "support/ScriptedPresenter.h"
+#include "support/SimInstrument.h"
+#include "widgets/ModalDialogs.h"
+
+class tst_ServiceDialogs : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() {
+    SetModalRunner({});
+    RemoveOperationLogSink();
+    InterferenceTestMode = 0;
+    InterferenceLightOffMask = 0;
+  }
+
+  void viewLogListsTheActionsWithTheUser() {
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    window.TestTimer->stop();
+    InstallOperationLogSink();
+    auto* commands = window.findChild<MainWindowCommands*>();
+    QVERIFY(commands);
+
+    QStringList seen;
+    QString panel;
+    SetModalRunner([&](QDialog& dialog) {
+      if (auto* add = qobject_cast<TAddLogForm*>(&dialog)) {
+        add->ValueList->setEditText(QStringLiteral("Lamp A replaced"));
+        add->OKBtn->click();
+        return add->result();
+      }
+      if (auto* log = qobject_cast<TLogForm*>(&dialog)) {
+        for (int r = 0; r < log->RowCount(); ++r) seen << log->RowTexts(r).mid(2).join(QLatin1Char('|'));
+        panel = log->PanelText();
+      }
+      return int(QDialog::Rejected);
+    });
+    QAction* addLog = commands->Item("AddlogItem");
+    QAction* viewLog = commands->Item("ViewlogItem");
+    QVERIFY(addLog->isEnabled() && viewLog->isEnabled());
+    addLog->trigger();
+    viewLog->trigger();
+    QCOMPARE(seen, (QStringList{QStringLiteral("analyst|Lamp A replaced"), QStringLiteral("analyst|View log")}));
+    QCOMPARE(panel, QStringLiteral("today    "));
+    QVERIFY(QFile::exists(QDir(fixture.Folder()).filePath(QStringLiteral("qelto.mdb"))));
+  }
+
+  void samplerAndBrightnessDialogsReachTheInstrument() {
+    ScriptedPresenter presenter;
+    MainFormFixture fixture(true);
+    TMainForm& window = fixture.Window();
+    window.TestTimer->stop();
+    SimInstrument sim(0.05);
+    QVERIFY(sim.Start());
+    auto* commands = window.findChild<MainWindowCommands*>();
+
+    SetupForm->BrightnessEdit->setText(QStringLiteral("120"));
+    QString offered;
+    int samplerDialogs = 0;
+    SetModalRunner([&](QDialog& dialog) {
+      if (auto* bri = qobject_cast<TChangeBriForm*>(&dialog)) {
+        offered = bri->BrightnessEdit->text();
+        bri->BrightnessEdit->setText(QStringLiteral("200"));
+        bri->Button1->click();
+        return bri->result();
+      }
+      if (auto* debug = qobject_cast<TSampleDebug*>(&dialog)) {
+        ++samplerDialogs;
+        debug->btnRight->click();
+      }
+      return int(QDialog::Rejected);
+    });
+    QVERIFY(window.ChangeBriItem->isEnabled());
+    window.ChangeBriItem->trigger();
+    QCOMPARE(offered, QStringLiteral("120"));
+    QCOMPARE(FilamentBrightness, uint16_t(200));
+    QCOMPARE(sim.Frames(23).size(), 1);
+
+    QAction* samplerItem = commands->Item("ASCDebug");
+    QVERIFY(samplerItem->isEnabled());
+    samplerItem->trigger();
+    QCOMPARE(samplerDialogs, 1);
+    QCOMPARE(sim.Frames(69).size(), 1);
+    QVERIFY(presenter.Texts().isEmpty());
+  }
+
+  void interferenceModeAroundAClose() {
+    ScriptedPresenter presenter;
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    window.TestTimer->stop();
+    SimInstrument sim(0.05);
+    QVERIFY(sim.Start());
+    auto* commands = window.findChild<MainWindowCommands*>();
+    QAction* item = commands->Item("menuTestMode");
+    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F5));
+
+    item->trigger();
+    QVERIFY(TestForm->isVisible());
+    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    TestForm->chkA->click();
+    TestForm->chkC->click();
+    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    sim.ClearFrames();
+    TestForm->close();
+    QCOMPARE(InterferenceTestMode.load(), uint8_t(0));
+    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    const QList<QList<int>> currents = sim.Frames(2);
+    QCOMPARE(currents.size(), 1);
+    const LAMP_PARAMS& lamp = LampParams;
+    QCOMPARE(SimInstrument::Data(currents[0]).mid(0, 6),
+             (QList<int>{lamp.MainCurrent[0], lamp.AuxCurrent[0], lamp.MainCurrent[1], lamp.AuxCurrent[1],
+                         lamp.MainCurrent[2], lamp.AuxCurrent[2]}));
+
+    item->trigger();
+    QVERIFY(TestForm->chkA->isChecked() && !TestForm->chkB->isChecked() && TestForm->chkC->isChecked());
+    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    TestForm->close();
+  }
+};
+
+QTEST_MAIN(tst_ServiceDialogs)
+#include "tst_ServiceDialogs.moc"
