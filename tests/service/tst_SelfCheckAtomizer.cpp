@@ -12,7 +12,7 @@ namespace {
 
 // Short enough for the hour, long enough for the 3-s reply waits on a
 // loaded machine.
-constexpr double kScale = 0.015;
+constexpr double kScale = 0.02;
 
 }  // namespace
 
