@@ -3,9 +3,11 @@
 
 #include "app/LinkHooks.h"
 #include "app/QuitAfterHook.h"
+#include "app/TestScript.h"
 #include "core/TestHookPresenter.h"
 #include "core/Presenter.h"
 #include "link/Instrument.h"
+#include "shell/MainForm.h"
 #include "shell/OperationLogSink.h"
 #include "shell/WorkstationEntry.h"
 
@@ -22,7 +24,10 @@ int main(int argc, char* argv[]) {
   WorkstationHooks hooks;
   hooks.Link = MakeLinkHooks(instrument);
   hooks.Instrument = &instrument;
-  hooks.MainWindowShown = [&testPresenter](TMainForm& window) { ApplyQuitAfterHook(window, testPresenter.get()); };
+  hooks.MainWindowShown = [&testPresenter](TMainForm& window) {
+    ApplyQuitAfterHook(window, testPresenter.get());
+    TestScript::StartFromEnvironment(window, [&window] { return !window.FirstTick; }, testPresenter.get());
+  };
   const int code = RunWorkstation(argc, argv, hooks);
 
   RemoveOperationLogSink();

@@ -21,9 +21,11 @@ class IMainWindowPanels {
   virtual void RefreshChannelColors() {}
   // Columns of the sample table and of the repeat list by the configuration.
   virtual void RefreshSampleColumns() {}
+  // The `icon` of ShowBusy that stands for the program's own icon.
+  static constexpr int kProgramIcon = 101;
   // Busy text of the status bar; an empty text shows the link state again.
-  // With `animate`, `icon` (a tool image index, -1 for none) becomes the
-  // busy picture.
+  // With `animate`, `icon` (a tool image index, kProgramIcon, -1 for none)
+  // becomes the busy picture.
   virtual void ShowBusy(const QString& /*text*/, bool /*animate*/ = false, int /*icon*/ = -1) {}
   // Maximum and position of the progress gauge.
   virtual void ShowProgress(int /*maximum*/, int /*position*/) {}

@@ -41,7 +41,7 @@ const std::array<const char*, MessageCount> MessageTable{
     /*  29 */ "Error: Word-processor file cannot be created. Please check if the word-processor file can be written.",
     /*  30 */ "Error: Spreadsheet file cannot be created. Please check if the spreadsheet file can be written.",
     /*  31 */ "Error: The exported file goes wrong. The file cannot be created. ",
-    /*  32 */ "Error: The printer is not installed correctly and the system cannot print! The following method is recommended:\r\n\r\n* Print a test page from Windows and check the printer.\r\n* Confirm that the printer has been on and online.\r\n* Reinstall the driver program for the printer.",
+    /*  32 */ "Error: The printer is not installed correctly and the system cannot print! The following method is recommended:\r\n\r\n* Check in the system's printer settings that the printer is set up, and print a test page.\r\n* Confirm that the printer is switched on and online.\r\n* Remove the printer from the printer settings and add it again with its driver.",
     /*  33 */ "Error: The operation cannot be completed. (Message 33)",
     /*  34 */ "Error: The operation cannot be completed. (Message 34)",
     /*  35 */ "Error: The operation cannot be completed. (Message 35)",

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/FormatFloat.h"
+#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/WindowRoutines.h"
@@ -141,4 +142,19 @@ QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
   const int ch = SampleColumnChannel(column);
   if (LampStates[ch] != LampInUse) return QStringLiteral("0");
   return ChannelText(tab, *s, type, excluded, ch);
+}
+
+QString SampleColumnTitle(int tab, int column) {
+  static constexpr const char* kFixedTitles[] = {"Sample", "Rack No.", "Rack type", "Pos."};
+  if (column >= 0 && column < SampleFirstChannelColumn) return QString::fromLatin1(kFixedTitles[column]);
+  if (column > 6) return QString();
+  const int ch = SampleColumnChannel(column);
+  QString text = ElementSymbolText(ChannelParams.Element[ch]);
+  if (tab == 1) {
+    const int unit = StockParams.Unit[ch];
+    const QString name = unit >= 0 && unit < static_cast<int>(ConcUnits.size()) ? QString::fromLatin1(ConcUnits[unit])
+                                                                               : QString();
+    text += QLatin1Char('(') + name + QLatin1Char(')');
+  }
+  return text;
 }

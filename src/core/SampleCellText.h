@@ -36,3 +36,8 @@ int SampleListTypeOf(const SAMPLE_PARAMS* s);
 
 // The text of the cell (tab, record, column); empty for a null record.
 QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column);
+
+// The title over `column` on tab `tab`: "Sample", "Rack No.", "Rack type",
+// "Pos.", over a channel column its element symbol, on the "Conc" tab
+// followed by the standards' unit of that channel in round brackets.
+QString SampleColumnTitle(int tab, int column);

@@ -48,11 +48,29 @@ int TestHookPresenter::MessageBox(const QString& text, const QString&, unsigned 
   return answer;
 }
 
-QString TestHookPresenter::GetOpenFileName(const FileDialogRequest&) { return {}; }
+void TestHookPresenter::QueueFileAnswer(const QString& path) {
+  std::lock_guard lock(mutex_);
+  fileAnswers_.enqueue(path);
+}
+
+QString TestHookPresenter::GetOpenFileName(const FileDialogRequest&) {
+  std::lock_guard lock(mutex_);
+  if (fileAnswers_.isEmpty()) return {};
+  const QString path = fileAnswers_.dequeue();
+  AppendLine(QStringLiteral("open\t%1").arg(path));
+  return path;
+}
+
 QString TestHookPresenter::GetSaveFileName(const FileDialogRequest& request, int* chosenFilter) {
   std::lock_guard lock(mutex_);
-  if (saveAnswers_.isEmpty()) return {};
-  const SaveAnswer answer = saveAnswers_.dequeue();
+  SaveAnswer answer;
+  if (!fileAnswers_.isEmpty()) {
+    answer.path = fileAnswers_.dequeue();
+  } else if (!saveAnswers_.isEmpty()) {
+    answer = saveAnswers_.dequeue();
+  } else {
+    return {};
+  }
   const int filter = answer.filter > 0 ? answer.filter : request.filterIndex;
   if (chosenFilter) *chosenFilter = filter;
   AppendLine(QStringLiteral("save\t%1\t%2").arg(filter).arg(answer.path));

@@ -17,7 +17,9 @@
 //                                each is logged as "save\t<filter>\t<path>".
 //                                When they run out a save dialog answers
 //                                Cancel.
-// The workstation adds QELTO_QUIT_AFTER_MS (app/QuitAfterHook.h).
+// The workstation adds QELTO_QUIT_AFTER_MS (app/QuitAfterHook.h) and
+// QELTO_TEST_SCRIPT (app/TestScript.h), whose "answer-file" lines queue file
+// answers here.
 #include <QFile>
 #include <QQueue>
 #include <QString>
@@ -39,6 +41,10 @@ class TestHookPresenter : public IPresenter {
   bool PrintDialog(QPrinter* printer) override;
 
   void AppendLine(const QString& line);
+  // The next file dialog, open or save, returns `path` (before the answers
+  // of QELTO_SAVE_ANSWERS); it is logged as "open\t<path>" or
+  // "save\t<filter>\t<path>", the save dialog's filter being its first one.
+  void QueueFileAnswer(const QString& path);
 
  private:
   std::mutex mutex_;
@@ -49,4 +55,5 @@ class TestHookPresenter : public IPresenter {
     int filter = 0;
   };
   QQueue<SaveAnswer> saveAnswers_;
+  QQueue<QString> fileAnswers_;
 };

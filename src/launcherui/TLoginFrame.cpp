@@ -116,6 +116,12 @@ void TLoginFrame::Prepare(bool workstationMode, const QString& versionText) {
   if (cbbUser->count() > 0) cbbUser->setCurrentIndex(0);
 }
 
+void TLoginFrame::LimitToUser(const QByteArray& name) {
+  cbbUser->clear();
+  if (!name.isEmpty() && UserTable.count(name) != 0) cbbUser->addItem(TextCodec::FromLocal8(name));
+  if (cbbUser->count() > 0) cbbUser->setCurrentIndex(0);
+}
+
 void TLoginFrame::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   edtPassword->setFocus();
@@ -206,18 +212,29 @@ void TLoginFrame::Capture() {
   }
 }
 
-int ShowLoginDialog(bool workstationMode, const QString& versionText) {
+namespace {
+int RunLoginDialog(bool workstationMode, const QString& versionText, const QByteArray* onlyUser) {
+  TLoginFrame dialog;
+  dialog.Prepare(workstationMode, versionText);
+  if (onlyUser) dialog.LimitToUser(*onlyUser);
+  return ShowModal(dialog);
+}
+
+int ShowLoginDialogOf(bool workstationMode, const QString& versionText, const QByteArray* onlyUser) {
   int result = 0;
   try {
-    TLoginFrame dialog;
-    dialog.Prepare(workstationMode, versionText);
-    result = ShowModal(dialog);
+    result = RunLoginDialog(workstationMode, versionText, onlyUser);
   } catch (const std::exception&) {
-    if (RunControlInstaller(QStringLiteral("-r"))) {
-      TLoginFrame dialog;
-      dialog.Prepare(workstationMode, versionText);
-      result = ShowModal(dialog);
-    }
+    if (RunControlInstaller(QStringLiteral("-r"))) result = RunLoginDialog(workstationMode, versionText, onlyUser);
   }
   return result;
+}
+}  // namespace
+
+int ShowLoginDialog(bool workstationMode, const QString& versionText) {
+  return ShowLoginDialogOf(workstationMode, versionText, nullptr);
+}
+
+int ShowLoginDialogFor(bool workstationMode, const QString& versionText, const QByteArray& onlyUser) {
+  return ShowLoginDialogOf(workstationMode, versionText, &onlyUser);
 }

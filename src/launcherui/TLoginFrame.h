@@ -25,6 +25,8 @@ class TLoginFrame : public QDialog {
   // Sets the product name for the mode, loads the mode's users and lists
   // them, the first one chosen.
   void Prepare(bool workstationMode, const QString& versionText);
+  // Lists `name` alone (nobody when it has no account).
+  void LimitToUser(const QByteArray& name);
   // Logs the chosen user in; by fingerprint the password is not asked.
   void TryLogin(bool byFingerprint);
   // 0 when `name` has an account whose digest is the password's, else 1.
@@ -79,3 +81,5 @@ QString BuildLabel(const QString& programFile);
 // Brimtallow "-r" and one more dialog is shown, whose errors pass on.
 // Returns 1 after a login, else 0.
 int ShowLoginDialog(bool workstationMode, const QString& versionText);
+// The same, listing only the user `onlyUser`.
+int ShowLoginDialogFor(bool workstationMode, const QString& versionText, const QByteArray& onlyUser);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr const char* kTitles[] = {"Sample", "Rack No.", "Rack type", "Pos."};
-
 int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
 
 }  // namespace
@@ -59,19 +57,7 @@ int SampleGridModel::MarkedRow() {
   return FindSampleByKey(key) ? key + 1 : key;
 }
 
-QString SampleGridModel::TitleText(int tab, int column) {
-  if (column >= 0 && column < 4) return QString::fromLatin1(kTitles[column]);
-  if (column < SampleFirstChannelColumn || column > 6) return QString();
-  const int ch = SampleColumnChannel(column);
-  QString text = ElementSymbolText(ChannelParams.Element[ch]);
-  if (tab == 1) {
-    const int unit = StockParams.Unit[ch];
-    const QString name = unit >= 0 && unit < static_cast<int>(ConcUnits.size()) ? QString::fromLatin1(ConcUnits[unit])
-                                                                               : QString();
-    text += QLatin1Char('(') + name + QLatin1Char(')');
-  }
-  return text;
-}
+QString SampleGridModel::TitleText(int tab, int column) { return SampleColumnTitle(tab, column); }
 
 QString SampleGridModel::ShownText(int row, int column) const {
   if (row == 0) return TitleText(tab_, column);

@@ -12,7 +12,7 @@
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
-#include "measure/PagePrinting.h"
+#include "widgets/PagePrinting.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSamplePrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"

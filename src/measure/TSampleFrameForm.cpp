@@ -27,8 +27,10 @@
 #include "core/WindowRoutines.h"
 #include "core/ZeroStandard.h"
 #include "measure/SampleGridModel.h"
+#include "measure/TExportDataForm.h"
 #include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
+#include "widgets/ModalDialogs.h"
 
 namespace {
 
@@ -339,7 +341,8 @@ void TSampleFrameForm::ExportItemClick() {
 
 void TSampleFrameForm::SetExportParamItemClick() {
   if (!CheckPermission(kRightExport)) return;
-  if (OnExportSettings) OnExportSettings();
+  TExportDataForm dialog(this);
+  ShowModal(dialog);
 }
 
 void TSampleFrameForm::ExportResults() {
@@ -446,10 +449,6 @@ void TSampleFrameForm::DelItemClick() {
   }
   NoteResultsChanged();
   if (type != 0) RepaintGrid();
-}
-
-void TSampleFrameForm::PrintItemClick() {
-  if (OnPrintItem) OnPrintItem();
 }
 
 void TSampleFrameForm::RecalcSample(TSampleList* list, int index) {

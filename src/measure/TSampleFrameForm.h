@@ -18,10 +18,12 @@
 
 class QAction;
 class QMenu;
+class QPainter;
 class QTabBar;
 class QTreeWidget;
 class SampleGridView;
 class TSampleForm;
+class TSampleSinglePrintForm;
 
 class TSampleFrameForm : public TPasteFrameForm {
   Q_OBJECT
@@ -60,12 +62,12 @@ class TSampleFrameForm : public TPasteFrameForm {
   void ReTestStdBlankClick();
   // Both need right 7.
   void ExportItemClick();
+  // "Export data settings" (TExportDataForm), modal.
   void SetExportParamItemClick();
-  // The export of the result table and its settings dialog; they call the
-  // hooks below (nothing until the export is built).
+  // The export of the sample table: the main window installs the routine
+  // (the export lives with the other exports); nothing without it.
   void ExportResults();
   std::function<void()> OnExportResults;
-  std::function<void()> OnExportSettings;
   // Gives the grid and the repeat list their menus back after a run.
   void RestorePopupMenus();
 
@@ -80,9 +82,26 @@ class TSampleFrameForm : public TPasteFrameForm {
   // Deletes the selected reading (the last one while DiscardLastReading is
   // set) from the row shown and recalculates it.
   void DelItemClick();
-  // Print of the repeat list (nothing until printing is built).
+  // ---- Print of the repeat readings ----
+  // Right 8 and a printer, then the print dialog with the RSD/DL/SCAN
+  // panel, then the pages on the program's printer.  Nothing while the
+  // dialog of this command is open (a preview opened from its panel).
   void PrintItemClick();
-  std::function<void()> OnPrintItem;
+  // The dialog's show and close: the panel in and out.
+  void PrintDlgShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth);
+  void PrintDlgClose();
+  // The preview of the repeat readings (source kind 1); prints through
+  // PrintItemClick when the preview's Print closed it.
+  void PrintPreview();
+  // The page routine of the print and of the preview (see TPreviewBox):
+  // `preview` 0 draws every page on the printer canvas; in the preview
+  // `count` 1 returns the number of pages, else draws page `page` and
+  // returns 0.  The page is `width` x `height`.
+  int PrintResults(QPainter& canvas, QWidget* control, int width, int height, int preview, int page, int count);
+  // 0 RSD, 1 DL, 2 SCAN; 0 for every new frame.
+  int PrintOption = 0;
+  // The panel of the open print dialog, else null.
+  TSampleSinglePrintForm* SinglePrintFrame = nullptr;
   // Signal, concentration, SD and RSD of row `index` of `list` from its
   // readings.
   static void RecalcSample(TSampleList* list, int index);
@@ -120,4 +139,5 @@ class TSampleFrameForm : public TPasteFrameForm {
   void ShowGridMenu(const QPoint& pos);
   void ClearPlots();
   TSampleForm* page_ = nullptr;
+  bool printDialogOpen_ = false;
 };

@@ -28,7 +28,7 @@
 #include "core/WindowRoutines.h"
 #include "measure/PageLayout.h"
 #include "measure/TStdFrameForm.h"
-#include "measure/PagePrinting.h"
+#include "widgets/PagePrinting.h"
 #include "measure/TStdPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/TPreviewBox.h"

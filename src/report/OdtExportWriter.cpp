@@ -145,15 +145,20 @@ bool OdtExportWriter::AddPageLayout(const QString& path, bool landscape, QString
 
 bool OdtExportWriter::Save(const QString& path, QString* error) {
   if (!document_) return false;
+  return WriteDocument(*document_, path, landscape_, error);
+}
+
+bool OdtExportWriter::WriteDocument(QTextDocument& document, const QString& path, std::optional<bool> orientation,
+                                    QString* error) {
   ExportTempFile temp(path);
   if (!temp.Create(error)) return false;
   QTextDocumentWriter writer(&temp.Device(), "ODF");
-  const bool written = writer.write(document_.get());
+  const bool written = writer.write(&document);
   temp.Device().close();
   if (!written || temp.Device().error() != QFileDevice::NoError) {
     if (error) *error = QStringLiteral("the document cannot be written: ") + temp.Device().errorString();
     return false;
   }
-  if (!AddPageLayout(temp.Path(), landscape_, error)) return false;
+  if (orientation && !AddPageLayout(temp.Path(), *orientation, error)) return false;
   return temp.Commit(error);
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTextDocument>
 #include <memory>
+#include <optional>
 
 #include "report/ResultExport.h"
 
@@ -29,6 +30,11 @@ class OdtExportWriter : public IResultExportWriter {
   static QByteArray StylesXml(bool landscape);
   // Adds styles.xml and its manifest entry to the package at `path`.
   static bool AddPageLayout(const QString& path, bool landscape, QString* error);
+  // Writes `document` to a temporary file beside `path`, adds the page
+  // layout when `orientation` is set (true: landscape) and renames the
+  // file onto `path`.
+  static bool WriteDocument(QTextDocument& document, const QString& path, std::optional<bool> orientation,
+                            QString* error);
 
  private:
   std::unique_ptr<QTextDocument> document_;

@@ -101,16 +101,28 @@ int ReportLayout::Draw() {
   try {
     Start();
     PageHeader();
-    if (PrintParams.Info_Print) InfoBlock();
-    if (PrintParams.Param_Print) ParamBlock();
-    if (PrintParams.Curve_Print) CurveBlock();
-    ResultBlock();
+    if (singleChannel_) {
+      ChannelParts();
+    } else {
+      if (PrintParams.Info_Print) InfoBlock();
+      if (PrintParams.Param_Print) ParamBlock();
+      if (PrintParams.Curve_Print) CurveBlock();
+      ResultBlock();
+    }
     PageFooter();
     if (preview_ && countOnly_) result = page_;
   } catch (const StopDrawing&) {
     result = 0;
   }
   if (openedJob_) canvas_.end();
+  return result;
+}
+
+int ReportLayout::DrawBySingleChannel() {
+  singleChannel_ = true;
+  const int result = Draw();
+  singleChannel_ = false;
+  channel_ = -1;
   return result;
 }
 

@@ -21,8 +21,9 @@
 // sheet when it is complete, and the drawing stops once the requested page
 // is complete.  A preview line is 15 units high whatever the font.
 //
-// The only lasting side effect: the curve block clears the channel
-// selections of PrintParams that the channel configuration lacks.
+// The only lasting side effect: the curve block (the single-channel layout:
+// the start of the drawing) clears the channel selections of PrintParams
+// that the channel configuration lacks.
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -66,6 +67,11 @@ class ReportLayout {
   // The page count when previewing with countOnly; 0 otherwise; -1 when
   // the print job could not be opened.
   int Draw();
+  // The same report one channel after the other: every block of channel A,
+  // then of B, then of C, each selected channel starting on a page of its
+  // own (the channels the configuration lacks are cleared first).  Results
+  // as Draw().
+  int DrawBySingleChannel();
 
   // The layout state, valid once Draw() has started (for tests and the
   // single-channel layout).
@@ -94,6 +100,9 @@ class ReportLayout {
   void CurveBand(int channel, int plotH);
   void ResultBlock();
   void ResultTitleBox();
+  // The blocks of every selected channel in turn (single-channel layout).
+  void ChannelParts();
+  void SingleChannelResultBlock();
   // Drawing helpers.
   void SetFontSize(int baseSize);
   void SetBrushWhite();
@@ -115,6 +124,10 @@ class ReportLayout {
   const bool preview_;
   const int requested_;
   const bool countOnly_;
+  bool singleChannel_ = false;
+  // The channel whose blocks are drawn in the single-channel layout; -1 in
+  // the side-by-side layout.
+  int channel_ = -1;
 
   QFont font_;
   QFontMetrics metrics_;

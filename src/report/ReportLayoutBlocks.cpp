@@ -94,6 +94,19 @@ void RpClearMissingChannels(int config) {
     if (!keep[ch]) *selections[ch] = 0;
 }
 
+// Single-channel layout: the channel's prefix and element symbol (empty
+// without an element), and its main and auxiliary lamp currents as stored.
+QString RpChannelElement(int channel) {
+  static const char* const prefixes[3] = {_rpChannelA1, _rpChannelB1, _rpChannelC1};
+  return RpChannelHasElement(channel) ? RpText(prefixes[channel]) + ElementSymbolText(ChannelParams.Element[channel])
+                                      : QString();
+}
+
+QString RpChannelLampCurrents(int channel) {
+  static const char* const captions[3] = {_rpALampCaption1, _rpBLampCaption1, _rpCLampCaption1};
+  return RpWithTwoArgs(captions[channel], LampParams.MainCurrent[channel], LampParams.AuxCurrent[channel]);
+}
+
 bool RpStandardInFit(int index) {
   const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(index) : nullptr;
   return flag && flag->Value == 0;
@@ -139,8 +152,10 @@ void ReportLayout::ParamBlock() {
         FourCells(RpText(_rpAtomTemp), QString::number(SamplingParams.Temperature), RpText(_rpNegVoltage),
                   FormatFloat("0.00", LampParams.HV));
         break;
-      case 1: TwoCells(RpText(_rpElement), RpElementList()); break;
-      case 2: TwoCells(RpText(_rpLampCurrent), RpLampCurrentList()); break;
+      case 1: TwoCells(RpText(_rpElement), channel_ >= 0 ? RpChannelElement(channel_) : RpElementList()); break;
+      case 2:
+        TwoCells(RpText(_rpLampCurrent), channel_ >= 0 ? RpChannelLampCurrents(channel_) : RpLampCurrentList());
+        break;
       case 3:
         FourCells(RpText(_rpGas), QString::number(SamplingParams.GasAmt), RpText(_rpPBGas),
                   QString::number(SamplingParams.PBGasAmt));
@@ -149,15 +164,22 @@ void ReportLayout::ParamBlock() {
         FourCells(RpText(_rpFirstHCl), FormatFloat("0.0", SamplingParams.HClFirsAmt), RpText(_rpSecondHCl),
                   FormatFloat("0.0", SamplingParams.HClSecondAmt));
         break;
-      case 5: FourCells(RpText(_rpSampling), FormatFloat("0.0", SamplingParams.SampleAmt), QString(), QString()); break;
+      case 5:
+        if (channel_ >= 0)
+          FourCells(RpText(_rpSampling), FormatFloat("0.0", SamplingParams.SampleAmt), RpText(_rpWashHCl),
+                    SamplingParams.IsClena ? FormatFloat("0.0", SamplingParams.HClCleanAmt) : RpText(_rpCleanProce));
+        else
+          FourCells(RpText(_rpSampling), FormatFloat("0.0", SamplingParams.SampleAmt), QString(), QString());
+        break;
       case 6:
         FourCells(RpText(_rpSamplingMethod), RpText(MeasureParams.IsASC == 1 ? _rpAutoSampling : _rpManualSampling),
                   RpText(_rpMeasureMode), RpText(_rpCurve));
         break;
       case 7:
         // The read mode the method really uses (peak height or area).
-        FourCells(RpText(_rpReadMode), RpText(MeasureParams.ReadType == 1 ? SignalKindNames[1] : _rpArea), QString(),
-                  QString());
+        FourCells(RpText(_rpReadMode), RpText(MeasureParams.ReadType == 1 ? SignalKindNames[1] : _rpArea),
+                  channel_ >= 0 ? RpText(_rpSamplingTime) : QString(),
+                  channel_ >= 0 ? QString::number(MeasureParams.PushTime) : QString());
         break;
       case 8:
         FourCells(RpText(_rpDelayTime), FormatFloat("0.0", MeasureParams.DelayTime), RpText(_rpReadTime),
@@ -322,5 +344,69 @@ void ReportLayout::ResultBlock() {
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);
     Line(left_, y_ + rowH, right_, y_ + rowH);
     y_ += rowH;
+  }
+}
+
+void ReportLayout::ChannelParts() {
+  // Whatever the curve option says, the channels the configuration lacks
+  // are dropped for good before any block.
+  RpClearMissingChannels(ChannelParams.ChannelConfig);
+  bool first = true;
+  for (int ch = 0; ch < 3; ++ch) {
+    if (!RpChannelSelected(ch)) continue;
+    // Each channel's blocks begin on a page of their own.
+    if (!first) PageBreak();
+    first = false;
+    channel_ = ch;
+    if (PrintParams.Info_Print) InfoBlock();
+    if (PrintParams.Param_Print) ParamBlock();
+    if (PrintParams.Curve_Print) {
+      const int plotH = (bottom_ - top_ - 7 * step_) / 3;
+      Heading(_rpCurve, plotH);
+      CurveBand(ch, plotH);
+    }
+    SingleChannelResultBlock();
+  }
+  channel_ = -1;
+}
+
+// The result table of one channel: number, name, IF, concentration, unit
+// and the SD and RSD columns that are asked for; every row one step high,
+// every cell one centred text (a long name runs past its cell).
+void ReportLayout::SingleChannelResultBlock() {
+  Heading(_rpMeasureResult, 0);
+  const int ch = channel_;
+  const bool withStds = PrintParams.Std_Print != 0;
+  const int skipped = withStds ? fitted_ : 0;
+  const int unknowns = PrintParams.Unk_Print && UnkList ? UnkList->Count() : 0;
+  const int rows = 1 + skipped + unknowns;
+  const int n = 5 + (ReportPrintSD ? 1 : 0) + (ReportPrintRSD ? 1 : 0);
+  const int cw = (right_ - left_) / n;
+
+  auto columnText = [&](int c, int r) -> QString {
+    switch (c) {
+      case 0: return ResultNoText(r, false, withStds, false);
+      case 1: return ResultNameText(r, false, withStds, false);
+      case 2: return ResultIfText(ch, r, false, withStds, false);
+      case 3: return ResultConcText(ch, r, false, withStds, false);
+      case 4: return ResultUnitText(ch, r, false, withStds, false);
+      case 5: return ReportPrintSD ? ResultSdText(ch, r, false, withStds, false)
+                                   : ResultRsdText(ch, r, false, withStds, false);
+      default: return ResultRsdText(ch, r, false, withStds, false);
+    }
+  };
+
+  ResultTitleBox();
+  for (int r = 0; r < rows; ++r) {
+    if (r >= 1 && r <= skipped) continue;
+    if (y_ + step_ > bottom_) {
+      PageBreak();
+      ResultTitleBox();
+    }
+    if (r > skipped && !IsSampleInPrintRange(r - skipped - 1, PrintRange)) continue;
+    for (int c = 0; c < n; ++c) Cell(left_ + cw * c, left_ + cw * (c + 1), columnText(c, r));
+    Line(right_ - 1, y_, right_ - 1, y_ + step_);
+    Line(left_, y_ + step_, right_, y_ + step_);
+    y_ += step_;
   }
 }

@@ -78,6 +78,13 @@ inline constexpr char _rpCLampCaption[] = "    C Main I: %s Aux I: %s";
 inline constexpr char _rpChannelA1[] = "Channel A: ";
 inline constexpr char _rpChannelB1[] = "Channel B: ";
 inline constexpr char _rpChannelC1[] = "Channel C: ";
+// Rows of the working parameters that differ in the single-channel layout.
+inline constexpr char _rpALampCaption1[] = "A Main: %s Minor: %s";
+inline constexpr char _rpBLampCaption1[] = "B Main: %s Minor: %s";
+inline constexpr char _rpCLampCaption1[] = "C Main: %s Minor: %s";
+inline constexpr char _rpWashHCl[] = "Washing carrier liq.(ml)";
+inline constexpr char _rpCleanProce[] = "None";
+inline constexpr char _rpSamplingTime[] = "Sampling time";
 // Calibration curves and results.
 inline constexpr char _R2Fmt[] = "%s";
 inline constexpr char _rpEquation[] = "Equation of calibration curve: ";

@@ -1,17 +1,13 @@
 #include "report/ResultExport.h"
 
-#include <QGuiApplication>
 #include <QLocale>
 #include <memory>
 #include <utility>
 
-#include "core/AbortKey.h"
 #include "core/Globals.h"
-#include "core/IMainWindowPanels.h"
-#include "core/LogCategories.h"
-#include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "report/ExportRun.h"
 #include "report/OdtExportWriter.h"
 #include "report/ResultCellTexts.h"
 #include "report/ResultExportTexts.h"
@@ -21,9 +17,6 @@
 namespace {
 
 constexpr int kExportRight = 7;
-constexpr int kMsgWordFailed = 29;
-constexpr int kMsgExcelFailed = 30;
-constexpr int kMsgTextFailed = 31;
 
 std::function<QDateTime()>& ExportClock() {
   static std::function<QDateTime()> clock;
@@ -62,38 +55,6 @@ QString LongTimePattern(const QLocale& locale) {
   }
   return out.simplified();
 }
-
-struct ExportFrameTexts {
-  const char* createBusy;  // null: no starting busy text
-  const char* exportBusy;
-  int failureMessage;
-  bool movesGauge;
-};
-
-ExportFrameTexts FrameTexts(ExportFormat format) {
-  switch (format) {
-    case ExportFormat::Word: return {_msgCreateWord, _msgExportWord, kMsgWordFailed, true};
-    case ExportFormat::Excel: return {_msgCreateExcel, _msgExportExcel, kMsgExcelFailed, true};
-    case ExportFormat::Text: break;
-  }
-  return {nullptr, _msgExportText, kMsgTextFailed, false};
-}
-
-// Hourglass for the life of the export.
-class ExportBusyCursor {
- public:
-  ExportBusyCursor() {
-    if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~ExportBusyCursor() { Restore(); }
-  void Restore() {
-    if (active_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-
- private:
-  bool active_ = true;
-};
 
 }  // namespace
 
@@ -142,50 +103,31 @@ QString ExportFileName(const QString& chosen, ExportFormat format) {
 
 void SetExportClock(std::function<QDateTime()> clock) { ExportClock() = std::move(clock); }
 void SetExportRowHook(std::function<void(int)> hook) { ExportRowHook() = std::move(hook); }
+QDateTime ExportNow() { return ExportClock() ? ExportClock()() : QDateTime::currentDateTime(); }
+const std::function<void(int)>& ExportRowHookFunction() { return ExportRowHook(); }
 
 bool RunResultExport(IResultExportWriter& writer, const QString& chosenName) {
-  const ExportFrameTexts texts = FrameTexts(writer.Format());
-  IMainWindowPanels& panels = MainWindowPanels();
-  ClearAbortKey();
   const int n = ExportDataRowCount();
   const int configuration = ChannelParams.ChannelConfig;
-  ExportBusyCursor cursor;
-
-  int gaugeMax = 0;
+  ExportRun run(writer.Format(), n);
   QString error;
   const auto write = [&]() -> bool {
-    if (texts.createBusy) panels.ShowBusy(QString::fromUtf8(texts.createBusy));
+    run.Creating();
     if (!writer.Begin(n + 1, ExportColumnCount(configuration), configuration)) return false;
-    panels.ShowBusy(QString::fromUtf8(texts.exportBusy));
-    if (texts.movesGauge) {
-      gaugeMax = 4 * n;
-      panels.ShowProgress(gaugeMax, 0);
-    }
+    run.Exporting();
     writer.Title(QString::fromUtf8(_ExportTitle));
     for (int row = 0; row <= n; ++row) {
       writer.Row(row, ExportRowTexts(row));
-      if (texts.movesGauge) panels.ShowProgress(gaugeMax, row + 1);
-      if (ExportRowHook()) ExportRowHook()(row);
-      if (CheckAbortKey(VK_ESCAPE)) {
+      if (!run.RowWritten(row)) {
         error = QStringLiteral("stopped with Esc");
         return false;
       }
     }
-    const QDateTime now = ExportClock() ? ExportClock()() : QDateTime::currentDateTime();
-    writer.Closing(ExportClosingLine(CurrentUserInfo.GetName(), now));
-    if (texts.movesGauge) panels.ShowProgress(gaugeMax, gaugeMax);
+    writer.Closing(run.ClosingLine());
+    run.GaugeFull();
     return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
   };
-  const bool ok = write();
-  if (!ok) {
-    qCWarning(lcReport) << "result export failed:" << error;
-    ShowMessageByCode(texts.failureMessage);
-  }
-  panels.ShowBusy(QString());
-  if (texts.movesGauge) panels.ShowProgress(gaugeMax, 0);
-  else panels.ShowProgressPosition(0);
-  cursor.Restore();
-  return ok;
+  return run.Finish(write(), error);
 }
 
 bool ExportResultTable(ExportFormat format, const QString& chosenName) {

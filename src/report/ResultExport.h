@@ -73,3 +73,6 @@ void ExportResultCommand();
 void SetExportClock(std::function<QDateTime()> clock);
 // Called after each table row is written, before the Esc check.
 void SetExportRowHook(std::function<void(int row)> hook);
+// The export clock's time and the row hook (empty when none is set).
+QDateTime ExportNow();
+const std::function<void(int row)>& ExportRowHookFunction();

@@ -1,5 +1,6 @@
 #include "report/TKVReportForm.h"
 
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,7 +14,9 @@
 
 #include "core/Globals.h"
 #include "core/MessageTable.h"
+#include "core/ReportPrintFlags.h"
 #include "core/WindowRoutines.h"
+#include "link/TVtComm32.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/PrintRange.h"
 #include "report/ReportTexts.h"
@@ -21,6 +24,10 @@
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
 #include "report/ResultUpload.h"
+#include "report/TKVReportPrintFrameForm.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/PagePrinting.h"
+#include "widgets/TPreviewBox.h"
 
 TKVReportForm* KVReportForm = nullptr;
 
@@ -29,6 +36,13 @@ namespace {
 constexpr int kFirstColumnWidth = 45;
 constexpr int kColumnWidth = 60;
 constexpr int kButtonLeft = 743;
+constexpr int kRightPrint = 8;
+constexpr int kMsgSerialNotRead = 92;
+constexpr int kMsgBadRange = 36;
+constexpr int kSerialSeconds = 5;
+constexpr int kReportPreviewKind = 3;
+constexpr char _msgPrinting[] = "Printing...(Press ESC to stop)";
+constexpr char _PrintDlgTitle[] = "Print";
 
 bool ChineseLocale() {
   const QLocale locale;
@@ -116,6 +130,7 @@ TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
 }
 
 TKVReportForm::~TKVReportForm() {
+  delete PrintFrame;
   if (KVReportForm == this) KVReportForm = nullptr;
 }
 
@@ -144,7 +159,91 @@ void TKVReportForm::UpdateResultColumns() {
   }
 }
 
-void TKVReportForm::NewPrintButtonClick() {}
+void TKVReportForm::NewPrintButtonClick() {
+  // The reply puts the instrument's serial number into the report header.
+  const bool read =
+      Comm && Comm->Exchange([](TVtComm32& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds).Done();
+  if (!read) ShowMessageByCode(kMsgSerialNotRead);
+  PrintReport();
+}
+
+void TKVReportForm::PrintReport() {
+  if (!CheckPermission(kRightPrint) || !CheckPrinter()) return;
+  PagePrintJob job;
+  job.busyText = QString::fromUtf8(_msgPrinting);
+  job.documentName = QString::fromUtf8(_PrintReportTitle);
+  job.showOptions = [this](QString& title, QWidget*& frame, int top, int& height, int width) {
+    PrintDlgShow(this, nullptr, title, frame, top, height, width);
+  };
+  job.closeOptions = [this] { PrintDlgClose(); };
+  job.acceptOptions = [this] {
+    if (PrintParams.ReportRangeStyle != 1 || ParsePrintRange(PrintParams.ReportRangeString)) return true;
+    ShowMessageByCode(kMsgBadRange);
+    return false;
+  };
+  job.draw = [this](QPainter& canvas, const QRect& page) {
+    ReportScale = 1.0f;
+    if (PrintParams.Sel_Print)
+      DrawReportBySingleChannel(canvas, nullptr, page.width(), page.height(), false, 0, false);
+    else
+      DrawReport(canvas, nullptr, page.width(), page.height(), false, 0, false);
+  };
+  RunPagePrint(this, job);
+}
+
+void TKVReportForm::PreviewReport() {
+  PreviewPrintRequested = false;
+  ReportScale = 0.6f;
+  if (PrintFrame) {
+    PrintParams.ReportRangeString = PrintFrame->GetRangeText();
+    PrintParams.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
+  }
+  if (PrintParams.ReportRangeStyle == 1 && !ParsePrintRange(PrintParams.ReportRangeString)) {
+    ShowMessageByCode(kMsgBadRange);
+    return;
+  }
+  {
+    TPreviewBox preview(this);
+    preview.SetReportSources(
+        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
+          return DrawReport(canvas, control, width, height, isPreview != 0, page, count != 0);
+        },
+        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
+          return DrawReportBySingleChannel(canvas, control, width, height, isPreview != 0, page, count != 0);
+        });
+    preview.ShowPreview(kReportPreviewKind);
+  }
+  // From inside the print dialog the dialog itself prints.
+  if (PreviewPrintRequested && !PreviewFromPrintDialog) PrintReport();
+}
+
+void TKVReportForm::PrintDlgShow(QObject*, QWidget*, QString& title, QWidget*& frame, int frameTop, int& frameHeight,
+                                 int) {
+  delete PrintFrame;
+  PrintFrame = new TKVReportPrintFrameForm(nullptr);
+  PrintFrame->OnPreview = [this] { PreviewReport(); };
+  QGroupBox* params = PrintFrame->ParamInfoGroupBox;
+  QGroupBox* channels = PrintFrame->ChannelItemGroupBox;
+  QGroupBox* range = PrintFrame->SampleRangeBox;
+  params->move(params->x(), frameTop);
+  channels->move(channels->x(), frameTop);
+  range->move(range->x(), frameTop + params->height() + 3);
+  PrintFrame->SetRangeText(PrintParams.ReportRangeString);
+  PrintFrame->SetRangeMode(PrintParams.ReportRangeStyle == 1);
+  frameHeight = range->height() + params->height() + 3;
+  frame = PrintFrame;
+  title = QString::fromUtf8(_PrintDlgTitle);
+}
+
+void TKVReportForm::PrintDlgClose() {
+  if (PrintFrame) {
+    PrintParams.ReportRangeString = PrintFrame->GetRangeText();
+    PrintParams.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
+    delete PrintFrame;
+    PrintFrame = nullptr;
+  }
+  PreviewFromPrintDialog = false;
+}
 
 void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(); }
 
@@ -176,6 +275,14 @@ int TKVReportForm::DrawReport(QPainter& canvas, QWidget* control, int width, int
   layout.PrintRange = PrintRangeList;
   layout.CurveFrames = CurveFrames;
   return layout.Draw();
+}
+
+int TKVReportForm::DrawReportBySingleChannel(QPainter& canvas, QWidget* control, int width, int height, bool preview,
+                                             int page, bool countOnly) {
+  ReportLayout layout(canvas, control, width, height, preview, page, countOnly);
+  layout.PrintRange = PrintRangeList;
+  layout.CurveFrames = CurveFrames;
+  return layout.DrawBySingleChannel();
 }
 
 bool TKVReportForm::ParsePrintRange(const QString& text) { return ::ParsePrintRange(text, PrintRangeList); }

@@ -5,6 +5,7 @@
 // reads the sample lists (report/ResultTableModel.h).  The main window
 // creates it once and docks it into its page area.
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class ResultTableView;
+class TKVReportPrintFrameForm;
 
 class TKVReportForm : public QWidget {
   Q_OBJECT
@@ -30,10 +32,25 @@ class TKVReportForm : public QWidget {
   // have changed.
   void UpdateResultColumns();
 
-  // Button commands.  Print and export are filled in by the report print and
-  // the result export; the upload sends the measured unknowns' results to
-  // the laboratory database.
+  // Button commands.  Print reads the instrument's serial number for the
+  // report header (message 92 when it does not come, the print goes on)
+  // and runs PrintReport; the upload sends the measured unknowns' results
+  // to the laboratory database.
   void NewPrintButtonClick();
+  // The print run: right 8 and a printer, the print dialog with the options
+  // panel until OK with a valid range (message 36 otherwise) or Cancel, then
+  // the report on the program's printer by PrintParams.Sel_Print.
+  void PrintReport();
+  // The report preview (kind 3).  Started from the options panel it takes
+  // the panel's range first, and its Print returns to the open dialog;
+  // started by the page command its Print runs PrintReport.  An invalid
+  // range shows message 36 and no preview.
+  void PreviewReport();
+  // The print dialog's show and close: a fresh options panel below the
+  // dialog's controls, and the range read back when it closes.
+  void PrintDlgShow(QObject* sender, QWidget* dialog, QString& title, QWidget*& frame, int frameTop,
+                    int& frameHeight, int dlgWidth);
+  void PrintDlgClose();
   void ExportDataBtnClick();
   void UploadResultBtnClick();
   // The writers of the result export (report/ResultExport.h), each with the
@@ -49,6 +66,9 @@ class TKVReportForm : public QWidget {
   // (-1 when the print job could not be opened).
   int DrawReport(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
                  bool countOnly);
+  // The same report one channel after the other, each on pages of its own.
+  int DrawReportBySingleChannel(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
+                                bool countOnly);
 
   // Checks a range text against UnkList and fills PrintRangeList
   // (report/PrintRange.h); false for an invalid text.
@@ -59,6 +79,8 @@ class TKVReportForm : public QWidget {
 
   // The sample number texts selected by the last range check.
   QStringList PrintRangeList;
+  // The options panel while the print dialog is open, else null.
+  QPointer<TKVReportPrintFrameForm> PrintFrame;
   // The standards page's channel frames for the report's curve block; the
   // main window sets it.
   ReportCurveFrames CurveFrames;

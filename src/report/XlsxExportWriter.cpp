@@ -24,7 +24,9 @@ void XlsxExportWriter::Row(int row, const QStringList& cells) {
 
 void XlsxExportWriter::Closing(const QString& line) { cells_.append({lastRow_ + 2, 1, line, false}); }
 
-bool XlsxExportWriter::Save(const QString& path, QString* error) {
+bool XlsxExportWriter::Save(const QString& path, QString* error) { return WriteWorkbook(cells_, path, error); }
+
+bool XlsxExportWriter::WriteWorkbook(const QList<Cell>& cells, const QString& path, QString* error) {
   ExportTempFile temp(path);
   if (!temp.Create(error)) return false;
   temp.Device().close();
@@ -38,12 +40,14 @@ bool XlsxExportWriter::Save(const QString& path, QString* error) {
   lxw_format* filled = workbook_add_format(workbook);
   format_set_pattern(filled, LXW_PATTERN_SOLID);
   format_set_bg_color(filled, kTitleRowFill);
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
   lxw_error result = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
-  for (const Cell& cell : cells_) {
+  for (const Cell& cell : cells) {
     if (result != LXW_NO_ERROR) break;
     const QByteArray text = cell.text.toUtf8();
     result = worksheet_write_string(sheet, static_cast<lxw_row_t>(cell.row - 1), static_cast<lxw_col_t>(cell.column - 1),
-                                    text.constData(), cell.filled ? filled : nullptr);
+                                    text.constData(), cell.filled ? filled : cell.bold ? bold : nullptr);
   }
   // Closing always frees the workbook; it writes the file only now.
   const lxw_error closed = workbook_close(workbook);

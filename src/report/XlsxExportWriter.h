@@ -21,13 +21,18 @@ class XlsxExportWriter : public IResultExportWriter {
   void Closing(const QString& line) override;
   bool Save(const QString& path, QString* error) override;
 
- private:
   struct Cell {
     int row;     // sheet row, counted from 1
     int column;  // sheet column, counted from 1
     QString text;
-    bool filled;
+    bool filled;        // the title-row grey
+    bool bold = false;
   };
+  // One sheet of string cells written to a temporary file beside `path`
+  // and renamed onto it; false with the reason in `error`.
+  static bool WriteWorkbook(const QList<Cell>& cells, const QString& path, QString* error);
+
+ private:
   QList<Cell> cells_;
   int lastRow_ = 1;
 };

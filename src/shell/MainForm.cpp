@@ -32,6 +32,7 @@
 #include "measure/TSetRealTimeForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
+#include "report/SampleTableExport.h"
 #include "report/TKVReportForm.h"
 #include "service/TTestForm.h"
 #include "setup/TMeterFrameForm_1.h"
@@ -204,6 +205,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   StdForm->ClearCurves();
   SampleForm = new TSampleForm(MainPanel);
   MainPanel->addWidget(SampleForm);
+  SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
   KVReportForm = new TKVReportForm(MainPanel);
   MainPanel->addWidget(KVReportForm);

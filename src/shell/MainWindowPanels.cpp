@@ -1,5 +1,6 @@
 #include "shell/MainWindowPanels.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include "shell/MainForm.h"
@@ -18,7 +19,12 @@ void TMainWindowPanels::RefreshChannelColors() { ::RefreshChannelColors(); }
 void TMainWindowPanels::RefreshSampleColumns() { ::RefreshSampleColumns(); }
 
 void TMainWindowPanels::ShowBusy(const QString& text, bool animate, int icon) {
-  window_.ShowBusy(text, animate, icon >= 0 ? ToolImage(icon) : QIcon());
+  QIcon picture;
+  if (icon == kProgramIcon)
+    picture = QApplication::windowIcon();
+  else if (icon >= 0)
+    picture = ToolImage(icon);
+  window_.ShowBusy(text, animate, picture);
 }
 
 void TMainWindowPanels::ShowProgress(int maximum, int position) { window_.ShowProgress(maximum, position); }

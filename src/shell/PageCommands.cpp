@@ -58,6 +58,12 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
     o[int(PageOperation::ReportExportData)] = [](QObject*) {
       if (KVReportForm) KVReportForm->ExportDataBtnClick();
     };
+    o[int(PageOperation::ReportPrint)] = [](QObject*) {
+      if (KVReportForm) KVReportForm->NewPrintButtonClick();
+    };
+    o[int(PageOperation::ReportPreview)] = [](QObject*) {
+      if (KVReportForm) KVReportForm->PreviewReport();
+    };
     o[int(PageOperation::SamplePrintClick)] = [](QObject*) {
       if (SampleForm) SampleForm->PrintClick();
     };

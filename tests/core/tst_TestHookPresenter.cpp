@@ -31,6 +31,30 @@ class TestHookPresenterTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("save\t2\t/tmp/a/results\nsave\t1\t/tmp/b/plain.txt\n"));
   }
+
+  // The script's file answers serve open and save dialogs alike, in order,
+  // before the answers of the environment.
+  void fileAnswersServeOpenAndSaveDialogsFirst() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log.txt"));
+    qputenv("QELTO_SAVE_ANSWERS", "/tmp/env.afd|2");
+    TestHookPresenter presenter(log);
+    qunsetenv("QELTO_SAVE_ANSWERS");
+    presenter.QueueFileAnswer(QStringLiteral("/tmp/m.met"));
+    presenter.QueueFileAnswer(QStringLiteral("/tmp/out.afd"));
+    FileDialogRequest request;
+    request.filterIndex = 3;
+    QCOMPARE(presenter.GetOpenFileName(request), QStringLiteral("/tmp/m.met"));
+    int chosen = 0;
+    QCOMPARE(presenter.GetSaveFileName(request, &chosen), QStringLiteral("/tmp/out.afd"));
+    QCOMPARE(chosen, 3);
+    QCOMPARE(presenter.GetOpenFileName(request), QString());
+    QCOMPARE(presenter.GetSaveFileName(request, &chosen), QStringLiteral("/tmp/env.afd"));
+    QCOMPARE(chosen, 2);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("open\t/tmp/m.met\nsave\t3\t/tmp/out.afd\nsave\t2\t/tmp/env.afd\n"));
+  }
 };
 
 QTEST_MAIN(TestHookPresenterTest)

@@ -17,6 +17,7 @@ namespace {
 // warnings.
 const QStringList kLanguageKeys = [] {
   QStringList keys{"lang01", "langb01", "langb02", "langb03", "langb04", "langb05", "langb06", "langb08",
+                   "langb09", "langb10", "langb11",
                    "uibi05s", "uibi06s", "uibi07s"};
   for (int i = 1; i <= 13; ++i) keys << QStringLiteral("langa%1").arg(i, 2, 10, QLatin1Char('0'));
   for (int i = 1; i <= 10; ++i) keys << QStringLiteral("langc%1").arg(i, 2, 10, QLatin1Char('0'));

@@ -30,6 +30,7 @@
 #include "measure/TSampleFrameForm.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
+#include "widgets/ModalDialogs.h"
 
 namespace {
 
@@ -438,7 +439,10 @@ class tst_SampleFrame : public QObject {
     int exports = 0;
     int settings = 0;
     Frame()->OnExportResults = [&] { ++exports; };
-    Frame()->OnExportSettings = [&] { ++settings; };
+    SetModalRunner([&settings](QDialog& dialog) {
+      if (dialog.objectName() == QStringLiteral("ExportDataForm")) ++settings;
+      return int(QDialog::Rejected);
+    });
     CurrentUserInfo = USER_PARAMS();
     Frame()->ExportItemClick();
     Frame()->SetExportParamItemClick();
@@ -449,6 +453,7 @@ class tst_SampleFrame : public QObject {
     Frame()->SetExportParamItemClick();
     QCOMPARE(exports, 1);
     QCOMPARE(settings, 1);
+    SetModalRunner({});
   }
 
   // A recalculation of a row marks the results unsaved.

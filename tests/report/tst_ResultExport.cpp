@@ -25,6 +25,7 @@
 #include "report/ResultExportTexts.h"
 #include "report/TKVReportForm.h"
 #include "report/TextExportWriter.h"
+#include "support/ExportReadBack.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 
@@ -32,28 +33,6 @@ namespace {
 
 const QString kTitle = QString::fromUtf8(_ExportTitle);
 const QDateTime kNow(QDate(2026, 3, 5), QTime(9, 7, 8));
-
-// Every busy text and gauge change, and the cursor at each of them.
-class RecordingPanels : public IMainWindowPanels {
- public:
-  RecordingPanels() { SetMainWindowPanels(this); }
-  ~RecordingPanels() override { SetMainWindowPanels(nullptr); }
-  void ShowBusy(const QString& text, bool, int) override {
-    busy << text;
-    hourglass << (QGuiApplication::overrideCursor() &&
-                  QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor);
-  }
-  void ShowProgress(int maximum, int position) override {
-    max = maximum;
-    positions << position;
-    maxima << maximum;
-  }
-  void ShowProgressPosition(int position) override { positions << position; }
-  QStringList busy;
-  QList<bool> hourglass;
-  QList<int> positions, maxima;
-  int max = -1;
-};
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -64,166 +43,6 @@ void WriteAll(const QString& path, const QByteArray& data) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write(data);
-}
-
-// The cells of the first sheet as rows of strings (null cells as ""),
-// with the fill colour and the value type of each non-empty cell.
-struct Sheet {
-  QList<QStringList> rows;  // rows[0] is sheet row 1
-  QMap<QString, QString> fills;  // "A3" -> "FFF0F0F0"
-  QMap<QString, QString> types;  // "A4" -> "s"
-  int sheets = 0;
-  QString Cell(int row, int column) const {
-    if (row < 1 || row > rows.size()) return {};
-    const QStringList& r = rows[row - 1];
-    return column >= 1 && column <= r.size() ? r[column - 1] : QString();
-  }
-};
-
-Sheet ReadXlsx(const QString& path) {
-  static const char* script = R"(
-import json, sys, openpyxl
-wb = openpyxl.load_workbook(sys.argv[1])
-ws = wb.worksheets[0]
-rows, fills, types = [], {}, {}
-for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
-    rows.append(["" if c.value is None else str(c.value) for c in row])
-    for c in row:
-        if c.fill is not None and c.fill.fill_type == "solid":
-            fills[c.coordinate] = str(c.fill.fgColor.rgb)
-        if c.value is not None:
-            types[c.coordinate] = c.data_type
-print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "types": types}))
-)";
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-  Sheet sheet;
-  if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-    qWarning() << python.readAllStandardError();
-    return sheet;
-  }
-  const QJsonObject o = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-  sheet.sheets = o["sheets"].toInt();
-  for (const QJsonValue& row : o["rows"].toArray()) {
-    QStringList cells;
-    for (const QJsonValue& c : row.toArray()) cells << c.toString();
-    sheet.rows << cells;
-  }
-  const QJsonObject fills = o["fills"].toObject();
-  for (auto it = fills.begin(); it != fills.end(); ++it) sheet.fills[it.key()] = it.value().toString();
-  const QJsonObject types = o["types"].toObject();
-  for (auto it = types.begin(); it != types.end(); ++it) sheet.types[it.key()] = it.value().toString();
-  return sheet;
-}
-
-QByteArray ZipPart(const QString& path, const char* name) {
-  int code = 0;
-  zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
-  if (!archive) return {};
-  QByteArray data;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat(archive, name, 0, &st) == 0) {
-    if (zip_file_t* f = zip_fopen(archive, name, 0)) {
-      data.resize(static_cast<qsizetype>(st.size));
-      if (zip_fread(f, data.data(), st.size) != static_cast<zip_int64_t>(st.size)) data.clear();
-      zip_fclose(f);
-    }
-  }
-  zip_close(archive);
-  return data;
-}
-
-// A paragraph or a table cell of the document with its text and whether
-// all of its text is bold, and the largest font size in it.
-struct OdtText {
-  QString text;
-  bool bold = false;
-  double points = 0;
-};
-struct OdtDocument {
-  QList<OdtText> paragraphs;           // outside the table, in order
-  QList<QList<OdtText>> tableRows;     // the table's cells
-  int tables = 0;
-  int paragraphsBeforeTable = -1;
-  QString orientation;                 // of the page layout in styles.xml
-  bool manifestHasStyles = false;
-  bool mimetypeFirst = false;
-};
-
-OdtDocument ReadOdt(const QString& path) {
-  OdtDocument doc;
-  struct Style { bool bold = false; double points = 0; };
-  QMap<QString, Style> styles;  // text and paragraph styles by name
-  QXmlStreamReader xml(ZipPart(path, "content.xml"));
-  QString styleName;
-  // The open text run: styles in effect, from outer to inner element.
-  QList<Style> stack;
-  OdtText current;
-  bool inText = false, boldSeen = false, plainSeen = false;
-  bool inTable = false;
-  const auto finish = [&](bool cell) {
-    current.bold = boldSeen && !plainSeen;
-    if (cell) doc.tableRows.last() << current;
-    else doc.paragraphs << current;
-    current = {};
-    inText = false;
-  };
-  while (!xml.atEnd()) {
-    xml.readNext();
-    const QStringView name = xml.name();
-    if (xml.isStartElement()) {
-      const auto a = xml.attributes();
-      if (name == u"style") {
-        styleName = a.value("style:name").toString();
-        styles[styleName] = {};
-      } else if (name == u"text-properties" && !styleName.isEmpty()) {
-        if (a.value("fo:font-weight") == u"bold" || a.value("fo:font-weight").toInt() >= 600) styles[styleName].bold = true;
-        if (a.hasAttribute("fo:font-size")) styles[styleName].points = a.value("fo:font-size").toString().remove("pt").toDouble();
-      } else if (name == u"table") {
-        ++doc.tables;
-        inTable = true;
-        if (doc.paragraphsBeforeTable < 0) doc.paragraphsBeforeTable = static_cast<int>(doc.paragraphs.size());
-      } else if (name == u"table-row") {
-        doc.tableRows << QList<OdtText>();
-      } else if (name == u"s" && inText) {
-        // A run of spaces after the first: <text:s text:c="n"/>.
-        const int count = a.hasAttribute("text:c") ? a.value("text:c").toInt() : 1;
-        current.text += QString(count, u' ');
-      } else if (name == u"p" || name == u"span") {
-        if (name == u"p") { inText = true; boldSeen = plainSeen = false; stack.clear(); }
-        stack << styles.value(a.value("text:style-name").toString());
-      }
-    } else if (xml.isEndElement()) {
-      if (name == u"style") styleName.clear();
-      else if (name == u"table") inTable = false;
-      else if (name == u"span") stack.removeLast();
-      else if (name == u"p") finish(inTable);
-    } else if (xml.isCharacters() && inText && !xml.isWhitespace()) {
-      current.text += xml.text();
-      bool bold = false;
-      double points = 0;
-      for (const Style& s : stack) {
-        bold = bold || s.bold;
-        if (s.points > 0) points = s.points;
-      }
-      (bold ? boldSeen : plainSeen) = true;
-      current.points = std::max(current.points, points);
-    }
-  }
-  QXmlStreamReader styleXml(ZipPart(path, "styles.xml"));
-  while (!styleXml.atEnd()) {
-    if (styleXml.readNext() == QXmlStreamReader::StartElement && styleXml.name() == u"page-layout-properties")
-      doc.orientation = styleXml.attributes().value("style:print-orientation").toString();
-  }
-  doc.manifestHasStyles = ZipPart(path, "META-INF/manifest.xml").contains("manifest:full-path=\"styles.xml\"");
-  int code = 0;
-  if (zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code)) {
-    const char* first = zip_get_name(archive, 0, 0);
-    doc.mimetypeFirst = first && QByteArray(first) == "mimetype";
-    zip_close(archive);
-  }
-  return doc;
 }
 
 // The lists of the first edge case: configuration 0 with As, two standards

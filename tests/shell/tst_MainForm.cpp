@@ -145,6 +145,8 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.PageList[0], static_cast<QWidget*>(MeterFrameForm_1));
     QCOMPARE(w.PageList[1], static_cast<QWidget*>(SetupForm));
     QCOMPARE(w.PageList[2], static_cast<QWidget*>(SampleForm));
+    // The sample table's export is the report's sample-table export.
+    QVERIFY(static_cast<bool>(SampleForm->SampleFrame()->OnExportResults));
     QCOMPARE(w.PageList[3], static_cast<QWidget*>(StdForm));
     QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm));
     for (QWidget* page : w.PageList) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextItem>
+#include <algorithm>
 
 class PaintItemRecorder : public QPaintDevice {
  public:
@@ -65,6 +66,19 @@ class PaintItemRecorder : public QPaintDevice {
     QStringList texts;
     for (const Item& item : items)
       if (item.kind == Item::Text) texts << item.text;
+    return texts;
+  }
+  // The texts on the baseline of the first text equal to `text`, left to
+  // right; empty when there is none.
+  QStringList LineOf(const QString& text) const {
+    const Item* first = FindText(text);
+    QList<const Item*> line;
+    if (first)
+      for (const Item& item : items_)
+        if (item.kind == Item::Text && qAbs(item.pos.y() - first->pos.y()) < 0.5) line << &item;
+    std::stable_sort(line.begin(), line.end(), [](const Item* a, const Item* b) { return a->pos.x() < b->pos.x(); });
+    QStringList texts;
+    for (const Item* item : line) texts << item->text;
     return texts;
   }
   // The first text item equal to `text`; null when none.

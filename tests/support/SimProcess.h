@@ -2,7 +2,8 @@
 // Runs the instrument simulator (qelto-sim) for a test.
 //
 // Start() launches it and returns once it reported its pseudo-terminal.
-// Control() sends one control line and waits for its acknowledgement.
+// Control() sends one control line and waits for its acknowledgement;
+// Query() sends one that answers with a line of its own.
 // Received() gives the frames the simulator got from the workstation, as
 // hex texts ("01 FF 26 ..."), in order.
 #include <QDeadlineTimer>
@@ -73,6 +74,23 @@ class SimProcess {
     return false;
   }
 
+  // Sends a control line that answers with a line of its own ("stats" ->
+  // "STATS ...", "state" -> "STATE ...") and returns that answer (empty
+  // when none came in time).
+  QString Query(const QString& line, const QString& answerPrefix, int timeoutMs = 3000) {
+    Pump(0);
+    const int from = lines_.size();
+    process_.write((line + QLatin1Char('\n')).toUtf8());
+    process_.waitForBytesWritten(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+      for (int i = from; i < lines_.size(); ++i)
+        if (lines_[i].startsWith(answerPrefix)) return lines_[i];
+      Pump(20);
+    }
+    return {};
+  }
+
   // Frames received from the workstation so far.
   QStringList Received() {
     Pump(0);
@@ -101,7 +119,14 @@ class SimProcess {
 
  private:
   void Pump(int waitMs) {
-    if (waitMs > 0) process_.waitForReadyRead(waitMs);
+    // Without a wait, take what the pipe holds now: a caller that runs no
+    // event loop still sees every line, and the simulator never blocks on
+    // a full pipe.
+    if (waitMs > 0)
+      process_.waitForReadyRead(waitMs);
+    else
+      while (process_.waitForReadyRead(0)) {
+      }
     partial_ += QString::fromUtf8(process_.readAllStandardOutput());
     int nl;
     while ((nl = partial_.indexOf(QLatin1Char('\n'))) >= 0) {

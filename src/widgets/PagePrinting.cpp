@@ -1,4 +1,4 @@
-#include "measure/PagePrinting.h"
+#include "widgets/PagePrinting.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -16,10 +16,14 @@ void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
       job.showOptions(title, frame, top, height, width);
     };
     dialog.OnClose = [&job] { job.closeOptions(); };
-    if (!dialog.Execute()) return;
+    for (;;) {
+      if (!dialog.Execute()) return;
+      if (!job.acceptOptions || job.acceptOptions()) break;
+    }
   }
   QPrinter& printer = ApplicationPrinter();
-  MainWindowPanels().ShowBusy(job.busyText);
+  // The program's icon becomes the busy picture when it could be loaded.
+  MainWindowPanels().ShowBusy(job.busyText, !QApplication::windowIcon().isNull(), IMainWindowPanels::kProgramIcon);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   printer.setDocName(job.documentName);
   QPainter canvas;
@@ -27,7 +31,7 @@ void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
     job.draw(canvas, QRect(0, 0, printer.width(), printer.height()));
     canvas.end();
   }
-  AddOperationLog(job.logText);
+  if (!job.logText.isEmpty()) AddOperationLog(job.logText);
   MainWindowPanels().ShowBusy(QString());
   QApplication::restoreOverrideCursor();
   QApplication::beep();

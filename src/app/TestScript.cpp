@@ -1,0 +1,315 @@
+#include "app/TestScript.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Globals.h"
+#include "core/TestHookPresenter.h"
+
+namespace {
+
+constexpr int kTickMs = 20;
+// How long a line may wait for its widget to appear or become enabled.
+constexpr qint64 kFindGraceMs = 5000;
+constexpr int kScriptErrorExit = 3;
+
+// Higher is better: shown and usable first.
+int Usability(QObject* o) {
+  if (auto* w = qobject_cast<QWidget*>(o)) return (w->isVisible() ? 2 : 0) + (w->isEnabled() ? 1 : 0);
+  if (auto* a = qobject_cast<QAction*>(o)) return (a->isVisible() ? 2 : 0) + (a->isEnabled() ? 1 : 0);
+  return 0;
+}
+
+QObject* Best(const QList<QObject*>& candidates) {
+  QObject* best = nullptr;
+  for (QObject* o : candidates)
+    if (!best || Usability(o) > Usability(best)) best = o;
+  return best;
+}
+
+QList<QObject*> Named(QObject* root, const QString& name) {
+  QList<QObject*> found;
+  if (root->objectName() == name) found << root;
+  found += root->findChildren<QObject*>(name);
+  return found;
+}
+
+// The object at "A/B/C": the open modal dialog is searched first, then
+// every window.
+QObject* Find(const QString& path) {
+  const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return nullptr;
+  QList<QObject*> roots;
+  if (QWidget* modal = QApplication::activeModalWidget()) roots << modal;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (!roots.contains(w)) roots << w;
+  for (QObject* root : roots) {
+    QObject* at = Best(Named(root, parts[0]));
+    for (int i = 1; at && i < parts.size(); ++i) at = Best(at->findChildren<QObject*>(parts[i]));
+    if (at) return at;
+  }
+  return nullptr;
+}
+
+bool Usable(QObject* o) {
+  if (auto* w = qobject_cast<QWidget*>(o)) return w->isVisible() && w->isEnabled();
+  if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
+  return false;
+}
+
+bool VisibleWindow(const QString& name) {
+  QObject* o = Find(name);
+  auto* w = qobject_cast<QWidget*>(o);
+  return w && w->isVisible();
+}
+
+}  // namespace
+
+void TestScript::StartFromEnvironment(QWidget& mainWindow, std::function<bool()> startupDone,
+                                      TestHookPresenter* log) {
+  const QString path = qEnvironmentVariable("QELTO_TEST_SCRIPT");
+  if (path.isEmpty()) return;
+  if (!log) {
+    std::fprintf(stderr, "Qelto: QELTO_TEST_SCRIPT needs QELTO_PRESENTER_LOG\n");
+    std::_Exit(kScriptErrorExit);
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    log->AppendLine(QStringLiteral("script-error\t0\t%1\tcannot read the script").arg(path));
+    std::_Exit(kScriptErrorExit);
+  }
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  auto* script = new TestScript(lines, QFileInfo(path).absolutePath(), log, mainWindow, std::move(startupDone));
+  script->Start();
+}
+
+TestScript::TestScript(const QStringList& lines, const QString& folder, TestHookPresenter* log,
+                       QWidget& mainWindow, std::function<bool()> startupDone)
+    : QObject(&mainWindow), lines_(lines), folder_(folder), log_(log), mainWindow_(&mainWindow),
+      startupDone_(std::move(startupDone)), timer_(new QTimer(this)) {
+  timer_->setInterval(kTickMs);
+  connect(timer_, &QTimer::timeout, this, &TestScript::Tick);
+  clock_.start();
+}
+
+void TestScript::Start() { timer_->start(); }
+
+void TestScript::Tick() {
+  // A posted action must have begun before the next line runs.
+  if (pending_ > 0) return;
+  while (next_ < lines_.size()) {
+    const QString line = lines_[next_].trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) {
+      ++next_;
+      continue;
+    }
+    switch (RunLine(line)) {
+      case Outcome::Next:
+        // A trace for whoever reads a failed run's output.
+        std::fprintf(stderr, "Qelto script %d: %s\n", next_ + 1, qPrintable(line));
+        ++next_;
+        retrySince_ = -1;
+        return;
+      case Outcome::Again:
+        return;
+      case Outcome::Failed:
+        Fail(lastReason_);
+        return;
+    }
+  }
+  timer_->stop();
+}
+
+TestScript::Outcome TestScript::RunLine(const QString& line) {
+  const int space = line.indexOf(u' ');
+  const QString command = space < 0 ? line : line.left(space);
+  const QString rest = space < 0 ? QString() : line.mid(space + 1).trimmed();
+
+  if (command == QLatin1String("answer-file")) {
+    if (rest.isEmpty()) {
+      lastReason_ = QStringLiteral("no path");
+      return Outcome::Failed;
+    }
+    log_->QueueFileAnswer(QDir(folder_).absoluteFilePath(rest));
+    return Outcome::Next;
+  }
+  if (command == QLatin1String("wait-window")) {
+    if (rest.isEmpty()) {
+      lastReason_ = QStringLiteral("no name");
+      return Outcome::Failed;
+    }
+    return VisibleWindow(rest) ? Outcome::Next : Outcome::Again;
+  }
+  if (command == QLatin1String("wait-startup"))
+    return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
+  if (command == QLatin1String("wait-run-end"))
+    return pending_ == 0 && running_ == 0 && Measuring.load() == 0 ? Outcome::Next : Outcome::Again;
+  if (command == QLatin1String("pause")) {
+    bool ok = false;
+    const int ms = rest.toInt(&ok);
+    if (!ok || ms < 0) {
+      lastReason_ = QStringLiteral("not a number");
+      return Outcome::Failed;
+    }
+    if (pauseUntil_ < 0) pauseUntil_ = clock_.elapsed() + ms;
+    if (clock_.elapsed() < pauseUntil_) return Outcome::Again;
+    pauseUntil_ = -1;
+    return Outcome::Next;
+  }
+  if (command == QLatin1String("quit")) {
+    if (mainWindow_) Post(mainWindow_, [w = mainWindow_] { if (w) w->close(); });
+    return Outcome::Next;
+  }
+  if (command == QLatin1String("trigger") || command == QLatin1String("click")) {
+    if (rest.isEmpty()) {
+      lastReason_ = QStringLiteral("no name");
+      return Outcome::Failed;
+    }
+    return Act(command, rest, QString());
+  }
+  if (command == QLatin1String("set")) {
+    const int gap = rest.indexOf(u' ');
+    if (gap < 0) {
+      lastReason_ = QStringLiteral("set needs a name and a value");
+      return Outcome::Failed;
+    }
+    return Act(command, rest.left(gap), rest.mid(gap + 1).trimmed());
+  }
+  lastReason_ = QStringLiteral("unknown command");
+  return Outcome::Failed;
+}
+
+TestScript::Outcome TestScript::Retry(const QString& reason) {
+  if (retrySince_ < 0) retrySince_ = clock_.elapsed();
+  lastReason_ = reason;
+  return clock_.elapsed() - retrySince_ > kFindGraceMs ? Outcome::Failed : Outcome::Again;
+}
+
+TestScript::Outcome TestScript::Act(const QString& command, const QString& name, const QString& value) {
+  QObject* target = Find(name);
+  if (!target) return Retry(QStringLiteral("no such object"));
+  if (!Usable(target)) return Retry(QStringLiteral("not shown or not enabled"));
+
+  if (command != QLatin1String("set")) {
+    if (auto* a = qobject_cast<QAction*>(target)) {
+      Post(a, [a] { a->trigger(); });
+      return Outcome::Next;
+    }
+    if (auto* b = qobject_cast<QAbstractButton*>(target)) {
+      Post(b, [b] { b->click(); });
+      return Outcome::Next;
+    }
+    lastReason_ = QStringLiteral("neither an action nor a button");
+    return Outcome::Failed;
+  }
+
+  if (auto* box = qobject_cast<QComboBox*>(target)) {
+    const int index = box->findText(value);
+    if (index < 0) return Retry(QStringLiteral("no item \"%1\"").arg(value));
+    // As a choice with the mouse: "activated" comes even for the item
+    // already shown.
+    Post(box, [box, index] {
+      box->setCurrentIndex(index);
+      emit box->activated(index);
+      emit box->textActivated(box->itemText(index));
+    });
+    return Outcome::Next;
+  }
+  if (auto* check = qobject_cast<QCheckBox*>(target)) {
+    const bool on = value != QLatin1String("0") && value.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
+    Post(check, [check, on] {
+      if (check->isChecked() != on) check->click();
+    });
+    return Outcome::Next;
+  }
+  if (auto* list = qobject_cast<QListWidget*>(target)) {
+    const QList<QListWidgetItem*> items = list->findItems(value, Qt::MatchExactly);
+    if (items.isEmpty() || !(items[0]->flags() & Qt::ItemIsEnabled)) return Retry(QStringLiteral("no enabled item \"%1\"").arg(value));
+    QListWidgetItem* item = items[0];
+    Post(list, [item] { item->setCheckState(Qt::Checked); });
+    return Outcome::Next;
+  }
+  if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
+    int index = -1;
+    for (int i = 0; i < tabs->count() && index < 0; ++i)
+      if (tabs->tabText(i) == value && tabs->isTabEnabled(i)) index = i;
+    if (index < 0) return Retry(QStringLiteral("no enabled tab \"%1\"").arg(value));
+    Post(tabs, [tabs, index] { tabs->setCurrentIndex(index); });
+    return Outcome::Next;
+  }
+  bool ok = false;
+  if (auto* spin = qobject_cast<QSpinBox*>(target)) {
+    const int n = value.toInt(&ok);
+    if (!ok) {
+      lastReason_ = QStringLiteral("not a number");
+      return Outcome::Failed;
+    }
+    Post(spin, [spin, n] { spin->setValue(n); });
+    return Outcome::Next;
+  }
+  if (auto* spin = qobject_cast<QDoubleSpinBox*>(target)) {
+    const double x = value.toDouble(&ok);
+    if (!ok) {
+      lastReason_ = QStringLiteral("not a number");
+      return Outcome::Failed;
+    }
+    Post(spin, [spin, x] { spin->setValue(x); });
+    return Outcome::Next;
+  }
+  if (auto* slider = qobject_cast<QAbstractSlider*>(target)) {
+    const int n = value.toInt(&ok);
+    if (!ok) {
+      lastReason_ = QStringLiteral("not a number");
+      return Outcome::Failed;
+    }
+    Post(slider, [slider, n] { slider->setValue(n); });
+    return Outcome::Next;
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+    Post(edit, [edit, value] {
+      edit->setText(value);
+      emit edit->textEdited(value);
+      emit edit->editingFinished();
+    });
+    return Outcome::Next;
+  }
+  lastReason_ = QStringLiteral("cannot be set");
+  return Outcome::Failed;
+}
+
+void TestScript::Post(QObject* target, std::function<void()> action) {
+  ++pending_;
+  QPointer<QObject> guard(target);
+  QTimer::singleShot(0, this, [this, guard, action = std::move(action)] {
+    --pending_;
+    if (!guard) return;
+    ++running_;
+    action();
+    --running_;
+  });
+}
+
+void TestScript::Fail(const QString& reason) {
+  timer_->stop();
+  const QString line = next_ < lines_.size() ? lines_[next_].trimmed() : QString();
+  log_->AppendLine(QStringLiteral("script-error\t%1\t%2\t%3").arg(next_ + 1).arg(line, reason));
+  std::fprintf(stderr, "Qelto: script line %d failed: %s (%s)\n", next_ + 1, qPrintable(line), qPrintable(reason));
+  std::fflush(stderr);
+  std::_Exit(kScriptErrorExit);
+}

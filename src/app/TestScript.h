@@ -1,0 +1,85 @@
+#pragma once
+// QELTO_TEST_SCRIPT=<file> (test hook, never set in normal use; needs
+// QELTO_PRESENTER_LOG): once the main window is shown, the program runs the
+// file's lines one at a time from a timer, as an analyst would work the
+// windows.  The timer keeps running inside modal dialogs and inside the
+// measurement's waits, so a script can answer a dialog that a line opened.
+//
+//   answer-file PATH   the next file dialog (open or save) returns PATH; a
+//                      relative PATH is taken from the script's folder
+//   trigger NAME       triggers the action (menu item, tool button) NAME
+//   click NAME         clicks the button NAME (an action is triggered)
+//   set NAME VALUE     line edit: the text; spin box, slider: the number;
+//                      combo box: the item with that text; check box: 1/0;
+//                      checkable list: ticks the item with that text;
+//                      tab widget: the tab with that caption
+//   wait-window NAME   waits until a window or widget NAME is visible
+//   wait-startup       waits until the start-up (connect, instrument
+//                      initialisation, settings sent) has ended
+//   wait-run-end       waits until every trigger, click and set of the
+//                      script has returned (the Start loop included) and no
+//                      measurement runs
+//   pause MS           waits MS real milliseconds (for a demonstration)
+//   quit               closes the main window (its questions go to the
+//                      presenter log)
+//
+// NAME is an object name, looked up in the modal dialog that is open first,
+// then in every window; "Parent/Child" looks up Child inside Parent.
+// Empty lines and lines starting with "#" are skipped.  Triggers, clicks and
+// sets run from the event loop, never inside the script's timer, so a
+// dialog they open does not stop the script.
+//
+// A line that fails (unknown command, no such enabled widget within a few
+// seconds, no such item) appends "script-error\t<line number>\t<line>\t
+// <reason>" to the presenter log and ends the program at once with exit
+// code 3.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QTimer;
+class QWidget;
+class TestHookPresenter;
+
+class TestScript : public QObject {
+ public:
+  // Starts the script of QELTO_TEST_SCRIPT for the shown main window; does
+  // nothing when the variable is unset.
+  // `startupDone` tells whether the main window's start-up has ended.
+  static void StartFromEnvironment(QWidget& mainWindow, std::function<bool()> startupDone, TestHookPresenter* log);
+
+  TestScript(const QStringList& lines, const QString& folder, TestHookPresenter* log, QWidget& mainWindow,
+             std::function<bool()> startupDone);
+
+  void Start();
+
+ private:
+  enum class Outcome { Next, Again, Failed };
+
+  void Tick();
+  Outcome RunLine(const QString& line);
+  Outcome Act(const QString& command, const QString& name, const QString& value);
+  Outcome Retry(const QString& reason);
+  void Fail(const QString& reason);
+  void Post(QObject* target, std::function<void()> action);
+
+  QStringList lines_;
+  QString folder_;
+  TestHookPresenter* log_;
+  QPointer<QWidget> mainWindow_;
+  std::function<bool()> startupDone_;
+  QTimer* timer_;
+  QElapsedTimer clock_;
+  int next_ = 0;
+  // Actions posted but not yet begun, and begun but not yet returned.
+  int pending_ = 0;
+  int running_ = 0;
+  // Since when the current line has been retried (real milliseconds).
+  qint64 retrySince_ = -1;
+  // When the pause of the current line ends (real milliseconds).
+  qint64 pauseUntil_ = -1;
+  QString lastReason_;
+};

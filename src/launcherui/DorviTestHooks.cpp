@@ -1,0 +1,119 @@
+#include "launcherui/DorviTestHooks.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <unistd.h>
+
+#include "core/TestHookPresenter.h"
+#include "launcher/FingerprintEngine.h"
+#include "launcher/UsersFile.h"
+#include "launcherui/DorviEntry.h"
+#include "launcherui/ProgramStarter.h"
+#include "launcherui/TLoginFrame.h"
+#include "launcherui/TMainFrame.h"
+#include "launcherui/TUserManageFrame.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+TestHookPresenter* g_hookLog = nullptr;
+QByteArray g_stdinPending;
+
+int CloseAfterMs() {
+  bool ok = false;
+  const int ms = qEnvironmentVariableIntValue("DORVI_CLOSE_AFTER_MS", &ok);
+  return ok ? ms : -1;
+}
+
+void CloseLater(QWidget& window) {
+  const int ms = CloseAfterMs();
+  if (ms >= 0) QTimer::singleShot(ms, &window, [&window] { window.close(); });
+}
+
+// Types each line of standard input into the login dialog and presses OK.
+void ReadPasswords(TLoginFrame& dialog) {
+  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &dialog);
+  const auto takeLines = [&dialog] {
+    int eol;
+    while ((eol = g_stdinPending.indexOf('\n')) >= 0) {
+      const QByteArray line = g_stdinPending.left(eol);
+      g_stdinPending.remove(0, eol + 1);
+      dialog.edtPassword->setText(QString::fromUtf8(line));
+      dialog.btnLogin->click();
+      if (dialog.result() == QDialog::Accepted) return;
+    }
+  };
+  QObject::connect(notifier, &QSocketNotifier::activated, &dialog, [notifier, takeLines] {
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      notifier->setEnabled(false);
+      return;
+    }
+    g_stdinPending.append(buffer, int(n));
+    takeLines();
+  });
+  QTimer::singleShot(0, &dialog, takeLines);
+}
+
+int RunLogin(TLoginFrame& dialog) {
+  QStringList users;
+  for (int i = 0; i < dialog.cbbUser->count(); ++i) users << dialog.cbbUser->itemText(i);
+  g_hookLog->AppendLine(QStringLiteral("state\tlogin\tusers=") + users.join(u','));
+  const QString user = qEnvironmentVariable("DORVI_LOGIN_USER");
+  if (!user.isEmpty()) {
+    const int index = dialog.cbbUser->findText(user);
+    if (index >= 0) dialog.cbbUser->setCurrentIndex(index);
+    ReadPasswords(dialog);
+  }
+  // After the dialog's own handler: what the press gave.
+  if (FingerprintEngine* engine = dialog.Engine())
+    QObject::connect(engine, &FingerprintEngine::OnCapture, &dialog,
+                     [&dialog] { g_hookLog->AppendLine(QStringLiteral("state\tfinger\t") + dialog.FPInfo->text()); });
+  CloseLater(dialog);
+  return dialog.exec();
+}
+
+int RunHooked(QDialog& dialog) {
+  if (auto* login = qobject_cast<TLoginFrame*>(&dialog)) return RunLogin(*login);
+  if (auto* manage = qobject_cast<TUserManageFrame*>(&dialog)) {
+    g_hookLog->AppendLine(QStringLiteral("state\tmanagement\tuser=%1\tboxes=%2")
+                              .arg(LoginUser.NameText())
+                              .arg(manage->FWorkstationRights == 1 ? 9 : 7));
+    CloseLater(*manage);
+  }
+  return dialog.exec();
+}
+
+bool LoggedStart(const QString& program, const QStringList& arguments, const QString& folder) {
+  qint64 pid = 0;
+  const bool started = StartDetachedProgram(program, arguments, folder, &pid);
+  QStringList fields{QStringLiteral("start"), QString::number(pid), program, folder};
+  fields += arguments;
+  g_hookLog->AppendLine(fields.join(u'\t'));
+  return started;
+}
+}  // namespace
+
+void InstallDorviTestHooks(TestHookPresenter* log, DorviHooks& hooks) {
+  g_hookLog = log;
+  if (!log) return;
+  SetModalRunner(RunHooked);
+  SetProgramStarter(LoggedStart);
+  hooks.LauncherWindowShown = [](TMainFrame& window) {
+    g_hookLog->AppendLine(QStringLiteral("state\tlauncher\tuser=") + LoginUser.NameText());
+    const int ms = CloseAfterMs();
+    if (ms < 0) return;
+    const bool logOut = qEnvironmentVariable("DORVI_CLOSE_BY") == QLatin1String("logout");
+    QTimer::singleShot(ms, &window, [&window, logOut] {
+      if (logOut)
+        window.PMenuLogoutClick();
+      else
+        window.close();
+    });
+  };
+  hooks.ShowRequested = [] { g_hookLog->AppendLine(QStringLiteral("state\tshown")); };
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Dorvi's test hooks (environment variables, never set in normal use),
+// beside the presenter hooks of core/TestHookPresenter.h whose log they
+// write to:
+//
+//   DORVI_LOGIN_USER=<name>   the login dialog chooses <name>; each line
+//                             read from standard input is typed as the
+//                             password and the OK button pressed.  The
+//                             fingerprint reader stays on.
+//   DORVI_CLOSE_AFTER_MS=<ms> the login dialog, the user management dialog
+//                             and the launcher window close themselves
+//                             <ms> milliseconds after they were shown.
+//   DORVI_CLOSE_BY=logout     the launcher window logs out instead of
+//                             closing.
+//
+// With the presenter log the launcher appends one line per event:
+//   state\tlogin\tusers=<names, comma separated>   a login dialog shows
+//   state\tfinger\t<message>                    a press was compared
+//   state\tmanagement\tuser=<name>\tboxes=<9|7>     user management shows
+//   state\tlauncher\tuser=<name>                  the launcher window shows
+//   state\tshown                                  a second launcher showed it
+//   start\t<pid>\t<program>\t<folder>\t<arguments, tab separated>
+class TestHookPresenter;
+struct DorviHooks;
+
+// Installs the hooks of the environment (modal runner, program starter)
+// and fills `hooks`; nothing without the presenter log.
+void InstallDorviTestHooks(TestHookPresenter* log, DorviHooks& hooks);

@@ -1,0 +1,384 @@
+#include "launcherui/TUserManageFrame.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <exception>
+
+#include "core/Presenter.h"
+#include "core/TextCodec.h"
+#include "launcher/LanguageTexts.h"
+#include "launcher/UsersFile.h"
+#include "launcherui/LauncherBackground.h"
+#include "launcherui/TFingerFrame.h"
+#include "widgets/ModalDialogs.h"
+
+namespace {
+constexpr int kMaxDescriptionChars = 80;
+constexpr int kMaxNameBytes = USER_INFO::kNameWidth - 1;
+constexpr int kMaxDescriptionBytes = USER_INFO::kDescriptionWidth - 1;
+constexpr int kMaxTemplateBytes = USER_INFO::kTemplateWidth - 1;
+
+bool HasUser(const QByteArray& name) { return !name.isEmpty() && UserTable.count(name) != 0; }
+
+// A password as the login takes it.
+QString Entered(const QLineEdit* box) { return box->text().trimmed(); }
+}  // namespace
+
+TUserManageFrame::TUserManageFrame(QWidget* parent, int workstationRights)
+    : QDialog(parent), FWorkstationRights(workstationRights) {
+  setFixedSize(659, 405);
+
+  lvUserList = new QTreeWidget(this);
+  lvUserList->setGeometry(8, 8, 643, 176);
+  lvUserList->setColumnCount(3);
+  lvUserList->setRootIsDecorated(false);
+  lvUserList->setSelectionMode(QAbstractItemView::SingleSelection);
+  lvUserList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvUserList->setAllColumnsShowFocus(true);
+  lvUserList->setColumnWidth(0, 100);
+  lvUserList->setColumnWidth(1, 100);
+  lvUserList->setColumnWidth(2, 308);
+  lvUserList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+
+  AccessGroupBox = new QGroupBox(this);
+  AccessGroupBox->setGeometry(8, 192, 300, 164);
+  for (int i = 0; i < USER_INFO::kRightCount; ++i) {
+    cb[size_t(i)] = new QCheckBox(AccessGroupBox);
+    cb[size_t(i)]->setGeometry(12 + (i / 5) * 146, 22 + (i % 5) * 27, 140, 22);
+  }
+
+  RzGroupBox3 = new QGroupBox(this);
+  RzGroupBox3->setGeometry(316, 192, 335, 164);
+  QLabel** labels[] = {&RzLabel1, &RzLabel4, &RzLabel5, &RzLabel2, &RzLabel3};
+  QLineEdit** edits[] = {&edtUserName, &edtMark, &edtPasswordOld, &edtPassword1, &edtPassword2};
+  for (int k = 0; k < 5; ++k) {
+    *labels[k] = new QLabel(RzGroupBox3);
+    (*labels[k])->setGeometry(12, 22 + k * 27, 90, 22);
+    *edits[k] = new QLineEdit(RzGroupBox3);
+    (*edits[k])->setGeometry(104, 22 + k * 27, 218, 22);
+  }
+  edtMark->setMaxLength(100);
+  for (QLineEdit* box : {edtPasswordOld, edtPassword1, edtPassword2}) box->setEchoMode(QLineEdit::Password);
+  for (QLineEdit* box : {edtPasswordOld, edtPassword1, edtPassword2})
+    box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+
+  QPushButton** buttons[] = {&btnAdd, &btnEdit, &btnDel, &btnEditPwd, &btnFinger, &btnApply};
+  for (int k = 0; k < 6; ++k) {
+    *buttons[k] = new QPushButton(this);
+    (*buttons[k])->setGeometry(8 + k * 108, 366, 100, 30);
+    (*buttons[k])->setAutoDefault(false);
+  }
+  btnFinger->setToolTip(QStringLiteral("登记指纹，只能当前用户使用，不可以他人更改。"));
+
+  connect(lvUserList, &QTreeWidget::itemSelectionChanged, this, &TUserManageFrame::SelectionChanged);
+  connect(btnAdd, &QPushButton::clicked, this, &TUserManageFrame::btnAddClick);
+  connect(btnEdit, &QPushButton::clicked, this, &TUserManageFrame::btnEditClick);
+  connect(btnDel, &QPushButton::clicked, this, &TUserManageFrame::btnDelClick);
+  connect(btnEditPwd, &QPushButton::clicked, this, &TUserManageFrame::btnEditPwdClick);
+  connect(btnFinger, &QPushButton::clicked, this, &TUserManageFrame::btnFingerClick);
+  connect(btnApply, &QPushButton::clicked, this, &TUserManageFrame::btnApplyClick);
+
+  CentreOnScreen(*this);
+  FillUserList();
+  LockEditing();
+  if (HasUser(LoginUser.Name)) {
+    edtUserName->setText(LoginUser.NameText());
+  } else {
+    // Nobody known is logged in: nothing may be done here.
+    btnEditPwd->setEnabled(false);
+    btnFinger->setEnabled(false);
+  }
+  FormCreate();
+}
+
+void TUserManageFrame::FormCreate() {
+  setWindowTitle(LangText("uib12"));
+  lvUserList->setHeaderLabels({LangText("uib01"), LangText("uib02"), LangText("uib03")});
+  lvUserList->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+  lvUserList->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+  AccessGroupBox->setTitle(LangText("uib10"));
+  RzGroupBox3->setTitle(LangText("uib11"));
+  RzLabel1->setText(LangText("uibi10"));
+  RzLabel4->setText(LangText("uibi11"));
+  RzLabel5->setText(LangText("uibi12"));
+  RzLabel2->setText(LangText("uibi13"));
+  RzLabel3->setText(LangText("uibi14"));
+  btnAdd->setText(LangText("uib04"));
+  btnEdit->setText(LangText("uib05"));
+  btnDel->setText(LangText("uib06"));
+  btnEditPwd->setText(LangText("uib07"));
+  btnFinger->setText(LangText("uib08"));
+  btnApply->setText(LangText("uib09"));
+  static const char* const kCommon[] = {"uibi01", "uibi02", "uibi03", "uibi04"};
+  for (int i = 0; i < 4; ++i) cb[size_t(i)]->setText(LangText(kCommon[i]));
+  if (FWorkstationRights == 1) {
+    static const char* const kWorkstation[] = {"uibi05", "uibi06", "uibi07", "uibi08", "uibi09"};
+    for (int i = 4; i < 9; ++i) cb[size_t(i)]->setText(LangText(kWorkstation[i - 4]));
+  } else {
+    static const char* const kLauncher[] = {"uibi05s", "uibi06s", "uibi07s"};
+    for (int i = 4; i < 7; ++i) cb[size_t(i)]->setText(LangText(kLauncher[i - 4]));
+    cb[7]->setVisible(false);
+    cb[8]->setVisible(false);
+  }
+}
+
+QString TUserManageFrame::RightsText(const USER_INFO& user) {
+  QString text = QStringLiteral("--");
+  for (uint8_t right : user.Rights) text += right != 0 ? u'x' : u'o';
+  return text + QStringLiteral("--");
+}
+
+void TUserManageFrame::FillUserList() {
+  const QSignalBlocker blocker(lvUserList);
+  lvUserList->clear();
+  hasSelection_ = false;
+  selectedName_.clear();
+  for (const auto& [name, user] : UserTable) {
+    auto* row = new QTreeWidgetItem(lvUserList);
+    row->setText(0, user.NameText());
+    row->setText(1, RightsText(user));
+    row->setText(2, user.DescriptionText());
+    row->setTextAlignment(1, Qt::AlignCenter);
+    row->setTextAlignment(2, Qt::AlignCenter);
+    row->setData(0, Qt::UserRole, name);
+  }
+}
+
+void TUserManageFrame::LockEditing() {
+  for (QCheckBox* box : cb) box->setEnabled(false);
+  for (QLineEdit* box : {edtUserName, edtMark, edtPasswordOld, edtPassword1, edtPassword2}) box->setEnabled(false);
+  for (QPushButton* button : {btnAdd, btnEdit, btnDel, btnApply}) button->setEnabled(false);
+  btnAdd->setEnabled(LoginUser.Granted(1));
+}
+
+void TUserManageFrame::UnlockRights() {
+  for (QCheckBox* box : cb) box->setEnabled(true);
+}
+
+void TUserManageFrame::UnlockDetails() {
+  for (QLineEdit* box : {edtUserName, edtPassword1, edtPassword2, edtMark}) box->setEnabled(true);
+  btnApply->setEnabled(true);
+}
+
+void TUserManageFrame::ShowUser(const QString& name) {
+  const auto found = UserTable.find(TextCodec::ToLocal8(name));
+  if (found == UserTable.end()) {
+    edtUserName->clear();
+    edtMark->clear();
+    for (QCheckBox* box : cb) box->setChecked(false);
+    return;
+  }
+  edtUserName->setText(name);
+  edtMark->setText(found->second.DescriptionText());
+  for (int i = 0; i < USER_INFO::kRightCount; ++i) cb[size_t(i)]->setChecked(found->second.Rights[size_t(i)] == 0);
+}
+
+void TUserManageFrame::ClearDetails() {
+  for (QCheckBox* box : cb) box->setChecked(false);
+  for (QLineEdit* box : {edtUserName, edtMark, edtPasswordOld, edtPassword1, edtPassword2}) box->clear();
+}
+
+void TUserManageFrame::CollectRights(std::array<uint8_t, USER_INFO::kRightCount>& rights) const {
+  for (int i = 0; i < USER_INFO::kRightCount; ++i) rights[size_t(i)] = cb[size_t(i)]->isChecked() ? 0 : 1;
+}
+
+void TUserManageFrame::SelectUser(const QString& name) {
+  for (int i = 0; i < lvUserList->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = lvUserList->topLevelItem(i);
+    if (row->text(0) == name) {
+      lvUserList->setCurrentItem(row);
+      row->setSelected(true);
+      return;
+    }
+  }
+  lvUserList->clearSelection();
+}
+
+void TUserManageFrame::SelectionChanged() {
+  const QList<QTreeWidgetItem*> rows = lvUserList->selectedItems();
+  const bool selected = !rows.isEmpty();
+  const QString name = selected ? rows.first()->text(0) : QString();
+  if (selected == hasSelection_ && name == selectedName_) return;
+  if (hasSelection_) lvUserListSelectItem(selectedName_, false);
+  hasSelection_ = selected;
+  selectedName_ = name;
+  if (selected) lvUserListSelectItem(name, true);
+}
+
+void TUserManageFrame::lvUserListSelectItem(const QString& name, bool selected) {
+  if (name != QLatin1String("SYSTEM")) {
+    if (LoginUser.Granted(2)) btnDel->setEnabled(true);
+    if (LoginUser.Granted(3)) btnEdit->setEnabled(true);
+  }
+  if (selected) {
+    ShowUser(name);
+    btnFinger->setEnabled(HasUser(LoginUser.Name) && TextCodec::ToLocal8(name) == LoginUser.Name);
+  } else {
+    ClearDetails();
+    LockEditing();
+  }
+}
+
+void TUserManageFrame::btnAddClick() {
+  if (!LoginUser.Granted(1)) return;
+  FEditMode = 1;
+  LockEditing();
+  UnlockRights();
+  UnlockDetails();
+  edtUserName->setFocus();
+  ClearDetails();
+}
+
+void TUserManageFrame::btnEditClick() {
+  if (!LoginUser.Granted(3)) return;
+  FEditMode = 2;
+  LockEditing();
+  UnlockRights();
+  UnlockDetails();
+  edtUserName->setEnabled(false);
+}
+
+void TUserManageFrame::btnDelClick() {
+  if (!LoginUser.Granted(2)) return;
+  FEditMode = 3;
+  LockEditing();
+  if (!hasSelection_) return;
+  if (PresentMessage(LangText("langb01"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  UserTable.erase(TextCodec::ToLocal8(selectedName_));
+  WriteUsersFile();
+  FillUserList();
+}
+
+void TUserManageFrame::btnEditPwdClick() {
+  FEditMode = 4;
+  LockEditing();
+  for (QLineEdit* box : {edtPasswordOld, edtPassword1, edtPassword2}) box->setEnabled(true);
+  btnApply->setEnabled(true);
+  edtPasswordOld->setFocus();
+  ShowUser(LoginUser.NameText());
+}
+
+void TUserManageFrame::btnFingerClick() {
+  FEditMode = 5;
+  LockEditing();
+  edtPasswordOld->setEnabled(true);
+  btnApply->setEnabled(true);
+  FNewTemplate.clear();
+  try {
+    TFingerFrame enrolment;
+    enrolment.FUserName = LoginUser.NameText();
+    ShowModal(enrolment);
+    FNewTemplate = enrolment.FTemplate;
+  } catch (const std::exception& error) {
+    PresentMessage(QString::fromLocal8Bit(error.what()), windowTitle(), MB_OK | MB_ICONSTOP);
+  }
+  edtPasswordOld->setFocus();
+}
+
+bool TUserManageFrame::CheckNewPassword() {
+  if (Entered(edtPassword1).isEmpty() || Entered(edtPassword2).isEmpty()) {
+    if (PresentMessage(LangText("langb03"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  }
+  if (Entered(edtPassword1) != Entered(edtPassword2)) {
+    edtPassword1->clear();
+    edtPassword2->clear();
+    ShowWarning(LangText("langb04"));
+    return false;
+  }
+  return true;
+}
+
+bool TUserManageFrame::OldPasswordMatches() const {
+  const auto found = UserTable.find(LoginUser.Name);
+  if (LoginUser.Name.isEmpty() || found == UserTable.end()) return false;
+  return DigestsEqual(PasswordDigest(Entered(edtPasswordOld)), found->second.PasswordDigest);
+}
+
+bool TUserManageFrame::SaveUser() {
+  if (!CheckNewPassword()) return false;
+  const QString nameText = edtUserName->text().trimmed();
+  const QByteArray name = TextCodec::ToLocal8(nameText);
+  if (name.isEmpty() || (FEditMode == 1 && UserTable.count(name) != 0)) {
+    edtUserName->setFocus();
+    return false;
+  }
+  if (name.size() > kMaxNameBytes) {
+    ShowWarning(LangText("langb09"));
+    edtUserName->setFocus();
+    return false;
+  }
+  if (edtMark->text().size() > kMaxDescriptionChars) {
+    ShowWarning(LangText("langb05"));
+    edtMark->setFocus();
+    return false;
+  }
+  const QByteArray description = TextCodec::ToLocal8(edtMark->text());
+  if (description.size() > kMaxDescriptionBytes) {
+    ShowWarning(LangText("langb10"));
+    edtMark->setFocus();
+    return false;
+  }
+  USER_INFO user;
+  user.RightCount = USER_INFO::kRightCount;
+  CollectRights(user.Rights);
+  user.Name = name;
+  user.PasswordDigest = PasswordDigest(Entered(edtPassword1));
+  user.Description = description;
+  // Editing keeps the registered fingerprint.
+  if (FEditMode == 2) {
+    const auto old = UserTable.find(name);
+    if (old != UserTable.end()) user.Template = old->second.Template;
+  }
+  UserTable[name] = user;
+  WriteUsersFile();
+  FillUserList();
+  return true;
+}
+
+bool TUserManageFrame::SavePassword() {
+  if (!OldPasswordMatches()) {
+    edtPasswordOld->clear();
+    ShowWarning(LangText("langb06"));
+    return false;
+  }
+  if (!CheckNewPassword()) return false;
+  UserTable[LoginUser.Name].PasswordDigest = PasswordDigest(Entered(edtPassword1));
+  WriteUsersFile();
+  return true;
+}
+
+bool TUserManageFrame::SaveFingerprint() {
+  if (!OldPasswordMatches()) {
+    edtPasswordOld->clear();
+    ShowWarning(LangText("langb08"));
+    edtPasswordOld->setFocus();
+    return false;
+  }
+  if (FNewTemplate.isEmpty()) return true;
+  if (FNewTemplate.size() > kMaxTemplateBytes) {
+    ShowWarning(LangText("langb11"));
+    return true;
+  }
+  UserTable[LoginUser.Name].Template = FNewTemplate;
+  WriteUsersFile();
+  return true;
+}
+
+void TUserManageFrame::btnApplyClick() {
+  bool done = true;
+  switch (FEditMode) {
+    case 1:
+    case 2: done = SaveUser(); break;
+    case 4: done = SavePassword(); break;
+    case 5: done = SaveFingerprint(); break;
+    default: break;
+  }
+  if (!done) return;
+  ClearDetails();
+  LockEditing();
+}

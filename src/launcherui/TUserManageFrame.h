@@ -1,0 +1,91 @@
+#pragma once
+// User management: the users of the current users file, with adding,
+// editing and deleting as far as rights 1 to 3 of LoginUser allow, changing
+// one's own password and registering one's own fingerprint.  Every change is
+// written to the users file at once.  The workstation layout shows nine
+// right boxes, the launcher-window layout seven (rights 7 and 8 hidden).
+//
+// Texts are limited by their fields in code page 936 bytes: a name of more
+// than 19 bytes, a description of more than 99 bytes and a fingerprint
+// template of more than 1539 characters are refused with a message.
+// Passwords are trimmed as the login trims them.
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <array>
+
+#include "launcher/UserInfo.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+class TUserManageFrame : public QDialog {
+  Q_OBJECT
+ public:
+  TUserManageFrame(QWidget* parent, int workstationRights);
+
+  // The rights column text: "--", then "o" (granted) or "x" per right, "--".
+  static QString RightsText(const USER_INFO& user);
+
+  void FillUserList();
+  void LockEditing();
+  void UnlockRights();
+  void UnlockDetails();
+  void ShowUser(const QString& name);
+  void ClearDetails();
+  void CollectRights(std::array<uint8_t, USER_INFO::kRightCount>& rights) const;
+
+  // Selects the row of `name` (none when empty or absent), as a click does.
+  void SelectUser(const QString& name);
+
+  int FEditMode = 0;
+  QByteArray FNewTemplate;
+  int FWorkstationRights = 0;
+
+  QTreeWidget* lvUserList = nullptr;
+  QGroupBox* AccessGroupBox = nullptr;
+  std::array<QCheckBox*, USER_INFO::kRightCount> cb{};  // cb1 to cb9
+  QGroupBox* RzGroupBox3 = nullptr;
+  QLabel* RzLabel1 = nullptr;
+  QLineEdit* edtUserName = nullptr;
+  QLabel* RzLabel4 = nullptr;
+  QLineEdit* edtMark = nullptr;
+  QLabel* RzLabel5 = nullptr;
+  QLineEdit* edtPasswordOld = nullptr;
+  QLabel* RzLabel2 = nullptr;
+  QLineEdit* edtPassword1 = nullptr;
+  QLabel* RzLabel3 = nullptr;
+  QLineEdit* edtPassword2 = nullptr;
+  QPushButton* btnAdd = nullptr;
+  QPushButton* btnEdit = nullptr;
+  QPushButton* btnDel = nullptr;
+  QPushButton* btnEditPwd = nullptr;
+  QPushButton* btnFinger = nullptr;
+  QPushButton* btnApply = nullptr;
+
+  void btnAddClick();
+  void btnEditClick();
+  void btnDelClick();
+  void btnEditPwdClick();
+  void btnFingerClick();
+  void btnApplyClick();
+
+ private:
+  void FormCreate();
+  void SelectionChanged();
+  void lvUserListSelectItem(const QString& name, bool selected);
+  // Modes 1 and 2, 4 and 5; false when the save stopped early.
+  bool SaveUser();
+  bool SavePassword();
+  bool SaveFingerprint();
+  // The empty-password question and the match of the two boxes.
+  bool CheckNewPassword();
+  bool OldPasswordMatches() const;
+
+  QString selectedName_;
+  bool hasSelection_ = false;
+};

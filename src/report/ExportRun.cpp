@@ -1,0 +1,91 @@
+#include "report/ExportRun.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "core/AbortKey.h"
+#include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
+#include "core/LogCategories.h"
+#include "core/MessageTable.h"
+#include "report/ResultExportTexts.h"
+
+namespace {
+
+const char* CreateBusyOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Word: return _msgCreateWord;
+    case ExportFormat::Excel: return _msgCreateExcel;
+    case ExportFormat::Text: break;
+  }
+  return nullptr;
+}
+
+const char* ExportBusyOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Word: return _msgExportWord;
+    case ExportFormat::Excel: return _msgExportExcel;
+    case ExportFormat::Text: break;
+  }
+  return _msgExportText;
+}
+
+int FailureMessageOf(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Word: return 29;
+    case ExportFormat::Excel: return 30;
+    case ExportFormat::Text: break;
+  }
+  return 31;
+}
+
+}  // namespace
+
+ExportRun::ExportRun(ExportFormat format, int dataRows)
+    : format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
+  ClearAbortKey();
+  if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+ExportRun::~ExportRun() {
+  if (!finished_) Finish(false, QStringLiteral("not finished"));
+}
+
+void ExportRun::Creating() {
+  if (const char* text = CreateBusyOf(format_)) MainWindowPanels().ShowBusy(QString::fromUtf8(text));
+}
+
+void ExportRun::Exporting() {
+  MainWindowPanels().ShowBusy(QString::fromUtf8(ExportBusyOf(format_)));
+  if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, 0);
+}
+
+bool ExportRun::RowWritten(int row) {
+  if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, ++position_);
+  if (const auto& hook = ExportRowHookFunction()) hook(row);
+  return !CheckAbortKey(VK_ESCAPE);
+}
+
+QString ExportRun::ClosingLine() const { return ExportClosingLine(CurrentUserInfo.GetName(), ExportNow()); }
+
+void ExportRun::GaugeFull() {
+  if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, gaugeMax_);
+}
+
+bool ExportRun::Finish(bool ok, const QString& error) {
+  if (finished_) return ok;
+  finished_ = true;
+  if (!ok) {
+    qCWarning(lcReport) << "export failed:" << error;
+    ShowMessageByCode(FailureMessageOf(format_));
+  }
+  IMainWindowPanels& panels = MainWindowPanels();
+  panels.ShowBusy(QString());
+  if (movesGauge_)
+    panels.ShowProgress(gaugeMax_, 0);
+  else
+    panels.ShowProgressPosition(0);
+  if (cursor_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
+  cursor_ = false;
+  return ok;
+}

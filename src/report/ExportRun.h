@@ -1,0 +1,42 @@
+#pragma once
+// The frame every export of a table runs in: the hourglass for its life,
+// the busy texts of the format, the main window's gauge (word-processor
+// and spreadsheet files only: maximum 4 x the data rows, one step per
+// written table row, full before saving, 0 at the end), the Esc check after
+// every row, the closing line and, when the export failed, the format's
+// message (29, 30 or 31).  GUI thread only.
+#include <QString>
+
+#include "report/ResultExport.h"
+
+class ExportRun {
+ public:
+  // Clears a latched Esc and shows the hourglass.
+  ExportRun(ExportFormat format, int dataRows);
+  ~ExportRun();
+  ExportRun(const ExportRun&) = delete;
+  ExportRun& operator=(const ExportRun&) = delete;
+
+  // The busy text of creating the document (office formats only).
+  void Creating();
+  // The busy text of exporting and the gauge at 0 of its maximum.
+  void Exporting();
+  // After table row `row` (counted over the whole file): the gauge one step
+  // on, the test hook, then the Esc check; false when Esc stops the export.
+  bool RowWritten(int row);
+  // The closing line for the current user at the export clock's time.
+  QString ClosingLine() const;
+  // The gauge at its maximum, before the save.
+  void GaugeFull();
+  // Ends the run: `ok` false shows the format's failure message (with
+  // `error` in the log); the busy text, gauge and cursor go back.  Returns ok.
+  bool Finish(bool ok, const QString& error);
+
+ private:
+  ExportFormat format_;
+  bool movesGauge_;
+  int gaugeMax_ = 0;
+  int position_ = 0;
+  bool cursor_ = true;
+  bool finished_ = false;
+};

@@ -1,0 +1,113 @@
+#include "report/SampleTableExport.h"
+
+#include <memory>
+
+#include "core/Globals.h"
+#include "core/Presenter.h"
+#include "core/SampleCellText.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
+#include "report/ExportRun.h"
+#include "report/ResultExportTexts.h"
+#include "report/SampleTableOdtWriter.h"
+#include "report/SampleTableTextWriter.h"
+#include "report/SampleTableXlsxWriter.h"
+
+namespace {
+
+constexpr int kSampleExportKinds = 4;
+constexpr const char* kSampleExportCaptions[kSampleExportKinds] = {"IF", "Conc", "SD", "RSD(%)"};
+constexpr char _ExportToStr[] = "Export files to  ";
+
+// The filter index of the sample table's save dialog, for the life of the
+// program.
+int& RememberedFilter() {
+  static int index = 1;
+  return index;
+}
+
+int ConfiguredChannels() { return static_cast<int>(ChannelsOfConfig(ChannelParams.ChannelConfig).size()); }
+
+// Sample-table column of export column `column`: "Rack No." (1) is left out.
+int TableColumnOf(int column) { return column == 0 ? 0 : column + 1; }
+
+}  // namespace
+
+int SampleExportRowCount() { return std::max(CurrentSampleNo + 1, 0); }
+
+int SampleExportColumnCount() { return 3 + ConfiguredChannels(); }
+
+QStringList SampleExportRowTexts(int kind, int row) {
+  QStringList cells;
+  const int columns = SampleExportColumnCount();
+  const SAMPLE_PARAMS* s = row > 0 ? FindSampleByKey(row - 1) : nullptr;
+  for (int c = 0; c < columns; ++c) {
+    const int column = TableColumnOf(c);
+    cells << (row == 0 ? SampleColumnTitle(kind, column) : SampleCellText(kind, s, column));
+  }
+  return cells;
+}
+
+QString SampleExportCaption(int kind) {
+  return kind >= 0 && kind < kSampleExportKinds ? QString::fromLatin1(kSampleExportCaptions[kind]) : QString();
+}
+
+bool RunSampleTableExport(ISampleTableExportWriter& writer, const QString& chosenName) {
+  const int rows = SampleExportRowCount();
+  ExportRun run(writer.Format(), rows);
+  QString error;
+  const auto write = [&]() -> bool {
+    run.Creating();
+    if (!writer.Begin(rows + 1, SampleExportColumnCount())) return false;
+    run.Exporting();
+    writer.Title(QString::fromUtf8(_ExportTitle));
+    int written = 0;
+    for (int kind = 0; kind < kSampleExportKinds; ++kind) {
+      if (!SystemParams.ExportItem[kind]) continue;
+      writer.Caption(kind, SampleExportCaption(kind));
+      for (int row = 0; row <= rows; ++row) {
+        writer.Row(row, SampleExportRowTexts(kind, row));
+        if (!run.RowWritten(written++)) {
+          error = QStringLiteral("stopped with Esc");
+          return false;
+        }
+      }
+    }
+    writer.Closing(run.ClosingLine());
+    run.GaugeFull();
+    return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
+  };
+  return run.Finish(write(), error);
+}
+
+bool ExportSampleTable(ExportFormat format, const QString& chosenName) {
+  std::unique_ptr<ISampleTableExportWriter> writer;
+  switch (format) {
+    case ExportFormat::Word: writer = std::make_unique<SampleTableOdtWriter>(); break;
+    case ExportFormat::Excel: writer = std::make_unique<SampleTableXlsxWriter>(); break;
+    case ExportFormat::Text: writer = std::make_unique<SampleTableTextWriter>(); break;
+  }
+  return RunSampleTableExport(*writer, chosenName);
+}
+
+QString SampleExportLogText(const QString& chosenName) { return QString::fromLatin1(_ExportToStr) + chosenName; }
+
+int SampleExportFilterIndex() { return RememberedFilter(); }
+
+void ExportSampleTableCommand() {
+  FileDialogRequest request;
+  request.caption = QString::fromUtf8(_ExportTitle);
+  request.filter = QStringList{QString::fromUtf8(_ExportFilterWord), QString::fromUtf8(_ExportFilterExcel),
+                               QString::fromUtf8(_ExportFilterText)}
+                       .join(QStringLiteral(";;"));
+  request.filterIndex = RememberedFilter();
+  request.defaultSuffix = ExportSuffix(static_cast<ExportFormat>(request.filterIndex));
+  request.suffixFollowsFilter = true;
+  int chosenFilter = 0;
+  const QString chosen = PresentSaveFile(request, &chosenFilter);
+  if (chosen.isEmpty()) return;
+  if (chosenFilter < 1 || chosenFilter > 3) return;
+  RememberedFilter() = chosenFilter;
+  ExportSampleTable(static_cast<ExportFormat>(chosenFilter), chosen);
+  AddOperationLog(SampleExportLogText(chosen));
+}

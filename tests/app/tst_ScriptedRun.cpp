@@ -1,0 +1,484 @@
+// A whole measurement in the real program against the instrument simulator,
+// worked by a script (QELTO_TEST_SCRIPT) as an analyst would: open the
+// method, Apply, one rack with four samples, one sample blank, Auto start,
+// Save As, quit.  The saved data file is read back with a reader of this
+// test's own, the standards are fitted with Tamvek's Fit0, and the unknowns
+// must come out at the simulator's concentrations.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/ByteStream.h"
+#include "core/FileFrame.h"
+#include "core/MethodBodyCodec.h"
+#include "mathlib/Tamvek.h"
+#include "support/SimProcess.h"
+
+namespace {
+
+// Program time runs 12.5 times faster than real time: the whole run takes
+// about two minutes, and the replies keep some slack on a loaded machine.
+constexpr double kTimeScale = 0.08;
+
+// Rack 1 holds 32 tubes: the standards at vials 1 to 3 (the zero standard
+// is the carrier liquid), the sample blank at 4, the unknowns at 5 to 8.
+constexpr double kStandards[4][3] = {{0, 0, 0}, {1, 0.2, 0.5}, {2, 0.4, 1}, {4, 0.8, 2}};
+constexpr int kSampleBlankVial = 4;
+constexpr int kFirstUnknownVial = 5;
+constexpr double kUnknowns[4][3] = {{3.1, 0.55, 1.7}, {1.2, 0.35, 0.6}, {2.5, 0.65, 1.2}, {1.6, 0.3, 0.9}};
+
+const char kScript[] = R"(# Start-up: the instrument initialisation as the analyst starts it.
+wait-window ASCInitForm
+click ASCInitForm/btnStart
+wait-startup
+# The method, sent to the instrument.
+answer-file method.met
+trigger OpenMethodItem
+trigger SetupBtn
+click SetupForm/MeasureButton
+# Rack 1 gets its tray: four unknowns from vial 5.
+set SetupForm/PageControl Sample settings
+set SetupForm/ComboBox1 32 Tubes
+wait-window SampleInfoForm
+set SampleInfoForm/SampleNumberEdit 4
+click SampleInfoForm/DetailedButton
+set SampleInfoForm/StartPosEdit 5
+click SampleInfoForm/Button1
+# One sample blank at vial 4.
+click SetupForm/SetBlankButton
+wait-window SampleBlankForm
+set SampleBlankForm/CheckList_add S.Blank1
+set SampleBlankForm/Blank1PosEdit 4
+click SampleBlankForm/ApplyBtn
+# The run.
+trigger SampleBtn
+trigger AutoStartBtn
+wait-run-end
+answer-file out.afd
+trigger SaveAsItem
+quit
+)";
+
+// ---- A reader of the data file of our own -------------------------------------------
+
+struct Row {
+  QString number;
+  float signal[3] = {};
+  float conc[3] = {};
+  bool measured = false;
+  int rack = 0, tray = 0, vial = 0;
+  int traces = 0;
+};
+
+struct DataFile {
+  bool ok = false;
+  QString error;
+  int curveTypes[3] = {};
+  int channelConfig = -1;
+  QList<Row> lists[4];  // carrier blanks, standards, sample blanks, samples
+  QList<bool> excluded;
+  int version[3] = {};
+};
+
+class LeReader {
+ public:
+  explicit LeReader(const QByteArray& data) : d_(data) {}
+  bool Has(qsizetype n) const { return at_ + n <= d_.size(); }
+  template <typename T>
+  T Get() {
+    T v{};
+    if (!Has(sizeof(T))) {
+      failed_ = true;
+      return v;
+    }
+    std::memcpy(&v, d_.constData() + at_, sizeof(T));  // the test machine is little-endian
+    at_ += sizeof(T);
+    return v;
+  }
+  QByteArray Bytes(qsizetype n) {
+    if (!Has(n)) {
+      failed_ = true;
+      return {};
+    }
+    const QByteArray b = d_.mid(at_, n);
+    at_ += n;
+    return b;
+  }
+  void Skip(qsizetype n) { Bytes(n); }
+  void Seek(qsizetype at) { at_ = at; }
+  qsizetype At() const { return at_; }
+  bool Failed() const { return failed_; }
+
+ private:
+  const QByteArray& d_;
+  qsizetype at_ = 0;
+  bool failed_ = false;
+};
+
+// Magic 15, checksum 1, file head 419, method 360, the five lists, the
+// version trailer 3 x u16.
+DataFile ReadDataFile(const QString& path) {
+  DataFile f;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    f.error = QStringLiteral("cannot open");
+    return f;
+  }
+  const QByteArray data = file.readAll();
+  if (data.size() < 817 || !data.startsWith("QELTO DATA FILE")) {
+    f.error = QStringLiteral("not a data file");
+    return f;
+  }
+  uint8_t sum = 0;
+  for (qsizetype i = 16; i < data.size(); ++i) sum = uint8_t(sum + uint8_t(data[i]));
+  if (sum != uint8_t(data[15])) {
+    f.error = QStringLiteral("checksum");
+    return f;
+  }
+  LeReader r(data);
+  r.Seek(data.size() - 6);
+  for (int& v : f.version) v = r.Get<uint16_t>();
+  r.Seek(15 + 1 + 419);
+  const qsizetype method = r.At();
+  r.Seek(method + 5);
+  for (int& t : f.curveTypes) t = r.Get<int32_t>();
+  r.Seek(method + 65);
+  f.channelConfig = r.Get<uint16_t>();
+  r.Seek(method + 360);
+  auto readList = [&r](QList<Row>& rows) {
+    const uint32_t n = r.Get<uint32_t>();
+    for (uint32_t i = 0; i < n && !r.Failed() && r.Has(465); ++i) {
+      const QByteArray record = r.Bytes(465);
+      LeReader s(record);
+      Row row;
+      row.number = QString::fromLatin1(record.left(51).constData());
+      s.Seek(102);
+      for (float& v : row.signal) v = s.Get<float>();
+      s.Seek(126);
+      for (float& v : row.conc) v = s.Get<float>();
+      s.Seek(430);
+      row.measured = s.Get<uint8_t>() != 0;
+      s.Seek(435);
+      row.rack = s.Get<uint16_t>();
+      row.tray = s.Get<uint16_t>();
+      row.vial = s.Get<uint16_t>();
+      row.traces = int(r.Get<uint32_t>());
+      for (int t = 0; t < row.traces && !r.Failed(); ++t) r.Skip(qsizetype(r.Get<uint32_t>()) * 12);
+      rows << row;
+    }
+  };
+  readList(f.lists[0]);
+  readList(f.lists[1]);
+  for (int i = 0; i < f.lists[1].size(); ++i) f.excluded << (r.Get<uint8_t>() != 0);
+  readList(f.lists[2]);
+  readList(f.lists[3]);
+  if (r.Failed() || r.At() != data.size() - 6) {
+    f.error = QStringLiteral("the lists do not end at the trailer");
+    return f;
+  }
+  f.ok = true;
+  return f;
+}
+
+// ---- The set-up files ----------------------------------------------------------------
+
+bool WriteText(const QString& path, const QByteArray& text) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
+}
+
+QByteArray Solutions() {
+  QByteArray s = "# rack tray vial  A B C\n";
+  for (int i = 1; i < 4; ++i)
+    s += QStringLiteral("1 1 %1  %2 %3 %4\n").arg(i).arg(kStandards[i][0]).arg(kStandards[i][1]).arg(kStandards[i][2]).toLatin1();
+  s += QStringLiteral("1 1 %1  0 0 0\n").arg(kSampleBlankVial).toLatin1();
+  for (int i = 0; i < 4; ++i)
+    s += QStringLiteral("1 1 %1  %2 %3 %4\n")
+             .arg(kFirstUnknownVial + i)
+             .arg(kUnknowns[i][0])
+             .arg(kUnknowns[i][1])
+             .arg(kUnknowns[i][2])
+             .toLatin1();
+  return s;
+}
+
+// The settings: the logical port and the standards' rows (the zero standard
+// without a vial).
+QByteArray Settings(const QString& pty) {
+  QByteArray s = "[SerialPorts]\r\nCOM1=" + pty.toLocal8Bit() + "\r\n[Conc]\r\nCount=4\r\n";
+  for (int i = 0; i < 4; ++i) {
+    s += QStringLiteral("Area_%1=1\r\nDisk_%1=1\r\nCup_%1=%1\r\n").arg(i).toLatin1();
+    for (int c = 0; c < 3; ++c) s += QStringLiteral("Conc_%1_%2=%3\r\n").arg(i).arg(c).arg(kStandards[i][c]).toLatin1();
+  }
+  return s;
+}
+
+// The analyst's method: the auto sampler, channels A, B and C with the
+// simulator's lamps, a 15 s reading after a 4 s delay, one reading a row.
+bool WriteMethod(const QString& path) {
+  MethodBody m;
+  for (int c = 0; c < 3; ++c) {
+    m.LampParams.MainCurrent[c] = 60;
+    m.LampParams.AuxCurrent[c] = 30;
+  }
+  m.LampParams.HV = 280;
+  m.ChannelParams.ChannelConfig = 6;
+  m.ChannelParams.Element[0] = 2;
+  m.ChannelParams.Element[1] = 8;
+  m.ChannelParams.Element[2] = 6;
+  m.SamplingParams.HClFirsAmt = 1.0;
+  m.SamplingParams.HClSecondAmt = 1.6;
+  m.SamplingParams.SampleAmt = 1.0;
+  m.SamplingParams.HClCleanAmt = 1.0;
+  m.SamplingParams.GasAmt = 300;
+  m.SamplingParams.PBGasAmt = 600;
+  m.SamplingParams.Temperature = 200;
+  MEASURE_PARAMS& p = m.MeasureParams;
+  p.IsASC = 1;
+  p.StdZeroRepeat = p.StdRepeat = p.UnkRepeat = p.StdBlankRepeat = p.UnkBlankRepeat = 1;
+  p.RealTimeMin = 30;
+  p.ManualDelayTime = 6;
+  p.PushTime = 20;
+  p.ReadTime = 15;
+  p.DelayTime = 4;
+  p.ReadType = 0;
+  p.AutoSave = 5;
+  p.BlankLimit = 4.0;
+  p.SampleNum = 10;
+  m.AscParams = ASC_PARAMS{1, 2, 1, 7, 7, 10};
+  SYSTEM_PARAMS& s = m.SystemParams;
+  s.IntTime = 1.0;
+  s.Color[0] = 255;
+  s.Color[1] = 16711680;
+  s.Color[2] = 32768;
+  s.AutoDraw = 1;
+  for (int c = 0; c < 3; ++c) {
+    s.Low[c] = -1;
+    s.High[c] = 1;
+    s.PlotBackColor[c] = 15780518;
+  }
+  s.ShowHorzGrid = s.ShowVertGrid = 1;
+  s.Port = QStringLiteral("COM1");
+  s.LastUser = QStringLiteral("analyst");
+  ByteWriter body;
+  MethodBodyCodec::Write(body, m);
+  FILE_HEAD head;
+  head.SetFileName(path);
+  return FileFrame::WriteFile(MethodFileMagic, head, body.Data(), FileFrame::ProgramVersion());
+}
+
+struct Run {
+  int exitCode = -100;
+  QStringList log;
+  QStringList sim;
+};
+
+}  // namespace
+
+class tst_ScriptedRun : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir base_;
+  int serial_ = 0;
+
+  // The staged program in a folder of its own, with the settings, the
+  // method, the simulator's solutions and the script.
+  QString MakeFolder(const QString& pty, const QByteArray& script) {
+    const QString folder = base_.filePath(QStringLiteral("run%1").arg(++serial_));
+    QDir().mkpath(folder);
+    for (const QString& name : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so")}) {
+      const QString from = QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + name;
+      const QString to = folder + QLatin1Char('/') + name;
+      if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) QFile::copy(from, to);
+    }
+    WriteText(folder + QStringLiteral("/Qelto.ini"), Settings(pty));
+    WriteText(folder + QStringLiteral("/script.txt"), script);
+    WriteMethod(folder + QStringLiteral("/method.met"));
+    return folder;
+  }
+
+  // Runs the script in the program against `sim`; the simulator's output
+  // is read all along so its pipe never fills.
+  Run RunScript(SimProcess& sim, const QString& folder) {
+    Run run;
+    const QString log = folder + QStringLiteral("/presenter.log");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), log);
+    env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), folder + QStringLiteral("/script.txt"));
+    env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(kTimeScale));
+    env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(folder + QStringLiteral("/Qelto"),
+                  {QStringLiteral("analyst"), QStringLiteral("000000000"), folder + QStringLiteral("/Dorvi")});
+    if (!process.waitForStarted(10000)) return run;
+    // Only a hang runs into this limit.
+    QDeadlineTimer limit(800000);
+    while (process.state() != QProcess::NotRunning && !limit.hasExpired()) {
+      process.waitForFinished(200);
+      sim.Lines();
+    }
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished();
+      run.exitCode = -300;
+    } else {
+      run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -200;
+    }
+    QFile logFile(log);
+    if (logFile.open(QIODevice::ReadOnly | QIODevice::Text))
+      run.log = QString::fromUtf8(logFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    run.sim = sim.Lines();
+    return run;
+  }
+
+  static QStringList SimArguments(const QString& solutions) {
+    return {QStringLiteral("--timing=plausible"), QStringLiteral("--seed=7"),
+            QStringLiteral("--response=linear"),  QStringLiteral("--baseline=20"),
+            QStringLiteral("--gain=100,400,200"),   QStringLiteral("--noise=0.5"),
+            QStringLiteral("--readback-ms=1000"), QStringLiteral("--solutions=") + solutions};
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(base_.isValid());
+    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
+    QVERIFY(WriteText(base_.filePath(QStringLiteral("solutions.txt")), Solutions()));
+  }
+
+  // A line that cannot be carried out ends the program with its error in
+  // the log.
+  void failingLineEndsTheProgram() {
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
+    QVERIFY(sim.Start());
+    const QString folder = MakeFolder(sim.PtyPath(), "wait-window ASCInitForm\nclick ASCInitForm/NoSuchButton\n");
+    const Run run = RunScript(sim, folder);
+    QCOMPARE(run.exitCode, 3);
+    QCOMPARE(run.log.size(), 1);
+    QCOMPARE(run.log[0], QStringLiteral("script-error\t2\tclick ASCInitForm/NoSuchButton\tno such object"));
+  }
+
+  void wholeRun() {
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
+    QVERIFY(sim.Start());
+    const QString folder = MakeFolder(sim.PtyPath(), kScript);
+    const Run run = RunScript(sim, folder);
+
+    // The program ended by itself after the script; the boxes were the
+    // expected ones and no other (no unsaved-results question at the end:
+    // the save set the saved flag).
+    QCOMPARE(run.exitCode, 0);
+    const QStringList expected = {
+        QStringLiteral("open\t") + folder + QStringLiteral("/method.met"),
+        QStringLiteral("message\t36\tApply the new settings?"),
+        QStringLiteral("message\t52\tFlame has not been ignited, continue measuring or not!"),
+        QStringLiteral("save\t1\t") + folder + QStringLiteral("/out.afd"),
+        QStringLiteral("message\t33\tExit Corvane system or not?"),
+        QStringLiteral("message\t36\tWash before exit?"),
+    };
+    QVERIFY2(run.log == expected, qPrintable(run.log.join(u'\n')));
+
+    // Written through a temporary file that was renamed: nothing else is
+    // left beside it.
+    const QStringList outs = QDir(folder).entryList({QStringLiteral("out*")}, QDir::Files);
+    QCOMPARE(outs, QStringList{QStringLiteral("out.afd")});
+
+    const DataFile file = ReadDataFile(folder + QStringLiteral("/out.afd"));
+    QVERIFY2(file.ok, qPrintable(file.error));
+    QCOMPARE(file.version[0], 3);
+    QCOMPARE(file.channelConfig, 6);
+    const QList<Row>& blanks = file.lists[0];
+    const QList<Row>& standards = file.lists[1];
+    const QList<Row>& sampleBlanks = file.lists[2];
+    const QList<Row>& samples = file.lists[3];
+    QVERIFY(blanks.size() >= 4);
+    QCOMPARE(standards.size(), 4);
+    QCOMPARE(sampleBlanks.size(), 1);
+    QCOMPARE(samples.size(), 4);
+    for (const QList<Row>* list : {&blanks, &standards, &sampleBlanks, &samples})
+      for (const Row& row : *list) {
+        QVERIFY2(row.measured, qPrintable(row.number));
+        QCOMPARE(row.traces, 1);
+      }
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(standards[i].vial, i);
+      QVERIFY(!file.excluded[i]);
+      QCOMPARE(samples[i].vial, kFirstUnknownVial + i);
+    }
+    QCOMPARE(sampleBlanks[0].vial, kSampleBlankVial);
+
+    // Each channel's curve from the standards (concentration against
+    // signal), as a straight line.
+    for (int c = 0; c < 3; ++c) {
+      QVERIFY(file.curveTypes[c] == 0 || file.curveTypes[c] == 1);
+      double x[6] = {}, y[6] = {}, coef[4] = {}, resid[6] = {};
+      double r = 0;
+      for (int i = 0; i < 4; ++i) {
+        x[i] = standards[i].signal[c];
+        y[i] = standards[i].conc[c];
+        QCOMPARE(y[i], double(float(kStandards[i][c])));
+      }
+      Fit0(2, 0, 4, x, y, coef, r, resid);
+      QVERIFY2(r > 0.999, qPrintable(QStringLiteral("channel %1: r = %2").arg(c).arg(r)));
+      const double blank = sampleBlanks[0].conc[c];
+      for (int i = 0; i < 4; ++i) {
+        const double stored = samples[i].conc[c];
+        const double truth = kUnknowns[i][c];
+        QVERIFY2(std::abs(stored - truth) <= 0.02 * truth,
+                 qPrintable(QStringLiteral("sample %1 channel %2: %3 for %4").arg(i).arg(c).arg(stored).arg(truth)));
+        const double curve = coef[0] + coef[1] * samples[i].signal[c] - blank;
+        QVERIFY2(std::abs(stored - curve) <= 1e-4 * std::max(1.0, std::abs(curve)),
+                 qPrintable(QStringLiteral("sample %1 channel %2: stored %3, curve %4").arg(i).arg(c).arg(stored).arg(curve)));
+      }
+    }
+
+    // The simulator's intakes: the carrier liquid for the carrier blanks
+    // and the zero standard, then each row from its own vial in run order;
+    // every command answered.
+    static const QRegularExpression intake(QStringLiteral("^LIQUID step=sample needle=(\\S+)"));
+    QStringList needles;
+    for (const QString& line : run.sim) {
+      const QRegularExpressionMatch m = intake.match(line);
+      if (m.hasMatch()) needles << m.captured(1);
+      QVERIFY2(!line.startsWith(QLatin1String("NOSOLUTION")) && !line.startsWith(QLatin1String("RXBAD")) &&
+                   !line.startsWith(QLatin1String("DROP")),
+               qPrintable(line));
+    }
+    QStringList vials;
+    int carrier = 0;
+    for (const QString& n : needles) {
+      if (n.startsWith(QLatin1String("carrier:")))
+        ++carrier;
+      else
+        vials << n;
+    }
+    QVERIFY2(carrier == blanks.size() + 1, qPrintable(needles.join(u' ')));
+    QStringList expectedVials;
+    for (int v = 1; v <= kFirstUnknownVial + 3; ++v) expectedVials << QStringLiteral("vial:1,1,%1").arg(v);
+    QCOMPARE(vials, expectedVials);
+    // The standards come before the interval carrier blank and the sample
+    // blank after it.
+    const int lastStandard = int(needles.indexOf(QStringLiteral("vial:1,1,3")));
+    const int sampleBlank = int(needles.indexOf(QStringLiteral("vial:1,1,%1").arg(kSampleBlankVial)));
+    QVERIFY(lastStandard >= 5);
+    QVERIFY(needles.mid(lastStandard + 1, sampleBlank - lastStandard - 1).contains(QStringLiteral("carrier:1")));
+
+    static const QRegularExpression stats(QStringLiteral("^STATS rx=(\\d+) bad=(\\d+) replies=(\\d+)"));
+    const QRegularExpressionMatch m = stats.match(sim.Query(QStringLiteral("stats"), QStringLiteral("STATS")));
+    QVERIFY(m.hasMatch());
+    QCOMPARE(m.captured(2), QStringLiteral("0"));
+    QCOMPARE(m.captured(3), m.captured(1));
+  }
+};
+
+QTEST_MAIN(tst_ScriptedRun)
+#include "tst_ScriptedRun.moc"

@@ -1,0 +1,338 @@
+// The staged launcher run for real in a temporary copy of the installed
+// tree, with its test hooks: the scripted login (user chosen, password from
+// standard input), the close-after timer and the presenter log.  In
+// workstation mode it starts the real workstation, whose own hook writes
+// its state line (user, rights, debug, launcher path) to the same log.
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <signal.h>
+#include <unistd.h>
+
+#include "launcher/ConfigMgr.h"
+#include "launcher/UsersFile.h"
+#include "launcherui/SingleInstance.h"
+#include "platform/Registry.h"
+#include "support/ReaderFixture.h"
+
+using namespace fingerprint_test;
+
+namespace {
+const QString kStage = QStringLiteral(QELTO_STAGE_DIR);
+
+// Whether process `pid` still runs (a zombie counts as ended).
+bool Running(qint64 pid) {
+  if (pid <= 0 || ::kill(pid_t(pid), 0) != 0) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray text = stat.readAll();
+  const int close = text.lastIndexOf(')');
+  return close < 0 || text.mid(close + 2, 1) != "Z";
+}
+
+bool Link(const QString& from, const QString& to) {
+  QDir().mkpath(QFileInfo(to).path());
+  return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
+}
+
+USER_INFO Account(const QByteArray& name, const char* password, const char* rights) {
+  USER_INFO u;
+  u.Name = name;
+  u.PasswordDigest = PasswordDigest(QByteArray(password));
+  for (int i = 0; i < USER_INFO::kRightCount; ++i) u.Rights[size_t(i)] = uint8_t(rights[i] - '0');
+  return u;
+}
+
+struct Tree {
+  QString root;
+  QString Log() const { return root + QStringLiteral("/presenter.log"); }
+  QString Settings() const { return root + QStringLiteral("/Dorvi.dat"); }
+};
+}  // namespace
+
+class TestDorviRun : public QObject {
+  Q_OBJECT
+
+  ReaderFixture reader_;
+  QTemporaryDir runtime_;
+  int serial_ = 0;
+  QByteArray analystFinger_;
+  std::unique_ptr<QLockFile> held_;  // another launcher's claim
+
+  // A fresh installed tree: the launcher with its files, the installer and
+  // the control, and (unless left out) the workstation.
+  Tree MakeTree(bool workstationMode, const QByteArray& currentUser = {}, bool withQelto = true,
+                bool withLanguage = true) {
+    Tree tree{reader_.Path(QStringLiteral("tree%1").arg(++serial_))};
+    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so"};
+    if (withLanguage) files << "Dorvi.0409.lang" << "Dorvi.0804.lang";
+    if (withQelto) files << "Software/Qelto/Qelto" << "Software/Qelto/libTamvek.so";
+    for (const QString& f : files) Link(kStage + u'/' + f, tree.root + u'/' + f);
+    ConfigMgr settings;
+    settings.Load(kStage + QStringLiteral("/Dorvi.dat"));
+    settings.Set("RunAt", workstationMode ? "1" : "0");
+    if (!currentUser.isEmpty()) settings.Set("CurrentUser", currentUser);
+    settings.Save(tree.Settings());
+    return tree;
+  }
+
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  static QStringList LogLines(const Tree& tree) {
+    return QString::fromUtf8(Bytes(tree.Log())).split(u'\n', Qt::SkipEmptyParts);
+  }
+  static QString LineStarting(const Tree& tree, const QString& prefix) {
+    for (const QString& line : LogLines(tree))
+      if (line.startsWith(prefix)) return line;
+    return {};
+  }
+  static bool WaitForLine(const Tree& tree, const QString& prefix, int ms = 60000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+      if (!LineStarting(tree, prefix).isEmpty()) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+
+  void Prepare(QProcess& process, const Tree& tree, const QString& loginUser, int closeAfterMs,
+               bool logOut = false) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (logOut) env.insert("DORVI_CLOSE_BY", "logout");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QELTO_PRESENTER_LOG", tree.Log());
+    env.insert("QELTO_QUIT_AFTER_MS", "200");
+    env.insert("DORVI_CLOSE_AFTER_MS", QString::number(closeAfterMs));
+    if (loginUser.isEmpty())
+      env.remove("DORVI_LOGIN_USER");
+    else
+      env.insert("DORVI_LOGIN_USER", loginUser);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(tree.root);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+  }
+
+  // Runs the launcher to its end; -100 when it did not end in time.
+  int Run(const Tree& tree, const QStringList& arguments, const QString& loginUser = {},
+          const QByteArray& input = {}, int closeAfterMs = 1500) {
+    QProcess process;
+    Prepare(process, tree, loginUser, closeAfterMs);
+    process.start(tree.root + QStringLiteral("/Dorvi"), arguments);
+    if (!process.waitForStarted(10000)) return -100;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000)) {
+      process.kill();
+      process.waitForFinished();
+      return -100;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -200;
+  }
+
+  // Whether the program the launcher started (its first "start" line) has
+  // ended, waiting for it.
+  static bool StartedProgramEnded(const Tree& tree) {
+    const QString start = LineStarting(tree, QStringLiteral("start\t"));
+    const qint64 pid = start.section(u'\t', 1, 1).toLongLong();
+    QDeadlineTimer deadline(60000);
+    while (Running(pid) && !deadline.hasExpired()) QTest::qWait(50);
+    return !Running(pid);
+  }
+
+  void WriteUsers(bool workstationMode) {
+    UsersFilePath =
+        QDir(UsersFolder()).filePath(workstationMode ? QStringLiteral("userdata.dat") : QStringLiteral("userdata_sa.dat"));
+    UserTable.clear();
+    USER_INFO analyst = Account("analyst", "secret", "000011111");
+    analyst.Template = analystFinger_;
+    UserTable["analyst"] = analyst;
+    USER_INFO eight = Account("eight", "e", "000000000");
+    eight.RightCount = 8;
+    UserTable["eight"] = eight;
+    UserTable["viewer"] = Account("viewer", "v", "011111111");
+    QVERIFY(WriteUsersFile());
+  }
+
+  void HoldClaim() {
+    held_ = std::make_unique<QLockFile>(SingleInstance::LockPath());
+    QVERIFY(held_->tryLock(0));
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(reader_.SetUp());
+    QVERIFY(runtime_.isValid());
+    QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+    for (const char* f : {"Dorvi", "Brimtallow", "Software/Qelto/Qelto"})
+      QVERIFY2(QFile::exists(kStage + u'/' + QLatin1String(f)), f);
+    analystFinger_ = reader_.EnrolledText(1);
+    QVERIFY(!analystFinger_.isEmpty());
+    WriteUsers(true);
+    WriteUsers(false);
+  }
+  void cleanup() {
+    held_.reset();
+    QVERIFY(ReaderFixture::Register());
+  }
+
+  // "-d" with the scripted login starts the real workstation with the
+  // user's name, rights digits, the launcher's path and "-d".
+  void startsWorkstation() {
+    const Tree tree = MakeTree(true);
+    QCOMPARE(Run(tree, {"-d"}, "analyst", "secret\n"), 1);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=")));
+    QCOMPARE(LineStarting(tree, QStringLiteral("state\tuser=")),
+             QStringLiteral("state\tuser=analyst\trights=f\tdebug=1\tlauncher=%1/Dorvi").arg(tree.root));
+    const QStringList start = LineStarting(tree, QStringLiteral("start\t")).split(u'\t');
+    QCOMPARE(start.mid(2), (QStringList{tree.root + "/Software/Qelto/Qelto", tree.root + "/Software/Qelto", "analyst",
+                                       "000011111", tree.root + "/Dorvi", "-d"}));
+    QVERIFY(StartedProgramEnded(tree));
+    ConfigMgr saved;
+    QVERIFY(saved.Load(tree.Settings()));
+    QCOMPARE(saved.GetString("CurrentUser", {}), QByteArray("analyst"));
+    QCOMPARE(saved.GetString("RunAt", {}), QByteArray("1"));
+  }
+
+  // By fingerprint: another finger is turned away, analyst's finger logs in.
+  void startsWorkstationByFinger() {
+    const Tree tree = MakeTree(true);
+    QProcess process;
+    Prepare(process, tree, QStringLiteral("analyst"), 120000);
+    process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(process.waitForStarted(10000));
+    process.closeWriteChannel();
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
+    QVERIFY(reader_.Drop(2, 1));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tfinger\t")));
+    QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa10"));
+    QVERIFY(LineStarting(tree, QStringLiteral("start\t")).isEmpty());
+    QVERIFY(reader_.Drop(1, 1));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=analyst\trights=f\tdebug=0\t")));
+    QVERIFY(StartedProgramEnded(tree));
+  }
+
+  // The ways a start ends, each in a fresh tree.
+  void endings_data() {
+    QTest::addColumn<QString>("what");
+    QTest::newRow("language file missing") << "language";
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("second instance") << "second";
+    QTest::newRow("rights count 8") << "eight";
+    QTest::newRow("workstation missing") << "noqelto";
+    QTest::newRow("-S beside a running launcher") << "manage";
+    QTest::newRow("-s cancelled") << "manage-cancel";
+    QTest::newRow("-s without a known user") << "manage-nobody";
+    QTest::newRow("unregistered control") << "unregistered";
+  }
+  void endings() {
+    QFETCH(QString, what);
+    const bool manage = what.startsWith(QLatin1String("manage"));
+    const QByteArray currentUser = what == QLatin1String("manage-nobody") ? "ghost" : "analyst";
+    const Tree tree = MakeTree(true, manage ? currentUser : QByteArray(), what != QLatin1String("noqelto"),
+                               what != QLatin1String("language"));
+    const QByteArray settingsBefore = Bytes(tree.Settings());
+    if (what == QLatin1String("second") || what == QLatin1String("unregistered") || what == QLatin1String("manage"))
+      HoldClaim();
+    if (what == QLatin1String("unregistered")) ReaderFixture::Unregister();
+    QVERIFY(!IsFingerprintControlRegistered() == (what == QLatin1String("unregistered")));
+
+    if (what == QLatin1String("language")) {
+      QCOMPARE(Run(tree, {}), 0);
+      QCOMPARE(LogLines(tree).size(), 1);
+      QVERIFY(LogLines(tree)[0].endsWith(QLatin1String("\tLanguage file not exist!")));
+    } else if (what == QLatin1String("cancel")) {
+      QCOMPARE(Run(tree, {"-d"}, {}, {}, 300), 0);
+      QVERIFY(!LineStarting(tree, QStringLiteral("state\tlogin\tusers=analyst,eight,viewer")).isEmpty());
+      QCOMPARE(Bytes(tree.Settings()), settingsBefore);
+    } else if (what == QLatin1String("second")) {
+      QCOMPARE(Run(tree, {}, "analyst", "secret\n"), 255);
+      QVERIFY(LogLines(tree).isEmpty());
+    } else if (what == QLatin1String("eight") || what == QLatin1String("noqelto")) {
+      const QByteArray user = what == QLatin1String("eight") ? "eight" : "analyst";
+      const QByteArray password = what == QLatin1String("eight") ? "e\n" : "secret\n";
+      QCOMPARE(Run(tree, {}, QString::fromLatin1(user), password), 1);
+      const QString start = LineStarting(tree, QStringLiteral("start\t"));
+      QVERIFY2(start.isEmpty() || start.startsWith(QLatin1String("start\t0\t")), qPrintable(start));
+      QCOMPARE(start.isEmpty(), what == QLatin1String("eight"));
+      ConfigMgr saved;
+      QVERIFY(saved.Load(tree.Settings()));
+      QCOMPARE(saved.GetString("CurrentUser", {}), user);
+    } else if (what == QLatin1String("manage")) {
+      QCOMPARE(Run(tree, {"-S"}, "analyst", "secret\n"), 2);
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tlogin")), QStringLiteral("state\tlogin\tusers=analyst"));
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tmanagement")),
+               QStringLiteral("state\tmanagement\tuser=analyst\tboxes=9"));
+      QCOMPARE(Bytes(tree.Settings()), settingsBefore);
+    } else if (what == QLatin1String("manage-cancel")) {
+      QCOMPARE(Run(tree, {"-s"}, "analyst", "wrong\n", 300), 2);
+      QVERIFY(LogLines(tree).contains(QStringLiteral("state\tlogin\tusers=analyst")));
+      QVERIFY(LineStarting(tree, QStringLiteral("state\tmanagement")).isEmpty());
+    } else if (what == QLatin1String("manage-nobody")) {
+      QCOMPARE(Run(tree, {"-s"}, {}, {}, 300), 2);
+      QVERIFY(LineStarting(tree, QStringLiteral("state\tlogin")).isEmpty());
+      QCOMPARE(LineStarting(tree, QStringLiteral("state\tmanagement")), QStringLiteral("state\tmanagement\tuser=\tboxes=9"));
+    } else if (what == QLatin1String("unregistered")) {
+      // The installer ran (and registered the control) before the second
+      // launcher found the first one.
+      QCOMPARE(Run(tree, {}), 255);
+      QVERIFY(IsFingerprintControlRegistered());
+      QCOMPARE(Registry::Value(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path")),
+               tree.root + QStringLiteral("/libFpControl.so"));
+    }
+    QVERIFY(LineStarting(tree, QStringLiteral("start\t")).isEmpty() || what == QLatin1String("noqelto"));
+  }
+
+  // Launcher-window mode: a second start while the first is still in its
+  // login dialog ends silently; once the window exists, a second start
+  // shows it.
+  void launcherWindow() {
+    const Tree tree = MakeTree(false);
+    QProcess first;
+    Prepare(first, tree, QStringLiteral("analyst"), 120000);
+    first.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(first.waitForStarted(10000));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
+    QCOMPARE(Run(tree, {}), 0);
+    QVERIFY(LineStarting(tree, QStringLiteral("state\tshown")).isEmpty());
+
+    first.write("secret\n");
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlauncher\tuser=analyst")));
+    QCOMPARE(Run(tree, {}), 0);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tshown")));
+    first.terminate();
+    QVERIFY(first.waitForFinished(30000));
+    ConfigMgr saved;
+    QVERIFY(saved.Load(tree.Settings()));
+    QVERIFY(!saved.Contains("CurrentUser"));
+  }
+
+  // Log-out starts a new launcher from the launcher folder, which reaches
+  // its own login dialog (here closed again by its timer).
+  void logOut() {
+    const Tree tree = MakeTree(false);
+    QProcess first;
+    Prepare(first, tree, QStringLiteral("analyst"), 500, true);
+    first.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(first.waitForStarted(10000));
+    first.write("secret\n");
+    first.closeWriteChannel();
+    QVERIFY(first.waitForFinished(60000));
+    QCOMPARE(first.exitCode(), 0);
+    const QStringList start = LineStarting(tree, QStringLiteral("start\t")).split(u'\t');
+    QCOMPARE(start.mid(2), (QStringList{tree.root + "/Dorvi", QString()}));
+    QVERIFY(StartedProgramEnded(tree));  // the successor ended too
+    QCOMPARE(LogLines(tree).filter(QRegularExpression(QStringLiteral("^state\tlogin\t"))).size(), 2);
+    QCOMPARE(LogLines(tree).filter(QRegularExpression(QStringLiteral("^state\tlauncher\t"))).size(), 1);
+  }
+};
+
+QTEST_MAIN(TestDorviRun)
+#include "tst_DorviRun.moc"

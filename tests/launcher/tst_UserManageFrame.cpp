@@ -1,0 +1,363 @@
+// User management offscreen: what the logged-in user's rights enable, every
+// save path with its refusals, both layouts of the right boxes, and the
+// users file read back after each save.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "core/TextCodec.h"
+#include "launcher/UsersFile.h"
+#include "launcherui/TFingerFrame.h"
+#include "launcherui/TUserManageFrame.h"
+#include "support/ReaderFixture.h"
+#include "support/ScriptedPresenter.h"
+#include "widgets/ModalDialogs.h"
+
+using namespace fingerprint_test;
+
+namespace {
+USER_INFO Account(const QByteArray& name, const QString& password, const char* rights, const QByteArray& templ = {}) {
+  USER_INFO u;
+  u.Name = name;
+  u.PasswordDigest = PasswordDigest(password);
+  for (int i = 0; i < USER_INFO::kRightCount; ++i) u.Rights[size_t(i)] = uint8_t(rights[i] - '0');
+  u.Description = "desc of " + name;
+  u.Template = templ;
+  return u;
+}
+
+// The users file as read back into a table of its own.
+UserTableType ReadBack() {
+  UserTableType saved;
+  std::swap(saved, UserTable);
+  ReadUsersFile();
+  std::swap(saved, UserTable);
+  return saved;
+}
+
+bool SameTables(const UserTableType& a, const UserTableType& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [name, user] : a) {
+    const auto other = b.find(name);
+    if (other == b.end() || other->second.ToBytes() != user.ToBytes()) return false;
+  }
+  return true;
+}
+}  // namespace
+
+class TestUserManageFrame : public QObject {
+  Q_OBJECT
+
+  ReaderFixture reader_;
+  ScriptedPresenter presenter_;
+
+  // SYSTEM, alice (rights 0 to 3), bob (only right 0, a fingerprint) and
+  // carol (rights 0, 7 and 8 granted); `login` logs in.
+  void Arrange(const QByteArray& login) {
+    UserTable.clear();
+    UserTable["SYSTEM"] = Account("SYSTEM", "97086", "000000000");
+    UserTable["alice"] = Account("alice", "secret", "000011111");
+    UserTable["bob"] = Account("bob", "pw", "011111111", "BOBFINGER");
+    UserTable["carol"] = Account("carol", "c", "011111100");
+    QVERIFY(WriteUsersFile());
+    LoginUser = UserTable.count(login) ? UserTable[login] : NoUser();
+    presenter_.Clear();
+  }
+
+  // The file holds the table.
+  static bool Saved() { return SameTables(ReadBack(), UserTable); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(reader_.SetUp());
+    UsersFilePath = QDir(UsersFolder()).filePath(QStringLiteral("userdata.dat"));
+  }
+  void cleanup() { SetModalRunner({}); }
+
+  void rightsText_data() {
+    QTest::addColumn<QByteArray>("rights");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("only right 0") << QByteArray("\0\1\1\1\1\1\1\1\1", 9) << "--oxxxxxxxx--";
+    QTest::newRow("all") << QByteArray(9, '\0') << "--ooooooooo--";
+    QTest::newRow("stray byte") << QByteArray("\0\7\0\xff\0\0\0\0\0", 9) << "--oxoxooooo--";
+  }
+  void rightsText() {
+    QFETCH(QByteArray, rights);
+    QFETCH(QString, text);
+    USER_INFO u;
+    std::memcpy(u.Rights.data(), rights.constData(), 9);
+    QCOMPARE(TUserManageFrame::RightsText(u), text);
+  }
+
+  // What rights 1 to 3 enable, at creation and by row; "SYSTEM" is never
+  // editable; the fingerprint button follows one's own row.
+  void enabling_data() {
+    QTest::addColumn<QByteArray>("login");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<bool>("del");
+    QTest::addColumn<bool>("edit");
+    QTest::newRow("rights 0 to 3") << QByteArray("alice") << true << true << true;
+    QTest::newRow("right 0 only") << QByteArray("bob") << false << false << false;
+    QTest::newRow("SYSTEM") << QByteArray("SYSTEM") << true << true << true;
+  }
+  void enabling() {
+    QFETCH(QByteArray, login);
+    QFETCH(bool, add);
+    QFETCH(bool, del);
+    QFETCH(bool, edit);
+    Arrange(login);
+    TUserManageFrame dialog(nullptr, 1);
+    QCOMPARE(dialog.lvUserList->topLevelItemCount(), 4);
+    QCOMPARE(dialog.lvUserList->topLevelItem(0)->text(0), QStringLiteral("SYSTEM"));
+    QCOMPARE(dialog.lvUserList->topLevelItem(2)->text(1), QStringLiteral("--oxxxxxxxx--"));
+    QCOMPARE(dialog.edtUserName->text(), QString::fromLatin1(login));
+    QCOMPARE(dialog.btnAdd->isEnabled(), add);
+    QVERIFY(!dialog.btnEdit->isEnabled() && !dialog.btnDel->isEnabled() && !dialog.btnApply->isEnabled());
+    QVERIFY(dialog.btnEditPwd->isEnabled() && dialog.btnFinger->isEnabled());
+    for (QCheckBox* box : dialog.cb) QVERIFY(!box->isEnabled());
+
+    dialog.SelectUser("carol");
+    QCOMPARE(dialog.btnDel->isEnabled(), del);
+    QCOMPARE(dialog.btnEdit->isEnabled(), edit);
+    QCOMPARE(dialog.btnFinger->isEnabled(), false);
+    QCOMPARE(dialog.edtMark->text(), QStringLiteral("desc of carol"));
+    QVERIFY(dialog.cb[0]->isChecked() && dialog.cb[7]->isChecked() && !dialog.cb[6]->isChecked());
+
+    dialog.SelectUser("SYSTEM");
+    QVERIFY(!dialog.btnDel->isEnabled() && !dialog.btnEdit->isEnabled());
+    QCOMPARE(dialog.btnFinger->isEnabled(), login == "SYSTEM");
+
+    dialog.SelectUser(QString::fromLatin1(login));
+    QVERIFY(dialog.btnFinger->isEnabled());
+    dialog.SelectUser(QString());  // the selection lost: details cleared, locked
+    QVERIFY(dialog.edtUserName->text().isEmpty() && !dialog.btnEdit->isEnabled());
+  }
+
+  // A name that is no account: nothing can be done at all.
+  void nobodyLoggedIn() {
+    Arrange("ghost");
+    TUserManageFrame dialog(nullptr, 1);
+    for (QPushButton* b : {dialog.btnAdd, dialog.btnEdit, dialog.btnDel, dialog.btnEditPwd, dialog.btnFinger,
+                           dialog.btnApply})
+      QVERIFY(!b->isEnabled());
+    dialog.SelectUser("carol");
+    QVERIFY(!dialog.btnEdit->isEnabled() && !dialog.btnDel->isEnabled() && !dialog.btnFinger->isEnabled());
+  }
+
+  void layouts() {
+    Arrange("alice");
+    TUserManageFrame workstation(nullptr, 1);
+    TUserManageFrame launcher(nullptr, 0);
+    QCOMPARE(workstation.cb[4]->text(), LangText("uibi05"));
+    QCOMPARE(workstation.cb[8]->text(), LangText("uibi09"));
+    QVERIFY(!workstation.cb[7]->isHidden() && !workstation.cb[8]->isHidden());
+    QCOMPARE(launcher.cb[4]->text(), LangText("uibi05s"));
+    QCOMPARE(launcher.cb[6]->text(), LangText("uibi07s"));
+    QVERIFY(launcher.cb[7]->isHidden() && launcher.cb[8]->isHidden());
+    QCOMPARE(launcher.windowTitle(), LangText("uib12"));
+    QCOMPARE(launcher.size(), QSize(659, 405));
+  }
+
+  // Adding: the refusals leave the entries for correction and store
+  // nothing; a good entry is stored with a trimmed password.
+  void addRefusals() {
+    struct Row {
+      const char* what;
+      QString name, mark, pw1, pw2;
+      QList<int> answers;
+      QString warning;  // key, or empty: no message beyond the question
+      bool emptiedPasswords;
+    };
+    const QString chinese80 = QString(80, QChar(0x4E2D));
+    const QList<Row> rows = {
+        {"existing name", "carol", "", "x", "x", {}, "", false},
+        {"existing SYSTEM", "SYSTEM", "", "x", "x", {}, "", false},
+        {"empty name", "  ", "", "x", "x", {}, "", false},
+        {"empty password, No", "dave", "", "", "", {IDNO}, "", false},
+        {"differing", "dave", "", "abc", "abd", {}, "langb04", true},
+        {"letter case", "dave", "", "abc", "ABC", {}, "langb04", true},
+        {"81 characters", "dave", QString(81, u'm'), "x", "x", {}, "langb05", false},
+        {"80 Chinese characters", "dave", chinese80, "x", "x", {}, "langb10", false},
+        {"20-byte name", QString(20, u'n'), "", "x", "x", {}, "langb09", false},
+        {"10 Chinese characters", QString(10, QChar(0x4E2D)), "", "x", "x", {}, "langb09", false},
+    };
+    for (const Row& row : rows) {
+      Arrange("alice");
+      const QByteArray before = UsersFileBytes();
+      TUserManageFrame dialog(nullptr, 1);
+      dialog.btnAdd->click();
+      QCOMPARE(dialog.FEditMode, 1);
+      QVERIFY(dialog.edtUserName->isEnabled() && dialog.cb[0]->isEnabled());
+      dialog.edtUserName->setText(row.name);
+      dialog.edtMark->setText(row.mark);
+      dialog.edtPassword1->setText(row.pw1);
+      dialog.edtPassword2->setText(row.pw2);
+      for (int a : row.answers) presenter_.QueueAnswer(a);
+      dialog.btnApply->click();
+      QVERIFY2(UsersFileBytes() == before, row.what);
+      QVERIFY2(Saved(), row.what);
+      QStringList expected;
+      if (!row.answers.isEmpty()) expected << LangText("langb03");
+      if (!row.warning.isEmpty()) expected << LangText(row.warning.toLatin1().constData());
+      QVERIFY2(presenter_.Texts() == expected, qPrintable(QString::fromLatin1(row.what) + ": " + presenter_.Texts().join(" | ")));
+      QVERIFY2(dialog.btnApply->isEnabled(), row.what);  // still editable
+      QCOMPARE(dialog.edtPassword1->text().isEmpty(), row.emptiedPasswords || row.pw1.isEmpty());
+      QCOMPARE(dialog.edtUserName->text(), row.name);
+    }
+  }
+
+  void addStores() {
+    Arrange("alice");
+    TUserManageFrame dialog(nullptr, 0);  // launcher layout: rights 7, 8 hidden
+    dialog.btnAdd->click();
+    dialog.edtUserName->setText(" dave ");
+    dialog.edtMark->setText(QString(80, QChar(0x4E2D)).left(49));
+    dialog.edtPassword1->setText(" new pw ");
+    dialog.edtPassword2->setText("new pw");
+    dialog.cb[0]->setChecked(true);
+    dialog.cb[5]->setChecked(true);
+    dialog.btnApply->click();
+    QVERIFY(presenter_.Texts().isEmpty());
+    QVERIFY(UserTable.count("dave"));
+    const USER_INFO& dave = UserTable["dave"];
+    QCOMPARE(dave.PasswordDigest, PasswordDigest(QStringLiteral("new pw")));
+    QCOMPARE(TUserManageFrame::RightsText(dave), QStringLiteral("--oxxxxoxxx--"));
+    QCOMPARE(dave.RightCount, 9);
+    QCOMPARE(dave.Description.size(), 98);
+    QVERIFY(Saved());
+    QCOMPARE(dialog.lvUserList->topLevelItemCount(), 5);
+    QVERIFY(!dialog.btnApply->isEnabled() && dialog.edtUserName->text().isEmpty());
+
+    // The empty password, answered Yes, stores the digest of nothing.
+    dialog.btnAdd->click();
+    dialog.edtUserName->setText("erin");
+    presenter_.QueueAnswer(IDYES);
+    dialog.btnApply->click();
+    QCOMPARE(presenter_.Texts(), QStringList{LangText("langb03")});
+    QCOMPARE(UserTable["erin"].PasswordDigest, PasswordDigest(QString()));
+    QVERIFY(Saved());
+  }
+
+  // Editing keeps the name, the fingerprint and (in the launcher layout)
+  // the hidden rights as shown.
+  void editKeeps() {
+    Arrange("alice");
+    TUserManageFrame dialog(nullptr, 0);
+    dialog.SelectUser("carol");
+    dialog.btnEdit->click();
+    QCOMPARE(dialog.FEditMode, 2);
+    QVERIFY(!dialog.edtUserName->isEnabled() && dialog.edtMark->isEnabled());
+    dialog.cb[4]->setChecked(true);
+    dialog.edtPassword1->setText("c2");
+    dialog.edtPassword2->setText("c2");
+    dialog.btnApply->click();
+    QCOMPARE(TUserManageFrame::RightsText(UserTable["carol"]), QStringLiteral("--oxxxoxxoo--"));
+    QCOMPARE(UserTable["carol"].PasswordDigest, PasswordDigest(QStringLiteral("c2")));
+    QVERIFY(Saved());
+
+    dialog.SelectUser("bob");
+    dialog.btnEdit->click();
+    dialog.edtMark->setText("new description");
+    dialog.edtPassword1->setText("pw");
+    dialog.edtPassword2->setText("pw");
+    dialog.btnApply->click();
+    QCOMPARE(UserTable["bob"].Template, QByteArray("BOBFINGER"));
+    QCOMPARE(UserTable["bob"].Description, QByteArray("new description"));
+    QVERIFY(Saved());
+  }
+
+  void deleteUser() {
+    Arrange("alice");
+    TUserManageFrame dialog(nullptr, 1);
+    dialog.SelectUser("carol");
+    presenter_.QueueAnswer(IDNO);
+    dialog.btnDel->click();
+    QVERIFY(UserTable.count("carol"));
+    dialog.SelectUser("bob");
+    dialog.SelectUser("carol");
+    presenter_.QueueAnswer(IDYES);
+    dialog.btnDel->click();
+    QCOMPARE(presenter_.Messages().size(), 2);
+    QCOMPARE(presenter_.Messages()[1].text, LangText("langb01"));
+    QCOMPARE(presenter_.Messages()[1].caption, LangText("langb02"));
+    QVERIFY(!UserTable.count("carol"));
+    QVERIFY(Saved());
+    QCOMPARE(dialog.lvUserList->topLevelItemCount(), 3);
+  }
+
+  void changePassword() {
+    Arrange("bob");
+    TUserManageFrame dialog(nullptr, 1);
+    dialog.btnEditPwd->click();
+    QCOMPARE(dialog.FEditMode, 4);
+    QCOMPARE(dialog.edtUserName->text(), QStringLiteral("bob"));
+    QVERIFY(dialog.edtPasswordOld->isEnabled() && !dialog.edtUserName->isEnabled());
+    const QByteArray before = UsersFileBytes();
+    dialog.edtPasswordOld->setText("wrong");
+    dialog.edtPassword1->setText("n");
+    dialog.edtPassword2->setText("n");
+    dialog.btnApply->click();
+    QCOMPARE(presenter_.Texts(), QStringList{LangText("langb06")});
+    QVERIFY(dialog.edtPasswordOld->text().isEmpty());
+    QCOMPARE(UsersFileBytes(), before);
+
+    presenter_.Clear();
+    dialog.edtPasswordOld->setText(" pw ");  // as the login takes it
+    dialog.edtPassword1->setText("  n2");
+    dialog.edtPassword2->setText("n2  ");
+    dialog.btnApply->click();
+    QVERIFY(presenter_.Texts().isEmpty());
+    QCOMPARE(UserTable["bob"].PasswordDigest, PasswordDigest(QStringLiteral("n2")));
+    QCOMPARE(UserTable["bob"].Template, QByteArray("BOBFINGER"));
+    QVERIFY(Saved());
+    QVERIFY(!dialog.btnApply->isEnabled());
+  }
+
+  // Registering a fingerprint: the enrolment's template is stored after
+  // the old password; a wrong one, an unfinished enrolment and an
+  // over-long template store nothing.
+  void registerFingerprint() {
+    struct Row {
+      const char* what;
+      QByteArray enrolled;
+      QString old;
+      QString warning;
+      QByteArray stored;
+    };
+    const QList<Row> rows = {
+        {"stored", "NEWFINGER", "pw", "", "NEWFINGER"},
+        {"wrong old password", "NEWFINGER", "nope", "langb08", "BOBFINGER"},
+        {"no enrolment", "", "pw", "", "BOBFINGER"},
+        {"too long", QByteArray(1540, 'T'), "pw", "langb11", "BOBFINGER"},
+        {"longest", QByteArray(1539, 'T'), "pw", "", QByteArray(1539, 'T')},
+    };
+    for (const Row& row : rows) {
+      Arrange("bob");
+      QString enrolledFor;
+      SetModalRunner([&](QDialog& d) {
+        auto& enrolment = static_cast<TFingerFrame&>(d);
+        enrolledFor = enrolment.FUserName;
+        enrolment.FTemplate = row.enrolled;
+        return int(QDialog::Accepted);
+      });
+      TUserManageFrame dialog(nullptr, 1);
+      dialog.btnFinger->click();
+      QCOMPARE(enrolledFor, QStringLiteral("bob"));
+      QCOMPARE(dialog.FEditMode, 5);
+      QCOMPARE(dialog.FNewTemplate, row.enrolled);
+      QVERIFY(dialog.edtPasswordOld->isEnabled() && !dialog.edtPassword1->isEnabled());
+      dialog.edtPasswordOld->setText(row.old);
+      dialog.btnApply->click();
+      QVERIFY2(UserTable["bob"].Template == row.stored, row.what);
+      QVERIFY2(Saved(), row.what);
+      const QStringList expected =
+          row.warning.isEmpty() ? QStringList{} : QStringList{LangText(row.warning.toLatin1().constData())};
+      QVERIFY2(presenter_.Texts() == expected, row.what);
+    }
+  }
+};
+
+QTEST_MAIN(TestUserManageFrame)
+#include "tst_UserManageFrame.moc"

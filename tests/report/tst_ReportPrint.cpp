@@ -1,0 +1,378 @@
+// The report's print options panel, the print dialog loop and the preview
+// of the report page, and the layout by single channel printed through the
+// PDF hook and read back with pdftotext.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Globals.h"
+#include "core/ReportPrintFlags.h"
+#include "report/TKVReportForm.h"
+#include "report/TKVReportPrintFrameForm.h"
+#include "support/ProgramValuesGuard.h"
+#include "support/SampleListsBuilder.h"
+#include "support/ScriptedPresenter.h"
+#include "widgets/ApplicationPrinter.h"
+#include "widgets/ModalDialogs.h"
+#include "widgets/TPreviewBox.h"
+#include "widgets/TVtPrintDlgEx.h"
+
+namespace {
+
+QString RunTool(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(30000)) {
+    process.kill();
+    process.waitForFinished();
+    return {};
+  }
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of each page of `pdf`.
+QStringList PdfPageTexts(const QString& pdf) {
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {pdf});
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+  QStringList pages;
+  const int count = m.hasMatch() ? m.captured(1).toInt() : 0;
+  for (int p = 1; p <= count; ++p)
+    pages << RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(p),
+                                                   QStringLiteral("-l"), QString::number(p), pdf, QStringLiteral("-")});
+  return pages;
+}
+
+const char* const kMsg36 = "Error: The printing range does not meet the requirements, please re-enter. ";
+
+}  // namespace
+
+class tst_ReportPrint : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+  QString pdf_;
+  uint32_t rights_ = 0;
+
+  // Prints the single-channel layout to a fresh PDF; the texts of its pages.
+  QStringList PrintBySingleChannel() {
+    QFile::remove(pdf_);
+    TKVReportForm form(nullptr);
+    QPrinter& printer = ApplicationPrinter();
+    ReportScale = 1.0f;
+    QPainter painter;
+    if (form.DrawReportBySingleChannel(painter, nullptr, printer.width(), printer.height(), false, 0, false) != 0)
+      return {};
+    return PdfPageTexts(pdf_);
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(dir_.isValid());
+    pdf_ = dir_.filePath(QStringLiteral("report.pdf"));
+    qputenv("QELTO_PRINT_PDF", pdf_.toLocal8Bit());
+    QCOMPARE(ApplicationPrinter().outputFormat(), QPrinter::PdfFormat);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+      QFAIL("pdftotext is needed (poppler-utils, scripts/setup)");
+    rights_ = CurrentUserInfo.Rights;
+    CurrentUserInfo.SetRight(8, true);
+  }
+  void cleanupTestCase() {
+    CurrentUserInfo.Rights = rights_;
+    SetModalRunner({});
+  }
+  void init() {
+    PrintParams = PRINT_PARAMS();
+    ApplicationPrinter().setOutputFileName(pdf_);
+    QFile::remove(pdf_);
+    SetModalRunner({});
+  }
+
+  // ---- Options panel ----
+
+  void channelBoxesByConfiguration_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<QList<int>>("tops");  // per box A, B, C; -1 hidden
+    QTest::addColumn<int>("selfTop");
+    QTest::newRow("A") << 0 << QList<int>{32, -1, -1} << 70;
+    QTest::newRow("B") << 1 << QList<int>{-1, 32, -1} << 70;
+    QTest::newRow("C") << 2 << QList<int>{-1, -1, 32} << 70;
+    QTest::newRow("A+B") << 3 << QList<int>{28, 51, -1} << 74;
+    QTest::newRow("A+C") << 4 << QList<int>{28, -1, 51} << 74;
+    QTest::newRow("B+C") << 5 << QList<int>{-1, 28, 51} << 74;
+    QTest::newRow("A+B+C") << 6 << QList<int>{20, 41, 62} << 84;
+  }
+  void channelBoxesByConfiguration() {
+    QFETCH(int, config);
+    QFETCH(QList<int>, tops);
+    QFETCH(int, selfTop);
+    ProgramValuesGuard values;
+    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    // The stored selections: on for the configured channels of a pair or
+    // three, off for a single one (its box is ticked anyway).
+    const int shown = static_cast<int>(tops.size()) - static_cast<int>(tops.count(-1));
+    uint8_t* flags[3] = {&PrintParams.AData_Print, &PrintParams.BData_Print, &PrintParams.CData_Print};
+    for (int ch = 0; ch < 3; ++ch) *flags[ch] = shown > 1 && tops[ch] >= 0 ? 1 : 0;
+    TKVReportPrintFrameForm panel;
+    QCOMPARE(panel.size(), QSize(435, 246));
+    QCheckBox* boxes[3] = {panel.ACheckBox, panel.BCheckBox, panel.CCheckBox};
+    for (int ch = 0; ch < 3; ++ch) {
+      QCOMPARE(!boxes[ch]->isHidden(), tops[ch] >= 0);
+      if (tops[ch] >= 0) {
+        QCOMPARE(boxes[ch]->y(), tops[ch]);
+        QVERIFY(boxes[ch]->isChecked());
+        QCOMPARE(*flags[ch], uint8_t(1));
+      } else {
+        QCOMPARE(*flags[ch], uint8_t(0));
+      }
+    }
+    QCOMPARE(panel.SelfCheckBox->y(), selfTop);
+    // Untick the shown boxes in turn: the last ticked one cannot be cleared.
+    QList<QCheckBox*> ticked;
+    for (int ch = 0; ch < 3; ++ch)
+      if (tops[ch] >= 0) ticked << boxes[ch];
+    while (ticked.size() > 1) {
+      QVERIFY(ticked.front()->isEnabled());
+      ticked.takeFirst()->click();
+    }
+    QVERIFY(ticked.front()->isChecked());
+    QVERIFY(!ticked.front()->isEnabled());
+  }
+
+  void optionsAreStoredAtOnce() {
+    ProgramValuesGuard values;
+    ChannelParams.ChannelConfig = 3;  // A+B
+    PrintParams.AData_Print = PrintParams.BData_Print = 1;
+    PrintParams.CData_Print = 1;
+    PrintParams.Info_Print = 1;
+    PrintParams.Std_Print = 0;
+    PrintParams.StdBlank_Print = PrintParams.UnkBlank_Print = 1;
+    ReportPrintSD = ReportPrintRSD = true;
+    {
+      TKVReportPrintFrameForm panel;
+      // The report covers standards and samples, never blanks.
+      QCOMPARE(PrintParams.Std_Print, uint8_t(1));
+      QCOMPARE(PrintParams.Unk_Print, uint8_t(1));
+      QCOMPARE(PrintParams.StdBlank_Print, uint8_t(0));
+      QCOMPARE(PrintParams.UnkBlank_Print, uint8_t(0));
+      // The hidden channel C is ticked but its selection ends off, and as
+      // it counts as ticked both shown channels can be cleared.
+      QVERIFY(panel.CCheckBox->isChecked() && panel.CCheckBox->isHidden());
+      QCOMPARE(PrintParams.CData_Print, uint8_t(0));
+      panel.ACheckBox->click();
+      QVERIFY(panel.BCheckBox->isEnabled());
+      panel.BCheckBox->click();
+      QCOMPARE(PrintParams.AData_Print, uint8_t(0));
+      QCOMPARE(PrintParams.BData_Print, uint8_t(0));
+      // SD and RSD start unticked; every box stores its option as it changes.
+      QVERIFY(!panel.SDCheckBox->isChecked() && !panel.RSDCheckBox->isChecked());
+      QVERIFY(!ReportPrintSD && !ReportPrintRSD);
+      panel.SDCheckBox->click();
+      panel.RSDCheckBox->click();
+      panel.InfoCheckBox->click();
+      panel.CurveCheckBox->click();
+      panel.SelfCheckBox->click();
+      QVERIFY(ReportPrintSD && ReportPrintRSD);
+      QCOMPARE(PrintParams.Info_Print, uint8_t(0));
+      QCOMPARE(PrintParams.Curve_Print, uint8_t(1));
+      QCOMPARE(PrintParams.Sel_Print, uint8_t(1));
+      // The range edit follows the range mode.
+      panel.RangeBtn->click();
+      QVERIFY(panel.IsRangeMode() && panel.RangeEdit->isEnabled() && panel.RangeLabel->isEnabled());
+      panel.SetRangeMode(false);
+      QVERIFY(panel.AllBtn->isChecked() && !panel.IsRangeMode() && !panel.RangeEdit->isEnabled());
+    }
+    // The next opening starts SD and RSD unticked again.
+    TKVReportPrintFrameForm again;
+    QVERIFY(!again.SDCheckBox->isChecked() && !ReportPrintSD && !ReportPrintRSD);
+    QVERIFY(again.SelfCheckBox->isChecked());
+  }
+
+  // ---- The print dialog ----
+
+  void invalidRangeReopensTheDialogAndCancelKeepsTheOptions() {
+    ProgramValuesGuard values;
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    PrintParams.Info_Print = 1;
+    ScriptedPresenter presenter;
+    TKVReportForm form(nullptr);
+    QStringList seen;
+    int runs = 0;
+    bool placed = true;
+    SetModalRunner([&](QDialog& dialog) {
+      auto* panel = dialog.findChild<TKVReportPrintFrameForm*>();
+      if (!panel) return int(QDialog::Rejected);
+      ++runs;
+      placed = placed && dialog.windowTitle() == QStringLiteral("Print") &&
+               panel->ParamInfoGroupBox->y() == panel->ChannelItemGroupBox->y() &&
+               panel->SampleRangeBox->y() == panel->ParamInfoGroupBox->y() + 113;
+      seen << (panel->IsRangeMode() ? panel->GetRangeText() : QStringLiteral("all"));
+      if (runs == 1) {
+        panel->InfoCheckBox->click();
+        panel->RangeBtn->click();
+        panel->RangeEdit->setText(QStringLiteral("1-x"));
+        return int(QDialog::Accepted);
+      }
+      return int(QDialog::Rejected);
+    });
+    form.PrintReport();
+    QCOMPARE(runs, 2);
+    QVERIFY(placed);
+    QCOMPARE(seen, (QStringList{QStringLiteral("all"), QStringLiteral("1-x")}));
+    QCOMPARE(presenter.Texts(), QStringList{QLatin1String(kMsg36)});
+    QVERIFY(!QFile::exists(pdf_));
+    QVERIFY(!form.PrintFrame);
+    // Cancel keeps the range and what was ticked.
+    QCOMPARE(PrintParams.ReportRangeString, QStringLiteral("1-x"));
+    QCOMPARE(PrintParams.ReportRangeStyle, int8_t(1));
+    QCOMPARE(PrintParams.Info_Print, uint8_t(0));
+  }
+
+  void previewFromThePanelReturnsToTheDialog() {
+    ProgramValuesGuard values;
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    ScriptedPresenter presenter;
+    TKVReportForm form(nullptr);
+    QStringList shown;
+    int pages = 0;
+    bool fromDialog = false;
+    bool fromPanel = true;
+    SetModalRunner([&](QDialog& dialog) {
+      shown << dialog.metaObject()->className();
+      if (auto* preview = qobject_cast<TPreviewBox*>(&dialog)) {
+        preview->Palette->grab();
+        pages = preview->PageCount();
+        fromDialog = PreviewFromPrintDialog;
+        preview->PrintBtnClick();
+        return preview->result();
+      }
+      if (auto* panel = dialog.findChild<TKVReportPrintFrameForm*>()) {
+        if (fromPanel && shown.count(QStringLiteral("TVtPrintDlgEx")) == 1) {
+          // A range typed in the panel is taken for the preview.
+          panel->RangeBtn->click();
+          panel->RangeEdit->setText(QStringLiteral("1"));
+          panel->PreviewBtn->click();
+          return int(QDialog::Rejected);
+        }
+      }
+      return int(QDialog::Rejected);
+    });
+    form.PrintReport();
+    // The preview's Print closed the preview only: no second dialog, no print.
+    QCOMPARE(shown, (QStringList{QStringLiteral("TVtPrintDlgEx"), QStringLiteral("TPreviewBox")}));
+    QVERIFY(pages >= 1);  // the report was laid out in the preview
+    QVERIFY(fromDialog);
+    QVERIFY(!QFile::exists(pdf_));
+    QVERIFY(!PreviewFromPrintDialog);
+    QCOMPARE(form.PrintRangeList, QStringList{QStringLiteral("1")});
+
+    // Started by the page command, the preview's Print opens the dialog.
+    shown.clear();
+    fromPanel = false;
+    form.PreviewReport();
+    QCOMPARE(shown, (QStringList{QStringLiteral("TPreviewBox"), QStringLiteral("TVtPrintDlgEx")}));
+    QCOMPARE(ReportScale, 0.6f);
+
+    // A range no sample carries: message 36 and no preview.
+    shown.clear();
+    PrintParams.ReportRangeStyle = 1;
+    PrintParams.ReportRangeString = QStringLiteral("7");
+    form.PreviewReport();
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(presenter.Texts().last(), QLatin1String(kMsg36));
+  }
+
+  // ---- The layout by single channel ----
+
+  void singleChannelPrintsEachChannelOnItsOwnPages() {
+    ProgramValuesGuard values;
+    SampleListsBuilder lists;
+    lists.Channels(6, 2, 3, 8);  // As, Se, Hg
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 22, 33}, {0.5f, 0.25f, 0.125f});
+    PrintParams.Info_Print = PrintParams.Param_Print = 1;
+    PrintParams.Curve_Print = 0;
+    PrintParams.Std_Print = PrintParams.Unk_Print = 1;
+    PrintParams.AData_Print = PrintParams.CData_Print = 1;
+    PrintParams.BData_Print = 0;
+    LampParams.MainCurrent[0] = 60;
+    LampParams.AuxCurrent[0] = 30;
+    LampParams.MainCurrent[2] = 40;
+    LampParams.AuxCurrent[2] = 35;  // mercury: printed as stored
+    SamplingParams.IsClena = 0;
+    MeasureParams.PushTime = 12;
+    ReportPrintSD = true;
+    ReportPrintRSD = false;
+    const QStringList pages = PrintBySingleChannel();
+    QCOMPARE(pages.size(), 2);
+    const QString& a = pages[0];
+    const QString& c = pages[1];
+    for (const QString& page : pages) {
+      QVERIFY(page.contains(QLatin1String("Measure Info.")));  // repeated per channel
+      QVERIFY(page.contains(QLatin1String("Measure result")));
+      QVERIFY(page.contains(QLatin1String("Probe1")));
+      QVERIFY(!page.contains(QLatin1String("Channel B")));
+      QVERIFY(page.contains(QLatin1String("Sampling time")));
+    }
+    QVERIFY(a.contains(QLatin1String("Channel A: As")));
+    QVERIFY(a.contains(QLatin1String("A Main: 60 Minor: 30")));
+    QVERIFY(!a.contains(QLatin1String("Channel C")));
+    QVERIFY(a.contains(QLatin1String("Page 1")));
+    QVERIFY(c.contains(QLatin1String("Channel C: Hg")));
+    QVERIFY(c.contains(QLatin1String("C Main: 40 Minor: 35")));
+    QVERIFY(!c.contains(QLatin1String("Channel A")));
+    QVERIFY(c.contains(QLatin1String("Page 2")));
+    // The washing cell without washing, and the sampling time.
+    QVERIFY(QRegularExpression(QStringLiteral("Washing carrier liq\\.\\(ml\\)\\s+None")).match(a).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("Sampling time\\s+12")).match(a).hasMatch());
+    // The SD column of each channel's own results.
+    QVERIFY(a.contains(QLatin1String("As SD")) && c.contains(QLatin1String("Hg SD")));
+    QVERIFY(!a.contains(QLatin1String("RSD")));
+
+    SamplingParams.IsClena = 1;
+    SamplingParams.HClCleanAmt = 0;
+    const QStringList washed = PrintBySingleChannel();
+    QVERIFY(!washed.isEmpty());
+    QVERIFY(QRegularExpression(QStringLiteral("Washing carrier liq\\.\\(ml\\)\\s+0\\.0")).match(washed[0]).hasMatch());
+  }
+
+  void singleChannelClearsTheChannelsTheConfigurationLacks() {
+    ProgramValuesGuard values;
+    SampleListsBuilder lists;
+    lists.Channels(0, 2, 3);  // A only
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 22, 0}, {0.5f, 0.25f, 0});
+    PrintParams.Param_Print = 1;
+    PrintParams.Curve_Print = 0;
+    PrintParams.Unk_Print = 1;
+    PrintParams.AData_Print = PrintParams.BData_Print = 1;
+    const QStringList pages = PrintBySingleChannel();
+    QCOMPARE(pages.size(), 1);
+    QVERIFY(pages[0].contains(QLatin1String("Channel A: As")));
+    QVERIFY(!pages[0].contains(QLatin1String("Channel B")));
+    QCOMPARE(PrintParams.BData_Print, uint8_t(0));
+
+    // No channel selected: the page header and footer only.
+    PrintParams.AData_Print = 0;
+    const QStringList empty = PrintBySingleChannel();
+    QCOMPARE(empty.size(), 1);
+    QVERIFY(empty[0].contains(QLatin1String("Corvane measurement report")));
+    QVERIFY(empty[0].contains(QLatin1String("Page 1")));
+    QVERIFY(!empty[0].contains(QLatin1String("Working parameters")));
+    QVERIFY(!empty[0].contains(QLatin1String("Measure result")));
+  }
+};
+
+QTEST_MAIN(tst_ReportPrint)
+#include "tst_ReportPrint.moc"
