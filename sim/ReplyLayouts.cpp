@@ -151,6 +151,7 @@ bool LayoutMainReply(const InstrumentData& d, const Frame& request, Frame& reply
       reply[7] = d.serialBatch;
       reply[8] = d.serialYear;
       reply[9] = d.serialNumber;
+      reply[10] = d.productionMonth;
       break;
     case 40:
       reply[4] = d.versionModel;
@@ -294,8 +295,8 @@ int ApplyInstrumentOption(InstrumentData& d, const std::string& name, const std:
   };
   long v = 0;
   if (name == "model") {
-    if (!ParseUnsigned(value, 0xFFFF, &v) || (v != 1700 && v != 1705 && v != 1710))
-      return fail("model must be 1700, 1705 or 1710");
+    if (!ParseUnsigned(value, 0xFFFF, &v) || v < 1700 || v > 1710)
+      return fail("model must be 1700 to 1710");
     d.model = static_cast<uint16_t>(v);
     return 1;
   }

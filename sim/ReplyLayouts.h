@@ -49,11 +49,12 @@ struct InstrumentData {
 
   SimLamp lamp[3];
   // Serial number (reply 39): "<prefix>A<model>-<batch>-<year><number>".
-  uint16_t model = 1710;  // 1700, 1705 or 1710
+  uint16_t model = 1710;  // 1700 to 1710
   uint8_t serialPrefix = 36;
   uint8_t serialBatch = 7;
   uint8_t serialYear = 0;
   uint8_t serialNumber = 9;
+  uint8_t productionMonth = 0;  // reply 39 byte 10 (0: not set)
   // Version (reply 40).
   uint8_t versionModel = 10;
   uint8_t firmwareTenths = 23;
@@ -114,7 +115,7 @@ uint16_t TemperatureRaw(double celsius);
 void RegisterQueryReplies(CommandTable& table);
 
 // Options of the simulated instrument:
-//   model=1700|1705|1710    model number in the serial number
+//   model=1700..1710        model number in the serial number
 //   lamp=CH:CODE            element code (0 none, 1-11) of channel 1-3
 //   levels=BITS             liquid-level bits of reply 151 (decimal or 0x..)
 //   pressure=KPA            bottle pressure

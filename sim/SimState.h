@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ReplyLayouts.h"
+#include "SelfCheckModel.h"
 
 namespace sim {
 
@@ -101,6 +102,8 @@ struct SimState {
   MainUnitSettings unit;
   AccessorySettings accessory;
   SamplerArmState arm;
+  // What the self-diagnosis reads back (SelfCheckModel.h).
+  SelfCheckState selfCheck;
 };
 
 // One line "key=value ..." of what the commands have set (control line

@@ -38,6 +38,8 @@ Simulator::Simulator(int masterFd, double timeScale) : fd_(masterFd), timeScale_
   RegisterSamplerArmCommands(table_);
   RegisterAccessoryCommands(table_);
   RegisterQueryReplies(table_);
+  RegisterSelfCheckCommands(table_);
+  state_.selfCheck.timeScale = timeScale;
 }
 
 int64_t Simulator::ProgramMsToNs(int64_t ms) const {
@@ -253,6 +255,7 @@ void Simulator::SendLivePoint(int64_t nowNs) {
 }
 
 void Simulator::SendReadbacks() {
+  UpdateSelfCheckReadbacks(state_, MonotonicNs());
   for (const Frame& f : ReadbackFrames(state_.instrument)) Write(std::vector<uint8_t>(f.begin(), f.end()));
 }
 
@@ -387,6 +390,7 @@ bool Simulator::ApplyOption(const std::string& name, const std::string& value, s
     return true;
   }
   if (const int r = ApplyInstrumentOption(state_.instrument, name, value, error); r >= 0) return r == 1;
+  if (const int r = ApplySelfCheckOption(state_, name, value, error); r >= 0) return r == 1;
   return rules_.Apply(name, value, error);
 }
 

@@ -16,6 +16,7 @@
 #include "service/TChangeBriForm.h"
 #include "service/TLogForm.h"
 #include "service/TSampleDebug.h"
+#include "service/TSelfForm.h"
 #include "service/TTestForm.h"
 #include "speciation/TSaParamForm.h"
 #include "setup/TSetupForm.h"
@@ -73,6 +74,11 @@ class TMainServiceHost : public IServiceHost {
   }
   void ShowTestMode() override {
     if (TestForm) TestForm->ShowTopmost();
+  }
+  // The self-diagnosis wizard, shown modally and freed.
+  void ShowSelfCheck() override {
+    TSelfForm form(&window_);
+    ShowModal(form);
   }
   void ShowLogViewer() override {
     TLogForm form(&window_);

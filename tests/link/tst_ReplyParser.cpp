@@ -504,11 +504,13 @@ void TestReplyParser::simulatorReplies() {
   QCOMPARE(int(HighVoltageReadback), int(d.highVoltageReadback));
   QCOMPARE(int(GasFlowReadback[1]), int(d.gasFlow[1]));
 
-  // The model option takes only the three models.
+  // The model option takes the model codes 1700 to 1710.
   std::string error;
   QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1700", &error), 1);
   QCOMPARE(int(d.model), 1700);
-  QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1706", &error), 0);
+  QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1706", &error), 1);
+  QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1699", &error), 0);
+  QCOMPARE(sim::ApplyInstrumentOption(d, "model", "1711", &error), 0);
   QCOMPARE(sim::ApplyInstrumentOption(d, "lamp", "2:0", &error), 1);
   QCOMPARE(int(d.lamp[1].elementCode), 0);
   QCOMPARE(sim::ApplyInstrumentOption(d, "stream", "on", &error), -1);

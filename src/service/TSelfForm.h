@@ -1,0 +1,227 @@
+#pragma once
+// The self-diagnosis wizard: five pages shown one at a time (basic
+// information, status summary, choice of module tests, the running module
+// tests, the diagnosis report), with Quit, Back, Next and Finish at the
+// bottom.
+//
+// The work of a page (reading the basic information, the status checks, the
+// module tests) runs from a one-shot timer after the page has painted.  The
+// instrument waits keep the event loop running, so the page repaints and the
+// operator may press Quit meanwhile: the wizard then closes once the running
+// sequence has returned.  Esc never closes the wizard; it ends the waits that
+// look for it.  While the wizard is open the keep-alive polls are paused
+// (KeepAlivePaused), on every way out they resume.  GUI thread only.
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+
+#include "service/SelfTestResults.h"
+
+class QChart;
+class QCheckBox;
+class QLabel;
+class QLineSeries;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+
+// What the wizard keeps of one channel: the element symbol of the method's
+// channel and the lamp information the light-source test copied.
+struct SELF_CHANNEL_RECORD {
+  QString ElementSymbol;
+  QString LampNo;
+  QString ProductionDate;
+  uint16_t RecommendedHighVoltage = 0;
+  uint16_t RecommendedMainCurrent = 0;
+  uint16_t RecommendedAuxCurrent = 0;
+  uint16_t Life = 0;
+  double UsedTime = 0;
+};
+
+class TSelfForm : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int PageCount = 5;
+  static constexpr int TestCount = 6;
+
+  explicit TSelfForm(QWidget* owner = nullptr);
+  ~TSelfForm() override;
+
+  // ---- Basic information (page 0) ----
+  QString ModelText, SerialText, ProductionDateText, ProducerText, MainBoardVersionText;
+  // ---- Status checks (page 1) ----
+  bool SamplerPresent = false;
+  bool AccessoryPresent = false;
+  bool GasSourceOk = false;
+  int ChannelMode = 0;
+  SELF_CHANNEL_RECORD ChannelRecords[3];
+  // Main board, flow-path board, lamp board, motor board, auto sampler,
+  // accessory.
+  bool LinkOk[6] = {};
+  bool StatusDone = false;
+  bool TestsDone = false;
+  // ---- Module tests (page 3) ----
+  SELF_TEST_RESULTS Results;
+
+  // ---- Pages and controls ----
+  QStackedWidget* PageCtrl = nullptr;
+  QPushButton* btnQuit = nullptr;
+  QPushButton* btnBack = nullptr;
+  QPushButton* btnNext = nullptr;
+  QPushButton* btnFinish = nullptr;
+  QTimer* tmrChecking = nullptr;
+  // Page 0.
+  QLabel* lbInstName = nullptr;
+  QLabel* lbMainSn = nullptr;
+  QLabel* lbProdData = nullptr;
+  QLabel* lbProducer = nullptr;
+  QLabel* lbMainVer = nullptr;
+  // Page 1.
+  QScrollArea* StatusScrollBox = nullptr;
+  QLabel* SuggestionHeading = nullptr;
+  QLabel* lbInstNameState = nullptr;
+  QLabel* lbAutoSamplerState = nullptr;
+  QLabel* lbAutoSAState = nullptr;
+  QLabel* lbArState = nullptr;
+  QLabel* lbLampState = nullptr;
+  QLabel* lbConect[6] = {};
+  QPlainTextEdit* moSug = nullptr;
+  QProgressBar* ProgressInfo1 = nullptr;
+  // Page 2.
+  QListWidget* ChoseCheckingItems = nullptr;
+  // Page 3.
+  QStackedWidget* CheckPageCtrl = nullptr;
+  QPushButton* lbBack = nullptr;
+  QPushButton* lblNext = nullptr;
+  QChart* PowerChart1 = nullptr;
+  QChart* PowerChart2 = nullptr;
+  QLineSeries* A5v = nullptr;
+  QLineSeries* A12v = nullptr;
+  QLineSeries* A12neg = nullptr;
+  QLineSeries* D5v = nullptr;
+  QLineSeries* D12v = nullptr;
+  QLineSeries* D400v = nullptr;
+  QProgressBar* ProgressLamp1 = nullptr;
+  QTableWidget* lvLamp1 = nullptr;
+  QLabel* strLampChangeState = nullptr;
+  QScrollArea* Ck3ScrollBox = nullptr;
+  QLabel* strHeatState1 = nullptr;
+  QLabel* strHeatState2 = nullptr;
+  QChart* TempChart1 = nullptr;
+  QChart* TempChart2 = nullptr;
+  QLineSeries* Series1 = nullptr;
+  QLineSeries* LineSeries1 = nullptr;
+  QLabel* MotorHeading = nullptr;
+  QLabel* strFurnaceState = nullptr;
+  QProgressBar* ProgressTemp1 = nullptr;
+  // Page 3, gas path: the conditions, the two pressures and the verdict of
+  // each of the four valve tests.
+  QLabel* lbArValue = nullptr;
+  QLabel* lbLiquidState = nullptr;
+  QLabel* lbMotorSpeed = nullptr;
+  QLabel* lbTest1 = nullptr;
+  QLabel* lbTest2 = nullptr;
+  QLabel* lbTest3 = nullptr;
+  QLabel* lbTest4 = nullptr;
+  QLabel* lbTest11 = nullptr;
+  QLabel* lbTest22 = nullptr;
+  QLabel* lbTest33 = nullptr;
+  QLabel* lbTest44 = nullptr;
+  QProgressBar* AirProgress1 = nullptr;
+  QLabel* lbTest111 = nullptr;
+  QLabel* lbTest222 = nullptr;
+  QLabel* lbTest333 = nullptr;
+  QLabel* lbTest444 = nullptr;
+  // Page 4.
+  QPlainTextEdit* mmo = nullptr;
+
+  // ---- Page flow ----
+  void UpdateButtons();
+  void btnNextClick();
+  void btnBackClick();
+  void lblNextClick();
+  void lbBackClick();
+  void btnQuitClick();
+  void btnFinishClick();
+  // Runs after every page change.
+  void PageCtrlPageChanged();
+  // The one-shot work of the page shown.
+  void tmrCheckingTimer();
+
+  // ---- Work of the pages ----
+  void ReadBasicInformation();
+  void RunStatusChecks();
+  // The suggestion text of the status checks (lines end with CR LF).
+  QString SuggestionText() const;
+  // Runs each ticked module test once.
+  void RunModuleTests();
+  // Reads the lamp information items of channel 1..3; 0 when every wait
+  // succeeded or exactly six of the seven failed, else the number of failed
+  // waits.
+  int ReadAllLampItems(int channel);
+  void RunPowerTest();
+  void RunLightSourceTest();
+  void RunAtomizerTest();
+  void RunGasPathTest();
+
+  // The diagnosis report (lines end with CR LF).
+  QString ReportText() const;
+  // Puts the report into the report box.
+  void BuildReport();
+  // The text of the report box as the file holds it: 8-bit, CR LF.
+  QByteArray ReportBytes() const;
+  // Asks for a name (".txt" forced) and writes the report box there; false
+  // when cancelled or when the file could not be written (the error was
+  // shown).
+  bool SaveReport();
+
+  // The model text of a model code ("Unknown" outside 1701..1709).
+  static QString ModelTextOf(int code);
+  // The verdict of a 100 or 200 degree hold: the mean of entries 28..30
+  // (integer division) lies within 5 degrees of the set point.
+  static bool HoldReached(const int32_t* temperatures, int setPoint);
+  // The page's work is running (a wait may be pumping events).
+  bool Busy() const { return busy_ > 0; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  // Esc and the window's close never end the wizard; Quit and Finish do.
+  void reject() override;
+  void done(int result) override;
+
+ private:
+  QWidget* BuildPage0();
+  QWidget* BuildPage1();
+  QWidget* BuildPage2();
+  QWidget* BuildPage3();
+  QWidget* BuildPage4();
+  QWidget* BuildPowerPage();
+  QWidget* BuildLampPage();
+  QWidget* BuildAtomizerPage();
+  QWidget* BuildGasPage();
+  void GoToPage(int page);
+  // Puts `bar` over `pane` (same place and size) at `value` and hides the pane.
+  static void CoverPane(QProgressBar* bar, QLabel* pane, int value);
+  static void UncoverPane(QProgressBar* bar, QLabel* pane);
+  // The heating checks: 60 one-second steps, Esc ends them early.
+  void HeatWait();
+  // A temperature hold curve of 60 samples 30 s apart; false when a
+  // command failed.
+  bool HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok);
+  void CloseNow(int result);
+  // One phase of the gas-path test over `pane`: `start` switches the valves
+  // (false: no steps run and the pane stays hidden unless `always`), then
+  // `steps` progress steps of `stepPercent` each (Esc ends them), then the
+  // bottle pressure is read into `pressure` and shown in the pane.
+  void GasPhase(QLabel* pane, bool started, bool always, int steps, int stepPercent, double* pressure);
+
+  int busy_ = 0;
+  bool closePending_ = false;
+  bool closed_ = false;
+};

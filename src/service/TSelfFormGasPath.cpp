@@ -1,0 +1,99 @@
+// The gas-path test of the wizard's page 3: bottle pressure, liquid levels,
+// stirrer, and four valve tests that compare the bottle pressure with valves
+// switched on and off.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "core/AbortKey.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/TVtComm32.h"
+#include "service/SelfCheckSupport.h"
+#include "service/TSelfForm.h"
+
+namespace {
+
+bool SwitchValves(std::initializer_list<int> valves, int state) {
+  bool all = true;
+  for (int valve : valves)
+    all = SelfCheck::Answered(SelfCheck::Send([valve, state](TVtComm32& c) { return c.SwitchValve(valve, state); }), 3) &&
+          all;
+  return all;
+}
+
+}  // namespace
+
+void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int stepPercent, double* pressure) {
+  CoverPane(AirProgress1, pane, 0);
+  if (!started && !always) {
+    AirProgress1->hide();  // no steps: the pane stays hidden
+    return;
+  }
+  ClearAbortKey();
+  for (int k = 0; k < steps; ++k) {
+    AirProgress1->setValue(k * stepPercent);
+    QApplication::processEvents();
+    Clock::Delay(1000);
+    if (CheckAbortKey(VK_ESCAPE)) break;
+  }
+  UncoverPane(AirProgress1, pane);
+  if (pressure && SelfCheck::Answered(SelfCheck::Send([](TVtComm32& c) { return c.ReadBottlePressure(3); }), 3)) {
+    *pressure = InstrumentReadings.BottlePressure.load();
+    pane->setText(QString::asprintf("%.1fKPa", *pressure));
+  }
+}
+
+void TSelfForm::RunGasPathTest() {
+  using SelfCheck::Answered;
+  using SelfCheck::Send;
+  SELF_TEST_RESULTS& r = Results;
+  // Conditions: pressure, liquid levels, stirrer.
+  if (Answered(Send([](TVtComm32& c) { return c.ReadBottlePressure(3); }), 3)) {
+    r.Pressure = InstrumentReadings.BottlePressure.load();
+    lbArValue->setText(QString::asprintf("Pressure：%.1fKPa", r.Pressure));
+  }
+  if (Answered(Send([](TVtComm32& c) { return c.ReadLiquidLevels(3); }), 3)) {
+    r.LiquidOk = !LevelFlags.WaterAbnormal.load() && !LevelFlags.CarrierAbnormal.load() &&
+                 !LevelFlags.ReducerAbnormal.load();
+    lbLiquidState->setText(SelfCheck::Verdict(r.LiquidOk));
+  }
+  const bool stirring = Answered(Send([](TVtComm32& c) { return c.StirOn(); }), 5);
+  GasPhase(lbMotorSpeed, stirring, false, 5, 20, nullptr);
+  if (stirring && Answered(Send([](TVtComm32& c) { return c.ReadStirrerState(3); }), 3)) {
+    r.StirSpeed = InstrumentReadings.StirrerSpeed.load();
+    lbMotorSpeed->setText(QString::asprintf("%.1f rad/min", r.StirSpeed));
+    // Off only once its state was read: an unreadable stirrer stays on.
+    Answered(Send([](TVtComm32& c) { return c.StirOff(); }), 5);
+  }
+
+  // Test 1: valve 1.
+  double p1 = 0, p2 = 0;
+  GasPhase(lbTest1, SwitchValves({1}, 1), false, 30, 3, &p1);
+  GasPhase(lbTest11, SwitchValves({1}, 0), false, 30, 3, &p2);
+  const double d = p1 - p2;
+  if (d < 5)
+    lbTest111->setText(QStringLiteral("Normal"));
+  else if (d < 10)
+    lbTest111->setText(QStringLiteral("T4,MV2,MV8 interface abnormal "));
+  else if (d < 20)
+    lbTest111->setText(QStringLiteral("Bottle cap loose   "));
+
+  // Test 2: valves 1 and 2.
+  double p3 = 0, p4 = 0;
+  GasPhase(lbTest2, SwitchValves({1, 2}, 1), false, 30, 3, &p3);
+  GasPhase(lbTest22, SwitchValves({1, 2}, 0), true, 30, 3, &p4);
+  lbTest222->setText(p3 - p4 >= 8 ? QStringLiteral("T1 port issue  ") : QStringLiteral("Normal"));
+
+  // Test 3: valves 1, 5 and 6 (5 and 6 stay on).
+  double p5 = 0, p6 = 0;
+  GasPhase(lbTest3, SwitchValves({1, 5, 6}, 1), false, 30, 3, &p5);
+  GasPhase(lbTest33, SwitchValves({1}, 0), true, 30, 3, &p6);
+  lbTest333->setText(QString::asprintf("%s\r\n", p5 - p6 >= 10 ? "T3 port, syringe issue " : "Normal"));
+
+  // Test 4: valves 1, 2 and 4 (2 and 4 stay on).
+  double p7 = 0, p8 = 0;
+  GasPhase(lbTest4, SwitchValves({1, 2, 4}, 1), false, 30, 3, &p7);
+  GasPhase(lbTest44, SwitchValves({1}, 0), true, 30, 3, &p8);
+  lbTest444->setText(p7 - p8 >= 8 ? QStringLiteral("Sample loop issue ") : QStringLiteral("Normal"));
+}

@@ -1,0 +1,211 @@
+// The module tests of the wizard's page 3: the runner and the power,
+// light-source and atomizer tests.  The durations belong to the tests (the
+// instrument needs them); every wait goes through the program's clock.
+#include <QApplication>
+#include <QLabel>
+#include <QLineSeries>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <cstdlib>
+
+#include "core/AbortKey.h"
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/TVtComm32.h"
+#include "service/SelfCheckSupport.h"
+#include "service/TSelfForm.h"
+
+using SelfCheck::Answered;
+using SelfCheck::Send;
+using SelfCheck::Verdict;
+
+namespace {
+
+// The read-backs of the unsolicited stream in the order the light-source
+// test keeps them: negative high voltage (0.1 V), main current A, B, C, aux
+// current A, B, C (0.1 mA).
+void CopyLiveReadbacks(uint16_t (&out)[7]) {
+  out[0] = HighVoltageReadback.load();
+  for (int i = 0; i < 6; ++i) out[1 + i] = LampCurrentReadback[i].load();
+}
+
+bool ChannelInUse(int mode, int channel) {
+  switch (channel) {
+    case 0: return mode == 0 || mode == 3 || mode == 4 || mode == 6;
+    case 1: return mode == 1 || mode == 3 || mode == 5 || mode == 6;
+    default: return mode == 2 || mode == 4 || mode == 5 || mode == 6;
+  }
+}
+
+QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f', 1); }
+
+}  // namespace
+
+void TSelfForm::RunModuleTests() {
+  for (int i = 0; i < TestCount; ++i) {
+    if (ChoseCheckingItems->item(i)->checkState() != Qt::Checked) continue;
+    CheckPageCtrl->setCurrentIndex(i);
+    switch (i) {
+      case 0: RunPowerTest(); break;
+      case 1: RunLightSourceTest(); break;
+      case 2: RunAtomizerTest(); break;
+      case 5: RunGasPathTest(); break;
+      default: break;
+    }
+    Clock::Delay(2000);
+  }
+}
+
+// ---- Test 0: power ----
+
+void TSelfForm::RunPowerTest() {
+  for (int i = 0; i < 30; ++i) {
+    Answered(Send([](TVtComm32& c) { return c.ReadAnalogVoltages(1); }), 2);
+    Answered(Send([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }), 2);
+    double* sample = Results.PowerSamples[i];
+    sample[0] = InstrumentStatus.Analog5V.load();
+    sample[1] = InstrumentStatus.Analog12V.load();
+    sample[2] = InstrumentStatus.AnalogMinus12V.load();
+    sample[3] = InstrumentStatus.Digital5V.load();
+    sample[4] = InstrumentStatus.Digital400V.load();
+    sample[5] = InstrumentStatus.Digital12V.load();
+    A5v->append(i, sample[0]);
+    A12v->append(i, sample[1]);
+    A12neg->append(i, sample[2]);
+    D5v->append(i, sample[3]);
+    D12v->append(i, sample[5]);
+    D400v->append(i, sample[4]);
+    Clock::Delay(1000);
+  }
+}
+
+// ---- Test 1: light source ----
+
+int TSelfForm::ReadAllLampItems(int channel) {
+  int failed = 0;
+  for (int item : {0, 5, 8, 9, 10, 12, 14}) {
+    if (Send([channel, item](TVtComm32& c) { return c.ReadLampInfo(channel, item); }) != 0) continue;
+    if (Comm->WaitReply(5) != 0) ++failed;
+  }
+  return (failed == 0 || failed == 6) ? 0 : failed;
+}
+
+void TSelfForm::RunLightSourceTest() {
+  // Lamp information of the channels in use.
+  static constexpr int kProgress[3] = {10, 40, 70};
+  for (int c = 0; c < 3; ++c) {
+    ProgressLamp1->setValue(kProgress[c]);
+    if (!ChannelInUse(ChannelMode, c) || ReadAllLampItems(c + 1) != 0) continue;
+    const LAMP_INFO& info = LampInfo[c];
+    SELF_CHANNEL_RECORD& record = ChannelRecords[c];
+    record.LampNo = info.GetLampNo();
+    record.ProductionDate = info.GetProductionDate();
+    record.RecommendedHighVoltage = info.RecommendedHighVoltage.load();
+    record.RecommendedMainCurrent = info.RecommendedMainCurrent.load();
+    record.RecommendedAuxCurrent = info.RecommendedAuxCurrent.load();
+    record.Life = info.Life.load();
+    record.UsedTime = info.UsedTime.load();
+  }
+  ProgressLamp1->setValue(100);
+
+  // Lamp-current stability: 20 to 60 mA in steps of 10.
+  for (int k = 0; k < 5; ++k) {
+    const int current = 20 + 10 * k;
+    if (!Answered(Send([current](TVtComm32& c) {
+                    return c.SetLampCurrents(current, current, current, current, current, current);
+                  }),
+                  5))
+      continue;
+    Clock::Delay(5000);
+    uint16_t(&sample)[7] = Results.LampCurrentSamples[k];
+    CopyLiveReadbacks(sample);
+    for (int c = 0; c < 3; ++c)
+      lvLamp1->item(k, 1 + c)->setText(CurrentText(sample[1 + c]) + QLatin1Char(',') + CurrentText(sample[4 + c]));
+  }
+
+  // Lamp change: the lamps go off as commanded.
+  if (!Answered(Send([](TVtComm32& c) { return c.LampsOff(); }), 3)) return;
+  Clock::Delay(5000);
+  uint16_t off[7] = {};
+  CopyLiveReadbacks(off);
+  if (!Answered(Send([](TVtComm32& c) { return c.LampsOn(); }), 3)) return;
+  Results.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
+  strLampChangeState->setText(Verdict(Results.LampChangeOk));
+}
+
+// ---- Test 2: atomizer ----
+
+bool TSelfForm::HoldReached(const int32_t* temperatures, int setPoint) {
+  const int32_t m = (temperatures[28] + temperatures[29] + temperatures[30]) / 3;
+  return std::abs(m - setPoint) < 5;
+}
+
+void TSelfForm::HeatWait() {
+  ClearAbortKey();
+  for (int step = 0; step < 60; ++step) {
+    ProgressTemp1->setValue(step);
+    QApplication::processEvents();
+    Clock::Delay(1000);
+    if (CheckAbortKey(VK_ESCAPE)) break;
+  }
+}
+
+bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok) {
+  if (!Answered(Send([setPoint](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }), 3) ||
+      !Answered(Send([](TVtComm32& c) { return c.HeaterOn(); }), 3))
+    return false;
+  for (int i = 0; i < 60; ++i) {
+    temperatures[i] = AtomizerTemperature.load();
+    series->append(30.0 * i, temperatures[i]);
+    if (i == 30) *ok = HoldReached(temperatures, setPoint);
+    Clock::Delay(30000);
+  }
+  return true;
+}
+
+void TSelfForm::RunAtomizerTest() {
+  // Heating off: the temperature stays put.
+  Ck3ScrollBox->verticalScrollBar()->setValue(0);
+  ProgressTemp1->setRange(0, 60);
+  CoverPane(ProgressTemp1, strHeatState1, 0);
+  QApplication::processEvents();
+  int t0 = AtomizerTemperature.load();
+  if (Answered(Send([](TVtComm32& c) { return c.HeaterOff(); }), 3) &&
+      Answered(Send([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }), 3)) {
+    HeatWait();
+    UncoverPane(ProgressTemp1, strHeatState1);
+    Results.HeatOffOk = std::abs(int(AtomizerTemperature.load()) - t0) <= 5;
+    strHeatState1->setText(Verdict(Results.HeatOffOk));
+  } else {
+    ProgressTemp1->hide();  // no verdict: the pane stays hidden
+  }
+
+  // Heating on: the temperature rises.
+  CoverPane(ProgressTemp1, strHeatState2, 0);
+  t0 = AtomizerTemperature.load();
+  if (Answered(Send([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }), 3) &&
+      Answered(Send([](TVtComm32& c) { return c.HeaterOn(); }), 3)) {
+    HeatWait();
+    UncoverPane(ProgressTemp1, strHeatState2);
+    Results.HeatOnOk = int(AtomizerTemperature.load()) - t0 > 5;
+    strHeatState2->setText(Verdict(Results.HeatOnOk));
+  } else {
+    ProgressTemp1->hide();
+  }
+
+  // The 100 and 200 degree holds, a sample every 30 s for 30 minutes each.
+  HoldCurve(100, Results.Temp100, Series1, &Results.Temp100Ok);
+  Ck3ScrollBox->ensureWidgetVisible(MotorHeading);
+  HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
+
+  // Furnace-height motor.
+  Answered(Send([](TVtComm32& c) { return c.HeaterOff(); }), 3);
+  Results.FurnaceMotorOk = Answered(Send([](TVtComm32& c) { return c.InitMotor(2, 255); }), 255) &&
+                           Answered(Send([](TVtComm32& c) { return c.SetFurnaceHeight(8.0f); }), 3) &&
+                           Answered(Send([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }), 200);
+  strFurnaceState->setText(Results.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
+}

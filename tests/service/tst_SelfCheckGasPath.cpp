@@ -1,0 +1,120 @@
+// The gas-path test of the self-diagnosis wizard against the simulator's
+// bottle pressure, which depends on the valves switched on.
+#include <QtTest>
+
+#include <QProgressBar>
+
+#include "SelfFormFixture.h"
+#include "core/AbortKey.h"
+
+namespace {
+
+constexpr double kScale = 0.03;
+
+}  // namespace
+
+class tst_SelfCheckGasPath : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void firstTest_data();
+  void firstTest();
+  void silentValveAndStirrer();
+  void escReadsAtOnce();
+};
+
+void tst_SelfCheckGasPath::firstTest_data() {
+  QTest::addColumn<int>("drop");
+  QTest::addColumn<QString>("verdict");
+  QTest::newRow("4") << 4 << "Normal";
+  QTest::newRow("5") << 5 << "T4,MV2,MV8 interface abnormal ";
+  QTest::newRow("9") << 9 << "T4,MV2,MV8 interface abnormal ";
+  QTest::newRow("10") << 10 << "Bottle cap loose   ";
+  QTest::newRow("20") << 20 << "?";
+}
+
+void tst_SelfCheckGasPath::firstTest() {
+  QFETCH(int, drop);
+  QFETCH(QString, verdict);
+  SelfFormFixture f(kScale);
+  const QByteArray rule = "valve-pressure 1:" + QByteArray::number(drop);
+  QVERIFY(f.Start({"pressure 90", rule.constData(), "valve-pressure 1+5+6:12", "valve-pressure 5+6:1",
+                   "stirrer-speed 1200"}));
+  TSelfForm& form = f.Open();
+  f.Tick({5});
+  form.RunModuleTests();
+  QCOMPARE(form.CheckPageCtrl->currentIndex(), 5);
+  QCOMPARE(form.lbArValue->text(), QStringLiteral("Pressure：90.0KPa"));
+  QCOMPARE(form.Results.Pressure, 90.0);
+  QCOMPARE(form.lbLiquidState->text(), QStringLiteral("Normal"));
+  QVERIFY(form.Results.LiquidOk);
+  QCOMPARE(form.lbMotorSpeed->text(), QStringLiteral("1200.0 rad/min"));
+  QCOMPARE(form.Results.StirSpeed, 1200.0);
+  QCOMPARE(form.lbTest1->text(), QStringLiteral("%1.0KPa").arg(90 + drop));
+  QCOMPARE(form.lbTest11->text(), QStringLiteral("90.0KPa"));
+  QCOMPARE(form.lbTest111->text(), verdict);
+  QCOMPARE(form.lbTest222->text(), QStringLiteral("Normal"));
+  QCOMPARE(form.lbTest333->text(), QStringLiteral("T3 port, syringe issue \r\n"));  // 102 - 91
+  QCOMPARE(form.lbTest444->text(), QStringLiteral("Normal"));
+  for (QLabel* pane : {form.lbTest1, form.lbTest11, form.lbTest4, form.lbTest44, form.lbMotorSpeed})
+    QVERIFY(!pane->isHidden());
+  QVERIFY(form.AirProgress1->isHidden());
+  // Stirrer on, then off once its speed was read; valves 2, 4, 5 and 6 left on.
+  QList<int> stir;
+  for (const auto& frame : f.sim.Frames(113)) stir << frame[3];
+  QCOMPARE(stir, (QList<int>{1, 0}));
+  QVERIFY(f.sim.Control("state"));
+  QVERIFY(f.sim.Sim().Lines().filter(QStringLiteral("STATE ")).last().contains(
+      QStringLiteral("valves=0,1,0,1,1,1,0,0,0,0,0")));
+}
+
+void tst_SelfCheckGasPath::silentValveAndStirrer() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start({"pressure 90", "valve-pressure 1+2:30", "valve-pressure none:-10", "silent 127.2.1:1",
+                   "silent 147:1"}));
+  TSelfForm& form = f.Open();
+  f.Tick({5});
+  form.RunModuleTests();
+  // Valve 2 did not answer: no steps and no pressure for the first pane.
+  QVERIFY(form.lbTest2->isHidden());
+  QCOMPARE(form.lbTest2->text(), QStringLiteral("?"));
+  // The off phase still runs: 80 kPa with every valve off.
+  QVERIFY(!form.lbTest22->isHidden());
+  QCOMPARE(form.lbTest22->text(), QStringLiteral("80.0KPa"));
+  QCOMPARE(form.lbTest222->text(), QStringLiteral("Normal"));  // 0 - 80
+  // The stirrer's state could not be read: it stays on.
+  QList<int> stir;
+  for (const auto& frame : f.sim.Frames(113)) stir << frame[3];
+  QCOMPARE(stir, (QList<int>{1}));
+  QCOMPARE(form.lbMotorSpeed->text(), QStringLiteral("?"));
+}
+
+void tst_SelfCheckGasPath::escReadsAtOnce() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start({"pressure 50"}));
+  TSelfForm& form = f.Open();
+  f.Tick({5});
+  int highest = -1;
+  bool escSent = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    // The first valve phase of test 1.
+    if (!form.AirProgress1->isVisible() || form.AirProgress1->geometry() != form.lbTest1->geometry()) return;
+    highest = std::max(highest, form.AirProgress1->value());
+    if (!escSent && form.AirProgress1->value() >= 6) {
+      escSent = true;
+      QTest::keyClick(&form, Qt::Key_Escape);
+    }
+  });
+  watch.start(1);
+  form.show();
+  form.PageCtrl->setCurrentIndex(3);  // the test page on screen
+  form.RunModuleTests();
+  watch.stop();
+  QVERIFY(escSent);
+  QVERIFY2(highest < 87, qPrintable(QString::number(highest)));
+  QCOMPARE(form.lbTest1->text(), QStringLiteral("50.0KPa"));  // read at once
+}
+
+QTEST_MAIN(tst_SelfCheckGasPath)
+#include "tst_SelfCheckGasPath.moc"

@@ -1,0 +1,344 @@
+// The self-diagnosis wizard's first pages against the instrument simulator:
+// basic information, status checks, suggestion text and the page flow.
+#include <QtTest>
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include "../support/ScriptedPresenter.h"
+#include "SelfFormFixture.h"
+#include "core/AbortKey.h"
+
+namespace {
+
+constexpr double kScale = 0.02;
+const QString kName = QStringLiteral("Atomic Fluorescence Spectrophotometer ");
+
+}  // namespace
+
+class tst_SelfCheckPages : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void basicInformation_data();
+  void basicInformation();
+  void noSerialReply();
+  void gasSource_data();
+  void gasSource();
+  void gasWaitEndsOnEsc();
+  void lampPane_data();
+  void lampPane();
+  void suggestionText_data();
+  void suggestionText();
+  void pageFlow();
+  void quitWhileChecking();
+};
+
+void tst_SelfCheckPages::basicInformation_data() {
+  QTest::addColumn<int>("model");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("1701") << 1701 << QStringLiteral("KV71 ") + kName;
+  QTest::newRow("1704") << 1704 << QStringLiteral("KV51 ") + kName;
+  QTest::newRow("1709") << 1709 << QStringLiteral("KV33 ") + kName;
+  QTest::newRow("1700") << 1700 << QStringLiteral("Unknown");
+  QTest::newRow("1710") << 1710 << QStringLiteral("Unknown");
+}
+
+void tst_SelfCheckPages::basicInformation() {
+  QFETCH(int, model);
+  QFETCH(QString, text);
+  SelfFormFixture f(kScale);
+  const QByteArray modelLine = "model " + QByteArray::number(model);
+  QVERIFY(f.Start({modelLine.constData(), "serial-prefix 30", "production-month 0"}));
+  TSelfForm& form = f.Open();
+  QCOMPARE(form.lbInstName->text(), text);
+  QCOMPARE(form.ModelText, text);
+  QCOMPARE(form.lbProdData->text(), QStringLiteral("2021 year 01 month"));
+  QCOMPARE(form.lbProducer->text(), QStringLiteral("Veltrane instruments Ltd."));
+  QCOMPARE(form.lbMainSn->text(), QStringLiteral("30A%1-07-0009").arg(model));
+  QCOMPARE(form.lbMainVer->text(), QStringLiteral("KV10 V2.30"));
+  QVERIFY(form.LinkOk[0]);
+  QCOMPARE(f.sim.Frames(39).size(), 1);
+  QCOMPARE(SimInstrument::Data(f.sim.Frames(39).first()).mid(0, 8), (QList<int>{0, 0, 0, 0, 0, 0, 0, 5}));
+}
+
+void tst_SelfCheckPages::noSerialReply() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start({"silent 39:1"}));
+  TSelfForm& form = f.Open();
+  for (QLabel* pane : {form.lbInstName, form.lbMainSn, form.lbProdData, form.lbProducer})
+    QCOMPARE(pane->text(), QStringLiteral("?"));
+  QCOMPARE(form.lbMainVer->text(), QStringLiteral("KV10 V2.30"));  // the version still answers
+  QVERIFY(f.RunStatusChecks());
+  QCOMPARE(form.lbConect[0]->text(), QStringLiteral("x"));
+  QVERIFY(form.SuggestionText().contains(QStringLiteral("--> Communication between circuit board  Abnormal\r\n")));
+}
+
+void tst_SelfCheckPages::gasSource_data() {
+  QTest::addColumn<int>("flow");
+  QTest::addColumn<int>("rise");
+  QTest::addColumn<bool>("commandSent");
+  QTest::addColumn<QString>("verdict");
+  QTest::newRow("20 mL/min") << 20 << 0 << false << "Normal";
+  QTest::newRow("19, rises by 51") << 19 << 51 << true << "Normal";
+  QTest::newRow("19, rises by 50") << 19 << 50 << true << "Abnormal";
+  QTest::newRow("0, stays put") << 0 << 0 << true << "Abnormal";
+}
+
+void tst_SelfCheckPages::gasSource() {
+  QFETCH(int, flow);
+  QFETCH(int, rise);
+  QFETCH(bool, commandSent);
+  QFETCH(QString, verdict);
+  SelfFormFixture f(kScale);
+  const QByteArray flowLine = "carrier-flow " + QByteArray::number(flow);
+  const QByteArray riseLine = "carrier-rise " + QByteArray::number(rise);
+  QVERIFY(f.Start({flowLine.constData(), riseLine.constData()}));
+  QCOMPARE(int(GasFlowReadback[0].load()), flow);
+  TSelfForm& form = f.Open();
+  QVERIFY(f.RunStatusChecks());
+  QCOMPARE(form.lbArState->text(), verdict);
+  QCOMPARE(form.GasSourceOk, verdict == QLatin1String("Normal"));
+  QVERIFY(form.lbArState->isVisibleTo(&form));
+  QVERIFY(!form.ProgressInfo1->isVisibleTo(&form));
+  const auto frames = f.sim.Frames(1);
+  QCOMPARE(frames.size(), commandSent ? 1 : 0);
+  if (commandSent)  // 300 and 600 mL/min
+    QCOMPARE(SimInstrument::Data(frames.first()).mid(0, 4), (QList<int>{0x01, 0x2C, 0x02, 0x58}));
+  QCOMPARE(form.SuggestionText().contains(QStringLiteral("-->1. Check if the gas cylinder is open? ")),
+           verdict == QLatin1String("Abnormal"));
+}
+
+void tst_SelfCheckPages::gasWaitEndsOnEsc() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start({"carrier-flow 0", "carrier-rise 60"}));
+  TSelfForm& form = f.Open();
+  int highest = -1;
+  bool escSent = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!form.ProgressInfo1->isVisible()) return;
+    highest = std::max(highest, form.ProgressInfo1->value());
+    if (!escSent && form.ProgressInfo1->value() >= 20) {
+      escSent = true;
+      QTest::keyClick(&form, Qt::Key_Escape);
+    }
+  });
+  watch.start(1);
+  QVERIFY(f.RunStatusChecks());
+  watch.stop();
+  QVERIFY(escSent);
+  QVERIFY2(highest < 90, qPrintable(QString::number(highest)));  // the ten steps ended early
+  QVERIFY(form.isVisible());                                      // Esc does not close the wizard
+  QCOMPARE(form.lbArState->text(), QStringLiteral("Normal"));     // the flow reached so far
+  QCOMPARE(int(KeepAlivePaused.load()), 1);
+}
+
+void tst_SelfCheckPages::lampPane_data() {
+  QTest::addColumn<QString>("lamps");  // element codes of channels 1..3 (0: no lamp)
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("mode 0") << "3,0,0" << 0 << "Channel A:As ";
+  QTest::newRow("mode 1") << "0,9,0" << 1 << "Channel B:Hg ";
+  QTest::newRow("mode 2") << "0,0,7" << 2 << "Channel C:Sb ";
+  QTest::newRow("mode 3") << "3,9,0" << 3 << "Channel A:As Channel B:Hg ";
+  QTest::newRow("mode 4") << "3,0,7" << 4 << "Channel A:As Channel C:Sb ";
+  QTest::newRow("mode 5") << "0,9,7" << 5 << "Channel B:Hg Channel C:Sb ";
+  QTest::newRow("mode 6") << "3,9,7" << 6 << "Channel A:As Channel B:Hg Channel C:Sb ";
+  QTest::newRow("no lamp") << "0,0,0" << -255 << "Abnormal";
+}
+
+void tst_SelfCheckPages::lampPane() {
+  QFETCH(QString, lamps);
+  QFETCH(int, mode);
+  QFETCH(QString, text);
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start());
+  const QStringList codes = lamps.split(QLatin1Char(','));
+  for (int c = 0; c < 3; ++c) QVERIFY(f.sim.Control(QStringLiteral("lamp %1:%2").arg(c + 1).arg(codes[c])));
+  TSelfForm& form = f.Open();
+  QVERIFY(f.RunStatusChecks());
+  QCOMPARE(form.ChannelMode, mode);
+  QCOMPARE(form.lbLampState->text(), text);
+  const QString suggestion = form.SuggestionText();
+  QVERIFY(suggestion.contains(QStringLiteral("+ Lamp:  ") + text + QStringLiteral("\r\n")));
+  QCOMPARE(suggestion.contains(QStringLiteral("-->1. Check if the lamp is installed?")), mode < 0);
+  QCOMPARE(form.lbConect[2]->text(), mode >= 0 ? QStringLiteral("-") : QStringLiteral("x"));
+}
+
+void tst_SelfCheckPages::suggestionText_data() {
+  QTest::addColumn<QStringList>("controls");
+  QTest::addColumn<QString>("expected");
+  QTest::addColumn<QString>("panes");  // the six link panes
+  QTest::addColumn<QString>("units");  // sampler and accessory panes
+  QTest::newRow("all well") << QStringList{}
+                            << QStringLiteral(
+                                   "Gas source: Normal\r\n"
+                                   "\r\n"
+                                   "+ Lamp:  Channel A:As Channel B:Hg Channel C:Sb \r\n"
+                                   "\r\n"
+                                   "+ Communication status:\r\n"
+                                   "--> Communication between circuit board  Normal\r\n"
+                                   "--> Accessories communication  Normal\r\n"
+                                   "\r\n"
+                                   "If the problem still remains unsolved, please performs whole checks and "
+                                   "send the report to engineer!\r\n")
+                            << "------" << "Already power on |Already power on ";
+  QTest::newRow("everything failing")
+      << QStringList{"carrier-flow 0", "carrier-rise 0", "lamp 1:0", "lamp 2:0", "lamp 3:0", "silent 148",
+                     "silent 177", "sampler-present 0", "accessory-present 0"}
+      << QStringLiteral(
+             "Gas source: Abnormal\r\n"
+             "-->Suggestion\r\n"
+             "-->1. Check if the gas cylinder is open? \r\n"
+             "-->2. Check if the gas pressure is normal? \r\n"
+             "-->3. Check if there is any leak? \r\n"
+             "\r\n"
+             "+ Lamp:  Abnormal\r\n"
+             "-->Suggestion\r\n"
+             "-->1. Check if the lamp is installed?\r\n"
+             "-->2. Check if the lamp is properly installed?\r\n"
+             "\r\n"
+             "+ Communication status:\r\n"
+             "--> Communication between circuit board  Abnormal\r\n"
+             "--> Accessories communication  Abnormal\r\n"
+             "-->Suggestion (Auto sampler)\r\n"
+             "-->1. Check if the power supply of Auto sampler is on?\r\n"
+             "-->2. Check if the communication cable is loose?\r\n"
+             "-->Suggestion (Speciation accessories)\r\n"
+             "-->1. Check if the power supply of accessory is on?\r\n"
+             "-->2. Check if the communication cable is loose?\r\n"
+             "\r\n"
+             "If the problem still remains unsolved, please performs whole checks and "
+             "send the report to engineer!\r\n")
+      << "-xxxxx" << "not connection |not connection ";
+}
+
+void tst_SelfCheckPages::suggestionText() {
+  QFETCH(QStringList, controls);
+  QFETCH(QString, expected);
+  QFETCH(QString, panes);
+  QFETCH(QString, units);
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start());
+  for (const QString& line : controls) QVERIFY(f.sim.Control(line));
+  QVERIFY(f.WaitReadbacks());
+  TSelfForm& form = f.Open();
+  QVERIFY(f.RunStatusChecks());
+  QCOMPARE(form.SuggestionText(), expected);
+  QCOMPARE(form.moSug->toPlainText().trimmed(),
+           QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
+  QString shown;
+  for (QLabel* pane : form.lbConect) shown += pane->text();
+  QCOMPARE(shown, panes);
+  QCOMPARE(form.lbAutoSamplerState->text() + QLatin1Char('|') + form.lbAutoSAState->text(), units);
+  QCOMPARE(form.lbInstNameState->text(), form.ModelText);
+  // Units that are not fitted are not asked.
+  if (units.startsWith(QLatin1String("not"))) {
+    QCOMPARE(f.sim.Frames(83).size(), 0);
+    QCOMPARE(f.sim.Frames(40, 29).size(), 0);
+  } else {
+    QCOMPARE(f.sim.Frames(83).size(), 1);
+    QCOMPARE(f.sim.Frames(40, 29).size(), 1);
+  }
+}
+
+void tst_SelfCheckPages::pageFlow() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start());
+  KeepAlivePaused = 0;
+  TSelfForm& form = f.Open();
+  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  auto buttons = [&] {
+    return QString::fromLatin1("%1%2%3%4")
+        .arg(form.btnQuit->isEnabled())
+        .arg(form.btnBack->isEnabled())
+        .arg(form.btnNext->isEnabled())
+        .arg(form.btnFinish->isEnabled());
+  };
+  QCOMPARE(buttons(), QStringLiteral("1010"));  // page 0: Quit, Next
+  QVERIFY(f.RunStatusChecks());
+  QCOMPARE(buttons(), QStringLiteral("1110"));  // page 1
+  QCOMPARE(f.sim.Frames(38).size(), 1);
+  form.btnBack->click();
+  QVERIFY(f.WaitIdle());
+  form.btnNext->click();
+  QVERIFY(f.WaitIdle());
+  QCOMPARE(f.sim.Frames(38).size(), 1);  // the checks ran once
+  form.btnNext->click();
+  QCOMPARE(form.PageCtrl->currentIndex(), 2);
+  QCOMPARE(buttons(), QStringLiteral("0110"));  // no Quit from page 2 on
+  for (int i = 0; i < form.ChoseCheckingItems->count(); ++i)
+    QCOMPARE(form.ChoseCheckingItems->item(i)->checkState(), Qt::Checked);
+  form.ChoseCheckingItems->item(4)->setCheckState(Qt::Unchecked);
+  form.btnBack->click();
+  form.btnNext->click();
+  QCOMPARE(form.ChoseCheckingItems->item(4)->checkState(), Qt::Checked);  // re-ticked
+  // Nothing ticked: the tests page runs no test.
+  f.Tick({});
+  const int framesBefore = f.sim.AllFrames().size();
+  form.btnNext->click();
+  QVERIFY(f.WaitIdle());
+  QVERIFY(form.TestsDone);
+  QCOMPARE(f.sim.AllFrames().size(), framesBefore);
+  QCOMPARE(buttons(), QStringLiteral("0110"));
+  // Esc neither closes nor resumes the keep-alive polls.
+  QTest::keyClick(&form, Qt::Key_Escape);
+  QVERIFY(form.isVisible());
+  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  form.btnNext->click();
+  QCOMPARE(form.PageCtrl->currentIndex(), 4);
+  QCOMPARE(buttons(), QStringLiteral("0101"));  // last page: Back and Finish
+  form.btnNext->click();
+  QCOMPARE(form.PageCtrl->currentIndex(), 4);
+  form.btnBack->click();
+  QCOMPARE(form.PageCtrl->currentIndex(), 3);
+  QVERIFY(!form.tmrChecking->isActive());  // the tests do not run again
+  form.btnNext->click();
+  // Finish saves the report and closes.
+  ScriptedPresenter presenter;
+  QTemporaryDir dir;
+  presenter.QueueSaveFile(dir.filePath(QStringLiteral("diag")));
+  form.btnFinish->click();
+  QVERIFY(QFile::exists(dir.filePath(QStringLiteral("diag.txt"))));
+  QVERIFY(!form.isVisible());
+  QCOMPARE(form.result(), int(QDialog::Accepted));
+  QCOMPARE(int(KeepAlivePaused.load()), 0);
+
+  // Quit on page 0.
+  TSelfForm& second = f.Open();
+  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  second.btnQuit->click();
+  QVERIFY(!second.isVisible());
+  QCOMPARE(second.result(), int(QDialog::Rejected));
+  QCOMPARE(int(KeepAlivePaused.load()), 0);
+}
+
+void tst_SelfCheckPages::quitWhileChecking() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start({"carrier-flow 0", "carrier-rise 0"}));
+  TSelfForm& form = f.Open();
+  bool clicked = false;
+  bool visibleAfterClick = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (clicked || !form.ProgressInfo1->isVisible()) return;
+    clicked = true;
+    form.btnQuit->click();
+    visibleAfterClick = form.isVisible();
+  });
+  watch.start(1);
+  form.btnNext->click();
+  QVERIFY(SimInstrument::WaitFor([&] { return !form.isVisible(); }));
+  watch.stop();
+  QVERIFY(clicked);
+  QVERIFY(visibleAfterClick);  // the close waited for the checks
+  QVERIFY(form.StatusDone);
+  QVERIFY(!form.Busy());
+  QCOMPARE(int(KeepAlivePaused.load()), 0);
+  QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+QTEST_MAIN(tst_SelfCheckPages)
+#include "tst_SelfCheckPages.moc"

@@ -1,0 +1,211 @@
+// The diagnosis report of the self-diagnosis wizard: its text byte for byte
+// (golden files), its rebuild on entering the page and its file.
+#include <QtTest>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+#include "../support/ScriptedPresenter.h"
+#include "core/Constants.h"
+#include "core/Globals.h"
+#include "core/TextCodec.h"
+#include "service/TSelfForm.h"
+
+namespace {
+
+QByteArray Golden(const char* name) {
+  QFile file(QStringLiteral(QELTO_REPORT_DATA "/") + QLatin1String(name));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes the golden file afresh when QELTO_UPDATE_GOLDEN is set.
+void Refresh(const char* name, const QByteArray& bytes) {
+  if (qEnvironmentVariableIsEmpty("QELTO_UPDATE_GOLDEN")) return;
+  QFile file(QStringLiteral(QELTO_REPORT_DATA "/") + QLatin1String(name));
+  if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+}
+
+// Every member the report reads, filled as after a run with every test.
+void FillScripted(TSelfForm& form) {
+  form.ModelText = TSelfForm::ModelTextOf(1702);
+  form.SerialText = QStringLiteral("30A1702-07-0009");
+  form.ProductionDateText = QStringLiteral("2021 year 03 month");
+  form.ProducerText = QStringLiteral("Veltrane instruments Ltd.");
+  form.MainBoardVersionText = QStringLiteral("KV10 V2.30");
+  form.GasSourceOk = true;
+  form.lbLampState->setText(QStringLiteral("Channel A:As Channel B:Hg "));
+  for (int i = 0; i < 6; ++i) form.LinkOk[i] = i != 4;
+  const char* symbols[3] = {"As", "Hg", ""};
+  for (int c = 0; c < 3; ++c) form.ChannelRecords[c].ElementSymbol = QString::fromLatin1(symbols[c]);
+  form.ChannelRecords[0].LampNo = QStringLiteral("05-10-0040");
+  form.ChannelRecords[0].Life = 1500;
+  form.ChannelRecords[0].UsedTime = 120.5;
+  form.ChannelRecords[1].LampNo = QStringLiteral("05-11-0041");
+  form.ChannelRecords[1].Life = 800;
+  form.ChannelRecords[1].UsedTime = 3;
+  SELF_TEST_RESULTS& r = form.Results;
+  for (int i = 0; i < 30; ++i) {
+    const double v[6] = {5.0 + i * 0.01, 12.0, -11.98, 4.99, 400 + i, 12.05};
+    std::copy(v, v + 6, r.PowerSamples[i]);
+  }
+  for (int k = 0; k < 5; ++k)
+    for (int c = 1; c <= 2; ++c)
+      form.lvLamp1->item(k, c)->setText(QStringLiteral("%1.0,%1.0").arg(20 + 10 * k));
+  r.LampChangeOk = true;
+  r.HeatOffOk = true;
+  r.HeatOnOk = true;
+  r.FurnaceMotorOk = true;
+  for (int i = 0; i < 60; ++i) {
+    r.Temp100[i] = std::min(100, 30 + 3 * i);
+    r.Temp200[i] = std::min(198, 100 + 5 * i);
+  }
+  r.Temp100Ok = true;
+  r.Temp200Ok = true;
+  r.LightPathOk = true;
+  r.OpticsOk = true;
+  r.BackgroundOk[0] = r.BackgroundOk[1] = true;
+  const double hv[9] = {241, 250, 250, 262, 270, 281.5, 290, 300, 312};
+  std::copy(hv, hv + 9, r.HvMeasured);
+  r.HvOk = true;
+  r.DacAdcOk = true;
+  r.MeasParamsOk = true;
+  for (int h = 0; h < 9; ++h) r.FluorescenceByHeight[h] = DOUBLE_CHANNEL_DATA_STRUCT(100.5f + h, 2.25f * h, 0.0f);
+  r.Pressure = 23.4;
+  r.LiquidOk = true;
+  r.StirSpeed = 1200;
+  form.lbTest111->setText(QStringLiteral("Normal"));
+  form.lbTest222->setText(QStringLiteral("Bottle cap loose   "));
+  form.lbTest333->setText(QStringLiteral("T3 port, syringe issue \r\n"));
+  form.lbTest444->setText(QStringLiteral("Normal"));
+}
+
+// Walks the wizard to its last page without running checks or tests.
+void ToReportPage(TSelfForm& form) {
+  form.StatusDone = true;
+  form.TestsDone = true;
+  while (form.PageCtrl->currentIndex() < TSelfForm::PageCount - 1) form.btnNext->click();
+}
+
+}  // namespace
+
+class tst_SelfCheckReport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    SetProgramFolder(dir_->path());
+    QDir().mkpath(DataFolder());
+    KeepAlivePaused = 0;
+  }
+
+  void nothingTicked() {
+    TSelfForm form;
+    ToReportPage(form);
+    Refresh("report-nothing.txt", form.ReportBytes());
+    QCOMPARE(form.ReportBytes(), Golden("report-nothing.txt"));
+    QCOMPARE(TextCodec::ToLocal8(form.ReportText()), form.ReportBytes());
+    QVERIFY(form.ReportText().contains(QStringLiteral("+Test 1 : ?\r\n")));
+  }
+
+  void everythingFilled() {
+    TSelfForm form;
+    FillScripted(form);
+    ToReportPage(form);
+    Refresh("report-scripted.txt", form.ReportBytes());
+    QCOMPARE(form.ReportBytes(), Golden("report-scripted.txt"));
+    // Test 3's pane ends with CR LF: an empty line follows it.
+    QVERIFY(form.ReportText().contains(QStringLiteral("+Test 3 : T3 port, syringe issue \r\n\r\n+Test 4 : Normal\r\n")));
+  }
+
+  void rebuiltOnEnteringThePage() {
+    TSelfForm form;
+    ToReportPage(form);
+    QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Abnormal")));
+    form.Results.LampChangeOk = true;
+    form.btnBack->click();
+    form.btnNext->click();
+    QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Normal")));
+  }
+
+  void saveAsTxt() {
+    ScriptedPresenter presenter;
+    TSelfForm form;
+    form.show();
+    KeepAlivePaused = 1;
+    ToReportPage(form);
+    presenter.QueueSaveFile(QDir(DataFolder()).filePath(QStringLiteral("diag.log")));
+    form.btnFinish->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(int(KeepAlivePaused.load()), 0);
+    QFile saved(QDir(DataFolder()).filePath(QStringLiteral("diag.txt")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), form.ReportBytes());
+    QVERIFY(!QFile::exists(QDir(DataFolder()).filePath(QStringLiteral("diag.log"))));
+    const FileDialogRequest request = presenter.FileRequests().first();
+    QCOMPARE(request.filter, QStringLiteral("*.txt"));
+    QCOMPARE(QDir(request.directory).absolutePath(), QDir(DataFolder()).absolutePath());
+  }
+
+  void cancelKeepsThePage() {
+    ScriptedPresenter presenter;
+    TSelfForm form;
+    form.show();
+    ToReportPage(form);
+    presenter.QueueSaveFile(QString());
+    form.btnFinish->click();
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.PageCtrl->currentIndex(), 4);
+    QCOMPARE(int(KeepAlivePaused.load()), 1);
+    QVERIFY(QDir(DataFolder()).entryList(QDir::Files).isEmpty());
+    form.btnQuit->click();  // disabled on the last page
+    QVERIFY(form.isVisible());
+  }
+
+  // A report that cannot be written is reported; the wizard stays and an
+  // existing file keeps its content.
+  void writeFailureIsShown() {
+    ScriptedPresenter presenter;
+    const QString path = QDir(DataFolder()).filePath(QStringLiteral("diag.txt"));
+    {
+      QFile old(path);
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("old report");
+    }
+    TSelfForm form;
+    form.show();
+    ToReportPage(form);
+    presenter.QueueSaveFile(path);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    form.btnFinish->click();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.PageCtrl->currentIndex(), 4);
+    QCOMPARE(int(KeepAlivePaused.load()), 1);
+    QCOMPARE(presenter.Messages().size(), 1);
+    QCOMPARE(presenter.Messages().first().caption, QStringLiteral("Error"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old report"));
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+QTEST_MAIN(tst_SelfCheckReport)
+#include "tst_SelfCheckReport.moc"
