@@ -324,10 +324,12 @@ class TestInstrumentCommands : public QObject {
     QTest::addColumn<QString>("failure");
     QTest::newRow("reference") << true << 0 << 1 << QString();
     QTest::newRow("reference second try") << true << 1 << 2 << QString();
-    QTest::newRow("reference fails") << true << 2 << 2
+    // Two waits without a reply: the frame, its re-send, and the re-send
+    // after the last wait.
+    QTest::newRow("reference fails") << true << 2 << 3
                                      << QStringLiteral("Conversion of the reference light path failure!");
     QTest::newRow("sample") << false << 0 << 1 << QString();
-    QTest::newRow("sample fails") << false << 2 << 2 << QStringLiteral("Converted optical path fail!");
+    QTest::newRow("sample fails") << false << 2 << 3 << QStringLiteral("Converted optical path fail!");
   }
   void opticalPath() {
     QFETCH(bool, reference);
