@@ -13,7 +13,9 @@ class tst_WholeRun : public QObject {
   Q_OBJECT
  private slots:
   void automaticRun() {
-    ProcedureFixture f(0.02);
+    // Time scaled no further than a loaded two-core machine still keeps the
+    // peaks inside their reading windows.
+    ProcedureFixture f(0.06);
     QVERIFY(f.Start());
     MeasureParams.IsAutoRepeat = 1;
     f.page->AutoSelectTickMs = 10;

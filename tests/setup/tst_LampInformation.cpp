@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QPointer>
+#include <QPlainTextEdit>
 #include <QtTest>
 #include <functional>
 #include <optional>
@@ -210,13 +212,25 @@ class tst_LampInformation : public QObject {
     QVERIFY(sim_->Control("delay 34:100"));
     QStringList texts;
     bool quiet = true;
+    // Every text change of the busy window is taken as it happens (a poll
+    // alone misses a text that shows while the event loop is held up).
+    QPointer<TManualWarnForm> watched;
+    const auto take = [&](TManualWarnForm* busy) {
+      const QString text = busy->Text();
+      if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text)) texts << text;
+      quiet = quiet && KeepAlivePaused.load() == 1;
+    };
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* busy = qobject_cast<TManualWarnForm*>(w);
         if (!busy || !busy->isVisible()) continue;
-        if (texts.isEmpty() || texts.last() != busy->Text()) texts << busy->Text();
-        quiet = quiet && KeepAlivePaused.load() == 1;
+        take(busy);
+        if (watched != busy) {
+          watched = busy;
+          if (auto* edit = busy->findChild<QPlainTextEdit*>())
+            connect(edit, &QPlainTextEdit::textChanged, busy, [&take, busy] { take(busy); });
+        }
       }
     });
     probe.start(1);
