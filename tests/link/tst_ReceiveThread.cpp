@@ -2,6 +2,7 @@
 // instrument byte by byte.  Every complete frame of a read is dispatched at
 // once; damaged frames leave the receive state alone.
 #include <QtTest>
+#include <vector>
 #include <atomic>
 #include <mutex>
 
@@ -41,7 +42,7 @@ class TestReceiveThread : public QObject {
     thread_ = std::make_unique<TCommThread>(*link_, true);
     thread_->Dispatcher().AddObserver([this](const LinkFrame& f) {
       std::lock_guard lock(mutex_);
-      frames_ << QByteArray(reinterpret_cast<const char*>(f.data()), 12);
+      frames_.push_back(f);
     });
     thread_->Start();
     LastReceiveTick = 0;
@@ -110,16 +111,20 @@ class TestReceiveThread : public QObject {
   }
 
  private:
+  // Fresh copies made under the lock: nothing the receive thread appends to
+  // is shared with the test's thread.
   QList<QByteArray> Frames() {
     std::lock_guard lock(mutex_);
-    return frames_;
+    QList<QByteArray> frames;
+    for (const LinkFrame& f : frames_) frames << QByteArray(reinterpret_cast<const char*>(f.data()), 12);
+    return frames;
   }
 
   PtyPair pty_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<TCommThread> thread_;
   std::mutex mutex_;
-  QList<QByteArray> frames_;
+  std::vector<LinkFrame> frames_;
 };
 
 QTEST_GUILESS_MAIN(TestReceiveThread)
