@@ -59,9 +59,11 @@ struct FakeInstrument {
     ops.MainCurrentReadback = [](int) { return 400.0; };  // 40.0 mA
     return ops;
   }
+  // A fresh copy made under the lock: the list the keep-alive thread appends
+  // to is never shared with the test's thread.
   QList<QPair<int, int>> Writes() {
     std::lock_guard l(m);
-    return writes;
+    return QList<QPair<int, int>>(writes.cbegin(), writes.cend());
   }
 };
 
