@@ -15,7 +15,10 @@
 
 namespace {
 
-bool IsBlank(const QString& line) { return line.trimmed().isEmpty(); }
+bool IsBlank(QStringView line) { return line.trimmed().isEmpty(); }
+
+// Larger texts are refused rather than read: a line's length must fit 32 bits.
+constexpr qsizetype kMaxTextSize = qsizetype{1} << 30;
 
 // A value must stay on its line: line breaks inside it would start new keys.
 QString OneLine(QString text) {
@@ -90,74 +93,163 @@ QString IniFile::FormatFloat(double value) {
 // ---------------------------------------------------------------------------
 // File
 
-bool IniFile::Load(const QString& path, QString* error) {
-  preamble_.clear();
+void IniFile::Clear() {
+  lines_.clear();
+  preamble_ = 0;
   sections_.clear();
+  sectionIndex_.clear();
   sectionsIndexed_ = false;
+  owned_.clear();
+  text_.clear();
+}
+
+bool IniFile::Load(const QString& path, QString* error) {
+  Clear();
   if (!QFileInfo::exists(path)) return true;
   QByteArray bytes;
   if (!SafeFile::Read(path, &bytes, error)) return false;
+  if (bytes.size() > kMaxTextSize) {
+    if (error) *error = QStringLiteral("The file is too large");
+    return false;
+  }
   Parse(bytes);
   return true;
 }
 
-void IniFile::Parse(const QByteArray& raw) {
-  preamble_.clear();
-  sections_.clear();
-  sectionsIndexed_ = false;
-  QByteArray bytes = raw;
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  const QString text = TextCodec::FromLocal8(bytes);
+namespace {
 
-  // Lines are taken as views of the text; only what is kept is copied.
-  std::vector<Line>* target = &preamble_;
+struct TextLine {
+  QStringView line;  // without its line end
+  QStringView trimmed;
+  bool isHeader = false;
+  QStringView section;  // the name of a section header
+};
+
+// Calls fn(TextLine) for each line of `text`.
+template <typename Fn>
+void ForEachLine(const QString& text, Fn fn) {
   const qsizetype size = text.size();
   for (qsizetype start = 0; start < size;) {
     qsizetype end = text.indexOf(QLatin1Char('\n'), start);
     if (end < 0) end = size;
-    QStringView line = QStringView(text).mid(start, end - start);
+    TextLine l;
+    l.line = QStringView(text).mid(start, end - start);
     start = end + 1;
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    const QStringView trimmed = line.trimmed();
-    if (trimmed.startsWith(QLatin1Char('['))) {
-      const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
-      if (close > 0) {
-        target = &AddSection(trimmed.mid(1, close - 1).trimmed().toString()).lines;
-        continue;
-      }
+    if (l.line.endsWith(QLatin1Char('\r'))) l.line.chop(1);
+    l.trimmed = l.line.trimmed();
+    if (l.trimmed.startsWith(QLatin1Char('['))) {
+      const qsizetype close = l.trimmed.indexOf(QLatin1Char(']'));
+      l.isHeader = close > 0;
+      if (l.isHeader) l.section = l.trimmed.mid(1, close - 1).trimmed();
     }
-    Line& entry = target->emplace_back();
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#'))) {
-      entry.isEntry = true;
-      entry.key = line.left(eq).toString();
-      entry.value = line.mid(eq + 1).toString();
-    } else if (!line.isEmpty()) {
-      entry.value = line.toString();
-    }
+    fn(l);
   }
+}
+
+// A part of a text that outlives the string made of it, as a string that
+// points into it.
+QString PointingInto(QStringView part) {
+  return part.isEmpty() ? QString() : QString::fromRawData(part.data(), part.size());
+}
+
+}  // namespace
+
+void IniFile::Parse(const QByteArray& raw) {
+  Clear();
+  if (raw.size() > kMaxTextSize) return;
+  text_ = TextCodec::FromLocal8(raw.startsWith("\xEF\xBB\xBF") ? raw.mid(3) : raw);
+
+  // Lines first, with where each section starts; then the sections, each
+  // list allocated once at its size.
+  struct Header {
+    QStringView name;
+    size_t first;
+  };
+  std::vector<Header> headers;
+  lines_.reserve(static_cast<size_t>(text_.count(QLatin1Char('\n'))) + 1);
+  const QChar* begin = text_.constData();
+  ForEachLine(text_, [&](const TextLine& l) {
+    if (l.isHeader) {
+      headers.push_back({l.section, lines_.size()});
+      return;
+    }
+    Line& line = lines_.emplace_back();
+    line.at = l.line.data() - begin;
+    line.length = static_cast<qint32>(l.line.size());
+    const qsizetype eq = l.line.indexOf(QLatin1Char('='));
+    if (eq > 0 && !l.trimmed.startsWith(QLatin1Char(';')) && !l.trimmed.startsWith(QLatin1Char('#')))
+      line.eq = static_cast<qint32>(eq);
+  });
+  preamble_ = headers.empty() ? lines_.size() : headers.front().first;
+  sections_.reserve(headers.size());
+  for (size_t i = 0; i < headers.size(); ++i) {
+    Section& section = AddSection(PointingInto(headers[i].name));
+    section.first = headers[i].first;
+    section.count = (i + 1 < headers.size() ? headers[i + 1].first : lines_.size()) - section.first;
+    section.copied = false;
+  }
+}
+
+std::span<const IniFile::Line> IniFile::LinesOf(const Section& s) const {
+  if (s.copied) return s.own;
+  return std::span<const Line>(lines_).subspan(s.first, s.count);
+}
+
+std::vector<IniFile::Line>& IniFile::Change(Section& s) {
+  if (!s.copied) {
+    const auto lines = LinesOf(s);
+    s.own.assign(lines.begin(), lines.end());
+    s.copied = true;
+  }
+  return s.own;
+}
+
+QStringView IniFile::Key(const Line& l) const {
+  if (l.at < 0) return owned_[static_cast<size_t>(-1 - l.at)].key;
+  return l.eq < 0 ? QStringView() : QStringView(text_).mid(l.at, l.eq);
+}
+
+QStringView IniFile::ValueOf(const Line& l) const {
+  if (l.at < 0) return owned_[static_cast<size_t>(-1 - l.at)].value;
+  if (l.eq < 0) return QStringView(text_).mid(l.at, l.length);
+  return QStringView(text_).mid(l.at + l.eq + 1, l.length - l.eq - 1);
+}
+
+IniFile::Line IniFile::AddOwned(QString key, QString value) {
+  owned_.push_back({std::move(key), std::move(value)});
+  Line line;
+  line.at = -static_cast<qsizetype>(owned_.size());
+  return line;
 }
 
 QByteArray IniFile::ToBytes() const {
   QString out;
+  out.reserve(text_.size() + 64);
   const QString crlf = QStringLiteral("\r\n");
-  auto emitLines = [&](const std::vector<Line>& lines) {
+  auto emitLines = [&](std::span<const Line> lines) {
     // Trailing blank lines are dropped; sections get one blank line between them.
     size_t end = lines.size();
-    while (end > 0 && !lines[end - 1].isEntry && IsBlank(lines[end - 1].value)) --end;
+    while (end > 0 && !IsEntry(lines[end - 1]) && IsBlank(ValueOf(lines[end - 1]))) --end;
     for (size_t i = 0; i < end; ++i) {
       const Line& l = lines[i];
-      out += l.isEntry ? l.key + QLatin1Char('=') + l.value : l.value;
+      if (IsEntry(l)) {
+        out += Key(l);
+        out += QLatin1Char('=');
+      }
+      out += ValueOf(l);
       out += crlf;
     }
   };
-  emitLines(preamble_);
+  emitLines(std::span<const Line>(lines_).first(preamble_));
   bool first = out.isEmpty();
   for (const Section& s : sections_) {
     if (!first) out += crlf;
     first = false;
-    out += QLatin1Char('[') + s.name + QLatin1Char(']') + crlf;
-    emitLines(s.lines);
+    out += QLatin1Char('[');
+    out += s.name;
+    out += QLatin1Char(']');
+    out += crlf;
+    emitLines(LinesOf(s));
   }
   return TextCodec::ToLocal8(out);
 }
@@ -192,14 +284,17 @@ bool IniFile::Save(const QString& path, QString* error) const {
 // Lookup
 
 IniFile::Section& IniFile::AddSection(const QString& name) {
-  sections_.push_back({name, {}});
+  Section& s = sections_.emplace_back();
+  s.name = name;
+  s.copied = true;  // a section the program adds has no lines read
   if (sectionsIndexed_ && !sectionIndex_.contains(name)) sectionIndex_.insert(name, sections_.size() - 1);
-  return sections_.back();
+  return s;
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& section) const {
   if (!sectionsIndexed_) {
     sectionIndex_.clear();
+    sectionIndex_.reserve(static_cast<qsizetype>(sections_.size()));
     for (size_t i = 0; i < sections_.size(); ++i)
       if (!sectionIndex_.contains(sections_[i].name)) sectionIndex_.insert(sections_[i].name, i);
     sectionsIndexed_ = true;
@@ -215,26 +310,28 @@ IniFile::Section* IniFile::FindSection(const QString& section) {
 // A key as written by hand: blanks around "=" ("Port = COM2") are not part
 // of the name.  The exact name is looked for first, so a key whose blank is
 // part of its name ("ScanTime ") is still told apart from one without it.
-void IniFile::Section::Index() const {
-  if (indexed) return;
-  exact.clear();
-  loose.clear();
+void IniFile::Index(const Section& s) const {
+  if (s.indexed) return;
+  s.exact.clear();
+  s.loose.clear();
+  const auto lines = LinesOf(s);
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& l = lines[i];
-    if (!l.isEntry) continue;
-    if (!exact.contains(l.key)) exact.insert(l.key, i);
-    const QString trimmed = l.key.trimmed();
-    if (trimmed.size() < l.key.size() && !loose.contains(trimmed)) loose.insert(trimmed, i);
+    if (!IsEntry(l)) continue;
+    const QStringView key = Key(l);
+    if (!s.exact.contains(key)) s.exact.insert(key, i);
+    const QStringView trimmed = key.trimmed();
+    if (trimmed.size() < key.size() && !s.loose.contains(trimmed)) s.loose.insert(trimmed, i);
   }
-  indexed = true;
+  s.indexed = true;
 }
 
 const IniFile::Line* IniFile::FindEntry(const QString& section, const QString& key) const {
   const Section* s = FindSection(section);
   if (!s) return nullptr;
-  s->Index();
-  if (const auto it = s->exact.constFind(key); it != s->exact.constEnd()) return &s->lines[*it];
-  if (const auto it = s->loose.constFind(key); it != s->loose.constEnd()) return &s->lines[*it];
+  Index(*s);
+  if (const auto it = s->exact.constFind(key); it != s->exact.constEnd()) return &LinesOf(*s)[*it];
+  if (const auto it = s->loose.constFind(key); it != s->loose.constEnd()) return &LinesOf(*s)[*it];
   return nullptr;
 }
 
@@ -246,29 +343,30 @@ bool IniFile::ValueExists(const QString& section, const QString& key) const {
 
 QStringList IniFile::Sections() const {
   QStringList names;
-  QSet<QString> seen;
+  QSet<QStringView> seen;
   for (const Section& s : sections_)
     if (!seen.contains(s.name)) {
       seen.insert(s.name);
-      names << s.name;
+      names << QStringView(s.name).toString();
     }
   return names;
 }
 
 QStringList IniFile::Keys(const QString& section) const {
   QStringList keys;
-  QSet<QString> seen;
+  QSet<QStringView> seen;
   if (const Section* s = FindSection(section))
-    for (const Line& l : s->lines)
-      if (l.isEntry && !seen.contains(l.key)) {
-        seen.insert(l.key);
-        keys << l.key;
+    for (const Line& l : LinesOf(*s))
+      if (IsEntry(l) && !seen.contains(Key(l))) {
+        seen.insert(Key(l));
+        keys << Key(l).toString();
       }
   return keys;
 }
 
 std::optional<QString> IniFile::Value(const QString& section, const QString& key) const {
-  if (const Line* l = FindEntry(section, key)) return l->key == key ? l->value : l->value.trimmed();
+  if (const Line* l = FindEntry(section, key))
+    return Key(*l) == key ? ValueOf(*l).toString() : ValueOf(*l).trimmed().toString();
   return std::nullopt;
 }
 
@@ -305,31 +403,30 @@ double IniFile::ReadFloat(const QString& section, const QString& key, double def
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   Section* s = FindSection(section);
   if (!s) s = &AddSection(section);
-  s->Index();
+  Index(*s);
   if (const auto it = s->exact.constFind(key); it != s->exact.constEnd()) {
-    s->lines[*it].value = OneLine(value);
+    Line& l = Change(*s)[*it];
+    if (l.at < 0) owned_[static_cast<size_t>(-1 - l.at)].value = OneLine(value);
+    else l = AddOwned(PointingInto(Key(l)), OneLine(value));
     return;
   }
-  // A hand-written "Key = value" is rewritten in the program's own form.
+  // A hand-written "Key = value" is rewritten in the program's own form; its
+  // old name stays where the index points to.
   if (const auto it = s->loose.constFind(key); it != s->loose.constEnd()) {
-    Line& l = s->lines[*it];
-    l.key = OneLine(key);
-    l.value = OneLine(value);
-    if (!s->exact.contains(l.key)) s->exact.insert(l.key, *it);
+    Line& l = Change(*s)[*it];
+    l = AddOwned(OneLine(key), OneLine(value));
+    if (!s->exact.contains(Key(l))) s->exact.insert(Key(l), *it);
     return;
   }
   // A new key goes after the last non-blank line of its section (after
   // every entry, so the index stays true).
-  size_t pos = s->lines.size();
-  while (pos > 0 && !s->lines[pos - 1].isEntry && IsBlank(s->lines[pos - 1].value)) --pos;
-  Line entry;
-  entry.isEntry = true;
-  entry.key = OneLine(key);
-  entry.value = OneLine(value);
-  s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(pos), std::move(entry));
-  const QString& stored = s->lines[pos].key;
+  std::vector<Line>& lines = Change(*s);
+  size_t pos = lines.size();
+  while (pos > 0 && !IsEntry(lines[pos - 1]) && IsBlank(ValueOf(lines[pos - 1]))) --pos;
+  lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(pos), AddOwned(OneLine(key), OneLine(value)));
+  const QStringView stored = Key(lines[pos]);
   if (!s->exact.contains(stored)) s->exact.insert(stored, pos);
-  const QString trimmed = stored.trimmed();
+  const QStringView trimmed = stored.trimmed();
   if (trimmed.size() < stored.size() && !s->loose.contains(trimmed)) s->loose.insert(trimmed, pos);
 }
 
@@ -348,7 +445,7 @@ void IniFile::WriteFloat(const QString& section, const QString& key, double valu
 void IniFile::DeleteKey(const QString& section, const QString& key) {
   Section* s = FindSection(section);
   if (!s) return;
-  std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && l.key == key; });
+  std::erase_if(Change(*s), [&](const Line& l) { return IsEntry(l) && Key(l) == key; });
   s->indexed = false;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 #include <vector>
 
 class IniFile {
@@ -26,7 +27,8 @@ class IniFile {
   // Reads `path`.  A missing file is no error: the object is then empty.
   // Returns false (reason in `error`) when an existing file cannot be read.
   bool Load(const QString& path, QString* error = nullptr);
-  // Replaces the content by the parsed `bytes`.
+  // Replaces the content by the parsed `bytes` (a text too large to hold
+  // leaves the object empty).
   void Parse(const QByteArray& bytes);
 
   // The whole file as written: CRLF line ends, one blank line between sections.
@@ -68,23 +70,46 @@ class IniFile {
   static QString FormatFloat(double value);
 
  private:
+  // A file of many lines costs no allocation per line: a line read from the
+  // file is a span of text_, the text read, which is never changed until the
+  // next read.  A line the program writes has its own key and value in
+  // owned_; an owned key is never changed in place (a new one takes a new
+  // slot), so the views the key indexes hold stay valid.  What leaves the
+  // object is always a copy.
   struct Line {
-    bool isEntry = false;  // key=value; otherwise a raw line kept as it was
-    QString key;
-    QString value;         // for raw lines: the whole line
+    qsizetype at = 0;   // >= 0: where the line starts in text_; < 0: owned_[-1 - at]
+    qint32 length = 0;  // read lines: the line's length without its line end
+    qint32 eq = -1;     // read lines: where '=' of an entry is; -1: a raw line kept as it was
   };
+  struct Owned {
+    QString key;  // may point into text_
+    QString value;
+  };
+  // A section's lines are its span of lines_ as read, until the program
+  // changes them: then they are copied to `own`.
   struct Section {
-    QString name;
-    std::vector<Line> lines;
+    QString name;  // may point into text_
+    size_t first = 0;
+    size_t count = 0;
+    bool copied = false;
+    std::vector<Line> own;
     // Where each key is first found, so a lookup does not walk the section:
     // by exact name, and by the name without the blanks a hand-edited file
     // put around it.  Built on first use; entries are only ever added after
     // the last entry, so an added key never moves an indexed one.
-    mutable QHash<QString, size_t> exact;
-    mutable QHash<QString, size_t> loose;
+    mutable QHash<QStringView, size_t> exact;
+    mutable QHash<QStringView, size_t> loose;
     mutable bool indexed = false;
-    void Index() const;
   };
+
+  bool IsEntry(const Line& l) const { return l.at < 0 || l.eq >= 0; }
+  QStringView Key(const Line& l) const;
+  QStringView ValueOf(const Line& l) const;  // for raw lines: the whole line
+  Line AddOwned(QString key, QString value);
+  void Index(const Section& s) const;
+  std::span<const Line> LinesOf(const Section& s) const;
+  std::vector<Line>& Change(Section& s);
+  void Clear();
 
   const Line* FindEntry(const QString& section, const QString& key) const;
   Section* FindSection(const QString& section);
@@ -92,7 +117,10 @@ class IniFile {
 
   Section& AddSection(const QString& name);
 
-  std::vector<Line> preamble_;  // lines before the first section header
+  QString text_;
+  std::vector<Owned> owned_;
+  std::vector<Line> lines_;     // every line read
+  size_t preamble_ = 0;         // how many of them come before the first section header
   std::vector<Section> sections_;
   // The first section of each name (built on first use).
   mutable QHash<QString, size_t> sectionIndex_;

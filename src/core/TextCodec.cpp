@@ -3,15 +3,16 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace TextCodec {
 namespace {
 
-// iconv descriptors are not thread safe: each conversion opens its own, and
-// keeps it for the pieces it falls back to (opening one costs far more than
-// converting a character).
+// One pass of iconv over a whole text.  A sequence it cannot convert is
+// replaced and the pass goes on after it with the same descriptor, so even a
+// text made only of such sequences costs one pass.  iconv descriptors are not
+// thread safe: each conversion opens its own.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -23,31 +24,57 @@ class Converter {
 
   bool Open() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-  // `in` converted from its first byte with a fresh conversion state; *ok is
-  // false on an invalid or incomplete input (the output then holds what was
-  // converted before it).
-  QByteArray Convert(const QByteArray& in, bool* ok) {
-    *ok = Open();
-    if (!*ok) return {};
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  // Converts `in`.  At a sequence that cannot be converted (or is cut off at
+  // the end), `skip` says how many input bytes it takes and `replacement` is
+  // written instead.
+  template <typename Skip>
+  QByteArray Convert(const QByteArray& in, qsizetype outPerIn, const char* replacement, Skip skip) {
     QByteArray out;
-    std::vector<char> buffer(static_cast<size_t>(in.size()) * 4 + 16);
+    if (!Open()) return out;
+    out.resize(in.size() * outPerIn + 16);
     char* inPtr = const_cast<char*>(in.constData());
     size_t inLeft = static_cast<size_t>(in.size());
-    while (true) {
-      char* outPtr = buffer.data();
-      size_t outLeft = buffer.size();
-      const size_t rc = iconv(cd_, inLeft ? &inPtr : nullptr, &inLeft, &outPtr, &outLeft);
-      out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
+    qsizetype used = 0;
+    // iconv reconverts up to a few kilobytes around a sequence it refuses,
+    // so after one the input goes in small pieces, growing again while the
+    // text converts: a text full of such sequences stays linear.
+    constexpr size_t kSmallPiece = 16;
+    size_t piece = inLeft;
+    while (inLeft > 0) {
+      const size_t take = std::min(inLeft, std::max<size_t>(piece, kSmallPiece));
+      size_t takeLeft = take;
+      char* outPtr = out.data() + used;
+      size_t outLeft = static_cast<size_t>(out.size() - used);
+      const size_t rc = iconv(cd_, &inPtr, &takeLeft, &outPtr, &outLeft);
+      const int error = errno;
+      used = out.size() - static_cast<qsizetype>(outLeft);
+      inLeft -= take - takeLeft;
       if (rc != static_cast<size_t>(-1)) {
-        if (inLeft == 0) break;
+        piece = take * 2;
         continue;
       }
-      if (errno == E2BIG) continue;
-      // Invalid or incomplete input: give up and let the caller fall back.
-      *ok = false;
-      break;
+      if (error == E2BIG) {
+        out.resize(out.size() * 2);
+        continue;
+      }
+      if (error == EINVAL && inLeft > takeLeft) {
+        // The piece ended inside a character: take more next time.
+        piece = take * 2;
+        continue;
+      }
+      // A sequence that cannot be converted, or one cut off at the end:
+      // replace it and go on after it.
+      const qsizetype replacementSize = static_cast<qsizetype>(std::strlen(replacement));
+      if (out.size() - used < replacementSize) out.resize(out.size() * 2 + replacementSize);
+      std::memcpy(out.data() + used, replacement, static_cast<size_t>(replacementSize));
+      used += replacementSize;
+      const size_t n = std::min(inLeft, skip(reinterpret_cast<const unsigned char*>(inPtr), inLeft));
+      inPtr += n;
+      inLeft -= n;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      piece = kSmallPiece;
     }
+    out.truncate(used);
     return out;
   }
 
@@ -55,24 +82,22 @@ class Converter {
   iconv_t cd_;
 };
 
+// The length of the UTF-8 sequence starting at `p` (at least 1).
+size_t Utf8Length(const unsigned char* p, size_t left) {
+  size_t n = 1;
+  if (p[0] >= 0xF0) n = 4;
+  else if (p[0] >= 0xE0) n = 3;
+  else if (p[0] >= 0xC0) n = 2;
+  return std::min(n, left);
+}
+
 }  // namespace
 
 QByteArray ToLocal8(const QString& text) {
+  // A character code page 936 cannot hold becomes '?'.  Code page 936 never
+  // needs more bytes than UTF-8 for a character.
   Converter converter("CP936", "UTF-8");
-  bool ok = false;
-  QByteArray whole = converter.Convert(text.toUtf8(), &ok);
-  if (ok) return whole;
-  // Convert character by character so one unmappable character becomes '?'
-  // instead of failing the whole text.
-  QByteArray out;
-  out.reserve(text.size() * 2);
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-    QByteArray one = converter.Convert(text.mid(i, len).toUtf8(), &ok);
-    out.append(ok ? one : QByteArray("?"));
-    i += len - 1;
-  }
-  return out;
+  return converter.Convert(text.toUtf8(), 1, "?", Utf8Length);
 }
 
 QString FromLocal8(const QByteArray& bytes) {
@@ -85,31 +110,10 @@ QString FromLocal8(const QByteArray& bytes) {
       break;
     }
   if (ascii) return QString::fromLatin1(bytes);
+  // A byte that starts no valid character becomes U+FFFD and the next byte
+  // is read afresh.  Two bytes of code page 936 take at most three in UTF-8.
   Converter converter("UTF-8", "CP936");
-  bool ok = false;
-  QByteArray utf8 = converter.Convert(bytes, &ok);
-  if (ok) return QString::fromUtf8(utf8);
-  // Fall back byte pair by byte pair.
-  QString out;
-  for (qsizetype i = 0; i < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      out.append(QChar(c));
-      ++i;
-      continue;
-    }
-    if (c != 0x80 && c != 0xFF && i + 1 < bytes.size()) {
-      QByteArray pair = converter.Convert(bytes.mid(i, 2), &ok);
-      if (ok) {
-        out.append(QString::fromUtf8(pair));
-        i += 2;
-        continue;
-      }
-    }
-    out.append(QChar(0xFFFD));
-    ++i;
-  }
-  return out;
+  return QString::fromUtf8(converter.Convert(bytes, 2, "\xEF\xBF\xBD", [](const unsigned char*, size_t) { return size_t{1}; }));
 }
 
 QByteArray ToLocal8Cut(const QString& text, int maxBytes) {

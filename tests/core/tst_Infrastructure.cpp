@@ -54,6 +54,29 @@ class InfrastructureTest : public QObject {
     QCOMPARE(TextCodec::ToLocal8(QStringLiteral("中文")), QByteArray("\xD6\xD0\xCE\xC4"));
   }
 
+  // Bytes that start no character and characters code page 936 cannot hold
+  // are replaced one by one; the text around them is kept.
+  void unconvertibleTextIsReplacedInPlace_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bad lead") << QByteArray("a\xFF" "b") << QString::fromUtf8("a\uFFFDb");
+    QTest::newRow("bad trail") << QByteArray("\x81\x7F" "c\xD6\xD0") << QString::fromUtf8("\uFFFD\x7F" "c中");
+    QTest::newRow("cut at end") << QByteArray("\xD6\xD0\xCE") << QString::fromUtf8("中\uFFFD");
+    QTest::newRow("many") << QByteArray(5000, '\xFF') + "\xCE\xC4" << QString(5000, QChar(0xFFFD)) + QString::fromUtf8("文");
+  }
+  void unconvertibleTextIsReplacedInPlace() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(TextCodec::FromLocal8(bytes), text);
+  }
+
+  void unmappableCharactersBecomeQuestionMarks() {
+    QCOMPARE(TextCodec::ToLocal8(QString::fromUtf8("a\uFFFD中\U0001F600b")), QByteArray("a?\xD6\xD0?b"));
+    QCOMPARE(TextCodec::ToLocal8(QString(4000, QChar(0xFFFD)) + QString::fromUtf8("文")),
+             QByteArray(4000, '?') + "\xCE\xC4");
+    QCOMPARE(TextCodec::ToLocal8(QString()), QByteArray());
+  }
+
   void fieldWithoutZeroStaysInsideItsWidth() {
     const char raw[8] = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'};
     QCOMPARE(TextCodec::ReadField(raw, 5), QStringLiteral("ABCDE"));

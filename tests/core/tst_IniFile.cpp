@@ -151,6 +151,32 @@ class IniFileTest : public QObject {
     QCOMPARE(ini.ToBytes(), QByteArray("[S]\r\nk=9\r\nk=2\r\n\r\n[S]\r\nk=3\r\n"));
   }
 
+  // What is read stays readable after the object it came from is gone or
+  // read another file, and a copy lives on its own (ASan sees a stale read).
+  void readTextOutlivesItsReader() {
+    QString value;
+    QStringList keys;
+    std::optional<IniFile> copy;
+    {
+      IniFile ini;
+      ini.Parse("[S]\nPort = COM3\nName=first\n[T]\nx=1\n");
+      value = ini.ReadString("S", "Port", "");
+      keys = ini.Keys("S");
+      ini.WriteString("S", "Name", "second");
+      copy = ini;
+      ini.Parse("[U]\ny=2\n");
+      QCOMPARE(ini.Sections(), QStringList({"U"}));
+    }
+    QCOMPARE(value, QString("COM3"));
+    QCOMPARE(keys, QStringList({"Port ", "Name"}));
+    QCOMPARE(copy->ReadString("S", "Name", ""), QString("second"));
+    // A hand-written key is rewritten in the program's form, then written again.
+    copy->WriteString("S", "Port", "COM4");
+    copy->WriteString("S", "Port", "COM5");
+    copy->WriteString("T", "x", "2");
+    QCOMPARE(copy->ToBytes(), QByteArray("[S]\r\nPort=COM5\r\nName=second\r\n\r\n[T]\r\nx=2\r\n"));
+  }
+
   void chineseTextRoundTripsInCodePage936() {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.ini");
