@@ -13,18 +13,19 @@
 
 namespace {
 
-QByteArray Repeat(const QByteArray& unit, qsizetype size) {
+// Numbered lines "<before><i><after>" up to `size` bytes.
+QByteArray Numbered(const QByteArray& before, const QByteArray& after, qsizetype size) {
   QByteArray text;
-  text.reserve(size + unit.size());
-  for (int i = 0; text.size() < size; ++i) text += unit + QByteArray::number(i) + '\n';
+  text.reserve(size + 64);
+  for (int i = 0; text.size() < size; ++i) text += before + QByteArray::number(i) + after;
   text.truncate(size);
   return text;
 }
 
 QByteArray Shape(int shape, qsizetype size) {
   switch (shape) {
-    case 0: return "[Main]\n" + Repeat("k=", size);
-    case 1: return Repeat("k=v\n[s", size);
+    case 0: return "[Main]\n" + Numbered("k", "=1\n", size);
+    case 1: return Numbered("[s", "]\nk=v\n", size);
     case 2: return QByteArray(size, '\n');
     default: return QByteArray(size, '\xFF');
   }
