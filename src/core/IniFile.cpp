@@ -20,6 +20,9 @@ bool IsBlank(QStringView line) { return line.trimmed().isEmpty(); }
 // Larger texts are refused rather than read: a line's length must fit 32 bits.
 constexpr qsizetype kMaxTextSize = qsizetype{1} << 30;
 
+// A file saved as UTF-8 by an editor may start with a byte-order mark.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 // A value must stay on its line: line breaks inside it would start new keys.
 QString OneLine(QString text) {
   text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -157,7 +160,7 @@ QString PointingInto(QStringView part) {
 void IniFile::Parse(const QByteArray& raw) {
   Clear();
   if (raw.size() > kMaxTextSize) return;
-  text_ = TextCodec::FromLocal8(raw.startsWith("\xEF\xBB\xBF") ? raw.mid(3) : raw);
+  text_ = TextCodec::FromLocal8(raw.startsWith(kByteOrderMark) ? raw.mid(3) : raw);
 
   // Lines first, with where each section starts; then the sections, each
   // list allocated once at its size.
@@ -251,7 +254,11 @@ QByteArray IniFile::ToBytes() const {
     out += crlf;
     emitLines(LinesOf(s));
   }
-  return TextCodec::ToLocal8(out);
+  QByteArray bytes = TextCodec::ToLocal8(out);
+  // A reader takes these first bytes for a byte-order mark and drops them:
+  // text that starts with them gets one more in front, so it reads back whole.
+  if (bytes.startsWith(kByteOrderMark)) bytes.prepend(kByteOrderMark);
+  return bytes;
 }
 
 bool IniFile::Save(const QString& path, QString* error) const {

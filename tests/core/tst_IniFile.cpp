@@ -177,6 +177,23 @@ class IniFileTest : public QObject {
     QCOMPARE(copy->ToBytes(), QByteArray("[S]\r\nPort=COM5\r\nName=second\r\n\r\n[T]\r\nx=2\r\n"));
   }
 
+  // An editor's byte-order mark is dropped; text that only starts with the
+  // same bytes ("锘" and a character led by 0xBF) reads back whole.
+  void byteOrderMark() {
+    IniFile marked;
+    marked.Parse("\xEF\xBB\xBF[S]\nk=1\n");
+    QCOMPARE(marked.ReadInteger("S", "k", 0), 1);
+    QCOMPARE(marked.ToBytes(), QByteArray("[S]\r\nk=1\r\n"));
+    const QByteArray lookalikeFile("\xEF\xBB\xBF\xEF\xBB\xBF\xC0=1\r\n");
+    IniFile lookalike;
+    lookalike.Parse(lookalikeFile);
+    const QByteArray saved = lookalike.ToBytes();
+    QCOMPARE(saved, lookalikeFile);
+    IniFile back;
+    back.Parse(saved);
+    QCOMPARE(back.ToBytes(), saved);
+  }
+
   void chineseTextRoundTripsInCodePage936() {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.ini");
