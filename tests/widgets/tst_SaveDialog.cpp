@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 #include "widgets/WidgetPresenter.h"
 
@@ -23,11 +24,14 @@ struct DialogPlayer {
   QString initialFilter;
   QStringList questions;
   bool accepted = false;
+  // Ends with the player, whether or not it saw the dialog close: it holds
+  // `this`, and a timer left running would outlive the test as a leak.
+  std::unique_ptr<QTimer> timer;
 
   void Start() {
-    auto* timer = new QTimer;
+    timer = std::make_unique<QTimer>();
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, timer] {
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         questions << box->text();
@@ -37,7 +41,7 @@ struct DialogPlayer {
       }
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       if (!dialog || accepted) {
-        if (!modal && accepted) timer->deleteLater();
+        if (!modal && accepted) timer->stop();
         return;
       }
       initialFilter = dialog->selectedNameFilter();
