@@ -69,7 +69,9 @@ quit
 // menu, Next through the basic information and the status checks, every
 // item ticked on entering the choice, the module tests (more than an hour
 // of program time), the report saved under a name of the wrong extension.
-// The pauses let the page's work begin (it disables Next while it runs).
+// The pauses let the first pages' work begin (it disables Next while it
+// runs); the module tests have ended once the gas-path page (the last) is
+// shown and Next is enabled again.
 const char kSelfCheckScript[] = R"(wait-window ASCInitForm
 click ASCInitForm/btnStart
 wait-startup
@@ -82,7 +84,7 @@ wait-enabled SelfForm/btnNext
 click SelfForm/btnNext
 pause 200
 click SelfForm/btnNext
-pause 500
+wait-window SelfForm/lbTest444
 wait-enabled SelfForm/btnNext
 click SelfForm/btnNext
 wait-window SelfForm/mmo
