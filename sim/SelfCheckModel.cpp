@@ -79,6 +79,15 @@ void RegisterSelfCheckCommands(CommandTable& table) {
       r.frame[5] = static_cast<uint8_t>(raw & 0xFF);
     });
   }
+  if (const Handler* h = table.Main(3)) {
+    Handler voltage = *h;
+    table.AddMain(3, [voltage](SimState& s, const Frame& f, Reply& r) {
+      voltage(s, f, r);
+      const auto it = s.selfCheck.hvReadback.find(s.unit.highVoltage);
+      if (it != s.selfCheck.hvReadback.end() && it->second < 0) r.send = false;
+      UpdateSelfCheckReadbacks(s, MonotonicNs());
+    });
+  }
   if (const Handler* h = table.Main(18)) {
     Handler heater = *h;
     table.AddMain(18, [heater](SimState& s, const Frame& f, Reply& r) {
@@ -101,6 +110,8 @@ void UpdateSelfCheckReadbacks(SimState& s, int64_t nowNs) {
       l.auxReadback = static_cast<uint16_t>(m.lampOffReadback);
     }
   }
+  if (const auto it = m.hvReadback.find(s.unit.highVoltage); it != m.hvReadback.end() && it->second >= 0)
+    d.highVoltageReadback = static_cast<uint16_t>(it->second);
   if (m.atomizerModel) {
     AdvanceAtomizer(s, nowNs);
     d.atomizerTemperature = static_cast<uint16_t>(std::lround(std::clamp(m.atomizerTemp, 0.0, 65535.0)));
@@ -168,6 +179,25 @@ int ApplySelfCheckOption(SimState& s, const std::string& name, const std::string
     }
     if (!ParseNumber(value.substr(colon + 1), -6000, 6000, &v)) return fail("bad pressure");
     m.valvePressure[set] = int(v);
+    return 1;
+  }
+  if (name == "hv-readback") {
+    if (value == "clear") {
+      m.hvReadback.clear();
+      return 1;
+    }
+    const size_t colon = value.find(':');
+    double set = 0;
+    if (colon == std::string::npos || !ParseNumber(value.substr(0, colon), 0, 65535, &set) || set != std::floor(set))
+      return fail("hv-readback needs V:M, V:silent or clear");
+    const std::string measured = value.substr(colon + 1);
+    if (measured == "silent") {
+      m.hvReadback[int(set)] = -1;
+      return 1;
+    }
+    if (!ParseNumber(measured, 0, 6553.5, &v)) return fail("bad hv-readback volts");
+    m.hvReadback[int(set)] = int(std::lround(v * 10));
+    UpdateSelfCheckReadbacks(s, MonotonicNs());
     return 1;
   }
   if (name == "lamp-off-readback") {

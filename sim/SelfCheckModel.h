@@ -17,6 +17,10 @@
 //   carrier-rise R|follow command 1 raises the carrier read-back by R from
 //                         where it stood (0: it stays put) / follows the set flow
 //   lamp-off-readback N   main and aux read-backs (0.1 mA) while the lamps are off
+//   hv-readback V:M       while command 3 has set V volts, the high-voltage
+//                         read-back reports M volts (0.1 V steps) instead of V
+//   hv-readback V:silent  command 3 setting V volts gets no reply
+//   hv-readback clear     forgets them
 //   atomizer-temp T       the atomizer temperature is T and holds there until
 //                         the next heater command (18)
 //   atomizer-rate R       degrees per program second it moves (default 2)
@@ -48,10 +52,13 @@ struct SelfCheckState {
   // Bottle pressure added while exactly this set of valves (bit n: valve n)
   // is on.
   std::map<uint32_t, int> valvePressure;
+  // High-voltage read-back (0.1 V) by the voltage command 3 set, V; -1:
+  // command 3 with that voltage is not answered.
+  std::map<int, int> hvReadback;
 };
 
-// Wraps the handlers of commands 1 and 18 (call after the main unit's
-// commands are registered).
+// Wraps the handlers of commands 1, 3, 18 and 150 (call after the main
+// unit's commands are registered).
 void RegisterSelfCheckCommands(CommandTable& table);
 
 // Brings the read-backs up to date at `nowNs` (before they are sent).

@@ -93,6 +93,13 @@ int SignalModel::ApplyOption(const std::string& name, const std::string& value, 
     for (int i = 0; i < 3; ++i) reference_[i] = v[i];
     return 1;
   }
+  if (name == "reference-raw") {
+    if (!ParseChannels(value, v) || !Finite(v) || v[0] < 0 || v[1] < 0 || v[2] < 0 || v[0] > 65535 ||
+        v[1] > 65535 || v[2] > 65535)
+      return fail("reference-raw needs R or A,B,C (0 to 65535)");
+    for (int i = 0; i < 3; ++i) reference_[i] = ToShown(std::round(v[i]));
+    return 1;
+  }
   if (name == "ref-profile") {
     const char* const usage = "ref-profile needs C:BASE,PEAK,AT,WIDTH, C:off or off";
     if (value == "off") {

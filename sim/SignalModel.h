@@ -38,6 +38,8 @@ class SignalModel {
   //   seed N                   restarts the noise generator, 1
   //   onset S, width S         seconds, 5 and 1
   //   reference L | A,B,C      reference-light levels, 420,450,480
+  //   reference-raw R | A,B,C  the same as raw readings (R x 0.1 is what the
+  //                            workstation keeps as the raw point)
   //   ref-drift D              display units per minute, 0
   //   ref-profile C:BASE,PEAK,AT,WIDTH   channel C (1..3) follows its
   //                            reference-motor position (steps, WIDTH > 0);

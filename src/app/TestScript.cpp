@@ -156,6 +156,14 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     }
     return VisibleWindow(rest) ? Outcome::Next : Outcome::Again;
   }
+  if (command == QLatin1String("wait-enabled")) {
+    if (rest.isEmpty()) {
+      lastReason_ = QStringLiteral("no name");
+      return Outcome::Failed;
+    }
+    QObject* target = Find(rest);
+    return target && Usable(target) ? Outcome::Next : Outcome::Again;
+  }
   if (command == QLatin1String("wait-startup"))
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))

@@ -14,6 +14,9 @@
 //                      checkable list: ticks the item with that text;
 //                      tab widget: the tab with that caption
 //   wait-window NAME   waits until a window or widget NAME is visible
+//   wait-enabled NAME  waits until the widget or action NAME is shown and
+//                      enabled (no time limit: for the end of a long step
+//                      that disables it meanwhile)
 //   wait-startup       waits until the start-up (connect, instrument
 //                      initialisation, settings sent) has ended
 //   wait-run-end       waits until every trigger, click and set of the

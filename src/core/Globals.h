@@ -139,8 +139,9 @@ extern AtomicChannelPoint SecondLiveRing[LiveRingLength];
 extern std::atomic<int32_t> LiveRingIndex;
 extern AtomicChannelPoint LivePoint;
 extern AtomicChannelPoint SecondLivePoint;
-// Receive thread only.
+// The readings of the last live frame (written by the receive thread).
 extern RAW_SAMPLE RawSample;
+// Receive thread only.
 extern DOUBLE_CHANNEL_DATA_STRUCT PreviousPoint;
 extern DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint;
 extern std::atomic<bool> LivePointRejected;

@@ -31,12 +31,21 @@ class AtomicChannelPoint {
   std::atomic<float> value_[3]{};
 };
 
-// The three 16-bit readings of the last live frame (receive thread only).
+// The three 16-bit readings of the last live frame.  The receive thread
+// writes them; the self-diagnosis reads them on the GUI thread, so each
+// reading is atomic (a reader may see readings of two successive frames).
 struct RAW_SAMPLE {
-  uint16_t Value[3] = {0, 0, 0};
-  uint16_t Get(int i) const { return (i >= 0 && i < 3) ? Value[i] : 0; }
+  std::atomic<uint16_t> Value[3]{};
+
+  RAW_SAMPLE() = default;
+  RAW_SAMPLE(const RAW_SAMPLE& other) { *this = other; }
+  RAW_SAMPLE& operator=(const RAW_SAMPLE& other) {
+    for (int i = 0; i < 3; ++i) Set(i, other.Get(i));
+    return *this;
+  }
+  uint16_t Get(int i) const { return (i >= 0 && i < 3) ? Value[i].load(std::memory_order_relaxed) : 0; }
   void Set(int i, uint16_t v) {
-    if (i >= 0 && i < 3) Value[i] = v;
+    if (i >= 0 && i < 3) Value[i].store(v, std::memory_order_relaxed);
   }
 };
 

@@ -54,12 +54,13 @@ QProgressBar* HiddenBar(QWidget* parent, const char* name) {
 
 // A line chart with its two axes (titles and ranges as the page shows them).
 QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
-                  std::initializer_list<std::pair<QLineSeries**, const char*>> series, double xMax,
-                  double yMin, double yMax, const QString& xTitle, const QString& yTitle, bool legend) {
+                  std::initializer_list<std::pair<QLineSeries**, const char*>> series, double xMin,
+                  double xMax, double yMin, double yMax, const QString& xTitle, const QString& yTitle,
+                  bool legend) {
   auto* chart = new QChart;
   chart->setObjectName(QString::fromLatin1(name));
   auto* x = new QValueAxis(chart);
-  x->setRange(0, xMax);
+  x->setRange(xMin, xMax);
   x->setTitleText(xTitle);
   auto* y = new QValueAxis(chart);
   y->setRange(yMin, yMax);
@@ -259,11 +260,8 @@ QWidget* TSelfForm::BuildPage3() {
   CheckPageCtrl->addWidget(BuildPowerPage());
   CheckPageCtrl->addWidget(BuildLampPage());
   CheckPageCtrl->addWidget(BuildAtomizerPage());
-  for (const char* caption : {"光学", "信号"}) {
-    auto* later = new QWidget;
-    later->setObjectName(QString::fromUtf8(caption));
-    CheckPageCtrl->addWidget(later);
-  }
+  CheckPageCtrl->addWidget(BuildOpticsPage());
+  CheckPageCtrl->addWidget(BuildSignalPage());
   CheckPageCtrl->addWidget(BuildGasPage());
   layout->addWidget(CheckPageCtrl, 1);
   return page;
@@ -279,8 +277,8 @@ QWidget* TSelfForm::BuildPowerPage() {
   layout->addWidget(Heading(box, QStringLiteral("电源系统检测")));
   PowerChart1 = LineChart(box, layout, "PowerChart1",
                           {{&A5v, "A5v"}, {&A12v, "A12v"}, {&A12neg, "A12neg"}, {&D5v, "D5v"}, {&D12v, "D12v"}},
-                          29, -15, 15, QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), true);
-  PowerChart2 = LineChart(box, layout, "PowerChart2", {{&D400v, "D400v"}}, 29, -5, 600,
+                          0, 29, -15, 15, QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), true);
+  PowerChart2 = LineChart(box, layout, "PowerChart2", {{&D400v, "D400v"}}, 0, 29, -5, 600,
                           QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), false);
   scroll->setWidget(box);
   auto* outer = new QVBoxLayout(page);
@@ -341,10 +339,10 @@ QWidget* TSelfForm::BuildAtomizerPage() {
   layout->addLayout(heat);
   layout->addWidget(new QLabel(QStringLiteral("2. 炉温控制检测（约1小时）"), box));
   layout->addWidget(new QLabel(QStringLiteral("100℃控温曲线："), box));
-  TempChart1 = LineChart(box, layout, "TempChart1", {{&Series1, "Series1"}}, 1800, 0, 150,
+  TempChart1 = LineChart(box, layout, "TempChart1", {{&Series1, "Series1"}}, 0, 1800, 0, 150,
                          QStringLiteral("时间（s）"), QStringLiteral("温度（℃）"), false);
   layout->addWidget(new QLabel(QStringLiteral("200℃控温曲线："), box));
-  TempChart2 = LineChart(box, layout, "TempChart2", {{&LineSeries1, "LineSeries1"}}, 1800, 0, 250,
+  TempChart2 = LineChart(box, layout, "TempChart2", {{&LineSeries1, "LineSeries1"}}, 0, 1800, 0, 250,
                          QStringLiteral("时间（s）"), QStringLiteral("温度（℃）"), false);
   MotorHeading = new QLabel(QStringLiteral("3. 炉高电机诊断（约5分钟）"), box);
   layout->addWidget(MotorHeading);
@@ -358,6 +356,70 @@ QWidget* TSelfForm::BuildAtomizerPage() {
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(Ck3ScrollBox);
+  return page;
+}
+
+QWidget* TSelfForm::BuildOpticsPage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("光学"));
+  auto* grid = new QGridLayout(page);
+  int row = 0;
+  grid->addWidget(Heading(page, QStringLiteral("光学系统检测")), row++, 0, 1, 2);
+  grid->addWidget(new QLabel(QStringLiteral("1. 设定灯电流和负高压"), page), row, 0);
+  strSettingState = Pane(page, "strSettingState");
+  grid->addWidget(strSettingState, row++, 1);
+  grid->addWidget(new QLabel(QStringLiteral("2. 背景光初始化"), page), row++, 0, 1, 2);
+  const std::pair<QLabel**, std::pair<const char*, const char*>> background[4] = {
+      {&lbLightInitState, {"lbLightInitState", "初始化光路："}},
+      {&lbMotorAInitState, {"lbMotorAInitState", "通道A初始化："}},
+      {&lbMotorBInitState, {"lbMotorBInitState", "通道B初始化："}},
+      {&lbMotorCInitState, {"lbMotorCInitState", "通道C初始化："}}};
+  for (const auto& [slot, names] : background) {
+    grid->addWidget(new QLabel(QString::fromUtf8(names.second), page), row, 0);
+    *slot = Pane(page, names.first);
+    grid->addWidget(*slot, row++, 1);
+  }
+  grid->addWidget(new QLabel(QStringLiteral("3. 光学系统功能诊断"), page), row, 0);
+  lbLightState = Pane(page, "lbLightState");
+  grid->addWidget(lbLightState, row++, 1);
+  grid->setRowStretch(row, 1);
+  grid->setColumnStretch(1, 1);
+  return page;
+}
+
+QWidget* TSelfForm::BuildSignalPage() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("信号"));
+  LightScrollBox = new QScrollArea(page);
+  LightScrollBox->setObjectName(QStringLiteral("LightScrollBox"));
+  LightScrollBox->setWidgetResizable(true);
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->addWidget(Heading(box, QStringLiteral("信号处理系统检测")));
+  layout->addWidget(new QLabel(QStringLiteral("1. 负高压诊断"), box));
+  SingalChart1 = LineChart(box, layout, "SingalChart1", {{&IF1, "IF1"}}, 240, 320, 200, 400,
+                           QStringLiteral("设定值（V）"), QStringLiteral("测量值（V）"), false);
+  DacAdcHeading = new QLabel(QStringLiteral("2. DAC/ADC互检"), box);
+  layout->addWidget(DacAdcHeading);
+  auto* dac = new QHBoxLayout;
+  dac->addWidget(new QLabel(QStringLiteral("DAC/ADC工作状态："), box));
+  lbDacAdcState = Pane(box, "lbDacAdcState");
+  dac->addWidget(lbDacAdcState, 1);
+  layout->addLayout(dac);
+  layout->addWidget(new QLabel(QStringLiteral("3. 处理系统诊断"), box));
+  auto* settings = new QHBoxLayout;
+  settings->addWidget(new QLabel(QStringLiteral("测量参数初始化："), box));
+  lbSetState = Pane(box, "lbSetState");
+  settings->addWidget(lbSetState, 1);
+  layout->addLayout(settings);
+  SingalChart2 = LineChart(box, layout, "SingalChart2", {{&IF_A, "IF_A"}, {&IF_B, "IF_B"}, {&IF_C, "IF_C"}}, 0, 8,
+                           0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true);
+  // The furnace height runs from right to left.
+  if (auto* x = qobject_cast<QValueAxis*>(SingalChart2->axes(Qt::Horizontal).value(0))) x->setReverse(true);
+  LightScrollBox->setWidget(box);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(LightScrollBox);
   return page;
 }
 

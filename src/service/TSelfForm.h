@@ -119,6 +119,27 @@ class TSelfForm : public QDialog {
   QLabel* MotorHeading = nullptr;
   QLabel* strFurnaceState = nullptr;
   QProgressBar* ProgressTemp1 = nullptr;
+  // Page 3, optics: the settings, the light path, the background light of
+  // each channel and the light-path function.
+  QLabel* strSettingState = nullptr;
+  QLabel* lbLightInitState = nullptr;
+  QLabel* lbMotorAInitState = nullptr;
+  QLabel* lbMotorBInitState = nullptr;
+  QLabel* lbMotorCInitState = nullptr;
+  QLabel* lbLightState = nullptr;
+  // Page 3, signal processing: the high-voltage steps (IF1), the DAC/ADC
+  // check, the measurement settings and the fluorescence by furnace height
+  // (IF_A, IF_B, IF_C).
+  QScrollArea* LightScrollBox = nullptr;
+  QChart* SingalChart1 = nullptr;
+  QLineSeries* IF1 = nullptr;
+  QLabel* DacAdcHeading = nullptr;
+  QLabel* lbDacAdcState = nullptr;
+  QLabel* lbSetState = nullptr;
+  QChart* SingalChart2 = nullptr;
+  QLineSeries* IF_A = nullptr;
+  QLineSeries* IF_B = nullptr;
+  QLineSeries* IF_C = nullptr;
   // Page 3, gas path: the conditions, the two pressures and the verdict of
   // each of the four valve tests.
   QLabel* lbArValue = nullptr;
@@ -167,6 +188,8 @@ class TSelfForm : public QDialog {
   void RunPowerTest();
   void RunLightSourceTest();
   void RunAtomizerTest();
+  void RunOpticsTest();
+  void RunSignalTest();
   void RunGasPathTest();
 
   // The diagnosis report (lines end with CR LF).
@@ -204,6 +227,8 @@ class TSelfForm : public QDialog {
   QWidget* BuildPowerPage();
   QWidget* BuildLampPage();
   QWidget* BuildAtomizerPage();
+  QWidget* BuildOpticsPage();
+  QWidget* BuildSignalPage();
   QWidget* BuildGasPage();
   void GoToPage(int page);
   // Puts `bar` over `pane` (same place and size) at `value` and hides the pane.
@@ -220,6 +245,10 @@ class TSelfForm : public QDialog {
   // `steps` progress steps of `stepPercent` each (Esc ends them), then the
   // bottle pressure is read into `pressure` and shown in the pane.
   void GasPhase(QLabel* pane, bool started, bool always, int steps, int stepPercent, double* pressure);
+  // Moves the furnace to `height` mm (set, then adjust); true when every
+  // command was answered.  With `stopAtFailure` the move is not asked for
+  // once the height could not be set.
+  static bool MoveFurnace(float height, bool stopAtFailure);
 
   int busy_ = 0;
   bool closePending_ = false;

@@ -20,6 +20,7 @@
 #include "service/TSelfForm.h"
 
 using SelfCheck::Answered;
+using SelfCheck::ChannelInUse;
 using SelfCheck::Send;
 using SelfCheck::Verdict;
 
@@ -31,14 +32,6 @@ namespace {
 void CopyLiveReadbacks(uint16_t (&out)[7]) {
   out[0] = HighVoltageReadback.load();
   for (int i = 0; i < 6; ++i) out[1 + i] = LampCurrentReadback[i].load();
-}
-
-bool ChannelInUse(int mode, int channel) {
-  switch (channel) {
-    case 0: return mode == 0 || mode == 3 || mode == 4 || mode == 6;
-    case 1: return mode == 1 || mode == 3 || mode == 5 || mode == 6;
-    default: return mode == 2 || mode == 4 || mode == 5 || mode == 6;
-  }
 }
 
 QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f', 1); }
@@ -53,6 +46,8 @@ void TSelfForm::RunModuleTests() {
       case 0: RunPowerTest(); break;
       case 1: RunLightSourceTest(); break;
       case 2: RunAtomizerTest(); break;
+      case 3: RunOpticsTest(); break;
+      case 4: RunSignalTest(); break;
       case 5: RunGasPathTest(); break;
       default: break;
     }

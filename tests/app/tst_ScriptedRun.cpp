@@ -65,6 +65,39 @@ trigger SaveAsItem
 quit
 )";
 
+// The whole self-diagnosis as the analyst works it: the wizard from the
+// menu, Next through the basic information and the status checks, every
+// item ticked on entering the choice, the module tests (more than an hour
+// of program time), the report saved under a name of the wrong extension.
+// The pauses let the first pages' work begin (it disables Next while it
+// runs); the module tests have ended once the gas-path page (the last) is
+// shown and Next is enabled again.
+const char kSelfCheckScript[] = R"(wait-window ASCInitForm
+click ASCInitForm/btnStart
+wait-startup
+trigger StartSelfCheckingS1
+wait-window SelfForm
+pause 1000
+click SelfForm/btnNext
+pause 500
+wait-enabled SelfForm/btnNext
+click SelfForm/btnNext
+pause 200
+click SelfForm/btnNext
+wait-window SelfForm/lbTest444
+wait-enabled SelfForm/btnNext
+click SelfForm/btnNext
+wait-window SelfForm/mmo
+answer-file Data/diag.log
+click SelfForm/btnFinish
+wait-run-end
+quit
+)";
+
+// Program time 100 times faster than real time: the self-diagnosis's hour
+// and more in under a minute.
+constexpr double kSelfCheckScale = 0.01;
+
 // ---- A reader of the data file of our own -------------------------------------------
 
 struct Row {
@@ -305,7 +338,8 @@ class tst_ScriptedRun : public QObject {
 
   // Runs the script in the program against `sim`; the simulator's output
   // is read all along so its pipe never fills.
-  Run RunScript(SimProcess& sim, const QString& folder) {
+  Run RunScript(SimProcess& sim, const QString& folder, double scale = kTimeScale,
+                const QList<QPair<QString, QString>>& extraEnvironment = {}) {
     Run run;
     const QString log = folder + QStringLiteral("/presenter.log");
     QProcess process;
@@ -313,7 +347,8 @@ class tst_ScriptedRun : public QObject {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), log);
     env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), folder + QStringLiteral("/script.txt"));
-    env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(kTimeScale));
+    env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(scale));
+    for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
     env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
@@ -365,6 +400,44 @@ class tst_ScriptedRun : public QObject {
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.log.size(), 1);
     QCOMPARE(run.log[0], QStringLiteral("script-error\t2\tclick ASCInitForm/NoSuchButton\tno such object"));
+  }
+
+  // The self-diagnosis from the menu with every item ticked ends on the
+  // report page, and the report is saved as ".txt" in "Data".
+  void wholeSelfCheck() {
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kSelfCheckScale,
+                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500")});
+    QVERIFY(sim.Start());
+    const QString folder = MakeFolder(sim.PtyPath(), kSelfCheckScript);
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
+    // The wizard is offered in the Chinese (PRC) locale.
+    const Run run = RunScript(sim, folder, kSelfCheckScale, {{QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8")}, {QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8")}});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
+    const QStringList saves = run.log.filter(QRegularExpression(QStringLiteral("^save\t")));
+    QCOMPARE(saves.size(), 1);
+    QVERIFY2(saves[0].endsWith(QStringLiteral("\t") + folder + QStringLiteral("/Data/diag.log")), qPrintable(saves[0]));
+
+    // The report as the wizard's last page built it: 8-bit, CR LF.
+    QCOMPARE(QDir(folder + QStringLiteral("/Data")).entryList(QDir::Files), QStringList{QStringLiteral("diag.txt")});
+    QFile report(folder + QStringLiteral("/Data/diag.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    const QByteArray rule = "+=====================================================+\r\n";
+    QVERIFY(bytes.startsWith(rule));
+    QVERIFY(bytes.endsWith("\r\n" + rule));
+    for (const char* heading : {"+3.1\tPower supply system \r\n", "+3.2\tLight source system \r\n",
+                                "+3.3\tAtomizer system\r\n", "+3.4\tOptical system \r\n",
+                                "+3.5\tSignal processing system\r\n", "+3.6\tGas circuit system \r\n"})
+      QVERIFY2(bytes.contains(heading), heading);
+
+    // Every module test talked to the instrument: power (35), lamp
+    // information (34), heater (18), optical path (179), DAC/ADC (37),
+    // valves (127).
+    QSet<int> commands;
+    for (const QString& line : run.sim)
+      if (line.startsWith(QStringLiteral("RX "))) commands << line.mid(3).split(u' ').value(2).toInt(nullptr, 16);
+    for (int command : {35, 34, 18, 179, 37, 127}) QVERIFY2(commands.contains(command), qPrintable(QString::number(command)));
   }
 
   void wholeRun() {

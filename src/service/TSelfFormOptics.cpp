@@ -1,0 +1,78 @@
+// The optics test of the wizard's page 3: lamp currents and high voltage,
+// the optical path, the background light of each channel in use and the
+// difference between reference and sample light.
+#include <QLabel>
+
+#include "core/Clock.h"
+#include "core/Globals.h"
+#include "link/InstrumentConnect.h"
+#include "link/TVtComm32.h"
+#include "service/SelfCheckSupport.h"
+#include "service/TSelfForm.h"
+
+namespace {
+
+// The raw readings of the last live frame in tenths, as the background
+// check compares them.
+DOUBLE_CHANNEL_DATA_STRUCT OpticsRawPoint() {
+  DOUBLE_CHANNEL_DATA_STRUCT p;
+  for (int c = 0; c < 3; ++c) p.Set(c, static_cast<float>(RawSample.Get(c) * 0.1));
+  return p;
+}
+
+}  // namespace
+
+bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
+  using SelfCheck::Answered;
+  using SelfCheck::Send;
+  const bool set = Answered(Send([height](TVtComm32& c) { return c.SetFurnaceHeight(height); }), 3);
+  if (!set && stopAtFailure) return false;
+  const bool moved = Answered(Send([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }), 200);
+  return set && moved;
+}
+
+void TSelfForm::RunOpticsTest() {
+  using SelfCheck::Answered;
+  using SelfCheck::Send;
+  using SelfCheck::Verdict;
+  SELF_TEST_RESULTS& r = Results;
+
+  // Lamp currents and high voltage; the furnace at 8 mm.
+  int done = 0;
+  const bool lamps = Answered(Send([](TVtComm32& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }), 5);
+  const bool voltage = Answered(Send([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }), 3);
+  if (lamps && voltage) ++done;
+  if (MoveFurnace(8.0f, false)) ++done;
+  strSettingState->setText(done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
+
+  // Optical path.
+  r.LightPathOk = Answered(Send([](TVtComm32& c) { return c.InitOpticalPath(30); }), 30);
+  lbLightInitState->setText(Verdict(r.LightPathOk));
+
+  // Background light of each channel in use, with the reference light.
+  Answered(Send([](TVtComm32& c) { return c.SelectReferenceLight(); }), 5);
+  QLabel* panes[3] = {lbMotorAInitState, lbMotorBInitState, lbMotorCInitState};
+  for (int c = 0; c < 3; ++c) {
+    if (!SelfCheck::ChannelInUse(ChannelMode, c)) {
+      panes[c]->setText(QStringLiteral("--"));
+      continue;
+    }
+    AutoAdjustReferenceLight(c + 1);
+    const float level = OpticsRawPoint().Get(c);
+    r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
+    panes[c]->setText(Verdict(r.BackgroundOk[c]));
+  }
+
+  // The reference light must be clearly brighter than the sample light in
+  // at least one channel; without the light path no verdict.
+  if (!Answered(Send([](TVtComm32& c) { return c.SelectSampleLight(); }), 10)) return;
+  Clock::Delay(2000);
+  const DOUBLE_CHANNEL_DATA_STRUCT sample = LivePoint.Load();
+  if (!Answered(Send([](TVtComm32& c) { return c.SelectReferenceLight(); }), 10)) return;
+  Clock::Delay(2000);
+  const DOUBLE_CHANNEL_DATA_STRUCT reference = LivePoint.Load();
+  r.OpticsOk = false;
+  for (int c = 0; c < 3; ++c)
+    if (reference.Get(c) - sample.Get(c) > 100.0f) r.OpticsOk = true;
+  lbLightState->setText(Verdict(r.OpticsOk));
+}
