@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "report/ResultExport.h"
+#include "report/ResultExportTexts.h"
 
 class ExportRun {
  public:
@@ -40,3 +41,30 @@ class ExportRun {
   bool cursor_ = true;
   bool finished_ = false;
 };
+
+// Runs a whole export of `dataRows` data rows through `writer` into the file
+// named after `chosenName`: `begin()` opens the document; after the title,
+// `rows(row)` writes the table, calling row(index) after each table row (it
+// returns false when Esc stops the export); then the closing line and the
+// save.  Returns whether the file was written.
+template <typename Writer, typename Begin, typename Rows>
+bool RunExport(Writer& writer, int dataRows, const QString& chosenName, Begin begin, Rows rows) {
+  ExportRun run(writer.Format(), dataRows);
+  QString error;
+  const auto rowWritten = [&](int index) {
+    if (run.RowWritten(index)) return true;
+    error = QStringLiteral("stopped with Esc");
+    return false;
+  };
+  const auto write = [&]() -> bool {
+    run.Creating();
+    if (!begin()) return false;
+    run.Exporting();
+    writer.Title(QString::fromUtf8(_ExportTitle));
+    if (!rows(rowWritten)) return false;
+    writer.Closing(run.ClosingLine());
+    run.GaugeFull();
+    return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
+  };
+  return run.Finish(write(), error);
+}

@@ -28,20 +28,6 @@ std::function<void(int)>& ExportRowHook() {
   return hook;
 }
 
-// Channels of a configuration in column order (A 0, B 1, C 2).
-QList<int> ExportChannels(int configuration) {
-  switch (configuration) {
-    case 0: return {0};
-    case 1: return {1};
-    case 2: return {2};
-    case 3: return {0, 1};
-    case 4: return {0, 2};
-    case 5: return {1, 2};
-    case 6: return {0, 1, 2};
-    default: return {};
-  }
-}
-
 // The locale's long time pattern without its time-zone part, as a clock of
 // the desktop shows it.
 QString LongTimePattern(const QLocale& locale) {
@@ -59,7 +45,7 @@ QString LongTimePattern(const QLocale& locale) {
 }  // namespace
 
 int ExportColumnCount(int channelConfiguration) {
-  const auto channels = ExportChannels(channelConfiguration).size();
+  const auto channels = ChannelsOfConfig(channelConfiguration).size();
   return 2 + 3 * static_cast<int>(channels == 0 ? 1 : channels);
 }
 
@@ -69,8 +55,7 @@ QStringList ExportRowTexts(int row) {
   const int configuration = ChannelParams.ChannelConfig;
   QStringList cells;
   cells << ResultNoText(row, false, true, false) << ResultNameText(row, false, true, false);
-  const QList<int> channels = ExportChannels(configuration);
-  for (int channel : channels) {
+  for (int channel : ChannelsOfConfig(configuration)) {
     cells << ResultIfText(channel, row, false, true, false) << ResultConcText(channel, row, false, true, false)
           << ResultUnitText(channel, row, false, true, false);
   }
@@ -109,25 +94,15 @@ const std::function<void(int)>& ExportRowHookFunction() { return ExportRowHook()
 bool RunResultExport(IResultExportWriter& writer, const QString& chosenName) {
   const int n = ExportDataRowCount();
   const int configuration = ChannelParams.ChannelConfig;
-  ExportRun run(writer.Format(), n);
-  QString error;
-  const auto write = [&]() -> bool {
-    run.Creating();
-    if (!writer.Begin(n + 1, ExportColumnCount(configuration), configuration)) return false;
-    run.Exporting();
-    writer.Title(QString::fromUtf8(_ExportTitle));
-    for (int row = 0; row <= n; ++row) {
-      writer.Row(row, ExportRowTexts(row));
-      if (!run.RowWritten(row)) {
-        error = QStringLiteral("stopped with Esc");
-        return false;
-      }
-    }
-    writer.Closing(run.ClosingLine());
-    run.GaugeFull();
-    return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
-  };
-  return run.Finish(write(), error);
+  return RunExport(
+      writer, n, chosenName, [&] { return writer.Begin(n + 1, ExportColumnCount(configuration), configuration); },
+      [&](const auto& rowWritten) {
+        for (int row = 0; row <= n; ++row) {
+          writer.Row(row, ExportRowTexts(row));
+          if (!rowWritten(row)) return false;
+        }
+        return true;
+      });
 }
 
 bool ExportResultTable(ExportFormat format, const QString& chosenName) {

@@ -54,30 +54,20 @@ QString SampleExportCaption(int kind) {
 
 bool RunSampleTableExport(ISampleTableExportWriter& writer, const QString& chosenName) {
   const int rows = SampleExportRowCount();
-  ExportRun run(writer.Format(), rows);
-  QString error;
-  const auto write = [&]() -> bool {
-    run.Creating();
-    if (!writer.Begin(rows + 1, SampleExportColumnCount())) return false;
-    run.Exporting();
-    writer.Title(QString::fromUtf8(_ExportTitle));
-    int written = 0;
-    for (int kind = 0; kind < kSampleExportKinds; ++kind) {
-      if (!SystemParams.ExportItem[kind]) continue;
-      writer.Caption(kind, SampleExportCaption(kind));
-      for (int row = 0; row <= rows; ++row) {
-        writer.Row(row, SampleExportRowTexts(kind, row));
-        if (!run.RowWritten(written++)) {
-          error = QStringLiteral("stopped with Esc");
-          return false;
+  return RunExport(
+      writer, rows, chosenName, [&] { return writer.Begin(rows + 1, SampleExportColumnCount()); },
+      [&](const auto& rowWritten) {
+        int written = 0;
+        for (int kind = 0; kind < kSampleExportKinds; ++kind) {
+          if (!SystemParams.ExportItem[kind]) continue;
+          writer.Caption(kind, SampleExportCaption(kind));
+          for (int row = 0; row <= rows; ++row) {
+            writer.Row(row, SampleExportRowTexts(kind, row));
+            if (!rowWritten(written++)) return false;
+          }
         }
-      }
-    }
-    writer.Closing(run.ClosingLine());
-    run.GaugeFull();
-    return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
-  };
-  return run.Finish(write(), error);
+        return true;
+      });
 }
 
 bool ExportSampleTable(ExportFormat format, const QString& chosenName) {
