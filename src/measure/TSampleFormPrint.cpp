@@ -36,9 +36,7 @@ constexpr int kPreviewRowHeight = 15;
 void TSampleForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
   delete PrintFrame;
   PrintFrame = new TSamplePrintFrameForm(nullptr);
-  QGroupBox* group = PrintFrame->GroupBox;
-  group->setGeometry(group->x(), frameTop, dlgWidth - 2 * group->x(), group->height());
-  frameHeight = group->height();
+  PlaceOptionsPanel(PrintFrame->GroupBox, frameTop, dlgWidth, frameHeight);
   frame = PrintFrame;
   title = QLatin1String(_TablePrintDlgTitle);
 }

@@ -89,9 +89,7 @@ void TSampleFrameForm::PrintItemClick() {
 void TSampleFrameForm::PrintDlgShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
   delete SinglePrintFrame;
   SinglePrintFrame = new TSampleSinglePrintForm(this);
-  QGroupBox* group = SinglePrintFrame->GroupBox;
-  group->setGeometry(group->x(), frameTop, dlgWidth - 2 * group->x(), group->height());
-  frameHeight = group->height();
+  PlaceOptionsPanel(SinglePrintFrame->GroupBox, frameTop, dlgWidth, frameHeight);
   frame = SinglePrintFrame;
   title = QLatin1String(_RepeatPrintDlgTitle);
 }

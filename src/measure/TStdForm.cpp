@@ -248,9 +248,7 @@ void TStdForm::StoreFrameLayout() {
 void TStdForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
   delete PrintFrame;
   PrintFrame = new TStdPrintFrameForm(nullptr);
-  QGroupBox* group = PrintFrame->GroupBox;
-  group->setGeometry(group->x(), frameTop, dlgWidth - 2 * group->x(), group->height());
-  frameHeight = group->height();
+  PlaceOptionsPanel(PrintFrame->GroupBox, frameTop, dlgWidth, frameHeight);
   for (int channel = 0; channel < 3; ++channel) ChannelCaptions[channel] = PrintFrame->Box(channel)->text();
   frame = PrintFrame;
   title = QLatin1String(_PrintDlgTitle);

@@ -36,3 +36,8 @@ void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
   QApplication::restoreOverrideCursor();
   QApplication::beep();
 }
+
+void PlaceOptionsPanel(QWidget* group, int top, int width, int& height) {
+  group->setGeometry(group->x(), top, width - 2 * group->x(), group->height());
+  height = group->height();
+}

@@ -27,3 +27,7 @@ struct PagePrintJob {
 
 // Nothing when the dialog is cancelled.
 void RunPagePrint(QWidget* parent, const PagePrintJob& job);
+
+// Lays an options panel's group box across the dialog from `top`, with its
+// left margin on both sides; `height` gets the box's height.
+void PlaceOptionsPanel(QWidget* group, int top, int width, int& height);
