@@ -11,10 +11,15 @@
 
 namespace sim {
 
+namespace {
+// Time moved on by "advance" (a test whose program time skips).
+int64_t advancedNs = 0;
+}  // namespace
+
 int64_t MonotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec + advancedNs;
 }
 
 namespace {
@@ -107,6 +112,7 @@ void Simulator::HandleFrame(const Frame& f) {
       if (pushed) signal_.StartPeak(amount, pointIndex_);
     }
     if (const int64_t ms = timing_.DurationMs(f, state_.unit); ms > 0) {
+      std::printf("STEP %d %lld\n", f[2], static_cast<long long>(ms));
       Step step{MonotonicNs() + ProgramMsToNs(ms), f, reply, key};
       auto it = std::upper_bound(steps_.begin(), steps_.end(), step.dueNs,
                                  [](int64_t d, const Step& s) { return d < s.dueNs; });
@@ -446,6 +452,17 @@ bool Simulator::OnControlLine(const std::string& rawLine) {
     }
   } else if (word == "readback") {
     SendReadbacks();
+  } else if (word == "advance") {
+    // Program time skipped by the workstation under test: timers, models
+    // and the stream move on as if that time had passed.
+    long long ms = -1;
+    in >> ms;
+    if (ms < 0) {
+      ok = false;
+      error = "advance needs MS";
+    } else {
+      advancedNs += ProgramMsToNs(ms);
+    }
   } else if (word == "stats") {
     std::printf("STATS rx=%ld bad=%ld replies=%ld\n", state_.framesReceived,
                 state_.badFramesReceived, state_.repliesSent);

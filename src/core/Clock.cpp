@@ -6,11 +6,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace Clock {
 namespace {
@@ -43,6 +46,92 @@ bool OnGuiThread() {
   return app && QThread::currentThread() == app->thread();
 }
 
+// ---- Manual mode ----
+
+constexpr int64_t kNoDeadline = std::numeric_limits<int64_t>::max();
+
+std::atomic<bool> manual{false};
+// Program milliseconds skipped so far (never taken back: time stays monotonic).
+std::atomic<int64_t> skipped{0};
+
+// One wait of a thread other than the GUI thread.
+struct Waiter {
+  int64_t deadline = kNoDeadline;               // program ms; kNoDeadline: none
+  std::condition_variable* wake = nullptr;      // notified after a skip
+  std::mutex* mutex = nullptr;                  // guards `woken`
+  const std::function<bool()>* woken = nullptr;  // null: only the deadline ends it
+};
+
+struct Registry {
+  std::mutex m;
+  int participants = 0;  // threads besides the GUI thread that waited in manual mode
+  std::vector<Waiter*> waiting;
+  int holds = 0;
+  std::function<void(int64_t)> hook;
+};
+
+Registry& Reg() {
+  static auto* r = new Registry;  // outlives the threads that still deregister
+  return *r;
+}
+
+// A thread other than the GUI thread counts from its first manual-mode wait
+// until it ends; while it is not waiting it is busy and time cannot jump.
+struct Participant {
+  bool counted = false;
+  ~Participant() {
+    if (!counted) return;
+    std::lock_guard lock(Reg().m);
+    --Reg().participants;
+  }
+};
+thread_local Participant participant;
+
+class Registration {
+ public:
+  explicit Registration(Waiter* w) : w_(w) {
+    std::lock_guard lock(Reg().m);
+    if (!participant.counted) {
+      participant.counted = true;
+      ++Reg().participants;
+    }
+    Reg().waiting.push_back(w_);
+  }
+  ~Registration() {
+    std::lock_guard lock(Reg().m);
+    auto& v = Reg().waiting;
+    v.erase(std::remove(v.begin(), v.end(), w_), v.end());
+  }
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
+
+ private:
+  Waiter* w_;
+};
+
+// The nearest deadline of the waiting threads when every one of them waits
+// for a later moment and no hold is open; nullopt-like -1 otherwise.
+int64_t NextDeadlineLocked(Registry& r, int64_t now) {
+  if (r.holds > 0 || int(r.waiting.size()) != r.participants) return -1;
+  int64_t next = kNoDeadline;
+  for (Waiter* w : r.waiting) {
+    if (w->deadline <= now) return -1;
+    if (w->woken) {
+      if (!w->mutex->try_lock()) return -1;
+      const bool woken = (*w->woken)();
+      w->mutex->unlock();
+      if (woken) return -1;
+    }
+    next = std::min(next, w->deadline);
+  }
+  return next;
+}
+
+// Real-time slice of a wait in manual mode: short, so a skip is seen at once.
+constexpr auto kManualSlice = std::chrono::milliseconds(2);
+// How often the GUI thread looks whether it can skip.
+constexpr auto kManualGuiSlice = std::chrono::microseconds(200);
+
 }  // namespace
 
 double TimeScale() { return Scale().load(std::memory_order_relaxed); }
@@ -55,7 +144,7 @@ int64_t TickCount() {
   // Offset by one second so a freshly started program never sees tick 0
   // (several routines treat 0 as "never happened").
   const double real = static_cast<double>(Origin().nsecsElapsed()) / 1e6;
-  return 1000 + static_cast<int64_t>(real / TimeScale());
+  return 1000 + static_cast<int64_t>(real / TimeScale()) + skipped.load(std::memory_order_relaxed);
 }
 
 int64_t ToRealMs(int64_t ms) {
@@ -65,14 +154,120 @@ int64_t ToRealMs(int64_t ms) {
 }
 
 void Sleep(int64_t ms) {
+  if (Manual() && ms > 0 && OnGuiThread()) {
+    const int64_t end = TickCount() + ms;
+    while (TickCount() < end)
+      if (!SkipToNextDeadline(end)) std::this_thread::sleep_for(kManualGuiSlice);
+    return;
+  }
+  if (Manual() && ms > 0) {
+    std::mutex m;
+    std::condition_variable wake;
+    Waiter w;
+    w.deadline = TickCount() + ms;
+    w.wake = &wake;
+    std::unique_lock lock(m);
+    Registration registration(&w);
+    while (TickCount() < w.deadline) wake.wait_for(lock, kManualSlice);
+    return;
+  }
   const int64_t real = ToRealMs(ms);
   if (real > 0) std::this_thread::sleep_for(std::chrono::milliseconds(real));
+}
+
+bool WaitOn(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, int64_t ms,
+            const std::function<bool()>& woken, WaitEnd end) {
+  const auto real = std::chrono::milliseconds(std::max<int64_t>(1, end == WaitEnd::Poll ? ms : ToRealMs(ms)));
+  if (!Manual() || OnGuiThread()) return wake.wait_for(lock, real, woken);
+  Waiter w;
+  w.mutex = lock.mutex();
+  w.woken = &woken;
+  w.wake = &wake;
+  const auto realEnd = std::chrono::steady_clock::now() + real;
+  if (end == WaitEnd::Deadline) w.deadline = TickCount() + std::max<int64_t>(0, ms);
+  Registration registration(&w);
+  for (;;) {
+    if (woken()) return true;
+    if (end == WaitEnd::Deadline ? TickCount() >= w.deadline : std::chrono::steady_clock::now() >= realEnd)
+      return false;
+    wake.wait_for(lock, kManualSlice);
+  }
+}
+
+Hold::Hold() {
+  std::lock_guard lock(Reg().m);
+  ++Reg().holds;
+}
+
+Hold::~Hold() {
+  std::lock_guard lock(Reg().m);
+  --Reg().holds;
+}
+
+void SetManual(bool on) { manual.store(on); }
+
+bool Manual() { return manual.load(std::memory_order_relaxed); }
+
+void SetSkipHook(std::function<void(int64_t)> hook) {
+  std::lock_guard lock(Reg().m);
+  Reg().hook = std::move(hook);
+}
+
+void Skip(int64_t ms) {
+  if (ms <= 0) return;
+  skipped.fetch_add(ms);
+  std::function<void(int64_t)> hook;
+  {
+    std::lock_guard lock(Reg().m);
+    hook = Reg().hook;
+    // The threads whose moment came look at once (a notification lost in
+    // a race costs one slice).
+    for (Waiter* w : Reg().waiting)
+      if (w->wake) w->wake->notify_all();
+  }
+  if (hook) hook(ms);
+}
+
+bool Settled() {
+  std::lock_guard lock(Reg().m);
+  return NextDeadlineLocked(Reg(), TickCount()) >= 0;
+}
+
+bool SkipToNextDeadline(int64_t limit) {
+  // The hook may run events: a clock wait inside it skips nothing.
+  static bool skipping = false;
+  if (!Manual() || skipping || !OnGuiThread()) return false;
+  int64_t step = 0;
+  {
+    std::lock_guard lock(Reg().m);
+    const int64_t now = TickCount();
+    const int64_t next = NextDeadlineLocked(Reg(), now);
+    if (next < 0) return false;
+    const int64_t to = std::min(next, limit);
+    if (to == kNoDeadline) return false;
+    step = to - now;
+  }
+  if (step <= 0) return false;
+  skipping = true;
+  Skip(step);
+  skipping = false;
+  return true;
 }
 
 namespace {
 // Runs the GUI thread's events of `flags` until `ms` program milliseconds
 // have passed.
 void PumpFor(int64_t ms, QEventLoop::ProcessEventsFlags flags) {
+  if (Manual()) {
+    const int64_t end = TickCount() + ms;
+    for (;;) {
+      QCoreApplication::processEvents(flags);
+      if (TickCount() >= end) break;
+      if (!SkipToNextDeadline(end)) std::this_thread::sleep_for(kManualGuiSlice);
+    }
+    QCoreApplication::processEvents(flags);
+    return;
+  }
   const int64_t real = ToRealMs(ms);
   QDeadlineTimer deadline(real);
   while (!deadline.hasExpired()) {

@@ -6,7 +6,17 @@
 // 5000 ms instrument wait lasts 50 ms of wall time, and TickCount() advances
 // 100 times faster, so code that compares tick differences with instrument
 // durations keeps working unchanged.
+//
+// Tests can also let program time jump (manual mode, never switched on by
+// the program): whenever every thread that waits on the clock waits and no
+// reply wait is open, the GUI thread's clock waits move program time on to
+// the nearest deadline, so an hour of instrument waits passes in
+// milliseconds while the waits for the instrument's replies keep their
+// length.  Real time still moves program time at the scale.
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 namespace Clock {
 
@@ -35,6 +45,44 @@ void Sleep(int64_t ms);
 // must be left alone for a moment (after a stop, while a valve is open).
 // Off the GUI thread it sleeps.
 void PauseWithoutInput(int64_t ms);
+
+// How a wait on a condition variable ends when nothing wakes it.
+enum class WaitEnd {
+  Deadline,  // after `ms` of program time (a moment the code acts on)
+  Poll,      // after `ms` of real time: only a cap on how long an
+             // unannounced change goes unnoticed, never a moment to skip to
+};
+// Waits on `wake` (with `lock` held) until `woken()` holds or the wait ends
+// as `end` says; returns woken().  `woken` is called with the lock held.
+bool WaitOn(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, int64_t ms,
+            const std::function<bool()>& woken, WaitEnd end = WaitEnd::Deadline);
+
+// While one is alive program time does not jump: a wait for the instrument
+// (its reply comes in real time) keeps its length.
+class Hold {
+ public:
+  Hold();
+  ~Hold();
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
+
+// ---- Manual mode (tests only; see tests/support/ProgramClock.h) ----
+
+void SetManual(bool on);
+bool Manual();
+// Moves program time on by `ms` at once and calls the skip hook.
+void Skip(int64_t ms);
+// Called on the GUI thread after each skip with its length (a test moves
+// the simulator's time along).
+void SetSkipHook(std::function<void(int64_t)> hook);
+// True when every other thread that waits on the clock waits for a later
+// moment (none is due or woken) and no reply wait is open.
+bool Settled();
+// On the GUI thread in manual mode: skips to the nearest deadline of the
+// waiting threads, not past `limit` (program ms), when Settled(); true when
+// it skipped.
+bool SkipToNextDeadline(int64_t limit);
 
 }  // namespace Clock
 

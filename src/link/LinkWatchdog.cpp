@@ -80,8 +80,7 @@ bool LinkWatchdog::Stopping() const { return stop_ || ReceiveStop || link_.Closi
 
 void LinkWatchdog::Nap(int64_t ms) {
   std::unique_lock lock(napMutex_);
-  napWake_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(1, Clock::ToRealMs(ms))),
-                    [this] { return Stopping(); });
+  Clock::WaitOn(napWake_, lock, ms, [this] { return Stopping(); });
 }
 
 void LinkWatchdog::WaitForWork() {
@@ -89,15 +88,20 @@ void LinkWatchdog::WaitForWork() {
   // silence could first exceed its limit (a frame meanwhile only moves that
   // moment later), otherwise until monitoring is switched on (Wake).  The
   // cap bounds how long a change nobody announces goes unnoticed.
-  int64_t realMs = kIdleWaitMs;
+  int64_t waitMs = kIdleWaitMs;
+  Clock::WaitEnd end = Clock::WaitEnd::Poll;
   const int64_t last = status_.LastReceiveTick.load();
   if (link_.Connected && LinkMonitoring && last > 0) {
-    const int64_t due = last + kSilenceMs + 1 - Clock::TickCount();
-    realMs = std::min<int64_t>(realMs, Clock::ToRealMs(std::max<int64_t>(due, 10)));
+    const int64_t due = std::max<int64_t>(last + kSilenceMs + 1 - Clock::TickCount(), 10);
+    // With program time skipping (tests) the silence's end is a moment to
+    // skip to, not a cap.
+    if (Clock::Manual() || Clock::ToRealMs(due) <= kIdleWaitMs) {
+      waitMs = due;
+      end = Clock::WaitEnd::Deadline;
+    }
   }
   std::unique_lock lock(napMutex_);
-  napWake_.wait_for(lock, std::chrono::milliseconds(std::max<int64_t>(1, realMs)),
-                    [this] { return Stopping() || woken_; });
+  Clock::WaitOn(napWake_, lock, waitMs, [this] { return Stopping() || woken_; }, end);
   woken_ = false;
 }
 

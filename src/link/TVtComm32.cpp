@@ -269,6 +269,8 @@ bool TVtComm32::WaitEnded(int64_t ownDeadline, uint64_t generation, uint64_t rep
 }
 
 ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
+  // The reply comes in real time: program time must not jump past it.
+  const Clock::Hold hold;
   ++busy_;
   uint64_t generation;
   uint64_t replyGeneration;

@@ -50,7 +50,6 @@
 #include "shell/InstrumentCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
-#include "shell/PendingCommands.h"
 #include "shell/ReferenceBeam.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
@@ -296,10 +295,6 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   closeSequence_ = std::make_unique<CloseSequence>(closeHost_.get(), instrument_);
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
-
-  // Last: commands whose routine is not built yet stay disabled.
-  DisablePendingCommands(this);
-
 }
 
 TMainForm::~TMainForm() {

@@ -40,7 +40,7 @@ void TKeepAliveThread::Stop() {
 
 bool TKeepAliveThread::Pause(int64_t ms) {
   std::unique_lock<std::mutex> lock(pauseMutex_);
-  pauseWake_.wait_for(lock, std::chrono::milliseconds(Clock::ToRealMs(ms)), [this] { return stop_.load(); });
+  Clock::WaitOn(pauseWake_, lock, ms, [this] { return stop_.load(); });
   return !stop_.load();
 }
 

@@ -1,10 +1,9 @@
 // The link watchdog against the simulator: silence over 3 s leads to a link
 // check; a failed check marks the link down and asks message 57 on the GUI
 // thread, whose answer decides between reconnecting and ending.
-#include <QElapsedTimer>
 #include <QtTest>
-#include <thread>
 
+#include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"
 #include "LinkFixture.h"
 #include "core/ApplicationTitle.h"
@@ -12,6 +11,8 @@
 #include "link/LinkWatchdog.h"
 
 namespace {
+// The silences are skipped on the program clock; the link checks' reply
+// waits run at this scale (the simulator is silent on purpose there).
 constexpr double kScale = 0.1;
 
 // Notes whether every box was asked on the GUI thread.
@@ -58,13 +59,14 @@ class TestWatchdog : public QObject {
     ExitRequested = exitBefore;
 
     LinkFixture fixture(kScale);
+    ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(link));
     const int64_t lastFrame = LastReceiveTick.load();
     QVERIFY(fixture.Sim().Control("silent 38"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(presenter.Messages().size(), 1, 10000);
+    QVERIFY(ProgramClock::WaitFor([&] { return presenter.Messages().size() == 1; }));
     const auto shown = presenter.Messages().first();
     QCOMPARE(shown.text, MessageText(57));
     QVERIFY(shown.text.startsWith("Warning: the instrument has been off or stops the communication."));
@@ -74,15 +76,15 @@ class TestWatchdog : public QObject {
     QVERIFY(!presenter.offGuiThread);
     // Three seconds of silence, then a 2-s link check that got no answer.
     QVERIFY(Clock::TickCount() - lastFrame >= 5000);
-    QCOMPARE(fixture.Sim().Received().count(kWatchdogCheck), 2);
+    QCOMPARE(Checks(fixture), 2);
 
     QVERIFY(!link.Connected);
     QVERIFY(!LinkMonitoring);
     QTRY_COMPARE(triggers.load(), triggered);
     if (triggered) QVERIFY(triggerOnGui);
     QCOMPARE(ExitRequested.load(), exitRequested);
-    // Monitoring is off: no further question.
-    QTest::qWait(fixture.Real(5000));
+    // Monitoring is off: no further question, well past another silence.
+    QVERIFY(ProgramClock::Run(2 * LinkWatchdog::kSilenceMs));
     QCOMPARE(presenter.Messages().size(), 1);
     ExitRequested = false;
   }
@@ -90,12 +92,16 @@ class TestWatchdog : public QObject {
   void goodAnswerKeepsTheLinkUp() {
     ScriptedPresenter presenter;
     LinkFixture fixture(kScale);
+    ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(link));
+    const int64_t lastFrame = LastReceiveTick.load();
     // After 3 s of silence the watchdog checks; the answer keeps all as it is.
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.Sim().Received().count(kWatchdogCheck), 2, 5000);
-    QTRY_VERIFY(Clock::TickCount() - LastReceiveTick.load() < 3000);
+    QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
+    QVERIFY(Clock::TickCount() - lastFrame > LinkWatchdog::kSilenceMs);
+    QVERIFY(ProgramClock::Settle());
+    QVERIFY(LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
     QVERIFY(link.Connected);
     QVERIFY(LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());
@@ -112,40 +118,50 @@ class TestWatchdog : public QObject {
     QFETCH(bool, duringCheck);
     ScriptedPresenter presenter;
     LinkFixture fixture(kScale);
+    ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(link));
     QVERIFY(fixture.Sim().Control("silent 38"));
     if (duringCheck) {
       // The watchdog's check is the only reply wait here.
-      QElapsedTimer t;
-      t.start();
-      while (!link.Busy() && t.elapsed() < 20000) std::this_thread::yield();
-      QVERIFY(link.Busy());
+      QVERIFY(ProgramClock::WaitFor([&] { return link.Busy(); }));
       link.Closing = true;
       link.Abort();  // as the close does
     } else {
       link.Closing = true;
     }
-    QTest::qWait(fixture.Real(8000));
-    QCOMPARE(fixture.Sim().Received().count(kWatchdogCheck), duringCheck ? 2 : 1);
+    // Well past the silence and the check's reply wait.
+    QVERIFY(ProgramClock::Run(2 * LinkWatchdog::kSilenceMs + 2000));
+    QCOMPARE(Checks(fixture), duringCheck ? 2 : 1);
     QVERIFY(presenter.Messages().isEmpty());
     QVERIFY(link.Connected);
   }
 
   void liveStreamKeepsTheWatchdogQuiet() {
+    // The stream flows in real time: program time does not skip here, and
+    // the scale leaves the stream's pauses on a loaded machine far below
+    // the silence.
     ScriptedPresenter presenter;
-    LinkFixture fixture(kScale, {});
+    LinkFixture fixture(0.5, {});
     QVERIFY(fixture.Start());
     QVERIFY(SwitchMonitoringOn(fixture.Link()));
     QVERIFY(fixture.Sim().Control("silent 38"));
-    QTest::qWait(fixture.Real(6000));
-    QCOMPARE(fixture.Sim().Received().count(kWatchdogCheck), 1);
+    // Twice the silence on the program clock.
+    const int64_t end = Clock::TickCount() + 2 * LinkWatchdog::kSilenceMs;
+    QVERIFY(SimInstrument::WaitFor([&] { return Clock::TickCount() >= end; }));
+    QCOMPARE(Checks(fixture), 1);
     QVERIFY(presenter.Messages().isEmpty());
     QVERIFY(fixture.Link().Connected);
   }
 
  private:
+  // The watchdog's link checks the simulator received (its answer to a
+  // control line means every frame sent before is logged).
+  static int Checks(LinkFixture& fixture) {
+    fixture.Sim().Control(QStringLiteral("stats"));
+    return fixture.Sim().Received().count(kWatchdogCheck);
+  }
   // A link check answered switches the watchdog on.
   static bool SwitchMonitoringOn(TVtComm32& link) {
     LinkMonitoring = false;

@@ -9,29 +9,50 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "../support/ProgramClock.h"
 #include "../support/SimInstrument.h"
 #include "core/Globals.h"
 #include "service/TSelfForm.h"
 
 class SelfFormFixture {
  public:
-  // The read-backs come once a program second, as from the instrument.
-  explicit SelfFormFixture(double scale)
-      : sim(scale, {QStringLiteral("--no-stream"), QStringLiteral("--readback-ms=1000")}) {}
+  enum Time {
+    Scaled,   // program time runs at the scale only
+    Skipping  // program time also skips the waits (tests/support/ProgramClock.h)
+  };
+  // The read-backs come once a program second, as from the instrument;
+  // when time skips, once after every skip (the moment the wizard reads).
+  explicit SelfFormFixture(double scale, Time time = Scaled)
+      : sim(scale, {QStringLiteral("--no-stream"),
+                    time == Skipping ? QStringLiteral("--readback-ms=0") : QStringLiteral("--readback-ms=1000")}) {
+    if (time == Skipping) clock.emplace();
+  }
 
   // Starts the simulator with the control lines given; false on failure.
   bool Start(std::initializer_list<const char*> controls = {}) {
     if (!sim.Start()) return false;
     for (const char* line : controls)
       if (!sim.Control(line)) return false;
+    if (clock)
+      clock->Follow(sim.Sim(), [this] {
+        WaitReadbacks();
+        if (onSkip) onSkip();
+      });
     // The read-backs reflect the lines given before the wizard reads them.
     return WaitReadbacks();
   }
   // Waits until a fresh set of read-back frames has arrived.
   bool WaitReadbacks() {
     const uint32_t seen = sim.Status().ReadbackFramesReceived[2].load();
+    if (clock) {
+      // Only the sets asked for come: the next one is fresh.
+      return sim.Control("readback") &&
+             SimInstrument::WaitFor([&] { return sim.Status().ReadbackFramesReceived[2].load() >= seen + 1; });
+    }
     return SimInstrument::WaitFor([&] { return sim.Status().ReadbackFramesReceived[2].load() >= seen + 2; });
   }
 
@@ -59,5 +80,8 @@ class SelfFormFixture {
   }
 
   SimInstrument sim;
+  std::optional<ProgramClock> clock;  // ends before the simulator
+  // Called on the GUI thread after each skip of program time (Skipping).
+  std::function<void()> onSkip;
   std::unique_ptr<TSelfForm> form;
 };

@@ -1,20 +1,12 @@
 // The atomizer test of the self-diagnosis wizard against the simulator's
 // atomizer (its temperature follows the heater and the set point), with the
-// hour of the test in a few seconds.
+// hour of the test skipped on the program clock.
 #include <QtTest>
 
 #include <QLineSeries>
 #include <QProgressBar>
 
 #include "SelfFormFixture.h"
-
-namespace {
-
-// Short enough for the hour, long enough for the 3-s reply waits on a
-// loaded machine.
-constexpr double kScale = 0.02;
-
-}  // namespace
 
 class tst_SelfCheckAtomizer : public QObject {
   Q_OBJECT
@@ -50,11 +42,13 @@ void tst_SelfCheckAtomizer::run() {
   QFETCH(QString, heatOn);
   QFETCH(bool, ok100);
   QFETCH(int, hold);
-  SelfFormFixture f(kScale);
+  // Reply waits at their real length; the hour's waits are skipped.
+  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"atomizer-rate 50"}));
   for (const QString& line : controls) QVERIFY(f.sim.Control(line));
   QVERIFY(f.sim.Control(QStringLiteral("atomizer-temp %1").arg(start)));
-  QVERIFY(SimInstrument::WaitFor([&] { return int(AtomizerTemperature.load()) == start; }));
+  QVERIFY(f.WaitReadbacks());
+  QCOMPARE(int(AtomizerTemperature.load()), start);
   TSelfForm& form = f.Open();
   f.Tick({2});
   f.sim.ClearFrames();

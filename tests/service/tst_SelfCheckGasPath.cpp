@@ -7,12 +7,6 @@
 #include "SelfFormFixture.h"
 #include "core/AbortKey.h"
 
-namespace {
-
-constexpr double kScale = 0.03;
-
-}  // namespace
-
 class tst_SelfCheckGasPath : public QObject {
   Q_OBJECT
 
@@ -36,7 +30,7 @@ void tst_SelfCheckGasPath::firstTest_data() {
 void tst_SelfCheckGasPath::firstTest() {
   QFETCH(int, drop);
   QFETCH(QString, verdict);
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
   const QByteArray rule = "valve-pressure 1:" + QByteArray::number(drop);
   QVERIFY(f.Start({"pressure 90", rule.constData(), "valve-pressure 1+5+6:12", "valve-pressure 5+6:1",
                    "stirrer-speed 1200"}));
@@ -69,7 +63,7 @@ void tst_SelfCheckGasPath::firstTest() {
 }
 
 void tst_SelfCheckGasPath::silentValveAndStirrer() {
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"pressure 90", "valve-pressure 1+2:30", "valve-pressure none:-10", "silent 127.2.1:1",
                    "silent 147:1"}));
   TSelfForm& form = f.Open();
@@ -90,29 +84,28 @@ void tst_SelfCheckGasPath::silentValveAndStirrer() {
 }
 
 void tst_SelfCheckGasPath::escReadsAtOnce() {
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"pressure 50"}));
   TSelfForm& form = f.Open();
   f.Tick({5});
   int highest = -1;
   bool escSent = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    // The first valve phase of test 1.
+  // Looked at after every second of the phases (each a skip of program
+  // time); Esc is pressed in the third second of the first valve phase.
+  f.onSkip = [&] {
     if (!form.AirProgress1->isVisible() || form.AirProgress1->geometry() != form.lbTest1->geometry()) return;
     highest = std::max(highest, form.AirProgress1->value());
     if (!escSent && form.AirProgress1->value() >= 6) {
       escSent = true;
       QTest::keyClick(&form, Qt::Key_Escape);
     }
-  });
-  watch.start(1);
+  };
   form.show();
   form.PageCtrl->setCurrentIndex(3);  // the test page on screen
   form.RunModuleTests();
-  watch.stop();
+  f.onSkip = nullptr;
   QVERIFY(escSent);
-  QVERIFY2(highest < 87, qPrintable(QString::number(highest)));
+  QCOMPARE(highest, 6);  // the phase ended at the next look
   QCOMPARE(form.lbTest1->text(), QStringLiteral("50.0KPa"));  // read at once
 }
 

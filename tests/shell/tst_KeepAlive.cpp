@@ -14,6 +14,7 @@
 #include "link/LinkFixture.h"
 #include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
+#include "support/ProgramClock.h"
 #include "support/ProgramValuesGuard.h"
 
 namespace {
@@ -150,20 +151,25 @@ class tst_KeepAlive : public QObject {
   // The program's own operations against the simulator: bottle pressure
   // (150) and liquid levels (151) while idle; every 1800 passes the used
   // time of channel A's lamp is read (34, item 14) and written back (8) with
-  // the burning time added, unless the read failed.
+  // the burning time added, unless the read failed.  The passes' pauses are
+  // skipped on the program clock; the reply waits keep their length (only
+  // shortened where no reply comes anyway).
   void againstTheSimulator_data() {
     QTest::addColumn<QString>("rule");
     QTest::addColumn<bool>("written");
-    QTest::newRow("read answered") << QString() << true;
-    QTest::newRow("read unanswered") << QStringLiteral("--silent=34") << false;
+    QTest::addColumn<double>("scale");
+    QTest::newRow("read answered") << QString() << true << 1.0;
+    QTest::newRow("read unanswered") << QStringLiteral("--silent=34") << false << 0.05;
   }
   void againstTheSimulator() {
     QFETCH(QString, rule);
     QFETCH(bool, written);
+    QFETCH(double, scale);
     QStringList args{QStringLiteral("--no-stream")};
     if (!rule.isEmpty()) args << rule;
     ProgramValuesGuard values;
-    LinkFixture link(0.0005, args);
+    LinkFixture link(scale, args);
+    ProgramClock clock;
     QVERIFY(link.Start());
     InstrumentStatus.FlowPathPresent = 1;
     ChannelParams.ChannelConfig = 0;  // channel A
@@ -174,8 +180,8 @@ class tst_KeepAlive : public QObject {
     {
       TKeepAliveThread thread;
       thread.Start();
-      QTRY_VERIFY_WITH_TIMEOUT(link.Sim().CountReceived(34) >= (written ? 1 : 3), 60000);
-      if (written) QTRY_VERIFY_WITH_TIMEOUT(link.Sim().CountReceived(8) >= 1, 10000);
+      QVERIFY(ProgramClock::WaitFor([&] { return link.Sim().CountReceived(34) >= (written ? 1 : 3); }));
+      if (written) QVERIFY(ProgramClock::WaitFor([&] { return link.Sim().CountReceived(8) >= 1; }));
       thread.Stop();
     }
     // The bottle pressure reached its panel on the GUI thread only.

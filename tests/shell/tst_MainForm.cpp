@@ -30,7 +30,6 @@
 #include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
-#include "shell/PendingCommands.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
 #include "speciation/TSaParamForm.h"
@@ -119,17 +118,10 @@ class tst_MainForm : public QObject {
     }
   }
 
-  // A command whose routine is not built yet is disabled, never enabled and
-  // silent; a page command follows whether its page registered the operation.
-  void commandsNotBuiltYetAreDisabled() {
+  // A page command follows whether its page registered the operation.
+  void pageCommandsFollowTheirPage() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    for (const QString& name : PendingCommandNames()) {
-      QAction* a = w.findChild<QAction*>(name);
-      QVERIFY2(a, qPrintable(name));
-      QVERIFY2(!a->isEnabled(), qPrintable(name));
-      QVERIFY(a->toolTip().contains(NotAvailableText()));
-    }
     w.SampleBtn->setChecked(true);
     w.SwitchPage();
     // Start, Auto, Stop and Print have their sample-page routines.

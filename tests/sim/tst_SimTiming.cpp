@@ -54,6 +54,17 @@ class TestSimTiming : public QObject {
     return reply.atNs - sent;
   }
 
+  // The program milliseconds the simulator gave the last step of `command`
+  // since its lines were cleared ("STEP" lines; 0 when it took none).
+  int PlannedMs(int command) {
+    if (!sim_->Control(QStringLiteral("stats"))) return -1;
+    int ms = 0;
+    const QString prefix = QStringLiteral("STEP %1 ").arg(command);
+    for (const QString& l : sim_->Lines())
+      if (l.startsWith(prefix)) ms = l.mid(prefix.size()).toInt();
+    return ms;
+  }
+
   std::unique_ptr<SimProcess> sim_;
   std::unique_ptr<SimLine> line_;
 };
@@ -96,20 +107,15 @@ void TestSimTiming::replyAfterTheStepBeforeTheWait() {
   // Sets the intake volumes.
   QVERIFY(Elapsed(SimLine::Command(99, {0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8}), 5000) >= 0);
 
-  // No reply may come early.  A reply can come late only when this machine
-  // was too busy to run the simulator or this test in time (the wait of a
-  // quick step is 150 ms here), so a late one is measured again, up to
-  // three times.
-  QString late;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t elapsed = Elapsed(SimLine::CommandOf(command, data), 5000);
-    QVERIFY2(elapsed >= 0, "no reply");
-    QVERIFY2(elapsed >= RealNs(durationMs),
-             qPrintable(QStringLiteral("%1 ms, before the step's %2 ms").arg(elapsed / 1e6).arg(RealNs(durationMs) / 1e6)));
-    if (elapsed < RealNs(waitS * 1000.0)) return;
-    late += QStringLiteral(" %1 ms").arg(elapsed / 1e6);
-  }
-  QFAIL(qPrintable(QStringLiteral("after the wait's %1 ms:%2").arg(RealNs(waitS * 1000.0) / 1e6).arg(late)));
+  // No reply comes early; the time the simulator gives the step (its log)
+  // ends before the workstation's wait would.
+  sim_->ClearLines();
+  const int64_t elapsed = Elapsed(SimLine::CommandOf(command, data), 5000);
+  QVERIFY2(elapsed >= 0, "no reply");
+  QVERIFY2(elapsed >= RealNs(durationMs),
+           qPrintable(QStringLiteral("%1 ms, before the step's %2 ms").arg(elapsed / 1e6).arg(RealNs(durationMs) / 1e6)));
+  const int planned = PlannedMs(command);
+  QVERIFY2(planned >= durationMs && planned < waitS * 1000, qPrintable(QString::number(planned)));
 }
 
 // A silent rule drops the sample intake's reply when the intake ends; the
@@ -139,9 +145,9 @@ void TestSimTiming::silentStillDrops() {
 // "timing instant": the push is answered at once, not after 20 s.
 void TestSimTiming::instantWithoutTheOption() {
   QVERIFY(sim_->Control(QStringLiteral("timing instant")));
-  const int64_t elapsed = Elapsed(SimLine::Command(119), 5000);
-  QVERIFY(elapsed >= 0);
-  QVERIFY2(elapsed < RealNs(20000), qPrintable(QString::number(elapsed / 1e6)));
+  sim_->ClearLines();
+  QVERIFY(Elapsed(SimLine::Command(119), 5000) >= 0);
+  QCOMPARE(PlannedMs(119), 0);
   QVERIFY(sim_->Control(QStringLiteral("timing plausible")));
 }
 
