@@ -70,6 +70,7 @@ void TCommThread::Execute() {
   bool monitoring = LinkMonitoring;
   int idleMs = 1;
   while (!ReceiveStop && !isInterruptionRequested()) {
+    ++rounds_;
     // Every (re)connect starts with an empty assembler: a half frame left
     // from the old line must not swallow the first reply of the new one.
     if (epoch != link_.ConnectEpoch.load()) {
@@ -102,6 +103,7 @@ void TCommThread::Execute() {
       qCDebug(lcLink) << "checksum error in a received frame; dropped (" << checksumErrors << "so far)";
     }
     checksumErrors_ = checksumErrors;
+    bytesRead_ += static_cast<uint64_t>(n);
     if (LinkMonitoring != monitoring) {
       monitoring = !monitoring;
       watchdog.Wake();

@@ -49,6 +49,11 @@ class TCommThread : public QThread {
 
   uint64_t FramesReceived() const { return framesReceived_.load(); }
   uint64_t ChecksumErrors() const { return checksumErrors_.load(); }
+  // Bytes read and handed to the frame assembler so far, and turns of the
+  // receive loop: a wait on them tells that the thread has dealt with what
+  // came, or has looked again, without a guess at how long that takes.
+  uint64_t BytesRead() const { return bytesRead_.load(); }
+  uint64_t Rounds() const { return rounds_.load(); }
 
  protected:
   void run() override;
@@ -61,4 +66,6 @@ class TCommThread : public QThread {
   FrameDispatcher dispatcher_;
   std::atomic<uint64_t> framesReceived_{0};
   std::atomic<uint64_t> checksumErrors_{0};
+  std::atomic<uint64_t> bytesRead_{0};
+  std::atomic<uint64_t> rounds_{0};
 };

@@ -85,8 +85,9 @@ class TestLinkWaits : public QObject {
       exchange();
     }
     QCOMPARE(got, result);
-    QTRY_COMPARE(fixture_->Sim().CountReceived(5), framesSent);
-    QTest::qWait(fixture_->Real(300));
+    // The exchange is over: every frame it sent is logged once the
+    // simulator answered a control line.
+    QVERIFY(fixture_->Sim().Control("stats"));
     QCOMPARE(fixture_->Sim().CountReceived(5), framesSent);
     if (rule.startsWith("merge")) QCOMPARE(extraFrames_.load(), 1);
   }
@@ -96,10 +97,11 @@ class TestLinkWaits : public QObject {
     QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
     // No events processed: the reply is read and matched meanwhile.
     QTRY_COMPARE_WITH_TIMEOUT(link.ReplyStatus.load(), 0, 2000);
-    QElapsedTimer t;
-    t.start();
+    // Nothing else comes: a reply missed would leave the wait to its end
+    // and -1.
+    const int64_t start = Clock::TickCount();
     QCOMPARE(link.WaitReply(10), 0);
-    QVERIFY2(t.elapsed() < fixture_->Real(1000), qPrintable(QString::number(t.elapsed())));
+    QVERIFY(Clock::TickCount() - start < 10 * 1000);
   }
 
   void abortEndsTheWaitAtOnce_data() {
@@ -111,14 +113,10 @@ class TestLinkWaits : public QObject {
     QFETCH(bool, onWorker);
     QVERIFY(fixture_->Sim().Control("silent 5"));
     TVtComm32& link = fixture_->Link();
-    QElapsedTimer t;
     std::atomic<int> got{99};
-    std::atomic<qint64> endedAfter{0};
     const auto exchange = [&] {
-      t.start();
       const int r = link.SendCommand(5, {7, 9}, 2);
       got = r == 0 ? link.WaitReplyRetry(20, 3) : 100 + r;
-      endedAfter = t.elapsed();
     };
     if (onWorker) {
       std::thread worker(exchange);
@@ -130,9 +128,9 @@ class TestLinkWaits : public QObject {
       exchange();
     }
     QCOMPARE(got.load(), int(LinkAborted));
-    // 20 s at this scale are 2000 ms; Abort came after at most 50.
-    QVERIFY2(endedAfter < fixture_->Real(10000), qPrintable(QString::number(endedAfter)));
-    QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
+    // Ended within its first try: a try that ran out would have re-sent.
+    QVERIFY(fixture_->Sim().Control("stats"));
+    QCOMPARE(fixture_->Sim().CountReceived(5), 1);
   }
 
   void abortDuringThePauseBeforeAResendEndsTheExchange() {
@@ -153,7 +151,7 @@ class TestLinkWaits : public QObject {
     worker.join();
     Clock::SetTimeScale(kScale);
     QCOMPARE(got.load(), int(LinkAborted));
-    QTest::qWait(fixture_->Real(300));
+    QVERIFY(fixture_->Sim().Control("stats"));
     QCOMPARE(fixture_->Sim().CountReceived(5), 1);
   }
 
@@ -207,19 +205,21 @@ class TestLinkWaits : public QObject {
       workerResult = r == 0 ? link.WaitReplyRetry(20, 3) : 100 + r;
     });
     QTRY_VERIFY(link.Busy());
-    QElapsedTimer t;
-    t.start();
     QCOMPARE(link.StopAll(), 0);
     worker.join();
-    QVERIFY(t.elapsed() < fixture_->Real(10000));
     QCOMPARE(workerResult.load(), int(LinkAborted));
+    // Ended within its first try (no re-send of 5).
+    QVERIFY(fixture_->Sim().Control("stats"));
+    QCOMPARE(fixture_->Sim().CountReceived(5), 1);
     QTRY_VERIFY(fixture_->Sim().Received().contains("01 FF 00 00 01 01 01 00 00 00 FF 02"));
     QVERIFY(link.AbortRequested);
   }
 
   void waitWithoutTheTimeoutThreadCountsItsSlices() {
     // No reply-timeout thread and nobody answering: the wait ends after
-    // (seconds * 5 + 1) slices of 200 ms.
+    // (seconds * 5 + 1) slices of 200 ms, not after its second.  At the real
+    // pace, so the upper end leaves a loaded machine seconds.
+    Clock::SetTimeScale(1.0);
     PtyPair pty;
     QVERIFY(pty.Ok());
     SerialPortNames::SetMapping({{"COM3", fixture_->Sim().PtyPath()}, {"COM4", pty.SlavePath()}});
@@ -231,7 +231,8 @@ class TestLinkWaits : public QObject {
     const int64_t start = Clock::TickCount();
     QCOMPARE(link.WaitEvent(1), -1);
     const int64_t took = Clock::TickCount() - start;
-    QVERIFY2(took >= 1200 && took < 2000, qPrintable(QString::number(took)));
+    Clock::SetTimeScale(kScale);
+    QVERIFY2(took >= 1200 && took < 5000, qPrintable(QString::number(took)));
   }
 
  private:

@@ -66,7 +66,7 @@ class TestReceiveThread : public QObject {
 
   void splitFrameIsReassembled() {
     QVERIFY(pty_.Write(kLive1.left(5)));
-    QTest::qWait(30);
+    QTRY_COMPARE(thread_->BytesRead(), uint64_t(5));
     QVERIFY(Frames().isEmpty());
     QVERIFY(pty_.Write(kLive1.mid(5)));
     QTRY_COMPARE(Frames().size(), 1);
@@ -81,7 +81,7 @@ class TestReceiveThread : public QObject {
     // Wait until the thread has judged the damaged frame, then look at what
     // it left behind.
     QTRY_COMPARE_WITH_TIMEOUT(thread_->ChecksumErrors(), uint64_t(1), 10000);
-    QTest::qWait(50);
+    QTRY_COMPARE(thread_->BytesRead(), uint64_t(5 + 12));
     QVERIFY(Frames().isEmpty());
     QCOMPARE(LastReceiveTick.load(), int64_t(0));
     QCOMPARE(int(link_->AwaitingFirstFrame), 1);
@@ -97,8 +97,11 @@ class TestReceiveThread : public QObject {
   void nothingIsReadWhileNotConnected() {
     link_->Connected = false;
     QVERIFY(pty_.Write(kLive1));
-    QTest::qWait(50);
+    // Two more turns of the loop: it has looked since the bytes came.
+    const uint64_t rounds = thread_->Rounds();
+    QTRY_VERIFY(thread_->Rounds() >= rounds + 2);
     QVERIFY(Frames().isEmpty());
+    QCOMPARE(thread_->BytesRead(), uint64_t(0));
     link_->Connected = true;
     QTRY_COMPARE(Frames().size(), 1);
   }

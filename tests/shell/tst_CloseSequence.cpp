@@ -191,8 +191,7 @@ class TestCloseSequence : public QObject {
     CloseSequence sequence(&host);
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(host.timerStops, 0);
-    QTest::qWait(100);
-    QCOMPARE(WithoutChecksums(link.Sim().Received()), QStringList{kStopFrame});
+    QCOMPARE(WithoutChecksums(Logged(link)), QStringList{kStopFrame});
   }
 
   void offlineWashSendsNothing() {
@@ -206,8 +205,7 @@ class TestCloseSequence : public QObject {
     CloseSequence sequence(&host);
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(host.timerStops, 1);
-    QTest::qWait(100);
-    QVERIFY(link.Sim().Received().isEmpty());
+    QVERIFY(Logged(link).isEmpty());
     QVERIFY(host.needleAfter.isEmpty());
   }
 
@@ -268,13 +266,18 @@ class TestCloseSequence : public QObject {
     // No further question, no second stop, no second cleaning.
     QCOMPARE(presenter.Messages().size(), 2);
     QCOMPARE(host.keepAliveStops, 1);
-    QTRY_COMPARE(link.Sim().Received().size(), 1 + kCleaningFrames.size());
-    QTest::qWait(100);
-    QCOMPARE(link.Sim().Received().size(), 1 + kCleaningFrames.size());
+    QCOMPARE(Logged(link).size(), 1 + kCleaningFrames.size());
     QCOMPARE(LogText().count(QLatin1String(kEnd)), 1);
   }
 
  private:
+  // Every frame the simulator received: the close is over when CloseQuery
+  // returns, and the simulator's answer to a control line means every frame
+  // written before it is logged.
+  static QStringList Logged(LinkFixture& link) {
+    if (!link.Sim().Control(QStringLiteral("stats"))) return {QStringLiteral("no answer from the simulator")};
+    return link.Sim().Received();
+  }
   QString LogText() const {
     QFile f(QStringLiteral("QELTO-LOG-1.log"));
     if (!f.open(QIODevice::ReadOnly)) return {};

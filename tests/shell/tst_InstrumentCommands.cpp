@@ -179,11 +179,16 @@ class TestInstrumentCommands : public QObject {
     RecordingHost host;
     InstrumentCommands commands(controls.c, &host);
     bool heaterClicked = false;
-    QTimer::singleShot(40, [&] {
+    // Clicked once Ignite's reply wait is open (its events run meanwhile).
+    QTimer click;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+      if (heaterClicked || !link_->Link().Busy()) return;
       heaterClicked = true;
       commands.HeatBtnClick();
     });
+    click.start(1);
     commands.FireItemClick();
+    click.stop();
     QVERIFY(heaterClicked);
     QCOMPARE(presenter.Texts(), QStringList({MessageText(1), QStringLiteral("Send the ignition command failed!")}));
     QCOMPARE(controls.c.FireBtn->text(), QStringLiteral("Ignite"));
@@ -193,9 +198,7 @@ class TestInstrumentCommands : public QObject {
     QCOMPARE(controls.c.HeatBtn->text(), QStringLiteral("Heater On"));
     QCOMPARE(ButtonImage(controls.c.HeatBtn), int(ImgHeatOff));
     QVERIFY(host.logs.isEmpty());
-    QTRY_COMPARE(link_->Sim().Received().size(), 1);
-    QTest::qWait(50);
-    QCOMPARE(WithoutChecksums(link_->Sim().Received()), QStringList{"01 FF 11 01 00 00 00 00 00 00 FF"});
+    QCOMPARE(WithoutChecksums(Logged()), QStringList{"01 FF 11 01 00 00 00 00 00 00 FF"});
     // Clicked again once Ignite is over, the heater works.
     commands.HeatBtnClick();
     QCOMPARE(ButtonImage(controls.c.HeatBtn), int(ImgHeatOn));
@@ -219,8 +222,7 @@ class TestInstrumentCommands : public QObject {
     Measuring = 0;
     commands.FireItemClick();
     QCOMPARE(presenter.Texts(), QStringList{MessageText(40)});
-    QTest::qWait(100);
-    QVERIFY(link_->Sim().Received().isEmpty());
+    QVERIFY(Logged().isEmpty());
     QCOMPARE(controls.c.FireBtn->text(), QStringLiteral("Ignite"));
   }
 
@@ -288,8 +290,7 @@ class TestInstrumentCommands : public QObject {
     QCOMPARE(presenter.Texts(),
              QStringList{QStringLiteral("The lamp replacement is completed,enter the initial interface or not?")});
     QCOMPARE(presenter.Messages()[0].caption, QStringLiteral("Information"));
-    QTest::qWait(50);
-    QCOMPARE(link_->Sim().Received().size(), 1);
+    QCOMPARE(Logged().size(), 1);
 
     // A failed lamps-on leaves the lamp-change mode.
     QVERIFY(link_->Sim().Control(QStringLiteral("silent 19:1")));
@@ -551,6 +552,13 @@ class TestInstrumentCommands : public QObject {
 
  private:
   std::optional<ProgramValuesGuard> values_;
+  // Every frame the simulator received: a command's routine is over when
+  // its click returns, and the simulator's answer to a control line means
+  // every frame written before it is logged.
+  QStringList Logged() {
+    if (!link_->Sim().Control(QStringLiteral("stats"))) return {QStringLiteral("no answer from the simulator")};
+    return link_->Sim().Received();
+  }
   std::unique_ptr<LinkFixture> link_;
 };
 

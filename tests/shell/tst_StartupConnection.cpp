@@ -29,20 +29,24 @@
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
+#include "support/ProgramClock.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
 
-constexpr double kScale = 0.02;
+// The reply waits keep their real length; the instrument waits and the
+// watchdog's silences are skipped on the program clock.
+constexpr double kScale = 1.0;
 
 // The window, the simulator on a pseudo-terminal as the program's link, the
 // start-up under test with recording hooks, and the run log in the program
 // folder.
 class Session {
  public:
-  explicit Session(QStringList simArguments = {QStringLiteral("--no-stream")}, bool marker = false)
-      : link_(kScale, simArguments) {
+  explicit Session(QStringList simArguments = {QStringLiteral("--no-stream")}, bool marker = false,
+                   double scale = kScale)
+      : link_(scale, simArguments) {
     oldCurrent_ = QDir::currentPath();
     QDir::setCurrent(window_.Folder());
     window_.Window().TestTimer->stop();
@@ -97,6 +101,7 @@ class Session {
   QList<int> exitCodes;
 
  private:
+  ProgramClock clock_;
   ScriptedPresenter presenter_;
   MainFormFixture window_;
   LinkFixture link_;
@@ -361,7 +366,7 @@ class tst_StartupConnection : public QObject {
     SamplingParams.GasAmt = 300;
     auto tickAfter = [&s](int readback) {
       GasFlowReadback[0] = uint16_t(readback);
-      QTest::qWait(int(16000 * kScale) + 20);
+      Clock::Skip(TStartupConnection::kArgonSettleMs + 1000);
       s.S().CheckArgon();
     };
     s.S().CheckArgon();  // takes the reference tick
@@ -453,7 +458,8 @@ class tst_StartupConnection : public QObject {
   // the restore waits for the next tick instead of taking over the wait,
   // and the run keeps its own result (here: its reply is lost).
   void gasRestoreInsideAFlowPathWait() {
-    Session s;
+    // The run's reply is lost on purpose: its tries pass at a small scale.
+    Session s({QStringLiteral("--no-stream")}, false, 0.05);
     QVERIFY(s.Connect());
     s.S().Hooks().ApplyGasFlows = [] { return ApplyGasFlowTexts(QStringLiteral("300"), QStringLiteral("600")); };
     s.idleMs = 700000;
@@ -501,7 +507,7 @@ class tst_StartupConnection : public QObject {
     s.connectOnDialog = false;
     s.Sim().Stop();  // the instrument goes away
 
-    QTRY_COMPARE_WITH_TIMEOUT(s.Presenter().Texts(), QStringList{MessageText(57)}, 10000);
+    QVERIFY(ProgramClock::WaitFor([&] { return s.Presenter().Texts() == QStringList{MessageText(57)}; }));
     QTRY_VERIFY(s.W().AutoConnetTimer->isActive());
     QVERIFY(!Comm->Connected.load());
     // The timer fires a second later.

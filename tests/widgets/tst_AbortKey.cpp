@@ -17,7 +17,9 @@ class AbortKeyTest : public QObject {
   void init() {
     InstallAbortKeyFilter();
     ClearAbortKey();
-    SetAbortKeyLatchMs(2000);
+    // A press stays fresh for a minute here: a busy machine between the key
+    // and the check never makes it stale.
+    SetAbortKeyLatchMs(60000);
     StopRequested = 0;
     Measuring = 1;
     SetAbortKeyActions({});
@@ -58,6 +60,8 @@ class AbortKeyTest : public QObject {
   }
 
   void stalePressIsForgotten() {
+    // The latch is wall time (a press the user made long ago): three
+    // times it has passed.
     SetAbortKeyLatchMs(50);
     QWidget window;
     QTest::keyClick(&window, Qt::Key_Escape);
