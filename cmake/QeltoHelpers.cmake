@@ -120,15 +120,35 @@ function(_qelto_test_pch_anchor sub out)  # libs...
   set(${out} ${_anchor} PARENT_SCOPE)
 endfunction()
 
-# The tests that run longest (seconds on two cores; they mostly wait for the
-# simulator).  A first run has no timings of its own, so ctest would start
-# them in file order and one of them could end the run alone; with a cost
-# they start first.
+# The tests that run longest (seconds under ASan; they mostly wait for the
+# simulator), longest first.  A first run has no timings of its own, so ctest
+# would start them in file order and one of them could end the run alone;
+# with a cost they start first.  The test cost_list fails when ctest recorded
+# a test over QELTO_LONG_TESTS_THRESHOLD seconds that the list leaves out;
+# `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
+# test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
-    link_tst_Connect:30 shell_tst_WireRecording:28 sim_tst_SimMeasurement:26
-    shell_tst_StartupConnection:17 shell_tst_KeepAlive:15 app_tst_Entry:14
-    shell_tst_InstrumentCommands:14 core_tst_DataFile:11 shell_tst_PortDialog:10
-    link_tst_Exchange:10 shell_tst_CloseSequence:10 link_tst_Watchdog:9)
+    app_tst_ScriptedRun:126 measure_tst_MeasureProcedure:73 shell_tst_StartupConnection:35
+    link_tst_Connect:30 shell_tst_InstrumentCommands:30 shell_tst_WireRecording:28
+    sim_tst_SimMeasurement:26 shell_tst_KeepAlive:20 service_tst_SelfCheckGasPath:20
+    shell_tst_CloseSequence:17 app_tst_Entry:14 service_tst_SelfCheckAtomizer:12
+    core_tst_DataFile:11 shell_tst_PortDialog:10 link_tst_Exchange:10 link_tst_Watchdog:9)
+set(QELTO_LONG_TESTS_THRESHOLD 20)
+set(QELTO_LONG_TESTS_LISTED_FROM 8)
+
+# Writes what cmake/TestCosts.cmake checks against: the cost list, its
+# thresholds and the names of the tests made by qelto_tests.
+function(qelto_write_test_costs)
+  get_property(_all GLOBAL PROPERTY QELTO_ALL_TESTS)
+  file(WRITE "${CMAKE_BINARY_DIR}/qelto_test_costs.cmake"
+    "set(QELTO_LONG_TESTS \"${QELTO_LONG_TESTS}\")\n"
+    "set(QELTO_LONG_TESTS_THRESHOLD ${QELTO_LONG_TESTS_THRESHOLD})\n"
+    "set(QELTO_LONG_TESTS_LISTED_FROM ${QELTO_LONG_TESTS_LISTED_FROM})\n"
+    "set(QELTO_ALL_TESTS \"${_all}\")\n")
+  add_test(NAME cost_list
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCHECK=ON -P "${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake")
+  set_tests_properties(cost_list PROPERTIES LABELS "meta")
+endfunction()
 
 # qelto_tests(<sub> LIBS <targets...> [LABELS <labels...>])
 #   Every tests/<sub>/tst_*.cpp becomes one test executable and one CTest test,
@@ -174,6 +194,7 @@ function(qelto_tests sub)
       QELTO_STAGE_DIR="${QELTO_STAGE_DIR}"
       QELTO_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${_target} COMMAND ${_target})
+    set_property(GLOBAL APPEND PROPERTY QELTO_ALL_TESTS ${_target})
     set_tests_properties(${_target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
       LABELS "${sub};${ARG_LABELS}"
