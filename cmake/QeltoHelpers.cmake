@@ -131,9 +131,9 @@ set(QELTO_LONG_TESTS
     app_tst_ScriptedRun:126 measure_tst_MeasureProcedure:73 shell_tst_StartupConnection:35
     link_tst_Connect:30 shell_tst_InstrumentCommands:30 shell_tst_WireRecording:28
     sim_tst_SimMeasurement:26 shell_tst_KeepAlive:20 service_tst_SelfCheckGasPath:20
-    shell_tst_CloseSequence:17 app_tst_Entry:14 service_tst_SelfCheckAtomizer:12
+    shell_tst_CloseSequence:17 shell_tst_MainForm:15 app_tst_Entry:14 service_tst_SelfCheckAtomizer:12
     core_tst_DataFile:11 shell_tst_PortDialog:10 link_tst_Exchange:10 link_tst_Watchdog:9)
-set(QELTO_LONG_TESTS_THRESHOLD 20)
+set(QELTO_LONG_TESTS_THRESHOLD 30)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
 # Writes what cmake/TestCosts.cmake checks against: the cost list, its
