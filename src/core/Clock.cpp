@@ -110,7 +110,8 @@ class Registration {
 };
 
 // The nearest deadline of the waiting threads when every one of them waits
-// for a later moment and no hold is open; nullopt-like -1 otherwise.
+// for a later moment and no hold is open (kNoDeadline: none has one); -1
+// otherwise.
 int64_t NextDeadlineLocked(Registry& r, int64_t now) {
   if (r.holds > 0 || int(r.waiting.size()) != r.participants) return -1;
   int64_t next = kNoDeadline;
