@@ -128,11 +128,12 @@ endfunction()
 # `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
-    app_tst_ScriptedRun:126 measure_tst_MeasureProcedure:73 shell_tst_StartupConnection:35
-    link_tst_Connect:30 shell_tst_InstrumentCommands:30 shell_tst_WireRecording:28
-    sim_tst_SimMeasurement:26 shell_tst_KeepAlive:20 service_tst_SelfCheckGasPath:20
-    shell_tst_CloseSequence:17 shell_tst_MainForm:15 app_tst_Entry:14 service_tst_SelfCheckAtomizer:12
-    core_tst_DataFile:11 shell_tst_PortDialog:10 link_tst_Exchange:10 link_tst_Watchdog:9)
+    app_tst_ScriptedRun:126 measure_tst_MeasureProcedure:73 shell_tst_StartupConnection:48
+    core_tst_DataFile:45 shell_tst_InstrumentCommands:35 link_tst_Connect:32 shell_tst_WireRecording:31
+    service_tst_SelfCheckModuleTests:26 sim_tst_SimMeasurement:26 service_tst_SelfCheckPages:25
+    service_tst_SelfCheckGasPath:25 shell_tst_MainForm:25 shell_tst_WindowRefreshers:24
+    shell_tst_KeepAlive:22 shell_tst_CloseSequence:16 shell_tst_PageCommands:16 link_tst_Exchange:14
+    app_tst_Entry:14 shell_tst_PortDialog:13 service_tst_SelfCheckAtomizer:12 link_tst_Watchdog:9)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
