@@ -348,6 +348,9 @@ class tst_ServicePage : public QObject {
       page_->ChangedMarks.fill(0);
       page_->HeightEdit->setText(QString::fromLatin1(row.text));
       QCOMPARE(page_->ChangedMarks[TSetupForm::FurnaceHeightFlag] == 1, row.accepted);
+      // The refusal's box comes after the change, from the event loop.
+      QVERIFY(presenter_->Texts().isEmpty());
+      QCoreApplication::processEvents();
       QCOMPARE(presenter_->Texts().contains(kFurnaceRange), !row.accepted);
     }
   }
