@@ -278,7 +278,9 @@ void TSaParamForm::GradTableGridSetEditText(int column, int row, const QString& 
   bool ok = false;
   const int v = text.toInt(&ok);
   if (!ok) {
-    ShowError(QStringLiteral("Invalid entry!"));
+    // This runs inside the editor's key handling: the box comes once the
+    // key has been handled (the view may close the editor while it is up).
+    PostError(this, QStringLiteral("Invalid entry!"));
     return;
   }
   if (v > 100)

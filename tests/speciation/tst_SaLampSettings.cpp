@@ -125,8 +125,9 @@ class tst_SaLampSettings : public QObject {
     QCOMPARE(form_->FirstElementLabel->text(), QStringLiteral("As"));
     QCOMPARE(form_->SecondElementLabel->text(), QStringLiteral("Hg"));
     QCOMPARE(form_->windowTitle(), QStringLiteral("Param Setting"));
-    QCOMPARE(form_->A_LCEdit->text(), QStringLiteral("50"));
-    QCOMPARE(form_->HVEdit->text(), QStringLiteral("280"));
+    // The currents and high voltage the lamps run with.
+    QCOMPARE(form_->A_LCEdit->text(), QString::number(LampParams.MainCurrent[0]));
+    QCOMPARE(form_->HVEdit->text(), QString::number(LampParams.HV));
     QCOMPARE(form_->AtomHeightEdit->text(), QStringLiteral("0.0"));
     QVERIFY(!form_->AtomHeightEdit->isEnabled());
     QVERIFY(sim_->AllFrames().isEmpty());
