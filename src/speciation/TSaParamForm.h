@@ -80,6 +80,8 @@ class TSaParamForm : public QDialog {
   // ascending order, each segment at most 65535 s, shares within 0..100,
   // flow x 1000 and upper pressure within 0..65535.
   static bool GradientProgramValid(const GRADIENT_PARAMS& program);
+  // The first row (counted from 1) that breaks those rules, or 0.
+  static int FirstInvalidGradientRow(const GRADIENT_PARAMS& program);
   static constexpr char kGradientRefused[] =
       "The gradient program was not sent: the times must ascend (at most 1092 min a row), A% and B% lie within "
       "0~100, the flow within 0~65.535 ml/min and the upper pressure within 0~65535.";

@@ -204,10 +204,10 @@ bool TSaParamForm::ApplySettings() {
       program.CurveStyle[i] = *style;
     }
     GradientParams = program;
-    if (GradientProgramValid(program))
-      SendGradientProgram(program);
+    if (const int bad = FirstInvalidGradientRow(program))
+      ApplyError(QString::fromLatin1(kGradientRefused) + QStringLiteral(" (row %1)").arg(bad));
     else
-      ApplyError(kGradientRefused);
+      SendGradientProgram(program);
   }
 
   const bool cooling = chkCooling->isChecked();
@@ -375,18 +375,23 @@ bool TSaParamForm::StoreReadTimeAndHeight() {
 }
 
 bool TSaParamForm::GradientProgramValid(const GRADIENT_PARAMS& program) {
+  return FirstInvalidGradientRow(program) == 0;
+}
+
+int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
   int previous = 0;
   for (int i = 0; i < program.RowCount; ++i) {
+    const int row = i + 1;
     const long long seconds = (static_cast<long long>(program.Time[i]) - previous) * 60;
-    if (seconds < 0 || seconds > kMax16) return false;
+    if (seconds < 0 || seconds > kMax16) return row;
     previous = program.Time[i];
     for (float share : {program.PercentA[i], program.PercentB[i]})
-      if (!(share >= 0.0f && share <= 100.0f)) return false;
+      if (!(share >= 0.0f && share <= 100.0f)) return row;
     const double flow = double(program.Flow[i]) * 1000.0;
-    if (!(flow >= 0.0 && flow <= kMax16)) return false;
-    if (program.MaxPressure[i] < 0 || program.MaxPressure[i] > kMax16) return false;
+    if (!(flow >= 0.0 && flow <= kMax16)) return row;
+    if (program.MaxPressure[i] < 0 || program.MaxPressure[i] > kMax16) return row;
   }
-  return true;
+  return 0;
 }
 
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {

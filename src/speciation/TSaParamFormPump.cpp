@@ -147,8 +147,12 @@ QWidget* TSaParamForm::BuildPumpTab() {
                                             QStringLiteral("B%"), QStringLiteral("Flow(ml/min)"),
                                             QStringLiteral("Pressure Upper(psi)"), QStringLiteral("Curve Style")});
   GradTableGrid->verticalHeader()->setVisible(false);
+  // The design widths, widened where the face in use needs more for the
+  // header's caption.
   const int widths[kGridColumns] = {60, 60, 67, 67, 72, 76, 75};
-  for (int c = 0; c < kGridColumns; ++c) GradTableGrid->setColumnWidth(c, widths[c]);
+  QHeaderView* header = GradTableGrid->horizontalHeader();
+  for (int c = 0; c < kGridColumns; ++c)
+    GradTableGrid->setColumnWidth(c, std::max(widths[c], header->sectionSizeHint(c)));
   gridDelegate_ = new GridDelegate(this);
   GradTableGrid->setItemDelegate(gridDelegate_);
   SetGridDataRows(1);

@@ -299,10 +299,10 @@ class tst_SaApply : public QObject {
         {"gradient off", [](TSaParamForm& f) { f.UseGradTableBox->click(); }, QString(), {}, {"90/20", "90/90"},
          {"40/7"}, nullptr},
         {"descending times refused", [](TSaParamForm& f) { f.SetGridCell(1, 3, QStringLiteral("10")); }, QString(),
-         {QString::fromLatin1(TSaParamForm::kGradientRefused)}, {"90/20", "90/90", "90/19"}, {"40/4", "40/7"},
+         {QString::fromLatin1(TSaParamForm::kGradientRefused) + " (row 3)"}, {"90/20", "90/90", "90/19"}, {"40/4", "40/7"},
          nullptr},
         {"flow beyond the frame refused", [](TSaParamForm& f) { f.SetGridCell(4, 2, QStringLiteral("66")); },
-         QString(), {QString::fromLatin1(TSaParamForm::kGradientRefused)}, {"90/20"}, {"40/4"}, nullptr},
+         QString(), {QString::fromLatin1(TSaParamForm::kGradientRefused) + " (row 2)"}, {"90/20"}, {"40/4"}, nullptr},
         {"cooling unanswered", nullptr, QStringLiteral("silent 40/4"),
          {QStringLiteral("Peltier start command failed")}, {}, {"40/7"}, nullptr},
         {"stirring off unanswered", [](TSaParamForm& f) { f.chkStirring->setChecked(false); },
@@ -434,6 +434,21 @@ class tst_SaApply : public QObject {
     QCOMPARE(int(MeasureParams.ReadTime), 15);
     QCOMPARE(FilterParams.Filter.load(), 0.05);
     SetProgramFolder(QString());
+
+    // Bar A moved at the next showing: B and C keep burning at their
+    // currents.
+    sim_->ClearFrames();
+    SetModalRunner([&](QDialog&) {
+      form_->FirstElementBar->setValue(LampPreheating);
+      form_->CancelBtn->click();
+      return form_->result();
+    });
+    form_->ShowSettings();
+    SetModalRunner({});
+    Frame expected;
+    for (int c = 0; c < 3; ++c)
+      expected << 40 << (ChannelParams.Element[c] == TSaParamForm::kMercuryElement ? 0 : 40);
+    QCOMPARE(FramesOf(QStringLiteral("1/2")).value(0).mid(3, 6), expected);
   }
 
   // Apply with channel C hidden (an A+B instrument): the hidden fields are

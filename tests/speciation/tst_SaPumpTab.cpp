@@ -3,6 +3,7 @@
 // gradient switch.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -255,6 +256,17 @@ class tst_SaPumpTab : public QObject {
     QVERIFY(!form_->FlushGroup->isEnabled());
     form_->ChangeFlushPumpParamBox->click();
     QVERIFY(form_->FlushGroup->isEnabled());
+  }
+
+  // Every grid caption fits its column in the face in use.
+  void gridCaptionsFit() {
+    form_ = std::make_unique<TSaParamForm>(nullptr);
+    QTableWidget* grid = form_->GradTableGrid;
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      const QString caption = grid->horizontalHeaderItem(c)->text();
+      QVERIFY2(grid->columnWidth(c) > metrics.horizontalAdvance(caption), qPrintable(caption));
+    }
   }
 
   // The pump tab is disabled while a measurement runs.
