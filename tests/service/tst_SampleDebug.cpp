@@ -152,13 +152,16 @@ class tst_SampleDebug : public QObject {
       guardSeen = dialog.JogPending();
       disabledMeanwhile = !dialog.btnRight->isEnabled() && !dialog.btnASCReset->isEnabled() &&
                           !dialog.btnASCDebugApply->isEnabled() && !dialog.btnDefault->isEnabled() &&
-                          !dialog.btnMiddle->isEnabled() && dialog.btnCancel->isEnabled();
+                          !dialog.btnMiddle->isEnabled() && !dialog.btnCancel->isEnabled();
       // A click on a disabled button does nothing; a jog that still gets
-      // through is ignored by the guard.
+      // through is ignored by the guard; Esc and the close box leave the
+      // dialog open while the command waits.
       dialog.btnRight->click();
       dialog.btnASCReset->click();
       dialog.btnRightClick();
       dialog.btnUpClick();
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      dialog.close();
     });
     dialog.btnRight->click();
     QVERIFY(guardSeen);
@@ -167,7 +170,8 @@ class tst_SampleDebug : public QObject {
     QCOMPARE(JogOffsetX, 1);
     QCOMPARE(JogOffsetY, 0);
     QVERIFY(presenter.Texts().isEmpty());
-    QVERIFY(dialog.btnRight->isEnabled() && dialog.btnASCReset->isEnabled());
+    QVERIFY(dialog.btnRight->isEnabled() && dialog.btnASCReset->isEnabled() && dialog.btnCancel->isEnabled());
+    QVERIFY(dialog.isVisible());
   }
 
   void reopeningKeepsTheOffsetsAndShowsDip() {
