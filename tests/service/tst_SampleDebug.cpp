@@ -10,7 +10,7 @@
 #include "core/SamplerJogOffsets.h"
 #include "service/TSampleDebug.h"
 #include "support/ProgramValuesGuard.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 
 namespace {
@@ -61,7 +61,7 @@ class tst_SampleDebug : public QObject {
     QFETCH(QString, button);
     QFETCH(QString, frame);
     QFETCH(QString, shown);
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.findChild<QPushButton*>(button)->click();
     const QList<QList<int>> frames = sim_->AllFrames();
@@ -71,7 +71,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void saveSendsTheCollectedCorrection() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.btnASCReset->click();  // the simulated arm back at zero
     for (int i = 0; i < 3; ++i) dialog.btnRight->click();
@@ -100,7 +100,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void failedXFrameStopsTheSaveAndKeepsTheOffsets() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.btnRight->click();
     dialog.btnRight->click();
@@ -127,7 +127,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void unansweredCommandsChangeNothingAndSayNothing() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     QVERIFY(sim_->Control("silent 69:1"));
     dialog.btnLeft->click();
@@ -142,7 +142,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void aSecondCommandDuringAWaitSendsNothing() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.show();
     QVERIFY(sim_->Control("delay 69:1000"));
@@ -175,7 +175,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void reopeningKeepsTheOffsetsAndShowsDip() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     {
       TSampleDebug dialog;
       dialog.btnRight->click();

@@ -24,7 +24,7 @@
 #include "link/TVtComm32.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ProgramValuesGuard.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 
@@ -59,7 +59,7 @@ class tst_SaApply : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<ScriptedPresenter> presenter_;
+  std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   std::unique_ptr<ProgramValuesGuard> values_;
   std::unique_ptr<TSaParamForm> form_;
   int axisResets_ = 0;
@@ -105,7 +105,7 @@ class tst_SaApply : public QObject {
 
  private slots:
   void initTestCase() {
-    presenter_ = std::make_unique<ScriptedPresenter>();
+    presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
     SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
