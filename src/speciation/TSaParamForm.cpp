@@ -114,7 +114,6 @@ int TSaParamForm::ShowSettings() {
     const QSignalBlocker quiet(bars[c]);
     bars[c]->setValue(LampStates[c]);
   }
-  ShowChannels();
   PumpTab->setEnabled(Measuring.load() == 0);
   shownFields_ = FieldTexts();
   return ShowModal(*this);
