@@ -1,6 +1,12 @@
 #include "core/MessageTable.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QtGlobal>
+#include <utility>
 #include <initializer_list>
 
 #include "core/ApplicationTitle.h"
@@ -334,4 +340,24 @@ void ShowError(const QString& text) {
 
 void ShowInfo(const QString& text) {
   PresentMessage(text, QString::fromUtf8(_Prompt), MB_OK | MB_ICONINFORMATION);
+}
+
+void PostError(QObject* context, const QString& text) {
+  if (!context) return;
+  // Boxes waiting, by the address of their context and their text; only
+  // the GUI thread posts and shows them.
+  static QSet<std::pair<quintptr, QString>> waiting;
+  const std::pair<quintptr, QString> key{reinterpret_cast<quintptr>(context), text};
+  if (waiting.contains(key)) return;
+  waiting.insert(key);
+  QPointer<QObject> guard(context);
+  // Queued on the application, so the entry is removed even when `context`
+  // went first.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [guard, key] {
+        waiting.remove(key);
+        if (guard) ShowError(key.second);
+      },
+      Qt::QueuedConnection);
 }

@@ -37,3 +37,14 @@ void ShowError(const QString& text);
 
 // `text` captioned "Information" with OK and the information icon.
 void ShowInfo(const QString& text);
+
+class QObject;
+
+// ShowError once control is back in the event loop, for handlers that run
+// inside a widget's own event (an editor's textEdited or textChanged, a key
+// press): a modal box there runs a nested loop while the widget is still in
+// its handler, and whatever the loop does to the widget (an item view closing
+// and deleting its editor when the box takes the focus) returns into it.
+// The box belongs to `context`: it is dropped when `context` is gone first,
+// and a text already waiting for the same `context` is not queued twice.
+void PostError(QObject* context, const QString& text);

@@ -1,5 +1,6 @@
 #include "AdoConn.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -57,7 +58,8 @@ bool AdoConn::Connect() {
 Recordset& AdoConn::OpenRecordset(const QString& sql, const QVariantList& params) {
   recordset_.Close();
   if (!Connect()) {
-    recordset_ = Recordset(QSqlQuery(), false, QStringLiteral("The database cannot be opened."));
+    recordset_ = Recordset(QSqlQuery(), false,
+                           QStringLiteral("无法打开数据库“%1”。").arg(QDir::toNativeSeparators(file_)));
     return recordset_;
   }
   QSqlQuery query(QSqlDatabase::database(name_, false));
@@ -69,9 +71,14 @@ Recordset& AdoConn::OpenRecordset(const QString& sql, const QVariantList& params
 }
 
 bool AdoConn::Execute(const QString& sql, const QVariantList& params) {
-  if (!Connect()) return false;
+  lastError_.clear();
+  if (!Connect()) {
+    lastError_ = QStringLiteral("cannot open %1").arg(file_);
+    return false;
+  }
   QSqlQuery query(QSqlDatabase::database(name_, false));
   const bool ok = BindAndRun(query, sql, params);
+  if (!ok) lastError_ = query.lastError().text();
   query.finish();
   return ok;
 }

@@ -28,6 +28,9 @@ class AdoConn {
   // Runs a statement that returns no rows; false when it (or the
   // connection) failed.  Nothing is shown.
   bool Execute(const QString& sql, const QVariantList& params = {});
+  // Why the last Execute failed (the database's words, or that the file
+  // could not be opened); empty after a success.
+  const QString& LastError() const { return lastError_; }
   // Closes the record set and the connection; never fails.
   void Close();
 
@@ -41,5 +44,6 @@ class AdoConn {
   QString name_;
   bool connected_ = false;
   bool closed_ = false;
+  QString lastError_;
   Recordset recordset_;
 };

@@ -2,14 +2,17 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 #include "ButtonPictures.h"
 #include "CComboBoxXP.h"
 #include "DialogUnits.h"
 #include "AdoConn.h"
+#include "BackupCopy.h"
 #include "DocumentFolders.h"
 #include "DocumentLists.h"
 #include "DocumentStatements.h"
@@ -83,6 +86,18 @@ QString CChildAddDlg::AddResultText(const QString& category, const QString& elem
          QStringLiteral(" \n==============================================\n\t\t\t\t\t                                      SUCCESS!");
 }
 
+QString CChildAddDlg::FitClosingLine(const QString& text) const {
+  // The summary's closing word comes after a run of tabs and blanks meant
+  // to put it at the right: in this label's face and tab stops the run
+  // alone is wider than the label.  The word is put at the right edge.
+  const int cut = text.lastIndexOf(u'\n') + 1;
+  const QString word = text.mid(cut).trimmed();
+  const QFontMetrics metrics(resultLabel_->font());
+  const int room = resultLabel_->contentsRect().width() - metrics.horizontalAdvance(word);
+  const int blanks = std::max(0, room / std::max(1, metrics.horizontalAdvance(u' ')) - 1);
+  return text.left(cut) + QString(blanks, u' ') + word;
+}
+
 QString CChildAddDlg::NewGuidName(const QString& extension) { return FormatGuid(guidSource_()) + extension; }
 
 bool CChildAddDlg::CanAdd() const {
@@ -112,8 +127,11 @@ void CChildAddDlg::OnAdd() {
   const QString extension = dot >= 0 ? fileName.mid(dot) : QString();
   const QString backupName = NewGuidName(extension);
   const QString backupPath = BackupFolder() + backupName;
-  // QFile::copy refuses a target that exists already.
-  if (!QFile::copy(path, backupPath)) {
+  // A large document takes its time: the copy runs off the GUI thread with
+  // a progress window and Cancel.  An existing target is never overwritten.
+  const BackupCopy::Outcome copied = BackupCopy::Run(this, path, backupPath);
+  if (copied == BackupCopy::Outcome::Cancelled) return;
+  if (copied != BackupCopy::Outcome::Copied) {
     PresentMessage(QStringLiteral("文件备份失败，请关闭文件后，重试。"), QStringLiteral("提示"), MB_OK);
     return;
   }
@@ -131,6 +149,6 @@ void CChildAddDlg::OnAdd() {
     PresentMessage(QStringLiteral("插入失败，请重试。"), QStringLiteral("提示"), MB_OK);
     return;
   }
-  resultLabel_->setText(AddResultText(category, element, fileName, backupName));
+  resultLabel_->setText(FitClosingLine(AddResultText(category, element, fileName, backupName)));
   OnReset();
 }

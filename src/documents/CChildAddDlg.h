@@ -20,9 +20,13 @@ class CChildAddDlg : public PageBase {
 
   // "{DATA1-DATA2-data3-DATA4...}": data 3 in lower case, the rest upper.
   static QString FormatGuid(const QUuid& uuid);
-  // The summary shown after a successful add.
+  // The summary of a successful add.
   static QString AddResultText(const QString& category, const QString& element, const QString& fileName,
                                const QString& backupName);
+  // `text` as the result label shows it: its closing word ("SUCCESS!") at
+  // the label's right edge, where the run of tabs before it would push it
+  // out of sight.
+  QString FitClosingLine(const QString& text) const;
   // Where new GUIDs come from (tests give fixed ones).
   void SetGuidSource(std::function<QUuid()> source) { guidSource_ = std::move(source); }
 

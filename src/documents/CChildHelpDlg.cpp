@@ -1,7 +1,9 @@
 #include "CChildHelpDlg.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "ButtonPictures.h"
 #include "DialogUnits.h"
@@ -16,12 +18,21 @@ QFont HelpFont(int pixelHeight) {
   return font;
 }
 
+// The label takes the designed place, grown about its centre line and
+// downwards where the face in use needs more room for the line (a CJK face
+// is taller than the design's).
 QLabel* CentredLabel(QWidget* parent, const QString& text, const QRect& rect, int fontHeight) {
   auto* label = new QLabel(text, parent);
-  label->setGeometry(rect);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   label->setFont(HelpFont(fontHeight));
   label->setTextFormat(Qt::PlainText);
+  const QFontMetrics metrics(label->font());
+  QRect place = rect;
+  place.setHeight(std::max(rect.height(), metrics.height()));
+  const int width = std::max(rect.width(), metrics.horizontalAdvance(text) + 4);
+  place.setLeft(rect.center().x() - width / 2);
+  place.setWidth(width);
+  label->setGeometry(place);
   return label;
 }
 }  // namespace

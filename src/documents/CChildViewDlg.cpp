@@ -191,12 +191,18 @@ void CChildViewDlg::OnDeleteRecord() {
     Recordset& rows = conn.OpenRecordset(DocumentStatements::SelectBackupName(id));
     if (!rows.IsEOF()) backup = BackupPathOf(rows.Field(QStringLiteral("file_save_name")));
     deleted = conn.Execute(DocumentStatements::DeleteDocument(id));
+    // A delete the database refused (a read-only file, a lock) keeps the
+    // row and its backup: say so, and touch no file.
+    if (!deleted)
+      PresentMessage(QStringLiteral("删除记录失败，记录和备份文件均未改动。\n%1").arg(conn.LastError()),
+                     kApplicationName, MB_OK | MB_ICONSTOP);
     conn.Close();
   } catch (const DatabaseError& error) {
     conn.Close();
     PresentMessage(error.Text(), kApplicationName, MB_OK);
   }
-  const bool recycled = deleted && !backup.isEmpty() && ShellOperations().MoveToTrash(backup);
-  if (deleted) OnSearch();
-  if (!recycled) PresentMessage(QStringLiteral("删除备份文件出现错误，请您手动删除！"), kApplicationName, MB_OK);
+  if (!deleted) return;
+  OnSearch();
+  if (backup.isEmpty() || !ShellOperations().MoveToTrash(backup))
+    PresentMessage(QStringLiteral("删除备份文件出现错误，请您手动删除！"), kApplicationName, MB_OK);
 }

@@ -10,6 +10,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "core/Presenter.h"
+#include "DocumentLists.h"
+
 namespace {
 IShellOperations* g_shellOperations = nullptr;
 
@@ -39,9 +42,12 @@ IShellOperations& ShellOperations() {
 void SetShellOperations(IShellOperations* service) { g_shellOperations = service; }
 
 void DesktopShell::Open(const QString& target) {
+  // Without the desktop's opener (or when it cannot be started) the user
+  // is told, naming what was to be opened.
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return;
-  QProcess::startDetached(opener, {target});
+  if (opener.isEmpty() || !QProcess::startDetached(opener, {target}))
+    PresentMessage(QStringLiteral("无法打开“%1”：桌面没有打开它的程序（xdg-open）。").arg(target),
+                   kApplicationName, MB_OK | MB_ICONWARNING);
 }
 
 void DesktopShell::ShowInFolder(const QString& path) {

@@ -69,13 +69,13 @@ void TChangeBriForm::Button1Click() {
     return;
   }
   WaitCursor cursor;
-  // Taken as 16 bits unsigned, so a negative entry is out of range too.
-  const uint16_t v = static_cast<uint16_t>(entered);
-  if (v > 255) {
+  // The whole number is checked: 65536 is out of range, not 0.
+  if (entered < 0 || entered > 255) {
     PresentMessage(QString::fromLatin1(kBriRange), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
     reject();
     return;
   }
+  const uint16_t v = static_cast<uint16_t>(entered);
   FilamentBrightness = v;
   // The waits keep the event loop running: no second press meanwhile.
   Button1->setEnabled(false);

@@ -1,6 +1,7 @@
 #include "service/TLogForm.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,14 +133,25 @@ TLogForm::TLogForm(QWidget* owner) : QDialog(owner) {
   QStringList titles;
   for (const char* t : kLogColumnTitles) titles << QString::fromLatin1(t);
   LogList->setHeaderLabels(titles);
-  for (int c = 0; c < ColumnCount; ++c) LogList->setColumnWidth(c, kLogColumnWidths[c]);
+  // The design widths, widened to the longest date and time the face in
+  // use draws ("2024-12-31", "12:59:59 PM").
+  const QFontMetrics metrics(LogList->font());
+  const int padding = 2 * LogList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, LogList) + 12;
+  const int fitted[ColumnCount] = {metrics.horizontalAdvance(QStringLiteral("0000-00-00")) + padding,
+                                   metrics.horizontalAdvance(QStringLiteral("00:00:00 PM")) + padding, 0, 0};
+  for (int c = 0; c < ColumnCount; ++c) LogList->setColumnWidth(c, std::max(kLogColumnWidths[c], fitted[c]));
   LogList->setRootIsDecorated(false);
   LogList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LogList->setSelectionBehavior(QAbstractItemView::SelectRows);
   LogList->setAllColumnsShowFocus(true);
   LogList->setSortingEnabled(false);
   LogList->header()->setSectionsClickable(true);
-  LogList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid palette(midlight); }"));
+  // The grid lines of the cells; a selected row keeps the selection's
+  // colours (with an item rule alone its text is drawn in the highlighted
+  // text colour on the plain background).
+  LogList->setStyleSheet(QStringLiteral(
+      "QTreeView::item { border: 1px solid palette(midlight); }"
+      "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
   connect(LogList->header(), &QHeaderView::sectionClicked, this, [this](int column) { LogListColumnClick(column); });
   right->addWidget(LogList, 1);
   body->addLayout(right, 3);

@@ -1,5 +1,6 @@
 #include "service/TSampleDebug.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,8 +97,21 @@ TSampleDebug::~TSampleDebug() = default;
 
 void TSampleDebug::SetCommandButtonsEnabled(bool enabled) {
   for (QPushButton* b : {btnASCReset, btnPost, btnUp, btnLeft, btnMiddle, btnRight, btnDown, btnASCDebugApply,
-                         btnASCInit, btnDefault})
+                         btnASCInit, btnDefault, btnCancel})
     b->setEnabled(enabled);
+}
+
+void TSampleDebug::reject() {
+  if (pending_) return;
+  QDialog::reject();
+}
+
+void TSampleDebug::closeEvent(QCloseEvent* event) {
+  if (pending_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
 }
 
 bool TSampleDebug::Run(const std::function<int(TVtComm32&)>& send, int seconds) {

@@ -57,6 +57,12 @@ class TSampleDebug : public QDialog {
   QPushButton* btnDefault = nullptr;
   QPushButton* btnCancel = nullptr;
 
+ protected:
+  // Cancel, Esc and the close box wait while a command waits for its reply:
+  // the dialog's waits run inside it.
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   // Sends with `send` and waits up to `seconds` for the reply with the
   // command buttons disabled; true when the instrument confirmed.

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QListWidget>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,12 +61,17 @@ QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
                   bool legend) {
   auto* chart = new QChart;
   chart->setObjectName(QString::fromLatin1(name));
+  // Short labels ("%g": 240, not 240.0) so a small chart draws them whole
+  // instead of eliding them.
   auto* x = new QValueAxis(chart);
   x->setRange(xMin, xMax);
   x->setTitleText(xTitle);
+  x->setLabelFormat(QStringLiteral("%g"));
   auto* y = new QValueAxis(chart);
   y->setRange(yMin, yMax);
   y->setTitleText(yTitle);
+  y->setLabelFormat(QStringLiteral("%g"));
+  chart->setMargins(QMargins(4, 4, 4, 4));
   chart->addAxis(x, Qt::AlignBottom);
   chart->addAxis(y, Qt::AlignLeft);
   for (const auto& [slot, seriesName] : series) {
@@ -115,7 +122,12 @@ TSelfForm::TSelfForm(QWidget* owner) : QDialog(owner) {
   btnNext->setDefault(true);
   btnFinish = new QPushButton(QStringLiteral("完成"), this);
   btnFinish->setObjectName(QStringLiteral("btnFinish"));
+  btnStopTests = new QPushButton(QStringLiteral("停止测试"), this);
+  btnStopTests->setObjectName(QStringLiteral("btnStopTests"));
+  btnStopTests->setAutoDefault(false);
+  btnStopTests->hide();
   bottom->addWidget(btnQuit);
+  bottom->addWidget(btnStopTests);
   bottom->addStretch(1);
   bottom->addWidget(btnBack);
   bottom->addWidget(btnNext);
@@ -125,6 +137,7 @@ TSelfForm::TSelfForm(QWidget* owner) : QDialog(owner) {
   connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
   connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
   connect(btnFinish, &QPushButton::clicked, this, [this] { btnFinishClick(); });
+  connect(btnStopTests, &QPushButton::clicked, this, [this] { btnStopTestsClick(); });
 
   tmrChecking = new QTimer(this);
   tmrChecking->setObjectName(QStringLiteral("tmrChecking"));
@@ -474,6 +487,14 @@ QWidget* TSelfForm::BuildPage4() {
   layout->addWidget(Heading(page, QStringLiteral("诊断结果汇总")));
   mmo = new QPlainTextEdit(page);
   mmo->setObjectName(QStringLiteral("mmo"));
+  // The report's framed lines and columns line up only in a fixed-pitch
+  // face: Liberation Mono, else the system's.
+  QFont fixed(QStringLiteral("Liberation Mono"));
+  fixed.setStyleHint(QFont::Monospace);
+  fixed.setFixedPitch(true);
+  if (!QFontInfo(fixed).fixedPitch()) fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  mmo->setFont(fixed);
+  mmo->setLineWrapMode(QPlainTextEdit::NoWrap);
   layout->addWidget(mmo, 1);
   return page;
 }
@@ -554,7 +575,11 @@ void TSelfForm::tmrCheckingTimer() {
       const bool next = btnNext->isEnabled(), back = btnBack->isEnabled();
       btnNext->setEnabled(false);
       btnBack->setEnabled(false);
+      stopTests_ = false;
+      btnStopTests->setEnabled(true);
+      btnStopTests->show();
       RunModuleTests();
+      btnStopTests->hide();
       btnNext->setEnabled(next);
       btnBack->setEnabled(back);
       TestsDone = true;
@@ -575,6 +600,18 @@ void TSelfForm::btnQuitClick() {
     return;
   }
   CloseNow(QDialog::Rejected);
+}
+
+void TSelfForm::btnStopTestsClick() {
+  stopTests_ = true;
+  btnStopTests->setEnabled(false);
+  // Ends a wait that looks for Esc at once.
+  LatchAbortKey();
+}
+
+bool TSelfForm::StoppableDelay(int64_t ms) {
+  for (int64_t left = ms; left > 0 && !stopTests_; left -= 1000) Clock::Delay(std::min<int64_t>(left, 1000));
+  return !stopTests_;
 }
 
 void TSelfForm::btnFinishClick() {

@@ -74,6 +74,10 @@ class TSelfForm : public QDialog {
   QPushButton* btnBack = nullptr;
   QPushButton* btnNext = nullptr;
   QPushButton* btnFinish = nullptr;
+  // "停止测试": shown while the module tests run; ends the running test at
+  // its next step (the heater switched off, the furnace back) and skips the
+  // tests after it.
+  QPushButton* btnStopTests = nullptr;
   QTimer* tmrChecking = nullptr;
   // Page 0.
   QLabel* lbInstName = nullptr;
@@ -210,6 +214,9 @@ class TSelfForm : public QDialog {
   static bool HoldReached(const int32_t* temperatures, int setPoint);
   // The page's work is running (a wait may be pumping events).
   bool Busy() const { return busy_ > 0; }
+  // Stop was pressed during the module tests that run or ran last.
+  bool TestsStopped() const { return stopTests_; }
+  void btnStopTestsClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -240,6 +247,9 @@ class TSelfForm : public QDialog {
   // command failed.
   bool HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok);
   void CloseNow(int result);
+  // Delay of `ms` in one-second slices; false (at once) when Stop was
+  // pressed.
+  bool StoppableDelay(int64_t ms);
   // One phase of the gas-path test over `pane`: `start` switches the valves
   // (false: no steps run and the pane stays hidden unless `always`), then
   // `steps` progress steps of `stepPercent` each (Esc ends them), then the
@@ -252,5 +262,6 @@ class TSelfForm : public QDialog {
 
   int busy_ = 0;
   bool closePending_ = false;
+  bool stopTests_ = false;
   bool closed_ = false;
 };

@@ -35,7 +35,7 @@ void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int
     AirProgress1->setValue(k * stepPercent);
     QApplication::processEvents();
     Clock::Delay(1000);
-    if (CheckAbortKey(VK_ESCAPE)) break;
+    if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
   }
   UncoverPane(AirProgress1, pane);
   if (pressure && SelfCheck::Answered(SelfCheck::Send([](TVtComm32& c) { return c.ReadBottlePressure(3); }), 3)) {
@@ -67,10 +67,21 @@ void TSelfForm::RunGasPathTest() {
     Answered(Send([](TVtComm32& c) { return c.StirOff(); }), 5);
   }
 
+  // Stop ends the test before the next pair of phases, or after the
+  // phase that runs, with valve 1 off and no verdict for that pair.
+  const auto stopped = [this] {
+    if (!stopTests_) return false;
+    SwitchValves({1}, 0);
+    return true;
+  };
+
   // Test 1: valve 1.
   double p1 = 0, p2 = 0;
+  if (stopped()) return;
   GasPhase(lbTest1, SwitchValves({1}, 1), false, 30, 3, &p1);
+  if (stopped()) return;
   GasPhase(lbTest11, SwitchValves({1}, 0), false, 30, 3, &p2);
+  if (stopTests_) return;
   const double d = p1 - p2;
   if (d < 5)
     lbTest111->setText(QStringLiteral("Normal"));
@@ -81,19 +92,28 @@ void TSelfForm::RunGasPathTest() {
 
   // Test 2: valves 1 and 2.
   double p3 = 0, p4 = 0;
+  if (stopped()) return;
   GasPhase(lbTest2, SwitchValves({1, 2}, 1), false, 30, 3, &p3);
+  if (stopped()) return;
   GasPhase(lbTest22, SwitchValves({1, 2}, 0), true, 30, 3, &p4);
+  if (stopTests_) return;
   lbTest222->setText(p3 - p4 >= 8 ? QStringLiteral("T1 port issue  ") : QStringLiteral("Normal"));
 
   // Test 3: valves 1, 5 and 6 (5 and 6 stay on).
   double p5 = 0, p6 = 0;
+  if (stopped()) return;
   GasPhase(lbTest3, SwitchValves({1, 5, 6}, 1), false, 30, 3, &p5);
+  if (stopped()) return;
   GasPhase(lbTest33, SwitchValves({1}, 0), true, 30, 3, &p6);
+  if (stopTests_) return;
   lbTest333->setText(QString::asprintf("%s\r\n", p5 - p6 >= 10 ? "T3 port, syringe issue " : "Normal"));
 
   // Test 4: valves 1, 2 and 4 (2 and 4 stay on).
   double p7 = 0, p8 = 0;
+  if (stopped()) return;
   GasPhase(lbTest4, SwitchValves({1, 2, 4}, 1), false, 30, 3, &p7);
+  if (stopped()) return;
   GasPhase(lbTest44, SwitchValves({1}, 0), true, 30, 3, &p8);
+  if (stopTests_) return;
   lbTest444->setText(p7 - p8 >= 8 ? QStringLiteral("Sample loop issue ") : QStringLiteral("Normal"));
 }

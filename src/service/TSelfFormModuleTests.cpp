@@ -39,7 +39,7 @@ QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f',
 }  // namespace
 
 void TSelfForm::RunModuleTests() {
-  for (int i = 0; i < TestCount; ++i) {
+  for (int i = 0; i < TestCount && !stopTests_; ++i) {
     if (ChoseCheckingItems->item(i)->checkState() != Qt::Checked) continue;
     CheckPageCtrl->setCurrentIndex(i);
     switch (i) {
@@ -51,7 +51,7 @@ void TSelfForm::RunModuleTests() {
       case 5: RunGasPathTest(); break;
       default: break;
     }
-    Clock::Delay(2000);
+    StoppableDelay(2000);
   }
 }
 
@@ -145,7 +145,7 @@ void TSelfForm::HeatWait() {
     ProgressTemp1->setValue(step);
     QApplication::processEvents();
     Clock::Delay(1000);
-    if (CheckAbortKey(VK_ESCAPE)) break;
+    if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
   }
 }
 
@@ -157,7 +157,7 @@ bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* seri
     temperatures[i] = AtomizerTemperature.load();
     series->append(30.0 * i, temperatures[i]);
     if (i == 30) *ok = HoldReached(temperatures, setPoint);
-    Clock::Delay(30000);
+    if (!StoppableDelay(30000)) break;
   }
   return true;
 }
@@ -193,12 +193,14 @@ void TSelfForm::RunAtomizerTest() {
   }
 
   // The 100 and 200 degree holds, a sample every 30 s for 30 minutes each.
-  HoldCurve(100, Results.Temp100, Series1, &Results.Temp100Ok);
+  // Stop ends the test here, with the heater switched off.
+  if (!stopTests_) HoldCurve(100, Results.Temp100, Series1, &Results.Temp100Ok);
   Ck3ScrollBox->ensureWidgetVisible(MotorHeading);
-  HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
+  if (!stopTests_) HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
 
   // Furnace-height motor.
   Answered(Send([](TVtComm32& c) { return c.HeaterOff(); }), 3);
+  if (stopTests_) return;
   Results.FurnaceMotorOk = Answered(Send([](TVtComm32& c) { return c.InitMotor(2, 255); }), 255) &&
                            Answered(Send([](TVtComm32& c) { return c.SetFurnaceHeight(8.0f); }), 3) &&
                            Answered(Send([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }), 200);

@@ -10,18 +10,6 @@
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
 
-namespace {
-
-// The raw readings of the last live frame in tenths, as the background
-// check compares them.
-DOUBLE_CHANNEL_DATA_STRUCT OpticsRawPoint() {
-  DOUBLE_CHANNEL_DATA_STRUCT p;
-  for (int c = 0; c < 3; ++c) p.Set(c, static_cast<float>(RawSample.Get(c) * 0.1));
-  return p;
-}
-
-}  // namespace
-
 bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
   using SelfCheck::Answered;
   using SelfCheck::Send;
@@ -57,8 +45,10 @@ void TSelfForm::RunOpticsTest() {
       panes[c]->setText(QStringLiteral("--"));
       continue;
     }
+    // The adjustment brings the live point, as the filter in use gives it,
+    // into 300..600: the check reads that same value.
     AutoAdjustReferenceLight(c + 1);
-    const float level = OpticsRawPoint().Get(c);
+    const float level = LivePoint.Get(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
     panes[c]->setText(Verdict(r.BackgroundOk[c]));
   }

@@ -59,6 +59,7 @@ void TSelfForm::RunSignalTest() {
   // whole volts once it has settled.
   LightScrollBox->verticalScrollBar()->setValue(0);
   for (int i = 0; i < 9; ++i) {
+    if (stopTests_) return;  // stopped: no verdict on a part of the steps
     const int volts = 240 + 10 * i;
     if (Answered(Send([volts](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }), 3)) {
       Clock::Delay(5000);
@@ -89,7 +90,7 @@ void TSelfForm::RunSignalTest() {
   // Fluorescence from 8 mm down to 0, the channels in use drawn.
   QLineSeries* channels[3] = {IF_A, IF_B, IF_C};
   for (int c = 0; c < 3; ++c) ShowSeries(SingalChart2, channels[c], SelfCheck::ChannelInUse(ChannelMode, c));
-  for (int h = 8; h >= 0; --h) {
+  for (int h = 8; h >= 0 && !stopTests_; --h) {
     if (!MoveFurnace(float(h), false)) continue;
     Clock::Delay(5000);
     r.FluorescenceByHeight[h] = LivePoint.Load();

@@ -229,7 +229,7 @@ void TSetupForm::HeightEditChange() {
   if (ok && IsFurnaceHeightValid(height))
     ChangedMarks[FurnaceHeightFlag] = 1;
   else
-    ShowError(QString::fromUtf8(kRangeFurnaceStr));
+    PostError(this, QString::fromUtf8(kRangeFurnaceStr));  // after the key that changed it
 }
 
 // ---- Defaults and loaders -------------------------------------------------------

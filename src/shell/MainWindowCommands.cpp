@@ -1,11 +1,14 @@
 #include "shell/MainWindowCommands.h"
 
 #include <QAction>
+#include <QShortcut>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
 #include <QTimer>
 
+#include "core/Globals.h"
 #include "link/ConnectHost.h"
 #include "link/InstrumentConnect.h"
 #include "shell/TSetPortForm.h"
@@ -47,7 +50,11 @@ class TMainInstrumentHost : public IInstrumentHost {
   void ShowBrightnessDialog() override {
     const QString text = SetupForm && SetupForm->BrightnessEdit ? SetupForm->BrightnessEdit->text() : QString();
     TChangeBriForm form(MainForm, text);
-    ShowModal(form);
+    if (ShowModal(form) != QDialog::Accepted || !SetupForm || !SetupForm->BrightnessEdit) return;
+    // The setup page shows the brightness now in force; the instrument has
+    // it already, so the page does not mark it for sending.
+    const QSignalBlocker quiet(SetupForm->BrightnessEdit);
+    SetupForm->BrightnessEdit->setText(QString::number(FilamentBrightness));
   }
 };
 
@@ -119,8 +126,12 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   QAction* cleanBeforeExit = AddItem(window.MeasureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
   cleanBeforeExit->setVisible(false);
   QAction* testMode = AddItem(window.MeasureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
-  testMode->setShortcut(QKeySequence(Qt::Key_F5));
   testMode->setVisible(false);
+  // The item stays hidden, and a hidden action's shortcut is off: F5
+  // belongs to the window.
+  auto* testModeKey = new QShortcut(QKeySequence(Qt::Key_F5), &window);
+  testModeKey->setObjectName(QStringLiteral("TestModeShortcut"));
+  connect(testModeKey, &QShortcut::activated, testMode, &QAction::trigger);
 
   QAction* fireItem = AddItem(window.SystemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
   QAction* offFireItem = AddItem(window.SystemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));

@@ -2,6 +2,7 @@
 // the program-wide values, and the channel layout.
 #include "speciation/TSaParamForm.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -11,7 +12,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +28,10 @@ TSaParamForm* SaParamForm = nullptr;
 int32_t SaCurrentSampleNo = 1;
 
 namespace {
+
+// The filament brightness the hidden field takes.
+constexpr int kMinBrightness = 50;
+constexpr int kMaxBrightness = 250;
 
 QLineEdit* SaNumberEdit(const QString& hint, const QString& text, const char* name) {
   auto* edit = new QLineEdit(text);
@@ -80,25 +87,7 @@ TSaParamForm::TSaParamForm(QWidget* owner) : QDialog(owner) {
   connect(gateBtn, &QPushButton::clicked, this, [this] { gateBtnClick(); });
 
   // Loading, in this order.
-  FirstElementLabel->setText(SaElementSymbol(0));
-  SecondElementLabel->setText(SaElementSymbol(1));
-  ThirdElementLabel->setText(SaElementSymbol(2));
-  CarrierGasEdit->setText(QString::number(SamplingParams.GasAmt));
-  SupportGasEdit->setText(QString::number(SamplingParams.PBGasAmt));
-  TemperatureEdit->setText(QString::number(SamplingParams.Temperature));
-  ShowChannels();
-  HVEdit->setText(QString::number(SaLampParams.HV, 'f', 0));
-  QLineEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
-  QLineEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  for (int c = 0; c < 3; ++c) {
-    mains[c]->setText(QString::number(SaLampParams.MainCurrent[c]));
-    auxes[c]->setText(QString::number(SaLampParams.AuxCurrent[c]));
-  }
-  ReadTimeEdit->setText(QString::number(SaReadTime));
-  SetAtomHeightBox->setChecked(false);
-  AtomHeightLabel->setEnabled(false);
-  AtomHeightEdit->setEnabled(false);
-  AtomHeightEdit->setText(QString::number(double(SaAtomizerHeight), 'f', 1));
+  LoadValuesInForce();
   LoadPumpTab();
   LoadColorPanels();
   loading_ = true;
@@ -107,6 +96,7 @@ TSaParamForm::TSaParamForm(QWidget* owner) : QDialog(owner) {
   loading_ = false;
   PumpTab->setEnabled(Measuring.load() == 0);
   Applied = false;
+  shownFields_ = FieldTexts();
 }
 
 TSaParamForm::~TSaParamForm() {
@@ -115,8 +105,68 @@ TSaParamForm::~TSaParamForm() {
 
 int TSaParamForm::ShowSettings() {
   Applied = false;
+  // The channels, elements and values may have changed since the last
+  // showing (a connection, a method, the setup page).  The bars take the
+  // lamp states in force without commanding the lamps again.
+  LoadValuesInForce();
+  QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  for (int c = 0; c < 3; ++c) {
+    const QSignalBlocker quiet(bars[c]);
+    bars[c]->setValue(LampStates[c]);
+  }
+  PumpTab->setEnabled(Measuring.load() == 0);
+  shownFields_ = FieldTexts();
   return ShowModal(*this);
 }
+
+void TSaParamForm::LoadValuesInForce() {
+  FirstElementLabel->setText(SaElementSymbol(0));
+  SecondElementLabel->setText(SaElementSymbol(1));
+  ThirdElementLabel->setText(SaElementSymbol(2));
+  CarrierGasEdit->setText(QString::number(SamplingParams.GasAmt));
+  SupportGasEdit->setText(QString::number(SamplingParams.PBGasAmt));
+  TemperatureEdit->setText(QString::number(SamplingParams.Temperature));
+  ShowChannels();
+  // The currents and the high voltage the lamps run with (the setup page's).
+  HVEdit->setText(QString::number(LampParams.HV));
+  QLineEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  QLineEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  for (int c = 0; c < 3; ++c) {
+    mains[c]->setText(QString::number(LampParams.MainCurrent[c]));
+    auxes[c]->setText(QString::number(LampParams.AuxCurrent[c]));
+  }
+  // The reading time in whole minutes as this dialog sets it; a reading
+  // time in force that is no such value leaves the field empty, which
+  // keeps it.
+  const int readTime = MeasureParams.ReadTime;
+  if (SaReadTime > 0 && readTime == SaReadTime * 60 + 3)
+    ReadTimeEdit->setText(QString::number(SaReadTime));
+  else if (readTime > 3 && (readTime - 3) % 60 == 0)
+    ReadTimeEdit->setText(QString::number((readTime - 3) / 60));
+  else
+    ReadTimeEdit->clear();
+  SetAtomHeightBox->setChecked(false);
+  AtomHeightLabel->setEnabled(false);
+  AtomHeightEdit->setEnabled(false);
+  AtomHeightEdit->setText(QString::number(double(SaAtomizerHeight), 'f', 1));
+  // The hidden fields send what is in force.
+  if (FilamentBrightness >= kMinBrightness && FilamentBrightness <= kMaxBrightness)
+    BrightnessEdit->setText(QString::number(FilamentBrightness));
+  FilterEdit->setText(QString::number(FilterParams.Filter.load(), 'g', 6));
+}
+
+QStringList TSaParamForm::FieldTexts() const {
+  QStringList out;
+  for (const QLineEdit* edit : findChildren<QLineEdit*>())
+    if (!edit->objectName().isEmpty()) out << edit->objectName() + QLatin1Char('=') + edit->text();
+  for (const QAbstractButton* button : findChildren<QAbstractButton*>())
+    if (button->isCheckable()) out << button->objectName() + (button->isChecked() ? QStringLiteral("=1") : QStringLiteral("=0"));
+  for (int row = 1; row < GridRowCount(); ++row)
+    for (int column = 1; column < GradTableGrid->columnCount(); ++column) out << GridCell(column, row);
+  return out;
+}
+
+bool TSaParamForm::Edited() const { return FieldTexts() != shownFields_; }
 
 void TSaParamForm::gateBtnClick() {
   TGateControlForm form(this);
@@ -279,14 +329,20 @@ void TSaParamForm::ShowChannels() {
   };
   QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
   QLineEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  QLabel* mainLabels[3] = {A_LCLabel, B_LCLabel, C_LCLabel};
+  QLineEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
   for (int c = 0; c < 3; ++c) {
     const bool shown = mode >= 0 && mode <= 6 ? kShown[mode][c] : true;
     for (QWidget* w : rows[c])
       if (w) w->setVisible(shown);
-    if (shown && ChannelParams.Element[c] == kMercuryElement) {
-      auxLabels[c]->setEnabled(false);
-      auxes[c]->setEnabled(false);
-    }
+    if (!shown) continue;
+    // A stopped lamp's currents are off; a mercury lamp has no aux current.
+    const bool running = LampStates[c] != LampStopped;
+    mainLabels[c]->setEnabled(running);
+    mains[c]->setEnabled(running);
+    const bool aux = running && ChannelParams.Element[c] != kMercuryElement;
+    auxLabels[c]->setEnabled(aux);
+    auxes[c]->setEnabled(aux);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The settings dialog of the speciation accessory, "Param Setting".  The
 // main window creates it once with itself as owner and keeps it for the
-// whole run; each showing keeps what the user left in the fields.
+// whole run; each showing lays the channel rows out again and loads the
+// values in force.
 //
 // Tab "AF Parameters": one row per channel (element, colour, lamp-state bar,
 // lamp information) shown by the detected channel mode, the lamp currents
@@ -15,6 +16,7 @@
 // Numeric fields are line edits that keep the typed text: the checks that
 // read them report a text that is no number.
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/ParamRecords.h"
@@ -44,9 +46,15 @@ class TSaParamForm : public QDialog {
   ~TSaParamForm() override;
 
   // Shows the dialog modally (through ShowModal) and returns its result.
-  // Each showing starts unapplied: "Ok" applies unless "Apply" was used in
-  // this showing.
+  // Each showing lays out the channel rows of the detected channel mode
+  // with their elements and loads the fields from the values in force, so
+  // "Ok" on an untouched dialog closes without storing or sending
+  // anything.  Each showing starts unapplied: "Ok" applies unless "Apply"
+  // was used in this showing.
   int ShowSettings();
+  // True when a field, box or grid cell differs from what the dialog
+  // showed when it was loaded or shown.
+  bool Edited() const;
 
   // ---- Dialog buttons and the apply sequence ----
   void OkBtnClick();
@@ -58,6 +66,8 @@ class TSaParamForm : public QDialog {
   // sequence stores one (the sequence ends there).
   bool ApplySettings();
   bool UpdateActiveChannelMask();
+  // True when channel 0 (A), 1 (B) or 2 (C) has its row shown.
+  bool ChannelRowShown(int channel) const;
   bool ApplyGasFlows();
   bool ApplyLampCurrents();
   bool ApplyFurnaceAndHighVoltage();
@@ -70,6 +80,8 @@ class TSaParamForm : public QDialog {
   // ascending order, each segment at most 65535 s, shares within 0..100,
   // flow x 1000 and upper pressure within 0..65535.
   static bool GradientProgramValid(const GRADIENT_PARAMS& program);
+  // The first row (counted from 1) that breaks those rules, or 0.
+  static int FirstInvalidGradientRow(const GRADIENT_PARAMS& program);
   static constexpr char kGradientRefused[] =
       "The gradient program was not sent: the times must ascend (at most 1092 min a row), A% and B% lie within "
       "0~100, the flow within 0~65.535 ml/min and the upper pressure within 0~65535.";
@@ -102,6 +114,8 @@ class TSaParamForm : public QDialog {
   void LoadGradientTable(const GRADIENT_PARAMS& program);
   // The cell rule for a change of the text of grid column `column`, row
   // `row` (row 0 is the header row, data rows count from 1) while typing.
+  // A text that is no integer is kept; its "Invalid entry!" box is shown
+  // once the event loop runs again, never inside the editor's handler.
   void GradTableGridSetEditText(int column, int row, const QString& text);
   // Rows of the gradient grid with its header row (at least 2).
   int GridRowCount() const;
@@ -189,6 +203,13 @@ class TSaParamForm : public QDialog {
 
  private:
   QWidget* BuildAfTab();
+  // Element labels, channel rows and the fields of "AF Parameters" from
+  // the values in force: gases, temperature, the lamps' currents and high
+  // voltage, the reading time, the height, the hidden brightness and
+  // filter.
+  void LoadValuesInForce();
+  // Every field's text, box state and grid cell, to tell an edit.
+  QStringList FieldTexts() const;
   QWidget* BuildPumpTab();
   void LoadPumpTab();
   void LoadColorPanels();
@@ -204,6 +225,7 @@ class TSaParamForm : public QDialog {
   bool ConvertPressures(bool toMpa);
 
   bool loading_ = false;
+  QStringList shownFields_;
   bool twoPumpsShown_ = false;
   bool mpaShown_ = false;
   QButtonGroup* pumpGroup_ = nullptr;

@@ -36,6 +36,7 @@ constexpr int kHeightReadSeconds = 2;
 constexpr int kAccessoryWaitSeconds = 5;
 constexpr double kMaxAtomizerHeight = 22.0;
 constexpr int kMax16 = 65535;
+constexpr int kMaxGasFlow = 1000;
 
 void ApplyError(const QString& text) { PresentMessage(text, QString::fromLatin1(_Error), MB_OK | MB_ICONSTOP); }
 void ApplyError(const char* text) { ApplyError(QString::fromUtf8(text)); }
@@ -97,7 +98,8 @@ class LongOperation {
 }  // namespace
 
 void TSaParamForm::OkBtnClick() {
-  if (Applied || ApplySettings()) accept();
+  // Untouched, the dialog holds the values in force: nothing to send.
+  if (Applied || !Edited() || ApplySettings()) accept();
 }
 
 void TSaParamForm::ApplyBtnClick() {
@@ -106,6 +108,11 @@ void TSaParamForm::ApplyBtnClick() {
 }
 
 void TSaParamForm::CancelBtnClick() { reject(); }
+
+bool TSaParamForm::ChannelRowShown(int channel) const {
+  const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  return channel >= 0 && channel < 3 && !bars[channel]->isHidden();
+}
 
 bool TSaParamForm::UpdateActiveChannelMask() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
@@ -121,17 +128,21 @@ bool TSaParamForm::ApplySettings() {
   PanelLock lock(MainPanel);
   ApplyGasFlows();
 
+  // The rows of channels the instrument does not have are hidden: their
+  // fields are neither stored nor sent.
   QLineEdit* const currentFields[6] = {A_LCEdit, B_LCEdit, C_LCEdit, A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  int32_t* const saCurrents[6] = {&SaLampParams.MainCurrent[0], &SaLampParams.MainCurrent[1],
+                                  &SaLampParams.MainCurrent[2], &SaLampParams.AuxCurrent[0],
+                                  &SaLampParams.AuxCurrent[1],  &SaLampParams.AuxCurrent[2]};
   int currents[6];
   for (int i = 0; i < 6; ++i) {
+    if (!ChannelRowShown(i % 3)) continue;
     const std::optional<int> v = StoredInteger(currentFields[i]->text());
     if (!v) return false;
     currents[i] = *v;
   }
-  for (int c = 0; c < 3; ++c) {
-    SaLampParams.MainCurrent[c] = currents[c];
-    SaLampParams.AuxCurrent[c] = currents[3 + c];
-  }
+  for (int i = 0; i < 6; ++i)
+    if (ChannelRowShown(i % 3)) *saCurrents[i] = currents[i];
   ApplyLampCurrents();
 
   const std::optional<double> hv = StoredNumber(HVEdit->text());
@@ -193,10 +204,10 @@ bool TSaParamForm::ApplySettings() {
       program.CurveStyle[i] = *style;
     }
     GradientParams = program;
-    if (GradientProgramValid(program))
-      SendGradientProgram(program);
+    if (const int bad = FirstInvalidGradientRow(program))
+      ApplyError(QString::fromLatin1(kGradientRefused) + QStringLiteral(" (row %1)").arg(bad));
     else
-      ApplyError(kGradientRefused);
+      SendGradientProgram(program);
   }
 
   const bool cooling = chkCooling->isChecked();
@@ -212,27 +223,29 @@ bool TSaParamForm::ApplySettings() {
 
 bool TSaParamForm::ApplyGasFlows() {
   WaitCursor hourglass;
+  // Whole numbers only, checked before they are narrowed to the frame's
+  // 16 bits.
   const std::optional<int> carrierText = IntegerOf(CarrierGasEdit->text());
   if (!carrierText) {
     ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
     return false;
   }
-  const uint16_t carrier = static_cast<uint16_t>(*carrierText);
-  if (carrier > 1000) {
+  if (*carrierText < 0 || *carrierText > kMaxGasFlow) {
     ApplyError("Argon flow range is 0~1000/min, please input again");
     return false;
   }
+  const uint16_t carrier = static_cast<uint16_t>(*carrierText);
   SamplingParams.GasAmt = carrier;
   const std::optional<int> shieldText = IntegerOf(SupportGasEdit->text());
   if (!shieldText) {
     ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
     return false;
   }
-  const uint16_t shield = static_cast<uint16_t>(*shieldText);
-  if (shield > 1000) {
+  if (*shieldText < 0 || *shieldText > kMaxGasFlow) {
     ApplyError("Shield gas flow range is 0-1000ml/min, please input again!");
     return false;
   }
+  const uint16_t shield = static_cast<uint16_t>(*shieldText);
   SamplingParams.PBGasAmt = shield;
   if (!sa::Exchange([carrier, shield](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, kApplyReplySeconds)) {
     ApplyError("Set carrier and shielding traffic command errors");
@@ -248,7 +261,7 @@ bool TSaParamForm::ApplyLampCurrents() {
                               &LampParams.AuxCurrent[0],  &LampParams.AuxCurrent[1],  &LampParams.AuxCurrent[2]};
   for (int i = 0; i < 6; ++i) {
     const QString text = fields[i]->text();
-    if (text.isEmpty()) continue;
+    if (text.isEmpty() || !ChannelRowShown(i % 3)) continue;
     const std::optional<int> v = IntegerOf(text);
     if (!v) {
       ApplyError("Lamp current input error, please input again!");
@@ -264,11 +277,13 @@ bool TSaParamForm::ApplyLampCurrents() {
       return false;
     }
   }
+  // A hidden channel's lamp is sent 0 and 0, as a lamp-state change sends
+  // it; a mercury lamp runs without aux current (its field is disabled).
   std::array<int, 6> send{};  // A main, A aux, B main, B aux, C main, C aux
   for (int c = 0; c < 3; ++c) {
-    if (LampStates[c] == LampStopped) continue;
+    if (LampStates[c] == LampStopped || !ChannelRowShown(c)) continue;
     send[2 * c] = LampParams.MainCurrent[c];
-    send[2 * c + 1] = LampParams.AuxCurrent[c];
+    send[2 * c + 1] = ChannelParams.Element[c] == kMercuryElement ? 0 : LampParams.AuxCurrent[c];
   }
   if (!sa::ExchangeTwice([i = send](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
                          kApplyReplySeconds, kApplyRetryPauseMs)) {
@@ -283,41 +298,29 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
   WaitCursor hourglass;
   static constexpr char kCommandFailed[] =
       "Ignition furnace filament brightness, atomizer temperature or negative high voltage command sending failed!";
-  const std::optional<int> brightnessText = IntegerOf(BrightnessEdit->text());
-  if (!brightnessText) {
-    ApplyError(kCommandFailed);
-    return false;
-  }
-  const uint16_t brightness = static_cast<uint16_t>(*brightnessText);
-  if (brightness < 50 || brightness > 250) {
+  // A field that holds no whole number, or one outside its range, is
+  // refused with that field's input message before anything is sent.
+  const std::optional<int> brightness = IntegerOf(BrightnessEdit->text());
+  if (!brightness || *brightness < 50 || *brightness > 250) {
     ApplyError("Furnace filament brightness range is 50 ~ 250 degrees, please input again!");
     return false;
   }
-  const std::optional<int> temperatureText = IntegerOf(TemperatureEdit->text());
-  if (!temperatureText) {
-    ApplyError(kCommandFailed);
-    return false;
-  }
-  const uint16_t temperature = static_cast<uint16_t>(*temperatureText);
-  if (temperature < 50 || temperature > 220 || temperature % 10 != 0) {
+  const std::optional<int> temperature = IntegerOf(TemperatureEdit->text());
+  if (!temperature || *temperature < 50 || *temperature > 220 || *temperature % 10 != 0) {
     ApplyError("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!");
     return false;
   }
-  SamplingParams.Temperature = temperature;
-  const std::optional<int> voltageText = IntegerOf(HVEdit->text());
-  if (!voltageText) {
-    ApplyError(kCommandFailed);
-    return false;
-  }
-  const uint16_t voltage = static_cast<uint16_t>(*voltageText);
-  if (voltage < 200 || voltage > 400) {
+  SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
+  const std::optional<int> voltage = IntegerOf(HVEdit->text());
+  if (!voltage || *voltage < 200 || *voltage > 400) {
     ApplyError("Negative high voltage range is 200~400V, please input again!");
     return false;
   }
-  LampParams.HV = voltage;
+  LampParams.HV = *voltage;
   // A frame the line did not take is written once more a second later; the
   // reply itself is only awaited.
-  const auto send = [brightness, temperature, voltage](TVtComm32& c) {
+  const auto send = [brightness = uint16_t(*brightness), temperature = uint16_t(*temperature),
+                     voltage = uint16_t(*voltage)](TVtComm32& c) {
     return c.SetFurnaceAndHighVoltage(brightness, temperature, voltage);
   };
   const auto written = [&send] {
@@ -372,18 +375,23 @@ bool TSaParamForm::StoreReadTimeAndHeight() {
 }
 
 bool TSaParamForm::GradientProgramValid(const GRADIENT_PARAMS& program) {
+  return FirstInvalidGradientRow(program) == 0;
+}
+
+int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
   int previous = 0;
   for (int i = 0; i < program.RowCount; ++i) {
+    const int row = i + 1;
     const long long seconds = (static_cast<long long>(program.Time[i]) - previous) * 60;
-    if (seconds < 0 || seconds > kMax16) return false;
+    if (seconds < 0 || seconds > kMax16) return row;
     previous = program.Time[i];
     for (float share : {program.PercentA[i], program.PercentB[i]})
-      if (!(share >= 0.0f && share <= 100.0f)) return false;
+      if (!(share >= 0.0f && share <= 100.0f)) return row;
     const double flow = double(program.Flow[i]) * 1000.0;
-    if (!(flow >= 0.0 && flow <= kMax16)) return false;
-    if (program.MaxPressure[i] < 0 || program.MaxPressure[i] > kMax16) return false;
+    if (!(flow >= 0.0 && flow <= kMax16)) return row;
+    if (program.MaxPressure[i] < 0 || program.MaxPressure[i] > kMax16) return row;
   }
-  return true;
+  return 0;
 }
 
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {

@@ -147,8 +147,12 @@ QWidget* TSaParamForm::BuildPumpTab() {
                                             QStringLiteral("B%"), QStringLiteral("Flow(ml/min)"),
                                             QStringLiteral("Pressure Upper(psi)"), QStringLiteral("Curve Style")});
   GradTableGrid->verticalHeader()->setVisible(false);
+  // The design widths, widened where the face in use needs more for the
+  // header's caption.
   const int widths[kGridColumns] = {60, 60, 67, 67, 72, 76, 75};
-  for (int c = 0; c < kGridColumns; ++c) GradTableGrid->setColumnWidth(c, widths[c]);
+  QHeaderView* header = GradTableGrid->horizontalHeader();
+  for (int c = 0; c < kGridColumns; ++c)
+    GradTableGrid->setColumnWidth(c, std::max(widths[c], header->sectionSizeHint(c)));
   gridDelegate_ = new GridDelegate(this);
   GradTableGrid->setItemDelegate(gridDelegate_);
   SetGridDataRows(1);
@@ -278,7 +282,9 @@ void TSaParamForm::GradTableGridSetEditText(int column, int row, const QString& 
   bool ok = false;
   const int v = text.toInt(&ok);
   if (!ok) {
-    ShowError(QStringLiteral("Invalid entry!"));
+    // This runs inside the editor's key handling: the box comes once the
+    // key has been handled (the view may close the editor while it is up).
+    PostError(this, QStringLiteral("Invalid entry!"));
     return;
   }
   if (v > 100)

@@ -1,8 +1,17 @@
 // The add page: checks, the backup copy under a GUID name, the catalogue
 // row, the summary and the two messages.
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
 
 #include "DocumentsFixture.h"
 #include "documents/CChildAddDlg.h"
@@ -77,7 +86,18 @@ class TestAddPage : public QObject {
     QCOMPARE(rows[0].mid(1), (QVariantList{4, 1, QStringLiteral("it's report.pdf"), doc, backup,
                                             QStringLiteral("土壤 it's")}));
     const QString expected = QStringLiteral("==============================================\n添加结果：\n==============================================\n-- 行业分类   \t: 中药 \n-- 元素分类   \t: 砷 \n-- 文件名     \t: it's report.pdf \n-- 备份文件名 \t: {0A1B2C3D-4E5F-6a7b-8C9D-AEBFC0D1E2F3}.pdf \n==============================================\n\t\t\t\t\t                                      SUCCESS!");
-    QCOMPARE(add.page->ResultLabel()->text(), expected);
+    QCOMPARE(CChildAddDlg::AddResultText(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("it's report.pdf"),
+                                         backup),
+             expected);
+    // The label shows it with "SUCCESS!" whole, at its right edge.
+    const QLabel* label = add.page->ResultLabel();
+    const QString shown = label->text();
+    QCOMPARE(shown.left(shown.lastIndexOf(u'\n')), expected.left(expected.lastIndexOf(u'\n')));
+    const QString closing = shown.mid(shown.lastIndexOf(u'\n') + 1);
+    QCOMPARE(closing.trimmed(), QStringLiteral("SUCCESS!"));
+    const int closingWidth = QFontMetrics(label->font()).horizontalAdvance(closing);
+    QVERIFY2(closingWidth <= label->contentsRect().width(), QByteArray::number(closingWidth).constData());
+    QVERIFY(closingWidth > label->contentsRect().width() / 2);
     QCOMPARE(add.page->CategoryBox()->currentIndex(), 0);
     QCOMPARE(add.page->ElementBox()->currentText(), QStringLiteral("未选择"));
     QVERIFY(add.page->KeywordsEdit()->text().isEmpty());
@@ -170,6 +190,51 @@ class TestAddPage : public QObject {
     QCOMPARE(QDir(fx.Backup()).entryList(QDir::Files).size(), 0);
     add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QString(), doc);
     QVERIFY(add.page->CanAdd());
+  }
+
+  // The copy runs while the window keeps working: the source is a pipe
+  // that holds back its end until Cancel was pressed in the progress
+  // window.  Nothing is catalogued, no copy stays, no message follows; the
+  // fields are kept for another try.
+  void cancelledCopyLeavesNothing() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    add.page->show();
+    const QString pipe = fx.File(QStringLiteral("big.iso"));
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    std::atomic<bool> release{false};
+    std::thread writer([&] {
+      QFile w(pipe);
+      if (!w.open(QIODevice::WriteOnly)) return;
+      w.write(QByteArray(1 << 20, 'x'));
+      w.flush();
+      while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    bool sawProgress = false;
+    QElapsedTimer since;
+    since.start();
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, add.page.get(), [&] {
+      if (since.elapsed() > 120000) release = true;  // never wait for ever
+      auto* progress = add.page->findChild<QProgressDialog*>(QStringLiteral("BackupProgress"));
+      if (!progress || !progress->isVisible() || sawProgress) return;
+      sawProgress = true;
+      auto* cancel = progress->findChild<QPushButton*>();
+      if (cancel) cancel->click();
+      release = true;
+    });
+    canceller.start(10);
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QStringLiteral("k"), pipe);
+    add.page->OnAdd();
+    canceller.stop();
+    release = true;
+    writer.join();
+    QVERIFY(sawProgress);
+    QVERIFY(presenter.Texts().isEmpty());
+    QVERIFY(fx.Documents().isEmpty());
+    QCOMPARE(QDir(fx.Backup()).entryList(QDir::Files).size(), 0);
+    QVERIFY(add.FieldsKept(QStringLiteral("k"), pipe));
   }
 
   void browseAndReset() {

@@ -1,5 +1,6 @@
 // The edit dialog (preselection, the no-change test, the update, a failed
 // update) and the help page's links.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -144,6 +145,13 @@ class TestEditDialog : public QObject {
     QCOMPARE(shell.calls, (QStringList{QStringLiteral("open ") + HelpTexts::kWebAddress,
                                        QStringLiteral("open mailto:") + HelpTexts::kMailAddress}));
     QCOMPARE(help.WebLink()->palette().color(QPalette::WindowText), QColor(0, 0, 204));
+    // Every line of the page has room for itself in the face in use.
+    for (const QLabel* label : help.findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      const QFontMetrics metrics(label->font());
+      QVERIFY2(label->height() >= metrics.height(), qPrintable(label->text()));
+      QVERIFY2(label->width() >= metrics.horizontalAdvance(label->text()), qPrintable(label->text()));
+    }
   }
 };
 

@@ -104,6 +104,30 @@ class TestLumiscribeProcess : public QObject {
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 0);
   }
+
+  // Without its database the program says so at start, naming the file.
+  void missingDatabaseIsSaidAtStart() {
+    const QString tree = dir_.filePath(QStringLiteral("bare/Software/Lumiscribe"));
+    QVERIFY(QDir().mkpath(tree));
+    const QString program = QDir(tree).filePath(QStringLiteral("Lumiscribe"));
+    QVERIFY(QFile::copy(QDir(tree_).filePath(QStringLiteral("Lumiscribe")), program));
+    QFile::setPermissions(program, QFile::permissions(QDir(tree_).filePath(QStringLiteral("Lumiscribe"))));
+    QProcess p;
+    const QString log = dir_.filePath(QStringLiteral("bare.log"));
+    Prepare(p, log);
+    p.setProgram(program);
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert(QStringLiteral("QELTO_QUIT_AFTER_MS"), QStringLiteral("200"));
+    p.setProcessEnvironment(env);
+    p.start();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY2(text.contains(QDir(tree).filePath(QStringLiteral("data.mdb"))), qPrintable(text));
+    QVERIFY(!QFile::exists(QDir(tree).filePath(QStringLiteral("data.mdb"))));
+  }
 };
 
 QTEST_MAIN(TestLumiscribeProcess)

@@ -287,20 +287,43 @@ class TestSearchPage : public QObject {
     QCOMPARE(presenter.Texts().count(QStringLiteral("删除备份文件出现错误，请您手动删除！")), 2);
   }
 
+  // A database gone, or one that refuses the delete (as a read-only file
+  // does): the row and its backup stay, the failure is said as such and no
+  // backup message follows.
   void failedDeleteKeepsRowAndBackup() {
-    SearchFixture s(kRows);
-    ScriptedPresenter presenter;
-    RecordingShell shell;
-    s.page->OnSearch();
-    s.fx.RemoveDatabase();
-    s.Select({0});
-    presenter.QueueAnswer(IDYES);
-    s.page->OnDeleteRecord();
-    QVERIFY(shell.calls.isEmpty());
-    QVERIFY(QFile::exists(s.fx.Backup("{B}a.pdf")));
-    QCOMPARE(s.ListedIds().size(), 4);  // not refreshed
-    QCOMPARE(presenter.Texts().size(), 3);  // question, the error, the backup message
-    QCOMPARE(presenter.Texts().last(), QStringLiteral("删除备份文件出现错误，请您手动删除！"));
+    const struct {
+      const char* name;
+      bool removeDatabase;
+      QString failure;  // the start of the message after the question
+    } cases[] = {
+        {"database gone", true, QString()},
+        {"delete refused", false, QStringLiteral("删除记录失败，记录和备份文件均未改动。")},
+    };
+    for (const auto& c : cases) {
+      SearchFixture s(kRows);
+      ScriptedPresenter presenter;
+      RecordingShell shell;
+      s.page->OnSearch();
+      if (c.removeDatabase)
+        s.fx.RemoveDatabase();
+      else
+        QVERIFY(s.fx.Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON docinfo "
+                                         "BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END")));
+      s.Select({0});
+      presenter.QueueAnswer(IDYES);
+      s.page->OnDeleteRecord();
+      QVERIFY2(shell.calls.isEmpty(), c.name);
+      QVERIFY2(QFile::exists(s.fx.Backup("{B}a.pdf")), c.name);
+      QCOMPARE(s.ListedIds().size(), 4);  // not refreshed
+      const QStringList texts = presenter.Texts();
+      QCOMPARE(texts.size(), 2);  // the question, the failure
+      QVERIFY2(!texts.contains(QStringLiteral("删除备份文件出现错误，请您手动删除！")), c.name);
+      if (!c.failure.isEmpty()) {
+        QVERIFY2(texts[1].startsWith(c.failure), qPrintable(texts[1]));
+        QVERIFY2(texts[1].contains(QLatin1String("readonly")), qPrintable(texts[1]));
+        QCOMPARE(s.fx.Documents().size(), 4);
+      }
+    }
   }
 
   void editRefreshesOnlyWhenUpdated() {
@@ -351,13 +374,17 @@ class TestSearchPage : public QObject {
       QTRY_COMPARE(recorded().size(), 2);
       QCOMPARE(recorded().at(1), s.fx.Folder());
     }
-    // Without an opener nothing happens.
+    // Without an opener nothing is started, and the user is told.
+    ScriptedPresenter presenter;
     qputenv("PATH", bin.filePath(QStringLiteral("none")).toLocal8Bit());
     DesktopShell().Open(QStringLiteral("/nothing"));
     qputenv("PATH", oldPath);
     if (oldBus.isEmpty()) qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     else qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
     QCOMPARE(recorded().size(), 2);
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY(presenter.Texts()[0].contains(QLatin1String("/nothing")));
+    QVERIFY(presenter.Texts()[0].contains(QLatin1String("xdg-open")));
   }
 };
 

@@ -3,6 +3,9 @@
 // sorting, and Clear (asked, refused, failed); the Add-log dialog.
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QSet>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QSqlDatabase>
@@ -108,6 +111,22 @@ class tst_OperationLog : public QObject {
     QCOMPARE(form.RowTexts(1), (QStringList{"2024-03-01", "09:05:07 AM", "admin", "Measuring"}));
     QCOMPARE(form.PanelText(), QStringLiteral("today    "));
     QCOMPARE(form.LogList->currentItem(), form.LogList->topLevelItem(0));
+    // The time column holds the whole time; the selected row is drawn in
+    // the selection's colours, its text in their text colour.
+    const QFontMetrics metrics(form.LogList->font());
+    QVERIFY(form.LogList->columnWidth(1) > metrics.horizontalAdvance(form.RowTexts(0)[1]));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect rowRect = form.LogList->visualItemRect(form.LogList->topLevelItem(0));
+    const QImage row = form.LogList->viewport()->grab(rowRect).toImage();
+    const QPalette palette = form.LogList->palette();
+    const QSet<QRgb> highlight{palette.color(QPalette::Active, QPalette::Highlight).rgb(),
+                               palette.color(QPalette::Inactive, QPalette::Highlight).rgb()};
+    int selectionPixels = 0;
+    for (int y = 0; y < row.height(); ++y)
+      for (int x = 0; x < row.width(); ++x) selectionPixels += highlight.contains(row.pixel(x, y)) ? 1 : 0;
+    QVERIFY2(selectionPixels > row.width() * row.height() / 2, QByteArray::number(selectionPixels).constData());
+    form.hide();
 
     form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeYesterday]);
     QCOMPARE(form.RowCount(), 1);

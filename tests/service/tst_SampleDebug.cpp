@@ -10,7 +10,7 @@
 #include "core/SamplerJogOffsets.h"
 #include "service/TSampleDebug.h"
 #include "support/ProgramValuesGuard.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 
 namespace {
@@ -61,7 +61,7 @@ class tst_SampleDebug : public QObject {
     QFETCH(QString, button);
     QFETCH(QString, frame);
     QFETCH(QString, shown);
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.findChild<QPushButton*>(button)->click();
     const QList<QList<int>> frames = sim_->AllFrames();
@@ -71,7 +71,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void saveSendsTheCollectedCorrection() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.btnASCReset->click();  // the simulated arm back at zero
     for (int i = 0; i < 3; ++i) dialog.btnRight->click();
@@ -100,7 +100,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void failedXFrameStopsTheSaveAndKeepsTheOffsets() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.btnRight->click();
     dialog.btnRight->click();
@@ -127,7 +127,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void unansweredCommandsChangeNothingAndSayNothing() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     QVERIFY(sim_->Control("silent 69:1"));
     dialog.btnLeft->click();
@@ -142,7 +142,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void aSecondCommandDuringAWaitSendsNothing() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     TSampleDebug dialog;
     dialog.show();
     QVERIFY(sim_->Control("delay 69:1000"));
@@ -152,13 +152,16 @@ class tst_SampleDebug : public QObject {
       guardSeen = dialog.JogPending();
       disabledMeanwhile = !dialog.btnRight->isEnabled() && !dialog.btnASCReset->isEnabled() &&
                           !dialog.btnASCDebugApply->isEnabled() && !dialog.btnDefault->isEnabled() &&
-                          !dialog.btnMiddle->isEnabled() && dialog.btnCancel->isEnabled();
+                          !dialog.btnMiddle->isEnabled() && !dialog.btnCancel->isEnabled();
       // A click on a disabled button does nothing; a jog that still gets
-      // through is ignored by the guard.
+      // through is ignored by the guard; Esc and the close box leave the
+      // dialog open while the command waits.
       dialog.btnRight->click();
       dialog.btnASCReset->click();
       dialog.btnRightClick();
       dialog.btnUpClick();
+      QTest::keyClick(&dialog, Qt::Key_Escape);
+      dialog.close();
     });
     dialog.btnRight->click();
     QVERIFY(guardSeen);
@@ -167,11 +170,12 @@ class tst_SampleDebug : public QObject {
     QCOMPARE(JogOffsetX, 1);
     QCOMPARE(JogOffsetY, 0);
     QVERIFY(presenter.Texts().isEmpty());
-    QVERIFY(dialog.btnRight->isEnabled() && dialog.btnASCReset->isEnabled());
+    QVERIFY(dialog.btnRight->isEnabled() && dialog.btnASCReset->isEnabled() && dialog.btnCancel->isEnabled());
+    QVERIFY(dialog.isVisible());
   }
 
   void reopeningKeepsTheOffsetsAndShowsDip() {
-    ScriptedPresenter presenter;
+    ModalPresenter presenter;
     {
       TSampleDebug dialog;
       dialog.btnRight->click();

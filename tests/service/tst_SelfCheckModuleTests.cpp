@@ -4,7 +4,9 @@
 
 #include <QLineSeries>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <cstring>
 
 #include "SelfFormFixture.h"
@@ -28,6 +30,7 @@ class tst_SelfCheckModuleTests : public QObject {
   void failedCurrentStepKeepsItsRow();
   void holdVerdict_data();
   void holdVerdict();
+  void stopEndsTheRunningTest();
 };
 
 void tst_SelfCheckModuleTests::onlyPower() {
@@ -187,6 +190,34 @@ void tst_SelfCheckModuleTests::holdVerdict() {
   for (int i = 0; i < 3; ++i) t[28 + i] = samples[i];
   t[31] = setPoint;  // later entries do not count
   QCOMPARE(TSelfForm::HoldReached(t, setPoint), ok);
+}
+
+// Stop during the 100 degree hold of the atomizer test: the hold ends at its
+// next second, the heater is switched off, the 200 degree hold, the motor
+// check and the optics test ticked after it do not run.
+void tst_SelfCheckModuleTests::stopEndsTheRunningTest() {
+  SelfFormFixture f(kScale);
+  QVERIFY(f.Start());
+  TSelfForm& form = f.Open();
+  f.Tick({2, 3});
+  f.sim.ClearFrames();
+  QTimer stopper;
+  connect(&stopper, &QTimer::timeout, &form, [&] {
+    if (form.Series1->count() >= 2 && !form.TestsStopped()) form.btnStopTests->click();
+  });
+  stopper.start(5);
+  form.RunModuleTests();
+  stopper.stop();
+  QVERIFY(form.TestsStopped());
+  QVERIFY(form.Series1->count() >= 2 && form.Series1->count() < 60);
+  QCOMPARE(form.LineSeries1->count(), 0);
+  QVERIFY(!form.Results.Temp100Ok && !form.Results.FurnaceMotorOk);
+  // The last frame switched the heater off (command 18, data byte 0).
+  const QList<int> last = f.sim.AllFrames().last();
+  QCOMPARE(last[2], 18);
+  QCOMPARE(SimInstrument::Data(last)[0], 0);
+  QCOMPARE(form.CheckPageCtrl->currentIndex(), 2);
+  QCOMPARE(form.lbLightInitState->text(), QStringLiteral("?"));
 }
 
 QTEST_MAIN(tst_SelfCheckModuleTests)

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr double kScale = 0.02;
+// Reply waits of 3 s last 150 ms: room for a loaded machine.
+constexpr double kScale = 0.05;
 
 // Set points 240..320 V and what the read-back reports for each.
 const QList<int> kRising = {241, 250, 250, 262, 270, 281, 290, 300, 312};
@@ -28,20 +29,12 @@ class tst_SelfCheckOpticsSignal : public QObject {
   Q_OBJECT
 
  private slots:
-  // With the filter off the live point is the raw reading x 0.1, so the
-  // reference-light adjustment and the background check look at the same
-  // value.
-  void init() {
-    filterType_ = FilterParams.FilterType.load();
-    FilterParams.FilterType = 0;
-  }
-  void cleanup() { FilterParams.FilterType = filterType_; }
+  // The program's default filter (type 2) throughout: the levels below are
+  // live points as it shows them.
+  void initTestCase() { QCOMPARE(FilterParams.FilterType.load(), 2); }
 
   void run_data();
   void run();
-
- private:
-  int filterType_ = 2;
 };
 
 void tst_SelfCheckOpticsSignal::run_data() {
@@ -54,10 +47,15 @@ void tst_SelfCheckOpticsSignal::run_data() {
   QTest::addColumn<QString>("dacAdc");
   QTest::addColumn<QList<double>>("fluorescence");  // A, B, C at every height
 
+  // The simulator's healthy instrument as it starts: reference light
+  // 420, 450 and 480, sample light 1.
+  QTest::newRow("healthy instrument")
+      << 6 << QStringList{} << QStringList{"Normal", "Normal", "Normal"} << "Normal" << kRising << true << "working"
+      << QList<double>{1, 1, 1};
   // Reference light 300, 600 (and 300 on C); sample light exactly 100 below
   // in every channel.
   QTest::newRow("300 and 600, difference 100")
-      << 3 << QStringList{"reference-raw 3000,6000,3000", "raw 2000,5000,2000"}
+      << 3 << QStringList{"reference 300,600,300", "baseline 200,500,200"}
       << QStringList{"Normal", "Normal", "--"} << "Abnormal" << kRising << true << "working"
       << QList<double>{200, 500, 200};
   // 299.9 and 600.1 are out; channel C's reference light 100.1 above its
@@ -66,7 +64,8 @@ void tst_SelfCheckOpticsSignal::run_data() {
   gap[5] = 0;
   QTest::newRow("299.9 and 600.1, difference 100.1")
       << 6
-      << QStringList{"reference-raw 2999,6001,4000", "raw 2999,6001,2999", "hv-readback 290:silent", "silent 37"}
+      << QStringList{"reference 299.9,600.1,400", "baseline 299.9,600.1,299.9", "hv-readback 290:silent",
+                     "silent 37"}
       << QStringList{"Abnormal", "Abnormal", "Normal"} << "Normal" << gap << false << "Exist abnormal"
       << QList<double>{299.9, 600.1, 299.9};
   // The switch to sample light fails: no verdict on the light path's
@@ -75,8 +74,7 @@ void tst_SelfCheckOpticsSignal::run_data() {
   first[0] = 0;
   QTest::newRow("light path fails, first step fails")
       << 3
-      << QStringList{"reference-raw 3000,6000,3000", "raw 1000,1000,1000", "silent 178.0.0:1",
-                     "hv-readback 240:silent"}
+      << QStringList{"reference 300,600,300", "baseline 100", "silent 178.0.0:1", "hv-readback 240:silent"}
       << QStringList{"Normal", "Normal", "--"} << "?" << first << true << "working"
       << QList<double>{100, 100, 100};
 }

@@ -2,6 +2,7 @@
 // (golden files), its rebuild on entering the page and its file.
 #include <QtTest>
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,6 +115,8 @@ class tst_SelfCheckReport : public QObject {
     QCOMPARE(form.ReportBytes(), Golden("report-nothing.txt"));
     QCOMPARE(TextCodec::ToLocal8(form.ReportText()), form.ReportBytes());
     QVERIFY(form.ReportText().contains(QStringLiteral("+Test 1 : ?\r\n")));
+    // The framed lines align: the report box has a fixed-pitch face.
+    QVERIFY(QFontInfo(form.mmo->font()).fixedPitch());
   }
 
   void everythingFilled() {

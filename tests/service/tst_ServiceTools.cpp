@@ -47,6 +47,7 @@ class tst_ServiceTools : public QObject {
     QTest::newRow("0") << "0" << 0 << "" << true;
     QTest::newRow("256") << "256" << -1 << kRange << true;
     QTest::newRow("-1") << "-1" << -1 << kRange << true;
+    QTest::newRow("65536, not 0") << "65536" << -1 << kRange << true;
     QTest::newRow("not a number") << "1x" << -1 << "'1x' is not a valid integer value" << false;
   }
   void brightnessEntries() {

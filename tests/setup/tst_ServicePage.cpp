@@ -19,7 +19,7 @@
 #include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/TManualWarnForm.h"
 
@@ -67,7 +67,7 @@ class tst_ServicePage : public QObject {
 
   std::optional<SampleListsFixture> lists_;
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<ScriptedPresenter> presenter_;
+  std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   std::unique_ptr<TSetupForm> page_;
 
   // Every frame the simulator received since the last ClearFrames, in order.
@@ -85,7 +85,7 @@ class tst_ServicePage : public QObject {
  private slots:
   void initTestCase() {
     lists_.emplace();
-    presenter_ = std::make_unique<ScriptedPresenter>();
+    presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
   }
@@ -310,18 +310,21 @@ class tst_ServicePage : public QObject {
         {"furnace height 23",
          [](TSetupForm& p) {
            p.HeightEdit->setText(QStringLiteral("23"));
+           QCoreApplication::processEvents();  // the edit's own refusal, answered first
            p.HeightButton->click();
          },
          kFurnaceRange},
         {"furnace height 150",
          [](TSetupForm& p) {
            p.HeightEdit->setText(QStringLiteral("150"));
+           QCoreApplication::processEvents();  // the edit's own refusal, answered first
            p.HeightButton->click();
          },
          kFurnaceRange},
         {"furnace height not a number",
          [](TSetupForm& p) {
            p.HeightEdit->setText(QStringLiteral("x"));
+           QCoreApplication::processEvents();  // the edit's own refusal, answered first
            p.HeightButton->click();
          },
          QStringLiteral("The furnace height setting error, please reset!")},
@@ -348,6 +351,9 @@ class tst_ServicePage : public QObject {
       page_->ChangedMarks.fill(0);
       page_->HeightEdit->setText(QString::fromLatin1(row.text));
       QCOMPARE(page_->ChangedMarks[TSetupForm::FurnaceHeightFlag] == 1, row.accepted);
+      // The refusal's box comes after the change, from the event loop.
+      QVERIFY(presenter_->Texts().isEmpty());
+      QCoreApplication::processEvents();
       QCOMPARE(presenter_->Texts().contains(kFurnaceRange), !row.accepted);
     }
   }

@@ -290,7 +290,11 @@ class tst_SetupPage : public QObject {
     TSetupForm page(nullptr);
     page.ChangedMarks.fill(0);
     // The edit takes the heights the furnace can reach, 0..22 mm.
+    // The refusal's box comes once the change has returned to the event
+    // loop, never inside the edit's own handler.
     page.HeightEdit->setText(QStringLiteral("23"));
+    QVERIFY(presenter_->Texts().isEmpty());
+    QCoreApplication::processEvents();
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height range is between 0~22!")});
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(0));
     page.HeightEdit->setText(QStringLiteral("22"));

@@ -97,6 +97,7 @@ class tst_ServiceDialogs : public QObject {
     window.ChangeBriItem->trigger();
     QCOMPARE(offered, QStringLiteral("120"));
     QCOMPARE(FilamentBrightness, uint16_t(200));
+    QCOMPARE(SetupForm->BrightnessEdit->text(), QStringLiteral("200"));
     QCOMPARE(sim.Frames(23).size(), 1);
 
     QAction* samplerItem = commands->Item("ASCDebug");
@@ -116,10 +117,14 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
     QAction* item = commands->Item("menuTestMode");
-    QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(!item->isVisible());
 
-    item->trigger();
-    QVERIFY(TestForm->isVisible());
+    // F5 on the shown main window opens it, the item being hidden.
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F5);
+    QVERIFY(TestForm && TestForm->isVisible());
     QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
     TestForm->chkA->click();
     TestForm->chkC->click();
@@ -135,7 +140,9 @@ class tst_ServiceDialogs : public QObject {
              (QList<int>{lamp.MainCurrent[0], lamp.AuxCurrent[0], lamp.MainCurrent[1], lamp.AuxCurrent[1],
                          lamp.MainCurrent[2], lamp.AuxCurrent[2]}));
 
-    item->trigger();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(TestForm->chkA->isChecked() && !TestForm->chkB->isChecked() && TestForm->chkC->isChecked());
     QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
     TestForm->close();

@@ -2,6 +2,10 @@
 // of a full apply in order, each failing step with its message while the
 // later steps still run, and Ok, Apply and Cancel.
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,13 +15,16 @@
 #include <memory>
 
 #include "core/Clock.h"
+#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "core/Settings.h"
 #include "core/SpeciationServices.h"
+#include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ProgramValuesGuard.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 
@@ -31,6 +38,11 @@ using Frame = QList<int>;
 // module 90, command 20.
 QString KindOf(const Frame& f) {
   return f[0] == 40 ? QStringLiteral("%1/%2").arg(f[2]).arg(f[3]) : QStringLiteral("1/%1").arg(f[2]);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Frame Hex(const char* text) {
@@ -47,7 +59,7 @@ class tst_SaApply : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<ScriptedPresenter> presenter_;
+  std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   std::unique_ptr<ProgramValuesGuard> values_;
   std::unique_ptr<TSaParamForm> form_;
   int axisResets_ = 0;
@@ -93,7 +105,7 @@ class tst_SaApply : public QObject {
 
  private slots:
   void initTestCase() {
-    presenter_ = std::make_unique<ScriptedPresenter>();
+    presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
     SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
@@ -170,7 +182,7 @@ class tst_SaApply : public QObject {
     const QList<Frame> all = sim_->AllFrames();
     QCOMPARE(all[0].mid(3, 4), (Frame{1, 94, 2, 138}));                  // 350, 650
     QCOMPARE(all[1].mid(3, 6), (Frame{61, 31, 0, 0, 63, 33}));           // B stopped
-    QCOMPARE(all[2].mid(3, 4), (Frame{250, 180, 1, 44}));                // brightness, 180, 300 V
+    QCOMPARE(all[2].mid(3, 4), (Frame{FilamentBrightness, 180, 1, 44}));  // brightness in force, 180, 300 V
     QCOMPARE(all[3].mid(3, 2), (Frame{0, 85}));                          // 8.5 mm in tenths
     QCOMPARE(all[4][10], 200);  // time byte
     QCOMPARE(all[5][10], 2);
@@ -224,6 +236,11 @@ class tst_SaApply : public QObject {
         {"gas 1001", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("1001")); }, QString(),
          {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2", "1/3", "40/7"},
          [] { return SamplingParams.GasAmt == 300; }},
+        {"gas 65836, beyond 16 bits", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("65836")); },
+         QString(), {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2"},
+         [] { return SamplingParams.GasAmt == 300; }},
+        {"gas -1", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("-1")); }, QString(),
+         {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2"}, nullptr},
         {"shield 1001", [](TSaParamForm& f) { f.SupportGasEdit->setText(QStringLiteral("1001")); }, QString(),
          {QStringLiteral("Shield gas flow range is 0-1000ml/min, please input again!")}, {"1/1"}, {"1/2"},
          nullptr},
@@ -243,6 +260,18 @@ class tst_SaApply : public QObject {
          {"1/3"}, {}, nullptr},
         {"temperature 220", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("220")); }, QString(), {},
          {}, {"1/3"}, [] { return SamplingParams.Temperature == 220; }},
+        {"temperature 65736, beyond 16 bits", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("65736")); },
+         QString(),
+         {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
+         {"1/3"}, {"90/20"}, [] { return SamplingParams.Temperature == 200; }},
+        {"temperature not a number", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("hot")); },
+         QString(),
+         {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
+         {"1/3"}, {"90/20"}, nullptr},
+        {"high voltage 280.5", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("280.5")); }, QString(),
+         {QStringLiteral("Negative high voltage range is 200~400V, please input again!")}, {"1/3"}, {"40/4"}, nullptr},
+        {"high voltage 65816", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("65816")); }, QString(),
+         {QStringLiteral("Negative high voltage range is 200~400V, please input again!")}, {"1/3"}, {"40/4"}, nullptr},
         {"high voltage 401", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("401")); }, QString(),
          {QStringLiteral("Negative high voltage range is 200~400V, please input again!")}, {"1/3"}, {"40/4"}, nullptr},
         {"height 23", [](TSaParamForm& f) {
@@ -270,10 +299,10 @@ class tst_SaApply : public QObject {
         {"gradient off", [](TSaParamForm& f) { f.UseGradTableBox->click(); }, QString(), {}, {"90/20", "90/90"},
          {"40/7"}, nullptr},
         {"descending times refused", [](TSaParamForm& f) { f.SetGridCell(1, 3, QStringLiteral("10")); }, QString(),
-         {QString::fromLatin1(TSaParamForm::kGradientRefused)}, {"90/20", "90/90", "90/19"}, {"40/4", "40/7"},
+         {QString::fromLatin1(TSaParamForm::kGradientRefused) + " (row 3)"}, {"90/20", "90/90", "90/19"}, {"40/4", "40/7"},
          nullptr},
         {"flow beyond the frame refused", [](TSaParamForm& f) { f.SetGridCell(4, 2, QStringLiteral("66")); },
-         QString(), {QString::fromLatin1(TSaParamForm::kGradientRefused)}, {"90/20"}, {"40/4"}, nullptr},
+         QString(), {QString::fromLatin1(TSaParamForm::kGradientRefused) + " (row 2)"}, {"90/20"}, {"40/4"}, nullptr},
         {"cooling unanswered", nullptr, QStringLiteral("silent 40/4"),
          {QStringLiteral("Peltier start command failed")}, {}, {"40/7"}, nullptr},
         {"stirring off unanswered", [](TSaParamForm& f) { f.chkStirring->setChecked(false); },
@@ -283,6 +312,7 @@ class tst_SaApply : public QObject {
       cleanup();
       init();
       SaReadTime = 4;
+      MeasureParams.ReadTime = 4 * 60 + 3;
       SaAtomizerHeight = 2.0f;
       MakeForm();
       if (c.set) c.set(*form_);
@@ -329,16 +359,124 @@ class tst_SaApply : public QObject {
     QCOMPARE(FramesOf(QStringLiteral("1/1")).size(), 1);
     QCOMPARE(FramesOf(QStringLiteral("40/7")).size(), 1);
 
+    // A later showing: Ok applies an edit again; untouched, it sends
+    // nothing.
+    sim_->ClearFrames();
+    press = [](TSaParamForm& f) {
+      f.CarrierGasEdit->setText(QStringLiteral("320"));
+      f.OkBtn->click();
+    };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QCOMPARE(FramesOf(QStringLiteral("1/1")).size(), 1);
+    QCOMPARE(SamplingParams.GasAmt, uint16_t(320));
     sim_->ClearFrames();
     press = [](TSaParamForm& f) { f.OkBtn->click(); };
     QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
-    QCOMPARE(FramesOf(QStringLiteral("1/1")).size(), 1);
+    QVERIFY(sim_->AllFrames().isEmpty());
 
     sim_->ClearFrames();
     press = [](TSaParamForm& f) { f.CancelBtn->click(); };
     QCOMPARE(form_->ShowSettings(), int(QDialog::Rejected));
     QVERIFY(sim_->AllFrames().isEmpty());
     SetModalRunner({});
+  }
+
+  // The dialog is made at start-up, before the connection: one row, no
+  // element.  Shown once the three-channel instrument is connected, it lays
+  // out its three rows with their elements and holds the values in force,
+  // so Ok without an edit sends nothing and the settings file stays as it
+  // was.
+  void shownAfterConnectingUntouchedOk() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    SetProgramFolder(folder.path());
+    DetectedChannelMode = 0;
+    for (int c = 0; c < 3; ++c) ChannelParams.Element[c] = NoElement;
+    form_ = std::make_unique<TSaParamForm>(nullptr);
+    QVERIFY(!form_->FirstElementBar->isHidden());
+    QVERIFY(form_->SecondElementBar->isHidden());
+    QCOMPARE(form_->FirstElementLabel->text(), QStringLiteral("Null"));
+
+    // The connection finds the lamps and their elements; the method holds
+    // a 15 s reading time and the setup page's currents.
+    DetectedChannelMode = DetectChannelMode();
+    QCOMPARE(DetectedChannelMode.load(), 6);
+    MeasureParams.ReadTime = 15;
+    FilterParams.Filter = 0.05;
+    for (int c = 0; c < 3; ++c) LampParams.MainCurrent[c] = LampParams.AuxCurrent[c] = 40;
+    QVERIFY(SaveSettings());
+    const QByteArray before = ReadAll(IniFileName());
+    sim_->ClearFrames();
+
+    QStringList labels;
+    bool allRows = false, currentsInForce = false;
+    SetModalRunner([&](QDialog&) {
+      allRows = !form_->FirstElementBar->isHidden() && !form_->SecondElementBar->isHidden() &&
+                !form_->ThirdElementBar->isHidden() && !form_->C_CLCEdit->isHidden();
+      labels = {form_->FirstElementLabel->text(), form_->SecondElementLabel->text(),
+                form_->ThirdElementLabel->text()};
+      currentsInForce = form_->A_LCEdit->text() == QLatin1String("40") && form_->C_CLCEdit->text() == QLatin1String("40");
+      form_->OkBtn->click();
+      return form_->result();
+    });
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    SetModalRunner({});
+    QVERIFY(allRows);
+    for (int c = 0; c < 3; ++c) {
+      QCOMPARE(labels[c], QString::fromLatin1(ElementSymbols[ChannelParams.Element[c]]));
+      QVERIFY(labels[c] != QLatin1String("Null"));
+    }
+    QVERIFY(currentsInForce);
+    QVERIFY(sim_->AllFrames().isEmpty());
+    QVERIFY(presenter_->Texts().isEmpty());
+    QVERIFY(SaveSettings());
+    QCOMPARE(ReadAll(IniFileName()), before);
+    QCOMPARE(int(MeasureParams.ReadTime), 15);
+    QCOMPARE(FilterParams.Filter.load(), 0.05);
+    SetProgramFolder(QString());
+
+    // Bar A moved at the next showing: B and C keep burning at their
+    // currents.
+    sim_->ClearFrames();
+    SetModalRunner([&](QDialog&) {
+      form_->FirstElementBar->setValue(LampPreheating);
+      form_->CancelBtn->click();
+      return form_->result();
+    });
+    form_->ShowSettings();
+    SetModalRunner({});
+    Frame expected;
+    for (int c = 0; c < 3; ++c)
+      expected << 40 << (ChannelParams.Element[c] == TSaParamForm::kMercuryElement ? 0 : 40);
+    QCOMPARE(FramesOf(QStringLiteral("1/2")).value(0).mid(3, 6), expected);
+  }
+
+  // Apply with channel C hidden (an A+B instrument): the hidden fields are
+  // neither stored nor sent, and a mercury lamp gets no aux current.
+  void hiddenRowsKeepTheirCurrents() {
+    DetectedChannelMode = 3;
+    ChannelParams.Element[1] = TSaParamForm::kMercuryElement;
+    LampParams.MainCurrent[2] = 35;
+    LampParams.AuxCurrent[2] = 25;
+    MakeForm();
+    DetectedChannelMode = 3;  // MakeForm makes a three-channel dialog
+    SetModalRunner([&](QDialog&) {
+      form_->C_LCEdit->setText(QStringLiteral("70"));
+      form_->C_CLCEdit->setText(QStringLiteral("70"));
+      form_->B_LCEdit->setText(QStringLiteral("45"));
+      form_->ApplyBtn->click();
+      form_->CancelBtn->click();
+      return form_->result();
+    });
+    form_->ShowSettings();
+    SetModalRunner({});
+    QVERIFY(form_->C_LCEdit->isHidden());
+    const QList<Frame> lamps = FramesOf(QStringLiteral("1/2"));
+    QCOMPARE(lamps.size(), 1);
+    QCOMPARE(lamps[0].mid(3, 6), (Frame{40, 40, 45, 0, 0, 0}));
+    QCOMPARE(LampParams.MainCurrent[2], 35);
+    QCOMPARE(LampParams.AuxCurrent[2], 25);
+    QCOMPARE(LampParams.MainCurrent[1], 45);
   }
 };
 

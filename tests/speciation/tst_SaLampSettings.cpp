@@ -17,7 +17,7 @@
 #include "core/SpeciationServices.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ProgramValuesGuard.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 #include "widgets/TZNLampInfoForm.h"
@@ -43,7 +43,7 @@ class tst_SaLampSettings : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<ScriptedPresenter> presenter_;
+  std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   std::unique_ptr<ProgramValuesGuard> values_;
   RecordingPanels panels_;
   std::unique_ptr<TSaParamForm> form_;
@@ -63,7 +63,7 @@ class tst_SaLampSettings : public QObject {
 
  private slots:
   void initTestCase() {
-    presenter_ = std::make_unique<ScriptedPresenter>();
+    presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
@@ -125,8 +125,9 @@ class tst_SaLampSettings : public QObject {
     QCOMPARE(form_->FirstElementLabel->text(), QStringLiteral("As"));
     QCOMPARE(form_->SecondElementLabel->text(), QStringLiteral("Hg"));
     QCOMPARE(form_->windowTitle(), QStringLiteral("Param Setting"));
-    QCOMPARE(form_->A_LCEdit->text(), QStringLiteral("50"));
-    QCOMPARE(form_->HVEdit->text(), QStringLiteral("280"));
+    // The currents and high voltage the lamps run with.
+    QCOMPARE(form_->A_LCEdit->text(), QString::number(LampParams.MainCurrent[0]));
+    QCOMPARE(form_->HVEdit->text(), QString::number(LampParams.HV));
     QCOMPARE(form_->AtomHeightEdit->text(), QStringLiteral("0.0"));
     QVERIFY(!form_->AtomHeightEdit->isEnabled());
     QVERIFY(sim_->AllFrames().isEmpty());

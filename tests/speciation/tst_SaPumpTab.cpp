@@ -3,9 +3,12 @@
 // gradient switch.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 #include <memory>
@@ -13,7 +16,7 @@
 #include "core/Globals.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ProgramValuesGuard.h"
-#include "support/ScriptedPresenter.h"
+#include "support/ModalPresenter.h"
 
 namespace {
 
@@ -37,7 +40,9 @@ GRADIENT_PARAMS StoredProgram() {
 class tst_SaPumpTab : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<ScriptedPresenter> presenter_;
+  // Boxes run a real modal loop: the cell rule runs inside the editor's
+  // own key handling.
+  std::unique_ptr<ModalPresenter> presenter_;
   std::unique_ptr<ProgramValuesGuard> values_;
   std::unique_ptr<TSaParamForm> form_;
 
@@ -63,7 +68,7 @@ class tst_SaPumpTab : public QObject {
   }
 
  private slots:
-  void initTestCase() { presenter_ = std::make_unique<ScriptedPresenter>(); }
+  void initTestCase() { presenter_ = std::make_unique<ModalPresenter>(); }
   void init() {
     values_ = std::make_unique<ProgramValuesGuard>();
     presenter_->Clear();
@@ -102,10 +107,53 @@ class tst_SaPumpTab : public QObject {
       presenter_->Clear();
       Type(c.column, 1, c.start, c.keys);
       form_->GradTableGrid->setCurrentCell(1, 1);  // commits the editor
+      QCoreApplication::processEvents();          // the refusal's box
       QVERIFY2(form_->GridCell(2, 1) == c.a, c.name);
       QVERIFY2(form_->GridCell(3, 1) == c.b, c.name);
       QVERIFY2(presenter_->Texts() == c.messages, c.name);
     }
+  }
+
+  // Typing "2." into an A% cell of the shown dialog, key by key into the
+  // focused editor: the refusal comes once the key has been handled, its
+  // box runs a modal loop (which takes the focus and closes the editor)
+  // and the dialog goes on working after the answer.
+  void invalidEntryTypedIntoFocusedCell() {
+    TwoPumpsWithGradient();
+    GradientParams = StoredProgram();
+    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_->PageControl->setCurrentWidget(form_->PumpTab);
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QTableWidget* grid = form_->GradTableGrid;
+    grid->setFocus();
+    grid->setCurrentCell(0, 2);
+    grid->editItem(grid->item(0, 2));
+    QPointer<QLineEdit> editor = form_->GridEditor();
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->setFocus();
+    QTRY_VERIFY(editor && editor->hasFocus());
+    const int boxes = presenter_->BoxesRun();
+    for (const char key : {'2', '.'}) {
+      QVERIFY(editor);
+      QTest::keyClick(editor, key);
+    }
+    QTRY_COMPARE(presenter_->BoxesRun(), boxes + 1);
+    QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Invalid entry!")});
+    QCOMPARE(form_->GridCell(2, 1), QStringLiteral("2."));
+    // B% followed the "2" typed before the point.
+    QCOMPARE(form_->GridCell(3, 1), QStringLiteral("98"));
+    // The grid still edits.
+    presenter_->Clear();
+    grid->setCurrentCell(0, 3);
+    grid->editItem(grid->item(0, 3));
+    QVERIFY(form_->GridEditor());
+    form_->GridEditor()->selectAll();
+    QTest::keyClicks(form_->GridEditor(), QStringLiteral("30"));
+    QCOMPARE(form_->GridCell(2, 1), QStringLiteral("70"));
+    QCOMPARE(presenter_->Texts(), QStringList());
   }
 
   // Add with ten data rows and Del with one do nothing; Add after Del
@@ -208,6 +256,17 @@ class tst_SaPumpTab : public QObject {
     QVERIFY(!form_->FlushGroup->isEnabled());
     form_->ChangeFlushPumpParamBox->click();
     QVERIFY(form_->FlushGroup->isEnabled());
+  }
+
+  // Every grid caption fits its column in the face in use.
+  void gridCaptionsFit() {
+    form_ = std::make_unique<TSaParamForm>(nullptr);
+    QTableWidget* grid = form_->GradTableGrid;
+    const QFontMetrics metrics(grid->horizontalHeader()->font());
+    for (int c = 0; c < grid->columnCount(); ++c) {
+      const QString caption = grid->horizontalHeaderItem(c)->text();
+      QVERIFY2(grid->columnWidth(c) > metrics.horizontalAdvance(caption), qPrintable(caption));
+    }
   }
 
   // The pump tab is disabled while a measurement runs.

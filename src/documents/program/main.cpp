@@ -2,12 +2,16 @@
 // start ends at once, silently.
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include "core/TestHookPresenter.h"
+#include "core/Presenter.h"
 #include "documents/ClumiscribeDlg.h"
+#include "documents/DocumentFolders.h"
+#include "documents/DocumentLists.h"
 #include "documents/MenuLook.h"
 #include "widgets/WidgetPresenter.h"
 
@@ -28,6 +32,13 @@ int main(int argc, char** argv) {
     SetPresenter(hooks.get());
   else
     InstallWidgetPresenter();
+
+  // The program never makes its database: without it nothing can be
+  // listed or stored, which the user learns at once, with the file's name.
+  const QString database = DatabaseFileName();
+  if (!QFileInfo(database).isFile())
+    PresentMessage(QStringLiteral("找不到文档数据库“%1”，文档无法列出、添加或修改。").arg(QDir::toNativeSeparators(database)),
+                   kApplicationName, MB_OK | MB_ICONSTOP);
 
   MenuLook::InstallMenuHook();
   int code = 0;
