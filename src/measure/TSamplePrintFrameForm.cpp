@@ -4,6 +4,7 @@
 #include <QGroupBox>
 
 #include "core/Globals.h"
+#include "widgets/Faces.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr char _SamplePrintGroup[] = "Print options";
 
 TSamplePrintFrameForm::TSamplePrintFrameForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SamplePrintFrameForm"));
+  setFont(DialogFace(11));
   resize(395, 76);
   GroupBox = new QGroupBox(QLatin1String(_SamplePrintGroup), this);
   GroupBox->setObjectName(QStringLiteral("GroupBox"));

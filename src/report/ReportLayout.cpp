@@ -20,6 +20,7 @@
 #include "report/ReportTexts.h"
 #include "report/ResultCellTexts.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/WindowDrawing.h"
 
 namespace {
@@ -60,16 +61,7 @@ QString RpPageText(int page) {
 }  // namespace
 
 QFont ReportFont() {
-  static const QString family = [] {
-    const QStringList installed = QFontDatabase::families();
-    for (const char* wanted : {"Times New Roman", "DejaVu Serif", "Liberation Serif", "Noto Serif"}) {
-      const QString name = QString::fromLatin1(wanted);
-      if (installed.contains(name)) return name;
-    }
-    return QString();
-  }();
-  QFont font;
-  if (!family.isEmpty()) font.setFamily(family);
+  QFont font = PrintFace();
   // Latin texts of tables need no shaping beyond advances and kerning;
   // skipping it makes a page of several hundred cells several times faster.
   font.setStyleHint(QFont::Serif, QFont::PreferNoShaping);

@@ -1,0 +1,54 @@
+#include "widgets/Faces.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+// The first installed family of `wanted`; empty when none is.
+QString FirstInstalled(std::initializer_list<const char*> wanted) {
+  const QStringList installed = QFontDatabase::families();
+  for (const char* name : wanted) {
+    const QString family = QString::fromLatin1(name);
+    if (installed.contains(family)) return family;
+  }
+  return QString();
+}
+
+QStringList Families(const QString& latin, const QString& chinese) {
+  QStringList families;
+  if (!latin.isEmpty()) families << latin;
+  if (!chinese.isEmpty()) families << chinese;
+  return families;
+}
+
+}  // namespace
+
+QStringList PrintFaceFamilies() {
+  static const QStringList families =
+      Families(FirstInstalled({"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"}),
+               FirstInstalled({"Noto Serif CJK SC", "Noto Sans CJK SC"}));
+  return families;
+}
+
+QStringList DialogFaceFamilies() {
+  static const QStringList families =
+      Families(FirstInstalled({"Arial", "Liberation Sans", "DejaVu Sans", "Noto Sans"}),
+               FirstInstalled({"Noto Sans CJK SC", "Noto Serif CJK SC"}));
+  return families;
+}
+
+QFont PrintFace(int pointSize) {
+  QFont font;
+  if (!PrintFaceFamilies().isEmpty()) font.setFamilies(PrintFaceFamilies());
+  font.setStyleHint(QFont::Serif);
+  if (pointSize > 0) font.setPointSize(pointSize);
+  return font;
+}
+
+QFont DialogFace(int pixelSize) {
+  QFont font;
+  if (!DialogFaceFamilies().isEmpty()) font.setFamilies(DialogFaceFamilies());
+  font.setStyleHint(QFont::SansSerif);
+  if (pixelSize > 0) font.setPixelSize(pixelSize);
+  return font;
+}
