@@ -19,6 +19,7 @@
 #include "core/ReportPrintFlags.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
+#include "support/PrintFailureProbe.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
@@ -237,6 +238,29 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(PrintParams.ReportRangeString, QStringLiteral("1-x"));
     QCOMPARE(PrintParams.ReportRangeStyle, int8_t(1));
     QCOMPARE(PrintParams.Info_Print, uint8_t(0));
+  }
+
+  // A printer that cannot start: an error box naming it, no operation-log
+  // line, the busy text gone, nothing written.
+  void failedPrintIsReported() {
+    ProgramValuesGuard values;
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    ScriptedPresenter presenter;
+    PrintFailureProbe probe;
+    TKVReportForm form(nullptr);
+    SetModalRunner([](QDialog& dialog) {
+      return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    form.PrintReport();
+    QCOMPARE(presenter.Texts(),
+             QStringList{QStringLiteral("The printer \"%1\" could not print; nothing was printed.").arg(probe.Target())});
+    QCOMPARE(presenter.Messages().first().caption, QStringLiteral("Error"));
+    QVERIFY(!probe.busy.isEmpty());
+    QCOMPARE(probe.busy.last(), QString());
+    QCOMPARE(probe.logged, QStringList());
+    QVERIFY(probe.NothingWritten());
   }
 
   void previewFromThePanelReturnsToTheDialog() {
