@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 
+#include "widgets/ChineseTextFace.h"
+
 namespace {
 
 // The first installed family of `wanted`; empty when none is.
@@ -24,9 +26,13 @@ QStringList Families(const QString& latin, const QString& chinese) {
 }  // namespace
 
 QStringList PrintFaceFamilies() {
-  static const QStringList families =
-      Families(FirstInstalled({"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"}),
-               FirstInstalled({"Noto Serif CJK SC", "Noto Sans CJK SC"}));
+  static const QStringList families = [] {
+    // Printed pages end up in PDF files too: the Chinese face whose glyphs
+    // map back to the ideographs, else the installed one.
+    QString chinese = ChineseTextFaceFamily();
+    if (chinese.isEmpty()) chinese = FirstInstalled({"Noto Serif CJK SC", "Noto Sans CJK SC"});
+    return Families(FirstInstalled({"Times New Roman", "Liberation Serif", "DejaVu Serif", "Noto Serif"}), chinese);
+  }();
   return families;
 }
 
