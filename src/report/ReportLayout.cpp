@@ -279,6 +279,26 @@ void ReportLayout::Cell(int cellLeft, int cellRight, const QString& text) {
   TextOut(cellLeft + (cellRight - cellLeft - TextWidth(text)) / 2, y_ + (step_ - TextHeight()) / 2, text);
 }
 
+void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const QString& text) {
+  const int width = TextWidth(text);
+  const int room = cw - TextWidth(QStringLiteral("w")) / 2;
+  if (width <= room || room <= 0) {
+    TextOut(cellLeft + (cw - width) / 2, top + (rowH - TextHeight()) / 2, text);
+    return;
+  }
+  QFont smaller = font_;
+  smaller.setPointSizeF(font_.pointSizeF() * room / width);
+  // Shrinking by the ratio of the widths may still leave a pixel over.
+  while (QFontMetricsF(smaller, canvas_.device()).horizontalAdvance(text) > room && smaller.pointSizeF() > 1)
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.97);
+  const QFontMetricsF fitted(smaller, canvas_.device());
+  canvas_.setFont(smaller);
+  const double x = cellLeft + (cw - fitted.horizontalAdvance(text)) / 2;
+  const double baseline = top + (rowH - fitted.height()) / 2 + fitted.ascent();
+  canvas_.drawText(QPointF(x, baseline), text);
+  canvas_.setFont(font_);
+}
+
 void ReportLayout::FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3) {
   const int q = (right_ - left_) / 4;
   const QString texts[4] = {t0, t1, t2, t3};

@@ -114,6 +114,10 @@ class ReportLayout {
   int TextHeight() const { return metrics_.height(); }
   void Line(int x1, int y1, int x2, int y2);
   void Cell(int cellLeft, int cellRight, const QString& text);
+  // A text centred in a result-table cell `cw` wide and `rowH` high from
+  // `top`; a text wider than the cell less half a "w" is drawn smaller so
+  // that it keeps clear of its neighbours.
+  void FittedCellText(int cellLeft, int cw, int top, int rowH, const QString& text);
   void FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3);
   void TwoCells(const QString& t0, const QString& t1);
 

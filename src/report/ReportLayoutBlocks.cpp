@@ -340,7 +340,7 @@ void ReportLayout::ResultBlock() {
                         QPoint(static_cast<int>(std::trunc(cellLeft + cw - ww / 2.0)) - 1, y_ + rowH - 1));
         WrappedText(box, text);
       } else {
-        TextOut(cellLeft + (cw - TextWidth(text)) / 2, y_ + (rowH - TextHeight()) / 2, text);
+        FittedCellText(cellLeft, cw, y_, rowH, text);
       }
     }
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);
