@@ -42,6 +42,7 @@ TSamplePrintFrameForm::TSamplePrintFrameForm(QWidget* owner) : QWidget(owner) {
   for (int i = 0; i < 4; ++i) any = any || Items[i]->isChecked();
   if (!any) CheckBox1->setChecked(true);
   CheckBox1Click(CheckBox1);
+  SizeCaptionsFromText(this);
 }
 
 bool TSamplePrintFrameForm::IsItemChecked(int n) const {

@@ -38,6 +38,7 @@ TSampleSinglePrintForm::TSampleSinglePrintForm(TSampleFrameForm* frame) : QWidge
     RadioButton3->setChecked(true);
   else if (option == 0)
     RadioButton1->setChecked(true);
+  SizeCaptionsFromText(this);
 }
 
 void TSampleSinglePrintForm::RadioButton1Click() {

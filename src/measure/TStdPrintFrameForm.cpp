@@ -58,6 +58,7 @@ TStdPrintFrameForm::TStdPrintFrameForm(QWidget* owner) : QWidget(owner) {
   // The ticked boxes as if one was just clicked: a single one cannot be
   // cleared.
   CheckBox1Click(nullptr);
+  SizeCaptionsFromText(this);
 }
 
 QCheckBox* TStdPrintFrameForm::Box(int n) const { return n >= 0 && n < 3 ? boxes_[n] : nullptr; }

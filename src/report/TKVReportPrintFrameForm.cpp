@@ -118,6 +118,7 @@ TKVReportPrintFrameForm::TKVReportPrintFrameForm(QWidget* owner) : QWidget(owner
   ReportPrintSD = false;
   ReportPrintRSD = false;
   SetRangeMode(false);
+  SizeCaptionsFromText(this);
 }
 
 void TKVReportPrintFrameForm::ShowChannelBoxes(int config) {

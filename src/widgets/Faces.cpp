@@ -1,6 +1,9 @@
 #include "widgets/Faces.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
+#include <QRadioButton>
+#include <algorithm>
 
 #include "widgets/ChineseTextFace.h"
 
@@ -57,4 +60,21 @@ QFont DialogFace(int pixelSize) {
   font.setStyleHint(QFont::SansSerif);
   if (pixelSize > 0) font.setPixelSize(pixelSize);
   return font;
+}
+
+void SizeCaptionsFromText(QWidget* panel) {
+  for (QAbstractButton* button : panel->findChildren<QAbstractButton*>()) {
+    if (!qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) continue;
+    const int wanted = button->sizeHint().width();
+    if (wanted <= button->width()) continue;
+    const QWidget* parent = button->parentWidget();
+    const int room = parent ? parent->width() - button->x() - 2 : wanted;
+    button->resize(std::min(wanted, std::max(room, button->width())), button->height());
+    // Still too narrow: a slightly smaller face for this caption.
+    QFont font = button->font();
+    while (button->sizeHint().width() > button->width() && font.pixelSize() > 8) {
+      font.setPixelSize(font.pixelSize() - 1);
+      button->setFont(font);
+    }
+  }
 }

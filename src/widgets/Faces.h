@@ -17,3 +17,10 @@ QStringList DialogFaceFamilies();
 QFont PrintFace(int pointSize = 0);
 // The sans serif of dialogs at `pixelSize` (unset when <= 0).
 QFont DialogFace(int pixelSize = 0);
+
+class QWidget;
+// Widens every check box and radio button inside `panel` whose caption
+// does not fit its fixed width (the style's box and spacing differ from
+// the ones the geometry was made for), as far as its parent allows, and
+// then draws a caption that still does not fit a pixel or two smaller.
+void SizeCaptionsFromText(QWidget* panel);

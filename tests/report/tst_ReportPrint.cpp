@@ -1,6 +1,7 @@
 // The report's print options panel, the print dialog loop and the preview
 // of the report page, and the layout by single channel printed through the
 // PDF hook and read back with pdftotext.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -196,6 +197,23 @@ class tst_ReportPrint : public QObject {
     TKVReportPrintFrameForm again;
     QVERIFY(!again.SDCheckBox->isChecked() && !ReportPrintSD && !ReportPrintRSD);
     QVERIFY(again.SelfCheckBox->isChecked());
+  }
+
+  // Every caption of the options panel shows whole in the dialog face:
+  // each check box and radio button is at least as wide as its text asks
+  // and stays inside its group box.
+  void panelCaptionsFit() {
+    TKVReportPrintFrameForm panel(nullptr);
+    int checked = 0;
+    for (QAbstractButton* b : panel.findChildren<QAbstractButton*>()) {
+      if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) continue;
+      ++checked;
+      QVERIFY2(b->sizeHint().width() <= b->width(),
+               qPrintable(QStringLiteral("%1: %2 > %3").arg(b->text()).arg(b->sizeHint().width()).arg(b->width())));
+      QVERIFY2(b->geometry().right() < b->parentWidget()->width(), qPrintable(b->text()));
+    }
+    QVERIFY(checked >= 8);
+    QCOMPARE(panel.font().family(), QStringLiteral("Liberation Sans"));
   }
 
   // ---- The print dialog ----
