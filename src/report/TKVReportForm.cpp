@@ -30,6 +30,7 @@
 #include "report/ResultUpload.h"
 #include "report/TKVReportPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/PagePrinting.h"
 #include "widgets/TPreviewBox.h"
 
@@ -83,7 +84,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 
 TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("KVReportForm"));
-  QFont pageFont(QStringLiteral("MS Sans Serif"));
+  QFont pageFont = DialogFace();
   pageFont.setPointSize(8);
   setFont(pageFont);
 
