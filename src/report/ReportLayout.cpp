@@ -84,7 +84,10 @@ int ReportLayout::Draw() {
   if (!preview_ && !canvas_.isActive()) {
     QPrinter& printer = ApplicationPrinter();
     printer.setDocName(QString::fromUtf8(_PrintReportTitle));
-    if (!canvas_.begin(&printer)) return -1;
+    if (!canvas_.begin(&printer)) {
+      ReportPrintFailure(printer);
+      return -1;
+    }
     openedJob_ = true;
   }
   raster_ = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster &&

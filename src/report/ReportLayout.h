@@ -65,7 +65,8 @@ class ReportLayout {
   std::function<void()> NewPrinterPage;
 
   // The page count when previewing with countOnly; 0 otherwise; -1 when
-  // the print job could not be opened.
+  // the print job it opens itself could not be opened (after the error box
+  // naming the printer).
   int Draw();
   // The same report one channel after the other: every block of channel A,
   // then of B, then of C, each selected channel starting on a page of its

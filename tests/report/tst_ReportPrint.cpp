@@ -279,6 +279,12 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(probe.busy.last(), QString());
     QCOMPARE(probe.logged, QStringList());
     QVERIFY(probe.NothingWritten());
+    // The layout opening the job itself says so as well.
+    QPainter painter;
+    QPrinter& printer = ApplicationPrinter();
+    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), -1);
+    QCOMPARE(presenter.Texts().size(), 2);
+    QCOMPARE(presenter.Texts().last(), presenter.Texts().first());
   }
 
   void previewFromThePanelReturnsToTheDialog() {
