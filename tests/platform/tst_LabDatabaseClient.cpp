@@ -4,6 +4,7 @@
 // or refusing file.
 #include <QtTest>
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +55,22 @@ class OtherWriter {
 
  private:
   bool ok_ = false;
+};
+
+// `chattr +i` for the life of the object.
+class ImmutableFile {
+ public:
+  ~ImmutableFile() {
+    if (!file_.isEmpty()) QProcess::execute("chattr", {"-i", file_});
+  }
+  bool Set(const QString& file) {
+    if (QProcess::execute("chattr", {"+i", file}) != 0) return false;
+    file_ = file;
+    return true;
+  }
+
+ private:
+  QString file_;
 };
 
 const QList<LabResult> kFive{{"S000000001", "As", "0.1000ug/L"}, {"S000000002", "As", "0.2000ug/L"},
@@ -195,11 +212,16 @@ class LabDatabaseClientTest : public QObject {
   void uploadIsAllOrNothing() {
     QFETCH(QString, kind);
     QFETCH(int, outcome);
-    if (kind == "read-only" && geteuid() == 0) QSKIP("root writes read-only files");
     LabDatabaseFixture lab({}, kind == "refused" ? "CREATE TABLE Results (SampleCode TEXT, Element TEXT CHECK "
                                                    "(Element <> 'Se'), Concentration TEXT, UploadedAt TEXT)"
                                                  : LabDatabaseFixture::StandardResultsTable());
-    if (kind == "read-only") QVERIFY(QFile::setPermissions(lab.File(), QFile::ReadOwner | QFile::ReadGroup));
+    // Root writes files without write permission: the file is made
+    // immutable for it instead (and mutable again at the end).
+    ImmutableFile immutable;
+    if (kind == "read-only") {
+      QVERIFY(QFile::setPermissions(lab.File(), QFile::ReadOwner | QFile::ReadGroup));
+      if (geteuid() == 0 && !immutable.Set(lab.File())) QSKIP("root and no chattr: the file cannot be made read-only");
+    }
     LabDatabaseClient client("test");
     client.SetFileName(lab.File());
     QVERIFY(client.ConnectDB());
