@@ -72,7 +72,7 @@ int RemoveReading(SAMPLE_PARAMS& s, int r) {
 int FindMinWindow(const std::vector<double>& values, int w, WindowStatistic statistic, int start) {
   const int m = static_cast<int>(values.size());
   double best = 0.0;
-  for (int i = 0; i < m - w; ++i) {
+  for (int i = 0; i <= m - w; ++i) {
     const double v = statistic(values.data() + i, w);
     if (i == 0 || v < best) {
       best = v;

@@ -29,7 +29,7 @@ int RemoveReading(SAMPLE_PARAMS& s, int r);
 using WindowStatistic = double (*)(const double* x, int n);
 
 // The first index of the window of `w` consecutive values with the
-// smallest statistic.  Starts 0 .. m - w - 1 are examined (the window that
-// ends at the last value is not); ties keep the earlier start.  With
-// m <= w no window is examined and `start` is returned.
+// smallest statistic.  Every window is examined, starts 0 .. m - w (the one
+// ending at the last value too); ties keep the earlier start.  With m < w
+// there is no window and `start` is returned.
 int FindMinWindow(const std::vector<double>& values, int w, WindowStatistic statistic, int start);

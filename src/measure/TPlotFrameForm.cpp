@@ -248,6 +248,7 @@ void TPlotFrameForm::PrintItemClick() {
   const TColor bodyColor = Plot->BodyColor();
   Plot->SetBorderStyle(bsNone);
   Plot->SetColor(clWhite);
+  bool printed = false;
   {
     QPainter painter;
     if (painter.begin(&printer)) {
@@ -255,13 +256,14 @@ void TPlotFrameForm::PrintItemClick() {
       font.setPointSize(12);
       painter.setFont(font);
       Plot->PrintTo(painter, target);
-      painter.end();
+      printed = painter.end() && printer.printerState() != QPrinter::Error;
     }
   }
   Plot->SetBorderStyle(border);
   Plot->SetColor(color);
   Plot->SetBodyColor(bodyColor);
   QApplication::restoreOverrideCursor();
+  if (!printed) ReportPrintFailure(printer);
 }
 
 void TPlotFrameForm::CopyItemClick() { Plot->CopyToClipboard(); }

@@ -16,6 +16,7 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSamplePrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
@@ -79,8 +80,7 @@ int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumbe
   const int width = page.width();
   const int height = page.height();
   canvas.save();
-  QFont font(QStringLiteral("Times New Roman"));
-  font.setPointSize(10);
+  const QFont font = PrintFace(10);
   canvas.setFont(font);
   canvas.setPen(Qt::black);
   const QFontMetrics metrics = canvas.fontMetrics();

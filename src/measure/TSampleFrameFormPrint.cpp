@@ -23,6 +23,7 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TSampleSinglePrintForm.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/TPreviewBox.h"
 #include "widgets/WindowDrawing.h"
 
@@ -115,8 +116,7 @@ void TSampleFrameForm::PrintPreview() {
 int TSampleFrameForm::PrintResults(QPainter& canvas, QWidget* control, int width, int height, int preview, int page,
                                    int count) {
   canvas.save();
-  QFont font(QStringLiteral("Times New Roman"));
-  font.setPointSize(10);
+  const QFont font = PrintFace(10);
   canvas.setFont(font);
   canvas.setPen(Qt::black);
   const QFontMetrics metrics = canvas.fontMetrics();

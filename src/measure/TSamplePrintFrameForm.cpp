@@ -4,6 +4,7 @@
 #include <QGroupBox>
 
 #include "core/Globals.h"
+#include "widgets/Faces.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr char _SamplePrintGroup[] = "Print options";
 
 TSamplePrintFrameForm::TSamplePrintFrameForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("SamplePrintFrameForm"));
+  setFont(DialogFace(11));
   resize(395, 76);
   GroupBox = new QGroupBox(QLatin1String(_SamplePrintGroup), this);
   GroupBox->setObjectName(QStringLiteral("GroupBox"));
@@ -40,6 +42,7 @@ TSamplePrintFrameForm::TSamplePrintFrameForm(QWidget* owner) : QWidget(owner) {
   for (int i = 0; i < 4; ++i) any = any || Items[i]->isChecked();
   if (!any) CheckBox1->setChecked(true);
   CheckBox1Click(CheckBox1);
+  SizeCaptionsFromText(this);
 }
 
 bool TSamplePrintFrameForm::IsItemChecked(int n) const {

@@ -5,9 +5,11 @@
 #include <QRadioButton>
 
 #include "measure/TSampleFrameForm.h"
+#include "widgets/Faces.h"
 
 TSampleSinglePrintForm::TSampleSinglePrintForm(TSampleFrameForm* frame) : QWidget(nullptr), frame_(frame) {
   setObjectName(QStringLiteral("SampleSinglePrintForm"));
+  setFont(DialogFace(11));
   setWindowFlags(Qt::FramelessWindowHint);
   resize(395, 76);
   GroupBox = new QGroupBox(QStringLiteral("Print options"), this);
@@ -36,6 +38,7 @@ TSampleSinglePrintForm::TSampleSinglePrintForm(TSampleFrameForm* frame) : QWidge
     RadioButton3->setChecked(true);
   else if (option == 0)
     RadioButton1->setChecked(true);
+  SizeCaptionsFromText(this);
 }
 
 void TSampleSinglePrintForm::RadioButton1Click() {

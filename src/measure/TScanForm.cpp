@@ -98,6 +98,7 @@ void TScanForm::hideEvent(QHideEvent* event) {
 void TScanForm::FormShow() {
   if (!database_->IsConnect() && !database_->ConnectDB()) {
     setWindowTitle(QStringLiteral("Database connection fail"));
+    ShowInfo(database_->LastError());
     return;
   }
   setWindowTitle(QStringLiteral("Scanning"));
@@ -136,7 +137,10 @@ void TScanForm::ScanEditChange() {
   if (!database_->IsConnect()) database_->ConnectDB();
   const QString info = database_->GetCodeInfo(barcode);
   if (info.isNull()) {
-    ShowInfo(QStringLiteral("Database has no record"));
+    // A database that could not be read is not one without the record.
+    const QString error = database_->LastError();
+    ShowInfo(error.isEmpty() ? QStringLiteral("Database has no record")
+                             : QStringLiteral("Database connection fail") + QStringLiteral("\n") + error);
     return;
   }
   const QString commaText = QString(info).replace(u'_', u',');
@@ -171,6 +175,9 @@ void TScanForm::Answer(int decision) {
   if (!UnkList || NextSampleIndex < 0 || NextSampleIndex >= UnkList->Count()) return;
   SAMPLE_PARAMS* sample = UnkList->GetItems(NextSampleIndex);
   sample->SetName(pendingBarcode_);
+  // Every slot is written: the ones the barcode's items do not fill say
+  // "no element", so a slot left from before (or 0.0, which is Zn) is never
+  // taken for an analysis item.
   int channel = 0;
   for (const QString& item : pendingItems_) {
     if (channel >= kChannels) break;
@@ -181,6 +188,7 @@ void TScanForm::Answer(int decision) {
       }
     }
   }
+  for (; channel < kChannels; ++channel) sample->Element[channel] = static_cast<float>(NoElement);
   if (SampleChanged) SampleChanged();
   ++NextSampleIndex;
   CurrEdit->setText(QString::number(NextSampleIndex));

@@ -31,6 +31,7 @@
 #include "widgets/PagePrinting.h"
 #include "measure/TStdPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
@@ -47,7 +48,6 @@ constexpr char _PrintDocumentStr[] = "Print Document";
 constexpr char _PrintPreviewStr[] = "Print preview ";
 constexpr char _PrintPageNoFmt[] = "Page %d";
 constexpr char _rpEquation[] = "Equation of calibration curve: ";
-constexpr char _PrintFontName[] = "Times New Roman";
 
 // Frames shown (true) per channel configuration 0..6.
 constexpr bool kShownByConfig[7][3] = {
@@ -66,9 +66,7 @@ QPixmap StdBackgroundTile() {
 }
 
 void SetPrintFont(QPainter& canvas, int pointSize) {
-  QFont font{QString::fromLatin1(_PrintFontName)};
-  font.setPointSize(pointSize);
-  canvas.setFont(font);
+  canvas.setFont(PrintFace(pointSize));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
+#include "widgets/Faces.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr int kStdBoxLefts[3] = {16, 100, 184};
 
 TStdPrintFrameForm::TStdPrintFrameForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("StdPrintFrameForm"));
+  setFont(DialogFace(11));
   resize(395, 76);
   GroupBox = new QGroupBox(QLatin1String(_StdPrintGroup), this);
   GroupBox->setObjectName(QStringLiteral("GroupBox"));
@@ -56,6 +58,7 @@ TStdPrintFrameForm::TStdPrintFrameForm(QWidget* owner) : QWidget(owner) {
   // The ticked boxes as if one was just clicked: a single one cannot be
   // cleared.
   CheckBox1Click(nullptr);
+  SizeCaptionsFromText(this);
 }
 
 QCheckBox* TStdPrintFrameForm::Box(int n) const { return n >= 0 && n < 3 ? boxes_[n] : nullptr; }

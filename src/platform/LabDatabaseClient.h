@@ -2,20 +2,25 @@
 // The client of the laboratory database: the barcode look-up and the result
 // upload over an SQLite file through QtSql.
 //
-// The file is named by the settings ("[LabDatabase] File" of Qelto.ini);
-// with no file set, or a file that cannot be opened as a database,
-// ConnectDB fails.  The laboratory keeps the analysis items of each sample
-// in the table
+// The file is named by the settings ("[LabDatabase] File" of Qelto.ini).
+// It belongs to the laboratory and must exist with its two tables
 //   Barcodes(Barcode, Items)      Items: element symbols joined by "_"
-// Results go into the table
 //   Results(SampleCode, Element, Concentration, UploadedAt)
-// which is created when missing.  Every statement binds its values; no user
-// name or password is used, and the file name is never logged.
+// ConnectDB never creates anything: no file set, a missing file, a file that
+// is no database or lacks a table fail, and LastError() names the file.
+// Every statement binds its values; no user name or password is used.
+//
+// Locks: the connection waits at most kBusyTimeoutMs for another writer.
+// UploadAll stores the rows of one user action in one transaction (all or
+// nothing) and, while the file stays locked, asks its caller whether to try
+// again, so the caller keeps its window responsive between tries.
 //
 // The workstation holds one connection at a time (LabDatabase()); it is
 // opened by whoever needs it first and closed by the upload at its end.
 // GUI thread only.
+#include <QList>
 #include <QString>
+#include <functional>
 
 // The calls the barcode window makes of the laboratory database.
 class ILabDatabase {
@@ -25,12 +30,31 @@ class ILabDatabase {
   virtual bool ConnectDB() = 0;
   virtual void DisConnect() = 0;
   // The analysis items of `barcode` joined by "_"; a null QString when the
-  // database has no record of it (or no connection is open).
+  // database has no record of it, when no connection is open or when the
+  // look-up failed (LastError() then says why).
   virtual QString GetCodeInfo(const QString& barcode) = 0;
+  // Why the last ConnectDB, GetCodeInfo or upload failed (naming the file);
+  // empty after a call that succeeded.
+  virtual QString LastError() const = 0;
+};
+
+struct LabResult {
+  QString sampleCode;
+  QString element;
+  QString concentration;
+};
+
+enum class LabUploadOutcome {
+  Stored,   // every row is in the database
+  Busy,     // the file stayed locked by another writer: nothing stored
+  Stopped,  // the caller gave up (Esc): nothing stored
+  Failed,   // the database refused the rows: nothing stored
 };
 
 class LabDatabaseClient : public ILabDatabase {
  public:
+  static constexpr int kBusyTimeoutMs = 200;
+
   // `connectionName` names the QtSql connection; two clients need two names.
   explicit LabDatabaseClient(const QString& connectionName = QStringLiteral("LabDatabase"));
   ~LabDatabaseClient();
@@ -44,20 +68,31 @@ class LabDatabaseClient : public ILabDatabase {
 
   // True while a connection is open.
   bool IsConnect() const override;
-  // Opens the database file and makes sure the results table exists.  False
-  // when no file is set or the file cannot be opened or is no database; the
-  // connection then stays closed.  An open connection is left as it is.
+  // Opens the existing database file and checks its two tables.  An open
+  // connection is left as it is.
   bool ConnectDB() override;
   // Closes the connection; nothing happens when none is open.
   void DisConnect() override;
   QString GetCodeInfo(const QString& barcode) override;
+  QString LastError() const override;
   // Stores one result with the current time (UTC, ISO 8601).  False when no
   // connection is open or the row could not be written.
   bool UploadConc(const QString& sampleCode, const QString& element, const QString& concentration);
 
+  // Stores `rows` in one transaction.  While the file is locked, `keepTrying`
+  // is called between tries (it may run the event loop); false ends the wait
+  // (`Busy`, or `Stopped` when `stopped` says the user asked).  `rowStored`
+  // (optional) is called after each row; false stops and rolls back.
+  LabUploadOutcome UploadAll(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
+                             const std::function<bool(int stored)>& rowStored = {},
+                             const std::function<bool()>& stopped = {});
+
  private:
+  bool Fail(const QString& what, const QString& detail);
+
   QString connectionName_;
   QString fileName_;
+  QString lastError_;
   bool open_ = false;
 };
 

@@ -81,36 +81,50 @@ void OdtExportWriter::Row(int row, const QStringList& cells) {
 }
 
 void OdtExportWriter::Closing(const QString& line) {
+  // A line end after the table: an empty paragraph, then the closing line.
   QTextCursor cursor(document_.get());
   cursor.movePosition(QTextCursor::End);
+  cursor.insertBlock();
   cursor.insertText(line, OdtBold());
 }
 
-QByteArray OdtExportWriter::StylesXml(bool landscape) {
-  const char* width = landscape ? "29.7cm" : "21cm";
-  const char* height = landscape ? "21cm" : "29.7cm";
-  const char* orientation = landscape ? "landscape" : "portrait";
-  return QByteArray(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<office:document-styles"
-             " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
-             " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
-             " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
-             " office:version=\"1.2\">"
-             "<office:automatic-styles>"
-             "<style:page-layout style:name=\"pm1\">"
-             "<style:page-layout-properties fo:page-width=\"") +
-         width + "\" fo:page-height=\"" + height + "\" style:print-orientation=\"" + orientation +
-         "\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>"
-         "</style:page-layout>"
-         "</office:automatic-styles>"
-         "<office:master-styles>"
-         "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
-         "</office:master-styles>"
-         "</office:document-styles>\n";
+QByteArray OdtExportWriter::StylesXml(std::optional<bool> landscape) {
+  // East Asian text of every paragraph is Chinese (China) in a Chinese
+  // face, so the office suite neither guesses a Japanese face nor marks
+  // the text as misspelt.
+  QByteArray xml(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<office:document-styles"
+      " xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+      " xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\""
+      " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
+      " office:version=\"1.2\">"
+      "<office:styles>"
+      "<style:default-style style:family=\"paragraph\">"
+      "<style:text-properties style:font-family-asian=\"&apos;Noto Serif CJK SC&apos;\""
+      " style:font-family-generic-asian=\"roman\" style:language-asian=\"zh\" style:country-asian=\"CN\"/>"
+      "</style:default-style>"
+      "</office:styles>");
+  if (landscape) {
+    const char* width = *landscape ? "29.7cm" : "21cm";
+    const char* height = *landscape ? "21cm" : "29.7cm";
+    const char* orientation = *landscape ? "landscape" : "portrait";
+    xml += QByteArray(
+               "<office:automatic-styles>"
+               "<style:page-layout style:name=\"pm1\">"
+               "<style:page-layout-properties fo:page-width=\"") +
+           width + "\" fo:page-height=\"" + height + "\" style:print-orientation=\"" + orientation +
+           "\" fo:margin-top=\"2cm\" fo:margin-bottom=\"2cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>"
+           "</style:page-layout>"
+           "</office:automatic-styles>"
+           "<office:master-styles>"
+           "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>"
+           "</office:master-styles>";
+  }
+  return xml + "</office:document-styles>\n";
 }
 
-bool OdtExportWriter::AddPageLayout(const QString& path, bool landscape, QString* error) {
+bool OdtExportWriter::AddStyles(const QString& path, std::optional<bool> landscape, QString* error) {
   int code = 0;
   zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
   if (!archive) {
@@ -159,6 +173,6 @@ bool OdtExportWriter::WriteDocument(QTextDocument& document, const QString& path
     if (error) *error = QStringLiteral("the document cannot be written: ") + temp.Device().errorString();
     return false;
   }
-  if (orientation && !AddPageLayout(temp.Path(), *orientation, error)) return false;
+  if (!AddStyles(temp.Path(), orientation, error)) return false;
   return temp.Commit(error);
 }

@@ -26,13 +26,14 @@ class OdtExportWriter : public IResultExportWriter {
   bool Save(const QString& path, QString* error) override;
 
   static bool Landscape(int channelConfiguration);
-  // The package part with the page layout.
-  static QByteArray StylesXml(bool landscape);
+  // The package part with the language of East Asian text and, when
+  // `landscape` is set, the page layout.
+  static QByteArray StylesXml(std::optional<bool> landscape);
   // Adds styles.xml and its manifest entry to the package at `path`.
-  static bool AddPageLayout(const QString& path, bool landscape, QString* error);
-  // Writes `document` to a temporary file beside `path`, adds the page
-  // layout when `orientation` is set (true: landscape) and renames the
-  // file onto `path`.
+  static bool AddStyles(const QString& path, std::optional<bool> landscape, QString* error);
+  // Writes `document` to a temporary file beside `path`, adds the styles
+  // (with the page layout when `orientation` is set, true: landscape) and
+  // renames the file onto `path`.
   static bool WriteDocument(QTextDocument& document, const QString& path, std::optional<bool> orientation,
                             QString* error);
 

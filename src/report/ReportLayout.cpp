@@ -20,6 +20,7 @@
 #include "report/ReportTexts.h"
 #include "report/ResultCellTexts.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/WindowDrawing.h"
 
 namespace {
@@ -60,16 +61,7 @@ QString RpPageText(int page) {
 }  // namespace
 
 QFont ReportFont() {
-  static const QString family = [] {
-    const QStringList installed = QFontDatabase::families();
-    for (const char* wanted : {"Times New Roman", "DejaVu Serif", "Liberation Serif", "Noto Serif"}) {
-      const QString name = QString::fromLatin1(wanted);
-      if (installed.contains(name)) return name;
-    }
-    return QString();
-  }();
-  QFont font;
-  if (!family.isEmpty()) font.setFamily(family);
+  QFont font = PrintFace();
   // Latin texts of tables need no shaping beyond advances and kerning;
   // skipping it makes a page of several hundred cells several times faster.
   font.setStyleHint(QFont::Serif, QFont::PreferNoShaping);
@@ -92,7 +84,10 @@ int ReportLayout::Draw() {
   if (!preview_ && !canvas_.isActive()) {
     QPrinter& printer = ApplicationPrinter();
     printer.setDocName(QString::fromUtf8(_PrintReportTitle));
-    if (!canvas_.begin(&printer)) return -1;
+    if (!canvas_.begin(&printer)) {
+      ReportPrintFailure(printer);
+      return -1;
+    }
     openedJob_ = true;
   }
   raster_ = canvas_.paintEngine() && canvas_.paintEngine()->type() == QPaintEngine::Raster &&
@@ -285,6 +280,26 @@ void ReportLayout::Line(int x1, int y1, int x2, int y2) {
 void ReportLayout::Cell(int cellLeft, int cellRight, const QString& text) {
   Line(cellLeft, y_, cellLeft, y_ + step_);
   TextOut(cellLeft + (cellRight - cellLeft - TextWidth(text)) / 2, y_ + (step_ - TextHeight()) / 2, text);
+}
+
+void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const QString& text) {
+  const int width = TextWidth(text);
+  const int room = cw - TextWidth(QStringLiteral("w")) / 2;
+  if (width <= room || room <= 0) {
+    TextOut(cellLeft + (cw - width) / 2, top + (rowH - TextHeight()) / 2, text);
+    return;
+  }
+  QFont smaller = font_;
+  smaller.setPointSizeF(font_.pointSizeF() * room / width);
+  // Shrinking by the ratio of the widths may still leave a pixel over.
+  while (QFontMetricsF(smaller, canvas_.device()).horizontalAdvance(text) > room && smaller.pointSizeF() > 1)
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.97);
+  const QFontMetricsF fitted(smaller, canvas_.device());
+  canvas_.setFont(smaller);
+  const double x = cellLeft + (cw - fitted.horizontalAdvance(text)) / 2;
+  const double baseline = top + (rowH - fitted.height()) / 2 + fitted.ascent();
+  canvas_.drawText(QPointF(x, baseline), text);
+  canvas_.setFont(font_);
 }
 
 void ReportLayout::FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3) {

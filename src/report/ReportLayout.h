@@ -65,7 +65,8 @@ class ReportLayout {
   std::function<void()> NewPrinterPage;
 
   // The page count when previewing with countOnly; 0 otherwise; -1 when
-  // the print job could not be opened.
+  // the print job it opens itself could not be opened (after the error box
+  // naming the printer).
   int Draw();
   // The same report one channel after the other: every block of channel A,
   // then of B, then of C, each selected channel starting on a page of its
@@ -114,6 +115,10 @@ class ReportLayout {
   int TextHeight() const { return metrics_.height(); }
   void Line(int x1, int y1, int x2, int y2);
   void Cell(int cellLeft, int cellRight, const QString& text);
+  // A text centred in a result-table cell `cw` wide and `rowH` high from
+  // `top`; a text wider than the cell less half a "w" is drawn smaller so
+  // that it keeps clear of its neighbours.
+  void FittedCellText(int cellLeft, int cw, int top, int rowH, const QString& text);
   void FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3);
   void TwoCells(const QString& t0, const QString& t1);
 

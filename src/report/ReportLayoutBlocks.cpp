@@ -304,19 +304,15 @@ void ReportLayout::ResultBlock() {
   const int ww = TextWidth(QStringLiteral("w"));
   for (int r = 0; r < rows; ++r) {
     if (r >= 1 && r <= skipped) continue;
-    if (y_ + step_ > bottom_) {
-      PageBreak();
-      ResultTitleBox();
-    }
-    if (r > skipped && !IsSampleInPrintRange(r - skipped - 1, PrintRange)) continue;
+    const bool inRange = r <= skipped || IsSampleInPrintRange(r - skipped - 1, PrintRange);
     // Lines of the name: a name wider than its column wraps.
-    const QString name = ResultNameText(r, false, withStds, false);
+    const QString name = inRange ? ResultNameText(r, false, withStds, false) : QString();
     // k = length div i + 1 for the shortest prefix of i characters wider
     // than the column less a "w"; prefix widths only grow, so the prefix is
     // found by halving.
     int k = 1;
     const int limit = cw - ww;
-    if (TextWidth(name) > limit) {
+    if (inRange && TextWidth(name) > limit) {
       int lo = 1;
       int hi = static_cast<int>(name.size());
       while (lo < hi) {
@@ -329,6 +325,12 @@ void ReportLayout::ResultBlock() {
       k = static_cast<int>(name.size()) / lo + 1;
     }
     const int rowH = k * step_;
+    // The whole row, all its lines, must fit above the footer.
+    if (y_ + rowH > bottom_) {
+      PageBreak();
+      ResultTitleBox();
+    }
+    if (!inRange) continue;
     for (int c = 0; c < n; ++c) {
       const int cellLeft = left_ + cw * c;
       const QString text = c == 1 ? name : columnText(c, r);
@@ -338,7 +340,7 @@ void ReportLayout::ResultBlock() {
                         QPoint(static_cast<int>(std::trunc(cellLeft + cw - ww / 2.0)) - 1, y_ + rowH - 1));
         WrappedText(box, text);
       } else {
-        TextOut(cellLeft + (cw - TextWidth(text)) / 2, y_ + (rowH - TextHeight()) / 2, text);
+        FittedCellText(cellLeft, cw, y_, rowH, text);
       }
     }
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);

@@ -16,8 +16,11 @@ inline constexpr char _UploadResultStr[] = "UploadResult";
 
 // Upload to the laboratory database.
 inline constexpr char _FaileConnectDBStr[] = "Database connection fail";
-// "%1": the number of results the database did not accept.
-inline constexpr char _UploadRefusedStr[] = "%1 result(s) were not accepted by the laboratory database.";
+// "%1": the number of results of the press, "%2": why (naming the file).
+inline constexpr char _UploadNoneStr[] =
+    "None of the %1 result(s) was uploaded to the laboratory database; press UploadResult to send them again.\n%2";
+// Busy text while the results go up.
+inline constexpr char _UploadBusyStr[] = "Uploading results to the laboratory database (Esc stops)...";
 
 // The printed measurement report.
 inline constexpr char _PrintReportTitle[] = "Corvane measurement result";      // print job

@@ -4,7 +4,6 @@
 
 #include "core/Constants.h"
 #include "core/Globals.h"
-#include "platform/LabDatabaseClient.h"
 #include "report/ResultCellTexts.h"
 
 namespace {
@@ -32,8 +31,8 @@ QString UploadUnitText(const SAMPLE_PARAMS& sample, int channel) {
 
 }  // namespace
 
-UploadCounts UploadResults(LabDatabaseClient& database) {
-  UploadCounts counts;
+QList<LabResult> UploadRows() {
+  QList<LabResult> rows;
   for (int i = 0; UnkList && i < UnkList->Count(); ++i) {
     const SAMPLE_PARAMS* sample = UnkList->GetItems(i);
     if (!sample) continue;
@@ -48,11 +47,8 @@ UploadCounts UploadResults(LabDatabaseClient& database) {
       if (conc.isEmpty()) continue;
       channelSent[static_cast<size_t>(channel)] = true;
       const QString element = QString::fromUtf8(ElementSymbols[ChannelParams.Element[channel]]);
-      if (database.UploadConc(code, element, conc + UploadUnitText(*sample, channel)))
-        ++counts.sent;
-      else
-        ++counts.refused;
+      rows.append({code, element, conc + UploadUnitText(*sample, channel)});
     }
   }
-  return counts;
+  return rows;
 }

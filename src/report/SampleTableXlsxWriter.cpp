@@ -7,7 +7,7 @@ bool SampleTableXlsxWriter::Begin(int, int) {
   return true;
 }
 
-void SampleTableXlsxWriter::Title(const QString& title) { cells_.append({1, 1, title, false}); }
+void SampleTableXlsxWriter::Title(const QString& title) { cells_.append({1, 1, title, false, false, false}); }
 
 void SampleTableXlsxWriter::Caption(int, const QString& caption) {
   captionRow_ = lastRow_ + 2;
@@ -20,7 +20,9 @@ void SampleTableXlsxWriter::Row(int row, const QStringList& cells) {
   for (int c = 0; c < cells.size(); ++c) cells_.append({lastRow_, c + 1, cells[c], row == 0});
 }
 
-void SampleTableXlsxWriter::Closing(const QString& line) { cells_.append({lastRow_ + 2, 1, line, false}); }
+void SampleTableXlsxWriter::Closing(const QString& line) {
+  cells_.append({lastRow_ + 2, 1, line, false, false, false});
+}
 
 bool SampleTableXlsxWriter::Save(const QString& path, QString* error) {
   return XlsxExportWriter::WriteWorkbook(cells_, path, error);

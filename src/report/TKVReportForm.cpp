@@ -1,5 +1,6 @@
 #include "report/TKVReportForm.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -12,7 +13,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/AbortKey.h"
+#include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/IMainWindowPanels.h"
 #include "core/MessageTable.h"
 #include "core/ReportPrintFlags.h"
 #include "core/WindowRoutines.h"
@@ -26,6 +30,7 @@
 #include "report/ResultUpload.h"
 #include "report/TKVReportPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
+#include "widgets/Faces.h"
 #include "widgets/PagePrinting.h"
 #include "widgets/TPreviewBox.h"
 
@@ -41,6 +46,10 @@ constexpr int kMsgSerialNotRead = 92;
 constexpr int kMsgBadRange = 36;
 constexpr int kSerialSeconds = 5;
 constexpr int kReportPreviewKind = 3;
+// How long (real ms) the upload waits for another program to release the
+// laboratory database, and the pause between tries.
+constexpr int kUploadWaitMs = 3000;
+constexpr int kUploadRetryMs = 50;
 constexpr char _msgPrinting[] = "Printing...(Press ESC to stop)";
 constexpr char _PrintDlgTitle[] = "Print";
 
@@ -75,7 +84,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 
 TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("KVReportForm"));
-  QFont pageFont(QStringLiteral("MS Sans Serif"));
+  QFont pageFont = DialogFace();
   pageFont.setPointSize(8);
   setFont(pageFont);
 
@@ -259,13 +268,41 @@ void TKVReportForm::UploadResultBtnClick() {
   UploadResultBtn->setEnabled(false);
   LabDatabaseClient& database = LabDatabase();
   if (!database.IsConnect() && !database.ConnectDB()) {
-    ShowError(QString::fromUtf8(_FaileConnectDBStr));
+    ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
     UploadResultBtn->setEnabled(true);
     return;
   }
-  const UploadCounts counts = UploadResults(database);
+  const QList<LabResult> rows = UploadRows();
+  LabUploadOutcome outcome = LabUploadOutcome::Stored;
+  if (!rows.isEmpty()) {
+    // While another program holds the file, the window keeps running and Esc
+    // gives up; the whole press goes up in one transaction or not at all.
+    ClearAbortKey();
+    MainWindowPanels().ShowBusy(QString::fromUtf8(_UploadBusyStr));
+    MainWindowPanels().ShowProgress(static_cast<int>(rows.size()), 0);
+    QElapsedTimer waited;
+    waited.start();
+    bool esc = false;
+    const auto escPressed = [&esc] { return esc = esc || CheckAbortKey(VK_ESCAPE); };
+    outcome = database.UploadAll(
+        rows,
+        [&] {
+          if (waited.elapsed() >= kUploadWaitMs) return false;
+          Delay(kUploadRetryMs);
+          return !escPressed();
+        },
+        [&](int stored) {
+          MainWindowPanels().ShowProgress(static_cast<int>(rows.size()), stored);
+          return !escPressed();
+        },
+        escPressed);
+    MainWindowPanels().ShowProgress(static_cast<int>(rows.size()), 0);
+    MainWindowPanels().ShowBusy(QString());
+  }
+  const QString error = database.LastError();
   if (database.IsConnect()) database.DisConnect();
-  if (counts.refused > 0) ShowError(QString::fromUtf8(_UploadRefusedStr).arg(counts.refused));
+  if (outcome != LabUploadOutcome::Stored)
+    ShowError(QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error));
   UploadResultBtn->setEnabled(true);
 }
 

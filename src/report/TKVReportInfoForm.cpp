@@ -13,6 +13,7 @@
 #include "core/MessageTable.h"
 #include "core/TextCodec.h"
 #include "link/TVtComm32.h"
+#include "widgets/Faces.h"
 
 namespace {
 
@@ -81,9 +82,7 @@ TKVReportInfoForm::TKVReportInfoForm(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("KVReportInfoForm"));
   setWindowTitle(QString::fromUtf8(_InfoCaption));
   setFixedSize(kClientWidth, kClientHeight);
-  QFont formFont(QStringLiteral("MS Sans Serif"));
-  formFont.setPixelSize(11);
-  setFont(formFont);
+  setFont(DialogFace(11));
 
   InfoGroupBox = new QGroupBox(QString::fromUtf8(_InfoCaption), this);
   InfoGroupBox->setObjectName(QStringLiteral("InfoGroupBox"));
@@ -164,6 +163,7 @@ TKVReportInfoForm::TKVReportInfoForm(QWidget* owner) : QDialog(owner) {
   CancelButton->setGeometry(430, 306, 85, 27);
   connect(OkButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  SizeCaptionsFromText(this);
 }
 
 void TKVReportInfoForm::OkButtonClick() {

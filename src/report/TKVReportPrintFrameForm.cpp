@@ -11,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"
 #include "report/TKVReportInfoForm.h"
+#include "widgets/Faces.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -55,9 +56,7 @@ void StoreOnToggle(QCheckBox* box, bool& flag) {
 TKVReportPrintFrameForm::TKVReportPrintFrameForm(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("KVReportPrintFrameForm"));
   setWindowFlag(Qt::FramelessWindowHint);
-  QFont panelFont(QStringLiteral("MS Sans Serif"));
-  panelFont.setPixelSize(11);
-  setFont(panelFont);
+  setFont(DialogFace(11));
   resize(kClientWidth, kClientHeight);
 
   ParamInfoGroupBox = Make<QGroupBox>(this, "ParamInfoGroupBox", _ParamInfoGroup, 13, kParamGroupTop, 245, 110);
@@ -119,6 +118,7 @@ TKVReportPrintFrameForm::TKVReportPrintFrameForm(QWidget* owner) : QWidget(owner
   ReportPrintSD = false;
   ReportPrintRSD = false;
   SetRangeMode(false);
+  SizeCaptionsFromText(this);
 }
 
 void TKVReportPrintFrameForm::ShowChannelBoxes(int config) {

@@ -2,7 +2,8 @@
 // The spreadsheet writer of the result export (.xlsx, one sheet): the title
 // in A1, row 2 empty, table row r in sheet row r + 3 from column A, the
 // title row filled with the button-face grey RGB(240, 240, 240), one empty
-// row and the closing line in column A.  Every cell is a string.  The cells
+// row and the closing line in column A.  Every cell is a string; each column
+// is as wide as its longest table text.  The cells
 // are kept until Save, which writes the workbook to a temporary file beside
 // the final name and renames it onto that name.
 #include <QList>
@@ -27,10 +28,14 @@ class XlsxExportWriter : public IResultExportWriter {
     QString text;
     bool filled;        // the title-row grey
     bool bold = false;
+    bool sizesColumn = true;  // false for the title and closing lines, which run across
   };
   // One sheet of string cells written to a temporary file beside `path`
   // and renamed onto it; false with the reason in `error`.
   static bool WriteWorkbook(const QList<Cell>& cells, const QString& path, QString* error);
+  // The width (in the sheet's character units) that shows `text` whole:
+  // a wide (Chinese) character counts two, plus a margin.
+  static double ColumnWidth(const QString& text);
 
  private:
   QList<Cell> cells_;

@@ -4,7 +4,14 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include "core/LogCategories.h"
 #include "core/MessageTable.h"
+
+namespace {
+
+constexpr char _PrintFailedStr[] = "The printer \"%1\" could not print; nothing was printed.";
+
+}  // namespace
 
 QString PdfHookFile() { return qEnvironmentVariable("QELTO_PRINT_PDF"); }
 
@@ -26,6 +33,13 @@ bool CheckPrinter() {
   if (!QPrinterInfo::availablePrinterNames().isEmpty()) return true;
   ShowMessageByCode(32);
   return false;
+}
+
+void ReportPrintFailure(const QPrinter& printer) {
+  const QString target =
+      printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+  qCWarning(lcShell).noquote() << "print failed:" << target;
+  ShowError(QString::fromUtf8(_PrintFailedStr).arg(target));
 }
 
 QPoint PrinterPhysicalOffset() {

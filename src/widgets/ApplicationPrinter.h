@@ -17,6 +17,11 @@ QString PdfHookFile();
 // otherwise shows message 32 and returns false.
 bool CheckPrinter();
 
+// Reports a print that did not reach the printer (it could not start, or
+// ended in an error): an error box naming the printer or file, and the run
+// log.  Nothing counts as printed then.
+void ReportPrintFailure(const QPrinter& printer);
+
 // The printer's unprintable margin at the top left: the paint rectangle less
 // the paper rectangle, in the printer's device pixels.  0 for a PDF printer
 // or when no printer is installed.

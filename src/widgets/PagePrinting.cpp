@@ -9,7 +9,7 @@
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/TVtPrintDlgEx.h"
 
-void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
+bool RunPagePrint(QWidget* parent, const PagePrintJob& job) {
   {
     TVtPrintDlgEx dialog(parent);
     dialog.OnDlgShow = [&job](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
@@ -17,7 +17,7 @@ void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
     };
     dialog.OnClose = [&job] { job.closeOptions(); };
     for (;;) {
-      if (!dialog.Execute()) return;
+      if (!dialog.Execute()) return false;
       if (!job.acceptOptions || job.acceptOptions()) break;
     }
   }
@@ -26,15 +26,23 @@ void RunPagePrint(QWidget* parent, const PagePrintJob& job) {
   MainWindowPanels().ShowBusy(job.busyText, !QApplication::windowIcon().isNull(), IMainWindowPanels::kProgramIcon);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   printer.setDocName(job.documentName);
-  QPainter canvas;
-  if (canvas.begin(&printer)) {
-    job.draw(canvas, QRect(0, 0, printer.width(), printer.height()));
-    canvas.end();
+  bool printed = false;
+  {
+    QPainter canvas;
+    if (canvas.begin(&printer)) {
+      job.draw(canvas, QRect(0, 0, printer.width(), printer.height()));
+      printed = canvas.end() && printer.printerState() != QPrinter::Error;
+    }
   }
-  if (!job.logText.isEmpty()) AddOperationLog(job.logText);
   MainWindowPanels().ShowBusy(QString());
   QApplication::restoreOverrideCursor();
+  if (!printed) {
+    ReportPrintFailure(printer);
+    return false;
+  }
+  if (!job.logText.isEmpty()) AddOperationLog(job.logText);
   QApplication::beep();
+  return true;
 }
 
 void PlaceOptionsPanel(QWidget* group, int top, int width, int& height) {

@@ -25,8 +25,10 @@ struct PagePrintJob {
   std::function<void(QPainter& canvas, const QRect& page)> draw;
 };
 
-// Nothing when the dialog is cancelled.
-void RunPagePrint(QWidget* parent, const PagePrintJob& job);
+// Nothing when the dialog is cancelled.  A printer that cannot start (or
+// ends in an error) gets an error box instead of the log line and the beep.
+// True when the pages went to the printer.
+bool RunPagePrint(QWidget* parent, const PagePrintJob& job);
 
 // Lays an options panel's group box across the dialog from `top`, with its
 // left margin on both sides; `height` gets the box's height.

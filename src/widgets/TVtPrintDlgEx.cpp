@@ -13,6 +13,7 @@
 
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/Faces.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ QString TVtPrintDlgEx::PdfPrinterName() { return QStringLiteral("PDF file"); }
 
 TVtPrintDlgEx::TVtPrintDlgEx(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("TVtPrintDlgEx"));
+  setFont(DialogFace(11));
   setWindowTitle(QLatin1String(kPrintSetupCaption));
 
   auto* printerGroup = new QGroupBox(QStringLiteral("Printer"), this);

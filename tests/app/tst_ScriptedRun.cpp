@@ -440,6 +440,31 @@ class tst_ScriptedRun : public QObject {
     for (int command : {35, 34, 18, 179, 37, 127}) QVERIFY2(commands.contains(command), qPrintable(QString::number(command)));
   }
 
+  // The result upload with a laboratory database file that is not there:
+  // a message naming the file, and no file made in its place.
+  void missingLabDatabaseIsReportedNotCreated() {
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, {QStringLiteral("--readback-ms=1000")});
+    QVERIFY(sim.Start());
+    const QString folder = MakeFolder(sim.PtyPath(), "wait-window ASCInitForm\n"
+                                                     "click ASCInitForm/btnStart\n"
+                                                     "wait-startup\n"
+                                                     "trigger ReportBtn\n"
+                                                     "click KVReportForm/UploadResultBtn\n"
+                                                     "wait-run-end\n"
+                                                     "quit\n");
+    QFile ini(folder + QStringLiteral("/Qelto.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("[LabDatabase]\r\nFile=lab.db\r\n");
+    ini.close();
+    const Run run = RunScript(sim, folder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
+    const QStringList failures = run.log.filter(QStringLiteral("Database connection fail"));
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains(QStringLiteral("\"") + folder + QStringLiteral("/lab.db\"")), qPrintable(failures[0]));
+    QVERIFY2(failures[0].contains(QStringLiteral("does not exist")), qPrintable(failures[0]));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/lab.db")));
+  }
+
   void wholeRun() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());

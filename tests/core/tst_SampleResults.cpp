@@ -202,20 +202,26 @@ class tst_SampleResults : public QObject {
     }
   }
 
-  // Starts 0 .. m - w - 1 are examined; ties keep the earlier start.
+  // Every window is examined, the one ending at the last reading too; ties
+  // keep the earlier start.  The DL case: of 12 readings whose first is an
+  // outlier, the consistent last 11 are taken.
   void bestWindows_data() {
+    QTest::addColumn<int>("w");
     QTest::addColumn<QList<double>>("values");
     QTest::addColumn<int>("start");
-    QTest::newRow("7 readings: none examined") << QList<double>{1, 2, 3, 4, 5, 6, 7} << -5;
-    QTest::newRow("8 readings: only start 0") << QList<double>{9, 1, 1, 1, 1, 1, 1, 1} << 0;
-    QTest::newRow("9 readings: starts 0 and 1") << QList<double>{9, 1, 1, 1, 1, 1, 1, 1, 1} << 1;
-    QTest::newRow("tie keeps the earlier") << QList<double>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1} << 0;
+    QTest::newRow("6 readings: no window") << 7 << QList<double>{1, 2, 3, 4, 5, 6} << -5;
+    QTest::newRow("7 readings: the one window") << 7 << QList<double>{1, 2, 3, 4, 5, 6, 7} << 0;
+    QTest::newRow("8 readings: the last window") << 7 << QList<double>{9, 1, 1, 1, 1, 1, 1, 1} << 1;
+    QTest::newRow("tie keeps the earlier") << 7 << QList<double>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1} << 0;
+    QTest::newRow("DL: outlier first of 12")
+        << 11 << QList<double>{31.0, 1.01, 1.02, 1.0, 1.01, 1.02, 1.0, 1.01, 1.02, 1.0, 1.01, 1.02} << 1;
   }
   void bestWindows() {
+    QFETCH(int, w);
     QFETCH(QList<double>, values);
     QFETCH(int, start);
     const std::vector<double> v(values.begin(), values.end());
-    QCOMPARE(FindMinWindow(v, 7, &StdDev, -5), start);
+    QCOMPARE(FindMinWindow(v, w, &StdDev, -5), start);
   }
 
   // After readings of standards change, every measured standard gets the

@@ -19,6 +19,7 @@
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
 #include "measure/TStdPrintFrameForm.h"
+#include "support/PrintFailureProbe.h"
 #include "support/PaintItemRecorder.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
@@ -309,6 +310,42 @@ class tst_MeasurementPrint : public QObject {
     CurrentUserInfo.SetRight(8, true);
     QCOMPARE(shown, 0);
     QCOMPARE(presenter.Messages().size(), 1);
+  }
+
+  // A printer that cannot start, on the sample page and the standards page:
+  // an error box naming it, no operation-log line, the busy text gone.
+  void failedPrintIsReported_data() {
+    QTest::addColumn<bool>("standards");
+    QTest::newRow("sample page") << false;
+    QTest::newRow("standards page") << true;
+  }
+  void failedPrintIsReported() {
+    QFETCH(bool, standards);
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    AddSamples(lists, 3);
+    SetTableItems({1, 1, 0, 0, 0});
+    PrintParams.StdItem[0] = PrintParams.StdItem[1] = PrintParams.StdItem[2] = 1;
+    ScriptedPresenter presenter;
+    PrintFailureProbe probe;
+    SetModalRunner([](QDialog& dialog) {
+      return dialog.findChild<TSamplePrintFrameForm*>() || dialog.findChild<TStdPrintFrameForm*>()
+                 ? int(QDialog::Accepted)
+                 : int(QDialog::Rejected);
+    });
+    if (standards) {
+      TStdForm page(nullptr);
+      page.PrintCurves();
+    } else {
+      TSampleForm page(nullptr);
+      page.PrintClick();
+    }
+    QCOMPARE(presenter.Texts(),
+             QStringList{QStringLiteral("The printer \"%1\" could not print; nothing was printed.").arg(probe.Target())});
+    QVERIFY(!probe.busy.isEmpty());
+    QCOMPARE(probe.busy.last(), QString());
+    QCOMPARE(probe.logged, QStringList());
+    QVERIFY(probe.NothingWritten());
   }
 
   // ---- The curve page ----

@@ -322,6 +322,9 @@ class tst_RepeatPrint : public QObject {
     QVERIFY2(text.contains(QStringLiteral("Measurement result(RSD)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("No.")));
     QVERIFY(QRegularExpression(QStringLiteral("3\\s+3\\.50\\s+6\\.25")).match(text).hasMatch());
+    // The row label keeps clear of the first mean in the print face.
+    QVERIFY2(QRegularExpression(QStringLiteral("Inflorescence Average value\\s+2\\.50\\s+5\\.25")).match(text).hasMatch(),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Page 1")));
     QVERIFY(presenter.Messages().isEmpty());
 

@@ -390,8 +390,9 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(changes, 1);
   }
 
-  // The best windows read the repeat list: 8 readings examine the start 0
-  // only, 9 also the start 1; 7 leave the caller's value.
+  // The best windows read the repeat list and examine every window, the
+  // one ending at the last reading too; fewer readings than the window
+  // leave the caller's value.
   void bestWindows() {
     SAMPLE_PARAMS s;
     const QList<double> readings{9, 1, 1.1, 1, 1.1, 1, 1.1, 1, 1.05};
@@ -400,12 +401,12 @@ class tst_SampleFrame : public QObject {
     Frame()->FillRepeatList(s);
     int start[3] = {-1, -1, -1};
     Frame()->FindMinRsdWindow(start);
-    QCOMPARE(start[0], 1);
+    QCOMPARE(start[0], 2);
     delete Frame()->RepeatList->takeTopLevelItem(8);
     start[0] = start[1] = start[2] = -1;
     Frame()->FindMinRsdWindow(start);
-    QCOMPARE(start[0], 0);
-    QCOMPARE(start[2], 0);
+    QCOMPARE(start[0], 1);
+    QCOMPARE(start[2], 1);
     start[0] = -1;
     Frame()->FindMinSdWindow(start);
     QCOMPARE(start[0], -1);

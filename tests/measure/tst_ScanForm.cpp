@@ -2,6 +2,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "support/SampleListsFixture.h"
@@ -21,8 +24,7 @@ SAMPLE_PARAMS Sample(const QString& name, int rack, int tray, int cup) {
   s.Area = static_cast<uint16_t>(rack);
   s.Disk = static_cast<uint16_t>(tray);
   s.Cup = static_cast<uint16_t>(cup);
-  for (float& e : s.Element) e = 11;
-  return s;
+  return s;  // slots as a new record has them (0.0, which is also Zn)
 }
 
 // Types `text` into the barcode edit one character at a time, as a scanner.
@@ -89,7 +91,8 @@ class tst_ScanForm : public QObject {
     Scan(form, "LOWER00001");
     form.BtnOk->click();
     QCOMPARE(UnkList->GetItems(1)->GetName(), QString("LOWER00001"));
-    QCOMPARE(UnkList->GetItems(1)->Element[0], 11.0f);
+    // Slots no item filled say "no element".
+    for (int slot = 0; slot < 3; ++slot) QCOMPARE(UnkList->GetItems(1)->Element[slot], 11.0f);
     QCOMPARE(form.NextSampleIndex, 2);
 
     // Every sample filled.
@@ -133,8 +136,9 @@ class tst_ScanForm : public QObject {
     if (UnkList->Count() > 0) QCOMPARE(UnkList->GetItems(0)->GetName(), QString("first"));
   }
 
-  // An unknown code says so and keeps its text; without a database only
-  // the caption tells, and a scan finds no record.
+  // An unknown code says so and keeps its text.  Without a database, with a
+  // file that is not there (none is created) or one another program holds,
+  // the window says why instead of "no record".
   void unknownCodeAndNoDatabase() {
     SampleListsFixture lists;
     UnkList->Add(Sample("first", 1, 1, 1));
@@ -149,12 +153,33 @@ class tst_ScanForm : public QObject {
       QVERIFY(!form.ConfirmationPending());
     }
     QVERIFY(!db.IsConnect());  // the window closes its connection
-    LabDatabaseClient none("none");
-    TScanForm form(nullptr, &none);
-    form.FormShow();
-    QCOMPARE(form.windowTitle(), QString("Database connection fail"));
-    Scan(form, "HG00000001");
-    QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
+    QTemporaryDir dir;
+    for (const QString& file : {QString(), dir.filePath("lab.db")}) {
+      LabDatabaseClient none("none");
+      none.SetFileName(file);
+      TScanForm form(nullptr, &none);
+      form.FormShow();
+      QCOMPARE(form.windowTitle(), QString("Database connection fail"));
+      QVERIFY(form.mmoInfo->toPlainText().contains(file.isEmpty() ? "No laboratory database file" : file));
+      Scan(form, "HG00000001");
+      QVERIFY(form.mmoInfo->toPlainText().startsWith("Database connection fail\n"));
+      QVERIFY(!form.ConfirmationPending());
+    }
+    QVERIFY(QDir(dir.path()).isEmpty());
+    {
+      TScanForm form(nullptr, &db);
+      form.FormShow();
+      QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+      other.setDatabaseName(lab_->File());
+      QVERIFY(other.open());
+      QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+      Scan(form, "HG00000001");
+      QSqlQuery(other).exec("ROLLBACK");
+      other.close();
+      QVERIFY(form.mmoInfo->toPlainText().contains("locked by another program"));
+      QVERIFY(!form.ConfirmationPending());
+    }
+    QSqlDatabase::removeDatabase("other");
   }
 
   // A barcode used as name is cut to the 50-byte field.

@@ -567,6 +567,26 @@ class tst_ReportLayout : public QObject {
     QVERIFY(bottomRule);
   }
 
+  // A row of a wrapped name moves to the next page when all its lines do
+  // not fit: nothing of the table reaches the footer, whatever the page
+  // height.
+  void highRowsStayAboveTheFooter() {
+    lists_->Channels(0, 2);
+    PrintParams.BData_Print = PrintParams.CData_Print = 0;
+    const QString name = "Soil sample from the northern field plot number %1";
+    for (int i = 1; i <= 30; ++i) lists_->Unknown(QString::number(i), i % 3 ? QString("S%1").arg(i) : name.arg(i));
+    for (int height = 500; height <= 1100; height += 7) {
+      auto run = Run::Draw(false, 0, false, height);
+      for (const auto& l : run->device.Lines())
+        QVERIFY2(std::max(l.line.y1(), l.line.y2()) <= run->bottom, qPrintable(QString::number(height)));
+      for (const auto& t : run->device.Texts()) {
+        if (t.text.startsWith("Operator") || t.text == "Auditor" || t.text.startsWith("Page ")) continue;
+        QVERIFY2(t.Top() + run->BodyHeight() <= run->bottom,
+                 qPrintable(QString("%1 at %2, height %3").arg(t.text).arg(t.Top()).arg(height)));
+      }
+    }
+  }
+
   // On a raster surface (the preview) texts, widths and wide rules take a
   // faster road; the page must look the same as drawn the plain way (here
   // forced by shifting the painter, which the fast road does not take).

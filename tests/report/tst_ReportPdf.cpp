@@ -1,15 +1,17 @@
 // The report printed through the program's printer with the PDF hook set,
-// read back with pdfinfo and pdftotext.
+// read back with pdfinfo and pdftotext (text, layout and word boxes).
 #include <QtTest>
 
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"
+#include "report/ResultCellTexts.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
 #include "widgets/ApplicationPrinter.h"
@@ -32,6 +34,43 @@ int PdfPages(const QString& file) {
   for (const QString& line : info.split('\n'))
     if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
   return -1;
+}
+
+// A word of `pdftotext -bbox`, in points from the top left of its page.
+struct Word {
+  QString text;
+  double xMin, yMin, xMax, yMax;
+  int page;
+};
+
+struct BoxedText {
+  QList<Word> words;
+  double pageWidth = 0;
+  double pageHeight = 0;
+};
+
+BoxedText PdfWords(const QString& file) {
+  BoxedText result;
+  const QString html = RunTool("pdftotext", {"-bbox", file, "-"});
+  static const QRegularExpression page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+  static const QRegularExpression word(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  int pageNumber = 0;
+  for (const QString& line : html.split('\n')) {
+    const auto p = page.match(line);
+    if (p.hasMatch()) {
+      ++pageNumber;
+      result.pageWidth = p.captured(1).toDouble();
+      result.pageHeight = p.captured(2).toDouble();
+    }
+    const auto w = word.match(line);
+    if (!w.hasMatch()) continue;
+    QString text = w.captured(5);
+    text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
+    result.words << Word{text, w.captured(1).toDouble(), w.captured(2).toDouble(), w.captured(3).toDouble(),
+                         w.captured(4).toDouble(), pageNumber};
+  }
+  return result;
 }
 
 }  // namespace
@@ -108,6 +147,78 @@ class tst_ReportPdf : public QObject {
       QVERIFY2(found >= at, qPrintable(name));
       at = found;
     }
+    PrintParams = saved;
+  }
+
+  // The side-by-side report of three channels with SD and RSD (17 columns on
+  // a portrait page) read back from the PDF: every number a word of its
+  // own, the names whole (Chinese ones as typed, not as look-alike
+  // radicals), and nothing of the table below the footer line.
+  void threeChannelsWithSdAndRsdReadBack() {
+    const PRINT_PARAMS saved = PrintParams;
+    SampleListsBuilder lists;
+    lists.Channels(6, 2, 3, 8);  // As, Se, Hg
+    PrintParams = PRINT_PARAMS();
+    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 0;
+    PrintParams.Std_Print = PrintParams.Unk_Print = 1;
+    PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
+    PrintParams.ReportRangeStyle = 0;
+    ReportPrintSD = ReportPrintRSD = true;
+    ReportScale = 1.0f;
+    SystemParams.LastUser = "Alice";
+    const QStringList names{"Sample1", QString::fromUtf8("一土"), QString::fromUtf8("乙二"), "S4",
+                            QString::fromUtf8("土壤样品一号乙")};
+    const int samples = 60;  // two pages
+    for (int i = 0; i < samples; ++i) {
+      const float f = float(i);
+      lists.Unknown(QString::number(i + 1), names[i % names.size()])
+          .Measured({1234.5f + f, 987.6f + f, 45.6f + f}, {12.3456f + f, 0.1234f + f, 3.21f + f})
+          .Sd({12.34f + f, 5.67f + f, 0.89f + f})
+          .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
+    }
+    TKVReportForm form(nullptr);
+    QPrinter& printer = ApplicationPrinter();
+    QPainter painter;
+    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    QVERIFY(PdfPages(pdf_) >= 2);
+    const BoxedText boxed = PdfWords(pdf_);
+    QStringList words;
+    for (const Word& w : boxed.words) words << w.text;
+
+    // Every number of every sample is a word of its own.
+    for (int i = 0; i < samples; ++i) {
+      const int row = 1 + i;
+      for (int ch = 0; ch < 3; ++ch)
+        for (const QString& number :
+             {ResultIfText(ch, row, false, true, false), ResultConcText(ch, row, false, true, false),
+              ResultSdText(ch, row, false, true, false), ResultRsdText(ch, row, false, true, false)})
+          QVERIFY2(words.contains(number), qPrintable(QString("%1 of sample %2").arg(number).arg(i + 1)));
+    }
+    // Names: the pieces in the name column (the second of 17, margins of a
+    // twelfth of the page) make every name whole, in order.
+    const double left = boxed.pageWidth / 12;
+    const double cw = (boxed.pageWidth - 2 * left) / 17;
+    QString column;
+    QString joined;
+    for (const Word& w : boxed.words) {
+      joined += w.text;
+      if (w.xMin >= left + cw - 1 && w.xMax <= left + 2 * cw + 1) column += w.text;
+    }
+    QString expected;
+    for (int i = 0; i < samples; ++i) expected += names[i % names.size()];
+    QCOMPARE(column.remove("Name"), expected);
+    for (const QChar radical : {QChar(0x2F00), QChar(0x2F1F), QChar(0x2F04)})
+      QVERIFY(!joined.contains(radical));
+    // The table ends above the footer line (the bottom margin, a twelfth of
+    // the page); only the footer's own texts lie below it.
+    const double footerLine = boxed.pageHeight * 11.0 / 12.0;
+    for (const Word& w : boxed.words) {
+      if (w.yMax <= footerLine + 0.5) continue;
+      const bool footer = w.text.startsWith("Operator") || w.text == "Auditor" || w.text == "Page" ||
+                          QRegularExpression("^\\d+$").match(w.text).hasMatch();
+      QVERIFY2(footer, qPrintable(QString("%1 at %2 on page %3").arg(w.text).arg(w.yMax).arg(w.page)));
+    }
+    ReportPrintSD = ReportPrintRSD = false;
     PrintParams = saved;
   }
 };

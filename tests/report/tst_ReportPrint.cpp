@@ -1,6 +1,7 @@
 // The report's print options panel, the print dialog loop and the preview
 // of the report page, and the layout by single channel printed through the
 // PDF hook and read back with pdftotext.
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "core/ReportPrintFlags.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
+#include "support/PrintFailureProbe.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
@@ -197,6 +199,23 @@ class tst_ReportPrint : public QObject {
     QVERIFY(again.SelfCheckBox->isChecked());
   }
 
+  // Every caption of the options panel shows whole in the dialog face:
+  // each check box and radio button is at least as wide as its text asks
+  // and stays inside its group box.
+  void panelCaptionsFit() {
+    TKVReportPrintFrameForm panel(nullptr);
+    int checked = 0;
+    for (QAbstractButton* b : panel.findChildren<QAbstractButton*>()) {
+      if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) continue;
+      ++checked;
+      QVERIFY2(b->sizeHint().width() <= b->width(),
+               qPrintable(QStringLiteral("%1: %2 > %3").arg(b->text()).arg(b->sizeHint().width()).arg(b->width())));
+      QVERIFY2(b->geometry().right() < b->parentWidget()->width(), qPrintable(b->text()));
+    }
+    QVERIFY(checked >= 8);
+    QCOMPARE(panel.font().family(), QStringLiteral("Liberation Sans"));
+  }
+
   // ---- The print dialog ----
 
   void invalidRangeReopensTheDialogAndCancelKeepsTheOptions() {
@@ -237,6 +256,35 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(PrintParams.ReportRangeString, QStringLiteral("1-x"));
     QCOMPARE(PrintParams.ReportRangeStyle, int8_t(1));
     QCOMPARE(PrintParams.Info_Print, uint8_t(0));
+  }
+
+  // A printer that cannot start: an error box naming it, no operation-log
+  // line, the busy text gone, nothing written.
+  void failedPrintIsReported() {
+    ProgramValuesGuard values;
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    ScriptedPresenter presenter;
+    PrintFailureProbe probe;
+    TKVReportForm form(nullptr);
+    SetModalRunner([](QDialog& dialog) {
+      return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    form.PrintReport();
+    QCOMPARE(presenter.Texts(),
+             QStringList{QStringLiteral("The printer \"%1\" could not print; nothing was printed.").arg(probe.Target())});
+    QCOMPARE(presenter.Messages().first().caption, QStringLiteral("Error"));
+    QVERIFY(!probe.busy.isEmpty());
+    QCOMPARE(probe.busy.last(), QString());
+    QCOMPARE(probe.logged, QStringList());
+    QVERIFY(probe.NothingWritten());
+    // The layout opening the job itself says so as well.
+    QPainter painter;
+    QPrinter& printer = ApplicationPrinter();
+    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), -1);
+    QCOMPARE(presenter.Texts().size(), 2);
+    QCOMPARE(presenter.Texts().last(), presenter.Texts().first());
   }
 
   void previewFromThePanelReturnsToTheDialog() {

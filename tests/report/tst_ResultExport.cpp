@@ -24,6 +24,7 @@
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 #include "report/TKVReportForm.h"
+#include "report/XlsxExportWriter.h"
 #include "report/TextExportWriter.h"
 #include "support/ExportReadBack.h"
 #include "support/SampleListsBuilder.h"
@@ -183,6 +184,12 @@ class ResultExportTest : public QObject {
     QCOMPARE(sheet.Cell(7, 2), QString::fromUtf8("样品"));
     QCOMPARE(sheet.rows[7].join(QString()), QString());
     QCOMPARE(sheet.Cell(9, 1), QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08"));
+    // Columns as wide as their longest table text (a name is never cut);
+    // the long title and closing line leave column A alone.
+    QVERIFY(!sheet.widths.contains("A"));
+    QVERIFY(sheet.widths.value("B") >= XlsxExportWriter::ColumnWidth("Sample-0008"));
+    QVERIFY(sheet.widths.value("C") >= XlsxExportWriter::ColumnWidth("1234567.50"));
+    QCOMPARE(XlsxExportWriter::ColumnWidth(QString::fromUtf8("样品A")), 7.0);
     // Numbers stay texts.
     QCOMPARE(sheet.types.value("C4"), QStringLiteral("s"));
     QCOMPARE(sheet.types.value("A4"), QStringLiteral("s"));
@@ -219,6 +226,11 @@ class ResultExportTest : public QObject {
     QCOMPARE(doc.paragraphs.first().points, 16.0);
     QCOMPARE(doc.paragraphs.last().text, QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08"));
     QVERIFY(doc.paragraphs.last().bold);
+    // The line end after the table: an empty paragraph before the closing.
+    QCOMPARE(doc.paragraphs.size(), 3);
+    QCOMPARE(doc.paragraphs[1].text, QString());
+    // Chinese text (the user's name, sample names) is marked as Chinese.
+    QCOMPARE(doc.asianLanguage, QStringLiteral("zh-CN"));
     QCOMPARE(doc.tableRows.size(), 5);
     for (int r = 0; r < doc.tableRows.size(); ++r) {
       QCOMPARE(doc.tableRows[r].size(), columns);

@@ -1,6 +1,7 @@
 // The upload of results from the report page into a real SQLite file: which
 // samples and slots go up with which texts, the connection's life, the
-// export right, the failed connection and refused results.
+// export right, a missing file, a locked file and refused results (one
+// press is one transaction: all or nothing).
 #include <QtTest>
 
 #include <QPushButton>
@@ -8,9 +9,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "core/AbortKey.h"
 #include "core/Globals.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
+#include "support/LabDatabaseFixture.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 
@@ -37,18 +40,6 @@ QList<Row> ReadResults(const QString& file) {
   return rows;
 }
 
-void CreateDatabase(const QString& file, const QString& createSql) {
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "creator");
-    db.setDatabaseName(file);
-    QVERIFY(db.open());
-    QSqlQuery q(db);
-    QVERIFY(q.exec(createSql));
-    db.close();
-  }
-  QSqlDatabase::removeDatabase("creator");
-}
-
 // Remembers, for every box, whether the upload button was enabled then.
 class ButtonWatchingPresenter : public ScriptedPresenter {
  public:
@@ -60,20 +51,22 @@ class ButtonWatchingPresenter : public ScriptedPresenter {
 };
 
 struct UploadFixture {
-  QTemporaryDir dir;
-  QString file = dir.filePath("lab.db");
-  ButtonWatchingPresenter presenter;
-  SampleListsBuilder lists;
-  TKVReportForm form{nullptr};
-  uint32_t rights = CurrentUserInfo.Rights;
-
-  UploadFixture() {
+  explicit UploadFixture(const QString& resultsTable = LabDatabaseFixture::StandardResultsTable())
+      : lab({}, resultsTable) {
     KVReportForm = &form;
     CurrentUserInfo.SetRight(7, true);
     LabDatabase().SetFileName(file);
     // A = As, B = Se; standards in ug/L.
     lists.Channels(3, 2, 3).StdUnits(1, 1, 1);
   }
+  LabDatabaseFixture lab;
+  QTemporaryDir dir;
+  QString file = lab.File();
+  ButtonWatchingPresenter presenter;
+  SampleListsBuilder lists;
+  TKVReportForm form{nullptr};
+  uint32_t rights = CurrentUserInfo.Rights;
+
   ~UploadFixture() {
     LabDatabase().DisConnect();
     LabDatabase().SetFileName(QString());
@@ -130,7 +123,7 @@ class ResultUploadTest : public QObject {
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
     QVERIFY(LabDatabase().ConnectDB());
     // A second connect would open this other file.
-    const QString other = f.dir.filePath("other.db");
+    const QString other = f.dir.filePath("other.db");  // does not exist
     LabDatabase().SetFileName(other);
     f.form.UploadResultBtnClick();
     QCOMPARE(ReadResults(f.file), (QList<Row>{{"ABCDE12345", "As", "0.2500ug/L"}}));
@@ -138,16 +131,27 @@ class ResultUploadTest : public QObject {
     QVERIFY(!LabDatabase().IsConnect());
   }
 
+  // No file set, or a file that is not there: the box says so (naming the
+  // file) and nothing is created.
+  void noDatabaseFile_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("no file set") << false;
+    QTest::newRow("missing file") << true;
+  }
   void noDatabaseFile() {
+    QFETCH(bool, named);
     UploadFixture f;
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
-    LabDatabase().SetFileName(QString());
+    const QString missing = f.dir.filePath("lab.db");
+    LabDatabase().SetFileName(named ? missing : QString());
     f.form.UploadResultBtnClick();
-    QCOMPARE(f.presenter.Texts(), QStringList{"Database connection fail"});
+    QCOMPARE(f.presenter.Texts().size(), 1);
+    QVERIFY(f.presenter.Texts().first().startsWith("Database connection fail\n"));
+    if (named) QVERIFY(f.presenter.Texts().first().contains('"' + missing + '"'));
     QCOMPARE(f.presenter.Messages().first().caption, QString("Error"));
     QCOMPARE(f.presenter.buttonEnabled, QList<bool>{false});  // disabled while the box shows
     QVERIFY(f.form.UploadResultBtn->isEnabled());
-    QVERIFY(QDir(f.dir.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
   }
 
   void exportRightIsAskedFirst() {
@@ -157,25 +161,86 @@ class ResultUploadTest : public QObject {
     f.form.UploadResultBtnClick();
     QCOMPARE(f.presenter.Texts().size(), 1);
     QVERIFY(f.presenter.Texts().first().startsWith("Warning: You do not have the right"));
-    QVERIFY(!QFileInfo::exists(f.file));
+    QCOMPARE(ReadResults(f.file), QList<Row>());
     QVERIFY(!LabDatabase().IsConnect());
     QVERIFY(f.form.UploadResultBtn->isEnabled());
   }
 
-  void refusedResultsAreCountedInOneBox() {
-    UploadFixture f;
-    CreateDatabase(f.file,
-                   "CREATE TABLE Results (SampleCode TEXT, Element TEXT CHECK (Element <> 'Se'), "
-                   "Concentration TEXT, UploadedAt TEXT)");
+  // One refused result stops the whole press: nothing goes up, the box
+  // says so, and a second press after the fix sends each result once.
+  void refusedResultLeavesTheDatabaseAsItWas() {
+    UploadFixture f("CREATE TABLE Results (SampleCode TEXT, Element TEXT CHECK (Element <> 'Se'), "
+                    "Concentration TEXT, UploadedAt TEXT)");
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0.5f}).Units({1, 1}).Slots({2, 3});
     f.lists.Unknown("1", "FGHIJ67890").Measured({1, 1}, {0.75f, 1}).Units({1, 1}).Slots({3, 2});
     f.form.UploadResultBtnClick();
-    QCOMPARE(ReadResults(f.file),
-             (QList<Row>{{"ABCDE12345", "As", "0.2500ug/L"}, {"FGHIJ67890", "As", "0.7500ug/L"}}));
-    QCOMPARE(f.presenter.Texts(), QStringList{"2 result(s) were not accepted by the laboratory database."});
+    QCOMPARE(ReadResults(f.file), QList<Row>());
+    QCOMPARE(f.presenter.Texts().size(), 1);
+    QVERIFY(f.presenter.Texts().first().startsWith("None of the 4 result(s) was uploaded"));
+    QVERIFY(f.presenter.Texts().first().contains('"' + f.file + '"'));
     QCOMPARE(f.presenter.buttonEnabled, QList<bool>{false});
     QVERIFY(f.form.UploadResultBtn->isEnabled());
     QVERIFY(!LabDatabase().IsConnect());
+  }
+
+  // Another program holds the file: the window keeps running while the
+  // upload waits (a timer fires), Esc gives up with nothing sent, a file
+  // that stays locked ends the wait with the box, and once the other program
+  // lets go one press sends all five exactly once.
+  void lockedDatabase_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("released while waiting") << "release";
+    QTest::newRow("Esc while waiting") << "esc";
+    QTest::newRow("stays locked") << "locked";
+  }
+  void lockedDatabase() {
+    QFETCH(QString, how);
+    UploadFixture f;
+    for (int i = 0; i < 5; ++i)
+      f.lists.Unknown(QString::number(i), QString("SAMPLE%1").arg(i, 4, 10, QChar('0')))
+          .Measured({1, 1}, {0.5f, 0})
+          .Units({1, 1})
+          .Slots({2});
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(f.file);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    QVERIFY(QSqlQuery(other).exec("INSERT INTO Results VALUES ('OTHER00000', 'Hg', '1', 'now')"));
+    bool timerRan = false;
+    QTimer::singleShot(300, [&] {
+      timerRan = true;
+      if (how == "release") QSqlQuery(other).exec("ROLLBACK");
+      if (how == "esc") LatchAbortKey();
+    });
+    f.form.UploadResultBtnClick();
+    QVERIFY(timerRan);  // the event loop ran during the wait
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    if (how == "release") {
+      QCOMPARE(f.presenter.Texts(), QStringList());
+      QCOMPARE(ReadResults(f.file).size(), 5);
+    } else {
+      QCOMPARE(ReadResults(f.file), QList<Row>());
+      QCOMPARE(f.presenter.Texts().size(), 1);
+      QVERIFY(f.presenter.Texts().first().startsWith("None of the 5 result(s) was uploaded"));
+      QVERIFY(f.presenter.Texts().first().contains(how == "esc" ? "stopped" : "locked by another program"));
+      f.form.UploadResultBtnClick();
+      QCOMPARE(ReadResults(f.file).size(), 5);
+    }
+    QVERIFY(!LabDatabase().IsConnect());
+  }
+
+  // Method A = Zn, B = As; the barcode asked for As only, so the barcode
+  // window marked the other two slots unfilled: only As goes up (an
+  // unfilled slot is not Zn, whose index is 0).
+  void unfilledSlotsSendNothing() {
+    UploadFixture f;
+    f.lists.Channels(3, 0, 2);
+    f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1}).Slots({2, 11, 11});
+    f.form.UploadResultBtnClick();
+    QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
   }
 };
 

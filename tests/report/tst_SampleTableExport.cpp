@@ -207,6 +207,7 @@ class SampleTableExportTest : public QObject {
     QCOMPARE(doc.tableRows[3][0].text, QString());  // key 2
     QCOMPARE(doc.paragraphs.last().text, QStringLiteral("Operator:Ann  Date:2026.03.05 09:07:08"));
     QVERIFY(doc.orientation.isEmpty());
+    QCOMPARE(doc.asianLanguage, QStringLiteral("zh-CN"));
 
     SetFlags({1, 1, 0, 0});
     QVERIFY(ExportSampleTable(ExportFormat::Word, f.Path("two.odt")));

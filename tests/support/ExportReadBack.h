@@ -46,6 +46,7 @@ struct Sheet {
   QMap<QString, QString> fills;  // "A3" -> "FFF0F0F0"
   QMap<QString, QString> types;  // "A4" -> "s"
   QStringList bolds;             // "A3" for every bold cell
+  QMap<QString, double> widths;  // "B" -> width of a column that has its own
   int sheets = 0;
   QString Cell(int row, int column) const {
     if (row < 1 || row > rows.size()) return {};
@@ -69,7 +70,9 @@ for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
             types[c.coordinate] = c.data_type
             if c.font is not None and c.font.b:
                 bolds.append(c.coordinate)
-print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "types": types, "bolds": bolds}))
+widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
+print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "types": types, "bolds": bolds,
+                  "widths": widths}))
 )";
   QProcess python;
   python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
@@ -90,6 +93,8 @@ print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "t
   const QJsonObject types = o["types"].toObject();
   for (auto it = types.begin(); it != types.end(); ++it) sheet.types[it.key()] = it.value().toString();
   for (const QJsonValue& cell : o["bolds"].toArray()) sheet.bolds << cell.toString();
+  const QJsonObject widths = o["widths"].toObject();
+  for (auto it = widths.begin(); it != widths.end(); ++it) sheet.widths[it.key()] = it.value().toDouble();
   return sheet;
 }
 
@@ -124,6 +129,7 @@ struct OdtDocument {
   int tables = 0;
   int paragraphsBeforeTable = -1;
   QString orientation;                 // of the page layout in styles.xml
+  QString asianLanguage;               // of the default paragraph style ("zh-CN")
   bool manifestHasStyles = false;
   bool mimetypeFirst = false;
 };
@@ -190,8 +196,12 @@ inline OdtDocument ReadOdt(const QString& path) {
   }
   QXmlStreamReader styleXml(ZipPart(path, "styles.xml"));
   while (!styleXml.atEnd()) {
-    if (styleXml.readNext() == QXmlStreamReader::StartElement && styleXml.name() == u"page-layout-properties")
+    if (styleXml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (styleXml.name() == u"page-layout-properties")
       doc.orientation = styleXml.attributes().value("style:print-orientation").toString();
+    if (styleXml.name() == u"text-properties" && styleXml.attributes().hasAttribute("style:language-asian"))
+      doc.asianLanguage = styleXml.attributes().value("style:language-asian").toString() + '-' +
+                          styleXml.attributes().value("style:country-asian").toString();
   }
   doc.manifestHasStyles = ZipPart(path, "META-INF/manifest.xml").contains("manifest:full-path=\"styles.xml\"");
   int code = 0;

@@ -1,6 +1,8 @@
 #pragma once
-// A laboratory database file in a temporary folder with the barcode table
-// filled from `records` (barcode -> items joined by "_").
+// A laboratory database file in a temporary folder with both tables: the
+// barcode table filled from `records` (barcode -> items joined by "_") and
+// an empty results table (the one the laboratory provides, unless
+// `resultsTable` gives another definition or an empty text leaves it out).
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,7 +11,14 @@
 
 class LabDatabaseFixture {
  public:
-  explicit LabDatabaseFixture(const QMap<QString, QString>& records) {
+  static QString StandardResultsTable() {
+    return QStringLiteral(
+        "CREATE TABLE Results (SampleCode TEXT NOT NULL, Element TEXT NOT NULL, Concentration TEXT NOT NULL, "
+        "UploadedAt TEXT NOT NULL)");
+  }
+
+  explicit LabDatabaseFixture(const QMap<QString, QString>& records = {},
+                              const QString& resultsTable = StandardResultsTable()) {
     const QString connection = QStringLiteral("lab-fixture");
     {
       QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -17,6 +26,7 @@ class LabDatabaseFixture {
       ok_ = db.open();
       QSqlQuery q(db);
       ok_ = ok_ && q.exec(QStringLiteral("CREATE TABLE Barcodes (Barcode TEXT PRIMARY KEY, Items TEXT)"));
+      if (!resultsTable.isEmpty()) ok_ = ok_ && q.exec(resultsTable);
       for (auto it = records.begin(); ok_ && it != records.end(); ++it) {
         ok_ = q.prepare(QStringLiteral("INSERT INTO Barcodes (Barcode, Items) VALUES (?, ?)"));
         q.addBindValue(it.key());

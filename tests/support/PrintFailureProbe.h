@@ -1,0 +1,37 @@
+#pragma once
+// Aims the program's PDF printer (QELTO_PRINT_PDF set by the test) at a
+// folder that does not exist, so the print cannot start, and records what
+// the print command does then: the busy texts and the operation-log lines.
+// Everything is put back when the probe ends.
+#include <QPrinter>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "core/IMainWindowPanels.h"
+#include "core/WindowRoutines.h"
+#include "widgets/ApplicationPrinter.h"
+
+class PrintFailureProbe : public IMainWindowPanels {
+ public:
+  PrintFailureProbe() : file_(ApplicationPrinter().outputFileName()) {
+    ApplicationPrinter().setOutputFileName(dir_.filePath(QStringLiteral("no/such/folder/out.pdf")));
+    SetMainWindowPanels(this);
+    SetOperationLogSink([this](const QString& text) { logged << text; });
+  }
+  ~PrintFailureProbe() override {
+    SetOperationLogSink({});
+    SetMainWindowPanels(nullptr);
+    ApplicationPrinter().setOutputFileName(file_);
+  }
+  void ShowBusy(const QString& text, bool, int) override { busy << text; }
+  // True when nothing at all was written into the temporary folder.
+  bool NothingWritten() const { return QDir(dir_.path()).isEmpty(); }
+  QString Target() const { return ApplicationPrinter().outputFileName(); }
+
+  QStringList busy;
+  QStringList logged;
+
+ private:
+  QTemporaryDir dir_;
+  QString file_;
+};
