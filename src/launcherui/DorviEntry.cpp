@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <exception>
 
 #include "core/Presenter.h"
@@ -86,6 +87,14 @@ int Launch(const QStringList& arguments, const DorviHooks& hooks) {
 
   SingleInstance instance;
   if (!instance.Claim()) {
+    // A second start beside a live launcher ends showing nothing, as it
+    // always did; the reason still goes to the standard error.  A claim
+    // that cannot be made at all is shown.
+    std::fprintf(stderr, "Dorvi: not started: %s\n", qPrintable(instance.Refusal()));
+    if (!instance.HeldByAnother()) {
+      ShowError(instance.Refusal());
+      return kDorviAlreadyRunning;
+    }
     if (workstationMode) return kDorviAlreadyRunning;
     SingleInstance::AskToShow();
     return 0;

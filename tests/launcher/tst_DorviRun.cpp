@@ -5,7 +5,6 @@
 // its state line (user, rights, debug, launcher path) to the same log.
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,16 +59,17 @@ class TestDorviRun : public QObject {
   QTemporaryDir runtime_;
   int serial_ = 0;
   QByteArray analystFinger_;
-  std::unique_ptr<QLockFile> held_;  // another launcher's claim
+  std::unique_ptr<SingleInstance> held_;  // another launcher's claim (it answers on the socket)
 
   // A fresh installed tree: the launcher with its files, the installer and
   // the control, and (unless left out) the workstation.
   Tree MakeTree(bool workstationMode, const QByteArray& currentUser = {}, bool withQelto = true,
                 bool withLanguage = true) {
     Tree tree{reader_.Path(QStringLiteral("tree%1").arg(++serial_))};
-    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so"};
+    // The programs find libTamvek.so in the workstation's folder of the tree.
+    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so", "Software/Qelto/libTamvek.so"};
     if (withLanguage) files << "Dorvi.0409.lang" << "Dorvi.0804.lang";
-    if (withQelto) files << "Software/Qelto/Qelto" << "Software/Qelto/libTamvek.so";
+    if (withQelto) files << "Software/Qelto/Qelto";
     for (const QString& f : files) Link(kStage + u'/' + f, tree.root + u'/' + f);
     ConfigMgr settings;
     settings.Load(kStage + QStringLiteral("/Dorvi.dat"));
@@ -159,8 +159,8 @@ class TestDorviRun : public QObject {
   }
 
   void HoldClaim() {
-    held_ = std::make_unique<QLockFile>(SingleInstance::LockPath());
-    QVERIFY(held_->tryLock(0));
+    held_ = std::make_unique<SingleInstance>();
+    QVERIFY(held_->Claim());
   }
 
  private slots:
@@ -224,6 +224,8 @@ class TestDorviRun : public QObject {
     QTest::addColumn<QString>("what");
     QTest::newRow("language file missing") << "language";
     QTest::newRow("cancel") << "cancel";
+    QTest::newRow("empty lock left behind") << "empty-lock";
+    QTest::newRow("garbled lock left behind") << "garbled-lock";
     QTest::newRow("second instance") << "second";
     QTest::newRow("rights count 8") << "eight";
     QTest::newRow("workstation missing") << "noqelto";
@@ -242,13 +244,18 @@ class TestDorviRun : public QObject {
     if (what == QLatin1String("second") || what == QLatin1String("unregistered") || what == QLatin1String("manage"))
       HoldClaim();
     if (what == QLatin1String("unregistered")) ReaderFixture::Unregister();
+    if (what.endsWith(QLatin1String("-lock"))) {
+      QFile lock(SingleInstance::LockPath());
+      QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      if (what == QLatin1String("garbled-lock")) lock.write("\x01\xff garbage\nno pid here\n");
+    }
     QVERIFY(!IsFingerprintControlRegistered() == (what == QLatin1String("unregistered")));
 
     if (what == QLatin1String("language")) {
       QCOMPARE(Run(tree, {}), 0);
       QCOMPARE(LogLines(tree).size(), 1);
       QVERIFY(LogLines(tree)[0].endsWith(QLatin1String("\tLanguage file not exist!")));
-    } else if (what == QLatin1String("cancel")) {
+    } else if (what == QLatin1String("cancel") || what.endsWith(QLatin1String("-lock"))) {
       QCOMPARE(Run(tree, {"-d"}, {}, {}, 300), 0);
       QVERIFY(!LineStarting(tree, QStringLiteral("state\tlogin\tusers=analyst,eight,viewer")).isEmpty());
       QCOMPARE(Bytes(tree.Settings()), settingsBefore);

@@ -177,7 +177,8 @@ class TestMainFrame : public QObject {
       SingleInstance first, second;
       QVERIFY(first.Claim());
       QVERIFY(!second.Claim());
-      QVERIFY(!SingleInstance::AskToShow(200));
+      // The holder listens from its claim on.
+      QVERIFY(SingleInstance::AskToShow(2000));
       first.Release();
       QVERIFY(second.Claim());
     }
@@ -186,12 +187,21 @@ class TestMainFrame : public QObject {
     QVERIFY(ended.waitForFinished());
     const qint64 deadPid = ended.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY(deadPid > 0);
-    QFile lock(SingleInstance::LockPath());
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(deadPid) + "\nDorvi\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
-    SingleInstance next;
-    QVERIFY(next.Claim());
+    // A lock nobody live holds is taken over: an ended process's, an empty
+    // or garbled file, another machine's, or a live process that is no
+    // launcher and does not answer on the socket (this test).
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray leftBehind[] = {QByteArray::number(deadPid) + "\nDorvi\n" + host + "\n", "", "\xff\x01garbage",
+                                     "1\nDorvi\nsome-other-machine\n",
+                                     QByteArray::number(QCoreApplication::applicationPid()) + "\nDorvi\n" + host + "\n"};
+    for (const QByteArray& text : leftBehind) {
+      QFile lock(SingleInstance::LockPath());
+      QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      lock.write(text);
+      lock.close();
+      SingleInstance next;
+      QVERIFY2(next.Claim(), text.constData());
+    }
   }
 
   // The rights digits: "0" for a zero byte, "1" for any other.

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/LockHolder.h"
+
 SoftwareReader::SoftwareReader() {
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Scan(); });
 }
@@ -11,8 +13,10 @@ int SoftwareReader::Open(const QString& folder) {
   Close();
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 1;
   auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral(".reader.lock")));
-  lock->setStaleLockTime(0);
-  if (!lock->tryLock(0)) return 2;
+  // Busy only while a live process of this user holds the lock; a lock
+  // left behind (empty, garbled, another machine's, an ended process's) is
+  // taken over.
+  if (!LockHolder::TakeOver(*lock)) return 2;
   lock_ = std::move(lock);
   folder_ = folder;
   // Images already lying there were pressed before: they are not new.
