@@ -82,7 +82,7 @@ bool Write(const QString& path, const QByteArray& data, QString* error) {
     if (error) *error = ErrorText(errno);
     return false;
   }
-  bool ok = ::fchmod(fd, kOwnerOnlyFile) == 0 && WriteAll(fd, data) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <sys/stat.h>
 
 #include "platform/PrivateFiles.h"
 
@@ -12,6 +13,20 @@ namespace {
 // Group names of QSettings may not hold "\" or "/" themselves; the key path
 // maps onto nested groups.
 QString ValuePath(const QString& key, const QString& name) { return key + QLatin1Char('/') + name; }
+
+// While it lives, files are made owner-only whatever the process's umask:
+// the settings writer makes a temporary file and a lock file beside the
+// registry.  Writes happen on the thread that runs the program's windows.
+class OwnerOnlyUmask {
+ public:
+  OwnerOnlyUmask() : old_(::umask(077)) {}
+  ~OwnerOnlyUmask() { ::umask(old_); }
+  OwnerOnlyUmask(const OwnerOnlyUmask&) = delete;
+  OwnerOnlyUmask& operator=(const OwnerOnlyUmask&) = delete;
+
+ private:
+  mode_t old_;
+};
 
 // The file when it may be read: in the owner-only folder and no link.
 QString ReadablePath() {
@@ -48,6 +63,7 @@ QString Value(const QString& key, const QString& name) {
 }
 
 bool SetValue(const QString& key, const QString& name, const QString& value) {
+  const OwnerOnlyUmask ownerOnly;
   const QString path = WritablePath();
   if (path.isEmpty()) return false;
   QSettings ini(path, QSettings::IniFormat);
@@ -58,6 +74,7 @@ bool SetValue(const QString& key, const QString& name, const QString& value) {
 
 bool RemoveKey(const QString& key) {
   if (!QFile::exists(FilePath())) return true;
+  const OwnerOnlyUmask ownerOnly;
   const QString path = WritablePath();
   if (path.isEmpty()) return false;
   QSettings ini(path, QSettings::IniFormat);

@@ -8,7 +8,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "launcher/ConfigMgr.h"
@@ -44,6 +52,65 @@ USER_INFO Account(const QByteArray& name, const char* password, const char* righ
   for (int i = 0; i < USER_INFO::kRightCount; ++i) u.Rights[size_t(i)] = uint8_t(rights[i] - '0');
   return u;
 }
+
+
+// Records the mode of every file and folder the moment it appears (created
+// or renamed into place) in the watched folders; a folder that appears in a
+// watched folder is watched from then on.
+class ModeWatcher {
+ public:
+  explicit ModeWatcher(const QStringList& folders) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    for (const QString& f : folders) Watch(f);
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~ModeWatcher() { Stop(); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  // "path<TAB>octal mode" for each appearance, in order.
+  QStringList Seen() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return seen_;
+  }
+
+ private:
+  void Watch(const QString& folder) {
+    const int wd = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    if (wd >= 0) folders_[wd] = folder;
+  }
+  void Loop() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+        if (e->len == 0 || !folders_.count(e->wd)) continue;
+        const QString path = folders_[e->wd] + u'/' + QFile::decodeName(e->name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;  // already renamed
+        {
+          std::lock_guard<std::mutex> guard(mutex_);
+          seen_ << path + u'\t' + QString::number(st.st_mode & 0777, 8);
+        }
+        if (S_ISDIR(st.st_mode)) Watch(path);
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::map<int, QString> folders_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  QStringList seen_;
+};
 
 struct Tree {
   QString root;
@@ -197,6 +264,63 @@ class TestDorviRun : public QObject {
     QVERIFY(saved.Load(tree.Settings()));
     QCOMPARE(saved.GetString("CurrentUser", {}), QByteArray("analyst"));
     QCOMPARE(saved.GetString("RunAt", {}), QByteArray("1"));
+  }
+
+  // A first start on a fresh account (no data folder yet), under a umask
+  // that hides nothing: the "Nerova" folder is owner-only, and the
+  // registry, the users file and "Dorvi.dat" (with the administrator's
+  // digest) are owner-only from the moment they appear, temporary files
+  // included.
+  void firstStartMakesOwnerOnlyFiles() {
+    const Tree tree = MakeTree(true);
+    ConfigMgr settings;
+    QVERIFY(settings.Load(tree.Settings()));
+    settings.Set("AdminDigest", PasswordDigest(QByteArray("first")));
+    QVERIFY(settings.Save(tree.Settings()));
+    const QString data = tree.root + QStringLiteral("/fresh-data");
+    QVERIFY(QDir().mkpath(data));
+    ModeWatcher watcher({data, tree.root});
+
+    QProcess process;
+    Prepare(process, tree, QStringLiteral("SYSTEM"), 120000);
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("XDG_DATA_HOME", data);
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([] { ::umask(0); });
+    process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(process.waitForStarted(10000));
+    process.write("first\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(StartedProgramEnded(tree));
+    watcher.Stop();
+
+    const QString nerova = data + QStringLiteral("/Nerova");
+    const QStringList seen = watcher.Seen();
+    QVERIFY2(seen.contains(nerova + QStringLiteral("\t700")), qPrintable(seen.join(u' ')));
+    int secrets = 0;
+    for (const QString& line : seen) {
+      const QString path = line.section(u'\t', 0, 0);
+      if (path.startsWith(nerova + u'/') || QFileInfo(path).fileName().contains(QLatin1String("Dorvi.dat"))) {
+        QVERIFY2(line.endsWith(QLatin1String("\t600")), qPrintable(line));
+        ++secrets;
+      }
+    }
+    QVERIFY2(secrets >= 3, qPrintable(seen.join(u' ')));
+    struct stat folder {};
+    QVERIFY(::lstat(QFile::encodeName(nerova).constData(), &folder) == 0);
+    QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+    const QStringList files = QDir(nerova).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(files.contains(QStringLiteral("registry.ini")) && files.contains(QStringLiteral("userdata.dat")));
+    for (const QString& f : files + QStringList{tree.Settings()}) {
+      struct stat st {};
+      QVERIFY(::lstat(QFile::encodeName(QDir(nerova).filePath(f)).constData(), &st) == 0);
+      QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+    ConfigMgr saved;
+    QVERIFY(saved.Load(tree.Settings()));
+    QCOMPARE(saved.GetString("CurrentUser", {}), QByteArray("SYSTEM"));
   }
 
   // By fingerprint: another finger is turned away, analyst's finger logs in.
