@@ -348,6 +348,7 @@ class TestDorviRun : public QObject {
     QTest::addColumn<QString>("what");
     QTest::newRow("language file missing") << "language";
     QTest::newRow("cancel") << "cancel";
+    QTest::newRow("guessing is throttled") << "guessing";
     QTest::newRow("empty lock left behind") << "empty-lock";
     QTest::newRow("garbled lock left behind") << "garbled-lock";
     QTest::newRow("second instance") << "second";
@@ -383,6 +384,20 @@ class TestDorviRun : public QObject {
       QCOMPARE(Run(tree, {"-d"}, {}, {}, 300), 0);
       QVERIFY(!LineStarting(tree, QStringLiteral("state\tlogin\tusers=analyst,eight,viewer")).isEmpty());
       QCOMPARE(Bytes(tree.Settings()), settingsBefore);
+    } else if (what == QLatin1String("guessing")) {
+      // Six wrong passwords typed one after another: after the third
+      // failure a try within the wait is refused unchecked (its own box,
+      // no "wrong password").  On a slow machine a wait may pass between
+      // two lines; then that try is checked and the next wait is longer.
+      QCOMPARE(Run(tree, {}, "analyst", "a\nb\nc\nd\ne\nf\n", 1500), 0);
+      QStringList boxes;
+      for (const QString& line : LogLines(tree))
+        if (line.startsWith(QLatin1String("message\t"))) boxes << line.section(u'\t', 2);
+      QCOMPARE(boxes.size(), 6);
+      QCOMPARE(boxes.mid(0, 3), QStringList(3, LangText("langa03")));
+      const QRegularExpression wait(QRegularExpression::escape(LangText("langa15")).replace(QLatin1String("%1"), QLatin1String("[0-9]+")));
+      QVERIFY2(!boxes.filter(wait).isEmpty(), qPrintable(boxes.join(u'\n')));
+      QCOMPARE(boxes.filter(wait).size() + boxes.count(LangText("langa03")), 6);
     } else if (what == QLatin1String("second")) {
       QCOMPARE(Run(tree, {}, "analyst", "secret\n"), 255);
       QVERIFY(LogLines(tree).isEmpty());
