@@ -395,7 +395,9 @@ class TestDorviRun : public QObject {
         if (line.startsWith(QLatin1String("message\t"))) boxes << line.section(u'\t', 2);
       QCOMPARE(boxes.size(), 6);
       QCOMPARE(boxes.mid(0, 3), QStringList(3, LangText("langa03")));
-      const QRegularExpression wait(QRegularExpression::escape(LangText("langa15")).replace(QLatin1String("%1"), QLatin1String("[0-9]+")));
+      const QStringList around = LangText("langa15").split(QLatin1String("%1"));
+      const QRegularExpression wait(QRegularExpression::escape(around.value(0)) + QStringLiteral("[0-9]+") +
+                                    QRegularExpression::escape(around.value(1)));
       QVERIFY2(!boxes.filter(wait).isEmpty(), qPrintable(boxes.join(u'\n')));
       QCOMPARE(boxes.filter(wait).size() + boxes.count(LangText("langa03")), 6);
     } else if (what == QLatin1String("second")) {
