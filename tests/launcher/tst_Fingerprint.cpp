@@ -158,7 +158,17 @@ class TestFingerprint : public QObject {
     blank.pixels.assign(256 * 256, 230);
     QVERIFY(SavePgm(blank, QDir(reader).filePath("a0.pgm")));
     QTRY_COMPARE(order.size() >= 3, true);
-    for (int k = 0; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
+    // A press of another finger between the enrolment presses is refused
+    // like a poor one and does not count.
+    order.clear();
+    QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(0)), QDir(reader).filePath("e0.pgm")));
+    QTRY_COMPARE(order.size(), 3);
+    QCOMPARE(order.last(), QStringLiteral("feature 0"));
+    QVERIFY(SavePgm(RenderPress(fingers_[3], Enrolment(1)), QDir(reader).filePath("e0x.pgm")));
+    QTRY_COMPARE(order.size(), 6);
+    QCOMPARE(order.last(), QStringLiteral("feature 1"));
+    QCOMPARE(engine->EnrollIndex(), 2);
+    for (int k = 1; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
     QTRY_COMPARE(enrolled.size(), 1);
     QCOMPARE(enrolled[0][0].toBool(), true);
     QVERIFY(!engine->IsRegister());
@@ -178,6 +188,18 @@ class TestFingerprint : public QObject {
     QVERIFY(SavePgm(RenderPress(fingers_[3], probe), QDir(reader).filePath("p2.pgm")));
     QTRY_COMPARE(order.size(), 6);
     QVERIFY(!engine->VerFinger(registered, engine->GetTemplate()));
+
+    // Images larger than a reader makes are refused before they are
+    // decoded (a wide PGM, a small file of a huge PNG); the next real press
+    // is the next event.
+    order.clear();
+    QImage huge(3000, 3000, QImage::Format_Grayscale8);
+    huge.fill(128);
+    QVERIFY(huge.save(QDir(reader).filePath("huge.pgm"), "PGM"));
+    QVERIFY(huge.save(QDir(reader).filePath("huge.png"), "PNG"));
+    QVERIFY(QFileInfo(QDir(reader).filePath("huge.png")).size() < 2 * 1024 * 1024);
+    QVERIFY(SavePgm(RenderPress(fingers_[2], probe), QDir(reader).filePath("p3.pgm")));
+    QTRY_COMPARE(order, (QStringList{"touch", "image", "capture"}));
 
     QImage box(100, 100, QImage::Format_RGB32);
     box.fill(Qt::white);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include "platform/LockHolder.h"
 
@@ -38,8 +39,22 @@ void SoftwareReader::Scan() {
                                                     QDir::Name);
   for (const QString& name : names) {
     if (taken_.contains(name)) continue;
-    QImage image(QDir(folder_).filePath(name));
+    const QString path = QDir(folder_).filePath(name);
+    const QFileInfo info(path);
+    const Stamp stamp{info.size(), info.lastModified().toMSecsSinceEpoch()};
+    const auto refused = refused_.constFind(name);
+    if (refused != refused_.constEnd() && *refused == stamp) continue;  // refused and unchanged
+    // Larger than any reader's image: refused before it is decoded.
+    QImageReader reader(path);
+    reader.setAllocationLimit(kAllocationLimitMb);
+    const QSize size = reader.size();
+    if (stamp.bytes > kMaxBytes || (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide))) {
+      refused_.insert(name, stamp);
+      continue;
+    }
+    const QImage image = reader.read();
     if (image.isNull()) continue;  // still being written: taken on the next change
+    refused_.remove(name);
     taken_.insert(name);
     if (OnPress) OnPress(image.convertToFormat(QImage::Format_Grayscale8));
   }
