@@ -82,8 +82,14 @@ QString TMainFrame::ProgramOf(int right) {
   }
 }
 
+bool (*TMainFrame::TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
+
 TMainFrame::TMainFrame(SingleInstance* instance)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), instance_(instance) {
+  // Without a tray the window has its own taskbar button, so that it can
+  // be minimised and brought back like any window.
+  const bool tray = TrayAvailable();
+  if (!tray) setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(680, 442);
   setWindowTitle(QStringLiteral("SA_MAIN_FRAME"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -160,7 +166,7 @@ TMainFrame::TMainFrame(SingleInstance* instance)
   connect(PMenuAbout, &QAction::triggered, this, &TMainFrame::MenuAboutClick);
   connect(PMenuLogout, &QAction::triggered, this, &TMainFrame::PMenuLogoutClick);
 
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (tray) {
     rztrycn = new QSystemTrayIcon(TrayFace(), this);
     rztrycn->setContextMenu(PopupMenu);
     connect(rztrycn, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -195,6 +201,11 @@ void TMainFrame::btnYongClick() {
 void TMainFrame::btnMenuClick() { PopupMenuMain->popup(mapToGlobal(QPoint(btnMenu->x(), btnMenu->y() + 20))); }
 
 void TMainFrame::btnMinClick() {
+  if (!rztrycn) {
+    // Hidden without a tray it could only come back through a second start.
+    showMinimized();
+    return;
+  }
   taskbarHidden_ = true;
   hide();
 }
@@ -210,7 +221,10 @@ void TMainFrame::MenuOpenClick() {
 void TMainFrame::rztrycnLButtonDblClick() { show(); }
 
 void TMainFrame::ShowRequested() {
-  show();
+  if (isMinimized())
+    showNormal();
+  else
+    show();
   raise();
   activateWindow();
 }

@@ -128,6 +128,9 @@ class TestMainFrame : public QObject {
   // Hidden to the tray, the window comes back from the tray menu, from a
   // double click, or when a second launcher asks through the socket.
   void hideAndShow() {
+    const auto trayBefore = TMainFrame::TrayAvailable;
+    TMainFrame::TrayAvailable = [] { return true; };
+    const auto restore = qScopeGuard([trayBefore] { TMainFrame::TrayAvailable = trayBefore; });
     SingleInstance instance;
     QVERIFY(instance.Claim());
     QVERIFY(instance.Listen());
@@ -148,6 +151,21 @@ class TestMainFrame : public QObject {
     QVERIFY(SingleInstance::AskToShow());
     QVERIFY(asked.wait(5000));
     QVERIFY(window.isVisible());
+  }
+
+  // Without a tray, minimise minimises: the window stays on the taskbar.
+  void minimiseWithoutTray() {
+    const auto trayBefore = TMainFrame::TrayAvailable;
+    TMainFrame::TrayAvailable = [] { return false; };
+    const auto restore = qScopeGuard([trayBefore] { TMainFrame::TrayAvailable = trayBefore; });
+    TMainFrame window;
+    QVERIFY(!window.rztrycn);
+    QCOMPARE(window.windowType(), Qt::Window);  // a taskbar button of its own
+    window.show();
+    window.btnMin->click();
+    QVERIFY(window.isVisible() && window.isMinimized() && !window.TaskbarHidden());
+    window.ShowRequested();  // a second start brings it back
+    QVERIFY(window.isVisible() && !window.isMinimized());
   }
 
   // Log-out gives the claim and the socket up before the new launcher
