@@ -153,6 +153,17 @@ class TestMainFrame : public QObject {
     QVERIFY(window.isVisible());
   }
 
+  // The picture buttons' captions are not cut, and the buttons lie inside
+  // the window.
+  void captionsFit() {
+    TMainFrame window;
+    for (QToolButton* b : {window.btnYang, window.btnShu, window.btnYong, window.btnTiao}) {
+      QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+      QVERIFY(window.rect().contains(b->geometry()));
+    }
+    QVERIFY(window.rect().contains(window.btnClose->geometry()));
+  }
+
   // Without a tray, minimise minimises: the window stays on the taskbar.
   void minimiseWithoutTray() {
     const auto trayBefore = TMainFrame::TrayAvailable;
