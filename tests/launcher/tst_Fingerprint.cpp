@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 #include "launcher/FingerprintEngine.h"
 #include "launcher/control/FingerprintMatcher.h"
@@ -99,6 +100,16 @@ class TestFingerprint : public QObject {
     Press cropped;
     cropped.cropTop = 0.9;
     QCOMPARE(Extract(RenderPress(fingers_[0], cropped)).quality, 1);
+    // Noise holds no ridges, however many minutiae thinning finds in it.
+    std::mt19937 rng(5);
+    for (int kind = 0; kind < 2; ++kind) {
+      GreyImage noise = blank;
+      std::uniform_int_distribution<int> uniform(0, 255);
+      std::normal_distribution<double> gauss(128, 40);
+      for (uint8_t& v : noise.pixels) v = uint8_t(kind == 0 ? uniform(rng) : std::clamp(gauss(rng), 0.0, 255.0));
+      const Extraction e = Extract(noise);
+      QVERIFY2(e.quality == 1, qPrintable(QStringLiteral("kind %1: %2 minutiae").arg(kind).arg(e.minutiae.size())));
+    }
   }
 
   void templateText() {
