@@ -193,6 +193,27 @@ class TestMovedTree : public QObject {
     QCOMPARE(Start(documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, quit), 0);
     if (asOtherUser_) QVERIFY(QFileInfo(documents + QStringLiteral("/file_backup")).isDir());
   }
+
+  // Started where its folder is not the user's to write, the workstation
+  // says so once at start, naming the folder, and still runs.
+  void readOnlyProgramFolderIsReported() {
+    if (!hidden_ || !asOtherUser_) QSKIP("needs another user to run as");
+    const QString workstation = tree_ + QStringLiteral("/Software/Qelto");
+    QCOMPARE(Command(QStringLiteral("chown"), {"0:0", workstation}), 0);
+    QVERIFY(QFile::setPermissions(workstation, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                   QFile::ExeOther));
+    QFile::remove(log_);
+    QProcessEnvironment quit;
+    quit.insert("QELTO_QUIT_AFTER_MS", "200");
+    QCOMPARE(Start(workstation + QStringLiteral("/Qelto"), {"analyst", "000000000", tree_ + QStringLiteral("/Dorvi")},
+                   data_, {}, quit),
+             0);
+    const QStringList warnings = LogLines().filter(QStringLiteral("is not writable"));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings[0].contains(workstation));
+    QVERIFY(!LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=analyst\t"))).isEmpty());
+  }
 };
 
 QTEST_GUILESS_MAIN(TestMovedTree)

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "core/ProgramFolderCheck.h"
 #include "core/TestHookPresenter.h"
 #include "documents/ClumiscribeDlg.h"
 #include "documents/MenuLook.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   else
     InstallWidgetPresenter();
 
+  // The database and its backups live beside the program.
+  WarnWhenProgramFolderNotWritable(QStringLiteral("Lumiscribe"));
   MenuLook::InstallMenuHook();
   int code = 0;
   {
