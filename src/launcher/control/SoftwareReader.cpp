@@ -8,6 +8,11 @@
 
 SoftwareReader::SoftwareReader() {
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Scan(); });
+  // A file still being written changes no folder entry when it is done:
+  // it is looked at again shortly.
+  retry_.setSingleShot(true);
+  retry_.setInterval(200);
+  connect(&retry_, &QTimer::timeout, this, [this] { Scan(); });
 }
 
 int SoftwareReader::Open(const QString& folder) {
@@ -28,6 +33,7 @@ int SoftwareReader::Open(const QString& folder) {
 }
 
 void SoftwareReader::Close() {
+  retry_.stop();
   if (!folder_.isEmpty()) watcher_.removePath(folder_);
   folder_.clear();
   lock_.reset();
@@ -53,7 +59,20 @@ void SoftwareReader::Scan() {
       continue;
     }
     const QImage image = reader.read();
-    if (image.isNull()) continue;  // still being written: taken on the next change
+    if (image.isNull()) {
+      // Still being written: looked at again.  A file that stays the same
+      // and still cannot be read is refused until it changes.
+      Attempts& a = unreadable_[name];
+      if (!(a.stamp == stamp)) a = {stamp, 0};
+      if (++a.count >= kReadAttempts) {
+        refused_.insert(name, stamp);
+        unreadable_.remove(name);
+      } else {
+        retry_.start();
+      }
+      continue;
+    }
+    unreadable_.remove(name);
     refused_.remove(name);
     taken_.insert(name);
     if (OnPress) OnPress(image.convertToFormat(QImage::Format_Grayscale8));

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -33,6 +34,7 @@ class SoftwareReader : public QObject {
 
   std::unique_ptr<QLockFile> lock_;
   QFileSystemWatcher watcher_;
+  QTimer retry_;
   QString folder_;
   QSet<QString> taken_;
   struct Stamp {
@@ -41,5 +43,11 @@ class SoftwareReader : public QObject {
     bool operator==(const Stamp&) const = default;
   };
   QHash<QString, Stamp> refused_;
+  struct Attempts {
+    Stamp stamp;
+    int count = 0;
+  };
+  QHash<QString, Attempts> unreadable_;
+  static constexpr int kReadAttempts = 25;  // 5 s of retries
   static constexpr int kAllocationLimitMb = 8;
 };
