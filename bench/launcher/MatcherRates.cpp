@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -74,6 +75,7 @@ void Parallel(int n, int threads, Job job) {
 
 struct Set {
   bool good = false;  // passed the quality gate
+  float coherence = 0;
   std::vector<Minutia> minutiae;
 };
 
@@ -117,10 +119,10 @@ Data Build(const Options& o) {
       good = good && e.quality == 0;
       presses.push_back(e.minutiae);
     }
-    d.templates[size_t(f)] = {good, Merge(presses)};
+    d.templates[size_t(f)] = {good, 1.0f, Merge(presses)};
     for (int p = 0; p < o.probes; ++p) {
       const Extraction e = Extract(RenderPress(finger, ProbePose(f, p)));
-      d.probes[size_t(f)][size_t(p)] = {e.quality == 0, e.minutiae};
+      d.probes[size_t(f)][size_t(p)] = {e.quality == 0, float(e.coherence), e.minutiae};
     }
   });
   return d;
@@ -129,16 +131,18 @@ Data Build(const Options& o) {
 void Put(QByteArray& out, const Set& s) {
   const int32_t n = int32_t(s.minutiae.size());
   out.append(char(s.good));
+  out.append(reinterpret_cast<const char*>(&s.coherence), 4);
   out.append(reinterpret_cast<const char*>(&n), 4);
   out.append(reinterpret_cast<const char*>(s.minutiae.data()), qsizetype(n * sizeof(Minutia)));
 }
 
 bool Take(const QByteArray& in, qsizetype& at, Set& s) {
-  if (at + 5 > in.size()) return false;
+  if (at + 9 > in.size()) return false;
   s.good = in[at] != 0;
+  std::memcpy(&s.coherence, in.constData() + at + 1, 4);
   int32_t n = 0;
-  std::memcpy(&n, in.constData() + at + 1, 4);
-  at += 5;
+  std::memcpy(&n, in.constData() + at + 5, 4);
+  at += 9;
   if (n < 0 || at + qsizetype(n * sizeof(Minutia)) > in.size()) return false;
   s.minutiae.resize(size_t(n));
   std::memcpy(s.minutiae.data(), in.constData() + at, size_t(n) * sizeof(Minutia));
@@ -174,8 +178,9 @@ void Save(const Options& o, const Data& d) {
 // Presses without a finger: uniform and Gaussian noise, blank and flat
 // grey, a smooth gradient with noise (kinds 0..4), and coarse checkered
 // blotches (kind 5).  The number accepted of each kind.
-std::array<int, 6> NoiseAccepted(int count, int threads) {
+std::array<int, 6> NoiseAccepted(int count, int threads, std::array<double, 6>* mostCoherent) {
   std::array<std::atomic<int>, 6> accepted{};
+  std::mutex mutex;
   Parallel(count, threads, [&](int i) {
     std::mt19937 rng(uint32_t(31 * i + 5));
     GreyImage g;
@@ -196,7 +201,10 @@ std::array<int, 6> NoiseAccepted(int count, int threads) {
         }
         g.pixels[size_t(y) * kPressSize + size_t(x)] = uint8_t(std::clamp(v, 0.0, 255.0));
       }
-    if (Extract(g).quality == 0) ++accepted[size_t(i % 6)];
+    const Extraction e = Extract(g);
+    if (e.quality == 0) ++accepted[size_t(i % 6)];
+    std::lock_guard<std::mutex> guard(mutex);
+    (*mostCoherent)[size_t(i % 6)] = std::max((*mostCoherent)[size_t(i % 6)], e.coherence);
   });
   std::array<int, 6> out{};
   for (size_t k = 0; k < out.size(); ++k) out[k] = accepted[k];
@@ -254,7 +262,11 @@ int main(int argc, char** argv) {
       }
   }
   const int noiseCount = 600;
-  const std::array<int, 6> noise = NoiseAccepted(noiseCount, o.threads);
+  std::array<double, 6> mostCoherent{};
+  const std::array<int, 6> noise = NoiseAccepted(noiseCount, o.threads, &mostCoherent);
+  double leastCoherentProbe = 1;
+  for (const auto& row : d.probes)
+    for (const Set& p : row) leastCoherentProbe = std::min(leastCoherentProbe, double(p.coherence));
   const auto done = std::chrono::steady_clock::now();
   auto seconds = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
 
@@ -266,6 +278,10 @@ int main(int argc, char** argv) {
   std::printf("presses without a finger (noise, blank, flat, gradient) %d: accepted by the quality gate %d\n",
               noiseCount * 5 / 6, noise[0] + noise[1] + noise[2] + noise[3] + noise[4]);
   std::printf("checkered blotches %d: accepted by the quality gate %d\n", noiseCount / 6, noise[5]);
+  std::printf("ridge coherence: least of the probes %.3f; most of noise %.3f, blank %.3f, flat %.3f, gradient %.3f, "
+              "blotches %.3f (gate %.2f)\n",
+              leastCoherentProbe, std::max(mostCoherent[0], mostCoherent[1]), mostCoherent[2], mostCoherent[3],
+              mostCoherent[4], mostCoherent[5], kMinCoherence);
   std::printf("time: presses %.1f s, comparisons %.1f s (%.3f ms each), quality gate %.1f s\n", seconds(start, built),
               seconds(built, matched), 1000.0 * seconds(built, matched) * o.threads / double(genuine + impostor),
               seconds(matched, done));
