@@ -207,3 +207,14 @@ function(qelto_tests sub)
     endforeach()
   endforeach()
 endfunction()
+
+# qelto_staged_rpath(<target> [<run path>])
+#   A program or library of the staged tree finds the libraries of the tree
+#   relative to its own folder ($ORIGIN...) and names no build folder, so
+#   the tree runs wherever it is copied or installed and for any user.
+function(qelto_staged_rpath target)
+  set_target_properties(${target} PROPERTIES
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "${ARGN}"
+    SKIP_BUILD_RPATH OFF)
+endfunction()

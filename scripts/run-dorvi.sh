@@ -18,7 +18,13 @@ dorvi_prepare() {
 
   export XDG_DATA_HOME="$RUN_DIR/data"
   local registry="$XDG_DATA_HOME/Nerova/registry.ini"
-  mkdir -p "$RUN_DIR/reader" "$XDG_DATA_HOME/Nerova"
+  mkdir -p "$RUN_DIR/reader" "$XDG_DATA_HOME"
+  # The launcher's data and its settings (the administrator's digest) are
+  # owner-only from the moment they exist.
+  local saved_umask
+  saved_umask=$(umask)
+  umask 077
+  mkdir -p "$XDG_DATA_HOME/Nerova"
   chmod 700 "$XDG_DATA_HOME/Nerova"
   if ! grep -q 'SoftwareFingerReader' "$registry" 2>/dev/null; then
     local entry="Software\\Nerova\\SoftwareFingerReader\\Folder=$RUN_DIR/reader"
@@ -53,6 +59,8 @@ dorvi_prepare() {
   # Workstation mode: after the login Dorvi starts Qelto and ends.
   sed -i 's/^RunAt *=.*/RunAt = 1/' "$settings"
   grep -q '^RunAt' "$settings" || echo 'RunAt = 1' >> "$settings"
+  chmod 600 "$settings"
+  umask "$saved_umask"
 }
 
 # The processes of the workstation program of the run tree.

@@ -66,8 +66,9 @@ void Decisions() {
       p.seed = uint32_t(500 + f * 17 + int(pr[0]));
       const auto probe = Extract(RenderPress(fingers[size_t(f)], p)).minutiae;
       for (int t = 0; t < kFingers; ++t) {
-        const int pairs = Align(probe, enrolled[size_t(t)]).pairs;
-        const bool accepted = pairs >= kMatchThreshold;
+        const Score score = Compare(probe, enrolled[size_t(t)]);
+        const int pairs = score.pairs;
+        const bool accepted = Accepts(score);
         if (t == f) {
           ++genuine;
           genuineAccepted += accepted;
@@ -80,8 +81,8 @@ void Decisions() {
       }
     }
   std::printf("\ngenuine accepted %d of %d (fewest pairs %d); impostors accepted %d of %d (most pairs %d); "
-              "threshold %d\n",
-              genuineAccepted, genuine, minGenuine, impostorAccepted, impostor, maxImpostor, kMatchThreshold);
+              "at least %d pairs and a share of %.2f\n",
+              genuineAccepted, genuine, minGenuine, impostorAccepted, impostor, maxImpostor, kMatchThreshold, kMatchShare);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/SafeFile.h"
+#include "platform/PrivateFiles.h"
 
 namespace {
 constexpr char kBlank = ' ';
@@ -61,7 +61,9 @@ QByteArray ConfigMgr::Serialize() const {
   return out;
 }
 
-bool ConfigMgr::Save(const QString& fileName) const { return SafeFile::Write(fileName, Serialize()); }
+// Owner-only from creation: the file holds the administrator's password
+// digest.
+bool ConfigMgr::Save(const QString& fileName) const { return PrivateFiles::Write(fileName, Serialize()); }
 
 QByteArray ConfigMgr::GetString(const QByteArray& key, const QByteArray& defaultValue) const {
   const auto it = table_.find(key);

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+#include <cstdio>
 #include <QtEndian>
 
 #include "core/SafeFile.h"
@@ -13,6 +13,7 @@
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
+#include "platform/PrivateFiles.h"
 
 UserTableType UserTable;
 USER_INFO LoginUser = NoUser();
@@ -20,7 +21,6 @@ QString UsersFilePath;
 
 namespace {
 constexpr int kHeaderSize = 10;  // marker and checksum
-constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool IsDigestText(const QByteArray& digest) {
   if (digest.size() != 32) return false;
@@ -29,13 +29,14 @@ bool IsDigestText(const QByteArray& digest) {
   return true;
 }
 
-// Keeps a damaged users file under a new name beside it; the new name, or
+// Keeps a users file about to be replaced under a new name beside it; the new name, or
 // empty when it could not be renamed.
 QString RenameAside(const QString& path) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
   QString aside = path + QStringLiteral(".damaged-") + stamp;
   for (int n = 2; QFile::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-  return QFile::rename(path, aside) ? aside : QString();
+  // The name itself moves (a link is moved, not followed).
+  return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside : QString();
 }
 }  // namespace
 
@@ -80,6 +81,7 @@ std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& mark
 }
 
 int ReadUsersFile() {
+  if (!PrivateFiles::IsPlainOrMissing(UsersFilePath)) return 1;
   std::unique_ptr<QFile> file = OpenUsersFile(UsersFilePath, QByteArray(kUsersFileMarker));
   if (!file) return 1;
   const QByteArray countBytes = file->read(4);
@@ -107,24 +109,22 @@ QByteArray UsersFileBytes() {
 
 bool WriteUsersFile() {
   if (UsersFilePath.isEmpty()) return false;
-  if (!SafeFile::Write(UsersFilePath, UsersFileBytes())) return false;
-  QFile::setPermissions(UsersFilePath, kOwnerOnly);
-  return true;
+  return PrivateFiles::Write(UsersFilePath, UsersFileBytes());
 }
 
-QString UsersFolder() {
-  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  const QString folder = QDir(base).filePath(QStringLiteral("Nerova"));
-  if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  return folder;
-}
+QString UsersFolder() { return PrivateFiles::NerovaFolder(); }
 
 void LoadUsers(bool workstationMode) {
   const QString folder = UsersFolder();
+  if (folder.isEmpty()) {
+    // Never read or write users through a link or someone else's folder.
+    UsersFilePath.clear();
+    ShowWarning(LangText("langa16").replace(QLatin1String("%1"), PrivateFiles::DataHome() + QStringLiteral("/Nerova")));
+    return;
+  }
   UsersFilePath =
       QDir(folder).filePath(workstationMode ? QStringLiteral("userdata.dat") : QStringLiteral("userdata_sa.dat"));
-  const bool damaged = ReadUsersFile() != 0 && QFile::exists(UsersFilePath);
+  const bool damaged = ReadUsersFile() != 0;
   if (!UserTable.empty()) return;
 
   const QByteArray key = AdminDigestKey(LauncherLocaleId());
@@ -133,14 +133,17 @@ void LoadUsers(bool workstationMode) {
     ShowWarning(LangText("langa13").replace(QLatin1String("%1"), QString::fromLatin1(key)));
     return;
   }
-  if (damaged) {
+  // Any file about to be replaced is kept aside: a damaged one, and one
+  // that passes its checks but holds no account.
+  if (QFile::exists(UsersFilePath) || !PrivateFiles::IsPlainOrMissing(UsersFilePath)) {
     const QString aside = RenameAside(UsersFilePath);
+    const char* text = damaged ? "langa12" : "langa14";
     if (aside.isEmpty()) {
-      // The damaged file stays where it is; nothing is written over it.
-      ShowWarning(LangText("langa12").replace(QLatin1String("%1"), UsersFilePath));
+      // The file stays where it is; nothing is written over it.
+      ShowWarning(LangText(text).replace(QLatin1String("%1"), UsersFilePath));
       return;
     }
-    ShowWarning(LangText("langa12").replace(QLatin1String("%1"), aside));
+    ShowWarning(LangText(text).replace(QLatin1String("%1"), aside));
   }
   USER_INFO admin;
   admin.Name = QByteArrayLiteral("SYSTEM");

@@ -50,12 +50,16 @@ QByteArray UsersFileBytes();
 // Rewrites the users file from UserTable through a temporary file; false
 // when writing fails (UserTable keeps its changes).
 bool WriteUsersFile();
-// The folder of the users files; made (owner-only) when missing.
+// The folder of the users files; made (owner-only) when missing; empty when
+// it is a link or not the user's own (PrivateFiles::NerovaFolder).
 QString UsersFolder();
 // Chooses the users file of the mode and reads it.  When no account exists
 // afterwards the default account "SYSTEM" is made with the initial
 // administrator password's digest from the settings (LauncherSettings.h)
-// and written; a damaged file is first renamed aside with a warning.
+// and written; the file it replaces (damaged, or holding no account) is
+// first renamed aside with a warning.  When the users folder is not the
+// user's own (a link, another owner) nothing is read or written and a
+// warning names the folder.
 // Without the digest setting no account is made and a warning names the
 // missing setting.
 void LoadUsers(bool workstationMode);

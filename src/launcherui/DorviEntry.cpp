@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <cstdio>
 #include <exception>
 
 #include "core/Presenter.h"
+#include "core/ProgramFolderCheck.h"
 #include "core/TextCodec.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
@@ -81,11 +83,22 @@ int Launch(const QStringList& arguments, const DorviHooks& hooks) {
   const QString first = arguments.value(0).toLower();
   if (first == QLatin1String("-s")) return ManageUsers(workstationMode);
   const bool debug = first == QLatin1String("-d");
+  // In workstation mode the launcher keeps the last user in "Dorvi.dat" in
+  // its working folder.
+  if (workstationMode) WarnWhenProgramFolderNotWritable(kTitle, QDir::currentPath());
 
   if (!IsFingerprintControlRegistered()) RunControlInstaller(QStringLiteral("-i"));
 
   SingleInstance instance;
   if (!instance.Claim()) {
+    // A second start beside a live launcher ends showing nothing, as it
+    // always did; the reason still goes to the standard error.  A claim
+    // that cannot be made at all is shown.
+    std::fprintf(stderr, "Dorvi: not started: %s\n", qPrintable(instance.Refusal()));
+    if (!instance.HeldByAnother()) {
+      ShowError(instance.Refusal());
+      return kDorviAlreadyRunning;
+    }
     if (workstationMode) return kDorviAlreadyRunning;
     SingleInstance::AskToShow();
     return 0;

@@ -4,16 +4,37 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/LockHolder.h"
+#include "platform/PrivateFiles.h"
 
 namespace {
 constexpr char kInstanceName[] = "DORVI_EXE_RUNNING";
 constexpr char kShowRequest[] = "show\n";
+constexpr char kProgramName[] = "Dorvi";
 
+// The user's runtime folder when it is the user's own and closed to
+// others; else the user's private data folder.  Never a shared folder such
+// as /tmp, where another user could plant the claim.  Empty when neither
+// can be had.
 QString RuntimeFolder() {
-  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (folder.isEmpty()) folder = QDir::tempPath();
-  return folder;
+  const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+  struct stat st {};
+  if (QDir::isAbsolutePath(runtime) && ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 &&
+      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+    return runtime;
+  return PrivateFiles::NerovaFolder();
+}
+
+// A live launcher of this user answers on the socket.
+bool SocketAnswers() {
+  QLocalSocket socket;
+  socket.connectToServer(SingleInstance::SocketPath());
+  const bool answers = socket.waitForConnected(1000);
+  socket.abort();
+  return answers;
 }
 }  // namespace
 
@@ -21,17 +42,46 @@ SingleInstance::SingleInstance() = default;
 
 SingleInstance::~SingleInstance() { Release(); }
 
-QString SingleInstance::LockPath() { return QDir(RuntimeFolder()).filePath(QString::fromLatin1(kInstanceName)); }
+QString SingleInstance::LockPath() {
+  const QString folder = RuntimeFolder();
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(kInstanceName));
+}
 
-QString SingleInstance::SocketPath() { return LockPath() + QStringLiteral(".socket"); }
+QString SingleInstance::SocketPath() {
+  const QString lock = LockPath();
+  return lock.isEmpty() ? QString() : lock + QStringLiteral(".socket");
+}
 
 bool SingleInstance::Claim() {
   if (lock_) return true;
-  auto lock = std::make_unique<QLockFile>(LockPath());
-  // Only a lock whose process is gone counts as stale, however old it is.
-  lock->setStaleLockTime(0);
-  if (!lock->tryLock(0)) return false;
+  refusal_.clear();
+  heldByAnother_ = false;
+  const QString path = LockPath();
+  if (path.isEmpty()) {
+    refusal_ = QStringLiteral("no private folder for the lock %1 (XDG_RUNTIME_DIR, %2/Nerova)")
+                   .arg(QString::fromLatin1(kInstanceName), PrivateFiles::DataHome());
+    return false;
+  }
+  auto lock = std::make_unique<QLockFile>(path);
+  // A lock is kept only while a launcher of this user holds it: an empty or
+  // garbled file, one from another machine or from an ended process is
+  // taken over, however old it is.
+  if (!LockHolder::TakeOver(*lock, QString::fromLatin1(kProgramName), &SocketAnswers)) {
+    qint64 pid = 0;
+    QString host, application;
+    heldByAnother_ = lock->error() == QLockFile::LockFailedError;
+    if (heldByAnother_ && lock->getLockInfo(&pid, &host, &application))
+      refusal_ = QStringLiteral("another launcher of this user runs (process %1, lock %2)").arg(pid).arg(path);
+    else if (heldByAnother_)
+      refusal_ = QStringLiteral("another launcher of this user holds %1").arg(path);
+    else
+      refusal_ = QStringLiteral("the lock %1 cannot be made").arg(path);
+    return false;
+  }
   lock_ = std::move(lock);
+  // Listening from the claim on lets a later start tell a live launcher
+  // from a lock left behind.
+  Listen();
   return true;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 // One running launcher at a time.  The claim is a lock file
-// "DORVI_EXE_RUNNING" in the user's runtime folder (a lock left by a
-// process that no longer runs is taken over).  Once the launcher window
-// exists the holder listens on a local socket beside it, through which a
-// second launcher asks it to show the window again.
+// "DORVI_EXE_RUNNING" in the user's runtime folder ($XDG_RUNTIME_DIR when it
+// is the user's own and closed to others, else the user's private
+// "Nerova" folder; never a shared one).  The holder listens on a local
+// socket beside it from the claim on: a lock is kept only while a launcher
+// of this user answers there or its process still runs; any other (empty,
+// garbled, from another machine, from an ended process) is taken over.
+// Through the socket a second launcher asks the holder to show its
+// launcher window again.
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -21,8 +25,13 @@ class SingleInstance : public QObject {
   static QString LockPath();
   static QString SocketPath();
 
-  // True when this process now holds the claim (also when it already did).
+  // True when this process now holds the claim (also when it already did);
+  // else Refusal() says why.
   bool Claim();
+  QString Refusal() const { return refusal_; }
+  // After a refused claim: true when a live launcher holds it (false when
+  // the lock could not be made at all).
+  bool HeldByAnother() const { return heldByAnother_; }
   bool IsClaimed() const;
   // Starts listening for show requests; false when the socket cannot be made.
   bool Listen();
@@ -31,7 +40,7 @@ class SingleInstance : public QObject {
   void Release();
 
   // Asks the holder to show its launcher window; true when the request was
-  // delivered (false also when the holder does not listen yet).
+  // delivered (a holder without its window yet ignores it).
   static bool AskToShow(int timeoutMs = 2000);
 
  signals:
@@ -42,4 +51,6 @@ class SingleInstance : public QObject {
 
   std::unique_ptr<QLockFile> lock_;
   QLocalServer* server_ = nullptr;
+  QString refusal_;
+  bool heldByAnother_ = false;
 };

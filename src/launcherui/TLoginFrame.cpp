@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <exception>
 
@@ -15,6 +16,7 @@
 #include "launcherui/ControlInstallerRun.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"
+#include "launcher/LoginThrottle.h"
 #include "launcherui/LauncherBackground.h"
 #include "launcherui/TLoadingFrame.h"
 #include "launcher/UsersFile.h"
@@ -85,6 +87,9 @@ TLoginFrame::TLoginFrame(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
   btnClose = new QPushButton(this);
   btnClose->setGeometry(270, 212, 90, 28);
 
+  waitTimer_ = new QTimer(this);
+  waitTimer_->setInterval(250);
+  connect(waitTimer_, &QTimer::timeout, this, &TLoginFrame::ShowWait);
   connect(btnLogin, &QPushButton::clicked, this, [this] { TryLogin(false); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnQuit, &QToolButton::clicked, this, &QDialog::reject);
@@ -131,22 +136,49 @@ QByteArray TLoginFrame::ChosenName() const { return TextCodec::ToLocal8(cbbUser-
 
 void TLoginFrame::TryLogin(bool byFingerprint) {
   const QByteArray name = ChosenName();
+  LoginThrottle& throttle = LoginThrottle::Instance();
+  const qint64 wait = throttle.WaitMs(name);
+  if (wait > 0) {
+    // Too many failed tries: this one is not checked at all.
+    edtPassword->clear();
+    ShowWait();
+    ShowWarning(WaitText(wait));
+    return;
+  }
   int result = 0;
   if (!byFingerprint) result = CheckPassword(name, edtPassword->text().trimmed());
   if (result == 0) result = CheckLoginRight(name);
   switch (result) {
     case 0:
+      throttle.Succeeded(name);
       ShowSplash();
       LoginUser = UserTable.at(name);
       accept();
       break;
     case 1:
+      throttle.Failed(name);
       edtPassword->clear();
+      ShowWait();
       ShowWarning(LangText("langa03"));
       break;
     default:
       ShowWarning(LangText("langa04"));
       break;
+  }
+}
+
+QString TLoginFrame::WaitText(qint64 waitMs) {
+  return LangText("langa15").replace(QLatin1String("%1"), QString::number((waitMs + 999) / 1000));
+}
+
+void TLoginFrame::ShowWait() {
+  const qint64 wait = LoginThrottle::Instance().WaitMs(ChosenName());
+  if (wait > 0) {
+    FPInfo->setText(WaitText(wait));
+    if (!waitTimer_->isActive()) waitTimer_->start();
+  } else if (waitTimer_->isActive()) {
+    waitTimer_->stop();
+    FPInfo->setText(LangText("uia03"));
   }
 }
 
@@ -203,11 +235,19 @@ void TLoginFrame::Capture() {
     FPInfo->setText(LangText("langa08"));
     return;
   }
+  LoginThrottle& throttle = LoginThrottle::Instance();
+  const qint64 wait = throttle.WaitMs(ChosenName());
+  if (wait > 0) {
+    // A press during the wait is not compared.
+    FPInfo->setText(WaitText(wait));
+    return;
+  }
   const QByteArray captured = engine_->GetTemplate();
   if (engine_->VerFinger(FRegTemplate, captured, false)) {
     FPInfo->setText(LangText("langa09"));
     TryLogin(true);
   } else {
+    throttle.Failed(ChosenName());
     FPInfo->setText(LangText("langa10"));
   }
 }

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 class TLoginFrame : public QDialog {
@@ -28,6 +29,9 @@ class TLoginFrame : public QDialog {
   // Lists `name` alone (nobody when it has no account).
   void LimitToUser(const QByteArray& name);
   // Logs the chosen user in; by fingerprint the password is not asked.
+  // After three failed tries of a user each further try must wait
+  // (LoginThrottle); a try during the wait is refused unchecked, with the
+  // time left shown in the dialog and in a warning.
   void TryLogin(bool byFingerprint);
   // 0 when `name` has an account whose digest is the password's, else 1.
   int CheckPassword(const QByteArray& name, const QString& password) const;
@@ -68,8 +72,12 @@ class TLoginFrame : public QDialog {
   void FingerTouching();
   void ImageReceived();
   void Capture();
+  // The time left to wait in FPInfo while the chosen user must wait.
+  void ShowWait();
+  static QString WaitText(qint64 waitMs);
 
   std::unique_ptr<FingerprintEngine> engine_;
+  QTimer* waitTimer_ = nullptr;
 };
 
 // "(Build : yymmB )" from the modification time of `programFile`; empty when

@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 #include <QToolButton>
+#include <algorithm>
+#include <climits>
 
 #include "core/Presenter.h"
 #include "launcher/LanguageTexts.h"
@@ -42,6 +44,24 @@ QIcon ButtonFace(const QString& symbol, const QColor& colour) {
   painter.setPen(Qt::white);
   painter.drawText(face.rect(), Qt::AlignCenter, symbol);
   return QIcon(face);
+}
+
+// A caption wider than `width` is broken onto two lines at the space that
+// keeps the longer line shortest.
+void BreakCaption(QToolButton& button, int width) {
+  const QString text = button.text();
+  if (button.sizeHint().width() <= width || !text.contains(u' ')) return;
+  const QFontMetrics metrics(button.font());
+  QString best = text;
+  int bestWidth = INT_MAX;
+  for (qsizetype at = text.indexOf(u' '); at >= 0; at = text.indexOf(u' ', at + 1)) {
+    const int longer = std::max(metrics.horizontalAdvance(text.left(at)), metrics.horizontalAdvance(text.mid(at + 1)));
+    if (longer < bestWidth) {
+      bestWidth = longer;
+      best = text.left(at) + u'\n' + text.mid(at + 1);
+    }
+  }
+  button.setText(best);
 }
 
 QIcon TrayFace() {
@@ -82,8 +102,14 @@ QString TMainFrame::ProgramOf(int right) {
   }
 }
 
+bool (*TMainFrame::TrayAvailable)() = &QSystemTrayIcon::isSystemTrayAvailable;
+
 TMainFrame::TMainFrame(SingleInstance* instance)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), instance_(instance) {
+  // Without a tray the window has its own taskbar button, so that it can
+  // be minimised and brought back like any window.
+  const bool tray = TrayAvailable();
+  if (!tray) setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(680, 442);
   setWindowTitle(QStringLiteral("SA_MAIN_FRAME"));
   setAttribute(Qt::WA_QuitOnClose, false);
@@ -123,15 +149,37 @@ TMainFrame::TMainFrame(SingleInstance* instance)
     button->setStyleSheet(QStringLiteral("QToolButton { color: #10324f; font-weight: bold; }"));
     *faces[k].button = button;
   }
+  // The picture buttons as wide as the widest caption, and the window as
+  // wide as they need.
+  int buttonWidth = 136;
+  for (QToolButton* b : {btnYang, btnShu, btnYong, btnTiao}) {
+    BreakCaption(*b, buttonWidth - 8);
+    buttonWidth = std::max(buttonWidth, b->sizeHint().width() + 8);
+  }
+  const int gap = 20;
+  const int windowWidth = std::max(680, 2 * 16 + 4 * buttonWidth + 3 * gap);
+  const int left = (windowWidth - (4 * buttonWidth + 3 * gap)) / 2;
+  int k = 0;
+  for (QToolButton* b : {btnYang, btnShu, btnYong, btnTiao}) b->setGeometry(left + k++ * (buttonWidth + gap), 150, buttonWidth, 150);
+  if (windowWidth != width()) {
+    setFixedSize(windowWidth, height());
+    rzfrmBg->setGeometry(rect());
+    rzfrmBg->setPixmap(LauncherBackground(size(), LauncherLocaleId()));
+    QPainterPath wider;
+    wider.addRoundedRect(QRectF(rect()), 18, 18);
+    setMask(QRegion(wider.toFillPolygon().toPolygon()));
+  }
+  const int right = width() - 680;  // the small buttons keep their place at the right edge
+
   const QString small = QStringLiteral("QToolButton { color: white; font-weight: bold; }");
   btnMenu = new QToolButton(this);
-  btnMenu->setGeometry(584, 12, 26, 22);
+  btnMenu->setGeometry(right + 584, 12, 26, 22);
   btnMenu->setText(QStringLiteral("\u2261"));
   btnMin = new QToolButton(this);
-  btnMin->setGeometry(612, 12, 26, 22);
+  btnMin->setGeometry(right + 612, 12, 26, 22);
   btnMin->setText(QStringLiteral("_"));
   btnClose = new QToolButton(this);
-  btnClose->setGeometry(640, 12, 26, 22);
+  btnClose->setGeometry(right + 640, 12, 26, 22);
   btnClose->setText(QStringLiteral("x"));
   for (QToolButton* b : {btnMenu, btnMin, btnClose}) {
     b->setAutoRaise(true);
@@ -160,7 +208,7 @@ TMainFrame::TMainFrame(SingleInstance* instance)
   connect(PMenuAbout, &QAction::triggered, this, &TMainFrame::MenuAboutClick);
   connect(PMenuLogout, &QAction::triggered, this, &TMainFrame::PMenuLogoutClick);
 
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+  if (tray) {
     rztrycn = new QSystemTrayIcon(TrayFace(), this);
     rztrycn->setContextMenu(PopupMenu);
     connect(rztrycn, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -195,6 +243,11 @@ void TMainFrame::btnYongClick() {
 void TMainFrame::btnMenuClick() { PopupMenuMain->popup(mapToGlobal(QPoint(btnMenu->x(), btnMenu->y() + 20))); }
 
 void TMainFrame::btnMinClick() {
+  if (!rztrycn) {
+    // Hidden without a tray it could only come back through a second start.
+    showMinimized();
+    return;
+  }
   taskbarHidden_ = true;
   hide();
 }
@@ -210,7 +263,10 @@ void TMainFrame::MenuOpenClick() {
 void TMainFrame::rztrycnLButtonDblClick() { show(); }
 
 void TMainFrame::ShowRequested() {
-  show();
+  if (isMinimized())
+    showNormal();
+  else
+    show();
   raise();
   activateWindow();
 }

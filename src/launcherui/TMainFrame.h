@@ -35,6 +35,9 @@ class TMainFrame : public QWidget {
   QToolButton* btnMin = nullptr;
   QToolButton* btnClose = nullptr;
   QSystemTrayIcon* rztrycn = nullptr;  // null where the desktop has no tray
+  // Whether the desktop has a tray (tests replace it); without one the
+  // minimise button minimises the window instead of hiding it to the tray.
+  static bool (*TrayAvailable)();
   QMenu* PopupMenu = nullptr;
   QAction* MenuOpen = nullptr;
   QAction* MenuAbout = nullptr;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
 
 #include "core/Presenter.h"
@@ -83,7 +84,6 @@ TUserManageFrame::TUserManageFrame(QWidget* parent, int workstationRights)
   connect(btnFinger, &QPushButton::clicked, this, &TUserManageFrame::btnFingerClick);
   connect(btnApply, &QPushButton::clicked, this, &TUserManageFrame::btnApplyClick);
 
-  CentreOnScreen(*this);
   FillUserList();
   LockEditing();
   if (HasUser(LoginUser.Name)) {
@@ -94,6 +94,7 @@ TUserManageFrame::TUserManageFrame(QWidget* parent, int workstationRights)
     btnFinger->setEnabled(false);
   }
   FormCreate();
+  CentreOnScreen(*this);
 }
 
 void TUserManageFrame::FormCreate() {
@@ -118,13 +119,37 @@ void TUserManageFrame::FormCreate() {
   for (int i = 0; i < 4; ++i) cb[size_t(i)]->setText(LangText(kCommon[i]));
   if (FWorkstationRights == 1) {
     static const char* const kWorkstation[] = {"uibi05", "uibi06", "uibi07", "uibi08", "uibi09"};
-    for (int i = 4; i < 9; ++i) cb[size_t(i)]->setText(LangText(kWorkstation[i - 4]));
+    // What the workstation uses each box for.
+    static const char* const kUses[] = {"uibt04", "uibt05", "uibt06", "uibt07", "uibt08"};
+    for (int i = 4; i < 9; ++i) {
+      cb[size_t(i)]->setText(LangText(kWorkstation[i - 4]));
+      cb[size_t(i)]->setToolTip(LangText(kUses[i - 4]));
+    }
   } else {
     static const char* const kLauncher[] = {"uibi05s", "uibi06s", "uibi07s"};
     for (int i = 4; i < 7; ++i) cb[size_t(i)]->setText(LangText(kLauncher[i - 4]));
     cb[7]->setVisible(false);
     cb[8]->setVisible(false);
   }
+  FitCaptions();
+}
+
+void TUserManageFrame::FitCaptions() {
+  // The right boxes in two columns as wide as the widest caption.
+  int column = 140;
+  for (QCheckBox* box : cb) column = std::max(column, box->sizeHint().width());
+  for (int i = 0; i < USER_INFO::kRightCount; ++i)
+    cb[size_t(i)]->setGeometry(12 + (i / 5) * (column + 6), 22 + (i % 5) * 27, column, 22);
+  AccessGroupBox->resize(std::max(300, 12 + 2 * column + 6 + 12), AccessGroupBox->height());
+  RzGroupBox3->move(AccessGroupBox->geometry().right() + 9, RzGroupBox3->y());
+  // The buttons as wide as the widest caption.
+  QPushButton* const buttons[] = {btnAdd, btnEdit, btnDel, btnEditPwd, btnFinger, btnApply};
+  int width = 100;
+  for (QPushButton* b : buttons) width = std::max(width, b->sizeHint().width() + 8);
+  for (int k = 0; k < 6; ++k) buttons[k]->setGeometry(8 + k * (width + 8), 366, width, 30);
+  const int needed = std::max({659, RzGroupBox3->geometry().right() + 9, 8 + 6 * (width + 8)});
+  setFixedSize(needed, height());
+  lvUserList->resize(needed - 16, lvUserList->height());
 }
 
 QString TUserManageFrame::RightsText(const USER_INFO& user) {

@@ -76,6 +76,9 @@ class TUserManageFrame : public QDialog {
 
  private:
   void FormCreate();
+  // Widens the right boxes, the buttons and with them the dialog so that
+  // no caption is cut.
+  void FitCaptions();
   void SelectionChanged();
   void lvUserListSelectItem(const QString& name, bool selected);
   // Modes 1 and 2, 4 and 5; false when the save stopped early.

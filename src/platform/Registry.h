@@ -1,6 +1,7 @@
 #pragma once
 // The system's registry, kept as one ini file of the user:
-// $XDG_DATA_HOME/Nerova/registry.ini.  A key is a path of names separated by
+// $XDG_DATA_HOME/Nerova/registry.ini, owner-only and never read or written
+// through a link (PrivateFiles.h).  A key is a path of names separated by
 // "/" (for example "HKEY_CLASSES_ROOT/Some.Class/Clsid"); a key exists once
 // a value was written under it.
 #include <QString>

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/ProgramFolderCheck.h"
 #include "core/ApplicationTitle.h"
 #include "core/Constants.h"
 #include "core/Globals.h"
@@ -91,6 +92,7 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
       case CommandLineResult::Accepted:
         break;
     }
+    WarnWhenProgramFolderNotWritable(ApplicationTitle());
 
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
     ::Instrument* instrument = hooks.Instrument ? hooks.Instrument : Instrument::Current();

@@ -39,6 +39,10 @@ class TestLumiscribeProcess : public QObject {
     for (const char* name : {"Lumiscribe", "data.mdb"})
       QVERIFY(QFile::copy(QDir(kStage).filePath(QString::fromLatin1(name)),
                           QDir(tree_).filePath(QString::fromLatin1(name))));
+    // The math library the program finds beside the workstation.
+    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("Software/Qelto"))));
+    QVERIFY(QFile::copy(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/libTamvek.so"),
+                        dir_.filePath(QStringLiteral("Software/Qelto/libTamvek.so"))));
     QFile::setPermissions(QDir(tree_).filePath(QStringLiteral("Lumiscribe")),
                           QFile::permissions(QDir(kStage).filePath(QStringLiteral("Lumiscribe"))));
   }

@@ -52,7 +52,8 @@ class TestBrimtallow : public QObject {
     tree_ = dir_.filePath(QStringLiteral("tree"));
     log_ = dir_.filePath(QStringLiteral("boxes.log"));
     QVERIFY(QDir().mkpath(tree_));
-    for (const char* name : {"Brimtallow", "libFpControl.so"})
+    QVERIFY(QDir().mkpath(QDir(tree_).filePath(QStringLiteral("Software/Qelto"))));
+    for (const char* name : {"Brimtallow", "libFpControl.so", "Software/Qelto/libTamvek.so"})
       QVERIFY(QFile::copy(QDir(kStage).filePath(QString::fromLatin1(name)), QDir(tree_).filePath(QString::fromLatin1(name))));
     QFile::setPermissions(QDir(tree_).filePath(QStringLiteral("Brimtallow")),
                           QFile::permissions(QDir(kStage).filePath(QStringLiteral("Brimtallow"))));

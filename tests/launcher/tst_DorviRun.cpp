@@ -5,11 +5,18 @@
 // its state line (user, rights, debug, launcher path) to the same log.
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "launcher/ConfigMgr.h"
@@ -46,6 +53,65 @@ USER_INFO Account(const QByteArray& name, const char* password, const char* righ
   return u;
 }
 
+
+// Records the mode of every file and folder the moment it appears (created
+// or renamed into place) in the watched folders; a folder that appears in a
+// watched folder is watched from then on.
+class ModeWatcher {
+ public:
+  explicit ModeWatcher(const QStringList& folders) {
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    for (const QString& f : folders) Watch(f);
+    thread_ = std::thread([this] { Loop(); });
+  }
+  ~ModeWatcher() { Stop(); }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+  }
+  // "path<TAB>octal mode" for each appearance, in order.
+  QStringList Seen() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return seen_;
+  }
+
+ private:
+  void Watch(const QString& folder) {
+    const int wd = ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    if (wd >= 0) folders_[wd] = folder;
+  }
+  void Loop() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+        if (e->len == 0 || !folders_.count(e->wd)) continue;
+        const QString path = folders_[e->wd] + u'/' + QFile::decodeName(e->name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;  // already renamed
+        {
+          std::lock_guard<std::mutex> guard(mutex_);
+          seen_ << path + u'\t' + QString::number(st.st_mode & 0777, 8);
+        }
+        if (S_ISDIR(st.st_mode)) Watch(path);
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::map<int, QString> folders_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  QStringList seen_;
+};
+
 struct Tree {
   QString root;
   QString Log() const { return root + QStringLiteral("/presenter.log"); }
@@ -60,16 +126,17 @@ class TestDorviRun : public QObject {
   QTemporaryDir runtime_;
   int serial_ = 0;
   QByteArray analystFinger_;
-  std::unique_ptr<QLockFile> held_;  // another launcher's claim
+  std::unique_ptr<SingleInstance> held_;  // another launcher's claim (it answers on the socket)
 
   // A fresh installed tree: the launcher with its files, the installer and
   // the control, and (unless left out) the workstation.
   Tree MakeTree(bool workstationMode, const QByteArray& currentUser = {}, bool withQelto = true,
                 bool withLanguage = true) {
     Tree tree{reader_.Path(QStringLiteral("tree%1").arg(++serial_))};
-    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so"};
+    // The programs find libTamvek.so in the workstation's folder of the tree.
+    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so", "Software/Qelto/libTamvek.so"};
     if (withLanguage) files << "Dorvi.0409.lang" << "Dorvi.0804.lang";
-    if (withQelto) files << "Software/Qelto/Qelto" << "Software/Qelto/libTamvek.so";
+    if (withQelto) files << "Software/Qelto/Qelto";
     for (const QString& f : files) Link(kStage + u'/' + f, tree.root + u'/' + f);
     ConfigMgr settings;
     settings.Load(kStage + QStringLiteral("/Dorvi.dat"));
@@ -159,8 +226,8 @@ class TestDorviRun : public QObject {
   }
 
   void HoldClaim() {
-    held_ = std::make_unique<QLockFile>(SingleInstance::LockPath());
-    QVERIFY(held_->tryLock(0));
+    held_ = std::make_unique<SingleInstance>();
+    QVERIFY(held_->Claim());
   }
 
  private slots:
@@ -199,6 +266,63 @@ class TestDorviRun : public QObject {
     QCOMPARE(saved.GetString("RunAt", {}), QByteArray("1"));
   }
 
+  // A first start on a fresh account (no data folder yet), under a umask
+  // that hides nothing: the "Nerova" folder is owner-only, and the
+  // registry, the users file and "Dorvi.dat" (with the administrator's
+  // digest) are owner-only from the moment they appear, temporary files
+  // included.
+  void firstStartMakesOwnerOnlyFiles() {
+    const Tree tree = MakeTree(true);
+    ConfigMgr settings;
+    QVERIFY(settings.Load(tree.Settings()));
+    settings.Set("AdminDigest", PasswordDigest(QByteArray("first")));
+    QVERIFY(settings.Save(tree.Settings()));
+    const QString data = tree.root + QStringLiteral("/fresh-data");
+    QVERIFY(QDir().mkpath(data));
+    ModeWatcher watcher({data, tree.root});
+
+    QProcess process;
+    Prepare(process, tree, QStringLiteral("SYSTEM"), 120000);
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("XDG_DATA_HOME", data);
+    process.setProcessEnvironment(env);
+    process.setChildProcessModifier([] { ::umask(0); });
+    process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(process.waitForStarted(10000));
+    process.write("first\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(StartedProgramEnded(tree));
+    watcher.Stop();
+
+    const QString nerova = data + QStringLiteral("/Nerova");
+    const QStringList seen = watcher.Seen();
+    QVERIFY2(seen.contains(nerova + QStringLiteral("\t700")), qPrintable(seen.join(u' ')));
+    int secrets = 0;
+    for (const QString& line : seen) {
+      const QString path = line.section(u'\t', 0, 0);
+      if (path.startsWith(nerova + u'/') || QFileInfo(path).fileName().contains(QLatin1String("Dorvi.dat"))) {
+        QVERIFY2(line.endsWith(QLatin1String("\t600")), qPrintable(line));
+        ++secrets;
+      }
+    }
+    QVERIFY2(secrets >= 3, qPrintable(seen.join(u' ')));
+    struct stat folder {};
+    QVERIFY(::lstat(QFile::encodeName(nerova).constData(), &folder) == 0);
+    QCOMPARE(folder.st_mode & 0777, mode_t(0700));
+    const QStringList files = QDir(nerova).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(files.contains(QStringLiteral("registry.ini")) && files.contains(QStringLiteral("userdata.dat")));
+    for (const QString& f : files + QStringList{tree.Settings()}) {
+      struct stat st {};
+      QVERIFY(::lstat(QFile::encodeName(QDir(nerova).filePath(f)).constData(), &st) == 0);
+      QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    }
+    ConfigMgr saved;
+    QVERIFY(saved.Load(tree.Settings()));
+    QCOMPARE(saved.GetString("CurrentUser", {}), QByteArray("SYSTEM"));
+  }
+
   // By fingerprint: another finger is turned away, analyst's finger logs in.
   void startsWorkstationByFinger() {
     const Tree tree = MakeTree(true);
@@ -224,6 +348,9 @@ class TestDorviRun : public QObject {
     QTest::addColumn<QString>("what");
     QTest::newRow("language file missing") << "language";
     QTest::newRow("cancel") << "cancel";
+    QTest::newRow("guessing is throttled") << "guessing";
+    QTest::newRow("empty lock left behind") << "empty-lock";
+    QTest::newRow("garbled lock left behind") << "garbled-lock";
     QTest::newRow("second instance") << "second";
     QTest::newRow("rights count 8") << "eight";
     QTest::newRow("workstation missing") << "noqelto";
@@ -242,16 +369,37 @@ class TestDorviRun : public QObject {
     if (what == QLatin1String("second") || what == QLatin1String("unregistered") || what == QLatin1String("manage"))
       HoldClaim();
     if (what == QLatin1String("unregistered")) ReaderFixture::Unregister();
+    if (what.endsWith(QLatin1String("-lock"))) {
+      QFile lock(SingleInstance::LockPath());
+      QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      if (what == QLatin1String("garbled-lock")) lock.write("\x01\xff garbage\nno pid here\n");
+    }
     QVERIFY(!IsFingerprintControlRegistered() == (what == QLatin1String("unregistered")));
 
     if (what == QLatin1String("language")) {
       QCOMPARE(Run(tree, {}), 0);
       QCOMPARE(LogLines(tree).size(), 1);
       QVERIFY(LogLines(tree)[0].endsWith(QLatin1String("\tLanguage file not exist!")));
-    } else if (what == QLatin1String("cancel")) {
+    } else if (what == QLatin1String("cancel") || what.endsWith(QLatin1String("-lock"))) {
       QCOMPARE(Run(tree, {"-d"}, {}, {}, 300), 0);
       QVERIFY(!LineStarting(tree, QStringLiteral("state\tlogin\tusers=analyst,eight,viewer")).isEmpty());
       QCOMPARE(Bytes(tree.Settings()), settingsBefore);
+    } else if (what == QLatin1String("guessing")) {
+      // Six wrong passwords typed one after another: after the third
+      // failure a try within the wait is refused unchecked (its own box,
+      // no "wrong password").  On a slow machine a wait may pass between
+      // two lines; then that try is checked and the next wait is longer.
+      QCOMPARE(Run(tree, {}, "analyst", "a\nb\nc\nd\ne\nf\n", 1500), 0);
+      QStringList boxes;
+      for (const QString& line : LogLines(tree))
+        if (line.startsWith(QLatin1String("message\t"))) boxes << line.section(u'\t', 2);
+      QCOMPARE(boxes.size(), 6);
+      QCOMPARE(boxes.mid(0, 3), QStringList(3, LangText("langa03")));
+      const QStringList around = LangText("langa15").split(QLatin1String("%1"));
+      const QRegularExpression wait(QRegularExpression::escape(around.value(0)) + QStringLiteral("[0-9]+") +
+                                    QRegularExpression::escape(around.value(1)));
+      QVERIFY2(!boxes.filter(wait).isEmpty(), qPrintable(boxes.join(u'\n')));
+      QCOMPARE(boxes.filter(wait).size() + boxes.count(LangText("langa03")), 6);
     } else if (what == QLatin1String("second")) {
       QCOMPARE(Run(tree, {}, "analyst", "secret\n"), 255);
       QVERIFY(LogLines(tree).isEmpty());

@@ -50,9 +50,19 @@ class TestFingerFrame : public QObject {
     QVERIFY(!Blank(blankPress));  // drawn, in the box the next press uses
     QVERIFY(Blank(Box(dialog, 2)));
 
+    int expectedFeatures = 1;
     for (int k = 0; k < 3; ++k) {
+      if (k == 1) {
+        // Another finger between the presses: refused with the retry text.
+        QVERIFY(reader_.Drop(2, 1));
+        ++expectedFeatures;
+        QTRY_COMPARE_WITH_TIMEOUT(features.size(), expectedFeatures, 30000);
+        QCOMPARE(dialog.msg->text(), left(1) + rejected);
+        QCOMPARE(dialog.FPressIndex, 2);
+      }
       QVERIFY(reader_.Drop(1, k));
-      QTRY_COMPARE_WITH_TIMEOUT(features.size(), k + 2, 30000);
+      ++expectedFeatures;
+      QTRY_COMPARE_WITH_TIMEOUT(features.size(), expectedFeatures, 30000);
       QCOMPARE(dialog.FPressIndex, k + 2);
       QVERIFY(!Blank(Box(dialog, k + 1)));
       if (k < 2) {

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <random>
 
 #include "launcher/FingerprintEngine.h"
 #include "launcher/control/FingerprintMatcher.h"
@@ -99,6 +100,16 @@ class TestFingerprint : public QObject {
     Press cropped;
     cropped.cropTop = 0.9;
     QCOMPARE(Extract(RenderPress(fingers_[0], cropped)).quality, 1);
+    // Noise holds no ridges, however many minutiae thinning finds in it.
+    std::mt19937 rng(5);
+    for (int kind = 0; kind < 2; ++kind) {
+      GreyImage noise = blank;
+      std::uniform_int_distribution<int> uniform(0, 255);
+      std::normal_distribution<double> gauss(128, 40);
+      for (uint8_t& v : noise.pixels) v = uint8_t(kind == 0 ? uniform(rng) : std::clamp(gauss(rng), 0.0, 255.0));
+      const Extraction e = Extract(noise);
+      QVERIFY2(e.quality == 1, qPrintable(QStringLiteral("kind %1: %2 minutiae").arg(kind).arg(e.minutiae.size())));
+    }
   }
 
   void templateText() {
@@ -158,7 +169,17 @@ class TestFingerprint : public QObject {
     blank.pixels.assign(256 * 256, 230);
     QVERIFY(SavePgm(blank, QDir(reader).filePath("a0.pgm")));
     QTRY_COMPARE(order.size() >= 3, true);
-    for (int k = 0; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
+    // A press of another finger between the enrolment presses is refused
+    // like a poor one and does not count.
+    order.clear();
+    QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(0)), QDir(reader).filePath("e0.pgm")));
+    QTRY_COMPARE(order.size(), 3);
+    QCOMPARE(order.last(), QStringLiteral("feature 0"));
+    QVERIFY(SavePgm(RenderPress(fingers_[3], Enrolment(1)), QDir(reader).filePath("e0x.pgm")));
+    QTRY_COMPARE(order.size(), 6);
+    QCOMPARE(order.last(), QStringLiteral("feature 1"));
+    QCOMPARE(engine->EnrollIndex(), 2);
+    for (int k = 1; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
     QTRY_COMPARE(enrolled.size(), 1);
     QCOMPARE(enrolled[0][0].toBool(), true);
     QVERIFY(!engine->IsRegister());
@@ -178,6 +199,18 @@ class TestFingerprint : public QObject {
     QVERIFY(SavePgm(RenderPress(fingers_[3], probe), QDir(reader).filePath("p2.pgm")));
     QTRY_COMPARE(order.size(), 6);
     QVERIFY(!engine->VerFinger(registered, engine->GetTemplate()));
+
+    // Images larger than a reader makes are refused before they are
+    // decoded (a wide PGM, a small file of a huge PNG); the next real press
+    // is the next event.
+    order.clear();
+    QImage huge(3000, 3000, QImage::Format_Grayscale8);
+    huge.fill(128);
+    QVERIFY(huge.save(QDir(reader).filePath("huge.pgm"), "PGM"));
+    QVERIFY(huge.save(QDir(reader).filePath("huge.png"), "PNG"));
+    QVERIFY(QFileInfo(QDir(reader).filePath("huge.png")).size() < 2 * 1024 * 1024);
+    QVERIFY(SavePgm(RenderPress(fingers_[2], probe), QDir(reader).filePath("p3.pgm")));
+    QTRY_COMPARE(order, (QStringList{"touch", "image", "capture"}));
 
     QImage box(100, 100, QImage::Format_RGB32);
     box.fill(Qt::white);

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "launcherui/ControlInstallerRun.h"
+#include "launcher/LoginThrottle.h"
 #include "launcher/LauncherSettings.h"
 #include "launcherui/TLoadingFrame.h"
 #include "launcherui/TLoginFrame.h"
@@ -121,6 +122,41 @@ class TestLoginFrame : public QObject {
         QCOMPARE(LoginUser.Template, aliceFinger_);
       }
     }
+  }
+
+  // After three wrong passwords of a user the next try waits: a try within
+  // the wait is refused unchecked (the right password too), the dialog
+  // shows the time left; after the wait the right password logs in.
+  void guessingIsThrottled() {
+    WriteAccounts();
+    qint64 now = 0;
+    LoginThrottle::Instance() = LoginThrottle([&now] { return now; });
+    const auto restore = qScopeGuard([] { LoginThrottle::Instance() = LoginThrottle(); });
+    TLoginFrame dialog;
+    dialog.Prepare(true, QString());
+    dialog.cbbUser->setCurrentText(QStringLiteral("alice"));
+    const auto type = [&dialog](const char* password) {
+      dialog.edtPassword->setText(QString::fromLatin1(password));
+      dialog.btnLogin->click();
+    };
+    for (const char* wrong : {"a", "b", "c"}) type(wrong);
+    QCOMPARE(presenter_.Texts(), QStringList(3, LangText("langa03")));
+    const QString waitOne = LangText("langa15").replace(QLatin1String("%1"), QLatin1String("1"));
+    QCOMPARE(dialog.FPInfo->text(), waitOne);
+    presenter_.Clear();
+    now = 999;
+    type("secret");
+    QCOMPARE(presenter_.Texts(), QStringList{waitOne});
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    now = 1000;
+    type("wrong again");  // checked: the next wait doubles
+    QCOMPARE(presenter_.Texts().last(), LangText("langa03"));
+    QCOMPARE(dialog.FPInfo->text(), LangText("langa15").replace(QLatin1String("%1"), QLatin1String("2")));
+    now = 3000;
+    type("secret");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(LoginUser.Name, QByteArray("alice"));
+    QCOMPARE(LoginThrottle::Instance().WaitMs("alice"), qint64(0));
   }
 
   // The red mark and its hint by the engine's state; passwords still work.

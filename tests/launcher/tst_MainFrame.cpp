@@ -128,6 +128,9 @@ class TestMainFrame : public QObject {
   // Hidden to the tray, the window comes back from the tray menu, from a
   // double click, or when a second launcher asks through the socket.
   void hideAndShow() {
+    const auto trayBefore = TMainFrame::TrayAvailable;
+    TMainFrame::TrayAvailable = [] { return true; };
+    const auto restore = qScopeGuard([trayBefore] { TMainFrame::TrayAvailable = trayBefore; });
     SingleInstance instance;
     QVERIFY(instance.Claim());
     QVERIFY(instance.Listen());
@@ -148,6 +151,32 @@ class TestMainFrame : public QObject {
     QVERIFY(SingleInstance::AskToShow());
     QVERIFY(asked.wait(5000));
     QVERIFY(window.isVisible());
+  }
+
+  // The picture buttons' captions are not cut, and the buttons lie inside
+  // the window.
+  void captionsFit() {
+    TMainFrame window;
+    for (QToolButton* b : {window.btnYang, window.btnShu, window.btnYong, window.btnTiao}) {
+      QVERIFY2(b->sizeHint().width() <= b->width(), qPrintable(b->text()));
+      QVERIFY(window.rect().contains(b->geometry()));
+    }
+    QVERIFY(window.rect().contains(window.btnClose->geometry()));
+  }
+
+  // Without a tray, minimise minimises: the window stays on the taskbar.
+  void minimiseWithoutTray() {
+    const auto trayBefore = TMainFrame::TrayAvailable;
+    TMainFrame::TrayAvailable = [] { return false; };
+    const auto restore = qScopeGuard([trayBefore] { TMainFrame::TrayAvailable = trayBefore; });
+    TMainFrame window;
+    QVERIFY(!window.rztrycn);
+    QCOMPARE(window.windowType(), Qt::Window);  // a taskbar button of its own
+    window.show();
+    window.btnMin->click();
+    QVERIFY(window.isVisible() && window.isMinimized() && !window.TaskbarHidden());
+    window.ShowRequested();  // a second start brings it back
+    QVERIFY(window.isVisible() && !window.isMinimized());
   }
 
   // Log-out gives the claim and the socket up before the new launcher
@@ -177,7 +206,8 @@ class TestMainFrame : public QObject {
       SingleInstance first, second;
       QVERIFY(first.Claim());
       QVERIFY(!second.Claim());
-      QVERIFY(!SingleInstance::AskToShow(200));
+      // The holder listens from its claim on.
+      QVERIFY(SingleInstance::AskToShow(2000));
       first.Release();
       QVERIFY(second.Claim());
     }
@@ -186,12 +216,21 @@ class TestMainFrame : public QObject {
     QVERIFY(ended.waitForFinished());
     const qint64 deadPid = ended.readAllStandardOutput().trimmed().toLongLong();
     QVERIFY(deadPid > 0);
-    QFile lock(SingleInstance::LockPath());
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(deadPid) + "\nDorvi\n" + QSysInfo::machineHostName().toUtf8() + "\n");
-    lock.close();
-    SingleInstance next;
-    QVERIFY(next.Claim());
+    // A lock nobody live holds is taken over: an ended process's, an empty
+    // or garbled file, another machine's, or a live process that is no
+    // launcher and does not answer on the socket (this test).
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    const QByteArray leftBehind[] = {QByteArray::number(deadPid) + "\nDorvi\n" + host + "\n", "", "\xff\x01garbage",
+                                     "1\nDorvi\nsome-other-machine\n",
+                                     QByteArray::number(QCoreApplication::applicationPid()) + "\nDorvi\n" + host + "\n"};
+    for (const QByteArray& text : leftBehind) {
+      QFile lock(SingleInstance::LockPath());
+      QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      lock.write(text);
+      lock.close();
+      SingleInstance next;
+      QVERIFY2(next.Claim(), text.constData());
+    }
   }
 
   // The rights digits: "0" for a zero byte, "1" for any other.

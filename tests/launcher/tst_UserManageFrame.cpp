@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QGroupBox>
 #include <QtTest>
 
 #include "core/TextCodec.h"
@@ -157,7 +158,23 @@ class TestUserManageFrame : public QObject {
     QCOMPARE(launcher.cb[6]->text(), LangText("uibi07s"));
     QVERIFY(launcher.cb[7]->isHidden() && launcher.cb[8]->isHidden());
     QCOMPARE(launcher.windowTitle(), LangText("uib12"));
-    QCOMPARE(launcher.size(), QSize(659, 405));
+    QCOMPARE(launcher.height(), 405);
+    QVERIFY(launcher.width() >= 659);
+    // The workstation's boxes say what they grant there.
+    for (int i = 4; i < 9; ++i)
+      QCOMPARE(workstation.cb[size_t(i)]->toolTip(), LangText(QByteArray("uibt0") + char('0' + i)));
+    // No caption is cut, and everything lies inside its box and the dialog.
+    for (TUserManageFrame* d : {&workstation, &launcher}) {
+      QList<QWidget*> captioned;
+      for (QCheckBox* box : d->cb) captioned << box;
+      captioned << d->btnAdd << d->btnEdit << d->btnDel << d->btnEditPwd << d->btnFinger << d->btnApply;
+      for (QWidget* w : captioned) {
+        QVERIFY2(w->sizeHint().width() <= w->width(), qPrintable(w->property("text").toString()));
+        QVERIFY(w->parentWidget()->rect().contains(w->geometry()));
+      }
+      QVERIFY(d->rect().contains(d->AccessGroupBox->geometry()) && d->rect().contains(d->RzGroupBox3->geometry()));
+      QVERIFY(!d->AccessGroupBox->geometry().intersects(d->RzGroupBox3->geometry()));
+    }
   }
 
   // Adding: the refusals leave the entries for correction and store

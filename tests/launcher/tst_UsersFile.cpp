@@ -207,23 +207,69 @@ class TestUsersFile : public QObject {
     QVERIFY(QFile::exists(UsersFilePath));
   }
 
-  // A damaged file is kept aside, with a warning naming it, before the
-  // default account is written.
-  void damagedFileIsKeptAside() {
-    ScriptedPresenter presenter;
-    LoadUsers(true);
-    UserTable.clear();
+  // A file about to be replaced is kept aside, with a warning naming it,
+  // before the default account is written: a damaged one, and one that
+  // passes its checks but yields no account.
+  void replacedFileIsKeptAside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("warning");
     QByteArray damaged = FileWithCount({User("analyst"), User("chief")}, 2);
     damaged[100] = char(damaged[100] ^ 0x40);
-    QVERIFY(WriteAll(UsersFilePath, damaged));
+    QTest::newRow("checksum") << damaged << "langa12";
+    QTest::newRow("negative count") << FileWithCount({User("analyst")}, -1) << "langa14";
+    QTest::newRow("no records") << FileWithCount({}, 0) << "langa14";
+  }
+  void replacedFileIsKeptAside() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, warning);
+    ScriptedPresenter presenter;
+    const QString folder = UsersFolder();
+    for (const QString& old : QDir(folder).entryList({QStringLiteral("userdata.dat.damaged-*")}, QDir::Files))
+      QFile::remove(QDir(folder).filePath(old));
+    LoadUsers(true);
+    UserTable.clear();
+    QVERIFY(WriteAll(UsersFilePath, bytes));
     LoadUsers(true);
     QCOMPARE(Names(), QStringList{"SYSTEM"});
     QCOMPARE(presenter.Messages().size(), 1);
-    const QStringList aside = QDir(QFileInfo(UsersFilePath).path())
-                                  .entryList({QStringLiteral("userdata.dat.damaged-*")}, QDir::Files);
+    const QStringList aside = QDir(folder).entryList({QStringLiteral("userdata.dat.damaged-*")}, QDir::Files);
     QCOMPARE(aside.size(), 1);
-    QVERIFY(presenter.Messages()[0].text.contains(aside[0]));
-    QCOMPARE(ReadAll(QDir(QFileInfo(UsersFilePath).path()).filePath(aside[0])), damaged);
+    QCOMPARE(presenter.Messages()[0].text, LangText(warning.toLatin1()).replace(QLatin1String("%1"), QDir(folder).filePath(aside[0])));
+    QCOMPARE(ReadAll(QDir(folder).filePath(aside[0])), bytes);
+  }
+
+  // A users file or folder that is a link is neither read nor written
+  // through: the folder refused with a warning naming it, the file kept
+  // aside (the link itself moved) and its target untouched.
+  void linksAreNotFollowed() {
+    ScriptedPresenter presenter;
+    const QString target = dir_.filePath(QStringLiteral("planted.dat"));
+    const QByteArray planted = FileWithCount({User("intruder")}, 1);
+    QVERIFY(WriteAll(target, planted));
+    LoadUsers(true);
+    const QString path = UsersFilePath;
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(target, path));
+    UserTable.clear();
+    LoadUsers(true);
+    QCOMPARE(Names(), QStringList{"SYSTEM"});
+    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    QCOMPARE(ReadAll(target), planted);
+
+    const QString home = dir_.filePath(QStringLiteral("linked-home"));
+    QVERIFY(QDir().mkpath(home));
+    QVERIFY(QFile::link(dir_.path(), home + QStringLiteral("/Nerova")));
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.toLocal8Bit());
+    UserTable.clear();
+    presenter.Clear();
+    LoadUsers(true);
+    qputenv("XDG_DATA_HOME", saved);
+    QVERIFY(UserTable.empty());
+    QVERIFY(UsersFilePath.isEmpty());
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("userdata.dat"))));
+    QCOMPARE(presenter.Messages().size(), 1);
+    QVERIFY(presenter.Messages()[0].text.contains(home + QStringLiteral("/Nerova")));
   }
 
   // Without the digest setting no account is made.

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "core/ProgramFolderCheck.h"
 #include "core/TestHookPresenter.h"
 #include "core/Presenter.h"
 #include "documents/ClumiscribeDlg.h"
@@ -33,13 +34,15 @@ int main(int argc, char** argv) {
   else
     InstallWidgetPresenter();
 
+  // The database and its backups live beside the program.
+  WarnWhenProgramFolderNotWritable(QStringLiteral("Lumiscribe"));
+
   // The program never makes its database: without it nothing can be
   // listed or stored, which the user learns at once, with the file's name.
   const QString database = DatabaseFileName();
   if (!QFileInfo(database).isFile())
     PresentMessage(QStringLiteral("找不到文档数据库“%1”，文档无法列出、添加或修改。").arg(QDir::toNativeSeparators(database)),
                    kApplicationName, MB_OK | MB_ICONSTOP);
-
   MenuLook::InstallMenuHook();
   int code = 0;
   {

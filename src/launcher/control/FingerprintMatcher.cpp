@@ -182,6 +182,27 @@ Extraction Extract(const GreyImage& image) {
     }
   const Plane sxx = BoxMean(BoxMean(gxx, 8), 6);
   const Plane sxy = BoxMean(BoxMean(gxy, 8), 6);
+  // Coherence of the orientation: the length of the mean doubled-angle
+  // gradient against the mean gradient energy (1 for parallel ridges,
+  // near 0 for noise).
+  Plane energy(w, h);
+  for (size_t i = 0; i < energy.v.size(); ++i) {
+    const double e = std::hypot(gxx.v[i], gxy.v[i]);  // = gx^2 + gy^2
+    energy.v[i] = e;
+  }
+  const Plane senergy = BoxMean(BoxMean(energy, 8), 6);
+  double coherenceSum = 0;
+  int coherenceCount = 0;
+  for (int by = 0; by < bh; ++by)
+    for (int bx = 0; bx < bw; ++bx) {
+      if (!blockFg[size_t(by) * size_t(bw) + size_t(bx)]) continue;
+      const int x = bx * kBlock + kBlock / 2, y = by * kBlock + kBlock / 2;
+      const double e = senergy.at(x, y);
+      const double c = e > 0 ? std::hypot(sxx.at(x, y), sxy.at(x, y)) / e : 0;
+      coherenceSum += c;
+      ++coherenceCount;
+    }
+  result.coherence = coherenceCount > 0 ? coherenceSum / coherenceCount : 0;
   Plane theta(w, h);  // ridge direction in [0, pi)
   for (size_t i = 0; i < theta.v.size(); ++i) theta.v[i] = WrapPi(0.5 * std::atan2(sxy.v[i], sxx.v[i]) + kPi / 2);
 
@@ -243,8 +264,10 @@ Extraction Extract(const GreyImage& image) {
     });
     result.minutiae.resize(size_t(kMaxMinutiae));
   }
-  result.quality =
-      (int(result.minutiae.size()) >= kMinMinutiae && result.foregroundShare >= kMinForeground) ? 0 : 1;
+  result.quality = (int(result.minutiae.size()) >= kMinMinutiae && result.foregroundShare >= kMinForeground &&
+                    result.coherence >= kMinCoherence)
+                       ? 0
+                       : 1;
   return result;
 }
 
@@ -442,16 +465,79 @@ Alignment Align(const std::vector<Minutia>& a, const std::vector<Minutia>& b) {
   return best;
 }
 
-bool Verify(const std::vector<Minutia>& a, const std::vector<Minutia>& b) {
-  return Align(a, b).pairs >= kMatchThreshold;
+namespace {
+
+struct Point {
+  double x, y;
+};
+
+double Cross(const Point& o, const Point& a, const Point& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// The convex hull, counter-clockwise (monotone chain).
+std::vector<Point> Hull(std::vector<Point> p) {
+  if (p.size() < 3) return p;
+  std::sort(p.begin(), p.end(), [](const Point& l, const Point& r) { return l.x < r.x || (l.x == r.x && l.y < r.y); });
+  std::vector<Point> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && Cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
 }
+
+bool Inside(const std::vector<Point>& hull, const Point& q) {
+  if (hull.size() < 3) return false;
+  for (size_t i = 0; i < hull.size(); ++i)
+    if (Cross(hull[i], hull[(i + 1) % hull.size()], q) < 0) return false;
+  return true;
+}
+
+std::vector<Point> Moved(const std::vector<Minutia>& a, const Alignment& al) {
+  const double c = std::cos(al.rotation), s = std::sin(al.rotation);
+  std::vector<Point> out;
+  out.reserve(a.size());
+  for (const Minutia& m : a) out.push_back({c * m.x - s * m.y + al.dx, s * m.x + c * m.y + al.dy});
+  return out;
+}
+
+Score ScoreOf(const std::vector<Minutia>& a, const std::vector<Minutia>& b, const Alignment& al) {
+  Score score;
+  score.pairs = al.pairs;
+  if (al.pairs == 0) return score;
+  const std::vector<Point> movedA = Moved(a, al);
+  std::vector<Point> pointsB;
+  pointsB.reserve(b.size());
+  for (const Minutia& m : b) pointsB.push_back({m.x, m.y});
+  const std::vector<Point> hullA = Hull(movedA), hullB = Hull(pointsB);
+  for (const Point& p : movedA) score.overlapA += Inside(hullB, p);
+  for (const Point& p : pointsB) score.overlapB += Inside(hullA, p);
+  // Paired minutiae lie in the common area, whatever the hulls' edges say.
+  score.overlapA = std::max(score.overlapA, score.pairs);
+  score.overlapB = std::max(score.overlapB, score.pairs);
+  score.share = double(score.pairs) * score.pairs / (double(score.overlapA) * score.overlapB);
+  return score;
+}
+
+}  // namespace
+
+Score Compare(const std::vector<Minutia>& a, const std::vector<Minutia>& b) { return ScoreOf(a, b, Align(a, b)); }
+
+bool Accepts(const Score& score) { return score.pairs >= kMatchThreshold && score.share >= kMatchShare; }
+
+bool Verify(const std::vector<Minutia>& a, const std::vector<Minutia>& b) { return Accepts(Compare(a, b)); }
 
 std::vector<Minutia> Merge(const std::vector<std::vector<Minutia>>& presses) {
   if (presses.empty()) return {};
   std::vector<Minutia> merged = presses.front();
   for (size_t p = 1; p < presses.size(); ++p) {
     const Alignment al = Align(presses[p], merged);
-    if (al.pairs < kMatchThreshold) continue;
+    if (!Accepts(ScoreOf(presses[p], merged, al))) continue;
     const double c = std::cos(al.rotation), s = std::sin(al.rotation);
     for (const Minutia& m : presses[p]) {
       Minutia moved = m;

@@ -1,7 +1,32 @@
 #include "SoftwareDevice.h"
 
+#include <QThreadPool>
+
 #include "TemplateCodec.h"
 #include "platform/Registry.h"
+
+namespace {
+// One worker for every device of the library: presses are extracted in the
+// order they came.
+QThreadPool& ExtractionPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(1);
+    return p;
+  }();
+  return *pool;
+}
+}  // namespace
+
+SoftwareDevice::SoftwareDevice()
+    : relay_(new Relay, [](Relay* r) { r->deleteLater(); }) {
+  relay_->device = this;
+}
+
+SoftwareDevice::~SoftwareDevice() {
+  relay_->device = nullptr;
+  reader_.Close();
+}
 
 int SoftwareDevice::InitEngine() {
   reader_.OnPress = [this](const QImage& image) { Press(image); };
@@ -26,12 +51,14 @@ bool SoftwareDevice::VerFinger(const QByteArray& registered, const QByteArray& c
 }
 
 void SoftwareDevice::BeginEnroll() {
+  ++generation_;
   presses_.clear();
   enrolling_ = true;
   enrollIndex_ = kEnrollPresses;
 }
 
 void SoftwareDevice::CancelEnroll() {
+  ++generation_;
   presses_.clear();
   enrolling_ = false;
   enrollIndex_ = 0;
@@ -45,8 +72,22 @@ void SoftwareDevice::Press(const QImage& image) {
   g.pixels.resize(size_t(g.width) * size_t(g.height));
   for (int y = 0; y < g.height; ++y)
     std::copy_n(grey.constScanLine(y), g.width, g.pixels.data() + size_t(y) * size_t(g.width));
-  const fingerprint::Extraction e = fingerprint::Extract(g);
+  const unsigned generation = generation_;
+  std::shared_ptr<Relay> relay = relay_;
+  ExtractionPool().start([relay, grey, g = std::move(g), generation]() mutable {
+    fingerprint::Extraction e = fingerprint::Extract(g);
+    Relay* target = relay.get();
+    QMetaObject::invokeMethod(
+        target,
+        [relay = std::move(relay), grey, e = std::move(e), generation] {
+          if (relay->device) relay->device->Extracted(grey, e, generation);
+        },
+        Qt::QueuedConnection);
+  });
+}
 
+void SoftwareDevice::Extracted(const QImage& grey, const fingerprint::Extraction& e, unsigned generation) {
+  if (generation != generation_ || !reader_.IsOpen()) return;
   image_ = grey;
   if (events_) events_->FingerTouching();
   if (events_) events_->ImageReceived(true);
@@ -55,8 +96,13 @@ void SoftwareDevice::Press(const QImage& image) {
     if (events_) events_->Capture(e.quality == 0, template_);
     return;
   }
-  if (events_) events_->FeatureInfo(e.quality);
-  if (e.quality != 0) return;
+  // The presses of one enrolment must come from one finger: a press that
+  // does not match every press accepted so far is refused.
+  bool accepted = e.quality == 0;
+  for (const auto& earlier : presses_)
+    if (accepted && !fingerprint::Verify(e.minutiae, earlier)) accepted = false;
+  if (events_) events_->FeatureInfo(accepted ? 0 : 1);
+  if (!accepted) return;
   presses_.push_back(e.minutiae);
   --enrollIndex_;
   if (int(presses_.size()) < kEnrollPresses) return;

@@ -1,6 +1,11 @@
 #pragma once
 // The software engine of the fingerprint control: the software reader, the
-// matcher and the enrolment of three accepted presses.
+// matcher and the enrolment of three accepted presses of one finger (a
+// press that does not match the accepted ones is refused like a poor one).
+// Minutiae are extracted on a worker thread, one press after another; the
+// events follow on the thread that made the device.
+#include <QObject>
+#include <memory>
 #include <vector>
 
 #include "FingerprintMatcher.h"
@@ -10,6 +15,9 @@
 class SoftwareDevice : public FingerprintDevice {
  public:
   static constexpr int kEnrollPresses = 3;
+
+  SoftwareDevice();
+  ~SoftwareDevice() override;
 
   void SetEvents(FingerprintEvents* events) override { events_ = events; }
   int InitEngine() override;
@@ -24,10 +32,19 @@ class SoftwareDevice : public FingerprintDevice {
   int EnrollIndex() const override { return enrollIndex_; }
   QImage LastImage() const override { return image_; }
 
-  // One press (the reader calls it; tests may too).
+  // One press (the reader calls it; tests may too): extracted off this
+  // thread, its events follow later.
   void Press(const QImage& image);
 
+  // Hands results of the worker back to the device's thread; it outlives
+  // the device while a press is still being extracted.
+  struct Relay : QObject {
+    SoftwareDevice* device = nullptr;
+  };
+
  private:
+  void Extracted(const QImage& grey, const fingerprint::Extraction& e, unsigned generation);
+
   FingerprintEvents* events_ = nullptr;
   SoftwareReader reader_;
   QImage image_;
@@ -35,4 +52,6 @@ class SoftwareDevice : public FingerprintDevice {
   bool enrolling_ = false;
   int enrollIndex_ = 0;  // presses still to give while enrolling
   std::vector<std::vector<fingerprint::Minutia>> presses_;
+  std::shared_ptr<Relay> relay_;
+  unsigned generation_ = 0;  // presses of an earlier enrolment or session are dropped
 };

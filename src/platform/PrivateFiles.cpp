@@ -1,0 +1,103 @@
+#include "platform/PrivateFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PrivateFiles {
+namespace {
+constexpr mode_t kOwnerOnlyFolder = 0700;
+constexpr mode_t kOwnerOnlyFile = 0600;
+
+QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool WriteAll(int fd, const QByteArray& data) {
+  const char* p = data.constData();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, size_t(left));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= n;
+  }
+  return true;
+}
+}  // namespace
+
+QString DataHome() {
+  const QString xdg = QFile::decodeName(qgetenv("XDG_DATA_HOME"));
+  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return QDir::cleanPath(xdg);
+  return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+QString NerovaFolder() {
+  const QString base = DataHome();
+  const QString folder = base + QStringLiteral("/Nerova");
+  const QByteArray path = QFile::encodeName(folder);
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0) {
+    if (errno != ENOENT || !QDir().mkpath(base)) return {};
+    // Made with its mode: never readable by others, not even for a moment.
+    if (::mkdir(path.constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) return {};
+    if (::lstat(path.constData(), &st) != 0) return {};
+  }
+  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+  if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), kOwnerOnlyFolder) != 0) return {};
+  return folder;
+}
+
+bool IsPlainOrMissing(const QString& path) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
+bool EnsureOwnerOnly(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyFile);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, kOwnerOnlyFile) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool Write(const QString& path, const QByteArray& data, QString* error) {
+  if (!IsPlainOrMissing(path)) {
+    if (error) *error = QStringLiteral("%1 is not a plain file").arg(path);
+    return false;
+  }
+  const QFileInfo info(path);
+  QByteArray temp = QFile::encodeName(QDir(info.path()).filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+  // mkostemp creates the file with mode 0600 whatever the umask.
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = ErrorText(errno);
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  int saved = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  // rename() replaces a link planted meanwhile instead of writing through it.
+  if (ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.constData());
+    if (error) *error = ErrorText(saved);
+  }
+  return ok;
+}
+
+}  // namespace PrivateFiles
