@@ -274,7 +274,12 @@ void TSampleFrameForm::GridPopupMenuPopup() {
 }
 
 void TSampleFrameForm::RemeasureItemClick() {
-  if (SystemParams.DataFileOpen == 1) return;
+  // The rows of an opened file are not measured further (their blanks have
+  // no vial positions).
+  if (SystemParams.DataFileOpen == 1) {
+    ShowInfo(TSampleForm::OpenedFileText());
+    return;
+  }
   if (!OnRemeasure) return;
   MeasureParams.IsAutoRepeat = 1;
   OnRemeasure(CurrentRow() - 1);
