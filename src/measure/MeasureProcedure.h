@@ -8,8 +8,11 @@
 // and the decision on the next row (MeasurementRun::CompleteRow).
 //
 // GUI thread.  Every wait keeps the event loop running, so Stop runs during
-// the procedure; Stop only sets flags and restores the user interface, and
-// the procedure returns at its next stop check without any clean-up.  The
+// the procedure; Stop only sets flags, and the procedure returns at its next
+// stop check without any clean-up.  The tool bar and module bar stay off
+// until the run has returned (a failure the procedure handles and goes on
+// from never gives them back).  The row being measured is checked after
+// every wait: when it left its list, the run ends without touching it.  The
 // procedure reaches the instrument through the program-wide link (Comm), the
 // main window through the page hooks and panels, and its widgets through the
 // sample page.
