@@ -953,7 +953,21 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     Busy(QString());
     return MeasurementRun::AutoRun() ? ReadingEnd::NextReading : ReadingEnd::EndReadings;
   }
-  {
+  if (spoiled_ != Spoiled::No) {
+    // The liquid path still ends as usual (push end, stirring, wash); only
+    // the reading is left out.
+    ReadingActive = 0;
+    RunDisplay = 0;
+    page_.ShowLiveFlag = 0;
+    page_.ClearOnPlay = 1;
+    for (int ch = 0; ch < 3; ++ch)
+      if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
+    if (Stopped("signal")) return ReadingEnd::Return;
+    RunLog(QStringLiteral("reading not used: %1").arg(spoiled_ == Spoiled::Intake ? QStringLiteral("intake")
+                                                                                  : QStringLiteral("reference")));
+    if (!ExitRequested.load())
+      ErrorBox(Text(spoiled_ == Spoiled::Intake ? kReadingDroppedIntake : kReadingDroppedReference), MB_ICONWARNING);
+  } else {
     ReadingActive = 0;
     RunDisplay = 0;
     page_.ShowLiveFlag = 0;
@@ -966,15 +980,6 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       thinned = ThinCapture(ReadingPointList);
     }
     if (Stopped("signal")) return ReadingEnd::Return;
-    if (spoiled_ != Spoiled::No) {
-      // The liquid path still ends as usual (push end, stirring, wash);
-      // only the reading is left out.
-      RunLog(QStringLiteral("reading not used: %1").arg(spoiled_ == Spoiled::Intake ? QStringLiteral("intake")
-                                                                                    : QStringLiteral("reference")));
-      if (!ExitRequested.load())
-        ErrorBox(Text(spoiled_ == Spoiled::Intake ? kReadingDroppedIntake : kReadingDroppedReference),
-                 MB_ICONWARNING);
-    } else {
     double values[3] = {0, 0, 0};
     if (doubleBeam)
       DoubleBeamReadingSignal(readingList_, values);
@@ -1006,7 +1011,6 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     };
     run.StoreReading(listType, row, values, thinned, correct);
     AddRepeatLine(values);
-    }
   }
 
   // End of the push.
