@@ -164,6 +164,13 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     QObject* target = Find(rest);
     return target && Usable(target) ? Outcome::Next : Outcome::Again;
   }
+  if (command == QLatin1String("wait-file")) {
+    if (rest.isEmpty()) {
+      lastReason_ = QStringLiteral("no path");
+      return Outcome::Failed;
+    }
+    return QFileInfo::exists(QDir(folder_).absoluteFilePath(rest)) ? Outcome::Next : Outcome::Again;
+  }
   if (command == QLatin1String("wait-startup"))
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))

@@ -19,6 +19,9 @@
 //                      that disables it meanwhile)
 //   wait-startup       waits until the start-up (connect, instrument
 //                      initialisation, settings sent) has ended
+//   wait-file PATH     waits until the file PATH exists (a relative PATH
+//                      is taken from the script's folder): the test that
+//                      runs the program says "now" by making it
 //   wait-run-end       waits until every trigger, click and set of the
 //                      script has returned (the Start loop included) and no
 //                      measurement runs

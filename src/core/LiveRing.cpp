@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/AbortKey.h"
+#include "core/Clock.h"
 #include "core/Globals.h"
 
 namespace {
@@ -38,34 +39,53 @@ void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std
 
 bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
 
-bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
+CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
+                             const CollectProgress& progress) {
   // An Esc pressed before this collection began is not meant for it.
   ClearAbortKey();
   if (!LinkConnected()) {
     for (int i = 0; i < n; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT());
     Measuring = 0;
-    return true;
+    return CollectEnd::Complete;
   }
 
   // Points already in the ring are not taken.
   int reader = LiveRingIndex.load(std::memory_order_acquire);
+  int64_t lastPoint = Clock::TickCount();
   // While no point is waiting the loop waits for events instead of spinning;
   // this timer bounds the wait, so a new point is taken within a millisecond.
   QTimer wake;
   wake.setTimerType(Qt::PreciseTimer);
   wake.start(1);
-  while (capture.Count() < n && StopRequested.load() == 0) {
+  while (capture.Count() < n) {
+    if (StopRequested.load() != 0) return CollectEnd::Stopped;
     const bool took = RingStep(reader);
     if (took) {
       capture.Add(RingPoint(reader));
+      lastPoint = Clock::TickCount();
       if (progress) progress(n, capture.Count());
     }
     CheckAbortKey(VK_ESCAPE);  // Esc stops the measurement like the Stop button
     if (Measuring.load() == 0) {
       ReadingActive = 0;
-      return false;
+      return CollectEnd::Cancelled;
+    }
+    if (!LinkConnected()) {
+      ReadingActive = 0;
+      return CollectEnd::LinkLost;
+    }
+    if (silenceLimitMs > 0 && Clock::TickCount() - lastPoint > silenceLimitMs) {
+      ReadingActive = 0;
+      return CollectEnd::NoPoints;
     }
     QCoreApplication::processEvents(took ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
   }
-  return true;
+  return CollectEnd::Complete;
+}
+
+bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
+  const CollectEnd end = CollectLivePoints(capture, n, 0, progress);
+  if (end == CollectEnd::Complete || end == CollectEnd::Stopped) return true;
+  ReadingActive = 0;
+  return false;
 }

@@ -6,6 +6,7 @@
 // LiveRingIndex; a reader copies the index, then follows the writer with
 // RingStep and reads each slot it steps onto.  A reader that falls 1500 or
 // more points behind reads overwritten slots without notice.
+#include <cstdint>
 #include <functional>
 
 #include "core/SampleRecords.h"
@@ -32,12 +33,28 @@ bool LinkConnected();
 
 using CollectProgress = std::function<void(int maximum, int position)>;
 
+// How a collection of live points ended.
+enum class CollectEnd {
+  Complete,   // n points (offline: n empty points)
+  Stopped,    // StopRequested was set before the next point: fewer points
+  Cancelled,  // the sample page's Measuring flag went to 0 (a Stop seen
+              // while events ran clears it too)
+  LinkLost,   // the link to the instrument went down (the watchdog's state)
+  NoPoints,   // no new point for the silence limit
+};
+
 // GUI thread.  Online: appends the live points that arrive after the call
 // until `capture` holds n points.  Between points pending events run, so the
 // window and its Stop button stay usable, and Esc stops the measurement
-// (CheckAbortKey).  Returns false (and clears ReadingActive) as soon as the
-// sample page's Measuring flag is 0; returns true when n points are there or
-// StopRequested is set (then with fewer points).  `progress`, when given, is
-// called with (n, points now held) after every point.
-// Offline: appends n points (0, 0, 0), sets Measuring to 0 and returns true.
+// (CheckAbortKey).  Ends early on Stop, on Measuring 0 (ReadingActive is then
+// cleared), when the link goes down, or when no new point came for
+// `silenceLimitMs` program milliseconds (0: no limit).  `progress`, when
+// given, is called with (n, points now held) after every point.
+// Offline at the call: appends n points (0, 0, 0), sets Measuring to 0 and
+// reports Complete.
+CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
+                             const CollectProgress& progress = {});
+
+// CollectLivePoints without a silence limit: true for Complete and Stopped,
+// false otherwise (ReadingActive then cleared).
 bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress = {});

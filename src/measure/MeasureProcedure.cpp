@@ -73,6 +73,23 @@ constexpr char kNeedleToWaste[] = "请将进样针放入废液瓶中";
 constexpr char kWashing[] = "Cleaning In the process of...";
 constexpr char kNeedleWash[] = "Washing sampling needle...";
 constexpr char kErrorCaption[] = "Error";
+// The acquisition without the instrument; %1 the port of the link.
+constexpr char kAcquisitionLinkLost[] =
+    "Data acquisition ended: the link to the instrument (%1) was lost. The measurement was stopped; the rows "
+    "measured so far are kept.";
+constexpr char kAcquisitionNoPoints[] =
+    "Data acquisition ended: no data came from the instrument (%1) for %2 s, the link is lost. The measurement "
+    "was stopped; the rows measured so far are kept.";
+// A reading whose intake or reference light did not complete is not used.
+constexpr char kReadingDroppedIntake[] = "The sample intake did not complete: this reading is not used.";
+constexpr char kReadingDroppedReference[] =
+    "The reference light was not measured in time: this reading is not used.";
+// The row being measured went from the table while the run waited.
+constexpr char kRowRemoved[] = "The row being measured was removed from the table. The measurement was stopped.";
+// A sample blank with the auto sampler needs its vial.
+constexpr char kSampleBlankWithoutVial[] =
+    "The sample blank has no vial position (the results were read from a data file): it cannot be measured. "
+    "Set its position with the sample blank settings, or start a new measurement.";
 constexpr char kDoubleBeamLog[] = "双光束测量中 %1";
 
 enum Message : int {
@@ -119,6 +136,10 @@ constexpr int kLastRackPosition = 45;
 // Seconds the intake steps may take at most (needle move, valve, intake
 // for the first carrier, the sample and the second carrier).
 constexpr int kIntakeTimeoutSeconds = (10 * 2 + 3 * 2 + 30) + (10 * 2 + 3 * 2 + 50) + (10 * 2 + 3 * 2 + 30);
+// Seconds beyond the reading time that an acquisition waits for a point
+// before it takes the link for lost (longer than the link watchdog's own
+// silence and check).
+constexpr int kAcquisitionMarginSeconds = 10;
 
 QString Text(const char* s) { return QString::fromUtf8(s); }
 
@@ -159,11 +180,32 @@ int64_t MeasureProcedure::ReferenceWaitLimitMs() {
   return int64_t((MeasureParams.ReadTime + kIntakeTimeoutSeconds + delays) * 1000.0);
 }
 
+int64_t MeasureProcedure::AcquisitionSilenceLimitMs() {
+  return int64_t((std::max(0.0, double(MeasureParams.ReadTime)) + kAcquisitionMarginSeconds) * 1000.0);
+}
+
 // ---- Small steps ----------------------------------------------------------------
 
 bool MeasureProcedure::Stopped(const char* step) {
   if (OnStopCheck) OnStopCheck(step);
-  return StopRequested.load() != 0 || ExitRequested.load();
+  return StopRequested.load() != 0 || ExitRequested.load() || RowGone();
+}
+
+bool MeasureProcedure::RowGone() {
+  if (rowLost_) return true;
+  if (!row_) return false;
+  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    if (list && list->IndexOf(row_) >= 0) return false;
+  // Only the address is compared: the row itself is never read again, and
+  // the page forgets it too.
+  if (page_.CurrentSample == row_) page_.CurrentSample = nullptr;
+  if (page_.LastSample == row_) page_.LastSample = nullptr;
+  rowLost_ = true;
+  row_ = nullptr;
+  RunLog(QStringLiteral("return row removed during the measurement"));
+  if (!ExitRequested.load()) ErrorBox(Text(kRowRemoved), MB_ICONSTOP);
+  ErrorAndEnd();
+  return true;
 }
 
 ExchangeResult MeasureProcedure::Exchange(const TVtComm32::Sender& send, int seconds, int tries) {
@@ -218,10 +260,14 @@ void MeasureProcedure::RunLog(const QString& line) {
   if (hooks.RunLog) hooks.RunLog(line);
 }
 
-void MeasureProcedure::ToolBarOn() {
+void MeasureProcedure::RestoreCursor() {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+
+void MeasureProcedure::EnableUserInterface() {
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.EnableToolBar) hooks.EnableToolBar(true);
-  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  RestoreCursor();
 }
 
 void MeasureProcedure::ErrorBox(const QString& text, unsigned icon) {
@@ -236,7 +282,8 @@ void MeasureProcedure::ErrorAndEnd() {
   ReadingActive = 0;
   RunDisplay = 0;
   CaptureEnabled = 0;
-  ToolBarOn();
+  // The tool bar comes back when the run has unwound (MeasureSample, Start).
+  RestoreCursor();
 }
 
 // ---- Waits ------------------------------------------------------------------------
@@ -247,7 +294,7 @@ bool MeasureProcedure::WaitManualDelay() {
     if (Measuring.load() == 0 || ExitRequested.load()) {
       SendStopCommand();
       ReadingActive = 0;
-      ToolBarOn();
+      RestoreCursor();
       if (!ExitRequested.load()) ShowMessageByCode(kMsgStopDuringManualStep);
       return false;
     }
@@ -263,7 +310,7 @@ bool MeasureProcedure::WaitDelayTime() {
     if (Measuring.load() == 0 || ExitRequested.load()) {
       SendStopCommand();
       ReadingActive = 0;
-      ToolBarOn();
+      RestoreCursor();
       return false;
     }
     Delay(1);
@@ -324,7 +371,6 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
       // is sent for such a row.
       RunLog(QString::asprintf("AutoStd -> refused multiple=%g", multiple));
       ShowMessageByCode(kMsgVolumesFailed);
-      ToolBarOn();
       return false;
     }
     prefix = QString::asprintf(autoStandard ? "AutoStd -> STD multiple=%.2f" : "AutoStd -> UNK multiple=%.2f", multiple);
@@ -339,7 +385,6 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
       Exchange([&](TVtComm32& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
   if (!r.Done()) {
     ShowMessageByCode(kMsgVolumesFailed);
-    ToolBarOn();
     return false;
   }
   if (!autoStandard && !autoSample) page_.VolumesChanged = 0;
@@ -371,6 +416,21 @@ void MeasureProcedure::MeasureSample(int listType) {
     explicit Depth(int& d) : n(d) { ++n; }
     ~Depth() { --n; }
   } depth(page_.RunDepth);
+  // Called without Start around it (Start gives the tool bar back itself),
+  // the procedure gives the tool bar back on every way out, and only then.
+  struct EndOfRun {
+    MeasureProcedure& procedure;
+    bool outermost;
+    ~EndOfRun() {
+      if (outermost) procedure.EnableUserInterface();
+    }
+  } endOfRun{*this, page_.RunDepth == 1};
+  struct RowReset {
+    MeasureProcedure& procedure;
+    ~RowReset() { procedure.row_ = nullptr; }
+  } rowReset{*this};
+  rowLost_ = false;
+  row_ = nullptr;
   Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (StopRequested.load()) EntryWash();
@@ -397,6 +457,7 @@ void MeasureProcedure::MeasureSample(int listType) {
     const bool fresh = !page_.CurrentSample && !page_.BlankRemeasureMode;
     if (fresh || page_.BlankRetestMode) Busy(Text(kSampleType));
     SAMPLE_PARAMS* row = run.ChooseRow(listType);
+    row_ = row;
     if (row && !page_.RemeasureMode && !row->Measured && row->DataList && row->DataList->Count() > 0)
       page_.SampleFrame()->FillRepeatList(*row);
     if (!page_.RemeasureMode) page_.SampleFrame()->SetCurrentCell(1, CurrentSampleNo + 1);
@@ -412,6 +473,13 @@ void MeasureProcedure::MeasureSample(int listType) {
     if (MeasureParams.IsASC) {
       Busy(Text(kVialPosition));
       SetBlankVialPosition(listType, row);
+      if (listType == ListSampleBlank && !(row->Area && row->Disk && row->Cup)) {
+        // Without its vial the needle would draw the carrier liquid.
+        RunLog(QStringLiteral("return sample blank without vial position"));
+        ErrorBox(Text(kSampleBlankWithoutVial), MB_ICONSTOP);
+        ErrorAndEnd();
+        return;
+      }
       Busy(Text(kSendVialCommand));
       if (!SendVialPosition(row->Area, row->Disk, 2, row->Cup)) {
         ShowMessageByCode(kMsgVialCommandFailed);
@@ -419,6 +487,7 @@ void MeasureProcedure::MeasureSample(int listType) {
         ErrorAndEnd();
         return;
       }
+      if (RowGone()) return;
     }
     Busy(Text(kAutoDiluteVolumes));
     if (!SetSampleVolumes(listType, row)) {
@@ -438,6 +507,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       end = TakeReading(listType, row, planned);
       if (end == ReadingEnd::Return) return;
       if (end == ReadingEnd::EndReadings) break;
+      if (RowGone()) return;
       done = captures();
     }
     {
@@ -451,7 +521,7 @@ void MeasureProcedure::MeasureSample(int listType) {
     }
     page_.SampleFrame()->RestorePopupMenus();
     Measuring = 0;
-    ToolBarOn();
+    RestoreCursor();
     RunLog(QStringLiteral("start_proc finished!"));
     return;
   }
@@ -623,7 +693,8 @@ MeasureProcedure::LiquidStep MeasureProcedure::FirstCarrierStep(bool byHand) {
           kMsgFirstCarrierSendFailed,
           kMsgStopFirstCarrierWait,
           kMsgFirstCarrierWaitFailed,
-          true};
+          true,
+          false};
 }
 
 MeasureProcedure::LiquidStep MeasureProcedure::SampleStep(bool byHand) {
@@ -638,7 +709,8 @@ MeasureProcedure::LiquidStep MeasureProcedure::SampleStep(bool byHand) {
           kMsgSampleSendFailed,
           kMsgStopSampleWait,
           kMsgSampleWaitFailed,
-          false};
+          false,
+          true};
 }
 
 MeasureProcedure::LiquidStep MeasureProcedure::SecondCarrierStep(bool byHand) {
@@ -652,6 +724,7 @@ MeasureProcedure::LiquidStep MeasureProcedure::SecondCarrierStep(bool byHand) {
           kMsgSecondCarrierSendFailed,
           kMsgStopSecondCarrierWait,
           kMsgSecondCarrierWaitFailed,
+          false,
           false};
 }
 
@@ -664,7 +737,8 @@ bool MeasureProcedure::TakeLiquid(const LiquidStep& step) {
       ErrorAndEnd();
       return false;
     }
-    ToolBarOn();
+    if (step.spoilsReading) spoiled_ = Spoiled::Intake;
+    RestoreCursor();
     return true;
   }
   if (!result.Done()) {
@@ -672,7 +746,8 @@ bool MeasureProcedure::TakeLiquid(const LiquidStep& step) {
     if (Stopped((QByteArray(step.tag) + " failed").constData())) return false;
     RunLog(step.timedOutLog);
     PairMessage(step.stopTimedOut, step.timedOut);
-    ToolBarOn();
+    if (step.spoilsReading) spoiled_ = Spoiled::Intake;
+    RestoreCursor();
   }
   return true;
 }
@@ -695,6 +770,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   const QString logLine = Text(kDoubleBeamLog);
 
   // ---- Before the intake ----
+  spoiled_ = Spoiled::No;
   readingList_.Clear();
   {
     std::lock_guard guard(LiveListsMutex);
@@ -757,8 +833,11 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   Busy(Text(kPushing));
 
   if (doubleBeam) {
-    WaitReferencePoints(points);
+    const bool referenceComplete = WaitReferencePoints(points);
     CaptureEnabled = 0;
+    if (RowGone()) return ReadingEnd::Return;
+    if (!referenceComplete && !StopRequested.load() && !ExitRequested.load() && spoiled_ == Spoiled::No)
+      spoiled_ = Spoiled::Reference;
     TDoubleChannelDataList reference;
     {
       std::lock_guard guard(LiveListsMutex);
@@ -844,15 +923,26 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   ShapingRestart = 1;
   Busy(Text(kAcquisition));
   if (Stopped("acquisition")) return ReadingEnd::Return;
-  const bool collected = CollectPoints(readingList_, points, [](int maximum, int position) {
-    MainWindowPanels().ShowProgress(maximum, position);
-  });
+  const CollectEnd collected =
+      CollectLivePoints(readingList_, points, AcquisitionSilenceLimitMs(), [](int maximum, int position) {
+        MainWindowPanels().ShowProgress(maximum, position);
+      });
   MainWindowPanels().ShowProgress(points, 0);
-  if (!collected) {
+  if (collected != CollectEnd::Complete && collected != CollectEnd::Stopped) {
     ReadingActive = 0;
-    ToolBarOn();
+    RestoreCursor();
     RunLog(QStringLiteral("return  双光束测量中 采样失败"));
-    PairMessage(kMsgStopAcquisition, kMsgAcquisitionFailed);
+    // A Stop or the close ends the acquisition quietly, as at any other
+    // step; only a failure is reported.
+    if (page_.StopPressed || StopRequested.load() || ExitRequested.load()) return ReadingEnd::Return;
+    const QString port = SystemParams.Port.isEmpty() ? QStringLiteral("?") : SystemParams.Port;
+    if (collected == CollectEnd::LinkLost)
+      ErrorBox(Text(kAcquisitionLinkLost).arg(port), MB_ICONSTOP);
+    else if (collected == CollectEnd::NoPoints)
+      ErrorBox(Text(kAcquisitionNoPoints).arg(port).arg(AcquisitionSilenceLimitMs() / 1000), MB_ICONSTOP);
+    else
+      ShowMessageByCode(kMsgAcquisitionFailed);
+    ErrorAndEnd();
     return ReadingEnd::Return;
   }
 
@@ -863,7 +953,21 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     Busy(QString());
     return MeasurementRun::AutoRun() ? ReadingEnd::NextReading : ReadingEnd::EndReadings;
   }
-  {
+  if (spoiled_ != Spoiled::No) {
+    // The liquid path still ends as usual (push end, stirring, wash); only
+    // the reading is left out.
+    ReadingActive = 0;
+    RunDisplay = 0;
+    page_.ShowLiveFlag = 0;
+    page_.ClearOnPlay = 1;
+    for (int ch = 0; ch < 3; ++ch)
+      if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
+    if (Stopped("signal")) return ReadingEnd::Return;
+    RunLog(QStringLiteral("reading not used: %1").arg(spoiled_ == Spoiled::Intake ? QStringLiteral("intake")
+                                                                                  : QStringLiteral("reference")));
+    if (!ExitRequested.load())
+      ErrorBox(Text(spoiled_ == Spoiled::Intake ? kReadingDroppedIntake : kReadingDroppedReference), MB_ICONWARNING);
+  } else {
     ReadingActive = 0;
     RunDisplay = 0;
     page_.ShowLiveFlag = 0;
@@ -913,15 +1017,19 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   if (Stopped("push end")) return ReadingEnd::Return;
   const bool pushEnded = Comm && Comm->WaitReply(40) == 0;
   hold.reset();
+  if (RowGone()) return ReadingEnd::Return;
   if (!pushEnded) {
     ValveToWaste();
     RunLog(QStringLiteral("双光束测量中 等待推样完成超时"));
     PairMessage(kMsgStopPushEnd, kMsgPushEndFailed);
-    ToolBarOn();
-    page_.DiscardLastReading = 1;
-    page_.SampleFrame()->SelectedKey = row->SeqNo;
-    page_.SampleFrame()->DelItemClick();
-    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    RestoreCursor();
+    // A reading that was not stored has nothing to take back.
+    if (spoiled_ == Spoiled::No) {
+      page_.DiscardLastReading = 1;
+      page_.SampleFrame()->SelectedKey = row->SeqNo;
+      page_.SampleFrame()->DelItemClick();
+      RestoreCursor();
+    }
   }
 
   // Stirring off.
@@ -948,8 +1056,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     ValveToWaste();
     RunLog(QStringLiteral("双光束测量中 过程清洗失败"));
     PairMessage(kMsgStopWashWait, kMsgWashFailed);
-    ToolBarOn();
+    RestoreCursor();
   }
+  if (RowGone()) return ReadingEnd::Return;
 
   // Statistics over the readings in the repeat list.
   SAMPLE_PARAMS& target = page_.RemeasureMode ? page_.RemeasureBuffer : *row;
@@ -984,8 +1093,6 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 void MeasureProcedure::CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition) {
   Q_UNUSED(row);
   if (!SystemParams.RackChangePrompt || !complete || notedPosition != kLastRackPosition) return;
-  if (ShowMessageByCode(kMsgChangeRack) == IDYES) {
-    page_.StopMeasurement();
-    ToolBarOn();
-  }
+  // The run ends here; the tool bar comes back once it has unwound.
+  if (ShowMessageByCode(kMsgChangeRack) == IDYES) page_.StopMeasurement();
 }

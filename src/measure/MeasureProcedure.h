@@ -8,8 +8,11 @@
 // and the decision on the next row (MeasurementRun::CompleteRow).
 //
 // GUI thread.  Every wait keeps the event loop running, so Stop runs during
-// the procedure; Stop only sets flags and restores the user interface, and
-// the procedure returns at its next stop check without any clean-up.  The
+// the procedure; Stop only sets flags, and the procedure returns at its next
+// stop check without any clean-up.  The tool bar and module bar stay off
+// until the run has returned (a failure the procedure handles and goes on
+// from never gives them back).  The row being measured is checked after
+// every wait: when it left its list, the run ends without touching it.  The
 // procedure reaches the instrument through the program-wide link (Comm), the
 // main window through the page hooks and panels, and its widgets through the
 // sample page.
@@ -59,6 +62,9 @@ class MeasureProcedure {
   // Program milliseconds the reference-light points are waited for: the
   // reading time plus the time-outs of the intake.
   static int64_t ReferenceWaitLimitMs();
+  // Program milliseconds an acquisition waits for a point before it takes
+  // the link for lost: the reading time plus a margin.
+  static int64_t AcquisitionSilenceLimitMs();
 
   // ---- Test seams ----
   // Called at every stop check with the name of the step about to run.
@@ -67,7 +73,12 @@ class MeasureProcedure {
  private:
   enum class ReadingEnd { Return, NextReading, EndReadings };
 
+  // Stop, the close, or the row being measured gone from the tables.
   bool Stopped(const char* step);
+  // The row being measured is no longer in any list (compared by address,
+  // never read): the run ends with a message, once.  Checked after every
+  // wait before the row is touched again.
+  bool RowGone();
   ReadingEnd TakeReading(int listType, SAMPLE_PARAMS* row, int planned);
   bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
   bool OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine);
@@ -85,6 +96,8 @@ class MeasureProcedure {
     QString timedOutLog;
     int stopNotTaken, notTaken, stopTimedOut, timedOut;  // message codes
     bool endOnNotTaken;
+    // A failure leaves the reading without its sample: it is not used.
+    bool spoilsReading;
   };
   static LiquidStep FirstCarrierStep(bool byHand);
   static LiquidStep SampleStep(bool byHand);
@@ -110,11 +123,19 @@ class MeasureProcedure {
   void CloseBusyWindow();
   void Busy(const QString& text);
   void RunLog(const QString& line);
-  void ToolBarOn();
+  void RestoreCursor();
+  // The tool bar and module bar back on: only once the run has ended.
+  void EnableUserInterface();
   void ErrorBox(const QString& text, unsigned icon);
   void ErrorAndEnd();
 
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;
   bool lastAdvance_ = false;
+  // The row being measured (checked, never owned) and whether it went.
+  SAMPLE_PARAMS* row_ = nullptr;
+  bool rowLost_ = false;
+  // Why the current reading is not used, if it is not.
+  enum class Spoiled { No, Intake, Reference };
+  Spoiled spoiled_ = Spoiled::No;
 };

@@ -451,7 +451,9 @@ void TSampleForm::StopMeasurement() {
   StopRequest = 1;
   Measuring = 0;
 
-  if (hooks.EnableToolBar) hooks.EnableToolBar(true);
+  // While the run is still on the stack (it returns at its next check) the
+  // tool bar stays off; the run gives it back once it has ended.
+  if (RunDepth == 0 && hooks.EnableToolBar) hooks.EnableToolBar(true);
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   if (ManualWarnForm) {
     ManualWarnForm->close();
@@ -478,6 +480,11 @@ bool TSampleForm::NothingMeasured() const {
 bool TSampleForm::CheckUnsavedResults() { return UnsavedResultsGuard ? UnsavedResultsGuard() : true; }
 
 bool TSampleForm::NewMeasurement() {
+  // The run holds rows of the lists: they are not emptied under it.
+  if (RunDepth > 0 || Measuring.load() != 0) {
+    ShowInfo(MeasurementActiveText());
+    return false;
+  }
   if (!CheckUnsavedResults()) return false;
 
   StandardsDone = 0;
@@ -603,6 +610,18 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
 }
 
 void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
+
+bool TSampleForm::MeasurementActive() { return Measuring.load() != 0 || (SampleForm && SampleForm->RunDepth > 0); }
+
+QString TSampleForm::MeasurementActiveText() {
+  return QStringLiteral("A measurement is running: the sample and standards tables cannot be changed now. "
+                        "Stop the measurement first.");
+}
+
+QString TSampleForm::OpenedFileText() {
+  return QStringLiteral("The results shown were read from a data file and are not measured further. "
+                        "Choose File > New to start a new measurement.");
+}
 
 void TSampleForm::StartMeasure() {
   ++RunDepth;

@@ -108,6 +108,16 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void DiscardInterruptedSample();
   // The run's Start.
   void StartMeasure();
+  // A measurement runs: the Measuring flag is set, or Start or the
+  // procedure of the sample page is on the stack (their waits run the event
+  // loop, so commands arrive in the middle of them).  Rows of the sample
+  // and standards tables are then neither inserted, deleted nor reordered.
+  static bool MeasurementActive();
+  // The text a command shows when it refuses for a running measurement.
+  static QString MeasurementActiveText();
+  // Why Start, Auto and Remeasure do nothing while the results of an opened
+  // data file are shown, and what to do instead.
+  static QString OpenedFileText();
   // The results frame's carrier-blank retest: carrier blanks until stable,
   // then the run goes on where it was.
   void StartBlankRetest();

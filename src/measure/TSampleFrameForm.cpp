@@ -257,7 +257,8 @@ void TSampleFrameForm::ShowGridMenu(const QPoint& pos) {
 void TSampleFrameForm::GridPopupMenuPopup() {
   const int row = CurrentRow();
   const SAMPLE_PARAMS* s = RecordForKey(row - 1);
-  const bool busy = Measuring.load() != 0;
+  // Also while a stopped run still unwinds.
+  const bool busy = TSampleForm::MeasurementActive();
   const bool locked = page_ && page_->RemeasureMode && s && s == page_->CurrentSample;
   const bool blankRemeasure = page_ && page_->BlankRemeasureMode;
   const bool excluded = IsExcludedStandard(s);
@@ -274,7 +275,12 @@ void TSampleFrameForm::GridPopupMenuPopup() {
 }
 
 void TSampleFrameForm::RemeasureItemClick() {
-  if (SystemParams.DataFileOpen == 1) return;
+  // The rows of an opened file are not measured further (their blanks have
+  // no vial positions).
+  if (SystemParams.DataFileOpen == 1) {
+    ShowInfo(TSampleForm::OpenedFileText());
+    return;
+  }
   if (!OnRemeasure) return;
   MeasureParams.IsAutoRepeat = 1;
   OnRemeasure(CurrentRow() - 1);
@@ -301,6 +307,7 @@ void TSampleFrameForm::DoFitItemClick() {
 }
 
 void TSampleFrameForm::DeleteItemClick() {
+  if (TSampleForm::MeasurementActive()) return;
   if (ShowMessageByCode(kMsgDeleteMeasured) != IDOK) return;
   SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
   if (!s || s->GetNo().isEmpty() || !UnkList) return;

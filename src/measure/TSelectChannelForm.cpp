@@ -28,6 +28,9 @@ TSelectChannelForm::TSelectChannelForm(QWidget* owner, uint8_t (&replace)[3])
   OKBtn->setObjectName(QStringLiteral("OKBtn"));
   layout->addWidget(OKBtn, 0, Qt::AlignHCenter);
   connect(OKBtn, &QPushButton::clicked, this, &TSelectChannelForm::OKBtnClick);
+  // OK with no channel would drop the new readings without a word.
+  for (QCheckBox* box : {FirstChannelCheckBox, SecondChannelCheckBox, ThirdChannelCheckBox})
+    connect(box, &QCheckBox::toggled, this, &TSelectChannelForm::UpdateOk);
   for (uint8_t& r : replace_) r = 0;
   EnableChannels(ChannelParams.ChannelConfig);
 }
@@ -43,9 +46,18 @@ void TSelectChannelForm::EnableChannels(int config) {
     boxes[c]->setEnabled(on);
     boxes[c]->setChecked(single && on);
   }
+  UpdateOk();
+}
+
+void TSelectChannelForm::UpdateOk() {
+  bool any = false;
+  for (QCheckBox* box : {FirstChannelCheckBox, SecondChannelCheckBox, ThirdChannelCheckBox})
+    any = any || (box->isEnabled() && box->isChecked());
+  OKBtn->setEnabled(any);
 }
 
 void TSelectChannelForm::OKBtnClick() {
+  if (!OKBtn->isEnabled()) return;
   replace_[0] = FirstChannelCheckBox->isChecked() ? 1 : 0;
   replace_[1] = SecondChannelCheckBox->isChecked() ? 1 : 0;
   replace_[2] = ThirdChannelCheckBox->isChecked() ? 1 : 0;

@@ -1,8 +1,9 @@
 #pragma once
 // "Select channel": after a remeasure, the channels whose readings replace
 // the row's.  The boxes of the configured channels are enabled (a single
-// channel comes ticked); OK copies the ticks into the replace flags, any
-// other way of closing leaves them all clear.
+// channel comes ticked); OK, enabled only while a box is ticked, copies the
+// ticks into the replace flags; any other way of closing leaves them all
+// clear.
 #include <QDialog>
 #include <cstdint>
 
@@ -18,6 +19,8 @@ class TSelectChannelForm : public QDialog {
   // Enables the boxes of channel configuration `config` (0..6).
   void EnableChannels(int config);
   void OKBtnClick();
+  // OK is enabled while at least one enabled box is ticked.
+  void UpdateOk();
 
   QCheckBox* FirstChannelCheckBox = nullptr;
   QCheckBox* SecondChannelCheckBox = nullptr;

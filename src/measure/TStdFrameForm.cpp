@@ -266,7 +266,7 @@ void TStdFrameForm::StdSampleDoFitPopupMenuPopup() {
     if (!IsStandardExcluded(i)) ++used;
   bool enabled = true;
   if (used <= 2 && !IsStandardExcluded(s)) enabled = false;  // two must stay in the fit
-  if (Measuring.load()) enabled = false;
+  if (TSampleForm::MeasurementActive()) enabled = false;
   if (SampleForm && SampleForm->RemeasureMode && SampleForm->CurrentSample == StdList->GetItems(s)) enabled = false;
   DoFitItem->setEnabled(enabled);
   DeleteItem->setEnabled(DoFitItem->isEnabled());
@@ -290,7 +290,8 @@ void TStdFrameForm::DoFitItemClick() {
 
 void TStdFrameForm::DeleteItemClick() {
   const int s = SelectedStandard();
-  if (s < 0 || !StdList || s >= StdList->Count()) return;
+  // A running measurement may hold the standard.
+  if (s < 0 || !StdList || s >= StdList->Count() || TSampleForm::MeasurementActive()) return;
   // The rows after a standard the run has passed move up by one: the row
   // to measure next keeps its place.
   const SAMPLE_PARAMS* gone = StdList->GetItems(s);

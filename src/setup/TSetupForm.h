@@ -639,6 +639,11 @@ class TSetupForm : public QWidget {
   // reference to its current row valid.
   std::function<RunState*()> SampleRunState;
 
+  // True, after saying so, while a measurement runs: the commands that
+  // insert, delete or reorder rows of the sample or standards table refuse
+  // then, so no row the run holds goes.
+  bool RefusedDuringRun() const;
+
   void SampleGridSelectCell(int column, int row);
   // A press of `button` on the cell at (column, row); -1 outside the cells.
   void SampleGridMouseDown(Qt::MouseButton button, int column, int row);

@@ -464,7 +464,14 @@ void TSetupForm::SetSelectedSampleUnits(int unit) {
 
 // ---- Insert and delete ---------------------------------------------------------------
 
+bool TSetupForm::RefusedDuringRun() const {
+  if (!TSampleForm::MeasurementActive()) return false;
+  ShowInfo(TSampleForm::MeasurementActiveText());
+  return true;
+}
+
 void TSetupForm::InsertItemClick() {
+  if (RefusedDuringRun()) return;
   if (!UnkList || UnkList->Count() == 0) {
     ShowMessageByCode(kMsgNoSampleToInsert);
     return;
@@ -514,13 +521,14 @@ bool TSetupForm::DeleteUnmeasuredSample(int index) {
 }
 
 void TSetupForm::DeleteItemClick() {
-  if (!UnkList) return;
+  if (!UnkList || RefusedDuringRun()) return;
   bool deleted = false;
   for (int row = unkSelBottom_; row >= std::max(unkSelTop_, 1); --row) deleted |= DeleteUnmeasuredSample(row - 1);
   SampleTableChanged(deleted);
 }
 
 void TSetupForm::ClearItemClick() {
+  if (RefusedDuringRun()) return;
   if (!UnkList || UnkList->Count() == 0) {
     ShowMessageByCode(kMsgNoSampleToClear);
     return;
@@ -556,6 +564,16 @@ void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
   QComboBox* list = SampleRackList(rack);
   int tray = list->currentIndex();
   if (tray < 0) return;
+  if (RefusedDuringRun()) {
+    // The rack shows again the tray its samples stand on.
+    int held = 0;
+    for (int i = 0; UnkList && i < UnkList->Count() && !held; ++i)
+      if (UnkList->GetItems(i)->Area == rack) held = UnkList->GetItems(i)->Disk;
+    if (!held) held = std::max(0, StdRackList(rack)->currentIndex());
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(held);
+    return;
+  }
   const int stdTray = StdRackList(rack)->currentIndex();
   if (stdTray > 0) {
     // A rack holds one tray: the standards' tray wins.
@@ -592,6 +610,8 @@ void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
 // ---- Buttons and the measurement tab's hidden boxes ------------------------------------
 
 void TSetupForm::SetBlankButtonClick() {
+  // The dialog makes and deletes sample-blank rows.
+  if (RefusedDuringRun()) return;
   {
     TSampleBlankForm dialog(this);
     if (ShowModal(dialog) == QDialog::Accepted) NoteResultsChanged();

@@ -199,6 +199,14 @@ void TSetupForm::StdRackChosen(int rack) {
   QComboBox* list = StdRackList(rack);
   const int tray = list->currentIndex();
   if (tray < 0) return;
+  if (RefusedDuringRun()) {
+    int held = 0;
+    for (int i = 0; ConcList && i < ConcList->Count() && !held; ++i)
+      if (ConcList->GetItems(i)->Area == rack) held = ConcList->GetItems(i)->Disk;
+    const QSignalBlocker quiet(list);
+    list->setCurrentIndex(held);
+    return;
+  }
   // A rack holds one tray type: sample blanks or samples already placed on
   // another tray keep it.
   const int occupying = FindTrayConflict(rack, tray);
@@ -254,6 +262,7 @@ void TSetupForm::ChangeStdPopupMenuPopup() {
 }
 
 void TSetupForm::AddStdMenuItemClick() {
+  if (RefusedDuringRun()) return;
   if (!ConcList) return;
   CONC_PARAMS row;
   const CONC_PARAMS* last = ConcList->GetLast();
@@ -275,6 +284,7 @@ void TSetupForm::AddStdMenuItemClick() {
 }
 
 void TSetupForm::InsertStdMenuItemClick() {
+  if (RefusedDuringRun()) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   if (ConcList && i >= 0 && i < ConcList->Count()) {
     CONC_PARAMS row;
@@ -300,6 +310,7 @@ void TSetupForm::InsertStdMenuItemClick() {
 }
 
 void TSetupForm::DeleteStdMenuItemClick() {
+  if (RefusedDuringRun()) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   // The zero standard and the stock row stay.
   if (ConcList && i >= 1 && i < ConcList->Count()) ConcList->Delete(i);
@@ -308,12 +319,14 @@ void TSetupForm::DeleteStdMenuItemClick() {
 }
 
 void TSetupForm::ClearStdMenuItemClick() {
+  if (RefusedDuringRun()) return;
   while (ConcList && ConcList->Count() > 1) ConcList->Delete(1);
   StdModel->Repaint();
   UpdateStdList();
 }
 
 void TSetupForm::DefaultMenuItemClick() {
+  if (RefusedDuringRun()) return;
   if (!ConcList) return;
   ConcList->Clear();
   StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;

@@ -208,6 +208,7 @@ void InstrumentCommands::HeatBtnClick() {
 }
 
 void InstrumentCommands::CoolingToolButtonClick() {
+  if (MeasurementRuns()) return;
   static const SwitchSpec spec{ImgCoolingOff, ImgCoolingOn, _OpenRefriStr, _CloseRefrigerationStr,
                                [](TVtComm32& c) { return c.CoolingOn(); },
                                [](TVtComm32& c) { return c.CoolingOff(); },
@@ -218,6 +219,8 @@ void InstrumentCommands::CoolingToolButtonClick() {
 }
 
 void InstrumentCommands::StirToolButtonClick() {
+  // The reading switches the stirrer itself.
+  if (MeasurementRuns()) return;
   static const SwitchSpec spec{ImgStirOff, ImgStirOn, _OpenMixingStr, _CloseMixingStr,
                                [](TVtComm32& c) { return c.StirOn(); },
                                [](TVtComm32& c) { return c.StirOff(); },
@@ -454,6 +457,7 @@ void InstrumentCommands::ShowTimedProgress(TManualWarnForm& window, int steps) {
 }
 
 void InstrumentCommands::WashBtnClick() {
+  if (MeasurementRuns()) return;
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.

@@ -124,7 +124,8 @@ PageServices& PageCommandServices() {
   return services;
 }
 
-bool MeasurementRunning() { return Measuring.load() != 0; }
+// Also while a stopped run still unwinds (Measuring is already 0 then).
+bool MeasurementRunning() { return TSampleForm::MeasurementActive(); }
 
 // ---- Controls ------------------------------------------------------------------
 
@@ -455,6 +456,8 @@ void TPageCommands::SaveItemClick() {
 }
 
 void TPageCommands::OpenUrgItemClick() {
+  // Reading a file empties the lists the run measures.
+  if (MeasurementRunning()) return;
   if (PageCommandServices().OpenEmergencyFile) PageCommandServices().OpenEmergencyFile();
 }
 
@@ -511,7 +514,10 @@ void TPageCommands::StartItemClick() {
     return;
   }
   MeasureParams.IsAutoRepeat = 0;
-  if (SystemParams.DataFileOpen) return;
+  if (SystemParams.DataFileOpen) {
+    ShowInfo(TSampleForm::OpenedFileText());
+    return;
+  }
   if (AtomizerNotIgnited(c_) && LinkConnected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
   if (LinkConnected()) {
@@ -527,7 +533,10 @@ void TPageCommands::AutoStartBtnClick() {
     return;
   }
   MeasureParams.IsAutoRepeat = 1;
-  if (SystemParams.DataFileOpen) return;
+  if (SystemParams.DataFileOpen) {
+    ShowInfo(TSampleForm::OpenedFileText());
+    return;
+  }
   if (AtomizerNotIgnited(c_) && LinkConnected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (LinkConnected() && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
   if (SlotBound(SlotStart) && LinkConnected()) {

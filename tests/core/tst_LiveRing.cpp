@@ -213,6 +213,35 @@ class LiveRingTest : public QObject {
     for (int i = 3; i < 8; ++i) QCOMPARE(*capture.GetItems(i), DOUBLE_CHANNEL_DATA_STRUCT());
     QCOMPARE(Measuring.load(), uint8_t{0});
   }
+
+  // Without the instrument a collection ends: when the link goes down, and
+  // when no point came for the silence limit; the reading is given up.
+  void collectionEndsWithoutTheInstrument_data() {
+    QTest::addColumn<bool>("linkDrops");
+    QTest::newRow("link lost") << true;
+    QTest::newRow("points stop") << false;
+  }
+  void collectionEndsWithoutTheInstrument() {
+    QFETCH(bool, linkDrops);
+    std::atomic<bool> up{true};
+    std::atomic<bool> over{false};
+    SetLinkConnectedQuery([&] { return up.load(); });
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Complete;
+    {
+      RingWriter writer(0, kLiveRate, [&](int count) {
+        if (count < 5) return;
+        if (linkDrops) up = false;
+        // The instrument says nothing more until the collection is over.
+        while (!linkDrops && !over.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      end = CollectLivePoints(capture, 1000, 300);
+      over = true;
+    }
+    QCOMPARE(end, linkDrops ? CollectEnd::LinkLost : CollectEnd::NoPoints);
+    QVERIFY(capture.Count() < 10);
+    QCOMPARE(ReadingActive.load(), uint8_t{0});
+  }
 };
 
 QTEST_MAIN(LiveRingTest)

@@ -27,6 +27,7 @@
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "measure/TSelectChannelForm.h"
 #include "support/SampleListsFixture.h"
 #include "platform/SerialPortNames.h"
 #include "support/ScriptedPresenter.h"
@@ -458,6 +459,37 @@ class tst_SampleCommands : public QObject {
     QVERIFY(!page.TakeRemeasuredResults(false));
     QCOMPARE(row->Reading[0][0], 1.0f);
     QCOMPARE(presenter.Texts(), QStringList{MessageText(233)});
+  }
+
+  // The channel choice after a remeasure: OK is refused while no channel is
+  // ticked (configuration A+B+C starts with none), so the new readings are
+  // never dropped by an OK.
+  void channelChoiceNeedsAChannel_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<bool>("okAtOnce");
+    QTest::newRow("A alone") << 0 << true;
+    QTest::newRow("B+C") << 5 << false;
+    QTest::newRow("A+B+C") << 6 << false;
+  }
+  void channelChoiceNeedsAChannel() {
+    QFETCH(int, config);
+    QFETCH(bool, okAtOnce);
+    ChannelParams.ChannelConfig = uint16_t(config);
+    uint8_t replace[3] = {1, 1, 1};
+    TSelectChannelForm form(nullptr, replace);
+    QCOMPARE(form.OKBtn->isEnabled(), okAtOnce);
+    form.OKBtnClick();
+    QCOMPARE(form.result(), okAtOnce ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    if (okAtOnce) return;
+    QCOMPARE(replace[0] + replace[1] + replace[2], 0);
+    form.ThirdChannelCheckBox->setChecked(true);
+    QVERIFY(form.OKBtn->isEnabled());
+    form.ThirdChannelCheckBox->setChecked(false);
+    QVERIFY(!form.OKBtn->isEnabled());
+    form.ThirdChannelCheckBox->setChecked(true);
+    form.OKBtn->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE((QList<int>{replace[0], replace[1], replace[2]}), (QList<int>{0, 0, 1}));
   }
 
   // The dialog shows the multiple with both controls disabled until Edit;

@@ -422,6 +422,8 @@ class tst_SampleFrame : public QObject {
     SystemParams.DataFileOpen = 1;
     Frame()->RemeasureItemClick();
     QVERIFY(remeasured.isEmpty());
+    QCOMPARE(presenter.Texts(), QStringList{TSampleForm::OpenedFileText()});
+    presenter.Clear();
     SystemParams.DataFileOpen = 0;
     Frame()->RemeasureItemClick();
     QCOMPARE(remeasured, QList<int>{kS0});

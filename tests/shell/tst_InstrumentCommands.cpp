@@ -217,6 +217,10 @@ class TestInstrumentCommands : public QObject {
     commands.HeatBtnClick();
     commands.TurnLampBtnClick();
     commands.OffFireItemClick();
+    // Cooling, stirring and the wash would switch what the reading uses.
+    commands.CoolingToolButtonClick();
+    commands.StirToolButtonClick();
+    commands.WashBtnClick();
     QVERIFY(presenter.Messages().isEmpty());
     // Without right 4: message 40 and nothing else.
     Measuring = 0;

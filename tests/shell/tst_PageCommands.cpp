@@ -343,11 +343,16 @@ class tst_PageCommands : public QObject {
     f.commands->NewItemClick();
     for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
 
-    // Data from an opened data file are not measured again.
+    // Data from an opened data file are not measured again: Start and Auto
+    // say why and what to do instead.
     f.recorder.calls.clear();
     SystemParams.DataFileOpen = 1;
+    f.presenter.Clear();
     f.commands->StartItemClick();
+    f.commands->AutoStartBtnClick();
     QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(f.presenter.Texts(), QStringList(2, TSampleForm::OpenedFileText()));
+    QVERIFY(TSampleForm::OpenedFileText().contains(QStringLiteral("File > New")));
     SystemParams.DataFileOpen = 0;
     PageCommandServices().AtomizerNotIgnited = {};
     MeasureParams.IsAutoRepeat = 0;

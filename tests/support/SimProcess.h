@@ -55,6 +55,13 @@ class SimProcess {
     }
   }
 
+  // Ends the simulator at once, as a crash or a pulled cable would.
+  void Kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(2000);
+  }
+
   QString PtyPath() const { return ptyPath_; }
 
   // Sends a control line ("busy 38:1", "stream off", "clear", ...); true

@@ -1,0 +1,163 @@
+// The setup page's tables during a measurement run against the instrument
+// simulator: every command that inserts, deletes or reorders rows of the
+// sample or standards table refuses while the run measures, also after a
+// failure the run handled and went on from (the sample intake's end that
+// never came), and the tool bar stays off until the run has returned.
+// Built with ASan: a row freed under the running procedure shows here.
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <functional>
+
+#include "core/MessageTable.h"
+#include "measure/ProcedureFixture.h"
+#include "setup/SampleTableModel.h"
+#include "setup/StdGridModel.h"
+#include "setup/TSetupForm.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  std::function<void(TSetupForm&)> run;
+};
+
+void SelectSample(TSetupForm& page, int row) {
+  page.SampleModel->Repaint();
+  const QModelIndex cell = page.SampleModel->index(row, 1);
+  page.SampleGrid->setCurrentIndex(cell);
+  page.SampleGrid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+  page.ChangeUnkPopupMenuPopup();
+}
+
+void SelectStandard(TSetupForm& page, int row) {
+  const QModelIndex cell = page.StdModel->index(row, 4);
+  page.StdGrid->setCurrentIndex(cell);
+  page.StdGrid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+  page.ChangeStdPopupMenuPopup();
+}
+
+void ChooseRack(QComboBox* list, int index) {
+  list->setCurrentIndex(index);
+  emit list->activated(index);
+}
+
+// Every row-changing command of the page, as the user reaches it.
+QList<Command> RowCommands() {
+  return {
+      {"Instert sample", [](TSetupForm& p) { SelectSample(p, 2); p.InsertItem->trigger(); }},
+      {"Delate sample", [](TSetupForm& p) { SelectSample(p, 2); p.DeleteItem->trigger(); }},
+      {"Delete key", [](TSetupForm& p) { SelectSample(p, 2); QTest::keyClick(p.SampleGrid, Qt::Key_Delete); }},
+      {"Delete all", [](TSetupForm& p) { SelectSample(p, 1); p.ClearItem->trigger(); }},
+      {"sample rack emptied", [](TSetupForm& p) { ChooseRack(p.ComboBox2, 0); }},
+      {"sample rack filled", [](TSetupForm& p) { ChooseRack(p.ComboBox3, 1); }},
+      {"sample blanks", [](TSetupForm& p) { p.SetBlankButton->click(); }},
+      {"Add standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.AddStdMenuItem->trigger(); }},
+      {"Instert standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.InsertStdMenuItem->trigger(); }},
+      {"Delete standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.DeleteStdMenuItem->trigger(); }},
+      {"Delete all standards", [](TSetupForm& p) { SelectStandard(p, 3); p.ClearStdMenuItem->trigger(); }},
+      {"Default conc", [](TSetupForm& p) { SelectStandard(p, 3); p.DefaultMenuItem->trigger(); }},
+      {"standards rack", [](TSetupForm& p) { ChooseRack(p.StdComboBox2, 2); }},
+  };
+}
+
+// What the tables hold: the rows by address, the racks shown.
+struct Tables {
+  QList<const void*> rows;
+  QList<int> racks;
+  bool operator==(const Tables&) const = default;
+};
+
+Tables Snapshot(const TSetupForm& page) {
+  Tables t;
+  for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    for (int i = 0; i < list->Count(); ++i) t.rows << list->GetItems(i);
+  for (int i = 0; i < ConcList->Count(); ++i) t.rows << ConcList->GetItems(i);
+  for (QComboBox* box : {page.ComboBox1, page.ComboBox2, page.ComboBox3, page.StdComboBox1, page.StdComboBox2,
+                         page.StdComboBox3})
+    t.racks << box->currentIndex();
+  return t;
+}
+
+}  // namespace
+
+class tst_RunLocksTables : public QObject {
+  Q_OBJECT
+ private slots:
+  void rowCommandsRefusedDuringTheRun_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("afterFailure");
+    QTest::newRow("during the intake") << QStringLiteral("sample") << false;
+    QTest::newRow("after a handled failure") << QStringLiteral("push") << true;
+  }
+
+  void rowCommandsRefusedDuringTheRun() {
+    QFETCH(QString, step);
+    QFETCH(bool, afterFailure);
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    SampleForm = f.page.get();
+    TSetupForm page(nullptr);
+    // Three standards, three samples on rack 2; the first sample is measured
+    // now.
+    for (int i = 0; i < 3; ++i) {
+      CONC_PARAMS c;
+      c.Area = 1;
+      c.Disk = 1;
+      c.Cup = uint16_t(i);
+      c.Conc[0] = float(i);
+      ConcList->Add(c);
+    }
+    for (int i = 0; i < 3; ++i) ProcedureFixture::AddRow(StdList, i, {1, 1, i + 1}, {float(i), 0, 0});
+    for (int i = 0; i < 3; ++i) ProcedureFixture::AddRow(UnkList, 3 + i, {2, 1, 5 + i});
+    page.ComboBox2->setCurrentIndex(1);
+    CurrentSampleNo = 3;
+    SAMPLE_PARAMS* measured = UnkList->GetItems(0);
+    if (afterFailure) QVERIFY(f.sim.Control(QStringLiteral("silent 117:1")));
+
+    QList<bool> toolBar;
+    SamplePageServices().EnableToolBar = [&](bool on) { toolBar << on; };
+    QStringList notRefused;
+    bool tried = false;
+    QStringList shownBefore;
+    f.page->Procedure().OnStopCheck = [&](const char* now) {
+      if (tried || QString::fromLatin1(now) != step) return;
+      tried = true;
+      shownBefore = f.presenter.Texts();
+      QCOMPARE(toolBar, QList<bool>{false});
+      for (const Command& c : RowCommands()) {
+        const Tables before = Snapshot(page);
+        f.presenter.Clear();
+        c.run(page);
+        const bool refused = Snapshot(page) == before &&
+                             f.presenter.Texts() == QStringList{TSampleForm::MeasurementActiveText()};
+        if (!refused) notRefused << QString::fromLatin1(c.name);
+      }
+      // A new measurement (New, Open, Loading Method) empties no list either.
+      const Tables before = Snapshot(page);
+      if (f.page->NewMeasurement() || !(Snapshot(page) == before)) notRefused << QStringLiteral("new measurement");
+      f.presenter.Clear();
+    };
+    f.page->Procedure().MeasureSample(ListSample);
+    SamplePageServices().EnableToolBar = {};
+    SampleForm = nullptr;
+
+    QVERIFY(tried);
+    QVERIFY2(notRefused.isEmpty(), qPrintable(notRefused.join(QStringLiteral(", "))));
+    // The run went on with its row and ended normally; the tool bar came
+    // back only then.
+    QCOMPARE(UnkList->Count(), 3);
+    QCOMPARE(bool(measured->Measured), !afterFailure);
+    QCOMPARE(shownBefore.contains(MessageText(125)), afterFailure);
+    QCOMPARE(toolBar, (QList<bool>{false, true}));
+    // Once it has ended, the commands work again.
+    SelectSample(page, 3);
+    page.DeleteItem->trigger();
+    QCOMPARE(UnkList->Count(), 2);
+  }
+};
+
+QTEST_MAIN(tst_RunLocksTables)
+#include "tst_RunLocksTables.moc"
