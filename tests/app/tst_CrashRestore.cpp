@@ -1,6 +1,6 @@
 // A measurement run lost to a crash and given back: the real program works
 // an automatic run against the instrument simulator and is killed (SIGKILL)
-// once at least three rows are measured; started again, it offers the lost
+// once at least three rows, a standard among them, are measured; started again, it offers the lost
 // data, the offer is answered Yes and the data are saved under a new name.
 // The saved file holds every row of the emergency copy left at the kill,
 // with the same readings and traces to the byte, and the orderly exit
@@ -49,6 +49,7 @@ quit
 const char kRestoreScript[] = R"(wait-window ASCInitForm
 click ASCInitForm/btnStart
 wait-startup
+trigger SampleBtn
 answer-file restored.afd
 trigger SaveAsItem
 quit
@@ -126,6 +127,12 @@ bool ParseDataFile(const QString& path, DataFileImage* image) {
   FileFrame::Contents file;
   if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return false;
   return DataFileCodec::Read(file.body, file.versionNumber != 0, image);
+}
+
+int MeasuredRows(const TSampleList& list) {
+  int n = 0;
+  for (int i = 0; i < list.Count(); ++i) n += list.GetItems(i)->Measured ? 1 : 0;
+  return n;
 }
 
 int MeasuredRows(const DataFileImage& image) {
@@ -227,7 +234,9 @@ class tst_CrashRestore : public QObject {
         process.waitForFinished(100);
         sim.Lines();
         DataFileImage image;
-        if (QFile::exists(emergency) && ParseDataFile(emergency, &image)) measured = MeasuredRows(image);
+        // Three rows at least, a standard among them.
+        if (QFile::exists(emergency) && ParseDataFile(emergency, &image) && MeasuredRows(image.Lists[1]) > 0)
+          measured = MeasuredRows(image);
         if (measured >= 3) break;
       }
       QVERIFY2(process.state() == QProcess::Running,
