@@ -4,7 +4,9 @@
 // (each record's 465 bytes, the counts and the points as 32-bit floats)
 // through QSaveFile and QFile.  Both write through a temporary file and a
 // rename.  After the runs a table gives the median times; the goal is under
-// 30 ms each way.
+// 30 ms each way.  The emergency copy, rewritten by the run after every
+// stored reading, is the same write to the program's "QeltoTmp.tmp" through
+// the emergency writer; its median is printed below the table.
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 3 build-rel/bench/core/bench_core
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 
 #include "core/ByteStream.h"
 #include "core/DataFile.h"
+#include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
 #include "core/RecordIO.h"
 
@@ -73,6 +76,18 @@ void BM_DataFileWrite(benchmark::State& state) {
   for (auto _ : state)
     if (!file.WriteDataFile(head)) state.SkipWithError("write failed");
   state.SetBytesProcessed(state.iterations() * QFile(DataPath()).size());
+}
+
+void BM_EmergencyCopy(benchmark::State& state) {
+  FillLists();
+  DataFile file;
+  EmergencyFileWriter writer(file);
+  const QString path = Folder().filePath(QStringLiteral("QeltoTmp.tmp"));
+  writer.Start(path);
+  writer.Adopt();
+  for (auto _ : state)
+    if (!writer.WriteNow()) state.SkipWithError("write failed");
+  state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }
 
 void BM_DataFileRead(benchmark::State& state) {
@@ -164,6 +179,7 @@ void BM_QDataStreamRead(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DataFileWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EmergencyCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QDataStreamWrite)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DataFileRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_QDataStreamRead)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -197,5 +213,6 @@ int main(int argc, char** argv) {
   std::printf("%-8s %12s %12s\n", "", "data file", "QDataStream");
   std::printf("%-8s %12.2f %12.2f\n", "write", ms("BM_DataFileWrite"), ms("BM_QDataStreamWrite"));
   std::printf("%-8s %12.2f %12.2f\n", "read", ms("BM_DataFileRead"), ms("BM_QDataStreamRead"));
+  std::printf("%-8s %12.2f\n", "copy", ms("BM_EmergencyCopy"));
   return 0;
 }

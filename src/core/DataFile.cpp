@@ -27,20 +27,28 @@ void Replace(TSampleList* to, TSampleList& from) {
 
 DataFile::DataFile(IDataFileHost* host) : host_(host ? host : &noHost_) {}
 
-bool DataFile::WriteDataFile(FILE_HEAD head) {
+QByteArray DataFile::BuildFile(const FILE_HEAD& head, bool gauge) const {
   const TSampleList* lists[kDataFileListCount] = {StdBlankList, StdList, UnkBlankList, UnkList};
   // The whole file in one buffer sized up front: a day's run is megabytes.
   ByteWriter file;
   file.Reserve(FileFrame::BodyOffset(DataFileMagic) + DataFileCodec::WrittenSize(lists) +
                FileFrame::kTrailerSize);
   FileFrame::BeginFile(file, DataFileMagic, head);
-  DataFileCodec::Write(file, CurrentMethodBody(), FilterParams.Filter.load(), lists,
-                       StdDeleteList,
-                       [this](int position, int maximum) { host_->ShowProgress(position, maximum); });
+  std::function<void(int, int)> progress;
+  if (gauge) progress = [this](int position, int maximum) { host_->ShowProgress(position, maximum); };
+  DataFileCodec::Write(file, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList, progress);
   FileFrame::FinishFile(file, DataFileMagic, WriteVersion);
-  if (!FileFrame::WriteBuiltFile(head.GetFileName(), file.Data())) return false;
+  return file.Data();
+}
+
+bool DataFile::WriteDataFile(FILE_HEAD head) {
+  if (!FileFrame::WriteBuiltFile(head.GetFileName(), BuildFile(head, true))) return false;
   Head.LoadedFlag = 1;
   return true;
+}
+
+bool DataFile::WriteCopy(const QString& path, QString* error) const {
+  return FileFrame::WriteBuiltFile(path, BuildFile(Head, false), error);
 }
 
 bool DataFile::ReadDataFile(const QString& path) {

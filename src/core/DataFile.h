@@ -8,6 +8,7 @@
 // file, too old, cut short or holding impossible counts changes nothing.
 // What the windows must do (gauge, refreshing the pages, refitting) goes to
 // an IDataFileHost.
+#include <QByteArray>
 #include <QString>
 
 #include "core/DataFileCodec.h"
@@ -54,6 +55,10 @@ class DataFile {
   // previous file as it was.
   bool WriteDataFile(FILE_HEAD head);
 
+  // Writes the current lists and method with the current header to `path`
+  // (the emergency copy): no gauge, and the saved flag stays as it is.
+  bool WriteCopy(const QString& path, QString* error = nullptr) const;
+
   // Reads a data or emergency file into the lists and method; true on
   // success.  Afterwards the header's FileName is `path` (absolute), so a
   // later Save writes where the file was opened from.
@@ -63,6 +68,7 @@ class DataFile {
   FileFrame::Version WriteVersion = FileFrame::ProgramVersion();
 
  private:
+  QByteArray BuildFile(const FILE_HEAD& head, bool gauge) const;
   void Install(const QString& path, const FileFrame::Contents& file, DataFileImage& image);
 
   IDataFileHost* host_;

@@ -103,9 +103,13 @@ void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3])
     }
   }
 
-  const SAMPLE_PARAMS* stable = (DoubleBeam.StableBlankIndex >= 0 && DoubleBeam.StableBlankIndex < b)
-                                    ? StdBlankList->GetItems(DoubleBeam.StableBlankIndex)
-                                    : nullptr;
+  // The blank being measured is the last of the list and has no value yet:
+  // when it was just found stable, its own readings are pulled toward the
+  // blank before it, never toward itself.
+  int stableIndex = DoubleBeam.StableBlankIndex;
+  if (blank && stableIndex == b - 1) stableIndex = b - 2;
+  const SAMPLE_PARAMS* stable =
+      (stableIndex >= 0 && stableIndex < b) ? StdBlankList->GetItems(stableIndex) : nullptr;
   for (int c = 0; c < 3; ++c) {
     const double ref = reading.Reference[c];
     if (!blank || b <= n) {

@@ -9,3 +9,11 @@ void NoteResultsChanged() {
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.ResultsChanged) hooks.ResultsChanged();
 }
+
+void NoteReadingStored() {
+  const SamplePageHooks& hooks = SamplePageServices();
+  if (hooks.ReadingStored)
+    hooks.ReadingStored();
+  else
+    NoteResultsChanged();
+}

@@ -29,6 +29,10 @@ struct SamplePageHooks {
   // correction factor, a dilution): the data file counts as unsaved again,
   // so New, Open and the close ask before the results go.
   std::function<void()> ResultsChanged;
+  // A reading or a row was stored by the measurement run: as
+  // ResultsChanged, and the emergency copy is written at once (default:
+  // ResultsChanged).
+  std::function<void()> ReadingStored;
   // The measurement run: the main menus on or off; whether the main
   // window's lamp-change command is active (default false); the switch to
   // the standards page after the refit; a line of the run log.
@@ -46,5 +50,7 @@ struct SamplePageHooks {
 
 // Calls SamplePageServices().ResultsChanged when it is installed.
 void NoteResultsChanged();
+// Calls SamplePageServices().ReadingStored, or ResultsChanged without it.
+void NoteReadingStored();
 
 SamplePageHooks& SamplePageServices();

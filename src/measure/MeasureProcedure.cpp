@@ -1010,6 +1010,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       CorrectDoubleBeamSignal(reading, v);
     };
     run.StoreReading(listType, row, values, thinned, correct);
+    NoteReadingStored();
     AddRepeatLine(values);
   }
 
@@ -1074,6 +1075,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   const int notedPosition = SystemParams.RackChangePrompt ? row->Cup : 0;
   const bool complete = c >= planned;
   if (complete) lastAdvance_ = run.CompleteRow(listType, row, planned);
+  if (complete) NoteReadingStored();
 
   page_.SampleFrame()->RepaintGrid();
   if (SamplingParams.IsClena) {

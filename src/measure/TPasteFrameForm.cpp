@@ -24,6 +24,11 @@ bool Resizes(int code) { return code >= HitLeft && code <= HitBottomRight; }
 TPasteFrameForm::TPasteFrameForm(QWidget* parent) : QFrame(parent) {
   setFrameShape(QFrame::NoFrame);
   setAutoFillBackground(true);
+  // The pages lay the frames on a scroll box of the dark role.  A frame is
+  // a window face of its own: inheriting the dark role, every text in it
+  // would take the light colour that contrasts with that role (white on the
+  // white plots, lists and tabs).
+  setBackgroundRole(QPalette::Window);
   setMouseTracking(true);
 }
 

@@ -388,6 +388,11 @@ QPoint TSampleForm::PeakLabelPosition(QPoint p, QSize size, int plotLeft, int pl
   return QPoint(x, y);
 }
 
+QString TSampleForm::PeakLabelText(double x, double y) {
+  // The time in seconds as the bottom axis reads it (50 points a second).
+  return QString::asprintf("%0.2f,%0.2f", x * 0.02, y);
+}
+
 void TSampleForm::DrawPeakMarkers(TMyPlot* plot) {
   QPainter* canvas = plot ? plot->AfterDrawCanvas() : nullptr;
   TMySeries* series = plot ? plot->GetSeries(0) : nullptr;
@@ -411,7 +416,7 @@ void TSampleForm::DrawPeakMarkers(TMyPlot* plot) {
     canvas->setPen(QPen(Qt::blue, 0));
     canvas->drawLine(p.x() - kMarkerArm, p.y(), p.x() + kMarkerArm, p.y());
     canvas->drawLine(p.x(), p.y() - kMarkerArm, p.x(), p.y() + kMarkerArm);
-    const QString text = QString::asprintf("%0.2f,%0.2f", x * 0.01, y);
+    const QString text = PeakLabelText(x, y);
     const QSize size(metrics.horizontalAdvance(text), metrics.height());
     const QPoint at = PeakLabelPosition(p, size, plotRect.left(), plotRect.top(), plotRect.width());
     canvas->fillRect(QRect(at, size), Qt::yellow);

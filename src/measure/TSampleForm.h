@@ -84,6 +84,9 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   // Right of and above the point; left of it when it would pass the plot's
   // right edge; below it when it would pass the top.
   static QPoint PeakLabelPosition(QPoint p, QSize size, int plotLeft, int plotTop, int plotWidth);
+  // The label of a peak marker at point x (its index in the series) and
+  // value y: the time in seconds, as on the bottom axis, and the value.
+  static QString PeakLabelText(double x, double y);
 
   // ---- Commands ----
   // Stop: flags set, stop-all sent, user interface restored; a re-measure in

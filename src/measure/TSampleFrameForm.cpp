@@ -39,6 +39,9 @@ constexpr int kMsgInvalidData = 0;
 constexpr int kMsgDeleteMeasured = 223;
 constexpr int kDlTab = 4;
 constexpr int kRepeatColumnWidth = 70;
+constexpr char kConcTabToolTip[] =
+    "Concentration of the measured solution, in the calibration's unit, before the dilution multiple and "
+    "the sample's amount and volume (the report's result table applies them)";
 constexpr int kRsdWindow = 7;
 constexpr int kSdWindow = 11;
 
@@ -103,6 +106,9 @@ TSampleFrameForm::TSampleFrameForm(QWidget* parent, TSampleForm* page) : TPasteF
   TabSet->setShape(QTabBar::RoundedSouth);
   TabSet->setExpanding(false);
   for (const char* caption : {"IF", "Conc", "SD", "RSD(%)", "D.L"}) TabSet->addTab(QString::fromLatin1(caption));
+  // The report page's result table shows the original sample's
+  // concentration; this grid that of the measured solution.
+  TabSet->setTabToolTip(1, QString::fromLatin1(kConcTabToolTip));
   gridLayout->addWidget(TabSet, 0, Qt::AlignLeft);
 
   auto* resultTabs = new QTabWidget(splitter);

@@ -1,5 +1,7 @@
 #include "measure/TStdFrameForm.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
@@ -188,6 +190,20 @@ TStdFrameForm::TStdFrameForm(QWidget* owner) : TPasteFrameForm(owner) {
   Label1->setText(QLatin1String(_CurveEquation));
   Label2->setText(QLatin1String(_Factor));
   Label3->setText(QLatin1String(_RelativeFactor));
+  // The captions take the width of their text; the values beside them move
+  // right when a caption is wider than the design left room for.
+  int captions = 0;
+  for (QLabel* label : {Label1, Label2, Label3}) {
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    captions = std::max(captions, label->geometry().right() + 1);
+  }
+  const int shift = std::max(0, captions + 4 - EquationList->x());
+  if (shift > 0) {
+    for (QWidget* value : {static_cast<QWidget*>(EquationList), static_cast<QWidget*>(EquationLabel),
+                           static_cast<QWidget*>(R2Label)})
+      value->move(value->x() + shift, value->y());
+    EquationLabel->resize(width() - 8 - EquationLabel->x(), EquationLabel->height());
+  }
   EquationList->clear();
   for (const QString& text : CurveEquationTexts) EquationList->addItem(text);
   EquationList->setCurrentIndex(0);

@@ -81,6 +81,13 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
       if (ChannelColumn(column, &channel, &kind)) return FromBgr(ResultTitleColor(channel));
       return kTitleColor;
     }
+    case Qt::ToolTipRole: {
+      // The sample page shows the concentration of the measured solution;
+      // this table that of the original sample.
+      int channel = 0, kind = 0;
+      if (ChannelColumn(column, &channel, &kind) && kind == 1) return QString::fromLatin1(kConcToolTip);
+      return QVariant();
+    }
     case Qt::FontRole:
       if (row == 0) {
         QFont bold;

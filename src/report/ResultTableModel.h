@@ -19,6 +19,10 @@ class ResultTableModel : public SizedTableModel {
   static inline const QColor kUnknownColor{252, 248, 199};
   static inline const QColor kSelectedColor{166, 202, 240};
   static inline const QColor kTitleColor{0, 0, 255};
+  // Tool tip of the concentration columns.
+  static constexpr const char* kConcToolTip =
+      "Concentration of the original sample: the measured solution's concentration x dilution multiple "
+      "x volume / amount, in the sample's unit";
 
   explicit ResultTableModel(QObject* parent = nullptr);
 

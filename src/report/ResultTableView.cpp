@@ -1,6 +1,9 @@
 #include "report/ResultTableView.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <algorithm>
 
 #include "report/ResultCellDelegate.h"
 #include "report/ResultTableModel.h"
@@ -10,7 +13,7 @@ ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent), model_(n
   verticalHeader()->hide();
   horizontalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setMinimumSectionSize(1);
-  horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
+  horizontalHeader()->setDefaultSectionSize(ValueColumnWidth());
   verticalHeader()->setDefaultSectionSize(kRowHeight);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   setModel(model_);
@@ -30,4 +33,17 @@ void ResultTableView::paintEvent(QPaintEvent* event) {
   // The lists change without telling the page: correct the row count first.
   model_->SyncRowCount();
   QTableView::paintEvent(event);
+}
+
+int ResultTableView::ValueColumnWidth() const {
+  // The cell draws its text one "w" in from the left (ResultCellDelegate);
+  // the same again on the right keeps the last digit clear of the line.
+  const QFontMetrics metrics(font());
+  const int margin = metrics.horizontalAdvance(QLatin1Char('w'));
+  return std::max(int(kDefaultColumnWidth), 2 * margin + metrics.horizontalAdvance(QStringLiteral("-00000.0000")));
+}
+
+void ResultTableView::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() == QEvent::FontChange) horizontalHeader()->setDefaultSectionSize(ValueColumnWidth());
 }

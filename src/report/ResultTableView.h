@@ -21,8 +21,14 @@ class ResultTableView : public QTableView {
 
   ResultTableModel* Model() const { return model_; }
 
+  // The width of a value column: a value of five integer digits and four
+  // decimals ("154.4459" and wider) in the grid's font after the cell's left
+  // margin, never less than kDefaultColumnWidth.  New columns take it.
+  int ValueColumnWidth() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // Every change of the selected cell repaints the whole grid.

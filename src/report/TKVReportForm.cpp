@@ -1,5 +1,7 @@
 #include "report/TKVReportForm.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -121,7 +123,9 @@ TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
   ResultListGrid->setFont(pageFont);
   QHeaderView* columns = ResultListGrid->horizontalHeader();
   columns->resizeSection(0, kFirstColumnWidth);
-  for (int c = 1; c < ResultListGrid->Model()->columnCount(); ++c) columns->resizeSection(c, kColumnWidth);
+  // Value columns fit a value with four decimals in the page's font.
+  const int valueWidth = std::max(kColumnWidth, ResultListGrid->ValueColumnWidth());
+  for (int c = 1; c < ResultListGrid->Model()->columnCount(); ++c) columns->resizeSection(c, valueWidth);
 
   NewPrintButton = Button(ResultListTabSheet, "NewPrintButton", _PrintStr, 17);
   ExportDataBtn = Button(ResultListTabSheet, "ExportDataBtn", _ExportResultStr, 56);

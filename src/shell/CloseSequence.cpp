@@ -92,7 +92,14 @@ bool CloseSequence::CloseQuery() {
   Measuring = 0;
   if (SampleForm) SampleForm->StopRequest = 1;
 
-  const bool canClose = ShowMessageByCode(kExitQuestion) == IDOK;
+  // Results of a named data file are kept up to date at every close
+  // attempt; a failed rewrite leaves them unsaved, for the question below.
+  if (RewriteNeeded()) host_->WriteSampleDataFile();
+
+  bool canClose = ShowMessageByCode(kExitQuestion) == IDOK;
+  // Unsaved results (new, restored or not rewritten) are never dropped
+  // without asking.
+  if (canClose) canClose = host_->ConfirmDropResults();
   if (canClose) {
     host_->StopKeepAlive();
     if (InstrumentGeneration.load() != 3) {
@@ -104,10 +111,6 @@ bool CloseSequence::CloseQuery() {
       }
     }
   }
-
-  // Results of a named data file are kept up to date at every close
-  // attempt; a failed rewrite shows nothing and the close goes on.
-  if (RewriteNeeded()) host_->WriteSampleDataFile();
 
   if (!canClose) {
     ExitRequested = false;

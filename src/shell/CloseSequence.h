@@ -1,9 +1,11 @@
 #pragma once
 // Closing the workstation: every close attempt ends the link's current
 // exchange and a running measurement and rewrites the current data file when
-// its results are unsaved; the user confirms the exit (message 27) and, on
-// instrument generations 1 and 2, may have the instrument washed and
-// emptied by the power-off cleaning before the window closes.
+// its results are unsaved; the user confirms the exit (message 27), is asked
+// to save results that are still unsaved (message 28: Cancel keeps the
+// program open) and, on instrument generations 1 and 2, may have the
+// instrument washed and emptied by the power-off cleaning before the window
+// closes.
 //
 // A close request that arrives while a close sequence runs (the cleaning
 // keeps the event loop running for minutes) is ignored.
@@ -26,6 +28,9 @@ class ICloseHost {
   virtual bool SampleResultsSaved() { return true; }
   virtual QString SampleDataFileName() { return QString(); }
   virtual bool WriteSampleDataFile() { return false; }
+  // The unsaved-results question of New and Open (message 28): true when
+  // the results may go (saved, nothing measured, saved now, or No).
+  virtual bool ConfirmDropResults() { return true; }
   // Brings the auto sampler's needle to its rest position.
   virtual void ResetSamplerNeedle() {}
 };

@@ -102,6 +102,9 @@ void DataFileCommands::OpenEmergencyFile() {
     ShowMessageByCode(kMessageUnreadable);
     return;
   }
+  // Lost data live in no data file: they count as unsaved until saved
+  // under a name, so New, Open and the close ask before they go.
+  file_.MarkUnsaved();
   Caption(file_.Head.GetFileName());
   AddOperationLog(QStringLiteral("Open the emergency.") + chosen);
 }

@@ -1,6 +1,7 @@
 #include "shell/FileCommands.h"
 
 #include "core/Calibration.h"
+#include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
 #include "shell/PageCommands.h"
 #include "shell/StartupConnection.h"
@@ -36,6 +37,11 @@ DataFileCommands& SampleFileCommands() {
   return commands;
 }
 
+EmergencyFileWriter& SampleEmergencyFile() {
+  static EmergencyFileWriter writer(SampleFileCommands().File());
+  return writer;
+}
+
 CurveFileCommands& StandardsFileCommands() {
   static CurveFileCommands commands(&DefaultCurveHost());
   return commands;
@@ -59,7 +65,15 @@ void InstallFileCommands(StartupHooks& hooks) {
   hooks.ReadDataFile = [](const QString& path) {
     return SampleFileCommands().File().ReadDataFile(path);
   };
-  hooks.ForgetDataFileName = [] { SampleFileCommands().File().Head.SetFileName(QString()); };
+  // The restored lost data have no file: Save asks for a name, and they
+  // count as unsaved until then (the close asks before they go).  Later
+  // copies replace the file they came from.
+  hooks.ForgetDataFileName = [] {
+    DataFile& file = SampleFileCommands().File();
+    file.Head.SetFileName(QString());
+    file.MarkUnsaved();
+    SampleEmergencyFile().Adopt();
+  };
 }
 
 bool SampleResultsSaved() { return SampleFileCommands().File().Saved(); }

@@ -4,10 +4,15 @@
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
 
+class EmergencyFileWriter;
+
 struct StartupHooks;
 
 DataFileCommands& SampleFileCommands();
 CurveFileCommands& StandardsFileCommands();
+// The emergency copy of the sample page's data (started by the workstation
+// entry, never by tests that build windows).
+EmergencyFileWriter& SampleEmergencyFile();
 
 // Binds the sample page's Save, Save As and Open, the standards page's Save
 // and Open curve and the File menu's emergency-file open, and gives the

@@ -44,6 +44,7 @@
 #include "shell/MainWindowCommands.h"
 #include "shell/MainSetupHost.h"
 #include "shell/MainWindowPanels.h"
+#include "core/EmergencyFileWriter.h"
 #include "shell/FileCommands.h"
 #include "shell/MainCurveFileHost.h"
 #include "shell/MainDataFileHost.h"
@@ -92,6 +93,7 @@ class TMainCloseHost : public ICloseHost {
   bool SampleResultsSaved() override { return ::SampleResultsSaved(); }
   QString SampleDataFileName() override { return ::SampleDataFileName(); }
   bool WriteSampleDataFile() override { return RewriteSampleDataFile(); }
+  bool ConfirmDropResults() override { return SampleFileCommands().ConfirmDropResults(); }
 
  private:
   TMainForm& window_;
@@ -374,8 +376,17 @@ void TMainForm::InstallSamplePageServices() {
     head.LoadedFlag = 0;
     UpdateCaption(QString());
     ShowBusy(QString());
+    // The emptied lists need no emergency copy.
+    SampleEmergencyFile().Schedule();
   };
-  hooks.ResultsChanged = [] { SampleFileCommands().ResultsChanged(); };
+  hooks.ResultsChanged = [] {
+    SampleFileCommands().ResultsChanged();
+    SampleEmergencyFile().Schedule();
+  };
+  hooks.ReadingStored = [] {
+    SampleFileCommands().ResultsChanged();
+    SampleEmergencyFile().WriteNow();
+  };
   hooks.EnableMainMenus = [](bool on) { EnableMainMenus(on); };
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };

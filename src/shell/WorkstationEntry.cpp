@@ -10,12 +10,15 @@
 #include "core/ProgramFolderCheck.h"
 #include "core/ApplicationTitle.h"
 #include "core/Constants.h"
+#include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "link/Instrument.h"
+#include "shell/FileCommands.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
+#include "shell/RunLog.h"
 #include "widgets/EscWatcher.h"
 #include "widgets/WidgetPresenter.h"
 
@@ -100,9 +103,15 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
     // Maximised; without a window manager that honours it, the window
     // takes the screen's free area itself.
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());
+    // From here on every stored reading and change of the results is
+    // copied to the emergency file.
+    EmergencyFileWriter& emergency = SampleEmergencyFile();
+    emergency.Log = [](const QString& line) { RunLogText(line); };
+    emergency.Start(EmergencyFileName());
     mainWindow->showMaximized();
     if (hooks.MainWindowShown) hooks.MainWindowShown(*mainWindow);
     QApplication::exec();
+    emergency.Stop();
 
     FreeHtmlHelp();
     FreeGlobals();

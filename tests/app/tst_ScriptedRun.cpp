@@ -570,6 +570,27 @@ class tst_ScriptedRun : public QObject {
     QVERIFY(lastStandard >= 5);
     QVERIFY(needles.mid(lastStandard + 1, sampleBlank - lastStandard - 1).contains(QStringLiteral("carrier:1")));
 
+    // The carrier blanks, all of one carrier liquid: the four before the
+    // standards (the first three are never judged stable, the fourth agrees
+    // with the third within the blank limit) and one after them, which
+    // agrees with the last one before; their signals agree within the
+    // simulator's noise, before the standards and after them.
+    int blanksBefore = 0;
+    while (blanksBefore < needles.size() && needles[blanksBefore].startsWith(QLatin1String("carrier:"))) ++blanksBefore;
+    blanksBefore -= 1;  // the zero standard is the carrier liquid too
+    QCOMPARE(blanksBefore, 4);
+    QCOMPARE(blanks.size(), blanksBefore + 1);
+    for (int c = 0; c < 3; ++c) {
+      double mean = 0;
+      for (int i = 0; i < blanksBefore; ++i) mean += blanks[i].signal[c];
+      mean /= blanksBefore;
+      QVERIFY(mean > 0);
+      for (int i = 0; i < blanks.size(); ++i)
+        QVERIFY2(std::abs(blanks[i].signal[c] - mean) <= 0.02 * mean,
+                 qPrintable(QStringLiteral("carrier blank %1 channel %2: %3, mean before the standards %4")
+                                .arg(i).arg(c).arg(blanks[i].signal[c]).arg(mean)));
+    }
+
     static const QRegularExpression stats(QStringLiteral("^STATS rx=(\\d+) bad=(\\d+) replies=(\\d+)"));
     const QRegularExpressionMatch m = stats.match(sim.Query(QStringLiteral("stats"), QStringLiteral("STATS")));
     QVERIFY(m.hasMatch());

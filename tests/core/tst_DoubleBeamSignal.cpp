@@ -167,6 +167,28 @@ class tst_DoubleBeamSignal : public QObject {
     QVERIFY(std::isfinite(v[0]));
   }
 
+  // The blank found stable is the one being measured: its reading is pulled
+  // toward the blank before it (the calibration's blanks stay at their
+  // level), not toward its own still empty value.
+  void stableBlankPulledTowardPreviousBlank() {
+    Blanks blanks;
+    Blanks::Add(107, 50);
+    Blanks::Add(108, 50);
+    Blanks::Add(108, 50);
+    Blanks::Add(0, 50);  // the one being measured
+    double v[3] = {107.5, 107.5, 107.5};
+    CorrectDoubleBeamSignal(Reading(0, 50), v);
+    QVERIFY(DoubleBeam.BlankStable);
+    QCOMPARE(DoubleBeam.StableBlankIndex, 3);
+    QVERIFY2(std::fabs(v[0] - 107.5 * 1.005) < 1e-9, qPrintable(QString::number(v[0], 'g', 12)));
+    // A repeat reading of the same row: the same target.
+    Blanks::Add(0, 50);
+    StdBlankList->GetItems(3)->IF[0] = float(v[0]);
+    double next[3] = {109, 109, 109};
+    CorrectDoubleBeamSignal(Reading(0, 50), next);
+    QVERIFY2(std::fabs(next[0] - 109 / 1.009) < 1e-9, qPrintable(QString::number(next[0], 'g', 12)));
+  }
+
   // With the interference window the blanks count as settled from the start
   // and the first carrier blank is the stable value.
   void interferenceMode() {

@@ -117,6 +117,16 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(TSampleForm::PeakLabelPosition(p, QSize(50, 12), 10, 20, 300), expected);
   }
 
+  // The marker's label reads the time the bottom axis shows at that point.
+  void peakLabelTimeIsTheAxisTime() {
+    TSampleForm page(nullptr);
+    TMyPlot* plot = page.Plot(0);
+    QString axis;
+    plot->OnGetAxisLabel(plot, plot->BottomAxis(), 0, 750, axis);
+    QCOMPARE(axis.toDouble(), 15.0);
+    QCOMPARE(TSampleForm::PeakLabelText(750, 8.5), QStringLiteral("15.00,8.50"));
+  }
+
   // A full plot draws the markers (and survives the paint); below full it
   // draws none.
   void peakMarkersPaint() {

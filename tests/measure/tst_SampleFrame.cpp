@@ -7,6 +7,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QtTest>
+#include <QTabWidget>
 #include <optional>
 
 #include "controls/TMyPlot.h"
@@ -498,6 +499,25 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(model->data(model->index(1, 2)).toString(), QStringLiteral("--"));
     QCOMPARE(TSampleFrameForm::GetSampleCellText(1, Key(0), 1), QString());
     QCOMPARE(model->data(model->index(kStd0 + 1, 1)).toString(), QStringLiteral("Rack 1"));
+  }
+
+  // On the page (a scroll box of the dark role) the tab above the repeat
+  // list shows its caption in a dark colour, and the concentration tab says
+  // whose concentration it shows.
+  void resultTabCaptionReadable() {
+    page->resize(1200, 800);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    auto* tabs = Frame()->findChild<QTabWidget*>(QStringLiteral("TabControl1"));
+    QVERIFY(tabs);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Result"));
+    QTabBar* bar = tabs->tabBar();
+    const QImage caption = bar->grab(bar->tabRect(0).adjusted(4, 4, -4, -4)).toImage();
+    int dark = 0;
+    for (int y = 0; y < caption.height(); ++y)
+      for (int x = 0; x < caption.width(); ++x) dark += caption.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+    QVERIFY(Frame()->TabSet->tabToolTip(1).contains(QStringLiteral("measured solution")));
   }
 
   // The grid rendered: standards pale green, excluded ones grey, samples

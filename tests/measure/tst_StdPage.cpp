@@ -95,6 +95,33 @@ class tst_StdPage : public QObject {
     QCOMPARE(page.Frame(0)->ListView->headerItem()->text(2), QStringLiteral("Conc. [ug/L]"));
   }
 
+  // On the page (a scroll box of the dark role) the element symbol is drawn
+  // in a dark colour on the white plot, and the captions are not cut nor
+  // covered by the values beside them.
+  void symbolAndCaptionsReadableOnThePage() {
+    SampleListsBuilder lists;
+    lists.Channels(6, 2, 8, 6);
+    TStdForm page(nullptr);
+    page.resize(900, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.ShowChannels();
+    TStdFrameForm* frame = page.Frame(0);
+    QCOMPARE(frame->TitlePanel->text(), QStringLiteral("As"));
+    const QRect inside = frame->TitlePanel->contentsRect().adjusted(2, 2, -2, -2);
+    const QImage symbol = frame->TitlePanel->grab(inside).toImage();
+    int dark = 0;
+    for (int y = 0; y < symbol.height(); ++y)
+      for (int x = 0; x < symbol.width(); ++x) dark += symbol.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
+    for (QLabel* caption : {frame->Label1, frame->Label2, frame->Label3}) {
+      QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(caption->text()));
+      QVERIFY(caption->geometry().right() < frame->EquationList->x());
+      QVERIFY(caption->geometry().right() < frame->EquationLabel->x());
+    }
+    QVERIFY(frame->EquationLabel->geometry().right() < frame->width());
+  }
+
   void verticalLeavesNoGapForHiddenFrames() {
     SampleListsBuilder lists;
     lists.Channels(5, 2, 3, 8);  // B+C

@@ -141,20 +141,38 @@ class ResultGridTest : public QObject {
     }
   }
 
+  // The concentration columns say whose concentration they hold (the
+  // sample page's grid shows the measured solution's).
+  void concentrationColumnsSayWhatTheyHold() {
+    SampleListsBuilder lists;
+    lists.Channels(6, 2, 3, 4);
+    Page page;
+    page.form.UpdateResultColumns();
+    for (int c : {3, 6, 9})
+      QVERIFY(page.Model()->index(0, c).data(Qt::ToolTipRole).toString().contains(QStringLiteral("dilution multiple")));
+    QVERIFY(!page.Model()->index(0, 2).data(Qt::ToolTipRole).isValid());
+  }
+
   void columnsFollowTheConfiguration() {
     SampleListsBuilder lists;
     Page page;
-    QCOMPARE(page.Widths(), (QList<int>{45, 60, 60, 60, 60}));
+    // Value columns fit a concentration with four decimals in the page's
+    // font (cell margin one "w" either side).
+    const int w = page.Grid()->ValueColumnWidth();
+    const QFontMetrics metrics(page.Grid()->font());
+    QVERIFY(w >= 2 * metrics.horizontalAdvance(QLatin1Char('w')) + metrics.horizontalAdvance(QStringLiteral("154.4459")));
+    QVERIFY(w >= 60);
+    QCOMPARE(page.Widths(), (QList<int>{45, w, w, w, w}));
     lists.Channels(6, 2, 3, 4);
     page.form.UpdateResultColumns();
-    QCOMPARE(page.Widths(), (QList<int>{45, 60, 60, 60, 60, 64, 64, 64, 64, 64, 64}));
+    QCOMPARE(page.Widths(), (QList<int>{45, w, w, w, w, w, w, w, w, w, w}));
     lists.Channels(0, 2);
     page.form.UpdateResultColumns();
-    QCOMPARE(page.Widths(), (QList<int>{45, 60, 60, 60, 60}));
-    page.Grid()->horizontalHeader()->resizeSection(4, 80);  // the user's width stays
+    QCOMPARE(page.Widths(), (QList<int>{45, w, w, w, w}));
+    page.Grid()->horizontalHeader()->resizeSection(4, w + 20);  // the user's width stays
     lists.Channels(6, 2, 3, 4);
     page.form.UpdateResultColumns();
-    QCOMPARE(page.Widths(), (QList<int>{45, 60, 60, 60, 80, 64, 64, 64, 64, 64, 64}));
+    QCOMPARE(page.Widths(), (QList<int>{45, w, w, w, w + 20, w, w, w, w, w, w}));
     // 255 (no channel) keeps the count; only No. and Name carry text.
     lists.Channels(255, 2, 3, 4);
     lists.Unknown("1", "U").If({7, 8, 9});

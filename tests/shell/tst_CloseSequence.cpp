@@ -27,6 +27,8 @@ class RecordingHost : public ICloseHost {
   bool saved = true;
   QString fileName;
   int writes = 0;
+  bool dropResults = true;  // the answer of the unsaved-results question
+  int dropQuestions = 0;
   int keepAliveStops = 0;
   int timerStops = 0;
   // Command byte of the last frame written when the needle was reset.
@@ -42,6 +44,10 @@ class RecordingHost : public ICloseHost {
   bool WriteSampleDataFile() override {
     ++writes;
     return true;
+  }
+  bool ConfirmDropResults() override {
+    ++dropQuestions;
+    return dropResults;
   }
   void ResetSamplerNeedle() override {
     needleAfter << (Comm ? Comm->TxFrame()[2] : -1);
@@ -244,6 +250,41 @@ class TestCloseSequence : public QObject {
       CloseSequence sequence(&host);
       QCOMPARE(sequence.CloseQuery(), answer == IDOK);
       QCOMPARE(host.writes, writes);
+    }
+  }
+
+  // The unsaved-results question comes after the exit question (only when
+  // the exit was confirmed) and before anything of the exit is done; a
+  // refusal (Cancel, or a save that failed) keeps the program running.
+  void unsavedResultsAskedAfterTheExitQuestion_data() {
+    QTest::addColumn<int>("exitAnswer");
+    QTest::addColumn<bool>("drop");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("exit, results may go") << int(IDOK) << true << 1 << true;
+    QTest::newRow("exit, results kept") << int(IDOK) << false << 1 << false;
+    QTest::newRow("no exit") << int(IDCANCEL) << true << 0 << false;
+  }
+  void unsavedResultsAskedAfterTheExitQuestion() {
+    QFETCH(int, exitAnswer);
+    QFETCH(bool, drop);
+    QFETCH(int, questions);
+    QFETCH(bool, closes);
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(exitAnswer);
+    presenter.QueueAnswer(IDNO);  // no washing
+    RecordingHost host;
+    host.dropResults = drop;
+    CloseSequence sequence(&host);
+    QCOMPARE(sequence.CloseQuery(), closes);
+    QCOMPARE(host.dropQuestions, questions);
+    QCOMPARE(host.keepAliveStops, closes ? 1 : 0);
+    QCOMPARE(presenter.Texts().size(), closes ? 2 : 1);
+    QCOMPARE(ExitRequested.load(), closes);
+    // A refused close leaves the sequence ready for the next attempt.
+    if (!closes) {
+      presenter.QueueAnswer(IDCANCEL);
+      QVERIFY(!sequence.CloseQuery());
     }
   }
 

@@ -119,6 +119,24 @@ class TestDataFileCommands : public QObject {
     QVERIFY(presenter_->FileRequests().size() == 1);  // no save dialog
   }
 
+  // Lost data opened from an emergency file exist in no data file: they
+  // count as unsaved (the guard asks), and Save asks for a new name.
+  void emergencyFileOpensUnsaved() {
+    const QString lost = Stored("QeltoTmp.tmp");
+    ClearSampleLists();
+    DataFileCommands commands;
+    presenter_->QueueOpenFile(lost);
+    commands.OpenEmergencyFile();
+    QCOMPARE(UnkList->Count(), 1);
+    QVERIFY(!commands.File().Saved());
+    presenter_->QueueAnswer(IDCANCEL);
+    QVERIFY(!commands.ConfirmDropResults());
+    presenter_->QueueSaveFile(dir_.filePath("kept"));
+    QVERIFY(commands.SaveDataFile());
+    QVERIFY(QFile::exists(dir_.filePath("kept.afd")));
+    QVERIFY(commands.File().Saved());
+  }
+
   void unreadableFileShowsMessage43() {
     const QString junk = dir_.filePath("junk.afd");
     QFile f(junk);

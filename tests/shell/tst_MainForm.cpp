@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "controls/TMyGuage.h"
+#include "core/SamplePageHooks.h"
 #include "link/ConnectHost.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
@@ -468,6 +469,46 @@ class tst_MainForm : public QObject {
     QVERIFY(w.isVisible());
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(!ExitRequested.load());
+  }
+
+  // Unsaved results at the exit, in a file of no name: after the exit
+  // question comes the save question of New and Open; Yes saves under the
+  // name chosen in the save dialog, No drops the results, Cancel keeps the
+  // program open and asks nothing more.
+  void closeAsksToSaveUnsavedResults_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("yes saves") << int(IDYES) << true;
+    QTest::newRow("no discards") << int(IDNO) << true;
+    QTest::newRow("cancel stays") << int(IDCANCEL) << false;
+  }
+  void closeAsksToSaveUnsavedResults() {
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    SAMPLE_PARAMS measured;
+    measured.SetName(QStringLiteral("S1"));
+    measured.Measured = 1;
+    UnkList->Add(measured);
+    NoteResultsChanged();
+    const QString path = f.Folder() + QStringLiteral("/Data/kept.afd");
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDOK);  // exit
+    presenter.QueueAnswer(answer);
+    presenter.QueueSaveFile(path, 1);
+    presenter.QueueAnswer(IDNO);  // no washing
+    QCOMPARE(w.close(), closes);
+    QCOMPARE(w.isVisible(), !closes);
+    QStringList expected = {QStringLiteral("Exit Corvane system or not?"),
+                            QStringLiteral("Warning: The file is not saved. Save it or not?")};
+    if (closes) expected << QStringLiteral("Wash before exit?");
+    QCOMPARE(presenter.Texts(), expected);
+    QCOMPARE(QFile::exists(path), answer == IDYES);
+    QCOMPARE(ExitRequested.load(), closes);
+    ExitRequested = false;
+    ClearSampleLists();
   }
 
   // A close from inside a measurement's wait: the window stays until the

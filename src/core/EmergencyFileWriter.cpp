@@ -1,0 +1,89 @@
+#include "core/EmergencyFileWriter.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "core/DataFile.h"
+#include "core/Globals.h"
+#include "core/GlobalsLifecycle.h"
+
+namespace {
+
+bool ListHoldsMeasurements(const TSampleList* list) {
+  if (list == nullptr) return false;
+  for (int i = 0; i < list->Count(); ++i) {
+    const SAMPLE_PARAMS* s = list->GetItems(i);
+    if (s->Measured || (s->DataList && s->DataList->Count() > 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void EmergencyFileWriter::Start(const QString& path) {
+  path_ = path;
+  owned_ = false;
+}
+
+void EmergencyFileWriter::Stop() { path_.clear(); }
+
+bool EmergencyFileWriter::AnythingMeasured() {
+  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    if (ListHoldsMeasurements(list)) return true;
+  return false;
+}
+
+void EmergencyFileWriter::Schedule() {
+  if (!Active() || pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, &context_, [this] {
+    pending_ = false;
+    WriteNow();
+  });
+}
+
+void EmergencyFileWriter::Report(const QString& line) const {
+  if (Log) Log(line);
+}
+
+bool EmergencyFileWriter::MoveLostDataAside() {
+  if (owned_ || !QFileInfo::exists(path_)) return true;
+  const QFileInfo info(path_);
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside;
+  for (int n = 0;; ++n) {
+    aside = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + stamp +
+            (n ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".tmp");
+    if (!QFileInfo::exists(aside)) break;
+  }
+  if (!QFile::rename(path_, aside)) {
+    Report(QStringLiteral("Emergency copy not written: the lost data in \"%1\" could not be moved aside").arg(path_));
+    return false;
+  }
+  Report(QStringLiteral("Lost data of an earlier run moved to \"%1\"").arg(aside));
+  // The path now holds this run's copy, which an orderly exit deletes.
+  KeepEmergencyFileAtExit(false);
+  return true;
+}
+
+bool EmergencyFileWriter::WriteNow() {
+  if (!Active()) return true;
+  if (!AnythingMeasured()) {
+    // Nothing to lose: no copy (this run's copy of emptied lists goes).
+    if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_)) {
+      Report(QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));
+      return false;
+    }
+    return true;
+  }
+  if (!MoveLostDataAside()) return false;
+  QString error;
+  if (!file_.WriteCopy(path_, &error)) {
+    Report(QStringLiteral("Emergency copy \"%1\" not written: %2").arg(path_, error));
+    return false;
+  }
+  owned_ = true;
+  return true;
+}
