@@ -116,6 +116,9 @@ class TestLumiscribeProcess : public QObject {
     const QString program = QDir(tree).filePath(QStringLiteral("Lumiscribe"));
     QVERIFY(QFile::copy(QDir(tree_).filePath(QStringLiteral("Lumiscribe")), program));
     QFile::setPermissions(program, QFile::permissions(QDir(tree_).filePath(QStringLiteral("Lumiscribe"))));
+    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("bare/Software/Qelto"))));
+    QVERIFY(QFile::copy(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/libTamvek.so"),
+                        dir_.filePath(QStringLiteral("bare/Software/Qelto/libTamvek.so"))));
     QProcess p;
     const QString log = dir_.filePath(QStringLiteral("bare.log"));
     Prepare(p, log);
