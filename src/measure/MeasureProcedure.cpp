@@ -19,6 +19,7 @@
 #include "core/IMainWindowPanels.h"
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
+#include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
@@ -157,6 +158,16 @@ TDoubleChannelDataList MeasureProcedure::ThinCapture(const TDoubleChannelDataLis
 int64_t MeasureProcedure::ReferenceWaitLimitMs() {
   const double delays = 2.0 * std::max(0.0, DelayB);
   return int64_t((MeasureParams.ReadTime + kIntakeTimeoutSeconds + delays) * 1000.0);
+}
+
+// ---- Closing during a run -----------------------------------------------------
+
+void MeasureProcedure::StopRunForClose() {
+  // The run ends at its next check without boxes; its current wait ends now.
+  ExitRequested = true;
+  Measuring = 0;
+  if (SampleForm) SampleForm->StopRequest = 1;
+  if (Comm) Comm->Abort();
 }
 
 // ---- Small steps ----------------------------------------------------------------
@@ -371,6 +382,8 @@ void MeasureProcedure::MeasureSample(int listType) {
     explicit Depth(int& d) : n(d) { ++n; }
     ~Depth() { --n; }
   } depth(page_.RunDepth);
+  // A close of the main window stops the run and waits for it to unwind.
+  LinkOperationGuard linkHeld(StopRunForClose);
   Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (StopRequested.load()) EntryWash();

@@ -59,6 +59,9 @@ class MeasureProcedure {
   // Program milliseconds the reference-light points are waited for: the
   // reading time plus the time-outs of the intake.
   static int64_t ReferenceWaitLimitMs();
+  // What a close of the main window asks of a running measurement: stop at
+  // the next check without boxes, the current wait aborted.
+  static void StopRunForClose();
 
   // ---- Test seams ----
   // Called at every stop check with the name of the step about to run.

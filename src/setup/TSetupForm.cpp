@@ -216,19 +216,22 @@ void TSetupForm::BindModifiedFlags() {
   for (QRadioButton* b : {AutoRadioButton, ManualRadioButton})
     connect(b, &QRadioButton::toggled, this, [this] { AutoRadioButtonClick(); });
   onText(SampleNumEdit, BlankIntervalFlag);  // SampleNumEditChange
-  connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(); });
+  // A typed height marks the group as soon as it is valid; it is judged,
+  // with its box, once the edit is finished (not at every keystroke).
+  connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(false); });
+  connect(HeightEdit, &QLineEdit::editingFinished, this, [this] { HeightEditChange(true); });
 }
 
 void TSetupForm::MarkAllChanged() { ChangedMarks.fill(1); }
 
-void TSetupForm::HeightEditChange() {
+void TSetupForm::HeightEditChange(bool finished) {
   const QString text = HeightEdit->text().trimmed();
   if (text.isEmpty()) return;
   bool ok = false;
   const long long height = text.toLongLong(&ok);
   if (ok && IsFurnaceHeightValid(height))
     ChangedMarks[FurnaceHeightFlag] = 1;
-  else
+  else if (finished)
     ShowError(QString::fromUtf8(kRangeFurnaceStr));
 }
 
@@ -241,6 +244,10 @@ void TSetupForm::ResetInstrumentDefaults() {
   HVEdit->setText(QStringLiteral("280"));
   for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
     e->setText(QStringLiteral("40"));
+  EnableParameterTabs();
+}
+
+void TSetupForm::EnableParameterTabs() {
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
   ConcSheet->setEnabled(true);
@@ -471,6 +478,10 @@ void TSetupForm::PageControlChanging(int leaving) {
 }
 
 void TSetupForm::PageControlChange() {
+  // Next and Previous follow the shown tab however it was chosen.
+  const int shown = PageControl->currentIndex();
+  NextPageBtn->setEnabled(shown < UnkSampleTab);
+  PreviousPageBtn->setEnabled(shown > InstrumentTab);
   ModalityComboBox->hide();
   UnitComboBox->hide();
   if (PageControl->currentIndex() == ConcTab) return;
