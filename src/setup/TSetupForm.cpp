@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -389,7 +390,12 @@ void TSetupForm::SetTableColumnCounts() {
 
 void TSetupForm::SetInitialColumnWidths() {
   StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
-  const int stdWidths[4] = {80, 100, 80, 80};
+  int stdWidths[4] = {80, 100, 80, 80};
+  // The first column's labels ("Stock Solution") are never cut.
+  const QFontMetrics metrics(StdGrid->font());
+  for (int row = 0; row < StdModel->rowCount(); ++row)
+    stdWidths[0] = std::max(stdWidths[0],
+                            metrics.horizontalAdvance(StdModel->index(row, 0).data().toString()) + 12);
   for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
 
   SetSampleColumnWidths();

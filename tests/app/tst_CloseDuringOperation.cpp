@@ -34,6 +34,7 @@ class tst_CloseDuringOperation : public QObject {
     QTest::addColumn<double>("scale");
     QTest::addColumn<QStringList>("simArguments");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QString>("answers");
     QTest::addColumn<QByteArray>("script");
     // Commands of the operation: each went out before the close sequence,
@@ -41,7 +42,7 @@ class tst_CloseDuringOperation : public QObject {
     QTest::addColumn<QList<int>>("operation");
 
     // Apply with a slow furnace reply: high voltage, then the gas.
-    QTest::newRow("Apply") << 0.1 << QStringList{QStringLiteral("--delay=3:2500")} << QStringList{}
+    QTest::newRow("Apply") << 0.1 << QStringList{QStringLiteral("--delay=3:2500")} << QStringList{} << QStringList{}
                            << QStringLiteral("6,1,7")
                            << (QByteArray(kStartup) +
                                "trigger SetupBtn\nset SetupForm/HVEdit 300\nset SetupForm/GasEdit 500\n"
@@ -49,20 +50,37 @@ class tst_CloseDuringOperation : public QObject {
                            << QList<int>{3, 1};
     // The first washing of the flow circuit (debug mode's service tab).
     QTest::newRow("service operation")
-        << 0.1 << QStringList{QStringLiteral("--delay=130:3000")} << QStringList{QStringLiteral("-d")}
+        << 0.1 << QStringList{QStringLiteral("--delay=130:3000")} << QStringList{QStringLiteral("-d")} << QStringList{}
         << QStringLiteral("1,1,7")
         << (QByteArray(kStartup) +
             "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\nquit\n")
         << QList<int>{1, 130};
     // The initialisation dialog with a slow syringe: its later steps too.
     QTest::newRow("initialisation dialog")
-        << 0.1 << QStringList{QStringLiteral("--delay=122:3000")} << QStringList{} << QStringLiteral("1,7")
+        << 0.1 << QStringList{QStringLiteral("--delay=122:3000")} << QStringList{} << QStringList{} << QStringLiteral("1,7")
         << QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnStart\nquit\n") << QList<int>{122, 179, 123};
+    // A measurement run: stopped by the close, then the questions.
+    QTest::newRow("measurement run")
+        << 0.1 << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("6,1,7")
+        << (QByteArray(kStartup) + "trigger SampleBtn\ntrigger StartBtn\npause 2000\nquit\n") << QList<int>{116};
+    // The self-diagnosis (offered in the Chinese locale): the close comes
+    // while its module tests run; the wizard is worked to its end.
+    QTest::newRow("self-diagnosis")
+        << 0.01 << QStringList{QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500")}
+        << QStringList{} << QStringList{QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8")}
+        << QStringLiteral("1,7")
+        << (QByteArray(kStartup) +
+            "trigger StartSelfCheckingS1\nwait-window SelfForm\npause 1000\nclick SelfForm/btnNext\npause 500\n"
+            "wait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\npause 200\nclick SelfForm/btnNext\nquit\n"
+            "wait-window SelfForm/lbTest444\nwait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\n"
+            "wait-window SelfForm/mmo\nanswer-file Data/diag.log\nclick SelfForm/btnFinish\n")
+        << QList<int>{35, 34, 18, 179, 37, 127};
   }
   void closeWaitsForTheOperation() {
     QFETCH(double, scale);
     QFETCH(QStringList, simArguments);
     QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
     QFETCH(QString, answers);
     QFETCH(QByteArray, script);
     QFETCH(QList<int>, operation);
@@ -71,7 +89,8 @@ class tst_CloseDuringOperation : public QObject {
     QVERIFY(sim.Start());
     const QString folder = scripted::MakeFolder(base_.path(), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'),
                                                 sim.PtyPath(), script);
-    const scripted::Run run = scripted::RunProgram(sim, folder, scale, answers, arguments);
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
+    const scripted::Run run = scripted::RunProgram(sim, folder, scale, answers, arguments, environment);
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
 

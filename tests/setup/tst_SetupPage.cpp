@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QFontMetrics>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -334,6 +335,13 @@ class tst_SetupPage : public QObject {
       QCOMPARE(page.PreviousPageBtn->isEnabled(), expected > 0);
     }
     QVERIFY(presenter_->Messages().isEmpty());
+  }
+
+  // The standards table's first column holds its longest label whole.
+  void stockSolutionLabelNotCut() {
+    TSetupForm page(nullptr);
+    const int needed = QFontMetrics(page.StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
+    QVERIFY2(page.StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StdGrid->columnWidth(0))));
   }
 
   // A tab chosen by clicking it: Next and Previous follow it.

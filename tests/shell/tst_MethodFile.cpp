@@ -642,6 +642,8 @@ class TestMethodFile : public QObject {
       QVERIFY2(text.contains(QStringLiteral("bad.met: %1=").arg(QLatin1String(row.key))), qPrintable(text));
       QCOMPARE(text.count(QStringLiteral("out of range")), 1);
     }
+    QFile::remove(logPath);
+    QFile::remove(dir_.filePath(QStringLiteral("bad.met")));
     QDir::setCurrent(previousFolder);
   }
 

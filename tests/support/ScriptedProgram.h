@@ -56,9 +56,11 @@ inline QString MakeFolder(const QString& base, const QString& name, const QStrin
 }
 
 // `answers`: QELTO_SCRIPTED_ANSWERS; `extraArguments` follow the user,
-// rights and launcher arguments (e.g. "-d").
+// rights and launcher arguments (e.g. "-d"); `environment`: NAME=VALUE
+// entries added to the program's environment.
 inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, const QString& answers = {},
-                      const QStringList& extraArguments = {}, int limitMs = 600000) {
+                      const QStringList& extraArguments = {}, const QStringList& environment = {},
+                      int limitMs = 600000) {
   Run run;
   const QString log = folder + QStringLiteral("/presenter.log");
   QProcess process;
@@ -72,6 +74,7 @@ inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, cons
   else
     env.insert(QStringLiteral("QELTO_SCRIPTED_ANSWERS"), answers);
   env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
+  for (const QString& entry : environment) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(folder);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
