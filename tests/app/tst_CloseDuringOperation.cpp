@@ -59,10 +59,14 @@ class tst_CloseDuringOperation : public QObject {
     QTest::newRow("initialisation dialog")
         << 0.1 << QStringList{QStringLiteral("--delay=122:3000")} << QStringList{} << QStringList{} << QStringLiteral("1,7")
         << QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnStart\nquit\n") << QList<int>{122, 179, 123};
-    // A measurement run: stopped by the close, then the questions.
+    // A measurement run after Apply: stopped by the close, then the
+    // questions.
     QTest::newRow("measurement run")
-        << 0.1 << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("6,1,7")
-        << (QByteArray(kStartup) + "trigger SampleBtn\ntrigger StartBtn\npause 2000\nquit\n") << QList<int>{116};
+        << 0.1 << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("6,6,1,7")
+        << (QByteArray(kStartup) +
+            "trigger SetupBtn\nclick SetupForm/MeasureButton\nwait-enabled SetupForm/MeasureButton\n"
+            "trigger SampleBtn\ntrigger StartBtn\npause 2000\nquit\n")
+        << QList<int>{116};
     // The self-diagnosis (offered in the Chinese locale): the close comes
     // while its module tests run; the wizard is worked to its end.
     QTest::newRow("self-diagnosis")
@@ -109,7 +113,8 @@ class tst_CloseDuringOperation : public QObject {
     for (int command : operation) {
       bool before = false;
       for (int i = 0; i < closeAt; ++i) before = before || scripted::CommandOf(frames[i]) == command;
-      QVERIFY2(before, qPrintable(QStringLiteral("command %1 missing before the close:\n").arg(command) + frames.join(u'\n')));
+      QVERIFY2(before, qPrintable(QStringLiteral("command %1 missing before the close:\n").arg(command) +
+                                  run.log.join(u'\n') + u'\n' + frames.join(u'\n')));
     }
     // Nothing after the close sequence's stop.
     QVERIFY2(closeAt == frames.size() - 1, qPrintable(frames.mid(closeAt).join(u'\n')));
