@@ -895,7 +895,15 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     return;
   }
+  // The instrument polling stays quiet while the close runs and after it:
+  // nothing goes to the instrument after the close sequence.
+  const bool polling = TestTimer && TestTimer->isActive();
+  const bool reconnecting = AutoConnetTimer && AutoConnetTimer->isActive();
+  if (TestTimer) TestTimer->stop();
+  if (AutoConnetTimer) AutoConnetTimer->stop();
   if (!closeSequence_->CloseQuery()) {
+    if (polling) TestTimer->start();
+    if (reconnecting) AutoConnetTimer->start();
     event->ignore();
     return;
   }

@@ -98,11 +98,18 @@ class tst_CloseDuringOperation : public QObject {
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
 
-    // The close asked its two questions last, after whatever the operation
-    // showed, and no failure box came.
-    QVERIFY2(run.log.size() >= 2 && run.log.last().endsWith(QStringLiteral("Wash before exit?")),
-             qPrintable(run.log.join(u'\n')));
-    QVERIFY2(run.log[run.log.size() - 2].contains(QStringLiteral("Exit")), qPrintable(run.log.join(u'\n')));
+    // The close asked its two questions after whatever the operation showed,
+    // and no failure box came after them (the status timers' own checks,
+    // such as the argon pressure, may still show theirs).
+    int exitAt = -1;
+    for (int i = 0; i < run.log.size(); ++i)
+      if (run.log[i].contains(QStringLiteral("Exit")) && run.log[i].contains(QStringLiteral("or not?"))) exitAt = i;
+    QVERIFY2(exitAt >= 0 && exitAt + 1 < run.log.size(), qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log[exitAt + 1].endsWith(QStringLiteral("Wash before exit?")), qPrintable(run.log.join(u'\n')));
+    for (int i = exitAt + 2; i < run.log.size(); ++i)
+      QVERIFY2(!run.log[i].contains(QStringLiteral("fail"), Qt::CaseInsensitive) &&
+                   !run.log[i].contains(QStringLiteral("error"), Qt::CaseInsensitive),
+               qPrintable(run.log.join(u'\n')));
 
     const QStringList frames = run.Frames();
     QVERIFY(!frames.isEmpty());
