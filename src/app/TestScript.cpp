@@ -1,5 +1,8 @@
 #include "app/TestScript.h"
 
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
@@ -52,6 +55,25 @@ QList<QObject*> Named(QObject* root, const QString& name) {
 
 // The object at "A/B/C": the open modal dialog is searched first, then
 // every window.
+// What "report" writes: the header captions of an item view ("headers"),
+// else the object's property as text.
+QString ReportedValue(QObject* target, const QString& property) {
+  if (property == QLatin1String("headers") || property == QLatin1String("firstrow")) {
+    auto* view = qobject_cast<QAbstractItemView*>(target);
+    QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model) return QString();
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+      texts << (property == QLatin1String("headers") ? model->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                                                     : model->index(0, c).data())
+                   .toString();
+    return texts.join(u'|');
+  }
+  const QVariant value = target->property(property.toLatin1().constData());
+  if (value.typeId() == QMetaType::Bool) return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+  return value.toString();
+}
+
 QObject* Find(const QString& path) {
   const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
   if (parts.isEmpty()) return nullptr;
@@ -171,6 +193,19 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     }
     return QFileInfo::exists(QDir(folder_).absoluteFilePath(rest)) ? Outcome::Next : Outcome::Again;
   }
+  if (command == QLatin1String("report")) {
+    const int gap = rest.lastIndexOf(u' ');
+    if (gap < 0) {
+      lastReason_ = QStringLiteral("report needs a name and a property");
+      return Outcome::Failed;
+    }
+    const QString name = rest.left(gap);
+    const QString property = rest.mid(gap + 1);
+    QObject* target = Find(name);
+    if (!target) return Retry(QStringLiteral("no such object"));
+    log_->AppendLine(QStringLiteral("report\t%1\t%2\t%3").arg(name, property, ReportedValue(target, property)));
+    return Outcome::Next;
+  }
   if (command == QLatin1String("wait-startup"))
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))
@@ -263,7 +298,7 @@ TestScript::Outcome TestScript::Act(const QString& command, const QString& name,
   if (auto* tabs = qobject_cast<QTabWidget*>(target)) {
     int index = -1;
     for (int i = 0; i < tabs->count() && index < 0; ++i)
-      if (tabs->tabText(i) == value && tabs->isTabEnabled(i)) index = i;
+      if (tabs->tabText(i).trimmed() == value && tabs->isTabEnabled(i)) index = i;
     if (index < 0) return Retry(QStringLiteral("no enabled tab \"%1\"").arg(value));
     Post(tabs, [tabs, index] { tabs->setCurrentIndex(index); });
     return Outcome::Next;

@@ -26,6 +26,12 @@
 //                      script has returned (the Start loop included) and no
 //                      measurement runs
 //   pause MS           waits MS real milliseconds (for a demonstration)
+//   report NAME PROP   appends "report\tNAME\tPROP\tVALUE" to the presenter
+//                      log: the property PROP of NAME ("enabled", "text",
+//                      "checked", "visible" ...; booleans as 1/0), or for an
+//                      item view with PROP "headers" its column captions,
+//                      with "firstrow" its first row's texts (a grid whose
+//                      first row holds the captions), joined by "|"
 //   quit               closes the main window (its questions go to the
 //                      presenter log)
 //

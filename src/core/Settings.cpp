@@ -12,10 +12,20 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/IntList.h"
+#include "core/MethodValueRanges.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 
 namespace {
+
+// The notes of the current reading (run-log lines for values that took
+// their defaults).
+RangeNotes* g_notes = nullptr;
+QStringList g_lastNotes;
+
+void NoteFallback(const QString& key, const QString& value, const QString& used) {
+  if (g_notes) g_notes->Note(key, value, used);
+}
 
 const QString kSystem = QStringLiteral("System");
 const QString kSampleAddition = QStringLiteral("SampleAddition");
@@ -48,11 +58,23 @@ QString ConcKey(int row, int channel) {
 int ReadRanged(const IniFile& ini, const QString& section, const QString& key, int def, int lo,
                int hi) {
   const int v = ini.ReadInteger(section, key, def);
-  return (v < lo || v > hi) ? def : v;
+  if (v >= lo && v <= hi) return v;
+  NoteFallback(key, QString::number(v), QString::number(def));
+  return def;
 }
 
+// A 16-bit field: what it cannot carry takes the default (never its low
+// 16 bits).
 uint16_t ReadU16(const IniFile& ini, const QString& section, const QString& key, int def) {
-  return static_cast<uint16_t>(ini.ReadInteger(section, key, def));  // keeps the low 16 bits
+  return static_cast<uint16_t>(ReadRanged(ini, section, key, def, 0, std::numeric_limits<uint16_t>::max()));
+}
+
+// A real: NaN and infinities take the default.
+double ReadReal(const IniFile& ini, const QString& section, const QString& key, double def) {
+  const double v = ini.ReadFloat(section, key, def);
+  if (std::isfinite(v)) return v;
+  NoteFallback(key, QString::number(v), QString::number(def));
+  return def;
 }
 
 uint8_t ReadFlag(const IniFile& ini, const QString& section, const QString& key, bool def) {
@@ -76,11 +98,11 @@ void LoadSystem(const IniFile& ini) {
   // the default.
   s.Port = SerialPortNames::Normalize(ini.ReadString(kSystem, "Port", "COM1"));
   if (s.Port.isEmpty()) s.Port = QStringLiteral("COM1");
-  s.IntTime = IsDebugMode() ? ini.ReadFloat(kSystem, "IntTime", 0.1) : 1.0;
+  s.IntTime = IsDebugMode() ? ReadReal(ini, kSystem, "IntTime", 0.1) : 1.0;
   for (int n = 0; n < 3; ++n) {
     s.Color[n] = ini.ReadInteger(kSystem, Key("Color_", n), static_cast<int>(ChannelColors[n]));
-    s.Low[n] = ini.ReadFloat(kSystem, Key("Low_", n), -1.0);
-    s.High[n] = ini.ReadFloat(kSystem, Key("High_", n), 1.0);
+    s.Low[n] = ReadReal(ini, kSystem, Key("Low_", n), -1.0);
+    s.High[n] = ReadReal(ini, kSystem, Key("High_", n), 1.0);
     s.PlotBackColor[n] = ini.ReadInteger(kSystem, Key("PlotBackColor_", n), kDefaultPlotBackColor);
   }
   s.AutoDraw = ReadFlag(ini, kSystem, "AutoDraw", true);
@@ -98,11 +120,11 @@ void LoadSystem(const IniFile& ini) {
 
 void LoadSampleAddition(const IniFile& ini) {
   SAMPLING_PARAMS& p = SamplingParams;
-  p.HClFirsAmt = ini.ReadFloat(kSampleAddition, "HClFirsAmt", 1.0);
-  p.HClSecondAmt = ini.ReadFloat(kSampleAddition, "HClSecondAmt", 1.6);
-  p.SampleAmt = ini.ReadFloat(kSampleAddition, "SampleAmt", 1.0);
+  p.HClFirsAmt = ReadReal(ini, kSampleAddition, "HClFirsAmt", 1.0);
+  p.HClSecondAmt = ReadReal(ini, kSampleAddition, "HClSecondAmt", 1.6);
+  p.SampleAmt = ReadReal(ini, kSampleAddition, "SampleAmt", 1.0);
   p.IsClena = ReadFlag(ini, kSampleAddition, "IsClena", false);
-  p.HClCleanAmt = ini.ReadFloat(kSampleAddition, "HClCleanAmt", 1.0);
+  p.HClCleanAmt = ReadReal(ini, kSampleAddition, "HClCleanAmt", 1.0);
   p.GasAmt = ReadU16(ini, kSampleAddition, "GasAmt", 300);
   p.PBGasAmt = ReadU16(ini, kSampleAddition, "PBGasAmt", 600);
   p.Temperature = ReadU16(ini, kSampleAddition, "Temperature", 200);
@@ -126,12 +148,14 @@ void LoadMeasureParam(const IniFile& ini) {
   // The ranges the setup page accepts.
   m.ManualDelayTime = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "ManualDelayTime", 6, 0, 20));
   m.PushTime = ReadU16(ini, kMeasureParam, "PushTime", 20);
-  m.ReadTime = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "ReadTime", 15, 1, 65535));
-  m.DelayTime = ini.ReadInteger(kMeasureParam, "DelayTime", 4);
+  m.ReadTime = static_cast<uint16_t>(
+      ReadRanged(ini, kMeasureParam, "ReadTime", 15, MethodRanges::MinReadTime, MethodRanges::MaxReadTime));
+  // Tenths of a second as the page takes them.
+  m.DelayTime = ReadReal(ini, kMeasureParam, "DelayTime", 4.0);
   m.ReadType = ReadU16(ini, kMeasureParam, "ReadType", 0);
   m.MeaMethord = ReadU16(ini, kMeasureParam, "MeaMethord", 0);
   m.AutoSave = ReadU16(ini, kMeasureParam, "AutoSave", 5);
-  m.BlankLimit = ini.ReadFloat(kMeasureParam, "BlankLimit", 4.0);
+  m.BlankLimit = ReadReal(ini, kMeasureParam, "BlankLimit", 4.0);
   SipperSpeed = ini.ReadInteger(kMeasureParam, "SipperSpeed", 110);
   m.SampleNum = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "SampleNum", 10, 1, 65535));
 }
@@ -159,7 +183,7 @@ void LoadAscParam(const IniFile& ini) {
   a.UnkPos = ReadU16(ini, kAscParam, "UnkPos", 10);
   // The valve constant enters every valve open time: the setup page takes
   // no negative value, and neither does the file.
-  DelayB = ini.ReadFloat(kAscParam, "DelayB", 2.8);
+  DelayB = ReadReal(ini, kAscParam, "DelayB", 2.8);
   if (DelayB < 0) DelayB = 2.8;
 }
 
@@ -168,7 +192,7 @@ void LoadStdInfoParam(const IniFile& ini) {
   s.IsAutoStd = ReadFlag(ini, kStdInfoParam, "IsAutoStd", false);
   for (int n = 0; n < 3; ++n) {
     s.Unit[n] = ReadRanged(ini, kStdInfoParam, Key("Unit_", n), 1, 0, SettingsLimits::ConcUnitCount - 1);
-    s.OrigConc[n] = ini.ReadFloat(kStdInfoParam, Key("OrigConc_", n), 10.0);
+    s.OrigConc[n] = ReadReal(ini, kStdInfoParam, Key("OrigConc_", n), 10.0);
   }
 }
 
@@ -177,7 +201,7 @@ void LoadPrint(const IniFile& ini) {
   for (int n = 0; n < 3; ++n) p.StdItem[n] = ReadFlag(ini, kPrint, Key("StdItem_", n), true);
   for (int n = 0; n < 5; ++n) p.TableItem[n] = ReadFlag(ini, kPrint, Key("TableItem_", n), true);
   p.ReportPageStyle = ini.ReadInteger(kPrint, "ReportPageStyle", 3);
-  p.ReportRangeStyle = static_cast<int8_t>(ini.ReadInteger(kPrint, "ReportRangeStyle", 0));
+  p.ReportRangeStyle = static_cast<int8_t>(ReadRanged(ini, kPrint, "ReportRangeStyle", 0, -128, 127));
   p.ReportRangeString = ini.ReadString(kPrint, "ReportRangeString", QString());
   p.Info_Print = ReadFlag(ini, kPrint, "Info_Print", true);
   p.Param_Print = ReadFlag(ini, kPrint, "Param_Print", true);
@@ -229,7 +253,7 @@ void LoadConc(const IniFile& ini) {
     row.Disk = static_cast<uint16_t>(
         ReadRanged(ini, kConc, Key("Disk_", r), 1, 0, SettingsLimits::MaxRackType));
     row.Cup = ReadU16(ini, kConc, Key("Cup_", r), 1);
-    for (int c = 0; c < 3; ++c) row.Conc[c] = ini.ReadFloat(kConc, ConcKey(r, c), 0.0);
+    for (int c = 0; c < 3; ++c) row.Conc[c] = ReadReal(ini, kConc, ConcKey(r, c), 0.0);
     ConcList->Add(row);
   }
 }
@@ -254,7 +278,7 @@ void LoadFilterAndInstrument(const IniFile& ini) {
       ReadRanged(ini, kFilterType, "FilterType", 2, 0, SettingsLimits::FilterTypeCount - 1);
   // The coefficient weighs each new live point: 0 < k <= 1 (a NaN would
   // turn every live point into NaN).
-  const double filter = ini.ReadFloat(kFilterType, "Filter", 0.01);
+  const double filter = ReadReal(ini, kFilterType, "Filter", 0.01);
   FilterParams.Filter = (filter > 0.0 && filter <= 1.0) ? filter : 0.01;
 
   LampParams.HV = ini.ReadInteger(kInstrument, "HV", 280);
@@ -264,9 +288,13 @@ void LoadFilterAndInstrument(const IniFile& ini) {
   const auto readCurrents = [&ini](const char* key, int32_t (&currents)[3]) {
     int values[3] = {currents[0], currents[1], currents[2]};
     TextToIntList(ini.ReadString(kInstrument, key, "40,40,40"), values);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
       if (values[c] >= SettingsLimits::MinLampCurrent && values[c] <= SettingsLimits::MaxLampCurrent)
         currents[c] = values[c];
+      else
+        NoteFallback(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(c), QString::number(values[c]),
+                     QString::number(currents[c]));
+    }
   };
   readCurrents("LCCurrent", LampParams.MainCurrent);
   readCurrents("ALCCurrent", LampParams.AuxCurrent);
@@ -336,7 +364,7 @@ void SaveMeasureParam(IniFile& ini) {
   ini.WriteInteger(kMeasureParam, "ManualDelayTime", m.ManualDelayTime);
   ini.WriteInteger(kMeasureParam, "PushTime", m.PushTime);
   ini.WriteInteger(kMeasureParam, "ReadTime", m.ReadTime);
-  ini.WriteInteger(kMeasureParam, "DelayTime", TruncToInt(m.DelayTime));
+  ini.WriteFloat(kMeasureParam, "DelayTime", m.DelayTime);
   ini.WriteInteger(kMeasureParam, "ReadType", m.ReadType);
   ini.WriteInteger(kMeasureParam, "MeaMethord", m.MeaMethord);
   ini.WriteInteger(kMeasureParam, "AutoSave", m.AutoSave);
@@ -452,7 +480,11 @@ void SaveSerialPorts(IniFile& ini) {
 
 }  // namespace
 
+const QStringList& SettingsNotes() { return g_lastNotes; }
+
 void LoadSettings() {
+  RangeNotes notes(QStringLiteral("Qelto.ini"));
+  g_notes = &notes;
   IniFile ini;
   QString error;
   if (!ini.Load(IniFileName(), &error))
@@ -465,12 +497,16 @@ void LoadSettings() {
   LoadStdInfoParam(ini);
   LoadPrint(ini);
   LoadReportInfo(ini);
-  ExpandFactor = ini.ReadFloat(kDebug, "Expand", 1.0);
+  ExpandFactor = ReadReal(ini, kDebug, "Expand", 1.0);
   LoadConc(ini);
   LoadLayouts(ini);
   LoadFilterAndInstrument(ini);
   LoadSerialPorts(ini);
   LoadLabDatabase(ini);
+  // The method's values as the setup page would accept them.
+  HoldMethodToRanges(LampParams, SamplingParams, MeasureParams, &SipperSpeed, notes);
+  g_notes = nullptr;
+  g_lastNotes = notes.Lines();
 }
 
 bool SaveSettings(QString* error) {

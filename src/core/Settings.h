@@ -10,13 +10,19 @@
 // database file (platform/LabDatabaseClient.h; a relative name lies in the
 // program folder).
 #include <QString>
+#include <QStringList>
 
 // Reads IniFileName() into the records and appends the standard rows to
 // ConcList (which must exist).  A missing file, section or key, or a value
 // that does not convert, gives the key's default.  "IntTime" is read only in
 // debug mode (IsDebugMode(); the start-up loads the settings before the
 // command line sets it); otherwise IntTime is 1.0.
+//
+// A value the setup page would refuse (core/MethodValueRanges.h), a value a
+// field cannot carry, NaN and infinities take the key's default; each such
+// key leaves a line in SettingsNotes() for the run log.
 void LoadSettings();
+const QStringList& SettingsNotes();
 
 // Writes the records into IniFileName(), keeping what the file holds beyond
 // them.  The file is replaced as a whole through a temporary file: on any

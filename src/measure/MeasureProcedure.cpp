@@ -19,6 +19,7 @@
 #include "core/IMainWindowPanels.h"
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
+#include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
@@ -182,6 +183,16 @@ int64_t MeasureProcedure::ReferenceWaitLimitMs() {
 
 int64_t MeasureProcedure::AcquisitionSilenceLimitMs() {
   return int64_t((std::max(0.0, double(MeasureParams.ReadTime)) + kAcquisitionMarginSeconds) * 1000.0);
+}
+
+// ---- Closing during a run -----------------------------------------------------
+
+void MeasureProcedure::StopRunForClose() {
+  // The run ends at its next check without boxes; its current wait ends now.
+  ExitRequested = true;
+  Measuring = 0;
+  if (SampleForm) SampleForm->StopRequest = 1;
+  if (Comm) Comm->Abort();
 }
 
 // ---- Small steps ----------------------------------------------------------------
@@ -431,6 +442,8 @@ void MeasureProcedure::MeasureSample(int listType) {
   } rowReset{*this};
   rowLost_ = false;
   row_ = nullptr;
+  // A close of the main window stops the run and waits for it to unwind.
+  LinkOperationGuard linkHeld(StopRunForClose);
   Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (StopRequested.load()) EntryWash();

@@ -65,6 +65,9 @@ class MeasureProcedure {
   // Program milliseconds an acquisition waits for a point before it takes
   // the link for lost: the reading time plus a margin.
   static int64_t AcquisitionSilenceLimitMs();
+  // What a close of the main window asks of a running measurement: stop at
+  // the next check without boxes, the current wait aborted.
+  static void StopRunForClose();
 
   // ---- Test seams ----
   // Called at every stop check with the name of the step about to run.

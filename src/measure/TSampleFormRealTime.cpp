@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/LampStates.h"
+#include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
@@ -17,6 +18,7 @@
 #include "core/SignalCalc.h"
 #include "link/TVtComm32.h"
 #include "measure/LightMonitorThread.h"
+#include "measure/MeasureProcedure.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
@@ -86,6 +88,8 @@ LightMonitorThread& TSampleForm::Monitor() {
 
 void TSampleForm::RealTimeScan() {
   if (!Comm || !Comm->Connected.load()) return;
+  // A close of the main window ends the scan and waits for it.
+  LinkOperationGuard linkHeld(MeasureProcedure::StopRunForClose);
   const SamplePageHooks& hooks = SamplePageServices();
 
   // Carrier blanks measured: offer to save the results first.

@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/LinkOperationGuard.h"
 #include "service/SelfTestResults.h"
 
 class QChart;
@@ -226,6 +227,9 @@ class TSelfForm : public QDialog {
   void done(int result) override;
 
  private:
+  // The main window closes only after the wizard has ended (its module
+  // tests hold the link for long waits).
+  LinkOperationGuard linkHeld_;
   QWidget* BuildPage0();
   QWidget* BuildPage1();
   QWidget* BuildPage2();

@@ -172,6 +172,10 @@ void TASCInitForm::BuildForm() {
   btnStart->setObjectName(QStringLiteral("btnStart"));
   btnStart->setGeometry(300, 236, 90, 28);
   btnStart->setDefault(true);
+  // Enter starts the initialisation wherever the focus is: Skip never takes
+  // the default role, and Start holds the focus when the dialog opens.
+  btnSkip->setAutoDefault(false);
+  btnStart->setFocus();
   nbCtrl->addWidget(pnlOne);
 
   // Page 1 "Init": the progress.

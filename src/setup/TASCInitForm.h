@@ -14,6 +14,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/LinkOperationGuard.h"
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -101,6 +103,8 @@ class TASCInitForm : public QDialog {
 
   std::array<QPixmap, 4> images_;  // by state number 1..3
   bool running_ = false;
+  // The main window closes only after the dialog has ended.
+  LinkOperationGuard linkHeld_;
   bool dragging_ = false;
   QPoint dragOffset_;
 };

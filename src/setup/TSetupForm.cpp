@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -216,20 +217,23 @@ void TSetupForm::BindModifiedFlags() {
   for (QRadioButton* b : {AutoRadioButton, ManualRadioButton})
     connect(b, &QRadioButton::toggled, this, [this] { AutoRadioButtonClick(); });
   onText(SampleNumEdit, BlankIntervalFlag);  // SampleNumEditChange
-  connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(); });
+  // A typed height marks the group as soon as it is valid; it is judged,
+  // with its box, once the edit is finished (not at every keystroke).
+  connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(false); });
+  connect(HeightEdit, &QLineEdit::editingFinished, this, [this] { HeightEditChange(true); });
 }
 
 void TSetupForm::MarkAllChanged() { ChangedMarks.fill(1); }
 
-void TSetupForm::HeightEditChange() {
+void TSetupForm::HeightEditChange(bool finished) {
   const QString text = HeightEdit->text().trimmed();
   if (text.isEmpty()) return;
   bool ok = false;
   const long long height = text.toLongLong(&ok);
   if (ok && IsFurnaceHeightValid(height))
     ChangedMarks[FurnaceHeightFlag] = 1;
-  else
-    PostError(this, QString::fromUtf8(kRangeFurnaceStr));  // after the key that changed it
+  else if (finished)
+    PostError(this, QString::fromUtf8(kRangeFurnaceStr));  // after the key that finished it
 }
 
 // ---- Defaults and loaders -------------------------------------------------------
@@ -241,6 +245,10 @@ void TSetupForm::ResetInstrumentDefaults() {
   HVEdit->setText(QStringLiteral("280"));
   for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
     e->setText(QStringLiteral("40"));
+  EnableParameterTabs();
+}
+
+void TSetupForm::EnableParameterTabs() {
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
   ConcSheet->setEnabled(true);
@@ -382,7 +390,12 @@ void TSetupForm::SetTableColumnCounts() {
 
 void TSetupForm::SetInitialColumnWidths() {
   StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
-  const int stdWidths[4] = {80, 100, 80, 80};
+  int stdWidths[4] = {80, 100, 80, 80};
+  // The first column's labels ("Stock Solution") are never cut.
+  const QFontMetrics metrics(StdGrid->font());
+  for (int row = 0; row < StdModel->rowCount(); ++row)
+    stdWidths[0] = std::max(stdWidths[0],
+                            metrics.horizontalAdvance(StdModel->index(row, 0).data().toString()) + 12);
   for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
 
   SetSampleColumnWidths();
@@ -471,6 +484,10 @@ void TSetupForm::PageControlChanging(int leaving) {
 }
 
 void TSetupForm::PageControlChange() {
+  // Next and Previous follow the shown tab however it was chosen.
+  const int shown = PageControl->currentIndex();
+  NextPageBtn->setEnabled(shown < UnkSampleTab);
+  PreviousPageBtn->setEnabled(shown > InstrumentTab);
   ModalityComboBox->hide();
   UnitComboBox->hide();
   if (PageControl->currentIndex() == ConcTab) return;

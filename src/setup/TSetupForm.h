@@ -99,6 +99,8 @@ class TSetupForm : public QWidget {
   // Default texts of gas, temperature, high voltage and the six lamp
   // currents (the program values stay); enables tabs 0 to 2.
   void ResetInstrumentDefaults();
+  // Enables the instrument, measurement and standards tabs.
+  void EnableParameterTabs();
   // The loaders: each shows one program-wide block in the page's controls.
   void LoadChannelSettings(CHANNEL_PARAMS params);
   void LoadGasTemperature(SAMPLING_PARAMS params);
@@ -198,7 +200,7 @@ class TSetupForm : public QWidget {
   void ClearStdMenuItemClick();
   void DefaultMenuItemClick();
   void ChangeStdPosItemClick();
-  void HeightEditChange();
+  void HeightEditChange(bool finished);
   // Bound to no control: repaints the standards grid; adds no channel.
   void ListApplyBtnClick();
   void ChannelAddButtonClick();

@@ -39,6 +39,7 @@ constexpr int kAfterLampsMs = 100;
 constexpr int kDefaultCurrent = 40;
 constexpr int kDefaultHighVoltage = 280;
 constexpr long long kMaxCurrent = 100;
+constexpr long long kMinBrightness = 50;  // as the range message says
 constexpr long long kMaxBrightness = 250;
 constexpr long long kMinTemperature = 50;
 constexpr long long kMaxTemperature = 220;  // what the instrument takes
@@ -330,7 +331,9 @@ bool TSetupForm::ApplyLampCurrents() {
   for (int c = 0; c < 3; ++c) {
     if (LampStates[c] == LampStopped) continue;  // the stored currents stay
     currents[2 * c] = LampParams.MainCurrent[c];
-    currents[2 * c + 1] = LampParams.AuxCurrent[c];
+    // A mercury lamp has no auxiliary cathode: whatever the field holds, it
+    // gets no auxiliary current.
+    currents[2 * c + 1] = ChannelParams.Element[c] == kMercury ? 0 : LampParams.AuxCurrent[c];
   }
   if (!SendLampCurrents(currents)) {
     ShowMessageByCode(kMsgLampSendFailed);
@@ -347,7 +350,7 @@ bool TSetupForm::ApplyFurnaceAndHighVoltage() {
     Box(_InputSettingErrorStr);
     return false;
   }
-  if (*brightness < 0 || *brightness > kMaxBrightness) {
+  if (*brightness < kMinBrightness || *brightness > kMaxBrightness) {
     Box(_ResetLightStr);
     return false;
   }

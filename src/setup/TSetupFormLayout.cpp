@@ -246,7 +246,7 @@ QWidget* TSetupForm::BuildMeasureTab() {
   auto* params = new QGridLayout(MeaParamGroupBox);
   ReadTypeComboBox = Combo("ReadTypeComboBox", MeaParamGroupBox);
   MeaMethodComboBox = Combo("MeaMethodComboBox", MeaParamGroupBox, {QStringLiteral("Standard curve")});
-  ReadTimeEdit = Spin("ReadTimeEdit", 0, 3600, MeaParamGroupBox, QStringLiteral("0~3600s"));
+  ReadTimeEdit = Spin("ReadTimeEdit", 1, 20, MeaParamGroupBox, QStringLiteral("1~20s"));
   DelayTimeEdit = Edit("DelayTimeEdit", MeaParamGroupBox);
   DelayTimeEdit->setToolTip(QStringLiteral("0~20s"));
   ManualDelayTimeEdit = Spin("ManualDelayTimeEdit", 0, 20, MeaParamGroupBox, QStringLiteral("0~20s"));

@@ -15,8 +15,10 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
 #include "core/MessageTable.h"
+#include "core/MethodValueRanges.h"
 #include "core/Presenter.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
@@ -82,7 +84,7 @@ constexpr int kSipperMinSpeed = 10;  // the speed field's range
 constexpr int kSipperMaxSpeed = 300;
 constexpr int kAfterStopMs = 100;
 constexpr double kMaxCarrierVolume = 3.0;  // mL, each carrier
-constexpr double kMaxCommonSample = 3.0;
+constexpr double kMaxCommonSample = 2.0;  // as the range message says
 constexpr double kMaxCommonTotal = 6.0;
 constexpr double kMaxMicroSample = 0.35;
 constexpr double kMaxMercurySample = 6.0;
@@ -193,9 +195,10 @@ bool TSetupForm::ValidateDelayTime() {
 }
 
 bool TSetupForm::ValidateReadTime() {
-  // The field holds 16 bits: a longer time is refused, never wrapped.
-  return CheckWholeParam(ReadTimeEdit->text(), 1, 65535, kMsgReadTimeRange, kMsgReadTimeText,
-                         &MeasureParams.ReadTime);
+  // The range its message names; the whole value is tested, never a
+  // wrapped one.
+  return CheckWholeParam(ReadTimeEdit->text(), MethodRanges::MinReadTime, MethodRanges::MaxReadTime,
+                         kMsgReadTimeRange, kMsgReadTimeText, &MeasureParams.ReadTime);
 }
 
 bool TSetupForm::ValidateReadType() {
@@ -329,6 +332,7 @@ void TSetupForm::MeasureButtonClick() {
   if (applyRunning_) return;
   if (CheckRackCapacity()) return;
 
+  LinkOperationGuard linkHeld;
   ApplyHourglass cursor;
   IMainWindowPanels& panels = MainWindowPanels();
   panels.ShowBusy(QString::fromLatin1(kMpApplying));

@@ -17,6 +17,7 @@
 
 #include "core/Clock.h"
 #include "core/Globals.h"
+#include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
@@ -218,8 +219,14 @@ void TSetupForm::BindServiceControls() {
       {CLampBtn, &TSetupForm::CLampBtnClick},
       {btnLampWrite, &TSetupForm::btnLampWriteClick},
   };
+  // Each operation holds the link for its whole length: a close of the
+  // main window waits for its end.
   for (const auto& [button, handler] : buttons)
-    if (button) connect(button, &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    if (button)
+      connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+        LinkOperationGuard linkHeld;
+        (this->*handler)();
+      });
 }
 
 // ---- Simple command buttons ----------------------------------------------------
@@ -353,7 +360,9 @@ bool TSetupForm::ApplyMotorSpeed() {
     return false;
   }
   const std::optional<long long> speed = SvcInteger(text);
-  if (!speed) {
+  // The frame carries the speed in 16 bits and the direction apart: a speed
+  // it cannot carry is refused like a text that is no number.
+  if (!speed || *speed < 0 || *speed > 65535) {
     ShowMessageByCode(kServiceMsgCarrierLiquid);
     return false;
   }

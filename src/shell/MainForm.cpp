@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTimer>
@@ -22,6 +23,8 @@
 #include "core/Constants.h"
 #include "core/SamplePageHooks.h"
 #include "core/Globals.h"
+#include "core/LinkOperationGuard.h"
+#include "core/Settings.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
@@ -198,6 +201,8 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   BuildTimers();
 
   RunLog("************************Start**************************");
+  // Settings that took their defaults on reading.
+  for (const QString& line : SettingsNotes()) RunLogText(line);
 
   // The pages, docked into the page area.
   MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
@@ -353,9 +358,21 @@ void TMainForm::InstallSamplePageServices() {
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
   hooks.EnableToolBar = [](bool on) { EnableToolBar(on); };
   hooks.RefreshAfterNewMeasurement = [this] {
-    // The setup page's channel rows follow the channels the instrument
-    // reported (a connection ends with a new measurement).
-    if (SetupForm) SetupForm->LoadChannelSettings(ChannelParams);
+    // The whole setup page follows the method in force (restored from the
+    // snapshot when a data file had replaced it) and the instrument's
+    // channels and sampler (a connection ends with a new measurement); the
+    // lamp currents go out again.
+    if (SetupForm) {
+      SetupForm->LoadChannelSettings(ChannelParams);
+      SetupForm->LoadGasTemperature(SamplingParams);
+      SetupForm->LoadLampParams(LampParams);
+      SetupForm->LoadVolumes(SamplingParams);
+      SetupForm->LoadMeasureParams(MeasureParams);
+      SetupForm->LoadConcUnits(StockParams);
+      SetupForm->ShowChannelControls();
+      SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
+      SetupForm->UpdateLampCurrentControls();
+    }
     if (StdForm) {
       StdForm->ClearCurves();
       StdForm->ShowChannels();
@@ -374,6 +391,10 @@ void TMainForm::InstallSamplePageServices() {
     head.SetFileName(QString());
     head.SetOperator(CurrentUserInfo.GetName());
     head.LoadedFlag = 0;
+    // The parameter tabs are usable again; their texts stay the method's
+    // just loaded (the instrument defaults would hide the values in force,
+    // and the next Apply would send them).
+    if (SetupForm) SetupForm->EnableParameterTabs();
     UpdateCaption(QString());
     ShowBusy(QString());
     // The emptied lists need no emergency copy.
@@ -862,21 +883,34 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (!closeSequence_->CloseQuery()) {
+  if (LinkOperationActive()) {
+    // An operation holds the link in a wait: the close questions and the
+    // close sequence wait until it has ended (a measurement run is asked to
+    // stop), so nothing it sends comes after the close sequence.
     event->ignore();
+    if (!closeDeferred_) {
+      closeDeferred_ = true;
+      RunLog("Close requested while an instrument operation runs: the close follows its end");
+      StopLinkOperationsForClose();
+      QPointer<TMainForm> window(this);
+      WhenLinkOperationsEnded([window] {
+        if (!window) return;
+        window->closeDeferred_ = false;
+        window->close();
+      });
+    }
     return;
   }
-  if (SampleForm && SampleForm->RunDepth > 0) {
-    // The close came from inside a measurement's wait: the run unwinds at
-    // its next check (the close stopped it), then the window closes.
+  // The instrument polling stays quiet while the close runs and after it:
+  // nothing goes to the instrument after the close sequence.
+  const bool polling = TestTimer && TestTimer->isActive();
+  const bool reconnecting = AutoConnetTimer && AutoConnetTimer->isActive();
+  if (TestTimer) TestTimer->stop();
+  if (AutoConnetTimer) AutoConnetTimer->stop();
+  if (!closeSequence_->CloseQuery()) {
+    if (polling) TestTimer->start();
+    if (reconnecting) AutoConnetTimer->start();
     event->ignore();
-    auto* later = new QTimer(this);
-    connect(later, &QTimer::timeout, this, [this, later] {
-      if (SampleForm && SampleForm->RunDepth > 0) return;
-      later->deleteLater();
-      close();
-    });
-    later->start(10);
     return;
   }
   if (StdForm) StdForm->StoreFrameLayout();

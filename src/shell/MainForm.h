@@ -234,6 +234,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainCurveFileHost> curveFileHost_;
   std::unique_ptr<TMainWindowPanels> panels_;
   uint64_t lastFrameCount_ = 0;
+  // A close waits for the end of the operation that holds the link.
+  bool closeDeferred_ = false;
 };
 
 // The main window, or null while it does not exist.

@@ -1,4 +1,5 @@
 #include "shell/MethodFile.h"
+#include "shell/RunLog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/MessageTable.h"
 #include "core/MethodSnapshot.h"
+#include "core/MethodValueRanges.h"
 #include "core/MethodState.h"
 #include "core/Presenter.h"
 #include "core/FileFrame.h"
@@ -75,6 +77,11 @@ bool MethodFile::LoadMethodFile(const QString& path) {
   ByteReader reader(file.body);
   // A method cut short is refused as a whole: nothing is applied.
   if (!MethodBodyCodec::Read(reader, layout, &body)) return false;
+  // Values the setup page would refuse take their defaults, each with a
+  // run-log line.
+  RangeNotes notes(QFileInfo(path).fileName());
+  HoldMethodToRanges(body.LampParams, body.SamplingParams, body.MeasureParams, nullptr, notes);
+  for (const QString& line : notes.Lines()) RunLogText(line);
 
   try {
     ApplyMethod(file, body, version);

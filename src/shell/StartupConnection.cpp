@@ -18,6 +18,7 @@
 
 #include "core/Clock.h"
 #include "core/Constants.h"
+#include "core/LinkOperationGuard.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
@@ -68,6 +69,7 @@ enum : int {
 };
 
 constexpr int kMsgRestore = 55;
+constexpr int kMsgUnreadableFile = 43;
 constexpr int kMsgDeleteLost = 56;
 
 void AssertGuiThread() {
@@ -226,6 +228,9 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
 }
 
 void TStartupConnection::ConnectAndConfigure(bool ask) {
+  // The connect, the initialisation dialog and the settings sent after it
+  // hold the link: a close waits for their end.
+  LinkOperationGuard linkHeld;
   ConfigureConnection(ask);
   ShowSpeciationItem();
 }
@@ -348,6 +353,9 @@ void TStartupConnection::OfferEmergencyRestore() {
     if (hooks_.ReadDataFile(path)) {
       if (hooks_.ForgetDataFileName) hooks_.ForgetDataFileName();
       KeepEmergencyFileAtExit(false);
+    } else {
+      // Nothing was restored: say so; the file stays for another try.
+      ShowMessageByCode(kMsgUnreadableFile);
     }
   } else if (ShowMessageByCode(kMsgDeleteLost) == IDOK) {
     if (QFile::remove(path)) KeepEmergencyFileAtExit(false);

@@ -164,8 +164,10 @@ void TSetPortForm::OKBtnClick() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(0);
   for (auto& element : ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
+  // The port and a device given a name here are kept only when the
+  // connect succeeds: a failed try leaves the port the next start uses.
+  const QString previousPort = SystemParams.Port;
   SystemParams.Port = port;
-  // A device given a name here keeps it only when the connect succeeds.
   const QMap<QString, QString> previousMapping = SerialPortNames::Mapping();
   SerialPortNames::SetMapping(mapping);
 
@@ -188,6 +190,7 @@ void TSetPortForm::OKBtnClick() {
     accept();
   } else {
     SerialPortNames::SetMapping(previousMapping);
+    SystemParams.Port = previousPort;
   }
 }
 

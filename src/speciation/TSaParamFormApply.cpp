@@ -16,6 +16,7 @@
 #include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "core/LinkOperationGuard.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "core/SpeciationServices.h"
@@ -124,6 +125,7 @@ bool TSaParamForm::UpdateActiveChannelMask() {
 }
 
 bool TSaParamForm::ApplySettings() {
+  LinkOperationGuard linkHeld;
   UpdateActiveChannelMask();
   PanelLock lock(MainPanel);
   ApplyGasFlows();

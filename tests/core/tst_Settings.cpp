@@ -176,11 +176,13 @@ class SettingsTest : public QObject {
         << "DelayB" << "0" << "ASCParam" << "DelayB" << "0";
     QTest::newRow("negative valve constant") << QByteArray("[ASCParam]\nDelayB=-1.5\n")
         << "DelayB" << "2.8" << "ASCParam" << "DelayB" << "2.8";
-    QTest::newRow("16-bit keeps low bits") << QByteArray("[SampleAddition]\nGasAmt=70000\n")
-        << "GasAmt" << "4464" << "SampleAddition" << "GasAmt" << "4464";
-    QTest::newRow("16-bit negative") << QByteArray("[SampleAddition]\nGasAmt=-1\n")
-        << "GasAmt" << "65535" << "SampleAddition" << "GasAmt" << "65535";
-    QTest::newRow("8-bit signed") << QByteArray("[Print]\nReportRangeStyle=200\n")
+    QTest::newRow("16-bit field refuses 70000") << QByteArray("[SampleAddition]\nGasAmt=70000\n")
+        << "GasAmt" << "300" << "SampleAddition" << "GasAmt" << "300";
+    QTest::newRow("16-bit field refuses -1") << QByteArray("[SampleAddition]\nGasAmt=-1\n")
+        << "GasAmt" << "300" << "SampleAddition" << "GasAmt" << "300";
+    QTest::newRow("8-bit field refuses 200") << QByteArray("[Print]\nReportRangeStyle=200\n")
+        << "ReportRangeStyle" << "0" << "Print" << "ReportRangeStyle" << "0";
+    QTest::newRow("8-bit signed -56") << QByteArray("[Print]\nReportRangeStyle=-56\n")
         << "ReportRangeStyle" << "-56" << "Print" << "ReportRangeStyle" << "-56";
     QTest::newRow("page style kept") << QByteArray("[Print]\nReportPageStyle=1\n")
         << "ReportPageStyle" << "1" << "Print" << "ReportPageStyle" << "1";
@@ -205,9 +207,9 @@ class SettingsTest : public QObject {
         << "OrigConc" << "2.5,10,10" << "StdInfoParam" << "OrigConc_0" << "2.5";
     QTest::newRow("IntTime outside debug") << QByteArray("[System]\nIntTime=0.5\n")
         << "IntTime" << "1" << "System" << "IntTime" << "1";
-    // Integer form of real members.
+    // The delay time as the page takes it (tenths of a second).
     QTest::newRow("DelayTime real text") << QByteArray("[MeasureParam]\nDelayTime=4.5\n")
-        << "DelayTime" << "4" << "MeasureParam" << "DelayTime" << "4";
+        << "DelayTime" << "4.5" << "MeasureParam" << "DelayTime" << "4.5";
     QTest::newRow("DelayTime integer") << QByteArray("[MeasureParam]\nDelayTime=12\n")
         << "DelayTime" << "12" << "MeasureParam" << "DelayTime" << "12";
     QTest::newRow("Temperature integer") << QByteArray("[KVReportInfo]\nTemperature=-5\n")
@@ -324,7 +326,7 @@ class SettingsTest : public QObject {
     QCOMPARE(SystemParams.IntTime, 0.1);
   }
 
-  void realMembersWrittenAsIntegerPart() {
+  void realMembersWrittenAsTheyAreKept() {
     FreshState();
     LoadSettings();
     MeasureParams.DelayTime = 4.7;
@@ -334,10 +336,109 @@ class SettingsTest : public QObject {
     QVERIFY(SaveSettings());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
-    QCOMPARE(back.ReadString("MeasureParam", "DelayTime", ""), QString("4"));
+    QCOMPARE(back.ReadString("MeasureParam", "DelayTime", ""), QString("4.7"));
     QCOMPARE(back.ReadString("KVReportInfo", "Temperature", ""), QString("-3"));
     QCOMPARE(back.ReadString("KVReportInfo", "Humidity", ""), QString("59"));
     QCOMPARE(back.ReadString("ASCParam", "BlankStdPos", ""), QString("0"));
+  }
+
+  // Every numeric key with a value the setup page would refuse, or its field
+  // could not carry: the key takes its default, never a wrapped or cut
+  // value, and the run log gets a line naming it.
+  void valuesOutsideTheirRangeTakeTheDefault_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    struct Row {
+      const char* section;
+      const char* key;
+      const char* value;
+      const char* expected;
+    };
+    static const Row rows[] = {
+        {"System", "DRDisplayFormat", "-1", "0"},
+        {"System", "Low_0", "nan", "-1"},
+        {"System", "High_2", "inf", "1"},
+        {"SampleAddition", "HClFirsAmt", "3.5", "1"},
+        {"SampleAddition", "HClSecondAmt", "-0.1", "1.6"},
+        {"SampleAddition", "SampleAmt", "7", "1"},
+        {"SampleAddition", "HClCleanAmt", "-inf", "1"},
+        {"SampleAddition", "GasAmt", "65836", "300"},
+        {"SampleAddition", "GasAmt", "1001", "300"},
+        {"SampleAddition", "PBGasAmt", "-5", "600"},
+        {"SampleAddition", "Temperature", "225", "200"},
+        {"SampleAddition", "Temperature", "205", "200"},
+        {"SampleAddition", "Temperature", "40", "200"},
+        {"MeasureParam", "StdRepeat", "21", "1"},
+        {"MeasureParam", "UnkRepeat", "61", "1"},
+        {"MeasureParam", "StdZeroRepeat", "0", "1"},
+        {"MeasureParam", "StdBlankRepeat", "65537", "1"},
+        {"MeasureParam", "UnkBlankRepeat", "-1", "1"},
+        {"MeasureParam", "RealTimeMin", "65536", "30"},
+        {"MeasureParam", "ManualDelayTime", "-1", "6"},
+        {"MeasureParam", "PushTime", "70000", "20"},
+        {"MeasureParam", "ReadTime", "0", "15"},
+        {"MeasureParam", "DelayTime", "-3", "4"},
+        {"MeasureParam", "DelayTime", "20.5", "4"},
+        {"MeasureParam", "ReadType", "2", "0"},
+        {"MeasureParam", "MeaMethord", "65536", "0"},
+        {"MeasureParam", "AutoSave", "-5", "5"},
+        {"MeasureParam", "BlankLimit", "nan", "4"},
+        {"MeasureParam", "SipperSpeed", "-5", "110"},
+        {"MeasureParam", "SipperSpeed", "301", "110"},
+        {"MeasureParam", "SampleNum", "65536", "10"},
+        {"ASCParam", "BlankStdPos", "65536", "0"},
+        {"ASCParam", "StdPos", "-1", "2"},
+        {"ASCParam", "AutoStdPos", "70000", "1"},
+        {"ASCParam", "BlankUnkPos1", "-2", "7"},
+        {"ASCParam", "BlankUnkPos2", "65536", "7"},
+        {"ASCParam", "UnkPos", "-10", "10"},
+        {"ASCParam", "DelayB", "nan", "2.8"},
+        {"StdInfoParam", "Unit_2", "4", "1"},
+        {"StdInfoParam", "OrigConc_1", "inf", "10"},
+        {"Print", "ReportRangeStyle", "-129", "0"},
+        {"Debug", "Expand", "nan", "1"},
+        {"Conc", "Cup_0", "70000", "1"},
+        {"Conc", "Conc_0_1", "inf", "0"},
+        {"Conc", "Area_0", "4", "1"},
+        {"FilterType", "FilterType", "-1", "2"},
+        {"Instrument", "HV", "5000", "280"},
+        {"Instrument", "HV", "199", "280"},
+        {"Instrument", "LCCurrent", "40,101,40", "40,40,40"},
+        {"Instrument", "ALCCurrent", "-1,40,40", "40,40,40"},
+    };
+    for (const Row& r : rows)
+      QTest::addRow("%s %s=%s", r.section, r.key, r.value)
+          << QString::fromLatin1(r.section) << QString::fromLatin1(r.key) << QString::fromLatin1(r.value)
+          << QString::fromLatin1(r.expected);
+  }
+  void valuesOutsideTheirRangeTakeTheDefault() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    FreshState();
+    QByteArray file = "[" + section.toLatin1() + "]\n";
+    if (section == QLatin1String("Conc")) file += "Count=1\n";
+    file += key.toLatin1() + "=" + value.toLatin1() + "\n";
+    WriteAll(IniFileName(), file);
+    LoadSettings();
+    // The value as the program holds it, read back through a saved file.
+    QVERIFY(SaveSettings());
+    IniFile back;
+    QVERIFY(back.Load(IniFileName()));
+    QCOMPARE(back.ReadString(section, key, "<missing>"), expected);
+    // A number out of range leaves a run-log line naming it; a text that is
+    // no number to the reader ("nan", "inf") is refused as such, silently.
+    const QString line = SettingsNotes().join(u'\n');
+    const bool number = !value.contains(QLatin1String("nan")) && !value.contains(QLatin1String("inf"));
+    if (number) {
+      QVERIFY2(line.contains(QStringLiteral("Qelto.ini: ") + key.section(u'_', 0, 0)), qPrintable(line));
+      QCOMPARE(SettingsNotes().size(), 1);
+    } else {
+      QVERIFY2(SettingsNotes().size() <= 1, qPrintable(line));
+    }
   }
 
   void rowsAppendToExistingList() {

@@ -2,6 +2,7 @@
 // through the modal runner: the rows, the frames of each step in order, the
 // outcome texts, a run without link, Skip with its question, Esc during a
 // run; and the instrument page's two service buttons.
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -193,6 +194,32 @@ class tst_InitDialog : public QObject {
     QCOMPARE(form.RunResult, 2);
     QCOMPARE(InitDialogActive, uint8_t(1));  // a skipped dialog is not asked again
     QVERIFY(CommandCodes().isEmpty());
+  }
+
+  // Enter starts the initialisation: on the dialog as it opens, and with
+  // the focus moved to Skip (a focused push button would otherwise take
+  // the key).
+  void enterStarts_data() {
+    QTest::addColumn<bool>("focusSkip");
+    QTest::newRow("as opened") << false;
+    QTest::newRow("Skip focused") << true;
+  }
+  void enterStarts() {
+    QFETCH(bool, focusSkip);
+    TASCInitForm form;
+    QSignalSpy finished(&form, &QDialog::finished);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    if (focusSkip) form.btnSkip->setFocus();
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QCOMPARE(focused == form.btnSkip, focusSkip);
+    QTest::keyClick(focused, Qt::Key_Return);
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QCOMPARE(form.RunResult, 1);
+    QVERIFY(presenter_->Texts().isEmpty());  // no skip question
+    QCOMPARE(CommandCodes(), (QList<int>{65, 122, 179, 123}));
   }
 
   void escAndCloseDoNothingWhileStepsRun() {

@@ -422,8 +422,10 @@ class tst_InstrumentParams : public QObject {
     QTest::newRow("voltage 400") << "248" << "200" << "400" << true << "" << Ints({248, 200, 1, 144});
     QTest::newRow("voltage 65836 does not pass as 300") << "248" << "200" << "65836" << false << kVoltageRange
                                                         << Ints({});
-    QTest::newRow("brightness 0 accepted, sent as 10") << "0" << "200" << "280" << true << ""
-                                                       << Ints({10, 200, 1, 24});
+    // The check follows the message: 50 to 250.
+    QTest::newRow("brightness 0 refused") << "0" << "200" << "280" << false << kLightRange << Ints({});
+    QTest::newRow("brightness 49 refused") << "49" << "200" << "280" << false << kLightRange << Ints({});
+    QTest::newRow("brightness 50") << "50" << "200" << "280" << true << "" << Ints({50, 200, 1, 24});
     QTest::newRow("brightness 251") << "251" << "200" << "280" << false << kLightRange << Ints({});
     QTest::newRow("brightness 65546 does not pass as 10") << "65546" << "200" << "280" << false << kLightRange
                                                           << Ints({});

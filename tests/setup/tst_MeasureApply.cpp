@@ -174,8 +174,10 @@ class tst_MeasureApply : public QObject {
     QTest::newRow("manual 0") << "ManualDelayTime" << "0" << -1 << none << 0.0;
     QTest::newRow("manual 21") << "ManualDelayTime" << "21" << 192 << none << 0.0;
     QTest::newRow("read 0") << "ReadTime" << "0" << 197 << none << 0.0;
-    QTest::newRow("read 3600") << "ReadTime" << "3600" << -1 << none << 3600.0;
-    QTest::newRow("read 65535") << "ReadTime" << "65535" << -1 << none << 65535.0;
+    // The check follows the message: 1 to 20 s.
+    QTest::newRow("read 20") << "ReadTime" << "20" << -1 << none << 20.0;
+    QTest::newRow("read 21") << "ReadTime" << "21" << 197 << none << 0.0;
+    QTest::newRow("read 3600") << "ReadTime" << "3600" << 197 << none << 0.0;
     QTest::newRow("read 70000 not wrapped") << "ReadTime" << "70000" << 197 << none << 0.0;
     QTest::newRow("read letters") << "ReadTime" << "abc" << 198 << none << 0.0;
     QTest::newRow("delay 0.5") << "DelayTime" << "0.5" << -2 << "Delay time 1-20 seconds, please input again!" << 0.0;
@@ -268,7 +270,9 @@ class tst_MeasureApply : public QObject {
     QTest::addColumn<QString>("message");  // empty: passes
     QTest::newRow("mode 0, total 7") << 0 << "3" << "3" << "1" << MessageText(206);
     QTest::newRow("mode 0, total 6") << 0 << "2" << "2" << "2" << QString();
-    QTest::newRow("mode 0, sample 2.5") << 0 << "1" << "1" << "2.5" << QString();
+    // The check follows the message: 0 to 2 mL.
+    QTest::newRow("mode 0, sample 2") << 0 << "1" << "1" << "2" << QString();
+    QTest::newRow("mode 0, sample 2.5") << 0 << "1" << "1" << "2.5" << kSampleVolume;
     QTest::newRow("mode 0, sample 3.5") << 0 << "1" << "1" << "3.5" << kSampleVolume;
     QTest::newRow("first carrier 3.5") << 0 << "3.5" << "1" << "1" << kFirstCarrier;
     QTest::newRow("first carrier -0.1") << 2 << "-0.1" << "1" << "1" << kFirstCarrier;

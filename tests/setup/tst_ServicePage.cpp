@@ -350,6 +350,7 @@ class tst_ServicePage : public QObject {
       init();
       page_->ChangedMarks.fill(0);
       page_->HeightEdit->setText(QString::fromLatin1(row.text));
+      QTest::keyClick(page_->HeightEdit, Qt::Key_Return);  // the edit finished
       QCOMPARE(page_->ChangedMarks[TSetupForm::FurnaceHeightFlag] == 1, row.accepted);
       // The refusal's box comes after the change, from the event loop.
       QVERIFY(presenter_->Texts().isEmpty());

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QFontMetrics>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -289,15 +291,26 @@ class tst_SetupPage : public QObject {
   void furnaceHeightOutOfRange() {
     TSetupForm page(nullptr);
     page.ChangedMarks.fill(0);
-    // The edit takes the heights the furnace can reach, 0..22 mm.
-    // The refusal's box comes once the change has returned to the event
-    // loop, never inside the edit's own handler.
-    page.HeightEdit->setText(QStringLiteral("23"));
+    // The edit takes the heights the furnace can reach, 0..22 mm, and
+    // judges a typed text once the edit is finished: one box for "abc",
+    // none while typing. The box comes once the key has returned to the
+    // event loop, never inside the edit's own handler.
+    page.HeightEdit->clear();
+    QTest::keyClicks(page.HeightEdit, QStringLiteral("abc"));
     QVERIFY(presenter_->Texts().isEmpty());
+    QTest::keyClick(page.HeightEdit, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height range is between 0~22!")});
+    page.HeightEdit->setText(QStringLiteral("23"));
+    QTest::keyClick(page.HeightEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(presenter_->Texts().size(), 2);
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(0));
-    page.HeightEdit->setText(QStringLiteral("22"));
+    page.HeightEdit->clear();
+    QTest::keyClicks(page.HeightEdit, QStringLiteral("22"));
+    QTest::keyClick(page.HeightEdit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(presenter_->Texts().size(), 2);
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(1));
   }
 
@@ -326,6 +339,32 @@ class tst_SetupPage : public QObject {
       QCOMPARE(page.PreviousPageBtn->isEnabled(), expected > 0);
     }
     QVERIFY(presenter_->Messages().isEmpty());
+  }
+
+  // The standards table's first column holds its longest label whole.
+  void stockSolutionLabelNotCut() {
+    TSetupForm page(nullptr);
+    const int needed = QFontMetrics(page.StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
+    QVERIFY2(page.StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StdGrid->columnWidth(0))));
+  }
+
+  // A tab chosen by clicking it: Next and Previous follow it.
+  void nextAndPreviousFollowAClickedTab() {
+    TSetupForm page(nullptr);
+    page.resize(1000, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTabBar* tabs = page.PageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+    QCOMPARE(page.PageControl->currentIndex(), 3);
+    QVERIFY(!page.NextPageBtn->isEnabled());
+    QVERIFY(page.PreviousPageBtn->isEnabled());
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    QCOMPARE(page.PageControl->currentIndex(), 0);
+    QVERIFY(page.NextPageBtn->isEnabled());
+    QVERIFY(!page.PreviousPageBtn->isEnabled());
+    page.NextPageBtnClick();
+    QCOMPARE(page.PageControl->currentIndex(), 1);
   }
 
   void leavingStandardConcentrations_data() {

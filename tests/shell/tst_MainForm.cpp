@@ -11,11 +11,14 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTimer>
+#include <optional>
 #include <QToolBar>
 #include <QtTest>
 
 #include "controls/TMyGuage.h"
 #include "core/SamplePageHooks.h"
+#include "core/LinkOperationGuard.h"
+#include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
@@ -511,8 +514,9 @@ class tst_MainForm : public QObject {
     ClearSampleLists();
   }
 
-  // A close from inside a measurement's wait: the window stays until the
-  // run has unwound, then closes without asking again.
+  // A close from inside a measurement's wait: the run is asked to stop, the
+  // window stays and asks nothing until the run has unwound, then asks and
+  // closes.
   void closeDuringRunWaitsForTheRun() {
     MainFormFixture f;
     TMainForm& w = f.Window();
@@ -520,15 +524,38 @@ class tst_MainForm : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing
-    SampleForm->RunDepth = 1;
+    auto run = std::make_optional<LinkOperationGuard>(&MeasureProcedure::StopRunForClose);
     QVERIFY(!w.close());
+    QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
     QVERIFY(ExitRequested.load());
     QVERIFY(SampleForm->StopRequest);
-    SampleForm->RunDepth = 0;
+    QTest::qWait(50);
+    QVERIFY(w.isVisible());
+    QVERIFY(presenter.Texts().isEmpty());
+    run.reset();
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(presenter.Texts().size(), 2);
     ExitRequested = false;
+  }
+
+  // Any other operation that holds the link is waited for, not stopped; a
+  // cancelled exit leaves the program as it was.
+  void closeDuringLinkOperationWaits() {
+    MainFormFixture f;
+    TMainForm& w = f.Window();
+    w.show();
+    ScriptedPresenter presenter;
+    presenter.QueueAnswer(IDCANCEL);  // exit question
+    auto apply = std::make_optional<LinkOperationGuard>();
+    QVERIFY(!w.close());
+    QVERIFY(!ExitRequested.load());
+    QTest::qWait(50);
+    QVERIFY(presenter.Texts().isEmpty());
+    apply.reset();
+    QTRY_COMPARE(presenter.Texts().size(), 1);
+    QVERIFY(w.isVisible());
+    QVERIFY(!ExitRequested.load());
   }
 
   void closeStoresLayouts() {

@@ -1,6 +1,8 @@
 // The method file: the saved bytes, reading back, older layouts, refusals,
 // what a load does to the program state, and the File menu commands.
 #include <optional>
+#include <functional>
+#include <limits>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "shell/MainSetupHost.h"
 #include "core/FileFrame.h"
 #include "shell/MethodFile.h"
+#include "shell/RunLog.h"
 #include "support/ScriptedPresenter.h"
 #include "support/FileBytes.h"
 #include "support/SampleListsFixture.h"
@@ -564,6 +567,84 @@ class TestMethodFile : public QObject {
     QCOMPARE(host.calls, QStringList{"NewMeasurement"});
     QVERIFY(host.captions.isEmpty());
     QVERIFY(StateImage::Take(file) == before);
+  }
+
+  // Every numeric value of a method that the setup page would refuse takes
+  // its default on loading (never a wrapped or cut value), with a run-log
+  // line naming the file and the value; the other values stay the file's.
+  void valuesOutsideThePageRangesTakeTheDefault() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+      const char* key;
+      std::function<void(MethodBody&)> spoil;
+      std::function<double()> loaded;
+      double expected;
+      bool refused = false;  // the whole file
+    };
+    const Row rows[] = {
+        {"LCCurrent[1]", [](MethodBody& m) { m.LampParams.MainCurrent[1] = 101; }, [] { return double(LampParams.MainCurrent[1]); }, 40},
+        {"ALCCurrent[0]", [](MethodBody& m) { m.LampParams.AuxCurrent[0] = -1; }, [] { return double(LampParams.AuxCurrent[0]); }, 40},
+        {"HV", [](MethodBody& m) { m.LampParams.HV = 5000; }, [] { return double(LampParams.HV); }, 280},
+        {"HV", [](MethodBody& m) { m.LampParams.HV = 199; }, [] { return double(LampParams.HV); }, 280},
+        {"HClFirsAmt", [](MethodBody& m) { m.SamplingParams.HClFirsAmt = 3.5; }, [] { return SamplingParams.HClFirsAmt; }, 1.0},
+        {"HClSecondAmt", [](MethodBody& m) { m.SamplingParams.HClSecondAmt = -0.5; }, [] { return SamplingParams.HClSecondAmt; }, 1.6},
+        {"SampleAmt", [](MethodBody& m) { m.SamplingParams.SampleAmt = 7; }, [] { return SamplingParams.SampleAmt; }, 1.0},
+        {"SampleAmt", [nan](MethodBody& m) { m.SamplingParams.SampleAmt = nan; }, [] { return SamplingParams.SampleAmt; }, 1.0},
+        {"HClCleanAmt", [inf](MethodBody& m) { m.SamplingParams.HClCleanAmt = inf; }, [] { return SamplingParams.HClCleanAmt; }, 1.0},
+        {"GasAmt", [](MethodBody& m) { m.SamplingParams.GasAmt = 65535; }, [] { return double(SamplingParams.GasAmt); }, 300},
+        {"PBGasAmt", [](MethodBody& m) { m.SamplingParams.PBGasAmt = 1001; }, [] { return double(SamplingParams.PBGasAmt); }, 600},
+        {"Temperature", [](MethodBody& m) { m.SamplingParams.Temperature = 205; }, [] { return double(SamplingParams.Temperature); }, 200},
+        {"Temperature", [](MethodBody& m) { m.SamplingParams.Temperature = 40; }, [] { return double(SamplingParams.Temperature); }, 200},
+        {"StdZeroRepeat", [](MethodBody& m) { m.MeasureParams.StdZeroRepeat = 0; }, [] { return double(MeasureParams.StdZeroRepeat); }, 1},
+        {"StdRepeat", [](MethodBody& m) { m.MeasureParams.StdRepeat = 21; }, [] { return double(MeasureParams.StdRepeat); }, 1, true},
+        {"UnkRepeat", [](MethodBody& m) { m.MeasureParams.UnkRepeat = 61; }, [] { return double(MeasureParams.UnkRepeat); }, 1, true},
+        {"StdBlankRepeat", [](MethodBody& m) { m.MeasureParams.StdBlankRepeat = 21; }, [] { return double(MeasureParams.StdBlankRepeat); }, 1, true},
+        {"UnkBlankRepeat", [](MethodBody& m) { m.MeasureParams.UnkBlankRepeat = 0; }, [] { return double(MeasureParams.UnkBlankRepeat); }, 1},
+        {"ManualDelayTime", [](MethodBody& m) { m.MeasureParams.ManualDelayTime = 21; }, [] { return double(MeasureParams.ManualDelayTime); }, 6},
+        {"ReadTime", [](MethodBody& m) { m.MeasureParams.ReadTime = 0; }, [] { return double(MeasureParams.ReadTime); }, 15},
+        {"DelayTime", [](MethodBody& m) { m.MeasureParams.DelayTime = -3; }, [] { return MeasureParams.DelayTime; }, 4},
+        {"DelayTime", [](MethodBody& m) { m.MeasureParams.DelayTime = 20.5; }, [] { return MeasureParams.DelayTime; }, 4},
+        {"DelayTime", [nan](MethodBody& m) { m.MeasureParams.DelayTime = nan; }, [] { return MeasureParams.DelayTime; }, 4},
+        {"ReadType", [](MethodBody& m) { m.MeasureParams.ReadType = 2; }, [] { return double(MeasureParams.ReadType); }, 0},
+        {"BlankLimit", [inf](MethodBody& m) { m.MeasureParams.BlankLimit = -inf; }, [] { return MeasureParams.BlankLimit; }, 4},
+        {"SampleNum", [](MethodBody& m) { m.MeasureParams.SampleNum = 0; }, [] { return double(MeasureParams.SampleNum); }, 10},
+    };
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir_.path());
+    const QString logPath = dir_.filePath(QString::fromLatin1(RunLogFileNames[0]));
+    for (const Row& row : rows) {
+      QFile::remove(logPath);
+      MethodBody m = DistinctMethod();
+      row.spoil(m);
+      Install(m);
+      MethodFile file;
+      FILE_HEAD head;
+      head.SetFileName(dir_.filePath(QStringLiteral("bad.met")));
+      QVERIFY(file.WriteMethodFile(head));
+      Install(OtherMethod());
+      if (!file.LoadMethodFile(dir_.filePath(QStringLiteral("bad.met")))) {
+        // The reader refuses a repeat count a sample record cannot hold:
+        // nothing of the file is applied.
+        QVERIFY2(row.refused, row.key);
+        QVERIFY(LampParams == OtherMethod().LampParams);
+        QVERIFY(MeasureParams == OtherMethod().MeasureParams);
+        continue;
+      }
+      QVERIFY2(!row.refused, row.key);
+      QVERIFY2(row.loaded() == row.expected,
+               qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.key)).arg(row.loaded())));
+      // The rest of the method is the file's.
+      QCOMPARE(SamplingParams.WorkMode, DistinctMethod().SamplingParams.WorkMode);
+      QFile log(logPath);
+      QVERIFY(log.open(QIODevice::ReadOnly));
+      const QString text = QString::fromLatin1(log.readAll());
+      QVERIFY2(text.contains(QStringLiteral("bad.met: %1=").arg(QLatin1String(row.key))), qPrintable(text));
+      QCOMPARE(text.count(QStringLiteral("out of range")), 1);
+    }
+    QFile::remove(logPath);
+    QFile::remove(dir_.filePath(QStringLiteral("bad.met")));
+    QDir::setCurrent(previousFolder);
   }
 
   void loadAppliesToProgramState() {

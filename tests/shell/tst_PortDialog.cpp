@@ -245,6 +245,7 @@ class TestPortDialog : public QObject {
     mapping.insert(QStringLiteral("COM9"), QStringLiteral("/nonexistent/ttyQ9"));
     SerialPortNames::SetMapping(mapping);
 
+    const QString before = SystemParams.Port;
     TSetPortForm form;
     form.show();
     form.PortList->setCurrentText(port);
@@ -253,7 +254,8 @@ class TestPortDialog : public QObject {
     QVERIFY(form.isVisible());
     QVERIFY(form.result() != QDialog::Accepted);
     QVERIFY(!Comm->Connected);
-    QCOMPARE(SystemParams.Port, port);
+    // The port that failed is not kept for the next start.
+    QCOMPARE(SystemParams.Port, before);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(message, port)});
     QCOMPARE(fixture_->Host().blankLimit, QStringLiteral("4"));
     QCOMPARE(fixture_->Host().atomizerResets, 0);

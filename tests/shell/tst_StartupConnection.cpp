@@ -242,6 +242,7 @@ class tst_StartupConnection : public QObject {
     QVERIFY(Comm && Comm->TimeoutThreadRunning());
     QStringList expected;
     if (reader != 0) expected << MessageText(55);
+    if (reader == 2) expected << MessageText(43);  // nothing restored, and said so
     if (answers.size() > 1) expected << MessageText(56);
     QCOMPARE(s.Presenter().Texts(), expected);
     QCOMPARE(s.readFiles, read ? QStringList{EmergencyFileName()} : QStringList{});

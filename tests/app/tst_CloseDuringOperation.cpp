@@ -1,0 +1,132 @@
+// Closing the main window while an operation holds the instrument link in a
+// wait (Apply, a service operation, the initialisation dialog, the
+// self-diagnosis, a measurement run), in the staged program against the
+// simulator: the close questions come after the operation has ended (a run
+// is stopped first), and the simulator receives nothing after the close
+// sequence's stop command.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "support/ScriptedProgram.h"
+#include "support/SimProcess.h"
+
+namespace {
+
+constexpr int kStopCommand = 0;
+
+const char kStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
+
+}  // namespace
+
+class tst_CloseDuringOperation : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir base_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(base_.isValid());
+    QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
+  }
+
+  void closeWaitsForTheOperation_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QStringList>("simArguments");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<QByteArray>("script");
+    // Commands of the operation: each went out before the close sequence,
+    // none after it.
+    QTest::addColumn<QList<int>>("operation");
+
+    // Apply with a slow furnace reply: high voltage, then the gas.
+    QTest::newRow("Apply") << 0.1 << QStringList{QStringLiteral("--delay=3:2500")} << QStringList{} << QStringList{}
+                           << QStringLiteral("6,1,7")
+                           << (QByteArray(kStartup) +
+                               "trigger SetupBtn\nset SetupForm/HVEdit 300\nset SetupForm/GasEdit 500\n"
+                               "click SetupForm/MeasureButton\nquit\n")
+                           << QList<int>{3, 1};
+    // The first washing of the flow circuit (debug mode's service tab).
+    QTest::newRow("service operation")
+        << 0.1 << QStringList{QStringLiteral("--delay=130:3000")} << QStringList{QStringLiteral("-d")} << QStringList{}
+        << QStringLiteral("1,1,7")
+        << (QByteArray(kStartup) +
+            "trigger SetupBtn\nset SetupForm/PageControl Flow circuit setting\nclick SetupForm/Button2\nquit\n")
+        << QList<int>{1, 130};
+    // The initialisation dialog with a slow syringe: its later steps too.
+    QTest::newRow("initialisation dialog")
+        << 0.1 << QStringList{QStringLiteral("--delay=122:3000")} << QStringList{} << QStringList{} << QStringLiteral("1,7")
+        << QByteArray("wait-window ASCInitForm\nclick ASCInitForm/btnStart\nquit\n") << QList<int>{122, 179, 123};
+    // A measurement run after Apply: stopped by the close, then the
+    // questions.
+    QTest::newRow("measurement run")
+        << 0.1 << QStringList{} << QStringList{} << QStringList{} << QStringLiteral("6,6,1,7")
+        << (QByteArray(kStartup) +
+            "trigger SetupBtn\nclick SetupForm/MeasureButton\nwait-enabled SetupForm/MeasureButton\n"
+            "trigger SampleBtn\ntrigger StartBtn\npause 2000\nquit\n")
+        << QList<int>{116};
+    // The self-diagnosis (offered in the Chinese locale): the close comes
+    // while its module tests run; the wizard is worked to its end.
+    QTest::newRow("self-diagnosis")
+        << 0.01 << QStringList{QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500")}
+        << QStringList{} << QStringList{QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8")}
+        << QStringLiteral("1,7")
+        << (QByteArray(kStartup) +
+            "trigger StartSelfCheckingS1\nwait-window SelfForm\npause 1000\nclick SelfForm/btnNext\npause 500\n"
+            "wait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\npause 200\nclick SelfForm/btnNext\nquit\n"
+            "wait-window SelfForm/lbTest444\nwait-enabled SelfForm/btnNext\nclick SelfForm/btnNext\n"
+            "wait-window SelfForm/mmo\nanswer-file Data/diag.log\nclick SelfForm/btnFinish\n")
+        << QList<int>{35, 34, 18, 179, 37, 127};
+  }
+  void closeWaitsForTheOperation() {
+    QFETCH(double, scale);
+    QFETCH(QStringList, simArguments);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QString, answers);
+    QFETCH(QByteArray, script);
+    QFETCH(QList<int>, operation);
+
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), scale, simArguments);
+    QVERIFY(sim.Start());
+    const QString folder = scripted::MakeFolder(base_.path(), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'),
+                                                sim.PtyPath(), script);
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
+    const scripted::Run run = scripted::RunProgram(sim, folder, scale, answers, arguments, environment);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
+
+    // The close asked its two questions after whatever the operation showed,
+    // and no failure box came after them (the status timers' own checks,
+    // such as the argon pressure, may still show theirs).
+    int exitAt = -1;
+    for (int i = 0; i < run.log.size(); ++i)
+      if (run.log[i].contains(QStringLiteral("Exit")) && run.log[i].contains(QStringLiteral("or not?"))) exitAt = i;
+    QVERIFY2(exitAt >= 0 && exitAt + 1 < run.log.size(), qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log[exitAt + 1].endsWith(QStringLiteral("Wash before exit?")), qPrintable(run.log.join(u'\n')));
+    for (int i = exitAt + 2; i < run.log.size(); ++i)
+      QVERIFY2(!run.log[i].contains(QStringLiteral("fail"), Qt::CaseInsensitive) &&
+                   !run.log[i].contains(QStringLiteral("error"), Qt::CaseInsensitive),
+               qPrintable(run.log.join(u'\n')));
+
+    const QStringList frames = run.Frames();
+    QVERIFY(!frames.isEmpty());
+    int closeAt = -1;
+    for (int i = 0; i < frames.size(); ++i)
+      if (scripted::CommandOf(frames[i]) == kStopCommand) closeAt = i;
+    QVERIFY2(closeAt >= 0, qPrintable(frames.join(u'\n')));
+    for (int command : operation) {
+      bool before = false;
+      for (int i = 0; i < closeAt; ++i) before = before || scripted::CommandOf(frames[i]) == command;
+      QVERIFY2(before, qPrintable(QStringLiteral("command %1 missing before the close:\n").arg(command) +
+                                  run.log.join(u'\n') + u'\n' + frames.join(u'\n')));
+    }
+    // Nothing after the close sequence's stop.
+    QVERIFY2(closeAt == frames.size() - 1, qPrintable(frames.mid(closeAt).join(u'\n')));
+  }
+};
+
+QTEST_MAIN(tst_CloseDuringOperation)
+#include "tst_CloseDuringOperation.moc"

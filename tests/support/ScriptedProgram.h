@@ -1,0 +1,104 @@
+#pragma once
+// The staged Qelto in a folder of its own, worked by a script
+// (QELTO_TEST_SCRIPT) against a simulator, as an analyst would.
+//
+// MakeFolder() links the program into a new folder and writes the settings
+// (the logical port COM1 on the simulator's line, plus `settings`) and the
+// script; Run() starts it there and returns its exit code, the presenter log
+// and the simulator's output.  The simulator's output is read all along so
+// its pipe never fills; only a hang runs into the time limit.
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <unistd.h>
+
+#include "support/SimProcess.h"
+
+namespace scripted {
+
+struct Run {
+  int exitCode = -100;
+  QStringList log;  // presenter log lines
+  QStringList sim;  // simulator output lines
+  // The frames the simulator received ("01 FF 03 ..."), in order.
+  QStringList Frames() const {
+    QStringList frames;
+    for (const QString& line : sim)
+      if (line.startsWith(QLatin1String("RX "))) frames << line.mid(3).trimmed();
+    return frames;
+  }
+};
+
+// The command byte of a received frame.
+inline int CommandOf(const QString& frame) { return frame.mid(6, 2).toInt(nullptr, 16); }
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+inline QString MakeFolder(const QString& base, const QString& name, const QString& pty, const QByteArray& script,
+                          const QByteArray& settings = {}) {
+  const QString folder = base + QLatin1Char('/') + name;
+  QDir().mkpath(folder);
+  for (const QString& file : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so")}) {
+    const QString from = QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + file;
+    const QString to = folder + QLatin1Char('/') + file;
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) QFile::copy(from, to);
+  }
+  WriteFile(folder + QStringLiteral("/Qelto.ini"),
+            "[SerialPorts]\r\nCOM1=" + pty.toLocal8Bit() + "\r\n" + settings);
+  WriteFile(folder + QStringLiteral("/script.txt"), script);
+  return folder;
+}
+
+// `answers`: QELTO_SCRIPTED_ANSWERS; `extraArguments` follow the user,
+// rights and launcher arguments (e.g. "-d"); `environment`: NAME=VALUE
+// entries added to the program's environment.
+inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, const QString& answers = {},
+                      const QStringList& extraArguments = {}, const QStringList& environment = {},
+                      int limitMs = 600000) {
+  Run run;
+  const QString log = folder + QStringLiteral("/presenter.log");
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), log);
+  env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), folder + QStringLiteral("/script.txt"));
+  env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(scale));
+  if (answers.isEmpty())
+    env.remove(QStringLiteral("QELTO_SCRIPTED_ANSWERS"));
+  else
+    env.insert(QStringLiteral("QELTO_SCRIPTED_ANSWERS"), answers);
+  env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
+  for (const QString& entry : environment) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(folder);
+  process.setProcessChannelMode(QProcess::ForwardedChannels);
+  process.start(folder + QStringLiteral("/Qelto"), QStringList{QStringLiteral("analyst"), QStringLiteral("000000000"),
+                                                                folder + QStringLiteral("/Dorvi")} +
+                                                       extraArguments);
+  if (!process.waitForStarted(10000)) return run;
+  QDeadlineTimer limit(limitMs);
+  while (process.state() != QProcess::NotRunning && !limit.hasExpired()) {
+    process.waitForFinished(200);
+    sim.Lines();
+  }
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished();
+    run.exitCode = -300;
+  } else {
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -200;
+  }
+  QFile logFile(log);
+  if (logFile.open(QIODevice::ReadOnly | QIODevice::Text))
+    run.log = QString::fromUtf8(logFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  run.sim = sim.Lines();
+  return run;
+}
+
+}  // namespace scripted
