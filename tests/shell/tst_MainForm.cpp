@@ -16,8 +16,8 @@
 #include <QtTest>
 
 #include "controls/TMyGuage.h"
-#include "core/SamplePageHooks.h"
 #include "core/LinkOperationGuard.h"
+#include "core/SamplePageHooks.h"
 #include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
 #include "measure/TSampleForm.h"
