@@ -3,7 +3,7 @@
 # nearly every file includes are parsed once:
 #   - the libraries: Qt Core and the standard library (no widgets, which the
 #     lower layers never include);
-#   - the tests: QtTest (with all of QtCore), once per test folder of at
+#   - the tests: QTest and the QtCore headers they share, once per test folder of at
 #     least QELTO_TEST_PCH_MIN_TESTS tests.
 # Off by default: measured on two cores with a cold cache (GCC 12) they cost
 # more to build and to load than they save; -DQELTO_PCH=ON turns both on.
@@ -29,9 +29,10 @@ set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QStringList> <QtCore/QTextStream> <QtCore/QVariant> <QtCore/QVector>
     <algorithm> <array> <atomic> <cmath> <cstdint> <functional> <map> <memory> <mutex>
     <optional> <string> <vector>)
-# QtTest brings all of QtCore.  The QtWidgets module header is left out: it
+# Each test includes <QTest> and the Qt headers it uses (the module header
+# <QtTest> would bring all of QtCore).  The QtWidgets module header is left out: it
 # made the header set half as costly again to build as it saved.
-set(QELTO_TEST_PCH_HEADERS <QtTest>)
+set(QELTO_TEST_PCH_HEADERS <QTest> <QSignalSpy> <QTemporaryDir> <QFile> <QDir>)
 # A test folder's header set costs about as much to build as it saves in
 # seven tests: smaller folders (and a build that makes only a few of the
 # tests, such as the race-check build of scripts/test) go without.
@@ -128,12 +129,22 @@ endfunction()
 # `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
-    app_tst_ScriptedRun:126 measure_tst_MeasureProcedure:73 shell_tst_StartupConnection:48
-    core_tst_DataFile:45 shell_tst_InstrumentCommands:35 link_tst_Connect:32 shell_tst_WireRecording:31
-    service_tst_SelfCheckModuleTests:26 sim_tst_SimMeasurement:26 service_tst_SelfCheckPages:25
-    service_tst_SelfCheckGasPath:25 shell_tst_MainForm:25 shell_tst_WindowRefreshers:24
-    shell_tst_KeepAlive:22 shell_tst_CloseSequence:16 shell_tst_PageCommands:16 link_tst_Exchange:14
-    app_tst_Entry:14 shell_tst_PortDialog:13 service_tst_SelfCheckAtomizer:12 link_tst_Watchdog:9)
+    app_tst_ScriptedRun:134 measure_tst_MeasureProcedure:109 app_tst_CloseDuringOperation:63
+    app_tst_CrashRestore:52 shell_tst_StartupConnection:50 setup_tst_ServicePage:44
+    launcher_tst_DorviRun:43 measure_tst_WholeRun:42 service_tst_SelfCheckOpticsSignal:39
+    launcher_tst_Fingerprint:36 app_tst_Entry:36 service_tst_SelfCheckAtomizer:35
+    link_tst_Connect:34 core_tst_DataFile:34 shell_tst_InstrumentCommands:33
+    service_tst_SelfCheckPages:33 service_tst_SelfCheckModuleTests:33 shell_tst_WireRecording:32
+    app_tst_RunLinkLoss:29 service_tst_SelfCheckGasPath:28 shell_tst_KeepAlive:27
+    setup_tst_MeasureApply:27 sim_tst_SimMeasurement:26 shell_tst_MainForm:24
+    shell_tst_WindowRefreshers:22 setup_tst_ReferenceLightAdjust:19 shell_tst_PageCommands:18
+    report_tst_ReportLayout:18 link_tst_Exchange:17 setup_tst_InstrumentParams:16
+    measure_tst_RealTimeScan:16 shell_tst_PortDialog:15 shell_tst_CloseSequence:15
+    report_tst_ResultExport:15 setup_tst_SetupPage:14 shell_tst_ReportPrintCommand:13
+    shell_tst_MainWindowCommands:11 setup_tst_StandardsTable:11 setup_tst_LampInformation:11
+    launcher_tst_LoginFrame:11 documents_tst_LumiscribeProcess:11 speciation_tst_SaApply:10
+    link_tst_Watchdog:10 setup_tst_RunLocksTables:9 app_tst_NewMeasurementReload:9
+    shell_tst_DataFilePages:8 setup_tst_SampleTable:8)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 

@@ -5,8 +5,10 @@
 // is stopped first), and the simulator receives nothing after the close
 // sequence's stop command.
 #include <QDir>
+#include <QFile>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"

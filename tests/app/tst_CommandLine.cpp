@@ -1,6 +1,7 @@
 // The command line applied in-process: rights digits, user, launcher path
 // and debug switch.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "shell/WorkstationEntry.h"

@@ -5,11 +5,16 @@
 // The saved file holds every row of the emergency copy left at the kill,
 // with the same readings and traces to the byte, and the orderly exit
 // deletes the copy.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cstring>
 #include <unistd.h>
 

@@ -6,9 +6,14 @@
 // screen, and the main window closes itself shortly after it was shown.
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <unistd.h>
 
 namespace {

@@ -1,11 +1,14 @@
 // The entry routine run in-process with a link whose receive thread really
 // runs: every way out stops and joins the thread and closes the link; only
 // the normal end saves the settings; a failed start exits non-zero.
+#include <QDir>
 #include <QFile>
+#include <QLatin1Char>
+#include <QStringLiteral>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QtTest>
 #include <atomic>
 #include <functional>
 #include <stdexcept>

@@ -5,9 +5,13 @@
 // whose method differs.  The page offers automatic sampling, shows the
 // sample table's unit columns and no auxiliary current for the mercury
 // lamp, and Apply sends what the page shows.
+#include <QFile>
+#include <QLatin1String>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/ByteStream.h"
 #include "core/DataFileCodec.h"

@@ -5,12 +5,18 @@
 // during a later acquisition, and within a bounded time a box names the lost
 // link, the run has ended, Start is usable again and the rows measured so
 // far are saved.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <unistd.h>
 
 #include "core/ByteStream.h"

@@ -4,12 +4,21 @@
 // Save As, quit.  The saved data file is read back with a reader of this
 // test's own, the standards are fitted with Tamvek's Fit0, and the unknowns
 // must come out at the simulator's concentrations.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QPair>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QSet>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <cstring>
 #include <unistd.h>

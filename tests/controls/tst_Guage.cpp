@@ -1,6 +1,7 @@
 // The progress gauge and the track bar.
 #include <QPainter>
-#include <QtTest>
+#include <QSize>
+#include <QTest>
 
 #include "controls/TMyGuage.h"
 #include "controls/TMyTrackBar.h"

@@ -2,7 +2,7 @@
 // mark settings, grid and axis notifications, tidy numbers, the peak/valley
 // detector and series ownership.
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include "controls/TMyPlot.h"
 #include "controls/TMyPointList.h"

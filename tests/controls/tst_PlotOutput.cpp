@@ -1,8 +1,12 @@
 // Clipboard and bitmap-file output of the chart.
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QtTest>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "controls/TMyPlot.h"
 

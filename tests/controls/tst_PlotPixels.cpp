@@ -7,11 +7,15 @@
 // with (font.txt next to them); on a machine whose font differs the test
 // is skipped.  To write new references:
 //   QELTO_WRITE_PLOT_PIXELS=<folder> ./controls_tst_PlotPixels
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
+#include <QIODevice>
 #include <QPainter>
-#include <QtTest>
+#include <QPoint>
+#include <QStringLiteral>
+#include <QTest>
 #include <cmath>
 
 #include "controls/TMyPlot.h"

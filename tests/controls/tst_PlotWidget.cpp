@@ -1,10 +1,15 @@
 // The chart control on the offscreen platform: layout, labels, conversions,
 // auto-size, live segments, re-entrance and printing.
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPoint>
 #include <QProcess>
+#include <QRect>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "controls/TMyPlot.h"
 #include "support_PlotProbe.h"

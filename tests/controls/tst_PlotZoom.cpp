@@ -1,8 +1,11 @@
 // Mouse interaction of the chart: rubber-band zoom, its colours, history and
 // undo, zoom events, the popup menu and the axis label events.
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
-#include <QtTest>
+#include <QPoint>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "controls/TMyPlot.h"
 #include "support_PlotProbe.h"

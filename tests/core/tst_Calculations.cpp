@@ -1,5 +1,5 @@
 // Signal reductions, rounding of signals, statistics and number formatting.
-#include <QtTest>
+#include <QTest>
 
 #include <vector>
 

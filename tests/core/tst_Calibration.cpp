@@ -1,7 +1,8 @@
 // Calibration curves, their equation texts, the unit factor, and the upkeep
 // of the standards list and the lookups over the sample lists.
 #include <optional>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <vector>
 

@@ -1,9 +1,11 @@
 // Program folders follow the executable, never the current directory; the
 // tables have the sizes their readers index; the decimal formats.
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <cstdio>
 #include <cstring>
 

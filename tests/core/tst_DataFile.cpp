@@ -1,11 +1,15 @@
 // The measurement data file: its bytes, reading back byte for byte, older
 // layouts, refusals that change nothing, and a failed write.
 #include <optional>
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
+#include <QTime>
 
 #include <sys/resource.h>
 #include <csignal>

@@ -1,7 +1,7 @@
 // Double-beam evaluation: the reading's signal from two line fits, the
 // settling of the carrier blanks, the drift correction, the pull toward the
 // stable blank and the pull of repeat readings.
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 
 #include "core/DoubleBeamSignal.h"

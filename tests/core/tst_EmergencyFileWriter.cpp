@@ -4,8 +4,10 @@
 // aside instead of overwritten; a failed write reported and harmless.
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <csignal>
 #include <sys/resource.h>
 

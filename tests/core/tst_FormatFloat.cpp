@@ -1,6 +1,8 @@
 // Picture-pattern number formatting: rounding, optional digits, sections,
 // grouping, literals and the scientific form.
-#include <QtTest>
+#include <QLatin1Char>
+#include <QLocale>
+#include <QTest>
 #include <cmath>
 #include <limits>
 

@@ -2,8 +2,10 @@
 // folder: folders, lists, settings, the link hooks and the emergency file.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/resource.h>
 

@@ -3,8 +3,12 @@
 
 #include <QTemporaryDir>
 #include <csignal>
+#include <QChar>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>

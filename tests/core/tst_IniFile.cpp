@@ -1,8 +1,11 @@
 // The sectioned settings text file: parsing, typed values, in-place updates
 // and comma texts of integers.
+#include <QChar>
 #include <QDir>
+#include <QFile>
+#include <QIODevice>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/IniFile.h"
 #include "core/IntList.h"

@@ -1,7 +1,9 @@
 // The live-data ring and the collection of live points against a writer
 // thread that fills the ring like the receive thread does.  Also built and
 // run under ThreadSanitizer (CTest label "tsan").
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 // The message table: every code's box style, caption and answers through the
 // presenter, the port name in message 11, the texts, and the small routines.
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <thread>
 

@@ -1,6 +1,6 @@
 // The owning list: index rules, copies, stable item pointers and release of
 // every item exactly once.
-#include <QtTest>
+#include <QTest>
 
 #include <stdexcept>
 

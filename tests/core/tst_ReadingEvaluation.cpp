@@ -2,7 +2,7 @@
 // signals, the row's result with the zero standard and the sample blanks,
 // and the recalculation of the samples after a sample-blank remeasure.
 // Results are compared after their storage as float.
-#include <QtTest>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/LampStates.h"

@@ -1,6 +1,9 @@
 // Byte layout of the file records against hand-made images, constructor
 // start values, and the readers' refusal of bad values.
-#include <QtTest>
+#include <QChar>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <bit>
 #include <cmath>

@@ -1,7 +1,8 @@
 // The program-wide sample lists, the captures shared by copies of a record,
 // ClearSampleLists, the method snapshot and the start values of the
 // program-wide state.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <memory>
 

@@ -2,7 +2,9 @@
 // (shown count, removal, recalculation, best windows) and the zero-standard
 // rule after readings change.
 #include <optional>
-#include <QtTest>
+#include <QMap>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Calibration.h"
 #include "core/Globals.h"

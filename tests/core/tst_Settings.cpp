@@ -2,8 +2,12 @@
 // range checks, text fields, unknown content and the serial port names.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Constants.h"
 #include "core/Globals.h"

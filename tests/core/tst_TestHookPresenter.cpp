@@ -1,6 +1,9 @@
 // The program's test-hook presenter: scripted save-dialog answers with their
 // filters, in order, logged; Cancel once they run out.
-#include <QtTest>
+#include <QFile>
+#include <QIODevice>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QTemporaryDir>
 

@@ -4,9 +4,11 @@
 #include <optional>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRect>
+#include <QStringLiteral>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "core/Clock.h"
 #include "core/Globals.h"

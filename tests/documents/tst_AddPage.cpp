@@ -1,13 +1,20 @@
 // The add page: checks, the backup copy under a GUID name, the catalogue
 // row, the summary and the two messages.
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
+#include <QUuid>
+#include <QVariantList>
 #include <atomic>
 #include <chrono>
 #include <sys/stat.h>

@@ -1,8 +1,12 @@
 // The document database: statements with bound texts, the per-operation
 // connection, the name-to-id lists and their order, read errors.
 #include <QComboBox>
+#include <QFile>
+#include <QIODevice>
 #include <QSqlDatabase>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
+#include <QVariantList>
 
 #include "documents/AdoConn.h"
 #include "documents/DatabaseError.h"

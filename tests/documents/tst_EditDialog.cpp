@@ -1,9 +1,12 @@
 // The edit dialog (preselection, the no-change test, the update, a failed
 // update) and the help page's links.
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
+#include <QVariantList>
 
 #include "DocumentsFixture.h"
 #include "RecordingShell.h"

@@ -3,9 +3,13 @@
 // folder.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 const QString kStage = QStringLiteral(QELTO_STAGE_DIR "/Software/Lumiscribe");

@@ -1,7 +1,12 @@
 // The main dialog offscreen: pages and page buttons, what pages keep, the
 // drag band, Esc, the painted banner and title, the lists in the boxes.
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QtTest>
+#include <QPoint>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "DocumentsFixture.h"
 #include "documents/CChildAddDlg.h"

@@ -1,10 +1,16 @@
 // The owner-drawn look: colour functions, the drop arrow and the combo
 // frames on images, the menu shadow's pattern and the picture button's
 // states.
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QMargins>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtTest>
+#include <QPoint>
+#include <QRect>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "documents/CComboBoxXP.h"
 #include "documents/CDrawButton.h"

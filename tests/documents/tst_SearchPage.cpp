@@ -1,10 +1,16 @@
 // The search page: filters and their statement, the list, the current
 // row, and the document actions through a recording shell service; once
 // through the desktop's service with a stub "xdg-open".
+#include <QFile>
+#include <QIODevice>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QVariantList>
 
 #include "DocumentsFixture.h"
 #include "RecordingShell.h"

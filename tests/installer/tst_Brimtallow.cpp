@@ -2,9 +2,12 @@
 // switches, the registration record it leaves, its boxes and exit codes.
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/Registry.h"
 

@@ -2,8 +2,12 @@
 // "Dorvi.dat", the launcher settings and the language files.
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Presenter.h"
 #include "core/TextCodec.h"

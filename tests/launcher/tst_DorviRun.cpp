@@ -3,11 +3,19 @@
 // standard input), the close-after timer and the presenter log.  In
 // workstation mode it starts the real workstation, whose own hook writes
 // its state line (user, rights, debug, launcher path) to the same log.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLatin1String>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <atomic>
 #include <fcntl.h>
 #include <map>

@@ -2,7 +2,10 @@
 // reader folder fed with generated presses.
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QSignalSpy>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "launcherui/TFingerFrame.h"
 #include "support/ReaderFixture.h"

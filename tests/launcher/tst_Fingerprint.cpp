@@ -1,11 +1,14 @@
 // The fingerprint control: the matcher on generated fingers, templates, the
 // control's registration record and the engine on a reader folder.
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPainter>
+#include <QRect>
 #include <QSignalSpy>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <random>
 
 #include "launcher/FingerprintEngine.h"

@@ -2,12 +2,23 @@
 // control on a reader folder: password and fingerprint logins, the engine's
 // states, the recovery through the staged installer and the build label.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
 #include <QLabel>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSize>
+#include <QStringLiteral>
 #include <QStyle>
-#include <QtTest>
+#include <QTest>
+#include <QTime>
 
 #include "launcherui/ControlInstallerRun.h"
 #include "launcher/LoginThrottle.h"

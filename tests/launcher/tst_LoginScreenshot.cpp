@@ -4,9 +4,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLatin1String>
 #include <QLineEdit>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
-#include <QtTest>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTest>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // The login throttle: three free tries per user, then waits of 1 s
 // doubling to at most 30 s; a success clears the count; users are counted
 // apart.
-#include <QtTest>
+#include <QTest>
 
 #include "launcher/LoginThrottle.h"
 

@@ -1,12 +1,20 @@
 // The launcher window offscreen with a recording program starter, and the
 // single-instance claim it gives up at log-out.
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDevice>
+#include <QIODevice>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSize>
+#include <QStringLiteral>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
-#include <QtTest>
 
 #include "launcher/UsersFile.h"
 #include "launcherui/ControlInstallerRun.h"

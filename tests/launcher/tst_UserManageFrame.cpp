@@ -1,12 +1,15 @@
 // User management offscreen: what the logged-in user's rights enable, every
 // save path with its refusals, both layouts of the right boxes, and the
 // users file read back after each save.
+#include <QChar>
 #include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTreeWidget>
-#include <QGroupBox>
-#include <QtTest>
 
 #include "core/TextCodec.h"
 #include "launcher/UsersFile.h"

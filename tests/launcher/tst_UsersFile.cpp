@@ -1,11 +1,16 @@
 // Dorvi's users file: the record layout, the file's marker, checksum and
 // order, reading damaged or odd files, the default account and the digest.
+#include <QChar>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include "core/TextCodec.h"
 #include "launcher/ConfigMgr.h"

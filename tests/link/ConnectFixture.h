@@ -7,8 +7,10 @@
 // never finds the line silent; live points are unfiltered (raw / 10).  A
 // host records what the connect routines ask of the windows.  Time runs at
 // `scale`.
+#include <QCoreApplication>
+#include <QStringLiteral>
+#include <QTest>
 #include <QThread>
-#include <QtTest>
 #include <memory>
 
 #include "../support/ScriptedPresenter.h"

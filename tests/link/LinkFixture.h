@@ -3,7 +3,8 @@
 // a fresh Instrument connected to the simulator over a pseudo-terminal, its
 // receive thread and reply-timeout thread running.  Time runs at `scale`
 // (0.1: a 1-s wait lasts 100 ms).
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "../support/SimInstrument.h"
 

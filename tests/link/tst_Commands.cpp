@@ -1,7 +1,8 @@
 // The bytes every command sender puts on the line: main-unit senders of the
 // link object and the accessory link, with checksum, captured from a
 // pseudo-terminal; and the accessory's gradient rows against the simulator.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <functional>
 
 #include "LinkFixture.h"

@@ -1,8 +1,13 @@
 // Connecting to the simulator: contact, the flow-path and gas probes, the
 // channels that carry a lamp, the offline state after a failed connect, and
 // the needle, liquid-level, bottle-pressure and reference-light routines.
+#include <QCoreApplication>
+#include <QLatin1String>
 #include <QScopeGuard>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 

@@ -2,8 +2,8 @@
 // to its own command, a second exchange of the same thread is refused while
 // one is open, an aborted exchange is never taken as done, and the link is
 // free as soon as an exchange ends.
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <atomic>
 #include <thread>
 

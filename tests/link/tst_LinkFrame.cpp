@@ -1,6 +1,6 @@
 // Frames as the link writes and reads them: bytes, checksum, value
 // encodings, reassembly from the byte stream and the matching of replies.
-#include <QtTest>
+#include <QTest>
 
 #include "PtyPair.h"
 #include "core/Globals.h"

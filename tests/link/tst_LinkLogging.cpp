@@ -1,8 +1,13 @@
 // The link's log: run with QT_LOGGING_RULES="qelto.link.debug=true" (set by
 // the test's CMake entry), a connect whose flow-path probe gets one damaged
 // reply logs the checksum error and the re-send with its command code.
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QMessageLogContext>
 #include <QMutex>
-#include <QtTest>
+#include <QMutexLocker>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "ConnectFixture.h"
 #include "core/LogCategories.h"

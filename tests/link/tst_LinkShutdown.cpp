@@ -1,7 +1,8 @@
 // Shutdown of the link: the receive thread, its watchdog and the
 // reply-timeout thread are all joined before the link object is freed; a
 // link check of the watchdog in progress is ended, not waited out.
-#include <QtTest>
+#include <QElapsedTimer>
+#include <QTest>
 
 #include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"

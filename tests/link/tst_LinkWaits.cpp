@@ -1,7 +1,9 @@
 // Reply waits over a pseudo-terminal against the simulator: re-sends, busy
 // answers, early replies, Abort, damaged and split frames, and one exchange
 // at a time across threads.
-#include <QtTest>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 

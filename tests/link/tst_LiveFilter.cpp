@@ -1,7 +1,10 @@
 // Live points of the unsolicited stream: scaling and the three filter types,
 // the restart of the floating-point shaping, the ring and the capture lists,
 // and the hand-over of a point to the sample page on the GUI thread.
-#include <QtTest>
+#include <QCoreApplication>
+#include <QStringLiteral>
+#include <QTest>
+#include <QThread>
 
 #include <atomic>
 #include <thread>

@@ -4,7 +4,9 @@
 // information, lamp currents, high voltage, gases); the read-back frames
 // on request and periodically; the state the commands leave in the
 // simulator.
-#include <QtTest>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
 #include <functional>
 
 #include "LinkFixture.h"

@@ -1,7 +1,7 @@
 // The receive thread on a bare pseudo-terminal: the test plays the
 // instrument byte by byte.  Every complete frame of a read is dispatched at
 // once; damaged frames leave the receive state alone.
-#include <QtTest>
+#include <QTest>
 #include <vector>
 #include <atomic>
 #include <mutex>

@@ -1,7 +1,10 @@
 // Replies of the main unit and the accessory and the read-backs of the
 // unsolicited stream, fed through the frame dispatcher without a line: the
 // reply matching, the status rule and what every reply kind stores.
-#include <QtTest>
+#include <QLatin1Char>
+#include <QStringLiteral>
+#include <QTest>
+#include <QVariantList>
 
 #include <cmath>
 #include <functional>

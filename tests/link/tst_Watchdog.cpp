@@ -1,7 +1,10 @@
 // The link watchdog against the simulator: silence over 3 s leads to a link
 // check; a failed check marks the link down and asks message 57 on the GUI
 // thread, whose answer decides between reconnecting and ending.
-#include <QtTest>
+#include <QCoreApplication>
+#include <QStringLiteral>
+#include <QTest>
+#include <QThread>
 
 #include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"

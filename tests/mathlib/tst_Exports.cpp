@@ -1,8 +1,10 @@
 // The library exports exactly its fourteen functions, with C linkage under
 // their plain names, and nothing mangled.
+#include <QLatin1String>
 #include <QProcess>
 #include <QSet>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 class ExportsTest : public QObject {
   Q_OBJECT

@@ -1,5 +1,5 @@
 // CalcResult and its text helpers.
-#include <QtTest>
+#include <QTest>
 #include <cstring>
 
 #include "mathlib/Tamvek.h"

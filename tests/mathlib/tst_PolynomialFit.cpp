@@ -1,6 +1,8 @@
 // Fit0, Fit and PolyFit: coefficients, residuals, correlation, the slotCount they
 // clear, and their outcomes on degenerate data and faults.
-#include <QtTest>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 

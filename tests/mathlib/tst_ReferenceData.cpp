@@ -2,7 +2,8 @@
 // built from known polynomials, including ill-conditioned abscissae. A fit
 // that accumulated in single precision or dropped a term of the recurrence
 // fails these by many digits.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <cmath>
 #include <vector>
 

@@ -1,5 +1,6 @@
 // SKNR (roots of P(t) = y) and CalcInsertValue (Lagrange insertion).
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <cmath>
 
 #include "mathlib/Tamvek.h"

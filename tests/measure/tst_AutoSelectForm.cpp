@@ -2,8 +2,9 @@
 // itself, and the close box that stops the run after the standards.
 #include <QLabel>
 #include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "core/Globals.h"
 #include "measure/MeasurementRun.h"

@@ -1,7 +1,7 @@
 // The light monitor's numerics fed with synthetic phase windows: the phase
 // sequence from the empty first window to stability and the rows of a
 // scan, and the single rules at their band edges.
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <functional>
 

@@ -2,9 +2,12 @@
 // one reading with the auto sampler and by hand, the failures of the intake
 // steps, a stop before each step, the acquisition and its storage, the
 // double-beam reference light and the completion of a row.
+#include <QLatin1String>
+#include <QPointer>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "core/FormatFloat.h"
 #include "core/MessageTable.h"

@@ -2,13 +2,20 @@
 // options frames, the page routines drawn into a recording device, and the
 // print commands writing a PDF that is read back with pdftotext.
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
+#include <QLatin1String>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "core/Calibration.h"
 #include "core/Globals.h"

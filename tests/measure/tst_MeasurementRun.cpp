@@ -2,7 +2,9 @@
 // readings and the run decides which row comes next, numbers the rows,
 // shows its messages, refits after the standards, washes, inserts interval
 // blanks, remeasures and retests.
-#include <QtTest>
+#include <QLatin1Char>
+#include <QStringLiteral>
+#include <QTest>
 #include <map>
 #include <vector>
 

@@ -3,9 +3,10 @@
 // the last row, Stop during the monitor and during the preparation, a light
 // path that cannot be switched, and the single-beam scan whose rows come
 // from the live display.  Also a race check under ThreadSanitizer.
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QtTest>
 #include <functional>
 
 #include "controls/TMyAxis.h"

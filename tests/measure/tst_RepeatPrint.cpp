@@ -3,15 +3,21 @@
 // option, each channel's own best run, the statistics block, page breaks
 // and the preview's wipe), and the print command writing a PDF read back
 // with pdftotext.
+#include <QFile>
 #include <QGroupBox>
+#include <QModelIndex>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QRegularExpression>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "core/FormatFloat.h"
 #include "core/Globals.h"

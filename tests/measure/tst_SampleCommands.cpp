@@ -3,13 +3,17 @@
 // remeasured readings and the dilution dialog.
 #include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPoint>
 #include <QPointer>
+#include <QPushButton>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"

@@ -3,11 +3,15 @@
 // of readings, the best windows, the painting of the grid, and that every
 // change of the results marks them unsaved.
 #include <QImage>
+#include <QLatin1Char>
 #include <QLineEdit>
+#include <QRect>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTabBar>
-#include <QTreeWidget>
-#include <QtTest>
 #include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <optional>
 
 #include "controls/TMyPlot.h"

@@ -2,9 +2,12 @@
 // channel configuration and by the channels whose lamp is in use, on a fixed
 // virtual screen.
 #include <optional>
+#include <QPoint>
+#include <QRect>
 #include <QScrollArea>
+#include <QSize>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/LampStates.h"

@@ -2,10 +2,13 @@
 // calibration's display.
 #include <optional>
 #include <QLabel>
+#include <QPoint>
 #include <QScrollArea>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"

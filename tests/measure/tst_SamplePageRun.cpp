@@ -1,7 +1,8 @@
 // The sample page's run: Start goes through the page's run object to the
 // row measurer the page is given, and reaches the main window through the
 // page hooks.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/SamplePageHooks.h"

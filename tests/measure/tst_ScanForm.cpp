@@ -1,11 +1,14 @@
 // The barcode window against a laboratory database file made by the test.
+#include <QChar>
+#include <QDir>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"

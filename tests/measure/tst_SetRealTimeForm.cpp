@@ -3,7 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "measure/TSetRealTimeForm.h"

@@ -5,9 +5,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QPair>
+#include <QPoint>
+#include <QRect>
 #include <QScrollArea>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"

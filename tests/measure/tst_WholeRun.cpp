@@ -3,7 +3,8 @@
 // carrier blank, a sample blank and three unknowns, taken from the
 // simulator's solutions file.  The run ends by itself; the unknowns come out
 // at the simulator's concentrations.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <cmath>
 
 #include "core/Calibration.h"

@@ -2,7 +2,10 @@
 // (and that none is ever created), bound values, the barcode look-up, and
 // the upload of one press in one transaction against a locked, read-only
 // or refusing file.
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTest>
 
 #include <QProcess>
 #include <QSqlDatabase>

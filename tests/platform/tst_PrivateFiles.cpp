@@ -3,9 +3,11 @@
 // data folder taken only from an absolute XDG_DATA_HOME.
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QLockFile>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The report's print range: the range texts accepted and the samples they
 // select, and the test the layouts make for each sample under "print all"
 // and "print the defined range".
-#include <QtTest>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "report/PrintRange.h"

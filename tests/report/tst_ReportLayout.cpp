@@ -2,7 +2,9 @@
 // footer, the information and parameter grids, page breaks in print and
 // preview, the curve block with its channel clearing and the table of
 // results.
-#include <QtTest>
+#include <QPoint>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <QDate>
 #include <QTreeWidget>

@@ -1,6 +1,7 @@
 // The report printed through the program's printer with the PDF hook set,
 // read back with pdfinfo and pdftotext (text, layout and word boxes).
-#include <QtTest>
+#include <QChar>
+#include <QTest>
 
 #include <QPainter>
 #include <QPrinter>

@@ -3,8 +3,10 @@
 // PDF hook and read back with pdftotext.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrinter>
@@ -12,9 +14,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QSize>
 #include <QStandardPaths>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"

@@ -2,7 +2,7 @@
 // three switches, titles, stored values, concentrations of unknowns through
 // the sample factor, unit names and the rows, channels and units that do not
 // exist.
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,15 @@
 // configuration, the spreadsheet read back with openpyxl, the word-processor
 // package read back through libzip, the busy texts and gauge, the stop key,
 // failed saves that keep an older file, and the export command's dialog.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLocale>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTime>
 
 #include <QDir>
 #include <QGuiApplication>

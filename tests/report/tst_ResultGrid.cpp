@@ -1,7 +1,10 @@
 // The result grid of the report page, offscreen: columns by channel
 // configuration and their widths, rows that follow the sample lists at every
 // paint, cell colours, title colours and the selected cell.
-#include <QtTest>
+#include <QLatin1Char>
+#include <QRect>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QGuiApplication>
 #include <QHeaderView>

@@ -2,7 +2,12 @@
 // samples and slots go up with which texts, the connection's life, the
 // export right, a missing file, a locked file and refused results (one
 // press is one transaction: all or nothing).
-#include <QtTest>
+#include <QChar>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <QTimer>
 
 #include <QPushButton>
 #include <QSqlDatabase>

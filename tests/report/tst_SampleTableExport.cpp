@@ -2,7 +2,13 @@
 // and single TABs, the spreadsheet's block rows read back with openpyxl, the
 // word-processor blocks read back through libzip, the gauge, the export
 // flags, and the command's remembered filter and log text.
-#include <QtTest>
+#include <QDate>
+#include <QDateTime>
+#include <QLatin1String>
+#include <QLocale>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTime>
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,7 +2,8 @@
 // A self-diagnosis wizard on the instrument simulator: a fresh simulator
 // and Instrument per fixture (tests/support/SimInstrument.h), the wizard
 // shown without a modal loop, and waits for the work of its pages.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QLabel>
 #include <QListWidget>

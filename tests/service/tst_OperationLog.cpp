@@ -2,16 +2,21 @@
 // strftime, the viewer's periods on an injected today, its listing texts,
 // sorting, and Clear (asked, refused, failed); the Add-log dialog.
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
-#include <QSet>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QRect>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+#include <QTime>
+#include <QTreeWidget>
 
 #include "core/Constants.h"
 #include "core/WindowRoutines.h"

@@ -2,9 +2,12 @@
 // buttons byte for byte, the saved correction, a failed save, the jog guard
 // and the disabled buttons while a command waits, and what survives closing
 // the dialog.
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <memory>
 
 #include "core/SamplerJogOffsets.h"

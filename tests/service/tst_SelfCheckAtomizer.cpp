@@ -1,7 +1,9 @@
 // The atomizer test of the self-diagnosis wizard against the simulator's
 // atomizer (its temperature follows the heater and the set point), with the
 // hour of the test skipped on the program clock.
-#include <QtTest>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QLineSeries>
 #include <QProgressBar>

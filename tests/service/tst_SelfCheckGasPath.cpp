@@ -1,6 +1,7 @@
 // The gas-path test of the self-diagnosis wizard against the simulator's
 // bottle pressure, which depends on the valves switched on.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QProgressBar>
 

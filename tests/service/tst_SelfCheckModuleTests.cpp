@@ -1,6 +1,9 @@
 // The runner and the power and light-source tests of the self-diagnosis
 // wizard against the instrument simulator, in scaled time.
-#include <QtTest>
+#include <QLatin1String>
+#include <QPointF>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QLineSeries>
 #include <QProgressBar>

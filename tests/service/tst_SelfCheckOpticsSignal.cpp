@@ -1,7 +1,11 @@
 // The optics and signal-processing tests of the self-diagnosis wizard
 // against the simulator's light levels (sample and reference light apart)
 // and its high-voltage read-back, both tests in one run per case.
-#include <QtTest>
+#include <QLatin1String>
+#include <QPointF>
+#include <QSet>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QChart>
 #include <QLineSeries>

@@ -1,6 +1,11 @@
 // The self-diagnosis wizard's first pages against the instrument simulator:
 // basic information, status checks, suggestion text and the page flow.
-#include <QtTest>
+#include <QFile>
+#include <QLatin1Char>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
 
 #include <QPlainTextEdit>
 #include <QProgressBar>

@@ -1,6 +1,11 @@
 // The diagnosis report of the self-diagnosis wizard: its text byte for byte
 // (golden files), its rebuild on entering the page and its file.
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <QFontInfo>
 #include <QLabel>

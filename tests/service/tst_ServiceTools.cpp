@@ -5,7 +5,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <memory>
 
 #include "core/Globals.h"

@@ -8,8 +8,11 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
 
 #include "core/Clock.h"
 #include "core/Globals.h"

@@ -7,8 +7,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSlider>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Clock.h"
 #include "core/Globals.h"

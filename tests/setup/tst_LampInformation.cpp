@@ -3,15 +3,19 @@
 // channel's items with their progress texts, and the "Lamp Info." dialog.
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <QPointer>
 #include <QPlainTextEdit>
-#include <QtTest>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <optional>
 

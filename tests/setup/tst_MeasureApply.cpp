@@ -9,8 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <functional>
 #include <map>
 #include <optional>

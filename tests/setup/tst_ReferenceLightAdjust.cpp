@@ -3,7 +3,8 @@
 // profile makes channel A's reading follow the motor.
 #include <QGroupBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <optional>
 
 #include "core/Clock.h"

@@ -6,9 +6,11 @@
 // Built with ASan: a row freed under the running procedure shows here.
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QModelIndex>
 #include <QPushButton>
+#include <QStringLiteral>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 
 #include "core/MessageTable.h"

@@ -6,15 +6,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringLiteral>
 #include <QTableView>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 #include <optional>

@@ -3,13 +3,17 @@
 // the failures that stop or do not stop a sequence, the furnace zero point
 // and the furnace height.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QGroupBox>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
 #include <functional>
 #include <optional>
 

@@ -3,17 +3,20 @@
 // column counts, debug-only controls, and the standards' checks.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QFontMetrics>
+#include <QStringLiteral>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <map>
 

@@ -5,12 +5,17 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QModelIndex>
+#include <QPair>
+#include <QStringLiteral>
 #include <QTableView>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <optional>
 

@@ -4,8 +4,11 @@
 // arrive while a close runs.
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 #include "../support/ScriptedPresenter.h"

@@ -3,8 +3,9 @@
 #include <optional>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/MessageTable.h"

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"

@@ -1,10 +1,16 @@
 // The common file frame: byte layout, checksum, header fields, version
 // trailer, and opening framed files through GetFileHead.
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
+#include <QTime>
 
 #include <cstring>
 

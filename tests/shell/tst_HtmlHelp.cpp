@@ -1,5 +1,6 @@
 // The help binding: the default file, context numbers and silent absence.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "shell/HtmlHelp.h"
 

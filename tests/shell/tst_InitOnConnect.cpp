@@ -5,9 +5,12 @@
 // test use the page's edits too.  A skipped dialog is not shown again on reconnection;
 // after a completed run it is.
 #include <QDir>
+#include <QLatin1String>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Clock.h"
 #include "core/Globals.h"

@@ -4,9 +4,10 @@
 // path with its two tries, recalculation, the beam mode, the pump and the
 // flow-path runs.
 #include <QAction>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
-#include <QtTest>
 #include <optional>
 #include <memory>
 

@@ -2,8 +2,13 @@
 // time every 1800 passes and catches up periods that ended while busy; a
 // failed lamp read is not booked; Stop() ends the pause at once.  Time runs
 // fast (one pass in a millisecond or so).
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QLatin1String>
+#include <QPair>
+#include <QStringLiteral>
+#include <QTest>
+#include <QThread>
 #include <atomic>
 #include <mutex>
 #include <thread>

@@ -2,8 +2,8 @@
 // while the lamp detection's replies come in on the receive thread.  The
 // receive thread only reports the elements; the GUI thread takes them over,
 // so in the ThreadSanitizer build (label tsan) this test finds no race.
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "core/Globals.h"
 #include "link/InstrumentConnect.h"

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QIODevice>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <optional>
 

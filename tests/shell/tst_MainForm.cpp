@@ -12,8 +12,14 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <optional>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLocale>
+#include <QSet>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
-#include <QtTest>
 
 #include "controls/TMyGuage.h"
 #include "core/LinkOperationGuard.h"

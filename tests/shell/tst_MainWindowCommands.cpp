@@ -2,8 +2,12 @@
 // tool buttons and menu items reaching their commands, the Exit item, and
 // close requests made while the power-off cleaning runs.
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLatin1String>
+#include <QLocale>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "../support/ScriptedPresenter.h"
 #include "MainFormFixture.h"

@@ -3,11 +3,16 @@
 #include <optional>
 #include <functional>
 #include <limits>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1String>
+#include <QPair>
+#include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/resource.h>
 #include <csignal>

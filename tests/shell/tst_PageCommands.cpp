@@ -7,8 +7,9 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QStringLiteral>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 #include <optional>
 

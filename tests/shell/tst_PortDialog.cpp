@@ -5,10 +5,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QIODevice>
 #include <QLabel>
+#include <QLatin1String>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "link/ConnectFixture.h"
 #include "core/Constants.h"

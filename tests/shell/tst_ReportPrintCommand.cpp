@@ -2,14 +2,23 @@
 // simulator and the PDF hook: the serial-number request, the checks before
 // the dialog, the report written as a PDF; and the report information
 // dialog behind the options panel's "Settings".
+#include <QChar>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QRegularExpressionMatch>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "link/LinkFixture.h"

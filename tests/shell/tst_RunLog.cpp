@@ -1,9 +1,13 @@
 // Run log lines, cutting, rotation, and the build number file.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "shell/BuildVersion.h"
 #include "shell/RunLog.h"

@@ -3,8 +3,11 @@
 // axes after a switch to the page.
 #include <QAction>
 #include <QMenu>
+#include <QPoint>
+#include <QSize>
+#include <QStringLiteral>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"

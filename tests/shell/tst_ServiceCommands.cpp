@@ -5,8 +5,13 @@
 // pauses the keep-alive polls.
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <optional>
 
 #include "../support/ScriptedPresenter.h"

@@ -5,9 +5,13 @@
 // setup page's lamp currents again.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLatin1Char>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/InterferenceTest.h"

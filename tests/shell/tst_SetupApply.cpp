@@ -2,7 +2,8 @@
 // button asks its question, and after Yes the simulator receives the
 // method's settings; after No it receives nothing.
 #include <QPushButton>
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 #include <memory>
 
 #include "core/Globals.h"

@@ -4,9 +4,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QTabWidget>
+#include <QStringLiteral>
 #include <QTableView>
-#include <QtTest>
+#include <QTabWidget>
+#include <QTest>
 
 #include "core/Globals.h"
 #include "core/SampleEntryValues.h"

@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QIODevice>
 #include <QLabel>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <memory>
 #include <optional>
 

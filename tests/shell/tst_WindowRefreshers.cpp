@@ -5,10 +5,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QStringLiteral>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QtTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"

@@ -7,9 +7,12 @@
 // sequence and writes what the simulator received to <file>.
 #include <QAction>
 #include <QFile>
+#include <QIODevice>
+#include <QLatin1Char>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTextStream>
 #include <QWidget>
-#include <QtTest>
 #include <memory>
 
 #include "../support/ScriptedPresenter.h"

@@ -3,7 +3,9 @@
 // whose area follows the concentration at the needle times the sample
 // volume; carrier liquid, an unlisted vial and a stopped push give none;
 // the same seed gives the same points.
-#include <QtTest>
+#include <QElapsedTimer>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <cmath>
 #include <functional>

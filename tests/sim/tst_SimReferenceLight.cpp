@@ -3,7 +3,8 @@
 // shaping, k 0.01, restarted at the switch of the light path, as the
 // workstation does).  Lit channels read inside 300..600; a dark channel
 // reads its dark level; the optional drift moves the level.
-#include <QtTest>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <memory>
 

@@ -2,7 +2,10 @@
 // the step's duration and before the workstation gives up waiting for it;
 // the fault rules still apply on top; without the option replies are
 // immediate.  Time runs at 0.05 (a 20-s push ends after 1 s).
-#include <QtTest>
+#include <QElapsedTimer>
+#include <QLatin1String>
+#include <QStringLiteral>
+#include <QTest>
 
 #include <memory>
 

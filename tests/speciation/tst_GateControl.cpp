@@ -3,9 +3,11 @@
 // all-valves commands with their one warning, and a failing valve.
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPair>
 #include <QPushButton>
+#include <QStringLiteral>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <memory>
 
 #include "core/Globals.h"

@@ -3,14 +3,18 @@
 // later steps still run, and Ok, Apply and Cancel.
 #include <QCheckBox>
 #include <QFile>
+#include <QIODevice>
 #include <QLabel>
-#include <QSlider>
-#include <QTemporaryDir>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 #include <functional>
 #include <memory>
 

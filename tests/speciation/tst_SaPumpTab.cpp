@@ -2,15 +2,17 @@
 // typing, Add and Del, the pressure unit conversion, the pump count and the
 // gradient switch.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTabWidget>
+#include <QStringLiteral>
 #include <QTableWidget>
-#include <QtTest>
+#include <QTabWidget>
+#include <QTest>
 #include <memory>
 
 #include "core/Globals.h"

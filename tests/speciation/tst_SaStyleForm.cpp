@@ -2,10 +2,12 @@
 // styles, read from the grid, and the cases that draw nothing or show no
 // window.
 #include <QLineSeries>
+#include <QPointF>
 #include <QPushButton>
+#include <QStringLiteral>
 #include <QTableWidget>
+#include <QTest>
 #include <QValueAxis>
-#include <QtTest>
 #include <memory>
 
 #include "core/Globals.h"

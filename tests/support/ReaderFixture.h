@@ -5,8 +5,9 @@
 #include <QDir>
 #include <QLibrary>
 #include <QSignalSpy>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <memory>
 
 #include "launcher/FingerprintEngine.h"

@@ -3,7 +3,10 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QtTest>
+#include <QPoint>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
 
 #include <vector>
 

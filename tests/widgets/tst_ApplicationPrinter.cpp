@@ -1,6 +1,9 @@
 // The program's printer with the PDF hook: it counts as installed, has no
 // unprintable margin, and what is printed on it lands in the file.
-#include <QtTest>
+#include <QFile>
+#include <QIODevice>
+#include <QPoint>
+#include <QTest>
 
 #include <QPainter>
 #include <QPrinter>

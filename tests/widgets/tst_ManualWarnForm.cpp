@@ -2,8 +2,12 @@
 // animation.
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPoint>
+#include <QRect>
 #include <QScreen>
-#include <QtTest>
+#include <QSize>
+#include <QStringLiteral>
+#include <QTest>
 
 #include "widgets/TManualWarnForm.h"
 

@@ -4,10 +4,18 @@
 // be written.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QtTest>
+#include <QMetaObject>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,16 @@
 // The printer-setup dialog: the options form of a caller, the moved OK row,
 // the caption, OnClose, and the program's printer taking the choice.
 #include <QComboBox>
+#include <QLatin1String>
 #include <QPageLayout>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+#include <QStringLiteral>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"

@@ -2,10 +2,14 @@
 // frame hit test with its cursor, aligned text and the bevel.
 #include <QFontMetrics>
 #include <QImage>
+#include <QLatin1Char>
+#include <QLatin1String>
 #include <QPainter>
 #include <QPalette>
+#include <QRect>
+#include <QStringLiteral>
+#include <QTest>
 #include <QWidget>
-#include <QtTest>
 
 #include "core/MessageTable.h"
 #include "support/ScriptedPresenter.h"
