@@ -23,6 +23,7 @@
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
+#include "support/AnalystMethod.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -79,52 +80,6 @@ QByteArray Settings(const QString& pty) {
   return s;
 }
 
-// The auto sampler, channels A, B and C, a 15 s reading, one reading a row.
-bool WriteMethod(const QString& path) {
-  MethodBody m;
-  for (int c = 0; c < 3; ++c) {
-    m.LampParams.MainCurrent[c] = 60;
-    m.LampParams.AuxCurrent[c] = 30;
-  }
-  m.LampParams.HV = 280;
-  m.ChannelParams.ChannelConfig = 6;
-  m.ChannelParams.Element[0] = 2;
-  m.ChannelParams.Element[1] = 8;
-  m.ChannelParams.Element[2] = 6;
-  m.SamplingParams.HClFirsAmt = 1.0;
-  m.SamplingParams.HClSecondAmt = 1.6;
-  m.SamplingParams.SampleAmt = 1.0;
-  m.SamplingParams.HClCleanAmt = 1.0;
-  m.SamplingParams.GasAmt = 300;
-  m.SamplingParams.PBGasAmt = 600;
-  m.SamplingParams.Temperature = 200;
-  MEASURE_PARAMS& p = m.MeasureParams;
-  p.IsASC = 1;
-  p.StdZeroRepeat = p.StdRepeat = p.UnkRepeat = p.StdBlankRepeat = p.UnkBlankRepeat = 1;
-  p.RealTimeMin = 30;
-  p.ManualDelayTime = 6;
-  p.PushTime = 20;
-  p.ReadTime = 15;
-  p.DelayTime = 4;
-  p.AutoSave = 5;
-  p.BlankLimit = 4.0;
-  p.SampleNum = 10;
-  m.AscParams = ASC_PARAMS{1, 2, 1, 7, 7, 10};
-  SYSTEM_PARAMS& s = m.SystemParams;
-  s.IntTime = 1.0;
-  s.AutoDraw = 1;
-  for (int c = 0; c < 3; ++c) {
-    s.Low[c] = -1;
-    s.High[c] = 1;
-  }
-  s.Port = QStringLiteral("COM1");
-  s.LastUser = QStringLiteral("analyst");
-  ByteWriter body;
-  MethodBodyCodec::Write(body, m);
-  FILE_HEAD head;
-  head.SetFileName(path);
-  return FileFrame::WriteFile(MethodFileMagic, head, body.Data(), FileFrame::ProgramVersion());
-}
 
 // The lists of a data file (parsed only: the program-wide lists stay as
 // they are).
@@ -185,7 +140,7 @@ class tst_CrashRestore : public QObject {
     WriteText(folder + QStringLiteral("/Qelto.ini"), Settings(pty));
     WriteText(folder + QStringLiteral("/run.txt"), kRunScript);
     WriteText(folder + QStringLiteral("/restore.txt"), kRestoreScript);
-    WriteMethod(folder + QStringLiteral("/method.met"));
+    WriteMethodFile(folder + QStringLiteral("/method.met"), AnalystMethod());
     return folder;
   }
 

@@ -16,6 +16,7 @@
 #include "core/ByteStream.h"
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
+#include "support/AnalystMethod.h"
 #include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
 
@@ -27,47 +28,16 @@ constexpr int kSamplingModeCommand = 106;
 // A data file whose method differs from the settings' defaults everywhere
 // the page shows it: manual sampling, 350 V, 450/700 mL/min, 70/30 mA.
 bool WriteDataFile(const QString& path) {
-  MethodBody m;
-  for (int c = 0; c < 3; ++c) {
-    m.LampParams.MainCurrent[c] = 70;
-    m.LampParams.AuxCurrent[c] = 30;
-  }
+  MethodBody m = AnalystMethod();
+  for (int c = 0; c < 3; ++c) m.LampParams.MainCurrent[c] = 70;
   m.LampParams.HV = 350;
-  m.ChannelParams.ChannelConfig = 6;
-  m.ChannelParams.Element[0] = 2;
-  m.ChannelParams.Element[1] = 8;
-  m.ChannelParams.Element[2] = 6;
-  m.SamplingParams.HClFirsAmt = 1.0;
-  m.SamplingParams.HClSecondAmt = 1.6;
-  m.SamplingParams.SampleAmt = 1.0;
-  m.SamplingParams.HClCleanAmt = 1.0;
   m.SamplingParams.GasAmt = 450;
   m.SamplingParams.PBGasAmt = 700;
   m.SamplingParams.Temperature = 180;
-  MEASURE_PARAMS& p = m.MeasureParams;
-  p.IsASC = 0;
-  p.StdZeroRepeat = p.StdRepeat = p.UnkRepeat = p.StdBlankRepeat = p.UnkBlankRepeat = 1;
-  p.RealTimeMin = 30;
-  p.ManualDelayTime = 6;
-  p.PushTime = 20;
-  p.ReadTime = 12;
-  p.DelayTime = 7;
-  p.AutoSave = 5;
-  p.BlankLimit = 4.0;
-  p.SampleNum = 10;
-  m.AscParams = ASC_PARAMS{0, 2, 1, 7, 7, 10};
-  SYSTEM_PARAMS& s = m.SystemParams;
-  s.IntTime = 1.0;
-  s.Color[0] = 255;
-  s.Color[1] = 16711680;
-  s.Color[2] = 32768;
-  for (int c = 0; c < 3; ++c) {
-    s.Low[c] = -1;
-    s.High[c] = 1;
-    s.PlotBackColor[c] = 15780518;
-  }
-  s.Port = QStringLiteral("COM1");
-  s.LastUser = QStringLiteral("analyst");
+  m.MeasureParams.IsASC = 0;
+  m.MeasureParams.ReadTime = 12;
+  m.MeasureParams.DelayTime = 7;
+  m.AscParams.BlankStdPos = 0;
   ByteWriter body;
   const TSampleList* lists[kDataFileListCount] = {};
   DataFileCodec::Write(body, m, 0.01, lists, nullptr);
