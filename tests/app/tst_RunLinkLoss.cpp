@@ -24,6 +24,7 @@
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/MessageTable.h"
+#include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -57,11 +58,6 @@ trigger SaveAsItem
 quit
 )";
 
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -85,17 +81,9 @@ class tst_RunLinkLoss : public QObject {
                     QStringLiteral("--solutions=" QELTO_SOURCE_DIR "/sim/examples/solutions.txt")});
     QVERIFY(sim.Start());
 
-    const QString folder = base_.filePath(QStringLiteral("run"));
-    QVERIFY(QDir().mkpath(folder));
-    for (const QString& name : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so")}) {
-      const QString from = QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + name;
-      const QString to = folder + QLatin1Char('/') + name;
-      if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) QVERIFY(QFile::copy(from, to));
-    }
-    const QByteArray settings = "[SerialPorts]\r\nCOM1=" + sim.PtyPath().toLocal8Bit() + "\r\n" +
-                                ReadBytes(QStringLiteral(QELTO_SOURCE_DIR "/scripts/demo/Qelto.ini"));
-    QVERIFY(WriteBytes(folder + QStringLiteral("/Qelto.ini"), settings));
-    QVERIFY(WriteBytes(folder + QStringLiteral("/script.txt"), kScript));
+    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("run"), sim.PtyPath(), kScript,
+                                                ReadBytes(QStringLiteral(QELTO_SOURCE_DIR "/scripts/demo/Qelto.ini")));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/Qelto")));
 
     const QString log = folder + QStringLiteral("/presenter.log");
     QProcess program;
@@ -139,7 +127,7 @@ class tst_RunLinkLoss : public QObject {
         if (line.startsWith(QLatin1String("PEAK "))) ++peaks;
       if (peaksAtStop < 0 && peaks >= 1) {
         peaksAtStop = peaks;
-        QVERIFY(WriteBytes(folder + QStringLiteral("/stop-now"), "now"));
+        QVERIFY(scripted::WriteFile(folder + QStringLiteral("/stop-now"), "now"));
       } else if (peaksAtStop >= 0 && peaks >= peaksAtStop + 2) {
         sim.Kill();
         sinceKill.start();
