@@ -129,7 +129,8 @@ endfunction()
 # `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
-    app_tst_ScriptedRun:134 measure_tst_MeasureProcedure:109 app_tst_CloseDuringOperation:63
+    app_tst_ScriptedRun:134 measure_tst_MeasureProcedure:41 measure_tst_MeasureProcedureFaults:37
+    measure_tst_MeasureProcedureWaits:29 app_tst_CloseDuringOperation:63
     app_tst_CrashRestore:52 shell_tst_StartupConnection:50 setup_tst_ServicePage:44
     launcher_tst_DorviRun:43 measure_tst_WholeRun:42 service_tst_SelfCheckOpticsSignal:39
     launcher_tst_Fingerprint:36 app_tst_Entry:36 service_tst_SelfCheckAtomizer:35

@@ -21,6 +21,7 @@
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
 #include "core/LiveRing.h"
+#include "core/MessageTable.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "measure/MeasureProcedure.h"
@@ -179,3 +180,12 @@ struct ProcedureFixture {
     int32_t curveTypes[3] = {0, 0, 0};
   } saved_;
 };
+
+// One unmeasured standard numbered 0, the first of the list, at rack 1,
+// tray type `tray`, position `cup`.
+inline SAMPLE_PARAMS* OneStandard(int tray = 1, int cup = 3, std::initializer_list<float> conc = {2, 0.4f, 1}) {
+  return ProcedureFixture::AddRow(StdList, 0, {1, tray, cup}, conc);
+}
+
+// Message texts by code, as the presenter records them.
+inline QString Msg(int code) { return MessageText(code); }

@@ -1,7 +1,9 @@
 // The measurement procedure against the instrument simulator: the frames of
-// one reading with the auto sampler and by hand, the failures of the intake
-// steps, a stop before each step, the acquisition and its storage, the
-// double-beam reference light and the completion of a row.
+// one reading with the auto sampler and by hand, a stop before each step, the
+// acquisition and its storage, the double-beam reference light, the third
+// generation, the rack change and the thinned capture. Failed steps are in
+// tst_MeasureProcedureFaults.cpp, waits that end early in
+// tst_MeasureProcedureWaits.cpp.
 #include <QLatin1String>
 #include <QPointer>
 #include <QStringLiteral>
@@ -16,47 +18,20 @@
 #include "measure/TSampleFrameForm.h"
 #include "widgets/TManualWarnForm.h"
 
-namespace {
-
-// One unmeasured standard numbered 0, the first of the list, at rack 1,
-// tray type `tray`, position `cup`.
-SAMPLE_PARAMS* OneStandard(int tray = 1, int cup = 3, std::initializer_list<float> conc = {2, 0.4f, 1}) {
-  return ProcedureFixture::AddRow(StdList, 0, {1, tray, cup}, conc);
-}
-
-// Message texts by code, as the presenter records them.
-QString Msg(int code) { return MessageText(code); }
-
-}  // namespace
-
 class tst_MeasureProcedure : public QObject {
   Q_OBJECT
  private slots:
   void autoSamplerReadingFrames();
   void manualReadingFrames();
-  void intakeFailures_data();
-  void intakeFailures();
-  void unsentStepsEndTheRow_data();
-  void unsentStepsEndTheRow();
-  void stopBeforeEachStep();
   void readingStorage();
-  void pushEndMissingTakesOneMore();
   void doubleBeamReferenceAdjustment();
-  void referenceWaitEnds_data();
-  void referenceWaitEnds();
   void generationThree();
   void rackChangeQuestion_data();
   void rackChangeQuestion();
   void autoDilutionRefused_data();
   void autoDilutionRefused();
-  void exitDuringReading();
   void thinnedCapture();
-  void acquisitionEnds_data();
-  void acquisitionEnds();
-  void referenceWaitRunOutDropsTheReading();
-  void rowRemovedWhileWaiting_data();
-  void rowRemovedWhileWaiting();
-  void sampleBlankWithoutVialRefused();
+  void stopBeforeEachStep();
 };
 
 void tst_MeasureProcedure::autoSamplerReadingFrames() {
@@ -120,140 +95,6 @@ void tst_MeasureProcedure::manualReadingFrames() {
   QCOMPARE(f.presenter.Texts(), QStringList{Msg(105)});
 }
 
-void tst_MeasureProcedure::intakeFailures_data() {
-  QTest::addColumn<int>("command");
-  QTest::addColumn<int>("message");
-  QTest::addColumn<int>("messageAfterStop");
-  QTest::addColumn<QString>("log");
-  QTest::addColumn<QString>("logByHand");
-  QTest::newRow("first carrier") << 116 << 121 << 120 << QString::fromUtf8("双光束测量中 等待第一次进载液超时错误")
-                                 << QString::fromUtf8("双光束手动测量中 第一次进载液超时错误");
-  QTest::newRow("sample") << 117 << 125 << 124 << QString::fromUtf8("双光束测量中 进样品超时错误")
-                          << QString::fromUtf8("双光束手动测量中 进样超时错误");
-  QTest::newRow("second carrier") << 118 << 129 << 128 << QString::fromUtf8("双光束测量中 第二次进载液超时错误")
-                                  << QString::fromUtf8("双光束手动测量中 第二次进载液超时错误");
-}
-
-void tst_MeasureProcedure::intakeFailures() {
-  QFETCH(int, command);
-  QFETCH(int, message);
-  QFETCH(int, messageAfterStop);
-  QFETCH(QString, log);
-  QFETCH(QString, logByHand);
-  struct Case {
-    bool byHand;
-    bool stopPressedBefore;
-  };
-  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
-    ProcedureFixture f;
-    QVERIFY(f.Start());
-    if (c.byHand) {
-      MeasureParams.IsASC = 0;
-      MeasureParams.ManualDelayTime = 1;
-    }
-    SAMPLE_PARAMS* row = OneStandard();
-    QVERIFY(f.sim.Control(QStringLiteral("silent %1:1").arg(command)));
-    f.sim.ClearFrames();
-    if (c.stopPressedBefore) {
-      // A Stop earlier in this row chooses the other text of the pair; the
-      // procedure itself is not stopped by it here.
-      f.page->Procedure().OnStopCheck = [&](const char* step) {
-        if (QByteArray(step) == "bottle pressure") f.page->StopPressed = 1;
-      };
-    }
-    f.page->Procedure().MeasureSample(ListStandard);
-    QVERIFY(f.presenter.Texts().contains(Msg(c.stopPressedBefore ? messageAfterStop : message)));
-    QVERIFY2(f.runLog.contains(c.byHand ? logByHand : log), qPrintable(f.runLog.join('|')));
-    // Valve 9 switched to waste right after the silent step.
-    const QList<QList<int>> frames = f.FramesOf({command, 127, 119});
-    QCOMPARE(ProcedureFixture::Commands(frames), (QList<int>{command, 127, 119}));
-    QCOMPARE(ProcedureFixture::Data(frames[1]).mid(0, 2), (QList<int>{9, 1}));
-    // The procedure went on: the push, the acquisition and the wash
-    // happened.  A reading without its sample is not used.
-    const bool withoutSample = command == 117;
-    QCOMPARE(bool(row->Measured), !withoutSample);
-    QCOMPARE(row->DataList ? row->DataList->Count() : 0, withoutSample ? 0 : 1);
-    QCOMPARE(f.presenter.Texts().filter(QStringLiteral("this reading is not used")).size(), withoutSample ? 1 : 0);
-    QVERIFY(!f.FramesOf({120}).isEmpty());
-  }
-}
-
-void tst_MeasureProcedure::unsentStepsEndTheRow_data() {
-  QTest::addColumn<int>("command");
-  QTest::addColumn<int>("message");
-  QTest::newRow("vial position") << 49 << 114;
-  QTest::newRow("volumes") << 99 << 117;
-  QTest::newRow("first carrier") << 116 << 119;
-}
-
-void tst_MeasureProcedure::unsentStepsEndTheRow() {
-  QFETCH(int, command);
-  QFETCH(int, message);
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  StockParams.IsAutoStd = 1;  // volumes are sent for this standard
-  SAMPLE_PARAMS* row = OneStandard();
-  f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
-  f.sim.ClearFrames();
-  f.page->Procedure().MeasureSample(ListStandard);
-  f.sim.Link().BeforeSend = {};
-  QVERIFY(f.presenter.Texts().contains(Msg(message)));
-  QVERIFY(f.FramesOf({119}).isEmpty());
-  QVERIFY(!row->Measured);
-  // The run ends and Start is usable again.
-  QCOMPARE(Measuring.load(), uint8_t(0));
-  QVERIFY(f.page->StopRequest);
-}
-
-void tst_MeasureProcedure::stopBeforeEachStep() {
-  // The names of the stop checks one reading with the auto sampler passes.
-  QStringList steps;
-  {
-    ProcedureFixture f;
-    QVERIFY(f.Start());
-    OneStandard();
-    f.page->Procedure().OnStopCheck = [&](const char* step) { steps << QString::fromLatin1(step); };
-    f.page->Procedure().MeasureSample(ListStandard);
-  }
-  QVERIFY(steps.size() >= 15);
-  for (const QString& step : steps) {
-    ProcedureFixture f;
-    QVERIFY(f.Start());
-    OneStandard();
-    f.sim.ClearFrames();
-    int stopFrames = -1;
-    f.page->Procedure().OnStopCheck = [&](const char* now) {
-      if (stopFrames < 0 && QString::fromLatin1(now) == step) {
-        f.page->StopMeasurement();
-        stopFrames = 0;
-      }
-    };
-    f.page->Procedure().MeasureSample(ListStandard);
-    QVERIFY2(stopFrames == 0, qPrintable(step));
-    // Nothing was sent after the stop command.
-    const QList<QList<int>> frames = f.FramesOf();
-    int stopAt = -1;
-    for (int i = 0; i < frames.size(); ++i)
-      if (frames[i][2] == 0) stopAt = i;
-    QVERIFY2(stopAt >= 0, qPrintable(step));
-    QList<int> after;
-    for (int i = stopAt + 1; i < frames.size(); ++i) after << frames[i][2];
-    QVERIFY2(after.isEmpty(), qPrintable(step + QStringLiteral(": ") + QString::number(after.value(0))));
-    QVERIFY2(f.presenter.Texts().isEmpty(), qPrintable(step));
-
-    // The next Start begins with the measurement wash of 30 s.
-    if (step == steps.first() || step == QStringLiteral("push") || step == steps.last()) {
-      f.sim.ClearFrames();
-      f.page->Procedure().OnStopCheck = {};
-      f.page->Procedure().MeasureSample(ListStandard);
-      const QList<QList<int>> next = f.FramesOf({120, 49, 99, 116, 119});
-      QVERIFY(!next.isEmpty());
-      QCOMPARE(next.first()[2], 120);
-      QCOMPARE(next.first()[10], 30);
-    }
-  }
-}
-
 void tst_MeasureProcedure::readingStorage() {
   ProcedureFixture f;
   QVERIFY(f.Start());
@@ -277,23 +118,6 @@ void tst_MeasureProcedure::readingStorage() {
   QCOMPARE(repeat->topLevelItemCount(), 1);
   QCOMPARE(repeat->topLevelItem(0)->text(0), QStringLiteral("1"));
   QCOMPARE(repeat->topLevelItem(0)->text(1), FormatFloat("0.00", row->Reading[1][0]));
-}
-
-void tst_MeasureProcedure::pushEndMissingTakesOneMore() {
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  MeasureParams.IsAutoRepeat = 1;
-  MeasureParams.UnkRepeat = 2;
-  SAMPLE_PARAMS* sample = ProcedureFixture::AddRow(UnkList, 0, {2, 1, 1});
-  QVERIFY(f.sim.Control("silent 119:1"));
-  f.sim.ClearFrames();
-  f.page->Procedure().MeasureSample(ListSample);
-  QVERIFY(f.presenter.Texts().contains(Msg(139)));
-  // The reading without a push end was removed: three pushes for two readings.
-  QCOMPARE(f.FramesOf({119}).size(), 3);
-  QCOMPARE(sample->DataList->Count(), 2);
-  QVERIFY(sample->Measured);
-  QCOMPARE(f.page->SampleFrame()->RepeatList->topLevelItemCount(), 2);
 }
 
 void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
@@ -333,52 +157,6 @@ void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
   QCOMPARE(light.size(), 2);
   QCOMPARE(light[0][4], 1);
   QCOMPARE(light[1][4], 0);
-}
-
-void tst_MeasureProcedure::referenceWaitEnds_data() {
-  QTest::addColumn<QString>("how");
-  QTest::newRow("stop") << QStringLiteral("stop");
-  QTest::newRow("link lost") << QStringLiteral("link");
-  QTest::newRow("limit") << QStringLiteral("limit");
-}
-
-void tst_MeasureProcedure::referenceWaitEnds() {
-  QFETCH(QString, how);
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  DoubleBeamMode = 1;
-  MeasureParams.ReadTime = 1;
-  StdList->Clear();
-  ProcedureFixture::AddRow(StdList, 0, {1, 1, 2}, {1, 0, 0});
-  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0, 0});
-  CurrentSampleNo = 1;
-  bool waiting = false;
-  bool afterWait = false;
-  f.page->Procedure().OnStopCheck = [&](const char* step) {
-    const QByteArray s(step);
-    if (s == "second carrier") {
-      // The intake is over: the live stream stops, the reference points
-      // stop coming.
-      f.sim.Control("stream off");
-      waiting = true;
-      if (how == QLatin1String("stop"))
-        QTimer::singleShot(50, f.page.get(), [&] { f.page->StopMeasurement(); });
-      else if (how == QLatin1String("link"))
-        QTimer::singleShot(50, f.page.get(), [&] { Comm->Connected = false; });
-    }
-    if (s == "sample light") {
-      afterWait = true;
-      // Nothing more is to be measured without the stream.
-      f.page->StopMeasurement();
-    }
-  };
-  f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(waiting);
-  QVERIFY(!row->Measured);
-  // Every way out of the wait reaches the step after it (Stop returns there).
-  QVERIFY(afterWait);
-  Comm->Connected = true;
-  QVERIFY(MeasureProcedure::ReferenceWaitLimitMs() >= (1 + 188) * 1000);
 }
 
 void tst_MeasureProcedure::generationThree() {
@@ -475,36 +253,6 @@ void tst_MeasureProcedure::autoDilutionRefused() {
   QVERIFY(logged);
 }
 
-void tst_MeasureProcedure::exitDuringReading() {
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  SAMPLE_PARAMS* row = OneStandard();
-  QPointer<TManualWarnForm> busy;
-  f.page->Procedure().OnStopCheck = [&](const char* step) {
-    if (QByteArray(step) != "acquisition") return;
-    busy = f.page->ManualWarnForm;
-    // What the main window's close does while the reading runs.
-    QTimer::singleShot(20, [] {
-      ExitRequested = true;
-      Comm->Abort();
-      Comm->StopAll();
-      Measuring = 0;
-      if (SampleForm) SampleForm->StopRequest = 1;
-    });
-  };
-  SampleForm = f.page.get();
-  f.page->Procedure().MeasureSample(ListStandard);
-  SampleForm = nullptr;
-  QVERIFY(!row->Measured);
-  // No box while the program exits.
-  QVERIFY(f.presenter.Texts().isEmpty());
-  QVERIFY(f.page->StopRequest);
-  // The page and its busy window go (ASan watches).
-  f.page.reset();
-  QVERIFY(busy.isNull());
-  ExitRequested = false;
-}
-
 void tst_MeasureProcedure::thinnedCapture() {
   const int cases[][2] = {{750, 39}, {1, 2}, {0, 0}, {20, 2}, {21, 3}};
   for (const auto& c : cases) {
@@ -523,151 +271,54 @@ void tst_MeasureProcedure::thinnedCapture() {
 // comes for the reading time and a margin, or Stop is pressed.  A failure
 // is told (naming the link) and ends the run, which gives the tool bar back
 // only when it has returned; a Stop ends it without any box.
-void tst_MeasureProcedure::acquisitionEnds_data() {
-  QTest::addColumn<QString>("how");
-  QTest::addColumn<QString>("told");
-  QTest::newRow("link lost") << QStringLiteral("link") << QStringLiteral("the link to the instrument (COM1) was lost");
-  QTest::newRow("points stop") << QStringLiteral("silent") << QStringLiteral("no data came from the instrument (COM1)");
-  QTest::newRow("stop") << QStringLiteral("stop") << QString();
-}
 
-void tst_MeasureProcedure::acquisitionEnds() {
-  QFETCH(QString, how);
-  QFETCH(QString, told);
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  SystemParams.Port = QStringLiteral("COM1");
-  SAMPLE_PARAMS* measured = OneStandard();
-  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 4}, {4, 0.8f, 2});
-  f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(measured->Measured);
-  f.presenter.Clear();
-
-  QList<bool> toolBar;
-  bool returned = false;
-  SamplePageServices().EnableToolBar = [&](bool on) { toolBar << on; };
-  f.page->Procedure().OnStopCheck = [&](const char* step) {
-    if (QByteArray(step) != "acquisition") return;
-    if (how == QLatin1String("silent")) {
-      QVERIFY(f.sim.Control(QStringLiteral("stream off")));
-    } else {
-      QTimer::singleShot(50, f.page.get(), [&] {
-        if (how == QLatin1String("link"))
-          Comm->Connected = false;
-        else
-          f.page->StopMeasurement();
-      });
-    }
-  };
-  CurrentSampleNo = 1;
-  f.page->Procedure().MeasureSample(ListStandard);
-  returned = true;
-  Comm->Connected = true;
-  SamplePageServices().EnableToolBar = {};
-
-  QVERIFY(returned);
-  QVERIFY(!row->Measured);
-  QVERIFY(measured->Measured);
-  QCOMPARE(Measuring.load(), uint8_t(0));
-  QVERIFY(f.page->StopRequest);
-  // Off at the start, on once at the very end.
-  QCOMPARE(toolBar, (QList<bool>{false, true}));
-  const QStringList texts = f.presenter.Texts();
-  QVERIFY(!texts.contains(Msg(136)));
-  if (told.isEmpty()) {
-    QVERIFY2(texts.isEmpty(), qPrintable(texts.join('|')));
-  } else {
-    QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts[0].contains(told), qPrintable(texts[0]));
+void tst_MeasureProcedure::stopBeforeEachStep() {
+  // The names of the stop checks one reading with the auto sampler passes.
+  QStringList steps;
+  {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    OneStandard();
+    f.page->Procedure().OnStopCheck = [&](const char* step) { steps << QString::fromLatin1(step); };
+    f.page->Procedure().MeasureSample(ListStandard);
   }
-}
-
-// Double beam: reference points that never come in time leave the reading
-// out (a message says so); the liquid path still ends as usual.
-void tst_MeasureProcedure::referenceWaitRunOutDropsTheReading() {
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  DoubleBeamMode = 1;
-  MeasureParams.ReadTime = 1;
-  StdList->Clear();
-  SAMPLE_PARAMS* first = ProcedureFixture::AddRow(StdList, 0, {1, 1, 2}, {1, 0, 0});
-  f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(first->Measured);
-  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0, 0});
-  CurrentSampleNo = 1;
-  f.presenter.Clear();
-  f.page->Procedure().OnStopCheck = [&](const char* step) {
-    const QByteArray s(step);
-    // No live points from the start of the reference capture (before the
-    // intake) until the wait ran out; back for the acquisition.
-    if (s == "bottle pressure") f.sim.Control("stream off");
-    if (s == "sample light") f.sim.Control("stream on");
-  };
-  f.sim.ClearFrames();
-  f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(!row->Measured);
-  QCOMPARE(row->DataList ? row->DataList->Count() : 0, 0);
-  QCOMPARE(f.page->SampleFrame()->RepeatList->topLevelItemCount(), 0);
-  QCOMPARE(f.presenter.Texts().filter(QStringLiteral("reference light was not measured in time")).size(), 1);
-  // Pushed, and washed afterwards.
-  QCOMPARE(ProcedureFixture::Commands(f.FramesOf({119, 120})), (QList<int>{119, 120}));
-}
-
-// Another handler freeing the row being measured (nothing the user can
-// reach does that during a run; the procedure checks anyway): the run ends
-// with a message and never touches the row again (ASan watches).
-void tst_MeasureProcedure::rowRemovedWhileWaiting_data() {
-  QTest::addColumn<bool>("doubleBeam");
-  QTest::newRow("at a stop check") << false;
-  QTest::newRow("during the reference wait") << true;
-}
-
-void tst_MeasureProcedure::rowRemovedWhileWaiting() {
-  QFETCH(bool, doubleBeam);
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  DoubleBeamMode = doubleBeam ? 1 : 0;
-  MeasureParams.ReadTime = 2;
-  OneStandard(1, 2, {1, 0.2f, 0.5f});
-  f.page->Procedure().MeasureSample(ListStandard);
-  ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
-  CurrentSampleNo = 1;
-  f.presenter.Clear();
-  bool removed = false;
-  f.page->Procedure().OnStopCheck = [&](const char* step) {
-    const QByteArray s(step);
-    auto remove = [&] {
-      if (removed) return;
-      removed = true;
-      StdList->Delete(1);
+  QVERIFY(steps.size() >= 15);
+  for (const QString& step : steps) {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    OneStandard();
+    f.sim.ClearFrames();
+    int stopFrames = -1;
+    f.page->Procedure().OnStopCheck = [&](const char* now) {
+      if (stopFrames < 0 && QString::fromLatin1(now) == step) {
+        f.page->StopMeasurement();
+        stopFrames = 0;
+      }
     };
-    if (!doubleBeam && s == "acquisition") remove();
-    if (doubleBeam && s == "second carrier") QTimer::singleShot(20, f.page.get(), remove);
-  };
-  f.page->Procedure().MeasureSample(ListStandard);
-  QVERIFY(removed);
-  QCOMPARE(StdList->Count(), 1);
-  QVERIFY2(f.presenter.Texts().filter(QStringLiteral("was removed from the table")).size() == 1,
-           qPrintable(f.presenter.Texts().join('|')));
-  QCOMPARE(Measuring.load(), uint8_t(0));
-  QVERIFY(f.page->StopRequest);
-}
+    f.page->Procedure().MeasureSample(ListStandard);
+    QVERIFY2(stopFrames == 0, qPrintable(step));
+    // Nothing was sent after the stop command.
+    const QList<QList<int>> frames = f.FramesOf();
+    int stopAt = -1;
+    for (int i = 0; i < frames.size(); ++i)
+      if (frames[i][2] == 0) stopAt = i;
+    QVERIFY2(stopAt >= 0, qPrintable(step));
+    QList<int> after;
+    for (int i = stopAt + 1; i < frames.size(); ++i) after << frames[i][2];
+    QVERIFY2(after.isEmpty(), qPrintable(step + QStringLiteral(": ") + QString::number(after.value(0))));
+    QVERIFY2(f.presenter.Texts().isEmpty(), qPrintable(step));
 
-// With the auto sampler, a sample blank without its vial (as an opened data
-// file gives them) is not measured: it would draw the carrier liquid.
-void tst_MeasureProcedure::sampleBlankWithoutVialRefused() {
-  ProcedureFixture f;
-  QVERIFY(f.Start());
-  OneStandard();
-  SAMPLE_PARAMS* blank = ProcedureFixture::AddRow(UnkBlankList, 1, {0, 0, 0});
-  CurrentSampleNo = 1;
-  f.sim.ClearFrames();
-  f.page->Procedure().MeasureSample(ListSampleBlank);
-  QVERIFY(!blank->Measured);
-  QCOMPARE(f.presenter.Texts().filter(QStringLiteral("has no vial position")).size(), 1);
-  // Nothing was drawn.
-  QVERIFY(f.FramesOf({49, 116, 117, 118, 119}).isEmpty());
-  QCOMPARE(Measuring.load(), uint8_t(0));
+    // The next Start begins with the measurement wash of 30 s.
+    if (step == steps.first() || step == QStringLiteral("push") || step == steps.last()) {
+      f.sim.ClearFrames();
+      f.page->Procedure().OnStopCheck = {};
+      f.page->Procedure().MeasureSample(ListStandard);
+      const QList<QList<int>> next = f.FramesOf({120, 49, 99, 116, 119});
+      QVERIFY(!next.isEmpty());
+      QCOMPARE(next.first()[2], 120);
+      QCOMPARE(next.first()[10], 30);
+    }
+  }
 }
 
 QTEST_MAIN(tst_MeasureProcedure)

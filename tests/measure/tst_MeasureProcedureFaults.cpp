@@ -1,0 +1,162 @@
+// The measurement procedure's failed steps against the instrument simulator:
+// failed and unsent intake steps, a missing push end and an exit during a
+// reading.
+#include <QLatin1String>
+#include <QPointer>
+#include <QStringLiteral>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "core/FormatFloat.h"
+#include "core/MessageTable.h"
+
+#include "measure/ProcedureFixture.h"
+#include "measure/TSampleFrameForm.h"
+#include "widgets/TManualWarnForm.h"
+
+class tst_MeasureProcedureFaults : public QObject {
+  Q_OBJECT
+ private slots:
+  void intakeFailures_data();
+  void intakeFailures();
+  void unsentStepsEndTheRow_data();
+  void unsentStepsEndTheRow();
+  void pushEndMissingTakesOneMore();
+  void exitDuringReading();
+};
+
+void tst_MeasureProcedureFaults::intakeFailures_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("message");
+  QTest::addColumn<int>("messageAfterStop");
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<QString>("logByHand");
+  QTest::newRow("first carrier") << 116 << 121 << 120 << QString::fromUtf8("双光束测量中 等待第一次进载液超时错误")
+                                 << QString::fromUtf8("双光束手动测量中 第一次进载液超时错误");
+  QTest::newRow("sample") << 117 << 125 << 124 << QString::fromUtf8("双光束测量中 进样品超时错误")
+                          << QString::fromUtf8("双光束手动测量中 进样超时错误");
+  QTest::newRow("second carrier") << 118 << 129 << 128 << QString::fromUtf8("双光束测量中 第二次进载液超时错误")
+                                  << QString::fromUtf8("双光束手动测量中 第二次进载液超时错误");
+}
+
+void tst_MeasureProcedureFaults::intakeFailures() {
+  QFETCH(int, command);
+  QFETCH(int, message);
+  QFETCH(int, messageAfterStop);
+  QFETCH(QString, log);
+  QFETCH(QString, logByHand);
+  struct Case {
+    bool byHand;
+    bool stopPressedBefore;
+  };
+  for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}}) {
+    ProcedureFixture f;
+    QVERIFY(f.Start());
+    if (c.byHand) {
+      MeasureParams.IsASC = 0;
+      MeasureParams.ManualDelayTime = 1;
+    }
+    SAMPLE_PARAMS* row = OneStandard();
+    QVERIFY(f.sim.Control(QStringLiteral("silent %1:1").arg(command)));
+    f.sim.ClearFrames();
+    if (c.stopPressedBefore) {
+      // A Stop earlier in this row chooses the other text of the pair; the
+      // procedure itself is not stopped by it here.
+      f.page->Procedure().OnStopCheck = [&](const char* step) {
+        if (QByteArray(step) == "bottle pressure") f.page->StopPressed = 1;
+      };
+    }
+    f.page->Procedure().MeasureSample(ListStandard);
+    QVERIFY(f.presenter.Texts().contains(Msg(c.stopPressedBefore ? messageAfterStop : message)));
+    QVERIFY2(f.runLog.contains(c.byHand ? logByHand : log), qPrintable(f.runLog.join('|')));
+    // Valve 9 switched to waste right after the silent step.
+    const QList<QList<int>> frames = f.FramesOf({command, 127, 119});
+    QCOMPARE(ProcedureFixture::Commands(frames), (QList<int>{command, 127, 119}));
+    QCOMPARE(ProcedureFixture::Data(frames[1]).mid(0, 2), (QList<int>{9, 1}));
+    // The procedure went on: the push, the acquisition and the wash
+    // happened.  A reading without its sample is not used.
+    const bool withoutSample = command == 117;
+    QCOMPARE(bool(row->Measured), !withoutSample);
+    QCOMPARE(row->DataList ? row->DataList->Count() : 0, withoutSample ? 0 : 1);
+    QCOMPARE(f.presenter.Texts().filter(QStringLiteral("this reading is not used")).size(), withoutSample ? 1 : 0);
+    QVERIFY(!f.FramesOf({120}).isEmpty());
+  }
+}
+
+void tst_MeasureProcedureFaults::unsentStepsEndTheRow_data() {
+  QTest::addColumn<int>("command");
+  QTest::addColumn<int>("message");
+  QTest::newRow("vial position") << 49 << 114;
+  QTest::newRow("volumes") << 99 << 117;
+  QTest::newRow("first carrier") << 116 << 119;
+}
+
+void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
+  QFETCH(int, command);
+  QFETCH(int, message);
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  StockParams.IsAutoStd = 1;  // volumes are sent for this standard
+  SAMPLE_PARAMS* row = OneStandard();
+  f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListStandard);
+  f.sim.Link().BeforeSend = {};
+  QVERIFY(f.presenter.Texts().contains(Msg(message)));
+  QVERIFY(f.FramesOf({119}).isEmpty());
+  QVERIFY(!row->Measured);
+  // The run ends and Start is usable again.
+  QCOMPARE(Measuring.load(), uint8_t(0));
+  QVERIFY(f.page->StopRequest);
+}
+
+void tst_MeasureProcedureFaults::pushEndMissingTakesOneMore() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  MeasureParams.IsAutoRepeat = 1;
+  MeasureParams.UnkRepeat = 2;
+  SAMPLE_PARAMS* sample = ProcedureFixture::AddRow(UnkList, 0, {2, 1, 1});
+  QVERIFY(f.sim.Control("silent 119:1"));
+  f.sim.ClearFrames();
+  f.page->Procedure().MeasureSample(ListSample);
+  QVERIFY(f.presenter.Texts().contains(Msg(139)));
+  // The reading without a push end was removed: three pushes for two readings.
+  QCOMPARE(f.FramesOf({119}).size(), 3);
+  QCOMPARE(sample->DataList->Count(), 2);
+  QVERIFY(sample->Measured);
+  QCOMPARE(f.page->SampleFrame()->RepeatList->topLevelItemCount(), 2);
+}
+
+void tst_MeasureProcedureFaults::exitDuringReading() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  SAMPLE_PARAMS* row = OneStandard();
+  QPointer<TManualWarnForm> busy;
+  f.page->Procedure().OnStopCheck = [&](const char* step) {
+    if (QByteArray(step) != "acquisition") return;
+    busy = f.page->ManualWarnForm;
+    // What the main window's close does while the reading runs.
+    QTimer::singleShot(20, [] {
+      ExitRequested = true;
+      Comm->Abort();
+      Comm->StopAll();
+      Measuring = 0;
+      if (SampleForm) SampleForm->StopRequest = 1;
+    });
+  };
+  SampleForm = f.page.get();
+  f.page->Procedure().MeasureSample(ListStandard);
+  SampleForm = nullptr;
+  QVERIFY(!row->Measured);
+  // No box while the program exits.
+  QVERIFY(f.presenter.Texts().isEmpty());
+  QVERIFY(f.page->StopRequest);
+  // The page and its busy window go (ASan watches).
+  f.page.reset();
+  QVERIFY(busy.isNull());
+  ExitRequested = false;
+}
+
+QTEST_MAIN(tst_MeasureProcedureFaults)
+#include "tst_MeasureProcedureFaults.moc"
