@@ -4,15 +4,11 @@
 // Save As, quit.  The saved data file is read back with a reader of this
 // test's own, the standards are fitted with Tamvek's Fit0, and the unknowns
 // must come out at the simulator's concentrations.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QLatin1Char>
 #include <QLatin1String>
-#include <QPair>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>
 #include <QSet>
@@ -21,13 +17,13 @@
 #include <QTest>
 #include <cmath>
 #include <cstring>
-#include <unistd.h>
 
 #include "core/ByteStream.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
 #include "mathlib/Tamvek.h"
 #include "support/AnalystMethod.h"
+#include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -231,11 +227,6 @@ DataFile ReadDataFile(const QString& path) {
 
 // ---- The set-up files ----------------------------------------------------------------
 
-bool WriteText(const QString& path, const QByteArray& text) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
-}
-
 QByteArray Solutions() {
   QByteArray s = "# rack tray vial  A B C\n";
   for (int i = 1; i < 4; ++i)
@@ -251,10 +242,10 @@ QByteArray Solutions() {
   return s;
 }
 
-// The settings: the logical port and the standards' rows (the zero standard
-// without a vial).
-QByteArray Settings(const QString& pty) {
-  QByteArray s = "[SerialPorts]\r\nCOM1=" + pty.toLocal8Bit() + "\r\n[Conc]\r\nCount=4\r\n";
+// The settings beside the logical port: the standards' rows (the zero
+// standard without a vial).
+QByteArray StandardsSettings() {
+  QByteArray s = "[Conc]\r\nCount=4\r\n";
   for (int i = 0; i < 4; ++i) {
     s += QStringLiteral("Area_%1=1\r\nDisk_%1=1\r\nCup_%1=%1\r\n").arg(i).toLatin1();
     for (int c = 0; c < 3; ++c) s += QStringLiteral("Conc_%1_%2=%3\r\n").arg(i).arg(c).arg(kStandards[i][c]).toLatin1();
@@ -262,12 +253,6 @@ QByteArray Settings(const QString& pty) {
   return s;
 }
 
-
-struct Run {
-  int exitCode = -100;
-  QStringList log;
-  QStringList sim;
-};
 
 }  // namespace
 
@@ -280,58 +265,20 @@ class tst_ScriptedRun : public QObject {
   // The staged program in a folder of its own, with the settings, the
   // method, the simulator's solutions and the script.
   QString MakeFolder(const QString& pty, const QByteArray& script) {
-    const QString folder = base_.filePath(QStringLiteral("run%1").arg(++serial_));
-    QDir().mkpath(folder);
-    for (const QString& name : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so")}) {
-      const QString from = QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + name;
-      const QString to = folder + QLatin1Char('/') + name;
-      if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) QFile::copy(from, to);
-    }
-    WriteText(folder + QStringLiteral("/Qelto.ini"), Settings(pty));
-    WriteText(folder + QStringLiteral("/script.txt"), script);
+    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("run%1").arg(++serial_), pty, script,
+                                                StandardsSettings());
     WriteMethodFile(folder + QStringLiteral("/method.met"), AnalystMethod());
     return folder;
   }
 
-  // Runs the script in the program against `sim`; the simulator's output
-  // is read all along so its pipe never fills.
-  Run RunScript(SimProcess& sim, const QString& folder, double scale = kTimeScale,
-                const QList<QPair<QString, QString>>& extraEnvironment = {}) {
-    Run run;
-    const QString log = folder + QStringLiteral("/presenter.log");
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), log);
-    env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), folder + QStringLiteral("/script.txt"));
-    env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(scale));
-    for (const auto& [name, value] : extraEnvironment) env.insert(name, value);
-    env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(folder + QStringLiteral("/Qelto"),
-                  {QStringLiteral("analyst"), QStringLiteral("000000000"), folder + QStringLiteral("/Dorvi")});
-    if (!process.waitForStarted(10000)) return run;
-    // Only a hang runs into this limit.
-    QDeadlineTimer limit(800000);
-    while (process.state() != QProcess::NotRunning && !limit.hasExpired()) {
-      process.waitForFinished(200);
-      sim.Lines();
-    }
-    if (process.state() != QProcess::NotRunning) {
-      process.kill();
-      process.waitForFinished();
-      run.exitCode = -300;
-    } else {
-      run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -200;
-    }
-    QFile logFile(log);
-    if (logFile.open(QIODevice::ReadOnly | QIODevice::Text))
-      run.log = QString::fromUtf8(logFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    run.sim = sim.Lines();
-    return run;
+
+  // Runs the script in the program against `sim`; `environment` holds
+  // NAME=VALUE entries. Only a hang runs into the limit.
+  static scripted::Run RunScript(SimProcess& sim, const QString& folder, double scale = kTimeScale,
+                                 const QStringList& environment = {}) {
+    return scripted::RunProgram(sim, folder, scale, {}, {}, environment, 800000);
   }
+
 
   static QStringList SimArguments(const QString& solutions) {
     return {QStringLiteral("--timing=plausible"), QStringLiteral("--seed=7"),
@@ -344,7 +291,7 @@ class tst_ScriptedRun : public QObject {
   void initTestCase() {
     QVERIFY(base_.isValid());
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-    QVERIFY(WriteText(base_.filePath(QStringLiteral("solutions.txt")), Solutions()));
+    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), Solutions()));
   }
 
   // A line that cannot be carried out ends the program with its error in
@@ -353,7 +300,7 @@ class tst_ScriptedRun : public QObject {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), "wait-window ASCInitForm\nclick ASCInitForm/NoSuchButton\n");
-    const Run run = RunScript(sim, folder);
+    const scripted::Run run = RunScript(sim, folder);
     QCOMPARE(run.exitCode, 3);
     QCOMPARE(run.log.size(), 1);
     QCOMPARE(run.log[0], QStringLiteral("script-error\t2\tclick ASCInitForm/NoSuchButton\tno such object"));
@@ -368,7 +315,7 @@ class tst_ScriptedRun : public QObject {
     const QString folder = MakeFolder(sim.PtyPath(), kSelfCheckScript);
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
     // The wizard is offered in the Chinese (PRC) locale.
-    const Run run = RunScript(sim, folder, kSelfCheckScale, {{QStringLiteral("LANG"), QStringLiteral("zh_CN.UTF-8")}, {QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8")}});
+    const scripted::Run run = RunScript(sim, folder, kSelfCheckScale, {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
     const QStringList saves = run.log.filter(QRegularExpression(QStringLiteral("^save\t")));
@@ -413,7 +360,7 @@ class tst_ScriptedRun : public QObject {
     QVERIFY(ini.open(QIODevice::Append));
     ini.write("[LabDatabase]\r\nFile=lab.db\r\n");
     ini.close();
-    const Run run = RunScript(sim, folder);
+    const scripted::Run run = RunScript(sim, folder);
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     const QStringList failures = run.log.filter(QStringLiteral("Database connection fail"));
     QCOMPARE(failures.size(), 1);
@@ -426,7 +373,7 @@ class tst_ScriptedRun : public QObject {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), kScript);
-    const Run run = RunScript(sim, folder);
+    const scripted::Run run = RunScript(sim, folder);
 
     // The program ended by itself after the script; the boxes were the
     // expected ones and no other (no unsaved-results question at the end:

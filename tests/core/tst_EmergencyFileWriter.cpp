@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QStringLiteral>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -109,7 +110,8 @@ class tst_EmergencyFileWriter : public QObject {
       MeasuredRow(UnkList, 0, 10);
       writer.Schedule();
     }
-    QTest::qWait(20);
+    // The write was posted to the event loop: everything posted runs now.
+    QCoreApplication::processEvents();
     QVERIFY(!QFile::exists(Path()));
   }
 

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QStringLiteral>
 #include <QTemporaryDir>
+#include <QCoreApplication>
 #include <QTest>
 #include <QToolBar>
 
@@ -536,7 +537,9 @@ class tst_MainForm : public QObject {
     QVERIFY(w.isVisible());
     QVERIFY(ExitRequested.load());
     QVERIFY(SampleForm->StopRequest);
-    QTest::qWait(50);
+    // The close waits on the guard, not on a timer: what is posted runs
+    // now and must leave the window as it is.
+    QCoreApplication::processEvents();
     QVERIFY(w.isVisible());
     QVERIFY(presenter.Texts().isEmpty());
     run.reset();
@@ -556,7 +559,9 @@ class tst_MainForm : public QObject {
     auto apply = std::make_optional<LinkOperationGuard>();
     QVERIFY(!w.close());
     QVERIFY(!ExitRequested.load());
-    QTest::qWait(50);
+    // The close waits on the guard, not on a timer: what is posted runs
+    // now and must leave the window as it is.
+    QCoreApplication::processEvents();
     QVERIFY(presenter.Texts().isEmpty());
     apply.reset();
     QTRY_COMPARE(presenter.Texts().size(), 1);
