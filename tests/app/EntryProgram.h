@@ -14,6 +14,7 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <unistd.h>
+#include "support/ChildProcess.h"
 
 namespace entry {
 
@@ -67,6 +68,7 @@ class EntryProgram {
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::EndWithTest(process);
     process.start(folder + QLatin1Char('/') + kProgram, arguments);
     if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
       process.kill();

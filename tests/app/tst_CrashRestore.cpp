@@ -24,6 +24,7 @@
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
 #include "support/AnalystMethod.h"
+#include "support/ChildProcess.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -155,6 +156,7 @@ class tst_CrashRestore : public QObject {
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    testsupport::EndWithTest(process);
     process.start(folder + QStringLiteral("/Qelto"),
                   {QStringLiteral("analyst"), QStringLiteral("000000000"), folder + QStringLiteral("/Dorvi")});
   }

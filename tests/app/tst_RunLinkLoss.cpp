@@ -24,6 +24,7 @@
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/MessageTable.h"
+#include "support/ChildProcess.h"
 #include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
 
@@ -100,6 +101,7 @@ class tst_RunLinkLoss : public QObject {
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
+    testsupport::EndWithTest(program);
     program.start(folder + QStringLiteral("/Qelto"),
                   {QStringLiteral("analyst"), QStringLiteral("000000000"), folder + QStringLiteral("/Dorvi")});
     QVERIFY(program.waitForStarted(10000));

@@ -31,6 +31,7 @@
 #include "launcher/UsersFile.h"
 #include "launcherui/SingleInstance.h"
 #include "platform/Registry.h"
+#include "support/ChildProcess.h"
 #include "support/ReaderFixture.h"
 
 using namespace fingerprint_test;
@@ -197,6 +198,7 @@ class TestDorviRun : public QObject {
           const QByteArray& input = {}, int closeAfterMs = 1500) {
     QProcess process;
     Prepare(process, tree, loginUser, closeAfterMs);
+    testsupport::EndWithTest(process);
     process.start(tree.root + QStringLiteral("/Dorvi"), arguments);
     if (!process.waitForStarted(10000)) return -100;
     process.write(input);
@@ -295,6 +297,7 @@ class TestDorviRun : public QObject {
     env.insert("XDG_DATA_HOME", data);
     process.setProcessEnvironment(env);
     process.setChildProcessModifier([] { ::umask(0); });
+    testsupport::EndWithTest(process);
     process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
     QVERIFY(process.waitForStarted(10000));
     process.write("first\n");
@@ -336,6 +339,7 @@ class TestDorviRun : public QObject {
     const Tree tree = MakeTree(true);
     QProcess process;
     Prepare(process, tree, QStringLiteral("analyst"), 120000);
+    testsupport::EndWithTest(process);
     process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
     QVERIFY(process.waitForStarted(10000));
     process.closeWriteChannel();
@@ -453,6 +457,7 @@ class TestDorviRun : public QObject {
     const Tree tree = MakeTree(false);
     QProcess first;
     Prepare(first, tree, QStringLiteral("analyst"), 120000);
+    testsupport::EndWithTest(first);
     first.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
     QVERIFY(first.waitForStarted(10000));
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
@@ -476,6 +481,7 @@ class TestDorviRun : public QObject {
     const Tree tree = MakeTree(false);
     QProcess first;
     Prepare(first, tree, QStringLiteral("analyst"), 500, true);
+    testsupport::EndWithTest(first);
     first.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
     QVERIFY(first.waitForStarted(10000));
     first.write("secret\n");

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "support/SimProcess.h"
+#include "ChildProcess.h"
 
 namespace scripted {
 
@@ -78,6 +79,7 @@ inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, cons
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(folder);
   process.setProcessChannelMode(QProcess::ForwardedChannels);
+  testsupport::EndWithTest(process);
   process.start(folder + QStringLiteral("/Qelto"), QStringList{QStringLiteral("analyst"), QStringLiteral("000000000"),
                                                                 folder + QStringLiteral("/Dorvi")} +
                                                        extraArguments);

@@ -11,6 +11,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include "ChildProcess.h"
 
 class SimProcess {
  public:
@@ -31,6 +32,7 @@ class SimProcess {
     env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(timeScale_, 'g', 10));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    testsupport::EndWithTest(process_);
     process_.start(program_, arguments_);
     if (!process_.waitForStarted(timeoutMs)) return false;
     QDeadlineTimer deadline(timeoutMs);
