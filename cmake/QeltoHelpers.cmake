@@ -307,6 +307,13 @@ function(qelto_tests sub)
     if(_new)
       target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
       target_link_libraries(${_target} PRIVATE ${ARG_LIBS} Qt6::Test)
+      if(QELTO_SANITIZE)
+        # The libraries are checked by both sanitizers; the test files only by
+        # AddressSanitizer: the undefined-behaviour checks cost a third of a
+        # test file's compile time and would add little: the test code itself and
+        # the header code it instantiates.
+        target_compile_options(${_target} PRIVATE -fno-sanitize=undefined)
+      endif()
       if(_pch)
         target_precompile_headers(${_target} REUSE_FROM ${_pch})
       endif()

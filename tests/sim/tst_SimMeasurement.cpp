@@ -14,9 +14,6 @@
 #include "../support/SimProcess.h"
 #include "SimLine.h"
 
-#ifndef QELTO_SIM_PATH
-#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
-#endif
 
 namespace {
 

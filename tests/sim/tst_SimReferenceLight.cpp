@@ -13,15 +13,12 @@
 #include "core/Globals.h"
 #include "link/LiveFilter.h"
 
-#ifndef QELTO_SIM_PATH
-#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
-#endif
 
 namespace {
 
-constexpr double kScale = 0.05;
-constexpr double kBaseline = 5.0;
-constexpr int kWaitMs = 10000;
+constexpr double kLightScale = 0.05;
+constexpr double kLightBaseline = 5.0;
+constexpr int kLightWaitMs = 10000;
 
 LinkFrame ToLinkFrame(const SimLine::LivePoint& p) {
   LinkFrame f{0xFF, kStreamSource, 0, uint8_t(p.raw[0] >> 8), uint8_t(p.raw[0]), uint8_t(p.raw[1] >> 8),
@@ -39,10 +36,10 @@ class TestSimReferenceLight : public QObject {
   void initTestCase() {
     FilterParams.FilterType = 2;
     FilterParams.Filter = 0.01;
-    sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kScale, QStringList{});
+    sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kLightScale, QStringList{});
     QVERIFY(sim_->Start());
     for (const QString& c : {QStringLiteral("stream on"), QStringLiteral("noise 0.5"),
-                             QStringLiteral("baseline %1").arg(kBaseline)})
+                             QStringLiteral("baseline %1").arg(kLightBaseline)})
       QVERIFY(sim_->Control(c));
     line_ = std::make_unique<SimLine>(sim_->PtyPath());
     QVERIFY(line_->Ok());
@@ -64,8 +61,8 @@ class TestSimReferenceLight : public QObject {
     const int before = line_->CountReplies(f[2]);
     line_->Send(f);
     SimLine::ReplyFrame reply{};
-    if (!line_->WaitReply(f[2], before, kWaitMs, &reply)) return {};
-    const auto live = line_->Collect(reply.liveBefore, points, kWaitMs);
+    if (!line_->WaitReply(f[2], before, kLightWaitMs, &reply)) return {};
+    const auto live = line_->Collect(reply.liveBefore, points, kLightWaitMs);
     if (live.size() != points) return {};
     ShapingRestart = 1;
     for (const auto& p : live) LiveFilter::MakeLivePoint(ToLinkFrame(p));
@@ -102,7 +99,7 @@ void TestSimReferenceLight::referenceLevels() {
     if (lit[c])
       QVERIFY2(v >= 300 && v <= 600, qPrintable(QStringLiteral("channel %1 shows %2").arg(c).arg(v)));
     else
-      QVERIFY2(qAbs(v - kBaseline) < 1.0, qPrintable(QStringLiteral("channel %1 dark shows %2").arg(c).arg(v)));
+      QVERIFY2(qAbs(v - kLightBaseline) < 1.0, qPrintable(QStringLiteral("channel %1 dark shows %2").arg(c).arg(v)));
   }
 }
 
@@ -111,13 +108,13 @@ void TestSimReferenceLight::drift() {
   QVERIFY(sim_->Control(QStringLiteral("ref-drift 30")));
   QVERIFY(sim_->Control(QStringLiteral("noise 0")));
   const auto first = ShownAfter(SimLine::Command(178, {0, 0, 0, 0, 0, 0, 0, 8}), 10);
-  QVERIFY(qAbs(first.Get(0) - kBaseline) < 1.0);  // sample light
+  QVERIFY(qAbs(first.Get(0) - kLightBaseline) < 1.0);  // sample light
   const int before = line_->CountReplies(178);
   line_->Send(SimLine::Command(178, {0, 1, 0, 0, 0, 0, 0, 8}));
   SimLine::ReplyFrame reply{};
-  QVERIFY(line_->WaitReply(178, before, kWaitMs, &reply));
+  QVERIFY(line_->WaitReply(178, before, kLightWaitMs, &reply));
   // Every point after the reply shows the reference light.
-  const auto live = line_->Collect(reply.liveBefore, 501, kWaitMs);
+  const auto live = line_->Collect(reply.liveBefore, 501, kLightWaitMs);
   QCOMPARE(live.size(), size_t(501));
   // Points a busy machine left out still count (their sequence numbers).
   const int points = uint16_t(live[500].seq - live[0].seq);
@@ -145,8 +142,8 @@ void TestSimReferenceLight::referenceProfile() {
     const int before = line_->CountReplies(177);
     line_->Send(SimLine::Command(177, {1, m.direction, m.steps >> 8, m.steps & 0xFF, 0, 0, 0, 5}));
     SimLine::ReplyFrame reply{};
-    QVERIFY(line_->WaitReply(177, before, kWaitMs, &reply));
-    const auto live = line_->Collect(reply.liveBefore, 2, kWaitMs);
+    QVERIFY(line_->WaitReply(177, before, kLightWaitMs, &reply));
+    const auto live = line_->Collect(reply.liveBefore, 2, kLightWaitMs);
     QCOMPARE(live.size(), size_t(2));
     QVERIFY2(qAbs(live[1].Shown(0) - m.level) < 0.1, qPrintable(QString::number(live[1].Shown(0))));
     QVERIFY(live[1].Shown(1) >= 300 && live[1].Shown(1) <= 600);

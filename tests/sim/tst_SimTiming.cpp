@@ -18,15 +18,12 @@
 #include "../support/SimProcess.h"
 #include "SimLine.h"
 
-#ifndef QELTO_SIM_PATH
-#define QELTO_SIM_PATH QELTO_BINARY_DIR "/sim/qelto-sim"
-#endif
 
 namespace {
 
-constexpr double kScale = 0.05;
+constexpr double kTimingScale = 0.05;
 
-int64_t RealNs(double programMs) { return int64_t(programMs * 1e6 * kScale); }
+int64_t RealNs(double programMs) { return int64_t(programMs * 1e6 * kTimingScale); }
 
 }  // namespace
 
@@ -35,7 +32,7 @@ class TestSimTiming : public QObject {
 
  private slots:
   void initTestCase() {
-    sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kScale,
+    sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kTimingScale,
                                         QStringList{QStringLiteral("--no-stream"),
                                                     QStringLiteral("--timing=plausible")});
     QVERIFY(sim_->Start());
