@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "platform/LabDatabaseClient.h"
 
-TScanForm* ScanForm = nullptr;
+LazyWidget<TScanForm> ScanForm;
 
 namespace {
 

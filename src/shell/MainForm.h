@@ -188,7 +188,8 @@ class TMainForm : public QMainWindow {
   QString AdoConnectionString;
 
   // ---- Members of the window's own ----
-  // The pages: instrument, setup, samples, standards, report.
+  // The pages: instrument (null until first shown), setup, samples,
+  // standards, report.
   QList<QWidget*> PageList;
   // The page-command slots that the shown page binds (a child object).
   TPageCommands* PageCommands = nullptr;

@@ -24,7 +24,7 @@
 #include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 
-TSaParamForm* SaParamForm = nullptr;
+LazyWidget<TSaParamForm> SaParamForm;
 int32_t SaCurrentSampleNo = 1;
 
 namespace {
