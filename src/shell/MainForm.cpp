@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -213,13 +214,6 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
-  KVReportForm = new TKVReportForm(MainPanel);
-  MainPanel->addWidget(KVReportForm);
-  // The printed report shows the standards page's plots and lists.
-  KVReportForm->CurveFrames = [](int channel) {
-    const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
-    return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
-  };
   SetupForm = new TSetupForm(MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
@@ -227,12 +221,27 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   TestForm->OnClosed = [] {
     if (SetupForm) SetupForm->ApplyLampCurrents();
   };
-  PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
+  PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
+  // The report page when first shown or used.
+  KVReportForm.SetBuilder([this] {
+    auto* report = new TKVReportForm(MainPanel);
+    MainPanel->addWidget(report);
+    PageList[PageReport] = report;
+    // The printed report shows the standards page's plots and lists.
+    report->CurveFrames = [](int channel) {
+      const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
+      return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
+    };
+    report->UpdateResultColumns();
+    report->UploadResultBtn->setVisible(ResultUploadShown);
+    return report;
+  });
   // The instrument, service and exit commands of the tool bar and menus
   // (before the page commands, which read the ignite item's state).
   new MainWindowCommands(*this);
   PageCommandControls pageControls = PageCommandControls::FromWindow(this, PageList, MainPanel);
   pageControls.BuildPage = [this](int index) -> QWidget* {
+    if (index == PageReport) return KVReportForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
     MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
     MainPanel->addWidget(MeterFrameForm_1);
@@ -330,7 +339,8 @@ TMainForm::~TMainForm() {
   delete SampleForm;
   delete SetupForm;
   delete TestForm;
-  delete KVReportForm;
+  KVReportForm.SetBuilder({});
+  delete KVReportForm.Built();
   PageList.clear();
   delete Guage;
   Guage = nullptr;

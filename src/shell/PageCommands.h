@@ -136,8 +136,8 @@ struct PageCommandControls {
   QStackedWidget* MainPanel = nullptr;
   QList<QWidget*> Pages;  // by PageIndex
   // Builds a page whose entry in Pages is null when it is first shown (the
-  // instrument page, which a normal start never shows); it returns the page,
-  // put into MainPanel.
+  // instrument and report pages, which a normal start does not show); it
+  // returns the page, put into MainPanel.
   std::function<QWidget*(int)> BuildPage;
 
   QAction *NewBtn = nullptr, *OpenBtn = nullptr, *SaveBtn = nullptr, *PrintBtn = nullptr;

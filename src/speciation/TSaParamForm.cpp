@@ -100,7 +100,7 @@ TSaParamForm::TSaParamForm(QWidget* owner) : QDialog(owner) {
 }
 
 TSaParamForm::~TSaParamForm() {
-  if (SaParamForm == this) SaParamForm = nullptr;
+  if (SaParamForm.Built() == this) SaParamForm = nullptr;
 }
 
 int TSaParamForm::ShowSettings() {

@@ -169,8 +169,9 @@ class tst_MainForm : public QObject {
     // The sample table's export is the report's sample-table export.
     QVERIFY(static_cast<bool>(SampleForm->SampleFrame()->OnExportResults));
     QCOMPARE(w.PageList[3], static_cast<QWidget*>(StdForm));
-    QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm));
-    for (QWidget* page : w.PageList.mid(1)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    // So is the report page.
+    QVERIFY(!w.PageList[4] && !KVReportForm.Built());
+    for (QWidget* page : w.PageList.mid(1, 3)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
     QVERIFY(w.SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
@@ -200,7 +201,11 @@ class tst_MainForm : public QObject {
     QVERIFY(w.SampleBtn->isChecked());
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SampleForm));
     w.ReportBtn->trigger();
+    QVERIFY(KVReportForm.Built());
+    QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm.Built()));
+    QCOMPARE(KVReportForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(KVReportForm));
+    QCOMPARE(w.PageCommands->ShownPageIndex(), 4);
     // The next page after the report is the instrument page, built now.
     w.PageCommands->NextItemClick();
     QVERIFY(MeterFrameForm_1);
@@ -219,6 +224,7 @@ class tst_MainForm : public QObject {
     {
       MainFormFixture f;
       f.Window().SelectPage(PageInstrument);
+      f.Window().SelectPage(PageReport);
       QVERIFY(SampleForm && StdForm && SetupForm && KVReportForm && TestForm && ScanForm && SaParamForm);
       QVERIFY(MeterFrameForm_1);
     }
