@@ -12,7 +12,7 @@
 #include "core/Globals.h"
 #include "platform/LabDatabaseClient.h"
 
-TScanForm* ScanForm = nullptr;
+LazyWidget<TScanForm> ScanForm;
 
 namespace {
 
@@ -74,7 +74,7 @@ TScanForm::TScanForm(QWidget* owner, ILabDatabase* database)
 }
 
 TScanForm::~TScanForm() {
-  if (ScanForm == this) ScanForm = nullptr;
+  if (ScanForm.Built() == this) ScanForm = nullptr;
   if (database_->IsConnect()) database_->DisConnect();
 }
 

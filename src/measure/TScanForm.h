@@ -17,6 +17,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "widgets/LazyWidget.h"
+
 class ILabDatabase;
 class QLineEdit;
 class QPlainTextEdit;
@@ -75,5 +77,6 @@ class TScanForm : public QDialog {
   QStringList pendingItems_;
 };
 
-// The bar-code window, or null until the main window has created it.
-extern TScanForm* ScanForm;
+// The bar-code window: the main window builds it on first use; null without
+// a main window.
+extern LazyWidget<TScanForm> ScanForm;

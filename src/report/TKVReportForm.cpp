@@ -36,7 +36,7 @@
 #include "widgets/PagePrinting.h"
 #include "widgets/TPreviewBox.h"
 
-TKVReportForm* KVReportForm = nullptr;
+LazyWidget<TKVReportForm> KVReportForm;
 
 namespace {
 
@@ -144,7 +144,7 @@ TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
 
 TKVReportForm::~TKVReportForm() {
   delete PrintFrame;
-  if (KVReportForm == this) KVReportForm = nullptr;
+  if (KVReportForm.Built() == this) KVReportForm = nullptr;
 }
 
 void TKVReportForm::PaintBackground() {

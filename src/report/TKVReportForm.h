@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "report/ReportLayout.h"
+#include "widgets/LazyWidget.h"
 
 class QLabel;
 class QPushButton;
@@ -104,5 +105,6 @@ class TKVReportForm : public QWidget {
   ReportPageStarts pageStarts_[2];
 };
 
-// The report page, or null until the main window has created it.
-extern TKVReportForm* KVReportForm;
+// The report page: the main window builds it when it is first shown or used;
+// null without a main window.
+extern LazyWidget<TKVReportForm> KVReportForm;

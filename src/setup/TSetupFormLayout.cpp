@@ -24,6 +24,7 @@
 #include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "widgets/LayOutWhenShown.h"
 
 namespace {
 
@@ -116,6 +117,10 @@ void TSetupForm::BuildForm() {
   PageControl->addTab(UnkSampleTabSheet, QStringLiteral("Sample settings"));
   PageControl->addTab(FlowTabSheet, QStringLiteral("Flow circuit setting "));
   PageControl->addTab(SamplerTabSheet, QStringLiteral("Information Setting"));
+  // The page opens on the first tab; the others are measured and laid out
+  // when first shown.
+  for (QWidget* tab : {MeasureTabSheet, ConcSheet, UnkSampleTabSheet, FlowTabSheet, SamplerTabSheet})
+    LayOutWhenShown(tab);
   columns->addWidget(PageControl, 1);
 
   auto* below = new QHBoxLayout();
@@ -364,6 +369,11 @@ QWidget* TSetupForm::BuildMeasureTab() {
   reference->addWidget(Button6);
   reference->addWidget(Button8);
   layout->addWidget(RzGroupBox10, 4, 1);
+  // Both groups show in debug mode only (the form shows them then); hidden
+  // from the start, they stay out of the page's first measuring, and their
+  // texts need no Chinese font in a normal start.
+  RzGroupBox9->hide();
+  RzGroupBox10->hide();
   layout->setRowStretch(5, 1);
   layout->setColumnStretch(2, 1);
   return page;

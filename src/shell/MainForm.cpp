@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -205,8 +206,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   for (const QString& line : SettingsNotes()) RunLogText(line);
 
   // The pages, docked into the page area.
-  MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
-  MainPanel->addWidget(MeterFrameForm_1);
+  // The instrument page when first shown (a normal start never shows it).
   StdForm = new TStdForm(MainPanel);
   MainPanel->addWidget(StdForm);
   StdForm->ClearCurves();
@@ -214,13 +214,6 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
-  KVReportForm = new TKVReportForm(MainPanel);
-  MainPanel->addWidget(KVReportForm);
-  // The printed report shows the standards page's plots and lists.
-  KVReportForm->CurveFrames = [](int channel) {
-    const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
-    return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
-  };
   SetupForm = new TSetupForm(MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
@@ -228,11 +221,34 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   TestForm->OnClosed = [] {
     if (SetupForm) SetupForm->ApplyLampCurrents();
   };
-  PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm};
+  PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
+  // The report page when first shown or used.
+  KVReportForm.SetBuilder([this] {
+    auto* report = new TKVReportForm(MainPanel);
+    MainPanel->addWidget(report);
+    PageList[PageReport] = report;
+    // The printed report shows the standards page's plots and lists.
+    report->CurveFrames = [](int channel) {
+      const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
+      return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
+    };
+    report->UpdateResultColumns();
+    report->UploadResultBtn->setVisible(ResultUploadShown);
+    return report;
+  });
   // The instrument, service and exit commands of the tool bar and menus
   // (before the page commands, which read the ignite item's state).
   new MainWindowCommands(*this);
-  PageCommands = new TPageCommands(PageCommandControls::FromWindow(this, PageList, MainPanel), this);
+  PageCommandControls pageControls = PageCommandControls::FromWindow(this, PageList, MainPanel);
+  pageControls.BuildPage = [this](int index) -> QWidget* {
+    if (index == PageReport) return KVReportForm.Get();
+    if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
+    MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
+    MainPanel->addWidget(MeterFrameForm_1);
+    PageList[PageInstrument] = MeterFrameForm_1;
+    return MeterFrameForm_1;
+  };
+  PageCommands = new TPageCommands(std::move(pageControls), this);
   InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
@@ -247,8 +263,9 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   Guage->show();
   StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
 
-  ScanForm = new TScanForm(this);
-  SaParamForm = new TSaParamForm(this);
+  // The bar-code and speciation settings windows when first asked for.
+  ScanForm.SetBuilder([this] { return new TScanForm(this); });
+  SaParamForm.SetBuilder([this] { return new TSaParamForm(this); });
 
   RefreshChannelColors();
   RefreshPlotColors();
@@ -322,11 +339,14 @@ TMainForm::~TMainForm() {
   delete SampleForm;
   delete SetupForm;
   delete TestForm;
-  delete KVReportForm;
+  KVReportForm.SetBuilder({});
+  delete KVReportForm.Built();
   PageList.clear();
   delete Guage;
   Guage = nullptr;
-  delete ScanForm;
+  ScanForm.SetBuilder({});
+  SaParamForm.SetBuilder({});
+  delete ScanForm.Built();
   if (MainForm == this) MainForm = nullptr;
 }
 
@@ -555,13 +575,8 @@ void TMainForm::BuildModuleBar() {
   };
   int index = 0;
   for (const Module& m : modules) {
-    QIcon icon = ModuleImage(index, false);
     // The hot picture while the pointer is over the button and while it is down.
-    const QPixmap hot = ModuleImage(index, true).pixmap(40, 40);
-    icon.addPixmap(hot, QIcon::Active, QIcon::Off);
-    icon.addPixmap(hot, QIcon::Normal, QIcon::On);
-    icon.addPixmap(hot, QIcon::Active, QIcon::On);
-    QAction* a = ModuleBar->addAction(icon, QString::fromLatin1(m.caption));
+    QAction* a = ModuleBar->addAction(ModuleButtonImage(index), QString::fromLatin1(m.caption));
     a->setObjectName(QString::fromLatin1(m.name));
     a->setCheckable(true);
     ModuleGroup->addAction(a);

@@ -188,8 +188,12 @@ class TMainForm : public QMainWindow {
   QString AdoConnectionString;
 
   // ---- Members of the window's own ----
-  // The pages: instrument, setup, samples, standards, report.
+  // The pages: instrument, setup, samples, standards, report (the instrument
+  // and report pages null until first shown or used).
   QList<QWidget*> PageList;
+  // Whether the report page shows its upload button (the instrument
+  // generation the start-up connection found).
+  bool ResultUploadShown = false;
   // The page-command slots that the shown page binds (a child object).
   TPageCommands* PageCommands = nullptr;
   // The timers' start-up connection, status watches and keep-alive thread

@@ -24,7 +24,8 @@ bool TMainSetupHost::StandardsDone() {
 }
 
 void TMainSetupHost::UpdateResultColumns() {
-  if (KVReportForm) KVReportForm->UpdateResultColumns();
+  // A report page built later takes the columns then.
+  if (TKVReportForm* report = KVReportForm.Built()) report->UpdateResultColumns();
 }
 
 void TMainSetupHost::ShowStandardsChannels() {

@@ -264,8 +264,9 @@ int TPageCommands::PressedModuleIndex() const {
   return -1;
 }
 
-QWidget* TPageCommands::PageByIndex(int index) const {
+QWidget* TPageCommands::PageByIndex(int index) {
   if (index < 0 || index >= PageIndexCount || index >= c_.Pages.size()) return nullptr;
+  if (!c_.Pages[index] && c_.BuildPage) c_.Pages[index] = c_.BuildPage(index);
   return c_.Pages[index];
 }
 
@@ -273,8 +274,9 @@ int TPageCommands::ShownPageIndex() const {
   if (!c_.MainPanel) return -1;
   QWidget* current = c_.MainPanel->currentWidget();
   if (!current) return -1;
-  for (int i = 0; i < PageIndexCount; ++i)
-    if (PageByIndex(i) == current) return i;
+  // A page not built yet is not shown.
+  for (int i = 0; i < PageIndexCount && i < c_.Pages.size(); ++i)
+    if (c_.Pages[i] == current) return i;
   return -1;
 }
 

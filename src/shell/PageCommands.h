@@ -135,6 +135,10 @@ struct PageCommandControls {
   std::array<QAction*, PageIndexCount> ViewPageItems{};
   QStackedWidget* MainPanel = nullptr;
   QList<QWidget*> Pages;  // by PageIndex
+  // Builds a page whose entry in Pages is null when it is first shown (the
+  // instrument and report pages, which a normal start does not show); it
+  // returns the page, put into MainPanel.
+  std::function<QWidget*(int)> BuildPage;
 
   QAction *NewBtn = nullptr, *OpenBtn = nullptr, *SaveBtn = nullptr, *PrintBtn = nullptr;
   QAction *StartBtn = nullptr, *AutoStartBtn = nullptr, *StopBtn = nullptr, *ReCalBtn = nullptr;
@@ -174,8 +178,8 @@ class TPageCommands : public QObject {
 
   // Index of the first module button that is down; -1 when none.
   int PressedModuleIndex() const;
-  // The page of `index`; null outside 0..4.
-  QWidget* PageByIndex(int index) const;
+  // The page of `index`, built now when it was not yet; null outside 0..4.
+  QWidget* PageByIndex(int index);
   // The index of the page shown; -1 when none.
   int ShownPageIndex() const;
   // Shows the page whose module button is down and binds its commands;

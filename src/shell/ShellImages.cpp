@@ -86,8 +86,8 @@ QPixmap Lighter(QPixmap pixmap) {
 // style, as for any picture icon.
 class SvgPictureEngine : public QIconEngine {
  public:
-  SvgPictureEngine(QString name, QList<int> sizes, bool lighter)
-      : name_(std::move(name)), sizes_(std::move(sizes)), lighter_(lighter) {}
+  SvgPictureEngine(QString name, QList<int> sizes, bool lighter, bool hotWhenActiveOrOn = false)
+      : name_(std::move(name)), sizes_(std::move(sizes)), lighter_(lighter), hotWhenActiveOrOn_(hotWhenActiveOrOn) {}
 
   QIconEngine* clone() const override { return new SvgPictureEngine(*this); }
   QString key() const override { return QStringLiteral("QeltoSvgPicture"); }
@@ -109,7 +109,7 @@ class SvgPictureEngine : public QIconEngine {
     return QSize(best, best);
   }
 
-  // A picture given for one mode and state (the hot module pictures) is
+  // A picture given for one mode and state is
   // shown for it instead of the drawing.
   void addPixmap(const QPixmap& picture, QIcon::Mode mode, QIcon::State state) override {
     if (!picture.isNull()) given_.insert(Slot(mode, state), picture);
@@ -123,10 +123,11 @@ class SvgPictureEngine : public QIconEngine {
       if (given->width() <= side && given->height() <= side) return *given;
       return given->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+    if (Hot(mode, state)) return Drawn(side, true);
     const qint64 key = qint64(side) * 8 + int(mode);
     const auto found = drawn_.constFind(key);
     if (found != drawn_.cend()) return *found;
-    QPixmap picture = Normal(side);
+    QPixmap picture = Drawn(side, lighter_);
     if ((mode == QIcon::Disabled || mode == QIcon::Selected) && qobject_cast<QApplication*>(QCoreApplication::instance())) {
       QStyleOption option;
       option.palette = QApplication::palette();
@@ -156,12 +157,19 @@ class SvgPictureEngine : public QIconEngine {
  private:
   static int Slot(QIcon::Mode mode, QIcon::State state) { return int(mode) * 2 + int(state); }
 
-  QPixmap Normal(int side) {
-    const qint64 key = qint64(side) * 8 + int(QIcon::Normal);
+  // A module button's hot picture: under the pointer and while checked.
+  bool Hot(QIcon::Mode mode, QIcon::State state) const {
+    return hotWhenActiveOrOn_ && (mode == QIcon::Active || (mode == QIcon::Normal && state == QIcon::On));
+  }
+
+  // The drawing at `side`, lighter or not; the slot after the modes' keeps
+  // the lighter one.
+  QPixmap Drawn(int side, bool lighter) {
+    const qint64 key = qint64(side) * 8 + (lighter == lighter_ ? int(QIcon::Normal) : 7);
     const auto found = drawn_.constFind(key);
     if (found != drawn_.cend()) return *found;
     QPixmap picture = RenderSvg(name_, side);
-    if (lighter_ && !picture.isNull()) picture = Lighter(picture);
+    if (lighter && !picture.isNull()) picture = Lighter(picture);
     drawn_.insert(key, picture);
     return picture;
   }
@@ -169,6 +177,7 @@ class SvgPictureEngine : public QIconEngine {
   QString name_;
   QList<int> sizes_;
   bool lighter_;
+  bool hotWhenActiveOrOn_;
   QHash<qint64, QPixmap> drawn_;
   QHash<int, QPixmap> given_;
 };
@@ -195,6 +204,9 @@ constexpr ToolPicture kToolPictures[] = {
     {42, "tool_beam_single", nullptr},   {43, "tool_beam_double", nullptr},
 };
 
+constexpr const char* kModulePictures[] = {"module_instrument", "module_setup", "module_samples",
+                                           "module_standards", "module_report"};
+
 }  // namespace
 
 QString ToolImageResource(int index) {
@@ -204,10 +216,13 @@ QString ToolImageResource(int index) {
 }
 
 QIcon ModuleImage(int index, bool hot) {
-  static const char* names[] = {"module_instrument", "module_setup", "module_samples", "module_standards",
-                                "module_report"};
   if (index < 0 || index >= 5) return {};
-  return QIcon(new SvgPictureEngine(QString::fromLatin1(names[index]), {40}, hot));
+  return QIcon(new SvgPictureEngine(QString::fromLatin1(kModulePictures[index]), {40}, hot));
+}
+
+QIcon ModuleButtonImage(int index) {
+  if (index < 0 || index >= 5) return {};
+  return QIcon(new SvgPictureEngine(QString::fromLatin1(kModulePictures[index]), {40}, false, true));
 }
 
 QIcon ToolImage(int index) {

@@ -15,6 +15,9 @@ QPixmap StatusPicture(const QString& name);
 // Module image `index` (0 instrument, 1 setup, 2 samples, 3 standards, 4
 // report); `hot` gives the highlighted variant.
 QIcon ModuleImage(int index, bool hot);
+// The icon of module button `index`: the hot variant under the pointer and
+// while checked, each drawn when first shown.
+QIcon ModuleButtonImage(int index);
 // Tool image `index` (0 .. ToolImageCount - 1); a null icon for an index
 // no button uses.
 QIcon ToolImage(int index);

@@ -224,7 +224,9 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (SetupForm && SetupForm->KV3GroupBox) SetupForm->KV3GroupBox->setVisible(!kv57);
   const bool first = generation == 1;
   if (SetupForm && SetupForm->ScanButton) SetupForm->ScanButton->setVisible(first);
-  if (KVReportForm && KVReportForm->UploadResultBtn) KVReportForm->UploadResultBtn->setVisible(first);
+  // A report page built later shows the button then.
+  w_.ResultUploadShown = first;
+  if (TKVReportForm* report = KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
 }
 
 void TStartupConnection::ConnectAndConfigure(bool ask) {

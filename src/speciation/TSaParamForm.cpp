@@ -24,7 +24,7 @@
 #include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 
-TSaParamForm* SaParamForm = nullptr;
+LazyWidget<TSaParamForm> SaParamForm;
 int32_t SaCurrentSampleNo = 1;
 
 namespace {
@@ -100,7 +100,7 @@ TSaParamForm::TSaParamForm(QWidget* owner) : QDialog(owner) {
 }
 
 TSaParamForm::~TSaParamForm() {
-  if (SaParamForm == this) SaParamForm = nullptr;
+  if (SaParamForm.Built() == this) SaParamForm = nullptr;
 }
 
 int TSaParamForm::ShowSettings() {

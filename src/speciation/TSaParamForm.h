@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "core/ParamRecords.h"
+#include "widgets/LazyWidget.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -234,5 +235,6 @@ class TSaParamForm : public QDialog {
   GridDelegate* gridDelegate_ = nullptr;
 };
 
-// The speciation settings dialog, or null until the main window created it.
-extern TSaParamForm* SaParamForm;
+// The speciation settings dialog: the main window builds it on first use;
+// null without a main window.
+extern LazyWidget<TSaParamForm> SaParamForm;

@@ -161,18 +161,23 @@ class tst_MainForm : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     QCOMPARE(w.PageList.size(), 5);
-    QCOMPARE(w.PageList[0], static_cast<QWidget*>(MeterFrameForm_1));
+    // The instrument page, which a normal start never shows, is built when
+    // first shown.
+    QVERIFY(!w.PageList[0] && !MeterFrameForm_1);
     QCOMPARE(w.PageList[1], static_cast<QWidget*>(SetupForm));
     QCOMPARE(w.PageList[2], static_cast<QWidget*>(SampleForm));
     // The sample table's export is the report's sample-table export.
     QVERIFY(static_cast<bool>(SampleForm->SampleFrame()->OnExportResults));
     QCOMPARE(w.PageList[3], static_cast<QWidget*>(StdForm));
-    QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm));
-    for (QWidget* page : w.PageList) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    // So is the report page.
+    QVERIFY(!w.PageList[4] && !KVReportForm.Built());
+    for (QWidget* page : w.PageList.mid(1, 3)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
     QVERIFY(w.SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
     QVERIFY(TestForm && !TestForm->parent());
+    // The bar-code and speciation settings windows are built on first use.
+    QVERIFY(!ScanForm.Built() && !SaParamForm.Built());
     QVERIFY(ScanForm && ScanForm->parent() == &w);
     QVERIFY(SaParamForm && SaParamForm->parent() == &w);
     QVERIFY(w.FirstTick);
@@ -196,13 +201,32 @@ class tst_MainForm : public QObject {
     QVERIFY(w.SampleBtn->isChecked());
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SampleForm));
     w.ReportBtn->trigger();
+    QVERIFY(KVReportForm.Built());
+    QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm.Built()));
+    QCOMPARE(KVReportForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(KVReportForm));
+    QCOMPARE(w.PageCommands->ShownPageIndex(), 4);
+    // The next page after the report is the instrument page, built now.
+    w.PageCommands->NextItemClick();
+    QVERIFY(MeterFrameForm_1);
+    QCOMPARE(w.PageList[0], static_cast<QWidget*>(MeterFrameForm_1));
+    QCOMPARE(MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(MeterFrameForm_1));
+    QCOMPARE(w.PageCommands->ShownPageIndex(), 0);
+    w.SetupBtn->trigger();
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
+    w.PageCommands->SelectPage(PageInstrument);
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(MeterFrameForm_1));
+    QCOMPARE(w.MainPanel->count(), 5);
   }
 
   void pagesGoWithTheWindow() {
     {
       MainFormFixture f;
+      f.Window().SelectPage(PageInstrument);
+      f.Window().SelectPage(PageReport);
       QVERIFY(SampleForm && StdForm && SetupForm && KVReportForm && TestForm && ScanForm && SaParamForm);
+      QVERIFY(MeterFrameForm_1);
     }
     QVERIFY(!MainForm);
     QVERIFY(!SampleForm && !StdForm && !SetupForm && !KVReportForm && !MeterFrameForm_1);
