@@ -187,18 +187,7 @@ set(QELTO_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in a fol
 # Test files compiled on their own in the folder's program because a
 # file-local name of theirs is also used by another test file of the folder
 # (a batch would see both, and an overload could be chosen silently).
-set(QELTO_TEST_UNITY_ALONE
-    app/tst_NewMeasurementReload.cpp app/tst_RunLinkLoss.cpp app/tst_ScriptedRun.cpp
-    core/tst_GlobalsLifecycle.cpp link/tst_Exchange.cpp link/tst_LinkFrame.cpp link/tst_LinkWaits.cpp
-    mathlib/tst_RootsAndInterpolation.cpp report/tst_ReportPrint.cpp
-    service/tst_SelfCheckOpticsSignal.cpp service/tst_SelfCheckPages.cpp
-    setup/tst_InstrumentParams.cpp setup/tst_LampInformation.cpp setup/tst_MeasureApply.cpp
-    setup/tst_ReferenceLightAdjust.cpp setup/tst_ServicePage.cpp setup/tst_StandardsTable.cpp
-    shell/tst_DataFilePages.cpp shell/tst_InstrumentCommands.cpp shell/tst_LoadingMethod.cpp
-    shell/tst_MethodFile.cpp shell/tst_StartupConnection.cpp
-    speciation/tst_SaApply.cpp speciation/tst_SaLampSettings.cpp link/tst_QueriesEndToEnd.cpp
-    report/tst_SampleTableExport.cpp shell/tst_KeepAlive.cpp shell/tst_ReportPrintCommand.cpp
-    link/tst_Watchdog.cpp measure/tst_RepeatPrint.cpp)
+set(QELTO_TEST_UNITY_ALONE)
 
 # qelto_test_target(<test> <var>)
 #   Sets <var> to the target that builds the test <test> (e.g.

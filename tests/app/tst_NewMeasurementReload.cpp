@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kScale = 0.1;
+constexpr double kReloadScale = 0.1;
 constexpr int kSamplingModeCommand = 106;
 
 // A data file whose method differs from the settings' defaults everywhere
@@ -46,7 +46,7 @@ bool WriteDataFile(const QString& path) {
   return FileFrame::WriteFile(DataFileMagic, head, body.Data(), FileFrame::ProgramVersion());
 }
 
-const char kStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
+const char kReloadStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
 // What the page shows, then Apply, then the exit.
 const char kReportAndApply[] =
     "trigger SetupBtn\n"
@@ -102,12 +102,12 @@ class tst_NewMeasurementReload : public QObject {
   void pageShowsAndApplySendsTheMethodInForce() {
     QFETCH(QByteArray, steps);
     QFETCH(QString, answers);
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScale);
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kReloadScale);
     QVERIFY(sim.Start());
     const QString folder = scripted::MakeFolder(base_.path(), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'),
-                                                sim.PtyPath(), QByteArray(kStartup) + steps + kReportAndApply);
+                                                sim.PtyPath(), QByteArray(kReloadStartup) + steps + kReportAndApply);
     QVERIFY(WriteDataFile(folder + QStringLiteral("/data.afd")));
-    const scripted::Run run = scripted::RunProgram(sim, folder, kScale, answers);
+    const scripted::Run run = scripted::RunProgram(sim, folder, kReloadScale, answers);
     const QString log = run.log.join(u'\n');
     QVERIFY2(run.exitCode == 0, qPrintable(log));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(log));

@@ -32,11 +32,11 @@ namespace {
 
 // Program time runs ten times faster than real time: an acquisition of
 // 15 s takes 1.5 s, far longer than the test needs to react to its peak.
-constexpr double kTimeScale = 0.1;
+constexpr double kLinkLossScale = 0.1;
 
 // The demonstration's start-up and method, no samples: the run measures
 // carrier blanks and standards.  "stop-now" and the kill come from the test.
-const char kScript[] = R"(wait-window ASCInitForm
+const char kLinkLossScript[] = R"(wait-window ASCInitForm
 click ASCInitForm/btnStart
 wait-startup
 answer-file run.met
@@ -77,12 +77,12 @@ class tst_RunLinkLoss : public QObject {
   }
 
   void stopAndLostLinkDuringAcquisition() {
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale,
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kLinkLossScale,
                    {QStringLiteral("--timing=plausible"), QStringLiteral("--readback-ms=1000"),
                     QStringLiteral("--solutions=" QELTO_SOURCE_DIR "/sim/examples/solutions.txt")});
     QVERIFY(sim.Start());
 
-    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("run"), sim.PtyPath(), kScript,
+    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("run"), sim.PtyPath(), kLinkLossScript,
                                                 ReadBytes(QStringLiteral(QELTO_SOURCE_DIR "/scripts/demo/Qelto.ini")));
     QVERIFY(QFile::exists(folder + QStringLiteral("/Qelto")));
 
@@ -92,7 +92,7 @@ class tst_RunLinkLoss : public QObject {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), log);
     env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), folder + QStringLiteral("/script.txt"));
-    env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(kTimeScale));
+    env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(kLinkLossScale));
     // Apply, the unlit flame and the empty sample table (twice: two Auto
     // starts) go on; the lost link's own question is answered Cancel (the
     // link stays down) whether it comes before or after the run's box.

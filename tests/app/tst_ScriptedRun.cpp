@@ -30,7 +30,7 @@ namespace {
 
 // Program time runs 12.5 times faster than real time: the whole run takes
 // about two minutes, and the replies keep some slack on a loaded machine.
-constexpr double kTimeScale = 0.08;
+constexpr double kScriptedRunScale = 0.08;
 
 // Rack 1 holds 32 tubes: the standards at vials 1 to 3 (the zero standard
 // is the carrier liquid), the sample blank at 4, the unknowns at 5 to 8.
@@ -39,7 +39,7 @@ constexpr int kSampleBlankVial = 4;
 constexpr int kFirstUnknownVial = 5;
 constexpr double kUnknowns[4][3] = {{3.1, 0.55, 1.7}, {1.2, 0.35, 0.6}, {2.5, 0.65, 1.2}, {1.6, 0.3, 0.9}};
 
-const char kScript[] = R"(# Start-up: the instrument initialisation as the analyst starts it.
+const char kScriptedRunScript[] = R"(# Start-up: the instrument initialisation as the analyst starts it.
 wait-window ASCInitForm
 click ASCInitForm/btnStart
 wait-startup
@@ -227,7 +227,7 @@ DataFile ReadDataFile(const QString& path) {
 
 // ---- The set-up files ----------------------------------------------------------------
 
-QByteArray Solutions() {
+QByteArray ScriptedRunSolutions() {
   QByteArray s = "# rack tray vial  A B C\n";
   for (int i = 1; i < 4; ++i)
     s += QStringLiteral("1 1 %1  %2 %3 %4\n").arg(i).arg(kStandards[i][0]).arg(kStandards[i][1]).arg(kStandards[i][2]).toLatin1();
@@ -274,7 +274,7 @@ class tst_ScriptedRun : public QObject {
 
   // Runs the script in the program against `sim`; `environment` holds
   // NAME=VALUE entries. Only a hang runs into the limit.
-  static scripted::Run RunScript(SimProcess& sim, const QString& folder, double scale = kTimeScale,
+  static scripted::Run RunScript(SimProcess& sim, const QString& folder, double scale = kScriptedRunScale,
                                  const QStringList& environment = {}) {
     return scripted::RunProgram(sim, folder, scale, {}, {}, environment, 800000);
   }
@@ -291,13 +291,13 @@ class tst_ScriptedRun : public QObject {
   void initTestCase() {
     QVERIFY(base_.isValid());
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
-    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), Solutions()));
+    QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), ScriptedRunSolutions()));
   }
 
   // A line that cannot be carried out ends the program with its error in
   // the log.
   void failingLineEndsTheProgram() {
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), "wait-window ASCInitForm\nclick ASCInitForm/NoSuchButton\n");
     const scripted::Run run = RunScript(sim, folder);
@@ -354,7 +354,7 @@ class tst_ScriptedRun : public QObject {
   // The result upload with a laboratory database file that is not there:
   // a message naming the file, and no file made in its place.
   void missingLabDatabaseIsReportedNotCreated() {
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, {QStringLiteral("--readback-ms=1000")});
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, {QStringLiteral("--readback-ms=1000")});
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), "wait-window ASCInitForm\n"
                                                      "click ASCInitForm/btnStart\n"
@@ -377,9 +377,9 @@ class tst_ScriptedRun : public QObject {
   }
 
   void wholeRun() {
-    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kTimeScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
-    const QString folder = MakeFolder(sim.PtyPath(), kScript);
+    const QString folder = MakeFolder(sim.PtyPath(), kScriptedRunScript);
     const scripted::Run run = RunScript(sim, folder);
 
     // The program ended by itself after the script; the boxes were the

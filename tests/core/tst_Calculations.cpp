@@ -12,7 +12,7 @@ Q_DECLARE_METATYPE(Values)
 
 namespace {
 
-TDoubleChannelDataList Capture(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& points) {
+TDoubleChannelDataList CaptureOf(const std::vector<DOUBLE_CHANNEL_DATA_STRUCT>& points) {
   TDoubleChannelDataList list;
   for (const auto& p : points) list.Add(p);
   return list;
@@ -53,18 +53,18 @@ class CalculationsTest : public QObject {
   void reductions() {
     std::vector<DOUBLE_CHANNEL_DATA_STRUCT> flat(100, DOUBLE_CHANNEL_DATA_STRUCT(50.0f, 0.0f, -10.0f));
     double out[3];
-    ComputeAreaSignal(Capture(flat), out);
+    ComputeAreaSignal(CaptureOf(flat), out);
     QVERIFY(qFuzzyCompare(out[0], 100.0));
     QCOMPARE(out[1], 0.0);
     QVERIFY(qFuzzyCompare(out[2], -20.0));
 
-    const auto peak = Capture({{3, -5, 1}, {9, -7, 1}, {9, -2, 1}, {2, -9, 1}});
+    const auto peak = CaptureOf({{3, -5, 1}, {9, -7, 1}, {9, -2, 1}, {2, -9, 1}});
     ComputeHeightSignal(peak, out);
     QCOMPARE(out[0], 9.0);
     QCOMPARE(out[1], -2.0);  // all negative: the largest, not 0
     QCOMPARE(out[2], 1.0);
 
-    ComputeMeanSignal(Capture({{1, 2, 3}, {2, 4, 9}, {3, 6, 0}}), out);
+    ComputeMeanSignal(CaptureOf({{1, 2, 3}, {2, 4, 9}, {3, 6, 0}}), out);
     QCOMPARE(out[0], 2.0);
     QCOMPARE(out[1], 4.0);
     QCOMPARE(out[2], 4.0);
@@ -102,7 +102,7 @@ class CalculationsTest : public QObject {
     ExpandFactor = 3.0;
     DebugMode = debug;
     double out[3];
-    ComputeChannelSignals(Capture({{3, 0, 0}, {9, 0, 0}, {9, 0, 0}, {2.0049f, 0, 0}}), out);
+    ComputeChannelSignals(CaptureOf({{3, 0, 0}, {9, 0, 0}, {9, 0, 0}, {2.0049f, 0, 0}}), out);
     MeasureParams.ReadType = savedRead;
     ExpandFactor = savedExpand;
     DebugMode = savedDebug;

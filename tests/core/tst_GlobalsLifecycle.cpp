@@ -17,19 +17,10 @@
 #include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-}
 
 // Stands in for the link library: records the order of the hook calls and
 // runs a real worker thread between start and stop.

@@ -25,7 +25,7 @@ TMyList<Counted> ListOf(std::initializer_list<int> values) {
   return list;
 }
 
-QList<int> Values(const TMyList<Counted>& list) {
+QList<int> ValuesOf(const TMyList<Counted>& list) {
   QList<int> out;
   for (int i = 0; i < list.Count(); ++i) out << list.GetItems(i)->value;
   return out;
@@ -79,7 +79,7 @@ class MyListTest : public QObject {
     QFETCH(QList<int>, expected);
     TMyList<Counted> list = ListOf({10, 11, 12});
     list.Delete(index);
-    QCOMPARE(Values(list), expected);
+    QCOMPARE(ValuesOf(list), expected);
     QCOMPARE(Counted::live, expected.size());
   }
 
@@ -105,7 +105,7 @@ class MyListTest : public QObject {
       threw = true;
     }
     QCOMPARE(threw, throws);
-    QCOMPARE(Values(list), expected);
+    QCOMPARE(ValuesOf(list), expected);
     QCOMPARE(Counted::live, expected.size());
   }
 
@@ -256,9 +256,9 @@ class MyListTest : public QObject {
       TMyList<Counted> kept = std::move(*captures.GetItems(1));
       captures.GetItems(2)->Add(Counted(99));  // past its piece
       captures.GetItems(2)->Delete(0);
-      QCOMPARE(Values(*captures.GetItems(2)), (QList<int>{21, 22, 23, 24, 99}));
+      QCOMPARE(ValuesOf(*captures.GetItems(2)), (QList<int>{21, 22, 23, 24, 99}));
       captures.Delete(0);
-      QCOMPARE(Values(kept), (QList<int>{10, 11, 12, 13, 14}));
+      QCOMPARE(ValuesOf(kept), (QList<int>{10, 11, 12, 13, 14}));
       QCOMPARE(Counted::live, 20 - 5 + 1 - 1);
     }
     QCOMPARE(Counted::live, 0);
@@ -271,7 +271,7 @@ class MyListTest : public QObject {
     copy.GetItems(0)->value = 9;
     QCOMPARE(list.GetItems(0)->value, 1);
     list = copy;
-    QCOMPARE(Values(list), (QList<int>{9, 2}));
+    QCOMPARE(ValuesOf(list), (QList<int>{9, 2}));
     list = TMyList<Counted>();
     QCOMPARE(list.Count(), 0);
   }

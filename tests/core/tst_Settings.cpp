@@ -16,15 +16,11 @@
 #include "core/Settings.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
+#include "support/FileBytes.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
+void WriteChecked(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
@@ -128,7 +124,7 @@ class SettingsTest : public QObject {
     }
     // Loading the default file and saving again changes nothing.
     FreshState();
-    WriteAll(IniFileName(), golden);
+    WriteChecked(IniFileName(), golden);
     LoadSettings();
     QVERIFY(SaveSettings());
     QCOMPARE(ReadAll(IniFileName()), golden);
@@ -287,7 +283,7 @@ class SettingsTest : public QObject {
     QFETCH(QString, key);
     QFETCH(QString, saved);
     FreshState();
-    WriteAll(IniFileName(), file);
+    WriteChecked(IniFileName(), file);
     LoadSettings();
     QCOMPARE(Member(member), loaded);
     QVERIFY(SaveSettings());
@@ -302,7 +298,7 @@ class SettingsTest : public QObject {
   // writes keep their exact form ("ScanTime " with its blank).
   void handEditedKeysReadAsMeant() {
     FreshState();
-    WriteAll(IniFileName(), "[System]\nPort = COM2\n[RealTimeParam]\nScanTime =600\nScanInterval = 60\n"
+    WriteChecked(IniFileName(), "[System]\nPort = COM2\n[RealTimeParam]\nScanTime =600\nScanInterval = 60\n"
                             "[MeasureParam]\n ReadTime = 12\n");
     LoadSettings();
     QCOMPARE(SystemParams.Port, QString("COM2"));
@@ -320,7 +316,7 @@ class SettingsTest : public QObject {
 
   void intTimeReadInDebugMode() {
     FreshState();
-    WriteAll(IniFileName(), "[System]\nIntTime=0.5\n");
+    WriteChecked(IniFileName(), "[System]\nIntTime=0.5\n");
     DebugMode = true;
     LoadSettings();
     QCOMPARE(SystemParams.IntTime, 0.5);
@@ -426,7 +422,7 @@ class SettingsTest : public QObject {
     QByteArray file = "[" + section.toLatin1() + "]\n";
     if (section == QLatin1String("Conc")) file += "Count=1\n";
     file += key.toLatin1() + "=" + value.toLatin1() + "\n";
-    WriteAll(IniFileName(), file);
+    WriteChecked(IniFileName(), file);
     LoadSettings();
     // The value as the program holds it, read back through a saved file.
     QVERIFY(SaveSettings());
@@ -448,7 +444,7 @@ class SettingsTest : public QObject {
   void rowsAppendToExistingList() {
     FreshState();
     ConcList->Add(CONC_PARAMS());
-    WriteAll(IniFileName(), "[Conc]\nCount=1\nCup_0=4\n");
+    WriteChecked(IniFileName(), "[Conc]\nCount=1\nCup_0=4\n");
     LoadSettings();
     QCOMPARE(Member("ConcList"), QString("1/1/1 0,0,0;1/1/4 0,0,0"));
   }
@@ -461,7 +457,7 @@ class SettingsTest : public QObject {
         "[System]\nLastUser=anna\nMyOwnKey=x y \nPort=COM4\n"
         "[RealTimeParam]\nScanTime =900\nScanInterval =60\n"
         "[Diagnose]\nLevel=3\n";
-    WriteAll(IniFileName(), before);
+    WriteChecked(IniFileName(), before);
     LoadSettings();
     QCOMPARE(SystemParams.LastUser, QString("anna"));
     QCOMPARE(SystemParams.Port, QString("COM4"));
@@ -487,7 +483,7 @@ class SettingsTest : public QObject {
 
   void serialPortNames() {
     FreshState();
-    WriteAll(IniFileName(),
+    WriteChecked(IniFileName(),
              "[SerialPorts]\nCOM1=/dev/ttyUSB0\nCOM3=/dev/ttyACM1\nNote=hand written\n");
     LoadSettings();
     QCOMPARE(SerialPortNames::DevicePath("COM1"), QString("/dev/ttyUSB0"));
@@ -523,7 +519,7 @@ class SettingsTest : public QObject {
     QFETCH(QByteArray, ini);
     QFETCH(QString, file);
     FreshState();
-    WriteAll(IniFileName(), ini);
+    WriteChecked(IniFileName(), ini);
     LabDatabase().SetFileName("stale");
     LoadSettings();
     QCOMPARE(LabDatabase().FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));

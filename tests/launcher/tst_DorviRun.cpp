@@ -54,7 +54,7 @@ bool Link(const QString& from, const QString& to) {
   return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 || QFile::copy(from, to);
 }
 
-USER_INFO Account(const QByteArray& name, const char* password, const char* rights) {
+USER_INFO RunAccount(const QByteArray& name, const char* password, const char* rights) {
   USER_INFO u;
   u.Name = name;
   u.PasswordDigest = PasswordDigest(QByteArray(password));
@@ -225,13 +225,13 @@ class TestDorviRun : public QObject {
     UsersFilePath =
         QDir(UsersFolder()).filePath(workstationMode ? QStringLiteral("userdata.dat") : QStringLiteral("userdata_sa.dat"));
     UserTable.clear();
-    USER_INFO analyst = Account("analyst", "secret", "000011111");
+    USER_INFO analyst = RunAccount("analyst", "secret", "000011111");
     analyst.Template = analystFinger_;
     UserTable["analyst"] = analyst;
-    USER_INFO eight = Account("eight", "e", "000000000");
+    USER_INFO eight = RunAccount("eight", "e", "000000000");
     eight.RightCount = 8;
     UserTable["eight"] = eight;
-    UserTable["viewer"] = Account("viewer", "v", "011111111");
+    UserTable["viewer"] = RunAccount("viewer", "v", "011111111");
     QVERIFY(WriteUsersFile());
   }
 

@@ -33,7 +33,7 @@
 using namespace fingerprint_test;
 
 namespace {
-USER_INFO Account(const QByteArray& name, const QByteArray& password, bool mayLogIn, const QByteArray& templ) {
+USER_INFO LoginAccount(const QByteArray& name, const QByteArray& password, bool mayLogIn, const QByteArray& templ) {
   USER_INFO u;
   u.Name = name;
   u.PasswordDigest = PasswordDigest(password);
@@ -346,8 +346,8 @@ class TestLoginFrame : public QObject {
   void WriteAccounts() {
     LoadUsers(true);
     UserTable.clear();
-    for (const USER_INFO& u : {Account("alice", "secret", true, aliceFinger_), Account("bob", "pw", false, bobFinger_),
-                               Account("carol", "c", true, {})})
+    for (const USER_INFO& u : {LoginAccount("alice", "secret", true, aliceFinger_), LoginAccount("bob", "pw", false, bobFinger_),
+                               LoginAccount("carol", "c", true, {})})
       UserTable[u.Name] = u;
     QVERIFY(WriteUsersFile());
   }

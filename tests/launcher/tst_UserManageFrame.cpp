@@ -22,7 +22,7 @@
 using namespace fingerprint_test;
 
 namespace {
-USER_INFO Account(const QByteArray& name, const QString& password, const char* rights, const QByteArray& templ = {}) {
+USER_INFO ManagedAccount(const QByteArray& name, const QString& password, const char* rights, const QByteArray& templ = {}) {
   USER_INFO u;
   u.Name = name;
   u.PasswordDigest = PasswordDigest(password);
@@ -61,10 +61,10 @@ class TestUserManageFrame : public QObject {
   // carol (rights 0, 7 and 8 granted); `login` logs in.
   void Arrange(const QByteArray& login) {
     UserTable.clear();
-    UserTable["SYSTEM"] = Account("SYSTEM", "97086", "000000000");
-    UserTable["alice"] = Account("alice", "secret", "000011111");
-    UserTable["bob"] = Account("bob", "pw", "011111111", "BOBFINGER");
-    UserTable["carol"] = Account("carol", "c", "011111100");
+    UserTable["SYSTEM"] = ManagedAccount("SYSTEM", "97086", "000000000");
+    UserTable["alice"] = ManagedAccount("alice", "secret", "000011111");
+    UserTable["bob"] = ManagedAccount("bob", "pw", "011111111", "BOBFINGER");
+    UserTable["carol"] = ManagedAccount("carol", "c", "011111100");
     QVERIFY(WriteUsersFile());
     LoginUser = UserTable.count(login) ? UserTable[login] : NoUser();
     presenter_.Clear();

@@ -11,6 +11,7 @@
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "support/FrameBytes.h"
 
 namespace {
 
@@ -133,8 +134,6 @@ const std::vector<SenderCase>& Cases() {
   };
   return cases;
 }
-
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 }  // namespace
 

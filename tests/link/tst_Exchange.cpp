@@ -12,7 +12,7 @@
 
 namespace {
 // Reply waits long enough in real time to survive a loaded machine.
-constexpr double kScale = 0.25;
+constexpr double kExchangeScale = 0.25;
 
 ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
   return link.Exchange([](TVtComm32& c) { return c.SendCommand(5, {7, 9}, 2); }, seconds, tries);
@@ -24,7 +24,7 @@ class TestExchange : public QObject {
 
  private slots:
   void init() {
-    fixture_ = std::make_unique<LinkFixture>(kScale);
+    fixture_ = std::make_unique<LinkFixture>(kExchangeScale);
     QVERIFY(fixture_->Start());
   }
   void cleanup() {

@@ -9,10 +9,9 @@
 #include "link/LinkFrame.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "support/FrameBytes.h"
 
 namespace {
-
-QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
 
 // A frame from its bytes 0-10; the checksum is added.
 LinkFrame Frame(const char* text) {
@@ -21,14 +20,6 @@ LinkFrame Frame(const char* text) {
   for (int i = 0; i < 11 && i < b.size(); ++i) f[i] = static_cast<uint8_t>(b[i]);
   f[11] = FrameChecksum(f.data());
   return f;
-}
-
-// A frame from the instrument: bytes 1-10 given, start byte and checksum added.
-QByteArray FromInstrument(const char* bytes1to10) {
-  QByteArray b = QByteArray(1, char(0xFF)) + Hex(bytes1to10);
-  unsigned sum = 0;
-  for (char c : b) sum += static_cast<uint8_t>(c);
-  return b + char(sum & 0xFF);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "PtyPair.h"
 
 namespace {
-constexpr double kScale = 0.1;
+constexpr double kWaitsScale = 0.1;
 }
 
 class TestLinkWaits : public QObject {
@@ -19,7 +19,7 @@ class TestLinkWaits : public QObject {
 
  private slots:
   void initTestCase() {
-    fixture_ = std::make_unique<LinkFixture>(kScale);
+    fixture_ = std::make_unique<LinkFixture>(kWaitsScale);
     QVERIFY(fixture_->Start());
   }
   void cleanupTestCase() { fixture_.reset(); }
@@ -151,7 +151,7 @@ class TestLinkWaits : public QObject {
     while (link.Busy() && t.elapsed() < 5000) std::this_thread::yield();
     link.Abort();
     worker.join();
-    Clock::SetTimeScale(kScale);
+    Clock::SetTimeScale(kWaitsScale);
     QCOMPARE(got.load(), int(LinkAborted));
     QVERIFY(fixture_->Sim().Control("stats"));
     QCOMPARE(fixture_->Sim().CountReceived(5), 1);
@@ -233,7 +233,7 @@ class TestLinkWaits : public QObject {
     const int64_t start = Clock::TickCount();
     QCOMPARE(link.WaitEvent(1), -1);
     const int64_t took = Clock::TickCount() - start;
-    Clock::SetTimeScale(kScale);
+    Clock::SetTimeScale(kWaitsScale);
     QVERIFY2(took >= 1200 && took < 5000, qPrintable(QString::number(took)));
   }
 

@@ -32,7 +32,7 @@ int X(TVtComm32& c, int sendResult) { return sendResult != 0 ? sendResult : c.Wa
 
 QString N(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
 
-const std::vector<QueryCase>& Cases() {
+const std::vector<QueryCase>& QueryCases() {
   static const std::vector<QueryCase> cases = {
       {"38 link check", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckLink(2)); },
        [] {
@@ -215,11 +215,11 @@ class TestQueriesEndToEnd : public QObject {
 
   void everyQuery_data() {
     QTest::addColumn<int>("index");
-    for (size_t i = 0; i < Cases().size(); ++i) QTest::newRow(Cases()[i].tag) << int(i);
+    for (size_t i = 0; i < QueryCases().size(); ++i) QTest::newRow(QueryCases()[i].tag) << int(i);
   }
   void everyQuery() {
     QFETCH(int, index);
-    const QueryCase& q = Cases()[size_t(index)];
+    const QueryCase& q = QueryCases()[size_t(index)];
     for (const QString& line : q.simLines) QVERIFY2(fixture_->Sim().Control(line), qPrintable(line));
     const int result = q.exchange(fixture_->Link(), *accessory_);
     if (QString(q.tag) == QLatin1String("34 channel without lamp")) {

@@ -12,15 +12,9 @@
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "support/FrameBytes.h"
 
 namespace {
-
-QByteArray FromInstrument(const char* bytes1to10) {
-  QByteArray b = QByteArray(1, char(0xFF)) + QByteArray::fromHex(QByteArray(bytes1to10).replace(' ', ""));
-  unsigned sum = 0;
-  for (char c : b) sum += static_cast<uint8_t>(c);
-  return b + char(sum & 0xFF);
-}
 
 const QByteArray kReply = FromInstrument("01 05 00 00 00 00 00 00 00 00");
 const QByteArray kLive1 = FromInstrument("AA 00 03 E8 07 D0 0B B8 00 01");

@@ -16,7 +16,7 @@
 namespace {
 // The silences are skipped on the program clock; the link checks' reply
 // waits run at this scale (the simulator is silent on purpose there).
-constexpr double kScale = 0.1;
+constexpr double kWatchdogScale = 0.1;
 
 // Notes whether every box was asked on the GUI thread.
 class GuiCheckingPresenter : public ScriptedPresenter {
@@ -61,7 +61,7 @@ class TestWatchdog : public QObject {
     });
     ExitRequested = exitBefore;
 
-    LinkFixture fixture(kScale);
+    LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
@@ -94,7 +94,7 @@ class TestWatchdog : public QObject {
 
   void goodAnswerKeepsTheLinkUp() {
     ScriptedPresenter presenter;
-    LinkFixture fixture(kScale);
+    LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
@@ -114,7 +114,7 @@ class TestWatchdog : public QObject {
   // that is back up, still monitored, is watched again.
   void linkBackUpIsWatchedAgain() {
     ScriptedPresenter presenter;
-    LinkFixture fixture(kScale);
+    LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
@@ -140,7 +140,7 @@ class TestWatchdog : public QObject {
   void closeSilencesTheWatchdog() {
     QFETCH(bool, duringCheck);
     ScriptedPresenter presenter;
-    LinkFixture fixture(kScale);
+    LinkFixture fixture(kWatchdogScale);
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();

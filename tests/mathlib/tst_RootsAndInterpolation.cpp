@@ -8,7 +8,7 @@
 using Values = QList<double>;
 
 namespace {
-constexpr double kSentinel = 99.0;
+constexpr double kRootSentinel = 99.0;
 }
 
 class RootsAndInterpolationTest : public QObject {
@@ -20,7 +20,7 @@ class RootsAndInterpolationTest : public QObject {
     QTest::addColumn<Values>("start");   // entries 1..n (entry 0 unused)
     QTest::addColumn<int>("converged");
     QTest::addColumn<Values>("roots");   // entries 1..n after the call
-    const double s = kSentinel;
+    const double s = kRootSentinel;
     QTest::newRow("degree 1 ignores the start") << Values{1, 2} << 5.0 << Values{s, 123}
                                                 << 1 << Values{s, 2};
     QTest::newRow("t^2-4") << Values{-4, 0, 1} << 0.0 << Values{s, 3, -3} << 1
@@ -52,7 +52,7 @@ class RootsAndInterpolationTest : public QObject {
     const Values a0 = a;
     Values r = start;
     QCOMPARE(SKNR(n, a.data(), r.data(), y), converged);
-    QCOMPARE(r[0], kSentinel);
+    QCOMPARE(r[0], kRootSentinel);
     for (int k = 1; k <= n; ++k)
       QVERIFY2(std::fabs(r[k] - roots[k]) < 1e-6,
                qPrintable(QStringLiteral("root %1: %2").arg(k).arg(r[k], 0, 'g', 17)));
@@ -61,7 +61,7 @@ class RootsAndInterpolationTest : public QObject {
 
   void rootsOfDegreeZero() {
     double a[] = {1.0};
-    double r[] = {kSentinel, kSentinel};
+    double r[] = {kRootSentinel, kRootSentinel};
     QCOMPARE(SKNR(0, a, r, 0.0), 0);
   }
 
@@ -104,14 +104,14 @@ class RootsAndInterpolationTest : public QObject {
     QFETCH(Values, ox);
     QFETCH(Values, oy);
     const int size = 40;
-    Values outX(size, kSentinel), outY(size, kSentinel);
+    Values outX(size, kRootSentinel), outY(size, kRootSentinel);
     int first = -7, last = -7;
     CalcInsertValue(x.data() + pad, y.data() + pad, start, end, w, count, outX.data(),
                     outY.data(), &first, &last);
     if (ox.isEmpty()) {
       QCOMPARE(first, -7);
       QCOMPARE(last, -7);
-      QCOMPARE(outX, Values(size, kSentinel));
+      QCOMPARE(outX, Values(size, kRootSentinel));
       return;
     }
     QCOMPARE(first, start);
@@ -120,8 +120,8 @@ class RootsAndInterpolationTest : public QObject {
     for (int i = 0; i < size; ++i) {
       const int k = i - start;
       if (k < 0 || k >= ox.size()) {
-        QCOMPARE(outX[i], kSentinel);
-        QCOMPARE(outY[i], kSentinel);
+        QCOMPARE(outX[i], kRootSentinel);
+        QCOMPARE(outY[i], kRootSentinel);
       } else {
         QVERIFY2(std::fabs(outX[i] - ox[k]) < 1e-12 && std::fabs(outY[i] - oy[k]) < 1e-12,
                  qPrintable(QStringLiteral("output %1: (%2, %3)").arg(i).arg(outX[i]).arg(outY[i])));

@@ -38,7 +38,7 @@
 
 namespace {
 
-QString PdfText(const QString& file) {
+QString RepeatPdfText(const QString& file) {
   QProcess process;
   process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
   if (!process.waitForFinished(30000)) return {};
@@ -68,7 +68,7 @@ QList<double> Ramp(int n, double from, double step) {
 
 // Lays the pages out on an 800 x 1100 recording sheet: printing (count
 // -1), counting, or drawing preview page `page`.
-int Layout(TSampleFrameForm& frame, PaintItemRecorder& device, int page, int count) {
+int LayoutPages(TSampleFrameForm& frame, PaintItemRecorder& device, int page, int count) {
   QPainter canvas(&device);
   const int preview = page > 0 || count > 0 ? 1 : 0;
   return frame.PrintResults(canvas, nullptr, 800, 1100, preview, page, count);
@@ -157,7 +157,7 @@ class tst_RepeatPrint : public QObject {
     const QList<double> b{30.00, 30.01, 30.02, 30.00, 30.01, 30.02, 30.00, 80, 5, 60, 1, 99};
     FillList(frame, a, b);
     PaintItemRecorder device;
-    QCOMPARE(Layout(frame, device, 0, 0), 0);
+    QCOMPARE(LayoutPages(frame, device, 0, 0), 0);
     const QStringList texts = device.Texts();
     QVERIFY(texts.contains(QStringLiteral("Measurement result(RSD)")));
     QCOMPARE(device.LineOf(QStringLiteral("No. ")), (QStringList{"No. ", "As", "Se"}));
@@ -180,7 +180,7 @@ class tst_RepeatPrint : public QObject {
     // 5 readings: all of them, no window.
     FillList(frame, a.mid(0, 5), b.mid(0, 5));
     device.Clear();
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     QCOMPARE(device.LineOf(QStringLiteral("5")), (QStringList{"5", "20.01", "30.01"}));
     QCOMPARE(device.LineOf(QStringLiteral("1")), (QStringList{"1", "50.00", "30.00"}));
   }
@@ -194,7 +194,7 @@ class tst_RepeatPrint : public QObject {
     frame.SetCurrentCell(1, 1);  // the sample of key 0
     FillList(frame, Ramp(8, 1, 1), Ramp(8, 2, 2));
     PaintItemRecorder device;
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     const QStringList texts = device.Texts();
     QVERIFY(texts.contains(QStringLiteral("Measurement result(DL)")));
     QCOMPARE(device.LineOf(QStringLiteral("8")), (QStringList{"8", "8.00", "16.00"}));
@@ -207,13 +207,13 @@ class tst_RepeatPrint : public QObject {
 
     StockParams.Unit[1] = 0;  // B in mg/L
     device.Clear();
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     QCOMPARE(device.LineOf(QStringLiteral("DL")), (QStringList{"DL", "3.6742", "29.3939"}));
 
     frame.Grid->setCurrentIndex(QModelIndex());  // no selected sample
     FillList(frame, Ramp(8, 1, 1), Ramp(8, 2, 2));
     device.Clear();
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     QCOMPARE(device.LineOf(QStringLiteral("DL")), (QStringList{"DL", "0.0000", "0.0000"}));
   }
 
@@ -224,7 +224,7 @@ class tst_RepeatPrint : public QObject {
     frame.PrintOption = 2;
     FillList(frame, Ramp(20, 10, 1), Ramp(20, 20, -0.5));
     PaintItemRecorder device;
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     QStringList texts = device.Texts();
     QVERIFY(texts.contains(QStringLiteral("Measurement result(SCAN)")));
     QCOMPARE(device.LineOf(QStringLiteral("20")), (QStringList{"20", "29.00", "10.50"}));
@@ -237,9 +237,9 @@ class tst_RepeatPrint : public QObject {
     for (int i = 0; i < 120; ++i) many << (i >= 100 ? 1000.0 : i % 2 ? 11.0 : 10.0);
     FillList(frame, many, many);
     device.Clear();
-    const int pages = Layout(frame, device, 1, 1);
+    const int pages = LayoutPages(frame, device, 1, 1);
     QVERIFY(pages > 1);
-    Layout(frame, device, pages, 0);
+    LayoutPages(frame, device, pages, 0);
     const QStringList last = PaintItemRecorder::TextsOf(device.ItemsAfterLastWipe());
     const qsizetype exc = last.indexOf(QStringLiteral("Exc(%)"));
     QVERIFY(exc > 0);
@@ -252,7 +252,7 @@ class tst_RepeatPrint : public QObject {
     TSampleFrameForm& frame = *frame_;
     FillList(frame, {}, {});
     PaintItemRecorder device;
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     QCOMPARE(device.LineOf(QStringLiteral("Inflorescence Average value")),
              (QStringList{"Inflorescence Average value", "0.00", "0.00"}));
     QCOMPARE(device.LineOf(QStringLiteral("RSD(%)")), (QStringList{"RSD(%)", "0.00", "0.00"}));
@@ -267,9 +267,9 @@ class tst_RepeatPrint : public QObject {
     frame.PrintOption = 2;
     FillList(frame, Ramp(60, 1, 1), Ramp(60, 2, 1));
     PaintItemRecorder device;
-    QCOMPARE(Layout(frame, device, 1, 1), 2);
+    QCOMPARE(LayoutPages(frame, device, 1, 1), 2);
     device.Clear();
-    Layout(frame, device, 0, 0);
+    LayoutPages(frame, device, 0, 0);
     const auto* page1 = device.FindText(QStringLiteral("Page 1"));
     QVERIFY(page1 && page1->pos.y() > 990);
     QVERIFY(device.FindText(QStringLiteral("Page 2")));
@@ -283,7 +283,7 @@ class tst_RepeatPrint : public QObject {
     QVERIFY(firstOfPage2 > 1);
 
     device.Clear();
-    QCOMPARE(Layout(frame, device, 2, 0), 0);
+    QCOMPARE(LayoutPages(frame, device, 2, 0), 0);
     const QStringList second = PaintItemRecorder::TextsOf(device.ItemsAfterLastWipe());
     QCOMPARE(second.first(), QString::number(firstOfPage2));
     QVERIFY(second.contains(QStringLiteral("Page 2")) && !second.contains(QStringLiteral("Page 1")));
@@ -291,7 +291,7 @@ class tst_RepeatPrint : public QObject {
     QVERIFY(device.Texts().contains(QStringLiteral("Page 1")));  // drawn, then wiped
 
     device.Clear();
-    QCOMPARE(Layout(frame, device, 1, 0), 0);
+    QCOMPARE(LayoutPages(frame, device, 1, 0), 0);
     QVERIFY(device.Texts().contains(QStringLiteral("Page 1")));
     QVERIFY(!device.Texts().contains(QStringLiteral("Page 2")));
   }
@@ -324,7 +324,7 @@ class tst_RepeatPrint : public QObject {
     frame.PrintItemClick();
     QCOMPARE(shown, (QStringList{"TVtPrintDlgEx", "TPreviewBox"}));
     QVERIFY(!frame.SinglePrintFrame);
-    const QString text = PdfText(pdf);
+    const QString text = RepeatPdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Measurement result(RSD)")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("No.")));
     QVERIFY(QRegularExpression(QStringLiteral("3\\s+3\\.50\\s+6\\.25")).match(text).hasMatch());

@@ -15,20 +15,10 @@
 #include "report/ResultCellTexts.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
+#include "support/ToolOutput.h"
 #include "widgets/ApplicationPrinter.h"
 
 namespace {
-
-QString RunTool(const QString& tool, const QStringList& arguments) {
-  QProcess process;
-  process.start(tool, arguments);
-  if (!process.waitForFinished(30000)) {
-    process.kill();
-    process.waitForFinished();
-    return QString();
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 int PdfPages(const QString& file) {
   const QString info = RunTool("pdfinfo", {file});

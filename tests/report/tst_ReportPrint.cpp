@@ -29,23 +29,13 @@
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
+#include "support/ToolOutput.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
 #include "widgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
 namespace {
-
-QString RunTool(const QString& tool, const QStringList& arguments) {
-  QProcess process;
-  process.start(tool, arguments);
-  if (!process.waitForFinished(30000)) {
-    process.kill();
-    process.waitForFinished();
-    return {};
-  }
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // The text of each page of `pdf`.
 QStringList PdfPageTexts(const QString& pdf) {

@@ -35,6 +35,7 @@
 #include "report/XlsxExportWriter.h"
 #include "report/TextExportWriter.h"
 #include "support/ExportReadBack.h"
+#include "support/FileBytes.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 
@@ -43,12 +44,7 @@ namespace {
 const QString kTitle = QString::fromUtf8(_ExportTitle);
 const QDateTime kNow(QDate(2026, 3, 5), QTime(9, 7, 8));
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
+void WriteChecked(const QString& path, const QByteArray& data) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
   f.write(data);
@@ -317,7 +313,7 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     const QString final = f.Path("old." + ExportSuffix(fmt));
-    WriteAll(final, "older export");
+    WriteChecked(final, "older export");
     QList<int> rows;
     SetExportRowHook([&rows](int row) {
       rows << row;
@@ -350,7 +346,7 @@ class ResultExportTest : public QObject {
     FirstCase(f.lists);
     for (int i = 0; i < 40; ++i) f.lists.Unknown(QString::number(10 + i), "Padding sample");
     const QString final = f.Path("keep." + ExportSuffix(fmt));
-    WriteAll(final, "older export");
+    WriteChecked(final, "older export");
     // Every write beyond 200 bytes fails, for root too.
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);

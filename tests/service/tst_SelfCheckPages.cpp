@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kScale = 0.02;
+constexpr double kPagesScale = 0.02;
 const QString kName = QStringLiteral("Atomic Fluorescence Spectrophotometer ");
 
 }  // namespace
@@ -53,7 +53,7 @@ void tst_SelfCheckPages::basicInformation_data() {
 void tst_SelfCheckPages::basicInformation() {
   QFETCH(int, model);
   QFETCH(QString, text);
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   const QByteArray modelLine = "model " + QByteArray::number(model);
   QVERIFY(f.Start({modelLine.constData(), "serial-prefix 30", "production-month 0"}));
   TSelfForm& form = f.Open();
@@ -69,7 +69,7 @@ void tst_SelfCheckPages::basicInformation() {
 }
 
 void tst_SelfCheckPages::noSerialReply() {
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start({"silent 39:1"}));
   TSelfForm& form = f.Open();
   for (QLabel* pane : {form.lbInstName, form.lbMainSn, form.lbProdData, form.lbProducer})
@@ -96,7 +96,7 @@ void tst_SelfCheckPages::gasSource() {
   QFETCH(int, rise);
   QFETCH(bool, commandSent);
   QFETCH(QString, verdict);
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   const QByteArray flowLine = "carrier-flow " + QByteArray::number(flow);
   const QByteArray riseLine = "carrier-rise " + QByteArray::number(rise);
   QVERIFY(f.Start({flowLine.constData(), riseLine.constData()}));
@@ -116,7 +116,7 @@ void tst_SelfCheckPages::gasSource() {
 }
 
 void tst_SelfCheckPages::gasWaitEndsOnEsc() {
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start({"carrier-flow 0", "carrier-rise 60"}));
   TSelfForm& form = f.Open();
   int highest = -1;
@@ -158,7 +158,7 @@ void tst_SelfCheckPages::lampPane() {
   QFETCH(QString, lamps);
   QFETCH(int, mode);
   QFETCH(QString, text);
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start());
   const QStringList codes = lamps.split(QLatin1Char(','));
   for (int c = 0; c < 3; ++c) QVERIFY(f.sim.Control(QStringLiteral("lamp %1:%2").arg(c + 1).arg(codes[c])));
@@ -225,7 +225,7 @@ void tst_SelfCheckPages::suggestionText() {
   QFETCH(QString, expected);
   QFETCH(QString, panes);
   QFETCH(QString, units);
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start());
   for (const QString& line : controls) QVERIFY(f.sim.Control(line));
   QVERIFY(f.WaitReadbacks());
@@ -250,7 +250,7 @@ void tst_SelfCheckPages::suggestionText() {
 }
 
 void tst_SelfCheckPages::pageFlow() {
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start());
   KeepAlivePaused = 0;
   TSelfForm& form = f.Open();
@@ -321,7 +321,7 @@ void tst_SelfCheckPages::pageFlow() {
 }
 
 void tst_SelfCheckPages::quitWhileChecking() {
-  SelfFormFixture f(kScale);
+  SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start({"carrier-flow 0", "carrier-rise 0"}));
   TSelfForm& form = f.Open();
   bool clicked = false;

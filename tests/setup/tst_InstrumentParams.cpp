@@ -18,6 +18,7 @@
 #include "core/ISetupPageHost.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "support/IntList.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-constexpr double kScale = 0.05;
+constexpr double kParamsScale = 0.05;
 
-class RecordingPanels : public IMainWindowPanels {
+class ParamsPanels : public IMainWindowPanels {
  public:
   void SetLampPanelVisible(int channel, bool visible) override { lampVisible[channel] = visible; }
   void RefreshStatusPanels() override { ++statusRefreshes; }
@@ -39,7 +40,7 @@ class RecordingPanels : public IMainWindowPanels {
   int colorRefreshes = 0;
 };
 
-class RecordingSetupHost : public ISetupPageHost {
+class ParamsSetupHost : public ISetupPageHost {
  public:
   void ShowStandardsChannels() override { ++standardsShown; }
   void UpdateResultColumns() override { ++resultColumns; }
@@ -57,8 +58,6 @@ const QString kLightRange =
     QStringLiteral("Furnace filament brightness range is 50 ~ 250 degrees, please input again!");
 const QString kVoltageRange = QStringLiteral("Negative high voltage range is 200~400V, please input again!");
 
-QList<int> Ints(std::initializer_list<int> v) { return QList<int>(v); }
-
 }  // namespace
 
 class tst_InstrumentParams : public QObject {
@@ -66,8 +65,8 @@ class tst_InstrumentParams : public QObject {
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
-  RecordingPanels panels_;
-  RecordingSetupHost host_;
+  ParamsPanels panels_;
+  ParamsSetupHost host_;
 
   // A fresh page over three lit channels A, B, C with the currents
   // A 31/32, B 41/42, C 51/52.
@@ -100,7 +99,7 @@ class tst_InstrumentParams : public QObject {
  private slots:
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kParamsScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
     SetSetupPageHost(&host_);
@@ -114,8 +113,8 @@ class tst_InstrumentParams : public QObject {
     values_.emplace();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
     QVERIFY(sim_->Renew());
-    panels_ = RecordingPanels();
-    host_ = RecordingSetupHost();
+    panels_ = ParamsPanels();
+    host_ = ParamsSetupHost();
   }
   void cleanup() { values_.reset(); }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double kScale = 0.2;  // 5 s reply waits last 1 s: room for a loaded machine
+constexpr double kLampScale = 0.2;  // 5 s reply waits last 1 s: room for a loaded machine
 
 using Bytes = QList<int>;
 
@@ -89,7 +89,7 @@ class tst_LampInformation : public QObject {
   void initTestCase() {
     lists_.emplace();
     presenter_ = std::make_unique<ScriptedPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kLampScale);
     QVERIFY(sim_->Start());
     SetModalRunner([this](QDialog& d) {
       auto* form = qobject_cast<TZNLampInfoForm*>(&d);

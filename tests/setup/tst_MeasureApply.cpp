@@ -21,20 +21,22 @@
 #include "core/MessageTable.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
+#include "support/IntList.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/QueuedInput.h"
 #include "support/ScriptedPresenter.h"
+#include "support/SetupFlags.h"
 #include "support/SimInstrument.h"
 
 namespace {
 
-constexpr double kScale = 0.05;
+constexpr double kApplyScale = 0.05;
 using F = TSetupForm::ModifiedFlag;
 
-class RecordingPanels : public IMainWindowPanels {
+class ApplyPanels : public IMainWindowPanels {
  public:
   void RefreshLampCurrents() override { ++lampRefreshes; }
   void ShowBusy(const QString& text, bool, int) override { busy << text; }
@@ -62,21 +64,12 @@ const QList<int> kStepFlags = {F::LampCurrentsFlag, F::FurnaceVoltageFlag, F::Ga
 // Flags no step clears.
 const QList<int> kNeverCleared = {F::UnusedFlag15, F::UnusedFlag18, F::FurnaceHeightFlag};
 
-QList<int> SetFlags(const TSetupForm& page) {
-  QList<int> set;
-  for (int i = 0; i < TSetupForm::kChangedMarkCount; ++i)
-    if (page.ChangedMarks[i]) set << i;
-  return set;
-}
-
 // The flags left after a sequence that stopped at step `flag`.
 QList<int> FlagsFrom(int flag) {
   QList<int> set = kStepFlags.mid(kStepFlags.indexOf(flag)) + kNeverCleared;
   std::sort(set.begin(), set.end());
   return set;
 }
-
-QList<int> Ints(std::initializer_list<int> v) { return QList<int>(v); }
 
 }  // namespace
 
@@ -87,7 +80,7 @@ class tst_MeasureApply : public QObject {
   std::optional<ProgramValuesGuard> values_;  // per test case
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
-  RecordingPanels panels_;
+  ApplyPanels panels_;
 
   // A page over channel A with valid parameters everywhere: 1.0/1.6/1.0 mL,
   // B = 2.8, automatic sampling, every flag set.
@@ -134,7 +127,7 @@ class tst_MeasureApply : public QObject {
   void initTestCase() {
     lists_.emplace();
     presenter_ = std::make_unique<ScriptedPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kApplyScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
   }
@@ -149,7 +142,7 @@ class tst_MeasureApply : public QObject {
     values_.emplace();
     QVERIFY(sim_->Renew());
     QVERIFY(sim_->Control("clear"));
-    panels_ = RecordingPanels();
+    panels_ = ApplyPanels();
     for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
     StdDeleteList->Clear();
     ConcList->Clear();

@@ -18,7 +18,7 @@ namespace {
 
 // The 200 ms pauses must outlast the receive thread's latency by far: a
 // reading taken before the moved motor shows would shift the peak.
-constexpr double kScale = 0.25;
+constexpr double kAdjustScale = 0.25;
 
 const QString kTuningFailed = QStringLiteral("The reference light intensity control motor tuning failure!");
 
@@ -46,7 +46,7 @@ class tst_ReferenceLightAdjust : public QObject {
   void initTestCase() {
     lists_.emplace();
     presenter_ = std::make_unique<ScriptedPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale, QStringList{});
+    sim_ = std::make_unique<SimInstrument>(kAdjustScale, QStringList{});
     QVERIFY(sim_->Start());
     FilterParams.FilterType = 2;
   }

@@ -39,6 +39,7 @@
 #include "setup/SetupTexts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "support/ComboChoice.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
@@ -154,11 +155,6 @@ QStringList Popup(TSetupForm& page) {
   for (QAction* a : page.ChangeUnkPopupMenu->actions())
     if (a->isVisible()) names << a->objectName();
   return names;
-}
-
-void Choose(QComboBox* list, int index) {
-  list->setCurrentIndex(index);
-  emit list->activated(index);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
+constexpr double kServiceScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
 
 using Bytes = QList<int>;
 // A frame as command and its eight data bytes.
@@ -49,7 +49,7 @@ QString Describe(const QList<Sent>& frames) {
   return parts.join(QLatin1Char(' '));
 }
 
-Sent F(int command, Bytes data) { return {command, data}; }
+Sent SentFrame(int command, Bytes data) { return {command, data}; }
 
 const QString kOutOfRange = QStringLiteral("Out of range!");
 const QString kIllegal = QStringLiteral("Illegal Values!");
@@ -90,7 +90,7 @@ class tst_ServicePage : public QObject {
   void initTestCase() {
     lists_.emplace();
     presenter_ = std::make_unique<ModalPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kServiceScale);
     QVERIFY(sim_->Start());
   }
   void cleanupTestCase() {
@@ -124,21 +124,21 @@ class tst_ServicePage : public QObject {
            p.InversionRadioButton->setChecked(true);
            p.FlowPathButton->click();
          },
-         {F(97, {2, 0, 60, 1, 0, 0, 0, 255})}},
+         {SentFrame(97, {2, 0, 60, 1, 0, 0, 0, 255})}},
         {"motor speed: stirrer clockwise 300",
          [](TSetupForm& p) {
            p.MagRadioButton->setChecked(true);
            p.RevolvingSpeedEdit->setText(QStringLiteral("300"));
            p.FlowPathButton->click();
          },
-         {F(97, {3, 1, 44, 0, 0, 0, 0, 255})}},
+         {SentFrame(97, {3, 1, 44, 0, 0, 0, 0, 255})}},
         {"motor steps: micro syringe clockwise 1",
          [](TSetupForm& p) {
            p.MicRzRadioButton->setChecked(true);
            p.SpeedRzEdit->setText(QStringLiteral("1"));
            p.MicRzButton->click();
          },
-         {F(125, {1, 0, 0, 1, 0, 0, 0, 20})}},
+         {SentFrame(125, {1, 0, 0, 1, 0, 0, 0, 20})}},
         {"motor steps: furnace anticlockwise 599, then the zero offset",
          [](TSetupForm& p) {
            p.HigRzRadioButton->setChecked(true);
@@ -147,40 +147,40 @@ class tst_ServicePage : public QObject {
            p.MicRzButton->click();
            p.MicAppRzButton->click();
          },
-         {F(125, {2, 1, 2, 87, 0, 0, 0, 20}), F(105, {2, 87, 1, 0, 0, 0, 0, 255})}},
+         {SentFrame(125, {2, 1, 2, 87, 0, 0, 0, 20}), SentFrame(105, {2, 87, 1, 0, 0, 0, 0, 255})}},
         {"valves 1 and 11 on",
          [](TSetupForm& p) {
            p.OpenButtons[0]->setChecked(true);
            p.OpenButtons[10]->setChecked(true);
            p.SetMVRzButton->click();
          },
-         {F(127, {1, 1, 0, 0, 0, 0, 0, 255}), F(127, {2, 0, 0, 0, 0, 0, 0, 255}),
-          F(127, {3, 0, 0, 0, 0, 0, 0, 255}), F(127, {4, 0, 0, 0, 0, 0, 0, 255}),
-          F(127, {5, 0, 0, 0, 0, 0, 0, 255}), F(127, {6, 0, 0, 0, 0, 0, 0, 255}),
-          F(127, {7, 0, 0, 0, 0, 0, 0, 255}), F(127, {8, 0, 0, 0, 0, 0, 0, 255}),
-          F(127, {9, 0, 0, 0, 0, 0, 0, 255}), F(127, {10, 0, 0, 0, 0, 0, 0, 255}),
-          F(127, {11, 1, 0, 0, 0, 0, 0, 255})}},
+         {SentFrame(127, {1, 1, 0, 0, 0, 0, 0, 255}), SentFrame(127, {2, 0, 0, 0, 0, 0, 0, 255}),
+          SentFrame(127, {3, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {4, 0, 0, 0, 0, 0, 0, 255}),
+          SentFrame(127, {5, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {6, 0, 0, 0, 0, 0, 0, 255}),
+          SentFrame(127, {7, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {8, 0, 0, 0, 0, 0, 0, 255}),
+          SentFrame(127, {9, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {10, 0, 0, 0, 0, 0, 0, 255}),
+          SentFrame(127, {11, 1, 0, 0, 0, 0, 0, 255})}},
         {"1st washing", [](TSetupForm& p) { p.Button2->click(); },
-         {F(1, {0, 0, 0, 0, 0, 0, 0, 255}), F(130, {0, 0, 0, 0, 0, 0, 0, 255})}},
+         {SentFrame(1, {0, 0, 0, 0, 0, 0, 0, 255}), SentFrame(130, {0, 0, 0, 0, 0, 0, 0, 255})}},
         {"drain waste", [](TSetupForm& p) { p.Button1->click(); },
-         {F(1, {1, 44, 2, 88, 0, 0, 0, 255}), F(120, {0, 0, 0, 0, 0, 0, 0, 30})}},
+         {SentFrame(1, {1, 44, 2, 88, 0, 0, 0, 255}), SentFrame(120, {0, 0, 0, 0, 0, 0, 0, 30})}},
         {"washing with power", [](TSetupForm& p) { p.Button3->click(); },
-         {F(115, {0, 0, 0, 0, 0, 0, 0, 70})}},
+         {SentFrame(115, {0, 0, 0, 0, 0, 0, 0, 70})}},
         {"liquid circuit stop", [](TSetupForm& p) { p.StopButton->click(); },
-         {F(0, {0, 1, 0, 0, 0, 0, 0, 255})}},
+         {SentFrame(0, {0, 1, 0, 0, 0, 0, 0, 255})}},
         {"washing volume 60",
          [](TSetupForm& p) {
            p.edtSXL->setText(QStringLiteral("60"));
            p.btnSXL->click();
          },
-         {F(103, {60, 0, 0, 0, 0, 0, 0, 255})}},
+         {SentFrame(103, {60, 0, 0, 0, 0, 0, 0, 255})}},
         {"gas calibration: carrier 0..255",
          [](TSetupForm& p) {
            p.txtValueStart->setText(QStringLiteral("0"));
            p.txtValueEnd->setText(QStringLiteral("255"));
            p.btnAirWrite->click();
          },
-         {F(12, {1, 0, 0, 0, 255, 0, 0, 255})}},
+         {SentFrame(12, {1, 0, 0, 0, 255, 0, 0, 255})}},
         {"gas calibration: shield 12..200",
          [](TSetupForm& p) {
            p.rbAir2->setChecked(true);
@@ -188,16 +188,16 @@ class tst_ServicePage : public QObject {
            p.txtValueEnd->setText(QStringLiteral("200"));
            p.btnAirWrite->click();
          },
-         {F(12, {2, 0, 0, 12, 200, 0, 0, 255})}},
+         {SentFrame(12, {2, 0, 0, 12, 200, 0, 0, 255})}},
         {"furnace initialisation", [](TSetupForm& p) { p.StoInitButton->click(); },
-         {F(122, {2, 0, 0, 0, 0, 0, 0, 150}), F(149, {0, 0, 0, 0, 0, 0, 0, 2})}},
+         {SentFrame(122, {2, 0, 0, 0, 0, 0, 0, 150}), SentFrame(149, {0, 0, 0, 0, 0, 0, 0, 2})}},
         {"furnace height 12",
          [](TSetupForm& p) {
            p.HeightEdit->setText(QStringLiteral("12"));
            p.HeightButton->click();
          },
-         {F(104, {0, 120, 0, 0, 0, 0, 0, 255}), F(124, {0, 0, 0, 0, 0, 0, 0, 200}),
-          F(149, {0, 0, 0, 0, 0, 0, 0, 2})}},
+         {SentFrame(104, {0, 120, 0, 0, 0, 0, 0, 255}), SentFrame(124, {0, 0, 0, 0, 0, 0, 0, 200}),
+          SentFrame(149, {0, 0, 0, 0, 0, 0, 0, 2})}},
     };
     for (const Row& row : rows) {
       init();

@@ -30,6 +30,7 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/ScriptedPresenter.h"
+#include "support/SetupFlags.h"
 
 namespace {
 
@@ -75,13 +76,6 @@ const std::map<QString, Action>& FlagActions() {
 
 // Not hidden by the page (the tab widget hides the pages not shown).
 bool Shown(const QWidget* w) { return !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()); }
-
-QList<int> SetFlags(const TSetupForm& page) {
-  QList<int> set;
-  for (int i = 0; i < TSetupForm::kChangedMarkCount; ++i)
-    if (page.ChangedMarks[i]) set << i;
-  return set;
-}
 
 }  // namespace
 

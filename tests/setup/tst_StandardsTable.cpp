@@ -19,6 +19,7 @@
 
 #include <optional>
 
+#include "support/ComboChoice.h"
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
@@ -39,7 +40,7 @@
 
 namespace {
 
-class RecordingSetupHost : public ISetupPageHost {
+class StdTitleHost : public ISetupPageHost {
  public:
   int stdTitleRefreshes = 0;
   void RefreshStdTitles() override { ++stdTitleRefreshes; }
@@ -84,7 +85,7 @@ QList<int> StdPositions() {
   return positions;
 }
 
-QStringList Row(const StdGridModel& model, int row) {
+QStringList StdRow(const StdGridModel& model, int row) {
   QStringList texts;
   for (int c = 0; c < model.columnCount(); ++c) texts << model.CellText(row, c);
   return texts;
@@ -97,17 +98,11 @@ QStringList VisibleItems(const TSetupForm& page) {
   return names;
 }
 
-void Select(TSetupForm& page, int top, int left, int bottom, int right) {
+void SelectStd(TSetupForm& page, int top, int left, int bottom, int right) {
   QItemSelectionModel* selection = page.StdGrid->selectionModel();
   page.StdGrid->setCurrentIndex(page.StdModel->index(top, left));
   selection->select(QItemSelection(page.StdModel->index(top, left), page.StdModel->index(bottom, right)),
                     QItemSelectionModel::ClearAndSelect);
-}
-
-// Chooses item `index` of a list as the user does.
-void Choose(QComboBox* list, int index) {
-  list->setCurrentIndex(index);
-  emit list->activated(index);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ class tst_StandardsTable : public QObject {
   std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
 
   ScriptedPresenter* presenter_ = nullptr;
-  RecordingSetupHost host_;
+  StdTitleHost host_;
 
  private slots:
   void initTestCase() {
@@ -128,7 +123,7 @@ class tst_StandardsTable : public QObject {
   void init() {
     values_.emplace();
     presenter_ = new ScriptedPresenter;
-    host_ = RecordingSetupHost();
+    host_ = StdTitleHost();
     ChannelParams.ChannelConfig = 6;
     ChannelParams.Element[0] = 2;  // As
     ChannelParams.Element[1] = 3;  // Se
@@ -194,7 +189,7 @@ class tst_StandardsTable : public QObject {
     model.StockRack = 3;
     model.StockTray = 4;
     model.StockPos = 7;
-    QCOMPARE(Row(model, row), texts);
+    QCOMPARE(StdRow(model, row), texts);
     QCOMPARE(model.rowCount(), 5);
     QCOMPARE(model.data(model.index(row, 3), Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
   }
@@ -365,7 +360,7 @@ class tst_StandardsTable : public QObject {
     QVERIFY(!(page.StdModel->flags(cell) & Qt::ItemIsEditable));
 
     // Not at the top-left of the selection, or not a concentration column.
-    Select(page, 3, 4, 4, 4);
+    SelectStd(page, 3, 4, 4, 4);
     page.StdGrid->setCurrentIndex(page.StdModel->index(4, 4));
     page.StdGrid->selectionModel()->select(QItemSelection(page.StdModel->index(3, 4), page.StdModel->index(4, 4)),
                                            QItemSelectionModel::ClearAndSelect);
@@ -473,7 +468,7 @@ class tst_StandardsTable : public QObject {
     TSetupForm page(nullptr);
     FillStandards(3);
     page.StdModel->Repaint();
-    Select(page, 2, 3, 4, 4);
+    SelectStd(page, 2, 3, 4, 4);
     page.ChangeStdPopupMenuPopup();
     QCOMPARE(presenter_->Messages().size(), 1);
     QCOMPARE(presenter_->Messages()[0].text, QString::fromLatin1(_SelectSameColStr));
@@ -481,10 +476,10 @@ class tst_StandardsTable : public QObject {
     QVERIFY(VisibleItems(page).isEmpty());
     const QStringList common{"Add standard sample", "Instert standard sample", "Delete standard sample", "Delete all",
                              "Default conc"};
-    Select(page, 2, 4, 4, 4);
+    SelectStd(page, 2, 4, 4, 4);
     page.ChangeStdPopupMenuPopup();
     QCOMPARE(VisibleItems(page), common);
-    Select(page, 2, 3, 4, 3);
+    SelectStd(page, 2, 3, 4, 3);
     page.ChangeStdPopupMenuPopup();
     QCOMPARE(VisibleItems(page), common + QStringList{"Modify vial position"});
   }
@@ -493,12 +488,12 @@ class tst_StandardsTable : public QObject {
     TSetupForm page(nullptr);
     FillStandards(4);
     page.StdModel->Repaint();
-    Select(page, 2, 3, 2, 3);
+    SelectStd(page, 2, 3, 2, 3);
     page.StdGridMouseDown(Qt::RightButton, 4, 4);
     QCOMPARE(page.StdGrid->currentIndex(), page.StdModel->index(4, 4));
     QCOMPARE(page.StdModel->CurrentRow(), 4);
     // A selection over several rows stays for the menu.
-    Select(page, 2, 3, 4, 3);
+    SelectStd(page, 2, 3, 4, 3);
     page.StdGridMouseDown(Qt::RightButton, 5, 5);
     QCOMPARE(page.StdGrid->currentIndex(), page.StdModel->index(2, 3));
   }
@@ -659,7 +654,7 @@ class tst_StandardsTable : public QObject {
     FillStandards(5, 1, 3);
     UpdateStdList();
     page.StdModel->Repaint();
-    Select(page, top, 3, bottom, 3);
+    SelectStd(page, top, 3, bottom, 3);
     page.ChangeStdPopupMenuPopup();
     QVERIFY(page.ChangeStdPosItem->isVisible());
     page.ChangeStdPosItem->trigger();

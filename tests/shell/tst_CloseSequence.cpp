@@ -17,6 +17,7 @@
 #include "core/TextCodec.h"
 #include "link/LinkFixture.h"
 #include "link/Instrument.h"
+#include "support/FrameBytes.h"
 #include "support/ProgramValuesGuard.h"
 #include "shell/CloseSequence.h"
 #include "widgets/TManualWarnForm.h"
@@ -76,12 +77,6 @@ const QStringList kCleaningFrames = {
     "01 FF 01 00 00 00 00 00 00 00 FF",  // gases 0, 0
 };
 const QString kStopFrame = QStringLiteral("01 FF 00 00 01 01 01 00 00 00 FF");
-
-QStringList WithoutChecksums(const QStringList& frames) {
-  QStringList out;
-  for (const QString& f : frames) out << f.left(32);
-  return out;
-}
 
 }  // namespace
 

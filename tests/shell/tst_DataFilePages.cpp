@@ -29,7 +29,7 @@
 
 namespace {
 
-const QString kUnsaved = "Warning: The file is not saved. Save it or not?";
+const QString kPagesUnsaved = "Warning: The file is not saved. Save it or not?";
 
 SAMPLE_PARAMS* AddMeasured(TSampleList* list, int key) {
   SAMPLE_PARAMS s;
@@ -117,7 +117,7 @@ class tst_DataFilePages : public QObject {
     presenter.Clear();
     presenter.QueueAnswer(IDCANCEL);
     QCOMPARE(SampleForm->NewMeasurement(), change.isEmpty());
-    QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kUnsaved});
+    QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kPagesUnsaved});
     QCOMPARE(UnkList->Count(), change.isEmpty() ? 0 : 1);
   }
 

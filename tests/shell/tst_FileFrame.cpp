@@ -17,15 +17,11 @@
 #include "platform/FileHead.h"
 #include "core/FileFrame.h"
 #include "core/FileHeadRecord.h"
+#include "support/FileBytes.h"
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& data) {
+void WriteChecked(const QString& path, const QByteArray& data) {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   QCOMPARE(f.write(data), data.size());
@@ -225,10 +221,10 @@ class TestFileFrame : public QObject {
     QString path = dir.filePath("f");
     const QByteArray data =
         FileFrame::BuildFile(DataFileMagic, SampleHead(path), QByteArray("body"), {3, 0, 0});
-    if (kind == "other magic") WriteAll(path, data);
+    if (kind == "other magic") WriteChecked(path, data);
     if (kind == "folder") QVERIFY(QDir(dir.path()).mkdir("f"));
-    if (kind == "shorter than header") WriteAll(path, data.left(15 + 1 + 418));
-    if (kind == "empty file") WriteAll(path, QByteArray());
+    if (kind == "shorter than header") WriteChecked(path, data.left(15 + 1 + 418));
+    if (kind == "empty file") WriteChecked(path, QByteArray());
 
     char header[419];
     std::memset(header, 0x5A, sizeof header);
@@ -244,7 +240,7 @@ class TestFileFrame : public QObject {
     const QString path = dir.filePath("s.met");
     const FILE_HEAD head = SampleHead(path);
     const QByteArray data = FileFrame::BuildFile(MethodFileMagic, head, "0123456789", {1, 1, 5});
-    WriteAll(path, data);
+    WriteChecked(path, data);
 
     char header[419] = {};
     FileHeadStreamPtr s(GetFileHead(path, MethodFileMagic, header, 419, 0));
@@ -272,7 +268,7 @@ class TestFileFrame : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("short.met");
     const QByteArray data = FileFrame::BuildFile(MethodFileMagic, SampleHead(path), {}, {1, 1, 5});
-    WriteAll(path, data.left(data.size() - 4));
+    WriteChecked(path, data.left(data.size() - 4));
     FileFrame::Contents c;
     QVERIFY(FileFrame::ReadFile(path, MethodFileMagic, &c));
     QCOMPARE(c.versionNumber, 0);
@@ -282,7 +278,7 @@ class TestFileFrame : public QObject {
   void overwriteLeavesNoTail() {
     QTemporaryDir dir;
     const QString path = dir.filePath("over.afd");
-    WriteAll(path, QByteArray(5000, 'o'));
+    WriteChecked(path, QByteArray(5000, 'o'));
     const FILE_HEAD head = SampleHead(path);
     QVERIFY(FileFrame::WriteFile(DataFileMagic, head, "new", {3, 0, 0}));
     QCOMPARE(ReadAll(path), FileFrame::BuildFile(DataFileMagic, head, "new", {3, 0, 0}));

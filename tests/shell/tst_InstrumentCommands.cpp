@@ -19,11 +19,12 @@
 #include "shell/InstrumentCommands.h"
 #include "widgets/TManualWarnForm.h"
 #include "shell/InstrumentControlsFixture.h"
+#include "support/FrameBytes.h"
 #include "support/ProgramValuesGuard.h"
 
 namespace {
 
-class RecordingHost : public IInstrumentHost {
+class CommandsHost : public IInstrumentHost {
  public:
   QStringList logs;
   QStringList calls;
@@ -40,12 +41,6 @@ class RecordingHost : public IInstrumentHost {
   }
 };
 
-
-QStringList WithoutChecksums(const QStringList& frames) {
-  QStringList out;
-  for (const QString& f : frames) out << f.left(32);
-  return out;
-}
 
 }  // namespace
 
@@ -139,7 +134,7 @@ class TestInstrumentCommands : public QObject {
       QVERIFY(link_->Sim().Control(QStringLiteral("silent ") + key));
     }
     ScriptedPresenter presenter;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     void (InstrumentCommands::*handlers[])() = {&InstrumentCommands::FireItemClick, &InstrumentCommands::HeatBtnClick,
                                                 &InstrumentCommands::CoolingToolButtonClick,
@@ -177,7 +172,7 @@ class TestInstrumentCommands : public QObject {
     QVERIFY(link_->Sim().Control(QStringLiteral("silent 17")));
     Controls controls;
     ScriptedPresenter presenter;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     bool heaterClicked = false;
     // Clicked once Ignite's reply wait is open (its events run meanwhile).
@@ -209,7 +204,7 @@ class TestInstrumentCommands : public QObject {
   void igniteGuards() {
     Controls controls;
     ScriptedPresenter presenter;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     // While measuring: nothing at all, not even the rights check.
     CurrentUserInfo.SetRight(4, false);
@@ -240,7 +235,7 @@ class TestInstrumentCommands : public QObject {
     controls.c.FireItem->setEnabled(false);
     controls.c.OffFireItem->setEnabled(true);
     ScriptedPresenter presenter;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     QVERIFY(link_->Sim().Control(QStringLiteral("silent 17:1")));
     commands.OffFireItemClick();
@@ -263,7 +258,7 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     QAction* lamp = controls.c.TurnLampBtn;
     ScriptedPresenter presenter;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     ChannelParams.Element[0] = 2;
     ChannelParams.Element[1] = 3;
@@ -363,7 +358,7 @@ class TestInstrumentCommands : public QObject {
 
   void beamMode() {
     Controls controls;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     DoubleBeamMode = 1;
     // The form's caption "Double" is not "Double beam": double beam first.
@@ -407,7 +402,7 @@ class TestInstrumentCommands : public QObject {
     samples.Add(waiting);
 
     Controls controls;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     Measuring = 1;
     commands.ReCalBtnClick();
@@ -520,7 +515,7 @@ class TestInstrumentCommands : public QObject {
     QVERIFY(link_->Sim().Control(QStringLiteral("silent 115")));
     Controls controls;
     ScriptedPresenter presenter;
-    RecordingHost host;
+    CommandsHost host;
     InstrumentCommands commands(controls.c, &host);
     commands.OpenCleanItemClick();
     QCOMPARE(host.calls, QStringList({QStringLiteral("needle"), QStringLiteral("levels")}));

@@ -25,7 +25,7 @@
 namespace {
 
 // Records on which thread the keep-alive's window changes arrive.
-class RecordingHost : public IConnectHost {
+class PressureHost : public IConnectHost {
  public:
   void SetPressureText(const QString& text) override {
     texts << text;
@@ -180,7 +180,7 @@ class tst_KeepAlive : public QObject {
     ChannelParams.ChannelConfig = 0;  // channel A
     LampCurrentReadback[0] = 600;     // 60.0 mA
     LampInfo[0].UsedTime = 0;
-    RecordingHost host;
+    PressureHost host;
     SetConnectHost(&host);
     {
       TKeepAliveThread thread;

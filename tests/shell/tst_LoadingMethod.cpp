@@ -29,7 +29,7 @@
 
 namespace {
 
-class RecordingHost : public IMethodFileHost {
+class LoadingHost : public IMethodFileHost {
  public:
   bool newMeasurementAnswer = true;
   QStringList calls;
@@ -95,7 +95,7 @@ class tst_LoadingMethod : public QObject {
   void racksFromTheMethod() {
     const QString path = WriteMethod("racks.met", 350);
     QVERIFY(!path.isEmpty());
-    RecordingHost host;
+    LoadingHost host;
     MethodFile file(&host);
     TMainSetupHost setupHost(file, host);
     SetSetupPageHost(&setupHost);
@@ -167,7 +167,7 @@ class tst_LoadingMethod : public QObject {
     damaged.write("Qelto METHOD FILE but nothing that follows is a method");
     damaged.close();
 
-    RecordingHost host;
+    LoadingHost host;
     host.newMeasurementAnswer = newAnswer;
     MethodFile method(&host);
     method.MethodFileName = QStringLiteral("/before.met");

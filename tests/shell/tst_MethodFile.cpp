@@ -220,7 +220,7 @@ void LoadingMethod(MethodFile& file, IMethodFileHost& host) {
   SetSetupPageHost(nullptr);
 }
 
-class RecordingHost : public IMethodFileHost {
+class MethodFileHost : public IMethodFileHost {
  public:
   QStringList calls;
   QStringList captions;
@@ -382,7 +382,7 @@ class TestMethodFile : public QObject {
     QFETCH(int, offset);
     QFETCH(QByteArray, bytes);
     Install(DistinctMethod());
-    RecordingHost host;
+    MethodFileHost host;
     MethodFile file(&host);
     presenter_->QueueSaveFile(dir_.filePath("layout.txt"));
     file.SaveMethodClick();
@@ -555,7 +555,7 @@ class TestMethodFile : public QObject {
     StdList->Add(std);
     CurrentRepeat = 4;
     CurrentStdIndex = 2;
-    RecordingHost host;
+    MethodFileHost host;
     MethodFile file(&host);
     file.MethodHead.SetFileName(QStringLiteral("/before.met"));
     const StateImage before = StateImage::Take(file);
@@ -668,7 +668,7 @@ class TestMethodFile : public QObject {
     ConcList->Add(CONC_PARAMS());
     CurrentRepeat = 5;
     CurrentStdIndex = 3;
-    RecordingHost host;
+    MethodFileHost host;
     MethodFile file(&host);
     QVERIFY(file.LoadMethodFile(dir_.filePath("state.met")));
 
@@ -708,7 +708,7 @@ class TestMethodFile : public QObject {
   void failureWhileApplying() {
     // A window that fails while showing the new method: the load reports
     // failure, the method stays applied, standards and samples are dropped.
-    struct ThrowingHost : RecordingHost {
+    struct ThrowingHost : MethodFileHost {
       void RefreshAfterMethodLoad() override { throw std::runtime_error("refresh failed"); }
     } host;
     SavedDistinct("apply.met");
@@ -761,7 +761,7 @@ class TestMethodFile : public QObject {
   void openCommand() {
     SavedDistinct("open.met");
     Install(OtherMethod());
-    RecordingHost host;
+    MethodFileHost host;
     MethodFile file(&host);
 
     // Cancelled: nothing happens.
@@ -783,7 +783,7 @@ class TestMethodFile : public QObject {
   }
 
   void saveCancelledWritesNothing() {
-    RecordingHost host;
+    MethodFileHost host;
     MethodFile file(&host);
     const FILE_HEAD before = file.MethodHead;
     file.SaveMethodClick();
@@ -831,7 +831,7 @@ class TestMethodFile : public QObject {
     if (kind == "no folder") chosen = dir_.filePath("missing/keep.met");
 
     Install(OtherMethod());
-    RecordingHost host;
+    MethodFileHost host;
     MethodFile file(&host);
     presenter_->QueueSaveFile(chosen);
     rlimit saved{};

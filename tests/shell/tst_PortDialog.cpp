@@ -25,7 +25,7 @@
 #include "shell/TSetPortForm.h"
 
 namespace {
-constexpr double kScale = 0.05;
+constexpr double kPortScale = 0.05;
 }
 
 class TestPortDialog : public QObject {
@@ -33,7 +33,7 @@ class TestPortDialog : public QObject {
 
  private slots:
   void initTestCase() {
-    fixture_ = std::make_unique<ConnectFixture>(kScale);
+    fixture_ = std::make_unique<ConnectFixture>(kPortScale);
     QVERIFY(fixture_->Start());
     ptyMapping_ = SerialPortNames::Mapping();
   }

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr double kScale = 0.04;
+constexpr double kPrintScale = 0.04;
 const char* const kMsg92 = "Read the SN. failed. And the Default SN. will be used!";
 const char* const kMsg93 = "The data format of temperature or humidity is wrong. Please try again!";
 const char* const kRevise =
@@ -102,7 +102,7 @@ class tst_ReportPrintCommand : public QObject {
 
   void printReadsTheSerialNumberAndWritesThePdf() {
     ReportWindow w;
-    LinkFixture link(kScale);
+    LinkFixture link(kPrintScale);
     QVERIFY(link.Start());
     ScriptedPresenter presenter;
     SetModalRunner(AcceptPrintDialog);
@@ -151,7 +151,7 @@ class tst_ReportPrintCommand : public QObject {
   void informationDialogTakesTheInstrumentsValues() {
     MainFormFixture fixture;
     fixture.Window().TestTimer->stop();
-    LinkFixture link(kScale);
+    LinkFixture link(kPrintScale);
     QVERIFY(link.Start());
     ReportInfo.Temperature = 21.5f;
     ReportInfo.Humidity = 44.0f;

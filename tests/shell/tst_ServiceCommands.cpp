@@ -43,7 +43,7 @@ QStringList ReadRecord(const QString& path) {
   return lines;
 }
 
-class RecordingHost : public IServiceHost {
+class ServiceHost : public IServiceHost {
  public:
   QStringList calls;
   uint8_t pausedDuringInit = 0;
@@ -107,7 +107,7 @@ class TestServiceCommands : public QObject {
     QTest::qWait(300);
     QVERIFY(!QFile::exists(record(QStringLiteral("launcher"))));
 
-    RecordingHost host;
+    ServiceHost host;
     ServiceCommands guarded(&host);
     ScriptedPresenter presenter;
     guarded.CommSetupItemClick();
@@ -152,7 +152,7 @@ class TestServiceCommands : public QObject {
     QFETCH(QStringList, calls);
     ScriptedPresenter presenter;
     presenter.QueueAnswer(answer);
-    RecordingHost host;
+    ServiceHost host;
     ServiceCommands commands(&host);
     commands.CommSetupItemClick();
     QCOMPARE(host.calls, calls);
@@ -163,7 +163,7 @@ class TestServiceCommands : public QObject {
   }
 
   void initialisationPausesKeepAlive() {
-    RecordingHost host;
+    ServiceHost host;
     ServiceCommands commands(&host);
     commands.ASCInitItem1Click();
     QCOMPARE(host.pausedDuringInit, uint8_t(1));

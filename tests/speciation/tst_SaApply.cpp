@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
+constexpr double kApplyScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
 
 using Frame = QList<int>;
 
@@ -110,7 +110,7 @@ class tst_SaApply : public QObject {
  private slots:
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kApplyScale);
     QVERIFY(sim_->Start());
     SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
     SpeciationServices().ShowPumpPressurePanel = [this](bool on) { pressurePanel_ << on; };

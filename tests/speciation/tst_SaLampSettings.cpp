@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
+constexpr double kLampSettingsScale = 0.1;  // 3 s reply waits last 300 ms: room for a loaded machine
 constexpr int kMercury = 8;
 const QString kLampError = QStringLiteral("Sending lamp current error!");
 
@@ -65,7 +65,7 @@ class tst_SaLampSettings : public QObject {
  private slots:
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
-    sim_ = std::make_unique<SimInstrument>(kScale);
+    sim_ = std::make_unique<SimInstrument>(kLampSettingsScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
     SpeciationServices().TileSampleWindows = [this] { ++tiles_; };
