@@ -28,8 +28,10 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
   Operations ops;
   ops.Connected = [] { return LinkUp(); };
   ops.Busy = [] {
+    // A close deciding counts as busy: its stop is the last thing the
+    // instrument hears, and if the program goes on the periods are booked then.
     return KeepAliveLiveShown.load() != 0 || Measuring.load() != 0 || ReadingActive.load() != 0 ||
-           RealTimeScanOn.load() != 0 || KeepAlivePaused.load() != 0;
+           RealTimeScanOn.load() != 0 || KeepAlivePaused.load() != 0 || ExitRequested.load();
   };
   ops.Poll = [] {
     ShowBottlePressure();

@@ -60,18 +60,24 @@ uint16_t TKeepAliveThread::BookedValue(double usedTime, double mainReadback, int
   return static_cast<uint16_t>((used + added) & 0xFFFF);
 }
 
-void TKeepAliveThread::BookLampTime(int periods) {
-  if (!ops_.Channels) return;
+bool TKeepAliveThread::BookLampTime(int periods) {
+  if (!ops_.Channels) return true;
+  bool wrote = false;
   for (int channel : ops_.Channels()) {
-    if (stop_.load()) return;
+    // The instrument became busy (a run, a close deciding): no further
+    // exchange of this round.  Cut short before anything was written, the
+    // round's periods stay due and are booked when the instrument is free.
+    if (stop_.load() || (ops_.Busy && ops_.Busy())) return wrote;
     // Only a used time read in this pass is booked on: after a failed read
     // the stored value would overwrite the lamp's counter with a stale one.
     if (!ops_.ReadUsedTime || !ops_.ReadUsedTime(channel)) continue;
-    if (stop_.load()) return;
+    if (stop_.load() || (ops_.Busy && ops_.Busy())) return wrote;
     const double used = ops_.UsedTime ? ops_.UsedTime(channel) : 0.0;
     const double readback = ops_.MainCurrentReadback ? ops_.MainCurrentReadback(channel) : 0.0;
     if (ops_.WriteUsedTime) ops_.WriteUsedTime(channel, BookedValue(used, readback, periods));
+    wrote = true;
   }
+  return true;
 }
 
 void TKeepAliveThread::Pass() {
@@ -102,13 +108,12 @@ void TKeepAliveThread::Pass() {
   exchanging_ = true;
   if (lampSeconds_.load() >= kLampPeriodPasses) {
     lampSeconds_ = 0;
-    BookLampTime(1);
+    if (!BookLampTime(1)) ++periodsDue_;
   }
-  if (periodsDue_.load() > 1) {
+  if (periodsDue_.load() > 1 && !(ops_.Busy && ops_.Busy())) {
     // Periods that ended while the instrument was busy: periodsDue - 1 of
     // them are still unbooked.
-    BookLampTime(periodsDue_.load() - 1);
-    periodsDue_ = 1;
+    if (BookLampTime(periodsDue_.load() - 1)) periodsDue_ = 1;
   }
   exchanging_ = false;
 }

@@ -82,7 +82,8 @@ class TKeepAliveThread {
  private:
   void Run();
   void Pass();
-  void BookLampTime(int periods);
+  // False when the round was cut short before anything was written.
+  bool BookLampTime(int periods);
   // Pauses `ms` program milliseconds; false when asked to stop meanwhile.
   bool Pause(int64_t ms);
 

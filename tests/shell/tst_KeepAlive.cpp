@@ -142,6 +142,29 @@ class tst_KeepAlive : public QObject {
     QVERIFY(thread.LampSeconds() < 1800);
   }
 
+  // The instrument turns busy during a booking round (a close asking its
+  // questions, a run starting): the round sends nothing more, and its
+  // period is booked once the instrument is free again.
+  void aRoundCutShortByBusyIsBookedLater() {
+    FakeInstrument fake;
+    TKeepAliveThread::Operations ops = fake.Operations();
+    const auto read = ops.ReadUsedTime;
+    ops.ReadUsedTime = [&](int ch) {
+      const bool done = read(ch);
+      fake.busy = true;
+      return done;
+    };
+    TKeepAliveThread thread(ops);
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.PeriodsDue() == 2, 30000);
+    {
+      std::lock_guard l(fake.m);
+      QCOMPARE(fake.reads, QList<int>{0});
+    }
+    QVERIFY(fake.Writes().isEmpty());
+    thread.Stop();
+  }
+
   void nothingWhileOffline() {
     FakeInstrument fake;
     fake.connected = false;
