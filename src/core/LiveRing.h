@@ -22,7 +22,8 @@ bool RingStep(int& reader);
 DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);
 
 // Writer side (receive thread): stores `point` in LiveRing and `second` in
-// SecondLiveRing at the next slot, then publishes that slot.
+// SecondLiveRing at the next slot, then publishes that slot and wakes a
+// collection that waits for it on the GUI thread.
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second);
 
