@@ -16,20 +16,8 @@
 namespace {
 std::function<bool()> g_connectedQuery;
 
-// Collections waiting on the GUI thread for the next point.  While there is
-// one, the writer wakes the GUI thread's event loop after every point.
+// Collections waiting on the GUI thread for the next point (WakeRingWaiters).
 std::atomic<int> g_ringWaiters{0};
-
-void WakeRingWaiters() {
-  // Pairs with the fence in RingWaiter: either the writer sees the waiter,
-  // or the waiter sees the new slot before it sleeps.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (g_ringWaiters.load(std::memory_order_relaxed) == 0) return;
-  // A waiter exists only inside CollectLivePoints, so the application and
-  // its event loop are alive; waking it is safe from any thread.
-  if (QCoreApplication* app = QCoreApplication::instance())
-    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
-}
 
 // Registers a collection as waiting for points while it exists.
 struct RingWaiter {
@@ -66,7 +54,17 @@ void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
   LiveRing[slot].Store(point);
   SecondLiveRing[slot].Store(second);
   LiveRingIndex.store(slot, std::memory_order_release);
-  WakeRingWaiters();
+}
+
+void WakeRingWaiters() {
+  // Pairs with the fence in RingWaiter: either the writer sees the waiter,
+  // or the waiter sees the new slot before it sleeps.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (g_ringWaiters.load(std::memory_order_relaxed) == 0) return;
+  // A waiter exists only inside CollectLivePoints, so the application and
+  // its event loop are alive; waking it is safe from any thread.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
 }
 
 void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std::move(query); }

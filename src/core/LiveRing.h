@@ -22,10 +22,15 @@ bool RingStep(int& reader);
 DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);
 
 // Writer side (receive thread): stores `point` in LiveRing and `second` in
-// SecondLiveRing at the next slot, then publishes that slot and wakes a
-// collection that waits for it on the GUI thread.
+// SecondLiveRing at the next slot, then publishes that slot.
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second);
+// Writer side, after a store: wakes a collection that sleeps in the GUI
+// thread's event loop waiting for points.  Not needed when something run on
+// the GUI thread's event loop for the same point woke it already (a live
+// point's drawing); without it the collection takes the point within its
+// check interval.
+void WakeRingWaiters();
 
 // Whether the link to the instrument is up; the link installs the query.
 // Without one the program counts as offline.

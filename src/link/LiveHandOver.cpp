@@ -72,10 +72,8 @@ bool RunOnGuiThreadAndWait(const std::function<void()>& routine) {
   return posted;
 }
 
-void HandOverShowLivePoint() {
-  if (g_sink.load()) RunOnGuiThreadAndWait(ShowLivePoint);
-}
+bool HandOverShowLivePoint() { return g_sink.load() && RunOnGuiThreadAndWait(ShowLivePoint); }
 
-void HandOverShowAndStoreLivePoint() {
-  if (g_sink.load()) RunOnGuiThreadAndWait(ShowAndStoreLivePoint);
+bool HandOverShowAndStoreLivePoint() {
+  return g_sink.load() && RunOnGuiThreadAndWait(ShowAndStoreLivePoint);
 }

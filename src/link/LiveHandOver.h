@@ -29,6 +29,7 @@ void ShowAndStoreLivePoint();
 bool RunOnGuiThreadAndWait(const std::function<void()>& routine);
 
 // Receive thread: the two routines above through RunOnGuiThreadAndWait;
-// nothing happens while no page is registered.
-void HandOverShowLivePoint();
-void HandOverShowAndStoreLivePoint();
+// nothing happens while no page is registered.  True when the routine was
+// handed to the GUI thread's event loop (which it woke).
+bool HandOverShowLivePoint();
+bool HandOverShowAndStoreLivePoint();
