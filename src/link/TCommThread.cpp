@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/LogCategories.h"
 #include "link/LinkWatchdog.h"
+#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -17,8 +18,13 @@ bool OnGuiThread() {
 }
 
 // Bytes taken per read; a frame is 12 bytes, the live stream about 600
-// bytes a second.
-constexpr int kReadChunk = 64;
+// bytes a second (more when the program's time runs faster).
+constexpr int kReadChunk = 240;
+// After a read the thread rests this long (wall-clock ms) while no reply is
+// awaited, so one wake-up takes the stream's frames of that time together
+// instead of one wake-up per frame.  A write to the port, Stop and the
+// opening or closing of the port end the rest at once.
+constexpr int kStreamRestMs = 20;
 // How long one wait for received bytes may last (wall-clock ms).  Bytes,
 // Stop and the opening or closing of the port end it at once; the limit
 // only bounds how long a change nobody announces goes unnoticed.
@@ -106,6 +112,7 @@ void TCommThread::Execute() {
     checksumErrors_ = checksumErrors;
     bytesRead_ += static_cast<uint64_t>(n);
     watchdog.Notice();
+    if (!link_.Busy() && !ReceiveStop) link_.WaitForWake(kStreamRestMs);
   }
 
   watchdog.StopAndJoin();
@@ -120,8 +127,8 @@ void TCommThread::Stop() {
   const int64_t start = Clock::TickCount();
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
-  // The receive thread may be waiting for the GUI thread (a drawing call,
-  // the watchdog's question): keep events flowing until it has ended.
+  // The receive thread may be waiting for the GUI thread (the watchdog's
+  // question): keep events flowing until it has ended.
   // ExecuteDone (acquire) rather than the thread's own state tells that
   // the loop is over: it also orders everything the loop wrote before it.
   while (!ExecuteDone.load(std::memory_order_acquire)) {
@@ -141,6 +148,8 @@ void TCommThread::Stop() {
     }
   }
   wait();
+  // The points the thread handed over before it ended are drawn now.
+  if (gui) DeliverLivePoints();
   {
     std::lock_guard lock(LiveListsMutex);
     CaptureList.Clear();

@@ -10,6 +10,7 @@
 
 #include "core/Clock.h"
 #include "core/LogCategories.h"
+#include "link/LiveHandOver.h"
 
 namespace {
 
@@ -323,8 +324,13 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
       }
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    std::lock_guard lock(waitMutex_);
-    --guiWaits_;
+    {
+      std::lock_guard lock(waitMutex_);
+      --guiWaits_;
+    }
+    // Live points received before the reply are drawn before the caller
+    // acts on the reply.
+    DeliverLivePoints();
   } else {
     std::unique_lock lock(waitMutex_);
     while (!WaitEnded(ownDeadline, generation, replyGeneration, abortMark)) {

@@ -29,6 +29,7 @@
 #include "core/Statistics.h"
 #include "core/WindowRoutines.h"
 #include "link/InstrumentConnect.h"
+#include "link/LiveHandOver.h"
 #include "measure/MeasurementRun.h"
 #include "measure/SampleGridView.h"
 #include "measure/TPlotFrameForm.h"
@@ -987,6 +988,8 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     page_.ClearOnPlay = 1;
     for (int ch = 0; ch < 3; ++ch)
       if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
+    // The points received before the acquisition ended are in the list.
+    DeliverLivePoints();
     TDoubleChannelDataList thinned;
     {
       std::lock_guard guard(LiveListsMutex);
