@@ -3,13 +3,14 @@
 //
 // The receive thread copies each point to draw into a queue and goes on; the
 // GUI thread draws the queued points in one pass (DeliverLivePoints), in the
-// order they were received.  Only the first point of an empty queue posts a
-// call to the GUI thread, so at the stream's rate the GUI thread wakes once
-// for all the points that came meanwhile instead of once per point.  Where
-// the GUI thread acts on what the receive thread saw later (a reply, the
-// receive thread's end) it delivers the queue first, so nothing overtakes
-// the points received before it.  Called on the GUI thread itself, a point
-// is drawn at once; without an application object nothing is drawn.
+// order they were received.  A point posts a delivery to the GUI thread only
+// when none is on its way, so the GUI thread wakes once for all the points
+// that came meanwhile instead of once per point.
+// Where the GUI thread acts on what the receive thread saw later (a reply, the end
+// of an acquisition, the receive thread's end) it delivers the queue first,
+// so nothing overtakes the points received before it.  Called on the GUI
+// thread itself, a point is drawn at once; without an application object
+// nothing is drawn.
 #include <functional>
 
 class ILivePointSink;

@@ -18,13 +18,8 @@ bool OnGuiThread() {
 }
 
 // Bytes taken per read; a frame is 12 bytes, the live stream about 600
-// bytes a second (more when the program's time runs faster).
-constexpr int kReadChunk = 240;
-// After a read the thread rests this long (wall-clock ms) while no reply is
-// awaited, so one wake-up takes the stream's frames of that time together
-// instead of one wake-up per frame.  A write to the port, Stop and the
-// opening or closing of the port end the rest at once.
-constexpr int kStreamRestMs = 20;
+// bytes a second.
+constexpr int kReadChunk = 64;
 // How long one wait for received bytes may last (wall-clock ms).  Bytes,
 // Stop and the opening or closing of the port end it at once; the limit
 // only bounds how long a change nobody announces goes unnoticed.
@@ -112,7 +107,6 @@ void TCommThread::Execute() {
     checksumErrors_ = checksumErrors;
     bytesRead_ += static_cast<uint64_t>(n);
     watchdog.Notice();
-    if (!link_.Busy() && !ReceiveStop) link_.WaitForWake(kStreamRestMs);
   }
 
   watchdog.StopAndJoin();

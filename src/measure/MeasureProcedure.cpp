@@ -524,6 +524,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       if (RowGone()) return;
       done = captures();
     }
+    DeliverLivePoints();  // the last reading's points are not left for the next
     {
       std::lock_guard guard(LiveListsMutex);
       ReadingPointList.Clear();
@@ -786,6 +787,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // ---- Before the intake ----
   spoiled_ = Spoiled::No;
   readingList_.Clear();
+  DeliverLivePoints();  // the last reading's points are not left for this one
   {
     std::lock_guard guard(LiveListsMutex);
     ReadingPointList.Clear();
