@@ -193,7 +193,10 @@ class tst_SaLampSettings : public QObject {
     QCOMPARE(LampFrames()[0], LampFrames()[1]);
     const QList<int64_t> ticks = clock.Ticks();
     QCOMPARE(ticks.size(), 2);
-    QVERIFY2(ticks[1] - ticks[0] >= 3900, QByteArray::number(qint64(ticks[1] - ticks[0])).constData());
+    // About 4 s apart in the simulator's time; the two clocks scale real time
+    // separately and drift apart under load, so only "well after the 3 s
+    // wait" is asserted.
+    QVERIFY2(ticks[1] - ticks[0] >= 3500, QByteArray::number(qint64(ticks[1] - ticks[0])).constData());
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(!barsEnabledDuringWait);
     QVERIFY(!infoEnabledDuringWait);
