@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
+#include <QWidget>
 
 #include "widgets/LayOutWhenShown.h"
 
