@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "core/Globals.h"
+#include "link/TVtComm32.h"
 #include "core/TestHookPresenter.h"
 
 namespace {
@@ -93,6 +94,21 @@ bool Usable(QObject* o) {
   if (auto* w = qobject_cast<QWidget*>(o)) return w->isVisible() && w->isEnabled();
   if (auto* a = qobject_cast<QAction*>(o)) return a->isEnabled();
   return false;
+}
+
+// True while a command of the window thread to the instrument (or the
+// accessory, which shares the line) awaits its reply.  The window stays
+// responsive meanwhile, and a second command started from it is refused
+// with an error box.
+bool WindowAwaitsReply() { return Comm && Comm->ExchangeOpenOnThisThread(); }
+
+// True when `target` lies in the dialog that is open modally now.
+bool InOpenDialog(QObject* target) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return false;
+  auto* widget = qobject_cast<QWidget*>(target);
+  if (!widget) widget = qobject_cast<QWidget*>(target->parent());
+  return widget && widget->window() == modal;
 }
 
 bool VisibleWindow(const QString& name) {
@@ -255,6 +271,13 @@ TestScript::Outcome TestScript::Act(const QString& command, const QString& name,
   QObject* target = Find(name);
   if (!target) return Retry(QStringLiteral("no such object"));
   if (!Usable(target)) return Retry(QStringLiteral("not shown or not enabled"));
+  // An analyst goes on in the main window once it has its last reply, as a
+  // quick script would not: a dialog shown meanwhile is answered at once,
+  // and Stop is pressed at once (it is made to end an open exchange).
+  if (WindowAwaitsReply() && !InOpenDialog(target) && name.section(u'/', -1) != QLatin1String("StopBtn")) {
+    retrySince_ = -1;
+    return Outcome::Again;
+  }
 
   if (command != QLatin1String("set")) {
     if (auto* a = qobject_cast<QAction*>(target)) {

@@ -37,6 +37,9 @@
 //
 // NAME is an object name, looked up in the modal dialog that is open first,
 // then in every window; "Parent/Child" looks up Child inside Parent.
+// A trigger, click or set in a window other than the open dialog waits
+// while a command of the window thread awaits the instrument's reply (Stop
+// excepted), as an analyst waits for the window to finish its last command.
 // Empty lines and lines starting with "#" are skipped.  Triggers, clicks and
 // sets run from the event loop, never inside the script's timer, so a
 // dialog they open does not stop the script.
