@@ -29,7 +29,6 @@
 #include "core/Statistics.h"
 #include "core/WindowRoutines.h"
 #include "link/InstrumentConnect.h"
-#include "link/LiveHandOver.h"
 #include "measure/MeasurementRun.h"
 #include "measure/SampleGridView.h"
 #include "measure/TPlotFrameForm.h"
@@ -524,7 +523,6 @@ void MeasureProcedure::MeasureSample(int listType) {
       if (RowGone()) return;
       done = captures();
     }
-    DeliverLivePoints();  // the last reading's points are not left for the next
     {
       std::lock_guard guard(LiveListsMutex);
       ReadingPointList.Clear();
@@ -787,7 +785,6 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // ---- Before the intake ----
   spoiled_ = Spoiled::No;
   readingList_.Clear();
-  DeliverLivePoints();  // the last reading's points are not left for this one
   {
     std::lock_guard guard(LiveListsMutex);
     ReadingPointList.Clear();
@@ -990,8 +987,6 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     page_.ClearOnPlay = 1;
     for (int ch = 0; ch < 3; ++ch)
       if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
-    // The points received before the acquisition ended are in the list.
-    DeliverLivePoints();
     TDoubleChannelDataList thinned;
     {
       std::lock_guard guard(LiveListsMutex);
