@@ -542,6 +542,7 @@ void MeasureProcedure::MeasureSample(int listType) {
 
 bool MeasureProcedure::WaitReferencePoints(int points) {
   const int64_t end = Clock::TickCount() + ReferenceWaitLimitMs();
+  if (OnStopCheck) OnStopCheck("reference wait");
   for (;;) {
     {
       std::lock_guard guard(LiveListsMutex);

@@ -70,7 +70,8 @@ class MeasureProcedure {
   static void StopRunForClose();
 
   // ---- Test seams ----
-  // Called at every stop check with the name of the step about to run.
+  // Called at every stop check with the name of the step about to run, and
+  // with "reference wait" as the wait for the reference points begins.
   std::function<void(const char* step)> OnStopCheck;
 
  private:

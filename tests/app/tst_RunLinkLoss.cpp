@@ -30,9 +30,11 @@
 
 namespace {
 
-// Program time runs ten times faster than real time: an acquisition of
-// 15 s takes 1.5 s, far longer than the test needs to react to its peak.
-constexpr double kLinkLossScale = 0.1;
+// Program time runs five times faster than real time: an acquisition of
+// 15 s takes 3 s, far longer than the test needs to react to its peak, and
+// the watchdog's 3 s of silence are 600 ms, which a loaded machine does not
+// reach by a stall alone.
+constexpr double kLinkLossScale = 0.2;
 
 // The demonstration's start-up and method, no samples: the run measures
 // carrier blanks and standards.  "stop-now" and the kill come from the test.
@@ -153,7 +155,7 @@ class tst_RunLinkLoss : public QObject {
     const qsizetype firstStartEnd = shown.indexOf(emptyTable);
     QVERIFY2(firstStartEnd > 0 && shown.value(firstStartEnd + 1) == unlit, qPrintable(shown.join(u'\n')));
     // The lost link was named within a bounded time (the acquisition's
-    // limit is 25 s of program time, 2.5 s here).
+    // limit is 25 s of program time, 5 s here).
     QVERIFY2(toldAfterMs >= 0, qPrintable(shown.join(u'\n')));
     QVERIFY2(toldAfterMs < 60000, qPrintable(QString::number(toldAfterMs)));
     // The run ended and Start was usable again (the script's waits passed):

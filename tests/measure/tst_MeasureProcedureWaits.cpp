@@ -55,10 +55,13 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
       f.sim.Control("stream off");
       waiting = true;
       if (how == QLatin1String("limit")) f.SkipPointWaits();
+    }
+    // The reference wait has begun: Stop, or the link goes.
+    if (s == "reference wait" && waiting) {
       if (how == QLatin1String("stop"))
-        QTimer::singleShot(50, f.page.get(), [&] { f.page->StopMeasurement(); });
+        f.page->StopMeasurement();
       else if (how == QLatin1String("link"))
-        QTimer::singleShot(50, f.page.get(), [&] { Comm->Connected = false; });
+        Comm->Connected = false;
     }
     if (s == "sample light") {
       afterWait = true;
