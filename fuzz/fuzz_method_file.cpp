@@ -4,7 +4,7 @@
 // written again and read back, gives the same method.
 #include "FuzzSupport.h"
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
 

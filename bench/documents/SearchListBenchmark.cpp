@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "documents/CChildViewDlg.h"
 #include "documents/DocumentLists.h"
 #include "documents/DocumentStatements.h"

@@ -14,7 +14,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "measure/LightMonitorThread.h"
 

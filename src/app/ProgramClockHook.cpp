@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Status.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/IStdPage.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/MethodState.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/RecordIO.h"
 #include "core/StdListKeeper.h"
 

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/ApplicationTitle.h"
-#include "core/Constants.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/Settings.h"
 
 namespace {

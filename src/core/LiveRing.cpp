@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/IniFile.h"
+#include "foundation/IniFile.h"
 #include "core/IntList.h"
 #include "core/MethodValueRanges.h"
 #include "platform/LabDatabaseClient.h"

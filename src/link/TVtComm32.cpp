@@ -8,8 +8,8 @@
 #include <chrono>
 #include <climits>
 
-#include "core/Clock.h"
-#include "core/LogCategories.h"
+#include "foundation/Clock.h"
+#include "foundation/LogCategories.h"
 #include "link/LiveHandOver.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <mutex>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/DoubleBeamSignal.h"
 #include "core/Globals.h"
 #include "link/LiveHandOver.h"

@@ -4,7 +4,7 @@
 #include <QPalette>
 
 #include "controls/ControlTypes.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"

@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 
 namespace {

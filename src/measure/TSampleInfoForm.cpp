@@ -12,10 +12,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/WindowRoutines.h"
 

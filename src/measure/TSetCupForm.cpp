@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "widgets/ModalDialogs.h"
 

@@ -16,7 +16,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/SamplePageHooks.h"

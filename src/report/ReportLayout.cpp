@@ -23,7 +23,7 @@
 #include "report/ResultCellTexts.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
-#include "widgets/WindowDrawing.h"
+#include "stationwidgets/WindowDrawing.h"
 
 namespace {
 

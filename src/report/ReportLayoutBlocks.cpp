@@ -6,7 +6,7 @@
 
 #include "controls/TMyPlot.h"
 #include "core/Calibration.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"

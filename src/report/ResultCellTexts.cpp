@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/Calibration.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "report/ReportTexts.h"

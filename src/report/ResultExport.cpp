@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
 #include "report/ExportRun.h"
 #include "report/OdtExportWriter.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "report/ResultCellTexts.h"
 

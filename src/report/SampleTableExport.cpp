@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"

@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/ReportPrintFlags.h"
 #include "core/WindowRoutines.h"
 #include "link/TVtComm32.h"
@@ -33,8 +33,8 @@
 #include "report/TKVReportPrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
-#include "widgets/PagePrinting.h"
-#include "widgets/TPreviewBox.h"
+#include "stationwidgets/PagePrinting.h"
+#include "stationwidgets/TPreviewBox.h"
 
 LazyWidget<TKVReportForm> KVReportForm;
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SamplerJogOffsets.h"
 #include "link/TVtComm32.h"
 

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <QScrollBar>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
-#include "core/Constants.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "link/InstrumentConnect.h"
 #include "link/TSAComm32.h"

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"

@@ -3,7 +3,7 @@
 // difference between reference and sample light.
 #include <QLabel>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"

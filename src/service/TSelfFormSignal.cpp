@@ -11,7 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"

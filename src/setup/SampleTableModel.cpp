@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "controls/ControlTypes.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"

@@ -6,10 +6,10 @@
 #include <cmath>
 
 #include "controls/ControlTypes.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "setup/RackTrays.h"
 

@@ -20,12 +20,12 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "setup/SampleTableModel.h"

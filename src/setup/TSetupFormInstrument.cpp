@@ -14,13 +14,13 @@
 #include <array>
 #include <optional>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
 #include "link/GasFlowApply.h"
 #include "link/TVtComm32.h"

@@ -24,7 +24,7 @@
 #include <set>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"

@@ -16,10 +16,10 @@
 #include <climits>
 #include <functional>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "setup/RackTrays.h"

@@ -2,12 +2,12 @@
 
 #include <QDateTime>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/SamplePageHooks.h"
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "core/WindowRoutines.h"
 
 namespace {

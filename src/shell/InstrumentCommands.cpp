@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "core/Calibration.h"
-#include "core/Clock.h"
-#include "core/Constants.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"

@@ -10,8 +10,8 @@
 #include <QWidget>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/TVtComm32.h"

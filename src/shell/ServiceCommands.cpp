@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
 #include "shell/TLoginForm.h"
 #include "widgets/ApplicationPrinter.h"

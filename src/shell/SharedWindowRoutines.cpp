@@ -11,7 +11,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
 #include "measure/TSampleForm.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 
 std::atomic<uint8_t> KeepAliveLiveShown{0};

@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/Clock.h"
-#include "core/Constants.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
 #include "link/TVtComm32.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/TVtComm32.h"
 

@@ -18,7 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "speciation/TGateControlForm.h"

@@ -13,12 +13,12 @@
 #include <array>
 #include <optional>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/SpeciationServices.h"
 #include "link/TSAComm32.h"
 #include "speciation/SaLink.h"

@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"

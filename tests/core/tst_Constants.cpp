@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 
 // Readers index these tables with element 0..11, unit 0..3 / 0..4 and

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/CurveFile.h"
 #include "core/FileFrame.h"
 #include "core/Globals.h"

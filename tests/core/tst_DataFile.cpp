@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/DataFile.h"
 #include "core/FileFrame.h"
 #include "core/Globals.h"

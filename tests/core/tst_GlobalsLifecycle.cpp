@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "support/FileBytes.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/IniFile.h"
+#include "foundation/IniFile.h"
 #include "core/IntList.h"
 
 class IniFileTest : public QObject {

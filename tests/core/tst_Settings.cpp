@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/IniFile.h"
+#include "foundation/IniFile.h"
 #include "core/IntList.h"
 #include "core/Settings.h"
 #include "platform/LabDatabaseClient.h"

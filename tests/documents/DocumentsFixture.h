@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "documents/seed/SeedDatabase.h"
 
 class DocumentsFixture {

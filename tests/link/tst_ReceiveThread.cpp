@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "PtyPair.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"

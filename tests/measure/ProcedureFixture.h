@@ -22,14 +22,14 @@
 #include <memory>
 #include <optional>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/DoubleBeamSignal.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
 #include "core/LiveRing.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "measure/MeasureProcedure.h"

@@ -11,7 +11,7 @@
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"

@@ -12,7 +12,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/LiveRing.h"

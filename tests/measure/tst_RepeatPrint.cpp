@@ -21,7 +21,7 @@
 
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/StdListKeeper.h"
 #include "measure/PageLayout.h"
 #include "measure/SampleGridView.h"
@@ -33,7 +33,7 @@
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TPreviewBox.h"
+#include "stationwidgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
 namespace {

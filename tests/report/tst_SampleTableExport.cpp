@@ -15,8 +15,8 @@
 
 #include "core/AbortKey.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"

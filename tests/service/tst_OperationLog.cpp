@@ -18,7 +18,7 @@
 #include <QTime>
 #include <QTreeWidget>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/WindowRoutines.h"
 #include "platform/OperationLogDatabase.h"
 #include "service/OperationLogFile.h"

@@ -24,7 +24,7 @@
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/LampStates.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/SamplePageHooks.h"
 #include "measure/RunState.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "shell/MainForm.h"

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/ConnectHost.h"
 #include "link/LinkFixture.h"

@@ -34,7 +34,7 @@
 #include <memory>
 
 #include "SimProcess.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "link/Instrument.h"
 #include "link/TCommThread.h"

@@ -18,7 +18,7 @@
 #include "core/Globals.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TPreviewBox.h"
+#include "stationwidgets/TPreviewBox.h"
 
 namespace {
 
