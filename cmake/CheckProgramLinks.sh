@@ -60,7 +60,13 @@ while [ $i -lt ${#files[@]} ]; do
     status=1
     continue
   fi
-  needed=$("$READELF" -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\].*/\1/p')
+  # A file the tools cannot read fails: an empty list would pass it.
+  dynamic=$("$READELF" -d "$file") && defined=$("$NM" -C --defined-only "$file") && [ -n "$defined" ] || {
+    echo "$file: its dynamic section or symbols cannot be read"
+    status=1
+    continue
+  }
+  needed=$(printf '%s\n' "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\].*/\1/p')
   # A library of the staged tree that the file needs is checked as well.
   for lib in $needed; do
     found=$(find "$stage" -name "$lib" -print -quit 2>/dev/null)
@@ -68,7 +74,7 @@ while [ $i -lt ${#files[@]} ]; do
   done
   bad_needed=$(printf '%s\n' "$needed" | grep -i 'tamvek')
   # Defined globals: "<address> <type> <name>", plain or as a function.
-  bad_globals=$("$NM" -C --defined-only "$file" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+  bad_globals=$(printf '%s\n' "$defined" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
                 sed 's/(.*$//' | grep -xF -f <(printf '%s\n' "$globals") | sort -u)
   # Tamvek symbols, defined or wanted: the exports (C names) by their exact
   # name, anything else by "Tamvek" in its name.
