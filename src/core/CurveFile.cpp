@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
-#include "foundation/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/Globals.h"
-#include "foundation/MessageTable.h"
 #include "core/MethodState.h"
-#include "foundation/Presenter.h"
 #include "core/RecordIO.h"
 #include "core/StdListKeeper.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/Globals.h"
+#include "core/Settings.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
 #include "foundation/Presenter.h"
-#include "core/Settings.h"
 
 namespace {
 

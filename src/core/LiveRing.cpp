@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "core/AbortKey.h"
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 
 namespace {
 std::function<bool()> g_connectedQuery;

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "foundation/Constants.h"
 #include "core/Globals.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 
 namespace {

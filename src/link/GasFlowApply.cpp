@@ -3,8 +3,8 @@
 #include <atomic>
 #include <optional>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"

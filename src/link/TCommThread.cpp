@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "link/LinkWatchdog.h"
 #include "link/LiveHandOver.h"

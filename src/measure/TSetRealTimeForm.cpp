@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "foundation/Constants.h"
 #include "core/Globals.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "measure/TSampleForm.h"

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
 

@@ -15,9 +15,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
 #include "foundation/Presenter.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"

@@ -15,8 +15,8 @@
 #include "foundation/MessageTable.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"
-#include "widgets/TManualWarnForm.h"
 #include "stationwidgets/TZNLampInfoForm.h"
+#include "widgets/TManualWarnForm.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"

@@ -2,13 +2,13 @@
 
 #include <QDateTime>
 
-#include "foundation/Constants.h"
 #include "core/Globals.h"
+#include "core/SamplePageHooks.h"
+#include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
-#include "core/SamplePageHooks.h"
 #include "foundation/TextCodec.h"
-#include "core/WindowRoutines.h"
 
 namespace {
 

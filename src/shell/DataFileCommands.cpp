@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "foundation/Constants.h"
 #include "core/Globals.h"
+#include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
-#include "core/WindowRoutines.h"
 
 namespace {
 

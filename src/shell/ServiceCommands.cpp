@@ -8,11 +8,11 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "foundation/Constants.h"
 #include "core/Globals.h"
+#include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
-#include "core/WindowRoutines.h"
 #include "shell/TLoginForm.h"
 #include "widgets/ApplicationPrinter.h"
 

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <atomic>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/TVtComm32.h"

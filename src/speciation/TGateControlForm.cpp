@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/TSAComm32.h"

@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 #include "core/ByteStream.h"
-#include "foundation/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
+#include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedProgram.h"

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "foundation/IniFile.h"
 #include "core/IntList.h"
+#include "foundation/IniFile.h"
 
 class IniFileTest : public QObject {
   Q_OBJECT

@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "foundation/Constants.h"
 #include "documents/seed/SeedDatabase.h"
+#include "foundation/Constants.h"
 
 class DocumentsFixture {
  public:

@@ -19,8 +19,8 @@
 #include <sys/resource.h>
 
 #include "../support/ScriptedPresenter.h"
-#include "foundation/Constants.h"
 #include "core/Globals.h"
+#include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 #include "service/TSelfForm.h"
 

@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"

@@ -12,8 +12,8 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "measure/TSampleForm.h"
 #include "service/TTestForm.h"

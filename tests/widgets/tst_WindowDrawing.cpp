@@ -12,9 +12,9 @@
 #include <QWidget>
 
 #include "foundation/MessageTable.h"
+#include "stationwidgets/WindowDrawing.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
-#include "stationwidgets/WindowDrawing.h"
 
 class tst_WindowDrawing : public QObject {
   Q_OBJECT
