@@ -1,21 +1,30 @@
-# Checks the layering of the lower libraries by their includes.
+# Checks the layering of the libraries by their includes.
 #
 #   cmake -DSOURCE_ROOT=<tree holding src/> -DQT_INCLUDE_ROOT=<qt6 include folder>
 #         -P CheckLayering.cmake
 #
-# A source under src/platform, src/mathlib, src/core or src/link may include
-# only headers of the folders below it and of the Qt modules it is allowed:
+# A source under one of the folders below may include only headers of the
+# folders listed for it and of the Qt modules it is allowed:
 #
-#   platform  platform                       QtCore QtSql
-#   mathlib   mathlib                        (no Qt)
-#   core      core platform mathlib          QtCore
-#   link      link core platform mathlib     QtCore QtSerialPort
-#   documents documents core platform mathlib widgets
-#                                            QtCore QtGui QtWidgets QtSql QtDBus
+#   platform    platform                            QtCore QtSql
+#   mathlib     mathlib                             (no Qt)
+#   foundation  foundation                          QtCore
+#   core        core foundation platform mathlib    QtCore
+#   link        link core foundation platform mathlib
+#                                                   QtCore QtSerialPort
+#   widgets     widgets foundation                  QtCore QtGui QtWidgets QtPrintSupport
+#   launcher    launcher foundation platform        QtCore QtGui
+#   launcherui  launcherui launcher foundation platform widgets
+#                                                   QtCore QtGui QtWidgets QtNetwork
+#   installer   installer foundation widgets        QtCore QtGui QtWidgets
+#   documents   documents foundation platform widgets
+#                                                   QtCore QtGui QtWidgets QtSql QtDBus
 #
-# The document manager (documents) is a program of its own: it uses the
-# core's helpers and the widget presenter but no page or shell of the
-# workstation.
+# The foundation is what every program of the suite shares; the core is the
+# workstation's model over it.  Dorvi (launcher, launcherui), Brimtallow
+# (installer) and Lumiscribe (documents) are programs of their own: they
+# use the foundation and the shared widget pieces, never the workstation's
+# model (core, link, the pages) nor the math library.
 #
 # A Qt header is known by the module folder that holds it (<QWidget> lies in
 # QtWidgets/), a project header by the src/ folder it names or lands in
@@ -27,16 +36,26 @@ if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY "${SOURCE_ROOT}/src")
   message(FATAL_ERROR "CheckLayering: SOURCE_ROOT must hold a src folder")
 endif()
 
-set(_layers platform mathlib core link documents)
+set(_layers platform mathlib foundation core link widgets launcher launcherui installer documents)
 set(_folders_platform platform)
 set(_folders_mathlib mathlib)
-set(_folders_core core platform mathlib)
-set(_folders_link link core platform mathlib)
-set(_folders_documents documents core platform mathlib widgets)
+set(_folders_foundation foundation)
+set(_folders_core core foundation platform mathlib)
+set(_folders_link link core foundation platform mathlib)
+set(_folders_widgets widgets foundation)
+set(_folders_launcher launcher foundation platform)
+set(_folders_launcherui launcherui launcher foundation platform widgets)
+set(_folders_installer installer foundation widgets)
+set(_folders_documents documents foundation platform widgets)
 set(_qt_platform QtCore QtSql)
 set(_qt_mathlib)
+set(_qt_foundation QtCore)
 set(_qt_core QtCore)
 set(_qt_link QtCore QtSerialPort)
+set(_qt_widgets QtCore QtGui QtWidgets QtPrintSupport)
+set(_qt_launcher QtCore QtGui)
+set(_qt_launcherui QtCore QtGui QtWidgets QtNetwork)
+set(_qt_installer QtCore QtGui QtWidgets)
 set(_qt_documents QtCore QtGui QtWidgets QtSql QtDBus)
 
 # The Qt modules that hold a header of this name (none: not a Qt header).
@@ -125,6 +144,6 @@ if(_faults)
     message("forbidden include: ${_fault}")
   endforeach()
   list(LENGTH _faults _count)
-  message(FATAL_ERROR "${_count} forbidden include(s) in the lower libraries")
+  message(FATAL_ERROR "${_count} forbidden include(s) in the layered libraries")
 endif()
-message("layering: ${_checked} files of the lower libraries include only what they may")
+message("layering: ${_checked} files of the layered libraries include only what they may")

@@ -16,7 +16,7 @@ option(QELTO_UNITY "Compile the files of each library in batches" ON)
 # defined in another file of the library or in a header (a batch would see
 # both, and an overload could be chosen silently).
 set(QELTO_UNITY_ALONE
-    controls/TMyPlot.cpp core/Presenter.cpp core/SafeFile.cpp core/Settings.cpp
+    controls/TMyPlot.cpp foundation/Presenter.cpp foundation/SafeFile.cpp core/Settings.cpp
     link/TVtComm32.cpp link/TCommThread.cpp measure/TSaveMapForm.cpp measure/TSampleForm.cpp
     report/TKVReportForm.cpp shell/InstrumentCommands.cpp shell/StartupConnection.cpp
     shell/ServiceCommands.cpp shell/PageCommands.cpp shell/CloseSequence.cpp

@@ -4,9 +4,9 @@
 // written again and read back, gives the same method.
 #include "FuzzSupport.h"
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
+#include "foundation/Constants.h"
 
 namespace {
 

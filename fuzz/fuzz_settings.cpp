@@ -3,10 +3,10 @@
 // settings read from it and saved again are saved the same a second time,
 // and the text saved survives a parse and write unchanged.
 #include "FuzzSupport.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/IniFile.h"
 #include "core/Settings.h"
+#include "foundation/Constants.h"
+#include "foundation/IniFile.h"
 #include "support/ProgramValuesGuard.h"
 
 namespace {

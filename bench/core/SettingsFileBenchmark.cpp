@@ -9,7 +9,7 @@
 
 #include <QByteArray>
 
-#include "core/IniFile.h"
+#include "foundation/IniFile.h"
 
 namespace {
 

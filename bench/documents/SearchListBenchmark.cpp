@@ -25,11 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Constants.h"
 #include "documents/CChildViewDlg.h"
 #include "documents/DocumentLists.h"
 #include "documents/DocumentStatements.h"
 #include "documents/seed/SeedDatabase.h"
+#include "foundation/Constants.h"
 
 namespace {
 

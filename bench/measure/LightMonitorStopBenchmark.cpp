@@ -14,8 +14,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "measure/LightMonitorThread.h"
 
 namespace {

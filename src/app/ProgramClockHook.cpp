@@ -13,8 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/Clock.h"
 #include "core/Status.h"
+#include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 

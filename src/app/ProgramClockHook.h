@@ -1,7 +1,7 @@
 #pragma once
 // QELTO_PROGRAM_CLOCK=<socket> (test hook, never set in normal use): the
 // program runs at time scale 1 and its program time also skips, as in the
-// tests' program clock (core/Clock.h, manual mode): whenever every thread
+// tests' program clock (foundation/Clock.h, manual mode): whenever every thread
 // that waits on the clock waits and no reply wait is open, a clock wait of
 // the GUI thread moves on to the nearest deadline.  An hour of instrument
 // waits passes in seconds while the replies keep their full wait.

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "core/Globals.h"
-#include "core/TestHookPresenter.h"
+#include "foundation/TestHookPresenter.h"
 #include "shell/MainForm.h"
 
 void ApplyQuitAfterHook(TMainForm& window, TestHookPresenter* log) {

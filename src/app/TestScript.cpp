@@ -24,7 +24,7 @@
 
 #include "core/Globals.h"
 #include "link/TVtComm32.h"
-#include "core/TestHookPresenter.h"
+#include "foundation/TestHookPresenter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The abort key of long loops on the GUI thread.
 //
-// An application event filter (the Esc watcher of src/widgets) watches the
+// An application event filter (the Esc watcher of src/stationwidgets) watches the
 // Esc key and latches a press; a long loop (exports, self-diagnosis runs,
 // the collection of live points) calls CheckAbortKey between its steps.  The
 // check lets pending events run (nothing is taken off the queue unhandled)

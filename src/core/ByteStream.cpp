@@ -1,6 +1,6 @@
 #include "core/ByteStream.h"
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 void ByteWriter::Reserve(qsizetype bytes) {
   if (bytes <= limit_) return;

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/IStdPage.h"
+#include "foundation/Constants.h"
 #include "mathlib/Tamvek.h"
 
 namespace {

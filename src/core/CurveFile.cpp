@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/MethodState.h"
-#include "core/Presenter.h"
 #include "core/RecordIO.h"
 #include "core/StdListKeeper.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
+#include "foundation/Constants.h"
 
 namespace {
 

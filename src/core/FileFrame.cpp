@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
-#include "core/SafeFile.h"
+#include "foundation/SafeFile.h"
 #include "platform/FileHead.h"
 
 #ifndef QELTO_VERSION_MAJOR

@@ -10,7 +10,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "core/Constants.h"  // MethodFileMagic, DataFileMagic
+#include "foundation/Constants.h"  // MethodFileMagic, DataFileMagic
 #include "core/FileHeadRecord.h"
 
 class ByteWriter;

@@ -5,7 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/RecordIO.h"
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 FILE_HEAD::FILE_HEAD() {
   std::memset(FileName, 0, sizeof FileName);

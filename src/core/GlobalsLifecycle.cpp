@@ -6,11 +6,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/ApplicationTitle.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
 #include "core/Settings.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/Constants.h"
+#include "foundation/Presenter.h"
 
 namespace {
 

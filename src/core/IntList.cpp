@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/IniFile.h"
+#include "foundation/IniFile.h"
 
 QString IntListToText(std::span<const int> values) {
   QStringList items;

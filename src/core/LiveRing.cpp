@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 
 namespace {
 std::function<bool()> g_connectedQuery;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 REPORT_INFO::REPORT_INFO() {
   SetReportNum(QString());

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/FormatFloat.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/WindowRoutines.h"

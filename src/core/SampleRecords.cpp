@@ -1,6 +1,6 @@
 #include "core/SampleRecords.h"
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 SAMPLE_PARAMS::SAMPLE_PARAMS() {
   for (int c = 0; c < 3; ++c) {

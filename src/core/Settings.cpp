@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/IniFile.h"
 #include "core/IntList.h"
 #include "core/MethodValueRanges.h"
+#include "foundation/Constants.h"
+#include "foundation/IniFile.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 

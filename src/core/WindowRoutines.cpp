@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 
 namespace {
 constexpr char kTitleSample[] = "Sample";  // _TitleSample

@@ -3,7 +3,7 @@
 // the channels of a channel configuration, column titles of result tables,
 // the right check, the hit code of the resizable frame windows, the file
 // date text and the operation-log entry point.  The routines that draw or
-// touch a widget are in widgets/WindowDrawing.h, the printer check in
+// touch a widget are in stationwidgets/WindowDrawing.h, the printer check in
 // widgets/ApplicationPrinter.h.
 //
 // All of them run on the GUI thread.
@@ -46,7 +46,7 @@ enum FrameHit : int {
 // The hit code of point (x, y) against a client rectangle (left, top,
 // right, bottom with right and bottom one past the last pixel): 6-pixel
 // corner squares first, then 4-pixel edge bands (bottom, top, right, left),
-// else -1.  FrameHitTest (widgets/WindowDrawing.h) also sets the cursor.
+// else -1.  FrameHitTest (stationwidgets/WindowDrawing.h) also sets the cursor.
 int FrameHitCode(const QRect& client, int x, int y);
 
 // False when the file does not exist; otherwise `text` := its modification

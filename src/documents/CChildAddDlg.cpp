@@ -17,7 +17,7 @@
 #include "DocumentLists.h"
 #include "DocumentStatements.h"
 #include "SkinButton.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 CChildAddDlg::CChildAddDlg(const DocumentLists& lists, QWidget* parent) : PageBase(parent), lists_(lists) {
   AddLabel(QStringLiteral("行业类别："), 18, 15, 42, 8);

@@ -13,7 +13,7 @@
 #include "DocumentStatements.h"
 #include "PageBase.h"
 #include "SkinButton.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 CChildEditDlg::CChildEditDlg(const DocumentLists& lists, int id, const QString& category, const QString& element,
                              const QString& keywords, QWidget* parent)

@@ -18,7 +18,7 @@
 #include "DialogUnits.h"
 #include "DocumentLists.h"
 #include "SkinButton.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "widgets/ModalDialogs.h"
 
 CChildViewDlg::CChildViewDlg(const DocumentLists& lists, QWidget* parent) : PageBase(parent), lists_(lists) {

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "DocumentLists.h"
 
 namespace {

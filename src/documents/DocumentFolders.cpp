@@ -1,6 +1,6 @@
 #include "DocumentFolders.h"
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 
 QString GetProgramFolder() {
   QString folder = ProgramFolder();

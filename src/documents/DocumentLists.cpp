@@ -5,7 +5,7 @@
 #include "AdoConn.h"
 #include "DatabaseError.h"
 #include "DocumentStatements.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 namespace {
 void ReadNamedRows(Recordset& rows, const QString& idColumn, NameIdMap& map) {

@@ -1,6 +1,6 @@
 #include "NameIdMap.h"
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 void NameIdMap::Set(const QString& name, int id) { ids_[{TextCodec::ToLocal8(name), name}] = id; }
 

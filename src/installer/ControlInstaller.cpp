@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QLibrary>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 namespace {
 const char kUninstallFailed[] = "卸载失败！";

@@ -5,8 +5,8 @@
 #include <exception>
 #include <memory>
 
-#include "core/Presenter.h"
-#include "core/TestHookPresenter.h"
+#include "foundation/Presenter.h"
+#include "foundation/TestHookPresenter.h"
 #include "installer/ControlInstaller.h"
 #include "widgets/WidgetPresenter.h"
 

@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "core/Presenter.h"
-#include "core/TextCodec.h"
+#include "foundation/Presenter.h"
+#include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 
 namespace {

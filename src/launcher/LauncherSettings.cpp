@@ -1,6 +1,6 @@
 #include "launcher/LauncherSettings.h"
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 

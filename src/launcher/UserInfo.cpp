@@ -3,7 +3,7 @@
 #include <QtEndian>
 #include <cstring>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 constexpr int kNameAt = 0;

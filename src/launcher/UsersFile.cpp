@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <QtEndian>
 
-#include "core/SafeFile.h"
-#include "core/TextCodec.h"
+#include "foundation/SafeFile.h"
+#include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "core/Presenter.h"
-#include "core/ProgramFolderCheck.h"
-#include "core/TextCodec.h"
+#include "foundation/Presenter.h"
+#include "foundation/ProgramFolderCheck.h"
+#include "foundation/TextCodec.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/UsersFile.h"

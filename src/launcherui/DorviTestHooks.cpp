@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <unistd.h>
 
-#include "core/TestHookPresenter.h"
+#include "foundation/TestHookPresenter.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/DorviEntry.h"

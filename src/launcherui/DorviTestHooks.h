@@ -1,6 +1,6 @@
 #pragma once
 // Dorvi's test hooks (environment variables, never set in normal use),
-// beside the presenter hooks of core/TestHookPresenter.h whose log they
+// beside the presenter hooks of foundation/TestHookPresenter.h whose log they
 // write to:
 //
 //   DORVI_LOGIN_USER=<name>   the login dialog chooses <name>; each line

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <exception>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"
 #include "platform/Registry.h"

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <exception>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "launcherui/ControlInstallerRun.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"

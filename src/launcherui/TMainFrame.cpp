@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/ControlInstallerRun.h"

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/Presenter.h"
-#include "core/TextCodec.h"
+#include "foundation/Presenter.h"
+#include "foundation/TextCodec.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/LauncherBackground.h"

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <chrono>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <optional>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/Presenter.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <atomic>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
-#include "core/LogCategories.h"
+#include "foundation/LogCategories.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/LogCategories.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/LogCategories.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
 
 namespace {

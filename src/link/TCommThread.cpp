@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/LogCategories.h"
+#include "foundation/Clock.h"
+#include "foundation/LogCategories.h"
 #include "link/LinkWatchdog.h"
 #include "link/TVtComm32.h"
 

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <climits>
 
-#include "core/Clock.h"
-#include "core/LogCategories.h"
+#include "foundation/Clock.h"
+#include "foundation/LogCategories.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The contact handshake of the link object.
-#include "core/Clock.h"
-#include "core/LogCategories.h"
+#include "foundation/Clock.h"
+#include "foundation/LogCategories.h"
 #include "link/TVtComm32.h"
 
 int TVtComm32::Contact() {

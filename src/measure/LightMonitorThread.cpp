@@ -4,9 +4,9 @@
 #include <QThread>
 #include <mutex>
 
-#include "core/Clock.h"
 #include "core/DoubleBeamSignal.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 

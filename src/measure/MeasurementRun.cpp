@@ -5,10 +5,10 @@
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/InterferenceTest.h"
-#include "core/MessageTable.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
+#include "foundation/MessageTable.h"
 
 #include <cmath>
 

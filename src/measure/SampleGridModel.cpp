@@ -4,11 +4,11 @@
 #include <QPalette>
 
 #include "controls/ControlTypes.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 
 namespace {
 constexpr int kCountdown = 59;

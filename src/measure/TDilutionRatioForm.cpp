@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/SampleEntryValues.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 
 namespace {
 

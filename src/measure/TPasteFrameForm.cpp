@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/WindowRoutines.h"
-#include "widgets/WindowDrawing.h"
+#include "stationwidgets/WindowDrawing.h"
 
 namespace {
 

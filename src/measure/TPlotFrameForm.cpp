@@ -16,11 +16,11 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/WindowDrawing.h"
+#include "stationwidgets/WindowDrawing.h"
 #include "measure/TSaveMapForm.h"
 
 namespace {

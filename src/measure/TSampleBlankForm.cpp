@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 
 std::function<TSampleBlankForm::StandardRacks()> TSampleBlankForm::StandardRackSource;
 

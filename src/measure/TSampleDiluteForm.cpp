@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleRecords.h"
 #include "core/SamplePageHooks.h"
 #include "widgets/ModalDialogs.h"

@@ -12,12 +12,12 @@
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
-#include "widgets/PagePrinting.h"
+#include "stationwidgets/PagePrinting.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSamplePrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
-#include "widgets/TPreviewBox.h"
+#include "stationwidgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
 namespace {

@@ -12,20 +12,20 @@
 
 #include "controls/TextOutRotated.h"
 #include "core/Calibration.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
-#include "widgets/PagePrinting.h"
+#include "stationwidgets/PagePrinting.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TSampleSinglePrintForm.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
-#include "widgets/TPreviewBox.h"
-#include "widgets/WindowDrawing.h"
+#include "stationwidgets/TPreviewBox.h"
+#include "stationwidgets/WindowDrawing.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 
 namespace {
 

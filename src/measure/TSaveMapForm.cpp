@@ -10,7 +10,7 @@
 #include "controls/TMyPlot.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/TVtComm32.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"

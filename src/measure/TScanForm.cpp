@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
+#include "foundation/Constants.h"
 #include "platform/LabDatabaseClient.h"
 
 LazyWidget<TScanForm> ScanForm;

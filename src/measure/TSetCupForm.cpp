@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "core/MessageTable.h"
 #include "core/SampleEntryValues.h"
+#include "foundation/MessageTable.h"
 #include "widgets/ModalDialogs.h"
 
 int TSetCupForm::SetCupMode = 0;

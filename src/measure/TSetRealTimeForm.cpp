@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "measure/TSampleForm.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
+#include "foundation/Constants.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 

@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 #include <mutex>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "core/AbortKey.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "core/LogCategories.h"
-#include "core/MessageTable.h"
+#include "foundation/LogCategories.h"
+#include "foundation/MessageTable.h"
 #include "report/ResultExportTexts.h"
 
 namespace {

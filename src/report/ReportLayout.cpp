@@ -21,9 +21,9 @@
 #include "core/ReportPrintFlags.h"
 #include "report/ReportTexts.h"
 #include "report/ResultCellTexts.h"
+#include "stationwidgets/WindowDrawing.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
-#include "widgets/WindowDrawing.h"
 
 namespace {
 

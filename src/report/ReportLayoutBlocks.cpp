@@ -6,11 +6,11 @@
 
 #include "controls/TMyPlot.h"
 #include "core/Calibration.h"
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "report/PrintRange.h"
 #include "report/ReportLayout.h"
 #include "report/ReportTexts.h"

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "core/Calibration.h"
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "foundation/Constants.h"
 #include "report/ReportTexts.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "core/Globals.h"
-#include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Presenter.h"
 #include "report/ExportRun.h"
 #include "report/OdtExportWriter.h"
 #include "report/ResultCellTexts.h"

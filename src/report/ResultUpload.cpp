@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
+#include "foundation/Constants.h"
 #include "report/ResultCellTexts.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "core/Globals.h"
-#include "core/Presenter.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Presenter.h"
 #include "report/ExportRun.h"
 #include "report/ResultExportTexts.h"
 #include "report/SampleTableOdtWriter.h"

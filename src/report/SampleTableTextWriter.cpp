@@ -1,7 +1,7 @@
 #include "report/SampleTableTextWriter.h"
 
-#include "core/SafeFile.h"
-#include "core/TextCodec.h"
+#include "foundation/SafeFile.h"
+#include "foundation/TextCodec.h"
 
 bool SampleTableTextWriter::Begin(int, int) {
   lines_.clear();

@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "core/MessageTable.h"
 #include "core/ReportPrintFlags.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Clock.h"
+#include "foundation/MessageTable.h"
 #include "link/TVtComm32.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/PrintRange.h"
@@ -31,10 +31,10 @@
 #include "report/ResultTableView.h"
 #include "report/ResultUpload.h"
 #include "report/TKVReportPrintFrameForm.h"
+#include "stationwidgets/PagePrinting.h"
+#include "stationwidgets/TPreviewBox.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
-#include "widgets/PagePrinting.h"
-#include "widgets/TPreviewBox.h"
 
 LazyWidget<TKVReportForm> KVReportForm;
 

@@ -10,8 +10,8 @@
 
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/TextCodec.h"
+#include "foundation/MessageTable.h"
+#include "foundation/TextCodec.h"
 #include "link/TVtComm32.h"
 #include "widgets/Faces.h"
 

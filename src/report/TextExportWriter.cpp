@@ -1,7 +1,7 @@
 #include "report/TextExportWriter.h"
 
-#include "core/SafeFile.h"
-#include "core/TextCodec.h"
+#include "foundation/SafeFile.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 constexpr int kTextWideField = 8;

@@ -2,6 +2,6 @@
 
 #include <QDir>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 
 QString OperationLogFileName() { return QDir(ProgramFolder()).filePath(QStringLiteral("qelto.mdb")); }

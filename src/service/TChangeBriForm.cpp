@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "service/OperationLogFile.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/SamplerJogOffsets.h"
+#include "foundation/MessageTable.h"
 #include "link/TVtComm32.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 
 namespace {
 

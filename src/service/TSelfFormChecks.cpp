@@ -9,9 +9,9 @@
 #include <QScrollBar>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "link/InstrumentConnect.h"
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"

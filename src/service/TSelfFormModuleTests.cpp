@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "core/AbortKey.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"

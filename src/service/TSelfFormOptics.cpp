@@ -3,8 +3,8 @@
 // difference between reference and sample light.
 #include <QLabel>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"

@@ -5,11 +5,11 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
-#include "core/Constants.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
-#include "core/SafeFile.h"
-#include "core/TextCodec.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
+#include "foundation/SafeFile.h"
+#include "foundation/TextCodec.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
 

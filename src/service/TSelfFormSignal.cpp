@@ -11,8 +11,8 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "controls/ControlTypes.h"
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "setup/RackTrays.h"
 
 namespace {

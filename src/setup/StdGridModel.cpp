@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "controls/ControlTypes.h"
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 #include "setup/RackTrays.h"
 
 namespace {

@@ -15,10 +15,10 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "core/Clock.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
+#include "foundation/Presenter.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 

@@ -20,14 +20,14 @@
 #include <QTableWidget>
 #include <algorithm>
 
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"

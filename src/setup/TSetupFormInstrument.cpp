@@ -14,14 +14,14 @@
 #include <array>
 #include <optional>
 
-#include "core/Clock.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Clock.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/GasFlowApply.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"

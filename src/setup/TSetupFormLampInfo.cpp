@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"
+#include "stationwidgets/TZNLampInfoForm.h"
 #include "widgets/TManualWarnForm.h"
-#include "widgets/TZNLampInfoForm.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <QRadioButton>
 #include <QTableWidget>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/MethodValueRanges.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"

@@ -24,10 +24,10 @@
 #include <set>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
+#include "foundation/MessageTable.h"
 #include "measure/RunState.h"
 #include "measure/TDeductBlankForm.h"
 #include "measure/TDilutionRatioForm.h"

@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"

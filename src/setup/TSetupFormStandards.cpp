@@ -16,12 +16,12 @@
 #include <climits>
 #include <functional>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 #include "setup/RackTrays.h"
 #include "setup/SetTubeQuestion.h"
 #include "setup/SetupTexts.h"

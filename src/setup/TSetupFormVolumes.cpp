@@ -9,8 +9,8 @@
 #include <QRadioButton>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupForm.h"

@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "core/Constants.h"
-#include "core/IniFile.h"
+#include "foundation/Constants.h"
+#include "foundation/IniFile.h"
 
 QString ReadBuildVersion(const QString& programFolder, const QString& fallback) {
   const QString path =

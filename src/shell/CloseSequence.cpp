@@ -3,11 +3,11 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "core/Clock.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"

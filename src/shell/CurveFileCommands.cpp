@@ -2,13 +2,13 @@
 
 #include <QDateTime>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/SamplePageHooks.h"
-#include "core/TextCodec.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 
 namespace {
 

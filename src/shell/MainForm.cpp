@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 
 #include "controls/TMyGuage.h"
-#include "core/ApplicationTitle.h"
-#include "core/Constants.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/Constants.h"
 #include "core/SamplePageHooks.h"
 #include "core/Globals.h"
 #include "core/LinkOperationGuard.h"

@@ -8,13 +8,13 @@
 #include <exception>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodValueRanges.h"
 #include "core/MethodState.h"
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 #include "core/FileFrame.h"
 
 namespace {

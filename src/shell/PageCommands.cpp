@@ -10,10 +10,10 @@
 #include <QWidget>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/InstrumentConnect.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 

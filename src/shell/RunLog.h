@@ -11,7 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "core/Constants.h"  // RunLogFileNames
+#include "foundation/Constants.h"  // RunLogFileNames
 // The current file is rotated once it is larger than this.
 inline constexpr int64_t RunLogMaxSize = 20000000;
 // Longest message kept in a line, in bytes of the written text.

@@ -8,11 +8,11 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "shell/TLoginForm.h"
 #include "widgets/ApplicationPrinter.h"
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 
 std::atomic<uint8_t> KeepAliveLiveShown{0};
 

@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/Clock.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "link/TVtComm32.h"
 #include "shell/BuildVersion.h"
 #include "shell/MainForm.h"

@@ -14,9 +14,9 @@
 #include <QVBoxLayout>
 #include <atomic>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/Clock.h"
+#include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"

@@ -7,19 +7,19 @@
 #include <exception>
 #include <memory>
 
-#include "core/ProgramFolderCheck.h"
-#include "core/ApplicationTitle.h"
-#include "core/Constants.h"
+#include "foundation/ProgramFolderCheck.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/Constants.h"
 #include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "shell/FileCommands.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
 #include "shell/RunLog.h"
-#include "widgets/EscWatcher.h"
+#include "stationwidgets/EscWatcher.h"
 #include "widgets/WidgetPresenter.h"
 
 namespace {

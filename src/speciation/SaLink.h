@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/TVtComm32.h"
 
 namespace sa {

@@ -12,10 +12,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/TSAComm32.h"
 #include "speciation/SaLink.h"
 

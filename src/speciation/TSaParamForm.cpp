@@ -18,9 +18,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "foundation/Constants.h"
 #include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 

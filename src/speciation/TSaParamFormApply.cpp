@@ -13,13 +13,13 @@
 #include <array>
 #include <optional>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/SpeciationServices.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/TSAComm32.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"

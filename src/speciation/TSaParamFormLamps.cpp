@@ -10,12 +10,12 @@
 
 #include "core/IMainWindowPanels.h"
 #include "core/LampStates.h"
-#include "core/MessageTable.h"
 #include "core/SpeciationServices.h"
+#include "foundation/MessageTable.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
+#include "stationwidgets/TZNLampInfoForm.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TZNLampInfoForm.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cmath>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/TSAComm32.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"

@@ -8,7 +8,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "widgets/ModalDialogs.h"
 
 TSaStyleForm::TSaStyleForm(QWidget* owner) : QDialog(owner) {

@@ -4,8 +4,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "core/LogCategories.h"
-#include "core/MessageTable.h"
+#include "foundation/LogCategories.h"
+#include "foundation/MessageTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The presenter that shows real Qt dialogs, parented to the active window.
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 class WidgetPresenter : public IPresenter {
  public:

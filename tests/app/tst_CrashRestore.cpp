@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
 #include "core/MethodBodyCodec.h"
+#include "foundation/Constants.h"
 #include "support/AnalystMethod.h"
 #include "support/ChildProcess.h"
 #include "support/SimProcess.h"

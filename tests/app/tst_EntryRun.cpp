@@ -13,9 +13,9 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "service/TLogForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainWindowCommands.h"

@@ -20,10 +20,10 @@
 #include <unistd.h>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/DataFileCodec.h"
 #include "core/FileFrame.h"
-#include "core/MessageTable.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"

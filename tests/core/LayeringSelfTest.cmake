@@ -16,7 +16,10 @@ set(_expected
   "src/link/Forbidden.cpp:4: shell/MainForm.h (shell)"
   "src/link/Forbidden.cpp:5: ../widgets/EscWatcher.h (widgets)"
   "src/link/Forbidden.cpp:6: QPainter (QtGui)"
-  "src/mathlib/Forbidden.cpp:3: QString (QtCore)")
+  "src/mathlib/Forbidden.cpp:3: QString (QtCore)"
+  "src/foundation/Forbidden.cpp:4: core/Allowed.h (core)"
+  "src/foundation/Forbidden.cpp:5: QPainter (QtGui)"
+  "src/documents/Forbidden.cpp:4: core/Allowed.h (core)")
 foreach(_line IN LISTS _expected)
   string(FIND "${_all}" "forbidden include: ${_line}" _at)
   if(_at EQUAL -1)

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/Constants.h"
 #include "core/FormatFloat.h"
+#include "foundation/Constants.h"
 
 // Readers index these tables with element 0..11, unit 0..3 / 0..4 and
 // format 0..5; the fixed fields have the widths the files use.

@@ -8,11 +8,11 @@
 #include <QTest>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/CurveFile.h"
 #include "core/FileFrame.h"
 #include "core/Globals.h"
 #include "core/MethodState.h"
+#include "foundation/Constants.h"
 #include "support/FileBytes.h"
 #include "support/MeasurementFiles.h"
 #include "support/SampleListsFixture.h"

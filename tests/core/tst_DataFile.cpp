@@ -16,13 +16,13 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
-#include "core/Constants.h"
 #include "core/DataFile.h"
 #include "core/FileFrame.h"
 #include "core/Globals.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
+#include "foundation/Constants.h"
 #include "support/FileBytes.h"
 #include "support/MeasurementFiles.h"
 #include "support/SampleListsFixture.h"

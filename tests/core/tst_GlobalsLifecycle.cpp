@@ -14,9 +14,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
+#include "foundation/Constants.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPresenter.h"
 

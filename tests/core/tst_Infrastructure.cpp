@@ -16,9 +16,9 @@
 
 #include "../support/ProgramClock.h"
 #include "core/ByteStream.h"
-#include "core/Clock.h"
-#include "core/SafeFile.h"
-#include "core/TextCodec.h"
+#include "foundation/Clock.h"
+#include "foundation/SafeFile.h"
+#include "foundation/TextCodec.h"
 
 class InfrastructureTest : public QObject {
   Q_OBJECT

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/IniFile.h"
 #include "core/IntList.h"
+#include "foundation/IniFile.h"
 
 class IniFileTest : public QObject {
   Q_OBJECT

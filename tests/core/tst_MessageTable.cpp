@@ -4,9 +4,9 @@
 #include <atomic>
 #include <thread>
 
-#include "core/ApplicationTitle.h"
-#include "core/Constants.h"
-#include "core/MessageTable.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 #include "support/ScriptedPresenter.h"
 
 using CodeList = QList<int>;

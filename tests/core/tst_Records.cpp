@@ -13,7 +13,7 @@
 #include "core/ParamRecords.h"
 #include "core/RecordIO.h"
 #include "core/SampleRecords.h"
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/IniFile.h"
 #include "core/IntList.h"
 #include "core/Settings.h"
+#include "foundation/Constants.h"
+#include "foundation/IniFile.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 #include "support/FileBytes.h"

@@ -7,7 +7,7 @@
 
 #include <QTemporaryDir>
 
-#include "core/TestHookPresenter.h"
+#include "foundation/TestHookPresenter.h"
 
 class TestHookPresenterTest : public QObject {
   Q_OBJECT

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "support/ScriptedPresenter.h"
 #include "support/ProgramValuesGuard.h"

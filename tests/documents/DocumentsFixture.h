@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
-#include "core/Constants.h"
 #include "documents/seed/SeedDatabase.h"
+#include "foundation/Constants.h"
 
 class DocumentsFixture {
  public:

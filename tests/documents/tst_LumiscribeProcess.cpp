@@ -43,10 +43,7 @@ class TestLumiscribeProcess : public QObject {
     for (const char* name : {"Lumiscribe", "data.mdb"})
       QVERIFY(QFile::copy(QDir(kStage).filePath(QString::fromLatin1(name)),
                           QDir(tree_).filePath(QString::fromLatin1(name))));
-    // The math library the program finds beside the workstation.
-    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("Software/Qelto"))));
-    QVERIFY(QFile::copy(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/libTamvek.so"),
-                        dir_.filePath(QStringLiteral("Software/Qelto/libTamvek.so"))));
+    // No math library in the tree: the program needs none.
     QFile::setPermissions(QDir(tree_).filePath(QStringLiteral("Lumiscribe")),
                           QFile::permissions(QDir(kStage).filePath(QStringLiteral("Lumiscribe"))));
   }
@@ -120,9 +117,6 @@ class TestLumiscribeProcess : public QObject {
     const QString program = QDir(tree).filePath(QStringLiteral("Lumiscribe"));
     QVERIFY(QFile::copy(QDir(tree_).filePath(QStringLiteral("Lumiscribe")), program));
     QFile::setPermissions(program, QFile::permissions(QDir(tree_).filePath(QStringLiteral("Lumiscribe"))));
-    QVERIFY(QDir().mkpath(dir_.filePath(QStringLiteral("bare/Software/Qelto"))));
-    QVERIFY(QFile::copy(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/libTamvek.so"),
-                        dir_.filePath(QStringLiteral("bare/Software/Qelto/libTamvek.so"))));
     QProcess p;
     const QString log = dir_.filePath(QStringLiteral("bare.log"));
     Prepare(p, log);

@@ -56,7 +56,8 @@ class TestBrimtallow : public QObject {
     log_ = dir_.filePath(QStringLiteral("boxes.log"));
     QVERIFY(QDir().mkpath(tree_));
     QVERIFY(QDir().mkpath(QDir(tree_).filePath(QStringLiteral("Software/Qelto"))));
-    for (const char* name : {"Brimtallow", "libFpControl.so", "Software/Qelto/libTamvek.so"})
+    // No libTamvek.so in the tree: the installer needs none.
+    for (const char* name : {"Brimtallow", "libFpControl.so"})
       QVERIFY(QFile::copy(QDir(kStage).filePath(QString::fromLatin1(name)), QDir(tree_).filePath(QString::fromLatin1(name))));
     QFile::setPermissions(QDir(tree_).filePath(QStringLiteral("Brimtallow")),
                           QFile::permissions(QDir(kStage).filePath(QStringLiteral("Brimtallow"))));

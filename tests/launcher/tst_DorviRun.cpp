@@ -142,10 +142,11 @@ class TestDorviRun : public QObject {
   Tree MakeTree(bool workstationMode, const QByteArray& currentUser = {}, bool withQelto = true,
                 bool withLanguage = true) {
     Tree tree{reader_.Path(QStringLiteral("tree%1").arg(++serial_))};
-    // The programs find libTamvek.so in the workstation's folder of the tree.
-    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so", "Software/Qelto/libTamvek.so"};
+    // Only the workstation needs libTamvek.so (beside it): the launcher and
+    // the installer run without it.
+    QStringList files{"Dorvi", "Brimtallow", "libFpControl.so"};
     if (withLanguage) files << "Dorvi.0409.lang" << "Dorvi.0804.lang";
-    if (withQelto) files << "Software/Qelto/Qelto";
+    if (withQelto) files << "Software/Qelto/Qelto" << "Software/Qelto/libTamvek.so";
     for (const QString& f : files) Link(kStage + u'/' + f, tree.root + u'/' + f);
     ConfigMgr settings;
     settings.Load(kStage + QStringLiteral("/Dorvi.dat"));

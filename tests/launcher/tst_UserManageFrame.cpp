@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/TFingerFrame.h"
 #include "launcherui/TUserManageFrame.h"

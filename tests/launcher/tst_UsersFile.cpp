@@ -12,7 +12,7 @@
 #include <QtEndian>
 #include <QTest>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "ConnectFixture.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/GasFlowApply.h"
 #include "link/InstrumentConnect.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "ConnectFixture.h"
-#include "core/LogCategories.h"
+#include "foundation/LogCategories.h"
 #include "link/InstrumentConnect.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "PtyPair.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"

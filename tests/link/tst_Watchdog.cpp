@@ -9,8 +9,8 @@
 #include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"
 #include "LinkFixture.h"
-#include "core/ApplicationTitle.h"
-#include "core/MessageTable.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/MessageTable.h"
 #include "link/LinkWatchdog.h"
 
 namespace {

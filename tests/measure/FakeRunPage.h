@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "measure/MeasurementRun.h"
 #include "support/ScriptedPresenter.h"
 

@@ -22,16 +22,16 @@
 #include <memory>
 #include <optional>
 
-#include "core/Clock.h"
 #include "core/DoubleBeamSignal.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
 #include "core/LiveRing.h"
-#include "core/MessageTable.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
+#include "foundation/Clock.h"
+#include "foundation/MessageTable.h"
 #include "measure/MeasureProcedure.h"
 #include "measure/TSampleForm.h"
 #include "support/ProgramClock.h"

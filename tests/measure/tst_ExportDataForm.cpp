@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "foundation/Constants.h"
 #include "measure/TExportDataForm.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "core/FormatFloat.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 
 #include "measure/ProcedureFixture.h"
 #include "measure/TSampleFrameForm.h"

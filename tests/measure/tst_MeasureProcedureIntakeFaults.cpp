@@ -5,7 +5,7 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 
 #include "measure/ProcedureFixture.h"
 

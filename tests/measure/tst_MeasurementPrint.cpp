@@ -32,7 +32,7 @@
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TPreviewBox.h"
+#include "stationwidgets/TPreviewBox.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"

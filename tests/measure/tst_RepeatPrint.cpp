@@ -21,19 +21,19 @@
 
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
 #include "core/StdListKeeper.h"
+#include "foundation/MessageTable.h"
 #include "measure/PageLayout.h"
 #include "measure/SampleGridView.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TSampleSinglePrintForm.h"
+#include "stationwidgets/TPreviewBox.h"
 #include "support/PaintItemRecorder.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/MethodSnapshot.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"

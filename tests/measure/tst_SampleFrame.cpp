@@ -19,7 +19,7 @@
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleCellText.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"

@@ -12,8 +12,8 @@
 
 #include "controls/TMyPlot.h"
 #include "core/Globals.h"
-#include "core/Constants.h"
-#include "core/IniFile.h"
+#include "foundation/Constants.h"
+#include "foundation/IniFile.h"
 #include "core/ReportPrintFlags.h"
 #include "core/Settings.h"
 #include "report/ReportLayout.h"

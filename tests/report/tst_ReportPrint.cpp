@@ -25,6 +25,7 @@
 #include "core/ReportPrintFlags.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
+#include "stationwidgets/TPreviewBox.h"
 #include "support/PrintFailureProbe.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
@@ -32,7 +33,6 @@
 #include "support/ToolOutput.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
 namespace {

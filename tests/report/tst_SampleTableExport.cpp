@@ -15,9 +15,9 @@
 
 #include "core/AbortKey.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
 #include "core/StdListKeeper.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 #include "report/SampleTableExport.h"

@@ -18,8 +18,8 @@
 #include <QTime>
 #include <QTreeWidget>
 
-#include "core/Constants.h"
 #include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "platform/OperationLogDatabase.h"
 #include "service/OperationLogFile.h"
 #include "service/TAddLogForm.h"

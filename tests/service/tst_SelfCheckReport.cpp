@@ -19,9 +19,9 @@
 #include <sys/resource.h>
 
 #include "../support/ScriptedPresenter.h"
-#include "core/Constants.h"
 #include "core/Globals.h"
-#include "core/TextCodec.h"
+#include "foundation/Constants.h"
+#include "foundation/TextCodec.h"
 #include "service/TSelfForm.h"
 
 namespace {

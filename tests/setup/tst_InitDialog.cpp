@@ -14,9 +14,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/Presenter.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "support/ScriptedPresenter.h"

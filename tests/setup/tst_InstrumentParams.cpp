@@ -12,7 +12,7 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"

@@ -19,7 +19,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/LampInfo.h"
 #include "support/SampleListsFixture.h"
@@ -28,7 +28,7 @@
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
 #include "widgets/TManualWarnForm.h"
-#include "widgets/TZNLampInfoForm.h"
+#include "stationwidgets/TZNLampInfoForm.h"
 
 namespace {
 

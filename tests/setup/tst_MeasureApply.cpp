@@ -18,7 +18,7 @@
 
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "support/IntList.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <optional>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <functional>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "measure/ProcedureFixture.h"
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"

@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "support/SampleListsFixture.h"

@@ -25,7 +25,7 @@
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"

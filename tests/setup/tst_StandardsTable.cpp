@@ -23,7 +23,7 @@
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/StdListKeeper.h"
 #include "measure/TSetCupForm.h"

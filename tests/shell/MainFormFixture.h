@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/Constants.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
+#include "foundation/Constants.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
 #include "support/ProgramValuesGuard.h"

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <cstdint>
 
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "link/LinkFixture.h"
 #include "shell/MainFormFixture.h"
 #include "shell/StartupConnection.h"

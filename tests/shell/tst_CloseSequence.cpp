@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "../support/ScriptedPresenter.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 #include "link/LinkFixture.h"
 #include "link/Instrument.h"
 #include "support/FrameBytes.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
 #include "support/ScriptedPresenter.h"

@@ -13,7 +13,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"

@@ -12,9 +12,9 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
-#include "core/Presenter.h"
+#include "foundation/Clock.h"
+#include "foundation/Presenter.h"
 #include "measure/TSampleForm.h"
 #include "service/TTestForm.h"
 #include "setup/TASCInitForm.h"

@@ -13,7 +13,7 @@
 
 #include "../support/ScriptedPresenter.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "link/LinkFixture.h"
 #include "link/TSAComm32.h"
 #include "shell/InstrumentCommands.h"

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/ConnectHost.h"
 #include "link/LinkFixture.h"
 #include "link/ReplyParser.h"

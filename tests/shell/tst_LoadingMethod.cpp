@@ -17,7 +17,7 @@
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"
 #include "core/ISetupPageHost.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"

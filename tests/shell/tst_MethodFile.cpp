@@ -21,7 +21,7 @@
 
 #include "core/ByteStream.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "core/ISetupPageHost.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainSetupHost.h"

@@ -17,8 +17,8 @@
 #include <QTest>
 
 #include "link/ConnectFixture.h"
-#include "core/Constants.h"
-#include "core/MessageTable.h"
+#include "foundation/Constants.h"
+#include "foundation/MessageTable.h"
 #include "core/Settings.h"
 #include "link/InstrumentConnect.h"
 #include "shell/TConnectForm.h"

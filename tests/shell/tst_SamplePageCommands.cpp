@@ -12,7 +12,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"

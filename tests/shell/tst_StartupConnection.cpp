@@ -16,12 +16,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/Clock.h"
-#include "core/Constants.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
-#include "core/MessageTable.h"
-#include "core/TextCodec.h"
+#include "foundation/MessageTable.h"
+#include "foundation/TextCodec.h"
 #include "core/WindowRoutines.h"
 #include "link/GasFlowApply.h"
 #include "link/LinkFixture.h"

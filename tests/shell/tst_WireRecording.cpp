@@ -17,8 +17,8 @@
 
 #include "../support/ScriptedPresenter.h"
 #include "core/Globals.h"
-#include "core/MessageTable.h"
-#include "core/Presenter.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "link/ConnectFixture.h"
 #include "link/InstrumentConnect.h"
 #include "link/LinkFixture.h"

@@ -18,8 +18,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/Clock.h"
-#include "core/Constants.h"
+#include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "core/Settings.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/LampStates.h"
@@ -21,7 +21,7 @@
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TZNLampInfoForm.h"
+#include "stationwidgets/TZNLampInfoForm.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Program time a test drives (the manual mode of core/Clock.h).
+// Program time a test drives (the manual mode of foundation/Clock.h).
 //
 // While a ProgramClock lives, program time still runs at the time scale,
 // and it also skips: whenever every thread that waits on the clock (the
@@ -28,7 +28,7 @@
 #include <thread>
 
 #include "SimProcess.h"
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 
 class ProgramClock {
  public:

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <mutex>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 class ScriptedPresenter : public IPresenter {
  public:

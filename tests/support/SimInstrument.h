@@ -34,8 +34,8 @@
 #include <memory>
 
 #include "SimProcess.h"
-#include "core/Clock.h"
 #include "core/Globals.h"
+#include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"

@@ -12,7 +12,7 @@
 
 #include "core/AbortKey.h"
 #include "core/Globals.h"
-#include "widgets/EscWatcher.h"
+#include "stationwidgets/EscWatcher.h"
 
 class AbortKeyTest : public QObject {
   Q_OBJECT

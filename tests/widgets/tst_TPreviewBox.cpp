@@ -16,9 +16,9 @@
 #include <QToolButton>
 
 #include "core/Globals.h"
+#include "stationwidgets/TPreviewBox.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
-#include "widgets/TPreviewBox.h"
 
 namespace {
 

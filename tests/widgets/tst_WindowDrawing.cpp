@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QWidget>
 
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
+#include "stationwidgets/WindowDrawing.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
-#include "widgets/WindowDrawing.h"
 
 class tst_WindowDrawing : public QObject {
   Q_OBJECT

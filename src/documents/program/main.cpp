@@ -7,9 +7,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "core/ProgramFolderCheck.h"
-#include "core/TestHookPresenter.h"
-#include "core/Presenter.h"
+#include "foundation/ProgramFolderCheck.h"
+#include "foundation/TestHookPresenter.h"
+#include "foundation/Presenter.h"
 #include "documents/ClumiscribeDlg.h"
 #include "documents/DocumentFolders.h"
 #include "documents/DocumentLists.h"

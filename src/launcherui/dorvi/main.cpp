@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <memory>
 
-#include "core/Presenter.h"
-#include "core/TestHookPresenter.h"
+#include "foundation/Presenter.h"
+#include "foundation/TestHookPresenter.h"
 #include "launcherui/DorviEntry.h"
 #include "launcherui/DorviTestHooks.h"
 #include "widgets/WidgetPresenter.h"

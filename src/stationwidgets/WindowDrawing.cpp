@@ -1,4 +1,4 @@
-#include "widgets/WindowDrawing.h"
+#include "stationwidgets/WindowDrawing.h"
 
 #include <QColor>
 #include <QCursor>

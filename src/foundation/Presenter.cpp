@@ -1,4 +1,4 @@
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,4 +1,4 @@
-#include "core/TextCodec.h"
+#include "foundation/TextCodec.h"
 
 #include <iconv.h>
 

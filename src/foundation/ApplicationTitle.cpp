@@ -1,8 +1,8 @@
-#include "core/ApplicationTitle.h"
+#include "foundation/ApplicationTitle.h"
 
 #include <mutex>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 
 namespace {
 

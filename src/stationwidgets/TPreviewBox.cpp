@@ -1,4 +1,4 @@
-#include "widgets/TPreviewBox.h"
+#include "stationwidgets/TPreviewBox.h"
 
 #include <QEvent>
 #include <QImage>
@@ -16,7 +16,7 @@
 #include <algorithm>
 
 #include "core/Globals.h"
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/TZNLampInfoForm.h"
+#include "stationwidgets/TZNLampInfoForm.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/LampInfo.h"

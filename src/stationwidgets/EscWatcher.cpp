@@ -1,4 +1,4 @@
-#include "widgets/EscWatcher.h"
+#include "stationwidgets/EscWatcher.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -25,7 +25,7 @@
 #include <QString>
 #include <mutex>
 
-#include "core/Presenter.h"
+#include "foundation/Presenter.h"
 
 class TestHookPresenter : public IPresenter {
  public:

@@ -1,6 +1,6 @@
 #pragma once
 // The numbered user messages of the workstation and the routines that show
-// them.  Every box goes through PresentMessage (core/Presenter.h) and the
+// them.  Every box goes through PresentMessage (foundation/Presenter.h) and the
 // routines answer with the pressed button: IDOK 1, IDCANCEL 2, IDYES 6,
 // IDNO 7.  They may be called from any thread; a worker waits for the answer.
 #include <QString>
@@ -13,7 +13,7 @@ inline constexpr int MessageCount = 248;
 extern const std::array<const char*, MessageCount> MessageTable;
 
 // The message-box style of a code: buttons | icon | default button
-// (MB_* of core/Presenter.h).  Codes outside 0..247 give MB_ICONSTOP.
+// (MB_* of foundation/Presenter.h).  Codes outside 0..247 give MB_ICONSTOP.
 unsigned MessageStyle(int code);
 
 // The text of a code as it is shown: code 11 with `argument` in place of its

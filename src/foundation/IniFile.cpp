@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "foundation/IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <system_error>
 
-#include "core/SafeFile.h"
-#include "core/TextCodec.h"
+#include "foundation/SafeFile.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 

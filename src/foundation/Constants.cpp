@@ -1,4 +1,4 @@
-#include "core/Constants.h"
+#include "foundation/Constants.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

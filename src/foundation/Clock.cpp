@@ -1,4 +1,4 @@
-#include "core/Clock.h"
+#include "foundation/Clock.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/LogCategories.h"
+#include "foundation/LogCategories.h"
 
 Q_LOGGING_CATEGORY(lcLink, "qelto.link", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcShell, "qelto.shell", QtWarningMsg)

@@ -1,4 +1,4 @@
-#include "core/MessageTable.h"
+#include "foundation/MessageTable.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -9,9 +9,9 @@
 #include <utility>
 #include <initializer_list>
 
-#include "core/ApplicationTitle.h"
-#include "core/Constants.h"
-#include "core/Presenter.h"
+#include "foundation/ApplicationTitle.h"
+#include "foundation/Constants.h"
+#include "foundation/Presenter.h"
 
 // Codes that no window shows carry a neutral text of their own.
 const std::array<const char*, MessageCount> MessageTable{

@@ -1,12 +1,12 @@
-#include "core/ProgramFolderCheck.h"
+#include "foundation/ProgramFolderCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <atomic>
 #include <unistd.h>
 
-#include "core/Constants.h"
-#include "core/Presenter.h"
+#include "foundation/Constants.h"
+#include "foundation/Presenter.h"
 
 QString FolderNotWritableText(const QString& folder) {
   const QString path = QDir::cleanPath(folder.isEmpty() ? ProgramFolder() : folder);

@@ -1,4 +1,4 @@
-#include "core/TestHookPresenter.h"
+#include "foundation/TestHookPresenter.h"
 
 TestHookPresenter* TestHookPresenter::FromEnvironment() {
   const QString log = qEnvironmentVariable("QELTO_PRESENTER_LOG");

@@ -1,4 +1,4 @@
-#include "widgets/PagePrinting.h"
+#include "stationwidgets/PagePrinting.h"
 
 #include <QApplication>
 #include <QPainter>
