@@ -1,46 +1,31 @@
-# Checks the layering of the lower libraries by their includes.
+# Checks every source under src/ against the dependency table
+# (cmake/Dependencies.cmake) by its includes.
 #
 #   cmake -DSOURCE_ROOT=<tree holding src/> -DQT_INCLUDE_ROOT=<qt6 include folder>
-#         -P CheckLayering.cmake
+#         [-DSTAMP=<file written when the check passes>] -P CheckLayering.cmake
 #
-# A source under src/platform, src/mathlib, src/core or src/link may include
-# only headers of the folders below it and of the Qt modules it is allowed:
-#
-#   platform  platform                       QtCore QtSql
-#   mathlib   mathlib                        (no Qt)
-#   core      core platform mathlib          QtCore
-#   link      link core platform mathlib     QtCore QtSerialPort
-#   documents documents core platform mathlib widgets
-#                                            QtCore QtGui QtWidgets QtSql QtDBus
-#
-# The document manager (documents) is a program of its own: it uses the
-# core's helpers and the widget presenter but no page or shell of the
-# workstation.
-#
-# A Qt header is known by the module folder that holds it (<QWidget> lies in
-# QtWidgets/), a project header by the src/ folder it names or lands in
-# ("shell/X.h", "../widgets/X.h").  Every forbidden include is listed as
-# "forbidden include: <file>:<line>: <header> (<module or folder>)" and the
-# script fails.
+# A source under src/<folder>/ may include only headers of the folders its
+# line lets it see and of the Qt modules its line names.  A Qt header is
+# known by the module folder that holds it (<QWidget> lies in QtWidgets/), a
+# project header by the src/ folder it names or lands in ("shell/X.h",
+# "../widgets/X.h").  Every forbidden include is listed as
+# "forbidden include: <file>:<line>: <header> (<module or folder>)", a folder
+# without a line in the table as "no line in the dependency table: src/<x>",
+# and the script fails.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY "${SOURCE_ROOT}/src")
   message(FATAL_ERROR "CheckLayering: SOURCE_ROOT must hold a src folder")
 endif()
 
-set(_layers platform mathlib core link documents)
-set(_folders_platform platform)
-set(_folders_mathlib mathlib)
-set(_folders_core core platform mathlib)
-set(_folders_link link core platform mathlib)
-set(_folders_documents documents core platform mathlib widgets)
-set(_qt_platform QtCore QtSql)
-set(_qt_mathlib)
-set(_qt_core QtCore)
-set(_qt_link QtCore QtSerialPort)
-set(_qt_documents QtCore QtGui QtWidgets QtSql QtDBus)
+include("${CMAKE_CURRENT_LIST_DIR}/Dependencies.cmake")
 
 # The Qt modules that hold a header of this name (none: not a Qt header).
 function(_qt_modules_of header out)
+  string(MAKE_C_IDENTIFIER "${header}" _key)
+  if(DEFINED _qt_of_${_key})
+    set(${out} "${_qt_of_${_key}}" PARENT_SCOPE)
+    return()
+  endif()
   set(_found)
   if(header MATCHES "^(Qt[A-Za-z]+)/")
     set(_found "${CMAKE_MATCH_1}")
@@ -52,6 +37,8 @@ function(_qt_modules_of header out)
       list(APPEND _found "${_module}")
     endforeach()
   endif()
+  # Remembered for the rest of the run (a variable of the script's scope).
+  set(_qt_of_${_key} "${_found}" PARENT_SCOPE)
   set(${out} "${_found}" PARENT_SCOPE)
 endfunction()
 
@@ -79,16 +66,30 @@ function(_src_folder_of file header quoted out)
 endfunction()
 
 set(_faults)
+set(_unlisted)
 set(_checked 0)
-foreach(_layer IN LISTS _layers)
-  file(GLOB_RECURSE _files "${SOURCE_ROOT}/src/${_layer}/*.h" "${SOURCE_ROOT}/src/${_layer}/*.hpp"
-       "${SOURCE_ROOT}/src/${_layer}/*.cpp" "${SOURCE_ROOT}/src/${_layer}/*.c")
+file(GLOB _folders LIST_DIRECTORIES true RELATIVE "${SOURCE_ROOT}/src" "${SOURCE_ROOT}/src/*")
+foreach(_folder IN LISTS _folders)
+  if(NOT IS_DIRECTORY "${SOURCE_ROOT}/src/${_folder}")
+    continue()
+  endif()
+  if(NOT _folder IN_LIST QELTO_FOLDERS)
+    list(APPEND _unlisted "src/${_folder}")
+    continue()
+  endif()
+  qelto_folder_sees(${_folder} _sees)
+  file(GLOB_RECURSE _files "${SOURCE_ROOT}/src/${_folder}/*.h" "${SOURCE_ROOT}/src/${_folder}/*.hpp"
+       "${SOURCE_ROOT}/src/${_folder}/*.cpp" "${SOURCE_ROOT}/src/${_folder}/*.c")
   foreach(_file IN LISTS _files)
     math(EXPR _checked "${_checked} + 1")
     file(RELATIVE_PATH _shown "${SOURCE_ROOT}" "${_file}")
-    file(STRINGS "${_file}" _lines)
+    # One list element per line: the characters that would split or join
+    # elements (; [ ]) are blanked first, so that line numbers hold.
+    file(READ "${_file}" _text)
+    string(REGEX REPLACE "[][;]" " " _text "${_text}")
+    string(REPLACE "\n" ";" _all "${_text}")
     set(_number 0)
-    foreach(_line IN LISTS _lines)
+    foreach(_line IN LISTS _all)
       math(EXPR _number "${_number} + 1")
       if(NOT _line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
         continue()
@@ -102,7 +103,7 @@ foreach(_layer IN LISTS _layers)
       if(_modules)
         set(_allowed OFF)
         foreach(_module IN LISTS _modules)
-          if(_module IN_LIST _qt_${_layer})
+          if(_module IN_LIST QELTO_QT_${_folder})
             set(_allowed ON)
           endif()
         endforeach()
@@ -112,19 +113,26 @@ foreach(_layer IN LISTS _layers)
         endif()
         continue()
       endif()
-      _src_folder_of("${_file}" "${_header}" ${_quoted} _folder)
-      if(_folder AND NOT _folder IN_LIST _folders_${_layer})
-        list(APPEND _faults "${_shown}:${_number}: ${_header} (${_folder})")
+      _src_folder_of("${_file}" "${_header}" ${_quoted} _target)
+      if(_target AND NOT _target IN_LIST _sees)
+        list(APPEND _faults "${_shown}:${_number}: ${_header} (${_target})")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
-if(_faults)
-  foreach(_fault IN LISTS _faults)
-    message("forbidden include: ${_fault}")
-  endforeach()
+foreach(_folder IN LISTS _unlisted)
+  message("no line in the dependency table: ${_folder}")
+endforeach()
+foreach(_fault IN LISTS _faults)
+  message("forbidden include: ${_fault}")
+endforeach()
+if(_faults OR _unlisted)
   list(LENGTH _faults _count)
-  message(FATAL_ERROR "${_count} forbidden include(s) in the lower libraries")
+  list(LENGTH _unlisted _missing)
+  message(FATAL_ERROR "${_count} forbidden include(s), ${_missing} folder(s) without a line in cmake/Dependencies.cmake")
 endif()
-message("layering: ${_checked} files of the lower libraries include only what they may")
+if(STAMP)
+  file(WRITE "${STAMP}" "${_checked}\n")
+endif()
+message("layering: ${_checked} files under src/ include only what the dependency table allows")

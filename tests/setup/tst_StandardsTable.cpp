@@ -26,7 +26,7 @@
 #include "core/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/StdListKeeper.h"
-#include "measure/TSetCupForm.h"
+#include "widgets/TSetCupForm.h"
 #include "widgets/ModalDialogs.h"
 #include <QPushButton>
 #include <QRadioButton>

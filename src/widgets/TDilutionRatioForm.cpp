@@ -1,4 +1,4 @@
-#include "measure/TDilutionRatioForm.h"
+#include "widgets/TDilutionRatioForm.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,4 +1,4 @@
-#include "measure/TSampleInfoForm.h"
+#include "widgets/TSampleInfoForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "measure/TSetCupForm.h"
+#include "widgets/TSetCupForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
