@@ -17,19 +17,11 @@
 # - a library made with qelto_library sees, as include folders, exactly its
 #   own folder and the folders of its line.
 #
-# The rules the table keeps:
-# - the lower libraries (platform, mathlib, core, link) see no widgets, no
-#   page and nothing above them;
-# - the page libraries (measure, setup, report, service, speciation) never
-#   see each other: what two pages share lives in widgets (dialogs) or behind
-#   an interface in core.  The sample dialogs the setup page opens as well
-#   (Set Tube, sample information, sample blanks, dilution ratio, deduct
-#   blank, scan) are in widgets for this reason, and the setup page reaches
-#   the sample page's run state, grid and running flag through core's
-#   ISamplePage;
-# - known exception, outside the includes: core/Globals.h forward-declares
-#   the link classes TVtComm32, TSAComm32 and TCommThread for the global link
-#   objects; the declarations go when those globals go.
+# The rules the table keeps: the lower libraries (platform, mathlib, core,
+# link) see no widgets, no page and nothing above them; the page libraries
+# (measure, setup, report, service, speciation) never see each other, and
+# what two pages share lives in widgets (dialogs) or behind an interface in
+# core.  Decisions and exceptions are noted at their lines.
 
 macro(qelto_folder folder)
   cmake_parse_arguments(_qelto_folder "" "" "SEES;QT" ${ARGN})
@@ -71,11 +63,18 @@ set(QELTO_FOLDERS)
 # folder       folders it sees                        Qt modules
 qelto_folder(platform                                 QT Core Sql)
 qelto_folder(mathlib)
+# Exception outside the includes: core/Globals.h forward-declares the link
+# classes TVtComm32, TSAComm32 and TCommThread for the global link objects;
+# the declarations go when those globals go.
 qelto_folder(core       SEES platform mathlib         QT Core)
 qelto_folder(link       SEES core                     QT Core SerialPort)
 qelto_folder(widgets    SEES core                     QT Core Gui Widgets PrintSupport)
 qelto_folder(controls   SEES widgets                  QT Core Gui Widgets PrintSupport)
 qelto_folder(measure    SEES controls link            QT Core Gui Widgets PrintSupport)
+# The sample dialogs the setup page opens as well (Set Tube, sample
+# information, sample blanks, dilution ratio, deduct blank, scan) live in
+# widgets; the sample page's run state, grid repaint and running flag reach
+# the setup page through core's ISamplePage.
 qelto_folder(setup      SEES controls link            QT Core Gui Widgets Svg)
 qelto_folder(report     SEES controls link            QT Core Gui Widgets PrintSupport)
 qelto_folder(service    SEES widgets link             QT Core Gui Widgets Sql Charts)
