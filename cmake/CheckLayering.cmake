@@ -1,65 +1,31 @@
-# Checks the layering of the libraries by their includes.
+# Checks every source under src/ against the dependency table
+# (cmake/Dependencies.cmake) by its includes.
 #
 #   cmake -DSOURCE_ROOT=<tree holding src/> -DQT_INCLUDE_ROOT=<qt6 include folder>
-#         -P CheckLayering.cmake
+#         [-DSTAMP=<file written when the check passes>] -P CheckLayering.cmake
 #
-# A source under one of the folders below may include only headers of the
-# folders listed for it and of the Qt modules it is allowed:
-#
-#   platform    platform                            QtCore QtSql
-#   mathlib     mathlib                             (no Qt)
-#   foundation  foundation                          QtCore
-#   core        core foundation platform mathlib    QtCore
-#   link        link core foundation platform mathlib
-#                                                   QtCore QtSerialPort
-#   widgets     widgets foundation                  QtCore QtGui QtWidgets QtPrintSupport
-#   launcher    launcher foundation platform        QtCore QtGui
-#   launcherui  launcherui launcher foundation platform widgets
-#                                                   QtCore QtGui QtWidgets QtNetwork
-#   installer   installer foundation widgets        QtCore QtGui QtWidgets
-#   documents   documents foundation platform widgets
-#                                                   QtCore QtGui QtWidgets QtSql QtDBus
-#
-# The foundation is what every program of the suite shares; the core is the
-# workstation's model over it.  Dorvi (launcher, launcherui), Brimtallow
-# (installer) and Lumiscribe (documents) are programs of their own: they
-# use the foundation and the shared widget pieces, never the workstation's
-# model (core, link, the pages) nor the math library.
-#
-# A Qt header is known by the module folder that holds it (<QWidget> lies in
-# QtWidgets/), a project header by the src/ folder it names or lands in
-# ("shell/X.h", "../widgets/X.h").  Every forbidden include is listed as
-# "forbidden include: <file>:<line>: <header> (<module or folder>)" and the
-# script fails.
+# A source under src/<folder>/ may include only headers of the folders its
+# line lets it see and of the Qt modules its line names.  A Qt header is
+# known by the module folder that holds it (<QWidget> lies in QtWidgets/), a
+# project header by the src/ folder it names or lands in ("shell/X.h",
+# "../widgets/X.h").  Every forbidden include is listed as
+# "forbidden include: <file>:<line>: <header> (<module or folder>)", a folder
+# without a line in the table as "no line in the dependency table: src/<x>",
+# and the script fails.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_ROOT OR NOT IS_DIRECTORY "${SOURCE_ROOT}/src")
   message(FATAL_ERROR "CheckLayering: SOURCE_ROOT must hold a src folder")
 endif()
 
-set(_layers platform mathlib foundation core link widgets launcher launcherui installer documents)
-set(_folders_platform platform)
-set(_folders_mathlib mathlib)
-set(_folders_foundation foundation)
-set(_folders_core core foundation platform mathlib)
-set(_folders_link link core foundation platform mathlib)
-set(_folders_widgets widgets foundation)
-set(_folders_launcher launcher foundation platform)
-set(_folders_launcherui launcherui launcher foundation platform widgets)
-set(_folders_installer installer foundation widgets)
-set(_folders_documents documents foundation platform widgets)
-set(_qt_platform QtCore QtSql)
-set(_qt_mathlib)
-set(_qt_foundation QtCore)
-set(_qt_core QtCore)
-set(_qt_link QtCore QtSerialPort)
-set(_qt_widgets QtCore QtGui QtWidgets QtPrintSupport)
-set(_qt_launcher QtCore QtGui)
-set(_qt_launcherui QtCore QtGui QtWidgets QtNetwork)
-set(_qt_installer QtCore QtGui QtWidgets)
-set(_qt_documents QtCore QtGui QtWidgets QtSql QtDBus)
+include("${CMAKE_CURRENT_LIST_DIR}/Dependencies.cmake")
 
 # The Qt modules that hold a header of this name (none: not a Qt header).
 function(_qt_modules_of header out)
+  string(MAKE_C_IDENTIFIER "${header}" _key)
+  if(DEFINED _qt_of_${_key})
+    set(${out} "${_qt_of_${_key}}" PARENT_SCOPE)
+    return()
+  endif()
   set(_found)
   if(header MATCHES "^(Qt[A-Za-z]+)/")
     set(_found "${CMAKE_MATCH_1}")
@@ -71,6 +37,8 @@ function(_qt_modules_of header out)
       list(APPEND _found "${_module}")
     endforeach()
   endif()
+  # Remembered for the rest of the run (a variable of the script's scope).
+  set(_qt_of_${_key} "${_found}" PARENT_SCOPE)
   set(${out} "${_found}" PARENT_SCOPE)
 endfunction()
 
@@ -98,16 +66,30 @@ function(_src_folder_of file header quoted out)
 endfunction()
 
 set(_faults)
+set(_unlisted)
 set(_checked 0)
-foreach(_layer IN LISTS _layers)
-  file(GLOB_RECURSE _files "${SOURCE_ROOT}/src/${_layer}/*.h" "${SOURCE_ROOT}/src/${_layer}/*.hpp"
-       "${SOURCE_ROOT}/src/${_layer}/*.cpp" "${SOURCE_ROOT}/src/${_layer}/*.c")
+file(GLOB _folders LIST_DIRECTORIES true RELATIVE "${SOURCE_ROOT}/src" "${SOURCE_ROOT}/src/*")
+foreach(_folder IN LISTS _folders)
+  if(NOT IS_DIRECTORY "${SOURCE_ROOT}/src/${_folder}")
+    continue()
+  endif()
+  if(NOT _folder IN_LIST QELTO_FOLDERS)
+    list(APPEND _unlisted "src/${_folder}")
+    continue()
+  endif()
+  qelto_folder_sees(${_folder} _sees)
+  file(GLOB_RECURSE _files "${SOURCE_ROOT}/src/${_folder}/*.h" "${SOURCE_ROOT}/src/${_folder}/*.hpp"
+       "${SOURCE_ROOT}/src/${_folder}/*.cpp" "${SOURCE_ROOT}/src/${_folder}/*.c")
   foreach(_file IN LISTS _files)
     math(EXPR _checked "${_checked} + 1")
     file(RELATIVE_PATH _shown "${SOURCE_ROOT}" "${_file}")
-    file(STRINGS "${_file}" _lines)
+    # One list element per line: the characters that would split or join
+    # elements (; [ ]) are blanked first, so that line numbers hold.
+    file(READ "${_file}" _text)
+    string(REGEX REPLACE "[][;]" " " _text "${_text}")
+    string(REPLACE "\n" ";" _all "${_text}")
     set(_number 0)
-    foreach(_line IN LISTS _lines)
+    foreach(_line IN LISTS _all)
       math(EXPR _number "${_number} + 1")
       if(NOT _line MATCHES "^[ \t]*#[ \t]*include[ \t]*([<\"])([^>\"]+)[>\"]")
         continue()
@@ -121,7 +103,7 @@ foreach(_layer IN LISTS _layers)
       if(_modules)
         set(_allowed OFF)
         foreach(_module IN LISTS _modules)
-          if(_module IN_LIST _qt_${_layer})
+          if(_module IN_LIST QELTO_QT_${_folder})
             set(_allowed ON)
           endif()
         endforeach()
@@ -131,19 +113,26 @@ foreach(_layer IN LISTS _layers)
         endif()
         continue()
       endif()
-      _src_folder_of("${_file}" "${_header}" ${_quoted} _folder)
-      if(_folder AND NOT _folder IN_LIST _folders_${_layer})
-        list(APPEND _faults "${_shown}:${_number}: ${_header} (${_folder})")
+      _src_folder_of("${_file}" "${_header}" ${_quoted} _target)
+      if(_target AND NOT _target IN_LIST _sees)
+        list(APPEND _faults "${_shown}:${_number}: ${_header} (${_target})")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
-if(_faults)
-  foreach(_fault IN LISTS _faults)
-    message("forbidden include: ${_fault}")
-  endforeach()
+foreach(_folder IN LISTS _unlisted)
+  message("no line in the dependency table: ${_folder}")
+endforeach()
+foreach(_fault IN LISTS _faults)
+  message("forbidden include: ${_fault}")
+endforeach()
+if(_faults OR _unlisted)
   list(LENGTH _faults _count)
-  message(FATAL_ERROR "${_count} forbidden include(s) in the layered libraries")
+  list(LENGTH _unlisted _missing)
+  message(FATAL_ERROR "${_count} forbidden include(s), ${_missing} folder(s) without a line in cmake/Dependencies.cmake")
 endif()
-message("layering: ${_checked} files of the layered libraries include only what they may")
+if(STAMP)
+  file(WRITE "${STAMP}" "${_checked}\n")
+endif()
+message("layering: ${_checked} files under src/ include only what the dependency table allows")

@@ -39,6 +39,9 @@ set(QELTO_TEST_PCH_HEADERS <QTest> <QSignalSpy> <QTemporaryDir> <QFile> <QDir>)
 # tests, such as the race-check build of scripts/test) go without.
 set(QELTO_TEST_PCH_MIN_TESTS 8 CACHE STRING "Fewest tests in a folder for the folder's precompiled header")
 
+# Which src/ folders and Qt modules each library may use.
+include("${CMAKE_CURRENT_LIST_DIR}/Dependencies.cmake")
+
 # qelto_layer_includes(<target> <folders...>)
 #   Gives <target> an include folder that holds only src/<folder> for each
 #   listed folder (as links under <build>/layers/<target>/), so that
@@ -61,20 +64,28 @@ endfunction()
 # qelto_library(<sub> LIBS <targets...> [SEES <folders...>])
 #   Builds every .cpp under src/<sub>/ into the static library qelto_<sub>.
 #   Sources are globbed so that adding a file needs no edit here.
-#   Without SEES the library sees every folder of src/; with SEES (a lower
-#   layer) it sees only its own folder and the listed ones, and only the
-#   Qt modules that LIBS names.
+#   The library sees, as include folders, its own folder and the folders
+#   that its line of the dependency table (cmake/Dependencies.cmake) lets it
+#   see; the Qt modules are those LIBS names.  SEES, where a library still
+#   names its folders, must name the same ones as the table.
 function(qelto_library sub)
   cmake_parse_arguments(ARG "" "" "LIBS;SEES" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   add_library(qelto_${sub} STATIC ${_srcs})
+  qelto_folder_sees(${sub} _sees)
   if(DEFINED ARG_SEES)
-    qelto_layer_includes(qelto_${sub} ${sub} ${ARG_SEES})
-  else()
-    target_include_directories(qelto_${sub} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+    set(_named ${sub} ${ARG_SEES})
+    list(REMOVE_DUPLICATES _named)
+    list(SORT _named)
+    set(_table ${_sees})
+    list(SORT _table)
+    if(NOT _named STREQUAL _table)
+      message(FATAL_ERROR "qelto_library(${sub}): SEES names ${_named}, the dependency table ${_table}")
+    endif()
   endif()
+  qelto_layer_includes(qelto_${sub} ${_sees})
   target_link_libraries(qelto_${sub} PUBLIC ${ARG_LIBS})
   if(QELTO_UNITY)
     # A file that defines macros is compiled on its own, so that they do not
@@ -352,4 +363,33 @@ function(qelto_staged_rpath target)
     BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "${ARGN}"
     SKIP_BUILD_RPATH OFF)
+endfunction()
+
+# qelto_layering_check()
+#   The target `layering`, part of every build: it checks every source under
+#   src/ against the dependency table (cmake/CheckLayering.cmake) whenever a
+#   source, the table or the check changed, so a forbidden include fails the
+#   build.  Sets QELTO_QT_INCLUDE_ROOT (the folder holding QtCore/) for the
+#   tests that run the check.
+function(qelto_layering_check)
+  get_target_property(_qt_core_includes Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  set(_root "")
+  foreach(_dir IN LISTS _qt_core_includes)
+    if(NOT _root AND EXISTS "${_dir}/QtCore/QString")
+      set(_root "${_dir}")
+    endif()
+  endforeach()
+  set(QELTO_QT_INCLUDE_ROOT "${_root}" PARENT_SCOPE)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+       "${CMAKE_SOURCE_DIR}/src/*.h" "${CMAKE_SOURCE_DIR}/src/*.hpp"
+       "${CMAKE_SOURCE_DIR}/src/*.cpp" "${CMAKE_SOURCE_DIR}/src/*.c")
+  set(_stamp "${CMAKE_BINARY_DIR}/layering.checked")
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND "${CMAKE_COMMAND}" -DSOURCE_ROOT=${CMAKE_SOURCE_DIR} -DQT_INCLUDE_ROOT=${_root}
+            -DSTAMP=${_stamp} -P "${CMAKE_SOURCE_DIR}/cmake/CheckLayering.cmake"
+    DEPENDS ${_sources} "${CMAKE_SOURCE_DIR}/cmake/CheckLayering.cmake"
+            "${CMAKE_SOURCE_DIR}/cmake/Dependencies.cmake"
+    COMMENT "Checking the includes of src/ against the dependency table"
+    VERBATIM)
+  add_custom_target(layering ALL DEPENDS "${_stamp}")
 endfunction()

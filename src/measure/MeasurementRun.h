@@ -17,7 +17,7 @@
 #include "measure/IRunLink.h"
 #include "measure/IRunPage.h"
 #include "measure/IRunWindows.h"
-#include "measure/RunState.h"
+#include "core/RunState.h"
 
 class MeasurementRun {
  public:

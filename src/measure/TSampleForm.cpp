@@ -146,10 +146,12 @@ TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   }
   ShowBackground();
   SetLivePointSink(this);
+  SetSamplePage(this);
 }
 
 TSampleForm::~TSampleForm() {
   if (LivePointSink() == this) SetLivePointSink(nullptr);
+  if (SamplePage() == this) SetSamplePage(nullptr);
   if (SampleForm == this) SampleForm = nullptr;
   delete ManualWarnForm;
   ManualWarnForm = nullptr;
@@ -616,11 +618,12 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
 
 void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
 
-bool TSampleForm::MeasurementActive() { return Measuring.load() != 0 || (SampleForm && SampleForm->RunDepth > 0); }
+bool TSampleForm::MeasurementActive() { return ::MeasurementActive(); }
 
-QString TSampleForm::MeasurementActiveText() {
-  return QStringLiteral("A measurement is running: the sample and standards tables cannot be changed now. "
-                        "Stop the measurement first.");
+QString TSampleForm::MeasurementActiveText() { return ::MeasurementActiveText(); }
+
+void TSampleForm::RepaintSampleGrid() {
+  if (sampleFrame_) sampleFrame_->RepaintGrid();
 }
 
 QString TSampleForm::OpenedFileText() {

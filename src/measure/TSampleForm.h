@@ -13,9 +13,10 @@
 #include <memory>
 
 #include "core/FileHeadRecord.h"
+#include "core/ISamplePage.h"
+#include "core/RunState.h"
 #include "core/SampleRecords.h"
 #include "link/ILivePointSink.h"
-#include "measure/RunState.h"
 
 class QLabel;
 class QScrollArea;
@@ -32,7 +33,7 @@ class RunHost;
 class ILightMonitorWindows;
 class LightMonitorThread;
 
-class TSampleForm : public QWidget, public ILivePointSink, public RunState {
+class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, public RunState {
   Q_OBJECT
  public:
   explicit TSampleForm(QWidget* owner);
@@ -79,6 +80,12 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   bool ShowLive() const override { return ShowLiveFlag.load() != 0; }
   void AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) override;
 
+  // ISamplePage: this page's run state, RunDepth above 0, the sample
+  // frame's grid repainted.
+  RunState& PageRunState() override { return *this; }
+  bool RunOnStack() const override { return RunDepth > 0; }
+  void RepaintSampleGrid() override;
+
   // Where a peak marker's label goes: `p` the marked pixel, `size` the
   // label's, the plot rectangle from `plotLeft`, `plotTop` and `plotWidth`.
   // Right of and above the point; left of it when it would pass the plot's
@@ -111,12 +118,8 @@ class TSampleForm : public QWidget, public ILivePointSink, public RunState {
   void DiscardInterruptedSample();
   // The run's Start.
   void StartMeasure();
-  // A measurement runs: the Measuring flag is set, or Start or the
-  // procedure of the sample page is on the stack (their waits run the event
-  // loop, so commands arrive in the middle of them).  Rows of the sample
-  // and standards tables are then neither inserted, deleted nor reordered.
+  // A measurement runs (core's MeasurementActive, ISamplePage.h); its text.
   static bool MeasurementActive();
-  // The text a command shows when it refuses for a running measurement.
   static QString MeasurementActiveText();
   // Why Start, Auto and Remeasure do nothing while the results of an opened
   // data file are shown, and what to do instead.

@@ -3,7 +3,7 @@
 #include <QSpinBox>
 
 #include "core/SampleEntryValues.h"
-#include "measure/TSetCupForm.h"
+#include "stationwidgets/TSetCupForm.h"
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "core/Globals.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
+#include "core/ISamplePage.h"
+#include "core/RunState.h"
 #include "foundation/MessageTable.h"
 #include "core/MethodValueRanges.h"
 #include "foundation/Presenter.h"
@@ -24,8 +26,6 @@
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/TVtComm32.h"
-#include "measure/TSampleForm.h"
-#include "measure/TSampleFrameForm.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
@@ -144,7 +144,7 @@ int TrayCapacity(int trayType) {
 }
 
 void RepaintSampleResults() {
-  if (SampleForm && SampleForm->SampleFrame()) SampleForm->SampleFrame()->RepaintGrid();
+  if (ISamplePage* samplePage = SamplePage()) samplePage->RepaintSampleGrid();
 }
 
 }  // namespace
@@ -253,7 +253,8 @@ bool TSetupForm::ValidateSampleNum() {
     return false;
   }
   const auto interval = static_cast<uint16_t>(*v);
-  if (interval != MeasureParams.SampleNum && SampleForm) SampleForm->SamplesSinceBlank = 0;
+  ISamplePage* samplePage = SamplePage();
+  if (interval != MeasureParams.SampleNum && samplePage) samplePage->PageRunState().SamplesSinceBlank = 0;
   MeasureParams.SampleNum = interval;
   return true;
 }

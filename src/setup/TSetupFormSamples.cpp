@@ -24,19 +24,12 @@
 #include <set>
 
 #include "core/Globals.h"
+#include "core/ISamplePage.h"
+#include "foundation/MessageTable.h"
+#include "core/RunState.h"
 #include "core/SampleEntryValues.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
-#include "foundation/MessageTable.h"
-#include "measure/RunState.h"
-#include "measure/TDeductBlankForm.h"
-#include "measure/TDilutionRatioForm.h"
-#include "measure/TSampleBlankForm.h"
-#include "measure/TSampleForm.h"
-#include "measure/TSampleFrameForm.h"
-#include "measure/TSampleInfoForm.h"
-#include "measure/TScanForm.h"
-#include "measure/TSetCupForm.h"
 #include "setup/RackTrays.h"
 #include "setup/SampleTableModel.h"
 #include "setup/SetTubeQuestion.h"
@@ -44,6 +37,12 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/ModalDialogs.h"
+#include "stationwidgets/TDeductBlankForm.h"
+#include "stationwidgets/TDilutionRatioForm.h"
+#include "stationwidgets/TSampleBlankForm.h"
+#include "stationwidgets/TSampleInfoForm.h"
+#include "stationwidgets/TScanForm.h"
+#include "stationwidgets/TSetCupForm.h"
 
 namespace {
 
@@ -85,7 +84,10 @@ class SampleGridEventFilter : public QObject {
 
 uint16_t Vial(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); }
 
-RunState* SamplePageRunState() { return SampleForm; }
+RunState* SamplePageRunState() {
+  ISamplePage* page = SamplePage();
+  return page ? &page->PageRunState() : nullptr;
+}
 
 // The Set Tube dialog on names, its number fields up to 165; true when it
 // was confirmed (the answer is in CupNameMode, CupBaseName, CupNumber).
@@ -228,7 +230,7 @@ int TSetupForm::SampleCurrentRow() const {
 
 void TSetupForm::SampleTableChanged(bool changed) {
   SampleModel->Repaint();
-  if (SampleForm && SampleForm->SampleFrame()) SampleForm->SampleFrame()->RepaintGrid();
+  if (ISamplePage* samplePage = SamplePage()) samplePage->RepaintSampleGrid();
   if (changed) NoteResultsChanged();
 }
 
@@ -465,8 +467,8 @@ void TSetupForm::SetSelectedSampleUnits(int unit) {
 // ---- Insert and delete ---------------------------------------------------------------
 
 bool TSetupForm::RefusedDuringRun() const {
-  if (!TSampleForm::MeasurementActive()) return false;
-  ShowInfo(TSampleForm::MeasurementActiveText());
+  if (!MeasurementActive()) return false;
+  ShowInfo(MeasurementActiveText());
   return true;
 }
 

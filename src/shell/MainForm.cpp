@@ -32,7 +32,7 @@
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
-#include "measure/TScanForm.h"
+#include "stationwidgets/TScanForm.h"
 #include "measure/TSetRealTimeForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"

@@ -12,7 +12,7 @@
 
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"
-#include "measure/TScanForm.h"
+#include "stationwidgets/TScanForm.h"
 #include "platform/LabDatabaseClient.h"
 #include "support/LabDatabaseFixture.h"
 

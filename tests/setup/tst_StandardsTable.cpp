@@ -26,7 +26,7 @@
 #include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/StdListKeeper.h"
-#include "measure/TSetCupForm.h"
+#include "stationwidgets/TSetCupForm.h"
 #include "widgets/ModalDialogs.h"
 #include <QPushButton>
 #include <QRadioButton>

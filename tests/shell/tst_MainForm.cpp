@@ -30,7 +30,7 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdFrameForm.h"
-#include "measure/TScanForm.h"
+#include "stationwidgets/TScanForm.h"
 #include "measure/TStdForm.h"
 #include "report/ResultExport.h"
 #include "report/TKVReportForm.h"

@@ -15,7 +15,7 @@
 #include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
-#include "measure/TSampleInfoForm.h"
+#include "stationwidgets/TSampleInfoForm.h"
 #include "setup/SampleTableModel.h"
 #include "setup/TSetupForm.h"
 #include "shell/FileCommands.h"

@@ -5,3 +5,4 @@
 #include <QtPrintSupport/QPrinter>
 #include "widgets/ModalDialogs.h"
 #include <vector>
+#include "link/Forbidden.h"

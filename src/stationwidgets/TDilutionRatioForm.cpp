@@ -1,4 +1,4 @@
-#include "measure/TDilutionRatioForm.h"
+#include "stationwidgets/TDilutionRatioForm.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>

@@ -1,4 +1,4 @@
-#include "measure/TSampleInfoForm.h"
+#include "stationwidgets/TSampleInfoForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

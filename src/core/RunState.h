@@ -3,9 +3,10 @@
 // is measured, the row being measured, the remeasure and retest modes, the
 // blank-correction interval counters and the progress flags.  The sample
 // page inherits it, so its members keep their page names; the run's logic
-// (MeasurementRun) works on it without widgets.
+// (MeasurementRun) works on it without widgets, and the other pages reach it
+// through ISamplePage.
 //
-// Program-wide parts of the run stay in core: CurrentSampleNo (the key of
+// Program-wide parts of the run are globals: CurrentSampleNo (the key of
 // the row to measure now or next), CurrentRepeat (readings taken of the
 // current row), CurrentStdIndex (position within its list), StopRequested,
 // Measuring, LocatePending and MeasureParams.IsAutoRepeat (automatic run).

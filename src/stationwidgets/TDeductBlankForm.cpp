@@ -1,4 +1,4 @@
-#include "measure/TDeductBlankForm.h"
+#include "stationwidgets/TDeductBlankForm.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

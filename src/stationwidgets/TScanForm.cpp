@@ -1,4 +1,4 @@
-#include "measure/TScanForm.h"
+#include "stationwidgets/TScanForm.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "measure/TSampleBlankForm.h"
+#include "stationwidgets/TSampleBlankForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>

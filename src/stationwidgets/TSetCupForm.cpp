@@ -1,4 +1,4 @@
-#include "measure/TSetCupForm.h"
+#include "stationwidgets/TSetCupForm.h"
 
 #include <QCheckBox>
 #include <QLabel>

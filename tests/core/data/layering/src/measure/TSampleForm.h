@@ -1,0 +1,3 @@
+#pragma once
+// The sample page.
+#include <QWidget>

@@ -1,0 +1,3 @@
+#pragma once
+// The report page.
+#include <QWidget>

@@ -1,0 +1,2 @@
+// A folder without a line in the dependency table.
+#include <QString>
