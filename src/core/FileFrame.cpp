@@ -1,8 +1,10 @@
 #include "core/FileFrame.h"
 
+#include <QFileInfo>
 #include <cstring>
 
 #include "core/ByteStream.h"
+#include "core/LogCategories.h"
 #include "core/SafeFile.h"
 #include "platform/FileHead.h"
 
@@ -69,6 +71,7 @@ QByteArray BuildFile(const char* magic, const FILE_HEAD& head, const QByteArray&
 
 bool WriteBuiltFile(const QString& path, const QByteArray& file, QString* error) {
   if (path.isEmpty()) {
+    qCDebug(lcCore) << "write refused: no file name";
     if (error) *error = QStringLiteral("no file name");
     return false;
   }
@@ -83,7 +86,13 @@ bool WriteFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
 bool ReadFile(const QString& path, const char* magic, Contents* out) {
   char headBytes[FILE_HEAD::kSize];
   FileHeadStreamPtr stream(GetFileHead(path, magic, headBytes, FILE_HEAD::kSize, 0));
-  if (!stream) return false;
+  if (!stream) {
+    qCDebug(lcCore).noquote() << "read of" << path << "refused:"
+                              << (QFileInfo::exists(path) ? QStringLiteral("cannot be opened or does not begin with \"%1\"")
+                                                                .arg(QString::fromLatin1(magic))
+                                                          : QStringLiteral("no such file"));
+    return false;
+  }
 
   Contents c;
   c.head.FromBytes(QByteArray(headBytes, FILE_HEAD::kSize));

@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/IntList.h"
+#include "core/LogCategories.h"
 #include "core/MethodValueRanges.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
@@ -507,6 +508,9 @@ void LoadSettings() {
   HoldMethodToRanges(LampParams, SamplingParams, MeasureParams, &SipperSpeed, notes);
   g_notes = nullptr;
   g_lastNotes = notes.Lines();
+  if (!g_lastNotes.isEmpty())
+    qCDebug(lcCore).noquote() << "settings" << IniFileName() << "read:" << g_lastNotes.size()
+                              << "values out of range took their defaults";
 }
 
 bool SaveSettings(QString* error) {
