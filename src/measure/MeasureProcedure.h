@@ -82,6 +82,9 @@ class MeasureProcedure {
   // never read): the run ends with a message, once.  Checked after every
   // wait before the row is touched again.
   bool RowGone();
+  // The row being measured while it is still in a list, else null (for the
+  // log, which must not read a removed row).
+  const SAMPLE_PARAMS* ListedRow() const;
   ReadingEnd TakeReading(int listType, SAMPLE_PARAMS* row, int planned);
   bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
   bool OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine);
@@ -130,7 +133,8 @@ class MeasureProcedure {
   // The tool bar and module bar back on: only once the run has ended.
   void EnableUserInterface();
   void ErrorBox(const QString& text, unsigned icon);
-  void ErrorAndEnd();
+  // Ends the run after a failed step; `why` goes to the log with the row.
+  void ErrorAndEnd(const char* why);
 
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;
@@ -138,6 +142,8 @@ class MeasureProcedure {
   // The row being measured (checked, never owned) and whether it went.
   SAMPLE_PARAMS* row_ = nullptr;
   bool rowLost_ = false;
+  // The stop of this call of MeasureSample was logged.
+  bool stopLogged_ = false;
   // Why the current reading is not used, if it is not.
   enum class Spoiled { No, Intake, Reference };
   Spoiled spoiled_ = Spoiled::No;

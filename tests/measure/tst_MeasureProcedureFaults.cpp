@@ -2,6 +2,10 @@
 // unsent intake steps, a missing push end and an exit during a reading (the
 // intake steps whose reply never comes: tst_MeasureProcedureIntakeFaults).
 #include <QLatin1String>
+#include <QLoggingCategory>
+#include <QMessageLogContext>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QStringLiteral>
 #include <QTest>
@@ -11,9 +15,24 @@
 #include "core/FormatFloat.h"
 #include "core/MessageTable.h"
 
+#include "measure/MeasurementRun.h"
 #include "measure/ProcedureFixture.h"
 #include "measure/TSampleFrameForm.h"
 #include "widgets/TManualWarnForm.h"
+
+namespace {
+
+// The qelto.measure lines while a failing row runs (the link's threads may
+// log meanwhile).
+QMutex g_abortLogMutex;
+QStringList g_abortLogLines;
+void CaptureAbortLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  if (!context.category || QByteArray(context.category) != "qelto.measure") return;
+  QMutexLocker lock(&g_abortLogMutex);
+  g_abortLogLines << text;
+}
+
+}  // namespace
 
 class tst_MeasureProcedureFaults : public QObject {
   Q_OBJECT
@@ -27,22 +46,34 @@ class tst_MeasureProcedureFaults : public QObject {
 void tst_MeasureProcedureFaults::unsentStepsEndTheRow_data() {
   QTest::addColumn<int>("command");
   QTest::addColumn<int>("message");
-  QTest::newRow("vial position") << 49 << 114;
-  QTest::newRow("volumes") << 99 << 117;
-  QTest::newRow("first carrier") << 116 << 119;
+  QTest::addColumn<QString>("why");  // the reason the qelto.measure log gives
+  QTest::newRow("vial position") << 49 << 114 << "the vial position was not taken";
+  QTest::newRow("volumes") << 99 << 117 << "the intake volumes were refused or not taken";
+  QTest::newRow("first carrier") << 116 << 119 << "an intake command was not taken";
 }
 
 void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   QFETCH(int, command);
   QFETCH(int, message);
+  QFETCH(QString, why);
   ProcedureFixture f;
   QVERIFY(f.Start());
   StockParams.IsAutoStd = 1;  // volumes are sent for this standard
   SAMPLE_PARAMS* row = OneStandard();
   f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
   f.sim.ClearFrames();
+  g_abortLogLines.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("qelto.measure.debug=true"));
+  const QtMessageHandler previous = qInstallMessageHandler(CaptureAbortLog);
   f.page->Procedure().MeasureSample(ListStandard);
+  qInstallMessageHandler(previous);
+  QLoggingCategory::setFilterRules(QString());
   f.sim.Link().BeforeSend = {};
+  {
+    QMutexLocker lock(&g_abortLogMutex);
+    const QString line = QStringLiteral("run aborted (%1 not stored): %2").arg(MeasurementRun::RowForLog(row), why);
+    QVERIFY2(g_abortLogLines.contains(line), qPrintable(line + QStringLiteral("\n--- logged:\n") + g_abortLogLines.join('\n')));
+  }
   QVERIFY(f.presenter.Texts().contains(Msg(message)));
   QVERIFY(f.FramesOf({119}).isEmpty());
   QVERIFY(!row->Measured);

@@ -3,6 +3,8 @@
 // shows its messages, refits after the standards, washes, inserts interval
 // blanks, remeasures and retests.
 #include <QLatin1Char>
+#include <QLoggingCategory>
+#include <QMessageLogContext>
 #include <QStringLiteral>
 #include <QTest>
 #include <map>
@@ -125,6 +127,12 @@ struct RunFixture {
     return nullptr;
   }
 };
+
+// The qelto.measure lines of the run log (see runLog).
+QStringList g_runLogLines;
+void CaptureRunLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
+  if (context.category && QByteArray(context.category) == "qelto.measure") g_runLogLines << text;
+}
 
 const QStringList kFullRun = {
     "0 Blank1 0 -",   "0 Blank2 1 -",  "0 Blank3 2 -",  "0 Blank4 3 102", "1 S0 4 -",       "1 S1 5 -",
@@ -405,6 +413,45 @@ class tst_MeasurementRun : public QObject {
     CurrentSampleNo = 999;
     QVERIFY(!f.run.LocateCurrentRow());
     QCOMPARE(f.state.CurrentListType, 1);
+  }
+
+  // With qelto.measure on, the run logs its start, each stored row with its
+  // readings, a refused Start, and why it ended.
+  void runLog_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QStringList>("expected");  // beginnings of lines, in order
+    QTest::newRow("automatic run") << "automatic"
+                                   << QStringList{"run started: 0 carrier blanks, 4 standards, 1 sample blanks, 5 "
+                                                  "samples; next row 1, automatic",
+                                                  "row 1 \"Blank1\" (carrier blank) stored: 1 readings, signal 10 0 0",
+                                                  "row 5 \"S0\" (standard) stored: 1 readings",
+                                                  "row 17 \"U5\" (sample) stored: 1 readings",
+                                                  "run ended: the last row is measured"};
+    QTest::newRow("no standards") << "no standards" << QStringList{"run refused: no standards"};
+    QTest::newRow("lamp change") << "lamp change" << QStringList{"run refused: a lamp change is active"};
+    QTest::newRow("link lost") << "link lost"
+                               << QStringList{"run started:", "row 4 \"Blank4\" (carrier blank) stored:",
+                                              "run ended: the link is lost"};
+  }
+  void runLog() {
+    QFETCH(QString, situation);
+    QFETCH(QStringList, expected);
+    RunFixture f;
+    MeasureParams.IsAutoRepeat = 1;
+    if (situation == "no standards") StdList->Clear();
+    if (situation == "lamp change") f.page.LampChange = true;
+    if (situation == "link lost") f.page.LinkUp = false;
+    g_runLogLines.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("qelto.measure.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureRunLog);
+    f.run.StartMeasure();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    qsizetype at = 0;
+    for (const QString& part : expected) {
+      while (at < g_runLogLines.size() && !g_runLogLines[at].startsWith(part)) ++at;
+      QVERIFY2(at < g_runLogLines.size(), qPrintable(part + QStringLiteral("\n--- logged:\n") + g_runLogLines.join('\n')));
+    }
   }
 
   // Stop during a remeasure drops its readings.
