@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/Constants.h"
 #include "core/Globals.h"
+#include "core/LogCategories.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "link/Instrument.h"
@@ -117,6 +118,7 @@ bool CloseSequence::CloseQuery() {
     // The program goes on: the watchdog watches the link again.
     if (TVtComm32* link = Link()) link->Closing = false;
   }
+  qCDebug(lcShell) << (canClose ? "close confirmed: the instrument link is given up" : "close cancelled");
   RunLog(kEndLine);
   confirmed_ = canClose;
   return canClose;

@@ -10,6 +10,7 @@
 
 #include "core/Constants.h"
 #include "core/Globals.h"
+#include "core/LogCategories.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "core/WindowRoutines.h"
@@ -68,6 +69,7 @@ void ServiceCommands::CommSetupItemClick() {
   if (answer == IDYES) host_->SaveResults();
   host_->StopTestTimer();
   host_->ShowPortDialog();
+  qCDebug(lcShell) << "reconnecting after the port settings";
   host_->ConnectAndConfigure(false);
   host_->MarkAllSetupGroupsChanged();
   host_->StartTestTimer();

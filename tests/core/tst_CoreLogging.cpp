@@ -1,9 +1,6 @@
-// The file log of qelto.core: with the category on, every read and write of
-// a file and every refusal reaches the message handler as one line naming
-// the path and the reason; with the category off (the default) nothing does.
-#include <QFile>
-#include <QLoggingCategory>
-#include <QMessageLogContext>
+// The program's log categories are quiet by default; with qelto.core on,
+// every read and write of a file and every refusal gives one line naming
+// the path and the reason.
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -12,27 +9,7 @@
 #include "core/IniFile.h"
 #include "core/LogCategories.h"
 #include "core/SafeFile.h"
-
-namespace {
-
-QStringList g_coreLines;
-
-void CaptureCore(QtMsgType, const QMessageLogContext& context, const QString& text) {
-  if (context.category && QByteArray(context.category) == "qelto.core") g_coreLines << text;
-}
-
-// The qelto.core lines `action` logs with the given filter rules.
-QStringList CoreLines(const QString& rules, const std::function<void()>& action) {
-  g_coreLines.clear();
-  QLoggingCategory::setFilterRules(rules);
-  const QtMessageHandler previous = qInstallMessageHandler(CaptureCore);
-  action();
-  qInstallMessageHandler(previous);
-  QLoggingCategory::setFilterRules(QString());
-  return g_coreLines;
-}
-
-}  // namespace
+#include "support/CategoryLog.h"
 
 using FileAction = std::function<void(const QString& folder)>;
 Q_DECLARE_METATYPE(FileAction)
@@ -43,9 +20,18 @@ class CoreLoggingTest : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
 
+  // Only warnings pass unless QT_LOGGING_RULES switches a category on.
+  void quietByDefault() {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) QSKIP("QT_LOGGING_RULES is set");
+    for (const QLoggingCategory* c : {&lcLink(), &lcShell(), &lcMeasure(), &lcSetup(), &lcReport(), &lcCore()}) {
+      QVERIFY2(!c->isDebugEnabled() && !c->isInfoEnabled(), c->categoryName());
+      QVERIFY2(c->isWarningEnabled(), c->categoryName());
+    }
+  }
+
   void fileEvents_data() {
     QTest::addColumn<FileAction>("action");
-    QTest::addColumn<QString>("expected");  // %1: the folder
+    QTest::addColumn<QString>("expected");  // the beginning of a line; %1: the folder
 
     QTest::newRow("write") << FileAction([](const QString& d) { SafeFile::Write(d + "/a.txt", "abc"); })
                            << "wrote %1/a.txt (3 bytes)";
@@ -76,17 +62,9 @@ class CoreLoggingTest : public QObject {
     QFETCH(FileAction, action);
     QFETCH(QString, expected);
     const QString folder = dir_.path();
-    const QString line = expected.arg(folder);
-
-    const QStringList on = CoreLines(QStringLiteral("qelto.core.debug=true"), [&] { action(folder); });
-    bool found = false;
-    for (const QString& l : on) found = found || l.startsWith(line);
-    QVERIFY2(found, qPrintable(on.join('\n')));
-
-    // QT_LOGGING_RULES in the environment overrides the rules set here.
-    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES")) return;
-    const QStringList off = CoreLines(QString(), [&] { action(folder); });
-    QVERIFY2(off.isEmpty(), qPrintable(off.join('\n')));
+    CategoryLog log("qelto.core");
+    action(folder);
+    QVERIFY2(log.Has(expected.arg(folder)), qPrintable(log.Text()));
   }
 
  private:

@@ -2,10 +2,6 @@
 // unsent intake steps, a missing push end and an exit during a reading (the
 // intake steps whose reply never comes: tst_MeasureProcedureIntakeFaults).
 #include <QLatin1String>
-#include <QLoggingCategory>
-#include <QMessageLogContext>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QStringLiteral>
 #include <QTest>
@@ -18,21 +14,8 @@
 #include "measure/MeasurementRun.h"
 #include "measure/ProcedureFixture.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/CategoryLog.h"
 #include "widgets/TManualWarnForm.h"
-
-namespace {
-
-// The qelto.measure lines while a failing row runs (the link's threads may
-// log meanwhile).
-QMutex g_abortLogMutex;
-QStringList g_abortLogLines;
-void CaptureAbortLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
-  if (!context.category || QByteArray(context.category) != "qelto.measure") return;
-  QMutexLocker lock(&g_abortLogMutex);
-  g_abortLogLines << text;
-}
-
-}  // namespace
 
 class tst_MeasureProcedureFaults : public QObject {
   Q_OBJECT
@@ -62,18 +45,13 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   SAMPLE_PARAMS* row = OneStandard();
   f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
   f.sim.ClearFrames();
-  g_abortLogLines.clear();
-  QLoggingCategory::setFilterRules(QStringLiteral("qelto.measure.debug=true"));
-  const QtMessageHandler previous = qInstallMessageHandler(CaptureAbortLog);
-  f.page->Procedure().MeasureSample(ListStandard);
-  qInstallMessageHandler(previous);
-  QLoggingCategory::setFilterRules(QString());
-  f.sim.Link().BeforeSend = {};
   {
-    QMutexLocker lock(&g_abortLogMutex);
+    CategoryLog log("qelto.measure");
+    f.page->Procedure().MeasureSample(ListStandard);
     const QString line = QStringLiteral("run aborted (%1 not stored): %2").arg(MeasurementRun::RowForLog(row), why);
-    QVERIFY2(g_abortLogLines.contains(line), qPrintable(line + QStringLiteral("\n--- logged:\n") + g_abortLogLines.join('\n')));
+    QVERIFY2(log.Lines().contains(line), qPrintable(line + QLatin1Char('\n') + log.Text()));
   }
+  f.sim.Link().BeforeSend = {};
   QVERIFY(f.presenter.Texts().contains(Msg(message)));
   QVERIFY(f.FramesOf({119}).isEmpty());
   QVERIFY(!row->Measured);

@@ -3,8 +3,6 @@
 // shows its messages, refits after the standards, washes, inserts interval
 // blanks, remeasures and retests.
 #include <QLatin1Char>
-#include <QLoggingCategory>
-#include <QMessageLogContext>
 #include <QStringLiteral>
 #include <QTest>
 #include <map>
@@ -19,6 +17,7 @@
 #include "core/SignalCalc.h"
 #include "measure/FakeRunPage.h"
 #include "measure/MeasurementRun.h"
+#include "support/CategoryLog.h"
 #include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 
@@ -127,12 +126,6 @@ struct RunFixture {
     return nullptr;
   }
 };
-
-// The qelto.measure lines of the run log (see runLog).
-QStringList g_runLogLines;
-void CaptureRunLog(QtMsgType, const QMessageLogContext& context, const QString& text) {
-  if (context.category && QByteArray(context.category) == "qelto.measure") g_runLogLines << text;
-}
 
 const QStringList kFullRun = {
     "0 Blank1 0 -",   "0 Blank2 1 -",  "0 Blank3 2 -",  "0 Blank4 3 102", "1 S0 4 -",       "1 S1 5 -",
@@ -441,16 +434,13 @@ class tst_MeasurementRun : public QObject {
     if (situation == "no standards") StdList->Clear();
     if (situation == "lamp change") f.page.LampChange = true;
     if (situation == "link lost") f.page.LinkUp = false;
-    g_runLogLines.clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("qelto.measure.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler(CaptureRunLog);
+    CategoryLog log("qelto.measure");
     f.run.StartMeasure();
-    qInstallMessageHandler(previous);
-    QLoggingCategory::setFilterRules(QString());
+    const QStringList lines = log.Lines();
     qsizetype at = 0;
     for (const QString& part : expected) {
-      while (at < g_runLogLines.size() && !g_runLogLines[at].startsWith(part)) ++at;
-      QVERIFY2(at < g_runLogLines.size(), qPrintable(part + QStringLiteral("\n--- logged:\n") + g_runLogLines.join('\n')));
+      while (at < lines.size() && !lines[at].startsWith(part)) ++at;
+      QVERIFY2(at < lines.size(), qPrintable(part + QLatin1Char('\n') + log.Text()));
     }
   }
 
