@@ -21,6 +21,7 @@
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "core/LogCategories.h"
 #include "core/MessageTable.h"
 #include "core/MethodSnapshot.h"
 #include "core/SamplePageHooks.h"
@@ -434,6 +435,8 @@ void TSampleForm::StopMeasurement() {
   sampleFrame_->RestorePopupMenus();
   for (TPlotFrameForm* frame : plotFrames_) frame->Plot->SetPopupMenu(frame->PlotMenu);
 
+  qCDebug(lcMeasure).nospace() << "Stop pressed " << (RunDepth > 0 ? "during a run" : "with no run")
+                               << (RemeasureMode ? " (the remeasure's readings are dropped)" : "");
   if (RemeasureMode) {
     CurrentRepeat = RemeasureCount;
     DiscardInterruptedSample();
