@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <vector>
 
 #include "core/Clock.h"
 #include "core/Globals.h"
@@ -374,15 +375,25 @@ bool TSetupForm::ApplyModifiedSettings() {
     }
   } done{this};
 
+  // The groups done so far, for the one log line of this Apply.
+  std::vector<const char*> groupsDone;
+  const auto doneText = [&groupsDone] {
+    QStringList names;
+    for (const char* name : groupsDone) names << QString::fromLatin1(name);
+    return names.isEmpty() ? QStringLiteral("nothing") : names.join(QStringLiteral("; "));
+  };
+  const auto stopped = [&doneText](const char* name, const char* how) {
+    qCDebug(lcSetup).noquote().nospace() << "Apply stopped: " << name << " " << how << " (done before: " << doneText()
+                                         << "); it and the later changes stay pending";
+    return false;
+  };
+
   // A flagged step: run it; on success its flag is cleared; on failure the
   // sequence ends with this and every later flag still set.
-  auto step = [this](ModifiedFlag flag, const char* name, auto&& run) {
+  auto step = [this, &groupsDone, &stopped](ModifiedFlag flag, const char* name, auto&& run) {
     if (!ChangedMarks[flag]) return true;
-    if (!run()) {
-      qCDebug(lcSetup) << "Apply stopped:" << name << "refused or not taken; it and the later changes stay pending";
-      return false;
-    }
-    qCDebug(lcSetup) << "Apply:" << name << "done";
+    if (!run()) return stopped(name, "refused or not taken");
+    groupsDone.push_back(name);
     ChangedMarks[flag] = 0;
     return true;
   };
@@ -400,12 +411,12 @@ bool TSetupForm::ApplyModifiedSettings() {
   // A failed gas step is reported by its own box and passed over.
   if (ChangedMarks[GasFlag]) {
     if (InstrumentStatus.GasPresent.load() == 0) {
-      qCDebug(lcSetup) << "Apply: gas flows kept for later (no gas module)";
+      groupsDone.push_back("gas flows kept for later (no gas module)");
     } else if (ApplyGasFlows()) {
-      qCDebug(lcSetup) << "Apply: gas flows done";
+      groupsDone.push_back("gas flows");
       ChangedMarks[GasFlag] = 0;
     } else {
-      qCDebug(lcSetup) << "Apply: gas flows not taken, passed over";
+      groupsDone.push_back("gas flows not taken (passed over)");
     }
   }
 
@@ -440,19 +451,15 @@ bool TSetupForm::ApplyModifiedSettings() {
   if (InstrumentGeneration.load() == 3) {
     const std::optional<long long> speed = ParamText::Whole(SipperPumEdit->text());
     if (!speed || *speed < kSipperMinSpeed || *speed > kSipperMaxSpeed) {
-      qCDebug(lcSetup) << "Apply stopped: sipper speed refused";
       MpStopBox(kMpSipperFailed);
-      return false;
+      return stopped("sipper speed", "refused");
     }
     SipperSpeed = static_cast<int32_t>(*speed);
     if (const auto& log = SamplePageServices().RunLog) log(QString::fromLatin1(kMpSipperLog).arg(SipperSpeed));
-    if (!ApplySipperSpeed()) {
-      qCDebug(lcSetup) << "Apply stopped: sipper speed" << SipperSpeed << "not taken";
-      return false;
-    }
-    qCDebug(lcSetup) << "Apply: sipper speed" << SipperSpeed << "done";
+    if (!ApplySipperSpeed()) return stopped("sipper speed", "not taken");
+    groupsDone.push_back("sipper speed");
   }
-  qCDebug(lcSetup) << "Apply done";
+  qCDebug(lcSetup).noquote() << "Apply done:" << doneText();
   return true;
 }
 

@@ -354,7 +354,7 @@ class tst_MeasureApply : public QObject {
     sim_->ClearFrames();
     log.emplace("qelto.setup");
     QVERIFY(page->ApplyModifiedSettings());
-    QVERIFY2(log->Has("Apply: " + step + " done") && log->Has("Apply done"), qPrintable(log->Text()));
+    QVERIFY2(log->Has("Apply done: ") && log->Lines().join('\n').contains(step), qPrintable(log->Text()));
     log.reset();
     QCOMPARE(SetFlags(*page), kNeverCleared);
     QCOMPARE(Data(2).isEmpty(), pos > 0);
