@@ -87,10 +87,13 @@ bool ReadFile(const QString& path, const char* magic, Contents* out) {
   char headBytes[FILE_HEAD::kSize];
   FileHeadStreamPtr stream(GetFileHead(path, magic, headBytes, FILE_HEAD::kSize, 0));
   if (!stream) {
-    qCDebug(lcCore).noquote() << "read of" << path << "refused:"
-                              << (QFileInfo::exists(path) ? QStringLiteral("cannot be opened or does not begin with \"%1\"")
-                                                                .arg(QString::fromLatin1(magic))
-                                                          : QStringLiteral("no such file"));
+    if (lcCore().isDebugEnabled()) {
+      if (QFileInfo::exists(path))
+        qCDebug(lcCore).noquote().nospace() << "read of " << path
+                                            << " refused: cannot be opened or does not begin with \"" << magic << '"';
+      else
+        qCDebug(lcCore).noquote() << "read of" << path << "refused: no such file";
+    }
     return false;
   }
 

@@ -101,7 +101,8 @@ void MeasurementRun::StartMeasure() {
 
   qCDebug(lcMeasure).nospace() << "run started: " << Count(StdBlankList) << " carrier blanks, " << Count(StdList)
                                 << " standards, " << Count(UnkBlankList) << " sample blanks, " << Count(UnkList)
-                                << " samples; next row " << CurrentSampleNo + 1 << (AutoRun() ? ", automatic" : ", single row")
+                                << " samples; next row " << CurrentSampleNo + 1
+                                << (AutoRun() ? ", automatic" : ", single row")
                                 << (s_.RemeasureMode || s_.BlankRemeasureMode ? ", remeasure" : "")
                                 << (s_.BlankRetestMode ? ", carrier-blank retest" : "");
   windows_.RunLog(QStringLiteral("Start Measure..."));
