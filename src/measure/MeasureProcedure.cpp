@@ -20,8 +20,8 @@
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
-#include "core/LogCategories.h"
 #include "core/LiveRing.h"
+#include "core/LogCategories.h"
 #include "core/MessageTable.h"
 #include "core/Presenter.h"
 #include "core/ReadingEvaluation.h"
@@ -302,9 +302,10 @@ void MeasureProcedure::ErrorBox(const QString& text, unsigned icon) {
   PresentMessage(text, Text(kErrorCaption), MB_OK | icon);
 }
 
-void MeasureProcedure::ErrorAndEnd(const char* why) {
+void MeasureProcedure::ErrorAndEnd(const char* why, const char* detail) {
   qCDebug(lcMeasure).noquote().nospace() << "run aborted (" << MeasurementRun::RowForLog(ListedRow())
-                                          << " not stored): " << why;
+                                          << " not stored): " << why << (detail ? " (" : "") << (detail ? detail : "")
+                                          << (detail ? ")" : "");
   // A failed step ends the run: the Start loop must not try the row again
   // and again, and Start must be usable again.
   page_.StopRequest = 1;
@@ -768,8 +769,7 @@ bool MeasureProcedure::TakeLiquid(const LiquidStep& step) {
     RunLog(step.notTakenLog);
     PairMessage(step.stopNotTaken, step.notTaken);
     if (step.endOnNotTaken) {
-      qCDebug(lcMeasure) << step.tag << "command not taken:" << LinkErrorName(result.error);
-      ErrorAndEnd("an intake command was not taken");
+      ErrorAndEnd("an intake command was not taken", step.tag);
       return false;
     }
     if (step.spoilsReading) spoiled_ = Spoiled::Intake;

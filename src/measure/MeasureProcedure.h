@@ -133,8 +133,9 @@ class MeasureProcedure {
   // The tool bar and module bar back on: only once the run has ended.
   void EnableUserInterface();
   void ErrorBox(const QString& text, unsigned icon);
-  // Ends the run after a failed step; `why` goes to the log with the row.
-  void ErrorAndEnd(const char* why);
+  // Ends the run after a failed step; `why` (and `detail`, when given) go
+  // to the log with the row.
+  void ErrorAndEnd(const char* why, const char* detail = nullptr);
 
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;

@@ -32,7 +32,7 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow_data() {
   QTest::addColumn<QString>("why");  // the reason the qelto.measure log gives
   QTest::newRow("vial position") << 49 << 114 << "the vial position was not taken";
   QTest::newRow("volumes") << 99 << 117 << "the intake volumes were refused or not taken";
-  QTest::newRow("first carrier") << 116 << 119 << "an intake command was not taken";
+  QTest::newRow("first carrier") << 116 << 119 << "an intake command was not taken (first carrier)";
 }
 
 void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
