@@ -4,6 +4,7 @@
 
 #include "core/ByteStream.h"
 #include "core/Globals.h"
+#include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
 #include "foundation/Constants.h"
@@ -56,7 +57,11 @@ bool DataFile::ReadDataFile(const QString& path) {
   if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return false;
   const int version = file.versionNumber;
   const bool versioned = version != 0;
-  if (versioned && version < kOldestVersion) return false;
+  if (versioned && version < kOldestVersion) {
+    qCDebug(lcCore).noquote() << "data file" << path << "refused: written by version" << version << "(oldest read:"
+                              << kOldestVersion << ")";
+    return false;
+  }
 
   DataFileImage image;
   // What an older file lacks: straight lines, the current reserved value.
@@ -64,8 +69,17 @@ bool DataFile::ReadDataFile(const QString& path) {
   for (int c = 0; c < 3; ++c) image.Method.CurveType[c] = 0;
   // The stored part of SYSTEM_PARAMS starts from the record's defaults.
   image.Method.SystemParams = SYSTEM_PARAMS();
-  if (!DataFileCodec::Read(file.body, versioned, &image)) return false;
+  if (!DataFileCodec::Read(file.body, versioned, &image)) {
+    qCDebug(lcCore).noquote() << "data file" << path << "refused: cut short or impossible counts (" << file.fileSize
+                              << "bytes, version" << version << ")";
+    return false;
+  }
 
+  qCDebug(lcCore).noquote().nospace() << "data file " << path << " read (version " << version << "): "
+                                      << image.Lists[CarrierBlanks].Count() << " carrier blanks, "
+                                      << image.Lists[Standards].Count() << " standards, "
+                                      << image.Lists[SampleBlanks].Count() << " sample blanks, "
+                                      << image.Lists[Samples].Count() << " samples";
   Install(path, file, image);
   return true;
 }

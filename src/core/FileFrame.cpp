@@ -1,9 +1,11 @@
 #include "core/FileFrame.h"
 
+#include <QFileInfo>
 #include <cstring>
 
 #include "core/ByteStream.h"
 #include "foundation/SafeFile.h"
+#include "foundation/LogCategories.h"
 #include "platform/FileHead.h"
 
 #ifndef QELTO_VERSION_MAJOR
@@ -69,6 +71,7 @@ QByteArray BuildFile(const char* magic, const FILE_HEAD& head, const QByteArray&
 
 bool WriteBuiltFile(const QString& path, const QByteArray& file, QString* error) {
   if (path.isEmpty()) {
+    qCDebug(lcCore) << "write refused: no file name";
     if (error) *error = QStringLiteral("no file name");
     return false;
   }
@@ -83,7 +86,16 @@ bool WriteFile(const char* magic, const FILE_HEAD& head, const QByteArray& body,
 bool ReadFile(const QString& path, const char* magic, Contents* out) {
   char headBytes[FILE_HEAD::kSize];
   FileHeadStreamPtr stream(GetFileHead(path, magic, headBytes, FILE_HEAD::kSize, 0));
-  if (!stream) return false;
+  if (!stream) {
+    if (lcCore().isDebugEnabled()) {
+      if (QFileInfo::exists(path))
+        qCDebug(lcCore).noquote().nospace() << "read of " << path
+                                            << " refused: cannot be opened or does not begin with \"" << magic << '"';
+      else
+        qCDebug(lcCore).noquote() << "read of" << path << "refused: no such file";
+    }
+    return false;
+  }
 
   Contents c;
   c.head.FromBytes(QByteArray(headBytes, FILE_HEAD::kSize));

@@ -10,6 +10,7 @@
 
 #include "core/Globals.h"
 #include "core/IntList.h"
+#include "foundation/LogCategories.h"
 #include "core/MethodValueRanges.h"
 #include "foundation/Constants.h"
 #include "foundation/IniFile.h"
@@ -507,6 +508,9 @@ void LoadSettings() {
   HoldMethodToRanges(LampParams, SamplingParams, MeasureParams, &SipperSpeed, notes);
   g_notes = nullptr;
   g_lastNotes = notes.Lines();
+  if (!g_lastNotes.isEmpty())
+    qCDebug(lcCore).noquote() << "settings" << IniFileName() << "read:" << g_lastNotes.size()
+                              << "values out of range took their defaults";
 }
 
 bool SaveSettings(QString* error) {

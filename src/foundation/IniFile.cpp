@@ -12,6 +12,7 @@
 
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
+#include "foundation/LogCategories.h"
 
 namespace {
 
@@ -108,10 +109,15 @@ void IniFile::Clear() {
 
 bool IniFile::Load(const QString& path, QString* error) {
   Clear();
-  if (!QFileInfo::exists(path)) return true;
+  if (!QFileInfo::exists(path)) {
+    qCDebug(lcCore).noquote() << "no file" << path << "(read as empty)";
+    return true;
+  }
   QByteArray bytes;
   if (!SafeFile::Read(path, &bytes, error)) return false;
   if (bytes.size() > kMaxTextSize) {
+    qCDebug(lcCore).noquote().nospace() << "read of " << path << " refused: too large (" << bytes.size()
+                                        << " bytes)";
     if (error) *error = QStringLiteral("The file is too large");
     return false;
   }
@@ -267,23 +273,21 @@ bool IniFile::Save(const QString& path, QString* error) const {
   // and commits a cut file when its final flush falls short.
   const QByteArray bytes = ToBytes();
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    if (error) *error = file.errorString();
+  const auto refused = [&](const QString& reason) {
+    qCDebug(lcCore).noquote() << "write of" << path << "refused:" << reason;
+    if (error) *error = reason;
     return false;
-  }
+  };
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return refused(file.errorString());
   if (file.write(bytes) != bytes.size()) {
-    if (error) {
-      *error = file.error() != QFileDevice::NoError
-                   ? file.errorString()
-                   : QStringLiteral("The file could not be written completely (disk full?)");
-    }
+    const QString reason = file.error() != QFileDevice::NoError
+                               ? file.errorString()
+                               : QStringLiteral("The file could not be written completely (disk full?)");
     file.cancelWriting();
-    return false;
+    return refused(reason);
   }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  if (!file.commit()) return refused(file.errorString());
+  qCDebug(lcCore).noquote().nospace() << "wrote " << path << " (" << bytes.size() << " bytes)";
   return true;
 }
 

@@ -3,48 +3,52 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include "foundation/LogCategories.h"
+
 namespace SafeFile {
+
+namespace {
+
+// One log line per refused read or write, with the path and the reason.
+bool Refused(const char* what, const QString& path, const QString& reason, QString* error) {
+  qCDebug(lcCore).noquote() << what << path << "refused:" << reason;
+  if (error) *error = reason;
+  return false;
+}
+
+}  // namespace
 
 bool Write(const QString& path, const QByteArray& data, QString* error) {
   QSaveFile file(path);
   // Unbuffered, so a short write (full disk, file size limit) shows in the
   // count here instead of vanishing inside a buffered flush that commit()
   // does not check.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return Refused("write of", path, file.errorString(), error);
   if (file.write(data) != data.size()) {
-    if (error) *error = file.errorString();
+    const QString reason = file.errorString();
     file.cancelWriting();
-    return false;
+    return Refused("write of", path, reason, error);
   }
   // Nothing is buffered here, so this flush has nothing left to write; it
   // stays as a guard, because commit() does not check a failed flush and
   // would replace the old file with a short one.
   if (!file.flush()) {
-    if (error) *error = file.errorString();
+    const QString reason = file.errorString();
     file.cancelWriting();
-    return false;
+    return Refused("write of", path, reason, error);
   }
-  if (!file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  if (!file.commit()) return Refused("write of", path, file.errorString(), error);
+  qCDebug(lcCore).noquote().nospace() << "wrote " << path << " (" << data.size() << " bytes)";
   return true;
 }
 
 bool Read(const QString& path, QByteArray* data, QString* error) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  if (!file.open(QIODevice::ReadOnly)) return Refused("read of", path, file.errorString(), error);
   *data = file.readAll();
-  if (file.error() != QFile::NoError) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  if (file.error() != QFile::NoError) return Refused("read of", path, file.errorString(), error);
+  qCDebug(lcCore).noquote().nospace() << "read " << path << " (" << data->size() << " bytes)";
   return true;
 }
 

@@ -20,14 +20,15 @@
 #include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
+#include "foundation/LogCategories.h"
+#include "foundation/MessageTable.h"
+#include "foundation/Presenter.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
-#include "foundation/MessageTable.h"
-#include "foundation/Presenter.h"
 #include "link/InstrumentConnect.h"
 #include "measure/MeasurementRun.h"
 #include "measure/SampleGridView.h"
@@ -199,7 +200,22 @@ void MeasureProcedure::StopRunForClose() {
 
 bool MeasureProcedure::Stopped(const char* step) {
   if (OnStopCheck) OnStopCheck(step);
-  return StopRequested.load() != 0 || ExitRequested.load() || RowGone();
+  const bool exiting = ExitRequested.load();
+  if (StopRequested.load() != 0 || exiting) {
+    if (!stopLogged_)
+      qCDebug(lcMeasure).noquote() << "run stopped at" << step << "of" << MeasurementRun::RowForLog(ListedRow())
+                                    << (exiting ? "(the program closes)" : "(Stop)");
+    stopLogged_ = true;
+    return true;
+  }
+  return RowGone();
+}
+
+const SAMPLE_PARAMS* MeasureProcedure::ListedRow() const {
+  if (!row_) return nullptr;
+  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    if (list && list->IndexOf(row_) >= 0) return row_;
+  return nullptr;
 }
 
 bool MeasureProcedure::RowGone() {
@@ -215,7 +231,7 @@ bool MeasureProcedure::RowGone() {
   row_ = nullptr;
   RunLog(QStringLiteral("return row removed during the measurement"));
   if (!ExitRequested.load()) ErrorBox(Text(kRowRemoved), MB_ICONSTOP);
-  ErrorAndEnd();
+  ErrorAndEnd("the row being measured was removed from the table");
   return true;
 }
 
@@ -285,7 +301,10 @@ void MeasureProcedure::ErrorBox(const QString& text, unsigned icon) {
   PresentMessage(text, Text(kErrorCaption), MB_OK | icon);
 }
 
-void MeasureProcedure::ErrorAndEnd() {
+void MeasureProcedure::ErrorAndEnd(const char* why, const char* detail) {
+  qCDebug(lcMeasure).noquote().nospace() << "run aborted (" << MeasurementRun::RowForLog(ListedRow())
+                                          << " not stored): " << why << (detail ? " (" : "") << (detail ? detail : "")
+                                          << (detail ? ")" : "");
   // A failed step ends the run: the Start loop must not try the row again
   // and again, and Start must be usable again.
   page_.StopRequest = 1;
@@ -441,6 +460,7 @@ void MeasureProcedure::MeasureSample(int listType) {
     ~RowReset() { procedure.row_ = nullptr; }
   } rowReset{*this};
   rowLost_ = false;
+  stopLogged_ = false;
   row_ = nullptr;
   // A close of the main window stops the run and waits for it to unwind.
   LinkOperationGuard linkHeld(StopRunForClose);
@@ -480,7 +500,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       const QString text = Text(kNoCurrentSample);
       AddOperationLog(text);
       RunLog(QStringLiteral("return %1").arg(text));
-      ErrorAndEnd();
+      ErrorAndEnd("no row to measure");
       return;
     }
     if (MeasureParams.IsASC) {
@@ -490,14 +510,14 @@ void MeasureProcedure::MeasureSample(int listType) {
         // Without its vial the needle would draw the carrier liquid.
         RunLog(QStringLiteral("return sample blank without vial position"));
         ErrorBox(Text(kSampleBlankWithoutVial), MB_ICONSTOP);
-        ErrorAndEnd();
+        ErrorAndEnd("the sample blank has no vial position");
         return;
       }
       Busy(Text(kSendVialCommand));
       if (!SendVialPosition(row->Area, row->Disk, 2, row->Cup)) {
         ShowMessageByCode(kMsgVialCommandFailed);
         RunLog(QStringLiteral("return SendCmdCupPos error"));
-        ErrorAndEnd();
+        ErrorAndEnd("the vial position was not taken");
         return;
       }
       if (RowGone()) return;
@@ -505,7 +525,7 @@ void MeasureProcedure::MeasureSample(int listType) {
     Busy(Text(kAutoDiluteVolumes));
     if (!SetSampleVolumes(listType, row)) {
       RunLog(QStringLiteral("return SetSampleAmt_Sample error"));
-      ErrorAndEnd();
+      ErrorAndEnd("the intake volumes were refused or not taken");
       return;
     }
 
@@ -748,7 +768,7 @@ bool MeasureProcedure::TakeLiquid(const LiquidStep& step) {
     RunLog(step.notTakenLog);
     PairMessage(step.stopNotTaken, step.notTaken);
     if (step.endOnNotTaken) {
-      ErrorAndEnd();
+      ErrorAndEnd("an intake command was not taken", step.tag);
       return false;
     }
     if (step.spoilsReading) spoiled_ = Spoiled::Intake;
@@ -888,7 +908,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       ValveToWaste();
       RunLog(logLine.arg(Text(kStirOnFailed)));
       ErrorBox(Text(kStirOnFailed), MB_ICONSTOP);
-      ErrorAndEnd();
+      ErrorAndEnd("stirring did not start");
       return ReadingEnd::Return;
     }
   } else if (MeasureParams.IsASC) {
@@ -917,7 +937,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
     else
       PairMessage(kMsgStopManualPush, kMsgManualPushFailed);
-    ErrorAndEnd();
+    ErrorAndEnd("the push was not taken");
     return ReadingEnd::Return;
   }
   ReadingActive = 1;
@@ -956,7 +976,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       ErrorBox(Text(kAcquisitionNoPoints).arg(port).arg(AcquisitionSilenceLimitMs() / 1000), MB_ICONSTOP);
     else
       ShowMessageByCode(kMsgAcquisitionFailed);
-    ErrorAndEnd();
+    ErrorAndEnd(collected == CollectEnd::LinkLost   ? "the link was lost during the acquisition"
+                : collected == CollectEnd::NoPoints ? "no points came during the acquisition"
+                                                    : "the acquisition failed");
     return ReadingEnd::Return;
   }
 
@@ -979,6 +1001,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     if (Stopped("signal")) return ReadingEnd::Return;
     RunLog(QStringLiteral("reading not used: %1").arg(spoiled_ == Spoiled::Intake ? QStringLiteral("intake")
                                                                                   : QStringLiteral("reference")));
+    qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(row) << "not used:"
+                                  << (spoiled_ == Spoiled::Intake ? "the intake did not complete"
+                                                                  : "the reference light was not measured in time");
     if (!ExitRequested.load())
       ErrorBox(Text(spoiled_ == Spoiled::Intake ? kReadingDroppedIntake : kReadingDroppedReference), MB_ICONWARNING);
   } else {
@@ -1040,6 +1065,8 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     RestoreCursor();
     // A reading that was not stored has nothing to take back.
     if (spoiled_ == Spoiled::No) {
+      qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(row)
+                                    << "taken back: the end of the push did not come";
       page_.DiscardLastReading = 1;
       page_.SampleFrame()->SelectedKey = row->SeqNo;
       page_.SampleFrame()->DelItemClick();
@@ -1096,7 +1123,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     Busy(Text(kNeedleWash));
     if (!Exchange([](TVtComm32& c) { return c.InitAutoSampler(15); }, 20).Done()) {
       ShowMessageByCode(kMsgNeedleWashFailed);
-      ErrorAndEnd();
+      ErrorAndEnd("the needle wash failed");
       return ReadingEnd::Return;
     }
   }

@@ -83,6 +83,9 @@ class MeasureProcedure {
   // never read): the run ends with a message, once.  Checked after every
   // wait before the row is touched again.
   bool RowGone();
+  // The row being measured while it is still in a list, else null (for the
+  // log, which must not read a removed row).
+  const SAMPLE_PARAMS* ListedRow() const;
   ReadingEnd TakeReading(int listType, SAMPLE_PARAMS* row, int planned);
   bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
   bool OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine);
@@ -131,7 +134,9 @@ class MeasureProcedure {
   // The tool bar and module bar back on: only once the run has ended.
   void EnableUserInterface();
   void ErrorBox(const QString& text, unsigned icon);
-  void ErrorAndEnd();
+  // Ends the run after a failed step; `why` (and `detail`, when given) go
+  // to the log with the row.
+  void ErrorAndEnd(const char* why, const char* detail = nullptr);
 
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;
@@ -139,6 +144,8 @@ class MeasureProcedure {
   // The row being measured (checked, never owned) and whether it went.
   SAMPLE_PARAMS* row_ = nullptr;
   bool rowLost_ = false;
+  // The stop of this call of MeasureSample was logged.
+  bool stopLogged_ = false;
   // Why the current reading is not used, if it is not.
   enum class Spoiled { No, Intake, Reference };
   Spoiled spoiled_ = Spoiled::No;

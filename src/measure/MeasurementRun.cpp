@@ -5,10 +5,11 @@
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/InterferenceTest.h"
+#include "foundation/LogCategories.h"
+#include "foundation/MessageTable.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
-#include "foundation/MessageTable.h"
 
 #include <cmath>
 
@@ -57,6 +58,15 @@ bool MeasurementRun::AutoRun() { return MeasureParams.IsAutoRepeat != 0; }
 
 QString MeasurementRun::CarrierBlankNo(int count) { return QString::fromLatin1(kCarrierBlankName) + QString::number(count); }
 
+QString MeasurementRun::RowForLog(const SAMPLE_PARAMS* row) {
+  if (!row) return QStringLiteral("no row");
+  static const char* const kLists[] = {"carrier blank", "standard", "sample blank", "sample"};
+  const int type = ListTypeOf(row);
+  return QStringLiteral("row %1 \"%2\" (%3)")
+      .arg(row->SeqNo + 1)
+      .arg(row->GetNo(), QString::fromLatin1(type >= 0 && type < 4 ? kLists[type] : "no list"));
+}
+
 void MeasurementRun::Message(int code) const {
   if (!AutoRun()) ShowMessageByCode(code);
 }
@@ -72,11 +82,13 @@ void MeasurementRun::Start() {
 
 void MeasurementRun::StartMeasure() {
   if (windows_.LampChangeActive()) {
+    qCDebug(lcMeasure) << "run refused: a lamp change is active";
     ShowError(QString::fromLatin1(kLampChangeActiveText));
     return;
   }
   page_.EndScans();
   if (Count(StdList) == 0) {
+    qCDebug(lcMeasure) << "run refused: no standards";
     ShowMessageByCode(kMsgNoStandards);
     s_.StopRequest = 1;
     return;
@@ -87,6 +99,12 @@ void MeasurementRun::StartMeasure() {
   }
   if (StopRequested.load()) LocateCurrentRow();
 
+  qCDebug(lcMeasure).nospace() << "run started: " << Count(StdBlankList) << " carrier blanks, " << Count(StdList)
+                                << " standards, " << Count(UnkBlankList) << " sample blanks, " << Count(UnkList)
+                                << " samples; next row " << CurrentSampleNo + 1
+                                << (AutoRun() ? ", automatic" : ", single row")
+                                << (s_.RemeasureMode || s_.BlankRemeasureMode ? ", remeasure" : "")
+                                << (s_.BlankRetestMode ? ", carrier-blank retest" : "");
   windows_.RunLog(QStringLiteral("Start Measure..."));
   page_.EnableToolBar(false);
   page_.EnableMainMenus(false);
@@ -106,6 +124,11 @@ void MeasurementRun::StartMeasure() {
     }
     if (!AutoRun()) break;
   } while (link_.Connected() && !s_.StopRequest && !lastMeasured);
+  qCDebug(lcMeasure) << "run ended:"
+                     << (s_.StopRequest        ? "stopped or aborted"
+                         : !link_.Connected()  ? "the link is lost"
+                         : lastMeasured        ? "the last row is measured"
+                                               : "the row is done (not automatic, or a remeasure)");
   page_.EnableMainMenus(true);
   page_.EnableToolBar(true);
   windows_.RunLog(QStringLiteral("Start Measure finished!"));
@@ -529,6 +552,9 @@ bool MeasurementRun::CompleteRow(int listType, SAMPLE_PARAMS* row, int planned) 
   if (s_.RemeasureMode) page_.TakeRemeasuredResults(planned);
   ComputeSampleResult(row, planned, s_.RemeasureMode ? s_.ChannelReplace : nullptr);
   CurrentRepeat = (s_.RemeasureMode || s_.BlankRemeasureMode) ? s_.RemeasureCount : 0;
+  if (row)
+    qCDebug(lcMeasure).noquote() << RowForLog(row) << "stored:" << planned << "readings, signal" << row->IF[0]
+                                  << row->IF[1] << row->IF[2];
   const bool more = AdvanceSequence(listType, row);
   s_.CurrentSample = nullptr;
   s_.RemeasureBuffer = SAMPLE_PARAMS();

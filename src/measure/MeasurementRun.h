@@ -83,6 +83,9 @@ class MeasurementRun {
 
   // Texts of the run.
   static QString CarrierBlankNo(int count);
+  // A row as the log names it: its place in the table, its name and its
+  // list ("row 4 \"Std2\" (standard)"); "no row" for null.
+  static QString RowForLog(const SAMPLE_PARAMS* row);
 
  private:
   void Start();

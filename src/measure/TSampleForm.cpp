@@ -22,6 +22,7 @@
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "foundation/MessageTable.h"
+#include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
@@ -436,6 +437,8 @@ void TSampleForm::StopMeasurement() {
   sampleFrame_->RestorePopupMenus();
   for (TPlotFrameForm* frame : plotFrames_) frame->Plot->SetPopupMenu(frame->PlotMenu);
 
+  qCDebug(lcMeasure).nospace() << "Stop pressed " << (RunDepth > 0 ? "during a run" : "with no run")
+                               << (RemeasureMode ? " (the remeasure's readings are dropped)" : "");
   if (RemeasureMode) {
     CurrentRepeat = RemeasureCount;
     DiscardInterruptedSample();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <vector>
 
 #include "foundation/Clock.h"
 #include "core/Globals.h"
@@ -20,6 +21,7 @@
 #include "core/ISamplePage.h"
 #include "core/RunState.h"
 #include "foundation/MessageTable.h"
+#include "foundation/LogCategories.h"
 #include "core/MethodValueRanges.h"
 #include "foundation/Presenter.h"
 #include "core/SamplePageHooks.h"
@@ -342,6 +344,7 @@ void TSetupForm::MeasureButtonClick() {
 
   const int answer = PresentMessage(QString::fromLatin1(kMpApplyQuestion), QString::fromLatin1(kMpPromptCaption),
                                     MB_YESNO | MB_ICONQUESTION);
+  if (answer != IDYES) qCDebug(lcSetup) << "Apply: not confirmed, nothing sent";
   if (answer == IDYES) {
     if (!ApplyModifiedSettings()) {
       panels.ShowBusy(QString());
@@ -357,7 +360,10 @@ void TSetupForm::MeasureButtonClick() {
 
 bool TSetupForm::ApplyModifiedSettings() {
   if (applyRunning_) return false;
-  if (!CheckVolumeLimits()) return false;
+  if (!CheckVolumeLimits()) {
+    qCDebug(lcSetup) << "Apply refused: the volumes are outside their limits";
+    return false;
+  }
 
   applyRunning_ = true;
   MeasureButton->setEnabled(false);
@@ -370,61 +376,91 @@ bool TSetupForm::ApplyModifiedSettings() {
     }
   } done{this};
 
+  // The groups done so far, for the one log line of this Apply.
+  std::vector<const char*> groupsDone;
+  const auto doneText = [&groupsDone] {
+    QStringList names;
+    for (const char* name : groupsDone) names << QString::fromLatin1(name);
+    return names.isEmpty() ? QStringLiteral("nothing") : names.join(QStringLiteral("; "));
+  };
+  const auto stopped = [&doneText](const char* name, const char* how) {
+    qCDebug(lcSetup).noquote().nospace() << "Apply stopped: " << name << " " << how << " (done before: " << doneText()
+                                         << "); it and the later changes stay pending";
+    return false;
+  };
+
   // A flagged step: run it; on success its flag is cleared; on failure the
   // sequence ends with this and every later flag still set.
-  auto step = [this](ModifiedFlag flag, auto&& run) {
+  auto step = [this, &groupsDone, &stopped](ModifiedFlag flag, const char* name, auto&& run) {
     if (!ChangedMarks[flag]) return true;
-    if (!run()) return false;
+    if (!run()) return stopped(name, "refused or not taken");
+    groupsDone.push_back(name);
     ChangedMarks[flag] = 0;
     return true;
   };
 
-  if (!step(LampCurrentsFlag, [this] {
+  if (!step(LampCurrentsFlag, "lamp currents", [this] {
         if (!ApplyLampCurrents()) return false;
         MainWindowPanels().RefreshLampCurrents();
         return true;
       }))
     return false;
-  if (!step(FurnaceVoltageFlag, [this] { return ApplyFurnaceAndHighVoltage(); })) return false;
+  if (!step(FurnaceVoltageFlag, "brightness, atomizer temperature and high voltage",
+            [this] { return ApplyFurnaceAndHighVoltage(); }))
+    return false;
   // The gas module may be missing: then the flag waits for a later Apply.
   // A failed gas step is reported by its own box and passed over.
-  if (ChangedMarks[GasFlag] && InstrumentStatus.GasPresent.load() != 0 && ApplyGasFlows()) ChangedMarks[GasFlag] = 0;
+  if (ChangedMarks[GasFlag]) {
+    if (InstrumentStatus.GasPresent.load() == 0) {
+      groupsDone.push_back("gas flows kept for later (no gas module)");
+    } else if (ApplyGasFlows()) {
+      groupsDone.push_back("gas flows");
+      ChangedMarks[GasFlag] = 0;
+    } else {
+      groupsDone.push_back("gas flows not taken (passed over)");
+    }
+  }
 
   using Check = bool (TSetupForm::*)();
   static constexpr struct {
     ModifiedFlag flag;
+    const char* name;
     Check check;
   } kChecks[] = {
-      {StdRepeatFlag, &TSetupForm::ValidateStdRepeat},
-      {UnkRepeatFlag, &TSetupForm::ValidateUnkRepeat},
-      {StdZeroRepeatFlag, &TSetupForm::ValidateStdZeroRepeat},
-      {ManualIntervalFlag, &TSetupForm::ValidateManualDelayTime},
-      {DelayTimeFlag, &TSetupForm::ValidateDelayTime},
-      {ReadTimeFlag, &TSetupForm::ValidateReadTime},
-      {ReadModeFlag, &TSetupForm::ValidateReadType},
-      {MeasureModeFlag, &TSetupForm::ValidateMeaMethod},
-      {AutoSaveFlag, &TSetupForm::ValidateAutoSave},
-      {BlankLimitFlag, &TSetupForm::ValidateBlankLimit},
+      {StdRepeatFlag, "standard repeats", &TSetupForm::ValidateStdRepeat},
+      {UnkRepeatFlag, "sample repeats", &TSetupForm::ValidateUnkRepeat},
+      {StdZeroRepeatFlag, "zero standard repeats", &TSetupForm::ValidateStdZeroRepeat},
+      {ManualIntervalFlag, "manual interval", &TSetupForm::ValidateManualDelayTime},
+      {DelayTimeFlag, "delay time", &TSetupForm::ValidateDelayTime},
+      {ReadTimeFlag, "reading time", &TSetupForm::ValidateReadTime},
+      {ReadModeFlag, "reading mode", &TSetupForm::ValidateReadType},
+      {MeasureModeFlag, "measuring method", &TSetupForm::ValidateMeaMethod},
+      {AutoSaveFlag, "auto save", &TSetupForm::ValidateAutoSave},
+      {BlankLimitFlag, "blank limit", &TSetupForm::ValidateBlankLimit},
   };
   for (const auto& c : kChecks)
-    if (!step(c.flag, [this, &c] { return (this->*c.check)(); })) return false;
+    if (!step(c.flag, c.name, [this, &c] { return (this->*c.check)(); })) return false;
 
-  if (!step(VolumesFlag, [this] { return ApplyVolumes(); })) return false;
-  if (!step(SamplingModeFlag, [this] { return ApplySamplingMode(); })) return false;
-  if (!step(BlankIntervalFlag, [this] { return MeasureParams.ReMeasureBlank != 1 || ValidateSampleNum(); }))
+  if (!step(VolumesFlag, "work mode and volumes", [this] { return ApplyVolumes(); })) return false;
+  if (!step(SamplingModeFlag, "sampling mode", [this] { return ApplySamplingMode(); })) return false;
+  if (!step(BlankIntervalFlag, "blank-correction interval",
+            [this] { return MeasureParams.ReMeasureBlank != 1 || ValidateSampleNum(); }))
     return false;
-  if (!step(CleaningFlag, [this] { return SamplingParams.IsClena != 1 || ApplyCleaningOption(); })) return false;
+  if (!step(CleaningFlag, "cleaning option", [this] { return SamplingParams.IsClena != 1 || ApplyCleaningOption(); }))
+    return false;
 
   if (InstrumentGeneration.load() == 3) {
     const std::optional<long long> speed = ParamText::Whole(SipperPumEdit->text());
     if (!speed || *speed < kSipperMinSpeed || *speed > kSipperMaxSpeed) {
       MpStopBox(kMpSipperFailed);
-      return false;
+      return stopped("sipper speed", "refused");
     }
     SipperSpeed = static_cast<int32_t>(*speed);
     if (const auto& log = SamplePageServices().RunLog) log(QString::fromLatin1(kMpSipperLog).arg(SipperSpeed));
-    if (!ApplySipperSpeed()) return false;
+    if (!ApplySipperSpeed()) return stopped("sipper speed", "not taken");
+    groupsDone.push_back("sipper speed");
   }
+  qCDebug(lcSetup).noquote() << "Apply done:" << doneText();
   return true;
 }
 

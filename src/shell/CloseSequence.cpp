@@ -8,6 +8,7 @@
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "foundation/LogCategories.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
@@ -117,6 +118,7 @@ bool CloseSequence::CloseQuery() {
     // The program goes on: the watchdog watches the link again.
     if (TVtComm32* link = Link()) link->Closing = false;
   }
+  qCDebug(lcShell) << (canClose ? "close confirmed: the instrument link is given up" : "close cancelled");
   RunLog(kEndLine);
   confirmed_ = canClose;
   return canClose;

@@ -22,6 +22,7 @@
 #include "controls/TMyGuage.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
+#include "foundation/LogCategories.h"
 #include "core/SamplePageHooks.h"
 #include "core/Globals.h"
 #include "core/LinkOperationGuard.h"
@@ -906,6 +907,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closeDeferred_) {
       closeDeferred_ = true;
       RunLog("Close requested while an instrument operation runs: the close follows its end");
+      qCDebug(lcShell) << "close deferred: an instrument operation runs";
       StopLinkOperationsForClose();
       QPointer<TMainForm> window(this);
       WhenLinkOperationsEnded([window] {

@@ -11,6 +11,7 @@
 #include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
+#include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodValueRanges.h"
 #include "core/MethodState.h"
@@ -47,17 +48,25 @@ bool MethodFile::WriteMethodFile(FILE_HEAD head) {
   ByteWriter body;
   MethodBodyCodec::Write(body, CurrentMethod());
   host_->ShowProgress(100, 100);
+  QString error;
   const bool ok = FileFrame::WriteFile(MethodFileMagic, head, body.Data(),
-                                       FileFrame::ProgramVersion());
+                                       FileFrame::ProgramVersion(), &error);
   host_->ShowProgress(0, 100);
-  if (!ok) return false;
+  if (!ok) {
+    qCDebug(lcSetup).noquote().nospace() << "method not saved to " << head.GetFileName() << ": " << error;
+    return false;
+  }
+  qCDebug(lcSetup).noquote() << "method saved to" << head.GetFileName();
   MethodHead.LoadedFlag = 1;
   return true;
 }
 
 bool MethodFile::LoadMethodFile(const QString& path) {
   FileFrame::Contents file;
-  if (!FileFrame::ReadFile(path, MethodFileMagic, &file)) return false;
+  if (!FileFrame::ReadFile(path, MethodFileMagic, &file)) {
+    qCDebug(lcSetup).noquote().nospace() << "method not loaded from " << path << ": missing or not a method file";
+    return false;
+  }
 
   // The optional fields of the body follow the writer's version; an
   // unversioned file has neither.
@@ -76,7 +85,11 @@ bool MethodFile::LoadMethodFile(const QString& path) {
 
   ByteReader reader(file.body);
   // A method cut short is refused as a whole: nothing is applied.
-  if (!MethodBodyCodec::Read(reader, layout, &body)) return false;
+  if (!MethodBodyCodec::Read(reader, layout, &body)) {
+    qCDebug(lcSetup).noquote().nospace() << "method not loaded from " << path << ": cut short (" << file.fileSize
+                                         << " bytes)";
+    return false;
+  }
   // Values the setup page would refuse take their defaults, each with a
   // run-log line.
   RangeNotes notes(QFileInfo(path).fileName());
@@ -85,12 +98,16 @@ bool MethodFile::LoadMethodFile(const QString& path) {
 
   try {
     ApplyMethod(file, body, version);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    qCDebug(lcSetup).noquote().nospace() << "method from " << path << " applied in part (" << e.what()
+                                         << "): standards and samples emptied";
     // Whatever was applied stays; the standards and samples are dropped.
     if (StdList) StdList->Clear();
     if (UnkList) UnkList->Clear();
     return false;
   }
+  qCDebug(lcSetup).noquote().nospace() << "method loaded from " << path << " (version " << version << ", "
+                                       << notes.Lines().size() << " values out of range took their defaults)";
   return true;
 }
 

@@ -10,10 +10,11 @@
 #include <QWidget>
 
 #include "core/Globals.h"
-#include "core/StdListKeeper.h"
-#include "core/WindowRoutines.h"
+#include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "core/StdListKeeper.h"
+#include "core/WindowRoutines.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"
@@ -29,10 +30,17 @@ constexpr char _StopStr[] = "Stop";
 
 constexpr int kMsgStockZero = 65;
 constexpr int kMsgStandardAboveStock = 225;
+
 constexpr int kMsgNewMeasurement = 37;
 constexpr int kMsgNotIgnited = 229;
 constexpr int kMsgPutSampleIn = 237;
 constexpr int kRightRealTime = 5;
+
+// Page names of the log.
+const char* LoggedPageName(int index) {
+  static const char* const kNames[PageIndexCount] = {"instrument", "setup", "sample", "standards", "report"};
+  return index >= 0 && index < PageIndexCount ? kNames[index] : "none";
+}
 
 std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations() {
   static std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> ops = [] {
@@ -302,9 +310,12 @@ bool TPageCommands::SwitchPage() {
 
   bool refused = false;
   if (SetupForm && !SetupForm->CheckStockConcentration()) {
+    qCDebug(lcShell) << "page change to" << LoggedPageName(n) << "refused: a stock concentration is 0";
     ShowMessageByCode(kMsgStockZero);
     refused = true;
   } else if (SetupForm && SetupForm->CheckAutoDiluteStandards(2) == 2) {
+    qCDebug(lcShell) << "page change to" << LoggedPageName(n)
+                     << "refused: a standard is above the stock concentration";
     ShowMessageByCode(kMsgStandardAboveStock);
     refused = true;
   }
@@ -319,6 +330,7 @@ bool TPageCommands::SwitchPage() {
       UpdateStdList();
     if (services.ResetAxes) services.ResetAxes();
     if (n < 0 || ShownPageIndex() == n) return true;
+    qCDebug(lcShell) << "page" << LoggedPageName(n) << "shown";
     ShowOnly(n);
 
     QWidget* page = PageByIndex(n);

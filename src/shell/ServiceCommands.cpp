@@ -9,10 +9,11 @@
 #include <QUrl>
 
 #include "core/Globals.h"
-#include "core/WindowRoutines.h"
-#include "foundation/Constants.h"
+#include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "core/WindowRoutines.h"
+#include "foundation/Constants.h"
 #include "shell/TLoginForm.h"
 #include "widgets/ApplicationPrinter.h"
 
@@ -68,6 +69,7 @@ void ServiceCommands::CommSetupItemClick() {
   if (answer == IDYES) host_->SaveResults();
   host_->StopTestTimer();
   host_->ShowPortDialog();
+  qCDebug(lcShell) << "reconnecting after the port settings";
   host_->ConnectAndConfigure(false);
   host_->MarkAllSetupGroupsChanged();
   host_->StartTestTimer();

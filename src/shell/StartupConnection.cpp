@@ -261,6 +261,9 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   }
   InstrumentGeneration = static_cast<uint8_t>(generation);
   ApplyGenerationControls(generation);
+  qCDebug(lcShell).noquote().nospace() << (LinkConnected() ? "connected to the instrument on " : "no instrument on ")
+                                       << SystemParams.Port << (LinkConnected() ? "" : ": working offline")
+                                       << " (generation " << generation << ")";
 
   if (LinkConnected()) {
     RunLog("%s", kLogConnected);
@@ -400,6 +403,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
   AssertGuiThread();
   w_.AutoConnetTimer->stop();
   if (ExitRequested.load()) {
+    qCDebug(lcShell) << "link lost: the program exits, as the analyst chose";
     RunLog("%s", kLogOfflineExit);
     if (hooks_.ExitProcess)
       hooks_.ExitProcess(-1);
@@ -408,6 +412,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
     return;
   }
   qCDebug(lcLink) << "reconnecting after the link was lost";
+  qCDebug(lcShell) << "link lost: reconnecting, as the analyst chose";
   ConnectAndConfigure(true);
   if (SetupForm) SetupForm->MarkAllChanged();
 }

@@ -11,8 +11,10 @@
 #include "core/FormatFloat.h"
 #include "foundation/MessageTable.h"
 
+#include "measure/MeasurementRun.h"
 #include "measure/ProcedureFixture.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/CategoryLog.h"
 #include "widgets/TManualWarnForm.h"
 
 class tst_MeasureProcedureFaults : public QObject {
@@ -27,21 +29,28 @@ class tst_MeasureProcedureFaults : public QObject {
 void tst_MeasureProcedureFaults::unsentStepsEndTheRow_data() {
   QTest::addColumn<int>("command");
   QTest::addColumn<int>("message");
-  QTest::newRow("vial position") << 49 << 114;
-  QTest::newRow("volumes") << 99 << 117;
-  QTest::newRow("first carrier") << 116 << 119;
+  QTest::addColumn<QString>("why");  // the reason the qelto.measure log gives
+  QTest::newRow("vial position") << 49 << 114 << "the vial position was not taken";
+  QTest::newRow("volumes") << 99 << 117 << "the intake volumes were refused or not taken";
+  QTest::newRow("first carrier") << 116 << 119 << "an intake command was not taken (first carrier)";
 }
 
 void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   QFETCH(int, command);
   QFETCH(int, message);
+  QFETCH(QString, why);
   ProcedureFixture f;
   QVERIFY(f.Start());
   StockParams.IsAutoStd = 1;  // volumes are sent for this standard
   SAMPLE_PARAMS* row = OneStandard();
   f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
   f.sim.ClearFrames();
-  f.page->Procedure().MeasureSample(ListStandard);
+  {
+    CategoryLog log("qelto.measure");
+    f.page->Procedure().MeasureSample(ListStandard);
+    const QString line = QStringLiteral("run aborted (%1 not stored): %2").arg(MeasurementRun::RowForLog(row), why);
+    QVERIFY2(log.Lines().contains(line), qPrintable(line + QLatin1Char('\n') + log.Text()));
+  }
   f.sim.Link().BeforeSend = {};
   QVERIFY(f.presenter.Texts().contains(Msg(message)));
   QVERIFY(f.FramesOf({119}).isEmpty());

@@ -17,6 +17,7 @@
 #include "foundation/MessageTable.h"
 #include "measure/FakeRunPage.h"
 #include "measure/MeasurementRun.h"
+#include "support/CategoryLog.h"
 #include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 
@@ -405,6 +406,42 @@ class tst_MeasurementRun : public QObject {
     CurrentSampleNo = 999;
     QVERIFY(!f.run.LocateCurrentRow());
     QCOMPARE(f.state.CurrentListType, 1);
+  }
+
+  // With qelto.measure on, the run logs its start, each stored row with its
+  // readings, a refused Start, and why it ended.
+  void runLog_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QStringList>("expected");  // beginnings of lines, in order
+    QTest::newRow("automatic run") << "automatic"
+                                   << QStringList{"run started: 0 carrier blanks, 4 standards, 1 sample blanks, 5 "
+                                                  "samples; next row 1, automatic",
+                                                  "row 1 \"Blank1\" (carrier blank) stored: 1 readings, signal 10 0 0",
+                                                  "row 5 \"S0\" (standard) stored: 1 readings",
+                                                  "row 17 \"U5\" (sample) stored: 1 readings",
+                                                  "run ended: the last row is measured"};
+    QTest::newRow("no standards") << "no standards" << QStringList{"run refused: no standards"};
+    QTest::newRow("lamp change") << "lamp change" << QStringList{"run refused: a lamp change is active"};
+    QTest::newRow("link lost") << "link lost"
+                               << QStringList{"run started:", "row 4 \"Blank4\" (carrier blank) stored:",
+                                              "run ended: the link is lost"};
+  }
+  void runLog() {
+    QFETCH(QString, situation);
+    QFETCH(QStringList, expected);
+    RunFixture f;
+    MeasureParams.IsAutoRepeat = 1;
+    if (situation == "no standards") StdList->Clear();
+    if (situation == "lamp change") f.page.LampChange = true;
+    if (situation == "link lost") f.page.LinkUp = false;
+    CategoryLog log("qelto.measure");
+    f.run.StartMeasure();
+    const QStringList lines = log.Lines();
+    qsizetype at = 0;
+    for (const QString& part : expected) {
+      while (at < lines.size() && !lines[at].startsWith(part)) ++at;
+      QVERIFY2(at < lines.size(), qPrintable(part + QLatin1Char('\n') + log.Text()));
+    }
   }
 
   // Stop during a remeasure drops its readings.

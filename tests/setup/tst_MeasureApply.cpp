@@ -21,6 +21,7 @@
 #include "foundation/MessageTable.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
+#include "support/CategoryLog.h"
 #include "support/IntList.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"
@@ -298,14 +299,17 @@ class tst_MeasureApply : public QObject {
   void applyStopsAtTheFailingStep_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("flag");  // the failing step
-    QTest::newRow("lamp reply silenced twice") << "lamp" << int(F::LampCurrentsFlag);
-    QTest::newRow("furnace reply silenced twice") << "furnace" << int(F::FurnaceVoltageFlag);
-    QTest::newRow("delay time refused") << "delay" << int(F::DelayTimeFlag);
-    QTest::newRow("micro syringe silent") << "micro" << int(F::VolumesFlag);
+    QTest::addColumn<QString>("step");  // its name in the qelto.setup log
+    QTest::newRow("lamp reply silenced twice") << "lamp" << int(F::LampCurrentsFlag) << "lamp currents";
+    QTest::newRow("furnace reply silenced twice")
+        << "furnace" << int(F::FurnaceVoltageFlag) << "brightness, atomizer temperature and high voltage";
+    QTest::newRow("delay time refused") << "delay" << int(F::DelayTimeFlag) << "delay time";
+    QTest::newRow("micro syringe silent") << "micro" << int(F::VolumesFlag) << "work mode and volumes";
   }
   void applyStopsAtTheFailingStep() {
     QFETCH(QString, fault);
     QFETCH(int, flag);
+    QFETCH(QString, step);
     auto page = MakePage();
     page->A_LCEdit->setText("55");
     page->StdRepeatEdit->setText("9");
@@ -319,7 +323,11 @@ class tst_MeasureApply : public QObject {
     }
     presenter_->Clear();
 
+    std::optional<CategoryLog> log(std::in_place, "qelto.setup");
     QVERIFY(!page->ApplyModifiedSettings());
+    QVERIFY2(log->Has("Apply stopped: " + step + " refused or not taken"), qPrintable(log->Text()));
+    QVERIFY2(!log->Has("Apply done"), qPrintable(log->Text()));
+    log.reset();
     QCOMPARE(SetFlags(*page), FlagsFrom(flag));
     QVERIFY(page->MeasureButton->isEnabled());
     // Values stored before the failing step stay stored (the currents are
@@ -344,7 +352,10 @@ class tst_MeasureApply : public QObject {
     if (fault == "delay") page->DelayTimeEdit->setText("5.0");
     if (fault == "micro") page->CommonRadioButton->setChecked(true);
     sim_->ClearFrames();
+    log.emplace("qelto.setup");
     QVERIFY(page->ApplyModifiedSettings());
+    QVERIFY2(log->Has("Apply done: ") && log->Lines().join('\n').contains(step), qPrintable(log->Text()));
+    log.reset();
     QCOMPARE(SetFlags(*page), kNeverCleared);
     QCOMPARE(Data(2).isEmpty(), pos > 0);
   }

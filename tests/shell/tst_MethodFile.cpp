@@ -29,6 +29,7 @@
 #include "shell/MethodFile.h"
 #include "shell/RunLog.h"
 #include "support/ScriptedPresenter.h"
+#include "support/CategoryLog.h"
 #include "support/FileBytes.h"
 #include "support/SampleListsFixture.h"
 
@@ -420,11 +421,14 @@ class TestMethodFile : public QObject {
     head.SetOperator(QStringLiteral("Analyst Li"));
     head.SetTime(45000.5);
     MethodFile file;
+    CategoryLog log("qelto.setup");
     QVERIFY(file.WriteMethodFile(head));
+    QVERIFY2(log.Has("method saved to " + dir_.filePath("round.met")), qPrintable(log.Text()));
     const QByteArray first = ReadAll(dir_.filePath("round.met"));
 
     Install(OtherMethod());
     QVERIFY(file.LoadMethodFile(dir_.filePath("round.met")));
+    QVERIFY2(log.Has("method loaded from " + dir_.filePath("round.met") + " (version "), qPrintable(log.Text()));
     const MethodBody loaded = MethodFile::CurrentMethod();
     CompareBlocks(loaded, m);
     for (int c = 0; c < 3; ++c) QCOMPARE(loaded.CurveType[c], m.CurveType[c]);
@@ -560,7 +564,11 @@ class TestMethodFile : public QObject {
     file.MethodHead.SetFileName(QStringLiteral("/before.met"));
     const StateImage before = StateImage::Take(file);
 
-    QVERIFY(!file.LoadMethodFile(path));
+    {
+      CategoryLog log("qelto.setup");
+      QVERIFY(!file.LoadMethodFile(path));
+      QVERIFY2(log.Has("method not loaded from " + path + ": "), qPrintable(log.Text()));
+    }
     QVERIFY(StateImage::Take(file) == before);
     QVERIFY(host.calls.isEmpty());
     QCOMPARE(StdList->Count(), 1);
@@ -842,8 +850,10 @@ class TestMethodFile : public QObject {
       small.rlim_cur = 100;
       QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     }
+    CategoryLog log("qelto.setup");
     file.SaveMethodClick();
     if (kind == "limit") QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    QVERIFY2(log.Has("method not saved to " + chosen + ": "), qPrintable(log.Text()));
 
     QCOMPARE(ReadAll(dir_.filePath("keep.met")), old);
     QVERIFY(host.captions.isEmpty());

@@ -22,6 +22,7 @@
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
 #include "shell/PageCommands.h"
+#include "support/CategoryLog.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -206,15 +207,21 @@ class tst_PageCommands : public QObject {
     QTest::addColumn<double>("stock");
     QTest::addColumn<double>("standard");
     QTest::addColumn<int>("message");
-    QTest::newRow("stock 0") << 0.0 << 0.0 << 65;
-    QTest::newRow("standard above stock") << 10.0 << 12.0 << 225;
+    QTest::addColumn<QString>("logged");  // the qelto.shell line of the refusal
+    QTest::newRow("stock 0") << 0.0 << 0.0 << 65 << "page change to report refused: a stock concentration is 0";
+    QTest::newRow("standard above stock") << 10.0 << 12.0 << 225
+                                          << "page change to report refused: a standard is above the stock "
+                                             "concentration";
   }
   void refusalsLandOnTheConcentrationTab() {
     QFETCH(double, stock);
     QFETCH(double, standard);
     QFETCH(int, message);
+    QFETCH(QString, logged);
     Fixture f;
+    CategoryLog log("qelto.shell");
     f.Show(2);
+    QVERIFY2(log.Lines().contains(QStringLiteral("page sample shown")), qPrintable(log.Text()));
     QCOMPARE(f.BoundSlots().size(), 16);
     ChannelParams.ChannelConfig = 0;
     StockParams.OrigConc[0] = stock;
@@ -228,6 +235,7 @@ class tst_PageCommands : public QObject {
 
     f.Show(4);
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(message)});
+    QVERIFY2(log.Lines().contains(logged), qPrintable(log.Text()));
     QCOMPARE(f.commands->PressedModuleIndex(), 1);
     QCOMPARE(f.commands->ShownPageIndex(), 1);
     QCOMPARE(SetupForm->PageControl->currentIndex(), 2);
