@@ -16,7 +16,7 @@ set(_expected
   "src/core/Forbidden.cpp:5: QtPrintSupport/QPrinter (QtPrintSupport)"
   "src/core/Forbidden.cpp:6: widgets/ModalDialogs.h (widgets)"
   "src/link/Forbidden.cpp:4: shell/MainForm.h (shell)"
-  "src/link/Forbidden.cpp:5: ../stationwidgets/EscWatcher.h (widgets)"
+  "src/link/Forbidden.cpp:5: ../widgets/EscWatcher.h (widgets)"
   "src/link/Forbidden.cpp:6: QPainter (QtGui)"
   "src/core/Forbidden.cpp:8: link/Forbidden.h (link)"
   "src/mathlib/Forbidden.cpp:3: QString (QtCore)"
