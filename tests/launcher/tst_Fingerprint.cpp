@@ -21,6 +21,11 @@ using namespace fingerprint;
 using namespace fingerprint_test;
 
 namespace {
+
+// The reader folder is polled and each press matched under the sanitizers:
+// on a loaded machine that takes more than QtTest's 5 s default, so the
+// waits get a wide safety net (they end as soon as the condition holds).
+constexpr int kReaderWaitMs = 60000;
 constexpr int kFingers = 5;
 const QString kControlLibrary = QStringLiteral(QELTO_STAGE_DIR "/libFpControl.so");
 
@@ -171,19 +176,19 @@ class TestFingerprint : public QObject {
     blank.width = blank.height = 256;
     blank.pixels.assign(256 * 256, 230);
     QVERIFY(SavePgm(blank, QDir(reader).filePath("a0.pgm")));
-    QTRY_COMPARE(order.size() >= 3, true);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size() >= 3, true, kReaderWaitMs);
     // A press of another finger between the enrolment presses is refused
     // like a poor one and does not count.
     order.clear();
     QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(0)), QDir(reader).filePath("e0.pgm")));
-    QTRY_COMPARE(order.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, kReaderWaitMs);
     QCOMPARE(order.last(), QStringLiteral("feature 0"));
     QVERIFY(SavePgm(RenderPress(fingers_[3], Enrolment(1)), QDir(reader).filePath("e0x.pgm")));
-    QTRY_COMPARE(order.size(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 6, kReaderWaitMs);
     QCOMPARE(order.last(), QStringLiteral("feature 1"));
     QCOMPARE(engine->EnrollIndex(), 2);
     for (int k = 1; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
-    QTRY_COMPARE(enrolled.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(enrolled.size(), 1, kReaderWaitMs);
     QCOMPARE(enrolled[0][0].toBool(), true);
     QVERIFY(!engine->IsRegister());
     const QByteArray registered = engine->GetTemplate();
@@ -195,12 +200,12 @@ class TestFingerprint : public QObject {
     probe.rotationDegrees = 15;
     probe.seed = 77;
     QVERIFY(SavePgm(RenderPress(fingers_[2], probe), QDir(reader).filePath("p1.pgm")));
-    QTRY_COMPARE(order, (QStringList{"touch", "image", "capture"}));
+    QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"touch", "image", "capture"}), kReaderWaitMs);
     bool changed = true;
     QVERIFY(engine->VerFinger(engine->DecodeTemplate1(text), engine->GetTemplate(), false, &changed));
     QVERIFY(!changed);
     QVERIFY(SavePgm(RenderPress(fingers_[3], probe), QDir(reader).filePath("p2.pgm")));
-    QTRY_COMPARE(order.size(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 6, kReaderWaitMs);
     QVERIFY(!engine->VerFinger(registered, engine->GetTemplate()));
 
     // Images larger than a reader makes are refused before they are
@@ -213,7 +218,7 @@ class TestFingerprint : public QObject {
     QVERIFY(huge.save(QDir(reader).filePath("huge.png"), "PNG"));
     QVERIFY(QFileInfo(QDir(reader).filePath("huge.png")).size() < 2 * 1024 * 1024);
     QVERIFY(SavePgm(RenderPress(fingers_[2], probe), QDir(reader).filePath("p3.pgm")));
-    QTRY_COMPARE(order, (QStringList{"touch", "image", "capture"}));
+    QTRY_COMPARE_WITH_TIMEOUT(order, (QStringList{"touch", "image", "capture"}), kReaderWaitMs);
 
     QImage box(100, 100, QImage::Format_RGB32);
     box.fill(Qt::white);
