@@ -34,7 +34,12 @@ void TestHookPresenter::AppendLine(const QString& line) {
 int TestHookPresenter::MessageBox(const QString& text, const QString&, unsigned style) {
   std::lock_guard lock(mutex_);
   int answer = IDOK;
-  if (!answers_.isEmpty()) {
+  // A box with OK alone offers no choice and takes no answer: a notice that
+  // only sometimes comes (a status check's warning) leaves the answers of
+  // the questions in step.
+  if ((style & 0x0F) == MB_OK) {
+    answer = IDOK;
+  } else if (!answers_.isEmpty()) {
     answer = answers_.dequeue();
   } else {
     switch (style & 0x0F) {

@@ -7,9 +7,11 @@
 //                                breaks of the text written as "\n") and
 //                                answered without showing anything; file
 //                                dialogs answer Cancel, print dialogs No.
-//   QELTO_SCRIPTED_ANSWERS=6,7   answers of the boxes, in order (IDOK 1,
-//                                IDCANCEL 2, IDYES 6, IDNO 7); when they run
-//                                out a box answers its first button.
+//   QELTO_SCRIPTED_ANSWERS=6,7   answers of the boxes that offer a choice, in
+//                                order (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7);
+//                                a box with OK alone answers OK and takes
+//                                none; when they run out a box answers its
+//                                first button.
 //   QELTO_SAVE_ANSWERS=<path>|<filter>;...
 //                                answers of the save dialogs, in order: the
 //                                chosen name and the chosen filter (counted

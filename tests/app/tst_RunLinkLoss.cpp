@@ -97,8 +97,10 @@ class tst_RunLinkLoss : public QObject {
     env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(kLinkLossScale));
     // Apply, the unlit flame and the empty sample table (twice: two Auto
     // starts) go on; the lost link's own question is answered Cancel (the
-    // link stays down) whether it comes before or after the run's box.
-    env.insert(QStringLiteral("QELTO_SCRIPTED_ANSWERS"), QStringLiteral("6,6,6,6,6,2,2"));
+    // link stays down).  The run's notice of the lost link has OK alone and
+    // takes no answer, so the order of the two does not matter; the exit
+    // question then answers its first button, OK.
+    env.insert(QStringLiteral("QELTO_SCRIPTED_ANSWERS"), QStringLiteral("6,6,6,6,6,2"));
     env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(folder);

@@ -1,5 +1,6 @@
 // The program's test-hook presenter: scripted save-dialog answers with their
-// filters, in order, logged; Cancel once they run out.
+// filters, in order, logged; Cancel once they run out; scripted box answers
+// for the questions only.
 #include <QFile>
 #include <QIODevice>
 #include <QStringLiteral>
@@ -57,6 +58,19 @@ class TestHookPresenterTest : public QObject {
     QFile file(log);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("open\t/tmp/m.met\nsave\t3\t/tmp/out.afd\nsave\t2\t/tmp/env.afd\n"));
+  }
+
+  // The scripted answers go to the questions only: a notice with OK alone,
+  // shown between two questions (as a status warning may be), takes none.
+  void noticesTakeNoScriptedAnswer() {
+    QTemporaryDir dir;
+    qputenv("QELTO_SCRIPTED_ANSWERS", "6,7");
+    TestHookPresenter presenter(dir.filePath(QStringLiteral("log.txt")));
+    qunsetenv("QELTO_SCRIPTED_ANSWERS");
+    QCOMPARE(presenter.MessageBox(QStringLiteral("Apply?"), QString(), MB_YESNO | MB_ICONQUESTION), IDYES);
+    QCOMPARE(presenter.MessageBox(QStringLiteral("Please check argon gas!"), QString(), MB_OK | MB_ICONEXCLAMATION), IDOK);
+    QCOMPARE(presenter.MessageBox(QStringLiteral("Wash?"), QString(), MB_YESNO | MB_ICONQUESTION), IDNO);
+    QCOMPARE(presenter.MessageBox(QStringLiteral("Exit?"), QString(), MB_OKCANCEL | MB_ICONQUESTION), IDOK);
   }
 };
 
