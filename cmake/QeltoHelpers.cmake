@@ -342,8 +342,11 @@ function(qelto_tests sub)
     set_property(GLOBAL PROPERTY QELTO_TEST_TARGET_${_test} ${_target})
     set_property(GLOBAL PROPERTY QELTO_TEST_FILE_${_test} "${_t}")
     set_property(GLOBAL APPEND PROPERTY QELTO_ALL_TESTS ${_test})
+    # Time runs scaled down against the simulator; a wait for its reply
+    # still lasts at least a second of wall time, so a busy machine delays a
+    # reply without turning it into a missing one (foundation/Clock.h).
     set_tests_properties(${_test} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;QELTO_REPLY_FLOOR_MS=1000"
       LABELS "${sub};${ARG_LABELS}"
       TIMEOUT 300)
     foreach(_long IN LISTS QELTO_LONG_TESTS)

@@ -27,6 +27,20 @@ double ReadScaleFromEnvironment() {
   return value;
 }
 
+int64_t ReadReplyFloorFromEnvironment() {
+  const char* text = std::getenv("QELTO_REPLY_FLOOR_MS");
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || value < 0) return 0;
+  return std::min<long long>(value, 60000);
+}
+
+std::atomic<int64_t>& ReplyFloor() {
+  static std::atomic<int64_t> floor{ReadReplyFloorFromEnvironment()};
+  return floor;
+}
+
 std::atomic<double>& Scale() {
   static std::atomic<double> scale{ReadScaleFromEnvironment()};
   return scale;
@@ -152,6 +166,17 @@ int64_t ToRealMs(int64_t ms) {
   if (ms <= 0) return 0;
   const auto real = static_cast<int64_t>(std::llround(static_cast<double>(ms) * TimeScale()));
   return real < 1 ? 1 : real;
+}
+
+int64_t ReplyWaitRealMs(int64_t ms) {
+  if (ms <= 0) return 0;
+  return std::max(ToRealMs(ms), std::min(ms, ReplyFloor().load(std::memory_order_relaxed)));
+}
+
+int64_t ReplyFloorMs() { return ReplyFloor().load(std::memory_order_relaxed); }
+
+void SetReplyFloorMs(int64_t ms) {
+  if (ms >= 0) ReplyFloor().store(ms, std::memory_order_relaxed);
 }
 
 void Sleep(int64_t ms) {

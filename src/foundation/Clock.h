@@ -32,6 +32,17 @@ int64_t TickCount();
 // a non-zero duration never rounds down to 0).
 int64_t ToRealMs(int64_t ms);
 
+// The least wall-clock time a wait of `ms` program milliseconds for the
+// instrument's reply lasts: ToRealMs(ms), but no less than the reply floor
+// (QELTO_REPLY_FLOOR_MS, default 0) and never more than `ms` itself, so at
+// scale 1 the floor changes nothing.  With time scaled far down (the
+// simulator runs) a reply sent at once can still come after a few scaled
+// milliseconds on a busy machine; the floor keeps such a reply a reply.
+int64_t ReplyWaitRealMs(int64_t ms);
+int64_t ReplyFloorMs();
+// Overrides the reply floor (tests); values < 0 are ignored.
+void SetReplyFloorMs(int64_t ms);
+
 // Waits `ms` program milliseconds.  On the GUI thread the event loop keeps
 // running (timers fire, the window repaints); on any other thread it sleeps.
 void Delay(int64_t ms);

@@ -260,12 +260,12 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
 
 // ---- Waits ----
 
-bool TVtComm32::WaitEnded(int64_t ownDeadline, uint64_t generation, uint64_t replyGeneration,
-                          uint64_t abortMark) const {
+bool TVtComm32::WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
+                          uint64_t replyGeneration, uint64_t abortMark) const {
   if (abortCount_.load() != abortMark) return true;
   if (ReplyStatus.load() >= 0 && replyGeneration_ == replyGeneration) return true;
   if (replyEventSignalled_ && waitGeneration_ == generation) return true;
-  return Clock::TickCount() >= ownDeadline;
+  return Clock::TickCount() >= ownDeadline && std::chrono::steady_clock::now() >= realEnd;
 }
 
 ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
@@ -275,6 +275,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   uint64_t generation;
   uint64_t replyGeneration;
   const int64_t start = Clock::TickCount();
+  const auto realStart = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(waitMutex_);
     ReplyWaitArmed = false;
@@ -285,6 +286,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
     // Only a reply to the last frame written ends this wait.
     replyGeneration = writeGeneration_;
     waitArmedTick_ = start;
+    waitArmedReal_ = realStart;
     ReplyWaitArmed = true;
   }
   waitChanged_.notify_all();
@@ -293,18 +295,19 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   // 200-ms slices.
   const int64_t slices = (seconds > 0 ? static_cast<int64_t>(seconds) * 1000 / 200 : 0) + 1;
   const int64_t ownDeadline = start + slices * 200;
+  const auto realEnd = realStart + std::chrono::milliseconds(Clock::ReplyWaitRealMs(slices * 200));
   const bool gui = OnGuiThread();
   for (;;) {
     {
       std::unique_lock lock(waitMutex_);
-      if (WaitEnded(ownDeadline, generation, replyGeneration, abortMark)) break;
+      if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
       if (gui) {
         waitChanged_.wait_for(lock, std::chrono::milliseconds(2));
       } else {
         const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
-        waitChanged_.wait_for(lock, RealMs(left));
+        waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
       }
-      if (WaitEnded(ownDeadline, generation, replyGeneration, abortMark)) break;
+      if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
     }
     if (gui) QCoreApplication::processEvents();
   }
@@ -448,14 +451,20 @@ void TVtComm32::TimeoutThreadProc() {
       continue;
     }
     const uint64_t generation = waitGeneration_;
-    const int64_t deadline = waitArmedTick_ + static_cast<int64_t>(ReplyWaitSeconds.load()) * 1000;
+    const int64_t length = static_cast<int64_t>(ReplyWaitSeconds.load()) * 1000;
+    const int64_t deadline = waitArmedTick_ + length;
+    const auto realEnd = waitArmedReal_ + std::chrono::milliseconds(Clock::ReplyWaitRealMs(length));
     for (;;) {
       if (ReplyTimeoutStop || !ReplyWaitArmed || waitGeneration_ != generation ||
           (ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_))
         break;
       const int64_t left = deadline - Clock::TickCount();
-      if (left <= 0) break;
-      waitChanged_.wait_for(lock, std::min<std::chrono::milliseconds>(RealMs(left), kArmedLimit));
+      const auto realLeft =
+          std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - std::chrono::steady_clock::now());
+      if (left <= 0 && realLeft.count() <= 0) break;
+      const auto slice = left > 0 ? RealMs(left) : realLeft;
+      waitChanged_.wait_for(lock, std::min<std::chrono::milliseconds>(std::max(slice, std::chrono::milliseconds(1)),
+                                                                      kArmedLimit));
     }
     if (ReplyTimeoutStop) break;
     if (waitGeneration_ == generation && replyEventExists_) {

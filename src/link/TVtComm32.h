@@ -49,6 +49,7 @@
 // the object is destroyed.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -305,8 +306,10 @@ class TVtComm32 : public TvwComm32 {
   // One wait; it ends Aborted once Abort was called after `abortMark`
   // was taken.
   ExchangeResult WaitEventLocked(int seconds, uint64_t abortMark);
-  bool WaitEnded(int64_t ownDeadline, uint64_t generation, uint64_t replyGeneration,
-                 uint64_t abortMark) const;
+  // `ownDeadline` in program time; a wait without a reply also lasts until
+  // `realEnd` (the reply floor, foundation/Clock.h).
+  bool WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
+                 uint64_t replyGeneration, uint64_t abortMark) const;
   // The wait loop of Exchange and WaitReplyRetry.
   ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark);
   uint64_t TwoStepAbortMark() const;
@@ -327,6 +330,7 @@ class TVtComm32 : public TvwComm32 {
   bool replyEventSignalled_ = false;
   uint64_t waitGeneration_ = 0;
   int64_t waitArmedTick_ = 0;
+  std::chrono::steady_clock::time_point waitArmedReal_;
   std::atomic<bool> ReplyWaitArmed{false};
   std::atomic<int32_t> ReplyWaitSeconds{0};
   std::atomic<bool> ReplyTimeoutStop{false};

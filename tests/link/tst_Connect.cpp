@@ -11,6 +11,7 @@
 #include <atomic>
 #include <thread>
 
+#include "../support/ReplyFloor.h"
 #include "ConnectFixture.h"
 #include "foundation/MessageTable.h"
 #include "link/GasFlowApply.h"
@@ -194,6 +195,8 @@ class TestConnect : public QObject {
     ChannelParams.Element[0] = 2;
     Comm->ContactTime = 5000;
     const auto contactTime = qScopeGuard([] { Comm->ContactTime = 60000; });
+    // Several silent attempts fit into the contact time.
+    const ReplyFloor noFloor(0);
     const int64_t start = Clock::TickCount();
     QVERIFY(!ConnectInstrument(true));
     // The contact time, then a second before the message.

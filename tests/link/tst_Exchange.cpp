@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "../support/ReplyFloor.h"
 #include "LinkFixture.h"
 #include "link/TSAComm32.h"
 
@@ -108,6 +109,8 @@ class TestExchange : public QObject {
   }
   void lateReplyOfAnEarlierCommandEndsNoLaterWait() {
     QFETCH(bool, accessory);
+    // The late reply must come after the first wait gave up.
+    const ReplyFloor noFloor(0);
     TVtComm32& link = fixture_->Link();
     TSAComm32 sa(&link);
     QVERIFY(fixture_->Sim().Control("delay 5:1500"));

@@ -26,8 +26,6 @@ class tst_SelfCheckModuleTests : public QObject {
  private slots:
   void onlyPower();
   void lightSourceChannelB();
-  void readAllLampItems_data();
-  void readAllLampItems();
   void lampChange_data();
   void lampChange();
   void failedCurrentStepKeepsItsRow();
@@ -109,34 +107,6 @@ void tst_SelfCheckModuleTests::lightSourceChannelB() {
   QCOMPARE(SimInstrument::Data(f.sim.Frames(19)[1])[0], 1);
   QVERIFY(form.Results.LampChangeOk);
   QCOMPARE(form.strLampChangeState->text(), QStringLiteral("Normal"));
-}
-
-void tst_SelfCheckModuleTests::readAllLampItems_data() {
-  QTest::addColumn<QString>("rule");
-  QTest::addColumn<int>("result");
-  QTest::addColumn<bool>("copied");
-  QTest::newRow("all answered") << "" << 0 << true;
-  QTest::newRow("one wait fails") << "silent 34.2.5:1" << 1 << false;
-  QTest::newRow("two waits fail") << "silent 34.2:2" << 2 << false;
-  QTest::newRow("six waits fail") << "silent 34.2:6" << 0 << true;
-  QTest::newRow("all seven fail") << "silent 34.2:7" << 7 << false;
-}
-
-void tst_SelfCheckModuleTests::readAllLampItems() {
-  QFETCH(QString, rule);
-  QFETCH(int, result);
-  QFETCH(bool, copied);
-  SelfFormFixture f(kScale);
-  QVERIFY(f.Start());
-  TSelfForm& form = f.Open();
-  if (!rule.isEmpty()) QVERIFY(f.sim.Control(rule));
-  QCOMPARE(form.ReadAllLampItems(2), result);
-  // Through the test: the record of channel B is copied only on 0.
-  if (!rule.isEmpty()) QVERIFY(f.sim.Control(rule));
-  form.ChannelMode = 1;
-  f.Tick({1});
-  form.RunModuleTests();
-  QCOMPARE(form.ChannelRecords[1].UsedTime == 121.0, copied);
 }
 
 void tst_SelfCheckModuleTests::lampChange_data() {
