@@ -1,0 +1,51 @@
+#pragma once
+// The main window's instrument commands on a fresh Instrument against the
+// simulator: the program values of one test, every right, and a host that
+// records what the commands ask of the window.
+#include <QString>
+#include <QStringList>
+#include <QStringLiteral>
+#include <memory>
+
+#include "link/LinkFixture.h"
+#include "shell/InstrumentCommands.h"
+#include "support/ProgramValuesGuard.h"
+
+class CommandsHost : public IInstrumentHost {
+ public:
+  QStringList logs;
+  QStringList calls;
+  int channelMode = -255;
+  void OperationLog(const QString& text) override { logs << text; }
+  void NewMeasurement() override { calls << QStringLiteral("new measurement"); }
+  void SetElementBarsInUse() override { calls << QStringLiteral("element bars"); }
+  void RepaintResultGrid() override { calls << QStringLiteral("repaint grid"); }
+  void ResetSamplerNeedle() override { calls << QStringLiteral("needle"); }
+  void RefreshLiquidLevels() override { calls << QStringLiteral("levels"); }
+  int DetectChannelMode() override {
+    calls << QStringLiteral("detect");
+    return channelMode;
+  }
+};
+
+struct CommandsFixture {
+  ProgramValuesGuard values;
+  LinkFixture link{0.04};
+
+  // A fresh Instrument (Comm and SAComm are its links) and every right.
+  bool Start() {
+    if (!link.Start()) return false;
+    CurrentUserInfo = USER_PARAMS();
+    for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
+    return true;
+  }
+  ~CommandsFixture() { InstrumentCommands::SetEscapeHeldForTesting(false); }
+
+  // Every frame the simulator received: a command's routine is over when
+  // its click returns, and the simulator's answer to a control line means
+  // every frame written before it is logged.
+  QStringList Logged() {
+    if (!link.Sim().Control(QStringLiteral("stats"))) return {QStringLiteral("no answer from the simulator")};
+    return link.Sim().Received();
+  }
+};
