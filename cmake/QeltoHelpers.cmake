@@ -141,26 +141,29 @@ endfunction()
 # `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
-    app_tst_ScriptedRun:139 app_tst_CloseDuringOperation:65 launcher_tst_DorviRun:64
-    service_tst_SelfCheckAtomizer:58 setup_tst_ServicePage:57
-    measure_tst_MeasureProcedureIntakeFaults:49 service_tst_SelfCheckPages:48
-    measure_tst_MeasureProcedureStops:47 report_tst_ReportLayout:46 measure_tst_WholeRun:46
-    launcher_tst_Fingerprint:46 measure_tst_MeasureProcedure:45 service_tst_SelfCheckOpticsSignal:43
-    service_tst_SelfCheckModuleTests:43 app_tst_CrashRestore:43 measure_tst_MeasureProcedureWaits:41
-    app_tst_EntryAccepted:40 setup_tst_MeasureApply:39 shell_tst_InstrumentCommands:37
-    link_tst_Connect:37 shell_tst_WireRecording:35 shell_tst_KeepAlive:35
-    service_tst_SelfCheckGasPath:34 shell_tst_StartupTicks:31 shell_tst_StartupConnection:31
-    shell_tst_MainForm:31 sim_tst_SimMeasurement:28 app_tst_NewMeasurementReload:28
-    app_tst_RunLinkLoss:27 setup_tst_InstrumentParams:26 setup_tst_RunLocksTables:24
-    shell_tst_WindowRefreshers:23 setup_tst_ReferenceLightAdjust:22 shell_tst_PageCommands:21
-    link_tst_Exchange:21 setup_tst_SetupPage:19 report_tst_ResultExport:19 app_tst_Entry:19
-    shell_tst_ReportPrintCommand:18 shell_tst_PortDialog:18 measure_tst_RealTimeScan:18
-    core_tst_DataFile:17 shell_tst_CloseSequence:16 measure_tst_MeasureProcedureFaults:16
-    speciation_tst_SaApply:15 setup_tst_LampInformation:15 launcher_tst_LoginFrame:14
-    setup_tst_StandardsTable:13 shell_tst_MainWindowCommands:12 link_tst_Watchdog:11
-    shell_tst_SamplePageCommands:10 setup_tst_SampleTable:10 documents_tst_LumiscribeProcess:10
-    shell_tst_ServiceDialogs:9 shell_tst_DataFilePages:9 setup_tst_InitDialog:9
-    report_tst_ReportPdf:9 measure_tst_MeasurementPrint:9 core_tst_CurveFile:9)
+    app_tst_ScriptedRun:142 app_tst_CloseDuringOperation:68 launcher_tst_DorviRun:65
+    service_tst_SelfCheckAtomizer:62 setup_tst_ServicePage:57 service_tst_SelfCheckPages:52
+    service_tst_SelfCheckLampItems:51 measure_tst_MeasureProcedureIntakeFaults:50
+    report_tst_ReportLayout:49 measure_tst_MeasureProcedureStops:49 launcher_tst_Fingerprint:48
+    measure_tst_MeasureProcedure:47 measure_tst_WholeRun:46 service_tst_SelfCheckOpticsSignal:45
+    app_tst_CrashRestore:44 service_tst_SelfCheckModuleTests:43 measure_tst_MeasureProcedureWaits:43
+    app_tst_EntryAccepted:43 setup_tst_MeasureApply:41 link_tst_Connect:38 shell_tst_KeepAlive:36
+    shell_tst_InstrumentCommands:36 shell_tst_WireRecording:35 service_tst_SelfCheckGasPath:35
+    shell_tst_StartupTicks:32 shell_tst_MainForm:32 shell_tst_StartupConnection:31
+    sim_tst_SimMeasurement:28 app_tst_RunLinkLoss:28 app_tst_NewMeasurementReload:28
+    shell_tst_SwitchCommands:27 setup_tst_InstrumentParams:27 setup_tst_RunLocksTables:24
+    shell_tst_WindowRefreshers:23 setup_tst_ReferenceLightAdjust:22 link_tst_Exchange:21
+    shell_tst_PageCommands:20 setup_tst_SetupPage:20 report_tst_ResultExport:20
+    app_tst_ExportLibrary:20 app_tst_Entry:19 shell_tst_ReportPrintCommand:18
+    shell_tst_PortDialog:18 measure_tst_RealTimeScan:18 shell_tst_CloseSequence:17
+    core_tst_DataFile:17 measure_tst_MeasureProcedureFaults:16 speciation_tst_SaApply:15
+    setup_tst_LampInformation:15 launcher_tst_LoginFrame:14 setup_tst_StandardsTable:13
+    shell_tst_MainWindowCommands:12 link_tst_Watchdog:11 speciation_tst_SaLampSettings:10
+    shell_tst_SamplePageCommands:10 setup_tst_SampleTable:10 report_tst_ReportPrint:10
+    link_tst_LinkWaits:10 documents_tst_LumiscribeProcess:10 shell_tst_ServiceDialogs:9
+    shell_tst_DataFilePages:9 service_tst_SelfCheckReport:9 report_tst_ReportPdf:9
+    core_tst_CurveFile:9 controls_tst_Guage:9 shell_tst_MethodFile:8 setup_tst_InitDialog:8
+    measure_tst_MeasurementPrint:8 launcher_tst_FingerFrame:8 documents_tst_SearchPage:8)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
