@@ -44,8 +44,9 @@ void tst_SelfCheckAtomizer::run() {
   QFETCH(QString, heatOn);
   QFETCH(bool, ok100);
   QFETCH(int, hold);
-  // Reply waits at their real length; the hour's waits are skipped.
-  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
+  // The hour's waits are skipped; a reply wait lasts a fifth of its length, and at least the
+  // suite's reply floor.
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"atomizer-rate 50"}));
   for (const QString& line : controls) QVERIFY(f.sim.Control(line));
   QVERIFY(f.sim.Control(QStringLiteral("atomizer-temp %1").arg(start)));

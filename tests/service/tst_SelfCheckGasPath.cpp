@@ -31,7 +31,7 @@ void tst_SelfCheckGasPath::firstTest_data() {
 void tst_SelfCheckGasPath::firstTest() {
   QFETCH(int, drop);
   QFETCH(QString, verdict);
-  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   const QByteArray rule = "valve-pressure 1:" + QByteArray::number(drop);
   QVERIFY(f.Start({"pressure 90", rule.constData(), "valve-pressure 1+5+6:12", "valve-pressure 5+6:1",
                    "stirrer-speed 1200"}));
@@ -64,7 +64,7 @@ void tst_SelfCheckGasPath::firstTest() {
 }
 
 void tst_SelfCheckGasPath::silentValveAndStirrer() {
-  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"pressure 90", "valve-pressure 1+2:30", "valve-pressure none:-10", "silent 127.2.1:1",
                    "silent 147:1"}));
   TSelfForm& form = f.Open();
@@ -85,7 +85,7 @@ void tst_SelfCheckGasPath::silentValveAndStirrer() {
 }
 
 void tst_SelfCheckGasPath::escReadsAtOnce() {
-  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"pressure 50"}));
   TSelfForm& form = f.Open();
   f.Tick({5});

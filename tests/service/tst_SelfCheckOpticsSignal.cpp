@@ -91,8 +91,9 @@ void tst_SelfCheckOpticsSignal::run() {
   QFETCH(QString, dacAdc);
   QFETCH(QList<double>, fluorescence);
 
-  // The replies keep their full wait; the settling waits skip.
-  SelfFormFixture f(1.0, SelfFormFixture::Skipping);
+  // The settling waits skip; a reply wait lasts a fifth of its length, and at least the
+  // suite's reply floor.
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"stream-ms 200", "stream on"}));
   for (int i = 0; i < 9; ++i)
     QVERIFY(f.sim.Control(QStringLiteral("hv-readback %1:%2").arg(240 + 10 * i).arg(kRising[i])));
