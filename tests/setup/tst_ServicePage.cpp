@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr double kServiceScale = 0.03;  // the long furnace waits pass quickly; replies keep the suite's floor
+constexpr double kServiceScale = 0.1;  // 3 s reply waits last 300 ms (and at least the suite's floor)
 
 using Bytes = QList<int>;
 // A frame as command and its eight data bytes.
