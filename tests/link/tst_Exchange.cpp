@@ -129,6 +129,18 @@ class TestExchange : public QObject {
     QCOMPARE(later.error, LinkError::NoReply);
   }
 
+  // With time scaled down, a reply that comes after the scaled wait but
+  // within the reply floor's wall time is the reply (here 375 ms of wall
+  // time after a one-second wait that alone lasts 300 ms), for the waiting
+  // thread and for the reply-timeout thread alike.
+  void lateReplyWithinTheFloorIsTheReply() {
+    const ReplyFloor floor(1000);
+    QVERIFY(fixture_->Sim().Control("delay 5:1500"));
+    const ExchangeResult r = Send5(fixture_->Link(), 1);
+    QCOMPARE(r.error, LinkError::None);
+    QVERIFY(r.Done());
+  }
+
   // A stop during a wait (a close request, the stop button) ends it as
   // aborted, never as confirmed; exchanges after it (the close's own
   // cleaning) run normally, and the first still reports the abort.
