@@ -160,7 +160,7 @@ set(QELTO_LONG_TESTS
     setup_tst_StandardsTable:13 shell_tst_MainWindowCommands:12 link_tst_Watchdog:11
     shell_tst_SamplePageCommands:10 setup_tst_SampleTable:10 documents_tst_LumiscribeProcess:10
     shell_tst_ServiceDialogs:9 shell_tst_DataFilePages:9 setup_tst_InitDialog:9
-    report_tst_ReportPdf:9 measure_tst_MeasurementPrint:9 core_tst_CurveFile:9)
+    report_tst_ReportPdf:9 measure_tst_MeasurementPrint:9 core_tst_CurveFile:9 measure_tst_HeldUpAcquisition:9)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
