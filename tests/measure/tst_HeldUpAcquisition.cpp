@@ -53,6 +53,10 @@ class tst_HeldUpAcquisition : public QObject {
       ProcedureFixture f(0.06);
       QVERIFY(f.Start());
       QVERIFY(f.sim.Control("noise 0"));
+      // A reading long enough to hold the whole smoothing tail of the peak
+      // even when a busy machine delivers the points of the delay's end
+      // late (the reading then starts early by that much).
+      MeasureParams.ReadTime = 25;
       // Sample volume 1 mL (a single reading sends no volumes of its own).
       QVERIFY(f.sim.Control("cmd 01 FF 63 00 03 E8 06 40 03 E8"));
       SAMPLE_PARAMS* row = OneStandard(1, 3, {2, 0.4f, 1});
