@@ -163,7 +163,8 @@ set(QELTO_LONG_TESTS
     link_tst_LinkWaits:10 documents_tst_LumiscribeProcess:10 shell_tst_ServiceDialogs:9
     shell_tst_DataFilePages:9 service_tst_SelfCheckReport:9 report_tst_ReportPdf:9
     core_tst_CurveFile:9 controls_tst_Guage:9 shell_tst_MethodFile:8 setup_tst_InitDialog:8
-    measure_tst_MeasurementPrint:8 launcher_tst_FingerFrame:8 documents_tst_SearchPage:8)
+    measure_tst_MeasurementPrint:8 launcher_tst_FingerFrame:8 documents_tst_SearchPage:8
+    measure_tst_HeldUpAcquisition:9)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 

@@ -28,7 +28,12 @@ namespace {
 // scaled period is shorter, several points go out together so the rate per
 // program second stays.
 constexpr int64_t kMinStreamTickNs = 2000000;
+// Of time moved on by "advance", at most this many points go out at once;
+// the rest are left out.
 constexpr int kMaxPointsPerTick = 64;
+// Points this process owes after it was held up itself (a busy machine)
+// all go out, up to this many; a longer hold-up is left out beyond them.
+constexpr int64_t kMaxLatePoints = 4096;
 
 std::vector<uint8_t> GarbageBytes(int n) {
   std::vector<uint8_t> bytes;
@@ -278,14 +283,24 @@ int64_t Simulator::Service(int64_t nowNs) {
   if (state_.streamOn) {
     const int64_t period = StreamPeriodNs();
     if (nextStreamNs_ == 0) nextStreamNs_ = nowNs;
+    // The instrument keeps its pace whatever the workstation's machine
+    // does: the points this process owes because it was held up go out now,
+    // late but every one, so no peak loses points to a busy machine.
+    const int64_t ownDue = nowNs - jumpedNs_;
+    for (int64_t late = 0; nextStreamNs_ <= ownDue && late < kMaxLatePoints; ++late) {
+      SendLivePoint(MonotonicNs());
+      nextStreamNs_ += period;
+    }
+    // Of the time an "advance" moved on, one burst goes out and the rest is
+    // left out (as after a hold-up longer than kMaxLatePoints); the points
+    // left out still count for the time of a peak and in the sequence
+    // number.
     int sent = 0;
     while (nextStreamNs_ <= nowNs && sent < kMaxPointsPerTick) {
       SendLivePoint(MonotonicNs());
       nextStreamNs_ += period;
       ++sent;
     }
-    // Fell far behind (the machine was busy): start afresh; the points left
-    // out still count for the time of a peak and in the sequence number.
     if (nextStreamNs_ <= nowNs) {
       const int64_t skipped = (nowNs - nextStreamNs_) / period + 1;
       pointIndex_ += skipped;
@@ -295,6 +310,7 @@ int64_t Simulator::Service(int64_t nowNs) {
   } else {
     nextStreamNs_ = 0;
   }
+  jumpedNs_ = 0;
   if (state_.readbackPeriodMs > 0) {
     const int64_t period = std::max<int64_t>(kMinStreamTickNs, ProgramMsToNs(state_.readbackPeriodMs));
     if (nextReadbackNs_ == 0 || nextReadbackNs_ <= nowNs) {
@@ -462,6 +478,7 @@ bool Simulator::OnControlLine(const std::string& rawLine) {
       error = "advance needs MS";
     } else {
       advancedNs += ProgramMsToNs(ms);
+      jumpedNs_ += ProgramMsToNs(ms);
     }
   } else if (word == "stats") {
     std::printf("STATS rx=%ld bad=%ld replies=%ld\n", state_.framesReceived,

@@ -81,6 +81,7 @@ class Simulator {
   SignalModel signal_;
   int64_t pointIndex_ = 0;  // live points sent so far
   int64_t nextStreamNs_ = 0;
+  int64_t jumpedNs_ = 0;  // moved on by "advance" since the last Service
   int64_t nextReadbackNs_ = 0;
   int64_t lastServiceNs_ = 0;
 };

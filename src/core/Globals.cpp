@@ -97,6 +97,7 @@ std::atomic<uint8_t> CaptureSampleLight{0};
 std::atomic<uint8_t> RealTimeScanOn{0};
 std::atomic<uint8_t> ShapingRestart{0};
 std::atomic<uint8_t> ShapingFromAverage{0};
+std::atomic<int64_t> ShapingRestartAtTick{-1};
 std::atomic<uint8_t> StopRequested{0};
 std::atomic<uint8_t> Measuring{0};
 std::atomic<uint8_t> DoubleBeamMode{1};

@@ -164,6 +164,12 @@ extern std::atomic<uint8_t> CaptureSampleLight;
 extern std::atomic<uint8_t> RealTimeScanOn;
 extern std::atomic<uint8_t> ShapingRestart;
 extern std::atomic<uint8_t> ShapingFromAverage;
+// A restart set ahead for a moment: the first point stored at or after this
+// program tick restarts the floating-point shaping from the mean of the last
+// 50 ring points, as ShapingRestart with ShapingFromAverage does for the
+// next point; -1 when none is set.  The receive thread clears it when it
+// restarts.
+extern std::atomic<int64_t> ShapingRestartAtTick;
 extern std::atomic<uint8_t> StopRequested;
 extern std::atomic<uint8_t> Measuring;  // 1 while the sample page measures a sample
 extern std::atomic<uint8_t> DoubleBeamMode;  // start 1

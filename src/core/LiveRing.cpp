@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
 #include <utility>
 
 #include "core/AbortKey.h"
@@ -12,7 +13,19 @@
 
 namespace {
 std::function<bool()> g_connectedQuery;
+std::atomic<int64_t> g_slotTicks[LiveRingLength];
+
+// The slot after which a collection of the points stored at or after
+// `storedFrom` starts: back from the newest slot over those stored since.
+int SlotBefore(int newest, int64_t storedFrom) {
+  int slot = newest;
+  for (int back = 0; back < LiveRingLength - 1; ++back) {
+    if (RingPointTick(slot) < storedFrom) break;
+    slot = slot > 0 ? slot - 1 : LiveRingLength - 1;
+  }
+  return slot;
 }
+}  // namespace
 
 int NextRingIndex(int i) { return (i + 1 < LiveRingLength) ? i + 1 : 0; }
 
@@ -29,10 +42,21 @@ DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) {
 
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second) {
+  StoreRingPoint(point, second, Clock::TickCount());
+}
+
+void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
+                    const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick) {
   const int slot = NextRingIndex(LiveRingIndex.load(std::memory_order_relaxed));
   LiveRing[slot].Store(point);
   SecondLiveRing[slot].Store(second);
+  g_slotTicks[slot].store(tick, std::memory_order_relaxed);
   LiveRingIndex.store(slot, std::memory_order_release);
+}
+
+int64_t RingPointTick(int index) {
+  if (index < 0 || index >= LiveRingLength) return 0;
+  return g_slotTicks[index].load(std::memory_order_relaxed);
 }
 
 void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std::move(query); }
@@ -40,7 +64,7 @@ void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std
 bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
 
 CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
-                             const CollectProgress& progress) {
+                             const CollectProgress& progress, int64_t storedFrom) {
   // An Esc pressed before this collection began is not meant for it.
   ClearAbortKey();
   if (!LinkConnected()) {
@@ -49,8 +73,10 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
     return CollectEnd::Complete;
   }
 
-  // Points already in the ring are not taken.
+  // Points already in the ring are not taken, unless they were stored at or
+  // after `storedFrom`.
   int reader = LiveRingIndex.load(std::memory_order_acquire);
+  if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
   int64_t lastPoint = Clock::TickCount();
   // While no point is waiting the loop waits for events instead of spinning;
   // this timer bounds the wait, so a new point is taken within a millisecond.

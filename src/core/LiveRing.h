@@ -5,7 +5,9 @@
 // second ring at the same slot) and then publishes the slot in
 // LiveRingIndex; a reader copies the index, then follows the writer with
 // RingStep and reads each slot it steps onto.  A reader that falls 1500 or
-// more points behind reads overwritten slots without notice.
+// more points behind reads overwritten slots without notice.  Each slot also
+// keeps the program tick at which its point was stored, so a reader that
+// comes late can still start with the points of the moment it meant.
 #include <cstdint>
 #include <functional>
 
@@ -22,9 +24,17 @@ bool RingStep(int& reader);
 DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);
 
 // Writer side (receive thread): stores `point` in LiveRing and `second` in
-// SecondLiveRing at the next slot, then publishes that slot.
+// SecondLiveRing at the next slot, notes `tick` (the program tick the point
+// came in at; the current tick when not given) for it, then publishes that
+// slot.
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second);
+void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
+                    const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
+
+// The program tick at which slot `index` was stored (0 outside 0..1499 or
+// for a slot never stored).
+int64_t RingPointTick(int index);
 
 // Whether the link to the instrument is up; the link installs the query.
 // Without one the program counts as offline.
@@ -44,7 +54,9 @@ enum class CollectEnd {
 };
 
 // GUI thread.  Online: appends the live points that arrive after the call
-// until `capture` holds n points.  Between points pending events run, so the
+// (with `storedFrom` >= 0: the points stored at or after that program tick,
+// those the ring holds already first, so a call that comes late still starts
+// at the moment it was meant for) until `capture` holds n points.  Between points pending events run, so the
 // window and its Stop button stay usable, and Esc stops the measurement
 // (CheckAbortKey).  Ends early on Stop, on Measuring 0 (ReadingActive is then
 // cleared), when the link goes down, or when no new point came for
@@ -53,7 +65,7 @@ enum class CollectEnd {
 // Offline at the call: appends n points (0, 0, 0), sets Measuring to 0 and
 // reports Complete.
 CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
-                             const CollectProgress& progress = {});
+                             const CollectProgress& progress = {}, int64_t storedFrom = -1);
 
 // CollectLivePoints without a silence limit: true for Complete and Stopped,
 // false otherwise (ReadingActive then cleared).

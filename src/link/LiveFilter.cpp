@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/LiveRing.h"
+#include "foundation/Clock.h"
 #include "link/LiveHandOver.h"
 
 namespace LiveFilter {
@@ -37,9 +38,16 @@ DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const DOUBLE_CHANNEL_DATA_STRUCT& point
   return LiveRingIndex.load(std::memory_order_relaxed) < 0 ? point : LastStoredPoint;
 }
 
-void Store(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  StoreRingPoint(p, p);
+void Store(const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
+  StoreRingPoint(p, p, tick);
   LivePointRejected = false;
+}
+
+// Whether a restart set ahead (ShapingRestartAtTick) is due for a point
+// that came in at `tick`; clears it when so.
+bool RestartDue(int64_t tick) {
+  int64_t at = ShapingRestartAtTick.load();
+  return at >= 0 && tick >= at && ShapingRestartAtTick.compare_exchange_strong(at, -1);
 }
 
 // Copies of the unsmoothed point for the lists the measurement and the
@@ -66,13 +74,16 @@ bool MakeLivePoint(const LinkFrame& f) {
   for (int i = 0; i < 3; ++i) RawSample.Set(i, ReadU16(f, 3 + 2 * i));
   LivePointRejected = true;
   const double k = FilterParams.Filter.load();
+  // The moment the point came in: its ring slot keeps it, and a restart set
+  // ahead for a moment applies to the first point from then on.
+  const int64_t tick = Clock::TickCount();
 
   DOUBLE_CHANNEL_DATA_STRUCT live;
   switch (FilterParams.FilterType.load()) {
     case 0: {
       for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1));
       LivePoint.Store(live);
-      if (!AnyAbove(live)) Store(live);
+      if (!AnyAbove(live)) Store(live, tick);
       break;
     }
     case 1: {
@@ -84,7 +95,7 @@ bool MakeLivePoint(const LinkFrame& f) {
       LivePoint.Store(live);
       if (!AnyAbove(live)) {
         LastStoredPoint = live;
-        Store(live);
+        Store(live, tick);
       }
       break;
     }
@@ -94,8 +105,9 @@ bool MakeLivePoint(const LinkFrame& f) {
       PreviousPoint = SmoothingBase(live);
       // The restart flags hold for the whole frame: all three channels
       // start afresh, then the flags are cleared once.
-      const bool restart = ShapingRestart.exchange(0) != 0;
-      const bool fromAverage = restart && ShapingFromAverage.exchange(0) != 0;
+      bool restart = ShapingRestart.exchange(0) != 0;
+      bool fromAverage = restart && ShapingFromAverage.exchange(0) != 0;
+      if (RestartDue(tick)) restart = fromAverage = true;
       for (int i = 0; i < 3; ++i) {
         if (fromAverage)
           second.Set(i, static_cast<float>(MeanOfLastRingPoints(i)));
@@ -106,7 +118,7 @@ bool MakeLivePoint(const LinkFrame& f) {
       SecondLivePoint.Store(second);
       if (!AnyAbove(live)) {
         LastStoredPoint = second;
-        Store(second);
+        Store(second, tick);
       }
       break;
     }

@@ -12,7 +12,8 @@
 //   2  floating-point shaping: reading * 0.1 / 3 - 100, smoothed against the
 //      last stored point; ShapingRestart starts afresh from the scaled
 //      reading, or with ShapingFromAverage from the mean of the last 50 ring
-//      points
+//      points; ShapingRestartAtTick restarts from that mean at the first
+//      point that comes in at or after its tick
 // The first point after the ring was reset (index -1) is its own smoothing
 // base.  A stored point goes into LiveRing and SecondLiveRing alike, so the
 // readings and the drawing see the same point whatever the filter type.

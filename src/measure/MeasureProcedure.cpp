@@ -336,8 +336,11 @@ bool MeasureProcedure::WaitManualDelay() {
 bool MeasureProcedure::WaitDelayTime() {
   const double whole = std::floor(std::max(0.0, MeasureParams.DelayTime));
   const int64_t end = Clock::TickCount() + int64_t(whole) * 1000;
+  delayEnd_ = end;
+  ShapingRestartAtTick = end;
   while (Clock::TickCount() < end) {
     if (Measuring.load() == 0 || ExitRequested.load()) {
+      ShapingRestartAtTick = -1;
       SendStopCommand();
       ReadingActive = 0;
       RestoreCursor();
@@ -953,14 +956,15 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // Acquisition.
   for (int ch = 0; ch < 3; ++ch)
     if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->Plot->SetPopupMenu(frame->PlotMenu);
-  ShapingFromAverage = 1;
-  ShapingRestart = 1;
   Busy(Text(kAcquisition));
   if (Stopped("acquisition")) return ReadingEnd::Return;
-  const CollectEnd collected =
-      CollectLivePoints(readingList_, points, AcquisitionSilenceLimitMs(), [](int maximum, int position) {
-        MainWindowPanels().ShowProgress(maximum, position);
-      });
+  // The points from the end of the delay on, those the ring holds already
+  // first: a GUI thread held up past the end (a busy machine) still reads
+  // the moment the method asks for, not a later one.
+  const CollectEnd collected = CollectLivePoints(
+      readingList_, points, AcquisitionSilenceLimitMs(),
+      [](int maximum, int position) { MainWindowPanels().ShowProgress(maximum, position); }, delayEnd_);
+  ShapingRestartAtTick = -1;
   MainWindowPanels().ShowProgress(points, 0);
   if (collected != CollectEnd::Complete && collected != CollectEnd::Stopped) {
     ReadingActive = 0;

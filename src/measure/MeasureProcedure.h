@@ -38,7 +38,10 @@ class MeasureProcedure {
   // (the stop command is sent, message 94 unless the program is exiting).
   bool WaitManualDelay();
   // Waits the whole seconds of DelayTime; true sets RunDisplay.  False when
-  // the run was stopped meanwhile.
+  // the run was stopped meanwhile.  The acquisition begins at the end of the
+  // delay (delayEnd_) however late this thread gets past it: the shaping
+  // restarts with the first point from then on, and the acquisition takes
+  // the points from then on.
   bool WaitDelayTime();
   // Vial position of the auto sampler, acknowledged within 5 s.
   bool SendVialPosition(int rack, int tray, int mode, int position);
@@ -149,4 +152,6 @@ class MeasureProcedure {
   // Why the current reading is not used, if it is not.
   enum class Spoiled { No, Intake, Reference };
   Spoiled spoiled_ = Spoiled::No;
+  // Program tick at which the last delay ended.
+  int64_t delayEnd_ = -1;
 };

@@ -14,6 +14,7 @@
 #include "core/AbortKey.h"
 #include "core/Globals.h"
 #include "core/LiveRing.h"
+#include "foundation/Clock.h"
 
 #if defined(__SANITIZE_THREAD__)
 // Qt itself is not built with ThreadSanitizer, so the checker cannot see how
@@ -101,6 +102,37 @@ class LiveRingTest : public QObject {
     QCOMPARE(seen, (std::vector<float>{1, 7, 10}));
     QCOMPARE(reader, 0);  // never overtakes the writer
     QCOMPARE(RingPoint(1500), DOUBLE_CHANNEL_DATA_STRUCT());
+  }
+
+  // A collection from a program tick takes the points the ring holds from
+  // that tick on first (across the wrap), then the new ones, whatever the
+  // writer stored meanwhile.  Ten points were stored 0.6 s ago, one a
+  // millisecond.
+  void collectFromATickTakesThePointsStoredSince_data() {
+    QTest::addColumn<int>("from");  // ms after the first stored point
+    QTest::addColumn<float>("first");
+    QTest::newRow("within the stored points, across the wrap") << 5 << 5.0f;
+    QTest::newRow("the newest stored point") << 9 << 9.0f;
+    QTest::newRow("after every stored point") << 500 << 100.0f;
+  }
+  void collectFromATickTakesThePointsStoredSince() {
+    QFETCH(int, from);
+    QFETCH(float, first);
+    const int64_t stored = Clock::TickCount() - 600;
+    LiveRingIndex = 1494;
+    for (int k = 0; k < 10; ++k) StoreRingPoint({float(k), 0, 0}, {}, stored + k);
+    QCOMPARE(LiveRingIndex.load(), 4);
+    QCOMPARE(RingPointTick(1499), stored + 4);
+    TDoubleChannelDataList capture;
+    {
+      RingWriter writer(100, kLiveRate);
+      QCOMPARE(CollectLivePoints(capture, 12, 0, {}, stored + from), CollectEnd::Complete);
+    }
+    QCOMPARE(capture.GetItems(0)->Get(0), first);
+    for (int i = 1; i < capture.Count(); ++i) {
+      const float prev = capture.GetItems(i - 1)->Get(0), here = capture.GetItems(i)->Get(0);
+      QVERIFY2(here == prev + 1 || (prev == 9 && here == 100), qPrintable(QString::number(here)));
+    }
   }
 
   void collectTakesOnlyPointsAfterItsStart() {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,7 @@ class TestSimMeasurement : public QObject {
   void curvedResponse();
   void sameSeedSamePoints();
   void stopDuringThePushGivesNoPeak();
+  void heldUpStreamLeavesNoPointOut();
   void readmeLinesPrintAPeak();
   void examplesFileLoads();
 
@@ -257,6 +259,23 @@ void TestSimMeasurement::sameSeedSamePoints() {
   bool manual = false;
   for (const QString& l : Printed()) manual = manual || l.startsWith("LIQUID step=sample needle=manual conc=3,2,1");
   QVERIFY(manual);
+}
+
+// A simulator held up by a busy machine owes the points of the hold-up: it
+// sends every one of them late, none is left out, so a peak in them keeps
+// its area.  The hold-up (0.4 s, 200 points at this scale) is far more than
+// one burst of the stream.
+void TestSimMeasurement::heldUpStreamLeavesNoPointOut() {
+  const size_t running = line_->LiveCount();
+  QVERIFY(line_->WaitFor([&] { return line_->LiveCount() > running; }, kWaitMs));
+  const size_t from = line_->LiveCount();
+  const qint64 pid = sim_->ProcessId();
+  QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+  QThread::msleep(400);
+  QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+  const auto points = line_->Collect(from, 400, kWaitMs);
+  QCOMPARE(points.size(), size_t(400));
+  QVERIFY(Consecutive(points));
 }
 
 // A stop right after the push: no peak in the next 22 s of points, no PEAK

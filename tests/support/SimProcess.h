@@ -65,6 +65,8 @@ class SimProcess {
   }
 
   QString PtyPath() const { return ptyPath_; }
+  // The simulator's process id (to hold it up as a busy machine would).
+  qint64 ProcessId() const { return process_.processId(); }
 
   // Sends a control line ("busy 38:1", "stream off", "clear", ...); true
   // when the simulator accepted it.
