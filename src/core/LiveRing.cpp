@@ -25,6 +25,21 @@ int SlotBefore(int newest, int64_t storedFrom) {
   }
   return slot;
 }
+
+// Collections started so far: a point takes the count of when its making
+// began, and a collection takes only points begun after its own start.
+std::atomic<uint32_t> g_collections{0};
+// Per ring slot: the count when the slot's point began.
+std::atomic<uint32_t> g_slotBegun[LiveRingLength];
+// Writer side: the count BeginRingPoint saw for the point in the making.
+std::atomic<bool> g_pointBegun{false};
+std::atomic<uint32_t> g_pointBegunAt{0};
+
+// True when the point in `slot` began after the collection numbered `mark`
+// had started.
+bool BegunSince(int slot, uint32_t mark) {
+  return static_cast<int32_t>(g_slotBegun[slot].load(std::memory_order_relaxed) - mark) >= 0;
+}
 }  // namespace
 
 int NextRingIndex(int i) { return (i + 1 < LiveRingLength) ? i + 1 : 0; }
@@ -40,6 +55,14 @@ DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) {
   return LiveRing[index].Load();
 }
 
+void BeginRingPoint() {
+  // Sequentially consistent, like the collection's count and the flags the
+  // writer reads next: a point begun after a collection's start sees every
+  // flag set before that start.
+  g_pointBegunAt.store(g_collections.load(), std::memory_order_relaxed);
+  g_pointBegun.store(true, std::memory_order_relaxed);
+}
+
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second) {
   StoreRingPoint(point, second, Clock::TickCount());
@@ -48,6 +71,10 @@ void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick) {
   const int slot = NextRingIndex(LiveRingIndex.load(std::memory_order_relaxed));
+  const uint32_t begun = g_pointBegun.exchange(false, std::memory_order_relaxed)
+                             ? g_pointBegunAt.load(std::memory_order_relaxed)
+                             : g_collections.load();
+  g_slotBegun[slot].store(begun, std::memory_order_relaxed);
   LiveRing[slot].Store(point);
   SecondLiveRing[slot].Store(second);
   g_slotTicks[slot].store(tick, std::memory_order_relaxed);
@@ -73,8 +100,10 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
     return CollectEnd::Complete;
   }
 
-  // Points already in the ring are not taken, unless they were stored at or
-  // after `storedFrom`.
+  // Points already in the ring, or in the making now, are not taken, unless
+  // they were stored at or after `storedFrom` (the restart for that moment
+  // goes by the points' ticks, not by this call).
+  const uint32_t mark = g_collections.fetch_add(1) + 1;
   int reader = LiveRingIndex.load(std::memory_order_acquire);
   if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
   int64_t lastPoint = Clock::TickCount();
@@ -85,7 +114,8 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
   wake.start(1);
   while (capture.Count() < n) {
     if (StopRequested.load() != 0) return CollectEnd::Stopped;
-    const bool took = RingStep(reader);
+    const bool stepped = RingStep(reader);
+    const bool took = stepped && (storedFrom >= 0 || BegunSince(reader, mark));
     if (took) {
       capture.Add(RingPoint(reader));
       lastPoint = Clock::TickCount();
@@ -104,7 +134,7 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
       ReadingActive = 0;
       return CollectEnd::NoPoints;
     }
-    QCoreApplication::processEvents(took ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(stepped ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
   }
   return CollectEnd::Complete;
 }

@@ -23,6 +23,11 @@ bool RingStep(int& reader);
 // The point in slot `index` of LiveRing (0, 0, 0 outside 0..1499).
 DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);
 
+// Writer side (receive thread), before it reads anything the next point is
+// made from (the smoothing state, its restart flags): a collection that
+// starts after this call does not take that point, though it is stored
+// later.  A point stored without this call counts as begun at its store.
+void BeginRingPoint();
 // Writer side (receive thread): stores `point` in LiveRing and `second` in
 // SecondLiveRing at the next slot, notes `tick` (the program tick the point
 // came in at; the current tick when not given) for it, then publishes that
@@ -56,7 +61,10 @@ enum class CollectEnd {
 // GUI thread.  Online: appends the live points that arrive after the call
 // (with `storedFrom` >= 0: the points stored at or after that program tick,
 // those the ring holds already first, so a call that comes late still starts
-// at the moment it was meant for) until `capture` holds n points.  Between points pending events run, so the
+// at the moment it was meant for) until `capture` holds n points.  Without
+// `storedFrom` a point the receive thread was already making at the call is
+// not taken (BeginRingPoint), so a smoothing restart asked for before the call
+// holds for every point taken.  Between points pending events run, so the
 // window and its Stop button stay usable, and Esc stops the measurement
 // (CheckAbortKey).  Ends early on Stop, on Measuring 0 (ReadingActive is then
 // cleared), when the link goes down, or when no new point came for

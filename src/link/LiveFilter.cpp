@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMeanPoints = 50;
 
+std::function<void()> g_pointMadeHook;
+
 bool AnyAbove(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
   for (int i = 0; i < 3; ++i)
     if (p.Get(i) > kRejectAbove) return true;
@@ -70,7 +72,12 @@ uint16_t Truncate16(double x) {
   return static_cast<uint16_t>(t);
 }
 
+void SetPointMadeHook(std::function<void()> hook) { g_pointMadeHook = std::move(hook); }
+
 bool MakeLivePoint(const LinkFrame& f) {
+  // From here on the point is in the making: a collection of ring points
+  // that starts now does not take it.
+  BeginRingPoint();
   for (int i = 0; i < 3; ++i) RawSample.Set(i, ReadU16(f, 3 + 2 * i));
   LivePointRejected = true;
   const double k = FilterParams.Filter.load();
@@ -114,6 +121,7 @@ bool MakeLivePoint(const LinkFrame& f) {
         else if (!restart)
           second.Set(i, static_cast<float>(PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
       }
+      if (g_pointMadeHook) g_pointMadeHook();
       LivePoint.Store(live);
       SecondLivePoint.Store(second);
       if (!AnyAbove(live)) {

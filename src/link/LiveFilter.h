@@ -20,6 +20,7 @@
 //
 // Receive thread only (the writer of the ring and of the filter state).
 #include <cstdint>
+#include <functional>
 
 #include "link/LinkFrame.h"
 
@@ -39,6 +40,11 @@ bool MakeLivePoint(const LinkFrame& frame);
 // every frame is drawn by ShowLivePoint.  Both run on the GUI thread while
 // this thread waits.
 void HandleLiveFrame(const LinkFrame& frame);
+
+// Test hook: runs on the thread that makes a floating-point-shaped point,
+// after the point was made (its restart flags read) and before it is
+// stored.  Set it while no point is being made; empty: none.
+void SetPointMadeHook(std::function<void()> hook);
 
 // Unsigned shaping's truncation: toward zero, then the low 16 bits.
 uint16_t Truncate16(double x);

@@ -6,7 +6,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <QTimer>
+
 #include <atomic>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -100,6 +103,7 @@ class TestLiveFilter : public QObject {
   void floatShapingSmooths();
   void restart_data();
   void restart();
+  void collectionAfterARestartSkipsThePointInTheMaking();
   void captureLists_data();
   void captureLists();
   void unknownFilterTypeMakesNoPoint();
@@ -252,6 +256,54 @@ void TestLiveFilter::restart() {
 
 // The capture lists get the unsmoothed point of every frame, whatever the
 // filter type; CaptureList not during a real-time scan.
+// A scan switches the light path, asks for a fresh start of the smoothing
+// and collects its baseline; the receive thread was making a point from the
+// old smoothing state (still near the reference light's level) at that very
+// moment and stores it after the collection began.  That point is not part
+// of the baseline: every point taken starts afresh at the sample light's
+// level.
+void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
+  ResetLive(2, 0.01);
+  SetLinkConnectedQuery([] { return true; });
+  Measuring = 1;
+  StopRequested = 0;
+  const LinkFrame reference = LiveFrame(15600, 15600, 15600);  // 420
+  const LinkFrame sample = LiveFrame(3030, 3030, 3030);        // 1
+  ShapingRestart = 1;
+  LiveFilter::HandleLiveFrame(reference);
+  LiveFilter::HandleLiveFrame(sample);  // 0.01 of the way down from 420
+
+  std::binary_semaphore made{0}, release{0};
+  bool held = false;  // receive thread only
+  LiveFilter::SetPointMadeHook([&] {
+    if (held) return;
+    held = true;
+    made.release();
+    release.acquire();
+  });
+  std::atomic<bool> stop{false};
+  std::thread receive([&] {
+    while (!stop.load()) {
+      LiveFilter::HandleLiveFrame(sample);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  made.acquire();  // the point in the making has read its (cleared) restart flag
+  ShapingRestart = 1;
+  // Stored once the collection runs.
+  QTimer::singleShot(0, [&] { release.release(); });
+  TDoubleChannelDataList points;
+  const bool collected = CollectPoints(points, 20);
+  stop = true;
+  receive.join();
+  LiveFilter::SetPointMadeHook({});
+  SetLinkConnectedQuery({});
+
+  QVERIFY(collected);
+  QCOMPARE(points.Count(), 20);
+  for (int i = 0; i < points.Count(); ++i) ExpectPoint(*points.GetItems(i), 1, 1, 1, "baseline point");
+}
+
 void TestLiveFilter::captureLists_data() {
   QTest::addColumn<int>("type");
   QTest::addColumn<bool>("realTimeScan");
