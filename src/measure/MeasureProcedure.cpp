@@ -1017,11 +1017,10 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     page_.ClearOnPlay = 1;
     for (int ch = 0; ch < 3; ++ch)
       if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
-    TDoubleChannelDataList thinned;
-    {
-      std::lock_guard guard(LiveListsMutex);
-      thinned = ThinCapture(ReadingPointList);
-    }
+    // The stored trace is the reading's own points, thinned: the points the
+    // page was handed while the reading ran begin only when the window
+    // thread got past the delay, later than the reading on a busy machine.
+    const TDoubleChannelDataList thinned = ThinCapture(readingList_);
     if (Stopped("signal")) return ReadingEnd::Return;
     double values[3] = {0, 0, 0};
     if (doubleBeam)

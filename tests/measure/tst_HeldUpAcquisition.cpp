@@ -48,6 +48,7 @@ class tst_HeldUpAcquisition : public QObject {
  private slots:
   void heldUpGuiThreadReadsTheDelaysEnd() {
     float plain[3] = {}, heldUp[3] = {};
+    int traces[2] = {};
     for (bool hold : {false, true}) {
       // Program and simulator on real time, as in a whole run.
       ProcedureFixture f(0.06);
@@ -66,7 +67,13 @@ class tst_HeldUpAcquisition : public QObject {
       QVERIFY(row->Measured);
       if (holdUp) QVERIFY(holdUp->Held());
       for (int c = 0; c < 3; ++c) (hold ? heldUp : plain)[c] = row->Reading[c][0];
+      // The stored trace is whole too: every twentieth of the 1250 points
+      // and the last.
+      QCOMPARE(row->DataList->Count(), 1);
+      traces[hold] = row->DataList->GetItems(0)->Count();
     }
+    QCOMPARE(traces[0], 64);
+    QCOMPARE(traces[1], 64);
     for (int c = 0; c < 3; ++c) {
       QVERIFY2(plain[c] > 0, qPrintable(QString::number(plain[c])));
       QVERIFY2(std::abs(heldUp[c] - plain[c]) <= 0.01 * plain[c],
