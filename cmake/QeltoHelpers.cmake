@@ -166,6 +166,19 @@ set(QELTO_LONG_TESTS
     measure_tst_MeasurementPrint:8 launcher_tst_FingerFrame:8 documents_tst_SearchPage:8
     measure_tst_HeldUpAcquisition:9)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
+
+# The tests that keep a processor busy for most of their run (processor time
+# of the test and its children at least 6 s and 0.6 of its time alone, under
+# ASan).  scripts/test runs twice as many tests at once as there are build
+# jobs, as if each test kept half a processor busy; each of these takes two of
+# those places, so a many-core run does not start more busy tests than there
+# are processors and starve them all (a 20-s test then took over 60 s).  To
+# measure: run each test alone under `/usr/bin/time -f "%e %U %S"`.
+set(QELTO_BUSY_TESTS
+    measure_tst_MeasureProcedureStops measure_tst_MeasureProcedureWaits app_tst_CloseDuringOperation
+    launcher_tst_Fingerprint launcher_tst_DorviRun measure_tst_MeasureProcedure service_tst_SelfCheckPages
+    report_tst_ReportLayout service_tst_SelfCheckAtomizer app_tst_EntryAccepted setup_tst_RunLocksTables
+    service_tst_SelfCheckGasPath app_tst_NewMeasurementReload)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
 # Writes what cmake/TestCosts.cmake checks against: the cost list, its
@@ -358,6 +371,9 @@ function(qelto_tests sub)
         set_tests_properties(${_test} PROPERTIES COST ${CMAKE_MATCH_1})
       endif()
     endforeach()
+    if(_test IN_LIST QELTO_BUSY_TESTS)
+      set_tests_properties(${_test} PROPERTIES PROCESSORS 2)
+    endif()
   endforeach()
 endfunction()
 

@@ -386,7 +386,13 @@ class tst_ServicePage : public QObject {
     init();
     QVERIFY(sim_->Control("silent 124:1"));
     page_->HeightEdit->setText(QStringLiteral("10"));
-    QVERIFY(!page_->ApplyFurnaceHeight());
+    // The adjustment waits 200 s for its reply: waited out at a tenth of the
+    // page's scale (2 s), the height before it still answered within the
+    // suite's reply floor.
+    Clock::SetTimeScale(kServiceScale / 10);
+    const bool applied = page_->ApplyFurnaceHeight();
+    Clock::SetTimeScale(kServiceScale);
+    QVERIFY(!applied);
     QCOMPARE(Frames().size(), 2);
     init();
     QVERIFY(sim_->Control("status 122:5"));
