@@ -142,7 +142,7 @@ endfunction()
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
     app_tst_ScriptedRun:142 app_tst_CloseDuringOperation:68 launcher_tst_DorviRun:65
-    service_tst_SelfCheckAtomizer:62 setup_tst_ServicePage:57 service_tst_SelfCheckPages:52
+    service_tst_SelfCheckAtomizer:62 service_tst_SelfCheckPages:52
     service_tst_SelfCheckLampItems:51 measure_tst_MeasureProcedureIntakeFaults:50
     report_tst_ReportLayout:49 measure_tst_MeasureProcedureStops:49 launcher_tst_Fingerprint:48
     measure_tst_MeasureProcedure:47 measure_tst_WholeRun:46 service_tst_SelfCheckOpticsSignal:45
@@ -154,7 +154,7 @@ set(QELTO_LONG_TESTS
     shell_tst_SwitchCommands:27 setup_tst_InstrumentParams:27 setup_tst_RunLocksTables:24
     shell_tst_WindowRefreshers:23 setup_tst_ReferenceLightAdjust:22 link_tst_Exchange:21
     shell_tst_PageCommands:20 setup_tst_SetupPage:20 report_tst_ResultExport:20
-    app_tst_ExportLibrary:20 app_tst_Entry:19 shell_tst_ReportPrintCommand:18
+    app_tst_ExportLibrary:20 app_tst_Entry:19 setup_tst_ServicePage:18 shell_tst_ReportPrintCommand:18
     shell_tst_PortDialog:18 measure_tst_RealTimeScan:18 shell_tst_CloseSequence:17
     core_tst_DataFile:17 measure_tst_MeasureProcedureFaults:16 speciation_tst_SaApply:15
     setup_tst_LampInformation:15 launcher_tst_LoginFrame:14 setup_tst_StandardsTable:13
