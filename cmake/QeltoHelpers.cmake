@@ -176,7 +176,8 @@ set(QELTO_LONG_TESTS_THRESHOLD 30)
 # measure: run each test alone under `/usr/bin/time -f "%e %U %S"`.
 set(QELTO_BUSY_TESTS
     measure_tst_MeasureProcedureStops measure_tst_MeasureProcedureWaits app_tst_CloseDuringOperation
-    launcher_tst_Fingerprint launcher_tst_DorviRun measure_tst_MeasureProcedure service_tst_SelfCheckPages
+    launcher_tst_Fingerprint launcher_tst_FingerprintMatching launcher_tst_DorviRun measure_tst_MeasureProcedure
+    service_tst_SelfCheckPages service_tst_SelfCheckPanes
     report_tst_ReportLayout service_tst_SelfCheckAtomizer app_tst_EntryAccepted setup_tst_RunLocksTables
     service_tst_SelfCheckGasPath app_tst_NewMeasurementReload)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)

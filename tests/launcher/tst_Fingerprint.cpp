@@ -1,5 +1,6 @@
-// The fingerprint control: the matcher on generated fingers, templates, the
-// control's registration record and the engine on a reader folder.
+// The fingerprint control: presses the matcher refuses, templates, the
+// control's registration record and the engine on a reader folder (the
+// matching itself: tst_FingerprintMatching).
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -26,17 +27,8 @@ namespace {
 // on a loaded machine that takes more than QtTest's 5 s default, so the
 // waits get a wide safety net (they end as soon as the condition holds).
 constexpr int kReaderWaitMs = 60000;
-constexpr int kFingers = 5;
+constexpr int kFingers = 4;
 const QString kControlLibrary = QStringLiteral(QELTO_STAGE_DIR "/libFpControl.so");
-
-Press Enrolment(int k) {
-  Press p;
-  p.rotationDegrees = 4.0 * k - 4;
-  p.shiftX = 6.0 * k;
-  p.shiftY = -5.0 * k;
-  p.seed = uint32_t(100 + k);
-  return p;
-}
 
 long CallEntry(const char* name) {
   QLibrary library(kControlLibrary);
@@ -53,47 +45,6 @@ class TestFingerprint : public QObject {
     QVERIFY(dir_.isValid());
     qputenv("XDG_DATA_HOME", dir_.filePath(QStringLiteral("data")).toLocal8Bit());
     for (int f = 0; f < kFingers; ++f) fingers_.push_back(GrowFinger(uint32_t(f + 1)));
-  }
-
-  // Every genuine probe matches its finger's enrolled template and no other
-  // finger's, up to +-30 degrees and a third of the image off centre.
-  void genuineAndImpostor() {
-    std::vector<std::vector<Minutia>> enrolled;
-    for (const Finger& f : fingers_) {
-      std::vector<std::vector<Minutia>> presses;
-      for (int k = 0; k < 3; ++k) {
-        const Extraction e = Extract(RenderPress(f, Enrolment(k)));
-        QCOMPARE(e.quality, 0);
-        presses.push_back(e.minutiae);
-      }
-      enrolled.push_back(Merge(presses));
-      QVERIFY(EncodeText(PackTemplate(enrolled.back())).size() <= kMaxTemplateText);
-    }
-    const struct {
-      double rotation, dx, dy, crop;
-    } probes[] = {{-30, 0, 0, 0},   {30, 0, 0, 0},   {0, 85, 0, 0},    {0, 0, -85, 0},
-                  {-20, -85, 30, 0}, {25, 60, 60, 0}, {10, 0, 0, 0.3}, {0, 0, 0, 0}};
-    for (int f = 0; f < kFingers; ++f)
-      for (const auto& probe : probes) {
-        Press p;
-        p.rotationDegrees = probe.rotation;
-        p.shiftX = probe.dx;
-        p.shiftY = probe.dy;
-        p.cropTop = probe.crop;
-        p.noise = 18;
-        p.seed = uint32_t(1000 + f * 31 + int(probe.rotation) + int(probe.dx));
-        const Extraction e = Extract(RenderPress(fingers_[size_t(f)], p));
-        QCOMPARE(e.quality, 0);
-        for (int t = 0; t < kFingers; ++t) {
-          const bool match = Verify(e.minutiae, enrolled[size_t(t)]);
-          QVERIFY2(match == (t == f), qPrintable(QStringLiteral("finger %1 against %2, rotation %3, shift %4/%5")
-                                                     .arg(f)
-                                                     .arg(t)
-                                                     .arg(probe.rotation)
-                                                     .arg(probe.dx)
-                                                     .arg(probe.dy)));
-        }
-      }
   }
 
   void rejectedPresses() {
@@ -180,14 +131,14 @@ class TestFingerprint : public QObject {
     // A press of another finger between the enrolment presses is refused
     // like a poor one and does not count.
     order.clear();
-    QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(0)), QDir(reader).filePath("e0.pgm")));
+    QVERIFY(SavePgm(RenderPress(fingers_[2], EnrolmentPress(0)), QDir(reader).filePath("e0.pgm")));
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 3, kReaderWaitMs);
     QCOMPARE(order.last(), QStringLiteral("feature 0"));
-    QVERIFY(SavePgm(RenderPress(fingers_[3], Enrolment(1)), QDir(reader).filePath("e0x.pgm")));
+    QVERIFY(SavePgm(RenderPress(fingers_[3], EnrolmentPress(1)), QDir(reader).filePath("e0x.pgm")));
     QTRY_COMPARE_WITH_TIMEOUT(order.size(), 6, kReaderWaitMs);
     QCOMPARE(order.last(), QStringLiteral("feature 1"));
     QCOMPARE(engine->EnrollIndex(), 2);
-    for (int k = 1; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], Enrolment(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
+    for (int k = 1; k < 3; ++k) QVERIFY(SavePgm(RenderPress(fingers_[2], EnrolmentPress(k)), QDir(reader).filePath(QStringLiteral("e%1.pgm").arg(k))));
     QTRY_COMPARE_WITH_TIMEOUT(enrolled.size(), 1, kReaderWaitMs);
     QCOMPARE(enrolled[0][0].toBool(), true);
     QVERIFY(!engine->IsRegister());

@@ -1,5 +1,6 @@
 // The self-diagnosis wizard's first pages against the instrument simulator:
-// basic information, status checks, suggestion text and the page flow.
+// basic information, a silent instrument, the suggestion text and the page
+// flow (the status panes: tst_SelfCheckPanes).
 #include <QFile>
 #include <QLatin1Char>
 #include <QLatin1String>
@@ -8,7 +9,6 @@
 #include <QTimer>
 
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include "../support/ScriptedPresenter.h"
@@ -29,11 +29,6 @@ class tst_SelfCheckPages : public QObject {
   void basicInformation_data();
   void basicInformation();
   void noSerialReply();
-  void gasSource_data();
-  void gasSource();
-  void gasWaitEndsOnEsc();
-  void lampPane_data();
-  void lampPane();
   void suggestionText_data();
   void suggestionText();
   void pageFlow();
@@ -80,97 +75,6 @@ void tst_SelfCheckPages::noSerialReply() {
   QVERIFY(form.SuggestionText().contains(QStringLiteral("--> Communication between circuit board  Abnormal\r\n")));
 }
 
-void tst_SelfCheckPages::gasSource_data() {
-  QTest::addColumn<int>("flow");
-  QTest::addColumn<int>("rise");
-  QTest::addColumn<bool>("commandSent");
-  QTest::addColumn<QString>("verdict");
-  QTest::newRow("20 mL/min") << 20 << 0 << false << "Normal";
-  QTest::newRow("19, rises by 51") << 19 << 51 << true << "Normal";
-  QTest::newRow("19, rises by 50") << 19 << 50 << true << "Abnormal";
-  QTest::newRow("0, stays put") << 0 << 0 << true << "Abnormal";
-}
-
-void tst_SelfCheckPages::gasSource() {
-  QFETCH(int, flow);
-  QFETCH(int, rise);
-  QFETCH(bool, commandSent);
-  QFETCH(QString, verdict);
-  SelfFormFixture f(kPagesScale);
-  const QByteArray flowLine = "carrier-flow " + QByteArray::number(flow);
-  const QByteArray riseLine = "carrier-rise " + QByteArray::number(rise);
-  QVERIFY(f.Start({flowLine.constData(), riseLine.constData()}));
-  QCOMPARE(int(GasFlowReadback[0].load()), flow);
-  TSelfForm& form = f.Open();
-  QVERIFY(f.RunStatusChecks());
-  QCOMPARE(form.lbArState->text(), verdict);
-  QCOMPARE(form.GasSourceOk, verdict == QLatin1String("Normal"));
-  QVERIFY(form.lbArState->isVisibleTo(&form));
-  QVERIFY(!form.ProgressInfo1->isVisibleTo(&form));
-  const auto frames = f.sim.Frames(1);
-  QCOMPARE(frames.size(), commandSent ? 1 : 0);
-  if (commandSent)  // 300 and 600 mL/min
-    QCOMPARE(SimInstrument::Data(frames.first()).mid(0, 4), (QList<int>{0x01, 0x2C, 0x02, 0x58}));
-  QCOMPARE(form.SuggestionText().contains(QStringLiteral("-->1. Check if the gas cylinder is open? ")),
-           verdict == QLatin1String("Abnormal"));
-}
-
-void tst_SelfCheckPages::gasWaitEndsOnEsc() {
-  SelfFormFixture f(kPagesScale);
-  QVERIFY(f.Start({"carrier-flow 0", "carrier-rise 60"}));
-  TSelfForm& form = f.Open();
-  int highest = -1;
-  bool escSent = false;
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!form.ProgressInfo1->isVisible()) return;
-    highest = std::max(highest, form.ProgressInfo1->value());
-    if (!escSent && form.ProgressInfo1->value() >= 20) {
-      escSent = true;
-      QTest::keyClick(&form, Qt::Key_Escape);
-    }
-  });
-  watch.start(1);
-  QVERIFY(f.RunStatusChecks());
-  watch.stop();
-  QVERIFY(escSent);
-  QVERIFY2(highest < 90, qPrintable(QString::number(highest)));  // the ten steps ended early
-  QVERIFY(form.isVisible());                                      // Esc does not close the wizard
-  QCOMPARE(form.lbArState->text(), QStringLiteral("Normal"));     // the flow reached so far
-  QCOMPARE(int(KeepAlivePaused.load()), 1);
-}
-
-void tst_SelfCheckPages::lampPane_data() {
-  QTest::addColumn<QString>("lamps");  // element codes of channels 1..3 (0: no lamp)
-  QTest::addColumn<int>("mode");
-  QTest::addColumn<QString>("text");
-  QTest::newRow("mode 0") << "3,0,0" << 0 << "Channel A:As ";
-  QTest::newRow("mode 1") << "0,9,0" << 1 << "Channel B:Hg ";
-  QTest::newRow("mode 2") << "0,0,7" << 2 << "Channel C:Sb ";
-  QTest::newRow("mode 3") << "3,9,0" << 3 << "Channel A:As Channel B:Hg ";
-  QTest::newRow("mode 4") << "3,0,7" << 4 << "Channel A:As Channel C:Sb ";
-  QTest::newRow("mode 5") << "0,9,7" << 5 << "Channel B:Hg Channel C:Sb ";
-  QTest::newRow("mode 6") << "3,9,7" << 6 << "Channel A:As Channel B:Hg Channel C:Sb ";
-  QTest::newRow("no lamp") << "0,0,0" << -255 << "Abnormal";
-}
-
-void tst_SelfCheckPages::lampPane() {
-  QFETCH(QString, lamps);
-  QFETCH(int, mode);
-  QFETCH(QString, text);
-  SelfFormFixture f(kPagesScale);
-  QVERIFY(f.Start());
-  const QStringList codes = lamps.split(QLatin1Char(','));
-  for (int c = 0; c < 3; ++c) QVERIFY(f.sim.Control(QStringLiteral("lamp %1:%2").arg(c + 1).arg(codes[c])));
-  TSelfForm& form = f.Open();
-  QVERIFY(f.RunStatusChecks());
-  QCOMPARE(form.ChannelMode, mode);
-  QCOMPARE(form.lbLampState->text(), text);
-  const QString suggestion = form.SuggestionText();
-  QVERIFY(suggestion.contains(QStringLiteral("+ Lamp:  ") + text + QStringLiteral("\r\n")));
-  QCOMPARE(suggestion.contains(QStringLiteral("-->1. Check if the lamp is installed?")), mode < 0);
-  QCOMPARE(form.lbConect[2]->text(), mode >= 0 ? QStringLiteral("-") : QStringLiteral("x"));
-}
 
 void tst_SelfCheckPages::suggestionText_data() {
   QTest::addColumn<QStringList>("controls");

@@ -79,6 +79,15 @@ Finger GrowFinger(uint32_t seed, int size) {
   return f;
 }
 
+Press EnrolmentPress(int k) {
+  Press p;
+  p.rotationDegrees = 4.0 * k - 4;
+  p.shiftX = 6.0 * k;
+  p.shiftY = -5.0 * k;
+  p.seed = uint32_t(100 + k);
+  return p;
+}
+
 fingerprint::GreyImage RenderPress(const Finger& f, const Press& p) {
   constexpr double kPi = 3.14159265358979323846;
   std::mt19937 rng(p.seed);

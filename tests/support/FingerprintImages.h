@@ -43,6 +43,10 @@ inline constexpr int kPressSize = 256;
 // A finger grown from `seed`, `size` pixels square.
 Finger GrowFinger(uint32_t seed, int size = 320);
 
+// The `k`th enrolment press (0, 1, 2, ...): each a little more turned and
+// moved than the one before, as a user's presses at a reader are.
+Press EnrolmentPress(int k);
+
 // The press `p` of finger `f`, kPressSize pixels square.
 fingerprint::GreyImage RenderPress(const Finger& f, const Press& p);
 

@@ -55,14 +55,7 @@ class ReaderFixture {
     if (f.size == 0) f = GrowFinger(uint32_t(n + 1));
     return f;
   }
-  static Press Pose(int k) {
-    Press p;
-    p.rotationDegrees = 4.0 * k - 4;
-    p.shiftX = 6.0 * k;
-    p.shiftY = -5.0 * k;
-    p.seed = uint32_t(100 + k);
-    return p;
-  }
+  static Press Pose(int k) { return EnrolmentPress(k); }
   // One press of finger `n` in pose `k`, dropped into the reader folder.
   bool Drop(int n, int k) { return Drop(RenderPress(FingerOf(n), Pose(k))); }
   bool Drop(const fingerprint::GreyImage& image) {
