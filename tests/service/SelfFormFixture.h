@@ -80,6 +80,22 @@ class SelfFormFixture {
     for (int i : items) form->ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
   }
 
+  // The frames the simulator received, but the link watchdog's checks
+  // (command 38 with a 2-s wait): at a small time scale its 3 s of silence
+  // pass in tens of wall-clock ms, so a loaded machine brings them between
+  // any two steps of a test.  The status checks' own link check waits 5 s.
+  QList<QList<int>> PageFrames() {
+    QList<QList<int>> frames = sim.AllFrames();
+    frames.removeIf([](const QList<int>& f) { return f.size() == 12 && f[2] == 38 && f[10] == 2; });
+    return frames;
+  }
+  // The status checks' link checks sent so far.
+  int StatusLinkChecks() {
+    int n = 0;
+    for (const QList<int>& f : sim.Frames(38)) n += f[10] == 5;
+    return n;
+  }
+
   SimInstrument sim;
   std::optional<ProgramClock> clock;  // ends before the simulator
   // Called on the GUI thread after each skip of program time (Skipping).

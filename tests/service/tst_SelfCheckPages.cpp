@@ -20,6 +20,17 @@ namespace {
 constexpr double kPagesScale = 0.02;
 const QString kName = QStringLiteral("Atomic Fluorescence Spectrophotometer ");
 
+// Frames as their command and data bytes, for a failure message.
+QString FramesText(const QList<QList<int>>& frames) {
+  QStringList texts;
+  for (const QList<int>& frame : frames) {
+    QStringList bytes;
+    for (int b : frame) bytes << QString::number(b);
+    texts << bytes.join(u' ');
+  }
+  return texts.join(QStringLiteral(" | "));
+}
+
 }  // namespace
 
 class tst_SelfCheckPages : public QObject {
@@ -169,12 +180,12 @@ void tst_SelfCheckPages::pageFlow() {
   QCOMPARE(buttons(), QStringLiteral("1010"));  // page 0: Quit, Next
   QVERIFY(f.RunStatusChecks());
   QCOMPARE(buttons(), QStringLiteral("1110"));  // page 1
-  QCOMPARE(f.sim.Frames(38).size(), 1);
+  QCOMPARE(f.StatusLinkChecks(), 1);
   form.btnBack->click();
   QVERIFY(f.WaitIdle());
   form.btnNext->click();
   QVERIFY(f.WaitIdle());
-  QCOMPARE(f.sim.Frames(38).size(), 1);  // the checks ran once
+  QCOMPARE(f.StatusLinkChecks(), 1);  // the checks ran once
   form.btnNext->click();
   QCOMPARE(form.PageCtrl->currentIndex(), 2);
   QCOMPARE(buttons(), QStringLiteral("0110"));  // no Quit from page 2 on
@@ -186,11 +197,12 @@ void tst_SelfCheckPages::pageFlow() {
   QCOMPARE(form.ChoseCheckingItems->item(4)->checkState(), Qt::Checked);  // re-ticked
   // Nothing ticked: the tests page runs no test.
   f.Tick({});
-  const int framesBefore = f.sim.AllFrames().size();
+  const int framesBefore = f.PageFrames().size();
   form.btnNext->click();
   QVERIFY(f.WaitIdle());
   QVERIFY(form.TestsDone);
-  QCOMPARE(f.sim.AllFrames().size(), framesBefore);
+  const QList<QList<int>> framesAfter = f.PageFrames();
+  QVERIFY2(framesAfter.size() == framesBefore, qPrintable(FramesText(framesAfter.mid(framesBefore))));
   QCOMPARE(buttons(), QStringLiteral("0110"));
   // Esc neither closes nor resumes the keep-alive polls.
   QTest::keyClick(&form, Qt::Key_Escape);
