@@ -75,6 +75,10 @@ inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, cons
   else
     env.insert(QStringLiteral("QELTO_SCRIPTED_ANSWERS"), answers);
   env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
+  // The link says why an exchange failed or was refused (a few lines a run):
+  // what a failed run's output needs to be understood.
+  if (!env.contains(QStringLiteral("QT_LOGGING_RULES")))
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qelto.link.debug=true"));
   for (const QString& entry : environment) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
   process.setProcessEnvironment(env);
   process.setWorkingDirectory(folder);
