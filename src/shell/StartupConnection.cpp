@@ -241,7 +241,8 @@ void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
   item->setVisible(LinkConnected() &&
-                   Exchange(Link(), [](TVtComm32& c) { return TSAComm32(&c).CheckLink(); }, 3).Done());
+                   Exchange(Link(), [sa = AccessoryOf(w_.GetInstrument())](TVtComm32&) { return sa->CheckLink(); }, 3)
+                       .Done());
 }
 
 void TStartupConnection::ConfigureConnection(bool ask) {
