@@ -13,7 +13,7 @@ GlobalsLinkHooks MakeLinkHooks(Instrument& instrument) {
     link.ContactTime = 5000;  // ms the contact handshake tries
     link.SetPortA(SystemParams.Port);
     // Point collection asks the link whether the instrument is online.
-    SetLinkConnectedQuery([i] { return i->Link().Connected.load(); });
+    SetLinkConnectedQuery([i] { return i->Connected(); });
   };
   hooks.StartReceiveThread = [i] { i->StartReceiving(); };
   hooks.StopThreads = [i] { i->Stop(); };

@@ -46,6 +46,13 @@ Instrument* Instrument::Current() { return g_current; }
 TVtComm32* LinkOf(Instrument* instrument) { return instrument ? &instrument->Link() : Comm; }
 TSAComm32* AccessoryOf(Instrument* instrument) { return instrument ? &instrument->Accessory() : SAComm; }
 
+bool ConnectedOf(Instrument* instrument) {
+  const Instrument* i = instrument ? instrument : g_current;
+  return i && i->Connected();
+}
+
+bool Instrument::Connected() const { return link_->Connected.load(); }
+
 void Instrument::StartReceiving() { thread_->Start(); }
 
 void Instrument::Stop() { thread_->Stop(); }

@@ -36,6 +36,9 @@ class Instrument;
 // current one) reach the line through these.
 TVtComm32* LinkOf(Instrument* instrument);
 TSAComm32* AccessoryOf(Instrument* instrument);
+// Whether the link of `instrument` (with null, of the current Instrument)
+// is up; false when there is none.
+bool ConnectedOf(Instrument* instrument);
 
 class Instrument {
  public:
@@ -52,6 +55,9 @@ class Instrument {
   TCommThread& Thread() { return *thread_; }
   // What the instrument reported (the receive thread writes it).
   ::Status& Status() { return status_; }
+  // The link is up: the port is open and the instrument answered the
+  // contact handshake (see TVtComm32::Connected).
+  bool Connected() const;
 
   // Starts the receive thread with the link's parsers (a call while it runs
   // does nothing).

@@ -2,7 +2,8 @@
 // The speciation accessory's commands.  The accessory (address 40) shares
 // the instrument line: its frames are written through the link object and
 // its replies come back through the receive thread, matched by module and
-// command; callers wait for them with the link's WaitReply.
+// command; callers send them inside the link's Exchange, through the
+// instrument's accessory object (Instrument::Accessory).
 //
 // Accessory frame: 40, 255, module, command, data bytes d0-d6, checksum.
 // Data bytes not supplied are 0 (no filler, no time byte).  Modules: 40

@@ -398,6 +398,14 @@ int TVtComm32::WaitReplyRetry(int seconds, int tries) {
   return r.Code();
 }
 
+ExchangeResult TVtComm32::WaitHeldPush(int seconds) {
+  if (!Connected) return {LinkError::NotConnected};
+  if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
+  const uint64_t abortMark = TwoStepAbortMark();
+  OpenExchange open(this, abortMark);
+  return WaitWithRetries(seconds, 1, abortMark);
+}
+
 void TVtComm32::Abort() {
   AbortRequested = true;
   ++abortCount_;

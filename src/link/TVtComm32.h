@@ -10,8 +10,11 @@
 //   ExchangeResult r = Comm->Exchange([](TVtComm32& c) { return c.IgniteOn(); }, 3);
 //   if (!r.Done()) ...  // r.error tells why, r.status carries the reply's status
 //
-// The senders (IgniteOn, ...) only write; WaitReply/WaitReplyRetry are the
-// older two-step form and give the int codes below.
+// The senders (IgniteOn, ...) only write: callers hand them to Exchange.
+// WaitReply/WaitReplyRetry are the older two-step form and give the int
+// codes below; outside the link only its tests use them.  The one wait that
+// is not part of an Exchange, the end of a held push, has its own call
+// (WaitHeldPush).
 //
 // Int result codes of the senders and of the two-step waits:
 //   0  frame written; reply with status 0
@@ -177,6 +180,11 @@ class TVtComm32 : public TvwComm32 {
   // Writes with `send` where no reply is awaited; the link is free again on
   // return.
   ExchangeResult SendOnly(const Sender& send);
+  // The end of a held push: the push command was written while this thread
+  // holds the link (ExchangeHold) and the reading was taken meanwhile; waits
+  // up to `seconds` for the push's reply.  One wait, no re-send; a stop
+  // asked for since the write ends it with Aborted.
+  ExchangeResult WaitHeldPush(int seconds);
 
   // ---- Waits (two-step form) ----
   // One reply wait of at most `seconds`; the reply status, -1 without reply,

@@ -1058,7 +1058,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   // End of the push.
   if (Stopped("push end")) return ReadingEnd::Return;
-  const bool pushEnded = Comm && Comm->WaitReply(40) == 0;
+  const bool pushEnded = Comm && Comm->WaitHeldPush(40).Done();
   hold.reset();
   if (RowGone()) return ReadingEnd::Return;
   if (!pushEnded) {

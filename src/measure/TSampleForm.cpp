@@ -28,6 +28,7 @@
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/LiveHandOver.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/MeasureProcedure.h"
 #include "measure/LightMonitorThread.h"
@@ -57,8 +58,6 @@ int Extent(int32_t stored, int screenExtent) {
   if (stored == INT32_MAX || stored < 100) return screenExtent / 4;
   return stored;
 }
-
-bool LinkConnected() { return Comm && Comm->Connected.load(); }
 
 bool InList(const TSampleList* list, const SAMPLE_PARAMS* sample) {
   return list && sample && list->IndexOf(sample) >= 0;
@@ -316,7 +315,7 @@ void TSampleForm::ClearPlots() {
 }
 
 void TSampleForm::ResetAxes() {
-  if (!LinkConnected()) {
+  if (!ConnectedOf(nullptr)) {
     RealTimeScanOn = 0;
     MonitorRunning = 0;
     MonitorPhaseCount = 0;

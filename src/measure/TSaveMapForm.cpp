@@ -11,6 +11,7 @@
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
@@ -34,8 +35,6 @@ const char* const kHeightLabelTexts[3] = {"Maximum A :                          
 const char* const kLowLabelTexts[3] = {"Minimum A :                                   IF",
                                        "Minimum B :                                   IF",
                                        "Minimum C :                                   IF"};
-
-bool LinkConnected() { return Comm && Comm->Connected.load(); }
 
 }  // namespace
 
@@ -232,7 +231,7 @@ bool TSaveMapForm::StoreRanges() {
 
 void TSaveMapForm::AcceptBtnClick() {
   if (!StoreRanges()) return;
-  if (!LinkConnected()) RealTimeScanOn = 0;
+  if (!ConnectedOf(nullptr)) RealTimeScanOn = 0;
   if (SampleForm) SampleForm->ResetAxes();
   int readTime = 0;
   ReadSeconds(ReadTimeEdit, &readTime);  // checked by StoreRanges

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the self-diagnosis pages share: the two-step exchange with
+// Small pieces the self-diagnosis pages share: one exchange with
 // the instrument and the verdict texts.
 #include <QString>
 
@@ -8,15 +8,18 @@
 
 namespace SelfCheck {
 
-// A command was sent (`sendResult` 0) and its reply came within `seconds`.
-inline bool Answered(int sendResult, int seconds) {
-  return sendResult == 0 && Comm && Comm->WaitReply(seconds) == 0;
+// One exchange on the program's link (TVtComm32::Exchange): writes with
+// `send` and waits up to `seconds` for the reply to that command.  Every
+// check of the self-diagnosis waits once: no re-send.  Not connected
+// without a link.
+inline ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds) {
+  return Comm ? Comm->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
 }
 
-// Sends through the program's link; "not connected" without one.
-template <typename F>
-int Send(F sender) {
-  return Comm ? sender(*Comm) : int(LinkNotConnected);
+// The command of `r` went out (it was written and waited for), whatever
+// its reply.
+inline bool WentOut(const ExchangeResult& r) {
+  return r.error == LinkError::None || r.error == LinkError::NoReply || r.error == LinkError::Aborted;
 }
 
 // Channel 0..2 (A, B, C) carries a lamp in channel mode `mode` (0 A, 1 B,

@@ -563,6 +563,12 @@ void TSelfForm::PageCtrlPageChanged() {
 
 void TSelfForm::tmrCheckingTimer() {
   tmrChecking->stop();
+  // Next pressed while page 0 reads lands here inside that work's pumped
+  // wait; the link would refuse this page's exchanges then.
+  if (busy_ > 0) {
+    workDue_ = true;
+    return;
+  }
   ++busy_;
   switch (PageCtrl->currentIndex()) {
     case 0:
@@ -590,7 +596,15 @@ void TSelfForm::tmrCheckingTimer() {
   }
   --busy_;
   // Quit was pressed while the sequence ran: close now that it returned.
-  if (closePending_ && busy_ == 0) CloseNow(QDialog::Rejected);
+  if (closePending_ && busy_ == 0) {
+    CloseNow(QDialog::Rejected);
+    return;
+  }
+  if (workDue_) {
+    workDue_ = false;
+    const int page = PageCtrl->currentIndex();
+    if ((page == 1 && !StatusDone) || (page == 3 && !TestsDone)) tmrChecking->start();
+  }
 }
 
 void TSelfForm::btnQuitClick() {

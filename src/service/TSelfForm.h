@@ -265,6 +265,9 @@ class TSelfForm : public QDialog {
   static bool MoveFurnace(float height, bool stopAtFailure);
 
   int busy_ = 0;
+  // A page's work came due while other page work ran: it runs once that
+  // work has returned (page work never runs inside other page work).
+  bool workDue_ = false;
   bool closePending_ = false;
   bool stopTests_ = false;
   bool closed_ = false;

@@ -17,7 +17,7 @@ namespace {
 bool SwitchValves(std::initializer_list<int> valves, int state) {
   bool all = true;
   for (int valve : valves)
-    all = SelfCheck::Answered(SelfCheck::Send([valve, state](TVtComm32& c) { return c.SwitchValve(valve, state); }), 3) &&
+    all = SelfCheck::Exchange([valve, state](TVtComm32& c) { return c.SwitchValve(valve, state); }, 3).Done() &&
           all;
   return all;
 }
@@ -38,33 +38,32 @@ void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int
     if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
   }
   UncoverPane(AirProgress1, pane);
-  if (pressure && SelfCheck::Answered(SelfCheck::Send([](TVtComm32& c) { return c.ReadBottlePressure(3); }), 3)) {
+  if (pressure && SelfCheck::Exchange([](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
     *pressure = InstrumentReadings.BottlePressure.load();
     pane->setText(QString::asprintf("%.1fKPa", *pressure));
   }
 }
 
 void TSelfForm::RunGasPathTest() {
-  using SelfCheck::Answered;
-  using SelfCheck::Send;
+  using SelfCheck::Exchange;
   SELF_TEST_RESULTS& r = Results;
   // Conditions: pressure, liquid levels, stirrer.
-  if (Answered(Send([](TVtComm32& c) { return c.ReadBottlePressure(3); }), 3)) {
+  if (Exchange([](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
     r.Pressure = InstrumentReadings.BottlePressure.load();
     lbArValue->setText(QString::asprintf("Pressure：%.1fKPa", r.Pressure));
   }
-  if (Answered(Send([](TVtComm32& c) { return c.ReadLiquidLevels(3); }), 3)) {
+  if (Exchange([](TVtComm32& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
     r.LiquidOk = !LevelFlags.WaterAbnormal.load() && !LevelFlags.CarrierAbnormal.load() &&
                  !LevelFlags.ReducerAbnormal.load();
     lbLiquidState->setText(SelfCheck::Verdict(r.LiquidOk));
   }
-  const bool stirring = Answered(Send([](TVtComm32& c) { return c.StirOn(); }), 5);
+  const bool stirring = Exchange([](TVtComm32& c) { return c.StirOn(); }, 5).Done();
   GasPhase(lbMotorSpeed, stirring, false, 5, 20, nullptr);
-  if (stirring && Answered(Send([](TVtComm32& c) { return c.ReadStirrerState(3); }), 3)) {
+  if (stirring && Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done()) {
     r.StirSpeed = InstrumentReadings.StirrerSpeed.load();
     lbMotorSpeed->setText(QString::asprintf("%.1f rad/min", r.StirSpeed));
     // Off only once its state was read: an unreadable stirrer stays on.
-    Answered(Send([](TVtComm32& c) { return c.StirOff(); }), 5);
+    Exchange([](TVtComm32& c) { return c.StirOff(); }, 5);  // the reply is not judged
   }
 
   // Stop ends the test before the next pair of phases, or after the

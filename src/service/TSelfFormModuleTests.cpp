@@ -19,9 +19,8 @@
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
 
-using SelfCheck::Answered;
 using SelfCheck::ChannelInUse;
-using SelfCheck::Send;
+using SelfCheck::Exchange;
 using SelfCheck::Verdict;
 
 namespace {
@@ -59,8 +58,8 @@ void TSelfForm::RunModuleTests() {
 
 void TSelfForm::RunPowerTest() {
   for (int i = 0; i < 30; ++i) {
-    Answered(Send([](TVtComm32& c) { return c.ReadAnalogVoltages(1); }), 2);
-    Answered(Send([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }), 2);
+    Exchange([](TVtComm32& c) { return c.ReadAnalogVoltages(1); }, 2);
+    Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 2);
     double* sample = Results.PowerSamples[i];
     sample[0] = InstrumentStatus.Analog5V.load();
     sample[1] = InstrumentStatus.Analog12V.load();
@@ -83,8 +82,9 @@ void TSelfForm::RunPowerTest() {
 int TSelfForm::ReadAllLampItems(int channel) {
   int failed = 0;
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
-    if (Send([channel, item](TVtComm32& c) { return c.ReadLampInfo(channel, item); }) != 0) continue;
-    if (Comm->WaitReply(5) != 0) ++failed;
+    // A command that did not go out counts nothing; one without its reply counts.
+    const ExchangeResult r = Exchange([channel, item](TVtComm32& c) { return c.ReadLampInfo(channel, item); }, 5);
+    if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
   }
   return (failed == 0 || failed == 6) ? 0 : failed;
 }
@@ -110,10 +110,9 @@ void TSelfForm::RunLightSourceTest() {
   // Lamp-current stability: 20 to 60 mA in steps of 10.
   for (int k = 0; k < 5; ++k) {
     const int current = 20 + 10 * k;
-    if (!Answered(Send([current](TVtComm32& c) {
-                    return c.SetLampCurrents(current, current, current, current, current, current);
-                  }),
-                  5))
+    if (!Exchange([current](TVtComm32& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
+                  5)
+             .Done())
       continue;
     Clock::Delay(5000);
     uint16_t(&sample)[7] = Results.LampCurrentSamples[k];
@@ -123,11 +122,11 @@ void TSelfForm::RunLightSourceTest() {
   }
 
   // Lamp change: the lamps go off as commanded.
-  if (!Answered(Send([](TVtComm32& c) { return c.LampsOff(); }), 3)) return;
+  if (!Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3).Done()) return;
   Clock::Delay(5000);
   uint16_t off[7] = {};
   CopyLiveReadbacks(off);
-  if (!Answered(Send([](TVtComm32& c) { return c.LampsOn(); }), 3)) return;
+  if (!Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3).Done()) return;
   Results.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   strLampChangeState->setText(Verdict(Results.LampChangeOk));
 }
@@ -150,8 +149,8 @@ void TSelfForm::HeatWait() {
 }
 
 bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok) {
-  if (!Answered(Send([setPoint](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }), 3) ||
-      !Answered(Send([](TVtComm32& c) { return c.HeaterOn(); }), 3))
+  if (!Exchange([setPoint](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
+      !Exchange([](TVtComm32& c) { return c.HeaterOn(); }, 3).Done())
     return false;
   for (int i = 0; i < 60; ++i) {
     temperatures[i] = AtomizerTemperature.load();
@@ -169,8 +168,8 @@ void TSelfForm::RunAtomizerTest() {
   CoverPane(ProgressTemp1, strHeatState1, 0);
   QApplication::processEvents();
   int t0 = AtomizerTemperature.load();
-  if (Answered(Send([](TVtComm32& c) { return c.HeaterOff(); }), 3) &&
-      Answered(Send([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }), 3)) {
+  if (Exchange([](TVtComm32& c) { return c.HeaterOff(); }, 3).Done() &&
+      Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done()) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState1);
     Results.HeatOffOk = std::abs(int(AtomizerTemperature.load()) - t0) <= 5;
@@ -182,8 +181,8 @@ void TSelfForm::RunAtomizerTest() {
   // Heating on: the temperature rises.
   CoverPane(ProgressTemp1, strHeatState2, 0);
   t0 = AtomizerTemperature.load();
-  if (Answered(Send([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }), 3) &&
-      Answered(Send([](TVtComm32& c) { return c.HeaterOn(); }), 3)) {
+  if (Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done() &&
+      Exchange([](TVtComm32& c) { return c.HeaterOn(); }, 3).Done()) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState2);
     Results.HeatOnOk = int(AtomizerTemperature.load()) - t0 > 5;
@@ -199,10 +198,10 @@ void TSelfForm::RunAtomizerTest() {
   if (!stopTests_) HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
 
   // Furnace-height motor.
-  Answered(Send([](TVtComm32& c) { return c.HeaterOff(); }), 3);
+  Exchange([](TVtComm32& c) { return c.HeaterOff(); }, 3);  // the reply is not judged
   if (stopTests_) return;
-  Results.FurnaceMotorOk = Answered(Send([](TVtComm32& c) { return c.InitMotor(2, 255); }), 255) &&
-                           Answered(Send([](TVtComm32& c) { return c.SetFurnaceHeight(8.0f); }), 3) &&
-                           Answered(Send([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }), 200);
+  Results.FurnaceMotorOk = Exchange([](TVtComm32& c) { return c.InitMotor(2, 255); }, 255).Done() &&
+                           Exchange([](TVtComm32& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
+                           Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
   strFurnaceState->setText(Results.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
 }

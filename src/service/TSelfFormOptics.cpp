@@ -11,34 +11,32 @@
 #include "service/TSelfForm.h"
 
 bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
-  using SelfCheck::Answered;
-  using SelfCheck::Send;
-  const bool set = Answered(Send([height](TVtComm32& c) { return c.SetFurnaceHeight(height); }), 3);
+  using SelfCheck::Exchange;
+  const bool set = Exchange([height](TVtComm32& c) { return c.SetFurnaceHeight(height); }, 3).Done();
   if (!set && stopAtFailure) return false;
-  const bool moved = Answered(Send([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }), 200);
+  const bool moved = Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
   return set && moved;
 }
 
 void TSelfForm::RunOpticsTest() {
-  using SelfCheck::Answered;
-  using SelfCheck::Send;
+  using SelfCheck::Exchange;
   using SelfCheck::Verdict;
   SELF_TEST_RESULTS& r = Results;
 
   // Lamp currents and high voltage; the furnace at 8 mm.
   int done = 0;
-  const bool lamps = Answered(Send([](TVtComm32& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }), 5);
-  const bool voltage = Answered(Send([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }), 3);
+  const bool lamps = Exchange([](TVtComm32& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  const bool voltage = Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
   if (lamps && voltage) ++done;
   if (MoveFurnace(8.0f, false)) ++done;
   strSettingState->setText(done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
 
   // Optical path.
-  r.LightPathOk = Answered(Send([](TVtComm32& c) { return c.InitOpticalPath(30); }), 30);
+  r.LightPathOk = Exchange([](TVtComm32& c) { return c.InitOpticalPath(30); }, 30).Done();
   lbLightInitState->setText(Verdict(r.LightPathOk));
 
   // Background light of each channel in use, with the reference light.
-  Answered(Send([](TVtComm32& c) { return c.SelectReferenceLight(); }), 5);
+  Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
   QLabel* panes[3] = {lbMotorAInitState, lbMotorBInitState, lbMotorCInitState};
   for (int c = 0; c < 3; ++c) {
     if (!SelfCheck::ChannelInUse(ChannelMode, c)) {
@@ -55,10 +53,10 @@ void TSelfForm::RunOpticsTest() {
 
   // The reference light must be clearly brighter than the sample light in
   // at least one channel; without the light path no verdict.
-  if (!Answered(Send([](TVtComm32& c) { return c.SelectSampleLight(); }), 10)) return;
+  if (!Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 10).Done()) return;
   Clock::Delay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT sample = LivePoint.Load();
-  if (!Answered(Send([](TVtComm32& c) { return c.SelectReferenceLight(); }), 10)) return;
+  if (!Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10).Done()) return;
   Clock::Delay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT reference = LivePoint.Load();
   r.OpticsOk = false;

@@ -23,6 +23,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/GasFlowApply.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
@@ -94,8 +95,6 @@ std::optional<long long> WholeNumber(const QString& text) {
   if (!ok) return std::nullopt;
   return v;
 }
-
-bool LinkConnected() { return Comm && Comm->Connected.load(); }
 
 // One exchange, then one more after `pauseMs` when the first was not
 // confirmed.
@@ -182,7 +181,7 @@ void TSetupForm::UpdateLampCurrentControls() {
         currents[2 * c + 1] = LampParams.AuxCurrent[c];
     }
   }
-  if (!LinkConnected()) return;
+  if (!ConnectedOf(nullptr)) return;
   if (SendLampCurrents(currents))
     Clock::Delay(kAfterLampsMs);
   else

@@ -53,11 +53,6 @@ CloseSequence::CloseSequence(ICloseHost* host, Instrument* instrument)
 
 TVtComm32* CloseSequence::Link() const { return LinkOf(instrument_); }
 
-bool CloseSequence::LinkConnected() const {
-  TVtComm32* link = Link();
-  return link && link->Connected.load();
-}
-
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
   TVtComm32* link = Link();
@@ -108,7 +103,7 @@ bool CloseSequence::CloseQuery() {
                                       MB_YESNO | MB_ICONQUESTION);
       if (wash == IDYES) {
         host_->DisableTestTimer();
-        if (LinkConnected()) PowerOffCleaning();
+        if (ConnectedOf(instrument_)) PowerOffCleaning();
       }
     }
   }

@@ -65,7 +65,6 @@ class CloseSequence {
   bool Step(Send send, int seconds, const char* failText);
   bool RewriteNeeded();
   TVtComm32* Link() const;
-  bool LinkConnected() const;
 
   Instrument* instrument_;
   ICloseHost* host_;

@@ -109,8 +109,8 @@ struct InstrumentCommands::SwitchSpec {
   int onImage;
   const char* captionOff;  // shown while off
   const char* captionOn;   // shown while on
-  int (*sendOn)(TVtComm32&);
-  int (*sendOff)(TVtComm32&);
+  TVtComm32::Sender sendOn;
+  TVtComm32::Sender sendOff;
   int waitSeconds;
   int pauseMs;          // after a confirmed reply
   const char* logOn;    // null: nothing logged
@@ -129,6 +129,7 @@ ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
 }
 
 TVtComm32* InstrumentCommands::Link() const { return LinkOf(instrument_); }
+TSAComm32* InstrumentCommands::Accessory() const { return AccessoryOf(instrument_); }
 
 InstrumentCommands::InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host,
                                        Instrument* instrument)
@@ -231,9 +232,10 @@ void InstrumentCommands::StirToolButtonClick() {
 }
 
 void InstrumentCommands::LightenBtnClick() {
-  static const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
-                               [](TVtComm32& c) { return TSAComm32(&c).UVLampOn(); },
-                               [](TVtComm32& c) { return TSAComm32(&c).UVLampOff(); },
+  TSAComm32* accessory = Accessory();
+  const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
+                        [accessory](TVtComm32&) { return accessory->UVLampOn(); },
+                        [accessory](TVtComm32&) { return accessory->UVLampOff(); },
                                5, 0, "Turn on the lamp", "Turn Off the lamp",
                                QStringLiteral("Turn on the UV lamp fail!"),
                                QStringLiteral("Power off the UV lamp fail!")};
@@ -360,10 +362,10 @@ void InstrumentCommands::PumpRunItemClick() {
   bool started;
   if (PumpParams.PumpCount == 1) {
     const float flow = PumpParams.Flow;
-    started = Exchange([flow](TVtComm32& c) { return TSAComm32(&c).SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
-              Exchange([](TVtComm32& c) { return TSAComm32(&c).SendPumpCommand30(0, 0); }, 3).Done();
+    started = Exchange([flow, sa = Accessory()](TVtComm32&) { return sa->SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
+              Exchange([sa = Accessory()](TVtComm32&) { return sa->SendPumpCommand30(0, 0); }, 3).Done();
   } else {
-    started = Exchange([](TVtComm32& c) { return TSAComm32(&c).StartTwoPumpRun(); }, 3).Done();
+    started = Exchange([sa = Accessory()](TVtComm32&) { return sa->StartTwoPumpRun(); }, 3).Done();
   }
   if (started) {
     PumpStopped = 0;
@@ -383,7 +385,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([](TVtComm32& c) { return TSAComm32(&c).StopPump(); }, 3).Done()) {
+  if (Exchange([sa = Accessory()](TVtComm32&) { return sa->StopPump(); }, 3).Done()) {
     PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -403,8 +405,8 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow](TVtComm32& c) { return TSAComm32(&c).SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
-  Exchange([](TVtComm32& c) { return TSAComm32(&c).SendPumpCommand30(0, 0); }, 3);
+  Exchange([flushFlow, sa = Accessory()](TVtComm32&) { return sa->SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
+  Exchange([sa = Accessory()](TVtComm32&) { return sa->SendPumpCommand30(0, 0); }, 3);
   const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
@@ -476,14 +478,14 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve](TVtComm32& c) { return TSAComm32(&c).SetValve(valve, 1); }, 3).Done()) ++confirmed;
+    if (Exchange([valve, sa = Accessory()](TVtComm32&) { return sa->SetValve(valve, 1); }, 3).Done()) ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve](TVtComm32& c) { return TSAComm32(&c).SetValve(valve, 0); }, 3);
+  for (int valve : {1, 7, 8}) Exchange([valve, sa = Accessory()](TVtComm32&) { return sa->SetValve(valve, 0); }, 3);
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {

@@ -129,6 +129,9 @@ class InstrumentCommands {
  private:
   struct SwitchSpec;
   TVtComm32* Link() const;
+  // The accessory on that link (null exactly when the link is): its
+  // commands go out inside the link's exchanges.
+  TSAComm32* Accessory() const;
   template <typename Send>
   ExchangeResult Exchange(Send send, int seconds, int tries = 1);
   // True when the instrument confirmed the switch.

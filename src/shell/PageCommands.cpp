@@ -15,6 +15,7 @@
 #include "foundation/Presenter.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"
@@ -97,8 +98,6 @@ std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations(
   }();
   return ops;
 }
-
-bool LinkConnected() { return Comm && Comm->Connected.load(); }
 
 void Enable(QAction* a, bool on) {
   if (a) a->setEnabled(on);
@@ -532,9 +531,9 @@ void TPageCommands::StartItemClick() {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
-  if (AtomizerNotIgnited(c_) && LinkConnected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (AtomizerNotIgnited(c_) && ConnectedOf(nullptr) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
-  if (LinkConnected()) {
+  if (ConnectedOf(nullptr)) {
     CallSlot(SlotStart, c_.StartBtn);
     AddOperationLog(QString::fromUtf8(_MeasureStr));
   }
@@ -551,9 +550,9 @@ void TPageCommands::AutoStartBtnClick() {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
-  if (AtomizerNotIgnited(c_) && LinkConnected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
-  if (LinkConnected() && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
-  if (SlotBound(SlotStart) && LinkConnected()) {
+  if (AtomizerNotIgnited(c_) && ConnectedOf(nullptr) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (ConnectedOf(nullptr) && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
+  if (SlotBound(SlotStart) && ConnectedOf(nullptr)) {
     LockSetupControls(true);
     CallSlot(SlotStart, c_.AutoStartBtn);
     AddOperationLog(QString::fromUtf8(_AutoMeasureStr));

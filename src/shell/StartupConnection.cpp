@@ -175,11 +175,6 @@ void TStartupConnection::RequestReconnect() {
 
 TVtComm32* TStartupConnection::Link() const { return LinkOf(w_.GetInstrument()); }
 
-bool TStartupConnection::LinkConnected() const {
-  TVtComm32* link = Link();
-  return link && link->Connected.load();
-}
-
 QAction* TStartupConnection::Item(const char* name) const {
   return w_.findChild<QAction*>(QString::fromLatin1(name));
 }
@@ -240,8 +235,9 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
 void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
-  item->setVisible(LinkConnected() &&
-                   Exchange(Link(), [](TVtComm32& c) { return TSAComm32(&c).CheckLink(); }, 3).Done());
+  item->setVisible(ConnectedOf(w_.GetInstrument()) &&
+                   Exchange(Link(), [sa = AccessoryOf(w_.GetInstrument())](TVtComm32&) { return sa->CheckLink(); }, 3)
+                       .Done());
 }
 
 void TStartupConnection::ConfigureConnection(bool ask) {
@@ -253,7 +249,8 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   // Generation: the model number of the serial-number reply, else the
   // marker file of an offline start.
   int generation;
-  if (!LinkConnected() || !Exchange(Link(), [](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+  if (!ConnectedOf(w_.GetInstrument()) ||
+      !Exchange(Link(), [](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
@@ -261,11 +258,12 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   }
   InstrumentGeneration = static_cast<uint8_t>(generation);
   ApplyGenerationControls(generation);
-  qCDebug(lcShell).noquote().nospace() << (LinkConnected() ? "connected to the instrument on " : "no instrument on ")
-                                       << SystemParams.Port << (LinkConnected() ? "" : ": working offline")
+  const bool connected = ConnectedOf(w_.GetInstrument());
+  qCDebug(lcShell).noquote().nospace() << (connected ? "connected to the instrument on " : "no instrument on ")
+                                       << SystemParams.Port << (connected ? "" : ": working offline")
                                        << " (generation " << generation << ")";
 
-  if (LinkConnected()) {
+  if (ConnectedOf(w_.GetInstrument())) {
     RunLog("%s", kLogConnected);
     const bool initBusy = hooks_.InitInProgress && hooks_.InitInProgress();
     if (!initBusy) {
@@ -385,7 +383,7 @@ void TStartupConnection::TestTimerTimer() {
   if (w_.FirstTick) FirstTick();
   // The keep-alive thread may not ask the sample page itself.
   KeepAliveLiveShown = (SampleForm && SampleForm->ShowLive()) ? 1 : 0;
-  if (LinkConnected()) {
+  if (ConnectedOf(w_.GetInstrument())) {
     RefreshHighVoltage();
     RefreshLampPanels();
     if (w_.AtomTemDataPanel)
@@ -476,7 +474,7 @@ void TStartupConnection::RefreshLampPanels() {
 
 void TStartupConnection::CheckArgon() {
   AssertGuiThread();
-  if (!LinkConnected() || InstrumentGeneration.load() == 3 || gasSaved_) return;
+  if (!ConnectedOf(w_.GetInstrument()) || InstrumentGeneration.load() == 3 || gasSaved_) return;
   // Unsent gas flows typed on the setup page.
   if (SetupForm && SetupForm->ChangedMarks[0]) return;
   if (!gasCheckStarted_) {
@@ -506,7 +504,7 @@ void TStartupConnection::CheckArgon() {
 
 void TStartupConnection::CheckLiquidLevels() {
   AssertGuiThread();
-  if (!LinkConnected() || !InstrumentStatus.FlowPathPresent.load()) return;
+  if (!ConnectedOf(w_.GetInstrument()) || !InstrumentStatus.FlowPathPresent.load()) return;
   struct Level {
     const std::atomic<bool>* flag;
     const char* text;
@@ -544,7 +542,7 @@ void TStartupConnection::CheckLiquidLevels() {
 
 void TStartupConnection::SaveGasWhenIdle() {
   AssertGuiThread();
-  if (!LinkConnected()) return;
+  if (!ConnectedOf(w_.GetInstrument())) return;
   const int64_t idle = IdleMs();
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();

@@ -113,7 +113,6 @@ class TStartupConnection : public QObject {
   void ApplyGenerationControls(int generation);
   // The link of the window's instrument.
   TVtComm32* Link() const;
-  bool LinkConnected() const;
   QAction* Item(const char* name) const;
   int64_t IdleMs() const;
 

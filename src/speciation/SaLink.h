@@ -7,6 +7,8 @@
 
 #include "core/Globals.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
+#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 
 namespace sa {
@@ -23,6 +25,10 @@ inline bool ExchangeTwice(const Send& send, int seconds, int pauseMs) {
   Clock::Delay(pauseMs);
   return Exchange(send, seconds);
 }
+
+// The accessory on the program's link (null exactly when there is no
+// link): its commands go out inside the link's exchanges above.
+inline TSAComm32* Accessory() { return AccessoryOf(nullptr); }
 
 // Writes with `send`; no reply is awaited.
 inline void SendOnly(const Send& send) {

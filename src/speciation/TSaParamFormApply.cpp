@@ -213,11 +213,11 @@ bool TSaParamForm::ApplySettings() {
   }
 
   const bool cooling = chkCooling->isChecked();
-  if (!sa::Exchange([cooling](TVtComm32& c) { return cooling ? TSAComm32(&c).PeltierOn() : TSAComm32(&c).PeltierOff(); },
+  if (!sa::Exchange([cooling, a = sa::Accessory()](TVtComm32&) { return cooling ? a->PeltierOn() : a->PeltierOff(); },
                     kAccessoryWaitSeconds))
     ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
   const bool stirring = chkStirring->isChecked();
-  if (!sa::Exchange([stirring](TVtComm32& c) { return stirring ? TSAComm32(&c).StirOn() : TSAComm32(&c).StirOff(); },
+  if (!sa::Exchange([stirring, a = sa::Accessory()](TVtComm32&) { return stirring ? a->StirOn() : a->StirOff(); },
                     kAccessoryWaitSeconds))
     ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
   return true;
@@ -398,18 +398,18 @@ int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
 
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
   const int rows = program.RowCount;
-  sa::Exchange([rows](TVtComm32& c) { return TSAComm32(&c).BeginGradient(rows, 0); }, kApplyReplySeconds);
+  sa::Exchange([rows, a = sa::Accessory()](TVtComm32&) { return a->BeginGradient(rows, 0); }, kApplyReplySeconds);
   int failures = 0;
   for (int i = 0; i < rows; ++i) {
     const int minutes = program.Time[i] - (i > 0 ? program.Time[i - 1] : 0);
-    if (Comm)
-      failures += TSAComm32(Comm).WriteGradientRow(i, minutes * 60, program.PercentA[i], program.PercentB[i], 0, 0,
-                                                   program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
+    if (TSAComm32* accessory = sa::Accessory())
+      failures += accessory->WriteGradientRow(i, minutes * 60, program.PercentA[i], program.PercentB[i], 0, 0,
+                                              program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
     else
       ++failures;
     QCoreApplication::processEvents();
   }
-  sa::SendOnly([rows](TVtComm32& c) { return TSAComm32(&c).EndGradient(rows); });
+  sa::SendOnly([rows, a = sa::Accessory()](TVtComm32&) { return a->EndGradient(rows); });
   if (failures > 0) {
     PresentMessage(QStringLiteral("Gradient sending failed!"), QString::fromLatin1(_Prompt), MB_OK);
     return false;

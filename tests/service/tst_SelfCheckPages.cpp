@@ -44,6 +44,7 @@ class tst_SelfCheckPages : public QObject {
   void suggestionText();
   void pageFlow();
   void quitWhileChecking();
+  void nextWhileReadingBasicInformation();
 };
 
 void tst_SelfCheckPages::basicInformation_data() {
@@ -259,6 +260,32 @@ void tst_SelfCheckPages::quitWhileChecking() {
   QVERIFY(!form.Busy());
   QCOMPARE(int(KeepAlivePaused.load()), 0);
   QCOMPARE(form.result(), int(QDialog::Rejected));
+}
+
+// Next pressed while page 0 still waits for the serial number: the status
+// checks run once that read has returned, with every exchange answered,
+// rather than inside its wait (where the link refuses them).
+void tst_SelfCheckPages::nextWhileReadingBasicInformation() {
+  SelfFormFixture f(kPagesScale);
+  QVERIFY(f.Start({"silent 39:1"}));
+  f.form = std::make_unique<TSelfForm>();
+  TSelfForm& form = *f.form;
+  bool clicked = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (clicked || !form.Busy() || form.PageCtrl->currentIndex() != 0) return;
+    clicked = true;
+    form.btnNext->click();
+  });
+  watch.start(1);
+  form.show();
+  QVERIFY(SimInstrument::WaitFor([&] { return clicked && form.StatusDone && !form.Busy(); }, 120000));
+  watch.stop();
+  QCOMPARE(form.PageCtrl->currentIndex(), 1);
+  QCOMPARE(f.sim.Frames(38).size(), 1);
+  QCOMPARE(form.lbConect[1]->text(), QStringLiteral("-"));  // flow path
+  QCOMPARE(form.lbConect[3]->text(), QStringLiteral("-"));  // motor drive
+  QCOMPARE(form.lbAutoSamplerState->text(), QStringLiteral("Already power on "));
 }
 
 QTEST_MAIN(tst_SelfCheckPages)
