@@ -17,7 +17,9 @@
 //   QVERIFY(f.Start());
 //   SAMPLE_PARAMS* s = f.AddRow(StdList, 0, {1, 4, 3}, {0, 0, 0});
 //   f.page->Procedure().MeasureSample(ListStandard);
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QThread>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -176,6 +178,29 @@ struct ProcedureFixture {
     for (float v : conc) row->Conc[c++] = v;
     if (list == StdList) StdDeleteList->Add(SAMPLE_DOFIT(0));
     return row;
+  }
+
+  // Stops the live stream and returns once the program has taken every
+  // frame sent before the stop: the read-backs asked for after it come
+  // behind them on the line.  On a loaded machine the points sent just
+  // before a stop are otherwise read after it, and count as new.
+  bool StreamOff() {
+    if (!sim.Control("stream off")) return false;
+    const auto readbacks = [this] {
+      uint32_t n = 0;
+      for (const auto& kind : sim.Get().Status().ReadbackFramesReceived) n += kind.load();
+      return n;
+    };
+    const uint32_t before = readbacks();
+    if (!sim.Control("readback")) return false;
+    // The receive thread takes them; this thread need not run events.
+    QElapsedTimer limit;
+    limit.start();
+    while (readbacks() == before) {
+      if (limit.elapsed() > 30000) return false;
+      QThread::msleep(1);
+    }
+    return true;
   }
 
   // Lets the procedure's loops that wait for live points or a reference

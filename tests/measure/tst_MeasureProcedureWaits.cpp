@@ -52,7 +52,7 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
     if (s == "second carrier") {
       // The intake is over: the live stream stops, the reference points
       // stop coming.
-      f.sim.Control("stream off");
+      QVERIFY(f.StreamOff());
       waiting = true;
       if (how == QLatin1String("limit")) f.SkipPointWaits();
     }
@@ -157,7 +157,7 @@ void tst_MeasureProcedureWaits::referenceWaitRunOutDropsTheReading() {
     // No live points from the start of the reference capture (before the
     // intake) until the wait ran out; back for the acquisition.
     if (s == "bottle pressure") {
-      f.sim.Control("stream off");
+      QVERIFY(f.StreamOff());
       f.SkipPointWaits();
     }
     if (s == "sample light") {
