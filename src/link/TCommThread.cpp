@@ -7,6 +7,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "link/LinkWatchdog.h"
+#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -120,8 +121,8 @@ void TCommThread::Stop() {
   const int64_t start = Clock::TickCount();
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
-  // The receive thread may be waiting for the GUI thread (a drawing call,
-  // the watchdog's question): keep events flowing until it has ended.
+  // The receive thread may be waiting for the GUI thread (the watchdog's
+  // question): keep events flowing until it has ended.
   // ExecuteDone (acquire) rather than the thread's own state tells that
   // the loop is over: it also orders everything the loop wrote before it.
   while (!ExecuteDone.load(std::memory_order_acquire)) {
@@ -141,6 +142,8 @@ void TCommThread::Stop() {
     }
   }
   wait();
+  // The points the thread handed over before it ended are drawn now.
+  if (gui) DeliverLivePoints();
   {
     std::lock_guard lock(LiveListsMutex);
     CaptureList.Clear();

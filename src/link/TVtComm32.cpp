@@ -1,13 +1,16 @@
 #include "link/TVtComm32.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <climits>
 
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
+#include "link/LiveHandOver.h"
 
 namespace {
 
@@ -62,6 +65,17 @@ LinkError ErrorOfSend(int code) {
 bool OnGuiThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
+}
+
+// A reply wait on the GUI thread sleeps in the event loop; every change that
+// can end it wakes the loop, and a timer this often (real ms) looks at the
+// wait's own deadline.
+constexpr int kGuiWaitCheckMs = 20;
+
+// Makes the GUI thread's event loop return from its sleep (any thread).
+void WakeGuiThread() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
 }
 
 std::chrono::milliseconds RealMs(int64_t programMs) {
@@ -296,20 +310,36 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   const int64_t slices = (seconds > 0 ? static_cast<int64_t>(seconds) * 1000 / 200 : 0) + 1;
   const int64_t ownDeadline = start + slices * 200;
   const auto realEnd = realStart + std::chrono::milliseconds(Clock::ReplyWaitRealMs(slices * 200));
-  const bool gui = OnGuiThread();
-  for (;;) {
+  if (OnGuiThread()) {
+    // The window stays usable (and live points are drawn) while the GUI
+    // thread waits: it sleeps in its event loop until an event comes, a
+    // change of the wait (NotifyWaits) or the check timer.
+    QTimer check;
+    check.start(kGuiWaitCheckMs);
     {
-      std::unique_lock lock(waitMutex_);
-      if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
-      if (gui) {
-        waitChanged_.wait_for(lock, std::chrono::milliseconds(2));
-      } else {
-        const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
-        waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
-      }
-      if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
+      std::lock_guard lock(waitMutex_);
+      ++guiWaits_;
     }
-    if (gui) QCoreApplication::processEvents();
+    for (;;) {
+      {
+        std::lock_guard lock(waitMutex_);
+        if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
+      }
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    {
+      std::lock_guard lock(waitMutex_);
+      --guiWaits_;
+    }
+    // Live points received before the reply are drawn before the caller
+    // acts on the reply.
+    DeliverLivePoints();
+  } else {
+    std::unique_lock lock(waitMutex_);
+    while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) {
+      const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
+      waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
+    }
   }
 
   ExchangeResult result{LinkError::NoReply};
@@ -408,7 +438,7 @@ void TVtComm32::Abort() {
       replyEventSignalled_ = true;
     }
   }
-  waitChanged_.notify_all();
+  NotifyWaits();
   gate_.ReleaseIfIdle();
 }
 
@@ -423,6 +453,16 @@ int TVtComm32::StopAll() {
   }
   Abort();
   return result;
+}
+
+void TVtComm32::NotifyWaits() {
+  {
+    // Under the lock: a GUI wait counted here has not ended yet, so the
+    // application it runs in is alive.
+    std::lock_guard lock(waitMutex_);
+    if (guiWaits_ > 0) WakeGuiThread();
+  }
+  waitChanged_.notify_all();
 }
 
 // ---- Reply-timeout thread ----
@@ -470,6 +510,7 @@ void TVtComm32::TimeoutThreadProc() {
     if (waitGeneration_ == generation && replyEventExists_) {
       ReplyWaitArmed = false;
       replyEventSignalled_ = true;
+      if (guiWaits_ > 0) WakeGuiThread();
       waitChanged_.notify_all();
     }
   }
@@ -483,7 +524,7 @@ void TVtComm32::SetReplyStatus(int status) {
     ReplyStatus = status;
     replyGeneration_ = writeGeneration_;
   }
-  waitChanged_.notify_all();
+  NotifyWaits();
 }
 
 bool TVtComm32::OfferReply(int address, int module, int command, int status) {
@@ -502,7 +543,7 @@ bool TVtComm32::OfferReply(int address, int module, int command, int status) {
     ReplyStatus = status;
     replyGeneration_ = writeGeneration_;
   }
-  waitChanged_.notify_all();
+  NotifyWaits();
   return true;
 }
 

@@ -314,6 +314,9 @@ class TVtComm32 : public TvwComm32 {
   ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark);
   uint64_t TwoStepAbortMark() const;
   void TimeoutThreadProc();
+  // After a change under waitMutex_ that can end a wait: wakes the waiting
+  // threads, and the GUI thread's event loop when a wait sleeps there.
+  void NotifyWaits();
 
   ExchangeGate gate_;
   std::atomic<int> busy_{0};
@@ -326,6 +329,7 @@ class TVtComm32 : public TvwComm32 {
   // The running wait and the reply-timeout thread share these.
   mutable std::mutex waitMutex_;
   std::condition_variable waitChanged_;
+  int guiWaits_ = 0;  // waits sleeping in the GUI thread's event loop (under waitMutex_)
   bool replyEventExists_ = false;    // a wait runs (the event exists)
   bool replyEventSignalled_ = false;
   uint64_t waitGeneration_ = 0;
