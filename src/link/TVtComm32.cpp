@@ -78,6 +78,11 @@ void WakeGuiThread() {
     if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 std::chrono::milliseconds RealMs(int64_t programMs) {
   return std::chrono::milliseconds(std::max<int64_t>(1, Clock::ToRealMs(programMs)));
 }
@@ -172,6 +177,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
     if (lastSubCommand != kKeep) LastSubCommand = lastSubCommand;
     ++writeGeneration_;
     ReplyStatus = -1;
+    MarkReplyDue();
   }
   AbortRequested = false;
   if (!WriteBuffer(frame.data(), 12)) {
@@ -209,6 +215,7 @@ int TVtComm32::Resend() {
     std::lock_guard lock(waitMutex_);
     ++writeGeneration_;
     ReplyStatus = -1;
+    MarkReplyDue();
   }
   AbortRequested = false;
   if (!WriteBuffer(frame.data(), 12)) {
@@ -221,6 +228,16 @@ int TVtComm32::Resend() {
 LinkFrame TVtComm32::TxFrame() const {
   std::lock_guard lock(txMutex_);
   return txFrame_;
+}
+
+void TVtComm32::MarkReplyDue() {
+  replyDueSinceMs_ = SteadyMs();
+  replyDue_ = true;
+}
+
+bool TVtComm32::ReaderMayRest() const {
+  if (busy_.load() > 0) return false;
+  return !replyDue_.load() || SteadyMs() - replyDueSinceMs_.load() > kReplyDueMs;
 }
 
 // ---- Exchanges ----
@@ -286,6 +303,8 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   // The reply comes in real time: program time must not jump past it.
   const Clock::Hold hold;
   ++busy_;
+  // A reply that came while the receive thread rested is taken now.
+  WakeReaderIfResting();
   uint64_t generation;
   uint64_t replyGeneration;
   const int64_t start = Clock::TickCount();
@@ -523,6 +542,7 @@ void TVtComm32::SetReplyStatus(int status) {
     std::lock_guard lock(waitMutex_);
     ReplyStatus = status;
     replyGeneration_ = writeGeneration_;
+    replyDue_ = false;
   }
   NotifyWaits();
 }
@@ -542,6 +562,7 @@ bool TVtComm32::OfferReply(int address, int module, int command, int status) {
     if (!matches) return false;
     ReplyStatus = status;
     replyGeneration_ = writeGeneration_;
+    replyDue_ = false;
   }
   NotifyWaits();
   return true;
