@@ -32,7 +32,7 @@ constexpr int kIdleWaitMaxMs = 50;
 // and are taken together, one wake-up for several frames instead of one for
 // each.  At most kRestRealMs of wall-clock time (the page's live plot still
 // moves smoothly) and kRestProgramMs of program time (the frames' arrival
-// ticks and the watchdog's silence are off by no more), never past a
+// ticks and the watchdog's silence are off by no more), not around a
 // smoothing restart set ahead for a moment, and not at all under
 // kRestLeastMs.  A write, the start of a reply wait, Stop and the port's
 // opening or closing end it.
@@ -139,10 +139,13 @@ void TCommThread::Execute() {
 
 int TCommThread::RestMs() const {
   if (Clock::Manual()) return 0;  // program time jumps there; the frames follow it
-  int64_t program = restProgramMs_.load();
+  const int64_t program = restProgramMs_.load();
+  // Around a smoothing restart set ahead for a moment (a reading's start)
+  // every frame is taken as it comes, so the ticks of the frames on either
+  // side of that moment are as exact as without rests.
   const int64_t restartAt = ShapingRestartAtTick.load();
-  if (restartAt >= 0) program = std::min(program, restartAt - Clock::TickCount());
-  if (program <= 0) return 0;
+  const int64_t now = Clock::TickCount();
+  if (restartAt >= 0 && now >= restartAt - 2 * program && now <= restartAt + program) return 0;
   const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(program));
   return real >= kRestLeastMs ? static_cast<int>(real) : 0;
 }

@@ -1,6 +1,7 @@
 // The receive thread on a bare pseudo-terminal: the test plays the
 // instrument byte by byte.  Every complete frame of a read is dispatched at
 // once; damaged frames leave the receive state alone.
+#include <QScopeGuard>
 #include <QTest>
 #include <atomic>
 #include <mutex>
@@ -140,6 +141,20 @@ class TestReceiveThread : public QObject {
     QCOMPARE(result, int(LinkDone));
     QTRY_COMPARE(Frames().size(), 3);  // the stream frame that waited came too
     QCOMPARE(Frames().at(1), kLive2);
+  }
+
+  // Around a reading's start (a smoothing restart set ahead for a moment)
+  // the thread takes every frame as it comes and does not rest: the ticks of
+  // the points on either side of that moment decide which the reading takes.
+  void noRestAroundASmoothingRestart() {
+    thread_->SetRest(600000, 600000);
+    ShapingRestartAtTick = Clock::TickCount() + 500;
+    const auto restore = qScopeGuard([] { ShapingRestartAtTick = -1; });
+    QVERIFY(pty_.Write(kLive1));
+    QTRY_COMPARE(Frames().size(), 1);
+    QVERIFY(pty_.Write(kLive2));
+    QTRY_COMPARE(Frames().size(), 2);
+    QCOMPARE(thread_->Rests(), uint64_t(0));
   }
 
   void longRunOfGarbageDoesNotLoseTheNextFrame() {
