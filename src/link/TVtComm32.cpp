@@ -68,9 +68,11 @@ bool OnGuiThread() {
 }
 
 // A reply wait on the GUI thread sleeps in the event loop; every change that
-// can end it wakes the loop, and a timer this often (real ms) looks at the
-// wait's own deadline.
-constexpr int kGuiWaitCheckMs = 20;
+// can end it wakes the loop (NotifyWaits, the reply-timeout thread), and a
+// timer set for the wait's own deadline ends the last sleep.  The timer
+// never sleeps longer than this (real ms), which only bounds how long a
+// change nobody announced would go unnoticed.
+constexpr int kGuiWaitCheckMaxMs = 200;
 
 // Makes the GUI thread's event loop return from its sleep (any thread).
 void WakeGuiThread() {
@@ -332,9 +334,11 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   if (OnGuiThread()) {
     // The window stays usable (and live points are drawn) while the GUI
     // thread waits: it sleeps in its event loop until an event comes, a
-    // change of the wait (NotifyWaits) or the check timer.
+    // change of the wait (NotifyWaits) or the check timer, set again before
+    // every sleep for what is left of the wait.
     QTimer check;
-    check.start(kGuiWaitCheckMs);
+    check.setSingleShot(true);
+    check.setTimerType(Qt::PreciseTimer);
     {
       std::lock_guard lock(waitMutex_);
       ++guiWaits_;
@@ -344,6 +348,11 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
         std::lock_guard lock(waitMutex_);
         if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
       }
+      const int64_t programLeft = ownDeadline - Clock::TickCount();
+      const int64_t realLeft =
+          std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - std::chrono::steady_clock::now()).count();
+      const int64_t left = std::max<int64_t>(programLeft > 0 ? Clock::ToRealMs(programLeft) : 0, realLeft);
+      check.start(static_cast<int>(std::clamp<int64_t>(left + 1, 1, kGuiWaitCheckMaxMs)));
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     {
