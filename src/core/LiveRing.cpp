@@ -1,7 +1,9 @@
 #include "core/LiveRing.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -25,6 +27,24 @@ int SlotBefore(int newest, int64_t storedFrom) {
   }
   return slot;
 }
+
+// Collections waiting on the GUI thread for the next point (WakeRingWaiters).
+std::atomic<int> g_ringWaiters{0};
+
+// Registers a collection as waiting for points while it exists.
+struct RingWaiter {
+  RingWaiter() {
+    g_ringWaiters.fetch_add(1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+  ~RingWaiter() { g_ringWaiters.fetch_sub(1); }
+  RingWaiter(const RingWaiter&) = delete;
+  RingWaiter& operator=(const RingWaiter&) = delete;
+};
+
+// Without a new point the collection still looks at the link, the silence
+// limit and the flags other threads may clear this often (real ms).
+constexpr int kCollectCheckMs = 50;
 
 // Collections started so far: a point takes the count of when its making
 // began, and a collection takes only points begun after its own start.
@@ -86,6 +106,17 @@ int64_t RingPointTick(int index) {
   return g_slotTicks[index].load(std::memory_order_relaxed);
 }
 
+void WakeRingWaiters() {
+  // Pairs with the fence in RingWaiter: either the writer sees the waiter,
+  // or the waiter sees the new slot before it sleeps.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (g_ringWaiters.load(std::memory_order_relaxed) == 0) return;
+  // A waiter exists only inside CollectLivePoints, so the application and
+  // its event loop are alive; waking it is safe from any thread.
+  if (QCoreApplication* app = QCoreApplication::instance())
+    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
+}
+
 void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std::move(query); }
 
 bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
@@ -104,14 +135,15 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
   // they were stored at or after `storedFrom` (the restart for that moment
   // goes by the points' ticks, not by this call).
   const uint32_t mark = g_collections.fetch_add(1) + 1;
+  // While no point is waiting the loop sleeps in the event loop: every new
+  // point wakes it, and this timer bounds the sleep for the changes nobody
+  // announces (the link going down, the silence limit).
+  const RingWaiter waiter;
+  QTimer wake;
+  wake.start(kCollectCheckMs);
   int reader = LiveRingIndex.load(std::memory_order_acquire);
   if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
   int64_t lastPoint = Clock::TickCount();
-  // While no point is waiting the loop waits for events instead of spinning;
-  // this timer bounds the wait, so a new point is taken within a millisecond.
-  QTimer wake;
-  wake.setTimerType(Qt::PreciseTimer);
-  wake.start(1);
   while (capture.Count() < n) {
     if (StopRequested.load() != 0) return CollectEnd::Stopped;
     const bool stepped = RingStep(reader);

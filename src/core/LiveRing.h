@@ -41,6 +41,13 @@ void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
 // for a slot never stored).
 int64_t RingPointTick(int index);
 
+// Writer side, after a store: wakes a collection that sleeps in the GUI
+// thread's event loop waiting for points.  Not needed when something run on
+// the GUI thread's event loop for the same point woke it already (a live
+// point's drawing); without it the collection takes the point within its
+// check interval.
+void WakeRingWaiters();
+
 // Whether the link to the instrument is up; the link installs the query.
 // Without one the program counts as offline.
 void SetLinkConnectedQuery(std::function<bool()> query);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -296,12 +297,15 @@ void PumpFor(int64_t ms, QEventLoop::ProcessEventsFlags flags) {
   }
   const int64_t real = ToRealMs(ms);
   QDeadlineTimer deadline(real);
+  // The thread sleeps in its event loop until an event comes; the timer,
+  // set again before every sleep, ends the last sleep at the deadline.
+  QTimer end;
+  end.setSingleShot(true);
+  end.setTimerType(Qt::PreciseTimer);
   while (!deadline.hasExpired()) {
     const int64_t left = deadline.remainingTime();
-    QCoreApplication::processEvents(flags, static_cast<int>(left > 0 ? left : 0));
-    // processEvents returns at once when nothing is pending; sleep a little
-    // so a delay does not spin a core.
-    if (!deadline.hasExpired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    end.start(static_cast<int>(std::clamp<int64_t>(left, 1, std::numeric_limits<int>::max())));
+    QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
   }
   QCoreApplication::processEvents(flags);
 }

@@ -139,9 +139,13 @@ bool MakeLivePoint(const LinkFrame& f) {
 
 void HandleLiveFrame(const LinkFrame& frame) {
   const bool stored = MakeLivePoint(frame);
+  bool guiWoken = false;
   if (ReadingActive.load() == 1 && stored && RunDisplay.load() == 1 && Measuring.load() == 1)
-    HandOverShowAndStoreLivePoint();
-  if (RealTimeScanOn.load() != 0 && DoubleBeamMode.load() == 0) HandOverShowLivePoint();
+    guiWoken = HandOverShowAndStoreLivePoint();
+  if (RealTimeScanOn.load() != 0 && DoubleBeamMode.load() == 0) guiWoken = HandOverShowLivePoint() || guiWoken;
+  // A collection of ring points waiting on the GUI thread wakes for the new
+  // point; a drawing handed over for it has woken that thread already.
+  if (stored && !guiWoken) WakeRingWaiters();
 }
 
 }  // namespace LiveFilter

@@ -37,8 +37,10 @@ bool MakeLivePoint(const LinkFrame& frame);
 // MakeLivePoint, then the hand-over to the sample page: a stored point of a
 // shown reading (ReadingActive, RunDisplay and Measuring set) is drawn and
 // recorded by ShowAndStoreLivePoint; during a single-beam real-time scan
-// every frame is drawn by ShowLivePoint.  Both run on the GUI thread while
-// this thread waits.
+// every frame is drawn by ShowLivePoint.  Both are queued for the GUI thread
+// (link/LiveHandOver.h) and this thread goes on; a stored point not handed
+// over wakes a collection of ring points waiting on the GUI thread
+// (WakeRingWaiters).
 void HandleLiveFrame(const LinkFrame& frame);
 
 // Test hook: runs on the thread that makes a floating-point-shaped point,

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "core/Globals.h"
 #include "link/ILivePointSink.h"
@@ -21,6 +22,52 @@ ILivePointSink* ShowingSink() {
 }
 
 int NewestSlot() { return LiveRingIndex.load(std::memory_order_acquire); }
+
+// A point handed over and not drawn yet; `store`: also appended to
+// ReadingPointList.
+struct QueuedPoint {
+  DOUBLE_CHANNEL_DATA_STRUCT point;
+  bool store = false;
+};
+
+std::mutex g_queueMutex;
+std::vector<QueuedPoint> g_queue;  // under g_queueMutex, oldest first
+bool g_deliveryPosted = false;     // under g_queueMutex: a delivery is on its way
+bool g_delivering = false;         // GUI thread only
+
+void Draw(const QueuedPoint& queued) {
+  ILivePointSink* sink = ShowingSink();
+  if (!sink) return;
+  sink->AddReading(queued.point);
+  if (!queued.store) return;
+  std::lock_guard guard(LiveListsMutex);
+  ReadingPointList.Add(queued.point);
+}
+
+// Receive thread: queues the newest slot's point; posts the delivery when
+// none is on its way.
+bool HandOver(bool store) {
+  if (!g_sink.load()) return false;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  if (QThread::currentThread() == app->thread()) {
+    DeliverLivePoints();
+    store ? ShowAndStoreLivePoint() : ShowLivePoint();
+    return false;
+  }
+  const int slot = NewestSlot();
+  if (slot < 0) return false;
+  const QueuedPoint queued{store ? SecondLiveRing[slot].Load() : LiveRing[slot].Load(), store};
+  bool post;
+  {
+    std::lock_guard lock(g_queueMutex);
+    g_queue.push_back(queued);
+    post = !g_deliveryPosted;
+    g_deliveryPosted = true;
+  }
+  if (post) QMetaObject::invokeMethod(app, &DeliverLivePoints, Qt::QueuedConnection);
+  return true;
+}
 }  // namespace
 
 void SetLivePointSink(ILivePointSink* sink) { g_sink = sink; }
@@ -41,6 +88,19 @@ void ShowAndStoreLivePoint() {
   sink->AddReading(point);
   std::lock_guard guard(LiveListsMutex);
   ReadingPointList.Add(point);
+}
+
+void DeliverLivePoints() {
+  if (g_delivering) return;
+  std::vector<QueuedPoint> batch;
+  {
+    std::lock_guard lock(g_queueMutex);
+    batch.swap(g_queue);
+    g_deliveryPosted = false;
+  }
+  g_delivering = true;
+  for (const QueuedPoint& queued : batch) Draw(queued);
+  g_delivering = false;
 }
 
 bool RunOnGuiThreadAndWait(const std::function<void()>& routine) {
@@ -72,10 +132,6 @@ bool RunOnGuiThreadAndWait(const std::function<void()>& routine) {
   return posted;
 }
 
-void HandOverShowLivePoint() {
-  if (g_sink.load()) RunOnGuiThreadAndWait(ShowLivePoint);
-}
+bool HandOverShowLivePoint() { return HandOver(false); }
 
-void HandOverShowAndStoreLivePoint() {
-  if (g_sink.load()) RunOnGuiThreadAndWait(ShowAndStoreLivePoint);
-}
+bool HandOverShowAndStoreLivePoint() { return HandOver(true); }

@@ -1,14 +1,16 @@
 #pragma once
 // Hand-over of live points from the receive thread to the sample page.
 //
-// The receive thread asks for a drawing with HandOverShowLivePoint or
-// HandOverShowAndStoreLivePoint: the routine runs on the GUI thread and the
-// receive thread waits until it has returned, so the ring slot it draws is
-// still the newest one.  The receive thread holds no lock while it waits;
-// the GUI thread keeps its event loop running whenever it waits for the
-// link (reply waits, the exchange gate, the receive thread's stop), so the
-// wait always ends.  Called on the GUI thread itself, the routine runs at
-// once; without an application object nothing is drawn.
+// The receive thread copies each point to draw into a queue and goes on; the
+// GUI thread draws the queued points in one pass (DeliverLivePoints), in the
+// order they were received.  A point posts a delivery to the GUI thread only
+// when none is on its way, so the GUI thread wakes once for all the points
+// that came meanwhile instead of once per point.
+// Where the GUI thread acts on what the receive thread saw later (a reply, the end
+// of an acquisition, the receive thread's end) it delivers the queue first,
+// so nothing overtakes the points received before it.  Called on the GUI
+// thread itself, a point is drawn at once; without an application object
+// nothing is drawn.
 #include <functional>
 
 class ILivePointSink;
@@ -24,11 +26,18 @@ void ShowLivePoint();
 // and appends a copy of it to ReadingPointList.
 void ShowAndStoreLivePoint();
 
+// GUI thread: draws the points handed over and not drawn yet, oldest first
+// (those of the reading also appended to ReadingPointList, as above).
+// Nothing happens when called from inside a delivery.
+void DeliverLivePoints();
+
 // Any thread: runs `routine` on the GUI thread and returns when it has run.
 // Returns false when it could not be run (no application object).
 bool RunOnGuiThreadAndWait(const std::function<void()>& routine);
 
-// Receive thread: the two routines above through RunOnGuiThreadAndWait;
-// nothing happens while no page is registered.
-void HandOverShowLivePoint();
-void HandOverShowAndStoreLivePoint();
+// Receive thread: queues the newest ring point for the two routines above
+// and returns at once; nothing happens while no page is registered.  True
+// when the point was queued (the GUI thread's event loop has been woken for
+// the queue's delivery, which has not run yet).
+bool HandOverShowLivePoint();
+bool HandOverShowAndStoreLivePoint();

@@ -7,6 +7,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "link/LinkWatchdog.h"
+#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -17,8 +18,8 @@ bool OnGuiThread() {
 }
 
 // Bytes taken per read; a frame is 12 bytes, the live stream about 600
-// bytes a second.
-constexpr int kReadChunk = 64;
+// bytes a second of program time.
+constexpr int kReadChunk = 256;
 // How long one wait for received bytes may last (wall-clock ms).  Bytes,
 // Stop and the opening or closing of the port end it at once; the limit
 // only bounds how long a change nobody announces goes unnoticed.
@@ -26,6 +27,16 @@ constexpr int kInputWaitMs = 1000;
 // While the link is down the thread rests in growing steps up to this
 // (wall-clock ms); a write to the port or Stop wakes it at once.
 constexpr int kIdleWaitMaxMs = 50;
+// After taking what came, the thread rests while no reply is awaited
+// (TVtComm32::ReaderMayRest): the stream frames of the rest wait in the port
+// and are taken together, one wake-up for several frames instead of one for
+// each.  At most kRestRealMs of wall-clock time (the page's live plot still
+// moves smoothly) and kRestProgramMs of program time (the frames' arrival
+// ticks and the watchdog's silence are off by no more), not around a
+// smoothing restart set ahead for a moment, and not at all under
+// kRestLeastMs.  A write, the start of a reply wait, Stop and the port's
+// opening or closing end it.
+constexpr int kRestLeastMs = 2;
 
 }  // namespace
 
@@ -89,7 +100,7 @@ void TCommThread::Execute() {
     // The link may have been disconnected while the poll was waiting: the
     // bytes stay in the port until it is connected again.
     if (!link_.Connected) continue;
-    const int n = link_.ReadBuffer(buffer, kReadChunk);
+    int n = link_.ReadBuffer(buffer, kReadChunk);
     if (n <= 0) {
       link_.WaitForWake(1);
       continue;
@@ -98,18 +109,50 @@ void TCommThread::Execute() {
       epoch = link_.ConnectEpoch.load();
       assembler.Reset();
     }
-    assembler.Feed(buffer, static_cast<size_t>(n), sink);
-    if (assembler.ChecksumErrors() != checksumErrors) {
-      checksumErrors = assembler.ChecksumErrors();
-      qCDebug(lcLink) << "checksum error in a received frame; dropped (" << checksumErrors << "so far)";
+    // Everything waiting is taken before a rest: a full read may have left
+    // more in the port.
+    for (;;) {
+      assembler.Feed(buffer, static_cast<size_t>(n), sink);
+      if (assembler.ChecksumErrors() != checksumErrors) {
+        checksumErrors = assembler.ChecksumErrors();
+        qCDebug(lcLink) << "checksum error in a received frame; dropped (" << checksumErrors << "so far)";
+      }
+      checksumErrors_ = checksumErrors;
+      bytesRead_ += static_cast<uint64_t>(n);
+      if (n < kReadChunk || ReceiveStop || !link_.Connected) break;
+      n = link_.ReadBuffer(buffer, kReadChunk);
+      if (n <= 0) break;
     }
-    checksumErrors_ = checksumErrors;
-    bytesRead_ += static_cast<uint64_t>(n);
     watchdog.Notice();
+    if (const int rest = RestMs(); rest > 0 && !ReceiveStop) {
+      link_.Rest(rest, [this] {
+        const bool may = !ReceiveStop && link_.ReaderMayRest();
+        if (may) ++rests_;
+        return may;
+      });
+    }
   }
 
   watchdog.StopAndJoin();
   ExecuteDone.store(true, std::memory_order_release);
+}
+
+int TCommThread::RestMs() const {
+  if (Clock::Manual()) return 0;  // program time jumps there; the frames follow it
+  const int64_t program = restProgramMs_.load();
+  // Around a smoothing restart set ahead for a moment (a reading's start)
+  // every frame is taken as it comes, so the ticks of the frames on either
+  // side of that moment are as exact as without rests.
+  const int64_t restartAt = ShapingRestartAtTick.load();
+  const int64_t now = Clock::TickCount();
+  if (restartAt >= 0 && now >= restartAt - 2 * program && now <= restartAt + program) return 0;
+  const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(program));
+  return real >= kRestLeastMs ? static_cast<int>(real) : 0;
+}
+
+void TCommThread::SetRest(int realMs, int64_t programMs) {
+  restRealMs_ = realMs;
+  restProgramMs_ = programMs;
 }
 
 void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(link_, frame); }
@@ -120,8 +163,8 @@ void TCommThread::Stop() {
   const int64_t start = Clock::TickCount();
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
-  // The receive thread may be waiting for the GUI thread (a drawing call,
-  // the watchdog's question): keep events flowing until it has ended.
+  // The receive thread may be waiting for the GUI thread (the watchdog's
+  // question): keep events flowing until it has ended.
   // ExecuteDone (acquire) rather than the thread's own state tells that
   // the loop is over: it also orders everything the loop wrote before it.
   while (!ExecuteDone.load(std::memory_order_acquire)) {
@@ -141,6 +184,8 @@ void TCommThread::Stop() {
     }
   }
   wait();
+  // The points the thread handed over before it ended are drawn now.
+  if (gui) DeliverLivePoints();
   {
     std::lock_guard lock(LiveListsMutex);
     CaptureList.Clear();

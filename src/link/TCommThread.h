@@ -54,12 +54,22 @@ class TCommThread : public QThread {
   // came, or has looked again, without a guess at how long that takes.
   uint64_t BytesRead() const { return bytesRead_.load(); }
   uint64_t Rounds() const { return rounds_.load(); }
+  // Rests between reads begun so far (see TCommThread.cpp): none while a
+  // reply is awaited.
+  uint64_t Rests() const { return rests_.load(); }
+  // The longest rest between reads, in wall-clock and in program
+  // milliseconds (tests lengthen it).
+  static constexpr int kRestRealMs = 25;
+  static constexpr int64_t kRestProgramMs = 100;
+  void SetRest(int realMs, int64_t programMs);
 
  protected:
   void run() override;
 
  private:
   void Execute();
+  // How long the next rest may last (wall-clock ms; 0: none).
+  int RestMs() const;
 
   TVtComm32& link_;
   Status& status_;
@@ -68,4 +78,7 @@ class TCommThread : public QThread {
   std::atomic<uint64_t> checksumErrors_{0};
   std::atomic<uint64_t> bytesRead_{0};
   std::atomic<uint64_t> rounds_{0};
+  std::atomic<uint64_t> rests_{0};
+  std::atomic<int> restRealMs_{kRestRealMs};
+  std::atomic<int64_t> restProgramMs_{kRestProgramMs};
 };

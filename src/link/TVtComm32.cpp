@@ -1,13 +1,16 @@
 #include "link/TVtComm32.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <climits>
 
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
+#include "link/LiveHandOver.h"
 
 namespace {
 
@@ -62,6 +65,24 @@ LinkError ErrorOfSend(int code) {
 bool OnGuiThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
+}
+
+// A reply wait on the GUI thread sleeps in the event loop; every change that
+// can end it wakes the loop (NotifyWaits, the reply-timeout thread), and a
+// timer set for the wait's own deadline ends the last sleep.  The timer
+// never sleeps longer than this (real ms), which only bounds how long a
+// change nobody announced would go unnoticed.
+constexpr int kGuiWaitCheckMaxMs = 200;
+
+// Makes the GUI thread's event loop return from its sleep (any thread).
+void WakeGuiThread() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
+}
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 std::chrono::milliseconds RealMs(int64_t programMs) {
@@ -158,6 +179,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
     if (lastSubCommand != kKeep) LastSubCommand = lastSubCommand;
     ++writeGeneration_;
     ReplyStatus = -1;
+    MarkReplyDue();
   }
   AbortRequested = false;
   if (!WriteBuffer(frame.data(), 12)) {
@@ -195,6 +217,7 @@ int TVtComm32::Resend() {
     std::lock_guard lock(waitMutex_);
     ++writeGeneration_;
     ReplyStatus = -1;
+    MarkReplyDue();
   }
   AbortRequested = false;
   if (!WriteBuffer(frame.data(), 12)) {
@@ -207,6 +230,16 @@ int TVtComm32::Resend() {
 LinkFrame TVtComm32::TxFrame() const {
   std::lock_guard lock(txMutex_);
   return txFrame_;
+}
+
+void TVtComm32::MarkReplyDue() {
+  replyDueSinceMs_ = SteadyMs();
+  replyDue_ = true;
+}
+
+bool TVtComm32::ReaderMayRest() const {
+  if (busy_.load() > 0) return false;
+  return !replyDue_.load() || SteadyMs() - replyDueSinceMs_.load() > kReplyDueMs;
 }
 
 // ---- Exchanges ----
@@ -272,6 +305,8 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   // The reply comes in real time: program time must not jump past it.
   const Clock::Hold hold;
   ++busy_;
+  // A reply that came while the receive thread rested is taken now.
+  WakeReaderIfResting();
   uint64_t generation;
   uint64_t replyGeneration;
   const int64_t start = Clock::TickCount();
@@ -296,20 +331,43 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   const int64_t slices = (seconds > 0 ? static_cast<int64_t>(seconds) * 1000 / 200 : 0) + 1;
   const int64_t ownDeadline = start + slices * 200;
   const auto realEnd = realStart + std::chrono::milliseconds(Clock::ReplyWaitRealMs(slices * 200));
-  const bool gui = OnGuiThread();
-  for (;;) {
+  if (OnGuiThread()) {
+    // The window stays usable (and live points are drawn) while the GUI
+    // thread waits: it sleeps in its event loop until an event comes, a
+    // change of the wait (NotifyWaits) or the check timer, set again before
+    // every sleep for what is left of the wait.
+    QTimer check;
+    check.setSingleShot(true);
+    check.setTimerType(Qt::PreciseTimer);
     {
-      std::unique_lock lock(waitMutex_);
-      if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
-      if (gui) {
-        waitChanged_.wait_for(lock, std::chrono::milliseconds(2));
-      } else {
-        const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
-        waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
-      }
-      if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
+      std::lock_guard lock(waitMutex_);
+      ++guiWaits_;
     }
-    if (gui) QCoreApplication::processEvents();
+    for (;;) {
+      {
+        std::lock_guard lock(waitMutex_);
+        if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
+      }
+      const int64_t programLeft = ownDeadline - Clock::TickCount();
+      const int64_t realLeft =
+          std::chrono::duration_cast<std::chrono::milliseconds>(realEnd - std::chrono::steady_clock::now()).count();
+      const int64_t left = std::max<int64_t>(programLeft > 0 ? Clock::ToRealMs(programLeft) : 0, realLeft);
+      check.start(static_cast<int>(std::clamp<int64_t>(left + 1, 1, kGuiWaitCheckMaxMs)));
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    {
+      std::lock_guard lock(waitMutex_);
+      --guiWaits_;
+    }
+    // Live points received before the reply are drawn before the caller
+    // acts on the reply.
+    DeliverLivePoints();
+  } else {
+    std::unique_lock lock(waitMutex_);
+    while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) {
+      const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
+      waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
+    }
   }
 
   ExchangeResult result{LinkError::NoReply};
@@ -416,7 +474,7 @@ void TVtComm32::Abort() {
       replyEventSignalled_ = true;
     }
   }
-  waitChanged_.notify_all();
+  NotifyWaits();
   gate_.ReleaseIfIdle();
 }
 
@@ -431,6 +489,16 @@ int TVtComm32::StopAll() {
   }
   Abort();
   return result;
+}
+
+void TVtComm32::NotifyWaits() {
+  {
+    // Under the lock: a GUI wait counted here has not ended yet, so the
+    // application it runs in is alive.
+    std::lock_guard lock(waitMutex_);
+    if (guiWaits_ > 0) WakeGuiThread();
+  }
+  waitChanged_.notify_all();
 }
 
 // ---- Reply-timeout thread ----
@@ -478,6 +546,7 @@ void TVtComm32::TimeoutThreadProc() {
     if (waitGeneration_ == generation && replyEventExists_) {
       ReplyWaitArmed = false;
       replyEventSignalled_ = true;
+      if (guiWaits_ > 0) WakeGuiThread();
       waitChanged_.notify_all();
     }
   }
@@ -490,8 +559,9 @@ void TVtComm32::SetReplyStatus(int status) {
     std::lock_guard lock(waitMutex_);
     ReplyStatus = status;
     replyGeneration_ = writeGeneration_;
+    replyDue_ = false;
   }
-  waitChanged_.notify_all();
+  NotifyWaits();
 }
 
 bool TVtComm32::OfferReply(int address, int module, int command, int status) {
@@ -509,8 +579,9 @@ bool TVtComm32::OfferReply(int address, int module, int command, int status) {
     if (!matches) return false;
     ReplyStatus = status;
     replyGeneration_ = writeGeneration_;
+    replyDue_ = false;
   }
-  waitChanged_.notify_all();
+  NotifyWaits();
   return true;
 }
 

@@ -121,6 +121,14 @@ class TVtComm32 : public TvwComm32 {
   uint8_t LocalAddress() const { return kWorkstationAddress; }
   // True while a reply wait runs.
   bool Busy() const { return busy_.load() > 0; }
+  // Receive thread: whether it may rest between reads now (TvwComm32::Rest),
+  // the frames coming meanwhile waiting in the port: only while no reply is
+  // awaited, that is no reply wait runs and the last frame written has had
+  // its reply (or was written more than kReplyDueMs ago: a wait that starts
+  // later ends the rest itself).  A write and the start of a wait end a
+  // running rest, so a reply is never left waiting in the port.
+  bool ReaderMayRest() const;
+  static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
   // True while an exchange of the calling thread is open: a new exchange
   // started now would be refused with Busy.
   bool ExchangeOpenOnThisThread() const;
@@ -322,6 +330,11 @@ class TVtComm32 : public TvwComm32 {
   ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark);
   uint64_t TwoStepAbortMark() const;
   void TimeoutThreadProc();
+  // Under waitMutex_, with a write's new generation: its reply is due.
+  void MarkReplyDue();
+  // After a change under waitMutex_ that can end a wait: wakes the waiting
+  // threads, and the GUI thread's event loop when a wait sleeps there.
+  void NotifyWaits();
 
   ExchangeGate gate_;
   std::atomic<int> busy_{0};
@@ -334,6 +347,7 @@ class TVtComm32 : public TvwComm32 {
   // The running wait and the reply-timeout thread share these.
   mutable std::mutex waitMutex_;
   std::condition_variable waitChanged_;
+  int guiWaits_ = 0;  // waits sleeping in the GUI thread's event loop (under waitMutex_)
   bool replyEventExists_ = false;    // a wait runs (the event exists)
   bool replyEventSignalled_ = false;
   uint64_t waitGeneration_ = 0;
@@ -344,6 +358,11 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<bool> ReplyTimeoutStop{false};
   // Generation of the last write; the reply status belongs to replyGeneration_.
   uint64_t writeGeneration_ = 0;
+  // The last frame written has had no reply yet (changed under waitMutex_
+  // with the generations; read by the receive thread without it), and when
+  // it was written (steady clock, ms).
+  std::atomic<bool> replyDue_{false};
+  std::atomic<int64_t> replyDueSinceMs_{0};
   // Counts the calls of Abort; a wait ends when it changes.
   std::atomic<uint64_t> abortCount_{0};
   uint64_t replyGeneration_ = 0;

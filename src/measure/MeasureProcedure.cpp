@@ -30,6 +30,7 @@
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "link/InstrumentConnect.h"
+#include "link/LiveHandOver.h"
 #include "measure/MeasurementRun.h"
 #include "measure/SampleGridView.h"
 #include "measure/TPlotFrameForm.h"
@@ -546,6 +547,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       if (RowGone()) return;
       done = captures();
     }
+    DeliverLivePoints();  // the last reading's points are not left for the next
     {
       std::lock_guard guard(LiveListsMutex);
       ReadingPointList.Clear();
@@ -809,6 +811,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // ---- Before the intake ----
   spoiled_ = Spoiled::No;
   readingList_.Clear();
+  DeliverLivePoints();  // the last reading's points are not left for this one
   {
     std::lock_guard guard(LiveListsMutex);
     ReadingPointList.Clear();

@@ -16,6 +16,7 @@
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 #include "measure/LightMonitorThread.h"
 #include "measure/MeasureProcedure.h"
@@ -150,6 +151,9 @@ void TSampleForm::RealTimeScan() {
     });
     if (collected && points.Count() == kBaselinePoints && !StopSeen()) ComputeMeanSignal(points, mean);
   }
+  // The points handed over during the baseline are drawn (or left out) as
+  // the page stood then, before the scan's plots start.
+  DeliverLivePoints();
   if (StopSeen()) {
     Measuring = 0;
     MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);

@@ -179,8 +179,9 @@ int TvwComm32::WriteBuffer(const void* buffer, int n) {
     if (::poll(&pfd, 1, static_cast<int>(left)) < 0 && errno != EINTR) return 0;
     if (pfd.revents & (POLLERR | POLLNVAL)) return 0;
   }
-  // A reader idling while the link was down has a reply to look for now.
-  if (readerIdle_.load(std::memory_order_relaxed)) WakeInputWait();
+  // A reader idling while the link was down, or resting between reads, has
+  // a reply to look for now.
+  WakeReaderIfResting();
   return 1;
 }
 
@@ -251,6 +252,26 @@ bool TvwComm32::WaitForInput(int realMs) {
   // the asked time) unless woken.
   WaitForWake(hangUp ? std::min(realMs, 10) : realMs);
   return false;
+}
+
+void TvwComm32::WakeReaderIfResting() {
+  // Sequentially consistent, like the reader's mark in Rest: either the
+  // reader's question sees what the caller changed before this call, or
+  // this load sees the reader resting.
+  if (readerIdle_.load()) WakeInputWait();
+}
+
+bool TvwComm32::Rest(int realMs, const std::function<bool()>& mayRest) {
+  // Without the wake-up counter nothing could end the rest early: no rest.
+  if (realMs <= 0 || wakeFd_ < 0) return false;
+  readerIdle_.store(true);
+  const bool rest = mayRest();
+  if (rest) {
+    pollfd pfd{wakeFd_, POLLIN, 0};
+    if (PollFor(&pfd, 1, realMs) > 0) DrainWake(wakeFd_);
+  }
+  readerIdle_.store(false);
+  return rest;
 }
 
 void TvwComm32::WaitForWake(int realMs) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 
@@ -74,6 +75,17 @@ class TvwComm32 {
   // Ends a running WaitForInput or WaitForWake at once (or the next one,
   // when none is running).  Safe from any thread.
   void WakeInputWait();
+  // The reader's rest between reads: sleeps at most `realMs` wall-clock
+  // milliseconds without looking at the port, the received bytes waiting
+  // there meanwhile.  `mayRest` is asked once the reader counts as resting:
+  // a thread that makes it false and then calls WakeReaderIfResting (a
+  // write does so itself) either is seen by it or ends the rest at once.
+  // Ends early like WaitForWake.  True when it rested (`mayRest` said yes);
+  // without a wake-up counter (see wakeFd_) it never rests.
+  bool Rest(int realMs, const std::function<bool()>& mayRest);
+  // Ends the reader's rest (or idle wait) when it is in one.  Safe from any
+  // thread.
+  void WakeReaderIfResting();
 
  private:
   struct ExclusiveUse;
@@ -97,6 +109,6 @@ class TvwComm32 {
   int wakeFd_ = -1;
   // Open and Close waiting for the reader to leave its wait.
   std::atomic<int> exclusiveWaiting_{0};
-  // The reader sleeps in WaitForWake: a write wakes it.
+  // The reader sleeps in WaitForWake or Rest: a write wakes it.
   std::atomic<bool> readerIdle_{false};
 };

@@ -38,6 +38,7 @@ class RingWriter {
           int count = 0;
           for (float k = first; !stop_.load(); k += 1.0f) {
             StoreRingPoint({k, -k, 2 * k}, {k + 0.5f, 0, 0});
+            WakeRingWaiters();
             ++count;
             if (afterEach) afterEach(count);
             std::this_thread::sleep_for(period);

@@ -109,6 +109,7 @@ class TestLiveFilter : public QObject {
   void unknownFilterTypeMakesNoPoint();
   void handOver_data();
   void handOver();
+  void handOverKeepsOrderAcrossABatch();
   void handOverOnGuiThreadCallsDirectly();
 };
 
@@ -350,7 +351,7 @@ void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
 }
 
 // Which live frames reach the sample page, and that they are drawn on the
-// GUI thread while the receive thread waits.
+// GUI thread, in its next event pass (the receive thread does not wait).
 void TestLiveFilter::handOver_data() {
   QTest::addColumn<int>("type");
   QTest::addColumn<int>("readingActive");
@@ -393,19 +394,13 @@ void TestLiveFilter::handOver() {
   RealTimeScanOn = uint8_t(realTimeScan);
   DoubleBeamMode = uint8_t(doubleBeam);
 
-  // The receive thread's side; the GUI thread keeps its events running.
-  std::atomic<bool> done{false};
-  std::atomic<int> drawnWhenReturned{-1};
-  std::thread receive([&] {
-    LiveFilter::HandleLiveFrame(LiveFrame(3300, 3600, 4200));
-    drawnWhenReturned = sink.calls.load();
-    done = true;
-  });
-  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 10000);
+  // The receive thread's side: it hands the point over and goes on.
+  std::thread receive([&] { LiveFilter::HandleLiveFrame(LiveFrame(3300, 3600, 4200)); });
   receive.join();
+  QCOMPARE(sink.calls.load(), 0);
+  QCoreApplication::processEvents();
 
   QCOMPARE(int(sink.drawn.size()), draws);
-  QCOMPARE(drawnWhenReturned.load(), draws);  // drawn before the receive thread went on
   for (QThread* t : sink.threads) QCOMPARE(t, QCoreApplication::instance()->thread());
   const Point expected = type == 0 ? Point(330, 360, 420) : Point(10, 20, 40);
   for (const Point& p : sink.drawn) ExpectPoint(p, expected.Get(0), expected.Get(1), expected.Get(2), "drawn");
@@ -414,6 +409,45 @@ void TestLiveFilter::handOver() {
   if (recorded)
     ExpectPoint(*ReadingPointList.GetItems(0), expected.Get(0), expected.Get(1), expected.Get(2),
                 "recorded");
+}
+
+// Points handed over while the GUI thread is busy wait in a queue: its next
+// event pass draws them all, in the order received, and records those of the
+// reading in that order; a delivery the GUI thread asks for first (as after
+// a reply) takes them, so none is drawn twice; a point of the GUI thread's
+// own comes after the queued ones.
+void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
+  ResetLive(0, 0.01);
+  RecordingSink sink;
+  SetLivePointSink(&sink);
+  ReadingActive = 1;
+  RunDisplay = 1;
+  Measuring = 1;
+  constexpr int kPoints = 40;
+  std::thread receive([] {
+    for (int n = 0; n < kPoints; ++n) LiveFilter::HandleLiveFrame(LiveFrame(1000 + 10 * n, 2000, 3000));
+  });
+  receive.join();
+  QCOMPARE(sink.calls.load(), 0);
+  DeliverLivePoints();
+  QCOMPARE(sink.calls.load(), kPoints);
+  QCoreApplication::processEvents();  // the posted delivery finds nothing left
+  LiveFilter::HandleLiveFrame(LiveFrame(5000, 2000, 3000));  // on the GUI thread
+  QCOMPARE(sink.calls.load(), kPoints + 1);
+  std::thread later([] { LiveFilter::HandleLiveFrame(LiveFrame(6000, 2000, 3000)); });
+  later.join();
+  LiveFilter::HandleLiveFrame(LiveFrame(7000, 2000, 3000));
+  QCOMPARE(sink.calls.load(), kPoints + 3);
+
+  std::vector<float> expected;
+  for (int n = 0; n < kPoints; ++n) expected.push_back(100.0f + n);
+  expected.insert(expected.end(), {500.0f, 600.0f, 700.0f});
+  std::vector<float> drawn;
+  for (const Point& p : sink.drawn) drawn.push_back(p.Get(0));
+  QCOMPARE(drawn, expected);
+  std::lock_guard guard(LiveListsMutex);
+  QCOMPARE(ReadingPointList.Count(), int(expected.size()));
+  for (int i = 0; i < ReadingPointList.Count(); ++i) QCOMPARE(ReadingPointList.GetItems(i)->Get(0), expected[i]);
 }
 
 // Handed over from the GUI thread itself (no receive thread), the routine

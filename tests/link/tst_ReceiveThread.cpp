@@ -1,10 +1,12 @@
 // The receive thread on a bare pseudo-terminal: the test plays the
 // instrument byte by byte.  Every complete frame of a read is dispatched at
 // once; damaged frames leave the receive state alone.
+#include <QScopeGuard>
 #include <QTest>
-#include <vector>
 #include <atomic>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "PtyPair.h"
 #include "core/Globals.h"
@@ -98,6 +100,61 @@ class TestReceiveThread : public QObject {
     QCOMPARE(thread_->BytesRead(), uint64_t(0));
     link_->Connected = true;
     QTRY_COMPARE(Frames().size(), 1);
+  }
+
+  // Between reads of the stream the thread rests, the frames waiting in the
+  // port, but a reply never waits there: a write and the start of a reply
+  // wait end the rest, and while a reply is due the thread does not rest.
+  // The rest here outlasts the reply waits many times over, so a reply it
+  // held would fail them.
+  void replyIsNotHeldByARest_data() {
+    QTest::addColumn<bool>("twoStep");
+    QTest::newRow("exchange, reply after the write") << false;
+    QTest::newRow("reply before the wait starts") << true;
+  }
+  void replyIsNotHeldByARest() {
+    QFETCH(bool, twoStep);
+    thread_->SetRest(600000, 600000);
+    const uint64_t rests = thread_->Rests();
+    QVERIFY(pty_.Write(kLive1));
+    QTRY_VERIFY(thread_->Rests() > rests);  // resting now, for ten minutes
+    QVERIFY(pty_.Write(kLive2));            // waits in the port
+
+    // The test plays the instrument: the command, then its reply.
+    const auto answer = [this] {
+      const QByteArray command = pty_.Read(10000);
+      return command.size() == 12 && command[2] == 5 && pty_.Write(kReply);
+    };
+    int result = -1;
+    if (twoStep) {
+      QCOMPARE(link_->SendCommand(5, {}, 0), int(LinkDone));
+      QVERIFY(answer());
+      result = link_->WaitEvent(2);
+    } else {
+      std::thread sender([this, &result] {
+        result = link_->Exchange([](TVtComm32& c) { return c.SendCommand(5, {}, 0); }, 2).Code();
+      });
+      const bool answered = answer();
+      sender.join();
+      QVERIFY(answered);
+    }
+    QCOMPARE(result, int(LinkDone));
+    QTRY_COMPARE(Frames().size(), 3);  // the stream frame that waited came too
+    QCOMPARE(Frames().at(1), kLive2);
+  }
+
+  // Around a reading's start (a smoothing restart set ahead for a moment)
+  // the thread takes every frame as it comes and does not rest: the ticks of
+  // the points on either side of that moment decide which the reading takes.
+  void noRestAroundASmoothingRestart() {
+    thread_->SetRest(600000, 600000);
+    ShapingRestartAtTick = Clock::TickCount() + 500;
+    const auto restore = qScopeGuard([] { ShapingRestartAtTick = -1; });
+    QVERIFY(pty_.Write(kLive1));
+    QTRY_COMPARE(Frames().size(), 1);
+    QVERIFY(pty_.Write(kLive2));
+    QTRY_COMPARE(Frames().size(), 2);
+    QCOMPARE(thread_->Rests(), uint64_t(0));
   }
 
   void longRunOfGarbageDoesNotLoseTheNextFrame() {
