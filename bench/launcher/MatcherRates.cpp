@@ -84,15 +84,6 @@ struct Data {
   std::vector<std::vector<Set>> probes;  // per finger
 };
 
-Press EnrolPose(int k) {
-  Press p;
-  p.rotationDegrees = 4.0 * k - 4;
-  p.shiftX = 6.0 * k;
-  p.shiftY = -5.0 * k;
-  p.seed = uint32_t(100 + k);
-  return p;
-}
-
 Press ProbePose(int finger, int probe) {
   std::mt19937 rng(uint32_t(7919 * finger + 104729 * probe + 17));
   std::uniform_real_distribution<double> u(-1, 1);
@@ -115,7 +106,7 @@ Data Build(const Options& o) {
     std::vector<std::vector<Minutia>> presses;
     bool good = true;
     for (int k = 0; k < 3; ++k) {
-      const Extraction e = Extract(RenderPress(finger, EnrolPose(k)));
+      const Extraction e = Extract(RenderPress(finger, EnrolmentPress(k)));
       good = good && e.quality == 0;
       presses.push_back(e.minutiae);
     }
