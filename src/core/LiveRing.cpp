@@ -1,9 +1,7 @@
 #include "core/LiveRing.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -113,8 +111,7 @@ void WakeRingWaiters() {
   if (g_ringWaiters.load(std::memory_order_relaxed) == 0) return;
   // A waiter exists only inside CollectLivePoints, so the application and
   // its event loop are alive; waking it is safe from any thread.
-  if (QCoreApplication* app = QCoreApplication::instance())
-    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
+  Clock::WakeGuiThread();
 }
 
 void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std::move(query); }

@@ -319,6 +319,11 @@ void Delay(int64_t ms) {
   PumpFor(ms, QEventLoop::AllEvents);
 }
 
+void WakeGuiThread() {
+  if (QCoreApplication* app = QCoreApplication::instance())
+    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
+}
+
 void PauseWithoutInput(int64_t ms) {
   if (!OnGuiThread()) {
     Sleep(ms);

@@ -57,6 +57,10 @@ void Sleep(int64_t ms);
 // Off the GUI thread it sleeps.
 void PauseWithoutInput(int64_t ms);
 
+// Makes the GUI thread's event loop return from its sleep.  Safe from any
+// thread while the application exists; nothing without one.
+void WakeGuiThread();
+
 // How a wait on a condition variable ends when nothing wakes it.
 enum class WaitEnd {
   Deadline,  // after `ms` of program time (a moment the code acts on)

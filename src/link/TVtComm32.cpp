@@ -1,6 +1,5 @@
 #include "link/TVtComm32.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -73,12 +72,6 @@ bool OnGuiThread() {
 // never sleeps longer than this (real ms), which only bounds how long a
 // change nobody announced would go unnoticed.
 constexpr int kGuiWaitCheckMaxMs = 200;
-
-// Makes the GUI thread's event loop return from its sleep (any thread).
-void WakeGuiThread() {
-  if (QCoreApplication* app = QCoreApplication::instance())
-    if (QAbstractEventDispatcher* dispatcher = app->thread()->eventDispatcher()) dispatcher->wakeUp();
-}
 
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -496,7 +489,7 @@ void TVtComm32::NotifyWaits() {
     // Under the lock: a GUI wait counted here has not ended yet, so the
     // application it runs in is alive.
     std::lock_guard lock(waitMutex_);
-    if (guiWaits_ > 0) WakeGuiThread();
+    if (guiWaits_ > 0) Clock::WakeGuiThread();
   }
   waitChanged_.notify_all();
 }
@@ -546,7 +539,7 @@ void TVtComm32::TimeoutThreadProc() {
     if (waitGeneration_ == generation && replyEventExists_) {
       ReplyWaitArmed = false;
       replyEventSignalled_ = true;
-      if (guiWaits_ > 0) WakeGuiThread();
+      if (guiWaits_ > 0) Clock::WakeGuiThread();
       waitChanged_.notify_all();
     }
   }
