@@ -194,11 +194,12 @@ void ResetSamplerNeedle() {
   }
 }
 
-void RefreshLiquidLevels() {
+void RefreshLiquidLevels(const std::function<bool()>& stop) {
   if (!Comm) return;
-  if (InstrumentStatus.FlowPathPresent.load() == 1)
+  const auto goOn = [&stop] { return !stop || !stop(); };
+  if (InstrumentStatus.FlowPathPresent.load() == 1 && goOn())
     Exchange([] { return Comm->ReadLiquidLevels(1); }, 2);
-  if (InstrumentStatus.InjectorSensorsPresent.load() == 1)
+  if (InstrumentStatus.InjectorSensorsPresent.load() == 1 && goOn())
     Exchange([] { return Comm->ReadInjectorLevels(1); }, 2);
 }
 

@@ -8,6 +8,7 @@
 // RefreshLiquidLevels are also run by the keep-alive thread.  Window changes
 // go through the connect host (link/ConnectHost.h).
 #include <cstdint>
+#include <functional>
 
 // Opens the port named by the Port setting, makes contact and records which
 // parts of the instrument answer: flow path and gas system, injector
@@ -47,8 +48,9 @@ void ShowBottlePressure();
 void ResetSamplerNeedle();
 
 // Reads the liquid levels of the flow path and of the injector, as far as
-// they are present; the replies update LevelFlags.
-void RefreshLiquidLevels();
+// they are present; the replies update LevelFlags.  With `stop`, no
+// exchange is begun once it says true.
+void RefreshLiquidLevels(const std::function<bool()>& stop = {});
 
 // Failure codes AutoAdjustReferenceLight adds up.
 enum ReferenceLightFailure : int {

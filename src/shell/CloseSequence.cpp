@@ -78,6 +78,9 @@ bool CloseSequence::CloseQuery() {
   InProgressMark mark(inProgress_);
 
   ExitRequested = true;
+  // A poll the keep-alive thread had begun ends before the stop command:
+  // the stop is the last thing the instrument hears.
+  host_->QuietKeepAlive();
   if (TVtComm32* link = Link()) {
     // While the close runs the watchdog asks nothing; a wait that runs
     // (this close came from inside it) ends as aborted, never as confirmed.

@@ -21,6 +21,9 @@ class ICloseHost {
   virtual ~ICloseHost() = default;
   // Tells the keep-alive thread to end and waits until it has ended.
   virtual void StopKeepAlive() {}
+  // Returns once the keep-alive thread is in no round of exchanges; with
+  // ExitRequested set it begins none.
+  virtual void QuietKeepAlive() {}
   // Stops the main window's instrument polling timer.
   virtual void DisableTestTimer() {}
   // The sample page's saved flag, the name of its current data file (empty

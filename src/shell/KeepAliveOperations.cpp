@@ -33,9 +33,11 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
     return KeepAliveLiveShown.load() != 0 || Measuring.load() != 0 || ReadingActive.load() != 0 ||
            RealTimeScanOn.load() != 0 || KeepAlivePaused.load() != 0 || ExitRequested.load();
   };
-  ops.Poll = [] {
+  // Between its exchanges the poll asks again: a close or an operation that
+  // began meanwhile hears nothing more of it.
+  ops.Poll = [busy = ops.Busy] {
     ShowBottlePressure();
-    RefreshLiquidLevels();
+    if (!busy()) RefreshLiquidLevels(busy);
   };
   ops.Channels = [] {
     // The GUI thread changes the configuration; read it whole.

@@ -59,6 +59,7 @@
 #include "shell/ReferenceBeam.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
+#include "shell/TKeepAliveThread.h"
 #include "shell/MainFormTexts.h"
 #include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
@@ -93,6 +94,10 @@ class TMainCloseHost : public ICloseHost {
   void DisableTestTimer() override { window_.TestTimer->stop(); }
   void StopKeepAlive() override {
     if (window_.StartupConnection) window_.StartupConnection->StopKeepAlive();
+  }
+  void QuietKeepAlive() override {
+    if (window_.StartupConnection && window_.StartupConnection->KeepAlive())
+      window_.StartupConnection->KeepAlive()->Quiet();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
   bool SampleResultsSaved() override { return ::SampleResultsSaved(); }

@@ -38,6 +38,14 @@ void TKeepAliveThread::Stop() {
   thread_.join();
 }
 
+void TKeepAliveThread::Quiet() {
+  if (thread_.get_id() == std::this_thread::get_id()) return;
+  while (exchanging_.load()) {
+    if (ops_.AbortExchange) ops_.AbortExchange();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 bool TKeepAliveThread::Pause(int64_t ms) {
   std::unique_lock<std::mutex> lock(pauseMutex_);
   Clock::WaitOn(pauseWake_, lock, ms, [this] { return stop_.load(); });
@@ -82,6 +90,14 @@ bool TKeepAliveThread::BookLampTime(int periods) {
 
 void TKeepAliveThread::Pass() {
   if (!ops_.Connected || !ops_.Connected()) return;
+  // Marked before Busy is asked: Quiet() makes Busy true and then waits
+  // while the mark is set, so either this pass finds the instrument busy or
+  // Quiet waits for the pass to end.
+  exchanging_ = true;
+  struct Unmark {
+    std::atomic<bool>& mark;
+    ~Unmark() { mark = false; }
+  } unmark{exchanging_};
   const int64_t now = Clock::TickCount();
   if (!started_) {
     started_ = true;
@@ -90,9 +106,7 @@ void TKeepAliveThread::Pass() {
   const bool busy = ops_.Busy && ops_.Busy();
   if (now - pollReference_ > kPollIntervalMs) {
     if (!busy && ops_.Poll) {
-      exchanging_ = true;
       ops_.Poll();
-      exchanging_ = false;
       ++polls_;
     }
     pollReference_ = Clock::TickCount();
@@ -105,7 +119,6 @@ void TKeepAliveThread::Pass() {
     }
     return;
   }
-  exchanging_ = true;
   if (lampSeconds_.load() >= kLampPeriodPasses) {
     lampSeconds_ = 0;
     if (!BookLampTime(1)) ++periodsDue_;
@@ -115,5 +128,4 @@ void TKeepAliveThread::Pass() {
     // them are still unbooked.
     if (BookLampTime(periodsDue_.load() - 1)) periodsDue_ = 1;
   }
-  exchanging_ = false;
 }

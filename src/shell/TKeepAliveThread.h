@@ -36,7 +36,8 @@ class TKeepAliveThread {
     // A measurement, reading, real-time scan, live display or instrument
     // operation is running.
     std::function<bool()> Busy;
-    // Bottle pressure and liquid levels.
+    // Bottle pressure and liquid levels; the default asks Busy between its
+    // exchanges.
     std::function<void()> Poll;
     // Channels (0 A, 1 B, 2 C) of the channel configuration.
     std::function<std::vector<int>()> Channels;
@@ -67,6 +68,10 @@ class TKeepAliveThread {
   // and joins it.  Any thread but the keep-alive thread itself; safe to
   // call more than once.
   void Stop();
+  // Returns once the thread is in no pass, ending a reply wait it is in.
+  // The caller has made Busy() true first: the thread then sends nothing
+  // until Busy() is false again.  Any thread but the keep-alive thread.
+  void Quiet();
   bool Running() const { return thread_.joinable(); }
 
   // The used time booked for `periods` lamp periods on top of `usedTime`,
@@ -92,7 +97,7 @@ class TKeepAliveThread {
   std::mutex pauseMutex_;
   std::condition_variable pauseWake_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> exchanging_{false};  // in the poll or the lamp booking
+  std::atomic<bool> exchanging_{false};  // in a pass of a connected link
   std::atomic<bool> finished_{false};
 
   bool started_ = false;  // the poll reference tick was taken

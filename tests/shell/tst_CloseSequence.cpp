@@ -39,9 +39,13 @@ class RecordingHost : public ICloseHost {
   QList<int> needleAfter;
   QStringList noticeTexts;
   std::function<void()> onNeedle;
+  std::function<void()> onQuiet;
   CloseSequence* sequence = nullptr;
 
   void StopKeepAlive() override { ++keepAliveStops; }
+  void QuietKeepAlive() override {
+    if (onQuiet) onQuiet();
+  }
   void DisableTestTimer() override { ++timerStops; }
   bool SampleResultsSaved() override { return saved; }
   QString SampleDataFileName() override { return fileName; }
@@ -102,9 +106,14 @@ class TestCloseSequence : public QObject {
     RecordingHost host;
     CloseSequence sequence(&host);
     host.sequence = &sequence;
+    // The keep-alive thread is quieted with the exit already requested (its
+    // busy mark) and before the stop command goes out.
+    QList<QPair<bool, qsizetype>> quieted;
+    host.onQuiet = [&] { quieted << qMakePair(ExitRequested.load(), link.Sim().Received().size()); };
 
     QVERIFY(sequence.CloseQuery());
     QVERIFY(ExitRequested.load());
+    QCOMPARE(quieted, (QList<QPair<bool, qsizetype>>{{true, 0}}));
     QCOMPARE(host.keepAliveStops, 1);
     QCOMPARE(host.timerStops, 1);
     QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?"),

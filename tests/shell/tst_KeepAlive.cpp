@@ -1,7 +1,7 @@
 // The keep-alive thread: polls every 15 s while idle, books the lamps' used
 // time every 1800 passes and catches up periods that ended while busy; a
-// failed lamp read is not booked; Stop() ends the pause at once.  Time runs
-// fast (one pass in a millisecond or so).
+// failed lamp read is not booked; Quiet() waits out a poll; Stop() ends the
+// pause at once.  Time runs fast (one pass in a millisecond or so).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLatin1String>
@@ -162,6 +162,34 @@ class tst_KeepAlive : public QObject {
       QCOMPARE(fake.reads, QList<int>{0});
     }
     QVERIFY(fake.Writes().isEmpty());
+    thread.Stop();
+  }
+
+  // A close quiets the thread: with the instrument marked busy first, Quiet
+  // waits for the poll the thread is in, ending its reply wait, and no later
+  // pass polls.
+  void quietWaitsForThePollAndHoldsTheNext() {
+    FakeInstrument fake;
+    TKeepAliveThread::Operations ops = fake.Operations();
+    std::atomic<bool> inPoll{false}, aborted{false}, pollEnded{false};
+    ops.Poll = [&] {
+      inPoll = true;
+      while (!aborted.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      pollEnded = true;
+    };
+    ops.AbortExchange = [&] { aborted = true; };
+    TKeepAliveThread thread(ops);
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(inPoll.load(), 30000);
+    fake.busy = true;
+    thread.Quiet();
+    QVERIFY(pollEnded.load());
+    const int polls = thread.Polls();
+    QCOMPARE(polls, 1);
+    // Several poll periods (15 passes each) go by without a poll.
+    const int passes = thread.Passes();
+    QTRY_VERIFY(thread.Passes() >= passes + 50);
+    QCOMPARE(thread.Polls(), polls);
     thread.Stop();
   }
 
