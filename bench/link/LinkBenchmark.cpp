@@ -82,7 +82,8 @@ void BM_AssembleAndDispatch(benchmark::State& state) {
   const auto bytes = RecordedStream(10000);
   TVtComm32 link;
   link.LastCommand = 38;
-  FrameDispatcher dispatcher;
+  Status status;
+  FrameDispatcher dispatcher(status);
   FrameAssembler assembler;
   uint64_t frames = 0;
   for (auto _ : state) {
@@ -121,7 +122,8 @@ void BM_SimulatorToRing(benchmark::State& state) {
     link->Connected = true;
     std::vector<int64_t> arrival(65536, 0);
     std::atomic<int> seen{0};
-    auto thread = std::make_unique<TCommThread>(*link, true);
+    Status status;
+    auto thread = std::make_unique<TCommThread>(*link, status, true);
     // Observers run after the frame was handled: the point is in the ring.
     thread->Dispatcher().AddObserver([&](const LinkFrame& f) {
       if (f[1] != kStreamSource || f[2] != 0) return;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "foundation/TestHookPresenter.h"
 
@@ -100,7 +101,7 @@ bool Usable(QObject* o) {
 // accessory, which shares the line) awaits its reply.  The window stays
 // responsive meanwhile, and a second command started from it is refused
 // with an error box.
-bool WindowAwaitsReply() { return Comm && Comm->ExchangeOpenOnThisThread(); }
+bool WindowAwaitsReply(Instrument& instrument) { return instrument.Link().ExchangeOpenOnThisThread(); }
 
 // True when `target` lies in the dialog that is open modally now.
 bool InOpenDialog(QObject* target) {
@@ -119,7 +120,7 @@ bool VisibleWindow(const QString& name) {
 
 }  // namespace
 
-void TestScript::StartFromEnvironment(QWidget& mainWindow, std::function<bool()> startupDone,
+void TestScript::StartFromEnvironment(Instrument& instrument, QWidget& mainWindow, std::function<bool()> startupDone,
                                       TestHookPresenter* log) {
   const QString path = qEnvironmentVariable("QELTO_TEST_SCRIPT");
   if (path.isEmpty()) return;
@@ -133,13 +134,14 @@ void TestScript::StartFromEnvironment(QWidget& mainWindow, std::function<bool()>
     std::_Exit(kScriptErrorExit);
   }
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  auto* script = new TestScript(lines, QFileInfo(path).absolutePath(), log, mainWindow, std::move(startupDone));
+  auto* script =
+      new TestScript(instrument, lines, QFileInfo(path).absolutePath(), log, mainWindow, std::move(startupDone));
   script->Start();
 }
 
-TestScript::TestScript(const QStringList& lines, const QString& folder, TestHookPresenter* log,
-                       QWidget& mainWindow, std::function<bool()> startupDone)
-    : QObject(&mainWindow), lines_(lines), folder_(folder), log_(log), mainWindow_(&mainWindow),
+TestScript::TestScript(Instrument& instrument, const QStringList& lines, const QString& folder,
+                       TestHookPresenter* log, QWidget& mainWindow, std::function<bool()> startupDone)
+    : QObject(&mainWindow), instrument_(instrument), lines_(lines), folder_(folder), log_(log), mainWindow_(&mainWindow),
       startupDone_(std::move(startupDone)), timer_(new QTimer(this)) {
   timer_->setInterval(kTickMs);
   connect(timer_, &QTimer::timeout, this, &TestScript::Tick);
@@ -274,7 +276,7 @@ TestScript::Outcome TestScript::Act(const QString& command, const QString& name,
   // An analyst goes on in the main window once it has its last reply, as a
   // quick script would not: a dialog shown meanwhile is answered at once,
   // and Stop is pressed at once (it is made to end an open exchange).
-  if (WindowAwaitsReply() && !InOpenDialog(target) && name.section(u'/', -1) != QLatin1String("StopBtn")) {
+  if (WindowAwaitsReply(instrument_) && !InOpenDialog(target) && name.section(u'/', -1) != QLatin1String("StopBtn")) {
     retrySince_ = -1;
     return Outcome::Again;
   }

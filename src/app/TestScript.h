@@ -55,6 +55,7 @@
 #include <QStringList>
 #include <functional>
 
+class Instrument;
 class QTimer;
 class QWidget;
 class TestHookPresenter;
@@ -64,10 +65,11 @@ class TestScript : public QObject {
   // Starts the script of QELTO_TEST_SCRIPT for the shown main window; does
   // nothing when the variable is unset.
   // `startupDone` tells whether the main window's start-up has ended.
-  static void StartFromEnvironment(QWidget& mainWindow, std::function<bool()> startupDone, TestHookPresenter* log);
+  static void StartFromEnvironment(Instrument& instrument, QWidget& mainWindow, std::function<bool()> startupDone,
+                                   TestHookPresenter* log);
 
-  TestScript(const QStringList& lines, const QString& folder, TestHookPresenter* log, QWidget& mainWindow,
-             std::function<bool()> startupDone);
+  TestScript(Instrument& instrument, const QStringList& lines, const QString& folder, TestHookPresenter* log,
+             QWidget& mainWindow, std::function<bool()> startupDone);
 
   void Start();
 
@@ -81,6 +83,7 @@ class TestScript : public QObject {
   void Fail(const QString& reason);
   void Post(QObject* target, std::function<void()> action);
 
+  Instrument& instrument_;
   QStringList lines_;
   QString folder_;
   TestHookPresenter* log_;

@@ -31,13 +31,12 @@ int main(int argc, char* argv[]) {
   }
   WorkstationHooks hooks;
   hooks.Link = MakeLinkHooks(instrument);
-  hooks.Instrument = &instrument;
-  hooks.MainWindowShown = [&testPresenter](TMainForm& window) {
+  hooks.MainWindowShown = [&testPresenter, &instrument](TMainForm& window) {
     ApplyQuitAfterHook(window, testPresenter.get());
     ApplyShownCpuHook(window);
-    TestScript::StartFromEnvironment(window, [&window] { return !window.FirstTick; }, testPresenter.get());
+    TestScript::StartFromEnvironment(instrument, window, [&window] { return !window.FirstTick; }, testPresenter.get());
   };
-  const int code = RunWorkstation(argc, argv, hooks);
+  const int code = RunWorkstation(instrument, argc, argv, hooks);
   Clock::SetSkipHook({});
 
   RemoveOperationLogSink();

@@ -25,7 +25,7 @@ class FrameDispatcher {
   using Handler = std::function<void(const LinkFrame&)>;
 
   // With the reply parsers of the link registered, writing into `status`.
-  explicit FrameDispatcher(Status& status = CurrentStatus);
+  explicit FrameDispatcher(Status& status);
 
   // Parser of the main-unit reply to `command` (byte 2 of the reply; status
   // in byte 3, data from byte 4).

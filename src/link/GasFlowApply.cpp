@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
@@ -36,13 +37,12 @@ std::optional<qlonglong> FlowOf(const QString& text) {
 
 bool InRange(qlonglong flow) { return flow >= 0 && flow <= MaxGasFlow; }
 
-bool SendFlows(uint16_t carrier, uint16_t shield) {
-  return Comm && Comm->Exchange([&](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
+bool SendFlows(TVtComm32* link, uint16_t carrier, uint16_t shield) {
+  return link && link->Exchange([&](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
 }
 
-}  // namespace
-
-bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
+// Without a link the texts are checked and stored and the send fails.
+bool ApplyGasFlowTexts(TVtComm32* link, const QString& carrierText, const QString& shieldText) {
   const auto carrier = FlowOf(carrierText);
   if (!carrier) {
     Box(kBadTextText);
@@ -67,10 +67,10 @@ bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
   const auto shieldFlow = static_cast<uint16_t>(*shield);
   std::atomic_ref<uint16_t>(SamplingParams.PBGasAmt).store(shieldFlow);
 
-  bool sent = SendFlows(carrierFlow, shieldFlow);
-  if (!sent && Comm) {
+  bool sent = SendFlows(link, carrierFlow, shieldFlow);
+  if (!sent && link) {
     Clock::Delay(500);
-    sent = SendFlows(carrierFlow, shieldFlow);
+    sent = SendFlows(link, carrierFlow, shieldFlow);
   }
   if (!sent) {
     Box(kSendFailedText);
@@ -79,8 +79,20 @@ bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
   return true;
 }
 
-bool ApplyGasFlowsFromAnyThread(const std::function<std::pair<QString, QString>()>& readTexts) {
+}  // namespace
+
+bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText) {
+  return ApplyGasFlowTexts(&instrument.Link(), carrierText, shieldText);
+}
+
+bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
+                                const std::function<std::pair<QString, QString>()>& readTexts) {
   std::pair<QString, QString> texts;
   if (readTexts) RunOnGuiThreadAndWait([&] { texts = readTexts(); });
-  return ApplyGasFlowTexts(texts.first, texts.second);
+  return ApplyGasFlowTexts(instrument, texts.first, texts.second);
+}
+
+bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
+  Instrument* instrument = Instrument::Current();
+  return ApplyGasFlowTexts(instrument ? &instrument->Link() : nullptr, carrierText, shieldText);
 }

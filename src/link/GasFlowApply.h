@@ -10,6 +10,8 @@
 #include <functional>
 #include <utility>
 
+class Instrument;
+
 // Highest flow accepted, mL/min.
 inline constexpr int MaxGasFlow = 1000;
 
@@ -19,9 +21,13 @@ inline constexpr int MaxGasFlow = 1000;
 // 500 ms when the first fails).  Shows its error box and returns false on a
 // bad text or when the instrument did not confirm; true on success.  Any
 // thread.
-bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText);
+bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText);
 
 // `readTexts` runs on the GUI thread and returns the carrier and the shield
 // text; the apply then runs on the calling thread.  The GUI thread must not
 // be waiting for the calling thread meanwhile.
-bool ApplyGasFlowsFromAnyThread(const std::function<std::pair<QString, QString>()>& readTexts);
+bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
+                                const std::function<std::pair<QString, QString>()>& readTexts);
+
+// Old form: goes once every caller passes its Instrument.
+bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText);

@@ -16,6 +16,7 @@ Instrument::Instrument() : status_(CurrentStatus) {
   RestartStatus();
   LinkMonitoring = false;  // the watchdog watches once a link check was answered
   link_ = std::make_unique<TVtComm32>();
+  link_->SetStatus(&status_);
   accessory_ = std::make_unique<TSAComm32>(link_.get());
   thread_ = std::make_unique<TCommThread>(*link_, status_, true);
   g_current = this;

@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "foundation/LogCategories.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
@@ -40,9 +41,8 @@ int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 // Sends with `send` and, when the frame went out, waits `seconds` for the
 // reply to it (see TVtComm32::Exchange).
 template <typename Send>
-ExchangeResult Exchange(Send send, int seconds, int tries = 1) {
-  if (!Comm) return {LinkError::NotConnected};
-  return Comm->Exchange([&send](TVtComm32&) { return send(); }, seconds, tries);
+ExchangeResult Exchange(TVtComm32& link, Send send, int seconds, int tries = 1) {
+  return link.Exchange([&send](TVtComm32& c) { return send(c); }, seconds, tries);
 }
 
 }  // namespace
@@ -54,80 +54,80 @@ void SetOfflineState() {
   NewMeasurement();
 }
 
-bool ProbeFlowPath() {
-  const bool ok = Exchange([] { return Comm->CheckFlowPath(2); }, 3, 2).Done();
-  InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
+bool ProbeFlowPath(Instrument& instrument) {
+  const bool ok = Exchange(instrument.Link(), [](TVtComm32& c) { return c.CheckFlowPath(2); }, 3, 2).Done();
+  instrument.Status().InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
 }
 
-bool ProbeGasSystem() {
-  const auto probe = [] { return Exchange([] { return Comm->SetGasFlows(0, 0); }, 3, 2); };
+bool ProbeGasSystem(Instrument& instrument) {
+  const auto probe = [&instrument] {
+    return Exchange(instrument.Link(), [](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3, 2);
+  };
   bool ok = probe().Done();
   if (!ok) {
     Clock::Delay(100);
     ok = probe().Done();
   }
-  InstrumentStatus.GasPresent = ok ? 1 : 0;
+  instrument.Status().InstrumentStatus.GasPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kGasSystemFailedText));
   return ok;
 }
 
-bool ConnectInstrument(bool showPortMessage) {
-  if (!Comm) {
-    SetOfflineState();
-    return false;
-  }
+bool ConnectInstrument(Instrument& instrument, bool showPortMessage) {
+  TVtComm32& link = instrument.Link();
+  Status& status = instrument.Status();
   qCDebug(lcLink).noquote() << "connecting to the instrument on" << SystemParams.Port;
-  Comm->Connected = false;
+  link.Connected = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
   // on a silent port for a lost link and ask to reconnect or exit.
   LinkMonitoring = false;
-  Comm->SetActive(false);
-  Comm->SetPortA(SystemParams.Port);
+  link.SetActive(false);
+  link.SetPortA(SystemParams.Port);
 
-  if (!Comm->Open()) {
+  if (!link.Open()) {
     if (showPortMessage) ShowMessageByCode(11, SystemParams.Port);
     SetOfflineState();
     return false;
   }
-  Comm->SetWaitComm();
+  link.SetWaitComm();
   LiveRingIndex.store(-1, std::memory_order_release);
   // Read-backs counted from here on come from this connection.
   uint32_t readbacksAtOpen[3];
-  for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = CurrentStatus.ReadbackFramesReceived[k].load(std::memory_order_acquire);
-  const auto arrived = [&readbacksAtOpen](int kind) {
-    return CurrentStatus.ReadbackFramesReceived[kind].load(std::memory_order_acquire) != readbacksAtOpen[kind];
+  for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = status.ReadbackFramesReceived[k].load(std::memory_order_acquire);
+  const auto arrived = [&readbacksAtOpen, &status](int kind) {
+    return status.ReadbackFramesReceived[kind].load(std::memory_order_acquire) != readbacksAtOpen[kind];
   };
 
-  if (Comm->Contact() == 1) {
+  if (link.Contact() == 1) {
     Clock::Delay(1000);
     ShowMessageByCode(12);
     SetOfflineState();
     return false;
   }
 
-  ProbeFlowPath();
-  ProbeGasSystem();
+  ProbeFlowPath(instrument);
+  ProbeGasSystem(instrument);
 
-  SystemParams.InjectorSensorFlag = InstrumentStatus.InjectorSensorsPresent.load();
+  SystemParams.InjectorSensorFlag = status.InstrumentStatus.InjectorSensorsPresent.load();
 
   // The method takes the instrument's values only from read-backs of this
   // connection; a kind that did not arrive yet leaves the method's values
   // (zeros or an earlier instrument's values are no reading).
-  if (arrived(2)) LampParams.HV = TruncTenth(HighVoltageReadback.load());
+  if (arrived(2)) LampParams.HV = TruncTenth(status.HighVoltageReadback.load());
   for (int i = 0; i < 3; ++i) {
     if (!arrived(i < 2 ? 0 : 1)) continue;  // A and B come in kind 16, C in kind 32
-    LampParams.MainCurrent[i] = TruncTenth(LampCurrentReadback[i].load());
-    LampParams.AuxCurrent[i] = TruncTenth(LampCurrentReadback[i + 3].load());
+    LampParams.MainCurrent[i] = TruncTenth(status.LampCurrentReadback[i].load());
+    LampParams.AuxCurrent[i] = TruncTenth(status.LampCurrentReadback[i + 3].load());
   }
 
-  Comm->Connected = true;
-  int mode = DetectChannelMode();
+  link.Connected = true;
+  int mode = DetectChannelMode(instrument);
   if (mode < 0) mode = 255;
   SetChannelConfig(static_cast<uint16_t>(mode));
-  DetectedChannelMode = mode;
+  status.DetectedChannelMode = mode;
 
   NewMeasurement();
   return true;
@@ -140,26 +140,25 @@ int ChannelModeOf(bool a, bool b, bool c) {
   return kMode[mask];
 }
 
-void TakeReportedElements() {
+void TakeReportedElements(Instrument& instrument) {
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ReportedElement[channel].exchange(-1);
+    const int element = instrument.Status().ReportedElement[channel].exchange(-1);
     if (element >= 0) SetElement(channel, static_cast<uint16_t>(element));
   }
 }
 
-int DetectChannelMode() {
-  if (!Comm) return -1;
+int DetectChannelMode(Instrument& instrument) {
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    const ExchangeResult r = Comm->Exchange([n](TVtComm32& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
+    const ExchangeResult r = instrument.Link().Exchange([n](TVtComm32& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
     // Not sent: no lamp there.  Refused or aborted: no answer about it.
     if (r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
         r.error == LinkError::Refused)
       continue;
     if (r.Done()) {
       Clock::Delay(300);
-      TakeReportedElements();
-      const int code = LastElementCode.load();
+      TakeReportedElements(instrument);
+      const int code = instrument.Status().LastElementCode.load();
       present[n - 1] = code >= 1 && code <= 11;
     } else if (r.error != LinkError::None || r.status != StatusNotAvailable) {
       return -n;
@@ -168,22 +167,25 @@ int DetectChannelMode() {
   return ChannelModeOf(present[0], present[1], present[2]);
 }
 
-void ShowBottlePressure() {
-  if (!Comm || InstrumentGeneration.load() == 3 || InstrumentStatus.FlowPathPresent.load() == 0)
-    return;
-  if (!Exchange([] { return Comm->ReadBottlePressure(3); }, 3).Done()) return;
-  const QString text = QString::asprintf(kPressureFormat, InstrumentReadings.BottlePressure.load());
+void ShowBottlePressure(Instrument& instrument) {
+  Status& status = instrument.Status();
+  if (status.InstrumentGeneration.load() == 3 || status.InstrumentStatus.FlowPathPresent.load() == 0) return;
+  if (!Exchange(instrument.Link(), [](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) return;
+  const QString text = QString::asprintf(kPressureFormat, status.InstrumentReadings.BottlePressure.load());
   RunOnGuiThread([text] {
     if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
   });
 }
 
-void ResetSamplerNeedle() {
-  if (!Comm || MeasureParams.IsASC == 0) return;
-  const auto initSampler = [] { return Exchange([] { return Comm->InitAutoSampler(15); }, 20); };
-  const ExchangeResult r = Comm->Exchange([](TVtComm32& c) { return c.ResetNeedle(); }, 5);
+void ResetSamplerNeedle(Instrument& instrument) {
+  if (MeasureParams.IsASC == 0) return;
+  TVtComm32& link = instrument.Link();
+  const auto initSampler = [&link] {
+    return Exchange(link, [](TVtComm32& c) { return c.InitAutoSampler(15); }, 20);
+  };
+  const ExchangeResult r = link.Exchange([](TVtComm32& c) { return c.ResetNeedle(); }, 5);
   if (r.Done()) {
-    if (NeedleState.load() != 0 && !initSampler().Done())
+    if (instrument.Status().NeedleState.load() != 0 && !initSampler().Done())
       ShowError(QString::fromUtf8(kNeedleResetFailedText));
     return;
   }
@@ -194,29 +196,30 @@ void ResetSamplerNeedle() {
   }
 }
 
-void RefreshLiquidLevels(const std::function<bool()>& stop) {
-  if (!Comm) return;
+void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& stop) {
+  const INSTRUMENT_STATUS& parts = instrument.Status().InstrumentStatus;
   const auto goOn = [&stop] { return !stop || !stop(); };
-  if (InstrumentStatus.FlowPathPresent.load() == 1 && goOn())
-    Exchange([] { return Comm->ReadLiquidLevels(1); }, 2);
-  if (InstrumentStatus.InjectorSensorsPresent.load() == 1 && goOn())
-    Exchange([] { return Comm->ReadInjectorLevels(1); }, 2);
+  if (parts.FlowPathPresent.load() == 1 && goOn())
+    Exchange(instrument.Link(), [](TVtComm32& c) { return c.ReadLiquidLevels(1); }, 2);
+  if (parts.InjectorSensorsPresent.load() == 1 && goOn())
+    Exchange(instrument.Link(), [](TVtComm32& c) { return c.ReadInjectorLevels(1); }, 2);
 }
 
-int AutoAdjustReferenceLight(int channel) {
-  if (!Comm || channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
+int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
+  if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
+  TVtComm32& link = instrument.Link();
   const auto reading = [channel] { return LivePoint.Get(channel - 1); };
   const auto stopButton = [](bool enabled) {
     RunOnGuiThread([enabled] {
       if (IConnectHost* host = ConnectHost()) host->SetStopButtonEnabled(enabled);
     });
   };
-  const auto step = [channel](int direction) {
-    return Exchange([&] { return Comm->MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
+  const auto step = [channel, &link](int direction) {
+    return Exchange(link, [&](TVtComm32& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
   };
 
   stopButton(false);
-  Exchange([channel] { return Comm->MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
+  Exchange(link, [channel](TVtComm32& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
@@ -257,7 +260,7 @@ int AutoAdjustReferenceLight(int channel) {
         }
       }
       const int back = 3 * (count - p);
-      if (Exchange([&] { return Comm->MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
+      if (Exchange(link, [&](TVtComm32& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
         break;
       result += ReferenceLightBackFailed;
     }
@@ -265,4 +268,28 @@ int AutoAdjustReferenceLight(int channel) {
 
   stopButton(true);
   return result;
+}
+
+// Old forms, on the current Instrument.
+
+int DetectChannelMode() {
+  Instrument* instrument = Instrument::Current();
+  return instrument ? DetectChannelMode(*instrument) : -1;
+}
+
+void ShowBottlePressure() {
+  if (Instrument* instrument = Instrument::Current()) ShowBottlePressure(*instrument);
+}
+
+void ResetSamplerNeedle() {
+  if (Instrument* instrument = Instrument::Current()) ResetSamplerNeedle(*instrument);
+}
+
+int AutoAdjustReferenceLight(int channel) {
+  Instrument* instrument = Instrument::Current();
+  return instrument ? AutoAdjustReferenceLight(*instrument, channel) : ReferenceLightDownFailed | ReferenceLightUpFailed;
+}
+
+void RefreshLiquidLevels() {
+  if (Instrument* instrument = Instrument::Current()) RefreshLiquidLevels(*instrument);
 }

@@ -3,12 +3,15 @@
 // small service routines the main window, the measurement and the service
 // tools share.
 //
-// All of them use the program-wide link object `Comm` and run on the GUI
-// thread (their waits keep the event loop running); ShowBottlePressure and
+// Each takes the Instrument it talks to and runs on the GUI thread (their
+// waits keep the event loop running); ShowBottlePressure and
 // RefreshLiquidLevels are also run by the keep-alive thread.  Window changes
-// go through the connect host (link/ConnectHost.h).
+// go through the connect host (link/ConnectHost.h).  On a link that is not
+// connected an exchange sends nothing and fails at once.
 #include <cstdint>
 #include <functional>
+
+class Instrument;
 
 // Opens the port named by the Port setting, makes contact and records which
 // parts of the instrument answer: flow path and gas system, injector
@@ -16,7 +19,7 @@
 // that carry a lamp.  True when contact was made.  Without contact (or when
 // the port cannot be opened, with message 11 only when `showPortMessage`)
 // the program goes into its offline state and the result is false.
-bool ConnectInstrument(bool showPortMessage);
+bool ConnectInstrument(Instrument& instrument, bool showPortMessage);
 
 // The offline state after a failed connect: injector sensors assumed,
 // channel A alone, no element on channel A, and a new measurement.
@@ -24,33 +27,33 @@ void SetOfflineState();
 
 // Probes run by ConnectInstrument; each sets its presence flag and shows its
 // error box when the part is silent.  True when the part answered.
-bool ProbeFlowPath();
-bool ProbeGasSystem();
+bool ProbeFlowPath(Instrument& instrument);
+bool ProbeGasSystem(Instrument& instrument);
 
 // Channel mode from the lamps found: 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C,
 // 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
 // -255 when no channel carries a lamp.
-int DetectChannelMode();
+int DetectChannelMode(Instrument& instrument);
 // Moves the elements the lamp-information replies reported
 // (ReportedElement) into ChannelParams.Element.  GUI thread: the method's
 // records are written there only, so the windows read them without locks.
-void TakeReportedElements();
+void TakeReportedElements(Instrument& instrument);
 // The channel mode of the presence of lamps in channels A, B and C (-255
 // for none).
 int ChannelModeOf(bool a, bool b, bool c);
 
 // Reads the bottle pressure and shows it in the main window (not on
 // generation-3 instruments or without a flow path).
-void ShowBottlePressure();
+void ShowBottlePressure(Instrument& instrument);
 
 // Brings the auto sampler's needle to its rest position and initialises the
 // sampler when the instrument asks for it; nothing without auto sampler.
-void ResetSamplerNeedle();
+void ResetSamplerNeedle(Instrument& instrument);
 
 // Reads the liquid levels of the flow path and of the injector, as far as
 // they are present; the replies update LevelFlags.  With `stop`, no
 // exchange is begun once it says true.
-void RefreshLiquidLevels(const std::function<bool()>& stop = {});
+void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& stop = {});
 
 // Failure codes AutoAdjustReferenceLight adds up.
 enum ReferenceLightFailure : int {
@@ -68,4 +71,15 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // Moves the reference light motor of `channel` (1-3) until the channel's
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.
+int AutoAdjustReferenceLight(Instrument& instrument, int channel);
+
+// Old form: goes once every caller passes its Instrument.
+int DetectChannelMode();
+// Old form: goes once every caller passes its Instrument.
+void ShowBottlePressure();
+// Old form: goes once every caller passes its Instrument.
+void ResetSamplerNeedle();
+// Old form: goes once every caller passes its Instrument.
+void RefreshLiquidLevels();
+// Old form: goes once every caller passes its Instrument.
 int AutoAdjustReferenceLight(int channel);

@@ -64,7 +64,7 @@ void ParseLampInfo(Status& st, const LinkFrame& f) {
 void ParseLiquidLevels(Status& st, const LinkFrame& f) {
   LEVEL_FLAGS& levels = st.LevelFlags;
   const int b = f[4] & 0x1F;
-  if (InstrumentGeneration.load() == 3) {
+  if (st.InstrumentGeneration.load() == 3) {
     levels.WaterAbnormal = false;
     levels.CarrierAbnormal = false;
     levels.ReducerAbnormal = false;

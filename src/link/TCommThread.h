@@ -30,8 +30,6 @@ class TCommThread : public QThread {
   // Starts at once unless `createSuspended` (then Start() starts it).  The
   // replies' data goes into `status` (the Instrument's).
   TCommThread(TVtComm32& link, Status& status, bool createSuspended = false);
-  explicit TCommThread(TVtComm32& link, bool createSuspended = false)
-      : TCommThread(link, CurrentStatus, createSuspended) {}
   ~TCommThread() override;  // stops and joins when still running
 
   void Start();

@@ -103,10 +103,17 @@ enum InstrumentStatusCode : int {
   StatusSamplerNeedsInit = 255,
 };
 
+struct Status;
+
 class TVtComm32 : public TvwComm32 {
  public:
   explicit TVtComm32(void* owner = nullptr);
   ~TVtComm32() override;
+
+  // The Status of the instrument on this line (the Instrument sets it): its
+  // generation decides the marker byte of the liquid-path commands.  Without
+  // one the commands are laid out for generation 1.
+  void SetStatus(const ::Status* status) { status_ = status; }
 
   // ---- Published state ----
   std::atomic<bool> Connected{false};
@@ -336,6 +343,10 @@ class TVtComm32 : public TvwComm32 {
   // threads, and the GUI thread's event loop when a wait sleeps there.
   void NotifyWaits();
 
+  // Data byte 5 of the liquid-path commands: 0x55 on generation-3 instruments.
+  uint8_t GenerationMarker() const;
+
+  const ::Status* status_ = nullptr;
   ExchangeGate gate_;
   std::atomic<int> busy_{0};
 

@@ -1,6 +1,6 @@
 // Senders of the main-unit commands.  Each lays out its values in the data
 // bytes of a main-unit frame and writes it; none waits.
-#include "core/Globals.h"
+#include "core/Status.h"
 #include "link/CommandCodes.h"
 #include "link/LineValues.h"
 #include "link/TVtComm32.h"
@@ -13,15 +13,16 @@ using LineValues::TimeAtLeast;
 
 namespace {
 
-// Data byte 5 of the liquid-path commands: 0x55 on generation-3 instruments.
-uint8_t GenerationMarker() { return InstrumentGeneration.load() == 3 ? 0x55 : 0; }
-
 // The vial position 4 is sent as 5.
 int VialPosition(int position) { return position == 4 ? 5 : position; }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 }  // namespace
+
+uint8_t TVtComm32::GenerationMarker() const {
+  return status_ && status_->InstrumentGeneration.load() == 3 ? 0x55 : 0;
+}
 
 // A query or operation whose only value is the time byte.
 #define TIMED_ONLY(name, code)                              \

@@ -48,15 +48,14 @@ class InProgressMark {
 
 }  // namespace
 
-CloseSequence::CloseSequence(ICloseHost* host, Instrument* instrument)
+CloseSequence::CloseSequence(Instrument& instrument, ICloseHost* host)
     : instrument_(instrument), host_(host ? host : &defaultHost_) {}
 
-TVtComm32* CloseSequence::Link() const { return LinkOf(instrument_); }
+TVtComm32& CloseSequence::Link() const { return instrument_.Link(); }
 
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  TVtComm32* link = Link();
-  const ExchangeResult result = link ? link->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
+  const ExchangeResult result = Link().Exchange(send, seconds);
   if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
   return result.Done();
 }
@@ -81,12 +80,13 @@ bool CloseSequence::CloseQuery() {
   // A poll the keep-alive thread had begun ends before the stop command:
   // the stop is the last thing the instrument hears.
   host_->QuietKeepAlive();
-  if (TVtComm32* link = Link()) {
+  {
     // While the close runs the watchdog asks nothing; a wait that runs
     // (this close came from inside it) ends as aborted, never as confirmed.
-    link->Closing = true;
-    link->Abort();
-    link->StopAll();
+    TVtComm32& link = Link();
+    link.Closing = true;
+    link.Abort();
+    link.StopAll();
   }
   Measuring = 0;
   if (SampleForm) SampleForm->StopRequest = 1;
@@ -101,12 +101,12 @@ bool CloseSequence::CloseQuery() {
   if (canClose) canClose = host_->ConfirmDropResults();
   if (canClose) {
     host_->StopKeepAlive();
-    if (InstrumentGeneration.load() != 3) {
+    if (instrument_.Status().InstrumentGeneration.load() != 3) {
       const int wash = PresentMessage(QString::fromUtf8(_WhetherWashStr), QString::fromUtf8(_Prompt),
                                       MB_YESNO | MB_ICONQUESTION);
       if (wash == IDYES) {
         host_->DisableTestTimer();
-        if (ConnectedOf(instrument_)) PowerOffCleaning();
+        if (instrument_.Connected()) PowerOffCleaning();
       }
     }
   }
@@ -114,7 +114,7 @@ bool CloseSequence::CloseQuery() {
   if (!canClose) {
     ExitRequested = false;
     // The program goes on: the watchdog watches the link again.
-    if (TVtComm32* link = Link()) link->Closing = false;
+    Link().Closing = false;
   }
   qCDebug(lcShell) << (canClose ? "close confirmed: the instrument link is given up" : "close cancelled");
   RunLog(kEndLine);

@@ -43,8 +43,8 @@ class TVtComm32;
 
 class CloseSequence {
  public:
-  // Talks to `instrument` (null: the current one).
-  explicit CloseSequence(ICloseHost* host = nullptr, Instrument* instrument = nullptr);
+  // Talks to `instrument`.
+  explicit CloseSequence(Instrument& instrument, ICloseHost* host = nullptr);
 
   // The close query: true when the window may close.  While another close
   // query runs, returns false at once and changes nothing; after a
@@ -67,9 +67,9 @@ class CloseSequence {
   template <typename Send>
   bool Step(Send send, int seconds, const char* failText);
   bool RewriteNeeded();
-  TVtComm32* Link() const;
+  TVtComm32& Link() const;
 
-  Instrument* instrument_;
+  Instrument& instrument_;
   ICloseHost* host_;
   ICloseHost defaultHost_;
   bool inProgress_ = false;

@@ -123,16 +123,14 @@ struct InstrumentCommands::SwitchSpec {
 // (see TVtComm32::Exchange).
 template <typename Send>
 ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
-  TVtComm32* link = Link();
-  if (!link) return {LinkError::NotConnected};
-  return link->Exchange(send, seconds, tries);
+  return Link().Exchange(send, seconds, tries);
 }
 
-TVtComm32* InstrumentCommands::Link() const { return LinkOf(instrument_); }
-TSAComm32* InstrumentCommands::Accessory() const { return AccessoryOf(instrument_); }
+TVtComm32& InstrumentCommands::Link() const { return instrument_.Link(); }
+TSAComm32* InstrumentCommands::Accessory() const { return &instrument_.Accessory(); }
 
-InstrumentCommands::InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host,
-                                       Instrument* instrument)
+InstrumentCommands::InstrumentCommands(Instrument& instrument, const InstrumentControls& controls,
+                                       IInstrumentHost* host)
     : c_(controls), instrument_(instrument), host_(host ? host : &defaultHost_) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
     escapeWatcher_ = new EscapeWatcher();
@@ -277,7 +275,7 @@ void InstrumentCommands::TurnLampBtnClick() {
           std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).store(kNullElement);
         const int mode = host_->DetectChannelMode();
         ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
-        DetectedChannelMode = ChannelParams.ChannelConfig;
+        instrument_.Status().DetectedChannelMode = ChannelParams.ChannelConfig;
         host_->SetElementBarsInUse();
         host_->NewMeasurement();
         host_->OperationLog(QStringLiteral("Change lamp"));
@@ -463,8 +461,7 @@ void InstrumentCommands::WashBtnClick() {
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.
-  TVtComm32* link = Link();
-  const bool sent = link && link->SendOnly([](TVtComm32& c) { return c.InitMotor(3, 35); }).Done();
+  const bool sent = Link().SendOnly([](TVtComm32& c) { return c.InitMotor(3, 35); }).Done();
   if (!sent) {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);

@@ -81,9 +81,9 @@ void SetButtonImage(QAction* button, int image);
 
 class InstrumentCommands {
  public:
-  // Talks to `instrument` (null: the current one).
-  explicit InstrumentCommands(const InstrumentControls& controls, IInstrumentHost* host = nullptr,
-                              Instrument* instrument = nullptr);
+  // Talks to `instrument`.
+  explicit InstrumentCommands(Instrument& instrument, const InstrumentControls& controls,
+                              IInstrumentHost* host = nullptr);
   ~InstrumentCommands();
 
   // Switch commands.
@@ -128,9 +128,9 @@ class InstrumentCommands {
 
  private:
   struct SwitchSpec;
-  TVtComm32* Link() const;
-  // The accessory on that link (null exactly when the link is): its
-  // commands go out inside the link's exchanges.
+  TVtComm32& Link() const;
+  // The accessory on that link: its commands go out inside the link's
+  // exchanges.
   TSAComm32* Accessory() const;
   template <typename Send>
   ExchangeResult Exchange(Send send, int seconds, int tries = 1);
@@ -144,7 +144,7 @@ class InstrumentCommands {
   void ShowTimedProgress(TManualWarnForm& window, int steps);
 
   InstrumentControls c_;
-  Instrument* instrument_;
+  Instrument& instrument_;
   IInstrumentHost* host_;
   IInstrumentHost defaultHost_;
   QObject* escapeWatcher_ = nullptr;

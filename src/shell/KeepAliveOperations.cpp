@@ -1,10 +1,11 @@
-// The keep-alive thread's default work: the program's link object, the
-// connect routines' polls and the lamp information of the replies.
+// The keep-alive thread's default work: the Instrument's link, the connect
+// routines' polls and the lamp information of the replies.
 #include <atomic>
 #include <vector>
 
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
@@ -12,21 +13,19 @@
 
 namespace {
 
-bool LinkUp() { return Comm && Comm->Connected.load(); }
-
 // An exchange with three tries; true when the instrument confirmed.  A
 // poll refused because the link is busy is skipped (the thread tries again
 // at its next round).
 template <typename Send>
-bool Exchange(Send send) {
-  return Comm && Comm->Exchange(send, 3, 3).Done();
+bool Exchange(TVtComm32& link, Send send) {
+  return link.Exchange(send, 3, 3).Done();
 }
 
 }  // namespace
 
-TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
+TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& instrument) {
   Operations ops;
-  ops.Connected = [] { return LinkUp(); };
+  ops.Connected = [&instrument] { return instrument.Link().Connected.load(); };
   ops.Busy = [] {
     // A close deciding counts as busy: its stop is the last thing the
     // instrument hears, and if the program goes on the periods are booked then.
@@ -35,32 +34,30 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
   };
   // Between its exchanges the poll asks again: a close or an operation that
   // began meanwhile hears nothing more of it.
-  ops.Poll = [busy = ops.Busy] {
-    ShowBottlePressure();
-    if (!busy()) RefreshLiquidLevels(busy);
+  ops.Poll = [&instrument, busy = ops.Busy] {
+    ShowBottlePressure(instrument);
+    if (!busy()) RefreshLiquidLevels(instrument, busy);
   };
   ops.Channels = [] {
     // The GUI thread changes the configuration; read it whole.
     return ChannelsOfConfig(std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load());
   };
-  ops.ReadUsedTime = [](int channel) {
+  ops.ReadUsedTime = [&instrument](int channel) {
     // An aborted exchange is no answer: no used time was read then.
-    return Exchange([channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
+    return Exchange(instrument.Link(), [channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
   };
-  ops.WriteUsedTime = [](int channel, uint16_t value) {
-    return Exchange([channel, value](TVtComm32& c) {
+  ops.WriteUsedTime = [&instrument](int channel, uint16_t value) {
+    return Exchange(instrument.Link(), [channel, value](TVtComm32& c) {
       // The used time travels as the item's first value (d2-d3).
       return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
     });
   };
-  ops.UsedTime = [](int channel) {
-    return (channel >= 0 && channel < LampInfoCount) ? LampInfo[channel].UsedTime.load() : 0.0;
+  ops.UsedTime = [&instrument](int channel) {
+    return (channel >= 0 && channel < LampInfoCount) ? instrument.Status().LampInfo[channel].UsedTime.load() : 0.0;
   };
-  ops.AbortExchange = [] {
-    if (Comm) Comm->Abort();
-  };
-  ops.MainCurrentReadback = [](int channel) {
-    return (channel >= 0 && channel < 3) ? double(LampCurrentReadback[channel].load()) : 0.0;
+  ops.AbortExchange = [&instrument] { instrument.Link().Abort(); };
+  ops.MainCurrentReadback = [&instrument](int channel) {
+    return (channel >= 0 && channel < 3) ? double(instrument.Status().LampCurrentReadback[channel].load()) : 0.0;
   };
   return ops;
 }

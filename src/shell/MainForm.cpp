@@ -99,7 +99,7 @@ class TMainCloseHost : public ICloseHost {
     if (window_.StartupConnection && window_.StartupConnection->KeepAlive())
       window_.StartupConnection->KeepAlive()->Quiet();
   }
-  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
+  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument()); }
   bool SampleResultsSaved() override { return ::SampleResultsSaved(); }
   QString SampleDataFileName() override { return ::SampleDataFileName(); }
   bool WriteSampleDataFile() override { return RewriteSampleDataFile(); }
@@ -167,15 +167,7 @@ int UserDefaultLocaleId() {
   return 0;
 }
 
-TMainForm::TMainForm(Instrument& instrument, QWidget* owner)
-    : TMainForm(&instrument, owner, InstrumentTag{}) {}
-
-TMainForm::TMainForm(QWidget* owner) : TMainForm(nullptr, owner, InstrumentTag{}) {}
-
-Instrument* TMainForm::GetInstrument() const { return instrument_ ? instrument_ : Instrument::Current(); }
-
-TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
-    : QMainWindow(owner), instrument_(instrument) {
+TMainForm::TMainForm(Instrument& instrument, QWidget* owner) : QMainWindow(owner), instrument_(instrument) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
@@ -254,7 +246,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;
   };
-  PageCommands = new TPageCommands(std::move(pageControls), this);
+  PageCommands = new TPageCommands(instrument_, std::move(pageControls), this);
   InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
@@ -276,13 +268,13 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   RefreshChannelColors();
   RefreshPlotColors();
 
-  StartupHooks startupHooks = DefaultStartupHooks();
+  StartupHooks startupHooks = DefaultStartupHooks(instrument_);
   InstallFileCommands(startupHooks);
   dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
   curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
   SetFileHosts(dataFileHost_.get(), curveFileHost_.get());
   SampleFileCommands().UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
-  StartupConnection = new TStartupConnection(*this, startupHooks);
+  StartupConnection = new TStartupConnection(instrument_, *this, startupHooks);
   FirstTick = true;
   TestTimer->start();
 
@@ -322,7 +314,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
 
   closeHost_ = std::make_unique<TMainCloseHost>(*this);
-  closeSequence_ = std::make_unique<CloseSequence>(closeHost_.get(), instrument_);
+  closeSequence_ = std::make_unique<CloseSequence>(instrument_, closeHost_.get());
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 }
@@ -439,7 +431,7 @@ void TMainForm::InstallSamplePageServices() {
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
   hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
-  hooks.CheckReferenceBeam = [](int channel) { CheckReferenceBeam(channel); };
+  hooks.CheckReferenceBeam = [this](int channel) { CheckReferenceBeam(instrument_, channel); };
   hooks.SaveDataFile = [] { SampleFileCommands().SaveClick(); };
 
   SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
@@ -742,7 +734,7 @@ void TMainForm::StartPacketRateCount() {
   auto* timer = new QTimer(this);
   timer->setObjectName(QStringLiteral("PacketRateTimer"));
   connect(timer, &QTimer::timeout, this, [this] {
-    const uint64_t frames = CommThread ? CommThread->FramesReceived() : 0;
+    const uint64_t frames = instrument_.Thread().FramesReceived();
     PacketRate = frames >= lastFrameCount_ ? static_cast<int32_t>(frames - lastFrameCount_) : 0;
     lastFrameCount_ = frames;
     StatusBar->update();
@@ -776,7 +768,7 @@ void TMainForm::InstItemClick(QAction* item) {
 QString TMainForm::StatePanelText() const {
   const QString busy = StatusBar->PanelText(1);
   if (!busy.isEmpty()) return busy;
-  const bool online = Comm && Comm->Connected.load();
+  const bool online = instrument_.Link().Connected.load();
   return QString::fromUtf8(online ? _Connect : _Disconnect);
 }
 
@@ -793,7 +785,7 @@ void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rec
     const QString busy = StatusBar->PanelText(1);
     QString picture;
     if (!busy.isEmpty()) picture = QStringLiteral("BUSY");
-    else if (Comm && Comm->Connected.load()) picture = QStringLiteral("ONLINE");
+    else if (instrument_.Link().Connected.load()) picture = QStringLiteral("ONLINE");
     else picture = QStringLiteral("OFFLINE");
     const QPixmap image = !BusyIcon.isNull() ? BusyIcon.pixmap(16, 16) : StatusPicture(picture);
     canvas.drawPixmap(rect.left() + 2, middle - 8, image);
@@ -856,7 +848,7 @@ void TMainForm::RefreshPagesFromMethod() {
 
 void TMainForm::RefreshStatusPanels() {
   Panel1->show();
-  AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QString::number(AtomizerTemperature.load())}));
+  AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
   const int config = ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   if (channels.empty()) return;

@@ -57,17 +57,10 @@ class TMainForm : public QMainWindow {
   // The window of `instrument`, which it hands on to its pages and
   // command classes.
   explicit TMainForm(Instrument& instrument, QWidget* owner = nullptr);
-  // The window of whichever Instrument is current when it talks to the
-  // instrument (link/Instrument.h; tests make one per case).
-  explicit TMainForm(QWidget* owner = nullptr);
   ~TMainForm() override;
 
-  // The instrument of this window: the one it was given, else the current
-  // one (null: none exists).
-  Instrument* GetInstrument() const;
-  // The instrument the window was given (null: it follows the current one);
-  // handed on to the command classes.
-  Instrument* GivenInstrument() const { return instrument_; }
+  // The instrument of this window, handed on to the command classes.
+  Instrument& GetInstrument() const { return instrument_; }
 
   // Busy text of status panel 1; an empty text shows the link state again.
   // With `animate`, `icon` becomes the busy picture (a null icon clears it).
@@ -215,8 +208,6 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  struct InstrumentTag {};
-  TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag);
   void BuildMenus();
   void BuildModuleBar();
   void BuildCoolBar();
@@ -226,7 +217,7 @@ class TMainForm : public QMainWindow {
   void InstItemClick(QAction* item);
   void StartPacketRateCount();
 
-  Instrument* instrument_ = nullptr;
+  Instrument& instrument_;
   QColor moduleBarColor_;
   std::unique_ptr<TMainConnectHost> connectHost_;
   std::unique_ptr<TMainCloseHost> closeHost_;

@@ -32,6 +32,7 @@ namespace {
 
 class TMainInstrumentHost : public IInstrumentHost {
  public:
+  explicit TMainInstrumentHost(::Instrument& instrument) : instrument_(instrument) {}
   void NewMeasurement() override {
     if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
   }
@@ -44,9 +45,9 @@ class TMainInstrumentHost : public IInstrumentHost {
     if (SampleForm && SampleForm->SampleFrame() && SampleForm->SampleFrame()->Grid)
       SampleForm->SampleFrame()->Grid->viewport()->update();
   }
-  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(); }
-  void RefreshLiquidLevels() override { ::RefreshLiquidLevels(); }
-  int DetectChannelMode() override { return ::DetectChannelMode(); }
+  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(instrument_); }
+  void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
+  int DetectChannelMode() override { return ::DetectChannelMode(instrument_); }
   void ShowBrightnessDialog() override {
     const QString text = SetupForm && SetupForm->BrightnessEdit ? SetupForm->BrightnessEdit->text() : QString();
     TChangeBriForm form(MainForm, text);
@@ -56,6 +57,9 @@ class TMainInstrumentHost : public IInstrumentHost {
     const QSignalBlocker quiet(SetupForm->BrightnessEdit);
     SetupForm->BrightnessEdit->setText(QString::number(FilamentBrightness));
   }
+
+ private:
+  ::Instrument& instrument_;
 };
 
 class TMainServiceHost : public IServiceHost {
@@ -65,7 +69,7 @@ class TMainServiceHost : public IServiceHost {
   void StopTestTimer() override { window_.TestTimer->stop(); }
   void StartTestTimer() override { window_.TestTimer->start(); }
   void ShowPortDialog() override {
-    TSetPortForm form(&window_);
+    TSetPortForm form(window_.GetInstrument(), &window_);
     ShowModal(form);
   }
   void ConnectAndConfigure(bool showConnectDialog) override {
@@ -174,10 +178,10 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   controls.FireItem = fireItem;
   controls.OffFireItem = offFireItem;
   controls.PumpRunItem = pumpRun;
-  instrumentHost_ = std::make_unique<TMainInstrumentHost>();
+  instrumentHost_ = std::make_unique<TMainInstrumentHost>(window.GetInstrument());
   serviceHost_ = std::make_unique<TMainServiceHost>(window);
-  instrument_ = std::make_unique<InstrumentCommands>(controls, instrumentHost_.get(), window.GivenInstrument());
-  service_ = std::make_unique<ServiceCommands>(serviceHost_.get());
+  instrument_ = std::make_unique<InstrumentCommands>(window.GetInstrument(), controls, instrumentHost_.get());
+  service_ = std::make_unique<ServiceCommands>(window.GetInstrument(), serviceHost_.get());
 
   InstrumentCommands* ic = instrument_.get();
   ServiceCommands* sc = service_.get();

@@ -205,8 +205,8 @@ PageCommandControls PageCommandControls::FromWindow(QWidget* window, const QList
 
 // ---- The page commands -------------------------------------------------------------
 
-TPageCommands::TPageCommands(const PageCommandControls& controls, QObject* parent)
-    : QObject(parent), c_(controls) {
+TPageCommands::TPageCommands(Instrument& instrument, const PageCommandControls& controls, QObject* parent)
+    : QObject(parent), instrument_(instrument), c_(controls) {
   auto on = [this](QAction* a, void (TPageCommands::*handler)()) {
     if (a) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
@@ -531,9 +531,9 @@ void TPageCommands::StartItemClick() {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
-  if (AtomizerNotIgnited(c_) && ConnectedOf(nullptr) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (AtomizerNotIgnited(c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
-  if (ConnectedOf(nullptr)) {
+  if (instrument_.Connected()) {
     CallSlot(SlotStart, c_.StartBtn);
     AddOperationLog(QString::fromUtf8(_MeasureStr));
   }
@@ -550,9 +550,9 @@ void TPageCommands::AutoStartBtnClick() {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
-  if (AtomizerNotIgnited(c_) && ConnectedOf(nullptr) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
-  if (ConnectedOf(nullptr) && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
-  if (SlotBound(SlotStart) && ConnectedOf(nullptr)) {
+  if (AtomizerNotIgnited(c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (instrument_.Connected() && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
+  if (SlotBound(SlotStart) && instrument_.Connected()) {
     LockSetupControls(true);
     CallSlot(SlotStart, c_.AutoStartBtn);
     AddOperationLog(QString::fromUtf8(_AutoMeasureStr));

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 
+class Instrument;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -166,7 +167,7 @@ class TPageCommands : public QObject {
   // Connects the generic commands' actions and the menus' opening to the
   // handlers below.  The module buttons and the View page items are the
   // window's: it calls SwitchPage.
-  TPageCommands(const PageCommandControls& controls, QObject* parent = nullptr);
+  TPageCommands(Instrument& instrument, const PageCommandControls& controls, QObject* parent = nullptr);
 
   const PageCommandControls& Controls() const { return c_; }
   const PageCommand& Slot(int slot) const;
@@ -228,6 +229,7 @@ class TPageCommands : public QObject {
   // slot is bound.
   void GenericCommand(int slot, QObject* sender);
 
+  Instrument& instrument_;
   PageCommandControls c_;
   std::array<PageCommand, PageSlotCount> slots_{};
 };

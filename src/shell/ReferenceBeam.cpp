@@ -9,6 +9,6 @@ namespace {
 constexpr char _MessageTransfer5[] = "Reference beam failed.";
 }
 
-void CheckReferenceBeam(int channel) {
-  if (AutoAdjustReferenceLight(channel) != 0) ShowError(QString::fromLatin1(_MessageTransfer5));
+void CheckReferenceBeam(Instrument& instrument, int channel) {
+  if (AutoAdjustReferenceLight(instrument, channel) != 0) ShowError(QString::fromLatin1(_MessageTransfer5));
 }

@@ -31,7 +31,8 @@ bool MeasurementRuns() { return Measuring.load() != 0; }
 
 }  // namespace
 
-ServiceCommands::ServiceCommands(IServiceHost* host) : host_(host ? host : &defaultHost_) {}
+ServiceCommands::ServiceCommands(Instrument& instrument, IServiceHost* host)
+    : instrument_(instrument), host_(host ? host : &defaultHost_) {}
 
 void ServiceCommands::SetProgramStarter(ProgramStarter starter) { starter_ = std::move(starter); }
 
@@ -58,7 +59,7 @@ QString ServiceCommands::DocumentManagerProgram(const QString& launcherPath) {
 }
 
 void ServiceCommands::AboutItemClick() {
-  TLoginForm form(host_->DialogOwner());
+  TLoginForm form(instrument_, host_->DialogOwner());
   form.ShowAbout();
 }
 

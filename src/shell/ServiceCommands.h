@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 
+class Instrument;
 class QWidget;
 
 class IServiceHost {
@@ -53,7 +54,7 @@ using ProgramStarter =
 
 class ServiceCommands {
  public:
-  explicit ServiceCommands(IServiceHost* host = nullptr);
+  explicit ServiceCommands(Instrument& instrument, IServiceHost* host = nullptr);
 
   // Replaces the way programs are started (tests); an empty function
   // restores the detached start.
@@ -96,6 +97,7 @@ class ServiceCommands {
  private:
   bool Start(const QString& program, const QStringList& arguments, const QString& folder);
 
+  Instrument& instrument_;
   IServiceHost* host_;
   IServiceHost defaultHost_;
   ProgramStarter starter_;

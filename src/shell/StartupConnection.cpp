@@ -86,9 +86,8 @@ void SetImage(QAction* a, int image) {
 // The main-unit exchange: send, and when it went out, wait `seconds` for
 // the reply to it (see TVtComm32::Exchange).
 template <typename Send>
-ExchangeResult Exchange(TVtComm32* link, Send send, int seconds) {
-  if (!link) return {LinkError::NotConnected};
-  return link->Exchange(send, seconds);
+ExchangeResult Exchange(TVtComm32& link, Send send, int seconds) {
+  return link.Exchange(send, seconds);
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -150,8 +149,8 @@ class TStartupConnection::InputTracker : public QObject {
 
 // ---- Construction ------------------------------------------------------------------
 
-TStartupConnection::TStartupConnection(TMainForm& window, StartupHooks hooks)
-    : QObject(&window), w_(window), hooks_(std::move(hooks)), input_(std::make_unique<InputTracker>()) {
+TStartupConnection::TStartupConnection(Instrument& instrument, TMainForm& window, StartupHooks hooks)
+    : QObject(&window), instrument_(instrument), w_(window), hooks_(std::move(hooks)), input_(std::make_unique<InputTracker>()) {
   if (w_.TestTimer) connect(w_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
@@ -173,7 +172,7 @@ void TStartupConnection::RequestReconnect() {
   });
 }
 
-TVtComm32* TStartupConnection::Link() const { return LinkOf(w_.GetInstrument()); }
+TVtComm32& TStartupConnection::Link() const { return instrument_.Link(); }
 
 QAction* TStartupConnection::Item(const char* name) const {
   return w_.findChild<QAction*>(QString::fromLatin1(name));
@@ -235,8 +234,8 @@ void TStartupConnection::ConnectAndConfigure(bool ask) {
 void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
-  item->setVisible(ConnectedOf(w_.GetInstrument()) &&
-                   Exchange(Link(), [sa = AccessoryOf(w_.GetInstrument())](TVtComm32&) { return sa->CheckLink(); }, 3)
+  item->setVisible(instrument_.Connected() &&
+                   Exchange(Link(), [sa = &instrument_.Accessory()](TVtComm32&) { return sa->CheckLink(); }, 3)
                        .Done());
 }
 
@@ -249,21 +248,22 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   // Generation: the model number of the serial-number reply, else the
   // marker file of an offline start.
   int generation;
-  if (!ConnectedOf(w_.GetInstrument()) ||
+  if (!instrument_.Connected() ||
       !Exchange(Link(), [](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
-    const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
+    const auto& serial = instrument_.Status().SerialBytes;
+    const uint16_t model = static_cast<uint16_t>((serial[1].load() << 8) | serial[2].load());
     generation = GenerationOfModel(model);
   }
-  InstrumentGeneration = static_cast<uint8_t>(generation);
+  instrument_.Status().InstrumentGeneration = static_cast<uint8_t>(generation);
   ApplyGenerationControls(generation);
-  const bool connected = ConnectedOf(w_.GetInstrument());
+  const bool connected = instrument_.Connected();
   qCDebug(lcShell).noquote().nospace() << (connected ? "connected to the instrument on " : "no instrument on ")
                                        << SystemParams.Port << (connected ? "" : ": working offline")
                                        << " (generation " << generation << ")";
 
-  if (ConnectedOf(w_.GetInstrument())) {
+  if (instrument_.Connected()) {
     RunLog("%s", kLogConnected);
     const bool initBusy = hooks_.InitInProgress && hooks_.InitInProgress();
     if (!initBusy) {
@@ -292,7 +292,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && HeaterOn.load() &&
+    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && instrument_.Status().HeaterOn.load() &&
         w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -300,7 +300,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetImage(w_.HeatBtn, ImgHeatOn);
     }
 
-    if (InstrumentStatus.FlowPathPresent.load()) {
+    if (instrument_.Status().InstrumentStatus.FlowPathPresent.load()) {
       if (!Exchange(Link(), [](TVtComm32& c) { return c.CoolingOn(); }, 5).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
@@ -315,7 +315,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
 
     if (Exchange(Link(), [](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done() &&
         w_.StirToolButton) {
-      const bool on = InstrumentReadings.StirrerOn.load() != 0;
+      const bool on = instrument_.Status().InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
       w_.StirToolButton->setCheckable(true);
       w_.StirToolButton->setChecked(on);
@@ -323,7 +323,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (Exchange(Link(), [](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
-        InstrumentStatus.Digital400V.load() < 100.0) {
+        instrument_.Status().InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
       Exchange(Link(), [](TVtComm32& c) { return c.LampsOn(); }, 3);
     }
@@ -333,11 +333,11 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetupForm->ChangedMarks[1] = 0;
     }
 
-    if (InstrumentStatus.FlowPathPresent.load() &&
+    if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
         Exchange(Link(), [](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
         SetupForm->HeightEdit) {
       SetupForm->HeightEdit->setText(
-          QString::number(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load()))));
+          QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
     }
   }
   if (w_.StatusBar) w_.StatusBar->update();
@@ -368,7 +368,7 @@ void TStartupConnection::OfferEmergencyRestore() {
 void TStartupConnection::FirstTick() {
   w_.TestTimer->stop();
   if (!SystemParams.ShowWizard) {
-    if (TVtComm32* link = Link()) link->StartTimeoutThread();
+    Link().StartTimeoutThread();
     ConnectAndConfigure(true);
     OfferEmergencyRestore();
   }
@@ -383,14 +383,16 @@ void TStartupConnection::TestTimerTimer() {
   if (w_.FirstTick) FirstTick();
   // The keep-alive thread may not ask the sample page itself.
   KeepAliveLiveShown = (SampleForm && SampleForm->ShowLive()) ? 1 : 0;
-  if (ConnectedOf(w_.GetInstrument())) {
+  if (instrument_.Connected()) {
     RefreshHighVoltage();
     RefreshLampPanels();
     if (w_.AtomTemDataPanel)
-      w_.AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QString::number(AtomizerTemperature.load())}));
+      w_.AtomTemDataPanel->setText(
+          FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
     if (w_.FluxPanel)
       w_.FluxPanel->setText(FormatResourceText(
-          _Flux, {QString::number(GasFlowReadback[0].load()), QString::number(GasFlowReadback[1].load())}));
+          _Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
+                  QString::number(instrument_.Status().GasFlowReadback[1].load())}));
   }
   CheckArgon();
   CheckLiquidLevels();
@@ -420,7 +422,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
   if (!w_.HVPanel) return;
-  const uint16_t readback = HighVoltageReadback.load();
+  const uint16_t readback = instrument_.Status().HighVoltageReadback.load();
   if (LampParams.HV != 0 && readback < 2200) {
     w_.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
     SetPanelWarning(w_.HVPanel, true);
@@ -443,8 +445,8 @@ void TStartupConnection::RefreshLampPanels() {
     if (element > (ch == 0 ? 11 : 10)) continue;
     const QString symbol = ElementSymbolText(element);
     const double mainSetting = LampParams.MainCurrent[ch];
-    const double mainReadback = LampCurrentReadback[ch].load();
-    const double auxReadback = LampCurrentReadback[3 + ch].load();
+    const double mainReadback = instrument_.Status().LampCurrentReadback[ch].load();
+    const double auxReadback = instrument_.Status().LampCurrentReadback[3 + ch].load();
     const bool stopped = LampStates[ch] == LampStopped;
     QLabel* panel = currentPanels[ch];
     if (mainSetting != 0 && std::abs(std::trunc(mainSetting - mainReadback * 0.1)) > 20) {
@@ -474,7 +476,7 @@ void TStartupConnection::RefreshLampPanels() {
 
 void TStartupConnection::CheckArgon() {
   AssertGuiThread();
-  if (!ConnectedOf(w_.GetInstrument()) || InstrumentGeneration.load() == 3 || gasSaved_) return;
+  if (!instrument_.Connected() || instrument_.Status().InstrumentGeneration.load() == 3 || gasSaved_) return;
   // Unsent gas flows typed on the setup page.
   if (SetupForm && SetupForm->ChangedMarks[0]) return;
   if (!gasCheckStarted_) {
@@ -484,7 +486,7 @@ void TStartupConnection::CheckArgon() {
   if (gasAlarmOpen_) return;
   if (Clock::TickCount() - gasReference_ <= kArgonSettleMs) return;
   const double setting = SamplingParams.GasAmt;
-  const double deficit = setting - double(GasFlowReadback[0].load());
+  const double deficit = setting - double(instrument_.Status().GasFlowReadback[0].load());
   if (setting * 0.2 >= deficit) {
     SetPanelWarning(w_.FluxPanel, false);
     gasWarned_ = false;
@@ -504,21 +506,22 @@ void TStartupConnection::CheckArgon() {
 
 void TStartupConnection::CheckLiquidLevels() {
   AssertGuiThread();
-  if (!ConnectedOf(w_.GetInstrument()) || !InstrumentStatus.FlowPathPresent.load()) return;
+  if (!instrument_.Connected() || !instrument_.Status().InstrumentStatus.FlowPathPresent.load()) return;
+  const LEVEL_FLAGS& flags = instrument_.Status().LevelFlags;
   struct Level {
     const std::atomic<bool>* flag;
     const char* text;
   };
   const Level levels[] = {
-      {&LevelFlags.CarrierAbnormal, "> Carrier liquid level abnormal "},
-      {&LevelFlags.SecondCarrierAbnormal, "> 2nd carrier liquid level abnormal"},
-      {&LevelFlags.ReducerAbnormal, "> reducer liquid level abnormal "},
-      {&LevelFlags.WaterAbnormal, "> water level abnormal"},
-      {&LevelFlags.OxidantAbnormal, "> oxidant liquid level abnormal"},
-      {&LevelFlags.FirstWasteAbnormal, "> 1st Waste level abnormal"},
-      {&LevelFlags.SecondWasteAbnormal, "> 2nd waste level abnormal "},
-      {&LevelFlags.InjectorCarrierAbnormal, "> injector carrier liquid abnormal"},
-      {&LevelFlags.InjectorWasteAbnormal, "> injector waste liquid abnormal"},
+      {&flags.CarrierAbnormal, "> Carrier liquid level abnormal "},
+      {&flags.SecondCarrierAbnormal, "> 2nd carrier liquid level abnormal"},
+      {&flags.ReducerAbnormal, "> reducer liquid level abnormal "},
+      {&flags.WaterAbnormal, "> water level abnormal"},
+      {&flags.OxidantAbnormal, "> oxidant liquid level abnormal"},
+      {&flags.FirstWasteAbnormal, "> 1st Waste level abnormal"},
+      {&flags.SecondWasteAbnormal, "> 2nd waste level abnormal "},
+      {&flags.InjectorCarrierAbnormal, "> injector carrier liquid abnormal"},
+      {&flags.InjectorWasteAbnormal, "> injector waste liquid abnormal"},
   };
   QString text = Text(_AdjustDeviceStr) + QLatin1Char('\n');
   int count = 0;
@@ -542,7 +545,7 @@ void TStartupConnection::CheckLiquidLevels() {
 
 void TStartupConnection::SaveGasWhenIdle() {
   AssertGuiThread();
-  if (!ConnectedOf(w_.GetInstrument())) return;
+  if (!instrument_.Connected()) return;
   const int64_t idle = IdleMs();
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
@@ -552,7 +555,7 @@ void TStartupConnection::SaveGasWhenIdle() {
   } else if (idle < kIdleGasRestoreMs) {
     // The timer fired inside an exchange of this thread (a flow-path run
     // waits): the restore waits for the next tick rather than be refused.
-    if (TVtComm32* link = Link(); link && link->ExchangeOpenOnThisThread()) return;
+    if (Link().ExchangeOpenOnThisThread()) return;
     // Whether or not the restore succeeds, the gas is no longer saved.
     gasSaved_ = false;
     const bool restored = hooks_.ApplyGasFlows && hooks_.ApplyGasFlows();

@@ -18,13 +18,15 @@
 
 class QAction;
 class QLabel;
+class Instrument;
 class TMainForm;
 class TVtComm32;
 class TKeepAliveThread;
 
 // What the start-up needs of dialogs, pages and routines that others
 // provide.  An empty member does nothing (or answers false); the main window
-// installs DefaultStartupHooks(), whose choices are stated with each member.
+// installs DefaultStartupHooks(instrument), whose choices are stated with
+// each member.
 struct StartupHooks {
   // The connect dialog, shown modally; it runs the connect routine.
   // Default: TConnectForm.
@@ -56,7 +58,7 @@ struct StartupHooks {
   // default operations; when empty no thread runs).
   std::function<std::unique_ptr<TKeepAliveThread>()> MakeKeepAlive;
 };
-StartupHooks DefaultStartupHooks();
+StartupHooks DefaultStartupHooks(Instrument& instrument);
 
 class TStartupConnection : public QObject {
   Q_OBJECT
@@ -67,7 +69,7 @@ class TStartupConnection : public QObject {
 
   // Connects the window's TestTimer and AutoConnetTimer and installs the
   // watchdog's reconnect trigger.
-  explicit TStartupConnection(TMainForm& window, StartupHooks hooks = {});
+  TStartupConnection(Instrument& instrument, TMainForm& window, StartupHooks hooks = {});
   ~TStartupConnection() override;  // stops the keep-alive thread
 
   StartupHooks& Hooks() { return hooks_; }
@@ -112,10 +114,11 @@ class TStartupConnection : public QObject {
   void OfferEmergencyRestore();
   void ApplyGenerationControls(int generation);
   // The link of the window's instrument.
-  TVtComm32* Link() const;
+  TVtComm32& Link() const;
   QAction* Item(const char* name) const;
   int64_t IdleMs() const;
 
+  Instrument& instrument_;
   TMainForm& w_;
   StartupHooks hooks_;
   std::unique_ptr<TKeepAliveThread> keepAlive_;

@@ -14,13 +14,13 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 
-StartupHooks DefaultStartupHooks() {
+StartupHooks DefaultStartupHooks(Instrument& instrument) {
   StartupHooks hooks;
-  hooks.RunConnectDialog = [] {
-    TConnectForm form(MainForm);
+  hooks.RunConnectDialog = [&instrument] {
+    TConnectForm form(instrument, MainForm);
     form.exec();
   };
-  hooks.ShowBottlePressure = [] { ShowBottlePressure(); };
+  hooks.ShowBottlePressure = [&instrument] { ShowBottlePressure(instrument); };
   hooks.RunInitDialog = [] {
     TASCInitForm form(MainForm);
     ShowModal(form);
@@ -29,10 +29,13 @@ StartupHooks DefaultStartupHooks() {
   hooks.ApplyLampCurrents = [] { return SetupForm && SetupForm->ApplyLampCurrents(); };
   // The idle gas restore sends what the setup page's edits hold (this runs
   // on the GUI thread); without the page, the stored flows.
-  hooks.ApplyGasFlows = [] {
+  hooks.ApplyGasFlows = [&instrument] {
     if (SetupForm) return SetupForm->ApplyGasFlows();
-    return ApplyGasFlowTexts(QString::number(SamplingParams.GasAmt), QString::number(SamplingParams.PBGasAmt));
+    return ApplyGasFlowTexts(instrument, QString::number(SamplingParams.GasAmt),
+                             QString::number(SamplingParams.PBGasAmt));
   };
-  hooks.MakeKeepAlive = [] { return std::make_unique<TKeepAliveThread>(); };
+  hooks.MakeKeepAlive = [&instrument] {
+    return std::make_unique<TKeepAliveThread>(TKeepAliveThread::DefaultOperations(instrument));
+  };
   return hooks;
 }

@@ -12,6 +12,7 @@
 
 #include "core/Globals.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 
@@ -27,9 +28,10 @@ void CentreOnScreen(QWidget* w) {
 
 }  // namespace
 
-TConnectForm::TConnectForm(QWidget* owner)
+TConnectForm::TConnectForm(Instrument& instrument, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowMinMaxButtonsHint) {
+                         Qt::WindowMinMaxButtonsHint),
+      instrument_(instrument) {
   setWindowTitle(QStringLiteral("Connecting..."));
   setFont(QApplication::font("QMenu"));
   setModal(true);
@@ -71,12 +73,12 @@ void TConnectForm::TimerTimer() {
   Timer->stop();
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
-  if (Comm) Comm->Connected = false;
+  instrument_.Link().Connected = false;
   std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(0);
   for (auto& element : ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
 
   connecting_ = true;
-  connectResult_ = ConnectInstrument(true);
+  connectResult_ = ConnectInstrument(instrument_, true);
   connecting_ = false;
 
   const int config = std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load();

@@ -5,6 +5,7 @@
 // currents and closes the dialog.
 #include <QDialog>
 
+class Instrument;
 class QLabel;
 class QTimer;
 
@@ -12,7 +13,7 @@ class TConnectForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TConnectForm(QWidget* owner = nullptr);
+  explicit TConnectForm(Instrument& instrument, QWidget* owner = nullptr);
 
   QLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -31,6 +32,7 @@ class TConnectForm : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  Instrument& instrument_;
   bool started_ = false;
   bool connecting_ = false;
   bool connectResult_ = false;

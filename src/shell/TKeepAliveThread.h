@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+class Instrument;
+
 // Set on the GUI thread while the sample page draws live points (its
 // ShowLive flag, which only the GUI thread may ask); one of the busy marks.
 extern std::atomic<uint8_t> KeepAliveLiveShown;
@@ -28,8 +30,8 @@ class TKeepAliveThread {
   static constexpr int64_t kPassPauseMs = 1000;
   static constexpr int kLampUsedTimeItem = 14;
 
-  // What the thread does with the instrument; the defaults use the program's
-  // link object `Comm`.  Every member runs on the keep-alive thread.
+  // What the thread does with the instrument; the defaults talk to the
+  // Instrument they were given.  Every member runs on the keep-alive thread.
   struct Operations {
     // The link is connected.
     std::function<bool()> Connected;
@@ -55,9 +57,9 @@ class TKeepAliveThread {
     // stopping thread).
     std::function<void()> AbortExchange;
   };
-  static Operations DefaultOperations();
+  static Operations DefaultOperations(Instrument& instrument);
 
-  explicit TKeepAliveThread(Operations operations = DefaultOperations());
+  explicit TKeepAliveThread(Operations operations);
   ~TKeepAliveThread();  // Stop()
   TKeepAliveThread(const TKeepAliveThread&) = delete;
   TKeepAliveThread& operator=(const TKeepAliveThread&) = delete;

@@ -19,6 +19,7 @@
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "shell/BuildVersion.h"
 #include "shell/MainForm.h"
@@ -82,7 +83,7 @@ QString ProgramFile() {
 
 }  // namespace
 
-TLoginForm::TLoginForm(QWidget* owner) : QDialog(owner) {
+TLoginForm::TLoginForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   ++g_liveForms;
   setObjectName(QStringLiteral("LoginForm"));
   setWindowTitle(QStringLiteral("Login"));
@@ -172,7 +173,8 @@ void TLoginForm::PrepareAbout() {
   // The reply to the serial-number request is stored by the receive thread
   // in the report header's instrument number; the form waits a moment for
   // it and shows whatever the header holds then.
-  const bool sent = Comm && Comm->SendOnly([](TVtComm32& c) { return c.ReadSerialNumber(kSerialTimeByte); }).Done();
+  const bool sent =
+      instrument_.Link().SendOnly([](TVtComm32& c) { return c.ReadSerialNumber(kSerialTimeByte); }).Done();
   if (!sent) {
     MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
   } else {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class Instrument;
 class QLabel;
 class QPushButton;
 
@@ -15,7 +16,7 @@ class TLoginForm : public QDialog {
   static constexpr int kShortHeight = 152;  // bottom of MsgLabel + 8
   static constexpr int kAboutHeight = 217;  // bottom of CloseBtn + 8
 
-  explicit TLoginForm(QWidget* owner = nullptr);
+  explicit TLoginForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TLoginForm() override;
 
   // Turns the form into the about box and shows it modally.
@@ -44,5 +45,6 @@ class TLoginForm : public QDialog {
   static int LiveCount();
 
  private:
+  Instrument& instrument_;
   bool chineseBanner_ = false;
 };

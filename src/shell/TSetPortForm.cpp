@@ -18,6 +18,7 @@
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
 #include "shell/TConnectForm.h"
@@ -104,7 +105,7 @@ QString TSetPortForm::ResolvePortChoice(const QString& rawText, QMap<QString, QS
   return {};
 }
 
-TSetPortForm::TSetPortForm(QWidget* owner) : QDialog(owner) {
+TSetPortForm::TSetPortForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setWindowTitle(QStringLiteral("Set communication port"));
   setFont(QApplication::font("QMenu"));
 
@@ -172,7 +173,7 @@ void TSetPortForm::OKBtnClick() {
   SerialPortNames::SetMapping(mapping);
 
   {
-    TConnectForm connecting(this);
+    TConnectForm connecting(instrument_, this);
     connecting.exec();
   }
   // The connect dialog normally restores the cursor; never leave it busy.
@@ -180,13 +181,14 @@ void TSetPortForm::OKBtnClick() {
 
   Clock::Delay(500);
 
-  const bool connected = Comm && Comm->Connected;
+  TVtComm32& link = instrument_.Link();
+  const bool connected = link.Connected;
   if (connected) {
-    if (Comm->Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
+    if (link.Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
     // The atomizer is off after a reconnect, whatever the answer.
     if (IConnectHost* host = ConnectHost()) host->ResetAtomizerControls();
   }
-  if (Comm && Comm->Connected) {
+  if (link.Connected) {
     accept();
   } else {
     SerialPortNames::SetMapping(previousMapping);

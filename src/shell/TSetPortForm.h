@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class Instrument;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -24,7 +25,7 @@ class TSetPortForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TSetPortForm(QWidget* owner = nullptr);
+  explicit TSetPortForm(Instrument& instrument, QWidget* owner = nullptr);
 
   QLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -49,4 +50,7 @@ class TSetPortForm : public QDialog {
  public slots:
   void OKBtnClick();
   void HelpBtnClick();
+
+ private:
+  Instrument& instrument_;
 };

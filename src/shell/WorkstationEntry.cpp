@@ -59,7 +59,7 @@ CommandLineResult ApplyCommandLine(const QStringList& arguments) {
   return CommandLineResult::Accepted;
 }
 
-int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
+int RunWorkstation(Instrument& instrument, int& argc, char** argv, const WorkstationHooks& hooks) {
   SetApplicationTitle(QString::fromLatin1(_AppTitle));
   // The application object (a tool or test that has one already keeps it).
   std::unique_ptr<QApplication> ownApplication;
@@ -98,8 +98,7 @@ int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks) {
     WarnWhenProgramFolderNotWritable(ApplicationTitle());
 
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
-    ::Instrument* instrument = hooks.Instrument ? hooks.Instrument : Instrument::Current();
-    mainWindow = instrument ? std::make_unique<TMainForm>(*instrument) : std::make_unique<TMainForm>();
+    mainWindow = std::make_unique<TMainForm>(instrument);
     // Maximised; without a window manager that honours it, the window
     // takes the screen's free area itself.
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());

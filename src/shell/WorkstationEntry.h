@@ -30,14 +30,11 @@ CommandLineResult ApplyCommandLine(const QStringList& arguments);
 struct WorkstationHooks {
   // The link's start-up and shutdown steps (see GlobalsLifecycle.h).
   GlobalsLinkHooks Link;
-  // The program's instrument, handed to the main window (null: the current
-  // Instrument, if any).
-  ::Instrument* Instrument = nullptr;
   // Called once the main window is shown (test tooling).
   std::function<void(TMainForm&)> MainWindowShown;
 };
 
-// Runs the workstation: application object (unless one exists already),
-// help, global start-up, command line (argv[1] ..), main window, message
-// loop, shutdown.  Returns the exit code.
-int RunWorkstation(int& argc, char** argv, const WorkstationHooks& hooks);
+// Runs the workstation on `instrument`: application object (unless one
+// exists already), help, global start-up, command line (argv[1] ..), main
+// window, message loop, shutdown.  Returns the exit code.
+int RunWorkstation(Instrument& instrument, int& argc, char** argv, const WorkstationHooks& hooks);

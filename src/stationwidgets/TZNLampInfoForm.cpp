@@ -12,9 +12,12 @@
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/LampInfo.h"
+#include "core/Status.h"
 #include "widgets/ModalDialogs.h"
 
-TZNLampInfoForm::TZNLampInfoForm(QWidget* owner) : QDialog(owner) {
+TZNLampInfoForm::TZNLampInfoForm(QWidget* owner) : TZNLampInfoForm(CurrentStatus, owner) {}
+
+TZNLampInfoForm::TZNLampInfoForm(const Status& status, QWidget* owner) : QDialog(owner), status_(status) {
   setObjectName(QStringLiteral("ZNLampInfoForm"));
   setWindowTitle(QStringLiteral("Lamp Info."));
   auto* layout = new QVBoxLayout(this);
@@ -62,7 +65,7 @@ TZNLampInfoForm::TZNLampInfoForm(QWidget* owner) : QDialog(owner) {
 }
 
 void TZNLampInfoForm::FillValues(int index) {
-  const LAMP_INFO& info = LampInfo[index];
+  const LAMP_INFO& info = status_.LampInfo[index];
   ZNLampId->setText(info.GetLampNo());
   const int element = ChannelParams.Element[index];
   if (element >= 0 && element <= 10) ZNLampName->setText(QString::fromLatin1(ElementSymbols[element]));

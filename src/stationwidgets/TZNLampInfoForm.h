@@ -9,10 +9,14 @@
 
 class QLabel;
 class QPushButton;
+struct Status;
 
 class TZNLampInfoForm : public QDialog {
   Q_OBJECT
  public:
+  // Shows what `status` (the instrument's Status) holds of the lamps.
+  explicit TZNLampInfoForm(const Status& status, QWidget* owner = nullptr);
+  // Old form: goes once every caller passes its Instrument.
   explicit TZNLampInfoForm(QWidget* owner = nullptr);
 
   // Fills the values from the lamp information of channel `index` (0..2;
@@ -35,5 +39,6 @@ class TZNLampInfoForm : public QDialog {
  private:
   void FillValues(int index);
 
+  const Status& status_;
   int16_t channel_ = 0;
 };

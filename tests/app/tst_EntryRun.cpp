@@ -16,6 +16,7 @@
 #include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "service/TLogForm.h"
 #include "shell/MainForm.h"
 #include "shell/MainWindowCommands.h"
@@ -91,7 +92,8 @@ class tst_EntryRun : public QObject {
           w.close();
         });
       };
-    return RunWorkstation(argc, argv.data(), hooks);
+    Instrument instrument;  // not connected: the window's commands send nothing
+    return RunWorkstation(instrument, argc, argv.data(), hooks);
   }
 
   bool SettingsWritten() const { return QFile::exists(dir_.filePath(QStringLiteral("Qelto.ini"))); }

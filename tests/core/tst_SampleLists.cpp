@@ -26,7 +26,7 @@ class SampleListsTest : public QObject {
   void programWideStartValues() {
     QCOMPARE(FilamentBrightness, uint16_t{248});
     QCOMPARE(CapturePointSpacing, 20);
-    QCOMPARE(InstrumentGeneration.load(), uint8_t{1});
+    QCOMPARE(Status().InstrumentGeneration.load(), uint8_t{1});
     QCOMPARE(LiveRingIndex.load(), -1);
     QCOMPARE(DoubleBeamMode.load(), uint8_t{1});
     QCOMPARE(FilterParams.FilterType.load(), 2);

@@ -2,7 +2,8 @@
 // The link tests' name for the simulator fixture (tests/support/SimInstrument.h):
 // a fresh Instrument connected to the simulator over a pseudo-terminal, its
 // receive thread and reply-timeout thread running.  Time runs at `scale`
-// (0.1: a 1-s wait lasts 100 ms).
+// (0.1: a 1-s wait lasts 100 ms).  With `existing`, the simulator is bound
+// to that Instrument (a main window's) instead of a new one.
 #include <QStringLiteral>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 
 class LinkFixture : public SimInstrument {
  public:
-  explicit LinkFixture(double scale, QStringList simArguments = {QStringLiteral("--no-stream")})
-      : SimInstrument(scale, std::move(simArguments), SimInstrument::Connected) {}
+  explicit LinkFixture(double scale, QStringList simArguments = {QStringLiteral("--no-stream")},
+                       Instrument* existing = nullptr)
+      : SimInstrument(scale, std::move(simArguments), SimInstrument::Connected, existing) {}
 };

@@ -141,11 +141,7 @@ class TestCommands : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { InstrumentGeneration = 1; }
-  void cleanup() {
-    InstrumentGeneration = 1;
-    SerialPortNames::SetMapping({});
-  }
+  void cleanup() { SerialPortNames::SetMapping({}); }
 
   void everySender_data() {
     QTest::addColumn<int>("index");
@@ -164,7 +160,9 @@ class TestCommands : public QObject {
     QVERIFY(link.Open());
     link.Connected = true;
     TSAComm32 accessory(&link);
-    InstrumentGeneration = static_cast<uint8_t>(c.generation);
+    Status status;  // the instrument's generation decides the liquid-path marker
+    status.InstrumentGeneration = static_cast<uint8_t>(c.generation);
+    link.SetStatus(&status);
 
     QCOMPARE(c.send(link, accessory), 0);
     const QByteArray expected = Hex(c.bytes);

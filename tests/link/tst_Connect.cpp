@@ -38,12 +38,12 @@ class TestConnect : public QObject {
     // answers the link check, so they are in before the connect reads them.
     QVERIFY(fixture_->Sim().Control("readback-before 38"));
     auto readbacksOff = qScopeGuard([this] { fixture_->Sim().Control("readback-before -1"); });
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
 
-    QVERIFY(Comm->Connected);
-    QCOMPARE(int(InstrumentStatus.FlowPathPresent), 1);
-    QCOMPARE(int(InstrumentStatus.GasPresent), 1);
-    QCOMPARE(int(SystemParams.InjectorSensorFlag), int(InstrumentStatus.InjectorSensorsPresent));
+    QVERIFY(fixture_->Link().Connected);
+    QCOMPARE(int(fixture_->Status().InstrumentStatus.FlowPathPresent), 1);
+    QCOMPARE(int(fixture_->Status().InstrumentStatus.GasPresent), 1);
+    QCOMPARE(int(SystemParams.InjectorSensorFlag), int(fixture_->Status().InstrumentStatus.InjectorSensorsPresent));
     QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
     // Read-backs in 0.1 units, truncated: the simulator's lamps burn at
     // 60 / 30 mA, its high voltage is 280 V.
@@ -53,7 +53,7 @@ class TestConnect : public QObject {
       QCOMPARE(LampParams.AuxCurrent[i], 30);
     }
     QCOMPARE(int(ChannelParams.ChannelConfig), 6);
-    QCOMPARE(int(DetectedChannelMode), 6);
+    QCOMPARE(int(fixture_->Status().DetectedChannelMode), 6);
     QCOMPARE(fixture_->Host().newMeasurements, 1);
     QVERIFY(fixture_->Presenter().Messages().isEmpty());
 
@@ -88,8 +88,8 @@ class TestConnect : public QObject {
     QFETCH(int, hv);
     QFETCH(int, mainA);
     QFETCH(int, mainC);
-    HighVoltageReadback = 0;
-    for (auto& r : LampCurrentReadback) r = 0;
+    fixture_->Status().HighVoltageReadback = 0;
+    for (auto& r : fixture_->Status().LampCurrentReadback) r = 0;
     LampParams.HV = 300;
     for (int i = 0; i < 3; ++i) LampParams.MainCurrent[i] = LampParams.AuxCurrent[i] = 55;
     // The frame goes out once the flow-path probe was sent, while the gas
@@ -106,7 +106,7 @@ class TestConnect : public QObject {
       }
     });
     timer.start();
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     timer.stop();
     QVERIFY(sent);
     QCOMPARE(LampParams.HV, hv);
@@ -137,9 +137,9 @@ class TestConnect : public QObject {
     QFETCH(int, framesOfCommand);
     QFETCH(QString, message);
     QVERIFY(fixture_->Sim().Control(rule));
-    QVERIFY(ConnectInstrument(true));
-    QCOMPARE(int(InstrumentStatus.FlowPathPresent), flowPath);
-    QCOMPARE(int(InstrumentStatus.GasPresent), gas);
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QCOMPARE(int(fixture_->Status().InstrumentStatus.FlowPathPresent), flowPath);
+    QCOMPARE(int(fixture_->Status().InstrumentStatus.GasPresent), gas);
     QCOMPARE(fixture_->Frames(command).size(), framesOfCommand);
     const auto shown = fixture_->Presenter().Messages();
     if (message.isEmpty()) {
@@ -172,12 +172,12 @@ class TestConnect : public QObject {
     QFETCH(int, config);
     QFETCH(bool, channelCAsked);
     for (const QString& c : controls) QVERIFY(fixture_->Sim().Control(c));
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     QCOMPARE(int(ChannelParams.ChannelConfig), config);
-    QCOMPARE(int(DetectedChannelMode), config);
+    QCOMPARE(int(fixture_->Status().DetectedChannelMode), config);
 
     fixture_->ClearFrames();
-    QCOMPARE(DetectChannelMode(), mode);
+    QCOMPARE(DetectChannelMode(fixture_->Get()), mode);
     QCOMPARE(!fixture_->Frames(34, 3).isEmpty(), channelCAsked);
     if (mode == -2) QCOMPARE(fixture_->Frames(34, 2).size(), 3);  // two tries
   }
@@ -185,7 +185,7 @@ class TestConnect : public QObject {
   void noContact() {
     // As the connect dialog does first: the watchdog then leaves the silent
     // line alone.
-    Comm->Connected = false;
+    fixture_->Link().Connected = false;
     // Left on by the earlier connection: the silent contact attempts must
     // not look like a lost link (message 57) as well.
     LinkMonitoring = true;
@@ -193,17 +193,17 @@ class TestConnect : public QObject {
     QVERIFY(fixture_->Sim().Control("stream off"));
     ChannelParams.ChannelConfig = 6;
     ChannelParams.Element[0] = 2;
-    Comm->ContactTime = 5000;
-    const auto contactTime = qScopeGuard([] { Comm->ContactTime = 60000; });
+    fixture_->Link().ContactTime = 5000;
+    const auto contactTime = qScopeGuard([this] { fixture_->Link().ContactTime = 60000; });
     // Several silent attempts fit into the contact time.
     const ReplyFloor noFloor(0);
     const int64_t start = Clock::TickCount();
-    QVERIFY(!ConnectInstrument(true));
+    QVERIFY(!ConnectInstrument(fixture_->Get(), true));
     // The contact time, then a second before the message.
     QVERIFY(Clock::TickCount() - start >= 6000);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{kNoContactText});
-    QVERIFY(!Comm->Connected);
-    QVERIFY(Comm->Active());  // the port stays open
+    QVERIFY(!fixture_->Link().Connected);
+    QVERIFY(fixture_->Link().Active());  // the port stays open
     QVERIFY(fixture_->Frames(38).size() >= 2);
     QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
     QCOMPARE(int(ChannelParams.ChannelConfig), 0);
@@ -214,7 +214,7 @@ class TestConnect : public QObject {
   void anyFrameCountsAsContact() {
     // The link check stays silent, but the instrument streams.
     QVERIFY(fixture_->Sim().Control("silent 38"));
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     QVERIFY(fixture_->Presenter().Texts().isEmpty());
   }
 
@@ -231,9 +231,9 @@ class TestConnect : public QObject {
     SystemParams.Port = QStringLiteral("COM9");
     ChannelParams.ChannelConfig = 6;
 
-    QVERIFY(!ConnectInstrument(showPortMessage));
-    QVERIFY(!Comm->Connected);
-    QVERIFY(!Comm->Active());
+    QVERIFY(!ConnectInstrument(fixture_->Get(), showPortMessage));
+    QVERIFY(!fixture_->Link().Connected);
+    QVERIFY(!fixture_->Link().Active());
     const QStringList expected =
         showPortMessage ? QStringList{MessageText(11, QStringLiteral("COM9"))} : QStringList{};
     QCOMPARE(fixture_->Presenter().Texts(), expected);
@@ -273,13 +273,13 @@ class TestConnect : public QObject {
     QFETCH(int, resets);
     QFETCH(int, inits);
     QFETCH(bool, message);
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     fixture_->ClearFrames();
     fixture_->Presenter().Clear();
     for (const QString& r : rules) QVERIFY(fixture_->Sim().Control(r));
     MeasureParams.IsASC = autoSampler ? 1 : 0;
 
-    ResetSamplerNeedle();
+    ResetSamplerNeedle(fixture_->Get());
 
     QCOMPARE(fixture_->Frames(83).size(), resets);
     const auto initFrames = fixture_->Frames(65);
@@ -302,14 +302,14 @@ class TestConnect : public QObject {
   void liquidLevels() {
     QFETCH(int, flowPath);
     QFETCH(int, injector);
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     fixture_->ClearFrames();
-    InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
-    InstrumentStatus.InjectorSensorsPresent = static_cast<uint8_t>(injector);
-    RefreshLiquidLevels();
+    fixture_->Status().InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
+    fixture_->Status().InstrumentStatus.InjectorSensorsPresent = static_cast<uint8_t>(injector);
+    RefreshLiquidLevels(fixture_->Get());
     QCOMPARE(fixture_->Frames(151).size(), flowPath);
     QCOMPARE(fixture_->Frames(82).size(), injector);
-    InstrumentStatus.InjectorSensorsPresent = 1;
+    fixture_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
   }
 
   void bottlePressure_data() {
@@ -327,28 +327,28 @@ class TestConnect : public QObject {
     QFETCH(int, flowPath);
     QFETCH(bool, fromWorker);
     QFETCH(bool, shown);
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     QVERIFY(fixture_->Sim().Control("pressure 12"));
     fixture_->ClearFrames();
-    InstrumentGeneration = static_cast<uint8_t>(generation);
-    InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
+    fixture_->Status().InstrumentGeneration = static_cast<uint8_t>(generation);
+    fixture_->Status().InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
 
     if (fromWorker) {
       std::atomic<bool> done{false};
-      std::thread worker([&done] {
-        ShowBottlePressure();
+      std::thread worker([this, &done] {
+        ShowBottlePressure(fixture_->Get());
         done = true;
       });
       QTRY_VERIFY(done.load());
       worker.join();
       QTRY_VERIFY(!fixture_->Host().pressure.isEmpty());
     } else {
-      ShowBottlePressure();
+      ShowBottlePressure(fixture_->Get());
     }
     QCOMPARE(fixture_->Frames(150).size(), shown ? 1 : 0);
     QCOMPARE(fixture_->Host().pressure,
              shown ? QStringLiteral("Bottle Pressure:%1 KPa")
-                         .arg(InstrumentReadings.BottlePressure.load(), 0, 'f', 1)
+                         .arg(fixture_->Status().InstrumentReadings.BottlePressure.load(), 0, 'f', 1)
                    : QString());
     if (shown) QVERIFY(fixture_->Host().pressure.startsWith(QLatin1String("Bottle Pressure:12.0")));
     QVERIFY(!fixture_->Host().offGuiThread);
@@ -374,7 +374,7 @@ class TestConnect : public QObject {
     QFETCH(int, moves);
     QFETCH(int, lastSteps);
     QFETCH(int, lastTime);
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     // Hundreds of moves are counted frame by frame: a reply wait that runs
     // out on a loaded machine would re-send one and add a frame.  The
     // simulator answers at once, so longer waits only guard against that.
@@ -385,7 +385,7 @@ class TestConnect : public QObject {
     QTRY_COMPARE(LivePoint.Get(1), reading);
     fixture_->ClearFrames();
 
-    QCOMPARE(AutoAdjustReferenceLight(2), result);
+    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), 2), result);
 
     const auto frames = fixture_->Frames(177);
     QCOMPARE(frames.size(), moves);
@@ -397,14 +397,14 @@ class TestConnect : public QObject {
   }
 
   void referenceLightMoveFails() {
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     QVERIFY(fixture_->Sim().Control("status 177:5"));
     QVERIFY(fixture_->Sim().Control("raw=9000,1000,1000"));
     QTRY_COMPARE(LivePoint.Get(0), 900.0f);
-    QCOMPARE(AutoAdjustReferenceLight(1), int(ReferenceLightDownFailed));
+    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), 1), int(ReferenceLightDownFailed));
     QVERIFY(fixture_->Sim().Control("raw=1000,1000,1000"));
     QTRY_COMPARE(LivePoint.Get(0), 100.0f);
-    QCOMPARE(AutoAdjustReferenceLight(1), int(ReferenceLightUpFailed));
+    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), 1), int(ReferenceLightUpFailed));
   }
 
   void gasFlowTexts_data() {
@@ -456,14 +456,14 @@ class TestConnect : public QObject {
     QFETCH(bool, ok);
     QFETCH(int, frames);
     QFETCH(QString, message);
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     fixture_->ClearFrames();
     fixture_->Presenter().Clear();
     if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
     SamplingParams.GasAmt = 1;
     SamplingParams.PBGasAmt = 2;
 
-    QCOMPARE(ApplyGasFlowTexts(carrier, shield), ok);
+    QCOMPARE(ApplyGasFlowTexts(fixture_->Get(), carrier, shield), ok);
     const auto sent = fixture_->Frames(1);
     QCOMPARE(sent.size(), frames);
     if (ok) {
@@ -477,13 +477,13 @@ class TestConnect : public QObject {
   }
 
   void gasFlowsFromWorkerReadTextsOnGuiThread() {
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     fixture_->ClearFrames();
     std::atomic<bool> readOnGui{false};
     std::atomic<bool> result{false};
     std::atomic<bool> done{false};
     std::thread worker([&] {
-      result = ApplyGasFlowsFromAnyThread([&] {
+      result = ApplyGasFlowsFromAnyThread(fixture_->Get(), [&] {
         readOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
         return std::pair{QStringLiteral("250"), QStringLiteral("550")};
       });

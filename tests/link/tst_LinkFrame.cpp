@@ -241,7 +241,8 @@ class TestLinkFrame : public QObject {
     link.LastCommand = lastCommand;
     link.LastSubCommand = lastSubCommand;
     link.ReplyStatus = -1;
-    FrameDispatcher dispatcher;
+    Status records;
+    FrameDispatcher dispatcher(records);
     bool handled = false;
     int statusSeenByParser = 99;
     dispatcher.SetMainReplyHandler(38, [&](const LinkFrame&) {
@@ -265,11 +266,12 @@ class TestLinkFrame : public QObject {
     TVtComm32 link;
     link.LastCommand = 38;
     LinkMonitoring = false;
-    FrameDispatcher dispatcher;
+    Status status;
+    FrameDispatcher dispatcher(status);
     dispatcher.Dispatch(link, Frame("FF 01 26 00 00 01 00 00 00 00 00"));
     QVERIFY(LinkMonitoring.load());
-    QCOMPARE(int(InstrumentStatus.InjectorSensorsPresent.load()), 1);
-    QCOMPARE(int(InstrumentStatus.AuxiliaryPowerOn.load()), 0);
+    QCOMPARE(int(status.InstrumentStatus.InjectorSensorsPresent.load()), 1);
+    QCOMPARE(int(status.InstrumentStatus.AuxiliaryPowerOn.load()), 0);
     LinkMonitoring = false;
   }
 

@@ -17,7 +17,7 @@
 namespace {
 
 using Action = std::function<int(TVtComm32&, TSAComm32&)>;
-using Reading = std::function<QString()>;
+using Reading = std::function<QString(const Status& status)>;
 
 struct QueryCase {
   const char* tag;
@@ -35,55 +35,55 @@ QString N(double v, int decimals = 2) { return QString::number(v, 'f', decimals)
 const std::vector<QueryCase>& QueryCases() {
   static const std::vector<QueryCase> cases = {
       {"38 link check", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckLink(2)); },
-       [] {
-         return QStringLiteral("%1 %2").arg(InstrumentStatus.InjectorSensorsPresent.load()).arg(
-             InstrumentStatus.AuxiliaryPowerOn.load());
+       [](const Status& st) {
+         return QStringLiteral("%1 %2").arg(st.InstrumentStatus.InjectorSensorsPresent.load()).arg(
+             st.InstrumentStatus.AuxiliaryPowerOn.load());
        },
        "1 1"},
       {"39 serial number 1705", {"model 1705"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
-       [] { return ReportInfo.GetInstNum() + ' ' + QString::number((SerialBytes[1] << 8) | SerialBytes[2]); },
+       [](const Status& st) { return ReportInfo.GetInstNum() + ' ' + QString::number((st.SerialBytes[1] << 8) | st.SerialBytes[2]); },
        "36A1705-07-0009 1705"},
       {"39 serial number 1700", {"model 1700"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
-       [] { return ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
+       [](const Status&) { return ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
       {"40 version", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadVersion(2)); },
-       [] { return QString::number(InstrumentStatus.ModelNo.load()) + ' ' + N(InstrumentStatus.FirmwareVersion.load(), 1); },
+       [](const Status& st) { return QString::number(st.InstrumentStatus.ModelNo.load()) + ' ' + N(st.InstrumentStatus.FirmwareVersion.load(), 1); },
        "10 2.3"},
       {"35 analog voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadAnalogVoltages(2)); },
-       [] {
-         const INSTRUMENT_STATUS& s = InstrumentStatus;
+       [](const Status& st) {
+         const INSTRUMENT_STATUS& s = st.InstrumentStatus;
          return N(s.Analog5V.load()) + ' ' + N(s.Analog12V.load()) + ' ' + N(s.AnalogMinus12V.load());
        },
        "5.00 12.00 -12.00"},
       {"36 digital voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadDigitalVoltages(2)); },
-       [] {
-         const INSTRUMENT_STATUS& s = InstrumentStatus;
+       [](const Status& st) {
+         const INSTRUMENT_STATUS& s = st.InstrumentStatus;
          return N(s.Digital5V.load()) + ' ' + N(s.Digital400V.load(), 0) + ' ' + N(s.Digital12V.load());
        },
        "5.00 400 12.00"},
       {"37 DAC and ADC test", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.TestDacAdc(2)); },
-       [] { return QString::number(InstrumentStatus.DacAdcOk.load()); }, "1"},
+       [](const Status& st) { return QString::number(st.InstrumentStatus.DacAdcOk.load()); }, "1"},
       {"41 temperature and humidity", {},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadTemperatureHumidity(2)); },
-       [] { return N(InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(InstrumentStatus.Humidity.load(), 0); },
+       [](const Status& st) { return N(st.InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(st.InstrumentStatus.Humidity.load(), 0); },
        "25.0 55"},
       {"45 heater after heater on", {},
        [](TVtComm32& c, TSAComm32&) {
          const int r = X(c, c.HeaterOn());
          return r ? r : X(c, c.ReadHeaterState(2));
        },
-       [] { return QString::number(HeaterOn.load()); }, "1"},
+       [](const Status& st) { return QString::number(st.HeaterOn.load()); }, "1"},
       {"45 heater after heater off", {},
        [](TVtComm32& c, TSAComm32&) {
          const int r = X(c, c.HeaterOff());
          return r ? r : X(c, c.ReadHeaterState(2));
        },
-       [] { return QString::number(HeaterOn.load()); }, "0"},
+       [](const Status& st) { return QString::number(st.HeaterOn.load()); }, "0"},
       {"82 injector levels", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadInjectorLevels(2)); },
-       [] {
-         return QStringLiteral("%1 %2").arg(LevelFlags.InjectorWasteAbnormal.load()).arg(
-             LevelFlags.InjectorCarrierAbnormal.load());
+       [](const Status& st) {
+         return QStringLiteral("%1 %2").arg(st.LevelFlags.InjectorWasteAbnormal.load()).arg(
+             st.LevelFlags.InjectorCarrierAbnormal.load());
        },
        "0 0"},
       {"147 stirrer after stir on", {},
@@ -91,29 +91,29 @@ const std::vector<QueryCase>& QueryCases() {
          const int r = X(c, c.StirOn());
          return r ? r : X(c, c.ReadStirrerState(2));
        },
-       [] { return QString::number(InstrumentReadings.StirrerOn.load()); }, "1"},
+       [](const Status& st) { return QString::number(st.InstrumentReadings.StirrerOn.load()); }, "1"},
       {"148 flow path", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckFlowPath(2)); },
-       [] { return QString::number(InstrumentReadings.FlowPathReplied.load()); }, "1"},
+       [](const Status& st) { return QString::number(st.InstrumentReadings.FlowPathReplied.load()); }, "1"},
       {"149 furnace height set and moved", {},
        [](TVtComm32& c, TSAComm32&) {
          int r = X(c, c.SetFurnaceHeight(12.34f));
          if (!r) r = X(c, c.AdjustFurnaceHeight(2));
          return r ? r : X(c, c.ReadFurnaceHeight(2));
        },
-       [] { return N(InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
+       [](const Status& st) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
       {"149 furnace height set only", {},
        [](TVtComm32& c, TSAComm32&) {
          int r = X(c, c.SetFurnaceHeight(5.0f));
          return r ? r : X(c, c.ReadFurnaceHeight(2));
        },
-       [] { return N(InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
+       [](const Status& st) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
       {"150 bottle pressure", {"pressure 25"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadBottlePressure(2)); },
-       [] { return N(InstrumentReadings.BottlePressure.load(), 0); }, "25"},
+       [](const Status& st) { return N(st.InstrumentReadings.BottlePressure.load(), 0); }, "25"},
       {"151 liquid levels", {"levels 0x09"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadLiquidLevels(2)); },
-       [] {
-         const LEVEL_FLAGS& l = LevelFlags;
+       [](const Status& st) {
+         const LEVEL_FLAGS& l = st.LevelFlags;
          return QStringLiteral("%1%2%3 %4%5")
              .arg(l.WaterAbnormal.load())
              .arg(l.CarrierAbnormal.load())
@@ -128,11 +128,11 @@ const std::vector<QueryCase>& QueryCases() {
            if (const int r = X(c, c.ReadLampInfo(2, item))) return r;
          return 0;
        },
-       [] {
-         const LAMP_INFO& l = LampInfo[1];
+       [](const Status& st) {
+         const LAMP_INFO& l = st.LampInfo[1];
          return QStringLiteral("%1 %2 %3 %4/%5 %6 V %7 %8")
              .arg(l.GetLampNo(), l.GetProductionDate())
-             .arg(ReportedElement[1].load())
+             .arg(st.ReportedElement[1].load())
              .arg(l.RecommendedMainCurrent.load())
              .arg(l.RecommendedAuxCurrent.load())
              .arg(l.RecommendedHighVoltage.load())
@@ -149,14 +149,14 @@ const std::vector<QueryCase>& QueryCases() {
            if (!r) r = X(c, c.ReadLampInfo(3, item));
          return r;
        },
-       [] {
-         const LAMP_INFO& l = LampInfo[2];
+       [](const Status& st) {
+         const LAMP_INFO& l = st.LampInfo[2];
          return l.GetLampNo() + ' ' + l.GetProductionDate() + ' ' + QString::number(l.UsedTime.load());
        },
        "07-08-1234 2025-12-31 777"},
       {"34 channel without lamp", {"lamp 1:0"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadLampInfo(1, 4)); },
-       [] { return QString(); }, ""},
+       [](const Status&) { return QString(); }, ""},
       {"read-backs follow currents, voltage and gases", {},
        [](TVtComm32& c, TSAComm32&) {
          int r = X(c, c.SetLampCurrents(50, 25, 40, 20, 30, 15));
@@ -164,21 +164,21 @@ const std::vector<QueryCase>& QueryCases() {
          if (!r) r = X(c, c.SetGasFlows(500, 700));
          return r;
        },
-       [] {
+       [](const Status& st) {
          QStringList v;
-         for (int i = 0; i < 6; ++i) v << QString::number(LampCurrentReadback[i].load());
+         for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
          return v.join(',') + QStringLiteral(" %1 %2 %3,%4")
-                                  .arg(HighVoltageReadback.load())
-                                  .arg(AtomizerTemperature.load())
-                                  .arg(GasFlowReadback[0].load())
-                                  .arg(GasFlowReadback[1].load());
+                                  .arg(st.HighVoltageReadback.load())
+                                  .arg(st.AtomizerTemperature.load())
+                                  .arg(st.GasFlowReadback[0].load())
+                                  .arg(st.GasFlowReadback[1].load());
        },
        "500,400,300,250,200,150 3000 180 500,700"},
       {"read-backs with the lamps off", {},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.LampsOff()); },
-       [] {
+       [](const Status& st) {
          QStringList v;
-         for (int i = 0; i < 6; ++i) v << QString::number(LampCurrentReadback[i].load());
+         for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
          return v.join(',');
        },
        "0,0,0,0,0,0"},
@@ -188,9 +188,9 @@ const std::vector<QueryCase>& QueryCases() {
          if (!r) r = X(c, sa.SendCommand(50, 41, {}, 0));
          return r ? r : X(c, sa.CheckLink());
        },
-       [] {
-         return N(AccessoryStatus.Pressure33.load(), 0) + ' ' +
-                QString::number(AccessoryStatus.Module[0].Flag0.load());
+       [](const Status& st) {
+         return N(st.AccessoryStatus.Pressure33.load(), 0) + ' ' +
+                QString::number(st.AccessoryStatus.Module[0].Flag0.load());
        },
        "0 0"},
   };
@@ -230,10 +230,10 @@ class TestQueriesEndToEnd : public QObject {
     QCOMPARE(result, 0);
     if (QString(q.tag).startsWith(QLatin1String("read-backs"))) {
       QVERIFY(fixture_->Sim().Control(QStringLiteral("readback")));
-      QTRY_COMPARE(q.read(), q.expected);
+      QTRY_COMPARE(q.read(fixture_->Status()), q.expected);
       return;
     }
-    QCOMPARE(q.read(), q.expected);
+    QCOMPARE(q.read(fixture_->Status()), q.expected);
   }
 
   // Periodic read-backs: they keep coming while the option is set.
@@ -242,9 +242,9 @@ class TestQueriesEndToEnd : public QObject {
     QCOMPARE(X(c, c.LampsOn()), 0);
     QCOMPARE(X(c, c.SetLampCurrents(61, 31, 62, 32, 63, 33)), 0);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 200")));
-    QTRY_COMPARE(LampCurrentReadback[2].load(), uint16_t(630));
+    QTRY_COMPARE(fixture_->Status().LampCurrentReadback[2].load(), uint16_t(630));
     QCOMPARE(X(c, c.SetFurnaceAndHighVoltage(100, 180, 250)), 0);
-    QTRY_COMPARE(HighVoltageReadback.load(), uint16_t(2500));
+    QTRY_COMPARE(fixture_->Status().HighVoltageReadback.load(), uint16_t(2500));
     QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 0")));
   }
 
@@ -280,10 +280,10 @@ class TestQueriesEndToEnd : public QObject {
     // The two-pump run shows in module 50's state until the pump stops.
     QCOMPARE(X(c, sa.StartTwoPumpRun()), 0);
     QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
-    QCOMPARE(AccessoryStatus.Module[0].Flag0.load(), uint8_t(1));
+    QCOMPARE(fixture_->Status().AccessoryStatus.Module[0].Flag0.load(), uint8_t(1));
     QCOMPARE(X(c, sa.StopPump()), 0);
     QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
-    QCOMPARE(AccessoryStatus.Module[0].Flag0.load(), uint8_t(0));
+    QCOMPARE(fixture_->Status().AccessoryStatus.Module[0].Flag0.load(), uint8_t(0));
   }
 
  private:

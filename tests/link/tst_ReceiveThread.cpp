@@ -35,13 +35,13 @@ class TestReceiveThread : public QObject {
     link_->SetPortA("COM6");
     QVERIFY(link_->Open());
     link_->Connected = true;
-    thread_ = std::make_unique<TCommThread>(*link_, true);
+    status_ = std::make_unique<Status>();
+    thread_ = std::make_unique<TCommThread>(*link_, *status_, true);
     thread_->Dispatcher().AddObserver([this](const LinkFrame& f) {
       std::lock_guard lock(mutex_);
       frames_.push_back(f);
     });
     thread_->Start();
-    LastReceiveTick = 0;
   }
   void cleanup() {
     thread_->Stop();
@@ -79,7 +79,7 @@ class TestReceiveThread : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(thread_->ChecksumErrors(), uint64_t(1), 10000);
     QTRY_COMPARE(thread_->BytesRead(), uint64_t(5 + 12));
     QVERIFY(Frames().isEmpty());
-    QCOMPARE(LastReceiveTick.load(), int64_t(0));
+    QCOMPARE(status_->LastReceiveTick.load(), int64_t(0));
     QCOMPARE(int(link_->AwaitingFirstFrame), 1);
     QCOMPARE(thread_->ChecksumErrors(), uint64_t(1));
     // The next good frame counts.
@@ -87,7 +87,7 @@ class TestReceiveThread : public QObject {
     QVERIFY(pty_.Write(kLive1));
     QTRY_COMPARE(Frames().size(), 1);
     QCOMPARE(int(link_->AwaitingFirstFrame), 0);
-    QVERIFY(LastReceiveTick.load() >= before);
+    QVERIFY(status_->LastReceiveTick.load() >= before);
   }
 
   void nothingIsReadWhileNotConnected() {
@@ -176,6 +176,7 @@ class TestReceiveThread : public QObject {
 
   PtyPair pty_;
   std::unique_ptr<TVtComm32> link_;
+  std::unique_ptr<Status> status_;
   std::unique_ptr<TCommThread> thread_;
   std::mutex mutex_;
   std::vector<LinkFrame> frames_;

@@ -57,7 +57,7 @@ QByteArray Stream(int kind, std::initializer_list<int> data) {
   return Sealed(f);
 }
 
-using Reader = std::function<QVariant()>;
+using Reader = std::function<QVariant(const Status& status)>;
 
 QVariant Num(double v) { return QVariant(v); }
 QVariant Int(long long v) { return QVariant(qlonglong(v)); }
@@ -66,79 +66,73 @@ QVariant Int(long long v) { return QVariant(qlonglong(v)); }
 const std::map<QString, Reader>& Fields() {
   static const std::map<QString, Reader> fields = [] {
     std::map<QString, Reader> m;
-    auto& s = InstrumentStatus;
-    auto& r = InstrumentReadings;
-    auto& l = LevelFlags;
-    auto& a = AccessoryStatus;
-    m["AmbientTemperature"] = [&s] { return Num(s.AmbientTemperature.load()); };
-    m["Humidity"] = [&s] { return Num(s.Humidity.load()); };
-    m["Analog5V"] = [&s] { return Num(s.Analog5V.load()); };
-    m["Analog12V"] = [&s] { return Num(s.Analog12V.load()); };
-    m["AnalogMinus12V"] = [&s] { return Num(s.AnalogMinus12V.load()); };
-    m["Digital5V"] = [&s] { return Num(s.Digital5V.load()); };
-    m["Digital400V"] = [&s] { return Num(s.Digital400V.load()); };
-    m["Digital12V"] = [&s] { return Num(s.Digital12V.load()); };
-    m["Status33"] = [&s] { return Int(s.Status33.load()); };
-    m["DacAdcOk"] = [&s] { return Int(s.DacAdcOk.load()); };
-    m["InjectorSensors"] = [&s] { return Int(s.InjectorSensorsPresent.load()); };
-    m["AuxPower"] = [&s] { return Int(s.AuxiliaryPowerOn.load()); };
-    m["ModelNo"] = [&s] { return Int(s.ModelNo.load()); };
-    m["FirmwareVersion"] = [&s] { return Num(s.FirmwareVersion.load()); };
-    m["LinkMonitoring"] = [] { return Int(LinkMonitoring.load()); };
-    m["Value146"] = [&r] { return Num(r.Value146.load()); };
-    m["StirrerSpeed"] = [&r] { return Num(r.StirrerSpeed.load()); };
-    m["StirrerOn"] = [&r] { return Int(r.StirrerOn.load()); };
-    m["FlowPathReplied"] = [&r] { return Int(r.FlowPathReplied.load()); };
-    m["FurnaceHeight"] = [&r] { return Num(r.FurnaceHeight.load()); };
-    m["BottlePressure"] = [&r] { return Num(r.BottlePressure.load()); };
-    m["HeaterOn"] = [] { return Int(HeaterOn.load()); };
-    m["NeedleState"] = [] { return Int(NeedleState.load()); };
-    m["LastElementCode"] = [] { return Int(LastElementCode.load()); };
-    m["InstNum"] = [] { return QVariant(ReportInfo.GetInstNum()); };
-    m["SampNum"] = [] { return QVariant(ReportInfo.GetSampNum()); };
-    m["InstSerial"] = [] { return QVariant(ReportInfo.GetInstSerial()); };
-    m["SerialModel"] = [] { return Int(SerialBytes[1].load() * 256 + SerialBytes[2].load()); };
-    m["Water"] = [&l] { return Int(l.WaterAbnormal.load()); };
-    m["Carrier"] = [&l] { return Int(l.CarrierAbnormal.load()); };
-    m["Reducer"] = [&l] { return Int(l.ReducerAbnormal.load()); };
-    m["Oxidant"] = [&l] { return Int(l.OxidantAbnormal.load()); };
-    m["SecondCarrier"] = [&l] { return Int(l.SecondCarrierAbnormal.load()); };
-    m["FirstWaste"] = [&l] { return Int(l.FirstWasteAbnormal.load()); };
-    m["SecondWaste"] = [&l] { return Int(l.SecondWasteAbnormal.load()); };
-    m["InjectorWaste"] = [&l] { return Int(l.InjectorWasteAbnormal.load()); };
-    m["InjectorCarrier"] = [&l] { return Int(l.InjectorCarrierAbnormal.load()); };
-    m["Value45"] = [&a] { return Int(a.Value45.load()); };
-    m["Value27"] = [&a] { return Num(a.Value27.load()); };
-    m["Pressure33"] = [&a] { return Num(a.Pressure33.load()); };
-    m["Flag35"] = [&a] { return Int(a.Flag35.load()); };
-    m["Flag28"] = [&a] { return Int(a.Flag28.load()); };
+    m["AmbientTemperature"] = [](const Status& st) { return Num(st.InstrumentStatus.AmbientTemperature.load()); };
+    m["Humidity"] = [](const Status& st) { return Num(st.InstrumentStatus.Humidity.load()); };
+    m["Analog5V"] = [](const Status& st) { return Num(st.InstrumentStatus.Analog5V.load()); };
+    m["Analog12V"] = [](const Status& st) { return Num(st.InstrumentStatus.Analog12V.load()); };
+    m["AnalogMinus12V"] = [](const Status& st) { return Num(st.InstrumentStatus.AnalogMinus12V.load()); };
+    m["Digital5V"] = [](const Status& st) { return Num(st.InstrumentStatus.Digital5V.load()); };
+    m["Digital400V"] = [](const Status& st) { return Num(st.InstrumentStatus.Digital400V.load()); };
+    m["Digital12V"] = [](const Status& st) { return Num(st.InstrumentStatus.Digital12V.load()); };
+    m["Status33"] = [](const Status& st) { return Int(st.InstrumentStatus.Status33.load()); };
+    m["DacAdcOk"] = [](const Status& st) { return Int(st.InstrumentStatus.DacAdcOk.load()); };
+    m["InjectorSensors"] = [](const Status& st) { return Int(st.InstrumentStatus.InjectorSensorsPresent.load()); };
+    m["AuxPower"] = [](const Status& st) { return Int(st.InstrumentStatus.AuxiliaryPowerOn.load()); };
+    m["ModelNo"] = [](const Status& st) { return Int(st.InstrumentStatus.ModelNo.load()); };
+    m["FirmwareVersion"] = [](const Status& st) { return Num(st.InstrumentStatus.FirmwareVersion.load()); };
+    m["LinkMonitoring"] = [](const Status&) { return Int(LinkMonitoring.load()); };
+    m["Value146"] = [](const Status& st) { return Num(st.InstrumentReadings.Value146.load()); };
+    m["StirrerSpeed"] = [](const Status& st) { return Num(st.InstrumentReadings.StirrerSpeed.load()); };
+    m["StirrerOn"] = [](const Status& st) { return Int(st.InstrumentReadings.StirrerOn.load()); };
+    m["FlowPathReplied"] = [](const Status& st) { return Int(st.InstrumentReadings.FlowPathReplied.load()); };
+    m["FurnaceHeight"] = [](const Status& st) { return Num(st.InstrumentReadings.FurnaceHeight.load()); };
+    m["BottlePressure"] = [](const Status& st) { return Num(st.InstrumentReadings.BottlePressure.load()); };
+    m["HeaterOn"] = [](const Status& st) { return Int(st.HeaterOn.load()); };
+    m["NeedleState"] = [](const Status& st) { return Int(st.NeedleState.load()); };
+    m["LastElementCode"] = [](const Status& st) { return Int(st.LastElementCode.load()); };
+    m["InstNum"] = [](const Status&) { return QVariant(ReportInfo.GetInstNum()); };
+    m["SampNum"] = [](const Status&) { return QVariant(ReportInfo.GetSampNum()); };
+    m["InstSerial"] = [](const Status&) { return QVariant(ReportInfo.GetInstSerial()); };
+    m["SerialModel"] = [](const Status& st) { return Int(st.SerialBytes[1].load() * 256 + st.SerialBytes[2].load()); };
+    m["Water"] = [](const Status& st) { return Int(st.LevelFlags.WaterAbnormal.load()); };
+    m["Carrier"] = [](const Status& st) { return Int(st.LevelFlags.CarrierAbnormal.load()); };
+    m["Reducer"] = [](const Status& st) { return Int(st.LevelFlags.ReducerAbnormal.load()); };
+    m["Oxidant"] = [](const Status& st) { return Int(st.LevelFlags.OxidantAbnormal.load()); };
+    m["SecondCarrier"] = [](const Status& st) { return Int(st.LevelFlags.SecondCarrierAbnormal.load()); };
+    m["FirstWaste"] = [](const Status& st) { return Int(st.LevelFlags.FirstWasteAbnormal.load()); };
+    m["SecondWaste"] = [](const Status& st) { return Int(st.LevelFlags.SecondWasteAbnormal.load()); };
+    m["InjectorWaste"] = [](const Status& st) { return Int(st.LevelFlags.InjectorWasteAbnormal.load()); };
+    m["InjectorCarrier"] = [](const Status& st) { return Int(st.LevelFlags.InjectorCarrierAbnormal.load()); };
+    m["Value45"] = [](const Status& st) { return Int(st.AccessoryStatus.Value45.load()); };
+    m["Value27"] = [](const Status& st) { return Num(st.AccessoryStatus.Value27.load()); };
+    m["Pressure33"] = [](const Status& st) { return Num(st.AccessoryStatus.Pressure33.load()); };
+    m["Flag35"] = [](const Status& st) { return Int(st.AccessoryStatus.Flag35.load()); };
+    m["Flag28"] = [](const Status& st) { return Int(st.AccessoryStatus.Flag28.load()); };
     for (int i = 0; i < 4; ++i) {
       const QString p = QStringLiteral("M%1.").arg(i);
-      auto& mod = a.Module[i];
-      m[p + "Flag0"] = [&mod] { return Int(mod.Flag0.load()); };
-      m[p + "Flag1"] = [&mod] { return Int(mod.Flag1.load()); };
-      m[p + "Flag2"] = [&mod] { return Int(mod.Flag2.load()); };
-      m[p + "Value"] = [&mod] { return Num(mod.Value.load()); };
-      m[p + "Value24"] = [&mod] { return Int(mod.Value24.load()); };
+      m[p + "Flag0"] = [i](const Status& st) { return Int(st.AccessoryStatus.Module[i].Flag0.load()); };
+      m[p + "Flag1"] = [i](const Status& st) { return Int(st.AccessoryStatus.Module[i].Flag1.load()); };
+      m[p + "Flag2"] = [i](const Status& st) { return Int(st.AccessoryStatus.Module[i].Flag2.load()); };
+      m[p + "Value"] = [i](const Status& st) { return Num(st.AccessoryStatus.Module[i].Value.load()); };
+      m[p + "Value24"] = [i](const Status& st) { return Int(st.AccessoryStatus.Module[i].Value24.load()); };
     }
     for (int c = 0; c < 3; ++c) {
       const QString n = QString::number(c);
-      LAMP_INFO& lamp = LampInfo[c];
-      m["LampNo" + n] = [&lamp] { return QVariant(lamp.GetLampNo()); };
-      m["ProductionDate" + n] = [&lamp] { return QVariant(lamp.GetProductionDate()); };
-      m["MainCurrent" + n] = [&lamp] { return Int(lamp.RecommendedMainCurrent.load()); };
-      m["AuxCurrent" + n] = [&lamp] { return Int(lamp.RecommendedAuxCurrent.load()); };
-      m["HighVoltage" + n] = [&lamp] { return Int(lamp.RecommendedHighVoltage.load()); };
-      m["Life" + n] = [&lamp] { return Int(lamp.Life.load()); };
-      m["UsedTime" + n] = [&lamp] { return Num(lamp.UsedTime.load()); };
-      m["Element" + n] = [c] { return Int(ReportedElement[c].load()); };
+      m["LampNo" + n] = [c](const Status& st) { return QVariant(st.LampInfo[c].GetLampNo()); };
+      m["ProductionDate" + n] = [c](const Status& st) { return QVariant(st.LampInfo[c].GetProductionDate()); };
+      m["MainCurrent" + n] = [c](const Status& st) { return Int(st.LampInfo[c].RecommendedMainCurrent.load()); };
+      m["AuxCurrent" + n] = [c](const Status& st) { return Int(st.LampInfo[c].RecommendedAuxCurrent.load()); };
+      m["HighVoltage" + n] = [c](const Status& st) { return Int(st.LampInfo[c].RecommendedHighVoltage.load()); };
+      m["Life" + n] = [c](const Status& st) { return Int(st.LampInfo[c].Life.load()); };
+      m["UsedTime" + n] = [c](const Status& st) { return Num(st.LampInfo[c].UsedTime.load()); };
+      m["Element" + n] = [c](const Status& st) { return Int(st.ReportedElement[c].load()); };
     }
     for (int i = 0; i < 6; ++i)
-      m["LampCurrent" + QString::number(i)] = [i] { return Int(LampCurrentReadback[i].load()); };
-    m["HighVoltageReadback"] = [] { return Int(HighVoltageReadback.load()); };
-    m["AtomizerTemperature"] = [] { return Int(AtomizerTemperature.load()); };
-    m["Gas0"] = [] { return Int(GasFlowReadback[0].load()); };
-    m["Gas1"] = [] { return Int(GasFlowReadback[1].load()); };
+      m["LampCurrent" + QString::number(i)] = [i](const Status& st) { return Int(st.LampCurrentReadback[i].load()); };
+    m["HighVoltageReadback"] = [](const Status& st) { return Int(st.HighVoltageReadback.load()); };
+    m["AtomizerTemperature"] = [](const Status& st) { return Int(st.AtomizerTemperature.load()); };
+    m["Gas0"] = [](const Status& st) { return Int(st.GasFlowReadback[0].load()); };
+    m["Gas1"] = [](const Status& st) { return Int(st.GasFlowReadback[1].load()); };
     return m;
   }();
   return fields;
@@ -312,9 +306,8 @@ void TestReplyParser::replies() {
   QCOMPARE(fields.size(), expected.size());
 
   TVtComm32 link;
-  FrameDispatcher dispatcher;
-  ReplyParser::Register(dispatcher, instrument_->Status());
-  InstrumentGeneration = uint8_t(generation);
+  FrameDispatcher dispatcher(instrument_->Status());
+  instrument_->Status().InstrumentGeneration = uint8_t(generation);
 
   if (!setup.isEmpty()) {
     link.LastCommand = 0;
@@ -331,7 +324,7 @@ void TestReplyParser::replies() {
   for (int i = 0; i < fields.size(); ++i) {
     const auto it = Fields().find(fields[i]);
     QVERIFY2(it != Fields().end(), qPrintable(fields[i]));
-    const QVariant got = it->second();
+    const QVariant got = it->second(instrument_->Status());
     const QVariant want = expected[i];
     if (want.typeId() == QMetaType::Double) {
       QVERIFY2(std::fabs(got.toDouble() - want.toDouble()) < 1e-3,
@@ -353,10 +346,10 @@ void TestReplyParser::replyTexts() {
   QCOMPARE(ReplyParser::ProductionDateText(255, 12, 31), QStringLiteral("2255-12-31"));
 
   TVtComm32 link;
-  FrameDispatcher dispatcher;
-  ReplyParser::Register(dispatcher, instrument_->Status());
+  Status& status = instrument_->Status();
+  FrameDispatcher dispatcher(status);
   dispatcher.Dispatch(link, FromBytes(Main(34, 0, {1, 0, 255, 255, 0xFF, 0xFF})));
-  QCOMPARE(LampInfo[0].GetLampNo(), QStringLiteral("255-255-65535"));
+  QCOMPARE(status.LampInfo[0].GetLampNo(), QStringLiteral("255-255-65535"));
   // The widest instrument number is cut to the report header's field.
   dispatcher.Dispatch(link, FromBytes(Main(39, 0, {255, 0xFF, 0xFF, 255, 255, 255})));
   QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("255A65535-255-25525"));
@@ -391,8 +384,8 @@ void TestReplyParser::simulatorReplies() {
   d.module[3].value = 999;
 
   TVtComm32 link;
-  FrameDispatcher dispatcher;
-  ReplyParser::Register(dispatcher, instrument_->Status());
+  Status& status = instrument_->Status();
+  FrameDispatcher dispatcher(status);
   // Sends the query, lays out the simulator's reply and hands it over;
   // returns the reply status the link saw.
   auto ask = [&](std::initializer_list<int> request) {
@@ -419,93 +412,93 @@ void TestReplyParser::simulatorReplies() {
   for (int c = 0; c < 2; ++c) {
     const sim::SimLamp& l = d.lamp[c];
     for (int item : {0, 4, 5, 8, 9, 10, 12, 14}) QCOMPARE(ask({1, 0xFF, 34, c + 1, item}), 0);
-    QCOMPARE(LampInfo[c].GetLampNo(),
+    QCOMPARE(status.LampInfo[c].GetLampNo(),
              ReplyParser::LampNumberText(l.numberFirst, l.numberSecond, l.numberSerial));
-    QCOMPARE(LampInfo[c].GetProductionDate(),
+    QCOMPARE(status.LampInfo[c].GetProductionDate(),
              QStringLiteral("20%1-%2-%3").arg(l.yearSince2000).arg(l.month, 2, 10, QLatin1Char('0'))
                  .arg(l.day, 2, 10, QLatin1Char('0')));
-    QCOMPARE(int(LampInfo[c].RecommendedMainCurrent), int(l.mainCurrent));
-    QCOMPARE(int(LampInfo[c].RecommendedAuxCurrent), int(l.auxCurrent));
-    QCOMPARE(int(LampInfo[c].RecommendedHighVoltage), int(l.highVoltage));
-    QCOMPARE(int(LampInfo[c].Life), int(l.life));
-    QCOMPARE(LampInfo[c].UsedTime.load(), double(l.usedTime));
-    QCOMPARE(ReportedElement[c].load(), l.elementCode - 1);
+    QCOMPARE(int(status.LampInfo[c].RecommendedMainCurrent), int(l.mainCurrent));
+    QCOMPARE(int(status.LampInfo[c].RecommendedAuxCurrent), int(l.auxCurrent));
+    QCOMPARE(int(status.LampInfo[c].RecommendedHighVoltage), int(l.highVoltage));
+    QCOMPARE(int(status.LampInfo[c].Life), int(l.life));
+    QCOMPARE(status.LampInfo[c].UsedTime.load(), double(l.usedTime));
+    QCOMPARE(status.ReportedElement[c].load(), l.elementCode - 1);
   }
   QCOMPARE(ask({1, 0xFF, 34, 3, 4}), 18);  // channel C has no lamp
-  QCOMPARE(LastElementCode.load(), 0);
-  QCOMPARE(ReportedElement[2].load(), -1);
+  QCOMPARE(status.LastElementCode.load(), 0);
+  QCOMPARE(status.ReportedElement[2].load(), -1);
 
   QCOMPARE(ask({1, 0xFF, 39}), 0);
   QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("36A1705-07-0009"));
-  QCOMPARE(SerialBytes[1].load() * 256 + SerialBytes[2].load(), 1705);
+  QCOMPARE(status.SerialBytes[1].load() * 256 + status.SerialBytes[2].load(), 1705);
   QCOMPARE(ask({1, 0xFF, 40}), 0);
-  QCOMPARE(InstrumentStatus.ModelNo.load(), int(d.versionModel));
+  QCOMPARE(status.InstrumentStatus.ModelNo.load(), int(d.versionModel));
   QCOMPARE(ask({1, 0xFF, 35}), 0);
-  QCOMPARE(InstrumentStatus.AnalogMinus12V.load(), -12.0);
+  QCOMPARE(status.InstrumentStatus.AnalogMinus12V.load(), -12.0);
   QCOMPARE(ask({1, 0xFF, 36}), 0);
-  QCOMPARE(InstrumentStatus.Digital400V.load(), 400.0);
-  QCOMPARE(InstrumentStatus.Digital12V.load(), 12.0);
+  QCOMPARE(status.InstrumentStatus.Digital400V.load(), 400.0);
+  QCOMPARE(status.InstrumentStatus.Digital12V.load(), 12.0);
   QCOMPARE(ask({1, 0xFF, 41}), 0);
-  QVERIFY(std::fabs(InstrumentStatus.AmbientTemperature.load() - 31.7) < 0.01);
-  QCOMPARE(InstrumentStatus.Humidity.load(), 48.0f);
+  QVERIFY(std::fabs(status.InstrumentStatus.AmbientTemperature.load() - 31.7) < 0.01);
+  QCOMPARE(status.InstrumentStatus.Humidity.load(), 48.0f);
   QCOMPARE(ask({1, 0xFF, 45}), 0);
-  QCOMPARE(int(HeaterOn.load()), 1);
+  QCOMPARE(int(status.HeaterOn.load()), 1);
   QCOMPARE(ask({1, 0xFF, 82}), 0);
-  QVERIFY(!LevelFlags.InjectorWasteAbnormal.load());
+  QVERIFY(!status.LevelFlags.InjectorWasteAbnormal.load());
   QCOMPARE(ask({1, 0xFF, 83}), 0);
-  QCOMPARE(NeedleState.load(), 2);
+  QCOMPARE(status.NeedleState.load(), 2);
   QCOMPARE(ask({1, 0xFF, 87}), 0);
   QCOMPARE(ReportInfo.GetSampNum(), QStringLiteral("01-0203-04-0506"));
   QCOMPARE(ask({1, 0xFF, 146}), 0);
-  QVERIFY(std::fabs(InstrumentReadings.Value146.load() - 12.3) < 1e-9);
+  QVERIFY(std::fabs(status.InstrumentReadings.Value146.load() - 12.3) < 1e-9);
   QCOMPARE(ask({1, 0xFF, 147}), 0);
-  QCOMPARE(InstrumentReadings.StirrerSpeed.load(), 1200.0);
-  QCOMPARE(int(InstrumentReadings.StirrerOn.load()), 1);
+  QCOMPARE(status.InstrumentReadings.StirrerSpeed.load(), 1200.0);
+  QCOMPARE(int(status.InstrumentReadings.StirrerOn.load()), 1);
   QCOMPARE(ask({1, 0xFF, 148}), 0);
-  QCOMPARE(int(InstrumentReadings.FlowPathReplied.load()), 1);
+  QCOMPARE(int(status.InstrumentReadings.FlowPathReplied.load()), 1);
   QCOMPARE(ask({1, 0xFF, 149}), 0);
-  QVERIFY(std::fabs(InstrumentReadings.FurnaceHeight.load() - d.furnaceHeightTenths * 0.1) < 1e-4);
+  QVERIFY(std::fabs(status.InstrumentReadings.FurnaceHeight.load() - d.furnaceHeightTenths * 0.1) < 1e-4);
   QCOMPARE(ask({1, 0xFF, 150}), 0);
-  QCOMPARE(InstrumentReadings.BottlePressure.load(), 3.0);
+  QCOMPARE(status.InstrumentReadings.BottlePressure.load(), 3.0);
   QCOMPARE(ask({1, 0xFF, 151}), 0);
-  QVERIFY(LevelFlags.WaterAbnormal.load());
-  QVERIFY(!LevelFlags.CarrierAbnormal.load());
-  QVERIFY(!LevelFlags.FirstWasteAbnormal.load());
-  QVERIFY(LevelFlags.SecondWasteAbnormal.load());
+  QVERIFY(status.LevelFlags.WaterAbnormal.load());
+  QVERIFY(!status.LevelFlags.CarrierAbnormal.load());
+  QVERIFY(!status.LevelFlags.FirstWasteAbnormal.load());
+  QVERIFY(status.LevelFlags.SecondWasteAbnormal.load());
 
   QCOMPARE(ask({40, 0xFF, 40, 13}), 0);
   QCOMPARE(ReportInfo.GetInstSerial(), QStringLiteral("01-2024-03-0012"));
   QCOMPARE(ask({40, 0xFF, 40, 27}), 0);
-  QVERIFY(std::fabs(AccessoryStatus.Value27.load() - 45.6) < 1e-9);
+  QVERIFY(std::fabs(status.AccessoryStatus.Value27.load() - 45.6) < 1e-9);
   QCOMPARE(ask({40, 0xFF, 40, 28}), 0);
-  QCOMPARE(int(AccessoryStatus.Flag28.load()), 1);
+  QCOMPARE(int(status.AccessoryStatus.Flag28.load()), 1);
   QCOMPARE(ask({40, 0xFF, 40, 33}), 0);
-  QCOMPARE(AccessoryStatus.Pressure33.load(), 12.0);
+  QCOMPARE(status.AccessoryStatus.Pressure33.load(), 12.0);
   QCOMPARE(ask({40, 0xFF, 40, 34}), 0);
-  QVERIFY(LevelFlags.ReducerAbnormal.load());
-  QVERIFY(!LevelFlags.SecondWasteAbnormal.load());
-  QVERIFY(LevelFlags.FirstWasteAbnormal.load());
+  QVERIFY(status.LevelFlags.ReducerAbnormal.load());
+  QVERIFY(!status.LevelFlags.SecondWasteAbnormal.load());
+  QVERIFY(status.LevelFlags.FirstWasteAbnormal.load());
   QCOMPARE(ask({40, 0xFF, 40, 35}), 0);
-  QCOMPARE(int(AccessoryStatus.Flag35.load()), 1);
+  QCOMPARE(int(status.AccessoryStatus.Flag35.load()), 1);
   QCOMPARE(ask({40, 0xFF, 50, 45}), 0);
-  QCOMPARE(AccessoryStatus.Value45.load(), 77);
+  QCOMPARE(status.AccessoryStatus.Value45.load(), 77);
   QCOMPARE(ask({40, 0xFF, 60, 41}), 0);
-  QCOMPARE(int(AccessoryStatus.Module[1].Flag0.load()), 1);
-  QCOMPARE(int(AccessoryStatus.Module[1].Flag1.load()), 1);
+  QCOMPARE(int(status.AccessoryStatus.Module[1].Flag0.load()), 1);
+  QCOMPARE(int(status.AccessoryStatus.Module[1].Flag1.load()), 1);
   QCOMPARE(ask({40, 0xFF, 70, 44}), 0);
-  QCOMPARE(AccessoryStatus.Module[2].Value24.load(), 0x123456);
+  QCOMPARE(status.AccessoryStatus.Module[2].Value24.load(), 0x123456);
   QCOMPARE(ask({40, 0xFF, 80, 170}), 0);
-  QCOMPARE(AccessoryStatus.Module[3].Value.load(), 999.0);
+  QCOMPARE(status.AccessoryStatus.Module[3].Value.load(), 999.0);
 
   for (const sim::Frame& f : sim::ReadbackFrames(d)) {
     QVERIFY(IsFrameChecksumValid(f));
     dispatcher.Dispatch(link, f);
   }
-  QCOMPARE(int(LampCurrentReadback[0]), int(d.lamp[0].mainReadback));
-  QCOMPARE(int(LampCurrentReadback[4]), int(d.lamp[1].auxReadback));
-  QCOMPARE(int(LampCurrentReadback[2]), int(d.lamp[2].mainReadback));
-  QCOMPARE(int(HighVoltageReadback), int(d.highVoltageReadback));
-  QCOMPARE(int(GasFlowReadback[1]), int(d.gasFlow[1]));
+  QCOMPARE(int(status.LampCurrentReadback[0]), int(d.lamp[0].mainReadback));
+  QCOMPARE(int(status.LampCurrentReadback[4]), int(d.lamp[1].auxReadback));
+  QCOMPARE(int(status.LampCurrentReadback[2]), int(d.lamp[2].mainReadback));
+  QCOMPARE(int(status.HighVoltageReadback), int(d.highVoltageReadback));
+  QCOMPARE(int(status.GasFlowReadback[1]), int(d.gasFlow[1]));
 
   // The model option takes the model codes 1700 to 1710.
   std::string error;

@@ -66,7 +66,7 @@ class TestWatchdog : public QObject {
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(link));
-    const int64_t lastFrame = LastReceiveTick.load();
+    const int64_t lastFrame = fixture.Status().LastReceiveTick.load();
     QVERIFY(fixture.Sim().Control("silent 38"));
 
     QVERIFY(ProgramClock::WaitFor([&] { return presenter.Messages().size() == 1; }));
@@ -99,12 +99,12 @@ class TestWatchdog : public QObject {
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(link));
-    const int64_t lastFrame = LastReceiveTick.load();
+    const int64_t lastFrame = fixture.Status().LastReceiveTick.load();
     // After 3 s of silence the watchdog checks; the answer keeps all as it is.
     QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
     QVERIFY(Clock::TickCount() - lastFrame > LinkWatchdog::kSilenceMs);
     QVERIFY(ProgramClock::Settle());
-    QVERIFY(LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
+    QVERIFY(fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
     QVERIFY(link.Connected);
     QVERIFY(LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());

@@ -32,7 +32,7 @@ struct CommandsFixture {
   ProgramValuesGuard values;
   LinkFixture link{0.04};
 
-  // A fresh Instrument (Comm and SAComm are its links) and every right.
+  // A fresh Instrument on the simulator and every right.
   bool Start() {
     if (!link.Start()) return false;
     CurrentUserInfo = USER_PARAMS();

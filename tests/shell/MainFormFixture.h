@@ -1,6 +1,7 @@
 #pragma once
-// A main window over default settings in a temporary program folder, with
-// no instrument link (the window shows "Offline").
+// A main window over default settings in a temporary program folder, on a
+// fresh Instrument whose line is not open (the window shows "Offline").  A
+// test that wants the simulator binds a SimInstrument to GetInstrument().
 #include <QDir>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "foundation/Constants.h"
+#include "link/Instrument.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
 #include "support/ProgramValuesGuard.h"
@@ -17,10 +19,11 @@
 class MainFormFixture {
  public:
   // `rights`: '0' at position i grants right i.  `beforeWindow` runs after
-  // the settings were loaded, right before the window is made.
+  // the settings were loaded and the Instrument was made, right before the
+  // window is made.
   explicit MainFormFixture(bool debug = false, const QString& rights = QStringLiteral("000000000"),
                            const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates),
-                           const std::function<void()>& beforeWindow = {}) {
+                           const std::function<void(Instrument&)>& beforeWindow = {}) {
     // The run log goes to the current folder.
     previousFolder_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
@@ -32,8 +35,9 @@ class MainFormFixture {
     for (int i = 0; i < rights.size(); ++i) CurrentUserInfo.SetRight(i, rights[i] == u'0');
     DebugMode = debug;
     QLocale::setDefault(locale);
-    if (beforeWindow) beforeWindow();
-    window_ = std::make_unique<TMainForm>();
+    instrument_ = std::make_unique<Instrument>();
+    if (beforeWindow) beforeWindow(*instrument_);
+    window_ = std::make_unique<TMainForm>(*instrument_);
     // No connection attempt from the first timer tick (a test that wants
     // one installs its own hooks).
     if (window_->StartupConnection) window_->StartupConnection->Hooks() = StartupHooks{};
@@ -46,6 +50,7 @@ class MainFormFixture {
   }
 
   TMainForm& Window() { return *window_; }
+  Instrument& GetInstrument() { return *instrument_; }
   // Deletes the window early (the globals stay until the fixture ends).
   void CloseWindow() { window_.reset(); }
   QString Folder() const { return dir_.path(); }
@@ -54,5 +59,6 @@ class MainFormFixture {
   ProgramValuesGuard values_;  // first: restored after the window is gone
   QTemporaryDir dir_;
   QString previousFolder_;
+  std::unique_ptr<Instrument> instrument_;
   std::unique_ptr<TMainForm> window_;
 };

@@ -24,13 +24,14 @@ namespace startup {
 // watchdog's silences are skipped on the program clock.
 constexpr double kScale = 1.0;
 
-// One start-up under test: a fresh window and simulator; Connect() makes
-// the link (the connect dialog hook does too unless connectOnDialog is off).
+// One start-up under test: a fresh window (on its fresh Instrument) and
+// simulator; Connect() opens the window's line to the simulator (the
+// connect dialog hook does too unless connectOnDialog is off).
 class Session {
  public:
   explicit Session(QStringList simArguments = {QStringLiteral("--no-stream")}, bool marker = false,
                    double scale = kScale)
-      : link_(scale, simArguments) {
+      : link_(scale, simArguments, &window_.GetInstrument()) {
     oldCurrent_ = QDir::currentPath();
     QDir::setCurrent(window_.Folder());
     window_.Window().TestTimer->stop();
@@ -42,7 +43,7 @@ class Session {
     StartupHooks hooks;
     hooks.RunConnectDialog = [this] {
       ++connectDialogs;
-      if (connectOnDialog && !Comm) Connect();
+      if (connectOnDialog && !link_.Started()) Connect();
     };
     hooks.RunInitDialog = [this] { ++initDialogs; initPausedKeepAlive = KeepAlivePaused.load() != 0; };
     hooks.ReadDataFile = [this](const QString& path) { readFiles << path; return true; };
@@ -59,7 +60,7 @@ class Session {
   }
 
   bool Connect() {
-    return link_.Start();  // a fresh Instrument: Comm is its link
+    return link_.Start();
   }
   TMainForm& W() { return window_.Window(); }
   TStartupConnection& S() { return *window_.Window().StartupConnection; }

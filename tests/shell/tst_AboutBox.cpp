@@ -28,7 +28,8 @@ class TestAboutBox : public QObject {
   }
 
   void constructionShowsVersionAndDateOnly() {
-    TLoginForm form;
+    Instrument instrument;
+    TLoginForm form(instrument);
     QCOMPARE(form.width(), TLoginForm::kClientWidth);
     QCOMPARE(form.height(), TLoginForm::kShortHeight);
     QVERIFY(form.VerLabel->text().startsWith(QStringLiteral("Version ")));
@@ -58,7 +59,8 @@ class TestAboutBox : public QObject {
   // the form (the date used to be clipped); the staged tree carries the
   // build information file.
   void textsFitTheForm() {
-    TLoginForm form;
+    Instrument instrument;
+    TLoginForm form(instrument);
     for (QLabel* label : {form.VerLabel, form.DateLabel}) {
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
       QVERIFY(label->geometry().right() < TLoginForm::kClientWidth);
@@ -77,8 +79,8 @@ class TestAboutBox : public QObject {
   }
 
   void offlineShowsUnknownSerial() {
-    QVERIFY(!Comm);
-    TLoginForm form;
+    Instrument instrument;  // not connected
+    TLoginForm form(instrument);
     form.PrepareAbout();
     QCOMPARE(form.windowTitle(), QStringLiteral("About"));
     QCOMPARE(form.MsgLabel->text(), QStringLiteral("S/N: Unknown"));
@@ -91,7 +93,7 @@ class TestAboutBox : public QObject {
     LinkFixture link(1.0);
     QVERIFY(link.Start());
     ReportInfo.SetInstNum(QStringLiteral("before"));
-    TLoginForm form;
+    TLoginForm form(link.Get());
     form.PrepareAbout();
     // The frame asked for the serial number with time byte 10.
     QTRY_VERIFY(!link.Sim().Received().isEmpty());
@@ -116,7 +118,8 @@ class TestAboutBox : public QObject {
     QFETCH(QLocale, locale);
     QFETCH(bool, chinese);
     QLocale::setDefault(locale);
-    TLoginForm form;
+    Instrument instrument;
+    TLoginForm form(instrument);
     QCOMPARE(form.ChineseBanner(), chinese);
     QVERIFY(!form.Image->pixmap().isNull());
   }
@@ -132,7 +135,8 @@ class TestAboutBox : public QObject {
       if (TLoginForm::LiveCount() != 1) return -1;
       return int(QDialog::Rejected);
     });
-    ServiceCommands commands;
+    Instrument instrument;
+    ServiceCommands commands(instrument);
     commands.AboutItemClick();
     QCOMPARE(TLoginForm::LiveCount(), 0);
     commands.AboutItemClick();

@@ -37,6 +37,7 @@ class RecordingHost : public ICloseHost {
   int timerStops = 0;
   // Command byte of the last frame written when the needle was reset.
   QList<int> needleAfter;
+  TVtComm32* link = nullptr;  // the line of the sequence's instrument
   QStringList noticeTexts;
   std::function<void()> onNeedle;
   std::function<void()> onQuiet;
@@ -58,7 +59,7 @@ class RecordingHost : public ICloseHost {
     return dropResults;
   }
   void ResetSamplerNeedle() override {
-    needleAfter << (Comm ? Comm->TxFrame()[2] : -1);
+    needleAfter << (link ? link->TxFrame()[2] : -1);
     if (sequence && sequence->Notice()) noticeTexts << sequence->Notice()->Text();
     if (onNeedle) onNeedle();
   }
@@ -104,7 +105,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(link.Get(), &host);
+    host.link = &link.Get().Link();
     host.sequence = &sequence;
     // The keep-alive thread is quieted with the exit already requested (its
     // busy mark) and before the stop command goes out.
@@ -145,7 +147,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(link.Get(), &host);
+    host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
 
     QTRY_COMPARE(link.Sim().Received().size(), 1 + kCleaningFrames.size());
@@ -167,7 +170,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(link.Get(), &host);
+    host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
     const QString log = LogText();
     // Every step with a failure text: steps 4, 6, 8, 10, 11, 14, 18, 19, 20, 22.
@@ -184,7 +188,8 @@ class TestCloseSequence : public QObject {
     host.saved = false;
     host.fileName = QStringLiteral("/data/run.afd");
     Measuring = 1;
-    CloseSequence sequence(&host);
+    Instrument instrument;  // not connected
+    CloseSequence sequence(instrument, &host);
     QVERIFY(!sequence.CloseQuery());
     QCOMPARE(Measuring.load(), uint8_t(0));
     QVERIFY(!ExitRequested.load());
@@ -201,7 +206,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDNO);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(link.Get(), &host);
+    host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(host.timerStops, 0);
     QCOMPARE(WithoutChecksums(Logged(link)), QStringList{kStopFrame});
@@ -215,7 +221,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(link.Get(), &host);
+    host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(host.timerStops, 1);
     QVERIFY(Logged(link).isEmpty());
@@ -224,11 +231,11 @@ class TestCloseSequence : public QObject {
 
   void generationThreeAsksNoWashQuestion() {
     Instrument instrument;  // not connected
-    InstrumentGeneration = 3;
+    instrument.Status().InstrumentGeneration = 3;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(instrument, &host);
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?")}));
     QCOMPARE(host.keepAliveStops, 1);
@@ -254,7 +261,8 @@ class TestCloseSequence : public QObject {
       RecordingHost host;
       host.saved = saved;
       host.fileName = name;
-      CloseSequence sequence(&host);
+      Instrument instrument;  // not connected
+      CloseSequence sequence(instrument, &host);
       QCOMPARE(sequence.CloseQuery(), answer == IDOK);
       QCOMPARE(host.writes, writes);
     }
@@ -282,7 +290,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDNO);  // no washing
     RecordingHost host;
     host.dropResults = drop;
-    CloseSequence sequence(&host);
+    Instrument instrument;  // not connected
+    CloseSequence sequence(instrument, &host);
     QCOMPARE(sequence.CloseQuery(), closes);
     QCOMPARE(host.dropQuestions, questions);
     QCOMPARE(host.keepAliveStops, closes ? 1 : 0);
@@ -302,7 +311,8 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(&host);
+    CloseSequence sequence(link.Get(), &host);
+    host.link = &link.Get().Link();
     QList<bool> nested;
     host.onNeedle = [&] {
       nested << sequence.CloseQuery();

@@ -53,15 +53,15 @@ class tst_InitOnConnect : public QObject {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(window.Folder());
     window.Window().TestTimer->stop();
-    SimInstrument sim(kScale);
+    SimInstrument sim(kScale, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     InitDialogActive = 0;
-    InstrumentStatus.InjectorSensorsPresent = 1;
+    window.GetInstrument().Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
     // The window's own hooks, with the connect dialog replaced by the
     // connection itself and no keep-alive thread.
-    StartupHooks hooks = DefaultStartupHooks();
+    StartupHooks hooks = DefaultStartupHooks(window.GetInstrument());
     hooks.RunConnectDialog = [&] {
-      if (!Comm) QVERIFY(sim.Start());
+      if (!sim.Started()) QVERIFY(sim.Start());
     };
     hooks.MakeKeepAlive = {};
     window.Window().StartupConnection->Hooks() = hooks;
@@ -86,7 +86,7 @@ class tst_InitOnConnect : public QObject {
     });
 
     window.Window().StartupConnection->ConnectAndConfigure(true);
-    QVERIFY(Comm);
+    QVERIFY(sim.Started());
     QCOMPARE(dialogs, 1);
     QVERIFY(keepAlivePaused);
     QCOMPARE(InitDialogActive, uint8_t(0));
@@ -137,12 +137,11 @@ class tst_InitOnConnect : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture window;
     window.Window().TestTimer->stop();
-    DetectedChannelMode = 5;  // B and C
+    window.GetInstrument().Status().DetectedChannelMode = 5;  // B and C
     QVERIFY(SampleForm->NewMeasurement());
     QVERIFY(SetupForm->FirstElementBar->isHidden());
     QVERIFY(!SetupForm->SecondElementBar->isHidden());
     QVERIFY(!SetupForm->ThirdElementBar->isHidden());
-    DetectedChannelMode = 0;
   }
 };
 

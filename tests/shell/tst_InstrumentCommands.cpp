@@ -47,7 +47,7 @@ class TestInstrumentCommands : public QObject {
     if (silent) QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 178:%1").arg(silent)));
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     ShapingRestart = 0;
     reference ? commands.N14Click() : commands.N15Click();
     QTRY_COMPARE(f_->link.Sim().Received().size(), frames);
@@ -66,7 +66,7 @@ class TestInstrumentCommands : public QObject {
   void beamMode() {
     Controls controls;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     DoubleBeamMode = 1;
     // The form's caption "Double" is not "Double beam": double beam first.
     commands.BeamBtnClick();
@@ -110,7 +110,7 @@ class TestInstrumentCommands : public QObject {
 
     Controls controls;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     Measuring = 1;
     commands.ReCalBtnClick();
     QCOMPARE(samples.GetItems(0)->IF[0], 0.0f);
@@ -131,7 +131,7 @@ class TestInstrumentCommands : public QObject {
   void pumpRunAndStop() {
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     PumpParams.PumpCount = 1;
     PumpParams.Flow = 1.0f;
     commands.PumpRunItemClick();
@@ -167,7 +167,7 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     InstrumentCommands::SetEscapeHeldForTesting(escape);
     commands.PumpEmptyItemClick();
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("The release valve is open?")});
@@ -180,7 +180,7 @@ class TestInstrumentCommands : public QObject {
   void washWithFailedSend() {
     f_->link.Link().Connected = false;
     Controls controls;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     QStringList texts;
     QList<int> progress;
     QTimer probe;
@@ -201,7 +201,7 @@ class TestInstrumentCommands : public QObject {
   void cleanBeforeExitWithUnconfirmedValve() {
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 40/3:1")));
     Controls controls;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     QStringList texts;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -223,7 +223,7 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     commands.OpenCleanItemClick();
     QCOMPARE(host.calls, QStringList({QStringLiteral("needle"), QStringLiteral("levels")}));
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("washing with power on command sending error!")});
@@ -235,7 +235,7 @@ class TestInstrumentCommands : public QObject {
   void replaceLiquid() {
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     commands.ReplaceLiqItemClick();
     QCOMPARE(presenter.Texts(),
              QStringList{QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample.")});
@@ -246,7 +246,7 @@ class TestInstrumentCommands : public QObject {
 
   void enableInstrumentButtons() {
     Controls controls;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(f_->link.Get(), controls.c);
     commands.EnableInstrumentButtons(false);
     for (QAction* a : {controls.c.TurnLampBtn, controls.c.CommBtn, controls.c.FireBtn, controls.c.HeatBtn,
                        controls.c.CoolingToolButton, controls.c.StirToolButton, controls.c.WashBtn,

@@ -227,14 +227,14 @@ class tst_KeepAlive : public QObject {
     LinkFixture link(scale, args);
     ProgramClock clock;
     QVERIFY(link.Start());
-    InstrumentStatus.FlowPathPresent = 1;
-    ChannelParams.ChannelConfig = 0;  // channel A
-    LampCurrentReadback[0] = 600;     // 60.0 mA
-    LampInfo[0].UsedTime = 0;
+    link.Status().InstrumentStatus.FlowPathPresent = 1;
+    ChannelParams.ChannelConfig = 0;         // channel A
+    link.Status().LampCurrentReadback[0] = 600;  // 60.0 mA
+    link.Status().LampInfo[0].UsedTime = 0;
     PressureHost host;
     SetConnectHost(&host);
     {
-      TKeepAliveThread thread;
+      TKeepAliveThread thread(TKeepAliveThread::DefaultOperations(link.Get()));
       thread.Start();
       QVERIFY(ProgramClock::WaitFor([&] { return link.Sim().CountReceived(34) >= (written ? 1 : 3); }));
       if (written) QVERIFY(ProgramClock::WaitFor([&] { return link.Sim().CountReceived(8) >= 1; }));

@@ -19,7 +19,7 @@ class TestLampDetectionRace : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture window;
     window.Window().TestTimer->stop();
-    LinkFixture link(0.05);
+    LinkFixture link(0.05, {QStringLiteral("--no-stream")}, &window.GetInstrument());
     QVERIFY(link.Start());
     for (const char* line : {"lamp 1:3", "lamp 2:9", "lamp 3:7"})
       QVERIFY(link.Sim().Control(QString::fromLatin1(line)));
@@ -38,7 +38,7 @@ class TestLampDetectionRace : public QObject {
     timer.start(1);
     for (int round = 0; round < 5; ++round) {
       for (auto& element : ChannelParams.Element) element = 11;
-      QCOMPARE(DetectChannelMode(), 6);
+      QCOMPARE(DetectChannelMode(link.Get()), 6);
       QCOMPARE(int(ChannelParams.Element[0]), 2);
       QCOMPARE(int(ChannelParams.Element[1]), 8);
       QCOMPARE(int(ChannelParams.Element[2]), 6);

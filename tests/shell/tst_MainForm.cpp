@@ -317,7 +317,7 @@ class tst_MainForm : public QObject {
     QVERIFY(mdb.open(QIODevice::WriteOnly));
     mdb.close();
     SetProgramFolder(dir.path());
-    TMainForm w;
+    TMainForm w(without.GetInstrument());
     QCOMPARE(w.AdoConnectionString,
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QFileInfo(mdb).absoluteFilePath());
   }
@@ -325,10 +325,10 @@ class tst_MainForm : public QObject {
   void lastUserFollowsPrintOption() {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     {
-      MainFormFixture f(false, QStringLiteral("0"), english, [] { ReportInfo.IsPrintOptInfo = 0; });
+      MainFormFixture f(false, QStringLiteral("0"), english, [](Instrument&) { ReportInfo.IsPrintOptInfo = 0; });
       QCOMPARE(SystemParams.LastUser, QString());
     }
-    MainFormFixture f(false, QStringLiteral("0"), english, [] { ReportInfo.IsPrintOptInfo = 1; });
+    MainFormFixture f(false, QStringLiteral("0"), english, [](Instrument&) { ReportInfo.IsPrintOptInfo = 1; });
     QCOMPARE(SystemParams.LastUser, QStringLiteral("analyst"));
   }
 
@@ -372,7 +372,7 @@ class tst_MainForm : public QObject {
     for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
-    AtomizerTemperature = 812;
+    f.GetInstrument().Status().AtomizerTemperature = 812;
     w.RefreshStatusPanels();
     QVERIFY(!w.Panel1->isHidden());
     QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
@@ -380,7 +380,6 @@ class tst_MainForm : public QObject {
       QCOMPARE(lamps[c]->TitlePanel->text(), titles[c]);
       QCOMPARE(lamps[c]->Panel->width(), widths[c]);
     }
-    AtomizerTemperature = 0;
   }
 
   void refreshLampCurrents_data() {

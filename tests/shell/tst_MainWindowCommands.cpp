@@ -51,7 +51,7 @@ class TestMainWindowCommands : public QObject {
     QCOMPARE(commands.Item("ExitItem")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
 
     // Offline, the ignite button and its menu item reach the ignite command.
-    QVERIFY(!Comm);
+    QVERIFY(!fixture.GetInstrument().Connected());
     ScriptedPresenter presenter;
     window.FireBtn->trigger();
     commands.Item("FireItem")->trigger();
@@ -81,7 +81,7 @@ class TestMainWindowCommands : public QObject {
     window.StartupConnection->ShowSpeciationItem();
     QVERIFY(!item->isVisible());  // offline
 
-    LinkFixture link(0.05);
+    LinkFixture link(0.05, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());
     window.StartupConnection->ShowSpeciationItem();
     QVERIFY(item->isVisible());
@@ -112,8 +112,8 @@ class TestMainWindowCommands : public QObject {
     commands.Item("ExitItem")->trigger();
     QVERIFY(window.isVisible());
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Exit Corvane system or not?")});
-    Instrument instrument;  // not connected; generation 3 asks no cleaning
-    InstrumentGeneration = 3;
+    // Not connected; generation 3 asks no cleaning.
+    fixture.GetInstrument().Status().InstrumentGeneration = 3;
     presenter.QueueAnswer(IDOK);
     commands.Item("ExitItem")->trigger();
     QVERIFY(!window.isVisible());
@@ -123,11 +123,11 @@ class TestMainWindowCommands : public QObject {
     // The instrument reports an auto sampler, so the setup page chooses
     // automatic sampling and the cleaning resets the needle.
     MainFormFixture fixture(false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
-                            [] { InstrumentStatus.InjectorSensorsPresent = 1; });
+                            [](Instrument& instrument) { instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1; });
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
     window.show();
-    LinkFixture link(0.04);
+    LinkFixture link(0.04, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);   // exit

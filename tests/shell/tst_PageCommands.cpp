@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
-#include <optional>
 
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
@@ -62,17 +61,13 @@ struct Fixture {
       if (commands->SlotBound(s)) bound << s;
     return bound;
   }
-  // A connected link (no line behind it): a fresh Instrument.
-  void ConnectLink() {
-    instrument.emplace();
-    instrument->Link().Connected = true;
-  }
+  // A connected link (no line behind it) on the window's fresh Instrument.
+  void ConnectLink() { window.GetInstrument().Link().Connected = true; }
 
   ScriptedPresenter presenter;
   MainFormFixture window;
   OperationRecorder recorder;
   TPageCommands* commands = nullptr;
-  std::optional<Instrument> instrument;  // last: gone before the window
 };
 
 QStringList EnabledTools(const PageCommandControls& c) {

@@ -45,7 +45,7 @@ class TestPortDialog : public QObject {
   void cleanup() { QVERIFY(!QApplication::overrideCursor()); }
 
   void formsAsLaidOut() {
-    TSetPortForm form;
+    TSetPortForm form(fixture_->Get());
     QCOMPARE(form.windowTitle(), QStringLiteral("Set communication port"));
     QCOMPARE(form.Label1->text(), QStringLiteral("Port(&P):"));
     QCOMPARE(form.Label1->buddy(), form.PortList);
@@ -56,7 +56,7 @@ class TestPortDialog : public QObject {
     form.HelpBtnClick();
     QCOMPARE(fixture_->Host().helpTopics, QList<int>{1018});
 
-    TConnectForm connecting;
+    TConnectForm connecting(fixture_->Get());
     QCOMPARE(connecting.windowTitle(), QStringLiteral("Connecting..."));
     QCOMPARE(connecting.PortLabel->text(), QStringLiteral("COM3"));
     QCOMPARE(connecting.Label1->text(),
@@ -124,9 +124,9 @@ class TestPortDialog : public QObject {
   // with message 11 and nothing is tried; a device whose connect fails
   // keeps no name.
   void typedNamesAndFailedDevices() {
-    Comm->Connected = false;
+    fixture_->Link().Connected = false;
     {
-      TSetPortForm form;
+      TSetPortForm form(fixture_->Get());
       form.show();
       form.PortList->setCurrentText(QStringLiteral("com3"));
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -135,7 +135,7 @@ class TestPortDialog : public QObject {
     }
     fixture_->Host().Reset();
     {
-      TSetPortForm form;
+      TSetPortForm form(fixture_->Get());
       form.show();
       form.PortList->setCurrentText(QStringLiteral("my port"));
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -147,11 +147,11 @@ class TestPortDialog : public QObject {
     }
     fixture_->Presenter().Clear();
     {
-      Comm->Connected = false;
+      fixture_->Link().Connected = false;
       QVERIFY(fixture_->Sim().Control("stream off"));
       QVERIFY(fixture_->Sim().Control("silent *"));
       SerialPortNames::SetMapping({});
-      TSetPortForm form;
+      TSetPortForm form(fixture_->Get());
       form.show();
       form.PortList->setCurrentText(fixture_->Sim().PtyPath());
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -177,9 +177,9 @@ class TestPortDialog : public QObject {
     QFETCH(QString, blankLimit);
     for (const QString& l : lamps) QVERIFY(fixture_->Sim().Control(l));
     SystemParams.Port = QStringLiteral("COM1");
-    Comm->Connected = false;
+    fixture_->Link().Connected = false;
 
-    TSetPortForm form;
+    TSetPortForm form(fixture_->Get());
     form.show();
     QCOMPARE(form.PortList->currentText(), QStringLiteral("COM1"));
     form.PortList->setCurrentText(QStringLiteral("COM3"));
@@ -187,7 +187,7 @@ class TestPortDialog : public QObject {
 
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
-    QVERIFY(Comm->Connected);
+    QVERIFY(fixture_->Link().Connected);
     QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
     QCOMPARE(int(ChannelParams.ChannelConfig), config);
     QCOMPARE(fixture_->Host().blankLimit, blankLimit);
@@ -212,7 +212,7 @@ class TestPortDialog : public QObject {
 
   void okWithUnnamedDevice() {
     SerialPortNames::SetMapping({});
-    TSetPortForm form;
+    TSetPortForm form(fixture_->Get());
     form.show();
     form.PortList->setCurrentText(fixture_->Sim().PtyPath());
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -224,7 +224,7 @@ class TestPortDialog : public QObject {
 
   void igniteOffFailingStillResetsButtons() {
     QVERIFY(fixture_->Sim().Control("status 17:5"));
-    TSetPortForm form;
+    TSetPortForm form(fixture_->Get());
     form.show();
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -242,7 +242,7 @@ class TestPortDialog : public QObject {
     QFETCH(QString, port);
     QFETCH(bool, silent);
     QFETCH(int, message);
-    Comm->Connected = false;
+    fixture_->Link().Connected = false;
     if (silent) {
       QVERIFY(fixture_->Sim().Control("stream off"));
       QVERIFY(fixture_->Sim().Control("silent *"));
@@ -252,14 +252,14 @@ class TestPortDialog : public QObject {
     SerialPortNames::SetMapping(mapping);
 
     const QString before = SystemParams.Port;
-    TSetPortForm form;
+    TSetPortForm form(fixture_->Get());
     form.show();
     form.PortList->setCurrentText(port);
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
 
     QVERIFY(form.isVisible());
     QVERIFY(form.result() != QDialog::Accepted);
-    QVERIFY(!Comm->Connected);
+    QVERIFY(!fixture_->Link().Connected);
     // The port that failed is not kept for the next start.
     QCOMPARE(SystemParams.Port, before);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(message, port)});
@@ -271,12 +271,12 @@ class TestPortDialog : public QObject {
   }
 
   void cancelChangesNothing() {
-    QVERIFY(ConnectInstrument(true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), true));
     fixture_->ClearFrames();
     fixture_->Host().Reset();
     const CHANNEL_PARAMS channels = ChannelParams;
 
-    TSetPortForm form;
+    TSetPortForm form(fixture_->Get());
     form.show();
     form.PortList->setCurrentText(QStringLiteral("COM7"));
     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
@@ -285,7 +285,7 @@ class TestPortDialog : public QObject {
     QVERIFY(!form.isVisible());
     QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
     QVERIFY(ChannelParams == channels);
-    QVERIFY(Comm->Connected);
+    QVERIFY(fixture_->Link().Connected);
     QCOMPARE(SerialPortNames::Mapping(), ptyMapping_);
     // No reconnect (its contact reads the lamps, command 34) and no ignition.
     // A link check (38) may come from the watchdog when a loaded machine

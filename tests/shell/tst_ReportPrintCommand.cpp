@@ -102,7 +102,7 @@ class tst_ReportPrintCommand : public QObject {
 
   void printReadsTheSerialNumberAndWritesThePdf() {
     ReportWindow w;
-    LinkFixture link(kPrintScale);
+    LinkFixture link(kPrintScale, {QStringLiteral("--no-stream")}, &w.fixture.GetInstrument());
     QVERIFY(link.Start());
     ScriptedPresenter presenter;
     SetModalRunner(AcceptPrintDialog);
@@ -151,7 +151,7 @@ class tst_ReportPrintCommand : public QObject {
   void informationDialogTakesTheInstrumentsValues() {
     MainFormFixture fixture;
     fixture.Window().TestTimer->stop();
-    LinkFixture link(kPrintScale);
+    LinkFixture link(kPrintScale, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());
     ReportInfo.Temperature = 21.5f;
     ReportInfo.Humidity = 44.0f;
@@ -165,7 +165,7 @@ class tst_ReportPrintCommand : public QObject {
       const QRegularExpression oneDecimal(QStringLiteral("^-?\\d+\\.\\d$"));
       QVERIFY(oneDecimal.match(form.TemperatureEdit->text()).hasMatch());
       QVERIFY(oneDecimal.match(form.HumidityEdit->text()).hasMatch());
-      QCOMPARE(form.TemperatureEdit->text(), QString::number(double(InstrumentStatus.AmbientTemperature.load()), 'f', 1));
+      QCOMPARE(form.TemperatureEdit->text(), QString::number(double(link.Status().InstrumentStatus.AmbientTemperature.load()), 'f', 1));
       // Cancel stores nothing.
       form.CancelButton->click();
       QCOMPARE(form.result(), int(QDialog::Rejected));

@@ -16,6 +16,7 @@
 
 #include "../support/ScriptedPresenter.h"
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "shell/ServiceCommands.h"
 #include "support/ProgramValuesGuard.h"
 
@@ -84,14 +85,16 @@ class TestServiceCommands : public QObject {
   }
 
   void administrationStartsLauncherWithSwitch() {
-    ServiceCommands commands;
+    Instrument instrument;
+    ServiceCommands commands(instrument);
     commands.ManageItemClick();
     QTRY_COMPARE(ReadRecord(record(QStringLiteral("launcher"))),
                  QStringList({QDir(root_.path()).canonicalPath(), QStringLiteral("-s")}));
   }
 
   void documentManagerStartsFromLauncherFolder() {
-    ServiceCommands commands;
+    Instrument instrument;
+    ServiceCommands commands(instrument);
     commands.RunLumiscribeClick();
     QTRY_COMPARE(ReadRecord(record(QStringLiteral("manager"))),
                  QStringList({QDir(root_.filePath(QStringLiteral("Software/Lumiscribe"))).canonicalPath()}));
@@ -99,7 +102,8 @@ class TestServiceCommands : public QObject {
 
   void whileMeasuring() {
     Measuring = 1;
-    ServiceCommands commands;
+    Instrument instrument;
+    ServiceCommands commands(instrument);
     commands.ManageItemClick();
     // The document manager runs also during a measurement.
     commands.RunLumiscribeClick();
@@ -108,7 +112,7 @@ class TestServiceCommands : public QObject {
     QVERIFY(!QFile::exists(record(QStringLiteral("launcher"))));
 
     ServiceHost host;
-    ServiceCommands guarded(&host);
+    ServiceCommands guarded(instrument, &host);
     ScriptedPresenter presenter;
     guarded.CommSetupItemClick();
     guarded.ASCInitItem1Click();
@@ -120,7 +124,8 @@ class TestServiceCommands : public QObject {
   void missingProgramsShowNothing() {
     ScriptedPresenter presenter;
     LauncherPath = root_.filePath(QStringLiteral("nowhere/Dorvi"));
-    ServiceCommands commands;
+    Instrument instrument;
+    ServiceCommands commands(instrument);
     commands.ManageItemClick();
     commands.RunLumiscribeClick();
     LauncherPath.clear();
@@ -153,7 +158,8 @@ class TestServiceCommands : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(answer);
     ServiceHost host;
-    ServiceCommands commands(&host);
+    Instrument instrument;
+    ServiceCommands commands(instrument, &host);
     commands.CommSetupItemClick();
     QCOMPARE(host.calls, calls);
     QCOMPARE(presenter.Messages().size(), 1);
@@ -164,7 +170,8 @@ class TestServiceCommands : public QObject {
 
   void initialisationPausesKeepAlive() {
     ServiceHost host;
-    ServiceCommands commands(&host);
+    Instrument instrument;
+    ServiceCommands commands(instrument, &host);
     commands.ASCInitItem1Click();
     QCOMPARE(host.pausedDuringInit, uint8_t(1));
     QCOMPARE(KeepAlivePaused.load(), uint8_t(0));

@@ -77,7 +77,7 @@ class tst_ServiceDialogs : public QObject {
     MainFormFixture fixture(true);
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
-    SimInstrument sim(0.05);
+    SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &fixture.GetInstrument());
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
 
@@ -117,7 +117,7 @@ class tst_ServiceDialogs : public QObject {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
-    SimInstrument sim(0.05);
+    SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &fixture.GetInstrument());
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
     QAction* item = commands->Item("menuTestMode");

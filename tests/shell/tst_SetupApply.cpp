@@ -20,7 +20,7 @@ class tst_SetupApply : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture window;
     window.Window().TestTimer->stop();
-    SimInstrument sim(0.05);
+    SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     QVERIFY(sim.Start());
     QVERIFY(SetupForm);
 

@@ -78,12 +78,12 @@ class tst_StartupConnection : public QObject {
       args << QStringLiteral("--model=") + model;
     Session s(args, marker);
     s.connectOnDialog = online;
-    InstrumentGeneration = 2;  // something else before
+    s.W().GetInstrument().Status().InstrumentGeneration = 2;  // something else before
 
     s.S().ConnectAndConfigure(true);
 
     QCOMPARE(s.connectDialogs, 1);
-    QCOMPARE(int(InstrumentGeneration.load()), generation);
+    QCOMPARE(int(s.W().GetInstrument().Status().InstrumentGeneration.load()), generation);
     TMainForm& w = s.W();
     const bool kv3 = generation == 3;
     QCOMPARE(Shown(w.CoolingToolButton), !kv3);
@@ -120,7 +120,7 @@ class tst_StartupConnection : public QObject {
   void coolingFailureEndsTheConfiguration() {
     Session s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
     QVERIFY(s.Connect());
-    InstrumentStatus.FlowPathPresent = 1;
+    s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
     s.S().ConnectAndConfigure(false);
     QCOMPARE(s.Presenter().Texts(), QStringList{QStringLiteral("Peltier start command failed")});
     QCOMPARE(s.Presenter().Messages().first().caption, QStringLiteral("Error"));
@@ -139,7 +139,7 @@ class tst_StartupConnection : public QObject {
     Session s;
     QVERIFY(s.Connect());
     // A link check switches the watchdog on.
-    QVERIFY(Comm->CheckLink(2) == 0 && Comm->WaitReply(2) == 0);
+    QVERIFY(s.Link().Link().CheckLink(2) == 0 && s.Link().Link().WaitReply(2) == 0);
     QVERIFY(LinkMonitoring.load());
     SetupForm->ChangedMarks.fill(0);
     s.Presenter().QueueAnswer(answer);
@@ -148,7 +148,7 @@ class tst_StartupConnection : public QObject {
 
     QVERIFY(ProgramClock::WaitFor([&] { return s.Presenter().Texts() == QStringList{MessageText(57)}; }));
     QTRY_VERIFY(s.W().AutoConnetTimer->isActive());
-    QVERIFY(!Comm->Connected.load());
+    QVERIFY(!s.Link().Link().Connected.load());
     // The timer fires a second later.
     QTRY_VERIFY_WITH_TIMEOUT(!s.W().AutoConnetTimer->isActive(), 30000);
     if (answer == IDYES) {

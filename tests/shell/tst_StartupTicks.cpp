@@ -88,7 +88,7 @@ class tst_StartupTicks : public QObject {
     s.W().FirstTick = true;
     s.S().TestTimerTimer();
     QCOMPARE(s.connectDialogs, 1);
-    QVERIFY(Comm && Comm->TimeoutThreadRunning());
+    QVERIFY(s.Link().Link().TimeoutThreadRunning());
     QStringList expected;
     if (reader != 0) expected << MessageText(55);
     if (reader == 2) expected << MessageText(43);  // nothing restored, and said so
@@ -140,7 +140,7 @@ class tst_StartupTicks : public QObject {
     QFETCH(bool, yellow);
     Session s;
     LampParams.HV = 280;
-    HighVoltageReadback = uint16_t(readback);
+    s.W().GetInstrument().Status().HighVoltageReadback = uint16_t(readback);
     DebugMode = debug;
     s.S().RefreshHighVoltage();
     QCOMPARE(s.W().HVPanel->text(), text);
@@ -169,7 +169,7 @@ class tst_StartupTicks : public QObject {
     ChannelParams.Element[0] = 1;  // "Ge"
     LampParams.MainCurrent[0] = 40;
     LampParams.AuxCurrent[0] = 30;
-    LampCurrentReadback[0] = uint16_t(readback);
+    s.W().GetInstrument().Status().LampCurrentReadback[0] = uint16_t(readback);
     LampStates[0] = uint16_t(state);
     s.W().LampA.Panel->show();
     s.S().RefreshLampPanels();
@@ -183,9 +183,9 @@ class tst_StartupTicks : public QObject {
   void everyTickRefreshesTheStatusRows() {
     Session s;
     QVERIFY(s.Connect());
-    AtomizerTemperature = 200;
-    GasFlowReadback[0] = 400;
-    GasFlowReadback[1] = 800;
+    s.W().GetInstrument().Status().AtomizerTemperature = 200;
+    s.W().GetInstrument().Status().GasFlowReadback[0] = 400;
+    s.W().GetInstrument().Status().GasFlowReadback[1] = 800;
     // Channel A without element beside a channel B with one: LampA hides.
     ChannelParams.Element[0] = 11;
     ChannelParams.Element[1] = 2;
@@ -198,24 +198,24 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!s.W().LampB.Panel->isHidden());
     QCOMPARE(s.W().SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows keep what they show.
-    Comm->Connected = false;
-    AtomizerTemperature = 100;
+    s.Link().Link().Connected = false;
+    s.W().GetInstrument().Status().AtomizerTemperature = 100;
     s.S().TestTimerTimer();
     QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     ChannelParams.Element[1] = 11;
-    AtomizerTemperature = 0;
-    GasFlowReadback[0] = 0;
-    GasFlowReadback[1] = 0;
+    s.W().GetInstrument().Status().AtomizerTemperature = 0;
+    s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
+    s.W().GetInstrument().Status().GasFlowReadback[1] = 0;
   }
 
   void argonWatch() {
     Session s;
     QVERIFY(s.Connect());
-    InstrumentGeneration = 1;
+    s.W().GetInstrument().Status().InstrumentGeneration = 1;
     SetupForm->ChangedMarks[0] = 0;
     SamplingParams.GasAmt = 300;
     auto tickAfter = [&s](int readback) {
-      GasFlowReadback[0] = uint16_t(readback);
+      s.W().GetInstrument().Status().GasFlowReadback[0] = uint16_t(readback);
       Clock::Skip(TStartupConnection::kArgonSettleMs + 1000);
       s.S().CheckArgon();
     };
@@ -238,15 +238,15 @@ class tst_StartupTicks : public QObject {
     tickAfter(100);  // a new episode warns again
     QCOMPARE(s.Presenter().Texts().size(), 2);
     SamplingParams.GasAmt = 0;
-    GasFlowReadback[0] = 0;
+    s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
   }
 
   void liquidLevelHintFollowsTheCount() {
     Session s;
     QVERIFY(s.Connect());
-    InstrumentStatus.FlowPathPresent = 1;
-    LevelFlags.WaterAbnormal = true;
-    LevelFlags.CarrierAbnormal = true;
+    s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
+    s.W().GetInstrument().Status().LevelFlags.WaterAbnormal = true;
+    s.W().GetInstrument().Status().LevelFlags.CarrierAbnormal = true;
     s.S().CheckLiquidLevels();
     const QString first = QStringLiteral(
         "Please adjust the instrument, the following liquid level abnormal: \n"
@@ -255,14 +255,14 @@ class tst_StartupTicks : public QObject {
     QCOMPARE(s.W().WarnPanel->toolTip(), first);
     QVERIFY(PanelWarning(s.W().WarnPanel));
     // Two other flags: the count is the same, the hint stays.
-    LevelFlags.WaterAbnormal = false;
-    LevelFlags.CarrierAbnormal = false;
-    LevelFlags.OxidantAbnormal = true;
-    LevelFlags.FirstWasteAbnormal = true;
+    s.W().GetInstrument().Status().LevelFlags.WaterAbnormal = false;
+    s.W().GetInstrument().Status().LevelFlags.CarrierAbnormal = false;
+    s.W().GetInstrument().Status().LevelFlags.OxidantAbnormal = true;
+    s.W().GetInstrument().Status().LevelFlags.FirstWasteAbnormal = true;
     s.S().CheckLiquidLevels();
     QCOMPARE(s.W().WarnPanel->toolTip(), first);
-    LevelFlags.OxidantAbnormal = false;
-    LevelFlags.FirstWasteAbnormal = false;
+    s.W().GetInstrument().Status().LevelFlags.OxidantAbnormal = false;
+    s.W().GetInstrument().Status().LevelFlags.FirstWasteAbnormal = false;
     s.S().CheckLiquidLevels();
     QCOMPARE(s.W().WarnPanel->text(), QStringLiteral("Sensor: normal"));
     QCOMPARE(s.W().WarnPanel->toolTip(), QString());
@@ -311,7 +311,9 @@ class tst_StartupTicks : public QObject {
     // The run's reply is lost on purpose: its tries pass at a small scale.
     Session s({QStringLiteral("--no-stream")}, false, 0.05);
     QVERIFY(s.Connect());
-    s.S().Hooks().ApplyGasFlows = [] { return ApplyGasFlowTexts(QStringLiteral("300"), QStringLiteral("600")); };
+    s.S().Hooks().ApplyGasFlows = [&s] {
+      return ApplyGasFlowTexts(s.W().GetInstrument(), QStringLiteral("300"), QStringLiteral("600"));
+    };
     s.idleMs = 700000;
     // Ticks until the gas is off (a reply may miss its short wait here).
     for (int tick = 0; tick < 20 && !s.S().GasSaved(); ++tick) s.S().SaveGasWhenIdle();
@@ -319,7 +321,7 @@ class tst_StartupTicks : public QObject {
     QVERIFY(s.Sim().Control(QStringLiteral("silent 115")));
     s.Sim().ClearLines();
     InstrumentControls controls;
-    InstrumentCommands commands(controls);
+    InstrumentCommands commands(s.W().GetInstrument(), controls);
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {

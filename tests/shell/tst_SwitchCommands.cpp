@@ -100,7 +100,7 @@ class TestSwitchCommands : public QObject {
     }
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     void (InstrumentCommands::*handlers[])() = {&InstrumentCommands::FireItemClick, &InstrumentCommands::HeatBtnClick,
                                                 &InstrumentCommands::CoolingToolButtonClick,
                                                 &InstrumentCommands::StirToolButtonClick,
@@ -138,7 +138,7 @@ class TestSwitchCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     bool heaterClicked = false;
     // Clicked once Ignite's reply wait is open (its events run meanwhile).
     QTimer click;
@@ -170,7 +170,7 @@ class TestSwitchCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     // While measuring: nothing at all, not even the rights check.
     CurrentUserInfo.SetRight(4, false);
     Measuring = 1;
@@ -201,7 +201,7 @@ class TestSwitchCommands : public QObject {
     controls.c.OffFireItem->setEnabled(true);
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 17:1")));
     commands.OffFireItemClick();
     QCOMPARE(presenter.Texts(), QStringList{MessageText(1)});
@@ -224,7 +224,7 @@ class TestSwitchCommands : public QObject {
     QAction* lamp = controls.c.TurnLampBtn;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
     ChannelParams.Element[0] = 2;
     ChannelParams.Element[1] = 3;
     ChannelParams.Element[2] = 4;
@@ -273,7 +273,7 @@ class TestSwitchCommands : public QObject {
     QCOMPARE(WithoutChecksums(f_->link.Sim().Received()).last(), QStringLiteral("01 FF 13 01 00 00 00 00 00 00 FF"));
     for (int ch = 0; ch < 3; ++ch) QCOMPARE(int(ChannelParams.Element[ch]), 11);
     QCOMPARE(int(ChannelParams.ChannelConfig), 255);
-    QCOMPARE(DetectedChannelMode.load(), 255);
+    QCOMPARE(f_->link.Status().DetectedChannelMode.load(), 255);
     QCOMPARE(host.calls, QStringList({QStringLiteral("detect"), QStringLiteral("element bars"),
                                       QStringLiteral("new measurement")}));
     QCOMPARE(host.logs.last(), QStringLiteral("Change lamp"));

@@ -22,6 +22,7 @@
 #include "measure/TStdFrameForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/HtmlHelp.h"
+#include "link/Instrument.h"
 #include "shell/MainFormFixture.h"
 #include "shell/ReferenceBeam.h"
 #include "shell/SharedWindowRoutines.h"
@@ -228,9 +229,9 @@ class tst_WindowRefreshers : public QObject {
 
   void referenceBeamFailureIsShown() {
     // Without a connected instrument the adjustment cannot move the motor.
-    QVERIFY(!Comm);
+    Instrument instrument;
     ScriptedPresenter presenter;
-    CheckReferenceBeam(1);
+    CheckReferenceBeam(instrument, 1);
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Reference beam failed.")});
   }
 

@@ -95,10 +95,10 @@ class TestWireRecording : public QObject {
       return {QStringLiteral("# connect: no simulator")};
     }
     SystemParams.InjectorSensorFlag = 0;
-    const bool connected = ConnectInstrument(true);
+    const bool connected = ConnectInstrument(fixture.Get(), true);
     fixture.Sim().Control(QStringLiteral("stats"));
     QStringList frames = fixture.Sim().Received();
-    Comm->Connected = false;
+    fixture.Link().Connected = false;
     fixture.Shutdown();
     if (!connected) frames << QStringLiteral("connect failed");
     return Section(QStringLiteral("connect"), frames);
@@ -154,7 +154,7 @@ class TestWireRecording : public QObject {
     QStringList lines;
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(controls.c);
+    InstrumentCommands commands(link.Get(), controls.c);
     for (const Step& step : steps) {
       presenter.Clear();
       for (int answer : step.answers) presenter.QueueAnswer(answer);
@@ -177,7 +177,7 @@ class TestWireRecording : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
-    CloseSequence sequence;
+    CloseSequence sequence(link.Get());
     const bool closed = sequence.CloseQuery();
     link.Sim().Control(QStringLiteral("stats"));
     QStringList frames = link.Sim().Received();

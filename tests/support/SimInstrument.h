@@ -23,6 +23,10 @@
 // start-up leaves it before the first connect (the connect routine opens it;
 // contact may take up to a minute so a loaded machine never looks silent).
 //
+// Bound to an Instrument that exists already (a main window's, given to the
+// constructor), Start sets up that Instrument's line instead of making one,
+// and Shutdown stops and closes it without freeing it.
+//
 // The simulator's own command table is untouched by the program's: it is
 // the independent check of every frame.
 #include <QCoreApplication>
@@ -53,8 +57,8 @@ class SimInstrument {
   static constexpr char kPort[] = "COM3";
 
   explicit SimInstrument(double scale, QStringList simArguments = {QStringLiteral("--no-stream")},
-                         Mode mode = Connected)
-      : scale_(scale), mode_(mode), sim_(QStringLiteral(QELTO_SIM_PATH), scale, simArguments) {}
+                         Mode mode = Connected, Instrument* existing = nullptr)
+      : scale_(scale), mode_(mode), sim_(QStringLiteral(QELTO_SIM_PATH), scale, simArguments), existing_(existing) {}
   ~SimInstrument() { Shutdown(); }
   SimInstrument(const SimInstrument&) = delete;
   SimInstrument& operator=(const SimInstrument&) = delete;
@@ -73,11 +77,19 @@ class SimInstrument {
     return MakeInstrument();
   }
 
-  // Stops the receive thread, closes the line and frees the Instrument.
+  // Stops the receive thread, closes the line and frees the Instrument (an
+  // Instrument given to the constructor is only stopped and closed).
   void Shutdown() {
     instrument_.reset();
+    if (existing_ && started_) {
+      existing_->Stop();
+      existing_->Close();
+    }
+    started_ = false;
     Clock::SetTimeScale(1.0);
   }
+  // Whether Start made or set up the Instrument (and Shutdown did not end it).
+  bool Started() const { return started_; }
 
   // Sends one simulator control line (e.g. "silent 2:1", "clear", "lamp 1:3")
   // and waits for its acknowledgement.
@@ -136,10 +148,10 @@ class SimInstrument {
     return true;
   }
 
-  Instrument& Get() { return *instrument_; }
-  TVtComm32& Link() { return instrument_->Link(); }
-  TCommThread& Thread() { return instrument_->Thread(); }
-  ::Status& Status() { return instrument_->Status(); }
+  Instrument& Get() { return existing_ ? *existing_ : *instrument_; }
+  TVtComm32& Link() { return Get().Link(); }
+  TCommThread& Thread() { return Get().Thread(); }
+  ::Status& Status() { return Get().Status(); }
   SimProcess& Sim() { return sim_; }
   // Wall-clock milliseconds of `programMs` at the fixture's scale.
   int Real(int programMs) const { return int(programMs * scale_); }
@@ -147,8 +159,9 @@ class SimInstrument {
 
  private:
   bool MakeInstrument() {
-    instrument_ = std::make_unique<Instrument>();
-    TVtComm32& link = instrument_->Link();
+    if (!existing_) instrument_ = std::make_unique<Instrument>();
+    started_ = true;
+    TVtComm32& link = Get().Link();
     link.SetBaudRate(38400);
     link.SetByteSize(8);
     link.SetStopBits(0);
@@ -163,7 +176,7 @@ class SimInstrument {
       // nothing while the simulator answers.
       link.ContactTime = 60000;
     }
-    instrument_->StartReceiving();
+    Get().StartReceiving();
     link.StartTimeoutThread();
     return true;
   }
@@ -171,6 +184,8 @@ class SimInstrument {
   double scale_;
   Mode mode_;
   SimProcess sim_;
+  Instrument* existing_;
+  bool started_ = false;
   std::unique_ptr<Instrument> instrument_;
 };
 
