@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "core/Globals.h"
+#include "link/CommandCodes.h"
+#include "link/ReplyParser.h"
 #include "link/TCommThread.h"
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
@@ -19,6 +21,9 @@ Instrument::Instrument() : status_(CurrentStatus) {
   link_->SetStatus(&status_);
   accessory_ = std::make_unique<TSAComm32>(link_.get());
   thread_ = std::make_unique<TCommThread>(*link_, status_, true);
+  // Runs after the parsers: the Status holds the frame's values already.
+  thread_->Dispatcher().AddObserver([this](const LinkFrame& frame) { NoteFrame(frame); });
+  thread_->SetConnectionObserver([this](bool connected) { NoteConnection(connected); });
   g_current = this;
   Comm = link_.get();
   SAComm = accessory_.get();
@@ -61,4 +66,39 @@ void Instrument::Stop() { thread_->Stop(); }
 void Instrument::Close() {
   link_->Connected = false;
   link_->Close();
+  NoteConnection(false);
+}
+
+void Instrument::NoteConnection(bool connected) {
+  if (connectedTold_.exchange(connected) != connected) emit ConnectionChanged(connected);
+}
+
+void Instrument::NoteFrame(const LinkFrame& f) {
+  switch (f[1]) {
+    case kMainUnitAddress: {
+      // The dispatcher's rule: data of replies with status 0 or 18 only.
+      if ((f[3] != 0 && f[3] != StatusNotAvailable) || !ReplyParser::HasMainUnitData(f[2])) return;
+      if (f[2] == Code(MainCommand::ReadLampInfo)) {
+        const int channel = f[4] - 1;
+        if (channel >= 0 && channel < LampInfoCount) {
+          emit LampInfoChanged(channel);
+        } else if (f[5] == LampItemElement && f[6] >= 1 && f[6] <= 11) {
+          emit LampInfoChanged(0);  // an odd channel number's element goes to channel A
+        }
+        return;
+      }
+      emit StatusChanged();
+      return;
+    }
+    case kAccessoryAddress:
+      if (f[4] == 0) emit StatusChanged();
+      return;
+    case kStreamSource:
+      if (f[2] == Code(StreamKind::LampCurrentsAB) || f[2] == Code(StreamKind::LampCurrentsC) ||
+          f[2] == Code(StreamKind::VoltageTemperatureGas))
+        emit StatusChanged();
+      return;
+    default:
+      return;
+  }
 }

@@ -14,16 +14,31 @@
 // LampInfo and the other status names are the members of its Status.  A new
 // Instrument starts its Status with the start values.
 //
+// Signals: StatusChanged after a status reply (a main-unit reply with data,
+// an accessory reply) or a read-back frame was written into the Status;
+// LampInfoChanged(channel) after a lamp-information reply was written (for
+// channel 0..2); ConnectionChanged(connected) when the link came up or went
+// down.  Each is emitted at most once per received frame, and never for the
+// live points.  They are emitted on the receive thread (ConnectionChanged
+// also by Close on the calling thread): the Instrument lives on the GUI
+// thread, so a receiver there connected the usual way (Qt::AutoConnection)
+// gets them queued, after the Status already holds the new values.  The
+// receive thread notices a change of the link's connected flag within one
+// of its rounds (at most its idle wait while the line is down).
+//
 // Lifetime: made with the port closed and the receive thread not running;
 // StartReceiving starts the receive thread (the start-up starts the
 // reply-timeout thread itself, TVtComm32::StartTimeoutThread); Stop stops and joins both, Close closes the port; the destructor does
 // whatever of that is still to do, clears the program-wide names and puts
 // the status back to its start values.
+#include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 #include "core/Status.h"
+#include "link/LinkFrame.h"
 
 class TVtComm32;
 class TSAComm32;
@@ -40,10 +55,12 @@ TSAComm32* AccessoryOf(Instrument* instrument);
 // is up; false when there is none.
 bool ConnectedOf(Instrument* instrument);
 
-class Instrument {
+class Instrument : public QObject {
+  Q_OBJECT
+
  public:
   Instrument();
-  ~Instrument();
+  ~Instrument() override;
   Instrument(const Instrument&) = delete;
   Instrument& operator=(const Instrument&) = delete;
 
@@ -68,7 +85,18 @@ class Instrument {
   // Closes the port; the link is not connected afterwards.
   void Close();
 
+ signals:
+  void StatusChanged();
+  void ConnectionChanged(bool connected);
+  void LampInfoChanged(int channel);
+
  private:
+  // Receive thread: the signals a handled frame calls for.
+  void NoteFrame(const LinkFrame& frame);
+  // Emits ConnectionChanged when `connected` differs from what was told last.
+  void NoteConnection(bool connected);
+
+  std::atomic<bool> connectedTold_{false};
   ::Status& status_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<TSAComm32> accessory_;

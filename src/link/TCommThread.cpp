@@ -80,9 +80,14 @@ void TCommThread::Execute() {
   // it when the link is connected and monitored again (monitoring is
   // switched on by a reply this thread dispatches).
   int idleMs = 1;
+  bool connectedSeen = false;
   while (!ReceiveStop && !isInterruptionRequested()) {
     ++rounds_;
     watchdog.Notice();
+    if (const bool connected = link_.Connected.load(); connected != connectedSeen) {
+      connectedSeen = connected;
+      if (connectionObserver_) connectionObserver_(connected);
+    }
     // Every (re)connect starts with an empty assembler: a half frame left
     // from the old line must not swallow the first reply of the new one.
     if (epoch != link_.ConnectEpoch.load()) {

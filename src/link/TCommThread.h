@@ -9,6 +9,7 @@
 // outlive it.
 #include <QThread>
 #include <atomic>
+#include <functional>
 
 #include "core/Status.h"
 #include "link/FrameAssembler.h"
@@ -43,6 +44,12 @@ class TCommThread : public QThread {
 
   // The dispatcher of the frames (register parsers before Start).
   FrameDispatcher& Dispatcher() { return dispatcher_; }
+  // Called on the receive thread when the link's connected flag is found
+  // changed at the start of a round (first: when found connected).  Set
+  // before Start.
+  void SetConnectionObserver(std::function<void(bool connected)> observer) {
+    connectionObserver_ = std::move(observer);
+  }
   void DispatchFrame(const LinkFrame& frame);
 
   uint64_t FramesReceived() const { return framesReceived_.load(); }
@@ -72,6 +79,7 @@ class TCommThread : public QThread {
   TVtComm32& link_;
   Status& status_;
   FrameDispatcher dispatcher_;
+  std::function<void(bool connected)> connectionObserver_;
   std::atomic<uint64_t> framesReceived_{0};
   std::atomic<uint64_t> checksumErrors_{0};
   std::atomic<uint64_t> bytesRead_{0};
