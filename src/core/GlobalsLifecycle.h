@@ -7,20 +7,21 @@
 // down again; it stops and joins the link's threads and closes the port in
 // every case, also when the settings could not be saved.
 //
-// The link objects (Comm, CommThread, SAComm) belong to the link library,
-// which core does not know: the link registers what to do at each step
-// through SetGlobalsLinkHooks.  Without hooks those steps do nothing.
+// The link objects (the Instrument's link, receive thread and accessory
+// link) belong to the link library, which core does not know: the program
+// registers what to do at each step through SetGlobalsLinkHooks.  Without
+// hooks those steps do nothing.
 #include <functional>
 
 struct GlobalsLinkHooks {
   // Start-up, in this order, after the folders were made.
-  std::function<void()> CreateLink;           // Comm with its line settings (port not opened)
-  std::function<void()> StartReceiveThread;   // CommThread, running
-  std::function<void()> CreateAccessoryLink;  // SAComm over Comm
+  std::function<void()> CreateLink;           // the link's line settings (port not opened)
+  std::function<void()> StartReceiveThread;   // the receive thread, running
+  std::function<void()> CreateAccessoryLink;  // the accessory link over the link
   // Shutdown, in this order.
   std::function<void()> StopThreads;          // stop and join the receive thread and the link's other threads
-  std::function<void()> FreeAccessoryLink;    // delete SAComm, set it to null
-  std::function<void()> CloseAndFreeLink;     // close the port, delete Comm, set it to null
+  std::function<void()> FreeAccessoryLink;    // give the accessory link up
+  std::function<void()> CloseAndFreeLink;     // close the port
 };
 
 // Installs the link's hooks (replacing earlier ones); call before InitGlobals.
