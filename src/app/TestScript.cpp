@@ -141,7 +141,12 @@ void TestScript::StartFromEnvironment(Instrument& instrument, QWidget& mainWindo
 
 TestScript::TestScript(Instrument& instrument, const QStringList& lines, const QString& folder,
                        TestHookPresenter* log, QWidget& mainWindow, std::function<bool()> startupDone)
-    : QObject(&mainWindow), instrument_(instrument), lines_(lines), folder_(folder), log_(log), mainWindow_(&mainWindow),
+    : QObject(&mainWindow),
+      instrument_(instrument),
+      lines_(lines),
+      folder_(folder),
+      log_(log),
+      mainWindow_(&mainWindow),
       startupDone_(std::move(startupDone)), timer_(new QTimer(this)) {
   timer_->setInterval(kTickMs);
   connect(timer_, &QTimer::timeout, this, &TestScript::Tick);

@@ -287,7 +287,8 @@ void ResetSamplerNeedle() {
 
 int AutoAdjustReferenceLight(int channel) {
   Instrument* instrument = Instrument::Current();
-  return instrument ? AutoAdjustReferenceLight(*instrument, channel) : ReferenceLightDownFailed | ReferenceLightUpFailed;
+  if (!instrument) return ReferenceLightDownFailed | ReferenceLightUpFailed;
+  return AutoAdjustReferenceLight(*instrument, channel);
 }
 
 void RefreshLiquidLevels() {

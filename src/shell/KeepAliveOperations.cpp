@@ -44,7 +44,8 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
   };
   ops.ReadUsedTime = [&instrument](int channel) {
     // An aborted exchange is no answer: no used time was read then.
-    return Exchange(instrument.Link(), [channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
+    return Exchange(instrument.Link(),
+                    [channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
   };
   ops.WriteUsedTime = [&instrument](int channel, uint16_t value) {
     return Exchange(instrument.Link(), [channel, value](TVtComm32& c) {

@@ -848,7 +848,8 @@ void TMainForm::RefreshPagesFromMethod() {
 
 void TMainForm::RefreshStatusPanels() {
   Panel1->show();
-  AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
+  AtomTemDataPanel->setText(
+      FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
   const int config = ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   if (channels.empty()) return;

@@ -150,7 +150,11 @@ class TStartupConnection::InputTracker : public QObject {
 // ---- Construction ------------------------------------------------------------------
 
 TStartupConnection::TStartupConnection(Instrument& instrument, TMainForm& window, StartupHooks hooks)
-    : QObject(&window), instrument_(instrument), w_(window), hooks_(std::move(hooks)), input_(std::make_unique<InputTracker>()) {
+    : QObject(&window),
+      instrument_(instrument),
+      w_(window),
+      hooks_(std::move(hooks)),
+      input_(std::make_unique<InputTracker>()) {
   if (w_.TestTimer) connect(w_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
@@ -292,8 +296,8 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && instrument_.Status().HeaterOn.load() &&
-        w_.HeatBtn) {
+    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() &&
+        instrument_.Status().HeaterOn.load() && w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
       w_.HeatBtn->setChecked(true);

@@ -42,13 +42,18 @@ const std::vector<QueryCase>& QueryCases() {
        "1 1"},
       {"39 serial number 1705", {"model 1705"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
-       [](const Status& st) { return ReportInfo.GetInstNum() + ' ' + QString::number((st.SerialBytes[1] << 8) | st.SerialBytes[2]); },
+       [](const Status& st) {
+         return ReportInfo.GetInstNum() + ' ' + QString::number((st.SerialBytes[1] << 8) | st.SerialBytes[2]);
+       },
        "36A1705-07-0009 1705"},
       {"39 serial number 1700", {"model 1700"},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
        [](const Status&) { return ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
       {"40 version", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadVersion(2)); },
-       [](const Status& st) { return QString::number(st.InstrumentStatus.ModelNo.load()) + ' ' + N(st.InstrumentStatus.FirmwareVersion.load(), 1); },
+       [](const Status& st) {
+         return QString::number(st.InstrumentStatus.ModelNo.load()) + ' ' +
+                N(st.InstrumentStatus.FirmwareVersion.load(), 1);
+       },
        "10 2.3"},
       {"35 analog voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadAnalogVoltages(2)); },
        [](const Status& st) {
@@ -66,7 +71,9 @@ const std::vector<QueryCase>& QueryCases() {
        [](const Status& st) { return QString::number(st.InstrumentStatus.DacAdcOk.load()); }, "1"},
       {"41 temperature and humidity", {},
        [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadTemperatureHumidity(2)); },
-       [](const Status& st) { return N(st.InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(st.InstrumentStatus.Humidity.load(), 0); },
+       [](const Status& st) {
+         return N(st.InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(st.InstrumentStatus.Humidity.load(), 0);
+       },
        "25.0 55"},
       {"45 heater after heater on", {},
        [](TVtComm32& c, TSAComm32&) {

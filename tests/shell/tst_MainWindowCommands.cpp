@@ -123,7 +123,9 @@ class TestMainWindowCommands : public QObject {
     // The instrument reports an auto sampler, so the setup page chooses
     // automatic sampling and the cleaning resets the needle.
     MainFormFixture fixture(false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
-                            [](Instrument& instrument) { instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1; });
+                            [](Instrument& instrument) {
+                              instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1;
+                            });
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
     window.show();

@@ -165,7 +165,8 @@ class tst_ReportPrintCommand : public QObject {
       const QRegularExpression oneDecimal(QStringLiteral("^-?\\d+\\.\\d$"));
       QVERIFY(oneDecimal.match(form.TemperatureEdit->text()).hasMatch());
       QVERIFY(oneDecimal.match(form.HumidityEdit->text()).hasMatch());
-      QCOMPARE(form.TemperatureEdit->text(), QString::number(double(link.Status().InstrumentStatus.AmbientTemperature.load()), 'f', 1));
+      QCOMPARE(form.TemperatureEdit->text(),
+               QString::number(double(link.Status().InstrumentStatus.AmbientTemperature.load()), 'f', 1));
       // Cancel stores nothing.
       form.CancelButton->click();
       QCOMPARE(form.result(), int(QDialog::Rejected));
