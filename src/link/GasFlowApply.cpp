@@ -37,7 +37,7 @@ std::optional<qlonglong> FlowOf(const QString& text) {
 bool InRange(qlonglong flow) { return flow >= 0 && flow <= MaxGasFlow; }
 
 bool SendFlows(uint16_t carrier, uint16_t shield) {
-  return Comm && Comm->Exchange([&](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
+  return Comm && Comm->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 template <typename Send>
 ExchangeResult Exchange(Send send, int seconds, int tries = 1) {
   if (!Comm) return {LinkError::NotConnected};
-  return Comm->Exchange([&send](TVtComm32&) { return send(); }, seconds, tries);
+  return Comm->Exchange(send, seconds, tries);
 }
 
 }  // namespace
@@ -55,14 +55,14 @@ void SetOfflineState() {
 }
 
 bool ProbeFlowPath() {
-  const bool ok = Exchange([] { return Comm->CheckFlowPath(2); }, 3, 2).Done();
+  const bool ok = Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 3, 2).Done();
   InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
 }
 
 bool ProbeGasSystem() {
-  const auto probe = [] { return Exchange([] { return Comm->SetGasFlows(0, 0); }, 3, 2); };
+  const auto probe = [] { return Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, 2); };
   bool ok = probe().Done();
   if (!ok) {
     Clock::Delay(100);
@@ -151,7 +151,7 @@ int DetectChannelMode() {
   if (!Comm) return -1;
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    const ExchangeResult r = Comm->Exchange([n](TVtComm32& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
+    const ExchangeResult r = Comm->Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
     // Not sent: no lamp there.  Refused or aborted: no answer about it.
     if (r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
         r.error == LinkError::Refused)
@@ -171,7 +171,7 @@ int DetectChannelMode() {
 void ShowBottlePressure() {
   if (!Comm || InstrumentGeneration.load() == 3 || InstrumentStatus.FlowPathPresent.load() == 0)
     return;
-  if (!Exchange([] { return Comm->ReadBottlePressure(3); }, 3).Done()) return;
+  if (!Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) return;
   const QString text = QString::asprintf(kPressureFormat, InstrumentReadings.BottlePressure.load());
   RunOnGuiThread([text] {
     if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
@@ -180,8 +180,8 @@ void ShowBottlePressure() {
 
 void ResetSamplerNeedle() {
   if (!Comm || MeasureParams.IsASC == 0) return;
-  const auto initSampler = [] { return Exchange([] { return Comm->InitAutoSampler(15); }, 20); };
-  const ExchangeResult r = Comm->Exchange([](TVtComm32& c) { return c.ResetNeedle(); }, 5);
+  const auto initSampler = [] { return Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20); };
+  const ExchangeResult r = Comm->Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 5);
   if (r.Done()) {
     if (NeedleState.load() != 0 && !initSampler().Done())
       ShowError(QString::fromUtf8(kNeedleResetFailedText));
@@ -198,9 +198,9 @@ void RefreshLiquidLevels(const std::function<bool()>& stop) {
   if (!Comm) return;
   const auto goOn = [&stop] { return !stop || !stop(); };
   if (InstrumentStatus.FlowPathPresent.load() == 1 && goOn())
-    Exchange([] { return Comm->ReadLiquidLevels(1); }, 2);
+    Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(1); }, 2);
   if (InstrumentStatus.InjectorSensorsPresent.load() == 1 && goOn())
-    Exchange([] { return Comm->ReadInjectorLevels(1); }, 2);
+    Exchange([](LinkCommands& c) { return c.ReadInjectorLevels(1); }, 2);
 }
 
 int AutoAdjustReferenceLight(int channel) {
@@ -212,11 +212,11 @@ int AutoAdjustReferenceLight(int channel) {
     });
   };
   const auto step = [channel](int direction) {
-    return Exchange([&] { return Comm->MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
+    return Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
   };
 
   stopButton(false);
-  Exchange([channel] { return Comm->MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
+  Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
@@ -257,7 +257,7 @@ int AutoAdjustReferenceLight(int channel) {
         }
       }
       const int back = 3 * (count - p);
-      if (Exchange([&] { return Comm->MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
+      if (Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
         break;
       result += ReferenceLightBackFailed;
     }

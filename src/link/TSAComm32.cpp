@@ -93,7 +93,7 @@ int TSAComm32::WriteGradientRow(int row, int seconds, float a1, float a2, float 
   }};
   if (!port_) return LinkFailed;
   for (int i = 0; i < 3; ++i) {
-    const auto send = [this, i, &frames](TVtComm32&) { return SendCommand(kPump, Code(ModuleCommand::GradientRowFirst) + i, frames[i].data(), 7); };
+    const auto send = [this, i, &frames](LinkCommands&) { return SendCommand(kPump, Code(ModuleCommand::GradientRowFirst) + i, frames[i].data(), 7); };
     if (!port_->Exchange(send, kRowWaitSeconds).Done()) return LinkFailed;
   }
   return LinkDone;

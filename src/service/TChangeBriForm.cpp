@@ -79,11 +79,11 @@ void TChangeBriForm::Button1Click() {
   FilamentBrightness = v;
   // The waits keep the event loop running: no second press meanwhile.
   Button1->setEnabled(false);
-  if (!SendAndWait([v](TVtComm32& c) { return c.SetBrightness(v, 1, 0); })) {
+  if (!SendAndWait([v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); })) {
     Delay(1000);
     const int temperature = SamplingParams.Temperature;
     const int voltage = LampParams.HV;
-    if (!SendAndWait([v, temperature, voltage](TVtComm32& c) {
+    if (!SendAndWait([v, temperature, voltage](LinkCommands& c) {
           return c.SetFurnaceAndHighVoltage(v, temperature, voltage);
         }))
       PresentMessage(QString::fromLatin1(kBriSendFailed), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);

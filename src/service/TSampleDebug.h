@@ -17,6 +17,7 @@
 class QGroupBox;
 class QPushButton;
 class QWidget;
+class LinkCommands;
 class TVtComm32;
 
 class TSampleDebug : public QDialog {
@@ -66,7 +67,7 @@ class TSampleDebug : public QDialog {
  private:
   // Sends with `send` and waits up to `seconds` for the reply with the
   // command buttons disabled; true when the instrument confirmed.
-  bool Run(const std::function<int(TVtComm32&)>& send, int seconds);
+  bool Run(const std::function<int(LinkCommands&)>& send, int seconds);
   void Jog(int axis, int direction, int32_t* offset, int step);
   void SetCommandButtonsEnabled(bool enabled);
 

@@ -43,7 +43,7 @@ QString TSelfForm::ModelTextOf(int code) {
 }
 
 void TSelfForm::ReadBasicInformation() {
-  if (Exchange([](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     const int code = (SerialBytes[1].load() << 8) | SerialBytes[2].load();
     ModelText = ModelTextOf(code);
     lbInstName->setText(ModelText);
@@ -56,7 +56,7 @@ void TSelfForm::ReadBasicInformation() {
     lbProducer->setText(ProducerText);
     LinkOk[0] = true;
   }
-  if (Exchange([](TVtComm32& c) { return c.ReadVersion(5); }, 5).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.ReadVersion(5); }, 5).Done()) {
     MainBoardVersionText = QString::asprintf("KV%d V%0.2f", int(InstrumentStatus.ModelNo.load()),
                                              double(InstrumentStatus.FirmwareVersion.load()));
     lbMainVer->setText(MainBoardVersionText);
@@ -69,7 +69,7 @@ void TSelfForm::RunStatusChecks() {
   btnBack->setEnabled(false);
 
   // Configuration.
-  if (Exchange([](TVtComm32& c) { return c.CheckLink(5); }, 5).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.CheckLink(5); }, 5).Done()) {
     lbInstNameState->setText(ModelText);
     SamplerPresent = InstrumentStatus.InjectorSensorsPresent.load() != 0;
     AccessoryPresent = InstrumentStatus.AuxiliaryPowerOn.load() != 0;
@@ -84,7 +84,7 @@ void TSelfForm::RunStatusChecks() {
     GasSourceOk = true;
   } else {
     const int f0 = GasFlowReadback[0].load();
-    if (Exchange([](TVtComm32& c) { return c.SetGasFlows(300, 600); }, 3).Done()) {
+    if (Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3).Done()) {
       CoverPane(ProgressInfo1, lbArState, 0);
       ClearAbortKey();
       for (int step = 0; step < 10; ++step) {
@@ -123,13 +123,13 @@ void TSelfForm::RunStatusChecks() {
     lbConect[i]->setText(ok ? QStringLiteral("-") : QStringLiteral("x"));
   };
   showLink(0, LinkOk[0]);
-  showLink(1, Exchange([](TVtComm32& c) { return c.CheckFlowPath(2); }, 2).Done());
+  showLink(1, Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 2).Done());
   showLink(2, ChannelMode >= 0 && ChannelMode <= 6);
-  showLink(3, Exchange([](TVtComm32& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, 2).Done());
-  showLink(4, SamplerPresent && Exchange([](TVtComm32& c) { return c.ResetNeedle(); }, 2).Done());
+  showLink(3, Exchange([](LinkCommands& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, 2).Done());
+  showLink(4, SamplerPresent && Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 2).Done());
   // The accessory answers through the same link.
   showLink(5, AccessoryPresent &&
-                  Exchange([](TVtComm32&) { return SAComm ? SAComm->CheckLink() : int(LinkNotConnected); }, 2).Done());
+                  Exchange([](LinkCommands&) { return SAComm ? SAComm->CheckLink() : int(LinkNotConnected); }, 2).Done());
 
   btnNext->setEnabled(nextEnabled);
   btnBack->setEnabled(backEnabled);

@@ -17,7 +17,7 @@ namespace {
 bool SwitchValves(std::initializer_list<int> valves, int state) {
   bool all = true;
   for (int valve : valves)
-    all = SelfCheck::Exchange([valve, state](TVtComm32& c) { return c.SwitchValve(valve, state); }, 3).Done() &&
+    all = SelfCheck::Exchange([valve, state](LinkCommands& c) { return c.SwitchValve(valve, state); }, 3).Done() &&
           all;
   return all;
 }
@@ -38,7 +38,7 @@ void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int
     if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
   }
   UncoverPane(AirProgress1, pane);
-  if (pressure && SelfCheck::Exchange([](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+  if (pressure && SelfCheck::Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
     *pressure = InstrumentReadings.BottlePressure.load();
     pane->setText(QString::asprintf("%.1fKPa", *pressure));
   }
@@ -48,22 +48,22 @@ void TSelfForm::RunGasPathTest() {
   using SelfCheck::Exchange;
   SELF_TEST_RESULTS& r = Results;
   // Conditions: pressure, liquid levels, stirrer.
-  if (Exchange([](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
     r.Pressure = InstrumentReadings.BottlePressure.load();
     lbArValue->setText(QString::asprintf("Pressure：%.1fKPa", r.Pressure));
   }
-  if (Exchange([](TVtComm32& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
     r.LiquidOk = !LevelFlags.WaterAbnormal.load() && !LevelFlags.CarrierAbnormal.load() &&
                  !LevelFlags.ReducerAbnormal.load();
     lbLiquidState->setText(SelfCheck::Verdict(r.LiquidOk));
   }
-  const bool stirring = Exchange([](TVtComm32& c) { return c.StirOn(); }, 5).Done();
+  const bool stirring = Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done();
   GasPhase(lbMotorSpeed, stirring, false, 5, 20, nullptr);
-  if (stirring && Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done()) {
+  if (stirring && Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done()) {
     r.StirSpeed = InstrumentReadings.StirrerSpeed.load();
     lbMotorSpeed->setText(QString::asprintf("%.1f rad/min", r.StirSpeed));
     // Off only once its state was read: an unreadable stirrer stays on.
-    Exchange([](TVtComm32& c) { return c.StirOff(); }, 5);  // the reply is not judged
+    Exchange([](LinkCommands& c) { return c.StirOff(); }, 5);  // the reply is not judged
   }
 
   // Stop ends the test before the next pair of phases, or after the

@@ -58,8 +58,8 @@ void TSelfForm::RunModuleTests() {
 
 void TSelfForm::RunPowerTest() {
   for (int i = 0; i < 30; ++i) {
-    Exchange([](TVtComm32& c) { return c.ReadAnalogVoltages(1); }, 2);
-    Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 2);
+    Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, 2);
+    Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 2);
     double* sample = Results.PowerSamples[i];
     sample[0] = InstrumentStatus.Analog5V.load();
     sample[1] = InstrumentStatus.Analog12V.load();
@@ -83,7 +83,7 @@ int TSelfForm::ReadAllLampItems(int channel) {
   int failed = 0;
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
     // A command that did not go out counts nothing; one without its reply counts.
-    const ExchangeResult r = Exchange([channel, item](TVtComm32& c) { return c.ReadLampInfo(channel, item); }, 5);
+    const ExchangeResult r = Exchange([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
     if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
   }
   return (failed == 0 || failed == 6) ? 0 : failed;
@@ -110,7 +110,7 @@ void TSelfForm::RunLightSourceTest() {
   // Lamp-current stability: 20 to 60 mA in steps of 10.
   for (int k = 0; k < 5; ++k) {
     const int current = 20 + 10 * k;
-    if (!Exchange([current](TVtComm32& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
+    if (!Exchange([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
                   5)
              .Done())
       continue;
@@ -122,11 +122,11 @@ void TSelfForm::RunLightSourceTest() {
   }
 
   // Lamp change: the lamps go off as commanded.
-  if (!Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3).Done()) return;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) return;
   Clock::Delay(5000);
   uint16_t off[7] = {};
   CopyLiveReadbacks(off);
-  if (!Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3).Done()) return;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) return;
   Results.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   strLampChangeState->setText(Verdict(Results.LampChangeOk));
 }
@@ -149,8 +149,8 @@ void TSelfForm::HeatWait() {
 }
 
 bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok) {
-  if (!Exchange([setPoint](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
-      !Exchange([](TVtComm32& c) { return c.HeaterOn(); }, 3).Done())
+  if (!Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
+      !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
     return false;
   for (int i = 0; i < 60; ++i) {
     temperatures[i] = AtomizerTemperature.load();
@@ -168,8 +168,8 @@ void TSelfForm::RunAtomizerTest() {
   CoverPane(ProgressTemp1, strHeatState1, 0);
   QApplication::processEvents();
   int t0 = AtomizerTemperature.load();
-  if (Exchange([](TVtComm32& c) { return c.HeaterOff(); }, 3).Done() &&
-      Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.HeaterOff(); }, 3).Done() &&
+      Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done()) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState1);
     Results.HeatOffOk = std::abs(int(AtomizerTemperature.load()) - t0) <= 5;
@@ -181,8 +181,8 @@ void TSelfForm::RunAtomizerTest() {
   // Heating on: the temperature rises.
   CoverPane(ProgressTemp1, strHeatState2, 0);
   t0 = AtomizerTemperature.load();
-  if (Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done() &&
-      Exchange([](TVtComm32& c) { return c.HeaterOn(); }, 3).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done() &&
+      Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done()) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState2);
     Results.HeatOnOk = int(AtomizerTemperature.load()) - t0 > 5;
@@ -198,10 +198,10 @@ void TSelfForm::RunAtomizerTest() {
   if (!stopTests_) HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
 
   // Furnace-height motor.
-  Exchange([](TVtComm32& c) { return c.HeaterOff(); }, 3);  // the reply is not judged
+  Exchange([](LinkCommands& c) { return c.HeaterOff(); }, 3);  // the reply is not judged
   if (stopTests_) return;
-  Results.FurnaceMotorOk = Exchange([](TVtComm32& c) { return c.InitMotor(2, 255); }, 255).Done() &&
-                           Exchange([](TVtComm32& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
-                           Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  Results.FurnaceMotorOk = Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done() &&
+                           Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
+                           Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
   strFurnaceState->setText(Results.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
 }

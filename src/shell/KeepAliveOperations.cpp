@@ -45,10 +45,10 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations() {
   };
   ops.ReadUsedTime = [](int channel) {
     // An aborted exchange is no answer: no used time was read then.
-    return Exchange([channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
+    return Exchange([channel](LinkCommands& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
   };
   ops.WriteUsedTime = [](int channel, uint16_t value) {
-    return Exchange([channel, value](TVtComm32& c) {
+    return Exchange([channel, value](LinkCommands& c) {
       // The used time travels as the item's first value (d2-d3).
       return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
     });

@@ -236,7 +236,7 @@ void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
   item->setVisible(ConnectedOf(w_.GetInstrument()) &&
-                   Exchange(Link(), [sa = AccessoryOf(w_.GetInstrument())](TVtComm32&) { return sa->CheckLink(); }, 3)
+                   Exchange(Link(), [sa = AccessoryOf(w_.GetInstrument())](LinkCommands&) { return sa->CheckLink(); }, 3)
                        .Done());
 }
 
@@ -250,7 +250,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   // marker file of an offline start.
   int generation;
   if (!ConnectedOf(w_.GetInstrument()) ||
-      !Exchange(Link(), [](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+      !Exchange(Link(), [](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const uint16_t model = static_cast<uint16_t>((SerialBytes[1].load() << 8) | SerialBytes[2].load());
@@ -273,7 +273,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Exchange(Link(), [](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
+    if (Exchange(Link(), [](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -292,7 +292,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadHeaterState(2); }, 2).Done() && HeaterOn.load() &&
+    if (Exchange(Link(), [](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() && HeaterOn.load() &&
         w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -301,7 +301,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load()) {
-      if (!Exchange(Link(), [](TVtComm32& c) { return c.CoolingOn(); }, 5).Done()) {
+      if (!Exchange(Link(), [](LinkCommands& c) { return c.CoolingOn(); }, 5).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -313,7 +313,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       }
     }
 
-    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done() &&
+    if (Exchange(Link(), [](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done() &&
         w_.StirToolButton) {
       const bool on = InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -322,10 +322,10 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Exchange(Link(), [](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
+    if (Exchange(Link(), [](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
         InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
-      Exchange(Link(), [](TVtComm32& c) { return c.LampsOn(); }, 3);
+      Exchange(Link(), [](LinkCommands& c) { return c.LampsOn(); }, 3);
     }
 
     if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
@@ -334,7 +334,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (InstrumentStatus.FlowPathPresent.load() &&
-        Exchange(Link(), [](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
+        Exchange(Link(), [](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
         SetupForm->HeightEdit) {
       SetupForm->HeightEdit->setText(
           QString::number(static_cast<int>(std::trunc(InstrumentReadings.FurnaceHeight.load()))));
@@ -547,7 +547,7 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Exchange(Link(), [](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3).Done())
+        Exchange(Link(), [](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3).Done())
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
     // The timer fired inside an exchange of this thread (a flow-path run

@@ -172,7 +172,7 @@ void TLoginForm::PrepareAbout() {
   // The reply to the serial-number request is stored by the receive thread
   // in the report header's instrument number; the form waits a moment for
   // it and shows whatever the header holds then.
-  const bool sent = Comm && Comm->SendOnly([](TVtComm32& c) { return c.ReadSerialNumber(kSerialTimeByte); }).Done();
+  const bool sent = Comm && Comm->SendOnly([](LinkCommands& c) { return c.ReadSerialNumber(kSerialTimeByte); }).Done();
   if (!sent) {
     MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
   } else {

@@ -182,7 +182,7 @@ void TSetPortForm::OKBtnClick() {
 
   const bool connected = Comm && Comm->Connected;
   if (connected) {
-    if (Comm->Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
+    if (Comm->Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
     // The atomizer is off after a reconnect, whatever the answer.
     if (IConnectHost* host = ConnectHost()) host->ResetAtomizerControls();
   }

@@ -13,7 +13,7 @@
 
 namespace sa {
 
-using Send = std::function<int(TVtComm32&)>;
+using Send = std::function<int(LinkCommands&)>;
 
 // Sends with `send` and waits up to `seconds` for the reply; true when the
 // instrument confirmed it.

@@ -150,7 +150,7 @@ void TGateControlForm::CheckBox9Click() {
 }
 
 bool TGateControlForm::SendValve(int valve, int state) {
-  return sa::Exchange([valve, state, a = sa::Accessory()](TVtComm32&) { return a->SetValve(valve, state); },
+  return sa::Exchange([valve, state, a = sa::Accessory()](LinkCommands&) { return a->SetValve(valve, state); },
                       kValveWaitSeconds);
 }
 

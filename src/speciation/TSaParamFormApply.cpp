@@ -213,11 +213,11 @@ bool TSaParamForm::ApplySettings() {
   }
 
   const bool cooling = chkCooling->isChecked();
-  if (!sa::Exchange([cooling, a = sa::Accessory()](TVtComm32&) { return cooling ? a->PeltierOn() : a->PeltierOff(); },
+  if (!sa::Exchange([cooling, a = sa::Accessory()](LinkCommands&) { return cooling ? a->PeltierOn() : a->PeltierOff(); },
                     kAccessoryWaitSeconds))
     ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
   const bool stirring = chkStirring->isChecked();
-  if (!sa::Exchange([stirring, a = sa::Accessory()](TVtComm32&) { return stirring ? a->StirOn() : a->StirOff(); },
+  if (!sa::Exchange([stirring, a = sa::Accessory()](LinkCommands&) { return stirring ? a->StirOn() : a->StirOff(); },
                     kAccessoryWaitSeconds))
     ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
   return true;
@@ -249,7 +249,7 @@ bool TSaParamForm::ApplyGasFlows() {
   }
   const uint16_t shield = static_cast<uint16_t>(*shieldText);
   SamplingParams.PBGasAmt = shield;
-  if (!sa::Exchange([carrier, shield](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, kApplyReplySeconds)) {
+  if (!sa::Exchange([carrier, shield](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, kApplyReplySeconds)) {
     ApplyError("Set carrier and shielding traffic command errors");
     return false;
   }
@@ -287,7 +287,7 @@ bool TSaParamForm::ApplyLampCurrents() {
     send[2 * c] = LampParams.MainCurrent[c];
     send[2 * c + 1] = ChannelParams.Element[c] == kMercuryElement ? 0 : LampParams.AuxCurrent[c];
   }
-  if (!sa::ExchangeTwice([i = send](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+  if (!sa::ExchangeTwice([i = send](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
                          kApplyReplySeconds, kApplyRetryPauseMs)) {
     ShowMessageByCode(kApplyLampErrorCode);
     return false;
@@ -322,7 +322,7 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
   // A frame the line did not take is written once more a second later; the
   // reply itself is only awaited.
   const auto send = [brightness = uint16_t(*brightness), temperature = uint16_t(*temperature),
-                     voltage = uint16_t(*voltage)](TVtComm32& c) {
+                     voltage = uint16_t(*voltage)](LinkCommands& c) {
     return c.SetFurnaceAndHighVoltage(brightness, temperature, voltage);
   };
   const auto written = [&send] {
@@ -349,16 +349,16 @@ bool TSaParamForm::ApplyAtomizerHeight() {
     return false;
   }
   const float mm = float(*height);
-  if (!sa::Exchange([mm](TVtComm32& c) { return c.SetFurnaceHeight(mm); }, kApplyReplySeconds)) {
+  if (!sa::Exchange([mm](LinkCommands& c) { return c.SetFurnaceHeight(mm); }, kApplyReplySeconds)) {
     ApplyError("Furnace height adjust command errors");
     return false;
   }
   Clock::Delay(kHeightPauseMs);
-  if (!sa::Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); }, kHeightMoveSeconds)) {
+  if (!sa::Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); }, kHeightMoveSeconds)) {
     ApplyError("Furnace height adjust command errors");
     return false;
   }
-  sa::Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, kHeightReadSeconds);
+  sa::Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, kHeightReadSeconds);
   return true;
 }
 
@@ -398,7 +398,7 @@ int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
 
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
   const int rows = program.RowCount;
-  sa::Exchange([rows, a = sa::Accessory()](TVtComm32&) { return a->BeginGradient(rows, 0); }, kApplyReplySeconds);
+  sa::Exchange([rows, a = sa::Accessory()](LinkCommands&) { return a->BeginGradient(rows, 0); }, kApplyReplySeconds);
   int failures = 0;
   for (int i = 0; i < rows; ++i) {
     const int minutes = program.Time[i] - (i > 0 ? program.Time[i - 1] : 0);
@@ -409,7 +409,7 @@ bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
       ++failures;
     QCoreApplication::processEvents();
   }
-  sa::SendOnly([rows, a = sa::Accessory()](TVtComm32&) { return a->EndGradient(rows); });
+  sa::SendOnly([rows, a = sa::Accessory()](LinkCommands&) { return a->EndGradient(rows); });
   if (failures > 0) {
     PresentMessage(QStringLiteral("Gradient sending failed!"), QString::fromLatin1(_Prompt), MB_OK);
     return false;

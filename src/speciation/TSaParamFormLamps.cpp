@@ -79,7 +79,7 @@ void TSaParamForm::ApplyLampStates() {
   // A second command while this one waits would take its reply.
   SetLampCommandsEnabled(false);
   const bool sent = sa::ExchangeTwice(
-      [i = currents](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+      [i = currents](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
       kSaLampWaitSeconds, kSaLampRetryPauseMs);
   SetLampCommandsEnabled(true);
   if (sent)
@@ -93,7 +93,7 @@ void TSaParamForm::LampInfoClick(int channel) {
   SetLampCommandsEnabled(false);
   for (const SaLampInfoItem& item : kSaLampInfoItems) {
     const int number = item.item;
-    if (!sa::Exchange([channel, number](TVtComm32& c) { return c.ReadLampInfo(channel, number); }, kSaLampWaitSeconds))
+    if (!sa::Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, kSaLampWaitSeconds))
       ShowError(QString::fromLatin1(item.failure));
   }
   {
