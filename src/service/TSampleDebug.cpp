@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/SamplerJogOffsets.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -30,7 +31,7 @@ int SaveCorrection(TVtComm32& c, int axis, int32_t offset) {
 
 }  // namespace
 
-TSampleDebug::TSampleDebug(QWidget* owner) : QDialog(owner) {
+TSampleDebug::TSampleDebug(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SampleDebug"));
   setWindowTitle(QStringLiteral("Debug for Autosampler"));
   setFixedSize(415, 399);
@@ -115,10 +116,10 @@ void TSampleDebug::closeEvent(QCloseEvent* event) {
 }
 
 bool TSampleDebug::Run(const std::function<int(TVtComm32&)>& send, int seconds) {
-  if (pending_ || !Comm) return false;
+  if (pending_) return false;
   pending_ = true;
   SetCommandButtonsEnabled(false);
-  const bool done = Comm->Exchange(send, seconds).Done();
+  const bool done = instrument_.Link().Exchange(send, seconds).Done();
   SetCommandButtonsEnabled(true);
   pending_ = false;
   return done;
