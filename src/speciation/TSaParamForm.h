@@ -22,6 +22,7 @@
 #include "core/ParamRecords.h"
 #include "widgets/LazyWidget.h"
 
+class Instrument;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -43,7 +44,7 @@ class TSaParamForm : public QDialog {
   // Element index of mercury: its lamp runs on the main current alone.
   static constexpr int kMercuryElement = 8;
 
-  explicit TSaParamForm(QWidget* owner);
+  TSaParamForm(Instrument& instrument, QWidget* owner);
   ~TSaParamForm() override;
 
   // Shows the dialog modally (through ShowModal) and returns its result.
@@ -203,6 +204,7 @@ class TSaParamForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  Instrument& instrument_;
   QWidget* BuildAfTab();
   // Element labels, channel rows and the fields of "AF Parameters" from
   // the values in force: gases, temperature, the lamps' currents and high
