@@ -1,8 +1,9 @@
 #pragma once
 // The settings dialog of the speciation accessory, "Param Setting".  The
-// main window creates it once with itself as owner and keeps it for the
-// whole run; each showing lays the channel rows out again and loads the
-// values in force.
+// main window creates it once with its Instrument and itself as owner and
+// keeps it for the whole run; each showing lays the channel rows out again
+// (by the channel mode the Instrument's status holds) and loads the values
+// in force.  Its commands go out on that Instrument's link.
 //
 // Tab "AF Parameters": one row per channel (element, colour, lamp-state bar,
 // lamp information) shown by the detected channel mode, the lamp currents
