@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/SamplerJogOffsets.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -24,13 +25,13 @@ constexpr int kOffsetSeconds = 10;
 
 // The 7 data bytes of a saved correction: 0, 0, 1, axis, sign (1 for an
 // offset of 0 or less), then |offset| x 8 as 16 bits.
-int SaveCorrection(LinkCommands& c, int axis, int32_t offset) {
+int SaveCorrection(TVtComm32& c, int axis, int32_t offset) {
   return c.SetSamplerOffset(0, 0, 1, axis, offset <= 0 ? 1 : 0, std::abs(offset) * 8);
 }
 
 }  // namespace
 
-TSampleDebug::TSampleDebug(QWidget* owner) : QDialog(owner) {
+TSampleDebug::TSampleDebug(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SampleDebug"));
   setWindowTitle(QStringLiteral("Debug for Autosampler"));
   setFixedSize(415, 399);
@@ -115,10 +116,10 @@ void TSampleDebug::closeEvent(QCloseEvent* event) {
 }
 
 bool TSampleDebug::Run(const std::function<int(LinkCommands&)>& send, int seconds) {
-  if (pending_ || !Comm) return false;
+  if (pending_) return false;
   pending_ = true;
   SetCommandButtonsEnabled(false);
-  const bool done = Comm->Exchange(send, seconds).Done();
+  const bool done = instrument_.Link().Exchange(send, seconds).Done();
   SetCommandButtonsEnabled(true);
   pending_ = false;
   return done;

@@ -11,7 +11,6 @@
 #include "service/TSelfForm.h"
 
 bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
-  using SelfCheck::Exchange;
   const bool set = Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, 3).Done();
   if (!set && stopAtFailure) return false;
   const bool moved = Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
@@ -19,7 +18,6 @@ bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
 }
 
 void TSelfForm::RunOpticsTest() {
-  using SelfCheck::Exchange;
   using SelfCheck::Verdict;
   SELF_TEST_RESULTS& r = Results;
 

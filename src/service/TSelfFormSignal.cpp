@@ -13,6 +13,7 @@
 
 #include "core/Globals.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
@@ -51,7 +52,6 @@ void FitValueAxis(QChart* chart, std::initializer_list<QLineSeries*> series) {
 }  // namespace
 
 void TSelfForm::RunSignalTest() {
-  using SelfCheck::Exchange;
   SELF_TEST_RESULTS& r = Results;
 
   // Negative high voltage: 240 to 320 V in steps of 10, each read back in
@@ -62,7 +62,7 @@ void TSelfForm::RunSignalTest() {
     const int volts = 240 + 10 * i;
     if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
       Clock::Delay(5000);
-      r.HvMeasured[i] = HighVoltageReadback.load() / 10;
+      r.HvMeasured[i] = instrument_.Status().HighVoltageReadback.load() / 10;
       IF1->append(volts, r.HvMeasured[i]);
     }
     Clock::Delay(500);
@@ -74,7 +74,7 @@ void TSelfForm::RunSignalTest() {
   // DAC/ADC.
   LightScrollBox->verticalScrollBar()->setValue(DacAdcHeading->y());
   if (Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done())
-    r.DacAdcOk = InstrumentStatus.DacAdcOk.load() != 0;
+    r.DacAdcOk = instrument_.Status().InstrumentStatus.DacAdcOk.load() != 0;
   lbDacAdcState->setText(r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
 
   // Measurement settings.

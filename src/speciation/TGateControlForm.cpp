@@ -71,7 +71,7 @@ class ValveCommandLock {
 
 }  // namespace
 
-TGateControlForm::TGateControlForm(QWidget* owner) : QDialog(owner) {
+TGateControlForm::TGateControlForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("GateControlForm"));
   setWindowTitle(QStringLiteral("Valve Control "));
   auto* layout = new QVBoxLayout(this);
@@ -150,8 +150,10 @@ void TGateControlForm::CheckBox9Click() {
 }
 
 bool TGateControlForm::SendValve(int valve, int state) {
-  return sa::Exchange([valve, state, a = sa::Accessory()](LinkCommands&) { return a->SetValve(valve, state); },
-                      kValveWaitSeconds);
+  TSAComm32& accessory = instrument_.Accessory();
+  return sa::Exchange(
+      instrument_, [valve, state, &accessory](LinkCommands&) { return accessory.SetValve(valve, state); },
+      kValveWaitSeconds);
 }
 
 void TGateControlForm::SendAllValves() {

@@ -27,6 +27,7 @@
 #include "core/SamplePageHooks.h"
 #include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdFrameForm.h"
@@ -158,6 +159,7 @@ class tst_MainForm : public QObject {
   }
 
   void pagesAndSetupPageFirst() {
+    Instrument instrument;  // not connected: the speciation settings are handed it
     MainFormFixture f;
     TMainForm& w = f.Window();
     QCOMPARE(w.PageList.size(), 5);
@@ -222,6 +224,7 @@ class tst_MainForm : public QObject {
 
   void pagesGoWithTheWindow() {
     {
+      Instrument instrument;  // not connected: the speciation settings are handed it
       MainFormFixture f;
       f.Window().SelectPage(PageInstrument);
       f.Window().SelectPage(PageReport);
