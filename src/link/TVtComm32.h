@@ -60,6 +60,7 @@
 #include <mutex>
 #include <thread>
 
+#include "link/AccessoryCommands.h"
 #include "link/CommandCodes.h"
 #include "link/ExchangeGate.h"
 #include "link/LinkFrame.h"
@@ -192,6 +193,9 @@ class LinkCommands {
   // Stop of the flow circuit board only (command 0); StopAll above stops all.
   int HaltFlowCircuit();
 
+  // The speciation accessory's senders, on the same line.
+  AccessoryCommands Accessory() { return AccessoryCommands(link_); }
+
  private:
   friend class TVtComm32;
   friend struct LinkTestAccess;
@@ -316,7 +320,7 @@ class TVtComm32 : public TvwComm32 {
 
  private:
   friend class LinkCommands;
-  friend class TSAComm32;
+  friend class AccessoryCommands;
   // The link's own tests write frames and wait in two steps.
   friend struct LinkTestAccess;
 

@@ -25,7 +25,7 @@ constexpr int kOffsetSeconds = 10;
 
 // The 7 data bytes of a saved correction: 0, 0, 1, axis, sign (1 for an
 // offset of 0 or less), then |offset| x 8 as 16 bits.
-int SaveCorrection(TVtComm32& c, int axis, int32_t offset) {
+int SaveCorrection(LinkCommands& c, int axis, int32_t offset) {
   return c.SetSamplerOffset(0, 0, 1, axis, offset <= 0 ? 1 : 0, std::abs(offset) * 8);
 }
 

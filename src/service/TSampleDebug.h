@@ -19,6 +19,7 @@ class QGroupBox;
 class QPushButton;
 class QWidget;
 class Instrument;
+class LinkCommands;
 class TVtComm32;
 
 class TSampleDebug : public QDialog {

@@ -135,7 +135,7 @@ void TSelfForm::RunStatusChecks() {
   showLink(4, SamplerPresent && Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 2).Done());
   // The accessory answers through the same link.
   showLink(5, AccessoryPresent &&
-                  Exchange([&a = instrument_.Accessory()](LinkCommands&) { return a.CheckLink(); }, 2).Done());
+                  Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 2).Done());
 
   btnNext->setEnabled(nextEnabled);
   btnBack->setEnabled(backEnabled);

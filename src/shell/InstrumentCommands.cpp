@@ -232,10 +232,9 @@ void InstrumentCommands::StirToolButtonClick() {
 }
 
 void InstrumentCommands::LightenBtnClick() {
-  TSAComm32* accessory = Accessory();
   const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
-                        [accessory](LinkCommands&) { return accessory->UVLampOn(); },
-                        [accessory](LinkCommands&) { return accessory->UVLampOff(); },
+                        [](LinkCommands& c) { return c.Accessory().UVLampOn(); },
+                        [](LinkCommands& c) { return c.Accessory().UVLampOff(); },
                                5, 0, "Turn on the lamp", "Turn Off the lamp",
                                QStringLiteral("Turn on the UV lamp fail!"),
                                QStringLiteral("Power off the UV lamp fail!")};
@@ -362,10 +361,10 @@ void InstrumentCommands::PumpRunItemClick() {
   bool started;
   if (PumpParams.PumpCount == 1) {
     const float flow = PumpParams.Flow;
-    started = Exchange([flow, sa = Accessory()](LinkCommands&) { return sa->SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
-              Exchange([sa = Accessory()](LinkCommands&) { return sa->SendPumpCommand30(0, 0); }, 3).Done();
+    started = Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
+              Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3).Done();
   } else {
-    started = Exchange([sa = Accessory()](LinkCommands&) { return sa->StartTwoPumpRun(); }, 3).Done();
+    started = Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, 3).Done();
   }
   if (started) {
     PumpStopped = 0;
@@ -385,7 +384,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([sa = Accessory()](LinkCommands&) { return sa->StopPump(); }, 3).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, 3).Done()) {
     PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -405,8 +404,8 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow, sa = Accessory()](LinkCommands&) { return sa->SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
-  Exchange([sa = Accessory()](LinkCommands&) { return sa->SendPumpCommand30(0, 0); }, 3);
+  Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
+  Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3);
   const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
@@ -478,14 +477,14 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve, sa = Accessory()](LinkCommands&) { return sa->SetValve(valve, 1); }, 3).Done()) ++confirmed;
+    if (Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, 3).Done()) ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve, sa = Accessory()](LinkCommands&) { return sa->SetValve(valve, 0); }, 3);
+  for (int valve : {1, 7, 8}) Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, 3);
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {

@@ -236,7 +236,7 @@ void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
   item->setVisible(ConnectedOf(w_.GetInstrument()) &&
-                   Exchange(Link(), [sa = AccessoryOf(w_.GetInstrument())](LinkCommands&) { return sa->CheckLink(); }, 3)
+                   Exchange(Link(), [](LinkCommands& c) { return c.Accessory().CheckLink(); }, 3)
                        .Done());
 }
 

@@ -150,9 +150,8 @@ void TGateControlForm::CheckBox9Click() {
 }
 
 bool TGateControlForm::SendValve(int valve, int state) {
-  TSAComm32& accessory = instrument_.Accessory();
   return sa::Exchange(
-      instrument_, [valve, state, &accessory](LinkCommands&) { return accessory.SetValve(valve, state); },
+      instrument_, [valve, state](LinkCommands& c) { return c.Accessory().SetValve(valve, state); },
       kValveWaitSeconds);
 }
 

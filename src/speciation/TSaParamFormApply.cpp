@@ -213,16 +213,15 @@ bool TSaParamForm::ApplySettings() {
   }
 
   const bool cooling = chkCooling->isChecked();
-  TSAComm32& accessory = instrument_.Accessory();
   if (!sa::Exchange(
           instrument_,
-          [cooling, &accessory](LinkCommands&) { return cooling ? accessory.PeltierOn() : accessory.PeltierOff(); },
+          [cooling](LinkCommands& c) { return cooling ? c.Accessory().PeltierOn() : c.Accessory().PeltierOff(); },
           kAccessoryWaitSeconds))
     ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
   const bool stirring = chkStirring->isChecked();
   if (!sa::Exchange(
           instrument_,
-          [stirring, &accessory](LinkCommands&) { return stirring ? accessory.StirOn() : accessory.StirOff(); },
+          [stirring](LinkCommands& c) { return stirring ? c.Accessory().StirOn() : c.Accessory().StirOff(); },
           kAccessoryWaitSeconds))
     ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
   return true;
@@ -406,7 +405,7 @@ int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
   const int rows = program.RowCount;
   TSAComm32& accessory = instrument_.Accessory();
-  sa::Exchange(instrument_, [rows, &accessory](LinkCommands&) { return accessory.BeginGradient(rows, 0); },
+  sa::Exchange(instrument_, [rows](LinkCommands& c) { return c.Accessory().BeginGradient(rows, 0); },
                kApplyReplySeconds);
   int failures = 0;
   for (int i = 0; i < rows; ++i) {
@@ -415,7 +414,7 @@ bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
                                            program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
     QCoreApplication::processEvents();
   }
-  sa::SendOnly(instrument_, [rows, &accessory](LinkCommands&) { return accessory.EndGradient(rows); });
+  sa::SendOnly(instrument_, [rows](LinkCommands& c) { return c.Accessory().EndGradient(rows); });
   if (failures > 0) {
     PresentMessage(QStringLiteral("Gradient sending failed!"), QString::fromLatin1(_Prompt), MB_OK);
     return false;

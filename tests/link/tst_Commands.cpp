@@ -115,23 +115,23 @@ const std::vector<SenderCase>& Cases() {
       {"SecondFlowTestWash", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.SecondFlowTestWash(0); }, "01 FF 83 00 00 00 00 00 00 00 00 83"},
       {"StopAll", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.Port()->StopAll(); }, "01 FF 00 00 01 01 01 00 00 00 FF 02"},
       {"HaltFlowCircuit", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.HaltFlowCircuit(); }, "01 FF 00 00 01 00 00 00 00 00 FF 00"},
-      {"SetValve", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.SetValve(6, 1); }, "28 FF 28 03 06 01 00 00 00 00 00 59"},
-      {"PeltierOn", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.PeltierOn(); }, "28 FF 28 04 01 00 00 00 00 00 00 54"},
-      {"PeltierOff", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.PeltierOff(); }, "28 FF 28 04 00 00 00 00 00 00 00 53"},
-      {"SetAutoStart", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.SetAutoStart(1); }, "28 FF 28 05 01 00 00 00 00 00 00 55"},
-      {"accessory StirOn", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.StirOn(); }, "28 FF 28 07 01 00 00 00 00 00 00 57"},
-      {"accessory StirOff", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.StirOff(); }, "28 FF 28 07 00 00 00 00 00 00 00 56"},
-      {"UVLampOn", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.UVLampOn(); }, "28 FF 28 08 01 00 00 00 00 00 00 58"},
-      {"UVLampOff", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.UVLampOff(); }, "28 FF 28 08 00 00 00 00 00 00 00 57"},
-      {"accessory CheckLink", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.CheckLink(); }, "28 FF 28 1D 00 00 00 00 00 00 00 6C"},
-      {"SetFlowRate", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.SetFlowRate(1.0f, 1.0f, 0.0f); }, "28 FF 5A 15 03 E8 27 10 00 00 00 B8"},
-      {"SetFlowRate truncated", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.SetFlowRate(0.5799f, 0.57f, 0.43f); }, "28 FF 5A 15 02 43 16 43 10 CC 00 10"},
-      {"SendPumpCommand30", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.SendPumpCommand30(0.0f, 0.0f); }, "28 FF 5A 1E 00 00 00 00 00 00 00 9F"},
-      {"SendPumpCommand30 fractions", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.SendPumpCommand30(0.25f, 1.0f); }, "28 FF 5A 1E 09 C4 27 10 00 00 00 A3"},
-      {"StopPump", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.StopPump(); }, "28 FF 5A 0B 00 00 00 00 00 00 00 8C"},
-      {"BeginGradient", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.BeginGradient(5, 0); }, "28 FF 5A 14 01 05 00 00 00 00 00 9B"},
-      {"EndGradient", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.EndGradient(5); }, "28 FF 5A 13 05 00 00 00 00 00 00 99"},
-      {"StartTwoPumpRun", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return sa.StartTwoPumpRun(); }, "28 FF 32 31 00 00 00 00 00 00 00 8A"},
+      {"SetValve", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().SetValve(6, 1); }, "28 FF 28 03 06 01 00 00 00 00 00 59"},
+      {"PeltierOn", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().PeltierOn(); }, "28 FF 28 04 01 00 00 00 00 00 00 54"},
+      {"PeltierOff", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().PeltierOff(); }, "28 FF 28 04 00 00 00 00 00 00 00 53"},
+      {"SetAutoStart", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().SetAutoStart(1); }, "28 FF 28 05 01 00 00 00 00 00 00 55"},
+      {"accessory StirOn", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().StirOn(); }, "28 FF 28 07 01 00 00 00 00 00 00 57"},
+      {"accessory StirOff", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().StirOff(); }, "28 FF 28 07 00 00 00 00 00 00 00 56"},
+      {"UVLampOn", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().UVLampOn(); }, "28 FF 28 08 01 00 00 00 00 00 00 58"},
+      {"UVLampOff", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().UVLampOff(); }, "28 FF 28 08 00 00 00 00 00 00 00 57"},
+      {"accessory CheckLink", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().CheckLink(); }, "28 FF 28 1D 00 00 00 00 00 00 00 6C"},
+      {"SetFlowRate", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().SetFlowRate(1.0f, 1.0f, 0.0f); }, "28 FF 5A 15 03 E8 27 10 00 00 00 B8"},
+      {"SetFlowRate truncated", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().SetFlowRate(0.5799f, 0.57f, 0.43f); }, "28 FF 5A 15 02 43 16 43 10 CC 00 10"},
+      {"SendPumpCommand30", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().SendPumpCommand30(0.0f, 0.0f); }, "28 FF 5A 1E 00 00 00 00 00 00 00 9F"},
+      {"SendPumpCommand30 fractions", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().SendPumpCommand30(0.25f, 1.0f); }, "28 FF 5A 1E 09 C4 27 10 00 00 00 A3"},
+      {"StopPump", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().StopPump(); }, "28 FF 5A 0B 00 00 00 00 00 00 00 8C"},
+      {"BeginGradient", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().BeginGradient(5, 0); }, "28 FF 5A 14 01 05 00 00 00 00 00 9B"},
+      {"EndGradient", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().EndGradient(5); }, "28 FF 5A 13 05 00 00 00 00 00 00 99"},
+      {"StartTwoPumpRun", 1, [](LinkCommands& c, TSAComm32& sa) { (void)c; (void)sa; return c.Accessory().StartTwoPumpRun(); }, "28 FF 32 31 00 00 00 00 00 00 00 8A"},
   };
   return cases;
 }
@@ -193,15 +193,12 @@ class TestCommands : public QObject {
     TSAComm32 accessory(&link);
     QCOMPARE(LinkTestAccess::Commands(link).TakeSample(6), 4);
     QCOMPARE(LinkTestAccess::Commands(link).SetFurnaceHeight(1.0f), 4);
-    QCOMPARE(accessory.SetValve(1, 1), 4);
+    QCOMPARE(LinkTestAccess::Commands(link).Accessory().SetValve(1, 1), 4);
     QCOMPARE(accessory.WriteGradientRow(0, 60, 1, 1, 0, 0, 1, 0, 0), 1);
     QVERIFY(pty.Read(100).isEmpty());
 
     TSAComm32 orphan(nullptr);
-    QCOMPARE(orphan.SetValve(1, 1), 1);
-    QCOMPARE(orphan.StopPump(), 1);
     QCOMPARE(orphan.WriteGradientRow(0, 60, 1, 1, 0, 0, 1, 0, 0), 1);
-    QCOMPARE(orphan.WriteFrame(40, 255, 40, 3, 1, 1, 0, 0, 0, 0, 0), 1);
     link.Close();
   }
 

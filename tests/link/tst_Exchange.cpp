@@ -124,7 +124,7 @@ class TestExchange : public QObject {
     QCOMPARE(lateReplies.load(), 0);
     // Command 5's reply arrives while this wait runs.
     const ExchangeResult later =
-        accessory ? link.Exchange([&sa](LinkCommands&) { return sa.UVLampOn(); }, 3)
+        accessory ? link.Exchange([](LinkCommands& c) { return c.Accessory().UVLampOn(); }, 3)
                   : link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 3);
     QCOMPARE(lateReplies.load(), 1);
     QCOMPARE(later.error, LinkError::NoReply);

@@ -184,10 +184,10 @@ const std::vector<QueryCase>& QueryCases() {
        },
        "0,0,0,0,0,0"},
       {"accessory pressure and module state", {},
-       [](TVtComm32& c, TSAComm32& sa) {
-         int r = X(c, sa.SendCommand(40, 33, {}, 0));
-         if (!r) r = X(c, sa.SendCommand(50, 41, {}, 0));
-         return r ? r : X(c, sa.CheckLink());
+       [](TVtComm32& c, TSAComm32&) {
+         int r = X(c, LinkTestAccess::AccessorySend(c, 40, 33, {}, 0));
+         if (!r) r = X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0));
+         return r ? r : X(c, LinkTestAccess::Commands(c).Accessory().CheckLink());
        },
        [] {
          return N(AccessoryStatus.Pressure33.load(), 0) + ' ' +
@@ -261,13 +261,13 @@ class TestQueriesEndToEnd : public QObject {
     QCOMPARE(X(c, LinkTestAccess::Commands(c).IgniteOn()), 0);
     QCOMPARE(X(c, LinkTestAccess::Commands(c).SetVolumes(1, 0.5, 1.25, 2.0)), 0);
     QCOMPARE(X(c, LinkTestAccess::Commands(c).TakeSample(6)), 0);
-    QCOMPARE(X(c, sa.SetValve(2, 1)), 0);
-    QCOMPARE(X(c, sa.SetFlowRate(1.0f, 1.0f, 0.0f)), 0);
-    QCOMPARE(X(c, sa.SendPumpCommand30(0, 0)), 0);
-    QCOMPARE(X(c, sa.BeginGradient(2, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().SetValve(2, 1)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().SetFlowRate(1.0f, 1.0f, 0.0f)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().SendPumpCommand30(0, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().BeginGradient(2, 0)), 0);
     QCOMPARE(sa.WriteGradientRow(0, 60, 50, 50, 0, 0, 1.0f, 0, 0), 0);
     QCOMPARE(sa.WriteGradientRow(1, 120, 20, 80, 0, 0, 1.0f, 0, 0), 0);
-    QCOMPARE(X(c, sa.EndGradient(2)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().EndGradient(2)), 0);
     fixture_->Sim().ClearLines();
     QVERIFY(fixture_->Sim().Control(QStringLiteral("state")));
     QString state;
@@ -279,11 +279,11 @@ class TestQueriesEndToEnd : public QObject {
                              " sa.gradientdone=1"})
       QVERIFY2(state.contains(QLatin1String(part)), qPrintable(state + " lacks" + part));
     // The two-pump run shows in module 50's state until the pump stops.
-    QCOMPARE(X(c, sa.StartTwoPumpRun()), 0);
-    QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().StartTwoPumpRun()), 0);
+    QCOMPARE(X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0)), 0);
     QCOMPARE(AccessoryStatus.Module[0].Flag0.load(), uint8_t(1));
-    QCOMPARE(X(c, sa.StopPump()), 0);
-    QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().StopPump()), 0);
+    QCOMPARE(X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0)), 0);
     QCOMPARE(AccessoryStatus.Module[0].Flag0.load(), uint8_t(0));
   }
 

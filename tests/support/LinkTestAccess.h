@@ -22,6 +22,9 @@ struct LinkTestAccess {
   static int SendCommand(TVtComm32& link, int command, const uint8_t* data, int len) {
     return link.SendCommand(command, data, len);
   }
+  static int AccessorySend(TVtComm32& link, int module, int command, std::initializer_list<uint8_t> data, int len) {
+    return AccessoryCommands(link).SendCommand(module, command, data, len);
+  }
   static int WriteFrame(TVtComm32& link, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5,
                         uint8_t b6, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10) {
     return link.WriteFrame(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10);
