@@ -131,7 +131,7 @@ void LinkWatchdog::Check() {
     TVtComm32::ExchangeHold hold(link_);
     if (Stopping() || !silent() || !link_.Connected || !LinkMonitoring) return;
     checking_ = true;
-    result = link_.Exchange([](TVtComm32& c) { return c.CheckLink(2); }, 2);
+    result = link_.Exchange([](LinkCommands& c) { return c.CheckLink(2); }, 2);
     checking_ = false;
   }
   // A close that began meanwhile, or a check ended by a stop, asks nothing.

@@ -254,7 +254,8 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
   int sent;
   {
     OwnWrite own;
-    sent = send(*this);
+    LinkCommands commands(*this);
+    sent = send(commands);
   }
   if (sent != LinkDone) {
     const ExchangeResult r{ErrorOfSend(sent)};
@@ -278,7 +279,8 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
   int sent;
   {
     OwnWrite own;
-    sent = send(*this);
+    LinkCommands commands(*this);
+    sent = send(commands);
   }
   if (sent != LinkDone) return {ErrorOfSend(sent)};
   return {LinkError::None, 0};

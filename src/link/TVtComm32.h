@@ -7,14 +7,14 @@
 // the reply to that very command (re-sending when asked) and returns a typed
 // result, so a refused, failed or aborted exchange is never taken as done:
 //
-//   ExchangeResult r = Comm->Exchange([](TVtComm32& c) { return c.IgniteOn(); }, 3);
+//   ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.IgniteOn(); }, 3);
 //   if (!r.Done()) ...  // r.error tells why, r.status carries the reply's status
 //
-// The senders (IgniteOn, ...) only write: callers hand them to Exchange.
-// WaitReply/WaitReplyRetry are the older two-step form and give the int
-// codes below; outside the link only its tests use them.  The one wait that
-// is not part of an Exchange, the end of a held push, has its own call
-// (WaitHeldPush).
+// The senders (IgniteOn, ...) only write, and only an exchange hands them
+// out (LinkCommands).  WaitReply/WaitReplyRetry are the older two-step form
+// and give the int codes below; they are the link's own (its contact
+// handshake, its tests).  The one wait that is not part of an Exchange, the
+// end of a held push, has its own call (WaitHeldPush).
 //
 // Int result codes of the senders and of the two-step waits:
 //   0  frame written; reply with status 0
@@ -60,6 +60,7 @@
 #include <mutex>
 #include <thread>
 
+#include "link/AccessoryCommands.h"
 #include "link/CommandCodes.h"
 #include "link/ExchangeGate.h"
 #include "link/LinkFrame.h"
@@ -103,151 +104,18 @@ enum InstrumentStatusCode : int {
   StatusSamplerNeedsInit = 255,
 };
 
-struct Status;
+class TVtComm32;
 
-class TVtComm32 : public TvwComm32 {
+// The instrument's commands, a sender each.  Only the link hands them out,
+// inside an exchange that has the line (TVtComm32::Exchange and SendOnly):
+//
+//   link.Exchange([](LinkCommands& c) { return c.IgniteOn(); }, 3);
+//
+// so no frame goes out beside an exchange, and every reply is waited for by
+// the exchange that wrote its command.  Each sender writes one frame and
+// returns the link's int result code (see TVtComm32.h's list).
+class LinkCommands {
  public:
-  explicit TVtComm32(void* owner = nullptr);
-  ~TVtComm32() override;
-
-  // The Status of the instrument on this line (the Instrument sets it): its
-  // generation decides the marker byte of the liquid-path commands.  Without
-  // one the commands are laid out for generation 1.
-  void SetStatus(const ::Status* status) { status_ = status; }
-
-  // ---- Published state ----
-  std::atomic<bool> Connected{false};
-  std::atomic<bool> AbortRequested{false};
-  std::atomic<bool> ProcMsgInWait{false};  // kept for the start-up; waits always pump events
-  std::atomic<uint32_t> ContactTime{0};    // ms the contact handshake tries
-  std::atomic<uint8_t> AwaitingFirstFrame{0};
-  std::atomic<int32_t> LastCommand{0};
-  std::atomic<int32_t> LastSubCommand{0};
-  std::atomic<int32_t> ReplyStatus{-1};
-  uint8_t RemoteAddress() const { return kMainUnitAddress; }
-  uint8_t LocalAddress() const { return kWorkstationAddress; }
-  // True while a reply wait runs.
-  bool Busy() const { return busy_.load() > 0; }
-  // Receive thread: whether it may rest between reads now (TvwComm32::Rest),
-  // the frames coming meanwhile waiting in the port: only while no reply is
-  // awaited, that is no reply wait runs and the last frame written has had
-  // its reply (or was written more than kReplyDueMs ago: a wait that starts
-  // later ends the rest itself).  A write and the start of a wait end a
-  // running rest, so a reply is never left waiting in the port.
-  bool ReaderMayRest() const;
-  static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
-  // True while an exchange of the calling thread is open: a new exchange
-  // started now would be refused with Busy.
-  bool ExchangeOpenOnThisThread() const;
-  // True while another thread has the link (its exchange, or its send of
-  // the two-step form until the wait that follows).
-  bool LinkClaimedByOtherThread() const { return gate_.OwnedByOtherThread(); }
-  // Set once a close of the program has begun: the watchdog asks nothing
-  // from then on.
-  std::atomic<bool> Closing{false};
-  // Counts the contact handshakes (every connect and reconnect): the
-  // receive thread starts a new frame then, dropping any half frame left
-  // from before.
-  std::atomic<uint32_t> ConnectEpoch{0};
-  // The unit the last command went to (1 main unit, 40 accessory; 0 before
-  // the first).  For the accessory LastCommand holds the module and
-  // LastSubCommand the command.
-  std::atomic<int32_t> LastAddress{0};
-
-  // Pre-send check; empty in this program.  Returning false refuses the frame.
-  // SendingCommand holds the command byte of the frame it is asked about.
-  std::function<bool(TVtComm32&)> BeforeSend;
-  std::atomic<int32_t> SendingCommand{-1};
-
-  // ---- Frames ----
-  // Writes a frame from its bytes 0 to 10 (the checksum is added).
-  int WriteFrame(const std::array<uint8_t, 11>& bytes);
-  int WriteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5,
-                 uint8_t b6, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10);
-  // Writes a frame and, once the link is this thread's, records what its
-  // reply will echo (main unit: the command; accessory: the module and the
-  // command).  The accessory link writes through this.
-  int WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand, int lastSubCommand);
-  // Main-unit frame: `len` data bytes (at most 8) from `data`, the others 0;
-  // data byte 7 is 0xFF unless len is 8.
-  int SendCommand(int command, const uint8_t* data, int len);
-  int SendCommand(int command, std::initializer_list<uint8_t> data, int len);
-  int SendCommand(MainCommand command, const uint8_t* data, int len) {
-    return SendCommand(int(Code(command)), data, len);
-  }
-  int SendCommand(MainCommand command, std::initializer_list<uint8_t> data, int len) {
-    return SendCommand(int(Code(command)), data, len);
-  }
-  // Writes the last frame again.
-  int Resend();
-  // Copy of the last frame written.
-  LinkFrame TxFrame() const;
-
-  // ---- Exchanges ----
-  using Sender = std::function<int(TVtComm32&)>;
-  // Writes with `send` and waits up to `seconds` for the reply to that
-  // command.  tries <= 1: one wait.  tries > 1: a busy reply (status 1) is
-  // re-sent without counting, a missing reply is re-sent and counted, and
-  // the exchange fails with NoReply after `tries` counted tries.  The link
-  // is this thread's from the write to the end; a stop asked for during the
-  // wait or the pause before a re-send ends it with Aborted.
-  ExchangeResult Exchange(const Sender& send, int seconds, int tries = 1);
-  // Writes with `send` where no reply is awaited; the link is free again on
-  // return.
-  ExchangeResult SendOnly(const Sender& send);
-  // The end of a held push: the push command was written while this thread
-  // holds the link (ExchangeHold) and the reading was taken meanwhile; waits
-  // up to `seconds` for the push's reply.  One wait, no re-send; a stop
-  // asked for since the write ends it with Aborted.
-  ExchangeResult WaitHeldPush(int seconds);
-
-  // ---- Waits (two-step form) ----
-  // One reply wait of at most `seconds`; the reply status, -1 without reply,
-  // 0 when ended by Abort.
-  int WaitEvent(int seconds);
-  int WaitReply(int seconds) { return WaitReplyRetry(seconds, 1); }
-  // Waits with re-sends: busy (1) re-sends without counting, no reply
-  // re-sends and counts; 1 after `tries` counted tries.
-  int WaitReplyRetry(int seconds, int tries);
-  // Ends the running wait (it returns 7, Aborted) and every exchange open
-  // now; an exchange started afterwards runs normally.
-  void Abort();
-  // The stop command followed by Abort; the result of the send.
-  int StopAll();
-
-  // Contact handshake: link checks until the instrument answers or
-  // ContactTime ms have passed; any good frame counts.  0 when it answered,
-  // 1 when not (Connected is then false).
-  int Contact();
-
-  // Starts the reply-timeout thread (once; later calls do nothing).
-  void StartTimeoutThread();
-  bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }
-
-  // ---- Receive side (called by the receive thread) ----
-  // Publishes the status of a reply to the last command written (no check).
-  void SetReplyStatus(int status);
-  // A reply from `address` (1 or 40) echoing `module`/`command`: published
-  // for the waiting exchange when it answers the last command written.
-  // True when it did.
-  bool OfferReply(int address, int module, int command, int status);
-  void SetRxFrame(const LinkFrame& frame);
-  LinkFrame RxFrame() const;
-
-  // ---- Exchange ownership ----
-  // Keeps the link for the calling thread across several exchanges.
-  class ExchangeHold {
-   public:
-    explicit ExchangeHold(TVtComm32& link) : link_(link) { link_.gate_.Hold(); }
-    ~ExchangeHold() { link_.gate_.Unhold(); }
-    ExchangeHold(const ExchangeHold&) = delete;
-    ExchangeHold& operator=(const ExchangeHold&) = delete;
-
-   private:
-    TVtComm32& link_;
-  };
-
-  // ---- Senders (one per instrument command) ----
   // Arguments are sent as their low byte ("byte") or as 16 bits high byte
   // first; fractional values are scaled and truncated toward zero.  `t` is
   // the time byte: the seconds the instrument may take.  Senders marked G
@@ -325,7 +193,175 @@ class TVtComm32 : public TvwComm32 {
   // Stop of the flow circuit board only (command 0); StopAll above stops all.
   int HaltFlowCircuit();
 
+  // The speciation accessory's senders, on the same line.
+  AccessoryCommands Accessory() { return AccessoryCommands(link_); }
+
  private:
+  friend class TVtComm32;
+  friend struct LinkTestAccess;
+  explicit LinkCommands(TVtComm32& link) : link_(link) {}
+  int SendCommand(MainCommand command, const uint8_t* data, int len);
+  int SendCommand(MainCommand command, std::initializer_list<uint8_t> data, int len);
+  uint8_t GenerationMarker() const;
+
+  TVtComm32& link_;
+};
+
+struct Status;
+
+class TVtComm32 : public TvwComm32 {
+ public:
+  explicit TVtComm32(void* owner = nullptr);
+  ~TVtComm32() override;
+
+  // The Status of the instrument on this line (the Instrument sets it): its
+  // generation decides the marker byte of the liquid-path commands.  Without
+  // one the commands are laid out for generation 1.
+  void SetStatus(const ::Status* status) { status_ = status; }
+
+  // ---- Published state ----
+  std::atomic<bool> Connected{false};
+  std::atomic<bool> AbortRequested{false};
+  std::atomic<bool> ProcMsgInWait{false};  // kept for the start-up; waits always pump events
+  std::atomic<uint32_t> ContactTime{0};    // ms the contact handshake tries
+  std::atomic<uint8_t> AwaitingFirstFrame{0};
+  std::atomic<int32_t> LastCommand{0};
+  std::atomic<int32_t> LastSubCommand{0};
+  std::atomic<int32_t> ReplyStatus{-1};
+  uint8_t RemoteAddress() const { return kMainUnitAddress; }
+  uint8_t LocalAddress() const { return kWorkstationAddress; }
+  // True while a reply wait runs.
+  bool Busy() const { return busy_.load() > 0; }
+  // Receive thread: whether it may rest between reads now (TvwComm32::Rest),
+  // the frames coming meanwhile waiting in the port: only while no reply is
+  // awaited, that is no reply wait runs and the last frame written has had
+  // its reply (or was written more than kReplyDueMs ago: a wait that starts
+  // later ends the rest itself).  A write and the start of a wait end a
+  // running rest, so a reply is never left waiting in the port.
+  bool ReaderMayRest() const;
+  static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
+  // True while an exchange of the calling thread is open: a new exchange
+  // started now would be refused with Busy.
+  bool ExchangeOpenOnThisThread() const;
+  // True while another thread has the link (its exchange, or its send of
+  // the two-step form until the wait that follows).
+  bool LinkClaimedByOtherThread() const { return gate_.OwnedByOtherThread(); }
+  // Set once a close of the program has begun: the watchdog asks nothing
+  // from then on.
+  std::atomic<bool> Closing{false};
+  // Counts the contact handshakes (every connect and reconnect): the
+  // receive thread starts a new frame then, dropping any half frame left
+  // from before.
+  std::atomic<uint32_t> ConnectEpoch{0};
+  // The unit the last command went to (1 main unit, 40 accessory; 0 before
+  // the first).  For the accessory LastCommand holds the module and
+  // LastSubCommand the command.
+  std::atomic<int32_t> LastAddress{0};
+
+  // Pre-send check; empty in this program.  Returning false refuses the frame.
+  // SendingCommand holds the command byte of the frame it is asked about.
+  std::function<bool(TVtComm32&)> BeforeSend;
+  std::atomic<int32_t> SendingCommand{-1};
+
+  // Copy of the last frame written.
+  LinkFrame TxFrame() const;
+
+  // ---- Exchanges ----
+  using Sender = std::function<int(LinkCommands&)>;
+  // Writes with `send` and waits up to `seconds` for the reply to that
+  // command.  tries <= 1: one wait.  tries > 1: a busy reply (status 1) is
+  // re-sent without counting, a missing reply is re-sent and counted, and
+  // the exchange fails with NoReply after `tries` counted tries.  The link
+  // is this thread's from the write to the end; a stop asked for during the
+  // wait or the pause before a re-send ends it with Aborted.
+  ExchangeResult Exchange(const Sender& send, int seconds, int tries = 1);
+  // Writes with `send` where no reply is awaited; the link is free again on
+  // return.
+  ExchangeResult SendOnly(const Sender& send);
+  // The end of a held push: the push command was written while this thread
+  // holds the link (ExchangeHold) and the reading was taken meanwhile; waits
+  // up to `seconds` for the push's reply.  One wait, no re-send; a stop
+  // asked for since the write ends it with Aborted.
+  ExchangeResult WaitHeldPush(int seconds);
+  // The push command of a held push, written while the caller holds the
+  // link (ExchangeHold); the int code of the write.
+  int SendHeldPush(int t) { return LinkCommands(*this).PushSample(t); }
+
+  // Ends the running wait (it returns 7, Aborted) and every exchange open
+  // now; an exchange started afterwards runs normally.
+  void Abort();
+  // The stop command followed by Abort; the result of the send.
+  int StopAll();
+
+  // Contact handshake: link checks until the instrument answers or
+  // ContactTime ms have passed; any good frame counts.  0 when it answered,
+  // 1 when not (Connected is then false).
+  int Contact();
+
+  // Starts the reply-timeout thread (once; later calls do nothing).
+  void StartTimeoutThread();
+  bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }
+
+  // ---- Receive side (called by the receive thread) ----
+  // Publishes the status of a reply to the last command written (no check).
+  void SetReplyStatus(int status);
+  // A reply from `address` (1 or 40) echoing `module`/`command`: published
+  // for the waiting exchange when it answers the last command written.
+  // True when it did.
+  bool OfferReply(int address, int module, int command, int status);
+  void SetRxFrame(const LinkFrame& frame);
+  LinkFrame RxFrame() const;
+
+  // ---- Exchange ownership ----
+  // Keeps the link for the calling thread across several exchanges.
+  class ExchangeHold {
+   public:
+    explicit ExchangeHold(TVtComm32& link) : link_(link) { link_.gate_.Hold(); }
+    ~ExchangeHold() { link_.gate_.Unhold(); }
+    ExchangeHold(const ExchangeHold&) = delete;
+    ExchangeHold& operator=(const ExchangeHold&) = delete;
+
+   private:
+    TVtComm32& link_;
+  };
+
+
+ private:
+  friend class LinkCommands;
+  friend class AccessoryCommands;
+  // The link's own tests write frames and wait in two steps.
+  friend struct LinkTestAccess;
+
+  // ---- Frames ----
+  // Writes a frame from its bytes 0 to 10 (the checksum is added).
+  int WriteFrame(const std::array<uint8_t, 11>& bytes);
+  int WriteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_t b4, uint8_t b5,
+                 uint8_t b6, uint8_t b7, uint8_t b8, uint8_t b9, uint8_t b10);
+  // Writes a frame and, once the link is this thread's, records what its
+  // reply will echo (main unit: the command; accessory: the module and the
+  // command).  The accessory link writes through this.
+  int WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand, int lastSubCommand);
+  // Main-unit frame: `len` data bytes (at most 8) from `data`, the others 0;
+  // data byte 7 is 0xFF unless len is 8.
+  int SendCommand(int command, const uint8_t* data, int len);
+  int SendCommand(int command, std::initializer_list<uint8_t> data, int len);
+  int SendCommand(MainCommand command, const uint8_t* data, int len) {
+    return SendCommand(int(Code(command)), data, len);
+  }
+  int SendCommand(MainCommand command, std::initializer_list<uint8_t> data, int len) {
+    return SendCommand(int(Code(command)), data, len);
+  }
+  // Writes the last frame again.
+  int Resend();
+
+  // ---- Waits (two-step form) ----
+  // One reply wait of at most `seconds`; the reply status, -1 without reply,
+  // 0 when ended by Abort.
+  int WaitEvent(int seconds);
+  int WaitReply(int seconds) { return WaitReplyRetry(seconds, 1); }
+  // Waits with re-sends: busy (1) re-sends without counting, no reply
+  // re-sends and counts; 1 after `tries` counted tries.
+  int WaitReplyRetry(int seconds, int tries);
   // One wait; it ends Aborted once Abort was called after `abortMark`
   // was taken.
   ExchangeResult WaitEventLocked(int seconds, uint64_t abortMark);

@@ -24,24 +24,34 @@ uint8_t TVtComm32::GenerationMarker() const {
   return status_ && status_->InstrumentGeneration.load() == 3 ? 0x55 : 0;
 }
 
+uint8_t LinkCommands::GenerationMarker() const { return link_.GenerationMarker(); }
+
+int LinkCommands::SendCommand(MainCommand command, const uint8_t* data, int len) {
+  return link_.SendCommand(command, data, len);
+}
+
+int LinkCommands::SendCommand(MainCommand command, std::initializer_list<uint8_t> data, int len) {
+  return link_.SendCommand(command, data, len);
+}
+
 // A query or operation whose only value is the time byte.
 #define TIMED_ONLY(name, code)                              \
-  int TVtComm32::name(int t) {                              \
+  int LinkCommands::name(int t) {                              \
     const uint8_t data[8] = {0, 0, 0, 0, 0, 0, 0, Low(t)}; \
     return SendCommand(code, data, 8);                      \
   }
 
 // A liquid-path step with the generation marker and a minimum time.
 #define LIQUID_STEP(name, code, minimum)                                                 \
-  int TVtComm32::name(int t) {                                                           \
+  int LinkCommands::name(int t) {                                                           \
     const uint8_t data[8] = {0, 0, 0, 0, 0, GenerationMarker(), 0, TimeAtLeast(t, minimum)}; \
     return SendCommand(code, data, 8);                                                   \
   }
 
 // A switch: data byte 0 is 1 for on, 0 for off.
 #define SWITCH(on, off, code)                               \
-  int TVtComm32::on() { return SendCommand(code, {1}, 1); } \
-  int TVtComm32::off() { return SendCommand(code, {0}, 1); }
+  int LinkCommands::on() { return SendCommand(code, {1}, 1); } \
+  int LinkCommands::off() { return SendCommand(code, {0}, 1); }
 
 // ---- Link, identity and state queries ----
 
@@ -62,17 +72,17 @@ TIMED_ONLY(ReadLiquidLevels, MainCommand::ReadLiquidLevels)
 
 // ---- Lamps and optical path ----
 
-int TVtComm32::SetLampCurrents(int a1, int a2, int b1, int b2, int c1, int c2) {
+int LinkCommands::SetLampCurrents(int a1, int a2, int b1, int b2, int c1, int c2) {
   return SendCommand(MainCommand::SetLampCurrents, {Low(a1), Low(a2), Low(b1), Low(b2), Low(c1), Low(c2)}, 6);
 }
 
 SWITCH(LampsOn, LampsOff, MainCommand::Lamps)
 
-int TVtComm32::ReadLampInfo(int channel, int item) {
+int LinkCommands::ReadLampInfo(int channel, int item) {
   return SendCommand(MainCommand::ReadLampInfo, {Low(channel), Low(item)}, 2);
 }
 
-int TVtComm32::WriteLampInfo(int channel, int item, int p1, int p2, int p3) {
+int LinkCommands::WriteLampInfo(int channel, int item, int p1, int p2, int p3) {
   uint8_t data[8] = {Low(channel), Low(item), 0, 0, 0, 0, 0, 0};
   switch (item) {
     case 0:  // lamp number in three parts
@@ -101,49 +111,49 @@ int TVtComm32::WriteLampInfo(int channel, int item, int p1, int p2, int p3) {
   return SendCommand(MainCommand::WriteLampInfo, data, 8);
 }
 
-int TVtComm32::MoveReferenceLightMotor(int channel, int direction, int steps, int t) {
+int LinkCommands::MoveReferenceLightMotor(int channel, int direction, int steps, int t) {
   return SendCommand(MainCommand::MoveReferenceLightMotor, {Low(channel), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
 }
 
-int TVtComm32::SelectSampleLight() { return SendCommand(MainCommand::SelectLight, {0, 0, 0, 0, 0, 0, 0, 8}, 8); }
-int TVtComm32::SelectReferenceLight() { return SendCommand(MainCommand::SelectLight, {0, 1, 0, 0, 0, 0, 0, 8}, 8); }
+int LinkCommands::SelectSampleLight() { return SendCommand(MainCommand::SelectLight, {0, 0, 0, 0, 0, 0, 0, 8}, 8); }
+int LinkCommands::SelectReferenceLight() { return SendCommand(MainCommand::SelectLight, {0, 1, 0, 0, 0, 0, 0, 8}, 8); }
 
-int TVtComm32::InitOpticalPath(int t) {
+int LinkCommands::InitOpticalPath(int t) {
   return SendCommand(MainCommand::InitOpticalPath, {0xFF, 0, 0, 0, 0, 0, 0, Low(t)}, 8);
 }
 
 // ---- Atomizer, gas and high voltage ----
 
-int TVtComm32::SetGasFlows(int carrier, int shield) {
+int LinkCommands::SetGasFlows(int carrier, int shield) {
   return SendCommand(MainCommand::SetGasFlows, {High(carrier), Low(carrier), High(shield), Low(shield)}, 4);
 }
 
-int TVtComm32::SetFurnaceAndHighVoltage(int brightness, int temperature, int voltage) {
+int LinkCommands::SetFurnaceAndHighVoltage(int brightness, int temperature, int voltage) {
   return SendCommand(MainCommand::SetFurnaceAndHighVoltage,
                      {Low(Clamp(brightness, 10, 255)), Low(Clamp(temperature, 50, 220)),
                       High(voltage), Low(voltage)},
                      4);
 }
 
-int TVtComm32::SetBrightness(int brightness, int b, int c) {
+int LinkCommands::SetBrightness(int brightness, int b, int c) {
   return SendCommand(MainCommand::SetBrightness, {Low(brightness), Low(b), Low(c)}, 3);
 }
 
-int TVtComm32::WriteGasCalibration(int gas, int zero, int terminal) {
+int LinkCommands::WriteGasCalibration(int gas, int zero, int terminal) {
   return SendCommand(MainCommand::WriteGasCalibration, {Low(gas), 0, 0, Low(zero), Low(terminal)}, 5);
 }
 
 SWITCH(IgniteOn, IgniteOff, MainCommand::Ignite)
 SWITCH(HeaterOn, HeaterOff, MainCommand::Heater)
 
-int TVtComm32::SetFurnaceHeight(float height) {
+int LinkCommands::SetFurnaceHeight(float height) {
   const int v = Scaled(height, 10);
   return SendCommand(MainCommand::SetFurnaceHeight, {High(v), Low(v)}, 2);
 }
 
 TIMED_ONLY(AdjustFurnaceHeight, MainCommand::AdjustFurnaceHeight)
 
-int TVtComm32::SetFurnaceZeroOffset(int offset, int b) {
+int LinkCommands::SetFurnaceZeroOffset(int offset, int b) {
   return SendCommand(MainCommand::SetFurnaceZeroOffset, {High(offset), Low(offset), Low(b)}, 3);
 }
 
@@ -151,58 +161,58 @@ int TVtComm32::SetFurnaceZeroOffset(int offset, int b) {
 
 TIMED_ONLY(InitAutoSampler, MainCommand::InitAutoSampler)
 
-int TVtComm32::ResetNeedle() { return SendCommand(MainCommand::ResetNeedle, {0, 0, 0, 0, 0, 0, 0, 0xFF}, 8); }
+int LinkCommands::ResetNeedle() { return SendCommand(MainCommand::ResetNeedle, {0, 0, 0, 0, 0, 0, 0, 0xFF}, 8); }
 
-int TVtComm32::SetVialPosition(int a, int position, int c, int d) {
+int LinkCommands::SetVialPosition(int a, int position, int c, int d) {
   return SendCommand(MainCommand::SetVialPosition, {Low(a), Low(VialPosition(position)), Low(c), Low(d)}, 4);
 }
 
-int TVtComm32::MoveNeedleToCarrier(int position, int t) {
+int LinkCommands::MoveNeedleToCarrier(int position, int t) {
   return SendCommand(MainCommand::MoveNeedleToCarrier, {Low(position), 0, 0, 0, 0, 0, 0, TimeAtLeast(t, 10)}, 8);
 }
 
-int TVtComm32::MoveNeedle(int area, int position, int mode1, int mode2, int t) {
+int LinkCommands::MoveNeedle(int area, int position, int mode1, int mode2, int t) {
   return SendCommand(MainCommand::MoveNeedle, {Low(area), Low(VialPosition(position)), Low(mode1), Low(mode2), 0, 0, 0, TimeAtLeast(t, 10)},
       8);
 }
 
-int TVtComm32::JogAutoSampler(int axis, int direction, int steps, int t) {
+int LinkCommands::JogAutoSampler(int axis, int direction, int steps, int t) {
   return SendCommand(MainCommand::JogAutoSampler, {Low(axis), Low(direction), High(steps), Low(steps), 0, 0, 0, TimeAtLeast(t, 6)},
                      8);
 }
 
-int TVtComm32::ResetInjector(int a, int b, int c, int t) {
+int LinkCommands::ResetInjector(int a, int b, int c, int t) {
   return SendCommand(MainCommand::ResetInjector, {Low(a), Low(b), Low(c), 0, 0, 0, 0, Low(t)}, 8);
 }
 
-int TVtComm32::SetSamplerOffset(int a, int b, int c, int d, int e, int f) {
+int LinkCommands::SetSamplerOffset(int a, int b, int c, int d, int e, int f) {
   return SendCommand(MainCommand::SetSamplerOffset, {Low(a), Low(b), Low(c), Low(d), Low(e), High(f), Low(f)}, 7);
 }
 
-int TVtComm32::OpenInjectorValve(int a, int b, double x, double y) {
+int LinkCommands::OpenInjectorValve(int a, int b, double x, double y) {
   const int sx = Scaled(x, 10), sy = Scaled(y, 10);
   return SendCommand(MainCommand::OpenInjectorValve, {Low(a), High(b), Low(b), High(sx), Low(sx), High(sy), Low(sy)}, 7);
 }
 
 // ---- Liquid path ----
 
-int TVtComm32::SetMotorSpeed(int motor, int speed, int direction) {
+int LinkCommands::SetMotorSpeed(int motor, int speed, int direction) {
   return SendCommand(MainCommand::SetMotorSpeed, {Low(motor), High(speed), Low(speed), Low(direction)}, 4);
 }
 
-int TVtComm32::SetVolumes(int mode, double first, double second, double third) {
+int LinkCommands::SetVolumes(int mode, double first, double second, double third) {
   const int v1 = Scaled(first, 1000), v2 = Scaled(second, 1000), v3 = Scaled(third, 1000);
   return SendCommand(MainCommand::SetVolumes, {Low(mode), High(v1), Low(v1), High(v2), Low(v2), High(v3), Low(v3)}, 7);
 }
 
-int TVtComm32::SetValveTimes(int valve, int phase, double start, double stop) {
+int LinkCommands::SetValveTimes(int valve, int phase, double start, double stop) {
   const int s = Scaled(start, 1), e = Scaled(stop, 1);
   return SendCommand(MainCommand::SetValveTimes, {Low(valve), High(phase), Low(phase), High(s), Low(s), High(e), Low(e)}, 7);
 }
 
-int TVtComm32::SetWashVolume(int volume) { return SendCommand(MainCommand::SetWashVolume, {Low(volume)}, 1); }
+int LinkCommands::SetWashVolume(int volume) { return SendCommand(MainCommand::SetWashVolume, {Low(volume)}, 1); }
 
-int TVtComm32::SetSamplingMode(int a, int b, int c) {
+int LinkCommands::SetSamplingMode(int a, int b, int c) {
   return SendCommand(MainCommand::SetSamplingMode, {Low(a), Low(b), Low(c)}, 3);
 }
 
@@ -217,19 +227,19 @@ LIQUID_STEP(PushSample, MainCommand::PushSample, 10)
 LIQUID_STEP(MeasurementWash, MainCommand::MeasurementWash, 6)
 LIQUID_STEP(PowerOffWash, MainCommand::PowerOffWash, 15)
 
-int TVtComm32::InitMotor(int mechanism, int t) {
+int LinkCommands::InitMotor(int mechanism, int t) {
   return SendCommand(MainCommand::InitMotor, {Low(mechanism), 0, 0, 0, 0, 0, 0, Low(t)}, 8);
 }
 
-int TVtComm32::FlowExhaust(int a, int t) {
+int LinkCommands::FlowExhaust(int a, int t) {
   return SendCommand(MainCommand::FlowExhaust, {Low(a), 0, 0, 0, 0, GenerationMarker(), 0, TimeAtLeast(t, 20)}, 8);
 }
 
-int TVtComm32::AdjustMotorSteps(int motor, int direction, int steps, int t) {
+int LinkCommands::AdjustMotorSteps(int motor, int direction, int steps, int t) {
   return SendCommand(MainCommand::AdjustMotorSteps, {Low(motor), Low(direction), High(steps), Low(steps), 0, 0, 0, Low(t)}, 8);
 }
 
-int TVtComm32::SwitchValve(int valve, int state) {
+int LinkCommands::SwitchValve(int valve, int state) {
   return SendCommand(MainCommand::SwitchValve, {Low(valve), Low(state)}, 2);
 }
 
@@ -238,4 +248,4 @@ TIMED_ONLY(SecondFlowTestWash, MainCommand::SecondFlowTestWash)
 
 // ---- Stop ----
 
-int TVtComm32::HaltFlowCircuit() { return SendCommand(MainCommand::Stop, {0, 1, 0, 0}, 4); }
+int LinkCommands::HaltFlowCircuit() { return SendCommand(MainCommand::Stop, {0, 1, 0, 0}, 4); }

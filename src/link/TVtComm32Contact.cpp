@@ -10,7 +10,7 @@ int TVtComm32::Contact() {
   AwaitingFirstFrame = 1;
   const int64_t t0 = Clock::TickCount();
   for (;;) {
-    if (CheckLink(2) == LinkDone && WaitEvent(2) == LinkDone) break;
+    if (LinkCommands(*this).CheckLink(2) == LinkDone && WaitEvent(2) == LinkDone) break;
     if (static_cast<uint64_t>(Clock::TickCount() - t0) > ContactTime.load()) break;
     // Any good frame from the instrument counts as contact.
     Clock::Delay(5);

@@ -41,7 +41,7 @@ void StopCaptures() {
 bool SwitchLight(bool reference) {
   if (!Comm) return false;
   const ExchangeResult r = Comm->Exchange(
-      [reference](TVtComm32& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
+      [reference](LinkCommands& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
       kLightReplySeconds, kLightTries);
   return r.Done();
 }

@@ -254,7 +254,7 @@ bool MeasureProcedure::Sent(const ExchangeResult& r) {
 }
 
 void MeasureProcedure::ValveToWaste() {
-  Exchange([](TVtComm32& c) { return c.SwitchValve(9, 1); }, 3);
+  Exchange([](LinkCommands& c) { return c.SwitchValve(9, 1); }, 3);
 }
 
 void MeasureProcedure::SendStopCommand() {
@@ -356,7 +356,7 @@ bool MeasureProcedure::WaitDelayTime() {
 // ---- Row set-up ----------------------------------------------------------------------
 
 bool MeasureProcedure::SendVialPosition(int rack, int tray, int mode, int position) {
-  const ExchangeResult r = Exchange([&](TVtComm32& c) { return c.SetVialPosition(rack, tray, mode, position); }, 5);
+  const ExchangeResult r = Exchange([&](LinkCommands& c) { return c.SetVialPosition(rack, tray, mode, position); }, 5);
   if (r.Done()) return true;
   if (r.error == LinkError::NotConnected) {
     ShowMessageByCode(kMsgOffline);
@@ -416,7 +416,7 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
   if (!send) return true;
   const int mode = SamplingParams.WorkMode;
   const ExchangeResult r =
-      Exchange([&](TVtComm32& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
+      Exchange([&](LinkCommands& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
   if (!r.Done()) {
     ShowMessageByCode(kMsgVolumesFailed);
     return false;
@@ -433,7 +433,7 @@ bool MeasureProcedure::EntryWash() {
   ShowWindowText(Text(kFlowWashing));
   RefreshLiquidLevels();
   ResetSamplerNeedle();
-  const ExchangeResult wash = Exchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30);
+  const ExchangeResult wash = Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30);
   if (!wash.Done()) {
     ValveToWaste();
     ShowMessageByCode(kMsgWashFailed);
@@ -586,8 +586,8 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
   if (Stopped("reference adjustment")) return false;
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.EnableStopButton) hooks.EnableStopButton(false);
-  Exchange([](TVtComm32& c) { return c.InitOpticalPath(20); }, 20);
-  Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2);
+  Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, 20);
+  Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
   const LAMP_PARAMS lamps = LampParams;
   const int config = ChannelParams.ChannelConfig;
   int main[3] = {0, 0, 0};
@@ -609,14 +609,14 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
       m[k] = main[k];
       a[k] = aux[k];
     }
-    Exchange([&](TVtComm32& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
+    Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
     if (hooks.CheckReferenceBeam) hooks.CheckReferenceBeam(ch + 1);
   }
   for (int ch = 0; ch < 3; ++ch) {
     main[ch] = LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
     aux[ch] = LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
   }
-  Exchange([&](TVtComm32& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); }, 3);
+  Exchange([&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); }, 3);
   if (hooks.EnableStopButton) hooks.EnableStopButton(true);
   DoubleBeam.BlankStable = false;
   return true;
@@ -627,7 +627,7 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
 // intake goes on.  False when a Stop ends the intake.
 bool MeasureProcedure::OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine) {
   if (Stopped(tag)) return false;
-  if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, 3, 2).Done()) {
+  if (!Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, 3, 2).Done()) {
     if (Stopped((QByteArray(tag) + " failed").constData())) return false;
     RunLog(logLine.arg(Text(kValveOpenFailed)));
     ShowError(Text(kValveOpenFailed));
@@ -640,7 +640,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   ResetSamplerNeedle();
   ShowWindowText(Text(kFirstCarrier));
   if (Stopped("needle to first carrier")) return false;
-  if (!Exchange([](TVtComm32& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+  if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
     if (Stopped("needle to first carrier failed")) return false;
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
@@ -656,14 +656,14 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   if (vial) {
     if (Stopped("needle to vial")) return false;
     const int rack = row->Area, tray = row->Disk, cup = row->Cup;
-    if (!Exchange([&](TVtComm32& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); }, 10, 2).Done()) {
+    if (!Exchange([&](LinkCommands& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); }, 10, 2).Done()) {
       if (Stopped("needle to vial failed")) return false;
       RunLog(logLine.arg(Text(kNeedleToVialFailed)));
       ErrorBox(Text(kNeedleToVialFailed), MB_ICONINFORMATION);
     }
   } else {
     if (Stopped("needle to carrier as sample")) return false;
-    if (!Exchange([](TVtComm32& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+    if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
       ValveToWaste();
       if (Stopped("needle to carrier as sample failed")) return false;
       RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
@@ -676,7 +676,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   Busy(Text(kSecondCarrier));
   ShowWindowText(Text(kSecondCarrier));
   if (Stopped("needle to second carrier")) return false;
-  if (!Exchange([](TVtComm32& c) { return c.MoveNeedleToCarrier(2, 10); }, 10, 2).Done()) {
+  if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(2, 10); }, 10, 2).Done()) {
     if (Stopped("needle to second carrier failed")) return false;
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
@@ -724,7 +724,7 @@ bool MeasureProcedure::IntakeByHand() {
 MeasureProcedure::LiquidStep MeasureProcedure::FirstCarrierStep(bool byHand) {
   const QString kind = byHand ? QStringLiteral("双光束手动测量中 ") : QStringLiteral("双光束测量中 ");
   return {"first carrier",
-          [](TVtComm32& c) { return c.TakeFirstCarrier(30); },
+          [](LinkCommands& c) { return c.TakeFirstCarrier(30); },
           30,
           QStringLiteral("return ") + kind + QStringLiteral("第一次进载液错误"),
           kind + (byHand ? QStringLiteral("第一次进载液超时错误") : QStringLiteral("等待第一次进载液超时错误")),
@@ -740,7 +740,7 @@ MeasureProcedure::LiquidStep MeasureProcedure::SampleStep(bool byHand) {
   const QString kind = byHand ? QStringLiteral("双光束手动测量中 ") : QStringLiteral("双光束测量中 ");
   const QString what = byHand ? QStringLiteral("进样") : QStringLiteral("进样品");
   return {"sample",
-          [](TVtComm32& c) { return c.TakeSample(30); },
+          [](LinkCommands& c) { return c.TakeSample(30); },
           50,
           kind + what + QStringLiteral("错误"),
           kind + what + QStringLiteral("超时错误"),
@@ -755,7 +755,7 @@ MeasureProcedure::LiquidStep MeasureProcedure::SampleStep(bool byHand) {
 MeasureProcedure::LiquidStep MeasureProcedure::SecondCarrierStep(bool byHand) {
   const QString kind = byHand ? QStringLiteral("双光束手动测量中 ") : QStringLiteral("双光束测量中 ");
   return {"second carrier",
-          [](TVtComm32& c) { return c.TakeSecondCarrier(30); },
+          [](LinkCommands& c) { return c.TakeSecondCarrier(30); },
           30,
           kind + QStringLiteral("第二次进载液错误"),
           kind + QStringLiteral("第二次进载液超时错误"),
@@ -827,12 +827,12 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   if (doubleBeam) {
     ShowWindowText(Text(kConvertLight));
-    if (!Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
+    if (!Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
       RunLog(logLine.arg(Text(kReferenceLightFailed)));
       ShowError(Text(kReferenceLightFailed));
     } else if (InterferenceTestMode.load()) {
       const LAMP_PARAMS l = LampParams;
-      if (!Exchange([&](TVtComm32& c) {
+      if (!Exchange([&](LinkCommands& c) {
              return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
                                       l.MainCurrent[2], l.AuxCurrent[2]);
            }, 3, 2).Done())
@@ -890,7 +890,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       for (int ch = 0; ch < 3; ++ch) row->RefIF[ch] = float(signal[ch]);
     }
     if (Stopped("sample light")) return ReadingEnd::Return;
-    if (!Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
+    if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
       ShowError(Text(kSampleLightFailed));
     } else if (InterferenceTestMode.load() && InterferenceLightOffMask.load() != 0) {
       const int off = InterferenceLightOffMask.load();
@@ -901,7 +901,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
         m[ch] = dark ? 0 : l.MainCurrent[ch];
         a[ch] = dark ? 0 : l.AuxCurrent[ch];
       }
-      if (!Exchange([&](TVtComm32& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3).Done())
+      if (!Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3).Done())
         ShowError(Text(kLampOffFailed));
     }
     ShapingRestart = 1;
@@ -910,7 +910,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // Stirring (generation 3: the injector valve instead).
   if (InstrumentGeneration.load() != 3) {
     if (Stopped("stir on")) return ReadingEnd::Return;
-    if (!Exchange([](TVtComm32& c) { return c.StirOn(); }, 5).Done()) {
+    if (!Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done()) {
       ValveToWaste();
       RunLog(logLine.arg(Text(kStirOnFailed)));
       ErrorBox(Text(kStirOnFailed), MB_ICONSTOP);
@@ -920,7 +920,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   } else if (MeasureParams.IsASC) {
     if (Stopped("stir valve")) return ReadingEnd::Return;
     const double open = DelayB + 7.5;
-    if (!Exchange([&](TVtComm32& c) { return c.OpenInjectorValve(1, 0, open, 0); }, 3, 2).Done()) {
+    if (!Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, open, 0); }, 3, 2).Done()) {
       if (Stopped("stir valve failed")) return ReadingEnd::Return;
       ShowError(Text(kValveOpenFailed));
     }
@@ -933,7 +933,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   int pushCode = LinkNotConnected;
   if (Comm) {
     hold.emplace(*Comm);
-    pushCode = Comm->PushSample(30);
+    pushCode = Comm->SendHeldPush(30);
   }
   if (pushCode != LinkDone) {
     hold.reset();
@@ -1083,7 +1083,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // Stirring off.
   if (InstrumentGeneration.load() != 3) {
     if (Stopped("stir off")) return ReadingEnd::Return;
-    if (!Exchange([](TVtComm32& c) { return c.StirOff(); }, 10).Done()) {
+    if (!Exchange([](LinkCommands& c) { return c.StirOff(); }, 10).Done()) {
       RunLog(logLine.arg(Text(kStirOffFailed)));
       ErrorBox(Text(kStirOffFailed), MB_ICONSTOP);
     }
@@ -1100,7 +1100,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   ResetSamplerNeedle();
   if (Stopped("wash")) return ReadingEnd::Return;
   Busy(Text(kWashing));
-  if (!Exchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30).Done()) {
+  if (!Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30).Done()) {
     ValveToWaste();
     RunLog(QStringLiteral("双光束测量中 过程清洗失败"));
     PairMessage(kMsgStopWashWait, kMsgWashFailed);
@@ -1127,7 +1127,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   page_.SampleFrame()->RepaintGrid();
   if (SamplingParams.IsClena) {
     Busy(Text(kNeedleWash));
-    if (!Exchange([](TVtComm32& c) { return c.InitAutoSampler(15); }, 20).Done()) {
+    if (!Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20).Done()) {
       ShowMessageByCode(kMsgNeedleWashFailed);
       ErrorAndEnd("the needle wash failed");
       return ReadingEnd::Return;

@@ -119,8 +119,8 @@ void TSampleForm::RealTimeScan() {
     busy->ShowText(QString::fromLatin1(_AdjustReferenceLightStr));
     if (hooks.EnableStopButton) hooks.EnableStopButton(false);
     // Their results are not looked at: the adjustment runs anyway.
-    Comm->Exchange([](TVtComm32& c) { return c.InitOpticalPath(kOpticalInitSeconds); }, kOpticalInitSeconds);
-    Comm->Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2);
+    Comm->Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); }, kOpticalInitSeconds);
+    Comm->Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
     const int config = ChannelParams.ChannelConfig;
     for (int ch = 0; ch < 3; ++ch)
       if (LampStates[ch] == LampInUse && ConfigHolds(config, ch) && hooks.CheckReferenceBeam)
@@ -136,7 +136,7 @@ void TSampleForm::RealTimeScan() {
     Monitor().Reset();
   }
 
-  if (!Comm->Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+  if (!Comm->Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
     ShowError(QString::fromUtf8(_FaileCovertLightStr));
   if (StopSeen()) return finish();
 

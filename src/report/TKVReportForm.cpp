@@ -175,7 +175,7 @@ void TKVReportForm::UpdateResultColumns() {
 void TKVReportForm::NewPrintButtonClick() {
   // The reply puts the instrument's serial number into the report header.
   const bool read =
-      Comm && Comm->Exchange([](TVtComm32& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds).Done();
+      Comm && Comm->Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds).Done();
   if (!read) ShowMessageByCode(kMsgSerialNotRead);
   PrintReport();
 }

@@ -72,7 +72,7 @@ bool ParseNumber(const QString& text, float* value) {
 
 bool ReadAmbientValues() {
   if (!Comm || !Comm->Connected.load()) return false;
-  return Comm->Exchange([](TVtComm32& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); }, kAmbientSeconds)
+  return Comm->Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); }, kAmbientSeconds)
       .Done();
 }
 

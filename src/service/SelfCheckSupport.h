@@ -1,20 +1,12 @@
 #pragma once
-// Small pieces the self-diagnosis pages share: one exchange with
-// the instrument and the verdict texts.
+// Small pieces the self-diagnosis pages share: what an exchange's result
+// says and the verdict texts.  The exchanges themselves are the wizard's
+// (TSelfForm::Exchange, on the instrument it was given).
 #include <QString>
 
-#include "core/Globals.h"
 #include "link/TVtComm32.h"
 
 namespace SelfCheck {
-
-// One exchange on the program's link (TVtComm32::Exchange): writes with
-// `send` and waits up to `seconds` for the reply to that command.  Every
-// check of the self-diagnosis waits once: no re-send.  Not connected
-// without a link.
-inline ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds) {
-  return Comm ? Comm->Exchange(send, seconds) : ExchangeResult{LinkError::NotConnected};
-}
 
 // The command of `r` went out (it was written and waited for), whatever
 // its reply.

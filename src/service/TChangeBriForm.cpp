@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -25,10 +26,9 @@ bool FrameWasSent(const ExchangeResult& r) {
   return r.error == LinkError::None || r.error == LinkError::NoReply || r.error == LinkError::Aborted;
 }
 
-bool SendAndWait(const TVtComm32::Sender& send) {
-  if (!Comm) return false;
+bool SendAndWait(TVtComm32& link, const TVtComm32::Sender& send) {
   // The reply is not examined: the frame going out is what counts.
-  return FrameWasSent(Comm->Exchange(send, 2));
+  return FrameWasSent(link.Exchange(send, 2));
 }
 
 class WaitCursor {
@@ -39,7 +39,8 @@ class WaitCursor {
 
 }  // namespace
 
-TChangeBriForm::TChangeBriForm(QWidget* owner, const QString& brightnessText) : QDialog(owner) {
+TChangeBriForm::TChangeBriForm(Instrument& instrument, QWidget* owner, const QString& brightnessText)
+    : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("ChangeBriForm"));
   setWindowTitle(QStringLiteral("Modify furnace filament brightness:"));
   setFixedSize(353, 128);
@@ -79,11 +80,11 @@ void TChangeBriForm::Button1Click() {
   FilamentBrightness = v;
   // The waits keep the event loop running: no second press meanwhile.
   Button1->setEnabled(false);
-  if (!SendAndWait([v](TVtComm32& c) { return c.SetBrightness(v, 1, 0); })) {
+  if (!SendAndWait(instrument_.Link(), [v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); })) {
     Delay(1000);
     const int temperature = SamplingParams.Temperature;
     const int voltage = LampParams.HV;
-    if (!SendAndWait([v, temperature, voltage](TVtComm32& c) {
+    if (!SendAndWait(instrument_.Link(), [v, temperature, voltage](LinkCommands& c) {
           return c.SetFurnaceAndHighVoltage(v, temperature, voltage);
         }))
       PresentMessage(QString::fromLatin1(kBriSendFailed), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);

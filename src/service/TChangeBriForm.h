@@ -2,10 +2,11 @@
 // "Modify furnace filament brightness:": sends a brightness 0..255 straight
 // to the instrument (command 23; when that cannot be sent, the furnace
 // command 3 after a second) and keeps it as the method's
-// FilamentBrightness.  Use: create it with the setup page's brightness text,
-// run it with ShowModal, free it.  GUI thread only.
+// FilamentBrightness.  Use: create it with the instrument and the setup
+// page's brightness text, run it with ShowModal, free it.  GUI thread only.
 #include <QDialog>
 
+class Instrument;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -13,11 +14,14 @@ class QPushButton;
 class TChangeBriForm : public QDialog {
   Q_OBJECT
  public:
-  TChangeBriForm(QWidget* owner, const QString& brightnessText);
+  TChangeBriForm(Instrument& instrument, QWidget* owner, const QString& brightnessText);
 
   void Button1Click();
 
   QLabel* Label = nullptr;
   QLineEdit* BrightnessEdit = nullptr;
   QPushButton* Button1 = nullptr;
+
+ private:
+  Instrument& instrument_;
 };

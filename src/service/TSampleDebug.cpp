@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "core/SamplerJogOffsets.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -24,13 +25,13 @@ constexpr int kOffsetSeconds = 10;
 
 // The 7 data bytes of a saved correction: 0, 0, 1, axis, sign (1 for an
 // offset of 0 or less), then |offset| x 8 as 16 bits.
-int SaveCorrection(TVtComm32& c, int axis, int32_t offset) {
+int SaveCorrection(LinkCommands& c, int axis, int32_t offset) {
   return c.SetSamplerOffset(0, 0, 1, axis, offset <= 0 ? 1 : 0, std::abs(offset) * 8);
 }
 
 }  // namespace
 
-TSampleDebug::TSampleDebug(QWidget* owner) : QDialog(owner) {
+TSampleDebug::TSampleDebug(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SampleDebug"));
   setWindowTitle(QStringLiteral("Debug for Autosampler"));
   setFixedSize(415, 399);
@@ -114,11 +115,11 @@ void TSampleDebug::closeEvent(QCloseEvent* event) {
   QDialog::closeEvent(event);
 }
 
-bool TSampleDebug::Run(const std::function<int(TVtComm32&)>& send, int seconds) {
-  if (pending_ || !Comm) return false;
+bool TSampleDebug::Run(const std::function<int(LinkCommands&)>& send, int seconds) {
+  if (pending_) return false;
   pending_ = true;
   SetCommandButtonsEnabled(false);
-  const bool done = Comm->Exchange(send, seconds).Done();
+  const bool done = instrument_.Link().Exchange(send, seconds).Done();
   SetCommandButtonsEnabled(true);
   pending_ = false;
   return done;
@@ -126,7 +127,7 @@ bool TSampleDebug::Run(const std::function<int(TVtComm32&)>& send, int seconds) 
 
 void TSampleDebug::btnASCResetClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
-  if (!Run([](TVtComm32& c) { return c.ResetInjector(1, 1, 1, 20); }, 10)) {
+  if (!Run([](LinkCommands& c) { return c.ResetInjector(1, 1, 1, 20); }, 10)) {
     ShowError(QStringLiteral("Injector reset failed!"));
     return;
   }
@@ -136,7 +137,7 @@ void TSampleDebug::btnASCResetClick() {
 
 void TSampleDebug::btnPostClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
-  if (!Run([](TVtComm32& c) { return c.MoveNeedle(5, 0, 0, 1, 20); }, 20)) {
+  if (!Run([](LinkCommands& c) { return c.MoveNeedle(5, 0, 0, 1, 20); }, 20)) {
     ShowError(QStringLiteral("Zero point positioning failure!"));
     return;
   }
@@ -148,7 +149,7 @@ void TSampleDebug::Jog(int axis, int direction, int32_t* offset, int step) {
   // A click that arrives while a jog waits is ignored.
   if (jogGuard_ || pending_) return;
   jogGuard_ = true;
-  if (Run([axis, direction](TVtComm32& c) { return c.JogAutoSampler(axis, direction, 0, kJogSeconds); },
+  if (Run([axis, direction](LinkCommands& c) { return c.JogAutoSampler(axis, direction, 0, kJogSeconds); },
           kJogSeconds))
     *offset += step;
   jogGuard_ = false;
@@ -163,20 +164,20 @@ void TSampleDebug::btnMiddleClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   const bool lift = btnMiddle->text() == QString::fromLatin1(kSamplerPutUp);
   const int mode2 = lift ? 1 : 2;
-  if (!Run([mode2](TVtComm32& c) { return c.MoveNeedle(5, 1, 1, mode2, 20); }, kNeedleSeconds)) return;
+  if (!Run([mode2](LinkCommands& c) { return c.MoveNeedle(5, 1, 1, mode2, 20); }, kNeedleSeconds)) return;
   btnMiddle->setText(QString::fromLatin1(lift ? kSamplerDip : kSamplerPutUp));
 }
 
 void TSampleDebug::btnASCDebugApplyClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   const int32_t x = JogOffsetX;
-  if (!Run([x](TVtComm32& c) { return SaveCorrection(c, 0, x); }, kOffsetSeconds)) {
+  if (!Run([x](LinkCommands& c) { return SaveCorrection(c, 0, x); }, kOffsetSeconds)) {
     ShowError(QStringLiteral("Position setting of Auto sampler on X direction failed!"));
     return;
   }
   JogOffsetX = 0;
   const int32_t y = JogOffsetY;
-  if (!Run([y](TVtComm32& c) { return SaveCorrection(c, 1, y); }, kOffsetSeconds)) {
+  if (!Run([y](LinkCommands& c) { return SaveCorrection(c, 1, y); }, kOffsetSeconds)) {
     ShowError(QStringLiteral("Position setting of Auto sampler on Y direction failed!"));
     return;
   }
@@ -187,7 +188,7 @@ void TSampleDebug::btnASCDebugApplyClick() {
 void TSampleDebug::btnDefaultClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   StepsPanel->setEnabled(false);
-  const bool done = Run([](TVtComm32& c) { return c.SetSamplerOffset(3, 1, 0, 0, 0, 0); }, kOffsetSeconds);
+  const bool done = Run([](LinkCommands& c) { return c.SetSamplerOffset(3, 1, 0, 0, 0, 0); }, kOffsetSeconds);
   StepsPanel->setEnabled(true);
   if (done)
     ShowInfo(QStringLiteral("To reset the default value success"));
@@ -197,6 +198,6 @@ void TSampleDebug::btnDefaultClick() {
 
 void TSampleDebug::btnASCInitClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
-  if (!Run([](TVtComm32& c) { return c.InitAutoSampler(15); }, 60))
+  if (!Run([](LinkCommands& c) { return c.InitAutoSampler(15); }, 60))
     ShowError(QStringLiteral("Loading the new setting, reset failed!"));
 }

@@ -10,19 +10,22 @@
 // buttons are disabled (a second command would take over the pending
 // wait), and a jog click that still arrives is ignored by the jog guard.
 //
-// Use: create it, run it with ShowModal, free it.  GUI thread only.
+// Use: create it with the instrument, run it with ShowModal, free it.  GUI
+// thread only.
 #include <QDialog>
 #include <functional>
 
 class QGroupBox;
 class QPushButton;
 class QWidget;
+class Instrument;
+class LinkCommands;
 class TVtComm32;
 
 class TSampleDebug : public QDialog {
   Q_OBJECT
  public:
-  explicit TSampleDebug(QWidget* owner = nullptr);
+  explicit TSampleDebug(Instrument& instrument, QWidget* owner = nullptr);
   ~TSampleDebug() override;
 
   // ---- Handlers ----
@@ -66,10 +69,11 @@ class TSampleDebug : public QDialog {
  private:
   // Sends with `send` and waits up to `seconds` for the reply with the
   // command buttons disabled; true when the instrument confirmed.
-  bool Run(const std::function<int(TVtComm32&)>& send, int seconds);
+  bool Run(const std::function<int(LinkCommands&)>& send, int seconds);
   void Jog(int axis, int direction, int32_t* offset, int step);
   void SetCommandButtonsEnabled(bool enabled);
 
+  Instrument& instrument_;
   bool jogGuard_ = false;
   bool pending_ = false;
 };

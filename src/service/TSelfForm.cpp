@@ -93,7 +93,7 @@ QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
 
 }  // namespace
 
-TSelfForm::TSelfForm(QWidget* owner) : QDialog(owner) {
+TSelfForm::TSelfForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SelfForm"));
   setWindowTitle(QStringLiteral("自诊断"));
   // No close box: minimise and maximise only.

@@ -10,10 +10,14 @@
 // operator may press Quit meanwhile: the wizard then closes once the running
 // sequence has returned.  Esc never closes the wizard; it ends the waits that
 // look for it.  While the wizard is open the keep-alive polls are paused
-// (KeepAlivePaused), on every way out they resume.  GUI thread only.
+// (KeepAlivePaused), on every way out they resume.  Every exchange and
+// every status reading goes to the Instrument the wizard was given.  GUI
+// thread only.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "core/LinkOperationGuard.h"
 #include "service/SelfTestResults.h"
@@ -30,6 +34,9 @@ class QScrollArea;
 class QStackedWidget;
 class QTableWidget;
 class QTimer;
+class Instrument;
+class TVtComm32;
+struct ExchangeResult;
 
 // What the wizard keeps of one channel: the element symbol of the method's
 // channel and the lamp information the light-source test copied.
@@ -50,7 +57,7 @@ class TSelfForm : public QDialog {
   static constexpr int PageCount = 5;
   static constexpr int TestCount = 6;
 
-  explicit TSelfForm(QWidget* owner = nullptr);
+  explicit TSelfForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TSelfForm() override;
 
   // ---- Basic information (page 0) ----
@@ -227,6 +234,15 @@ class TSelfForm : public QDialog {
   void done(int result) override;
 
  private:
+  // One exchange on the instrument's link (TVtComm32::Exchange): writes with
+  // `send` and waits up to `seconds` for the reply to that command.  Every
+  // check of the self-diagnosis waits once: no re-send.
+  ExchangeResult Exchange(const std::function<int(LinkCommands&)>& send, int seconds);
+  // The valves switched to `state` one after the other; true when every
+  // one was confirmed.
+  bool SwitchValves(std::initializer_list<int> valves, int state);
+
+  Instrument& instrument_;
   // The main window closes only after the wizard has ended (its module
   // tests hold the link for long waits).
   LinkOperationGuard linkHeld_;
@@ -262,7 +278,7 @@ class TSelfForm : public QDialog {
   // Moves the furnace to `height` mm (set, then adjust); true when every
   // command was answered.  With `stopAtFailure` the move is not asked for
   // once the height could not be set.
-  static bool MoveFurnace(float height, bool stopAtFailure);
+  bool MoveFurnace(float height, bool stopAtFailure);
 
   int busy_ = 0;
   // A page's work came due while other page work ran: it runs once that

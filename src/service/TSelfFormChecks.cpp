@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
@@ -31,7 +32,6 @@ QString SymbolOf(int element) {
 
 }  // namespace
 
-using SelfCheck::Exchange;
 using SelfCheck::Verdict;
 
 QString TSelfForm::ModelTextOf(int code) {
@@ -42,23 +42,28 @@ QString TSelfForm::ModelTextOf(int code) {
   return QStringLiteral("Unknown");
 }
 
+ExchangeResult TSelfForm::Exchange(const TVtComm32::Sender& send, int seconds) {
+  return instrument_.Link().Exchange(send, seconds);
+}
+
 void TSelfForm::ReadBasicInformation() {
-  if (Exchange([](TVtComm32& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
-    const int code = (SerialBytes[1].load() << 8) | SerialBytes[2].load();
+  Status& status = instrument_.Status();
+  if (Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+    const int code = (status.SerialBytes[1].load() << 8) | status.SerialBytes[2].load();
     ModelText = ModelTextOf(code);
     lbInstName->setText(ModelText);
     SerialText = ReportInfo.GetInstNum();
     lbMainSn->setText(SerialText);
-    const int month = SerialBytes[6].load() == 0 ? 1 : SerialBytes[6].load();
-    ProductionDateText = QString::asprintf("%4d year %02d month", SerialBytes[0].load() + 1991, month);
+    const int month = status.SerialBytes[6].load() == 0 ? 1 : status.SerialBytes[6].load();
+    ProductionDateText = QString::asprintf("%4d year %02d month", status.SerialBytes[0].load() + 1991, month);
     lbProdData->setText(ProductionDateText);
     ProducerText = QStringLiteral("Veltrane instruments Ltd.");
     lbProducer->setText(ProducerText);
     LinkOk[0] = true;
   }
-  if (Exchange([](TVtComm32& c) { return c.ReadVersion(5); }, 5).Done()) {
-    MainBoardVersionText = QString::asprintf("KV%d V%0.2f", int(InstrumentStatus.ModelNo.load()),
-                                             double(InstrumentStatus.FirmwareVersion.load()));
+  if (Exchange([](LinkCommands& c) { return c.ReadVersion(5); }, 5).Done()) {
+    MainBoardVersionText = QString::asprintf("KV%d V%0.2f", int(status.InstrumentStatus.ModelNo.load()),
+                                             double(status.InstrumentStatus.FirmwareVersion.load()));
     lbMainVer->setText(MainBoardVersionText);
   }
 }
@@ -67,12 +72,13 @@ void TSelfForm::RunStatusChecks() {
   const bool nextEnabled = btnNext->isEnabled(), backEnabled = btnBack->isEnabled();
   btnNext->setEnabled(false);
   btnBack->setEnabled(false);
+  Status& status = instrument_.Status();
 
   // Configuration.
-  if (Exchange([](TVtComm32& c) { return c.CheckLink(5); }, 5).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.CheckLink(5); }, 5).Done()) {
     lbInstNameState->setText(ModelText);
-    SamplerPresent = InstrumentStatus.InjectorSensorsPresent.load() != 0;
-    AccessoryPresent = InstrumentStatus.AuxiliaryPowerOn.load() != 0;
+    SamplerPresent = status.InstrumentStatus.InjectorSensorsPresent.load() != 0;
+    AccessoryPresent = status.InstrumentStatus.AuxiliaryPowerOn.load() != 0;
     const QString on = QStringLiteral("Already power on "), off = QStringLiteral("not connection ");
     lbAutoSamplerState->setText(SamplerPresent ? on : off);
     lbAutoSAState->setText(AccessoryPresent ? on : off);
@@ -80,11 +86,11 @@ void TSelfForm::RunStatusChecks() {
 
   // Gas source: a flow of 20 mL/min or more, or a flow that rises by 51
   // within ten seconds of asking for 300/600.
-  if (GasFlowReadback[0].load() >= 20) {
+  if (status.GasFlowReadback[0].load() >= 20) {
     GasSourceOk = true;
   } else {
-    const int f0 = GasFlowReadback[0].load();
-    if (Exchange([](TVtComm32& c) { return c.SetGasFlows(300, 600); }, 3).Done()) {
+    const int f0 = status.GasFlowReadback[0].load();
+    if (Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3).Done()) {
       CoverPane(ProgressInfo1, lbArState, 0);
       ClearAbortKey();
       for (int step = 0; step < 10; ++step) {
@@ -94,7 +100,7 @@ void TSelfForm::RunStatusChecks() {
         if (CheckAbortKey(VK_ESCAPE)) break;
       }
       UncoverPane(ProgressInfo1, lbArState);
-      GasSourceOk = int(GasFlowReadback[0].load()) - f0 >= 51;
+      GasSourceOk = int(status.GasFlowReadback[0].load()) - f0 >= 51;
     }
   }
   lbArState->setText(Verdict(GasSourceOk));
@@ -123,13 +129,13 @@ void TSelfForm::RunStatusChecks() {
     lbConect[i]->setText(ok ? QStringLiteral("-") : QStringLiteral("x"));
   };
   showLink(0, LinkOk[0]);
-  showLink(1, Exchange([](TVtComm32& c) { return c.CheckFlowPath(2); }, 2).Done());
+  showLink(1, Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 2).Done());
   showLink(2, ChannelMode >= 0 && ChannelMode <= 6);
-  showLink(3, Exchange([](TVtComm32& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, 2).Done());
-  showLink(4, SamplerPresent && Exchange([](TVtComm32& c) { return c.ResetNeedle(); }, 2).Done());
+  showLink(3, Exchange([](LinkCommands& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, 2).Done());
+  showLink(4, SamplerPresent && Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 2).Done());
   // The accessory answers through the same link.
   showLink(5, AccessoryPresent &&
-                  Exchange([](TVtComm32&) { return SAComm ? SAComm->CheckLink() : int(LinkNotConnected); }, 2).Done());
+                  Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 2).Done());
 
   btnNext->setEnabled(nextEnabled);
   btnBack->setEnabled(backEnabled);

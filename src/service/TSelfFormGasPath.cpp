@@ -8,21 +8,17 @@
 #include "core/AbortKey.h"
 #include "core/Globals.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
 
-namespace {
-
-bool SwitchValves(std::initializer_list<int> valves, int state) {
+bool TSelfForm::SwitchValves(std::initializer_list<int> valves, int state) {
   bool all = true;
   for (int valve : valves)
-    all = SelfCheck::Exchange([valve, state](TVtComm32& c) { return c.SwitchValve(valve, state); }, 3).Done() &&
-          all;
+    all = Exchange([valve, state](LinkCommands& c) { return c.SwitchValve(valve, state); }, 3).Done() && all;
   return all;
 }
-
-}  // namespace
 
 void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int stepPercent, double* pressure) {
   CoverPane(AirProgress1, pane, 0);
@@ -38,32 +34,32 @@ void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int
     if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
   }
   UncoverPane(AirProgress1, pane);
-  if (pressure && SelfCheck::Exchange([](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
-    *pressure = InstrumentReadings.BottlePressure.load();
+  if (pressure && Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+    *pressure = instrument_.Status().InstrumentReadings.BottlePressure.load();
     pane->setText(QString::asprintf("%.1fKPa", *pressure));
   }
 }
 
 void TSelfForm::RunGasPathTest() {
-  using SelfCheck::Exchange;
   SELF_TEST_RESULTS& r = Results;
+  Status& status = instrument_.Status();
   // Conditions: pressure, liquid levels, stirrer.
-  if (Exchange([](TVtComm32& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
-    r.Pressure = InstrumentReadings.BottlePressure.load();
+  if (Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+    r.Pressure = status.InstrumentReadings.BottlePressure.load();
     lbArValue->setText(QString::asprintf("Pressure：%.1fKPa", r.Pressure));
   }
-  if (Exchange([](TVtComm32& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
-    r.LiquidOk = !LevelFlags.WaterAbnormal.load() && !LevelFlags.CarrierAbnormal.load() &&
-                 !LevelFlags.ReducerAbnormal.load();
+  if (Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
+    r.LiquidOk = !status.LevelFlags.WaterAbnormal.load() && !status.LevelFlags.CarrierAbnormal.load() &&
+                 !status.LevelFlags.ReducerAbnormal.load();
     lbLiquidState->setText(SelfCheck::Verdict(r.LiquidOk));
   }
-  const bool stirring = Exchange([](TVtComm32& c) { return c.StirOn(); }, 5).Done();
+  const bool stirring = Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done();
   GasPhase(lbMotorSpeed, stirring, false, 5, 20, nullptr);
-  if (stirring && Exchange([](TVtComm32& c) { return c.ReadStirrerState(3); }, 3).Done()) {
-    r.StirSpeed = InstrumentReadings.StirrerSpeed.load();
+  if (stirring && Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done()) {
+    r.StirSpeed = status.InstrumentReadings.StirrerSpeed.load();
     lbMotorSpeed->setText(QString::asprintf("%.1f rad/min", r.StirSpeed));
     // Off only once its state was read: an unreadable stirrer stays on.
-    Exchange([](TVtComm32& c) { return c.StirOff(); }, 5);  // the reply is not judged
+    Exchange([](LinkCommands& c) { return c.StirOff(); }, 5);  // the reply is not judged
   }
 
   // Stop ends the test before the next pair of phases, or after the

@@ -15,12 +15,12 @@
 #include "core/AbortKey.h"
 #include "core/Globals.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
 
 using SelfCheck::ChannelInUse;
-using SelfCheck::Exchange;
 using SelfCheck::Verdict;
 
 namespace {
@@ -28,9 +28,9 @@ namespace {
 // The read-backs of the unsolicited stream in the order the light-source
 // test keeps them: negative high voltage (0.1 V), main current A, B, C, aux
 // current A, B, C (0.1 mA).
-void CopyLiveReadbacks(uint16_t (&out)[7]) {
-  out[0] = HighVoltageReadback.load();
-  for (int i = 0; i < 6; ++i) out[1 + i] = LampCurrentReadback[i].load();
+void CopyLiveReadbacks(const Status& status, uint16_t (&out)[7]) {
+  out[0] = status.HighVoltageReadback.load();
+  for (int i = 0; i < 6; ++i) out[1 + i] = status.LampCurrentReadback[i].load();
 }
 
 QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f', 1); }
@@ -57,16 +57,17 @@ void TSelfForm::RunModuleTests() {
 // ---- Test 0: power ----
 
 void TSelfForm::RunPowerTest() {
+  const INSTRUMENT_STATUS& state = instrument_.Status().InstrumentStatus;
   for (int i = 0; i < 30; ++i) {
-    Exchange([](TVtComm32& c) { return c.ReadAnalogVoltages(1); }, 2);
-    Exchange([](TVtComm32& c) { return c.ReadDigitalVoltages(1); }, 2);
+    Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, 2);
+    Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 2);
     double* sample = Results.PowerSamples[i];
-    sample[0] = InstrumentStatus.Analog5V.load();
-    sample[1] = InstrumentStatus.Analog12V.load();
-    sample[2] = InstrumentStatus.AnalogMinus12V.load();
-    sample[3] = InstrumentStatus.Digital5V.load();
-    sample[4] = InstrumentStatus.Digital400V.load();
-    sample[5] = InstrumentStatus.Digital12V.load();
+    sample[0] = state.Analog5V.load();
+    sample[1] = state.Analog12V.load();
+    sample[2] = state.AnalogMinus12V.load();
+    sample[3] = state.Digital5V.load();
+    sample[4] = state.Digital400V.load();
+    sample[5] = state.Digital12V.load();
     A5v->append(i, sample[0]);
     A12v->append(i, sample[1]);
     A12neg->append(i, sample[2]);
@@ -83,19 +84,20 @@ int TSelfForm::ReadAllLampItems(int channel) {
   int failed = 0;
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
     // A command that did not go out counts nothing; one without its reply counts.
-    const ExchangeResult r = Exchange([channel, item](TVtComm32& c) { return c.ReadLampInfo(channel, item); }, 5);
+    const ExchangeResult r = Exchange([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
     if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
   }
   return (failed == 0 || failed == 6) ? 0 : failed;
 }
 
 void TSelfForm::RunLightSourceTest() {
+  Status& status = instrument_.Status();
   // Lamp information of the channels in use.
   static constexpr int kProgress[3] = {10, 40, 70};
   for (int c = 0; c < 3; ++c) {
     ProgressLamp1->setValue(kProgress[c]);
     if (!ChannelInUse(ChannelMode, c) || ReadAllLampItems(c + 1) != 0) continue;
-    const LAMP_INFO& info = LampInfo[c];
+    const LAMP_INFO& info = status.LampInfo[c];
     SELF_CHANNEL_RECORD& record = ChannelRecords[c];
     record.LampNo = info.GetLampNo();
     record.ProductionDate = info.GetProductionDate();
@@ -110,23 +112,23 @@ void TSelfForm::RunLightSourceTest() {
   // Lamp-current stability: 20 to 60 mA in steps of 10.
   for (int k = 0; k < 5; ++k) {
     const int current = 20 + 10 * k;
-    if (!Exchange([current](TVtComm32& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
+    if (!Exchange([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
                   5)
              .Done())
       continue;
     Clock::Delay(5000);
     uint16_t(&sample)[7] = Results.LampCurrentSamples[k];
-    CopyLiveReadbacks(sample);
+    CopyLiveReadbacks(status, sample);
     for (int c = 0; c < 3; ++c)
       lvLamp1->item(k, 1 + c)->setText(CurrentText(sample[1 + c]) + QLatin1Char(',') + CurrentText(sample[4 + c]));
   }
 
   // Lamp change: the lamps go off as commanded.
-  if (!Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3).Done()) return;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) return;
   Clock::Delay(5000);
   uint16_t off[7] = {};
-  CopyLiveReadbacks(off);
-  if (!Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3).Done()) return;
+  CopyLiveReadbacks(status, off);
+  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) return;
   Results.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   strLampChangeState->setText(Verdict(Results.LampChangeOk));
 }
@@ -149,11 +151,11 @@ void TSelfForm::HeatWait() {
 }
 
 bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok) {
-  if (!Exchange([setPoint](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
-      !Exchange([](TVtComm32& c) { return c.HeaterOn(); }, 3).Done())
+  if (!Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
+      !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
     return false;
   for (int i = 0; i < 60; ++i) {
-    temperatures[i] = AtomizerTemperature.load();
+    temperatures[i] = instrument_.Status().AtomizerTemperature.load();
     series->append(30.0 * i, temperatures[i]);
     if (i == 30) *ok = HoldReached(temperatures, setPoint);
     if (!StoppableDelay(30000)) break;
@@ -162,17 +164,18 @@ bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* seri
 }
 
 void TSelfForm::RunAtomizerTest() {
+  const std::atomic<uint16_t>& temperature = instrument_.Status().AtomizerTemperature;
   // Heating off: the temperature stays put.
   Ck3ScrollBox->verticalScrollBar()->setValue(0);
   ProgressTemp1->setRange(0, 60);
   CoverPane(ProgressTemp1, strHeatState1, 0);
   QApplication::processEvents();
-  int t0 = AtomizerTemperature.load();
-  if (Exchange([](TVtComm32& c) { return c.HeaterOff(); }, 3).Done() &&
-      Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done()) {
+  int t0 = temperature.load();
+  if (Exchange([](LinkCommands& c) { return c.HeaterOff(); }, 3).Done() &&
+      Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done()) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState1);
-    Results.HeatOffOk = std::abs(int(AtomizerTemperature.load()) - t0) <= 5;
+    Results.HeatOffOk = std::abs(int(temperature.load()) - t0) <= 5;
     strHeatState1->setText(Verdict(Results.HeatOffOk));
   } else {
     ProgressTemp1->hide();  // no verdict: the pane stays hidden
@@ -180,12 +183,12 @@ void TSelfForm::RunAtomizerTest() {
 
   // Heating on: the temperature rises.
   CoverPane(ProgressTemp1, strHeatState2, 0);
-  t0 = AtomizerTemperature.load();
-  if (Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done() &&
-      Exchange([](TVtComm32& c) { return c.HeaterOn(); }, 3).Done()) {
+  t0 = temperature.load();
+  if (Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done() &&
+      Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done()) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState2);
-    Results.HeatOnOk = int(AtomizerTemperature.load()) - t0 > 5;
+    Results.HeatOnOk = int(temperature.load()) - t0 > 5;
     strHeatState2->setText(Verdict(Results.HeatOnOk));
   } else {
     ProgressTemp1->hide();
@@ -198,10 +201,10 @@ void TSelfForm::RunAtomizerTest() {
   if (!stopTests_) HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
 
   // Furnace-height motor.
-  Exchange([](TVtComm32& c) { return c.HeaterOff(); }, 3);  // the reply is not judged
+  Exchange([](LinkCommands& c) { return c.HeaterOff(); }, 3);  // the reply is not judged
   if (stopTests_) return;
-  Results.FurnaceMotorOk = Exchange([](TVtComm32& c) { return c.InitMotor(2, 255); }, 255).Done() &&
-                           Exchange([](TVtComm32& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
-                           Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  Results.FurnaceMotorOk = Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done() &&
+                           Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
+                           Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
   strFurnaceState->setText(Results.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
 }

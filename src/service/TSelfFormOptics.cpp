@@ -11,32 +11,30 @@
 #include "service/TSelfForm.h"
 
 bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
-  using SelfCheck::Exchange;
-  const bool set = Exchange([height](TVtComm32& c) { return c.SetFurnaceHeight(height); }, 3).Done();
+  const bool set = Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, 3).Done();
   if (!set && stopAtFailure) return false;
-  const bool moved = Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  const bool moved = Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
   return set && moved;
 }
 
 void TSelfForm::RunOpticsTest() {
-  using SelfCheck::Exchange;
   using SelfCheck::Verdict;
   SELF_TEST_RESULTS& r = Results;
 
   // Lamp currents and high voltage; the furnace at 8 mm.
   int done = 0;
-  const bool lamps = Exchange([](TVtComm32& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
-  const bool voltage = Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
   if (lamps && voltage) ++done;
   if (MoveFurnace(8.0f, false)) ++done;
   strSettingState->setText(done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
 
   // Optical path.
-  r.LightPathOk = Exchange([](TVtComm32& c) { return c.InitOpticalPath(30); }, 30).Done();
+  r.LightPathOk = Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, 30).Done();
   lbLightInitState->setText(Verdict(r.LightPathOk));
 
   // Background light of each channel in use, with the reference light.
-  Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
+  Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
   QLabel* panes[3] = {lbMotorAInitState, lbMotorBInitState, lbMotorCInitState};
   for (int c = 0; c < 3; ++c) {
     if (!SelfCheck::ChannelInUse(ChannelMode, c)) {
@@ -53,10 +51,10 @@ void TSelfForm::RunOpticsTest() {
 
   // The reference light must be clearly brighter than the sample light in
   // at least one channel; without the light path no verdict.
-  if (!Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 10).Done()) return;
+  if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) return;
   Clock::Delay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT sample = LivePoint.Load();
-  if (!Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10).Done()) return;
+  if (!Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done()) return;
   Clock::Delay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT reference = LivePoint.Load();
   r.OpticsOk = false;

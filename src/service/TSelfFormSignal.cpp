@@ -13,6 +13,7 @@
 
 #include "core/Globals.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
@@ -51,7 +52,6 @@ void FitValueAxis(QChart* chart, std::initializer_list<QLineSeries*> series) {
 }  // namespace
 
 void TSelfForm::RunSignalTest() {
-  using SelfCheck::Exchange;
   SELF_TEST_RESULTS& r = Results;
 
   // Negative high voltage: 240 to 320 V in steps of 10, each read back in
@@ -60,9 +60,9 @@ void TSelfForm::RunSignalTest() {
   for (int i = 0; i < 9; ++i) {
     if (stopTests_) return;  // stopped: no verdict on a part of the steps
     const int volts = 240 + 10 * i;
-    if (Exchange([volts](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
+    if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
       Clock::Delay(5000);
-      r.HvMeasured[i] = HighVoltageReadback.load() / 10;
+      r.HvMeasured[i] = instrument_.Status().HighVoltageReadback.load() / 10;
       IF1->append(volts, r.HvMeasured[i]);
     }
     Clock::Delay(500);
@@ -73,16 +73,16 @@ void TSelfForm::RunSignalTest() {
 
   // DAC/ADC.
   LightScrollBox->verticalScrollBar()->setValue(DacAdcHeading->y());
-  if (Exchange([](TVtComm32& c) { return c.TestDacAdc(3); }, 3).Done())
-    r.DacAdcOk = InstrumentStatus.DacAdcOk.load() != 0;
+  if (Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done())
+    r.DacAdcOk = instrument_.Status().InstrumentStatus.DacAdcOk.load() != 0;
   lbDacAdcState->setText(r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
 
   // Measurement settings.
   int done = 0;
-  const bool lamps = Exchange([](TVtComm32& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
-  const bool voltage = Exchange([](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
   if (lamps && voltage) ++done;
-  if (Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
+  if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
   r.MeasParamsOk = done == 2;
   lbSetState->setText(r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
 

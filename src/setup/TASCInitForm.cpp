@@ -270,7 +270,7 @@ void TASCInitForm::RunInitSteps() {
   if (cb1->isChecked()) {
     SelectStepRow(0);
     if (InstrumentStatus.InjectorSensorsPresent.load())
-      SetState(0, StepOutcomeOf([](TVtComm32& c) { return c.InitAutoSampler(15); }, kSamplerWait));
+      SetState(0, StepOutcomeOf([](LinkCommands& c) { return c.InitAutoSampler(15); }, kSamplerWait));
     else
       SetState(0, StepNone);
   } else {
@@ -281,7 +281,7 @@ void TASCInitForm::RunInitSteps() {
     SelectStepRow(1);
     ResetSamplerNeedle();
     Clock::Delay(kStepPauseMs);
-    SetState(1, StepOutcomeOf([](TVtComm32& c) { return c.InitMotor(0, 60); }, kSyringeWait));
+    SetState(1, StepOutcomeOf([](LinkCommands& c) { return c.InitMotor(0, 60); }, kSyringeWait));
   } else {
     SetState(1, StepFailed);
   }
@@ -289,7 +289,7 @@ void TASCInitForm::RunInitSteps() {
   if (cb3->isChecked()) {
     SelectStepRow(2);
     Clock::Delay(kStepPauseMs);
-    SetState(2, StepOutcomeOf([](TVtComm32& c) { return c.InitOpticalPath(30); }, kOpticalWait));
+    SetState(2, StepOutcomeOf([](LinkCommands& c) { return c.InitOpticalPath(30); }, kOpticalWait));
   } else {
     SetState(2, StepFailed);
   }
@@ -298,7 +298,7 @@ void TASCInitForm::RunInitSteps() {
   if (cb4->isChecked()) {
     ResetSamplerNeedle();
     Clock::Delay(kStepPauseMs);
-    SetState(3, StepOutcomeOf([](TVtComm32& c) { return c.PowerOnWash(70); }, kWashWait));
+    SetState(3, StepOutcomeOf([](LinkCommands& c) { return c.PowerOnWash(70); }, kWashWait));
   } else {
     SetState(3, StepFailed);
   }
@@ -307,7 +307,7 @@ void TASCInitForm::RunInitSteps() {
   if (cb5->isChecked()) {
     ResetSamplerNeedle();
     Clock::Delay(kStepPauseMs);
-    SetState(4, StepOutcomeOf([](TVtComm32& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
+    SetState(4, StepOutcomeOf([](LinkCommands& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
   } else {
     SetState(4, StepFailed);
   }

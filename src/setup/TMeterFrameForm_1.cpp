@@ -73,10 +73,10 @@ TMeterFrameForm_1::~TMeterFrameForm_1() {
 }
 
 void TMeterFrameForm_1::PowerOnCleanBtnClick() {
-  RunServiceStep([](TVtComm32& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr, _SuccessWanshBootStr);
+  RunServiceStep([](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr, _SuccessWanshBootStr);
 }
 
 void TMeterFrameForm_1::FlowExhaustBtnClick() {
-  RunServiceStep([](TVtComm32& c) { return c.FlowExhaust(0, 120); }, 120, _FaileOrderExhaustStr,
+  RunServiceStep([](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120, _FaileOrderExhaustStr,
                  _SuccessExhaustStr);
 }

@@ -189,7 +189,7 @@ void TSetupForm::UpdateLampCurrentControls() {
 }
 
 bool TSetupForm::SendLampCurrents(const std::array<int, 6>& i) {
-  return ExchangeWithRetry([i](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+  return ExchangeWithRetry([i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
                            kLampWaitSeconds, kRetryPauseMs);
 }
 
@@ -380,7 +380,7 @@ bool TSetupForm::ApplyFurnaceAndHighVoltage() {
   const int b = FilamentBrightness;
   const int t = SamplingParams.Temperature;
   const int hv = LampParams.HV;
-  if (!ExchangeWithRetry([b, t, hv](TVtComm32& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
+  if (!ExchangeWithRetry([b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
                          kFurnaceWaitSeconds, kRetryPauseMs)) {
     Box(_SendOrderErrorStr);
     return false;

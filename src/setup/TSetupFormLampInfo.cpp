@@ -105,7 +105,7 @@ void TSetupForm::ReadLampInformation(int channel) {
     if (busy) busy->ShowText(QString::fromUtf8(item.progress));
     const int number = item.item;
     const bool done =
-        Comm && Comm->Exchange([channel, number](TVtComm32& c) { return c.ReadLampInfo(channel, number); }, 5).Done();
+        Comm && Comm->Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, 5).Done();
     if (!done) ShowError(QString::fromUtf8(item.failure));
   }
   if (busy) {
@@ -172,7 +172,7 @@ void TSetupForm::btnLampWriteClick() {
     bool done = false;
     if (v.outcome == LampWriteValues::Send && Comm) {
       const int p1 = v.p1, p2 = v.p2, p3 = v.p3, it = item;
-      done = Comm->Exchange([channel, it, p1, p2, p3](TVtComm32& c) { return c.WriteLampInfo(channel, it, p1, p2, p3); },
+      done = Comm->Exchange([channel, it, p1, p2, p3](LinkCommands& c) { return c.WriteLampInfo(channel, it, p1, p2, p3); },
                             3)
                  .Done();
     }

@@ -467,7 +467,7 @@ bool TSetupForm::ApplyModifiedSettings() {
 bool TSetupForm::ApplySipperSpeed() {
   const int speed = SipperSpeed;
   const bool sent =
-      Comm && Comm->Exchange([speed](TVtComm32& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
+      Comm && Comm->Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
                              kSipperWaitSeconds)
                   .Done();
   if (!sent) MpStopBox(kMpSipperFailed);

@@ -233,15 +233,15 @@ void TSetupForm::BindServiceControls() {
 
 void TSetupForm::Button3Click() {
   ResetSamplerNeedle();
-  if (!SvcExchange([](TVtComm32& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
+  if (!SvcExchange([](LinkCommands& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
 }
 
 void TSetupForm::Button2Click() {
   SvcDisabled disabled(Button2);
-  if (!SvcExchange([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3)) ShowError(SvcText(kSvc_FaileCloseCarrierStr));
+  if (!SvcExchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3)) ShowError(SvcText(kSvc_FaileCloseCarrierStr));
   {
     SvcKeepAliveQuiet quiet;
-    if (!SvcExchange([](TVtComm32& c) { return c.FirstFlowTestWash(255); }, 255))
+    if (!SvcExchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, 255))
       ShowError(SvcText(kSvc_FaileFlowTestStr));
   }
   ShowInfo(SvcText(kSvc_wzFinished));
@@ -249,24 +249,24 @@ void TSetupForm::Button2Click() {
 
 void TSetupForm::Button1Click() {
   SvcDisabled disabled(Button1);
-  if (!SvcExchange([](TVtComm32& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
+  if (!SvcExchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
   ResetSamplerNeedle();
   {
     SvcKeepAliveQuiet quiet;
-    if (!SvcExchange([](TVtComm32& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));
+    if (!SvcExchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));
     Clock::Delay(5000);
   }
   ShowInfo(SvcText(kSvc_wzFinished));
 }
 
 void TSetupForm::StopButtonClick() {
-  if (!SvcExchange([](TVtComm32& c) { return c.HaltFlowCircuit(); }, 3)) ShowError(SvcText(kSvc_FaileOrderCircleStr));
+  if (!SvcExchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, 3)) ShowError(SvcText(kSvc_FaileOrderCircleStr));
 }
 
 void TSetupForm::Button7Click() {
   static constexpr int kValves[] = {2, 4, 5, 8};
   for (int valve : kValves) {
-    if (!SvcExchange([valve](TVtComm32& c) { return c.SwitchValve(valve, 1); }, 3)) {
+    if (!SvcExchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 1); }, 3)) {
       ShowError(SvcText(kSvc_FaileOrderOpenTimeStr));
       break;
     }
@@ -275,7 +275,7 @@ void TSetupForm::Button7Click() {
   // alone meanwhile.
   Clock::PauseWithoutInput(kServiceValveOpenMs);
   for (int valve : kValves) {
-    if (!SvcExchange([valve](TVtComm32& c) { return c.SwitchValve(valve, 0); }, 3)) {
+    if (!SvcExchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 0); }, 3)) {
       ShowError(SvcText(kSvc_FaileOrderCloseStr));
       break;
     }
@@ -285,7 +285,7 @@ void TSetupForm::Button7Click() {
 void TSetupForm::SetMVRzButtonClick() {
   for (int n = 1; n <= 11; ++n) {
     const int state = OpenButtons[n - 1]->isChecked() ? 1 : 0;
-    if (!SvcExchange([n, state](TVtComm32& c) { return c.SwitchValve(n, state); }, 3))
+    if (!SvcExchange([n, state](LinkCommands& c) { return c.SwitchValve(n, state); }, 3))
       ShowError(QString::fromLatin1(kSvcValveOrdinals[n - 1]) + QString::fromLatin1(kSvcValveFailedSuffix));
   }
 }
@@ -303,7 +303,7 @@ void TSetupForm::btnSXLClick() {
     return;
   }
   const int volume = static_cast<int>(*v);
-  if (SvcExchange([volume](TVtComm32& c) { return c.SetWashVolume(volume); }, 3))
+  if (SvcExchange([volume](LinkCommands& c) { return c.SetWashVolume(volume); }, 3))
     ShowInfo(SvcText(kSvc_SetSuccessStr));
   else
     ShowError(SvcText(kSvc_SetFaileStr));
@@ -327,7 +327,7 @@ void TSetupForm::btnAirWriteClick() {
   }
   const int gas = rbAir1->isChecked() ? 1 : (rbAir2->isChecked() ? 2 : 0);
   const int z = static_cast<int>(*zero), t = static_cast<int>(*terminal);
-  if (SvcExchange([gas, z, t](TVtComm32& c) { return c.WriteGasCalibration(gas, z, t); }, 5))
+  if (SvcExchange([gas, z, t](LinkCommands& c) { return c.WriteGasCalibration(gas, z, t); }, 5))
     ShowInfo(SvcText(kSvc_SetSuccessStr));
   else
     ShowError(SvcText(kSvc_SetFaileStr));
@@ -375,7 +375,7 @@ bool TSetupForm::ApplyMotorSpeed() {
   // The instrument may not answer this command: only a frame that never
   // went out is a failure.
   const ExchangeResult r =
-      Comm->Exchange([motor, s, direction](TVtComm32& c) { return c.SetMotorSpeed(motor, s, direction); }, 3);
+      Comm->Exchange([motor, s, direction](LinkCommands& c) { return c.SetMotorSpeed(motor, s, direction); }, 3);
   if (SvcSendFailed(r)) {
     SvcErrorBox(kSvc_Command_error36);
     return false;
@@ -405,7 +405,7 @@ void TSetupForm::MicRzButtonClick() {
     return;
   }
   const int n = static_cast<int>(*steps);
-  if (!SvcExchange([motor, direction, n](TVtComm32& c) { return c.AdjustMotorSteps(motor, direction, n, 20); }, 20)) {
+  if (!SvcExchange([motor, direction, n](LinkCommands& c) { return c.AdjustMotorSteps(motor, direction, n, 20); }, 20)) {
     ShowError(SvcText(kSvc_FaileSendStepStr));
     return;
   }
@@ -417,7 +417,7 @@ void TSetupForm::MicAppRzButtonClick() {
   const int magnitude = static_cast<int>(static_cast<uint16_t>(steps < 0 ? -int64_t(steps) : int64_t(steps)));
   const int sign = steps >= 0 ? 1 : 0;
   const bool sent =
-      SvcExchange([magnitude, sign](TVtComm32& c) { return c.SetFurnaceZeroOffset(magnitude, sign); }, 3);
+      SvcExchange([magnitude, sign](LinkCommands& c) { return c.SetFurnaceZeroOffset(magnitude, sign); }, 3);
   FurnaceZeroSteps = 0;
   if (!sent) ShowError(SvcText(kSvc_FaileOrderFurnaceZeroStr));
 }
@@ -428,13 +428,13 @@ void TSetupForm::StoInitButtonClick() {
   bool done = false;
   {
     SvcFurnaceFrame frame(this, kSvc_InitFurnaceHigStr);
-    done = SvcExchange([](TVtComm32& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
+    done = SvcExchange([](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
   }
   if (!done) {
     ShowError(SvcText(kSvc_FaileInitFurMotorStr));
     return;
   }
-  if (SvcExchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
+  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
 }
 
 void TSetupForm::HeightButtonClick() {
@@ -456,16 +456,16 @@ bool TSetupForm::ApplyFurnaceHeight() {
     return false;
   }
   const float h = static_cast<float>(*height);
-  if (!SvcExchange([h](TVtComm32& c) { return c.SetFurnaceHeight(h); }, 3)) {
+  if (!SvcExchange([h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, 3)) {
     SvcErrorBox(kSvc_Command_error47);
     return false;
   }
   Clock::Delay(200);
-  if (!SvcExchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(200); }, 200)) {
+  if (!SvcExchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200)) {
     SvcErrorBox(kSvc_Command_error46);
     return false;
   }
-  if (SvcExchange([](TVtComm32& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
+  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
   return true;
 }
 
@@ -473,7 +473,7 @@ bool TSetupForm::ApplyFurnaceHeight() {
 
 void TSetupForm::AdjustReferenceLight(int channel) {
   if (channel < 1 || channel > 3) return;
-  if (!SvcExchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10))
+  if (!SvcExchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10))
     ShowError(SvcText(kSvc_TransformLightStr));
   SvcDisabled disabled(RzGroupBox10);
 
@@ -481,7 +481,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
   // One move, tried once more when it fails; false (with the message) when
   // the second try failed too.
   const auto move = [channel](int direction) {
-    const auto send = [channel, direction](TVtComm32& c) {
+    const auto send = [channel, direction](LinkCommands& c) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };
     if (SvcExchange(send, 5) || SvcExchange(send, 5)) return true;
@@ -519,7 +519,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
           }
         }
         const int back = (static_cast<int>(recorded.size()) - peak) * kServiceReferenceStep;
-        if (!SvcExchange([channel, back](TVtComm32& c) { return c.MoveReferenceLightMotor(channel, 0, back, 10); },
+        if (!SvcExchange([channel, back](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 10); },
                          10))
           ShowError(SvcText(kSvc_FaileRegulateStr));
         break;

@@ -126,7 +126,7 @@ bool TSetupForm::ApplyVolumes() {
   if (mode == 1) {
     KeepAlivePause pause;
     const bool ready =
-        Comm && Comm->Exchange([](TVtComm32& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
+        Comm && Comm->Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
                                kMicroInitSeconds)
                     .Done();
     if (!ready) {
@@ -148,7 +148,7 @@ bool TSetupForm::ApplyVolumes() {
   // not answer this one).
   const double v1 = *first, v2 = *second, s = *sample;
   const ExchangeResult r =
-      Comm ? Comm->Exchange([mode, v1, v2, s](TVtComm32& c) { return c.SetVolumes(mode, v1, v2, s); },
+      Comm ? Comm->Exchange([mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); },
                             kVolumesWaitSeconds)
            : ExchangeResult{LinkError::NotConnected, -1};
   if (NotSent(r)) {
@@ -164,7 +164,7 @@ bool TSetupForm::ApplySamplingMode() {
   const int addition = ManualRadioButton->isChecked() ? 0 : 1;
   const int mode = ChosenWorkMode();
   const ExchangeResult r =
-      Comm ? Comm->Exchange([host, addition, mode](TVtComm32& c) { return c.SetSamplingMode(host, addition, mode); },
+      Comm ? Comm->Exchange([host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
                             kSamplingWaitSeconds)
            : ExchangeResult{LinkError::NotConnected, -1};
   if (NotSent(r)) {

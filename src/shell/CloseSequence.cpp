@@ -123,32 +123,32 @@ bool CloseSequence::CloseQuery() {
 }
 
 void CloseSequence::PowerOffCleaning() {
-  Step([](TVtComm32& c) { return c.IgniteOff(); }, 3, nullptr);
-  Step([](TVtComm32& c) { return c.HeaterOff(); }, 3, nullptr);
+  Step([](LinkCommands& c) { return c.IgniteOff(); }, 3, nullptr);
+  Step([](LinkCommands& c) { return c.HeaterOff(); }, 3, nullptr);
 
   std::unique_ptr<TManualWarnForm> notice(new TManualWarnForm(nullptr, true));
   notice_ = notice.get();
   notice->ShowText(QString::fromUtf8(_WashingStr));
 
-  Step([](TVtComm32& c) { return c.HeaterOff(); }, 3, _FaileCloseStr);
+  Step([](LinkCommands& c) { return c.HeaterOff(); }, 3, _FaileCloseStr);
   host_->ResetSamplerNeedle();
-  Step([](TVtComm32& c) { return c.MeasurementWash(30); }, 30, _FaileWashStr);
+  Step([](LinkCommands& c) { return c.MeasurementWash(30); }, 30, _FaileWashStr);
   Delay(5000);
-  Step([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
+  Step([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
   notice->ShowText(QString::fromUtf8(_OneWashProcessStr));
-  Step([](TVtComm32& c) { return c.FirstFlowTestWash(255); }, 255, _FaileFlowTestStr);
-  Step([](TVtComm32& c) { return c.SetGasFlows(300, 600); }, 3, _FaileSetGasStr);
+  Step([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, 255, _FaileFlowTestStr);
+  Step([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3, _FaileSetGasStr);
   notice->ShowText(QString::fromUtf8(_SecondWashProcessStr));
   host_->ResetSamplerNeedle();
-  Step([](TVtComm32& c) { return c.SecondFlowTestWash(120); }, 120, _SecondFlaileFlowTestStr);
+  Step([](LinkCommands& c) { return c.SecondFlowTestWash(120); }, 120, _SecondFlaileFlowTestStr);
   Delay(5000);
   notice->ShowText(QString::fromUtf8(_CloseMachineStr));
   host_->ResetSamplerNeedle();
-  Step([](TVtComm32& c) { return c.PowerOffWash(80); }, 80, _FaileOrderCloseWashStr);
-  Step([](TVtComm32& c) { return c.SwitchValve(9, 0); }, 3, _FaileOrderSetStr);
-  Step([](TVtComm32& c) { return c.SetGasFlows(600, 600); }, 3, _FaileSetGasStr);
+  Step([](LinkCommands& c) { return c.PowerOffWash(80); }, 80, _FaileOrderCloseWashStr);
+  Step([](LinkCommands& c) { return c.SwitchValve(9, 0); }, 3, _FaileOrderSetStr);
+  Step([](LinkCommands& c) { return c.SetGasFlows(600, 600); }, 3, _FaileSetGasStr);
   Delay(30000);
-  Step([](TVtComm32& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
+  Step([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, _FaileCloseCarrierStr);
 
   notice_ = nullptr;
 }

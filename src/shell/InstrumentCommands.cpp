@@ -167,8 +167,8 @@ void InstrumentCommands::FireItemClick() {
   if (!CheckPermission(kRightIgnite)) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
-                               [](TVtComm32& c) { return c.IgniteOn(); },
-                               [](TVtComm32& c) { return c.IgniteOff(); },
+                               [](LinkCommands& c) { return c.IgniteOn(); },
+                               [](LinkCommands& c) { return c.IgniteOff(); },
                                3, 0, "Fire", "Fire off",
                                QStringLiteral("Send the ignition command failed!"),
                                QStringLiteral("Send the fire off command failed!")};
@@ -182,7 +182,7 @@ void InstrumentCommands::FireItemClick() {
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns()) return;
   HourglassCursor cursor;
-  if (!Exchange([](TVtComm32& c) { return c.IgniteOff(); }, 3).Done()) {
+  if (!Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
     SetEnabled(c_.OffFireItem, true);
@@ -199,8 +199,8 @@ void InstrumentCommands::HeatBtnClick() {
   if (MeasurementRuns()) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
-                               [](TVtComm32& c) { return c.HeaterOn(); },
-                               [](TVtComm32& c) { return c.HeaterOff(); },
+                               [](LinkCommands& c) { return c.HeaterOn(); },
+                               [](LinkCommands& c) { return c.HeaterOff(); },
                                3, 100, "The temperature control on", "Temperature control off",
                                MessageText(kMessageWrongCommand), MessageText(kMessageWrongCommand)};
   RunSwitch(c_.HeatBtn, spec, ButtonImage(c_.HeatBtn) == ImgHeatOff);
@@ -209,8 +209,8 @@ void InstrumentCommands::HeatBtnClick() {
 void InstrumentCommands::CoolingToolButtonClick() {
   if (MeasurementRuns()) return;
   static const SwitchSpec spec{ImgCoolingOff, ImgCoolingOn, _OpenRefriStr, _CloseRefrigerationStr,
-                               [](TVtComm32& c) { return c.CoolingOn(); },
-                               [](TVtComm32& c) { return c.CoolingOff(); },
+                               [](LinkCommands& c) { return c.CoolingOn(); },
+                               [](LinkCommands& c) { return c.CoolingOff(); },
                                5, 0, "Cooling on", "Cooling off",
                                QStringLiteral("Peltier start command failed"),
                                QStringLiteral("Peltier stop command failed")};
@@ -221,8 +221,8 @@ void InstrumentCommands::StirToolButtonClick() {
   // The reading switches the stirrer itself.
   if (MeasurementRuns()) return;
   static const SwitchSpec spec{ImgStirOff, ImgStirOn, _OpenMixingStr, _CloseMixingStr,
-                               [](TVtComm32& c) { return c.StirOn(); },
-                               [](TVtComm32& c) { return c.StirOff(); },
+                               [](LinkCommands& c) { return c.StirOn(); },
+                               [](LinkCommands& c) { return c.StirOff(); },
                                5, 0, nullptr, nullptr,
                                QStringLiteral("magnetic stirring start command failed"),
                                QStringLiteral("magnetic stirring stop command failed")};
@@ -230,10 +230,9 @@ void InstrumentCommands::StirToolButtonClick() {
 }
 
 void InstrumentCommands::LightenBtnClick() {
-  TSAComm32* accessory = Accessory();
   const SwitchSpec spec{ImgUVOff, ImgUVOn, _UVLampOn, _UVLampOff,
-                        [accessory](TVtComm32&) { return accessory->UVLampOn(); },
-                        [accessory](TVtComm32&) { return accessory->UVLampOff(); },
+                        [](LinkCommands& c) { return c.Accessory().UVLampOn(); },
+                        [](LinkCommands& c) { return c.Accessory().UVLampOff(); },
                                5, 0, "Turn on the lamp", "Turn Off the lamp",
                                QStringLiteral("Turn on the UV lamp fail!"),
                                QStringLiteral("Power off the UV lamp fail!")};
@@ -251,7 +250,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     button->setEnabled(false);
     {
       HourglassCursor cursor;
-      if (!Exchange([](TVtComm32& c) { return c.LampsOff(); }, 3).Done()) {
+      if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
         host_->OperationLog(QStringLiteral("Ready for lamp changing"));
@@ -268,7 +267,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (answer == IDYES) {
       button->setEnabled(false);
       HourglassCursor cursor;
-      if (!Exchange([](TVtComm32& c) { return c.LampsOn(); }, 3).Done()) {
+      if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
@@ -338,14 +337,14 @@ void InstrumentCommands::BeamBtnClick() {
 // ---- F. Optical path -----------------------------------------------------------
 
 void InstrumentCommands::N14Click() {
-  if (Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 3, 2).Done())
+  if (Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done())
     ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
-  if (Exchange([](TVtComm32& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+  if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
     ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
@@ -360,10 +359,10 @@ void InstrumentCommands::PumpRunItemClick() {
   bool started;
   if (PumpParams.PumpCount == 1) {
     const float flow = PumpParams.Flow;
-    started = Exchange([flow, sa = Accessory()](TVtComm32&) { return sa->SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
-              Exchange([sa = Accessory()](TVtComm32&) { return sa->SendPumpCommand30(0, 0); }, 3).Done();
+    started = Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
+              Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3).Done();
   } else {
-    started = Exchange([sa = Accessory()](TVtComm32&) { return sa->StartTwoPumpRun(); }, 3).Done();
+    started = Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, 3).Done();
   }
   if (started) {
     PumpStopped = 0;
@@ -383,7 +382,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([sa = Accessory()](TVtComm32&) { return sa->StopPump(); }, 3).Done()) {
+  if (Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, 3).Done()) {
     PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -403,8 +402,8 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow, sa = Accessory()](TVtComm32&) { return sa->SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
-  Exchange([sa = Accessory()](TVtComm32&) { return sa->SendPumpCommand30(0, 0); }, 3);
+  Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
+  Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3);
   const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
@@ -433,12 +432,12 @@ void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int
 }
 
 void InstrumentCommands::OpenCleanItemClick() {
-  RunFlowPathCommand("Start cleaning, please wait...", [](TVtComm32& c) { return c.PowerOnWash(70); },
+  RunFlowPathCommand("Start cleaning, please wait...", [](LinkCommands& c) { return c.PowerOnWash(70); },
                      70, "washing with power on command sending error!");
 }
 
 void InstrumentCommands::FlowExhaustItemClick() {
-  RunFlowPathCommand("Exhaust waste gas, please wait...", [](TVtComm32& c) { return c.FlowExhaust(0, 120); },
+  RunFlowPathCommand("Exhaust waste gas, please wait...", [](LinkCommands& c) { return c.FlowExhaust(0, 120); },
                      120, "The flow path system exhaust command sending error!");
 }
 
@@ -461,7 +460,7 @@ void InstrumentCommands::WashBtnClick() {
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.
-  const bool sent = Link().SendOnly([](TVtComm32& c) { return c.InitMotor(3, 35); }).Done();
+  const bool sent = Link().SendOnly([](LinkCommands& c) { return c.InitMotor(3, 35); }).Done();
   if (!sent) {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
@@ -475,24 +474,24 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve, sa = Accessory()](TVtComm32&) { return sa->SetValve(valve, 1); }, 3).Done()) ++confirmed;
+    if (Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, 3).Done()) ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve, sa = Accessory()](TVtComm32&) { return sa->SetValve(valve, 0); }, 3);
+  for (int valve : {1, 7, 8}) Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, 3);
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {
   const QString failure = QStringLiteral("1st valve switch setting command sending failed!");
-  if (!Exchange([](TVtComm32& c) { return c.SwitchValve(1, 0); }, 3).Done()) {
+  if (!Exchange([](LinkCommands& c) { return c.SwitchValve(1, 0); }, 3).Done()) {
     ShowError(failure);
     return;
   }
   ShowInfo(QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample."));
-  if (!Exchange([](TVtComm32& c) { return c.SwitchValve(1, 1); }, 3).Done()) ShowError(failure);
+  if (!Exchange([](LinkCommands& c) { return c.SwitchValve(1, 1); }, 3).Done()) ShowError(failure);
 }
 
 void InstrumentCommands::ChangeBriItemClick() { host_->ShowBrightnessDialog(); }

@@ -45,10 +45,10 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
   ops.ReadUsedTime = [&instrument](int channel) {
     // An aborted exchange is no answer: no used time was read then.
     return Exchange(instrument.Link(),
-                    [channel](TVtComm32& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
+                    [channel](LinkCommands& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
   };
   ops.WriteUsedTime = [&instrument](int channel, uint16_t value) {
-    return Exchange(instrument.Link(), [channel, value](TVtComm32& c) {
+    return Exchange(instrument.Link(), [channel, value](LinkCommands& c) {
       // The used time travels as the item's first value (d2-d3).
       return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
     });

@@ -263,7 +263,7 @@ TMainForm::TMainForm(Instrument& instrument, QWidget* owner) : QMainWindow(owner
 
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(this); });
-  SaParamForm.SetBuilder([this] { return new TSaParamForm(this); });
+  SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), this); });
 
   RefreshChannelColors();
   RefreshPlotColors();

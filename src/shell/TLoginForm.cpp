@@ -174,7 +174,7 @@ void TLoginForm::PrepareAbout() {
   // in the report header's instrument number; the form waits a moment for
   // it and shows whatever the header holds then.
   const bool sent =
-      instrument_.Link().SendOnly([](TVtComm32& c) { return c.ReadSerialNumber(kSerialTimeByte); }).Done();
+      instrument_.Link().SendOnly([](LinkCommands& c) { return c.ReadSerialNumber(kSerialTimeByte); }).Done();
   if (!sent) {
     MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
   } else {

@@ -1,11 +1,12 @@
 #pragma once
-// Helpers shared by the speciation dialogs: exchanges on the program's link
-// and the window-system colour values of the channel settings.
+// Helpers shared by the speciation dialogs: exchanges on the instrument's
+// link and the window-system colour values of the channel settings.  The
+// accessory's commands (Instrument::Accessory) go out inside these
+// exchanges.
 #include <QColor>
 #include <cstdint>
 #include <functional>
 
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TSAComm32.h"
@@ -13,27 +14,23 @@
 
 namespace sa {
 
-using Send = std::function<int(TVtComm32&)>;
+using Send = std::function<int(LinkCommands&)>;
 
-// Sends with `send` and waits up to `seconds` for the reply; true when the
-// instrument confirmed it.
-inline bool Exchange(const Send& send, int seconds) { return Comm && Comm->Exchange(send, seconds).Done(); }
+// Sends with `send` on the link of `instrument` and waits up to `seconds`
+// for the reply; true when the instrument confirmed it.
+inline bool Exchange(Instrument& instrument, const Send& send, int seconds) {
+  return instrument.Link().Exchange(send, seconds).Done();
+}
 
 // The same, tried a second time `pauseMs` after a failure.
-inline bool ExchangeTwice(const Send& send, int seconds, int pauseMs) {
-  if (Exchange(send, seconds)) return true;
+inline bool ExchangeTwice(Instrument& instrument, const Send& send, int seconds, int pauseMs) {
+  if (Exchange(instrument, send, seconds)) return true;
   Clock::Delay(pauseMs);
-  return Exchange(send, seconds);
+  return Exchange(instrument, send, seconds);
 }
 
-// The accessory on the program's link (null exactly when there is no
-// link): its commands go out inside the link's exchanges above.
-inline TSAComm32* Accessory() { return AccessoryOf(nullptr); }
-
-// Writes with `send`; no reply is awaited.
-inline void SendOnly(const Send& send) {
-  if (Comm) Comm->SendOnly(send);
-}
+// Writes with `send` on the link of `instrument`; no reply is awaited.
+inline void SendOnly(Instrument& instrument, const Send& send) { instrument.Link().SendOnly(send); }
 
 // 0x00BBGGRR colour values of the settings and Qt colours.
 inline QColor ColorOfSetting(int32_t value) {

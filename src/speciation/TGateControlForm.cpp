@@ -71,7 +71,7 @@ class ValveCommandLock {
 
 }  // namespace
 
-TGateControlForm::TGateControlForm(QWidget* owner) : QDialog(owner) {
+TGateControlForm::TGateControlForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("GateControlForm"));
   setWindowTitle(QStringLiteral("Valve Control "));
   auto* layout = new QVBoxLayout(this);
@@ -150,8 +150,9 @@ void TGateControlForm::CheckBox9Click() {
 }
 
 bool TGateControlForm::SendValve(int valve, int state) {
-  return sa::Exchange([valve, state, a = sa::Accessory()](TVtComm32&) { return a->SetValve(valve, state); },
-                      kValveWaitSeconds);
+  return sa::Exchange(
+      instrument_, [valve, state](LinkCommands& c) { return c.Accessory().SetValve(valve, state); },
+      kValveWaitSeconds);
 }
 
 void TGateControlForm::SendAllValves() {

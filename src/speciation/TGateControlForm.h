@@ -6,6 +6,7 @@
 // and freed by the speciation settings' "Valve" button.
 #include <QDialog>
 
+class Instrument;
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
@@ -13,7 +14,7 @@ class QPushButton;
 class TGateControlForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TGateControlForm(QWidget* owner = nullptr);
+  explicit TGateControlForm(Instrument& instrument, QWidget* owner = nullptr);
 
   void CheckBox9Click();
   void TurnOnBtnClick();
@@ -48,6 +49,8 @@ class TGateControlForm : public QDialog {
   // The other presets locked while `preset` is on.
   void LockOtherPresets(int preset);
   QPushButton* PresetButton(int preset) const;
+
+  Instrument& instrument_;
 
   bool indicatorOn_[3] = {false, false, false};
 };

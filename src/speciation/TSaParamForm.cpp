@@ -21,6 +21,7 @@
 #include "core/Globals.h"
 #include "core/LampStates.h"
 #include "foundation/Constants.h"
+#include "link/Instrument.h"
 #include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 
@@ -53,7 +54,7 @@ QString SaElementSymbol(int channel) {
 
 }  // namespace
 
-TSaParamForm::TSaParamForm(QWidget* owner) : QDialog(owner) {
+TSaParamForm::TSaParamForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SaParamForm"));
   setWindowTitle(QStringLiteral("Param Setting"));
   setFixedSize(750, 546);
@@ -169,7 +170,7 @@ QStringList TSaParamForm::FieldTexts() const {
 bool TSaParamForm::Edited() const { return FieldTexts() != shownFields_; }
 
 void TSaParamForm::gateBtnClick() {
-  TGateControlForm form(this);
+  TGateControlForm form(instrument_, this);
   ShowModal(form);
 }
 
@@ -318,7 +319,7 @@ void TSaParamForm::ShowChannels() {
   static constexpr bool kShown[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
                                         {true, true, false},  {true, false, true},  {false, true, true},
                                         {true, true, true}};
-  const int mode = DetectedChannelMode.load();
+  const int mode = instrument_.Status().DetectedChannelMode.load();
   QWidget* rows[3][11] = {
       {AChannelLabel, FirstElementLabel, ALampBtn, FirstColorPanel, FirstElementBar, A_LCLabel, A_LCEdit, A_ALCLabel,
        A_ALCEdit, nullptr, nullptr},

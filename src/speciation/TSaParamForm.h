@@ -1,8 +1,9 @@
 #pragma once
 // The settings dialog of the speciation accessory, "Param Setting".  The
-// main window creates it once with itself as owner and keeps it for the
-// whole run; each showing lays the channel rows out again and loads the
-// values in force.
+// main window creates it once with its Instrument and itself as owner and
+// keeps it for the whole run; each showing lays the channel rows out again
+// (by the channel mode the Instrument's status holds) and loads the values
+// in force.  Its commands go out on that Instrument's link.
 //
 // Tab "AF Parameters": one row per channel (element, colour, lamp-state bar,
 // lamp information) shown by the detected channel mode, the lamp currents
@@ -22,6 +23,7 @@
 #include "core/ParamRecords.h"
 #include "widgets/LazyWidget.h"
 
+class Instrument;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -43,7 +45,7 @@ class TSaParamForm : public QDialog {
   // Element index of mercury: its lamp runs on the main current alone.
   static constexpr int kMercuryElement = 8;
 
-  explicit TSaParamForm(QWidget* owner);
+  TSaParamForm(Instrument& instrument, QWidget* owner);
   ~TSaParamForm() override;
 
   // Shows the dialog modally (through ShowModal) and returns its result.
@@ -203,6 +205,7 @@ class TSaParamForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  Instrument& instrument_;
   QWidget* BuildAfTab();
   // Element labels, channel rows and the fields of "AF Parameters" from
   // the values in force: gases, temperature, the lamps' currents and high

@@ -213,12 +213,16 @@ bool TSaParamForm::ApplySettings() {
   }
 
   const bool cooling = chkCooling->isChecked();
-  if (!sa::Exchange([cooling, a = sa::Accessory()](TVtComm32&) { return cooling ? a->PeltierOn() : a->PeltierOff(); },
-                    kAccessoryWaitSeconds))
+  if (!sa::Exchange(
+          instrument_,
+          [cooling](LinkCommands& c) { return cooling ? c.Accessory().PeltierOn() : c.Accessory().PeltierOff(); },
+          kAccessoryWaitSeconds))
     ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
   const bool stirring = chkStirring->isChecked();
-  if (!sa::Exchange([stirring, a = sa::Accessory()](TVtComm32&) { return stirring ? a->StirOn() : a->StirOff(); },
-                    kAccessoryWaitSeconds))
+  if (!sa::Exchange(
+          instrument_,
+          [stirring](LinkCommands& c) { return stirring ? c.Accessory().StirOn() : c.Accessory().StirOff(); },
+          kAccessoryWaitSeconds))
     ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
   return true;
 }
@@ -249,7 +253,8 @@ bool TSaParamForm::ApplyGasFlows() {
   }
   const uint16_t shield = static_cast<uint16_t>(*shieldText);
   SamplingParams.PBGasAmt = shield;
-  if (!sa::Exchange([carrier, shield](TVtComm32& c) { return c.SetGasFlows(carrier, shield); }, kApplyReplySeconds)) {
+  if (!sa::Exchange(instrument_, [carrier, shield](LinkCommands& c) { return c.SetGasFlows(carrier, shield); },
+                    kApplyReplySeconds)) {
     ApplyError("Set carrier and shielding traffic command errors");
     return false;
   }
@@ -287,8 +292,9 @@ bool TSaParamForm::ApplyLampCurrents() {
     send[2 * c] = LampParams.MainCurrent[c];
     send[2 * c + 1] = ChannelParams.Element[c] == kMercuryElement ? 0 : LampParams.AuxCurrent[c];
   }
-  if (!sa::ExchangeTwice([i = send](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
-                         kApplyReplySeconds, kApplyRetryPauseMs)) {
+  if (!sa::ExchangeTwice(
+          instrument_, [i = send](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+          kApplyReplySeconds, kApplyRetryPauseMs)) {
     ShowMessageByCode(kApplyLampErrorCode);
     return false;
   }
@@ -322,12 +328,11 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
   // A frame the line did not take is written once more a second later; the
   // reply itself is only awaited.
   const auto send = [brightness = uint16_t(*brightness), temperature = uint16_t(*temperature),
-                     voltage = uint16_t(*voltage)](TVtComm32& c) {
+                     voltage = uint16_t(*voltage)](LinkCommands& c) {
     return c.SetFurnaceAndHighVoltage(brightness, temperature, voltage);
   };
-  const auto written = [&send] {
-    if (!Comm) return false;
-    const LinkError e = Comm->Exchange(send, kFurnaceWaitSeconds).error;
+  const auto written = [this, &send] {
+    const LinkError e = instrument_.Link().Exchange(send, kFurnaceWaitSeconds).error;
     return e == LinkError::None || e == LinkError::NoReply;
   };
   if (!written()) {
@@ -349,16 +354,17 @@ bool TSaParamForm::ApplyAtomizerHeight() {
     return false;
   }
   const float mm = float(*height);
-  if (!sa::Exchange([mm](TVtComm32& c) { return c.SetFurnaceHeight(mm); }, kApplyReplySeconds)) {
+  if (!sa::Exchange(instrument_, [mm](LinkCommands& c) { return c.SetFurnaceHeight(mm); }, kApplyReplySeconds)) {
     ApplyError("Furnace height adjust command errors");
     return false;
   }
   Clock::Delay(kHeightPauseMs);
-  if (!sa::Exchange([](TVtComm32& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); }, kHeightMoveSeconds)) {
+  if (!sa::Exchange(instrument_, [](LinkCommands& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); },
+                    kHeightMoveSeconds)) {
     ApplyError("Furnace height adjust command errors");
     return false;
   }
-  sa::Exchange([](TVtComm32& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, kHeightReadSeconds);
+  sa::Exchange(instrument_, [](LinkCommands& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, kHeightReadSeconds);
   return true;
 }
 
@@ -398,18 +404,17 @@ int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
 
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
   const int rows = program.RowCount;
-  sa::Exchange([rows, a = sa::Accessory()](TVtComm32&) { return a->BeginGradient(rows, 0); }, kApplyReplySeconds);
+  TSAComm32& accessory = instrument_.Accessory();
+  sa::Exchange(instrument_, [rows](LinkCommands& c) { return c.Accessory().BeginGradient(rows, 0); },
+               kApplyReplySeconds);
   int failures = 0;
   for (int i = 0; i < rows; ++i) {
     const int minutes = program.Time[i] - (i > 0 ? program.Time[i - 1] : 0);
-    if (TSAComm32* accessory = sa::Accessory())
-      failures += accessory->WriteGradientRow(i, minutes * 60, program.PercentA[i], program.PercentB[i], 0, 0,
-                                              program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
-    else
-      ++failures;
+    failures += accessory.WriteGradientRow(i, minutes * 60, program.PercentA[i], program.PercentB[i], 0, 0,
+                                           program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
     QCoreApplication::processEvents();
   }
-  sa::SendOnly([rows, a = sa::Accessory()](TVtComm32&) { return a->EndGradient(rows); });
+  sa::SendOnly(instrument_, [rows](LinkCommands& c) { return c.Accessory().EndGradient(rows); });
   if (failures > 0) {
     PresentMessage(QStringLiteral("Gradient sending failed!"), QString::fromLatin1(_Prompt), MB_OK);
     return false;

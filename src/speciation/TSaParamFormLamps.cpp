@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <array>
 
+#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/LampStates.h"
 #include "core/SpeciationServices.h"
@@ -79,7 +80,7 @@ void TSaParamForm::ApplyLampStates() {
   // A second command while this one waits would take its reply.
   SetLampCommandsEnabled(false);
   const bool sent = sa::ExchangeTwice(
-      [i = currents](TVtComm32& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+      instrument_, [i = currents](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
       kSaLampWaitSeconds, kSaLampRetryPauseMs);
   SetLampCommandsEnabled(true);
   if (sent)
@@ -93,7 +94,8 @@ void TSaParamForm::LampInfoClick(int channel) {
   SetLampCommandsEnabled(false);
   for (const SaLampInfoItem& item : kSaLampInfoItems) {
     const int number = item.item;
-    if (!sa::Exchange([channel, number](TVtComm32& c) { return c.ReadLampInfo(channel, number); }, kSaLampWaitSeconds))
+    if (!sa::Exchange(instrument_, [channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); },
+                      kSaLampWaitSeconds))
       ShowError(QString::fromLatin1(item.failure));
   }
   {

@@ -334,7 +334,7 @@ bool TSaParamForm::ConvertPressures(bool toMpa) {
 void TSaParamForm::PressureUnitChanged(bool mpa) { ConvertPressures(mpa); }
 
 void TSaParamForm::StopBtnClick() {
-  sa::SendOnly([a = sa::Accessory()](TVtComm32&) { return a->StopPump(); });
+  sa::SendOnly(instrument_, [](LinkCommands& c) { return c.Accessory().StopPump(); });
 }
 
 void TSaParamForm::btnStyleClick() {

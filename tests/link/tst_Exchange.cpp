@@ -10,13 +10,14 @@
 #include "../support/ReplyFloor.h"
 #include "LinkFixture.h"
 #include "link/TSAComm32.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 // Reply waits long enough in real time to survive a loaded machine.
 constexpr double kExchangeScale = 0.25;
 
 ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
-  return link.Exchange([](TVtComm32& c) { return c.SendCommand(5, {7, 9}, 2); }, seconds, tries);
+  return link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); }, seconds, tries);
 }
 }  // namespace
 
@@ -84,8 +85,8 @@ class TestExchange : public QObject {
     int rawSend = 99;
     QTimer::singleShot(fixture_->Real(200), [&] {
       QVERIFY(link.ExchangeOpenOnThisThread());
-      inner = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 1);
-      rawSend = link.SendCommand(6, {1}, 1);
+      inner = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 1);
+      rawSend = LinkTestAccess::SendCommand(link, 6, {1}, 1);
     });
     const ExchangeResult outer = Send5(link, 4);
     QCOMPARE(inner.error, LinkError::Busy);
@@ -97,7 +98,7 @@ class TestExchange : public QObject {
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(6), 0);
     // Once the first has ended, the same exchange runs normally.
-    QVERIFY(link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 4).Done());
+    QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 4).Done());
   }
 
   // The reply of an earlier command that comes after its wait gave up ends
@@ -123,8 +124,8 @@ class TestExchange : public QObject {
     QCOMPARE(lateReplies.load(), 0);
     // Command 5's reply arrives while this wait runs.
     const ExchangeResult later =
-        accessory ? link.Exchange([&sa](TVtComm32&) { return sa.UVLampOn(); }, 3)
-                  : link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 3);
+        accessory ? link.Exchange([](LinkCommands& c) { return c.Accessory().UVLampOn(); }, 3)
+                  : link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 3);
     QCOMPARE(lateReplies.load(), 1);
     QCOMPARE(later.error, LinkError::NoReply);
   }
@@ -159,7 +160,7 @@ class TestExchange : public QObject {
     ExchangeResult afterStop{LinkError::None, 99};
     QTimer::singleShot(fixture_->Real(200), [&] {
       stopAll ? void(link.StopAll()) : link.Abort();
-      if (exchangeAfterStop) afterStop = link.Exchange([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }, 4);
+      if (exchangeAfterStop) afterStop = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 4);
     });
     const ExchangeResult r = Send5(link, 20, 3);
     QCOMPARE(r.error, LinkError::Aborted);
@@ -168,8 +169,8 @@ class TestExchange : public QObject {
     if (exchangeAfterStop) QVERIFY(afterStop.Done());
     // The two-step form says the same.
     QTimer::singleShot(fixture_->Real(200), [&] { link.Abort(); });
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
-    QCOMPARE(link.WaitReplyRetry(20, 3), int(LinkAborted));
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::WaitReplyRetry(link, 20, 3), int(LinkAborted));
   }
 
   // Half a frame left on the line before a reconnect does not swallow the
@@ -191,7 +192,7 @@ class TestExchange : public QObject {
     TVtComm32& link = fixture_->Link();
     Clock::SetTimeScale(1.0);  // a lapse of the claim would take a real second
     std::thread worker([&] {
-      QVERIFY(link.SendOnly([](TVtComm32& c) { return c.SendCommand(6, {1}, 1); }).Done());
+      QVERIFY(link.SendOnly([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }).Done());
     });
     worker.join();
     QVERIFY(!link.LinkClaimedByOtherThread());

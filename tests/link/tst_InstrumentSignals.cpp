@@ -67,15 +67,15 @@ class TestInstrumentSignals : public QObject {
     TVtComm32& link = sim.Link();
 
     // A main-unit reply with data.
-    QVERIFY(AskFor(link, [](TVtComm32& c) { return c.ReadHeaterState(2); }));
+    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.ReadHeaterState(2); }));
     QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 1; }));
     // A reply without data changes nothing.
-    QVERIFY(AskFor(link, [](TVtComm32& c) { return c.IgniteOff(); }));
+    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.IgniteOff(); }));
     // A lamp-information reply tells its channel, and only that.
-    QVERIFY(AskFor(link, [](TVtComm32& c) { return c.ReadLampInfo(2, LampItemElement); }));
+    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.ReadLampInfo(2, LampItemElement); }));
     QVERIFY(SimInstrument::WaitFor([&] { return heard.lampChannels == QList<int>{1}; }));
     // An accessory reply.
-    QVERIFY(AskFor(link, [&](TVtComm32&) { return sim.Get().Accessory().CheckLink(); }));
+    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.Accessory().CheckLink(); }));
     QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 2; }));
     // The three read-back frames, each found in the Status by then.
     QVERIFY(sim.Control("readback"));
@@ -84,7 +84,7 @@ class TestInstrumentSignals : public QObject {
     QCOMPARE(heard.highVoltage.last(), sim.Status().HighVoltageReadback.load());
 
     // Nothing more came meanwhile: one signal per frame.
-    QVERIFY(AskFor(link, [](TVtComm32& c) { return c.ReadHeaterState(2); }));
+    QVERIFY(AskFor(link, [](LinkCommands& c) { return c.ReadHeaterState(2); }));
     QVERIFY(SimInstrument::WaitFor([&] { return heard.status == 6; }));
     QCOMPARE(heard.lampChannels, QList<int>{1});
     QVERIFY(!heard.offWindowThread);

@@ -10,6 +10,7 @@
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
 #include "support/FrameBytes.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ class TestLinkFrame : public QObject {
     QFETCH(QByteArray, expected);
     TVtComm32 link;
     QVERIFY(Open(link));
-    QCOMPARE(link.SendCommand(command, reinterpret_cast<const uint8_t*>(data.constData()), len), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, command, reinterpret_cast<const uint8_t*>(data.constData()), len), 0);
     QCOMPARE(pty_.Read().toHex(' '), expected.toHex(' '));
     QCOMPARE(link.LastCommand.load(), command);
     QCOMPARE(link.ReplyStatus.load(), -1);
@@ -63,25 +64,25 @@ class TestLinkFrame : public QObject {
   void initializerListSender() {
     TVtComm32 link;
     QVERIFY(Open(link));
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     QCOMPARE(pty_.Read().toHex(' '), QByteArray("01 ff 05 07 09 00 00 00 00 00 ff 14"));
     // Bytes asked for beyond those supplied go out as 0.
-    QCOMPARE(link.SendCommand(5, {7}, 3), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7}, 3), 0);
     QCOMPARE(pty_.Read().toHex(' '), QByteArray("01 ff 05 07 00 00 00 00 00 00 ff 0b"));
   }
 
   void notConnectedWritesNothing() {
     TVtComm32 link;
     QVERIFY(Open(link));
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     pty_.Read();
     link.ReplyStatus = 0;
     const LinkFrame before = link.TxFrame();
     link.Connected = false;
-    QCOMPARE(link.SendCommand(6, {1}, 1), 4);
-    QCOMPARE(link.WriteFrame(1, 255, 6, 0, 0, 0, 0, 0, 0, 0, 0), 4);
-    QCOMPARE(link.WaitReplyRetry(1, 2), 4);
-    QCOMPARE(link.WaitReply(1), 4);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 6, {1}, 1), 4);
+    QCOMPARE(LinkTestAccess::WriteFrame(link, 1, 255, 6, 0, 0, 0, 0, 0, 0, 0, 0), 4);
+    QCOMPARE(LinkTestAccess::WaitReplyRetry(link, 1, 2), 4);
+    QCOMPARE(LinkTestAccess::WaitReply(link, 1), 4);
     QVERIFY(pty_.Read(50).isEmpty());
     QVERIFY(link.TxFrame() == before);
     QCOMPARE(link.ReplyStatus.load(), 0);
@@ -91,7 +92,7 @@ class TestLinkFrame : public QObject {
     TVtComm32 link;
     QVERIFY(Open(link));
     link.BeforeSend = [](TVtComm32&) { return false; };
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 5);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 5);
     QVERIFY(pty_.Read(50).isEmpty());
   }
 
@@ -99,7 +100,7 @@ class TestLinkFrame : public QObject {
     TVtComm32 link;
     QVERIFY(Open(link));
     link.Close();
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 1);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 1);
     // The frame stays for a re-send.
     QCOMPARE(link.TxFrame()[2], uint8_t(5));
   }
@@ -107,11 +108,11 @@ class TestLinkFrame : public QObject {
   void resendWritesTheLastFrameAgain() {
     TVtComm32 link;
     QVERIFY(Open(link));
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     pty_.Read();
     link.AbortRequested = true;
     link.ReplyStatus = 3;
-    QCOMPARE(link.Resend(), 0);
+    QCOMPARE(LinkTestAccess::Resend(link), 0);
     QCOMPARE(pty_.Read().toHex(' '), QByteArray("01 ff 05 07 09 00 00 00 00 00 ff 14"));
     QVERIFY(!link.AbortRequested);
     QCOMPARE(link.ReplyStatus.load(), -1);

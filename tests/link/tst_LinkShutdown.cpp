@@ -7,6 +7,7 @@
 #include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"
 #include "LinkFixture.h"
+#include "support/LinkTestAccess.h"
 
 class TestLinkShutdown : public QObject {
   Q_OBJECT
@@ -34,8 +35,8 @@ class TestLinkShutdown : public QObject {
     if (state == "stream") {
       QTRY_VERIFY(fixture->Thread().FramesReceived() > 5);
     } else if (state == "check") {
-      QCOMPARE(link.CheckLink(2), 0);
-      QCOMPARE(link.WaitReply(2), 0);
+      QCOMPARE(LinkTestAccess::Commands(link).CheckLink(2), 0);
+      QCOMPARE(LinkTestAccess::WaitReply(link, 2), 0);
       QVERIFY(LinkMonitoring);
       QVERIFY(fixture->Sim().Control("stream off"));
       QVERIFY(fixture->Sim().Control("silent 38"));

@@ -9,6 +9,7 @@
 
 #include "LinkFixture.h"
 #include "PtyPair.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 constexpr double kWaitsScale = 0.1;
@@ -75,8 +76,8 @@ class TestLinkWaits : public QObject {
     TVtComm32& link = fixture_->Link();
     int got = 99;
     const auto exchange = [&] {
-      const int sent = link.SendCommand(5, {7, 9}, 2);
-      got = sent == 0 ? link.WaitReplyRetry(seconds, tries) : 100 + sent;
+      const int sent = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2);
+      got = sent == 0 ? LinkTestAccess::WaitReplyRetry(link, seconds, tries) : 100 + sent;
     };
     if (onWorker) {
       std::thread worker(exchange);
@@ -96,13 +97,13 @@ class TestLinkWaits : public QObject {
 
   void replyBeforeTheWaitIsNotMissed() {
     TVtComm32& link = fixture_->Link();
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     // No events processed: the reply is read and matched meanwhile.
     QTRY_COMPARE_WITH_TIMEOUT(link.ReplyStatus.load(), 0, 2000);
     // Nothing else comes: a reply missed would leave the wait to its end
     // and -1.
     const int64_t start = Clock::TickCount();
-    QCOMPARE(link.WaitReply(10), 0);
+    QCOMPARE(LinkTestAccess::WaitReply(link, 10), 0);
     QVERIFY(Clock::TickCount() - start < 10 * 1000);
   }
 
@@ -117,8 +118,8 @@ class TestLinkWaits : public QObject {
     TVtComm32& link = fixture_->Link();
     std::atomic<int> got{99};
     const auto exchange = [&] {
-      const int r = link.SendCommand(5, {7, 9}, 2);
-      got = r == 0 ? link.WaitReplyRetry(20, 3) : 100 + r;
+      const int r = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2);
+      got = r == 0 ? LinkTestAccess::WaitReplyRetry(link, 20, 3) : 100 + r;
     };
     if (onWorker) {
       std::thread worker(exchange);
@@ -142,8 +143,8 @@ class TestLinkWaits : public QObject {
     TVtComm32& link = fixture_->Link();
     std::atomic<int> got{99};
     std::thread worker([&] {
-      const int r = link.SendCommand(5, {7, 9}, 2);
-      got = r == 0 ? link.WaitReplyRetry(1, 5) : 100 + r;
+      const int r = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2);
+      got = r == 0 ? LinkTestAccess::WaitReplyRetry(link, 1, 5) : 100 + r;
     });
     QElapsedTimer t;
     t.start();
@@ -164,8 +165,8 @@ class TestLinkWaits : public QObject {
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(5);
     TVtComm32& link = fixture_->Link();
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
-    QCOMPARE(link.WaitReply(2), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::WaitReply(link, 2), 0);
     QVERIFY(ticks >= 3);
     QVERIFY(!link.Busy());
   }
@@ -181,13 +182,13 @@ class TestLinkWaits : public QObject {
     clock.start();
     std::thread worker([&] {
       workerStart = clock.nsecsElapsed();
-      const int r = link.SendCommand(5, {7, 9}, 2);
-      workerResult = r == 0 ? link.WaitReply(5) : 100 + r;
+      const int r = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2);
+      workerResult = r == 0 ? LinkTestAccess::WaitReply(link, 5) : 100 + r;
     });
     QTRY_COMPARE(fixture_->Sim().CountReceived(5), 1);
-    QCOMPARE(link.SendCommand(6, {1}, 1), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 6, {1}, 1), 0);
     const qint64 guiSent = clock.nsecsElapsed();
-    QCOMPARE(link.WaitReply(5), 0);
+    QCOMPARE(LinkTestAccess::WaitReply(link, 5), 0);
     worker.join();
     QCOMPARE(workerResult.load(), 0);
     // The reply to 5 comes 500 ms after its frame: had the GUI thread's send
@@ -203,8 +204,8 @@ class TestLinkWaits : public QObject {
     TVtComm32& link = fixture_->Link();
     std::atomic<int> workerResult{99};
     std::thread worker([&] {
-      const int r = link.SendCommand(5, {7, 9}, 2);
-      workerResult = r == 0 ? link.WaitReplyRetry(20, 3) : 100 + r;
+      const int r = LinkTestAccess::SendCommand(link, 5, {7, 9}, 2);
+      workerResult = r == 0 ? LinkTestAccess::WaitReplyRetry(link, 20, 3) : 100 + r;
     });
     QTRY_VERIFY(link.Busy());
     QCOMPARE(link.StopAll(), 0);
@@ -229,9 +230,9 @@ class TestLinkWaits : public QObject {
     link.SetPortA("COM4");
     QVERIFY(link.Open());
     link.Connected = true;
-    QCOMPARE(link.SendCommand(5, {7, 9}, 2), 0);
+    QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     const int64_t start = Clock::TickCount();
-    QCOMPARE(link.WaitEvent(1), -1);
+    QCOMPARE(LinkTestAccess::WaitEvent(link, 1), -1);
     const int64_t took = Clock::TickCount() - start;
     Clock::SetTimeScale(kWaitsScale);
     QVERIFY2(took >= 1200 && took < 5000, qPrintable(QString::number(took)));

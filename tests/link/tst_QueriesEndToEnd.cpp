@@ -13,6 +13,7 @@
 #include "core/Globals.h"
 #include "link/ReplyParser.h"
 #include "link/TSAComm32.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -28,66 +29,66 @@ struct QueryCase {
 };
 
 // Sends and waits for the reply; the first non-zero result ends it.
-int X(TVtComm32& c, int sendResult) { return sendResult != 0 ? sendResult : c.WaitReply(2); }
+int X(TVtComm32& c, int sendResult) { return sendResult != 0 ? sendResult : LinkTestAccess::WaitReply(c, 2); }
 
 QString N(double v, int decimals = 2) { return QString::number(v, 'f', decimals); }
 
 const std::vector<QueryCase>& QueryCases() {
   static const std::vector<QueryCase> cases = {
-      {"38 link check", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckLink(2)); },
+      {"38 link check", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).CheckLink(2)); },
        [](const Status& st) {
          return QStringLiteral("%1 %2").arg(st.InstrumentStatus.InjectorSensorsPresent.load()).arg(
              st.InstrumentStatus.AuxiliaryPowerOn.load());
        },
        "1 1"},
       {"39 serial number 1705", {"model 1705"},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadSerialNumber(2)); },
        [](const Status& st) {
          return ReportInfo.GetInstNum() + ' ' + QString::number((st.SerialBytes[1] << 8) | st.SerialBytes[2]);
        },
        "36A1705-07-0009 1705"},
       {"39 serial number 1700", {"model 1700"},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadSerialNumber(2)); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadSerialNumber(2)); },
        [](const Status&) { return ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
-      {"40 version", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadVersion(2)); },
+      {"40 version", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadVersion(2)); },
        [](const Status& st) {
          return QString::number(st.InstrumentStatus.ModelNo.load()) + ' ' +
                 N(st.InstrumentStatus.FirmwareVersion.load(), 1);
        },
        "10 2.3"},
-      {"35 analog voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadAnalogVoltages(2)); },
+      {"35 analog voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadAnalogVoltages(2)); },
        [](const Status& st) {
          const INSTRUMENT_STATUS& s = st.InstrumentStatus;
          return N(s.Analog5V.load()) + ' ' + N(s.Analog12V.load()) + ' ' + N(s.AnalogMinus12V.load());
        },
        "5.00 12.00 -12.00"},
-      {"36 digital voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadDigitalVoltages(2)); },
+      {"36 digital voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadDigitalVoltages(2)); },
        [](const Status& st) {
          const INSTRUMENT_STATUS& s = st.InstrumentStatus;
          return N(s.Digital5V.load()) + ' ' + N(s.Digital400V.load(), 0) + ' ' + N(s.Digital12V.load());
        },
        "5.00 400 12.00"},
-      {"37 DAC and ADC test", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.TestDacAdc(2)); },
+      {"37 DAC and ADC test", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).TestDacAdc(2)); },
        [](const Status& st) { return QString::number(st.InstrumentStatus.DacAdcOk.load()); }, "1"},
       {"41 temperature and humidity", {},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadTemperatureHumidity(2)); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadTemperatureHumidity(2)); },
        [](const Status& st) {
          return N(st.InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(st.InstrumentStatus.Humidity.load(), 0);
        },
        "25.0 55"},
       {"45 heater after heater on", {},
        [](TVtComm32& c, TSAComm32&) {
-         const int r = X(c, c.HeaterOn());
-         return r ? r : X(c, c.ReadHeaterState(2));
+         const int r = X(c, LinkTestAccess::Commands(c).HeaterOn());
+         return r ? r : X(c, LinkTestAccess::Commands(c).ReadHeaterState(2));
        },
        [](const Status& st) { return QString::number(st.HeaterOn.load()); }, "1"},
       {"45 heater after heater off", {},
        [](TVtComm32& c, TSAComm32&) {
-         const int r = X(c, c.HeaterOff());
-         return r ? r : X(c, c.ReadHeaterState(2));
+         const int r = X(c, LinkTestAccess::Commands(c).HeaterOff());
+         return r ? r : X(c, LinkTestAccess::Commands(c).ReadHeaterState(2));
        },
        [](const Status& st) { return QString::number(st.HeaterOn.load()); }, "0"},
-      {"82 injector levels", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadInjectorLevels(2)); },
+      {"82 injector levels", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadInjectorLevels(2)); },
        [](const Status& st) {
          return QStringLiteral("%1 %2").arg(st.LevelFlags.InjectorWasteAbnormal.load()).arg(
              st.LevelFlags.InjectorCarrierAbnormal.load());
@@ -95,30 +96,30 @@ const std::vector<QueryCase>& QueryCases() {
        "0 0"},
       {"147 stirrer after stir on", {},
        [](TVtComm32& c, TSAComm32&) {
-         const int r = X(c, c.StirOn());
-         return r ? r : X(c, c.ReadStirrerState(2));
+         const int r = X(c, LinkTestAccess::Commands(c).StirOn());
+         return r ? r : X(c, LinkTestAccess::Commands(c).ReadStirrerState(2));
        },
        [](const Status& st) { return QString::number(st.InstrumentReadings.StirrerOn.load()); }, "1"},
-      {"148 flow path", {}, [](TVtComm32& c, TSAComm32&) { return X(c, c.CheckFlowPath(2)); },
+      {"148 flow path", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).CheckFlowPath(2)); },
        [](const Status& st) { return QString::number(st.InstrumentReadings.FlowPathReplied.load()); }, "1"},
       {"149 furnace height set and moved", {},
        [](TVtComm32& c, TSAComm32&) {
-         int r = X(c, c.SetFurnaceHeight(12.34f));
-         if (!r) r = X(c, c.AdjustFurnaceHeight(2));
-         return r ? r : X(c, c.ReadFurnaceHeight(2));
+         int r = X(c, LinkTestAccess::Commands(c).SetFurnaceHeight(12.34f));
+         if (!r) r = X(c, LinkTestAccess::Commands(c).AdjustFurnaceHeight(2));
+         return r ? r : X(c, LinkTestAccess::Commands(c).ReadFurnaceHeight(2));
        },
        [](const Status& st) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
       {"149 furnace height set only", {},
        [](TVtComm32& c, TSAComm32&) {
-         int r = X(c, c.SetFurnaceHeight(5.0f));
-         return r ? r : X(c, c.ReadFurnaceHeight(2));
+         int r = X(c, LinkTestAccess::Commands(c).SetFurnaceHeight(5.0f));
+         return r ? r : X(c, LinkTestAccess::Commands(c).ReadFurnaceHeight(2));
        },
        [](const Status& st) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
       {"150 bottle pressure", {"pressure 25"},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadBottlePressure(2)); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadBottlePressure(2)); },
        [](const Status& st) { return N(st.InstrumentReadings.BottlePressure.load(), 0); }, "25"},
       {"151 liquid levels", {"levels 0x09"},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadLiquidLevels(2)); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadLiquidLevels(2)); },
        [](const Status& st) {
          const LEVEL_FLAGS& l = st.LevelFlags;
          return QStringLiteral("%1%2%3 %4%5")
@@ -132,7 +133,7 @@ const std::vector<QueryCase>& QueryCases() {
       {"34 lamp of channel B", {},
        [](TVtComm32& c, TSAComm32&) {
          for (int item : {0, 4, 5, 8, 9, 10, 12, 14})
-           if (const int r = X(c, c.ReadLampInfo(2, item))) return r;
+           if (const int r = X(c, LinkTestAccess::Commands(c).ReadLampInfo(2, item))) return r;
          return 0;
        },
        [](const Status& st) {
@@ -149,11 +150,11 @@ const std::vector<QueryCase>& QueryCases() {
        "05-11-0041 2024-04-10 8 60/30 280 V 1500 121"},
       {"8 then 34 written lamp information", {},
        [](TVtComm32& c, TSAComm32&) {
-         int r = X(c, c.WriteLampInfo(3, 14, 777, 0, 0));
-         if (!r) r = X(c, c.WriteLampInfo(3, 5, 2025, 12, 31));
-         if (!r) r = X(c, c.WriteLampInfo(3, 0, 7, 8, 1234));
+         int r = X(c, LinkTestAccess::Commands(c).WriteLampInfo(3, 14, 777, 0, 0));
+         if (!r) r = X(c, LinkTestAccess::Commands(c).WriteLampInfo(3, 5, 2025, 12, 31));
+         if (!r) r = X(c, LinkTestAccess::Commands(c).WriteLampInfo(3, 0, 7, 8, 1234));
          for (int item : {0, 5, 14})
-           if (!r) r = X(c, c.ReadLampInfo(3, item));
+           if (!r) r = X(c, LinkTestAccess::Commands(c).ReadLampInfo(3, item));
          return r;
        },
        [](const Status& st) {
@@ -162,13 +163,13 @@ const std::vector<QueryCase>& QueryCases() {
        },
        "07-08-1234 2025-12-31 777"},
       {"34 channel without lamp", {"lamp 1:0"},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.ReadLampInfo(1, 4)); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadLampInfo(1, 4)); },
        [](const Status&) { return QString(); }, ""},
       {"read-backs follow currents, voltage and gases", {},
        [](TVtComm32& c, TSAComm32&) {
-         int r = X(c, c.SetLampCurrents(50, 25, 40, 20, 30, 15));
-         if (!r) r = X(c, c.SetFurnaceAndHighVoltage(100, 180, 300));
-         if (!r) r = X(c, c.SetGasFlows(500, 700));
+         int r = X(c, LinkTestAccess::Commands(c).SetLampCurrents(50, 25, 40, 20, 30, 15));
+         if (!r) r = X(c, LinkTestAccess::Commands(c).SetFurnaceAndHighVoltage(100, 180, 300));
+         if (!r) r = X(c, LinkTestAccess::Commands(c).SetGasFlows(500, 700));
          return r;
        },
        [](const Status& st) {
@@ -182,7 +183,7 @@ const std::vector<QueryCase>& QueryCases() {
        },
        "500,400,300,250,200,150 3000 180 500,700"},
       {"read-backs with the lamps off", {},
-       [](TVtComm32& c, TSAComm32&) { return X(c, c.LampsOff()); },
+       [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).LampsOff()); },
        [](const Status& st) {
          QStringList v;
          for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
@@ -190,10 +191,10 @@ const std::vector<QueryCase>& QueryCases() {
        },
        "0,0,0,0,0,0"},
       {"accessory pressure and module state", {},
-       [](TVtComm32& c, TSAComm32& sa) {
-         int r = X(c, sa.SendCommand(40, 33, {}, 0));
-         if (!r) r = X(c, sa.SendCommand(50, 41, {}, 0));
-         return r ? r : X(c, sa.CheckLink());
+       [](TVtComm32& c, TSAComm32&) {
+         int r = X(c, LinkTestAccess::AccessorySend(c, 40, 33, {}, 0));
+         if (!r) r = X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0));
+         return r ? r : X(c, LinkTestAccess::Commands(c).Accessory().CheckLink());
        },
        [](const Status& st) {
          return N(st.AccessoryStatus.Pressure33.load(), 0) + ' ' +
@@ -246,11 +247,11 @@ class TestQueriesEndToEnd : public QObject {
   // Periodic read-backs: they keep coming while the option is set.
   void periodicReadbacks() {
     TVtComm32& c = fixture_->Link();
-    QCOMPARE(X(c, c.LampsOn()), 0);
-    QCOMPARE(X(c, c.SetLampCurrents(61, 31, 62, 32, 63, 33)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).LampsOn()), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).SetLampCurrents(61, 31, 62, 32, 63, 33)), 0);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 200")));
     QTRY_COMPARE(fixture_->Status().LampCurrentReadback[2].load(), uint16_t(630));
-    QCOMPARE(X(c, c.SetFurnaceAndHighVoltage(100, 180, 250)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).SetFurnaceAndHighVoltage(100, 180, 250)), 0);
     QTRY_COMPARE(fixture_->Status().HighVoltageReadback.load(), uint16_t(2500));
     QVERIFY(fixture_->Sim().Control(QStringLiteral("readback-ms 0")));
   }
@@ -260,20 +261,20 @@ class TestQueriesEndToEnd : public QObject {
   void commandsKeepTheirState() {
     TVtComm32& c = fixture_->Link();
     TSAComm32& sa = *accessory_;
-    QCOMPARE(X(c, c.SwitchValve(3, 1)), 0);
-    QCOMPARE(X(c, c.SwitchValve(11, 1)), 0);
-    QCOMPARE(X(c, c.SetVialPosition(0, 4, 0, 0)), 0);
-    QCOMPARE(X(c, c.MoveNeedle(1, 12, 0, 1, 5)), 0);
-    QCOMPARE(X(c, c.IgniteOn()), 0);
-    QCOMPARE(X(c, c.SetVolumes(1, 0.5, 1.25, 2.0)), 0);
-    QCOMPARE(X(c, c.TakeSample(6)), 0);
-    QCOMPARE(X(c, sa.SetValve(2, 1)), 0);
-    QCOMPARE(X(c, sa.SetFlowRate(1.0f, 1.0f, 0.0f)), 0);
-    QCOMPARE(X(c, sa.SendPumpCommand30(0, 0)), 0);
-    QCOMPARE(X(c, sa.BeginGradient(2, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).SwitchValve(3, 1)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).SwitchValve(11, 1)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).SetVialPosition(0, 4, 0, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).MoveNeedle(1, 12, 0, 1, 5)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).IgniteOn()), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).SetVolumes(1, 0.5, 1.25, 2.0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).TakeSample(6)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().SetValve(2, 1)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().SetFlowRate(1.0f, 1.0f, 0.0f)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().SendPumpCommand30(0, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().BeginGradient(2, 0)), 0);
     QCOMPARE(sa.WriteGradientRow(0, 60, 50, 50, 0, 0, 1.0f, 0, 0), 0);
     QCOMPARE(sa.WriteGradientRow(1, 120, 20, 80, 0, 0, 1.0f, 0, 0), 0);
-    QCOMPARE(X(c, sa.EndGradient(2)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().EndGradient(2)), 0);
     fixture_->Sim().ClearLines();
     QVERIFY(fixture_->Sim().Control(QStringLiteral("state")));
     QString state;
@@ -285,11 +286,11 @@ class TestQueriesEndToEnd : public QObject {
                              " sa.gradientdone=1"})
       QVERIFY2(state.contains(QLatin1String(part)), qPrintable(state + " lacks" + part));
     // The two-pump run shows in module 50's state until the pump stops.
-    QCOMPARE(X(c, sa.StartTwoPumpRun()), 0);
-    QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().StartTwoPumpRun()), 0);
+    QCOMPARE(X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0)), 0);
     QCOMPARE(fixture_->Status().AccessoryStatus.Module[0].Flag0.load(), uint8_t(1));
-    QCOMPARE(X(c, sa.StopPump()), 0);
-    QCOMPARE(X(c, sa.SendCommand(50, 41, {}, 0)), 0);
+    QCOMPARE(X(c, LinkTestAccess::Commands(c).Accessory().StopPump()), 0);
+    QCOMPARE(X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0)), 0);
     QCOMPARE(fixture_->Status().AccessoryStatus.Module[0].Flag0.load(), uint8_t(0));
   }
 

@@ -15,6 +15,7 @@
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
 #include "support/FrameBytes.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -127,12 +128,12 @@ class TestReceiveThread : public QObject {
     };
     int result = -1;
     if (twoStep) {
-      QCOMPARE(link_->SendCommand(5, {}, 0), int(LinkDone));
+      QCOMPARE(LinkTestAccess::SendCommand(*link_, 5, {}, 0), int(LinkDone));
       QVERIFY(answer());
-      result = link_->WaitEvent(2);
+      result = LinkTestAccess::WaitEvent(*link_, 2);
     } else {
       std::thread sender([this, &result] {
-        result = link_->Exchange([](TVtComm32& c) { return c.SendCommand(5, {}, 0); }, 2).Code();
+        result = link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, 2).Code();
       });
       const bool answered = answer();
       sender.join();

@@ -12,6 +12,7 @@
 #include "foundation/ApplicationTitle.h"
 #include "foundation/MessageTable.h"
 #include "link/LinkWatchdog.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 // The silences are skipped on the program clock; the link checks' reply
@@ -188,7 +189,7 @@ class TestWatchdog : public QObject {
   // A link check answered switches the watchdog on.
   static bool SwitchMonitoringOn(TVtComm32& link) {
     LinkMonitoring = false;
-    if (link.CheckLink(2) != 0 || link.WaitReply(2) != 0) return false;
+    if (LinkTestAccess::Commands(link).CheckLink(2) != 0 || LinkTestAccess::WaitReply(link, 2) != 0) return false;
     return LinkMonitoring.load();
   }
 };

@@ -59,7 +59,7 @@ class SelfFormFixture {
 
   // Shows a fresh wizard; the basic information has been read on return.
   TSelfForm& Open() {
-    form = std::make_unique<TSelfForm>();
+    form = std::make_unique<TSelfForm>(sim.Get());
     form->show();
     WaitIdle();
     return *form;

@@ -43,6 +43,7 @@ class tst_SampleDebug : public QObject {
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
     JogOffsetX = 0;
@@ -65,7 +66,7 @@ class tst_SampleDebug : public QObject {
     QFETCH(QString, frame);
     QFETCH(QString, shown);
     ModalPresenter presenter;
-    TSampleDebug dialog;
+    TSampleDebug dialog(sim_->Get());
     dialog.findChild<QPushButton*>(button)->click();
     const QList<QList<int>> frames = sim_->AllFrames();
     QCOMPARE(frames.size(), 1);
@@ -75,7 +76,7 @@ class tst_SampleDebug : public QObject {
 
   void saveSendsTheCollectedCorrection() {
     ModalPresenter presenter;
-    TSampleDebug dialog;
+    TSampleDebug dialog(sim_->Get());
     dialog.btnASCReset->click();  // the simulated arm back at zero
     for (int i = 0; i < 3; ++i) dialog.btnRight->click();
     dialog.btnUp->click();
@@ -104,7 +105,7 @@ class tst_SampleDebug : public QObject {
 
   void failedXFrameStopsTheSaveAndKeepsTheOffsets() {
     ModalPresenter presenter;
-    TSampleDebug dialog;
+    TSampleDebug dialog(sim_->Get());
     dialog.btnRight->click();
     dialog.btnRight->click();
     dialog.btnDown->click();
@@ -131,7 +132,7 @@ class tst_SampleDebug : public QObject {
 
   void unansweredCommandsChangeNothingAndSayNothing() {
     ModalPresenter presenter;
-    TSampleDebug dialog;
+    TSampleDebug dialog(sim_->Get());
     QVERIFY(sim_->Control("silent 69:1"));
     dialog.btnLeft->click();
     QCOMPARE(JogOffsetX, 0);
@@ -146,7 +147,7 @@ class tst_SampleDebug : public QObject {
 
   void aSecondCommandDuringAWaitSendsNothing() {
     ModalPresenter presenter;
-    TSampleDebug dialog;
+    TSampleDebug dialog(sim_->Get());
     dialog.show();
     QVERIFY(sim_->Control("delay 69:1000"));
     bool disabledMeanwhile = false;
@@ -180,7 +181,7 @@ class tst_SampleDebug : public QObject {
   void reopeningKeepsTheOffsetsAndShowsDip() {
     ModalPresenter presenter;
     {
-      TSampleDebug dialog;
+      TSampleDebug dialog(sim_->Get());
       dialog.btnRight->click();
       dialog.btnMiddle->click();
       QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Put Up"));
@@ -193,7 +194,7 @@ class tst_SampleDebug : public QObject {
     QCOMPARE(needle.size(), 3);
     QCOMPARE(SimInstrument::Data(needle[0]), (QList<int>{5, 1, 1, 2, 0, 0, 0, 20}));
     QCOMPARE(SimInstrument::Data(needle[1]), (QList<int>{5, 1, 1, 1, 0, 0, 0, 20}));
-    TSampleDebug again;
+    TSampleDebug again(sim_->Get());
     QCOMPARE(again.btnMiddle->text(), QStringLiteral("Dip"));
     QCOMPARE(JogOffsetX, 1);
     // The zero reset and the washing-slot centring clear the offsets.
@@ -203,7 +204,7 @@ class tst_SampleDebug : public QObject {
   }
 
   void mnemonicsFormTheKeyCross() {
-    TSampleDebug dialog;
+    TSampleDebug dialog(sim_->Get());
     QCOMPARE(dialog.btnUp->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
     QCOMPARE(dialog.btnLeft->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
     QCOMPARE(dialog.btnDown->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));

@@ -268,7 +268,7 @@ void tst_SelfCheckPages::quitWhileChecking() {
 void tst_SelfCheckPages::nextWhileReadingBasicInformation() {
   SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start({"silent 39:1"}));
-  f.form = std::make_unique<TSelfForm>();
+  f.form = std::make_unique<TSelfForm>(f.sim.Get());
   TSelfForm& form = *f.form;
   bool clicked = false;
   QTimer watch;

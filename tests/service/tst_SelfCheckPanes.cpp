@@ -46,7 +46,7 @@ void tst_SelfCheckPanes::gasSource() {
   const QByteArray flowLine = "carrier-flow " + QByteArray::number(flow);
   const QByteArray riseLine = "carrier-rise " + QByteArray::number(rise);
   QVERIFY(f.Start({flowLine.constData(), riseLine.constData()}));
-  QCOMPARE(int(GasFlowReadback[0].load()), flow);
+  QCOMPARE(int(f.sim.Status().GasFlowReadback[0].load()), flow);
   TSelfForm& form = f.Open();
   QVERIFY(f.RunStatusChecks());
   QCOMPARE(form.lbArState->text(), verdict);

@@ -22,6 +22,7 @@
 #include "core/Globals.h"
 #include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
+#include "link/Instrument.h"
 #include "service/TSelfForm.h"
 
 namespace {
@@ -114,7 +115,8 @@ class tst_SelfCheckReport : public QObject {
   }
 
   void nothingTicked() {
-    TSelfForm form;
+    Instrument instrument;  // not connected
+    TSelfForm form(instrument);
     ToReportPage(form);
     Refresh("report-nothing.txt", form.ReportBytes());
     QCOMPARE(form.ReportBytes(), Golden("report-nothing.txt"));
@@ -125,7 +127,8 @@ class tst_SelfCheckReport : public QObject {
   }
 
   void everythingFilled() {
-    TSelfForm form;
+    Instrument instrument;  // not connected
+    TSelfForm form(instrument);
     FillScripted(form);
     ToReportPage(form);
     Refresh("report-scripted.txt", form.ReportBytes());
@@ -135,7 +138,8 @@ class tst_SelfCheckReport : public QObject {
   }
 
   void rebuiltOnEnteringThePage() {
-    TSelfForm form;
+    Instrument instrument;  // not connected
+    TSelfForm form(instrument);
     ToReportPage(form);
     QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Abnormal")));
     form.Results.LampChangeOk = true;
@@ -146,7 +150,8 @@ class tst_SelfCheckReport : public QObject {
 
   void saveAsTxt() {
     ScriptedPresenter presenter;
-    TSelfForm form;
+    Instrument instrument;  // not connected
+    TSelfForm form(instrument);
     form.show();
     KeepAlivePaused = 1;
     ToReportPage(form);
@@ -166,7 +171,8 @@ class tst_SelfCheckReport : public QObject {
 
   void cancelKeepsThePage() {
     ScriptedPresenter presenter;
-    TSelfForm form;
+    Instrument instrument;  // not connected
+    TSelfForm form(instrument);
     form.show();
     ToReportPage(form);
     presenter.QueueSaveFile(QString());
@@ -189,7 +195,8 @@ class tst_SelfCheckReport : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write("old report");
     }
-    TSelfForm form;
+    Instrument instrument;  // not connected
+    TSelfForm form(instrument);
     form.show();
     ToReportPage(form);
     presenter.QueueSaveFile(path);

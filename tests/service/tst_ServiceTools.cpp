@@ -34,6 +34,7 @@ class tst_ServiceTools : public QObject {
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
     sim_->Link().BeforeSend = {};
@@ -59,7 +60,7 @@ class tst_ServiceTools : public QObject {
     ProgramValuesGuard values;
     FilamentBrightness = 100;
     ScriptedPresenter presenter;
-    TChangeBriForm form(nullptr, QStringLiteral("120"));
+    TChangeBriForm form(sim_->Get(), nullptr, QStringLiteral("120"));
     QCOMPARE(form.BrightnessEdit->text(), QStringLiteral("120"));
     QCOMPARE(form.BrightnessEdit->maxLength(), 3);
     form.show();
@@ -87,7 +88,7 @@ class tst_ServiceTools : public QObject {
     ScriptedPresenter presenter;
     sim_->Link().BeforeSend = [](TVtComm32& c) { return c.SendingCommand.load() != 23; };
     {
-      TChangeBriForm form(nullptr, QStringLiteral("0"));
+      TChangeBriForm form(sim_->Get(), nullptr, QStringLiteral("0"));
       form.Button1->click();
     }
     QVERIFY(presenter.Texts().isEmpty());
@@ -99,7 +100,7 @@ class tst_ServiceTools : public QObject {
 
     // Neither can be sent: the message, and the dialog closes all the same.
     sim_->Link().BeforeSend = [](TVtComm32&) { return false; };
-    TChangeBriForm form(nullptr, QStringLiteral("50"));
+    TChangeBriForm form(sim_->Get(), nullptr, QStringLiteral("50"));
     form.show();
     form.Button1->click();
     QCOMPARE(presenter.Texts(),

@@ -36,7 +36,7 @@ class tst_ReferenceLightAdjust : public QObject {
 
   // Reference light on, and channel A's live reading near `level`.
   bool ReferenceLightShows(double level) {
-    if (!sim_->Link().Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10).Done()) return false;
+    if (!sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done()) return false;
     return SimInstrument::WaitFor([level] { return qAbs(LivePoint.Get(0) - level) < 0.5; });
   }
 
@@ -85,7 +85,7 @@ class tst_ReferenceLightAdjust : public QObject {
   // Reaching the window ends the moves up.
   void darkReachesTheWindow() {
     QVERIFY(sim_->Control("ref-profile 2:250,410,300,300"));
-    QVERIFY(sim_->Link().Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10).Done());
+    QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
     QVERIFY(SimInstrument::WaitFor([] { return qAbs(LivePoint.Get(1) - 250) < 0.5; }));
     sim_->ClearFrames();
     page_->Button6->click();
@@ -99,7 +99,7 @@ class tst_ReferenceLightAdjust : public QObject {
   // Too bright: moves down until the reading is 600 or less.
   void brightComesDown() {
     QVERIFY(sim_->Control("ref-profile 3:500,710,0,100"));
-    QVERIFY(sim_->Link().Exchange([](TVtComm32& c) { return c.SelectReferenceLight(); }, 10).Done());
+    QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
     QVERIFY(SimInstrument::WaitFor([] { return qAbs(LivePoint.Get(2) - 710) < 0.5; }));
     sim_->ClearFrames();
     page_->Button8->click();

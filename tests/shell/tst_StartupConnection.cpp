@@ -36,6 +36,7 @@
 #include "support/ProgramClock.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
+#include "support/LinkTestAccess.h"
 
 using namespace startup;
 
@@ -139,7 +140,7 @@ class tst_StartupConnection : public QObject {
     Session s;
     QVERIFY(s.Connect());
     // A link check switches the watchdog on.
-    QVERIFY(s.Link().Link().CheckLink(2) == 0 && s.Link().Link().WaitReply(2) == 0);
+    QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);
     QVERIFY(LinkMonitoring.load());
     SetupForm->ChangedMarks.fill(0);
     s.Presenter().QueueAnswer(answer);

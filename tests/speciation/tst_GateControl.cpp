@@ -79,7 +79,7 @@ class tst_GateControl : public QObject {
   // other; the states and indicators outlive the dialog.
   void presets() {
     {
-      TGateControlForm form;
+      TGateControlForm form(sim_->Get());
       QCOMPARE(form.windowTitle(), QStringLiteral("Valve Control "));
       QVERIFY(!form.RzGroupBox1->isEnabled());
       QVERIFY(!form.ValveBoxes[0]->isEnabled());
@@ -101,7 +101,7 @@ class tst_GateControl : public QObject {
       QVERIFY(presenter_->Texts().isEmpty());
     }
     {
-      TGateControlForm form;
+      TGateControlForm form(sim_->Get());
       QCOMPARE(Indicators(form), (QList<bool>{false, false, true}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{false, false, true}));
       QCOMPARE(Boxes(form), (QList<bool>{true, false, false, false, false, false, true, true}));
@@ -113,7 +113,7 @@ class tst_GateControl : public QObject {
       QCOMPARE(Boxes(form), (QList<bool>{true, false, false, false, false, false, true, true}));
     }
     {
-      TGateControlForm form;
+      TGateControlForm form(sim_->Get());
       QCOMPARE(Indicators(form), (QList<bool>{true, true, true}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{false, false, false}));
       form.TurnAllOff->click();
@@ -128,7 +128,7 @@ class tst_GateControl : public QObject {
   // a failing valve gives one warning holding its line; the commands are
   // locked while a valve waits.
   void turnOnAndFailures() {
-    TGateControlForm form;
+    TGateControlForm form(sim_->Get());
     form.CheckBox9->click();
     QVERIFY(form.ValveBoxes[1]->isEnabled());
     form.ValveBoxes[1]->click();
@@ -163,7 +163,7 @@ class tst_GateControl : public QObject {
 
   // A preset with two silent valves: one box for each, in sending order.
   void presetFailures() {
-    TGateControlForm form;
+    TGateControlForm form(sim_->Get());
     QVERIFY(sim_->Control("silent 40/3.1:1"));
     QVERIFY(sim_->Control("silent 40/3.7:1"));
     form.RzBitBtn3->click();
@@ -175,7 +175,7 @@ class tst_GateControl : public QObject {
 
   // The "Valve" button of the speciation settings opens a fresh dialog.
   void valveButtonOpensTheDialog() {
-    TSaParamForm settings(nullptr);
+    TSaParamForm settings(sim_->Get(), nullptr);
     int opened = 0;
     SetModalRunner([&](QDialog& d) {
       if (qobject_cast<TGateControlForm*>(&d)) ++opened;

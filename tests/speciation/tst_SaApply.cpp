@@ -83,7 +83,7 @@ class tst_SaApply : public QObject {
   // A dialog with three channels, two pumps and the gradient on, and a
   // gradient of three rows ending at 5, 12 and 20 min.
   void MakeForm() {
-    DetectedChannelMode = 6;
+    sim_->Status().DetectedChannelMode = 6;
     SamplingParams.GasAmt = 300;
     SamplingParams.PBGasAmt = 600;
     SamplingParams.Temperature = 200;
@@ -100,7 +100,7 @@ class tst_SaApply : public QObject {
       GradientParams.MaxPressure[i] = 3000;
       GradientParams.CurveStyle[i] = 1;
     }
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), nullptr);
     // The grid holds the program; the stored one is emptied so that a
     // sent row can only come from the grid.
     GradientParams = GRADIENT_PARAMS();
@@ -164,7 +164,7 @@ class tst_SaApply : public QObject {
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
       if (form_->MainPanel->isEnabled()) panelEnabledMeanwhile = true;
-      const int address = Comm->LastAddress.load(), command = Comm->LastCommand.load();
+      const int address = sim_->Link().LastAddress.load(), command = sim_->Link().LastCommand.load();
       const bool paused = KeepAlivePaused.load() != 0;
       if (address == 1 && command == 124 && paused) pausedDuringMove = true;
       if ((address == 40 || (address == 1 && command <= 2)) && paused) pausedOutside = true;
@@ -394,17 +394,17 @@ class tst_SaApply : public QObject {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     SetProgramFolder(folder.path());
-    DetectedChannelMode = 0;
+    sim_->Status().DetectedChannelMode = 0;
     for (int c = 0; c < 3; ++c) ChannelParams.Element[c] = NoElement;
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), nullptr);
     QVERIFY(!form_->FirstElementBar->isHidden());
     QVERIFY(form_->SecondElementBar->isHidden());
     QCOMPARE(form_->FirstElementLabel->text(), QStringLiteral("Null"));
 
     // The connection finds the lamps and their elements; the method holds
     // a 15 s reading time and the setup page's currents.
-    DetectedChannelMode = DetectChannelMode();
-    QCOMPARE(DetectedChannelMode.load(), 6);
+    sim_->Status().DetectedChannelMode = DetectChannelMode();
+    QCOMPARE(sim_->Status().DetectedChannelMode.load(), 6);
     MeasureParams.ReadTime = 15;
     FilterParams.Filter = 0.05;
     for (int c = 0; c < 3; ++c) LampParams.MainCurrent[c] = LampParams.AuxCurrent[c] = 40;
@@ -458,12 +458,12 @@ class tst_SaApply : public QObject {
   // Apply with channel C hidden (an A+B instrument): the hidden fields are
   // neither stored nor sent, and a mercury lamp gets no aux current.
   void hiddenRowsKeepTheirCurrents() {
-    DetectedChannelMode = 3;
+    sim_->Status().DetectedChannelMode = 3;
     ChannelParams.Element[1] = TSaParamForm::kMercuryElement;
     LampParams.MainCurrent[2] = 35;
     LampParams.AuxCurrent[2] = 25;
     MakeForm();
-    DetectedChannelMode = 3;  // MakeForm makes a three-channel dialog
+    sim_->Status().DetectedChannelMode = 3;  // MakeForm makes a three-channel dialog
     SetModalRunner([&](QDialog&) {
       form_->C_LCEdit->setText(QStringLiteral("70"));
       form_->C_CLCEdit->setText(QStringLiteral("70"));

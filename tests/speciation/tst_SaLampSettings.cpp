@@ -58,8 +58,8 @@ class tst_SaLampSettings : public QObject {
     return out;
   }
   void MakeForm(int mode) {
-    DetectedChannelMode = mode;
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    sim_->Status().DetectedChannelMode = mode;
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), nullptr);
   }
 
  private slots:

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/ModalPresenter.h"
@@ -46,6 +47,7 @@ class tst_SaPumpTab : public QObject {
   // own key handling.
   std::unique_ptr<ModalPresenter> presenter_;
   std::unique_ptr<ProgramValuesGuard> values_;
+  std::unique_ptr<Instrument> instrument_;  // fresh per case, not connected
   std::unique_ptr<TSaParamForm> form_;
 
   // Types `keys` into grid cell (column, row) through its editor, after
@@ -73,10 +75,12 @@ class tst_SaPumpTab : public QObject {
   void initTestCase() { presenter_ = std::make_unique<ModalPresenter>(); }
   void init() {
     values_ = std::make_unique<ProgramValuesGuard>();
+    instrument_ = std::make_unique<Instrument>();
     presenter_->Clear();
   }
   void cleanup() {
     form_.reset();
+    instrument_.reset();
     values_.reset();
   }
 
@@ -86,7 +90,7 @@ class tst_SaPumpTab : public QObject {
   void cellRule() {
     TwoPumpsWithGradient();
     GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     form_->show();
     struct Case {
       const char* name;
@@ -123,7 +127,7 @@ class tst_SaPumpTab : public QObject {
   void invalidEntryTypedIntoFocusedCell() {
     TwoPumpsWithGradient();
     GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     form_->PageControl->setCurrentWidget(form_->PumpTab);
     form_->show();
     form_->activateWindow();
@@ -163,7 +167,7 @@ class tst_SaPumpTab : public QObject {
   void addAndDelete() {
     TwoPumpsWithGradient();
     GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     QCOMPARE(form_->GridRowCount(), 4);
     QCOMPARE(Row(2), (QStringList{"12", "50", "50", "1.5", "2900", "2"}));
 
@@ -192,7 +196,7 @@ class tst_SaPumpTab : public QObject {
   void pressureUnit() {
     TwoPumpsWithGradient();
     GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     QVERIFY(form_->PsiBtn->isChecked());
     form_->PsiBtn->click();
     QCOMPARE(form_->MaxPressureEdit->text(), QStringLiteral("3000"));
@@ -224,7 +228,7 @@ class tst_SaPumpTab : public QObject {
     PumpParams.PressureUnit = QStringLiteral("mpa");
     PumpParams.MaxPressure = 21;
     PumpParams.MinPressure = 2;
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     QVERIFY(form_->MpaBtn->isChecked());
     QCOMPARE(form_->MaxPressureEdit->text(), QStringLiteral("21"));
     QCOMPARE(form_->MinPressureEdit->text(), QStringLiteral("2"));
@@ -233,7 +237,7 @@ class tst_SaPumpTab : public QObject {
   // The pump count and the gradient switch act at once; one pump disables
   // the gradient controls whatever the switch says.
   void pumpCountAndGradientSwitch() {
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     QWidget* gradient[] = {form_->GradTableGrid, form_->AddBtn, form_->DelBtn, form_->btnStyle};
     QVERIFY(form_->OnePumpBtn->isChecked());
     QVERIFY(!form_->UseGradTableBox->isEnabled());
@@ -262,7 +266,7 @@ class tst_SaPumpTab : public QObject {
 
   // Every grid caption fits its column in the face in use.
   void gridCaptionsFit() {
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     QTableWidget* grid = form_->GradTableGrid;
     const QFontMetrics metrics(grid->horizontalHeader()->font());
     for (int c = 0; c < grid->columnCount(); ++c) {
@@ -274,7 +278,7 @@ class tst_SaPumpTab : public QObject {
   // The pump tab is disabled while a measurement runs.
   void pumpTabWhileMeasuring() {
     Measuring = 1;
-    form_ = std::make_unique<TSaParamForm>(nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
     QVERIFY(!form_->PumpTab->isEnabled());
     Measuring = 0;
   }

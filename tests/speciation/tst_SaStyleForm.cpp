@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "speciation/TSaParamForm.h"
 #include "speciation/TSaStyleForm.h"
 #include "support/ProgramValuesGuard.h"
@@ -150,7 +151,8 @@ class tst_SaStyleForm : public QObject {
     GradientParams.Time[1] = 10;
     GradientParams.CurveStyle[0] = 3;
     GradientParams.CurveStyle[1] = 1;
-    TSaParamForm form(nullptr);
+    Instrument instrument;  // not connected
+    TSaParamForm form(instrument, nullptr);
     form.SetGridCell(2, 1, QStringLiteral("60"));
     form.SetGridCell(3, 1, QStringLiteral("40"));
     form.btnStyle->click();
