@@ -176,6 +176,9 @@ Instrument* TMainForm::GetInstrument() const { return instrument_ ? instrument_ 
 
 TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
     : QMainWindow(owner), instrument_(instrument) {
+  // The pages are handed the window's Instrument: without one, the current
+  // one, else one of the window's own.
+  if (!instrument_ && !Instrument::Current()) ownInstrument_ = std::make_unique<Instrument>();
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
@@ -230,7 +233,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
-    auto* report = new TKVReportForm(MainPanel);
+    auto* report = new TKVReportForm(*GetInstrument(), MainPanel);
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.

@@ -227,6 +227,9 @@ class TMainForm : public QMainWindow {
   void StartPacketRateCount();
 
   Instrument* instrument_ = nullptr;
+  // The Instrument of a window made without one while none exists (its
+  // pages are handed one); never connected.
+  std::unique_ptr<Instrument> ownInstrument_;
   QColor moduleBarColor_;
   std::unique_ptr<TMainConnectHost> connectHost_;
   std::unique_ptr<TMainCloseHost> closeHost_;
