@@ -223,7 +223,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
-  SetupForm = new TSetupForm(MainPanel);
+  SetupForm = new TSetupForm(*GetInstrument(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   // The interference test is over: the setup page's lamp currents again.
@@ -252,7 +252,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   pageControls.BuildPage = [this](int index) -> QWidget* {
     if (index == PageReport) return KVReportForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
-    MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
+    MeterFrameForm_1 = new TMeterFrameForm_1(*GetInstrument(), MainPanel);
     MainPanel->addWidget(MeterFrameForm_1);
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;
