@@ -29,6 +29,7 @@
 #include "core/Statistics.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/LiveHandOver.h"
 #include "measure/MeasurementRun.h"
@@ -193,8 +194,10 @@ void MeasureProcedure::StopRunForClose() {
   // The run ends at its next check without boxes; its current wait ends now.
   ExitRequested = true;
   Measuring = 0;
-  if (SampleForm) SampleForm->StopRequest = 1;
-  if (Comm) Comm->Abort();
+  if (SampleForm) {
+    SampleForm->StopRequest = 1;
+    SampleForm->Procedure().instrument_.Link().Abort();
+  }
 }
 
 // ---- Small steps ----------------------------------------------------------------
@@ -237,8 +240,7 @@ bool MeasureProcedure::RowGone() {
 }
 
 ExchangeResult MeasureProcedure::Exchange(const TVtComm32::Sender& send, int seconds, int tries) {
-  if (!Comm) return ExchangeResult{LinkError::NotConnected};
-  return Comm->Exchange(send, seconds, tries);
+  return instrument_.Link().Exchange(send, seconds, tries);
 }
 
 bool MeasureProcedure::Sent(const ExchangeResult& r) {
@@ -258,7 +260,7 @@ void MeasureProcedure::ValveToWaste() {
 }
 
 void MeasureProcedure::SendStopCommand() {
-  if (!Comm || Comm->StopAll() != 0) {
+  if (instrument_.Link().StopAll() != 0) {
     ShowMessageByCode(kMsgWrongCommand);
     return;
   }
@@ -908,7 +910,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
 
   // Stirring (generation 3: the injector valve instead).
-  if (InstrumentGeneration.load() != 3) {
+  if (instrument_.Status().InstrumentGeneration.load() != 3) {
     if (Stopped("stir on")) return ReadingEnd::Return;
     if (!Exchange([](TVtComm32& c) { return c.StirOn(); }, 5).Done()) {
       ValveToWaste();
@@ -930,11 +932,8 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // waited for, so no other exchange takes the push's reply.
   if (Stopped("push")) return ReadingEnd::Return;
   std::optional<TVtComm32::ExchangeHold> hold;
-  int pushCode = LinkNotConnected;
-  if (Comm) {
-    hold.emplace(*Comm);
-    pushCode = Comm->PushSample(30);
-  }
+  hold.emplace(instrument_.Link());
+  const int pushCode = instrument_.Link().PushSample(30);
   if (pushCode != LinkDone) {
     hold.reset();
     ValveToWaste();
@@ -1061,7 +1060,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   // End of the push.
   if (Stopped("push end")) return ReadingEnd::Return;
-  const bool pushEnded = Comm && Comm->WaitHeldPush(40).Done();
+  const bool pushEnded = instrument_.Link().WaitHeldPush(40).Done();
   hold.reset();
   if (RowGone()) return ReadingEnd::Return;
   if (!pushEnded) {
@@ -1081,7 +1080,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
 
   // Stirring off.
-  if (InstrumentGeneration.load() != 3) {
+  if (instrument_.Status().InstrumentGeneration.load() != 3) {
     if (Stopped("stir off")) return ReadingEnd::Return;
     if (!Exchange([](TVtComm32& c) { return c.StirOff(); }, 10).Done()) {
       RunLog(logLine.arg(Text(kStirOffFailed)));

@@ -219,7 +219,7 @@ TMainForm::TMainForm(Instrument* instrument, QWidget* owner, InstrumentTag)
   StdForm = new TStdForm(MainPanel);
   MainPanel->addWidget(StdForm);
   StdForm->ClearCurves();
-  SampleForm = new TSampleForm(MainPanel);
+  SampleForm = new TSampleForm(*GetInstrument(), MainPanel);
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
