@@ -32,6 +32,7 @@
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
 #include "core/SampleRecords.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
@@ -39,6 +40,7 @@
 namespace {
 
 struct ShownPage {
+  Instrument instrument;  // never connected
   QWidget window;
   TSampleForm* page = nullptr;
   TMyGuage* gauge = nullptr;
@@ -57,7 +59,7 @@ struct ShownPage {
     SystemParams.ShowHorzGrid = 1;
     SystemParams.ShowVertGrid = 1;
     window.resize(1366, 700);
-    page = new TSampleForm(&window);
+    page = new TSampleForm(instrument, &window);
     page->setGeometry(0, 0, 1366, 670);
     // The main window's progress gauge, as its status bar holds it.
     gauge = new TMyGuage(&window);

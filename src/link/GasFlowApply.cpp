@@ -91,8 +91,3 @@ bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
   if (readTexts) RunOnGuiThreadAndWait([&] { texts = readTexts(); });
   return ApplyGasFlowTexts(instrument, texts.first, texts.second);
 }
-
-bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText) {
-  Instrument* instrument = Instrument::Current();
-  return ApplyGasFlowTexts(instrument ? &instrument->Link() : nullptr, carrierText, shieldText);
-}

@@ -29,5 +29,3 @@ bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const
 bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
                                 const std::function<std::pair<QString, QString>()>& readTexts);
 
-// Old form: goes once every caller passes its Instrument.
-bool ApplyGasFlowTexts(const QString& carrierText, const QString& shieldText);

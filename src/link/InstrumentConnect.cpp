@@ -269,28 +269,3 @@ int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
   stopButton(true);
   return result;
 }
-
-// Old forms, on the current Instrument.
-
-int DetectChannelMode() {
-  Instrument* instrument = Instrument::Current();
-  return instrument ? DetectChannelMode(*instrument) : -1;
-}
-
-void ShowBottlePressure() {
-  if (Instrument* instrument = Instrument::Current()) ShowBottlePressure(*instrument);
-}
-
-void ResetSamplerNeedle() {
-  if (Instrument* instrument = Instrument::Current()) ResetSamplerNeedle(*instrument);
-}
-
-int AutoAdjustReferenceLight(int channel) {
-  Instrument* instrument = Instrument::Current();
-  if (!instrument) return ReferenceLightDownFailed | ReferenceLightUpFailed;
-  return AutoAdjustReferenceLight(*instrument, channel);
-}
-
-void RefreshLiquidLevels() {
-  if (Instrument* instrument = Instrument::Current()) RefreshLiquidLevels(*instrument);
-}

@@ -72,14 +72,3 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.
 int AutoAdjustReferenceLight(Instrument& instrument, int channel);
-
-// Old form: goes once every caller passes its Instrument.
-int DetectChannelMode();
-// Old form: goes once every caller passes its Instrument.
-void ShowBottlePressure();
-// Old form: goes once every caller passes its Instrument.
-void ResetSamplerNeedle();
-// Old form: goes once every caller passes its Instrument.
-void RefreshLiquidLevels();
-// Old form: goes once every caller passes its Instrument.
-int AutoAdjustReferenceLight(int channel);

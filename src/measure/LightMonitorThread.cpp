@@ -7,6 +7,7 @@
 #include "core/DoubleBeamSignal.h"
 #include "core/Globals.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 
@@ -38,18 +39,17 @@ void StopCaptures() {
   CaptureSampleLight = 0;
 }
 
-bool SwitchLight(bool reference) {
-  if (!Comm) return false;
-  const ExchangeResult r = Comm->Exchange(
-      [reference](LinkCommands& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
-      kLightReplySeconds, kLightTries);
+bool SwitchLight(TVtComm32& link, bool reference) {
+  const ExchangeResult r =
+      link.Exchange([reference](LinkCommands& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
+                    kLightReplySeconds, kLightTries);
   return r.Done();
 }
 
 }  // namespace
 
-LightMonitorThread::LightMonitorThread(ILightMonitorWindows& windows, LightMonitorFlags flags)
-    : windows_(windows), flags_(flags) {}
+LightMonitorThread::LightMonitorThread(Instrument& instrument, ILightMonitorWindows& windows, LightMonitorFlags flags)
+    : instrument_(instrument), windows_(windows), flags_(flags) {}
 
 LightMonitorThread::~LightMonitorThread() {
   if (!thread_.joinable()) return;
@@ -128,7 +128,7 @@ bool LightMonitorThread::ReferencePhase(int c) {
   LightMonitor::EvaluateReference(levels_, c, window);
   for (int ch = 0; ch < 3; ++ch) LastReference[ch] = levels_.LastReference[ch];
 
-  if (!SwitchLight(false)) {
+  if (!SwitchLight(instrument_.Link(), false)) {
     Fail(_FaileCovertLightStr);
     return false;
   }
@@ -152,7 +152,7 @@ bool LightMonitorThread::SamplePhase(int c) {
     windows_.SetGauge(LightMonitor::GaugePosition(windows_.RepeatRows(), scanTime_, scanInterval_));
   });
 
-  if (!SwitchLight(true)) {
+  if (!SwitchLight(instrument_.Link(), true)) {
     Fail(_TransformLightStr);
     return false;
   }
@@ -176,7 +176,7 @@ bool LightMonitorThread::RowStep() {
 
   // The scan is complete.
   StopCaptures();
-  if (!SwitchLight(false)) {
+  if (!SwitchLight(instrument_.Link(), false)) {
     Fail(_FaileCovertLightStr);
     return false;
   }

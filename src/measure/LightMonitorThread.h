@@ -48,9 +48,11 @@ struct LightMonitorFlags {
   std::atomic<uint8_t>& OnReferenceLight;
 };
 
+class Instrument;
+
 class LightMonitorThread {
  public:
-  LightMonitorThread(ILightMonitorWindows& windows, LightMonitorFlags flags);
+  LightMonitorThread(Instrument& instrument, ILightMonitorWindows& windows, LightMonitorFlags flags);
   // Stops a running monitor and joins it (the event loop runs meanwhile).
   ~LightMonitorThread();
   LightMonitorThread(const LightMonitorThread&) = delete;
@@ -82,6 +84,7 @@ class LightMonitorThread {
   void End();
   void OnGui(const std::function<void()>& routine);
 
+  Instrument& instrument_;
   ILightMonitorWindows& windows_;
   LightMonitorFlags flags_;
   LightMonitor::Levels levels_;

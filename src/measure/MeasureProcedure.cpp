@@ -29,6 +29,7 @@
 #include "core/Statistics.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/LiveHandOver.h"
 #include "measure/MeasurementRun.h"
@@ -193,8 +194,10 @@ void MeasureProcedure::StopRunForClose() {
   // The run ends at its next check without boxes; its current wait ends now.
   ExitRequested = true;
   Measuring = 0;
-  if (SampleForm) SampleForm->StopRequest = 1;
-  if (Comm) Comm->Abort();
+  if (SampleForm) {
+    SampleForm->StopRequest = 1;
+    SampleForm->Procedure().instrument_.Link().Abort();
+  }
 }
 
 // ---- Small steps ----------------------------------------------------------------
@@ -237,8 +240,7 @@ bool MeasureProcedure::RowGone() {
 }
 
 ExchangeResult MeasureProcedure::Exchange(const TVtComm32::Sender& send, int seconds, int tries) {
-  if (!Comm) return ExchangeResult{LinkError::NotConnected};
-  return Comm->Exchange(send, seconds, tries);
+  return instrument_.Link().Exchange(send, seconds, tries);
 }
 
 bool MeasureProcedure::Sent(const ExchangeResult& r) {
@@ -258,7 +260,7 @@ void MeasureProcedure::ValveToWaste() {
 }
 
 void MeasureProcedure::SendStopCommand() {
-  if (!Comm || Comm->StopAll() != 0) {
+  if (instrument_.Link().StopAll() != 0) {
     ShowMessageByCode(kMsgWrongCommand);
     return;
   }
@@ -431,8 +433,8 @@ bool MeasureProcedure::EntryWash() {
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.EnableStopButton) hooks.EnableStopButton(false);
   ShowWindowText(Text(kFlowWashing));
-  RefreshLiquidLevels();
-  ResetSamplerNeedle();
+  RefreshLiquidLevels(instrument_);
+  ResetSamplerNeedle(instrument_);
   const ExchangeResult wash = Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30);
   if (!wash.Done()) {
     ValveToWaste();
@@ -637,7 +639,7 @@ bool MeasureProcedure::OpenInjectorValveStep(const char* tag, double seconds, co
 
 bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   const QString logLine = Text(kDoubleBeamLog);
-  ResetSamplerNeedle();
+  ResetSamplerNeedle(instrument_);
   ShowWindowText(Text(kFirstCarrier));
   if (Stopped("needle to first carrier")) return false;
   if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
@@ -849,9 +851,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   // ---- Intake ----
   if (Stopped("bottle pressure")) return ReadingEnd::Return;
-  ShowBottlePressure();
+  ShowBottlePressure(instrument_);
   if (Stopped("liquid levels")) return ReadingEnd::Return;
-  RefreshLiquidLevels();
+  RefreshLiquidLevels(instrument_);
   Busy(Text(kFirstCarrier));
   if (!(MeasureParams.IsASC ? IntakeByAutoSampler(listType, row) : IntakeByHand())) {
     CaptureEnabled = 0;
@@ -908,7 +910,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
 
   // Stirring (generation 3: the injector valve instead).
-  if (InstrumentGeneration.load() != 3) {
+  if (instrument_.Status().InstrumentGeneration.load() != 3) {
     if (Stopped("stir on")) return ReadingEnd::Return;
     if (!Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done()) {
       ValveToWaste();
@@ -930,11 +932,8 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // waited for, so no other exchange takes the push's reply.
   if (Stopped("push")) return ReadingEnd::Return;
   std::optional<TVtComm32::ExchangeHold> hold;
-  int pushCode = LinkNotConnected;
-  if (Comm) {
-    hold.emplace(*Comm);
-    pushCode = Comm->SendHeldPush(30);
-  }
+  hold.emplace(instrument_.Link());
+  const int pushCode = instrument_.Link().SendHeldPush(30);
   if (pushCode != LinkDone) {
     hold.reset();
     ValveToWaste();
@@ -1061,7 +1060,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   // End of the push.
   if (Stopped("push end")) return ReadingEnd::Return;
-  const bool pushEnded = Comm && Comm->WaitHeldPush(40).Done();
+  const bool pushEnded = instrument_.Link().WaitHeldPush(40).Done();
   hold.reset();
   if (RowGone()) return ReadingEnd::Return;
   if (!pushEnded) {
@@ -1081,7 +1080,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
 
   // Stirring off.
-  if (InstrumentGeneration.load() != 3) {
+  if (instrument_.Status().InstrumentGeneration.load() != 3) {
     if (Stopped("stir off")) return ReadingEnd::Return;
     if (!Exchange([](LinkCommands& c) { return c.StirOff(); }, 10).Done()) {
       RunLog(logLine.arg(Text(kStirOffFailed)));
@@ -1097,7 +1096,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     CloseBusyWindow();
   }
 
-  ResetSamplerNeedle();
+  ResetSamplerNeedle(instrument_);
   if (Stopped("wash")) return ReadingEnd::Return;
   Busy(Text(kWashing));
   if (!Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30).Done()) {

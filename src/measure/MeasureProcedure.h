@@ -13,7 +13,7 @@
 // until the run has returned (a failure the procedure handles and goes on
 // from never gives them back).  The row being measured is checked after
 // every wait: when it left its list, the run ends without touching it.  The
-// procedure reaches the instrument through the program-wide link (Comm), the
+// procedure reaches the instrument through the Instrument it was handed, the
 // main window through the page hooks and panels, and its widgets through the
 // sample page.
 #include <QString>
@@ -25,10 +25,11 @@
 
 class TSampleForm;
 class TManualWarnForm;
+class Instrument;
 
 class MeasureProcedure {
  public:
-  explicit MeasureProcedure(TSampleForm& page) : page_(page) {}
+  MeasureProcedure(Instrument& instrument, TSampleForm& page) : instrument_(instrument), page_(page) {}
 
   // Measures rows of `listType` and, while the sequence says so, the rows
   // after them.
@@ -69,7 +70,8 @@ class MeasureProcedure {
   // the link for lost: the reading time plus a margin.
   static int64_t AcquisitionSilenceLimitMs();
   // What a close of the main window asks of a running measurement: stop at
-  // the next check without boxes, the current wait aborted.
+  // the next check without boxes, the current wait of the sample page's
+  // link aborted.
   static void StopRunForClose();
 
   // ---- Test seams ----
@@ -141,6 +143,7 @@ class MeasureProcedure {
   // to the log with the row.
   void ErrorAndEnd(const char* why, const char* detail = nullptr);
 
+  Instrument& instrument_;
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;
   bool lastAdvance_ = false;

@@ -51,7 +51,8 @@ QToolButton* ToolButton(const char* name, const QString& text, bool checkable, Q
 
 }  // namespace
 
-TPlotFrameForm::TPlotFrameForm(int channel, QWidget* parent) : TPasteFrameForm(parent), channel_(channel) {
+TPlotFrameForm::TPlotFrameForm(Instrument& instrument, int channel, QWidget* parent)
+    : TPasteFrameForm(parent), instrument_(instrument), channel_(channel) {
   setObjectName(QStringLiteral("PlotFrame%1").arg(QChar(u'A' + channel)));
   resize(544, 375);
   setMinimumSize(100, 100);
@@ -280,6 +281,6 @@ void TPlotFrameForm::SaveItemClick() {
 }
 
 void TPlotFrameForm::SetParamItemClick() {
-  TSaveMapForm dialog(this);
+  TSaveMapForm dialog(instrument_, this);
   ShowModal(dialog);
 }

@@ -17,11 +17,12 @@ class QAction;
 class QToolBar;
 class QToolButton;
 class TMyPlot;
+class Instrument;
 
 class TPlotFrameForm : public TPasteFrameForm {
   Q_OBJECT
  public:
-  TPlotFrameForm(int channel, QWidget* parent);
+  TPlotFrameForm(Instrument& instrument, int channel, QWidget* parent);
   ~TPlotFrameForm() override;
 
   int Channel() const { return channel_; }
@@ -74,5 +75,6 @@ class TPlotFrameForm : public TPasteFrameForm {
  private:
   void PressOnly(QToolButton* button);
 
+  Instrument& instrument_;
   int channel_;
 };

@@ -90,11 +90,11 @@ QPixmap BackgroundTile() {
 
 }  // namespace
 
-TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
+TSampleForm::TSampleForm(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SampleForm"));
   runHost_ = std::make_unique<RunHost>(*this);
   run_ = std::make_unique<MeasurementRun>(*this, *runHost_, *runHost_, *runHost_);
-  procedure_ = std::make_unique<MeasureProcedure>(*this);
+  procedure_ = std::make_unique<MeasureProcedure>(instrument_, *this);
   StartMeasureHook = [this] { run_->StartMeasure(); };
   run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
@@ -104,7 +104,7 @@ TSampleForm::TSampleForm(QWidget* owner) : QWidget(owner) {
   image1_->setObjectName(QStringLiteral("Image1"));
 
   for (int channel = 0; channel < 3; ++channel) {
-    TPlotFrameForm* frame = new TPlotFrameForm(channel, content_);
+    TPlotFrameForm* frame = new TPlotFrameForm(instrument_, channel, content_);
     plotFrames_[channel] = frame;
     PlaceFrame(frame, channel);
     TMyPlot* plot = frame->Plot;
@@ -315,7 +315,7 @@ void TSampleForm::ClearPlots() {
 }
 
 void TSampleForm::ResetAxes() {
-  if (!ConnectedOf(nullptr)) {
+  if (!instrument_.Connected()) {
     RealTimeScanOn = 0;
     MonitorRunning = 0;
     MonitorPhaseCount = 0;
@@ -469,7 +469,7 @@ void TSampleForm::StopMeasurement() {
     ManualWarnForm->deleteLater();
     ManualWarnForm = nullptr;
   }
-  if (Comm) Comm->StopAll();
+  instrument_.Link().StopAll();
 }
 
 void TSampleForm::ExportClick() {

@@ -32,11 +32,12 @@ class MeasureProcedure;
 class RunHost;
 class ILightMonitorWindows;
 class LightMonitorThread;
+class Instrument;
 
 class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, public RunState {
   Q_OBJECT
  public:
-  explicit TSampleForm(QWidget* owner);
+  explicit TSampleForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TSampleForm() override;
 
   // The plot frame and plot of channel 0 (A), 1 (B) or 2 (C); null otherwise.
@@ -214,6 +215,7 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, p
   QSize PageClient() const;
   void ShowBackground();
 
+  Instrument& instrument_;
   QScrollArea* scrollBox_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* image1_ = nullptr;

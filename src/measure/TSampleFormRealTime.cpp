@@ -16,6 +16,7 @@
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "link/LiveHandOver.h"
 #include "link/TVtComm32.h"
 #include "measure/LightMonitorThread.h"
@@ -82,13 +83,13 @@ LightMonitorThread& TSampleForm::Monitor() {
   if (!monitor_) {
     monitorWindows_ = std::make_unique<SamplePageMonitorWindows>(*this);
     monitor_ = std::make_unique<LightMonitorThread>(
-        *monitorWindows_, LightMonitorFlags{MonitorRunning, MonitorPhaseCount, OnReferenceLight});
+        instrument_, *monitorWindows_, LightMonitorFlags{MonitorRunning, MonitorPhaseCount, OnReferenceLight});
   }
   return *monitor_;
 }
 
 void TSampleForm::RealTimeScan() {
-  if (!Comm || !Comm->Connected.load()) return;
+  if (!instrument_.Link().Connected.load()) return;
   // A close of the main window ends the scan and waits for it.
   LinkOperationGuard linkHeld(MeasureProcedure::StopRunForClose);
   const SamplePageHooks& hooks = SamplePageServices();
@@ -119,8 +120,9 @@ void TSampleForm::RealTimeScan() {
     busy->ShowText(QString::fromLatin1(_AdjustReferenceLightStr));
     if (hooks.EnableStopButton) hooks.EnableStopButton(false);
     // Their results are not looked at: the adjustment runs anyway.
-    Comm->Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); }, kOpticalInitSeconds);
-    Comm->Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); },
+                                kOpticalInitSeconds);
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
     const int config = ChannelParams.ChannelConfig;
     for (int ch = 0; ch < 3; ++ch)
       if (LampStates[ch] == LampInUse && ConfigHolds(config, ch) && hooks.CheckReferenceBeam)
@@ -136,7 +138,7 @@ void TSampleForm::RealTimeScan() {
     Monitor().Reset();
   }
 
-  if (!Comm->Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
     ShowError(QString::fromUtf8(_FaileCovertLightStr));
   if (StopSeen()) return finish();
 

@@ -38,7 +38,7 @@ const char* const kLowLabelTexts[3] = {"Minimum A :                             
 
 }  // namespace
 
-TSaveMapForm::TSaveMapForm(QWidget* owner) : QDialog(owner) {
+TSaveMapForm::TSaveMapForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("SaveMapForm"));
   setWindowTitle(QStringLiteral("Spectrum  settings"));
   setFixedSize(540, 300);
@@ -231,7 +231,7 @@ bool TSaveMapForm::StoreRanges() {
 
 void TSaveMapForm::AcceptBtnClick() {
   if (!StoreRanges()) return;
-  if (!ConnectedOf(nullptr)) RealTimeScanOn = 0;
+  if (!instrument_.Connected()) RealTimeScanOn = 0;
   if (SampleForm) SampleForm->ResetAxes();
   int readTime = 0;
   ReadSeconds(ReadTimeEdit, &readTime);  // checked by StoreRanges

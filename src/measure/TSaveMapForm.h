@@ -11,11 +11,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Instrument;
 
 class TSaveMapForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TSaveMapForm(QWidget* owner = nullptr);
+  explicit TSaveMapForm(Instrument& instrument, QWidget* owner = nullptr);
 
   // Fills the controls from the settings (the boxes run their handlers).
   void ShowSettings();
@@ -54,4 +55,6 @@ class TSaveMapForm : public QDialog {
   // (read time); false for anything else.
   static bool ReadRange(const QLineEdit* edit, double* value);
   static bool ReadSeconds(const QLineEdit* edit, int* value);
+
+  Instrument& instrument_;
 };

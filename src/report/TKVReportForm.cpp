@@ -22,6 +22,7 @@
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/PrintRange.h"
@@ -84,7 +85,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 
 }  // namespace
 
-TKVReportForm::TKVReportForm(QWidget* owner) : QWidget(owner) {
+TKVReportForm::TKVReportForm(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("KVReportForm"));
   QFont pageFont = DialogFace();
   pageFont.setPointSize(8);
@@ -174,8 +175,9 @@ void TKVReportForm::UpdateResultColumns() {
 
 void TKVReportForm::NewPrintButtonClick() {
   // The reply puts the instrument's serial number into the report header.
-  const bool read =
-      Comm && Comm->Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds).Done();
+  const bool read = instrument_.Link()
+                        .Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds)
+                        .Done();
   if (!read) ShowMessageByCode(kMsgSerialNotRead);
   PrintReport();
 }
@@ -233,7 +235,7 @@ void TKVReportForm::PreviewReport() {
 void TKVReportForm::PrintDlgShow(QObject*, QWidget*, QString& title, QWidget*& frame, int frameTop, int& frameHeight,
                                  int) {
   delete PrintFrame;
-  PrintFrame = new TKVReportPrintFrameForm(nullptr);
+  PrintFrame = new TKVReportPrintFrameForm(instrument_, nullptr);
   PrintFrame->OnPreview = [this] { PreviewReport(); };
   QGroupBox* params = PrintFrame->ParamInfoGroupBox;
   QGroupBox* channels = PrintFrame->ChannelItemGroupBox;

@@ -18,13 +18,14 @@ class QScrollArea;
 class QTabWidget;
 class ResultTableView;
 class TKVReportPrintFrameForm;
+class Instrument;
 
 class TKVReportForm : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kChineseLocaleId = 2052;
 
-  explicit TKVReportForm(QWidget* owner);
+  explicit TKVReportForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TKVReportForm() override;
 
   // Column count of the grid from the method's channel configuration:
@@ -103,6 +104,8 @@ class TKVReportForm : public QWidget {
   // Where the previewed pages begin, per layout (side by side, single
   // channel), kept from the count pass for the paints that follow.
   ReportPageStarts pageStarts_[2];
+
+  Instrument& instrument_;
 };
 
 // The report page: the main window builds it when it is first shown or used;

@@ -12,6 +12,7 @@
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "widgets/Faces.h"
 
@@ -70,15 +71,14 @@ bool ParseNumber(const QString& text, float* value) {
   return ok;
 }
 
-bool ReadAmbientValues() {
-  if (!Comm || !Comm->Connected.load()) return false;
-  return Comm->Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); }, kAmbientSeconds)
-      .Done();
+bool ReadAmbientValues(TVtComm32& link) {
+  if (!link.Connected.load()) return false;
+  return link.Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); }, kAmbientSeconds).Done();
 }
 
 }  // namespace
 
-TKVReportInfoForm::TKVReportInfoForm(QWidget* owner) : QDialog(owner) {
+TKVReportInfoForm::TKVReportInfoForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("KVReportInfoForm"));
   setWindowTitle(QString::fromUtf8(_InfoCaption));
   setFixedSize(kClientWidth, kClientHeight);
@@ -117,9 +117,9 @@ TKVReportInfoForm::TKVReportInfoForm(QWidget* owner) : QDialog(owner) {
   label("%", 472, 52);
 
   // The instrument's reading when it answers; the stored values otherwise.
-  const bool read = ReadAmbientValues();
-  const float temperature = read ? InstrumentStatus.AmbientTemperature.load() : info.Temperature;
-  const float humidity = read ? InstrumentStatus.Humidity.load() : info.Humidity;
+  const bool read = ReadAmbientValues(instrument_.Link());
+  const float temperature = read ? instrument_.Status().InstrumentStatus.AmbientTemperature.load() : info.Temperature;
+  const float humidity = read ? instrument_.Status().InstrumentStatus.Humidity.load() : info.Humidity;
   TemperatureEdit->setText(FormatFloat("0.0", temperature));
   HumidityEdit->setText(FormatFloat("0.0", humidity));
   if (read) ShowInfo(QString::fromUtf8(_ReviseHumidityData));

@@ -17,6 +17,7 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class Instrument;
 
 class TKVReportInfoForm : public QDialog {
   Q_OBJECT
@@ -24,7 +25,7 @@ class TKVReportInfoForm : public QDialog {
   static constexpr int kClientWidth = 530;
   static constexpr int kClientHeight = 344;
 
-  explicit TKVReportInfoForm(QWidget* owner);
+  explicit TKVReportInfoForm(Instrument& instrument, QWidget* owner = nullptr);
 
   // Stores the values and closes with OK; with a temperature or humidity
   // that is not a number, message 93 and the dialog stays open (a valid
@@ -44,4 +45,7 @@ class TKVReportInfoForm : public QDialog {
   QCheckBox* cbPrintOptInfo = nullptr;
   QPushButton* OkButton = nullptr;
   QPushButton* CancelButton = nullptr;
+
+ private:
+  Instrument& instrument_;
 };

@@ -53,7 +53,8 @@ void StoreOnToggle(QCheckBox* box, bool& flag) {
 
 }  // namespace
 
-TKVReportPrintFrameForm::TKVReportPrintFrameForm(QWidget* owner) : QWidget(owner) {
+TKVReportPrintFrameForm::TKVReportPrintFrameForm(Instrument& instrument, QWidget* owner)
+    : QWidget(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("KVReportPrintFrameForm"));
   setWindowFlag(Qt::FramelessWindowHint);
   setFont(DialogFace(11));
@@ -186,7 +187,7 @@ void TKVReportPrintFrameForm::SetRangeMode(bool defined) {
 bool TKVReportPrintFrameForm::IsRangeMode() const { return !AllBtn->isChecked(); }
 
 void TKVReportPrintFrameForm::InfoButtonClick() {
-  TKVReportInfoForm info(this);
+  TKVReportInfoForm info(instrument_, this);
   ShowModal(info);
 }
 

@@ -21,6 +21,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+class Instrument;
+
 class TKVReportPrintFrameForm : public QWidget {
   Q_OBJECT
  public:
@@ -30,7 +32,7 @@ class TKVReportPrintFrameForm : public QWidget {
   // Ticks the boxes from the print options, turns the blank pairs off and
   // the standards and samples on, shows the channel boxes of the channel
   // configuration and starts SD and RSD unticked.
-  explicit TKVReportPrintFrameForm(QWidget* owner = nullptr);
+  explicit TKVReportPrintFrameForm(Instrument& instrument, QWidget* owner = nullptr);
 
   void SetRangeText(const QString& text);
   QString GetRangeText() const;
@@ -70,4 +72,6 @@ class TKVReportPrintFrameForm : public QWidget {
   void InfoButtonClick();
   void PreviewBtnClick();
   void ShowChannelBoxes(int config);
+
+  Instrument& instrument_;
 };

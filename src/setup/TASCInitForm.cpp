@@ -19,6 +19,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 
@@ -45,9 +46,8 @@ constexpr int kPurgeWait = 120;
 
 // The main-unit exchange: send, and when it went out wait for its reply.
 template <typename Send>
-int32_t StepOutcomeOf(Send send, int seconds) {
-  if (!Comm) return TASCInitForm::StepFailed;
-  return Comm->Exchange(send, seconds).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
+int32_t StepOutcomeOf(TVtComm32& link, Send send, int seconds) {
+  return link.Exchange(send, seconds).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
 }
 
 QPixmap DrawStatePicture(int state) {
@@ -109,7 +109,8 @@ class InitListDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TASCInitForm::TASCInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+TASCInitForm::TASCInitForm(Instrument& instrument, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), instrument_(instrument) {
   BuildForm();
   for (int state = 1; state <= 3; ++state) images_[state] = DrawStatePicture(state);
   StepState.fill(StepNotRun);
@@ -121,7 +122,7 @@ TASCInitForm::TASCInitForm(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::Fra
   }
   RunResult = 2;
   nbCtrl->setCurrentIndex(0);
-  if (InstrumentGeneration.load() == 3) {
+  if (instrument_.Status().InstrumentGeneration.load() == 3) {
     cb4->hide();
     cb4->setChecked(false);
     cb5->move(cb5->x(), cb5->y() - 25);
@@ -266,11 +267,12 @@ void TASCInitForm::SetState(int step, int32_t state) {
 void TASCInitForm::RunInitSteps() {
   if (RunResult == 2) return;
   running_ = true;
+  TVtComm32& link = instrument_.Link();
   // The result of a step never stops the following steps.
   if (cb1->isChecked()) {
     SelectStepRow(0);
-    if (InstrumentStatus.InjectorSensorsPresent.load())
-      SetState(0, StepOutcomeOf([](LinkCommands& c) { return c.InitAutoSampler(15); }, kSamplerWait));
+    if (instrument_.Status().InstrumentStatus.InjectorSensorsPresent.load())
+      SetState(0, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitAutoSampler(15); }, kSamplerWait));
     else
       SetState(0, StepNone);
   } else {
@@ -279,9 +281,9 @@ void TASCInitForm::RunInitSteps() {
 
   if (cb2->isChecked()) {
     SelectStepRow(1);
-    ResetSamplerNeedle();
+    ResetSamplerNeedle(instrument_);
     Clock::Delay(kStepPauseMs);
-    SetState(1, StepOutcomeOf([](LinkCommands& c) { return c.InitMotor(0, 60); }, kSyringeWait));
+    SetState(1, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitMotor(0, 60); }, kSyringeWait));
   } else {
     SetState(1, StepFailed);
   }
@@ -289,25 +291,25 @@ void TASCInitForm::RunInitSteps() {
   if (cb3->isChecked()) {
     SelectStepRow(2);
     Clock::Delay(kStepPauseMs);
-    SetState(2, StepOutcomeOf([](LinkCommands& c) { return c.InitOpticalPath(30); }, kOpticalWait));
+    SetState(2, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitOpticalPath(30); }, kOpticalWait));
   } else {
     SetState(2, StepFailed);
   }
 
   SelectStepRow(3);
   if (cb4->isChecked()) {
-    ResetSamplerNeedle();
+    ResetSamplerNeedle(instrument_);
     Clock::Delay(kStepPauseMs);
-    SetState(3, StepOutcomeOf([](LinkCommands& c) { return c.PowerOnWash(70); }, kWashWait));
+    SetState(3, StepOutcomeOf(link, [](LinkCommands& c) { return c.PowerOnWash(70); }, kWashWait));
   } else {
     SetState(3, StepFailed);
   }
 
   SelectStepRow(4);
   if (cb5->isChecked()) {
-    ResetSamplerNeedle();
+    ResetSamplerNeedle(instrument_);
     Clock::Delay(kStepPauseMs);
-    SetState(4, StepOutcomeOf([](LinkCommands& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
+    SetState(4, StepOutcomeOf(link, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
   } else {
     SetState(4, StepFailed);
   }

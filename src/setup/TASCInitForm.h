@@ -25,6 +25,7 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class QWidget;
+class Instrument;
 
 // 1 from the moment an initialisation dialog is made until a run of its
 // steps has ended.  The connect routine opens the dialog only while it is 0,
@@ -41,7 +42,7 @@ class TASCInitForm : public QDialog {
   // Item data role of a list row: its step index.
   static constexpr int StepRole = Qt::UserRole + 1;
 
-  explicit TASCInitForm(QWidget* owner = nullptr);
+  explicit TASCInitForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TASCInitForm() override;
 
   // ---- Handlers ----
@@ -101,6 +102,7 @@ class TASCInitForm : public QDialog {
   void SelectStepRow(int step);
   void SetState(int step, int32_t state);
 
+  Instrument& instrument_;
   std::array<QPixmap, 4> images_;  // by state number 1..3
   bool running_ = false;
   // The main window closes only after the dialog has ended.

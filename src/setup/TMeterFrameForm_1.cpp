@@ -9,6 +9,7 @@
 
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 
@@ -24,10 +25,10 @@ constexpr char _SuccessExhaustStr[] = "Flow path system exhaust success!";
 // The needle to rest, then one exchange with the hourglass cursor; the
 // outcome in an error or information box.
 template <typename Send>
-void RunServiceStep(Send send, int seconds, const char* failText, const char* successText) {
+void RunServiceStep(Instrument& instrument, Send send, int seconds, const char* failText, const char* successText) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ResetSamplerNeedle();
-  const bool done = Comm && Comm->Exchange(send, seconds).Done();
+  ResetSamplerNeedle(instrument);
+  const bool done = instrument.Link().Exchange(send, seconds).Done();
   QGuiApplication::restoreOverrideCursor();
   if (done)
     ShowInfo(QString::fromUtf8(successText));
@@ -37,7 +38,7 @@ void RunServiceStep(Send send, int seconds, const char* failText, const char* su
 
 }  // namespace
 
-TMeterFrameForm_1::TMeterFrameForm_1(QWidget* owner) : QWidget(owner) {
+TMeterFrameForm_1::TMeterFrameForm_1(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
   setObjectName(QStringLiteral("MeterFrameForm_1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -73,10 +74,11 @@ TMeterFrameForm_1::~TMeterFrameForm_1() {
 }
 
 void TMeterFrameForm_1::PowerOnCleanBtnClick() {
-  RunServiceStep([](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr, _SuccessWanshBootStr);
+  RunServiceStep(instrument_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr,
+                 _SuccessWanshBootStr);
 }
 
 void TMeterFrameForm_1::FlowExhaustBtnClick() {
-  RunServiceStep([](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120, _FaileOrderExhaustStr,
-                 _SuccessExhaustStr);
+  RunServiceStep(instrument_, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120,
+                 _FaileOrderExhaustStr, _SuccessExhaustStr);
 }

@@ -8,11 +8,12 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
+class Instrument;
 
 class TMeterFrameForm_1 : public QWidget {
   Q_OBJECT
  public:
-  explicit TMeterFrameForm_1(QWidget* owner);
+  explicit TMeterFrameForm_1(Instrument& instrument, QWidget* owner = nullptr);
   ~TMeterFrameForm_1() override;
 
   // The needle to rest, then the power-on wash (70 s) or the flow-path
@@ -27,6 +28,9 @@ class TMeterFrameForm_1 : public QWidget {
   QWidget* InstrumentSheet = nullptr;
   QPushButton* PowerOnCleanBtn = nullptr;
   QPushButton* FlowExhaustBtn = nullptr;
+
+ private:
+  Instrument& instrument_;
 };
 
 // The instrument page, or null until the main window has created it.

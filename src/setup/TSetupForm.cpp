@@ -28,6 +28,7 @@
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
@@ -77,7 +78,7 @@ void EnableField(QWidget* field, bool enabled) {
 
 }  // namespace
 
-TSetupForm::TSetupForm(QWidget* owner) : QWidget(owner) {
+TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
   // 1. The form.
   BuildForm();
   BindModifiedFlags();
@@ -287,7 +288,7 @@ void TSetupForm::LoadVolumes(SAMPLING_PARAMS params) {
 
 void TSetupForm::LoadMeasureOptions(const double* intTime) {
   IntEdit->setText(FormatFloat(OneDecimalFormat, intTime ? *intTime : 0.0));
-  const bool sampler = InstrumentStatus.InjectorSensorsPresent.load() != 0;
+  const bool sampler = instrument_.Status().InstrumentStatus.InjectorSensorsPresent.load() != 0;
   AutoRadioButton->setEnabled(sampler);
   if (sampler)
     AutoRadioButton->setChecked(true);
@@ -305,7 +306,7 @@ void TSetupForm::LoadMeasureOptions(const double* intTime) {
 }
 
 void TSetupForm::LoadMeasureParams(MEASURE_PARAMS params) {
-  const bool sampler = InstrumentStatus.InjectorSensorsPresent.load() != 0;
+  const bool sampler = instrument_.Status().InstrumentStatus.InjectorSensorsPresent.load() != 0;
   if (sampler)
     AutoRadioButton->setChecked(true);
   else
@@ -355,7 +356,7 @@ void TSetupForm::ShowChannelControls() {
   static constexpr bool kRows[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
                                        {true, true, false},  {true, false, true},  {false, true, true},
                                        {true, true, true}};
-  const int mode = DetectedChannelMode.load();
+  const int mode = instrument_.Status().DetectedChannelMode.load();
   if (mode >= 0 && mode <= 6) {
     QLabel* labels[3] = {FirstStdUnitLabel, SecondStdUnitLabel, ThirdStdUnitLabel};
     QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};

@@ -17,6 +17,8 @@
 #include "core/LampStates.h"
 #include "core/ParamRecords.h"
 
+class Instrument;
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -86,7 +88,7 @@ class TSetupForm : public QWidget {
     FurnaceHeightFlag = 19,
   };
 
-  explicit TSetupForm(QWidget* owner);
+  explicit TSetupForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TSetupForm() override;
 
   // ---- Modified flags ----
@@ -145,9 +147,9 @@ class TSetupForm : public QWidget {
   // window's lamp panels and, when the link is connected, sends the
   // currents (0, 0 for a stopped or hidden channel; one retry after 1 s).
   void UpdateLampCurrentControls();
-  // The channel rows of tab 0 for DetectedChannelMode (rows of absent
-  // channels hidden, the others moved up); a mercury channel gets 40 and 0;
-  // the hidden "Simultaneously Lighting" list.
+  // The channel rows of tab 0 for the instrument's Status().DetectedChannelMode
+  // (rows of absent channels hidden, the others moved up); a mercury channel
+  // gets 40 and 0; the hidden "Simultaneously Lighting" list.
   void LayoutChannelControls();
   // The colour dialog of channel `tag` (0..2); on OK the channel colour is
   // stored and every place that shows channel colours repainted.
@@ -494,6 +496,11 @@ class TSetupForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // One exchange of the service tabs with the instrument: the command
+  // written and its reply with status 0 within `seconds`
+  // (TSetupFormService.cpp).
+  template <typename Send>
+  bool SvcExchange(Send send, int seconds);
   // The form itself (TSetupFormLayout.cpp).
   void BuildForm();
   QWidget* BuildInstrumentTab();
@@ -522,7 +529,7 @@ class TSetupForm : public QWidget {
   void BindInstrumentControls();
   // Sends the six currents with one retry after 1 s; false when the
   // instrument did not confirm either.
-  static bool SendLampCurrents(const std::array<int, 6>& currents);
+  bool SendLampCurrents(const std::array<int, 6>& currents);
   // The standards table's menu and signal bindings (TSetupFormStandards.cpp).
   void BuildStdPopupMenu();
   void BindStandardsTable();
@@ -705,6 +712,8 @@ class TSetupForm : public QWidget {
   int unkSelTop_ = -1;
   int unkSelBottom_ = -1;
   int unkSelColumn_ = -1;
+
+  Instrument& instrument_;
 };
 
 // The setup page, or null until the main window has created it.

@@ -99,11 +99,10 @@ std::optional<long long> WholeNumber(const QString& text) {
 // One exchange, then one more after `pauseMs` when the first was not
 // confirmed.
 template <typename Send>
-bool ExchangeWithRetry(Send send, int seconds, int pauseMs) {
-  if (!Comm) return false;
-  if (Comm->Exchange(send, seconds).Done()) return true;
+bool ExchangeWithRetry(TVtComm32& link, Send send, int seconds, int pauseMs) {
+  if (link.Exchange(send, seconds).Done()) return true;
   Clock::Delay(pauseMs);
-  return Comm && Comm->Exchange(send, seconds).Done();
+  return link.Exchange(send, seconds).Done();
 }
 
 QColor ColorOfSetting(int32_t color) {
@@ -181,7 +180,7 @@ void TSetupForm::UpdateLampCurrentControls() {
         currents[2 * c + 1] = LampParams.AuxCurrent[c];
     }
   }
-  if (!ConnectedOf(nullptr)) return;
+  if (!instrument_.Connected()) return;
   if (SendLampCurrents(currents))
     Clock::Delay(kAfterLampsMs);
   else
@@ -189,7 +188,8 @@ void TSetupForm::UpdateLampCurrentControls() {
 }
 
 bool TSetupForm::SendLampCurrents(const std::array<int, 6>& i) {
-  return ExchangeWithRetry([i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+  return ExchangeWithRetry(instrument_.Link(),
+                           [i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
                            kLampWaitSeconds, kRetryPauseMs);
 }
 
@@ -198,7 +198,7 @@ void TSetupForm::LayoutChannelControls() {
   static constexpr bool kShown[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
                                         {true, true, false},  {true, false, true},  {false, true, true},
                                         {true, true, true}};
-  const int mode = DetectedChannelMode.load();
+  const int mode = instrument_.Status().DetectedChannelMode.load();
   if (mode < 0 || mode > 6) return;
 
   auto* channels = static_cast<QGridLayout*>(ChannelSettingGroupBox->layout());
@@ -299,7 +299,7 @@ void TSetupForm::ColorPanelClick(int tag) {
 
 bool TSetupForm::ApplyGasFlows() {
   HourglassCursor cursor;
-  return ApplyGasFlowTexts(GasEdit->text(), PBGasEdit->text());
+  return ApplyGasFlowTexts(instrument_, GasEdit->text(), PBGasEdit->text());
 }
 
 bool TSetupForm::ApplyLampCurrents() {
@@ -380,7 +380,8 @@ bool TSetupForm::ApplyFurnaceAndHighVoltage() {
   const int b = FilamentBrightness;
   const int t = SamplingParams.Temperature;
   const int hv = LampParams.HV;
-  if (!ExchangeWithRetry([b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
+  if (!ExchangeWithRetry(instrument_.Link(),
+                         [b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
                          kFurnaceWaitSeconds, kRetryPauseMs)) {
     Box(_SendOrderErrorStr);
     return false;

@@ -104,8 +104,9 @@ void TSetupForm::ReadLampInformation(int channel) {
   for (const LampReadItem& item : kLampReadItems) {
     if (busy) busy->ShowText(QString::fromUtf8(item.progress));
     const int number = item.item;
-    const bool done =
-        Comm && Comm->Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, 5).Done();
+    const bool done = instrument_.Link()
+                          .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, 5)
+                          .Done();
     if (!done) ShowError(QString::fromUtf8(item.failure));
   }
   if (busy) {
@@ -119,7 +120,7 @@ void TSetupForm::LampInfoButtonClick(int channel) {
   for (QPushButton* b : buttons) b->setEnabled(false);
   ReadLampInformation(channel);
   {
-    TZNLampInfoForm form(this);
+    TZNLampInfoForm form(instrument_.Status(), this);
     form.ShowLampInfo(channel - 1);
   }
   for (QPushButton* b : buttons) b->setEnabled(true);
@@ -170,11 +171,12 @@ void TSetupForm::btnLampWriteClick() {
     // A value the item's bytes cannot carry would reach the lamp cut to
     // those bytes: it is refused and the next item is written.
     bool done = false;
-    if (v.outcome == LampWriteValues::Send && Comm) {
+    if (v.outcome == LampWriteValues::Send) {
       const int p1 = v.p1, p2 = v.p2, p3 = v.p3, it = item;
-      done = Comm->Exchange([channel, it, p1, p2, p3](LinkCommands& c) { return c.WriteLampInfo(channel, it, p1, p2, p3); },
-                            3)
-                 .Done();
+      done =
+          instrument_.Link()
+              .Exchange([channel, it, p1, p2, p3](LinkCommands& c) { return c.WriteLampInfo(channel, it, p1, p2, p3); }, 3)
+              .Done();
     }
     if (!done) ShowError(QString::fromUtf8(failure));
   }

@@ -411,7 +411,7 @@ bool TSetupForm::ApplyModifiedSettings() {
   // The gas module may be missing: then the flag waits for a later Apply.
   // A failed gas step is reported by its own box and passed over.
   if (ChangedMarks[GasFlag]) {
-    if (InstrumentStatus.GasPresent.load() == 0) {
+    if (instrument_.Status().InstrumentStatus.GasPresent.load() == 0) {
       groupsDone.push_back("gas flows kept for later (no gas module)");
     } else if (ApplyGasFlows()) {
       groupsDone.push_back("gas flows");
@@ -449,7 +449,7 @@ bool TSetupForm::ApplyModifiedSettings() {
   if (!step(CleaningFlag, "cleaning option", [this] { return SamplingParams.IsClena != 1 || ApplyCleaningOption(); }))
     return false;
 
-  if (InstrumentGeneration.load() == 3) {
+  if (instrument_.Status().InstrumentGeneration.load() == 3) {
     const std::optional<long long> speed = ParamText::Whole(SipperPumEdit->text());
     if (!speed || *speed < kSipperMinSpeed || *speed > kSipperMaxSpeed) {
       MpStopBox(kMpSipperFailed);
@@ -467,9 +467,10 @@ bool TSetupForm::ApplyModifiedSettings() {
 bool TSetupForm::ApplySipperSpeed() {
   const int speed = SipperSpeed;
   const bool sent =
-      Comm && Comm->Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
-                             kSipperWaitSeconds)
-                  .Done();
+      instrument_.Link()
+          .Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
+                    kSipperWaitSeconds)
+          .Done();
   if (!sent) MpStopBox(kMpSipperFailed);
   return sent;
 }
@@ -523,7 +524,7 @@ void TSetupForm::ZeroCheckBoxClick() {
 }
 
 void TSetupForm::SendStopCommand() {
-  if (!Comm || Comm->StopAll() != LinkDone) {
+  if (instrument_.Link().StopAll() != LinkDone) {
     ShowMessageByCode(kMsgWrongCommand);
     return;
   }

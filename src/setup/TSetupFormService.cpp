@@ -98,13 +98,6 @@ void SvcShowNotInteger(const QString& text) {
   ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-// One exchange with the instrument: the command written and its reply with
-// status 0 within `seconds`.
-template <typename Send>
-bool SvcExchange(Send send, int seconds) {
-  return Comm && Comm->Exchange(send, seconds).Done();
-}
-
 // The frame never went out: not connected, refused, or the port failed.
 bool SvcSendFailed(const ExchangeResult& r) {
   return r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
@@ -186,11 +179,16 @@ class SvcFurnaceFrame {
 };
 
 // The furnace height read back (0.1 mm) shown in whole millimetres.
-QString SvcHeightText() {
-  return QString::number(std::lround(InstrumentReadings.FurnaceHeight.load()));
+QString SvcHeightText(Status& status) {
+  return QString::number(std::lround(status.InstrumentReadings.FurnaceHeight.load()));
 }
 
 }  // namespace
+
+template <typename Send>
+bool TSetupForm::SvcExchange(Send send, int seconds) {
+  return instrument_.Link().Exchange(send, seconds).Done();
+}
 
 bool TSetupForm::IsFurnaceHeightValid(long long height) {
   return height >= 0 && height <= kServiceMaxFurnaceHeight;
@@ -232,7 +230,7 @@ void TSetupForm::BindServiceControls() {
 // ---- Simple command buttons ----------------------------------------------------
 
 void TSetupForm::Button3Click() {
-  ResetSamplerNeedle();
+  ResetSamplerNeedle(instrument_);
   if (!SvcExchange([](LinkCommands& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
 }
 
@@ -250,7 +248,7 @@ void TSetupForm::Button2Click() {
 void TSetupForm::Button1Click() {
   SvcDisabled disabled(Button1);
   if (!SvcExchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
-  ResetSamplerNeedle();
+  ResetSamplerNeedle(instrument_);
   {
     SvcKeepAliveQuiet quiet;
     if (!SvcExchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));
@@ -367,15 +365,11 @@ bool TSetupForm::ApplyMotorSpeed() {
     return false;
   }
   const int direction = ForewardRadioButton->isChecked() ? 0 : 1;
-  if (!Comm) {
-    SvcErrorBox(kSvc_Command_error36);
-    return false;
-  }
   const int s = static_cast<int>(*speed);
   // The instrument may not answer this command: only a frame that never
   // went out is a failure.
-  const ExchangeResult r =
-      Comm->Exchange([motor, s, direction](LinkCommands& c) { return c.SetMotorSpeed(motor, s, direction); }, 3);
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [motor, s, direction](LinkCommands& c) { return c.SetMotorSpeed(motor, s, direction); }, 3);
   if (SvcSendFailed(r)) {
     SvcErrorBox(kSvc_Command_error36);
     return false;
@@ -434,7 +428,8 @@ void TSetupForm::StoInitButtonClick() {
     ShowError(SvcText(kSvc_FaileInitFurMotorStr));
     return;
   }
-  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
+  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
+    HeightEdit->setText(SvcHeightText(instrument_.Status()));
 }
 
 void TSetupForm::HeightButtonClick() {
@@ -465,7 +460,8 @@ bool TSetupForm::ApplyFurnaceHeight() {
     SvcErrorBox(kSvc_Command_error46);
     return false;
   }
-  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2)) HeightEdit->setText(SvcHeightText());
+  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
+    HeightEdit->setText(SvcHeightText(instrument_.Status()));
   return true;
 }
 
@@ -480,7 +476,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
   const auto reading = [channel] { return LivePoint.Get(channel - 1); };
   // One move, tried once more when it fails; false (with the message) when
   // the second try failed too.
-  const auto move = [channel](int direction) {
+  const auto move = [this, channel](int direction) {
     const auto send = [channel, direction](LinkCommands& c) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };

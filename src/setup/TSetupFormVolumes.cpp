@@ -126,9 +126,9 @@ bool TSetupForm::ApplyVolumes() {
   if (mode == 1) {
     KeepAlivePause pause;
     const bool ready =
-        Comm && Comm->Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
-                               kMicroInitSeconds)
-                    .Done();
+        instrument_.Link()
+            .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); }, kMicroInitSeconds)
+            .Done();
     if (!ready) {
       ShowInfo(QString::fromLatin1(kVolMicroInitFailed));
       return false;
@@ -148,9 +148,8 @@ bool TSetupForm::ApplyVolumes() {
   // not answer this one).
   const double v1 = *first, v2 = *second, s = *sample;
   const ExchangeResult r =
-      Comm ? Comm->Exchange([mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); },
-                            kVolumesWaitSeconds)
-           : ExchangeResult{LinkError::NotConnected, -1};
+      instrument_.Link().Exchange([mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); },
+                                  kVolumesWaitSeconds);
   if (NotSent(r)) {
     VolStopBox(kVolSendFailed);
     return false;
@@ -164,9 +163,9 @@ bool TSetupForm::ApplySamplingMode() {
   const int addition = ManualRadioButton->isChecked() ? 0 : 1;
   const int mode = ChosenWorkMode();
   const ExchangeResult r =
-      Comm ? Comm->Exchange([host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
-                            kSamplingWaitSeconds)
-           : ExchangeResult{LinkError::NotConnected, -1};
+      instrument_.Link().Exchange(
+          [host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
+          kSamplingWaitSeconds);
   if (NotSent(r)) {
     VolStopBox(kVolModeSendFailed);
     return false;

@@ -208,11 +208,11 @@ TMainForm::TMainForm(Instrument& instrument, QWidget* owner) : QMainWindow(owner
   StdForm = new TStdForm(MainPanel);
   MainPanel->addWidget(StdForm);
   StdForm->ClearCurves();
-  SampleForm = new TSampleForm(MainPanel);
+  SampleForm = new TSampleForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
-  SetupForm = new TSetupForm(MainPanel);
+  SetupForm = new TSetupForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   // The interference test is over: the setup page's lamp currents again.
@@ -222,7 +222,7 @@ TMainForm::TMainForm(Instrument& instrument, QWidget* owner) : QMainWindow(owner
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
-    auto* report = new TKVReportForm(MainPanel);
+    auto* report = new TKVReportForm(GetInstrument(), MainPanel);
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
@@ -241,7 +241,7 @@ TMainForm::TMainForm(Instrument& instrument, QWidget* owner) : QMainWindow(owner
   pageControls.BuildPage = [this](int index) -> QWidget* {
     if (index == PageReport) return KVReportForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
-    MeterFrameForm_1 = new TMeterFrameForm_1(MainPanel);
+    MeterFrameForm_1 = new TMeterFrameForm_1(GetInstrument(), MainPanel);
     MainPanel->addWidget(MeterFrameForm_1);
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;

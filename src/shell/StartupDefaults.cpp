@@ -22,7 +22,7 @@ StartupHooks DefaultStartupHooks(Instrument& instrument) {
   };
   hooks.ShowBottlePressure = [&instrument] { ShowBottlePressure(instrument); };
   hooks.RunInitDialog = [] {
-    TASCInitForm form(MainForm);
+    TASCInitForm form(MainForm->GetInstrument(), MainForm);
     ShowModal(form);
   };
   hooks.InitInProgress = [] { return InitDialogActive != 0; };

@@ -15,8 +15,6 @@
 #include "core/Status.h"
 #include "widgets/ModalDialogs.h"
 
-TZNLampInfoForm::TZNLampInfoForm(QWidget* owner) : TZNLampInfoForm(CurrentStatus, owner) {}
-
 TZNLampInfoForm::TZNLampInfoForm(const Status& status, QWidget* owner) : QDialog(owner), status_(status) {
   setObjectName(QStringLiteral("ZNLampInfoForm"));
   setWindowTitle(QStringLiteral("Lamp Info."));

@@ -16,8 +16,6 @@ class TZNLampInfoForm : public QDialog {
  public:
   // Shows what `status` (the instrument's Status) holds of the lamps.
   explicit TZNLampInfoForm(const Status& status, QWidget* owner = nullptr);
-  // Old form: goes once every caller passes its Instrument.
-  explicit TZNLampInfoForm(QWidget* owner = nullptr);
 
   // Fills the values from the lamp information of channel `index` (0..2;
   // any other index leaves them empty), shows the dialog modally and

@@ -135,7 +135,7 @@ struct ProcedureFixture {
     hooks.RunLog = [this](const QString& line) { runLog << line; };
     hooks.CheckReferenceBeam = [this](int channel) { referenceChecks << channel; };
     SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
-    SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
+    SetLinkConnectedQuery([this] { return sim.Get().Connected(); });
   }
 
   ~ProcedureFixture() {
@@ -161,7 +161,7 @@ struct ProcedureFixture {
       Clock::SetTimeScale(programScale_);
       clock->Follow(sim.Sim());
     }
-    page = std::make_unique<TSampleForm>(nullptr);
+    page = std::make_unique<TSampleForm>(sim.Get());
     return true;
   }
 

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "measure/MeasurementRun.h"
 #include "support/SampleListsFixture.h"
 #include "measure/TAutoSelectForm.h"
@@ -45,7 +46,8 @@ class tst_AutoSelectForm : public QObject {
     SampleListsFixture::Add(StdBlankList, 0);
     SAMPLE_PARAMS* last = SampleListsFixture::Add(StdList, 1);
     StdDeleteList->Add(SAMPLE_DOFIT(0));
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.AutoSelectTickMs = 100000;
     int prompts = 0;
     SetModalRunner([&](QDialog& dialog) {

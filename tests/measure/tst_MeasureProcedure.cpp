@@ -163,7 +163,7 @@ void tst_MeasureProcedure::generationThree() {
   for (bool autoSampler : {true, false}) {
     ProcedureFixture f;
     QVERIFY(f.Start());
-    InstrumentGeneration = 3;
+    f.sim.Status().InstrumentGeneration = 3;
     MeasureParams.IsASC = autoSampler ? 1 : 0;
     MeasureParams.ManualDelayTime = 1;
     SAMPLE_PARAMS* row = OneStandard();

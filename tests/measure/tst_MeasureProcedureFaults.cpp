@@ -86,10 +86,10 @@ void tst_MeasureProcedureFaults::exitDuringReading() {
     if (QByteArray(step) != "acquisition") return;
     busy = f.page->ManualWarnForm;
     // What the main window's close does while the reading runs.
-    QTimer::singleShot(20, [] {
+    QTimer::singleShot(20, [&f] {
       ExitRequested = true;
-      Comm->Abort();
-      Comm->StopAll();
+      f.sim.Link().Abort();
+      f.sim.Link().StopAll();
       Measuring = 0;
       if (SampleForm) SampleForm->StopRequest = 1;
     });

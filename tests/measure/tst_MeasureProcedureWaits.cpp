@@ -61,7 +61,7 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
       if (how == QLatin1String("stop"))
         f.page->StopMeasurement();
       else if (how == QLatin1String("link"))
-        Comm->Connected = false;
+        f.sim.Link().Connected = false;
     }
     if (s == "sample light") {
       afterWait = true;
@@ -74,7 +74,7 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
   QVERIFY(!row->Measured);
   // Every way out of the wait reaches the step after it (Stop returns there).
   QVERIFY(afterWait);
-  Comm->Connected = true;
+  f.sim.Link().Connected = true;
   QVERIFY(MeasureProcedure::ReferenceWaitLimitMs() >= (1 + 188) * 1000);
 }
 
@@ -109,7 +109,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
     } else {
       QTimer::singleShot(50, f.page.get(), [&] {
         if (how == QLatin1String("link"))
-          Comm->Connected = false;
+          f.sim.Link().Connected = false;
         else
           f.page->StopMeasurement();
       });
@@ -118,7 +118,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
   CurrentSampleNo = 1;
   f.page->Procedure().MeasureSample(ListStandard);
   returned = true;
-  Comm->Connected = true;
+  f.sim.Link().Connected = true;
   SamplePageServices().EnableToolBar = {};
 
   QVERIFY(returned);

@@ -20,6 +20,7 @@
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/StdListKeeper.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSamplePrintFrameForm.h"
@@ -168,7 +169,8 @@ class tst_MeasurementPrint : public QObject {
     lists.Channels(3, 2, 3);  // A+B: As, Se
     AddSamples(lists, 5);
     SetTableItems({1, 0, 0, 0, 0});
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     PaintItemRecorder device(QSize(800, 1100));
     int pages = 0;
     {
@@ -208,7 +210,8 @@ class tst_MeasurementPrint : public QObject {
     // 15-pixel preview rows on a 1100-pixel sheet: 63 rows a page.
     AddSamples(lists, 150);
     SetTableItems({0, 0, 0, 1, 0});
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     PaintItemRecorder device(QSize(800, 1100));
     const QRect sheet(0, 0, 800, 1100);
     {
@@ -266,7 +269,8 @@ class tst_MeasurementPrint : public QObject {
       frame->CheckBox4->click();  // RSD too
       return int(QDialog::Accepted);
     });
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.PrintClick();
     QCOMPARE(shown, 1);
     QVERIFY(!page.PrintFrame);
@@ -305,7 +309,8 @@ class tst_MeasurementPrint : public QObject {
       return int(QDialog::Rejected);
     });
     SetTableItems({1, 0, 0, 0, 0});
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.PrintClick();
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(PrintParams.TableItem[1], uint8_t(1));
@@ -344,7 +349,8 @@ class tst_MeasurementPrint : public QObject {
       TStdForm page(nullptr);
       page.PrintCurves();
     } else {
-      TSampleForm page(nullptr);
+      Instrument instrument;
+      TSampleForm page(instrument);
       page.PrintClick();
     }
     QCOMPARE(presenter.Texts(),

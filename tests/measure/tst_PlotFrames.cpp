@@ -24,6 +24,7 @@
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
@@ -34,11 +35,12 @@
 namespace {
 // A parent of 800 x 600 with one plot frame at (100, 100), 300 x 200.
 struct FrameOnPage {
+  Instrument instrument;
   QWidget parent;
   TPlotFrameForm* frame;
   FrameOnPage() {
     parent.resize(800, 600);
-    frame = new TPlotFrameForm(0, &parent);
+    frame = new TPlotFrameForm(instrument, 0, &parent);
     frame->setGeometry(100, 100, 300, 200);
     parent.show();
     QTest::qWaitForWindowExposed(&parent);
@@ -124,7 +126,8 @@ class tst_PlotFrames : public QObject {
     PageLayout::SetScreenSize(QSize(1366, 768));
     MeasureParams.ReadTime = 15;
     ChannelParams.ChannelConfig = 6;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.resize(1366, 600);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -164,7 +167,8 @@ class tst_PlotFrames : public QObject {
     }
     SystemParams.ShowHorzGrid = 1;
     SystemParams.ShowVertGrid = 1;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.resize(1200, 700);
     page.ApplyPlotColors();
     page.ResetAxes();
@@ -241,9 +245,10 @@ class tst_PlotFrames : public QObject {
     SystemParams.Low[1] = -1;
     SystemParams.High[1] = 1;
     MeasureParams.ReadTime = 20;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     SampleForm = &page;
-    TSaveMapForm dialog;
+    TSaveMapForm dialog(instrument);
     QCOMPARE(dialog.BLowEdit->text(), QStringLiteral("-1.0"));
     dialog.BLowEdit->setText(QStringLiteral("-5"));
     dialog.BHighEdit->setText(QStringLiteral("250.5"));
@@ -273,10 +278,11 @@ class tst_PlotFrames : public QObject {
     SystemParams.ShowHorzGrid = 1;
     SystemParams.ShowVertGrid = 1;
     SystemParams.AutoDraw = 0;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     SampleForm = &page;
     page.ApplyPlotColors();
-    TSaveMapForm dialog;
+    TSaveMapForm dialog(instrument);
     QVERIFY(dialog.AHighEdit->isEnabled());
     dialog.HorzGridCheckBox->click();
     dialog.AutoCheckBox->click();
@@ -308,7 +314,8 @@ class tst_PlotFrames : public QObject {
     QFETCH(QList<int>, tops);
     QFETCH(int, gridTop);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    TSaveMapForm dialog;
+    Instrument instrument;
+    TSaveMapForm dialog(instrument);
     QLineEdit* edits[3] = {dialog.AHighEdit, dialog.BHighEdit, dialog.CHighEdit};
     QLineEdit* lows[3] = {dialog.ALowEdit, dialog.BLowEdit, dialog.CLowEdit};
     for (int c = 0; c < 3; ++c) {

@@ -87,14 +87,14 @@ class tst_RealTimeScan : public QObject {
     lists_ = std::make_unique<SampleListsFixture>();
     presenter_ = std::make_unique<ScriptedPresenter>();
     SetPresenter(presenter_.get());
-    page_ = std::make_unique<TSampleForm>(nullptr);
+    page_ = std::make_unique<TSampleForm>(sim_->Get());
     adjusted_.clear();
     menus_.clear();
     SamplePageHooks& hooks = SamplePageServices();
     hooks.CheckReferenceBeam = [this](int channel) { adjusted_ << channel; };
     hooks.EnableMainMenus = [this](bool on) { menus_ << (on ? "on" : "off"); };
     // The link's answer to "connected?", as the program installs it.
-    SetLinkConnectedQuery([] { return Comm && Comm->Connected.load(); });
+    SetLinkConnectedQuery([this] { return sim_->Get().Connected(); });
     FilterParams.FilterType = 2;
     MeasureParams.ReadType = 1;
     for (uint16_t& state : LampStates) state = LampInUse;

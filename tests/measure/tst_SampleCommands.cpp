@@ -61,7 +61,8 @@ class tst_SampleCommands : public QObject {
   void fullPlot() {
     QFETCH(bool, repeat);
     MeasureParams.ReadTime = 0;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 3);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
     page.PlotFrame(0)->PlayBtnClick();
@@ -94,7 +95,8 @@ class tst_SampleCommands : public QObject {
     ChannelParams.ChannelConfig = 5;  // B+C
     const int32_t interval = ScanInterval;
     ScanInterval = 2;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     RealTimeScanOn = 1;
     for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
@@ -123,7 +125,8 @@ class tst_SampleCommands : public QObject {
 
   // The marker's label reads the time the bottom axis shows at that point.
   void peakLabelTimeIsTheAxisTime() {
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     TMyPlot* plot = page.Plot(0);
     QString axis;
     plot->OnGetAxisLabel(plot, plot->BottomAxis(), 0, 750, axis);
@@ -134,7 +137,8 @@ class tst_SampleCommands : public QObject {
   // A full plot draws the markers (and survives the paint); below full it
   // draws none.
   void peakMarkersPaint() {
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.resize(1200, 700);
     page.show();
     page.TileWindows();
@@ -162,7 +166,7 @@ class tst_SampleCommands : public QObject {
     PtyPair pty;
     QVERIFY(pty.Ok());
     SerialPortNames::SetMapping({{QStringLiteral("COM8"), pty.SlavePath()}});
-    Instrument instrument;  // its link is Comm, on the pseudo-terminal
+    Instrument instrument;  // its link on the pseudo-terminal
     TVtComm32& link = instrument.Link();
     link.SetPortA(QStringLiteral("COM8"));
     QVERIFY(link.Open());
@@ -173,7 +177,7 @@ class tst_SampleCommands : public QObject {
     SamplePageServices().EnableStopButton = [&](bool on) { stopButton = on; };
     SamplePageServices().EnableToolBar = [&](bool on) { toolBar = on; };
 
-    TSampleForm page(nullptr);
+    TSampleForm page(instrument);
     QPointer<TManualWarnForm> busy = new TManualWarnForm();
     page.ManualWarnForm = busy;
     page.CurrentSample = row;
@@ -257,7 +261,8 @@ class tst_SampleCommands : public QObject {
     int reset = 0;
     SamplePageServices().RefreshAfterNewMeasurement = [&] { ++refreshed; };
     SamplePageServices().ResetAfterNewMeasurement = [&] { ++reset; };
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.FileHead.SetFileName(QStringLiteral("/data/run.afd"));
     page.FileHead.LoadedFlag = 1;
     page.StandardsDone = 1;
@@ -304,7 +309,8 @@ class tst_SampleCommands : public QObject {
 
   void nothingMeasured() {
     SampleListsFixture lists;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     SampleListsFixture::Add(StdBlankList, 0);
     SampleListsFixture::Add(UnkBlankList, 1);
     SampleListsFixture::Add(StdList, 2, false);
@@ -341,7 +347,8 @@ class tst_SampleCommands : public QObject {
     MeasureParams.StdZeroRepeat = 4;
     MeasureParams.StdRepeat = 3;
     MeasureParams.UnkRepeat = 5;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
     page.CurrentListType = 2;
@@ -363,7 +370,8 @@ class tst_SampleCommands : public QObject {
     SampleListsFixture::Add(StdList, 0);
     SampleListsFixture::Add(UnkList, 1);
     SAMPLE_PARAMS* blank = SampleListsFixture::Add(UnkBlankList, 2);  // numbered last
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
     page.RemeasureRow(1);
@@ -389,7 +397,8 @@ class tst_SampleCommands : public QObject {
     ScriptedPresenter presenter;
     SampleListsFixture lists;
     SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 4);
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     int shown = 0;
     SetModalRunner([&](QDialog& dialog) {
       auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
@@ -418,7 +427,8 @@ class tst_SampleCommands : public QObject {
     for (int r = 0; r < 20; ++r) row->Reading[1][r] = 7.0f;
     row->SD[1] = 1.0f;
     row->DataList->Add(TDoubleChannelDataList());
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.CurrentSample = row;
     for (int i = 0; i < 3; ++i) {
       TDoubleChannelDataList trace;
@@ -455,7 +465,8 @@ class tst_SampleCommands : public QObject {
     row->DataList->Add(TDoubleChannelDataList(old));
     row->Reading[0][0] = 1.0f;
     row->Reading[2][0] = 1.0f;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.CurrentSample = row;
     TDoubleChannelDataList fresh;
     fresh.Add(DOUBLE_CHANNEL_DATA_STRUCT(8, 8, 8));
@@ -552,7 +563,8 @@ class tst_SampleCommands : public QObject {
     ChannelParams.Element[0] = 11;
     ChannelParams.Element[1] = 11;
     ChannelParams.Element[2] = 3;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     QCOMPARE(page.Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Null"));
     QCOMPARE(page.Plot(1)->TopAxis()->Title(), QStringLiteral("IF"));
     QCOMPARE(page.Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
@@ -563,11 +575,13 @@ class tst_SampleCommands : public QObject {
   // The tiled background only for a Chinese (PRC) locale, screen-sized.
   void chineseBackground() {
     {
-      TSampleForm page(nullptr);
+      Instrument instrument;
+      TSampleForm page(instrument);
       QVERIFY(page.BackgroundImage()->isHidden());
     }
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(!page.BackgroundImage()->isHidden());
     QCOMPARE(page.BackgroundImage()->size(), QSize(1366, 768));

@@ -25,6 +25,7 @@
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/SampleCellDelegate.h"
 #include "measure/SampleGridModel.h"
@@ -88,6 +89,7 @@ class tst_SampleFrame : public QObject {
 
   std::optional<ProgramValuesGuard> values_;
   std::unique_ptr<SampleListsFixture> lists;
+  std::optional<Instrument> instrument;  // a fresh one per case, never connected
   std::unique_ptr<TSampleForm> page;
   int changes = 0;
 
@@ -128,12 +130,14 @@ class tst_SampleFrame : public QObject {
     changes = 0;
     SamplePageServices() = SamplePageHooks();
     SamplePageServices().ResultsChanged = [this] { ++changes; };
-    page = std::make_unique<TSampleForm>(nullptr);
+    instrument.emplace();
+    page = std::make_unique<TSampleForm>(*instrument);
     Frame()->SetColumnCount(7);
     Frame()->RepeatList->setColumnCount(4);
   }
   void cleanup() {
     page.reset();
+    instrument.reset();
     lists.reset();
     SamplePageServices() = SamplePageHooks();
     values_.reset();

@@ -11,6 +11,7 @@
 
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
@@ -78,7 +79,8 @@ class tst_SampleLayout : public QObject {
     QFETCH(Rects, vertical);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) LampStates[c] = inUse.contains(c) ? LampInUse : LampStopped;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.resize(W, H);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -118,7 +120,8 @@ class tst_SampleLayout : public QObject {
     QFETCH(QList<int>, channels);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     LampStates[2] = LampStopped;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.resize(W, H);
     page.show();
     page.CascadeWindows();
@@ -139,7 +142,8 @@ class tst_SampleLayout : public QObject {
   void storedExtents() {
     SmpLayouts[0] = WINDOW_LAYOUT{10, 20, 50, 300, 0};
     SmpLayouts[1] = WINDOW_LAYOUT{30, 40, 400, INT32_MAX, 0};
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     QCOMPARE(page.PlotFrame(0)->geometry(), QRect(10, 20, 1366 / 4, 300));
     QCOMPARE(page.PlotFrame(1)->geometry(), QRect(30, 40, 400, 768 / 4));
   }

@@ -14,6 +14,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "link/LiveHandOver.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
@@ -33,7 +34,8 @@ class tst_SamplePage : public QObject {
 
   void registersAsLiveSink() {
     {
-      TSampleForm page(nullptr);
+      Instrument instrument;
+      TSampleForm page(instrument);
       QCOMPARE(LivePointSink(), static_cast<ILivePointSink*>(&page));
       page.ShowLiveFlag = 1;
       QVERIFY(page.ShowLive());
@@ -42,7 +44,8 @@ class tst_SamplePage : public QObject {
   }
 
   void pointsAppendAtTheirIndex() {
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.5f, 2.5f, 3.5f));
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(4.0f, 5.0f, 6.0f));
     for (int c = 0; c < 3; ++c) {
@@ -73,7 +76,8 @@ class tst_SamplePage : public QObject {
     QFETCH(double, minimum);
     QFETCH(double, maximum);
     SystemParams.AutoDraw = 1;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     for (double v : values) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(v), 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Minimum(), minimum);
     QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), maximum);
@@ -81,7 +85,8 @@ class tst_SamplePage : public QObject {
 
   void noAutoScaleDuringRealTimeScan() {
     SystemParams.AutoDraw = 1;
-    TSampleForm page(nullptr);  // its axes clear the scan flag offline
+    Instrument instrument;
+    TSampleForm page(instrument);  // its axes clear the scan flag offline
     RealTimeScanOn = 1;
     page.Plot(0)->LeftAxis()->SetMinMax(0, 100);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(500, 0, 0));
@@ -95,7 +100,8 @@ class tst_SamplePage : public QObject {
   }
   void fullTimeAxis() {
     QFETCH(bool, repeat);
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 4);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
     for (int c = 0; c < 3; ++c) page.PlotFrame(c)->PlayBtn->setChecked(true);
@@ -116,7 +122,8 @@ class tst_SamplePage : public QObject {
     ChannelParams.ChannelConfig = 4;  // A+C
     const int32_t oldInterval = ScanInterval;
     ScanInterval = 1;  // a row every 50 points
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     RealTimeScanOn = 1;
     for (int i = 0; i < 101; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
@@ -130,7 +137,8 @@ class tst_SamplePage : public QObject {
 
   void tileFollowsTheConfiguration() {
     ChannelParams.ChannelConfig = 6;
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     page.resize(900, 600);
     page.show();
     page.TileWindows();

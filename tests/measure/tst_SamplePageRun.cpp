@@ -6,6 +6,7 @@
 
 #include "core/Globals.h"
 #include "core/SamplePageHooks.h"
+#include "link/Instrument.h"
 #include "support/SampleListsFixture.h"
 #include "measure/TSampleForm.h"
 #include "support/ScriptedPresenter.h"
@@ -17,7 +18,8 @@ class tst_SamplePageRun : public QObject {
     ScriptedPresenter presenter;
     SampleListsFixture lists;
     SampleListsFixture::Add(StdList, -1, false);
-    TSampleForm page(nullptr);
+    Instrument instrument;
+    TSampleForm page(instrument);
     QStringList calls;
     SamplePageHooks& hooks = SamplePageServices();
     hooks.EnableMainMenus = [&](bool on) { calls << QStringLiteral("menus %1").arg(on); };

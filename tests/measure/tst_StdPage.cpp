@@ -20,6 +20,7 @@
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/StdListKeeper.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TSampleForm.h"
 #include "measure/TStdForm.h"
@@ -265,7 +266,8 @@ class tst_StdPage : public QObject {
     Measuring = 1;
     QVERIFY(!PopupEnabled(frame, 1));
     Measuring = 0;
-    TSampleForm samplePage(nullptr);
+    Instrument instrument;
+    TSampleForm samplePage(instrument);
     SampleForm = &samplePage;
     samplePage.RemeasureMode = 1;
     samplePage.CurrentSample = StdList->GetItems(2);

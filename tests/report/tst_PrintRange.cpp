@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/Globals.h"
+#include "link/Instrument.h"
 #include "report/PrintRange.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
@@ -62,7 +63,8 @@ class tst_PrintRange : public QObject {
     lists.Unknown("3", "c");
     lists.Unknown("1", "a");
     lists.Unknown("2", "b");
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     form.PrintRangeList = {"garbage"};
     PrintParams.ReportRangeStyle = 0;
     PrintParams.ReportRangeString = "nonsense,,";

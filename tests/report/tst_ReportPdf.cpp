@@ -12,6 +12,7 @@
 
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"
+#include "link/Instrument.h"
 #include "report/ResultCellTexts.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
@@ -92,7 +93,8 @@ class tst_ReportPdf : public QObject {
     PrintParams.ReportRangeStyle = 0;
     ReportScale = 1.0f;
     SystemParams.LastUser = "Alice";
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     QPrinter& printer = ApplicationPrinter();
 
     // Add samples until the report fills three pages.
@@ -167,7 +169,8 @@ class tst_ReportPdf : public QObject {
           .Sd({12.34f + f, 5.67f + f, 0.89f + f})
           .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
     }
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     QPrinter& printer = ApplicationPrinter();
     QPainter painter;
     QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);

@@ -23,6 +23,7 @@
 
 #include "core/Globals.h"
 #include "core/ReportPrintFlags.h"
+#include "link/Instrument.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
 #include "stationwidgets/TPreviewBox.h"
@@ -63,7 +64,8 @@ class tst_ReportPrint : public QObject {
   // Prints the single-channel layout to a fresh PDF; the texts of its pages.
   QStringList PrintBySingleChannel() {
     QFile::remove(pdf_);
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     QPrinter& printer = ApplicationPrinter();
     ReportScale = 1.0f;
     QPainter painter;
@@ -119,7 +121,8 @@ class tst_ReportPrint : public QObject {
     const int shown = static_cast<int>(tops.size()) - static_cast<int>(tops.count(-1));
     uint8_t* flags[3] = {&PrintParams.AData_Print, &PrintParams.BData_Print, &PrintParams.CData_Print};
     for (int ch = 0; ch < 3; ++ch) *flags[ch] = shown > 1 && tops[ch] >= 0 ? 1 : 0;
-    TKVReportPrintFrameForm panel;
+    Instrument instrument;
+    TKVReportPrintFrameForm panel(instrument);
     QCOMPARE(panel.size(), QSize(435, 246));
     QCheckBox* boxes[3] = {panel.ACheckBox, panel.BCheckBox, panel.CCheckBox};
     for (int ch = 0; ch < 3; ++ch) {
@@ -155,7 +158,8 @@ class tst_ReportPrint : public QObject {
     PrintParams.StdBlank_Print = PrintParams.UnkBlank_Print = 1;
     ReportPrintSD = ReportPrintRSD = true;
     {
-      TKVReportPrintFrameForm panel;
+      Instrument instrument;
+      TKVReportPrintFrameForm panel(instrument);
       // The report covers standards and samples, never blanks.
       QCOMPARE(PrintParams.Std_Print, uint8_t(1));
       QCOMPARE(PrintParams.Unk_Print, uint8_t(1));
@@ -189,7 +193,8 @@ class tst_ReportPrint : public QObject {
       QVERIFY(panel.AllBtn->isChecked() && !panel.IsRangeMode() && !panel.RangeEdit->isEnabled());
     }
     // The next opening starts SD and RSD unticked again.
-    TKVReportPrintFrameForm again;
+    Instrument instrument;
+    TKVReportPrintFrameForm again(instrument);
     QVERIFY(!again.SDCheckBox->isChecked() && !ReportPrintSD && !ReportPrintRSD);
     QVERIFY(again.SelfCheckBox->isChecked());
   }
@@ -198,7 +203,8 @@ class tst_ReportPrint : public QObject {
   // each check box and radio button is at least as wide as its text asks
   // and stays inside its group box.
   void panelCaptionsFit() {
-    TKVReportPrintFrameForm panel(nullptr);
+    Instrument instrument;
+    TKVReportPrintFrameForm panel(instrument);
     int checked = 0;
     for (QAbstractButton* b : panel.findChildren<QAbstractButton*>()) {
       if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) continue;
@@ -220,7 +226,8 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     PrintParams.Info_Print = 1;
     ScriptedPresenter presenter;
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     QStringList seen;
     int runs = 0;
     bool placed = true;
@@ -262,7 +269,8 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     PrintFailureProbe probe;
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -288,7 +296,8 @@ class tst_ReportPrint : public QObject {
     lists.Channels(0, 2);
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     QStringList shown;
     int pages = 0;
     bool fromDialog = false;

@@ -29,6 +29,7 @@
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 #include "report/TKVReportForm.h"
@@ -400,7 +401,8 @@ class ResultExportTest : public QObject {
   void exportCommandAsksForNameAndFormat() {
     ExportFixture f;
     FirstCase(f.lists);
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     // Word chosen with ".txt" typed: a word-processor file named .odt.
     f.presenter.QueueSaveFile(f.Path("results.txt"), 1);
     form.ExportDataBtnClick();
@@ -432,7 +434,8 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     CurrentUserInfo.SetRight(7, false);
-    TKVReportForm form(nullptr);
+    Instrument instrument;
+    TKVReportForm form(instrument);
     f.presenter.QueueSaveFile(f.Path("results"), 3);
     form.ExportDataBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(40)});

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "link/Instrument.h"
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"
@@ -26,7 +27,8 @@ QColor ButtonFace() { return QGuiApplication::palette().color(QPalette::Button);
 
 // The page, shown, with its grid painted once.
 struct Page {
-  TKVReportForm form{nullptr};
+  Instrument instrument;
+  TKVReportForm form{instrument};
   Page() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

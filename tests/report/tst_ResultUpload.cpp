@@ -17,6 +17,7 @@
 #include "core/AbortKey.h"
 #include "core/Globals.h"
 #include "platform/LabDatabaseClient.h"
+#include "link/Instrument.h"
 #include "report/TKVReportForm.h"
 #include "support/LabDatabaseFixture.h"
 #include "support/SampleListsBuilder.h"
@@ -69,7 +70,8 @@ struct UploadFixture {
   QString file = lab.File();
   ButtonWatchingPresenter presenter;
   SampleListsBuilder lists;
-  TKVReportForm form{nullptr};
+  Instrument instrument;
+  TKVReportForm form{instrument};
   uint32_t rights = CurrentUserInfo.Rights;
 
   ~UploadFixture() {

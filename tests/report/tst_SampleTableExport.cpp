@@ -18,6 +18,7 @@
 #include "core/StdListKeeper.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 #include "report/SampleTableExport.h"
@@ -279,7 +280,8 @@ class SampleTableExportTest : public QObject {
     f.presenter.QueueSaveFile(f.Path("again"), 3);
     ExportSampleTableCommand();
     ExportSampleTableCommand();  // cancelled: nothing
-    TKVReportForm report(nullptr);
+    Instrument instrument;
+    TKVReportForm report(instrument);
     report.ExportDataBtnClick();  // cancelled
     const QList<FileDialogRequest> requests = f.presenter.FileRequests();
     QCOMPARE(requests.size(), 4);

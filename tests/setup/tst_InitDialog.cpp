@@ -81,7 +81,7 @@ class tst_InitDialog : public QObject {
   void init() {
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
     QVERIFY(sim_->Renew());
-    InstrumentStatus.InjectorSensorsPresent = 1;
+    sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
     MeasureParams.IsASC = 0;  // the needle reset sends nothing
     InitDialogActive = 0;
     sim_->ClearFrames();
@@ -90,7 +90,7 @@ class tst_InitDialog : public QObject {
   void cleanup() { SetModalRunner({}); }
 
   void defaultsRunEveryStepInOrder() {
-    TASCInitForm form;
+    TASCInitForm form(sim_->Get());
     QCOMPARE(InitDialogActive, uint8_t(1));
     QCOMPARE(form.RunResult, 2);
     QCOMPARE(form.nbCtrl->currentIndex(), 0);
@@ -121,10 +121,10 @@ class tst_InitDialog : public QObject {
   }
 
   void generationThreeHasNoTubeWash() {
-    InstrumentGeneration = 1;
-    TASCInitForm plain;
-    InstrumentGeneration = 3;
-    TASCInitForm form;
+    sim_->Status().InstrumentGeneration = 1;
+    TASCInitForm plain(sim_->Get());
+    sim_->Status().InstrumentGeneration = 3;
+    TASCInitForm form(sim_->Get());
     QVERIFY(form.cb4->isHidden());
     QVERIFY(!form.cb4->isChecked());
     QCOMPARE(form.cb5->y(), plain.cb5->y() - 25);
@@ -158,8 +158,8 @@ class tst_InitDialog : public QObject {
     QFETCH(bool, sampler);
     QFETCH(QStringList, outcomes);
     QFETCH(QList<int>, commands);
-    InstrumentStatus.InjectorSensorsPresent = sampler ? 1 : 0;
-    TASCInitForm form;
+    sim_->Status().InstrumentStatus.InjectorSensorsPresent = sampler ? 1 : 0;
+    TASCInitForm form(sim_->Get());
     QCheckBox* boxes[5] = {form.cb1, form.cb2, form.cb3, form.cb4, form.cb5};
     if (box > 0) boxes[box - 1]->setChecked(!boxes[box - 1]->isChecked());
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -169,7 +169,7 @@ class tst_InitDialog : public QObject {
 
   void withoutLinkEveryRowFailsAndTheDialogCloses() {
     sim_->Link().Connected = false;
-    TASCInitForm form;
+    TASCInitForm form(sim_->Get());
     form.cb4->setChecked(true);
     const int64_t start = Clock::TickCount();
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -182,7 +182,7 @@ class tst_InitDialog : public QObject {
   }
 
   void skipAsksFirst() {
-    TASCInitForm form;
+    TASCInitForm form(sim_->Get());
     QSignalSpy finished(&form, &QDialog::finished);
     presenter_->QueueAnswer(IDNO);
     form.btnSkip->click();
@@ -209,7 +209,7 @@ class tst_InitDialog : public QObject {
   }
   void enterStarts() {
     QFETCH(bool, focusSkip);
-    TASCInitForm form;
+    TASCInitForm form(sim_->Get());
     QSignalSpy finished(&form, &QDialog::finished);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -228,7 +228,7 @@ class tst_InitDialog : public QObject {
   void escAndCloseDoNothingWhileStepsRun() {
     // The syringe's reply takes a while.
     QVERIFY(sim_->Sim().Control(QStringLiteral("delay 122:10000")));
-    TASCInitForm form;
+    TASCInitForm form(sim_->Get());
     form.show();
     QSignalSpy finished(&form, &QDialog::finished);
     // The steps run inside the timer's handler, in the waits' event loops:
@@ -262,7 +262,7 @@ class tst_InitDialog : public QObject {
       return PressStartAndWait(static_cast<TASCInitForm&>(dialog));
     });
     {
-      TASCInitForm form;
+      TASCInitForm form(sim_->Get());
       QCOMPARE(ShowModal(form), int(QDialog::Accepted));
     }
     QCOMPARE(runs, 1);
@@ -290,7 +290,7 @@ class tst_InitDialog : public QObject {
     QFETCH(QString, message);
     QFETCH(QList<int>, data);
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
-    TMeterFrameForm_1 page(nullptr);
+    TMeterFrameForm_1 page(sim_->Get());
     QCOMPARE(page.PowerOnCleanBtn->text(), QStringLiteral("开机清洗"));
     (wash ? page.PowerOnCleanBtn : page.FlowExhaustBtn)->click();
     QCOMPARE(presenter_->Texts(), QStringList{message});

@@ -71,7 +71,7 @@ class tst_InstrumentParams : public QObject {
   // A fresh page over three lit channels A, B, C with the currents
   // A 31/32, B 41/42, C 51/52.
   std::unique_ptr<TSetupForm> MakePage() {
-    DetectedChannelMode = 6;
+    sim_->Status().DetectedChannelMode = 6;
     ChannelParams.ChannelConfig = 6;
     ChannelParams.Element[0] = 2;
     ChannelParams.Element[1] = 3;
@@ -82,7 +82,7 @@ class tst_InstrumentParams : public QObject {
       LampParams.MainCurrent[c] = mains[c];
       LampParams.AuxCurrent[c] = mains[c] + 1;
     }
-    auto page = std::make_unique<TSetupForm>(nullptr);
+    auto page = std::make_unique<TSetupForm>(sim_->Get());
     page->LoadChannelSettings(ChannelParams);
     page->LoadLampParams(LampParams);
     sim_->ClearFrames();
@@ -195,7 +195,7 @@ class tst_InstrumentParams : public QObject {
     page->show();
     const int firstRowY = page->FirstElementBar->geometry().y();
     const int firstCurrentY = page->A_LCEdit->geometry().y();
-    DetectedChannelMode = 5;  // B and C
+    sim_->Status().DetectedChannelMode = 5;  // B and C
     page->LayoutChannelControls();
     QVERIFY(page->FirstElementBar->isHidden());
     QVERIFY(page->A_LCEdit->isHidden());
@@ -210,7 +210,7 @@ class tst_InstrumentParams : public QObject {
     QCOMPARE(LampChannelMask, 4);
     QVERIFY(page->MultiLampComboBox->isHidden());
     // Any other mode changes nothing.
-    DetectedChannelMode = 255;
+    sim_->Status().DetectedChannelMode = 255;
     page->LayoutChannelControls();
     QVERIFY(page->FirstElementBar->isHidden());
   }

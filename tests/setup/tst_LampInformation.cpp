@@ -117,7 +117,7 @@ class tst_LampInformation : public QObject {
     QVERIFY(sim_->Renew());
     KeepAlivePaused = 0;
     ChannelParams = CHANNEL_PARAMS();
-    page_ = std::make_unique<TSetupForm>(nullptr);
+    page_ = std::make_unique<TSetupForm>(sim_->Get());
     sim_->ClearFrames();
     presenter_->Clear();
     dialog_ = ShownDialog();
@@ -300,11 +300,11 @@ class tst_LampInformation : public QObject {
   // The element comes from the method's channel settings; "none" and an
   // index outside the channels leave the values empty.
   void dialogValues() {
-    LampInfo[1].UsedTime = 2468;
-    LampInfo[1].RecommendedHighVoltage = 280;
+    sim_->Status().LampInfo[1].UsedTime = 2468;
+    sim_->Status().LampInfo[1].RecommendedHighVoltage = 280;
     ChannelParams.Element[1] = 11;
     {
-      TZNLampInfoForm form;
+      TZNLampInfoForm form(sim_->Status());
       QVERIFY(form.ShowLampInfo(1));
       QCOMPARE(form.Channel(), int16_t(1));
     }
@@ -313,7 +313,7 @@ class tst_LampInformation : public QObject {
     QCOMPARE(dialog_.name, QString());
     dialog_ = ShownDialog();
     {
-      TZNLampInfoForm form;
+      TZNLampInfoForm form(sim_->Status());
       QVERIFY(form.ShowLampInfo(3));
     }
     QVERIFY(dialog_.shown);
@@ -327,8 +327,8 @@ class tst_LampInformation : public QObject {
     const char shortText[6] = {'1', '3', 0, 'x', 'y', 0};
     QCOMPARE(GetCharArray(shortText, 6), QStringLiteral("13"));
     QCOMPARE(GetCharArray(nullptr, 6), QString());
-    LampInfo[0].SetProductionDate(QStringLiteral("2024-03-05"));
-    QCOMPARE(GetLampDate(LampInfo[0]), QStringLiteral("2024-03-05"));
+    sim_->Status().LampInfo[0].SetProductionDate(QStringLiteral("2024-03-05"));
+    QCOMPARE(GetLampDate(sim_->Status().LampInfo[0]), QStringLiteral("2024-03-05"));
   }
 };
 

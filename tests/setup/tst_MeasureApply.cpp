@@ -86,7 +86,7 @@ class tst_MeasureApply : public QObject {
   // A page over channel A with valid parameters everywhere: 1.0/1.6/1.0 mL,
   // B = 2.8, automatic sampling, every flag set.
   std::unique_ptr<TSetupForm> MakePage() {
-    DetectedChannelMode = 0;
+    sim_->Status().DetectedChannelMode = 0;
     ChannelParams = CHANNEL_PARAMS{};
     ChannelParams.ChannelConfig = 0;
     ChannelParams.Element[0] = 2;
@@ -109,9 +109,9 @@ class tst_MeasureApply : public QObject {
     MeasureParams.AutoSave = 5;
     MeasureParams.BlankLimit = 4;
     MeasureParams.SampleNum = 10;
-    InstrumentStatus.InjectorSensorsPresent = 1;
-    InstrumentStatus.GasPresent = 1;
-    auto page = std::make_unique<TSetupForm>(nullptr);
+    sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
+    sim_->Status().InstrumentStatus.GasPresent = 1;
+    auto page = std::make_unique<TSetupForm>(sim_->Get());
     page->MarkAllChanged();
     sim_->ClearFrames();
     presenter_->Clear();
@@ -391,7 +391,7 @@ class tst_MeasureApply : public QObject {
 
   void noGasModuleKeepsTheGasFlag() {
     auto page = MakePage();
-    InstrumentStatus.GasPresent = 0;
+    sim_->Status().InstrumentStatus.GasPresent = 0;
     QVERIFY(page->ApplyModifiedSettings());
     QVERIFY(Data(1).isEmpty());
     QVERIFY(page->ChangedMarks[F::GasFlag]);
@@ -524,7 +524,7 @@ class tst_MeasureApply : public QObject {
 
   void sipperSpeedOnEveryApplyOfGeneration3() {
     auto page = MakePage();
-    InstrumentGeneration = 3;
+    sim_->Status().InstrumentGeneration = 3;
     QStringList log;
     SamplePageServices().RunLog = [&log](const QString& line) { log << line; };
     page->SipperPumEdit->setText("120");

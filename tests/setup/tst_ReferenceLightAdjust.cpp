@@ -59,7 +59,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Control("ref-profile off"));
     QVERIFY(sim_->Control("reference 420,450,480"));
     QVERIFY(sim_->Renew());
-    page_ = std::make_unique<TSetupForm>(nullptr);
+    page_ = std::make_unique<TSetupForm>(sim_->Get());
     presenter_->Clear();
   }
   void cleanup() { page_.reset(); }

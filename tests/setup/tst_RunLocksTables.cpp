@@ -101,7 +101,7 @@ class tst_RunLocksTables : public QObject {
     ProcedureFixture f(afterFailure ? ProcedureFixture::kLostReply : ProcedureFixture::ProgramClockAt{});
     QVERIFY(f.Start());
     SampleForm = f.page.get();
-    TSetupForm page(nullptr);
+    TSetupForm page(f.sim.Get());
     // Three standards, three samples on rack 2; the first sample is measured
     // now.
     for (int i = 0; i < 3; ++i) {

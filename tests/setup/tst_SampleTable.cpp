@@ -39,6 +39,7 @@
 #include "setup/SetupTexts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "link/Instrument.h"
 #include "support/ComboChoice.h"
 #include "support/ProgramValuesGuard.h"
 #include "support/SampleListsFixture.h"
@@ -166,11 +167,13 @@ class tst_SampleTable : public QObject {
   std::optional<ProgramValuesGuard> values_;  // the method records, per test
   ScriptedPresenter* presenter_ = nullptr;
   int resultsChanged_ = 0;
+  std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
   void initTestCase() { lists_.emplace(); }
   void init() {
     values_.emplace();
+    instrument_.emplace();
     presenter_ = new ScriptedPresenter;
     ChannelParams = CHANNEL_PARAMS();
     ChannelParams.ChannelConfig = 6;
@@ -198,6 +201,7 @@ class tst_SampleTable : public QObject {
     CurrentSampleNo = 0;
     CurrentStdIndex = 0;
     ResetSampleEntryValues();
+    instrument_.reset();
     values_.reset();
   }
   void cleanupTestCase() { lists_.reset(); }
@@ -263,7 +267,7 @@ class tst_SampleTable : public QObject {
   // ---- Racks -------------------------------------------------------------------------
 
   void standardsTrayWinsAndUsedVialsAreCounted() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     // Six standards, standard 0 without a vial, on rack 2 with 32 tubes.
     for (int i = 0; i < 6; ++i) {
       CONC_PARAMS row;
@@ -310,7 +314,7 @@ class tst_SampleTable : public QObject {
   }
 
   void rackTrayAddsSamplesAndNoneRemovesUnmeasured() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSample("0", "Old1", 3, 3, 1, true);
     AddSample("1", "Old2", 3, 3, 2, false);
     AddSample("2", "Other", 1, 3, 1, false);
@@ -355,7 +359,7 @@ class tst_SampleTable : public QObject {
     QFETCH(int, position);
     QFETCH(QList<int>, cups);
     QFETCH(QStringList, messages);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(5);  // rack 1, 10 tubes, at 1..5
     Select(page, 1, 6, 5, 6);
     QCOMPARE(Popup(page), QStringList{"ChangePosItem"});
@@ -367,7 +371,7 @@ class tst_SampleTable : public QObject {
   }
 
   void doubleClickOnPositionTakesAnyVialOfTheTray() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(5);
     AddSample("5", "NoRack", 0, 0, 3);
     for (int row : {1, 5}) {
@@ -401,7 +405,7 @@ class tst_SampleTable : public QObject {
     QFETCH(QString, numbering);
     QFETCH(int, number);
     QFETCH(QStringList, names);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(3);
     Select(page, 1, 1, 3, 1);
     QCOMPARE(Popup(page), (QStringList{"ChangeNameItem", "InsertItem", "DeleteItem", "ClearItem"}));
@@ -420,7 +424,7 @@ class tst_SampleTable : public QObject {
   }
 
   void enterRenamesAndMovesOn() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(3);
     Select(page, 1, 1, 1, 1);
     DialogScript script;
@@ -443,7 +447,7 @@ class tst_SampleTable : public QObject {
   // ---- Kinds, dilution, blanks, units -----------------------------------------------------
 
   void liquidTurnsNgPerGramIntoUgPerLitre() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     SAMPLE_PARAMS* s = AddSample("0", "Soil", 1, 3, 1, false, 1);
     s->Unit[0] = 4;
     s->Unit[1] = 2;
@@ -458,7 +462,7 @@ class tst_SampleTable : public QObject {
   }
 
   void dilutionCancelledChangesNothing() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(2);
     DilutionAmount = 3.0f;  // accepted earlier
     DilutionVolume = 30.0f;
@@ -487,7 +491,7 @@ class tst_SampleTable : public QObject {
   }
 
   void blankDeductionFollowsTheTickedBoxes() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(2);
     for (int i = 0; i < 3; ++i) UnkBlankList->Add(SAMPLE_PARAMS());
     UnkList->GetItems(0)->BlankFlag[4] = 1;
@@ -516,7 +520,7 @@ class tst_SampleTable : public QObject {
   void unitColumnsFollowTheChannelsInUse() {
     ChannelParams.ChannelConfig = 5;  // B + C
     LampChannelMask = 6;
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.SetTableColumnCounts();
     AddSample("0", "Solid", 1, 3, 1, false, 1);
     AddSample("1", "Liquid", 1, 3, 2, false, 0);
@@ -561,7 +565,7 @@ class tst_SampleTable : public QObject {
   // ---- Popup ------------------------------------------------------------------------------
 
   void popupItemsByColumn() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     Select(page, 1, 1, 1, 1);
     QCOMPARE(Popup(page), QStringList{});  // empty table
     AddSamples(2);
@@ -575,7 +579,7 @@ class tst_SampleTable : public QObject {
   // ---- Insert and delete --------------------------------------------------------------------
 
   void insertAfterTheCurrentSample() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(6);
     UnkList->GetItems(4)->SetName("Fifth");
     Select(page, 4, 1, 4, 1);
@@ -609,7 +613,7 @@ class tst_SampleTable : public QObject {
   }
 
   void insertAndDeleteAllRefused() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.InsertItemClick();
     page.ClearItemClick();
     AddSample("0", "Done", 1, 3, 1, true);
@@ -622,7 +626,7 @@ class tst_SampleTable : public QObject {
   }
 
   void deleteKeepsMeasuredSamples() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(5);
     UnkList->GetItems(2)->Measured = 1;
     Select(page, 2, 1, 4, 1);
@@ -647,7 +651,7 @@ class tst_SampleTable : public QObject {
   }
   void everyDeleteMovesTheRunOffTheDeletedRow() {
     QFETCH(QString, path);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     RunState run;
     page.SampleRunState = [&run] { return &run; };
     AddSamples(4, 2, 3);
@@ -678,7 +682,7 @@ class tst_SampleTable : public QObject {
   }
 
   void deletingOtherRowsLeavesTheRunAlone() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     RunState run;
     page.SampleRunState = [&run] { return &run; };
     AddSamples(3);
@@ -697,7 +701,7 @@ class tst_SampleTable : public QObject {
   // ---- Buttons ------------------------------------------------------------------------------
 
   void sampleBlankButtonRefreshesTheBlankColumn() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     AddSamples(1);
     DialogScript script;
     script.Then([](QDialog& d) {
@@ -714,7 +718,7 @@ class tst_SampleTable : public QObject {
   }
 
   void barcodeButtonShowsTheScanWindowFromTheStart() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     LabDatabaseClient none("none");
     TScanForm scan(nullptr, &none);
     ScanForm = &scan;
@@ -731,7 +735,7 @@ class tst_SampleTable : public QObject {
   // ---- The measurement tab's hidden boxes ------------------------------------------------------
 
   void blankIntervalAndHighWashing() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     RunState run;
     run.SamplesSinceBlank = 4;
     page.SampleRunState = [&run] { return &run; };

@@ -102,9 +102,9 @@ class tst_ServicePage : public QObject {
     QVERIFY(sim_->Renew());
     MeasureParams = MEASURE_PARAMS();
     MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
-    InstrumentGeneration = 2;
+    sim_->Status().InstrumentGeneration = 2;
     KeepAlivePaused = 0;
-    page_ = std::make_unique<TSetupForm>(nullptr);
+    page_ = std::make_unique<TSetupForm>(sim_->Get());
     sim_->ClearFrames();
     presenter_->Clear();
   }

@@ -22,6 +22,7 @@
 
 #include <optional>
 
+#include "link/Instrument.h"
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
@@ -86,6 +87,7 @@ class tst_SetupPage : public QObject {
 
   ScriptedPresenter* presenter_ = nullptr;
   RecordingSetupHost host_;
+  std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
   void initTestCase() {
@@ -93,6 +95,7 @@ class tst_SetupPage : public QObject {
     SetSetupPageHost(&host_);
   }
   void init() {
+    instrument_.emplace();
     presenter_ = new ScriptedPresenter;
     host_ = RecordingSetupHost();
     ChannelParams = CHANNEL_PARAMS();
@@ -101,8 +104,8 @@ class tst_SetupPage : public QObject {
     SamplingParams = SAMPLING_PARAMS();
     SystemParams = SYSTEM_PARAMS();
     DelayB = 0;
-    InstrumentStatus.InjectorSensorsPresent = 0;
-    DetectedChannelMode = 255;
+    instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;
+    instrument_->Status().DetectedChannelMode = 255;
     DebugMode = false;
     for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
     StdDeleteList->Clear();
@@ -112,6 +115,7 @@ class tst_SetupPage : public QObject {
     delete presenter_;
     presenter_ = nullptr;
     DebugMode = false;
+    instrument_.reset();
   }
   void cleanupTestCase() {
     SetSetupPageHost(nullptr);
@@ -120,7 +124,7 @@ class tst_SetupPage : public QObject {
 
   // Zero values: formats and defaults as the page writes them.
   void constructionFromZeroValues() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     QCOMPARE(page.HClFirstEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(page.HClSecondEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(page.SampleEdit->text(), QStringLiteral("0.00"));
@@ -184,9 +188,9 @@ class tst_SetupPage : public QObject {
     StockParams.Unit[2] = 3;
     StockParams.IsAutoStd = 1;
     StockParams.OrigConc[0] = StockParams.OrigConc[1] = StockParams.OrigConc[2] = 10;
-    InstrumentStatus.InjectorSensorsPresent = 1;
+    instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     const QList<QPair<QLineEdit*, QString>> texts = {
         {page.HClFirstEdit, "1.00"},      {page.HClSecondEdit, "1.60"},   {page.SampleEdit, "0.35"},
         {page.AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
@@ -256,8 +260,8 @@ class tst_SetupPage : public QObject {
   void modifiedFlags() {
     QFETCH(QString, action);
     QFETCH(int, flag);
-    InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
-    TSetupForm page(nullptr);
+    instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
+    TSetupForm page(*instrument_);
     page.ChangedMarks.fill(0);
     FlagActions().at(action)(page);
     QCOMPARE(SetFlags(page), flag < 0 ? QList<int>{} : QList<int>{flag});
@@ -265,7 +269,7 @@ class tst_SetupPage : public QObject {
 
   // A loader's writes mark their groups; its index changes mark nothing.
   void loaderMarksWhatItWrites() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.ChangedMarks.fill(0);
     MEASURE_PARAMS p;
     p.StdZeroRepeat = 3;
@@ -286,7 +290,7 @@ class tst_SetupPage : public QObject {
   }
 
   void furnaceHeightOutOfRange() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.ChangedMarks.fill(0);
     // The edit takes the heights the furnace can reach, 0..22 mm, and
     // judges a typed text once the edit is finished: one box for "abc",
@@ -312,7 +316,7 @@ class tst_SetupPage : public QObject {
   }
 
   void nextAndPrevious() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     QVERIFY(!page.PreviousPageBtn->isEnabled());
     // Previous from tab 0 stays on 0.
     page.PreviousPageBtnClick();
@@ -340,14 +344,14 @@ class tst_SetupPage : public QObject {
 
   // The standards table's first column holds its longest label whole.
   void stockSolutionLabelNotCut() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     const int needed = QFontMetrics(page.StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
     QVERIFY2(page.StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StdGrid->columnWidth(0))));
   }
 
   // A tab chosen by clicking it: Next and Previous follow it.
   void nextAndPreviousFollowAClickedTab() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.resize(1000, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -382,7 +386,7 @@ class tst_SetupPage : public QObject {
     CONC_PARAMS row;
     row.Conc[0] = standard;
     ConcList->Add(row);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     QVERIFY(page.AutoStdCheckBox->isChecked());
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     QVERIFY(presenter_->Messages().isEmpty());
@@ -403,7 +407,7 @@ class tst_SetupPage : public QObject {
     host_.standardsDone = true;
     ConcList->Add(CONC_PARAMS());
     ConcList->Add(CONC_PARAMS());
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     page.PageControl->setCurrentIndex(TSetupForm::InstrumentTab);
     QCOMPARE(StdList->Count(), 0);
@@ -421,7 +425,7 @@ class tst_SetupPage : public QObject {
     QFETCH(int, config);
     QFETCH(int, stdColumns);
     QFETCH(int, sampleColumns);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
@@ -434,7 +438,7 @@ class tst_SetupPage : public QObject {
   }
 
   void showChannelControls() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     auto rows = [&page] {
       QList<bool> shown;
       for (QWidget* w : {static_cast<QWidget*>(page.FirstStdUnitLabel), static_cast<QWidget*>(page.FirstStdUnitComboBox),
@@ -443,14 +447,14 @@ class tst_SetupPage : public QObject {
         shown << Shown(w);
       return shown;
     };
-    DetectedChannelMode = 4;  // A and C
+    instrument_->Status().DetectedChannelMode = 4;  // A and C
     ChannelParams.ChannelConfig = 4;
     page.ShowChannelControls();
     const QList<bool> ac{true, true, false, false, true, true};
     QCOMPARE(rows(), ac);
     QCOMPARE(host_.resultColumnUpdates, 1);
     // No instrument: the rows stay, the columns follow the method.
-    DetectedChannelMode = 255;
+    instrument_->Status().DetectedChannelMode = 255;
     ChannelParams.ChannelConfig = 6;
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
@@ -467,7 +471,7 @@ class tst_SetupPage : public QObject {
   void debugOnlyControls() {
     QFETCH(bool, debug);
     DebugMode = debug;
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     QCOMPARE(page.PageControl->count(), 6);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::FlowTab), debug);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::SamplerTab), debug);
@@ -507,12 +511,12 @@ class tst_SetupPage : public QObject {
     UnkBlankList->Add(record(2, 1));
     UnkList->Add(record(2, 3));
     UnkList->Add(record(1, 2));
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     QCOMPARE(page.FindTrayConflict(rack, tray), result);
   }
 
   void defaults() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.HVEdit->clear();
     page.SetDefaultHighVoltage();
     page.SetDefaultMainCurrents();
@@ -548,7 +552,7 @@ class tst_SetupPage : public QObject {
     QFETCH(int, config);
     QFETCH(double, stockC);
     QFETCH(bool, ok);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     StockParams.OrigConc[2] = stockC;
@@ -571,7 +575,7 @@ class tst_SetupPage : public QObject {
     QFETCH(int, check);
     QFETCH(double, standard);
     QFETCH(int, result);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     ChannelParams.ChannelConfig = 0;
     CONC_PARAMS row;
@@ -587,7 +591,7 @@ class tst_SetupPage : public QObject {
   }
 
   void lampBarsSetTheConfiguration() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     ChannelParams.ChannelConfig = 6;
     page.FirstElementBar->setValue(LampInUse);
     page.SecondElementBar->setValue(LampStopped);

@@ -19,6 +19,7 @@
 
 #include <optional>
 
+#include "link/Instrument.h"
 #include "support/ComboChoice.h"
 #include "support/SampleListsFixture.h"
 #include "core/Globals.h"
@@ -114,6 +115,7 @@ class tst_StandardsTable : public QObject {
 
   ScriptedPresenter* presenter_ = nullptr;
   StdTitleHost host_;
+  std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
   void initTestCase() {
@@ -122,6 +124,7 @@ class tst_StandardsTable : public QObject {
   }
   void init() {
     values_.emplace();
+    instrument_.emplace();
     presenter_ = new ScriptedPresenter;
     host_ = StdTitleHost();
     ChannelParams.ChannelConfig = 6;
@@ -138,6 +141,7 @@ class tst_StandardsTable : public QObject {
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
+    instrument_.reset();
     values_.reset();
   }
   void cleanupTestCase() {
@@ -341,7 +345,7 @@ class tst_StandardsTable : public QObject {
 
   // Double-click, editor and commit on the real grid.
   void doubleClickEditsOnceAtTheSelectionsTopLeft() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     FillStandards(3);
@@ -375,7 +379,7 @@ class tst_StandardsTable : public QObject {
   // ---- Units and auto dilution -------------------------------------------------------------
 
   void unitChangeReachesStandards() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(2);
     UpdateStdList();
     Choose(page.ThirdStdUnitComboBox, 3);
@@ -395,7 +399,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void autoDiluteOffAndOnWithStockVialAtSeven() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(4);
     UpdateStdList();
     page.StdModel->StockPos = 7;
@@ -416,7 +420,7 @@ class tst_StandardsTable : public QObject {
   // ---- Racks -------------------------------------------------------------------------------
 
   void trayConflictPutsTheListBack() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(3);
     SAMPLE_PARAMS blank;
     blank.Area = 2;
@@ -437,7 +441,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void trayChoiceTakesOneRackAtATime() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(3);
     page.AutoStdCheckBox->setChecked(true);
     QVERIFY(!page.StdFirstAreaImage->pixmap().isNull());
@@ -465,7 +469,7 @@ class tst_StandardsTable : public QObject {
   // ---- Popup menu and commands -------------------------------------------------------------
 
   void popupItemsBySelection() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(3);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 4, 4);
@@ -485,7 +489,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void rightPressMovesASingleRowSelection() {
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(4);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 2, 3);
@@ -518,7 +522,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<int>, positions);
     SetTubeScript tube;
     tube.answer = {true, true, 9};
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(5, 2, 2);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(currentRow, 4));
@@ -546,7 +550,7 @@ class tst_StandardsTable : public QObject {
 
   void insertWithTheSetTubeDialogCancelledInsertsNothing() {
     SetTubeScript tube;  // answers "cancelled"
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(3);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(3, 4));
@@ -558,7 +562,7 @@ class tst_StandardsTable : public QObject {
 
   void insertAndAddWithAutoDilutionUseTheStockVial() {
     SetTubeScript tube;
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(3);
     page.AutoStdCheckBox->setChecked(true);
     page.StdModel->StockRack = 2;
@@ -586,7 +590,7 @@ class tst_StandardsTable : public QObject {
   void defaultConc() {
     QFETCH(bool, autoDilute);
     QFETCH(QList<int>, positions);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     FillStandards(2, 3, 4);
     page.StdComboBox3->setCurrentIndex(4);
@@ -650,7 +654,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(int, stockPos);
     SetTubeScript tube;
     tube.answer = {confirmed, startMode, position};
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     FillStandards(5, 1, 3);
     UpdateStdList();
     page.StdModel->Repaint();
@@ -685,7 +689,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<double>, standard);
     QFETCH(bool, stockOk);
     QFETCH(int, standards);
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.AutoStdCheckBox->setChecked(true);
     ChannelParams.ChannelConfig = 3;
     CONC_PARAMS row;
@@ -706,7 +710,7 @@ class tst_StandardsTable : public QObject {
   // QELTO_SCREENSHOT_DIR set the tab is saved as standards-default-conc.png.
   void defaultConcOnTheShownPage() {
     ChannelParams.ChannelConfig = 3;
-    TSetupForm page(nullptr);
+    TSetupForm page(*instrument_);
     page.resize(1100, 700);
     page.SetTableColumnCounts();
     page.show();

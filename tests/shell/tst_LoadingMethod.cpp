@@ -18,6 +18,7 @@
 #include "report/TKVReportForm.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"
@@ -99,7 +100,8 @@ class tst_LoadingMethod : public QObject {
     MethodFile file(&host);
     TMainSetupHost setupHost(file, host);
     SetSetupPageHost(&setupHost);
-    TSetupForm page(nullptr);
+    Instrument instrument;
+    TSetupForm page(instrument);
     // The standards in memory become the method's concentration rows: the
     // first names rack 2 on tray type 3.
     StdList->Add(Placed(2, 3));
@@ -173,7 +175,8 @@ class tst_LoadingMethod : public QObject {
     method.MethodFileName = QStringLiteral("/before.met");
     TMainSetupHost setupHost(method, host);
     SetSetupPageHost(&setupHost);
-    TSetupForm page(nullptr);
+    Instrument instrument;
+    TSetupForm page(instrument);
     presenter_->QueueOpenFile(file.isEmpty() ? QString() : dir_.filePath(file));
     page.LoadMeasureBtnClick(nullptr);
 

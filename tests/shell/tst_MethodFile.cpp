@@ -23,6 +23,7 @@
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "core/ISetupPageHost.h"
+#include "link/Instrument.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainSetupHost.h"
 #include "core/FileFrame.h"
@@ -215,7 +216,8 @@ void LoadingMethod(MethodFile& file, IMethodFileHost& host) {
   TMainSetupHost setupHost(file, host);
   SetSetupPageHost(&setupHost);
   {
-    TSetupForm page(nullptr);
+    Instrument instrument;
+    TSetupForm page(instrument);
     page.LoadMeasureBtnClick(nullptr);
   }
   SetSetupPageHost(nullptr);

@@ -157,7 +157,7 @@ class tst_ReportPrintCommand : public QObject {
     ReportInfo.Humidity = 44.0f;
     ScriptedPresenter presenter;
     {
-      TKVReportInfoForm form(nullptr);
+      TKVReportInfoForm form(link.Get());
       QCOMPARE(form.size(), QSize(530, 344));
       QCOMPARE(link.Frames(41).size(), 1);
       QCOMPARE(SimInstrument::Data(link.Frames(41).front())[7], 3);
@@ -176,7 +176,7 @@ class tst_ReportPrintCommand : public QObject {
     // The instrument silent: the stored values, no box.
     presenter.Clear();
     QVERIFY(link.Control("silent 41"));
-    TKVReportInfoForm silent(nullptr);
+    TKVReportInfoForm silent(link.Get());
     QCOMPARE(presenter.Texts(), QStringList());
     QCOMPARE(silent.TemperatureEdit->text(), QStringLiteral("21.5"));
     QCOMPARE(silent.HumidityEdit->text(), QStringLiteral("44.0"));
@@ -196,7 +196,8 @@ class tst_ReportPrintCommand : public QObject {
 
   void informationEditsKeepWhatTheFieldsHold() {
     ProgramValuesGuard values;
-    TKVReportInfoForm form(nullptr);  // offline: no request, no box
+    Instrument instrument;
+    TKVReportInfoForm form(instrument);  // offline: no request, no box
     struct Field {
       QLineEdit* edit;
       int keeps;

@@ -403,7 +403,7 @@ class tst_SaApply : public QObject {
 
     // The connection finds the lamps and their elements; the method holds
     // a 15 s reading time and the setup page's currents.
-    sim_->Status().DetectedChannelMode = DetectChannelMode();
+    sim_->Status().DetectedChannelMode = DetectChannelMode(sim_->Get());
     QCOMPARE(sim_->Status().DetectedChannelMode.load(), 6);
     MeasureParams.ReadTime = 15;
     FilterParams.Filter = 0.05;
