@@ -9,9 +9,6 @@ TConcList* ConcList = nullptr;
 TSaSampleList* SaSampleList = nullptr;
 TUserList* UserList = nullptr;
 
-TVtComm32* Comm = nullptr;
-TSAComm32* SAComm = nullptr;
-TCommThread* CommThread = nullptr;
 std::atomic<bool> ReceiveStop{false};
 std::atomic<bool> LinkMonitoring{false};
 
@@ -104,26 +101,6 @@ std::atomic<uint8_t> DoubleBeamMode{1};
 std::atomic<uint8_t> KeepAlivePaused{0};
 std::atomic<uint8_t> PumpStopped{1};
 
-// The one Status and the program-wide names of its records (constant
-// initialisation: they refer to CurrentStatus before any code runs).
-Status CurrentStatus;
-std::atomic<int64_t>& LastReceiveTick = CurrentStatus.LastReceiveTick;
-LEVEL_FLAGS& LevelFlags = CurrentStatus.LevelFlags;
-std::atomic<uint8_t>& InstrumentGeneration = CurrentStatus.InstrumentGeneration;
-std::atomic<int32_t>& DetectedChannelMode = CurrentStatus.DetectedChannelMode;
-INSTRUMENT_STATUS& InstrumentStatus = CurrentStatus.InstrumentStatus;
-INSTRUMENT_READINGS& InstrumentReadings = CurrentStatus.InstrumentReadings;
-ACCESSORY_STATUS& AccessoryStatus = CurrentStatus.AccessoryStatus;
-std::atomic<int32_t>& NeedleState = CurrentStatus.NeedleState;
-std::atomic<uint8_t>& HeaterOn = CurrentStatus.HeaterOn;
-std::atomic<int32_t>& LastElementCode = CurrentStatus.LastElementCode;
-std::atomic<int32_t> (&ReportedElement)[3] = CurrentStatus.ReportedElement;
-std::atomic<uint8_t> (&SerialBytes)[8] = CurrentStatus.SerialBytes;
-std::atomic<uint16_t> (&LampCurrentReadback)[6] = CurrentStatus.LampCurrentReadback;
-std::atomic<uint16_t>& HighVoltageReadback = CurrentStatus.HighVoltageReadback;
-std::atomic<uint16_t>& AtomizerTemperature = CurrentStatus.AtomizerTemperature;
-std::atomic<uint16_t> (&GasFlowReadback)[2] = CurrentStatus.GasFlowReadback;
-LAMP_INFO (&LampInfo)[LampInfoCount] = CurrentStatus.LampInfo;
 
 void ClearSampleLists() {
   for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) {

@@ -17,12 +17,8 @@
 #include "core/MyList.h"
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
-#include "core/Status.h"
 #include "core/StatusRecords.h"
 
-class TVtComm32;
-class TSAComm32;
-class TCommThread;
 
 // ---- Sample lists (created and deleted by the global start-up/shutdown) ----
 // In their fixed order: the order of the data file, of SeqNo numbering and of
@@ -40,21 +36,11 @@ extern TUserList* UserList;
 // lists themselves, in their fixed order; a missing (null) list is skipped.
 void ClearSampleLists();
 
-// ---- Link objects ----
-// The objects of the current Instrument (link/Instrument.h), which owns
-// them: it sets these names when it is made and clears them when it goes.
-// They keep the names the program's code has always used; null while no
-// Instrument exists.  Where an Instrument is at hand, prefer its Link(),
-// Accessory() and Thread().
-extern TVtComm32* Comm;
-extern TSAComm32* SAComm;
-extern TCommThread* CommThread;
+// ---- Link ----
 // Receive side of the link: stop flag of the receive thread and its
 // watchdog, watchdog on/off.
 extern std::atomic<bool> ReceiveStop;
 extern std::atomic<bool> LinkMonitoring;
-// Tick count of the last good frame (0 = none); a member of the Status.
-extern std::atomic<int64_t>& LastReceiveTick;
 
 // ---- Parameter records ----
 extern SYSTEM_PARAMS SystemParams;
@@ -106,9 +92,6 @@ extern double SampleValveTime;
 extern int32_t ScanTime;          // s
 extern int32_t ScanInterval;      // s
 extern double ExpandFactor;
-// Members of the Status (core/Status.h).
-extern std::atomic<uint8_t>& InstrumentGeneration;  // 1, 2 or 3; start 1
-extern std::atomic<int32_t>& DetectedChannelMode;
 extern QString LauncherPath;
 constexpr int CurveEquationCount = 4;
 extern QString CurveEquationTexts[CurveEquationCount];
@@ -176,26 +159,3 @@ extern std::atomic<uint8_t> DoubleBeamMode;  // start 1
 extern std::atomic<uint8_t> KeepAlivePaused;  // 1: the keep-alive thread makes no poll
 extern std::atomic<uint8_t> PumpStopped;      // 1 after a pump stop; start 1
 
-// ---- Instrument status (written by the receive thread) ----
-// The records of the current Status (core/Status.h) under their program-wide
-// names: each name refers to the member of the same name of CurrentStatus,
-// which the Instrument starts afresh.  Parsers take the Status itself.
-extern LEVEL_FLAGS& LevelFlags;
-extern INSTRUMENT_STATUS& InstrumentStatus;
-extern INSTRUMENT_READINGS& InstrumentReadings;
-extern ACCESSORY_STATUS& AccessoryStatus;
-extern std::atomic<int32_t>& NeedleState;
-extern std::atomic<uint8_t>& HeaterOn;
-extern std::atomic<int32_t>& LastElementCode;
-// Element index per channel that the last lamp-information replies (item
-// 4) reported; -1 when none came since the GUI thread took it over into
-// ChannelParams.Element (the receive thread never writes the method's
-// records; see TakeReportedElements in link/InstrumentConnect.h).
-extern std::atomic<int32_t> (&ReportedElement)[3];
-extern std::atomic<uint8_t> (&SerialBytes)[8];
-extern std::atomic<uint16_t> (&LampCurrentReadback)[6];  // 0.1 mA: main A, B, C, aux A, B, C
-extern std::atomic<uint16_t>& HighVoltageReadback;       // 0.1 V
-extern std::atomic<uint16_t>& AtomizerTemperature;       // degrees
-extern std::atomic<uint16_t> (&GasFlowReadback)[2];      // main, auxiliary; mL/min
-// Lamp information per channel A, B, C.
-extern LAMP_INFO (&LampInfo)[LampInfoCount];

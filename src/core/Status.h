@@ -3,12 +3,8 @@
 // writes from the replies and the unsolicited frames, and every other thread
 // reads.  Every member is atomic or guarded by its own lock.
 //
-// The instrument (link/Instrument.h) owns the one Status of the program and
-// starts it afresh with its start values whenever an Instrument is made, so
-// a test that makes its own Instrument never resets a record by hand.  The
-// Status lives at one fixed place (CurrentStatus) so that the program-wide
-// names of core/Globals.h (InstrumentStatus, LevelFlags, ...) always refer
-// to the members of the current one.
+// Each Instrument (link/Instrument.h) owns its Status, made with the start
+// values, and hands it to whoever reads what the instrument reported.
 #include <atomic>
 #include <cstdint>
 
@@ -52,11 +48,3 @@ struct Status {
   // ---- Last receive tick: tick count of the last good frame (0 = none) ----
   std::atomic<int64_t> LastReceiveTick{0};
 };
-
-// The Status of the current instrument.  Use Instrument::Status where an
-// Instrument is at hand.
-extern Status CurrentStatus;
-
-// Puts every record of CurrentStatus back to its start value.  Only the
-// Instrument calls it, while no thread of the link runs.
-void RestartStatus();

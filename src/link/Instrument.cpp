@@ -1,5 +1,6 @@
 #include "link/Instrument.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "core/Globals.h"
@@ -10,12 +11,11 @@
 #include "link/TVtComm32.h"
 
 namespace {
-Instrument* g_current = nullptr;
+std::atomic<bool> g_exists{false};
 }  // namespace
 
-Instrument::Instrument() : status_(CurrentStatus) {
-  if (g_current) throw std::logic_error("only one Instrument may exist at a time");
-  RestartStatus();
+Instrument::Instrument() {
+  if (g_exists.exchange(true)) throw std::logic_error("only one Instrument may exist at a time");
   LinkMonitoring = false;  // the watchdog watches once a link check was answered
   link_ = std::make_unique<TVtComm32>();
   link_->SetStatus(&status_);
@@ -24,37 +24,15 @@ Instrument::Instrument() : status_(CurrentStatus) {
   // Runs after the parsers: the Status holds the frame's values already.
   thread_->Dispatcher().AddObserver([this](const LinkFrame& frame) { NoteFrame(frame); });
   thread_->SetConnectionObserver([this](bool connected) { NoteConnection(connected); });
-  g_current = this;
-  Comm = link_.get();
-  SAComm = accessory_.get();
-  CommThread = thread_.get();
 }
 
 Instrument::~Instrument() {
   Stop();
   Close();
-  if (g_current == this) {
-    g_current = nullptr;
-    CommThread = nullptr;
-    SAComm = nullptr;
-    Comm = nullptr;
-  }
   thread_.reset();
   accessory_.reset();
   link_.reset();  // joins the reply-timeout thread
-  // What this instrument reported goes with it: without an Instrument the
-  // status names hold their start values.
-  RestartStatus();
-}
-
-Instrument* Instrument::Current() { return g_current; }
-
-TVtComm32* LinkOf(Instrument* instrument) { return instrument ? &instrument->Link() : Comm; }
-TSAComm32* AccessoryOf(Instrument* instrument) { return instrument ? &instrument->Accessory() : SAComm; }
-
-bool ConnectedOf(Instrument* instrument) {
-  const Instrument* i = instrument ? instrument : g_current;
-  return i && i->Connected();
+  g_exists = false;
 }
 
 bool Instrument::Connected() const { return link_->Connected.load(); }

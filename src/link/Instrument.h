@@ -8,11 +8,10 @@
 // reference to the main window, which hands it on to the pages and command
 // classes; a test makes a fresh one per case.
 //
-// At most one Instrument exists at a time.  While it exists the program-wide
-// names of core/Globals.h refer to its parts: Comm, SAComm and CommThread
-// are its Link(), Accessory() and Thread(); InstrumentStatus, LevelFlags,
-// LampInfo and the other status names are the members of its Status.  A new
-// Instrument starts its Status with the start values.
+// At most one Instrument exists at a time (the receive side's stop and
+// watch flags of core/Globals.h are the program's).  Nothing else names its
+// parts: code that talks to the instrument is handed the Instrument.  A new
+// Instrument's Status holds the start values.
 //
 // Signals: StatusChanged after a status reply (a main-unit reply with data,
 // an accessory reply) or a read-back frame was written into the Status;
@@ -29,8 +28,7 @@
 // Lifetime: made with the port closed and the receive thread not running;
 // StartReceiving starts the receive thread (the start-up starts the
 // reply-timeout thread itself, TVtComm32::StartTimeoutThread); Stop stops and joins both, Close closes the port; the destructor does
-// whatever of that is still to do, clears the program-wide names and puts
-// the status back to its start values.
+// whatever of that is still to do.
 #include <QObject>
 #include <QString>
 
@@ -43,17 +41,6 @@
 class TVtComm32;
 class TSAComm32;
 class TCommThread;
-class Instrument;
-
-// The link and the accessory link of `instrument`; with null, of the
-// current Instrument (the program-wide Comm and SAComm).  Null when there is
-// none.  Command classes that were handed an Instrument (or null for the
-// current one) reach the line through these.
-TVtComm32* LinkOf(Instrument* instrument);
-TSAComm32* AccessoryOf(Instrument* instrument);
-// Whether the link of `instrument` (with null, of the current Instrument)
-// is up; false when there is none.
-bool ConnectedOf(Instrument* instrument);
 
 class Instrument : public QObject {
   Q_OBJECT
@@ -63,9 +50,6 @@ class Instrument : public QObject {
   ~Instrument() override;
   Instrument(const Instrument&) = delete;
   Instrument& operator=(const Instrument&) = delete;
-
-  // The current Instrument, null when none exists.
-  static Instrument* Current();
 
   TVtComm32& Link() { return *link_; }
   TSAComm32& Accessory() { return *accessory_; }
@@ -97,7 +81,8 @@ class Instrument : public QObject {
   void NoteConnection(bool connected);
 
   std::atomic<bool> connectedTold_{false};
-  ::Status& status_;
+  // Before the link and the threads, which are handed it.
+  ::Status status_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<TSAComm32> accessory_;
   std::unique_ptr<TCommThread> thread_;

@@ -575,7 +575,7 @@ bool MeasureProcedure::WaitReferencePoints(int points) {
       std::lock_guard guard(LiveListsMutex);
       if (CaptureList.Count() >= points) return true;
     }
-    if (StopRequested.load() || ExitRequested.load() || !LinkConnected()) return false;
+    if (StopRequested.load() || ExitRequested.load() || !instrument_.Connected()) return false;
     if (Clock::TickCount() >= end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);

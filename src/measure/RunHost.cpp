@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/LiveRing.h"
 #include "core/SamplePageHooks.h"
+#include "link/Instrument.h"
 #include "measure/MeasureProcedure.h"
 #include "measure/TAutoSelectForm.h"
 #include "measure/TSelectChannelForm.h"
@@ -69,7 +70,7 @@ void RunHost::TakeRemeasuredResults(int planned) {
   page_.TakeRemeasuredResults(true);
 }
 
-bool RunHost::Connected() const { return LinkConnected(); }
+bool RunHost::Connected() const { return page_.GetInstrument().Connected(); }
 
 bool RunHost::LampChangeActive() const {
   const SamplePageHooks& hooks = SamplePageServices();

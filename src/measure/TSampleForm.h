@@ -40,6 +40,9 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, p
   explicit TSampleForm(Instrument& instrument, QWidget* owner = nullptr);
   ~TSampleForm() override;
 
+  // The instrument the page measures with.
+  Instrument& GetInstrument() const { return instrument_; }
+
   // The plot frame and plot of channel 0 (A), 1 (B) or 2 (C); null otherwise.
   TPlotFrameForm* PlotFrame(int channel) const;
   TMyPlot* Plot(int channel) const;

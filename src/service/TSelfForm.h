@@ -35,6 +35,7 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class Instrument;
+class LinkCommands;
 class TVtComm32;
 struct ExchangeResult;
 

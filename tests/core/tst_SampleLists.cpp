@@ -8,6 +8,7 @@
 
 #include "core/Globals.h"
 #include "core/MethodSnapshot.h"
+#include "core/Status.h"
 #include "support/SampleListsFixture.h"
 
 namespace {

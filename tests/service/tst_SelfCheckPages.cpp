@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include "../support/ScriptedPresenter.h"

@@ -11,9 +11,9 @@
 //   QVERIFY(SimInstrument::WaitFor([&] { return ...; }));   // wait on a condition
 //   sim.Frames(17);                            // frames the simulator received with command 17
 //
-// While it runs, the program-wide names (Comm, SAComm, CommThread and the
-// status records of core/Globals.h) refer to its Instrument, whose Status
-// starts with its start values: a test never resets them by hand.  Renew()
+// Its Instrument's Status starts with the start values: a test never resets
+// a record by hand; it hands Get() (the Instrument) to what it tests and
+// sets status values through Status().  Renew()
 // makes a fresh Instrument on the same simulator (one per test case without
 // restarting the simulator).  The port name COM3 is mapped to the
 // simulator's pseudo-terminal.
