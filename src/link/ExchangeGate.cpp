@@ -21,11 +21,12 @@ bool ExchangeGate::FreeFor(std::thread::id self) const {
   return waits_ == 0 && holds_ == 0 && Clock::TickCount() - lastActivity_ > kIdleClaimMs;
 }
 
-void ExchangeGate::Acquire(std::unique_lock<std::mutex>& lock) {
+bool ExchangeGate::Acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>& giveUp) {
   const auto self = std::this_thread::get_id();
   if (!FreeFor(self)) {
     const bool gui = OnGuiThread();
     while (!FreeFor(self)) {
+      if (giveUp && giveUp()) return false;
       if (gui) {
         lock.unlock();
         QCoreApplication::processEvents();
@@ -43,6 +44,7 @@ void ExchangeGate::Acquire(std::unique_lock<std::mutex>& lock) {
     holds_ = 0;
   }
   lastActivity_ = Clock::TickCount();
+  return true;
 }
 
 void ExchangeGate::Claim() {
@@ -68,6 +70,13 @@ void ExchangeGate::Hold() {
   std::unique_lock lock(mutex_);
   Acquire(lock);
   ++holds_;
+}
+
+bool ExchangeGate::Hold(const std::function<bool()>& giveUp) {
+  std::unique_lock lock(mutex_);
+  if (!Acquire(lock, giveUp)) return false;
+  ++holds_;
+  return true;
 }
 
 void ExchangeGate::Unhold() {

@@ -12,6 +12,7 @@
 // from a GUI wait).  Hold() keeps a claim across several exchanges.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +28,9 @@ class ExchangeGate {
   void EndWait();
   // Keeps the claim until the matching Unhold.
   void Hold();
+  // The same, unless `giveUp` says true while the claim is another
+  // thread's: then false, and nothing to Unhold.
+  bool Hold(const std::function<bool()>& giveUp);
   void Unhold();
   // Ends this thread's claim unless a wait or a hold keeps it.
   void ReleaseIfIdle();
@@ -35,7 +39,8 @@ class ExchangeGate {
   bool OwnedByOtherThread() const;
 
  private:
-  void Acquire(std::unique_lock<std::mutex>& lock);
+  // False when `giveUp` said true before the claim was free.
+  bool Acquire(std::unique_lock<std::mutex>& lock, const std::function<bool()>& giveUp = {});
   bool FreeFor(std::thread::id self) const;
   void ReleaseLocked();
 

@@ -44,6 +44,18 @@ class OpenExchange {
   OpenMark mark_;
 };
 
+// Gives up the claim an exchange took (HoldUnlessAborted) when it ends.
+class HeldLink {
+ public:
+  explicit HeldLink(ExchangeGate& gate) : gate_(gate) {}
+  ~HeldLink() { gate_.Unhold(); }
+  HeldLink(const HeldLink&) = delete;
+  HeldLink& operator=(const HeldLink&) = delete;
+
+ private:
+  ExchangeGate& gate_;
+};
+
 class OwnWrite {
  public:
   OwnWrite() { ++t_ownWrite; }
@@ -237,6 +249,10 @@ bool TVtComm32::ReaderMayRest() const {
 
 // ---- Exchanges ----
 
+bool TVtComm32::HoldUnlessAborted(uint64_t abortMark) {
+  return gate_.Hold([this, abortMark] { return abortCount_.load() != abortMark; });
+}
+
 ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
   if (!Connected) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) {
@@ -244,10 +260,13 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
                     << LastCommand.load() << ")";
     return {LinkError::Busy};
   }
-  OpenExchange open(this, abortCount_.load());
+  const uint64_t openMark = abortCount_.load();
+  OpenExchange open(this, openMark);
   // The link is this thread's from the write to the end of the wait, and
-  // free again when the exchange ends.
-  ExchangeHold hold(*this);
+  // free again when the exchange ends.  A stop asked for while another
+  // thread has the link ends this exchange before it writes.
+  if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
+  const HeldLink held(gate_);
   if (!Connected) return {LinkError::NotConnected};
   // A stop asked for from now on ends this exchange.
   const uint64_t abortMark = abortCount_.load();
@@ -274,8 +293,10 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
 ExchangeResult TVtComm32::SendOnly(const Sender& send) {
   if (!Connected) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
-  OpenExchange open(this, abortCount_.load());
-  ExchangeHold hold(*this);
+  const uint64_t openMark = abortCount_.load();
+  OpenExchange open(this, openMark);
+  if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
+  const HeldLink held(gate_);
   int sent;
   {
     OwnWrite own;

@@ -288,7 +288,9 @@ class TVtComm32 : public TvwComm32 {
   int SendHeldPush(int t) { return LinkCommands(*this).PushSample(t); }
 
   // Ends the running wait (it returns 7, Aborted) and every exchange open
-  // now; an exchange started afterwards runs normally.
+  // now, one still waiting for another thread's exchange to free the link
+  // included (it writes nothing); an exchange started afterwards runs
+  // normally.
   void Abort();
   // The stop command followed by Abort; the result of the send.
   int StopAll();
@@ -365,6 +367,10 @@ class TVtComm32 : public TvwComm32 {
   // One wait; it ends Aborted once Abort was called after `abortMark`
   // was taken.
   ExchangeResult WaitEventLocked(int seconds, uint64_t abortMark);
+  // Takes the link for this thread's exchange, waiting while another
+  // thread has it; false when Abort was called after `abortMark` was taken
+  // before the link was free.
+  bool HoldUnlessAborted(uint64_t abortMark);
   // `ownDeadline` in program time; a wait without a reply also lasts until
   // `realEnd` (the reply floor, foundation/Clock.h).
   bool WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,

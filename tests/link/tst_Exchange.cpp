@@ -186,6 +186,36 @@ class TestExchange : public QObject {
     QCOMPARE(fixture_->Sim().CountReceived(38), 1);
   }
 
+  // An exchange waiting while another thread holds the link is one of the
+  // exchanges a stop ends: it returns Aborted and writes nothing, also after
+  // the link is free again.  (A close that quiets the keep-alive thread from
+  // inside a wait of the window thread relies on it.)
+  void abortEndsAnExchangeWaitingForTheLink() {
+    TVtComm32& link = fixture_->Link();
+    const int before = fixture_->Sim().CountReceived(5);
+    std::atomic<bool> held{false}, release{false}, done{false};
+    std::thread holder([&] {
+      TVtComm32::ExchangeHold hold(link);
+      held = true;
+      while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    QTRY_VERIFY(held.load());
+    ExchangeResult result;
+    std::thread waiter([&] {
+      result = Send5(link, 4, 1);
+      done = true;
+    });
+    // Stops until the waiting exchange has ended: one may come before it
+    // took its mark.
+    QTRY_VERIFY_WITH_TIMEOUT((link.Abort(), done.load()), 20000);
+    release = true;
+    holder.join();
+    waiter.join();
+    QCOMPARE(result.error, LinkError::Aborted);
+    QCOMPARE(fixture_->Sim().CountReceived(5), before);
+    QVERIFY(!link.LinkClaimedByOtherThread());
+  }
+
   // A claim taken by a send without a wait ends with that send; another
   // thread's exchange does not wait for it to lapse.
   void sendOnlyLeavesTheLinkFree() {
