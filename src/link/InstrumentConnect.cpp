@@ -38,13 +38,6 @@ void NewMeasurement() {
 
 int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 
-// Sends with `send` and, when the frame went out, waits `seconds` for the
-// reply to it (see TVtComm32::Exchange).
-template <typename Send>
-ExchangeResult Exchange(TVtComm32& link, Send send, int seconds, int tries = 1) {
-  return link.Exchange([&send](LinkCommands& c) { return send(c); }, seconds, tries);
-}
-
 }  // namespace
 
 void SetOfflineState() {
@@ -55,7 +48,7 @@ void SetOfflineState() {
 }
 
 bool ProbeFlowPath(Instrument& instrument) {
-  const bool ok = Exchange(instrument.Link(), [](LinkCommands& c) { return c.CheckFlowPath(2); }, 3, 2).Done();
+  const bool ok = instrument.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 3, 2).Done();
   instrument.Status().InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
@@ -63,7 +56,7 @@ bool ProbeFlowPath(Instrument& instrument) {
 
 bool ProbeGasSystem(Instrument& instrument) {
   const auto probe = [&instrument] {
-    return Exchange(instrument.Link(), [](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, 2);
+    return instrument.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, 2);
   };
   bool ok = probe().Done();
   if (!ok) {
@@ -170,7 +163,7 @@ int DetectChannelMode(Instrument& instrument) {
 void ShowBottlePressure(Instrument& instrument) {
   Status& status = instrument.Status();
   if (status.InstrumentGeneration.load() == 3 || status.InstrumentStatus.FlowPathPresent.load() == 0) return;
-  if (!Exchange(instrument.Link(), [](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) return;
+  if (!instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) return;
   const QString text = QString::asprintf(kPressureFormat, status.InstrumentReadings.BottlePressure.load());
   RunOnGuiThread([text] {
     if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
@@ -181,7 +174,7 @@ void ResetSamplerNeedle(Instrument& instrument) {
   if (MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
   const auto initSampler = [&link] {
-    return Exchange(link, [](LinkCommands& c) { return c.InitAutoSampler(15); }, 20);
+    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20);
   };
   const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 5);
   if (r.Done()) {
@@ -200,9 +193,9 @@ void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& st
   const INSTRUMENT_STATUS& parts = instrument.Status().InstrumentStatus;
   const auto goOn = [&stop] { return !stop || !stop(); };
   if (parts.FlowPathPresent.load() == 1 && goOn())
-    Exchange(instrument.Link(), [](LinkCommands& c) { return c.ReadLiquidLevels(1); }, 2);
+    instrument.Link().Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(1); }, 2);
   if (parts.InjectorSensorsPresent.load() == 1 && goOn())
-    Exchange(instrument.Link(), [](LinkCommands& c) { return c.ReadInjectorLevels(1); }, 2);
+    instrument.Link().Exchange([](LinkCommands& c) { return c.ReadInjectorLevels(1); }, 2);
 }
 
 int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
@@ -215,11 +208,11 @@ int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
     });
   };
   const auto step = [channel, &link](int direction) {
-    return Exchange(link, [&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
+    return link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
   };
 
   stopButton(false);
-  Exchange(link, [channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
+  link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
@@ -260,7 +253,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
         }
       }
       const int back = 3 * (count - p);
-      if (Exchange(link, [&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
+      if (link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
         break;
       result += ReferenceLightBackFailed;
     }

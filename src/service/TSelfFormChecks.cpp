@@ -14,7 +14,6 @@
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
-#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"

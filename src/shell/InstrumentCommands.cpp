@@ -19,7 +19,6 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
-#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
 #include "widgets/TManualWarnForm.h"
@@ -127,7 +126,6 @@ ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
 }
 
 TVtComm32& InstrumentCommands::Link() const { return instrument_.Link(); }
-TSAComm32* InstrumentCommands::Accessory() const { return &instrument_.Accessory(); }
 
 InstrumentCommands::InstrumentCommands(Instrument& instrument, const InstrumentControls& controls,
                                        IInstrumentHost* host)

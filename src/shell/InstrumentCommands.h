@@ -17,7 +17,6 @@
 
 class QAction;
 class Instrument;
-class TSAComm32;
 class TVtComm32;
 struct ExchangeResult;
 class QObject;
@@ -129,9 +128,6 @@ class InstrumentCommands {
  private:
   struct SwitchSpec;
   TVtComm32& Link() const;
-  // The accessory on that link: its commands go out inside the link's
-  // exchanges.
-  TSAComm32* Accessory() const;
   template <typename Send>
   ExchangeResult Exchange(Send send, int seconds, int tries = 1);
   // True when the instrument confirmed the switch.

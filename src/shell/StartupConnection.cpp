@@ -29,7 +29,6 @@
 #include "link/ConnectHost.h"
 #include "link/LinkWatchdog.h"
 #include "foundation/LogCategories.h"
-#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "measure/TSampleForm.h"
 #include "report/TKVReportForm.h"
@@ -81,13 +80,6 @@ void SetImage(QAction* a, int image) {
   if (!a) return;
   a->setData(image);
   a->setIcon(ToolImage(image));
-}
-
-// The main-unit exchange: send, and when it went out, wait `seconds` for
-// the reply to it (see TVtComm32::Exchange).
-template <typename Send>
-ExchangeResult Exchange(TVtComm32& link, Send send, int seconds) {
-  return link.Exchange(send, seconds);
 }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -239,7 +231,7 @@ void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
   item->setVisible(instrument_.Connected() &&
-                   Exchange(Link(), [](LinkCommands& c) { return c.Accessory().CheckLink(); }, 3)
+                   Link().Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 3)
                        .Done());
 }
 
@@ -253,7 +245,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   // marker file of an offline start.
   int generation;
   if (!instrument_.Connected() ||
-      !Exchange(Link(), [](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+      !Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const auto& serial = instrument_.Status().SerialBytes;
@@ -277,7 +269,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Exchange(Link(), [](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
+    if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -296,7 +288,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetupForm->SetDefaultAuxCurrents();
     }
 
-    if (Exchange(Link(), [](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&
         instrument_.Status().HeaterOn.load() && w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -305,7 +297,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load()) {
-      if (!Exchange(Link(), [](LinkCommands& c) { return c.CoolingOn(); }, 5).Done()) {
+      if (!Link().Exchange([](LinkCommands& c) { return c.CoolingOn(); }, 5).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -317,7 +309,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       }
     }
 
-    if (Exchange(Link(), [](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done() &&
         w_.StirToolButton) {
       const bool on = instrument_.Status().InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -326,10 +318,10 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Exchange(Link(), [](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
         instrument_.Status().InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
-      Exchange(Link(), [](LinkCommands& c) { return c.LampsOn(); }, 3);
+      Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3);
     }
 
     if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
@@ -338,7 +330,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Exchange(Link(), [](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
         SetupForm->HeightEdit) {
       SetupForm->HeightEdit->setText(
           QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
@@ -554,7 +546,7 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!gasSaved_) {
     const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Exchange(Link(), [](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3).Done())
+        Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3).Done())
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
     // The timer fired inside an exchange of this thread (a flow-path run

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the speciation dialogs: exchanges on the instrument's
 // link and the window-system colour values of the channel settings.  The
-// accessory's commands (Instrument::Accessory) go out inside these
+// accessory's commands (LinkCommands::Accessory) go out inside these
 // exchanges.
 #include <QColor>
 #include <cstdint>
@@ -9,7 +9,6 @@
 
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
-#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 
 namespace sa {

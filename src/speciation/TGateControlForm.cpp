@@ -16,7 +16,6 @@
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
-#include "link/TSAComm32.h"
 #include "speciation/SaLink.h"
 
 namespace {

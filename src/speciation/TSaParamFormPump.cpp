@@ -19,7 +19,6 @@
 
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
-#include "link/TSAComm32.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
 #include "speciation/TSaStyleForm.h"

@@ -12,7 +12,6 @@
 #include "LinkFixture.h"
 #include "link/Instrument.h"
 #include "link/ReplyParser.h"
-#include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "link/ConnectFixture.h"
 #include "link/InstrumentConnect.h"
 #include "link/LinkFixture.h"
-#include "link/TSAComm32.h"
 #include "shell/CloseSequence.h"
 #include "shell/InstrumentCommands.h"
 #include "shell/InstrumentControlsFixture.h"
