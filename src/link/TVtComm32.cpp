@@ -44,18 +44,6 @@ class OpenExchange {
   OpenMark mark_;
 };
 
-// Gives up the claim an exchange took (HoldUnlessAborted) when it ends.
-class HeldLink {
- public:
-  explicit HeldLink(ExchangeGate& gate) : gate_(gate) {}
-  ~HeldLink() { gate_.Unhold(); }
-  HeldLink(const HeldLink&) = delete;
-  HeldLink& operator=(const HeldLink&) = delete;
-
- private:
-  ExchangeGate& gate_;
-};
-
 class OwnWrite {
  public:
   OwnWrite() { ++t_ownWrite; }
@@ -266,7 +254,7 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
   // free again when the exchange ends.  A stop asked for while another
   // thread has the link ends this exchange before it writes.
   if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
-  const HeldLink held(gate_);
+  const ExchangeHold held(*this, ExchangeHold::Taken{});
   if (!Connected) return {LinkError::NotConnected};
   // A stop asked for from now on ends this exchange.
   const uint64_t abortMark = abortCount_.load();
@@ -296,7 +284,7 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
   const uint64_t openMark = abortCount_.load();
   OpenExchange open(this, openMark);
   if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
-  const HeldLink held(gate_);
+  const ExchangeHold held(*this, ExchangeHold::Taken{});
   int sent;
   {
     OwnWrite own;

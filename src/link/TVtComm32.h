@@ -324,9 +324,13 @@ class TVtComm32 : public TvwComm32 {
     ExchangeHold& operator=(const ExchangeHold&) = delete;
 
    private:
+    friend class TVtComm32;
+    // Takes over a hold this thread has already (HoldUnlessAborted).
+    struct Taken {};
+    ExchangeHold(TVtComm32& link, Taken) : link_(link) {}
+
     TVtComm32& link_;
   };
-
 
  private:
   friend class LinkCommands;
