@@ -9,6 +9,9 @@
 #include "foundation/Clock.h"
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "shell/MainForm.h"
 #include "shell/OperationLogSink.h"
@@ -20,9 +23,16 @@ int main(int argc, char* argv[]) {
   // Every AddOperationLog text goes into "qelto.mdb" beside the program.
   InstallOperationLogSink();
 
+  // The program's state: the method, the measurement with its sample lists
+  // and the session, made before the start-up loads the settings into them,
+  // and gone after the instrument (whose receive thread writes the live
+  // data).
+  Method method;
+  Measurement measurement;
+  Session session;
   // The one instrument of the program: the start-up sets its line and starts
   // its receive thread, the shutdown stops and closes it; the main window
-  // gets it by reference.
+  // gets it by reference, as it gets the state.
   Instrument instrument;
   if (!StartProgramClockFromEnvironment(instrument)) {
     RemoveOperationLogSink();
@@ -36,7 +46,7 @@ int main(int argc, char* argv[]) {
     ApplyShownCpuHook(window);
     TestScript::StartFromEnvironment(instrument, window, [&window] { return !window.FirstTick; }, testPresenter.get());
   };
-  const int code = RunWorkstation(instrument, argc, argv, hooks);
+  const int code = RunWorkstation(instrument, method, measurement, session, argc, argv, hooks);
   Clock::SetSkipHook({});
 
   RemoveOperationLogSink();

@@ -19,18 +19,6 @@ GlobalsLinkHooks& Hooks() {
   return hooks;
 }
 
-template <typename List>
-void Recreate(List*& list) {
-  delete list;
-  list = new List();
-}
-
-template <typename List>
-void Free(List*& list) {
-  delete list;
-  list = nullptr;
-}
-
 // A step of the teardown: its failure ends that step quietly.
 void Quietly(const std::function<void()>& step) {
   if (!step) return;
@@ -48,14 +36,6 @@ bool InitGlobals() {
   for (auto& row : MeasureStepCounts)
     for (int32_t& count : row) count = 0;
 
-  Recreate(StdList);
-  Recreate(UnkList);
-  Recreate(SaSampleList);
-  Recreate(StdBlankList);
-  Recreate(UnkBlankList);
-  Recreate(StdDeleteList);
-  Recreate(ConcList);
-  Recreate(UserList);
 
   LoadSettings();
 
@@ -99,14 +79,10 @@ void FreeGlobals() {
   if (saved) {
     try {
       ClearSampleLists();
-      Free(StdList);
-      Free(UnkList);
-      Free(SaSampleList);
-      Free(StdBlankList);
-      Free(UnkBlankList);
-      Free(StdDeleteList);
-      Free(ConcList);
-      Free(UserList);
+      if (SaSampleList) SaSampleList->Clear();
+      if (StdDeleteList) StdDeleteList->Clear();
+      if (ConcList) ConcList->Clear();
+      if (UserList) UserList->Clear();
       listsFreed = true;
     } catch (...) {
     }

@@ -1,11 +1,13 @@
 #pragma once
 // Start-up and shutdown of the program-wide state.
 //
-// InitGlobals creates the program-wide lists, loads the settings, makes sure
+// InitGlobals loads the settings into the program's Method, makes sure
 // the data, text and temporary folders exist and lets the instrument link
 // create its objects.  FreeGlobals saves the settings and tears everything
 // down again; it stops and joins the link's threads and closes the port in
-// every case, also when the settings could not be saved.
+// every case, also when the settings could not be saved.  The lists belong
+// to the Measurement and the Session (made before InitGlobals, gone after
+// FreeGlobals): FreeGlobals empties them.
 //
 // The link objects (the Instrument's link, receive thread and accessory
 // link) belong to the link library, which core does not know: the program
@@ -31,7 +33,7 @@ void SetGlobalsLinkHooks(GlobalsLinkHooks hooks);
 bool InitGlobals();
 
 // Saves the settings (a failure is shown through the presenter and the
-// shutdown goes on with the link's teardown), frees the lists, stops the
+// shutdown goes on with the link's teardown), empties the lists, stops the
 // link's threads, frees the link objects and deletes the emergency file.
 // When the settings could not be saved the lists and the emergency file are
 // left as they are.  Failures of single steps end that step silently.

@@ -167,7 +167,9 @@ int UserDefaultLocaleId() {
   return 0;
 }
 
-TMainForm::TMainForm(Instrument& instrument, QWidget* owner) : QMainWindow(owner), instrument_(instrument) {
+TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
+                     QWidget* owner)
+    : QMainWindow(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);

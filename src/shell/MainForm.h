@@ -46,6 +46,9 @@ struct TLampPanel {
 };
 
 class Instrument;
+class Measurement;
+class Method;
+class Session;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -56,11 +59,15 @@ class TMainForm : public QMainWindow {
 
   // The window of `instrument`, which it hands on to its pages and
   // command classes.
-  explicit TMainForm(Instrument& instrument, QWidget* owner = nullptr);
+  TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
+            QWidget* owner = nullptr);
   ~TMainForm() override;
 
   // The instrument of this window, handed on to the command classes.
   Instrument& GetInstrument() const { return instrument_; }
+  ::Method& GetMethod() const { return method_; }
+  Measurement& GetMeasurement() const { return measurement_; }
+  Session& GetSession() const { return session_; }
 
   // Busy text of status panel 1; an empty text shows the link state again.
   // With `animate`, `icon` becomes the busy picture (a null icon clears it).
@@ -218,6 +225,9 @@ class TMainForm : public QMainWindow {
   void StartPacketRateCount();
 
   Instrument& instrument_;
+  ::Method& method_;
+  Measurement& measurement_;
+  Session& session_;
   QColor moduleBarColor_;
   std::unique_ptr<TMainConnectHost> connectHost_;
   std::unique_ptr<TMainCloseHost> closeHost_;

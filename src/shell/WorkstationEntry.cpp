@@ -59,7 +59,8 @@ CommandLineResult ApplyCommandLine(const QStringList& arguments) {
   return CommandLineResult::Accepted;
 }
 
-int RunWorkstation(Instrument& instrument, int& argc, char** argv, const WorkstationHooks& hooks) {
+int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurement, Session& session, int& argc,
+                   char** argv, const WorkstationHooks& hooks) {
   SetApplicationTitle(QString::fromLatin1(_AppTitle));
   // The application object (a tool or test that has one already keeps it).
   std::unique_ptr<QApplication> ownApplication;
@@ -98,7 +99,7 @@ int RunWorkstation(Instrument& instrument, int& argc, char** argv, const Worksta
     WarnWhenProgramFolderNotWritable(ApplicationTitle());
 
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
-    mainWindow = std::make_unique<TMainForm>(instrument);
+    mainWindow = std::make_unique<TMainForm>(instrument, method, measurement, session);
     // Maximised; without a window manager that honours it, the window
     // takes the screen's free area itself.
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());

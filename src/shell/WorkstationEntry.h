@@ -18,6 +18,9 @@
 #include "core/GlobalsLifecycle.h"
 
 class Instrument;
+class Measurement;
+class Method;
+class Session;
 class TMainForm;
 
 enum class CommandLineResult { Accepted, WrongArgumentCount, NoRunRight };
@@ -37,4 +40,5 @@ struct WorkstationHooks {
 // Runs the workstation on `instrument`: application object (unless one
 // exists already), help, global start-up, command line (argv[1] ..), main
 // window, message loop, shutdown.  Returns the exit code.
-int RunWorkstation(Instrument& instrument, int& argc, char** argv, const WorkstationHooks& hooks);
+int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurement, Session& session, int& argc,
+                   char** argv, const WorkstationHooks& hooks);

@@ -107,7 +107,7 @@ QByteArray Raw(const void* data, size_t size) { return QByteArray(static_cast<co
 
 // What a row measured: its readings, signals, results and every point of
 // its traces, as bytes.
-QByteArray Measurement(const SAMPLE_PARAMS& s) {
+QByteArray MeasuredPart(const SAMPLE_PARAMS& s) {
   QByteArray b = Raw(s.Reading, sizeof s.Reading) + Raw(s.IF, sizeof s.IF) + Raw(s.Conc, sizeof s.Conc) +
                  Raw(s.SD, sizeof s.SD) + Raw(s.RSD, sizeof s.RSD) + Raw(&s.Measured, sizeof s.Measured);
   if (s.DataList)
@@ -244,7 +244,7 @@ class tst_CrashRestore : public QObject {
         const SAMPLE_PARAMS& before = *atKill.Lists[l].GetItems(i);
         const SAMPLE_PARAMS& after = *saved.Lists[l].GetItems(i);
         QCOMPARE(after.GetName(), before.GetName());
-        QVERIFY2(Measurement(after) == Measurement(before), qPrintable(QStringLiteral("list %1 row %2").arg(l).arg(i)));
+        QVERIFY2(MeasuredPart(after) == MeasuredPart(before), qPrintable(QStringLiteral("list %1 row %2").arg(l).arg(i)));
       }
     }
   }

@@ -16,6 +16,9 @@
 #include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "service/TLogForm.h"
 #include "shell/MainForm.h"
@@ -92,8 +95,11 @@ class tst_EntryRun : public QObject {
           w.close();
         });
       };
+    Method method;
+    Measurement measurement;
+    Session session;
     Instrument instrument;  // not connected: the window's commands send nothing
-    return RunWorkstation(instrument, argc, argv.data(), hooks);
+    return RunWorkstation(instrument, method, measurement, session, argc, argv.data(), hooks);
   }
 
   bool SettingsWritten() const { return QFile::exists(dir_.filePath(QStringLiteral("Qelto.ini"))); }
@@ -147,10 +153,13 @@ class tst_EntryRun : public QObject {
   void normalRunSavesAndStopsOnce() {
     ScriptedPresenter presenter;
     FakeLink link;
-    QCOMPARE(Run(link, {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi"),
-                        QStringLiteral("-D")}),
+    bool debugWhileShown = false;
+    QCOMPARE(Run(link,
+                 {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi"),
+                  QStringLiteral("-D")},
+                 true, [&debugWhileShown](TMainForm& w) { debugWhileShown = w.GetSession().IsDebugMode(); }),
              0);
-    QVERIFY(IsDebugMode());
+    QVERIFY(debugWhileShown);
     QCOMPARE(link.stopped, 1);
     QCOMPARE(link.closed, 1);
     QVERIFY(!link.thread);

@@ -16,6 +16,9 @@
 
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Constants.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPresenter.h"
@@ -63,9 +66,10 @@ struct FakeLink {
 const QStringList kStartCalls{"CreateLink", "StartReceiveThread", "CreateAccessoryLink"};
 const QStringList kStopCalls{"StopThreads", "FreeAccessoryLink", "CloseAndFreeLink"};
 
-bool AllListsNull() {
-  return !StdList && !UnkList && !SaSampleList && !StdBlankList && !UnkBlankList &&
-         !StdDeleteList && !ConcList && !UserList;
+bool AllListsEmpty() {
+  return StdList->Count() + UnkList->Count() + SaSampleList->Count() + StdBlankList->Count() +
+             UnkBlankList->Count() + StdDeleteList->Count() + ConcList->Count() + UserList->Count() ==
+         0;
 }
 
 }  // namespace
@@ -74,6 +78,9 @@ class GlobalsLifecycleTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<FakeLink> link_;
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
 
  private slots:
   void init() {
@@ -82,32 +89,27 @@ class GlobalsLifecycleTest : public QObject {
     SetProgramFolder(dir_->path());
     link_ = std::make_unique<FakeLink>();
     SetGlobalsLinkHooks(link_->Hooks());
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
   }
   void cleanup() {
-    // Whatever a test left behind.
-    for (auto** list : {&StdList, &UnkList, &StdBlankList, &UnkBlankList}) {
-      delete *list;
-      *list = nullptr;
-    }
-    delete SaSampleList; SaSampleList = nullptr;
-    delete StdDeleteList; StdDeleteList = nullptr;
-    delete ConcList; ConcList = nullptr;
-    delete UserList; UserList = nullptr;
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
     SetGlobalsLinkHooks({});
     link_.reset();
     SetProgramFolder(QString());
     dir_.reset();
   }
 
-  void startCreatesFoldersListsAndLink() {
+  void startCreatesFoldersAndLink() {
     MeasureStepCounts[1][3] = 9;
     QVERIFY(InitGlobals());
     for (const char* sub : {"Data", "Text", "Temp"})
       QVERIFY2(QFileInfo(dir_->filePath(sub)).isDir(), sub);
     QCOMPARE(DataFolder(), dir_->path() + "/Data/");
     QCOMPARE(MeasureStepCounts[1][3], 0);
-    QVERIFY(StdList && UnkList && SaSampleList && StdBlankList && UnkBlankList && StdDeleteList &&
-            ConcList && UserList);
     QCOMPARE(StdList->Count() + UnkList->Count() + SaSampleList->Count() + StdBlankList->Count() +
                  UnkBlankList->Count() + StdDeleteList->Count() + UserList->Count(), 0);
     QCOMPARE(ConcList->Count(), 6);
@@ -131,7 +133,7 @@ class GlobalsLifecycleTest : public QObject {
     FreeGlobals();
   }
 
-  void shutdownSavesFreesAndDeletesEmergencyFile() {
+  void shutdownSavesEmptiesAndDeletesEmergencyFile() {
     ScriptedPresenter presenter;
     QVERIFY(InitGlobals());
     SystemParams.LastUser = "operator";
@@ -144,7 +146,7 @@ class GlobalsLifecycleTest : public QObject {
     QVERIFY(!QFile::exists(EmergencyFileName()));
     QVERIFY(ReadAll(IniFileName()).contains("\r\nLastUser=operator\r\n"));
     QVERIFY(ReadAll(IniFileName()).contains("\r\nCount=6\r\n"));
-    QVERIFY(AllListsNull());
+    QVERIFY(AllListsEmpty());
     QCOMPARE(link_->calls, kStopCalls);
     QVERIFY(!link_->running);
     QVERIFY(presenter.Texts().isEmpty());
@@ -159,7 +161,7 @@ class GlobalsLifecycleTest : public QObject {
     FreeGlobals();
     KeepEmergencyFileAtExit(false);
     QCOMPARE(ReadAll(EmergencyFileName()), QByteArray("lost data"));
-    QVERIFY(AllListsNull());
+    QVERIFY(AllListsEmpty());
     QFile::remove(EmergencyFileName());
   }
 
@@ -167,6 +169,7 @@ class GlobalsLifecycleTest : public QObject {
   void failedSaveIsReportedAndThreadsStillStop() {
     ScriptedPresenter presenter;
     QVERIFY(InitGlobals());
+    StdList->Add(SAMPLE_PARAMS());
     QVERIFY(QDir(dir_->path()).mkdir("Qelto.ini"));
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
@@ -178,7 +181,7 @@ class GlobalsLifecycleTest : public QObject {
     QVERIFY(presenter.Messages().first().style & MB_ICONWARNING);
     QCOMPARE(link_->calls, kStopCalls);  // the link is torn down all the same
     QVERIFY(!link_->running);
-    QVERIFY(!AllListsNull());                      // the lists are left as they are
+    QCOMPARE(StdList->Count(), 1);                 // the lists are left as they are
     QVERIFY(QFile::exists(EmergencyFileName()));   // and so is the emergency file
   }
 
@@ -225,7 +228,7 @@ class GlobalsLifecycleTest : public QObject {
     QVERIFY(InitGlobals());
     FreeGlobals();
     QVERIFY(link_->calls.isEmpty());
-    QVERIFY(AllListsNull());
+    QVERIFY(AllListsEmpty());
     QVERIFY(QFile::exists(IniFileName()));
   }
 };

@@ -10,6 +10,9 @@
 
 #include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
 #include "shell/MainForm.h"
@@ -30,14 +33,13 @@ class MainFormFixture {
     SetProgramFolder(dir_.path());
     SetGlobalsLinkHooks({});
     InitGlobals();
-    CurrentUserInfo = USER_PARAMS();
-    CurrentUserInfo.SetName(QStringLiteral("analyst"));
-    for (int i = 0; i < rights.size(); ++i) CurrentUserInfo.SetRight(i, rights[i] == u'0');
-    DebugMode = debug;
+    session_.CurrentUserInfo.SetName(QStringLiteral("analyst"));
+    for (int i = 0; i < rights.size(); ++i) session_.CurrentUserInfo.SetRight(i, rights[i] == u'0');
+    session_.DebugMode = debug;
     QLocale::setDefault(locale);
     instrument_ = std::make_unique<Instrument>();
     if (beforeWindow) beforeWindow(*instrument_);
-    window_ = std::make_unique<TMainForm>(*instrument_);
+    window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_);
     // No connection attempt from the first timer tick (a test that wants
     // one installs its own hooks).
     if (window_->StartupConnection) window_->StartupConnection->Hooks() = StartupHooks{};
@@ -51,6 +53,9 @@ class MainFormFixture {
 
   TMainForm& Window() { return *window_; }
   Instrument& GetInstrument() { return *instrument_; }
+  Method& GetMethod() { return method_; }
+  Measurement& GetMeasurement() { return measurement_; }
+  Session& GetSession() { return session_; }
   // Deletes the window early (the globals stay until the fixture ends).
   void CloseWindow() { window_.reset(); }
   QString Folder() const { return dir_.path(); }
@@ -59,6 +64,10 @@ class MainFormFixture {
   ProgramValuesGuard values_;  // first: restored after the window is gone
   QTemporaryDir dir_;
   QString previousFolder_;
+  // Fresh state per fixture, made before the settings are loaded into it.
+  Method method_;
+  Measurement measurement_;
+  Session session_;
   std::unique_ptr<Instrument> instrument_;
   std::unique_ptr<TMainForm> window_;
 };

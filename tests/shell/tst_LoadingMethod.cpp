@@ -12,7 +12,6 @@
 
 #include <optional>
 
-#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"
@@ -25,6 +24,7 @@
 #include "shell/MainSetupHost.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "core/Measurement.h"
 #include "shell/MainFormFixture.h"
 #include "support/ScriptedPresenter.h"
 
@@ -55,7 +55,7 @@ SAMPLE_PARAMS Placed(int area, int disk) {
 class tst_LoadingMethod : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+  std::optional<Measurement> measurement_;  // fresh lists per case
 
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
@@ -75,19 +75,15 @@ class tst_LoadingMethod : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
-    lists_.emplace();
-  }
-  void cleanupTestCase() {
-    lists_.reset();
   }
   void init() {
     presenter_ = new ScriptedPresenter;
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
-    ConcList->Clear();
+    measurement_.emplace();
     LampParams = LAMP_PARAMS();
     SystemParams.DataFileOpen = 0;
   }
   void cleanup() {
+    measurement_.reset();
     delete presenter_;
     presenter_ = nullptr;
     SetSetupPageHost(nullptr);
@@ -190,6 +186,7 @@ class tst_LoadingMethod : public QObject {
 
   // The main window's "OpenMethod" runs "Loading Method".
   void openMethodCommand() {
+    measurement_.reset();  // the window's fixture makes its own
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
     QVERIFY(SetupForm);

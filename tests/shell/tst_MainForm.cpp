@@ -317,7 +317,7 @@ class tst_MainForm : public QObject {
     QVERIFY(mdb.open(QIODevice::WriteOnly));
     mdb.close();
     SetProgramFolder(dir.path());
-    TMainForm w(without.GetInstrument());
+    TMainForm w(without.GetInstrument(), without.GetMethod(), without.GetMeasurement(), without.GetSession());
     QCOMPARE(w.AdoConnectionString,
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QFileInfo(mdb).absoluteFilePath());
   }

@@ -77,7 +77,7 @@ class tst_StartupConnection : public QObject {
       args << QStringLiteral("--status=39:18");
     else if (!model.isEmpty())
       args << QStringLiteral("--model=") + model;
-    Session s(args, marker);
+    startup::Session s(args, marker);
     s.connectOnDialog = online;
     s.W().GetInstrument().Status().InstrumentGeneration = 2;  // something else before
 
@@ -119,7 +119,7 @@ class tst_StartupConnection : public QObject {
   }
 
   void coolingFailureEndsTheConfiguration() {
-    Session s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
+    startup::Session s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
     s.S().ConnectAndConfigure(false);
@@ -137,7 +137,7 @@ class tst_StartupConnection : public QObject {
   }
   void lostLinkReconnects() {
     QFETCH(int, answer);
-    Session s;
+    startup::Session s;
     QVERIFY(s.Connect());
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);
