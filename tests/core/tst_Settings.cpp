@@ -130,6 +130,47 @@ class SettingsTest : public QObject {
     QCOMPARE(ReadAll(IniFileName()), golden);
   }
 
+  // A file with every key away from its default is read into the records
+  // and written into an empty file again, byte for byte: no key is read
+  // into one member and written from another, nor read or written in a
+  // different form.
+  void everyKeyRoundTrips() {
+    const QByteArray every = ReadAll(QELTO_TEST_DATA_DIR "/Qelto-every-key.ini");
+    IniFile fixture;
+    fixture.Parse(every);
+    IniFile defaults;
+    QVERIFY(defaults.Load(QELTO_TEST_DATA_DIR "/Qelto-default.ini"));
+    // The fixture holds every key of the default file with another value,
+    // but for the two the program never takes from the file: the blank
+    // standard's position (written as 0) and the simple-mode flags (written,
+    // not read).
+    for (const QString& section : defaults.Sections()) {
+      for (const QString& key : defaults.Keys(section)) {
+        const QString value = fixture.ReadString(section, key, "<missing>");
+        QVERIFY2(value != "<missing>", qPrintable(section + "/" + key));
+        if (key == "BlankStdPos" || key.startsWith("SimpleMode_")) continue;
+        QVERIFY2(value != defaults.ReadString(section, key, ""), qPrintable(section + "/" + key));
+      }
+    }
+    FreshState();
+    WriteChecked(IniFileName(), every);
+    DebugMode = true;  // "IntTime" is read in debug mode only
+    LoadSettings();
+    DebugMode = false;
+    QVERIFY2(SettingsNotes().isEmpty(), qPrintable(SettingsNotes().join(u'\n')));
+    QVERIFY(QFile::remove(IniFileName()));
+    QString error;
+    QVERIFY2(SaveSettings(&error), qPrintable(error));
+    const QByteArray written = ReadAll(IniFileName());
+    SerialPortNames::SetMapping({});
+    if (written != every) {
+      qsizetype at = 0;
+      while (at < written.size() && at < every.size() && written[at] == every[at]) ++at;
+      QFAIL(qPrintable(QStringLiteral("first difference at byte %1: \"%2\"").arg(at).arg(
+          QString::fromLatin1(written.mid(qMax<qsizetype>(0, at - 20), 60)))));
+    }
+  }
+
   void edgeCases_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("member");
