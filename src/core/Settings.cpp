@@ -4,29 +4,29 @@
 #include <QDir>
 #include <QMap>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
-#include "core/Globals.h"
 #include "core/IntList.h"
-#include "foundation/LogCategories.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/MethodValueRanges.h"
+#include "core/Session.h"
 #include "foundation/Constants.h"
 #include "foundation/IniFile.h"
+#include "foundation/LogCategories.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 
 namespace {
 
-// The notes of the current reading (run-log lines for values that took
-// their defaults).
-RangeNotes* g_notes = nullptr;
+// The notes of the last reading (run-log lines for values that took their
+// defaults).
 QStringList g_lastNotes;
-
-void NoteFallback(const QString& key, const QString& value, const QString& used) {
-  if (g_notes) g_notes->Note(key, value, used);
-}
 
 const QString kSystem = QStringLiteral("System");
 const QString kSampleAddition = QStringLiteral("SampleAddition");
@@ -47,39 +47,14 @@ const QString kLabDatabase = QStringLiteral("LabDatabase");
 
 constexpr int kDefaultPlotBackColor = 15780518;  // 0xF0CAA6
 constexpr int kLayoutUnset = std::numeric_limits<int32_t>::max();
+// What a 16-bit field carries: a value beyond takes the default (never its
+// low 16 bits).
+constexpr int kMax16 = std::numeric_limits<uint16_t>::max();
 
 QString Key(const char* prefix, int n) { return QLatin1String(prefix) + QString::number(n); }
 
 QString ConcKey(int row, int channel) {
   return QStringLiteral("Conc_%1_%2").arg(row).arg(channel);
-}
-
-// An integer that serves as an index or count: outside lo..hi it takes the
-// key's default.
-int ReadRanged(const IniFile& ini, const QString& section, const QString& key, int def, int lo,
-               int hi) {
-  const int v = ini.ReadInteger(section, key, def);
-  if (v >= lo && v <= hi) return v;
-  NoteFallback(key, QString::number(v), QString::number(def));
-  return def;
-}
-
-// A 16-bit field: what it cannot carry takes the default (never its low
-// 16 bits).
-uint16_t ReadU16(const IniFile& ini, const QString& section, const QString& key, int def) {
-  return static_cast<uint16_t>(ReadRanged(ini, section, key, def, 0, std::numeric_limits<uint16_t>::max()));
-}
-
-// A real: NaN and infinities take the default.
-double ReadReal(const IniFile& ini, const QString& section, const QString& key, double def) {
-  const double v = ini.ReadFloat(section, key, def);
-  if (std::isfinite(v)) return v;
-  NoteFallback(key, QString::number(v), QString::number(def));
-  return def;
-}
-
-uint8_t ReadFlag(const IniFile& ini, const QString& section, const QString& key, bool def) {
-  return ini.ReadBool(section, key, def) ? 1 : 0;
 }
 
 // The integer part of a real, truncated toward zero (kept inside 32 bits).
@@ -90,447 +65,535 @@ int TruncToInt(double v) {
   return static_cast<int>(std::trunc(v));
 }
 
+// Checks of reals beyond finiteness; a value they refuse takes the default.
+// The valve constant enters every valve open time: the setup page takes no
+// negative value, and neither does the file.
+bool NotNegative(double v) { return v >= 0; }
+// The filter coefficient weighs each new live point: 0 < k <= 1.
+bool FilterCoefficient(double v) { return v > 0.0 && v <= 1.0; }
+
+// Members the receive thread reads are atomics: stored and loaded as such.
+template <class T, class V>
+void Put(T& member, V value) {
+  member = static_cast<T>(value);
+}
+template <class T, class V>
+void Put(std::atomic<T>& member, V value) {
+  member.store(static_cast<T>(value));
+}
+template <class T>
+T Get(const T& member) {
+  return member;
+}
+template <class T>
+T Get(const std::atomic<T>& member) {
+  return member.load();
+}
+
+// How a key takes part in reading and writing.
+enum class Use {
+  Both,              // read from the file and written back
+  ReadOnly,          // read; the program never writes it
+  WrittenAsDefault,  // read, but always written as its default
+  NotRead,           // written; reading puts its default
+};
+
 // ---------------------------------------------------------------------------
+// The two walks over the key lists below.  Each value form is a function of
+// both with the same parameters: section, key, the member, the default and
+// the form's range check.
 
-void LoadSystem(const IniFile& ini) {
-  SYSTEM_PARAMS& s = SystemParams;
-  s.LastUser = ini.ReadString(kSystem, "LastUser", QString::fromLatin1(SystemUserName));
-  // A port name the method and data files could not store falls back to
-  // the default.
-  s.Port = SerialPortNames::Normalize(ini.ReadString(kSystem, "Port", "COM1"));
-  if (s.Port.isEmpty()) s.Port = QStringLiteral("COM1");
-  s.IntTime = IsDebugMode() ? ReadReal(ini, kSystem, "IntTime", 0.1) : 1.0;
-  for (int n = 0; n < 3; ++n) {
-    s.Color[n] = ini.ReadInteger(kSystem, Key("Color_", n), static_cast<int>(ChannelColors[n]));
-    s.Low[n] = ReadReal(ini, kSystem, Key("Low_", n), -1.0);
-    s.High[n] = ReadReal(ini, kSystem, Key("High_", n), 1.0);
-    s.PlotBackColor[n] = ini.ReadInteger(kSystem, Key("PlotBackColor_", n), kDefaultPlotBackColor);
+// Reading: a missing key, or a value that does not convert, gives the
+// default; a value outside its range gives the default with a note.
+class SettingsReader {
+ public:
+  SettingsReader(const IniFile& ini, RangeNotes& notes, bool debugMode)
+      : ini_(ini), notes_(notes), debugMode_(debugMode) {}
+
+  void Text(const QString& section, const QString& key, QString& value, const QString& def) {
+    value = ini_.ReadString(section, key, def);
   }
-  s.AutoDraw = ReadFlag(ini, kSystem, "AutoDraw", true);
-  s.ShowHorzGrid = ReadFlag(ini, kSystem, "ShowHorzGrid", true);
-  s.ShowVertGrid = ReadFlag(ini, kSystem, "ShowVertGrid", true);
-  s.ExportStd = ReadFlag(ini, kSystem, "ExportStd", true);
-  for (int n = 0; n < 5; ++n) s.ExportItem[n] = ReadFlag(ini, kSystem, Key("ExportItem_", n), true);
-  s.ShowWizard = ReadFlag(ini, kSystem, "ShowWizard", false);
-  DRDisplayFormat =
-      ReadRanged(ini, kSystem, "DRDisplayFormat", 0, 0, SettingsLimits::DecimalFormatCount - 1);
-  s.UseAsc = ReadFlag(ini, kSystem, "UseAsc", false);
-  s.WizardSave = ReadFlag(ini, kSystem, "WizardSave", true);
-  s.WizardPrint = ReadFlag(ini, kSystem, "WizardPrint", true);
-}
-
-void LoadSampleAddition(const IniFile& ini) {
-  SAMPLING_PARAMS& p = SamplingParams;
-  p.HClFirsAmt = ReadReal(ini, kSampleAddition, "HClFirsAmt", 1.0);
-  p.HClSecondAmt = ReadReal(ini, kSampleAddition, "HClSecondAmt", 1.6);
-  p.SampleAmt = ReadReal(ini, kSampleAddition, "SampleAmt", 1.0);
-  p.IsClena = ReadFlag(ini, kSampleAddition, "IsClena", false);
-  p.HClCleanAmt = ReadReal(ini, kSampleAddition, "HClCleanAmt", 1.0);
-  p.GasAmt = ReadU16(ini, kSampleAddition, "GasAmt", 300);
-  p.PBGasAmt = ReadU16(ini, kSampleAddition, "PBGasAmt", 600);
-  p.Temperature = ReadU16(ini, kSampleAddition, "Temperature", 200);
-}
-
-void LoadMeasureParam(const IniFile& ini) {
-  MEASURE_PARAMS& m = MeasureParams;
-  auto repeat = [&](const char* key) {
-    return static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, key, 1, 1, SettingsLimits::MaxRepeat));
-  };
-  m.IsASC = ReadFlag(ini, kMeasureParam, "IsASC", true);
-  m.StdRepeat = repeat("StdRepeat");
-  // The setup page takes up to 60 readings per sample; the run keeps the
-  // first MaxRepeat of them.
-  m.UnkRepeat = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "UnkRepeat", 1, 1, SettingsLimits::MaxUnkRepeat));
-  m.StdZeroRepeat = repeat("StdZeroRepeat");
-  m.StdBlankRepeat = repeat("StdBlankRepeat");
-  m.UnkBlankRepeat = repeat("UnkBlankRepeat");
-  m.IsAutoRepeat = ReadFlag(ini, kMeasureParam, "IsAutoRepeat", false);
-  m.RealTimeMin = ReadU16(ini, kMeasureParam, "RealTimeMin", 30);
-  // The ranges the setup page accepts.
-  m.ManualDelayTime = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "ManualDelayTime", 6, 0, 20));
-  m.PushTime = ReadU16(ini, kMeasureParam, "PushTime", 20);
-  m.ReadTime = static_cast<uint16_t>(
-      ReadRanged(ini, kMeasureParam, "ReadTime", 15, MethodRanges::MinReadTime, MethodRanges::MaxReadTime));
-  // Tenths of a second as the page takes them.
-  m.DelayTime = ReadReal(ini, kMeasureParam, "DelayTime", 4.0);
-  m.ReadType = ReadU16(ini, kMeasureParam, "ReadType", 0);
-  m.MeaMethord = ReadU16(ini, kMeasureParam, "MeaMethord", 0);
-  m.AutoSave = ReadU16(ini, kMeasureParam, "AutoSave", 5);
-  m.BlankLimit = ReadReal(ini, kMeasureParam, "BlankLimit", 4.0);
-  SipperSpeed = ini.ReadInteger(kMeasureParam, "SipperSpeed", 110);
-  m.SampleNum = static_cast<uint16_t>(ReadRanged(ini, kMeasureParam, "SampleNum", 10, 1, 65535));
-}
-
-void LoadRealTimeParam(const IniFile& ini) {
-  // The trailing blank is part of both key names.
-  ScanTime = ini.ReadInteger(kRealTimeParam, "ScanTime ", 1800);
-  ScanInterval = ini.ReadInteger(kRealTimeParam, "ScanInterval ", 30);
-  // The real-time scan divides by the interval (in steps of 30 s) and by
-  // scan time / interval: values the settings dialog would refuse take the
-  // defaults, both together.
-  if (ScanInterval < 30 || ScanInterval % 30 != 0 || ScanTime < ScanInterval || ScanTime > 3600) {
-    ScanTime = 1800;
-    ScanInterval = 30;
+  // A port name the method and data files could not store gives the
+  // default.
+  void PortName(const QString& section, const QString& key, QString& value, const QString& def) {
+    value = SerialPortNames::Normalize(ini_.ReadString(section, key, def));
+    if (value.isEmpty()) value = def;
   }
-}
-
-void LoadAscParam(const IniFile& ini) {
-  ASC_PARAMS& a = AscParams;
-  a.BlankStdPos = ReadU16(ini, kAscParam, "BlankStdPos", 0);
-  a.StdPos = ReadU16(ini, kAscParam, "StdPos", 2);
-  a.AutoStdPos = ReadU16(ini, kAscParam, "AutoStdPos", 1);
-  a.BlankUnkPos1 = ReadU16(ini, kAscParam, "BlankUnkPos1", 7);
-  a.BlankUnkPos2 = ReadU16(ini, kAscParam, "BlankUnkPos2", 7);
-  a.UnkPos = ReadU16(ini, kAscParam, "UnkPos", 10);
-  // The valve constant enters every valve open time: the setup page takes
-  // no negative value, and neither does the file.
-  DelayB = ReadReal(ini, kAscParam, "DelayB", 2.8);
-  if (DelayB < 0) DelayB = 2.8;
-}
-
-void LoadStdInfoParam(const IniFile& ini) {
-  STOCK_PARAMS& s = StockParams;
-  s.IsAutoStd = ReadFlag(ini, kStdInfoParam, "IsAutoStd", false);
-  for (int n = 0; n < 3; ++n) {
-    s.Unit[n] = ReadRanged(ini, kStdInfoParam, Key("Unit_", n), 1, 0, SettingsLimits::ConcUnitCount - 1);
-    s.OrigConc[n] = ReadReal(ini, kStdInfoParam, Key("OrigConc_", n), 10.0);
+  // A text of the report header, which the setter cuts to its field.
+  void FieldText(const QString& section, const QString& key, REPORT_INFO& info, QString (REPORT_INFO::*)() const,
+                 void (REPORT_INFO::*set)(const QString&), const QString& def) {
+    (info.*set)(ini_.ReadString(section, key, def));
   }
-}
-
-void LoadPrint(const IniFile& ini) {
-  PRINT_PARAMS& p = PrintParams;
-  for (int n = 0; n < 3; ++n) p.StdItem[n] = ReadFlag(ini, kPrint, Key("StdItem_", n), true);
-  for (int n = 0; n < 5; ++n) p.TableItem[n] = ReadFlag(ini, kPrint, Key("TableItem_", n), true);
-  p.ReportPageStyle = ini.ReadInteger(kPrint, "ReportPageStyle", 3);
-  p.ReportRangeStyle = static_cast<int8_t>(ReadRanged(ini, kPrint, "ReportRangeStyle", 0, -128, 127));
-  p.ReportRangeString = ini.ReadString(kPrint, "ReportRangeString", QString());
-  p.Info_Print = ReadFlag(ini, kPrint, "Info_Print", true);
-  p.Param_Print = ReadFlag(ini, kPrint, "Param_Print", true);
-  p.Curve_Print = ReadFlag(ini, kPrint, "Curve_Print", true);
-  p.StdBlank_Print = ReadFlag(ini, kPrint, "StdBlank_Print", false);
-  p.Std_Print = ReadFlag(ini, kPrint, "Std_Print", true);
-  p.UnkBlank_Print = ReadFlag(ini, kPrint, "UnkBlank_Print", false);
-  p.Unk_Print = ReadFlag(ini, kPrint, "Unk_Print", true);
-  p.AData_Print = ReadFlag(ini, kPrint, "AData_Print", true);
-  p.BData_Print = ReadFlag(ini, kPrint, "BData_Print", true);
-  p.CData_Print = ReadFlag(ini, kPrint, "CData_Print", true);
-  p.Sel_Print = ReadFlag(ini, kPrint, "Sel_Print", false);
-}
-
-void LoadReportInfo(const IniFile& ini) {
-  REPORT_INFO& r = ReportInfo;
-  // The setters cut each text to its field.
-  r.SetReportNum(ini.ReadString(kReportInfo, "ReportNum", QString()));
-  r.SetInstNum(ini.ReadString(kReportInfo, "InstNum", "36K2405-07-0009"));
-  r.SetSampNum(ini.ReadString(kReportInfo, "SampNum", "00-0000-00-0000"));
-  r.Temperature = static_cast<float>(ini.ReadInteger(kReportInfo, "Temperature", 25));
-  r.Humidity = static_cast<float>(ini.ReadInteger(kReportInfo, "Humidity", 60));
-  r.SetSampleType(ini.ReadString(kReportInfo, "SampleType", QString()));
-  r.SetSampleSource(ini.ReadString(kReportInfo, "SampleSource", QString()));
-  r.SetSamplePretreatment(ini.ReadString(kReportInfo, "SamplePretreatment", QString()));
-  r.SetConsignorSection(ini.ReadString(kReportInfo, "ConsignorSection", QString()));
-  r.SetMeasureSection(ini.ReadString(kReportInfo, "MeasureSection", QString()));
-  r.IsPrintOptInfo = ReadFlag(ini, kReportInfo, "IsPrintOptInfo", true);
-}
-
-void LoadConc(const IniFile& ini) {
-  const int count = ReadRanged(ini, kConc, "Count", 0, std::numeric_limits<int>::min(),
-                               SettingsLimits::MaxConcRows);
-  if (!ConcList) return;
-  if (count == 0) {
-    for (int r = 0; r < 6; ++r) {
-      CONC_PARAMS row;
-      for (int c = 0; c < 3; ++c) row.Conc[c] = DefaultStdConcs[c][r];
-      ConcList->Add(row);
+  // NaN and infinities take the default; so does a value `accept` refuses,
+  // without a note.
+  template <class T>
+  void Real(const QString& section, const QString& key, T& value, double def, bool (*accept)(double) = nullptr) {
+    double v = ini_.ReadFloat(section, key, def);
+    if (!std::isfinite(v)) {
+      Note(key, QString::number(v), QString::number(def));
+      v = def;
     }
-    return;
+    if (accept && !accept(v)) v = def;
+    Put(value, v);
   }
-  for (int r = 0; r < count; ++r) {  // a negative count appends nothing
-    CONC_PARAMS row;
-    // Rack and rack type go into the standards and from there into method
-    // and data files, whose readers refuse values outside these ranges.
-    row.Area = static_cast<uint16_t>(
-        ReadRanged(ini, kConc, Key("Area_", r), 1, 0, SettingsLimits::MaxRackArea));
-    row.Disk = static_cast<uint16_t>(
-        ReadRanged(ini, kConc, Key("Disk_", r), 1, 0, SettingsLimits::MaxRackType));
-    row.Cup = ReadU16(ini, kConc, Key("Cup_", r), 1);
-    for (int c = 0; c < 3; ++c) row.Conc[c] = ReadReal(ini, kConc, ConcKey(r, c), 0.0);
-    ConcList->Add(row);
+  // Read in debug mode only; otherwise the member is `otherwise`.
+  void RealInDebugMode(const QString& section, const QString& key, double& value, double def, double otherwise) {
+    if (debugMode_)
+      Real(section, key, value, def);
+    else
+      value = otherwise;
   }
-}
-
-void LoadLayouts(const IniFile& ini) {
-  for (int n = 0; n < StdLayoutCount; ++n) {
-    // The simple-mode flags are written but not read back.
-    StdLayouts[n].Flag = 1;
-    StdLayouts[n].Left = ini.ReadInteger(kStdLayout, Key("Left_", n), kLayoutUnset);
-    StdLayouts[n].Top = ini.ReadInteger(kStdLayout, Key("Top_", n), kLayoutUnset);
+  void Integer(const QString& section, const QString& key, int32_t& value, int def, Use use = Use::Both) {
+    value = use == Use::NotRead ? def : ini_.ReadInteger(section, key, def);
   }
-  for (int n = 0; n < SmpLayoutCount; ++n) {
-    SmpLayouts[n].Left = ini.ReadInteger(kSmpLayout, Key("Left_", n), kLayoutUnset);
-    SmpLayouts[n].Top = ini.ReadInteger(kSmpLayout, Key("Top_", n), kLayoutUnset);
-    SmpLayouts[n].Width = ini.ReadInteger(kSmpLayout, Key("Width_", n), kLayoutUnset);
-    SmpLayouts[n].Height = ini.ReadInteger(kSmpLayout, Key("Height_", n), kLayoutUnset);
+  // An integer that serves as an index or count, or fills a narrower field:
+  // outside lo..hi it takes the default.
+  template <class T>
+  void Ranged(const QString& section, const QString& key, T& value, int def, int lo, int hi, Use use = Use::Both) {
+    int v = def;
+    if (use != Use::NotRead) {
+      v = ini_.ReadInteger(section, key, def);
+      if (v < lo || v > hi) {
+        Note(key, QString::number(v), QString::number(def));
+        v = def;
+      }
+    }
+    Put(value, v);
   }
-}
-
-void LoadFilterAndInstrument(const IniFile& ini) {
-  FilterParams.FilterType =
-      ReadRanged(ini, kFilterType, "FilterType", 2, 0, SettingsLimits::FilterTypeCount - 1);
-  // The coefficient weighs each new live point: 0 < k <= 1 (a NaN would
-  // turn every live point into NaN).
-  const double filter = ReadReal(ini, kFilterType, "Filter", 0.01);
-  FilterParams.Filter = (filter > 0.0 && filter <= 1.0) ? filter : 0.01;
-
-  LampParams.HV = ini.ReadInteger(kInstrument, "HV", 280);
-  // Items that do not parse leave the current values from there on; a
-  // current outside 0-100 mA (which the line would cut to 8 bits) keeps
-  // its current value.
-  const auto readCurrents = [&ini](const char* key, int32_t (&currents)[3]) {
+  void Flag(const QString& section, const QString& key, uint8_t& value, bool def, Use use = Use::Both) {
+    const bool on = use == Use::NotRead ? def : ini_.ReadBool(section, key, def);
+    value = on ? 1 : 0;
+  }
+  // A real the file keeps in whole numbers.
+  void WholeNumber(const QString& section, const QString& key, float& value, int def) {
+    value = static_cast<float>(ini_.ReadInteger(section, key, def));
+  }
+  // Lamp currents as a comma text.  Items that do not parse leave the
+  // current values from there on; a current outside 0-100 mA (which the line
+  // would cut to 8 bits) keeps its current value.
+  void Currents(const QString& section, const QString& key, int32_t (&currents)[3], const QString& def) {
     int values[3] = {currents[0], currents[1], currents[2]};
-    TextToIntList(ini.ReadString(kInstrument, key, "40,40,40"), values);
+    TextToIntList(ini_.ReadString(section, key, def), values);
     for (int c = 0; c < 3; ++c) {
       if (values[c] >= SettingsLimits::MinLampCurrent && values[c] <= SettingsLimits::MaxLampCurrent)
         currents[c] = values[c];
       else
-        NoteFallback(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(c), QString::number(values[c]),
-                     QString::number(currents[c]));
+        Note(QStringLiteral("%1[%2]").arg(key).arg(c), QString::number(values[c]), QString::number(currents[c]));
     }
-  };
-  readCurrents("LCCurrent", LampParams.MainCurrent);
-  readCurrents("ALCCurrent", LampParams.AuxCurrent);
+  }
+  // The standard rows: `countKey` of them (at most `maxCount`), each read by
+  // `rowKeys` and appended to the list.  A count of 0 (or none) gives the
+  // six standard rows; a negative count appends nothing.
+  template <class RowKeys>
+  void ConcRows(const QString& section, const QString& countKey, TConcList& list, int maxCount, RowKeys rowKeys) {
+    int count = 0;
+    Ranged(section, countKey, count, 0, std::numeric_limits<int>::min(), maxCount);
+    if (count == 0) {
+      for (int r = 0; r < 6; ++r) {
+        CONC_PARAMS row;
+        for (int c = 0; c < 3; ++c) row.Conc[c] = DefaultStdConcs[c][r];
+        list.Add(row);
+      }
+      return;
+    }
+    for (int r = 0; r < count; ++r) {
+      CONC_PARAMS row;
+      rowKeys(r, row);
+      list.Add(row);
+    }
+  }
+  // Logical port names and their devices, every key of the section.
+  void PortMapping(const QString& section) {
+    QMap<QString, QString> entries;
+    for (const QString& key : ini_.Keys(section)) entries.insert(key, ini_.ReadString(section, key, QString()));
+    SerialPortNames::SetMapping(entries);  // ignores names that are not COM1..COM256
+  }
+  // The laboratory database file; a relative name lies in the program
+  // folder.
+  void LabDatabaseFile(const QString& section, const QString& key) {
+    const QString file = ini_.ReadString(section, key, QString()).trimmed();
+    LabDatabase().SetFileName(file.isEmpty() || QDir::isAbsolutePath(file) ? file : ProgramFolder() + file);
+  }
+
+ private:
+  void Note(const QString& key, const QString& value, const QString& used) { notes_.Note(key, value, used); }
+
+  const IniFile& ini_;
+  RangeNotes& notes_;
+  bool debugMode_;
+};
+
+// Writing: every member in its value form; keys the program does not write
+// are left as the file holds them.
+class SettingsWriter {
+ public:
+  explicit SettingsWriter(IniFile& ini) : ini_(ini) {}
+
+  void Text(const QString& section, const QString& key, const QString& value, const QString&) {
+    ini_.WriteString(section, key, value);
+  }
+  void PortName(const QString& section, const QString& key, const QString& value, const QString&) {
+    ini_.WriteString(section, key, value);
+  }
+  void FieldText(const QString& section, const QString& key, const REPORT_INFO& info,
+                 QString (REPORT_INFO::*get)() const, void (REPORT_INFO::*)(const QString&), const QString&) {
+    ini_.WriteString(section, key, (info.*get)());
+  }
+  template <class T>
+  void Real(const QString& section, const QString& key, const T& value, double, bool (*)(double) = nullptr) {
+    ini_.WriteFloat(section, key, Get(value));
+  }
+  void RealInDebugMode(const QString& section, const QString& key, const double& value, double, double) {
+    ini_.WriteFloat(section, key, value);
+  }
+  void Integer(const QString& section, const QString& key, const int32_t& value, int def, Use use = Use::Both) {
+    Whole(section, key, value, def, use);
+  }
+  template <class T>
+  void Ranged(const QString& section, const QString& key, const T& value, int def, int, int, Use use = Use::Both) {
+    Whole(section, key, Get(value), def, use);
+  }
+  void Flag(const QString& section, const QString& key, const uint8_t& value, bool def, Use use = Use::Both) {
+    if (use == Use::ReadOnly) return;
+    ini_.WriteBool(section, key, use == Use::WrittenAsDefault ? def : value != 0);
+  }
+  void WholeNumber(const QString& section, const QString& key, const float& value, int) {
+    ini_.WriteInteger(section, key, TruncToInt(value));
+  }
+  void Currents(const QString& section, const QString& key, const int32_t (&currents)[3], const QString&) {
+    ini_.WriteString(section, key, IntListToText(currents));
+  }
+  template <class RowKeys>
+  void ConcRows(const QString& section, const QString& countKey, const TConcList& list, int, RowKeys rowKeys) {
+    const int count = list.Count();
+    ini_.WriteInteger(section, countKey, count);
+    for (int r = 0; r < count; ++r) rowKeys(r, *list.GetItems(r));
+  }
+  void PortMapping(const QString& section) {
+    const QMap<QString, QString> mapping = SerialPortNames::Mapping();
+    // Entries that were removed go; keys that are no port names stay.
+    for (const QString& key : ini_.Keys(section)) {
+      if (SerialPortNames::PortNumber(key) > 0 && !mapping.contains(key)) ini_.DeleteKey(section, key);
+    }
+    QList<QString> names = mapping.keys();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+      return SerialPortNames::PortNumber(a) < SerialPortNames::PortNumber(b);
+    });
+    for (const QString& name : names) ini_.WriteString(section, name, mapping.value(name));
+  }
+  // Only read: the program never writes the key.
+  void LabDatabaseFile(const QString&, const QString&) {}
+
+ private:
+  void Whole(const QString& section, const QString& key, int value, int def, Use use) {
+    if (use == Use::ReadOnly) return;
+    ini_.WriteInteger(section, key, use == Use::WrittenAsDefault ? def : value);
+  }
+
+  IniFile& ini_;
+};
+
+// ---------------------------------------------------------------------------
+// The key lists, one per section, in the order of the file.  `w` is the
+// reader or the writer; `method` is the Method (const for writing).
+
+template <class W, class M>
+void SystemKeys(W& w, M& method) {
+  auto& s = method.SystemParams;
+  w.Text(kSystem, "LastUser", s.LastUser, QString::fromLatin1(SystemUserName));
+  w.PortName(kSystem, "Port", s.Port, QStringLiteral("COM1"));
+  w.RealInDebugMode(kSystem, "IntTime", s.IntTime, 0.1, 1.0);
+  for (int n = 0; n < 3; ++n) {
+    w.Integer(kSystem, Key("Color_", n), s.Color[n], static_cast<int>(ChannelColors[n]));
+    w.Real(kSystem, Key("Low_", n), s.Low[n], -1.0);
+    w.Real(kSystem, Key("High_", n), s.High[n], 1.0);
+    w.Integer(kSystem, Key("PlotBackColor_", n), s.PlotBackColor[n], kDefaultPlotBackColor);
+  }
+  w.Flag(kSystem, "AutoDraw", s.AutoDraw, true);
+  w.Flag(kSystem, "ShowHorzGrid", s.ShowHorzGrid, true);
+  w.Flag(kSystem, "ShowVertGrid", s.ShowVertGrid, true);
+  w.Flag(kSystem, "ExportStd", s.ExportStd, true);
+  for (int n = 0; n < 5; ++n) w.Flag(kSystem, Key("ExportItem_", n), s.ExportItem[n], true);
+  w.Flag(kSystem, "ShowWizard", s.ShowWizard, false);
+  w.Ranged(kSystem, "DRDisplayFormat", method.DRDisplayFormat, 0, 0, SettingsLimits::DecimalFormatCount - 1);
+  w.Flag(kSystem, "UseAsc", s.UseAsc, false);
+  w.Flag(kSystem, "WizardSave", s.WizardSave, true);
+  w.Flag(kSystem, "WizardPrint", s.WizardPrint, true);
 }
 
-void LoadSerialPorts(const IniFile& ini) {
-  QMap<QString, QString> entries;
-  for (const QString& key : ini.Keys(kSerialPorts))
-    entries.insert(key, ini.ReadString(kSerialPorts, key, QString()));
-  SerialPortNames::SetMapping(entries);  // ignores names that are not COM1..COM256
+template <class W, class M>
+void SampleAdditionKeys(W& w, M& method) {
+  auto& p = method.SamplingParams;
+  w.Real(kSampleAddition, "HClFirsAmt", p.HClFirsAmt, 1.0);
+  w.Real(kSampleAddition, "HClSecondAmt", p.HClSecondAmt, 1.6);
+  w.Real(kSampleAddition, "SampleAmt", p.SampleAmt, 1.0);
+  w.Flag(kSampleAddition, "IsClena", p.IsClena, false);
+  w.Real(kSampleAddition, "HClCleanAmt", p.HClCleanAmt, 1.0);
+  w.Ranged(kSampleAddition, "GasAmt", p.GasAmt, 300, 0, kMax16);
+  w.Ranged(kSampleAddition, "PBGasAmt", p.PBGasAmt, 600, 0, kMax16);
+  w.Ranged(kSampleAddition, "Temperature", p.Temperature, 200, 0, kMax16);
 }
 
-// The laboratory database file; a relative name lies in the program folder.
-// Only read: the program never writes the key.
-void LoadLabDatabase(const IniFile& ini) {
-  const QString file = ini.ReadString(kLabDatabase, "File", QString()).trimmed();
-  LabDatabase().SetFileName(file.isEmpty() || QDir::isAbsolutePath(file) ? file : ProgramFolder() + file);
+template <class W, class M>
+void MeasureParamKeys(W& w, M& method) {
+  auto& m = method.MeasureParams;
+  using SettingsLimits::MaxRepeat;
+  w.Flag(kMeasureParam, "IsASC", m.IsASC, true);
+  w.Ranged(kMeasureParam, "StdRepeat", m.StdRepeat, 1, 1, MaxRepeat);
+  // The setup page takes up to 60 readings per sample; the run keeps the
+  // first MaxRepeat of them.
+  w.Ranged(kMeasureParam, "UnkRepeat", m.UnkRepeat, 1, 1, SettingsLimits::MaxUnkRepeat);
+  w.Ranged(kMeasureParam, "StdZeroRepeat", m.StdZeroRepeat, 1, 1, MaxRepeat);
+  w.Ranged(kMeasureParam, "StdBlankRepeat", m.StdBlankRepeat, 1, 1, MaxRepeat);
+  w.Ranged(kMeasureParam, "UnkBlankRepeat", m.UnkBlankRepeat, 1, 1, MaxRepeat);
+  w.Flag(kMeasureParam, "IsAutoRepeat", m.IsAutoRepeat, false);
+  w.Ranged(kMeasureParam, "RealTimeMin", m.RealTimeMin, 30, 0, kMax16);
+  // The ranges the setup page accepts.
+  w.Ranged(kMeasureParam, "ManualDelayTime", m.ManualDelayTime, 6, 0, 20);
+  w.Ranged(kMeasureParam, "PushTime", m.PushTime, 20, 0, kMax16);
+  w.Ranged(kMeasureParam, "ReadTime", m.ReadTime, 15, MethodRanges::MinReadTime, MethodRanges::MaxReadTime);
+  // Tenths of a second as the page takes them.
+  w.Real(kMeasureParam, "DelayTime", m.DelayTime, 4.0);
+  w.Ranged(kMeasureParam, "ReadType", m.ReadType, 0, 0, kMax16);
+  w.Ranged(kMeasureParam, "MeaMethord", m.MeaMethord, 0, 0, kMax16);
+  w.Ranged(kMeasureParam, "AutoSave", m.AutoSave, 5, 0, kMax16);
+  w.Real(kMeasureParam, "BlankLimit", m.BlankLimit, 4.0);
+  w.Integer(kMeasureParam, "SipperSpeed", method.SipperSpeed, 110);
+  w.Ranged(kMeasureParam, "SampleNum", m.SampleNum, 10, 1, kMax16);
+}
+
+// Only read (see HoldScanToRanges); the trailing blank is part of both key
+// names.
+template <class W, class M>
+void RealTimeParamKeys(W& w, M& method) {
+  w.Integer(kRealTimeParam, "ScanTime ", method.ScanTime, 1800, Use::ReadOnly);
+  w.Integer(kRealTimeParam, "ScanInterval ", method.ScanInterval, 30, Use::ReadOnly);
+}
+
+template <class W, class M>
+void AscParamKeys(W& w, M& method) {
+  auto& a = method.AscParams;
+  // The blank standard's position always starts from 0; a method or data
+  // file sets it.
+  w.Ranged(kAscParam, "BlankStdPos", a.BlankStdPos, 0, 0, kMax16, Use::WrittenAsDefault);
+  w.Ranged(kAscParam, "StdPos", a.StdPos, 2, 0, kMax16);
+  w.Ranged(kAscParam, "AutoStdPos", a.AutoStdPos, 1, 0, kMax16);
+  w.Ranged(kAscParam, "BlankUnkPos1", a.BlankUnkPos1, 7, 0, kMax16);
+  w.Ranged(kAscParam, "BlankUnkPos2", a.BlankUnkPos2, 7, 0, kMax16);
+  w.Ranged(kAscParam, "UnkPos", a.UnkPos, 10, 0, kMax16);
+  w.Real(kAscParam, "DelayB", method.DelayB, 2.8, NotNegative);
+}
+
+template <class W, class M>
+void StdInfoParamKeys(W& w, M& method) {
+  auto& s = method.StockParams;
+  w.Flag(kStdInfoParam, "IsAutoStd", s.IsAutoStd, false);
+  for (int n = 0; n < 3; ++n) {
+    w.Ranged(kStdInfoParam, Key("Unit_", n), s.Unit[n], 1, 0, SettingsLimits::ConcUnitCount - 1);
+    w.Real(kStdInfoParam, Key("OrigConc_", n), s.OrigConc[n], 10.0);
+  }
+}
+
+template <class W, class M>
+void PrintKeys(W& w, M& method) {
+  auto& p = method.PrintParams;
+  for (int n = 0; n < 3; ++n) w.Flag(kPrint, Key("StdItem_", n), p.StdItem[n], true);
+  for (int n = 0; n < 5; ++n) w.Flag(kPrint, Key("TableItem_", n), p.TableItem[n], true);
+  w.Integer(kPrint, "ReportPageStyle", p.ReportPageStyle, 3);
+  w.Ranged(kPrint, "ReportRangeStyle", p.ReportRangeStyle, 0, std::numeric_limits<int8_t>::min(),
+           std::numeric_limits<int8_t>::max());
+  w.Text(kPrint, "ReportRangeString", p.ReportRangeString, QString());
+  w.Flag(kPrint, "Info_Print", p.Info_Print, true);
+  w.Flag(kPrint, "Param_Print", p.Param_Print, true);
+  w.Flag(kPrint, "Curve_Print", p.Curve_Print, true);
+  w.Flag(kPrint, "StdBlank_Print", p.StdBlank_Print, false);
+  w.Flag(kPrint, "Std_Print", p.Std_Print, true);
+  w.Flag(kPrint, "UnkBlank_Print", p.UnkBlank_Print, false);
+  w.Flag(kPrint, "Unk_Print", p.Unk_Print, true);
+  w.Flag(kPrint, "AData_Print", p.AData_Print, true);
+  w.Flag(kPrint, "BData_Print", p.BData_Print, true);
+  w.Flag(kPrint, "CData_Print", p.CData_Print, true);
+  w.Flag(kPrint, "Sel_Print", p.Sel_Print, false);
+}
+
+template <class W, class M>
+void ReportInfoKeys(W& w, M& method) {
+  auto& r = method.ReportInfo;
+  using R = REPORT_INFO;
+  w.FieldText(kReportInfo, "ReportNum", r, &R::GetReportNum, &R::SetReportNum, QString());
+  w.FieldText(kReportInfo, "InstNum", r, &R::GetInstNum, &R::SetInstNum, QStringLiteral("36K2405-07-0009"));
+  w.FieldText(kReportInfo, "SampNum", r, &R::GetSampNum, &R::SetSampNum, QStringLiteral("00-0000-00-0000"));
+  w.WholeNumber(kReportInfo, "Temperature", r.Temperature, 25);
+  w.WholeNumber(kReportInfo, "Humidity", r.Humidity, 60);
+  w.FieldText(kReportInfo, "SampleType", r, &R::GetSampleType, &R::SetSampleType, QString());
+  w.FieldText(kReportInfo, "SampleSource", r, &R::GetSampleSource, &R::SetSampleSource, QString());
+  w.FieldText(kReportInfo, "SamplePretreatment", r, &R::GetSamplePretreatment, &R::SetSamplePretreatment,
+              QString());
+  w.FieldText(kReportInfo, "ConsignorSection", r, &R::GetConsignorSection, &R::SetConsignorSection, QString());
+  w.FieldText(kReportInfo, "MeasureSection", r, &R::GetMeasureSection, &R::SetMeasureSection, QString());
+  w.Flag(kReportInfo, "IsPrintOptInfo", r.IsPrintOptInfo, true);
+}
+
+template <class W, class M>
+void DebugKeys(W& w, M& method) {
+  w.Real(kDebug, "Expand", method.ExpandFactor, 1.0);
+}
+
+// The measurement's concentration rows.
+template <class W, class L>
+void ConcKeys(W& w, L& concList) {
+  w.ConcRows(kConc, "Count", concList, SettingsLimits::MaxConcRows, [&w](int r, auto& row) {
+    // Rack and rack type go into the standards and from there into method
+    // and data files, whose readers refuse values outside these ranges.
+    w.Ranged(kConc, Key("Area_", r), row.Area, 1, 0, SettingsLimits::MaxRackArea);
+    w.Ranged(kConc, Key("Disk_", r), row.Disk, 1, 0, SettingsLimits::MaxRackType);
+    w.Ranged(kConc, Key("Cup_", r), row.Cup, 1, 0, kMax16);
+    for (int c = 0; c < 3; ++c) w.Real(kConc, ConcKey(r, c), row.Conc[c], 0.0);
+  });
+}
+
+template <class W, class M>
+void LayoutKeys(W& w, M& method) {
+  for (int n = 0; n < static_cast<int>(std::size(method.StdLayouts)); ++n) {
+    auto& l = method.StdLayouts[n];
+    // The simple-mode flags are written but not read back.
+    w.Flag(kStdLayout, Key("SimpleMode_", n), l.Flag, true, Use::NotRead);
+    w.Integer(kStdLayout, Key("Left_", n), l.Left, kLayoutUnset);
+    w.Integer(kStdLayout, Key("Top_", n), l.Top, kLayoutUnset);
+  }
+  for (int n = 0; n < static_cast<int>(std::size(method.SmpLayouts)); ++n) {
+    auto& l = method.SmpLayouts[n];
+    w.Integer(kSmpLayout, Key("Left_", n), l.Left, kLayoutUnset);
+    w.Integer(kSmpLayout, Key("Top_", n), l.Top, kLayoutUnset);
+    w.Integer(kSmpLayout, Key("Width_", n), l.Width, kLayoutUnset);
+    w.Integer(kSmpLayout, Key("Height_", n), l.Height, kLayoutUnset);
+  }
+}
+
+template <class W, class M>
+void FilterTypeKeys(W& w, M& method) {
+  auto& f = method.FilterParams;
+  w.Ranged(kFilterType, "FilterType", f.FilterType, 2, 0, SettingsLimits::FilterTypeCount - 1);
+  w.Real(kFilterType, "Filter", f.Filter, 0.01, FilterCoefficient);
+}
+
+template <class W, class M>
+void InstrumentKeys(W& w, M& method) {
+  auto& l = method.LampParams;
+  w.Integer(kInstrument, "HV", l.HV, 280);
+  w.Currents(kInstrument, "LCCurrent", l.MainCurrent, QStringLiteral("40,40,40"));
+  w.Currents(kInstrument, "ALCCurrent", l.AuxCurrent, QStringLiteral("40,40,40"));
+}
+
+// The whole file, section by section.
+template <class W, class M, class L>
+void SettingsKeys(W& w, M& method, L& concList) {
+  SystemKeys(w, method);
+  SampleAdditionKeys(w, method);
+  MeasureParamKeys(w, method);
+  RealTimeParamKeys(w, method);
+  AscParamKeys(w, method);
+  StdInfoParamKeys(w, method);
+  PrintKeys(w, method);
+  ReportInfoKeys(w, method);
+  DebugKeys(w, method);
+  ConcKeys(w, concList);
+  LayoutKeys(w, method);
+  FilterTypeKeys(w, method);
+  InstrumentKeys(w, method);
+  w.PortMapping(kSerialPorts);
+  w.LabDatabaseFile(kLabDatabase, "File");
 }
 
 // ---------------------------------------------------------------------------
 
-void SaveSystem(IniFile& ini) {
-  const SYSTEM_PARAMS& s = SystemParams;
-  ini.WriteString(kSystem, "LastUser", s.LastUser);
-  ini.WriteString(kSystem, "Port", s.Port);
-  ini.WriteFloat(kSystem, "IntTime", s.IntTime);
-  for (int n = 0; n < 3; ++n) {
-    ini.WriteInteger(kSystem, Key("Color_", n), s.Color[n]);
-    ini.WriteFloat(kSystem, Key("Low_", n), s.Low[n]);
-    ini.WriteFloat(kSystem, Key("High_", n), s.High[n]);
-    ini.WriteInteger(kSystem, Key("PlotBackColor_", n), s.PlotBackColor[n]);
-  }
-  ini.WriteBool(kSystem, "AutoDraw", s.AutoDraw);
-  ini.WriteBool(kSystem, "ShowHorzGrid", s.ShowHorzGrid);
-  ini.WriteBool(kSystem, "ShowVertGrid", s.ShowVertGrid);
-  ini.WriteBool(kSystem, "ExportStd", s.ExportStd);
-  for (int n = 0; n < 5; ++n) ini.WriteBool(kSystem, Key("ExportItem_", n), s.ExportItem[n]);
-  ini.WriteBool(kSystem, "ShowWizard", s.ShowWizard);
-  ini.WriteInteger(kSystem, "DRDisplayFormat", DRDisplayFormat);
-  ini.WriteBool(kSystem, "UseAsc", s.UseAsc);
-  ini.WriteBool(kSystem, "WizardSave", s.WizardSave);
-  ini.WriteBool(kSystem, "WizardPrint", s.WizardPrint);
-}
-
-void SaveSampleAddition(IniFile& ini) {
-  const SAMPLING_PARAMS& p = SamplingParams;
-  ini.WriteFloat(kSampleAddition, "HClFirsAmt", p.HClFirsAmt);
-  ini.WriteFloat(kSampleAddition, "HClSecondAmt", p.HClSecondAmt);
-  ini.WriteFloat(kSampleAddition, "SampleAmt", p.SampleAmt);
-  ini.WriteBool(kSampleAddition, "IsClena", p.IsClena);
-  ini.WriteFloat(kSampleAddition, "HClCleanAmt", p.HClCleanAmt);
-  ini.WriteInteger(kSampleAddition, "GasAmt", p.GasAmt);
-  ini.WriteInteger(kSampleAddition, "PBGasAmt", p.PBGasAmt);
-  ini.WriteInteger(kSampleAddition, "Temperature", p.Temperature);
-}
-
-void SaveMeasureParam(IniFile& ini) {
-  const MEASURE_PARAMS& m = MeasureParams;
-  ini.WriteBool(kMeasureParam, "IsASC", m.IsASC);
-  ini.WriteInteger(kMeasureParam, "StdRepeat", m.StdRepeat);
-  ini.WriteInteger(kMeasureParam, "UnkRepeat", m.UnkRepeat);
-  ini.WriteInteger(kMeasureParam, "StdZeroRepeat", m.StdZeroRepeat);
-  ini.WriteInteger(kMeasureParam, "StdBlankRepeat", m.StdBlankRepeat);
-  ini.WriteInteger(kMeasureParam, "UnkBlankRepeat", m.UnkBlankRepeat);
-  ini.WriteBool(kMeasureParam, "IsAutoRepeat", m.IsAutoRepeat);
-  ini.WriteInteger(kMeasureParam, "RealTimeMin", m.RealTimeMin);
-  ini.WriteInteger(kMeasureParam, "ManualDelayTime", m.ManualDelayTime);
-  ini.WriteInteger(kMeasureParam, "PushTime", m.PushTime);
-  ini.WriteInteger(kMeasureParam, "ReadTime", m.ReadTime);
-  ini.WriteFloat(kMeasureParam, "DelayTime", m.DelayTime);
-  ini.WriteInteger(kMeasureParam, "ReadType", m.ReadType);
-  ini.WriteInteger(kMeasureParam, "MeaMethord", m.MeaMethord);
-  ini.WriteInteger(kMeasureParam, "AutoSave", m.AutoSave);
-  ini.WriteFloat(kMeasureParam, "BlankLimit", m.BlankLimit);
-  ini.WriteInteger(kMeasureParam, "SipperSpeed", SipperSpeed);
-  ini.WriteInteger(kMeasureParam, "SampleNum", m.SampleNum);
-}
-
-void SaveAscParam(IniFile& ini) {
-  const ASC_PARAMS& a = AscParams;
-  // The blank standard's position always starts from 0; a method or data
-  // file sets it.
-  ini.WriteInteger(kAscParam, "BlankStdPos", 0);
-  ini.WriteInteger(kAscParam, "StdPos", a.StdPos);
-  ini.WriteInteger(kAscParam, "AutoStdPos", a.AutoStdPos);
-  ini.WriteInteger(kAscParam, "BlankUnkPos1", a.BlankUnkPos1);
-  ini.WriteInteger(kAscParam, "BlankUnkPos2", a.BlankUnkPos2);
-  ini.WriteInteger(kAscParam, "UnkPos", a.UnkPos);
-  ini.WriteFloat(kAscParam, "DelayB", DelayB);
-}
-
-void SaveStdInfoParam(IniFile& ini) {
-  const STOCK_PARAMS& s = StockParams;
-  ini.WriteBool(kStdInfoParam, "IsAutoStd", s.IsAutoStd);
-  for (int n = 0; n < 3; ++n) {
-    ini.WriteInteger(kStdInfoParam, Key("Unit_", n), s.Unit[n]);
-    ini.WriteFloat(kStdInfoParam, Key("OrigConc_", n), s.OrigConc[n]);
+// The real-time scan divides by the interval (in steps of 30 s) and by scan
+// time / interval: values the settings dialog would refuse take the
+// defaults, both together.
+template <class M>
+void HoldScanToRanges(M& method) {
+  if (method.ScanInterval < 30 || method.ScanInterval % 30 != 0 || method.ScanTime < method.ScanInterval ||
+      method.ScanTime > 3600) {
+    method.ScanTime = 1800;
+    method.ScanInterval = 30;
   }
 }
 
-void SavePrint(IniFile& ini) {
-  const PRINT_PARAMS& p = PrintParams;
-  for (int n = 0; n < 3; ++n) ini.WriteBool(kPrint, Key("StdItem_", n), p.StdItem[n]);
-  for (int n = 0; n < 5; ++n) ini.WriteBool(kPrint, Key("TableItem_", n), p.TableItem[n]);
-  ini.WriteInteger(kPrint, "ReportPageStyle", p.ReportPageStyle);
-  ini.WriteInteger(kPrint, "ReportRangeStyle", p.ReportRangeStyle);
-  ini.WriteString(kPrint, "ReportRangeString", p.ReportRangeString);
-  ini.WriteBool(kPrint, "Info_Print", p.Info_Print);
-  ini.WriteBool(kPrint, "Param_Print", p.Param_Print);
-  ini.WriteBool(kPrint, "Curve_Print", p.Curve_Print);
-  ini.WriteBool(kPrint, "StdBlank_Print", p.StdBlank_Print);
-  ini.WriteBool(kPrint, "Std_Print", p.Std_Print);
-  ini.WriteBool(kPrint, "UnkBlank_Print", p.UnkBlank_Print);
-  ini.WriteBool(kPrint, "Unk_Print", p.Unk_Print);
-  ini.WriteBool(kPrint, "AData_Print", p.AData_Print);
-  ini.WriteBool(kPrint, "BData_Print", p.BData_Print);
-  ini.WriteBool(kPrint, "CData_Print", p.CData_Print);
-  ini.WriteBool(kPrint, "Sel_Print", p.Sel_Print);
-}
-
-void SaveReportInfo(IniFile& ini) {
-  const REPORT_INFO& r = ReportInfo;
-  ini.WriteString(kReportInfo, "ReportNum", r.GetReportNum());
-  ini.WriteString(kReportInfo, "InstNum", r.GetInstNum());
-  ini.WriteString(kReportInfo, "SampNum", r.GetSampNum());
-  ini.WriteInteger(kReportInfo, "Temperature", TruncToInt(r.Temperature));
-  ini.WriteInteger(kReportInfo, "Humidity", TruncToInt(r.Humidity));
-  ini.WriteString(kReportInfo, "SampleType", r.GetSampleType());
-  ini.WriteString(kReportInfo, "SampleSource", r.GetSampleSource());
-  ini.WriteString(kReportInfo, "SamplePretreatment", r.GetSamplePretreatment());
-  ini.WriteString(kReportInfo, "ConsignorSection", r.GetConsignorSection());
-  ini.WriteString(kReportInfo, "MeasureSection", r.GetMeasureSection());
-  ini.WriteBool(kReportInfo, "IsPrintOptInfo", r.IsPrintOptInfo);
-}
-
-void SaveConc(IniFile& ini) {
-  const int count = ConcList ? ConcList->Count() : 0;
-  ini.WriteInteger(kConc, "Count", count);
-  for (int r = 0; r < count; ++r) {
-    const CONC_PARAMS* row = ConcList->GetItems(r);
-    ini.WriteInteger(kConc, Key("Area_", r), row->Area);
-    ini.WriteInteger(kConc, Key("Disk_", r), row->Disk);
-    ini.WriteInteger(kConc, Key("Cup_", r), row->Cup);
-    for (int c = 0; c < 3; ++c) ini.WriteFloat(kConc, ConcKey(r, c), row->Conc[c]);
-  }
-}
-
-void SaveLayouts(IniFile& ini) {
-  for (int n = 0; n < StdLayoutCount; ++n) {
-    ini.WriteBool(kStdLayout, Key("SimpleMode_", n), StdLayouts[n].Flag);
-    ini.WriteInteger(kStdLayout, Key("Left_", n), StdLayouts[n].Left);
-    ini.WriteInteger(kStdLayout, Key("Top_", n), StdLayouts[n].Top);
-  }
-  for (int n = 0; n < SmpLayoutCount; ++n) {
-    ini.WriteInteger(kSmpLayout, Key("Left_", n), SmpLayouts[n].Left);
-    ini.WriteInteger(kSmpLayout, Key("Top_", n), SmpLayouts[n].Top);
-    ini.WriteInteger(kSmpLayout, Key("Width_", n), SmpLayouts[n].Width);
-    ini.WriteInteger(kSmpLayout, Key("Height_", n), SmpLayouts[n].Height);
-  }
-}
-
-void SaveFilterAndInstrument(IniFile& ini) {
-  ini.WriteInteger(kFilterType, "FilterType", FilterParams.FilterType.load());
-  ini.WriteFloat(kFilterType, "Filter", FilterParams.Filter.load());
-  ini.WriteString(kInstrument, "HV", QString::number(LampParams.HV));
-  ini.WriteString(kInstrument, "LCCurrent", IntListToText(LampParams.MainCurrent));
-  ini.WriteString(kInstrument, "ALCCurrent", IntListToText(LampParams.AuxCurrent));
-}
-
-void SaveSerialPorts(IniFile& ini) {
-  const QMap<QString, QString> mapping = SerialPortNames::Mapping();
-  // Entries that were removed go; keys that are no port names stay.
-  for (const QString& key : ini.Keys(kSerialPorts)) {
-    if (SerialPortNames::PortNumber(key) > 0 && !mapping.contains(key))
-      ini.DeleteKey(kSerialPorts, key);
-  }
-  QList<QString> names = mapping.keys();
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    return SerialPortNames::PortNumber(a) < SerialPortNames::PortNumber(b);
-  });
-  for (const QString& name : names) ini.WriteString(kSerialPorts, name, mapping.value(name));
-}
-
-}  // namespace
-
-const QStringList& SettingsNotes() { return g_lastNotes; }
-
-void LoadSettings() {
+template <class M>
+void Load(M& method, TConcList& concList, bool debugMode) {
   RangeNotes notes(QStringLiteral("Qelto.ini"));
-  g_notes = &notes;
   IniFile ini;
   QString error;
   if (!ini.Load(IniFileName(), &error))
     qWarning().noquote() << "Settings file" << IniFileName() << "cannot be read:" << error;
-  LoadSystem(ini);
-  LoadSampleAddition(ini);
-  LoadMeasureParam(ini);
-  LoadRealTimeParam(ini);
-  LoadAscParam(ini);
-  LoadStdInfoParam(ini);
-  LoadPrint(ini);
-  LoadReportInfo(ini);
-  ExpandFactor = ReadReal(ini, kDebug, "Expand", 1.0);
-  LoadConc(ini);
-  LoadLayouts(ini);
-  LoadFilterAndInstrument(ini);
-  LoadSerialPorts(ini);
-  LoadLabDatabase(ini);
+  SettingsReader reader(ini, notes, debugMode);
+  SettingsKeys(reader, method, concList);
+  HoldScanToRanges(method);
   // The method's values as the setup page would accept them.
-  HoldMethodToRanges(LampParams, SamplingParams, MeasureParams, &SipperSpeed, notes);
-  g_notes = nullptr;
+  HoldMethodToRanges(method.LampParams, method.SamplingParams, method.MeasureParams, &method.SipperSpeed, notes);
   g_lastNotes = notes.Lines();
   if (!g_lastNotes.isEmpty())
     qCDebug(lcCore).noquote() << "settings" << IniFileName() << "read:" << g_lastNotes.size()
                               << "values out of range took their defaults";
 }
 
-bool SaveSettings(QString* error) {
+template <class M>
+bool Save(const M& method, const TConcList& concList, QString* error) {
   const QString path = IniFileName();
   IniFile ini;
   // What the file holds beyond our keys is kept, so a file that exists but
   // cannot be read is not replaced.
   if (!ini.Load(path, error)) return false;
-  SaveSystem(ini);
-  SaveSampleAddition(ini);
-  SaveMeasureParam(ini);
-  // "RealTimeParam" is read only: it is never written.
-  SaveAscParam(ini);
-  SaveStdInfoParam(ini);
-  SavePrint(ini);
-  SaveReportInfo(ini);
-  ini.WriteFloat(kDebug, "Expand", ExpandFactor);
-  SaveConc(ini);
-  SaveLayouts(ini);
-  SaveFilterAndInstrument(ini);
-  SaveSerialPorts(ini);
+  SettingsWriter writer(ini);
+  SettingsKeys(writer, method, concList);
   return ini.Save(path, error);
+}
+
+// Old form: goes once every caller passes its Method.
+// The program-wide records under the Method's names.
+struct ProgramWideMethod {
+  SYSTEM_PARAMS& SystemParams = ::SystemParams;
+  LAMP_PARAMS& LampParams = ::LampParams;
+  SAMPLING_PARAMS& SamplingParams = ::SamplingParams;
+  MEASURE_PARAMS& MeasureParams = ::MeasureParams;
+  ASC_PARAMS& AscParams = ::AscParams;
+  STOCK_PARAMS& StockParams = ::StockParams;
+  PRINT_PARAMS& PrintParams = ::PrintParams;
+  REPORT_INFO& ReportInfo = ::ReportInfo;
+  FILTER_PARAMS& FilterParams = ::FilterParams;
+  WINDOW_LAYOUT (&StdLayouts)[StdLayoutCount] = ::StdLayouts;
+  WINDOW_LAYOUT (&SmpLayouts)[SmpLayoutCount] = ::SmpLayouts;
+  int32_t& DRDisplayFormat = ::DRDisplayFormat;
+  int32_t& SipperSpeed = ::SipperSpeed;
+  double& DelayB = ::DelayB;
+  int32_t& ScanTime = ::ScanTime;
+  int32_t& ScanInterval = ::ScanInterval;
+  double& ExpandFactor = ::ExpandFactor;
+};
+
+}  // namespace
+
+const QStringList& SettingsNotes() { return g_lastNotes; }
+
+void LoadSettings(Method& method, Measurement& measurement, const Session& session) {
+  Load(method, measurement.ConcList, session.IsDebugMode());
+}
+
+bool SaveSettings(const Method& method, const Measurement& measurement, QString* error) {
+  return Save(method, measurement.ConcList, error);
+}
+
+// Old form: goes once every caller passes its Method.  Without a
+// Measurement the rows go nowhere and none are written.
+void LoadSettings() {
+  ProgramWideMethod method;
+  TConcList none;
+  Load(method, ConcList ? *ConcList : none, IsDebugMode());
+}
+
+// Old form: goes once every caller passes its Method.
+bool SaveSettings(QString* error) {
+  const ProgramWideMethod method;
+  const TConcList none;
+  return Save(method, ConcList ? *ConcList : none, error);
 }

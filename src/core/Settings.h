@@ -1,10 +1,14 @@
 #pragma once
 // The settings file "Qelto.ini" beside the program: read once at start-up
-// into the program-wide records (core/Globals.h), written back once at exit.
+// into the method (and the measurement's concentration rows), written back
+// once at exit.
 //
-// Sections, keys, defaults and value forms are fixed; keys and sections the
-// program does not know are kept in the file.  Values that serve as indexes
-// or counts are checked on reading: one outside its range takes the key's
+// Sections, keys, defaults and value forms are fixed.  One key list per
+// section names each key with the member it binds, its default, its value
+// form and its range check; the reading and the writing walk the same list,
+// so no key is read and written differently.  Keys and sections the program
+// does not know are kept in the file.  Values that serve as indexes or
+// counts are checked on reading: one outside its range takes the key's
 // default.  The "[SerialPorts]" section maps logical port names to devices
 // (platform/SerialPortNames.h); "[LabDatabase] File" names the laboratory
 // database file (platform/LabDatabaseClient.h; a relative name lies in the
@@ -12,22 +16,32 @@
 #include <QString>
 #include <QStringList>
 
-// Reads IniFileName() into the records and appends the standard rows to
-// ConcList (which must exist).  A missing file, section or key, or a value
-// that does not convert, gives the key's default.  "IntTime" is read only in
-// debug mode (IsDebugMode(); the start-up loads the settings before the
-// command line sets it); otherwise IntTime is 1.0.
+class Measurement;
+class Method;
+class Session;
+
+// Reads IniFileName() into `method` and appends the standard rows to
+// measurement.ConcList.  A missing file, section or key, or a value that
+// does not convert, gives the key's default.  "IntTime" is read only in the
+// session's debug mode (the start-up loads the settings before the command
+// line sets it); otherwise IntTime is 1.0.
 //
 // A value the setup page would refuse (core/MethodValueRanges.h), a value a
 // field cannot carry, NaN and infinities take the key's default; each such
 // key leaves a line in SettingsNotes() for the run log.
-void LoadSettings();
+void LoadSettings(Method& method, Measurement& measurement, const Session& session);
+// The lines of the last reading.
 const QStringList& SettingsNotes();
 
-// Writes the records into IniFileName(), keeping what the file holds beyond
-// them.  The file is replaced as a whole through a temporary file: on any
-// failure the previous file stays as it was and false is returned with the
-// reason in `error`.
+// Writes `method` and measurement.ConcList into IniFileName(), keeping what
+// the file holds beyond them.  The file is replaced as a whole through a
+// temporary file: on any failure the previous file stays as it was and
+// false is returned with the reason in `error`.
+bool SaveSettings(const Method& method, const Measurement& measurement, QString* error = nullptr);
+
+// Old form: goes once every caller passes its Method.
+void LoadSettings();
+// Old form: goes once every caller passes its Method.
 bool SaveSettings(QString* error = nullptr);
 
 // Ranges of the values used as indexes or counts.

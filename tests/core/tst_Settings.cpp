@@ -9,8 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Globals.h"
+#include <memory>
+
 #include "core/IntList.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 #include "foundation/Constants.h"
 #include "foundation/IniFile.h"
@@ -32,44 +36,55 @@ QString Doubles(const double* v, int n) {
   return items.join(',');
 }
 
-// A member of the program-wide records as text, for the table below.
-QString Member(const QString& name) {
-  if (name == "MainCurrent") return IntListToText(LampParams.MainCurrent);
-  if (name == "AuxCurrent") return IntListToText(LampParams.AuxCurrent);
-  if (name == "HV") return QString::number(LampParams.HV);
-  if (name == "IntTime") return IniFile::FormatFloat(SystemParams.IntTime);
-  if (name == "Color") return IntListToText(SystemParams.Color);
-  if (name == "AutoDraw") return QString::number(SystemParams.AutoDraw);
-  if (name == "ScanTime") return QString::number(ScanTime);
-  if (name == "ScanInterval") return QString::number(ScanInterval);
-  if (name == "OrigConc") return Doubles(StockParams.OrigConc, 3);
-  if (name == "Unit") return IntListToText(StockParams.Unit);
-  if (name == "HClCleanAmt") return IniFile::FormatFloat(SamplingParams.HClCleanAmt);
-  if (name == "GasAmt") return QString::number(SamplingParams.GasAmt);
-  if (name == "DelayTime") return IniFile::FormatFloat(MeasureParams.DelayTime);
+// Where `written` first departs from `expected`, with the bytes around it;
+// empty when they are equal.
+QString FirstDifference(const QByteArray& written, const QByteArray& expected) {
+  if (written == expected) return {};
+  qsizetype at = 0;
+  while (at < written.size() && at < expected.size() && written[at] == expected[at]) ++at;
+  return QStringLiteral("first difference at byte %1: \"%2\"")
+      .arg(at)
+      .arg(QString::fromLatin1(written.mid(qMax<qsizetype>(0, at - 20), 60)));
+}
+
+// A member of the method or the measurement as text, for the table below.
+QString Member(const Method& method, const Measurement& measurement, const QString& name) {
+  if (name == "MainCurrent") return IntListToText(method.LampParams.MainCurrent);
+  if (name == "AuxCurrent") return IntListToText(method.LampParams.AuxCurrent);
+  if (name == "HV") return QString::number(method.LampParams.HV);
+  if (name == "IntTime") return IniFile::FormatFloat(method.SystemParams.IntTime);
+  if (name == "Color") return IntListToText(method.SystemParams.Color);
+  if (name == "AutoDraw") return QString::number(method.SystemParams.AutoDraw);
+  if (name == "ScanTime") return QString::number(method.ScanTime);
+  if (name == "ScanInterval") return QString::number(method.ScanInterval);
+  if (name == "OrigConc") return Doubles(method.StockParams.OrigConc, 3);
+  if (name == "Unit") return IntListToText(method.StockParams.Unit);
+  if (name == "HClCleanAmt") return IniFile::FormatFloat(method.SamplingParams.HClCleanAmt);
+  if (name == "GasAmt") return QString::number(method.SamplingParams.GasAmt);
+  if (name == "DelayTime") return IniFile::FormatFloat(method.MeasureParams.DelayTime);
   if (name == "Repeats")
     return QStringLiteral("%1,%2,%3,%4,%5")
-        .arg(MeasureParams.StdRepeat).arg(MeasureParams.UnkRepeat).arg(MeasureParams.StdZeroRepeat)
-        .arg(MeasureParams.StdBlankRepeat).arg(MeasureParams.UnkBlankRepeat);
-  if (name == "DRDisplayFormat") return QString::number(DRDisplayFormat);
-  if (name == "FilterType") return QString::number(FilterParams.FilterType.load());
-  if (name == "Filter") return IniFile::FormatFloat(FilterParams.Filter.load());
-  if (name == "ReadTime") return QString::number(MeasureParams.ReadTime);
-  if (name == "DelayB") return IniFile::FormatFloat(DelayB);
-  if (name == "ManualDelayTime") return QString::number(MeasureParams.ManualDelayTime);
-  if (name == "SampleNum") return QString::number(MeasureParams.SampleNum);
-  if (name == "Scan") return QStringLiteral("%1,%2").arg(ScanTime).arg(ScanInterval);
-  if (name == "Port") return SystemParams.Port;
-  if (name == "ReportRangeStyle") return QString::number(PrintParams.ReportRangeStyle);
-  if (name == "ReportPageStyle") return QString::number(PrintParams.ReportPageStyle);
-  if (name == "ReportNum") return ReportInfo.GetReportNum();
-  if (name == "SamplePretreatment") return ReportInfo.GetSamplePretreatment();
-  if (name == "Temperature") return IniFile::FormatFloat(ReportInfo.Temperature);
-  if (name == "StdLayout0") return QStringLiteral("%1,%2,%3").arg(StdLayouts[0].Flag).arg(StdLayouts[0].Left).arg(StdLayouts[0].Top);
+        .arg(method.MeasureParams.StdRepeat).arg(method.MeasureParams.UnkRepeat).arg(method.MeasureParams.StdZeroRepeat)
+        .arg(method.MeasureParams.StdBlankRepeat).arg(method.MeasureParams.UnkBlankRepeat);
+  if (name == "DRDisplayFormat") return QString::number(method.DRDisplayFormat);
+  if (name == "FilterType") return QString::number(method.FilterParams.FilterType.load());
+  if (name == "Filter") return IniFile::FormatFloat(method.FilterParams.Filter.load());
+  if (name == "ReadTime") return QString::number(method.MeasureParams.ReadTime);
+  if (name == "DelayB") return IniFile::FormatFloat(method.DelayB);
+  if (name == "ManualDelayTime") return QString::number(method.MeasureParams.ManualDelayTime);
+  if (name == "SampleNum") return QString::number(method.MeasureParams.SampleNum);
+  if (name == "Scan") return QStringLiteral("%1,%2").arg(method.ScanTime).arg(method.ScanInterval);
+  if (name == "Port") return method.SystemParams.Port;
+  if (name == "ReportRangeStyle") return QString::number(method.PrintParams.ReportRangeStyle);
+  if (name == "ReportPageStyle") return QString::number(method.PrintParams.ReportPageStyle);
+  if (name == "ReportNum") return method.ReportInfo.GetReportNum();
+  if (name == "SamplePretreatment") return method.ReportInfo.GetSamplePretreatment();
+  if (name == "Temperature") return IniFile::FormatFloat(method.ReportInfo.Temperature);
+  if (name == "StdLayout0") return QStringLiteral("%1,%2,%3").arg(method.StdLayouts[0].Flag).arg(method.StdLayouts[0].Left).arg(method.StdLayouts[0].Top);
   if (name == "ConcList") {
     QStringList rows;
-    for (int r = 0; r < ConcList->Count(); ++r) {
-      const CONC_PARAMS* c = ConcList->GetItems(r);
+    for (int r = 0; r < measurement.ConcList.Count(); ++r) {
+      const CONC_PARAMS* c = measurement.ConcList.GetItems(r);
       rows << QStringLiteral("%1/%2/%3 %4").arg(c->Area).arg(c->Disk).arg(c->Cup).arg(Doubles(c->Conc, 3));
     }
     return rows.join(';');
@@ -85,35 +100,45 @@ const QString kDefaultConcRows =
 class SettingsTest : public QObject {
   Q_OBJECT
   QTemporaryDir dir_;
+  // What a reading fills and a writing writes: fresh objects per state.
+  struct State {
+    Method method;
+    Measurement measurement;
+    Session session;
+  };
+  std::unique_ptr<State> state_;
 
+  // Start values everywhere and no settings file.
   void FreshState() {
-    delete ConcList;
-    ConcList = new TConcList();
-    LampParams = LAMP_PARAMS();
+    state_.reset();  // one of each at a time
+    state_ = std::make_unique<State>();
     QFile::remove(IniFileName());
   }
+  Method& method() { return state_->method; }
+  Measurement& measurement() { return state_->measurement; }
+  Session& session() { return state_->session; }
+  void Load() { LoadSettings(state_->method, state_->measurement, state_->session); }
+  bool Save(QString* error = nullptr) { return SaveSettings(state_->method, state_->measurement, error); }
+  QString Member(const QString& name) { return ::Member(state_->method, state_->measurement, name); }
 
  private slots:
   void initTestCase() {
     QVERIFY(dir_.isValid());
     SetProgramFolder(dir_.path());
   }
-  void cleanupTestCase() {
-    delete ConcList;
-    ConcList = nullptr;
-    SetProgramFolder(QString());
-  }
+  void cleanup() { state_.reset(); }
+  void cleanupTestCase() { SetProgramFolder(QString()); }
 
   // With no settings file every member takes its default and the file
   // written at exit is exactly the checked-in default file.
   void defaultFileIsGolden() {
     FreshState();
-    LoadSettings();
+    Load();
     QCOMPARE(Member("ConcList"), kDefaultConcRows);
     QCOMPARE(Member("IntTime"), QString("1"));
-    QCOMPARE(LampParams.HV, 280);
+    QCOMPARE(method().LampParams.HV, 280);
     QString error;
-    QVERIFY2(SaveSettings(&error), qPrintable(error));
+    QVERIFY2(Save(&error), qPrintable(error));
     const QByteArray written = ReadAll(IniFileName());
     const QByteArray golden = ReadAll(QELTO_TEST_DATA_DIR "/Qelto-default.ini");
     QVERIFY(!golden.isEmpty());
@@ -125,9 +150,65 @@ class SettingsTest : public QObject {
     // Loading the default file and saving again changes nothing.
     FreshState();
     WriteChecked(IniFileName(), golden);
-    LoadSettings();
-    QVERIFY(SaveSettings());
+    Load();
+    QVERIFY(Save());
     QCOMPARE(ReadAll(IniFileName()), golden);
+  }
+
+  // A file with every key away from its default is read into the records
+  // and written into an empty file again, byte for byte: no key is read
+  // into one member and written from another, nor read or written in a
+  // different form.
+  void everyKeyRoundTrips() {
+    const QByteArray every = ReadAll(QELTO_TEST_DATA_DIR "/Qelto-every-key.ini");
+    IniFile fixture;
+    fixture.Parse(every);
+    IniFile defaults;
+    QVERIFY(defaults.Load(QELTO_TEST_DATA_DIR "/Qelto-default.ini"));
+    // The fixture holds every key of the default file with another value,
+    // but for the two the program never takes from the file: the blank
+    // standard's position (written as 0) and the simple-mode flags (written,
+    // not read).
+    for (const QString& section : defaults.Sections()) {
+      for (const QString& key : defaults.Keys(section)) {
+        const QString value = fixture.ReadString(section, key, "<missing>");
+        QVERIFY2(value != "<missing>", qPrintable(section + "/" + key));
+        if (key == "BlankStdPos" || key.startsWith("SimpleMode_")) continue;
+        QVERIFY2(value != defaults.ReadString(section, key, ""), qPrintable(section + "/" + key));
+      }
+    }
+    FreshState();
+    WriteChecked(IniFileName(), every);
+    session().DebugMode = true;  // "IntTime" is read in debug mode only
+    Load();
+    QVERIFY2(SettingsNotes().isEmpty(), qPrintable(SettingsNotes().join(u'\n')));
+    QVERIFY(QFile::remove(IniFileName()));
+    QString error;
+    QVERIFY2(Save(&error), qPrintable(error));
+    const QString difference = FirstDifference(ReadAll(IniFileName()), every);
+    SerialPortNames::SetMapping({});
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // The old forms reach the same members as the Method: a file read by one
+  // form and written by the other comes back byte for byte.  (Goes with the
+  // old forms.)
+  void oldFormsReachTheMethodsMembers() {
+    const QByteArray every = ReadAll(QELTO_TEST_DATA_DIR "/Qelto-every-key.ini");
+    for (const bool oldLoad : {true, false}) {
+      FreshState();
+      WriteChecked(IniFileName(), every);
+      session().DebugMode = true;
+      if (oldLoad)
+        LoadSettings();
+      else
+        Load();
+      QVERIFY(QFile::remove(IniFileName()));
+      QVERIFY(oldLoad ? Save() : SaveSettings());
+      const QString difference = FirstDifference(ReadAll(IniFileName()), every);
+      SerialPortNames::SetMapping({});
+      QVERIFY2(difference.isEmpty(), qPrintable(QString(oldLoad ? "old load: " : "old save: ") + difference));
+    }
   }
 
   void edgeCases_data() {
@@ -284,9 +365,9 @@ class SettingsTest : public QObject {
     QFETCH(QString, saved);
     FreshState();
     WriteChecked(IniFileName(), file);
-    LoadSettings();
+    Load();
     QCOMPARE(Member(member), loaded);
-    QVERIFY(SaveSettings());
+    QVERIFY(Save());
     if (!section.isEmpty()) {
       IniFile back;
       QVERIFY(back.Load(IniFileName()));
@@ -300,12 +381,12 @@ class SettingsTest : public QObject {
     FreshState();
     WriteChecked(IniFileName(), "[System]\nPort = COM2\n[RealTimeParam]\nScanTime =600\nScanInterval = 60\n"
                             "[MeasureParam]\n ReadTime = 12\n");
-    LoadSettings();
-    QCOMPARE(SystemParams.Port, QString("COM2"));
-    QCOMPARE(ScanTime, 600);
-    QCOMPARE(ScanInterval, 60);
-    QCOMPARE(MeasureParams.ReadTime, uint16_t{12});
-    QVERIFY(SaveSettings());
+    Load();
+    QCOMPARE(method().SystemParams.Port, QString("COM2"));
+    QCOMPARE(method().ScanTime, 600);
+    QCOMPARE(method().ScanInterval, 60);
+    QCOMPARE(method().MeasureParams.ReadTime, uint16_t{12});
+    QVERIFY(Save());
     const QByteArray saved = ReadAll(IniFileName());
     QVERIFY2(saved.contains("\r\nPort=COM2\r\n"), saved.constData());
     QVERIFY(!saved.contains("Port ="));
@@ -317,23 +398,23 @@ class SettingsTest : public QObject {
   void intTimeReadInDebugMode() {
     FreshState();
     WriteChecked(IniFileName(), "[System]\nIntTime=0.5\n");
-    DebugMode = true;
-    LoadSettings();
-    QCOMPARE(SystemParams.IntTime, 0.5);
+    session().DebugMode = true;
+    Load();
+    QCOMPARE(method().SystemParams.IntTime, 0.5);
     FreshState();
-    LoadSettings();
-    DebugMode = false;
-    QCOMPARE(SystemParams.IntTime, 0.1);
+    session().DebugMode = true;
+    Load();
+    QCOMPARE(method().SystemParams.IntTime, 0.1);
   }
 
   void realMembersWrittenAsTheyAreKept() {
     FreshState();
-    LoadSettings();
-    MeasureParams.DelayTime = 4.7;
-    ReportInfo.Temperature = -3.9f;
-    ReportInfo.Humidity = 59.99f;
-    AscParams.BlankStdPos = 5;
-    QVERIFY(SaveSettings());
+    Load();
+    method().MeasureParams.DelayTime = 4.7;
+    method().ReportInfo.Temperature = -3.9f;
+    method().ReportInfo.Humidity = 59.99f;
+    method().AscParams.BlankStdPos = 5;
+    QVERIFY(Save());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
     QCOMPARE(back.ReadString("MeasureParam", "DelayTime", ""), QString("4.7"));
@@ -423,9 +504,9 @@ class SettingsTest : public QObject {
     if (section == QLatin1String("Conc")) file += "Count=1\n";
     file += key.toLatin1() + "=" + value.toLatin1() + "\n";
     WriteChecked(IniFileName(), file);
-    LoadSettings();
+    Load();
     // The value as the program holds it, read back through a saved file.
-    QVERIFY(SaveSettings());
+    QVERIFY(Save());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
     QCOMPARE(back.ReadString(section, key, "<missing>"), expected);
@@ -443,9 +524,9 @@ class SettingsTest : public QObject {
 
   void rowsAppendToExistingList() {
     FreshState();
-    ConcList->Add(CONC_PARAMS());
+    measurement().ConcList.Add(CONC_PARAMS());
     WriteChecked(IniFileName(), "[Conc]\nCount=1\nCup_0=4\n");
-    LoadSettings();
+    Load();
     QCOMPARE(Member("ConcList"), QString("1/1/1 0,0,0;1/1/4 0,0,0"));
   }
 
@@ -458,13 +539,13 @@ class SettingsTest : public QObject {
         "[RealTimeParam]\nScanTime =900\nScanInterval =60\n"
         "[Diagnose]\nLevel=3\n";
     WriteChecked(IniFileName(), before);
-    LoadSettings();
-    QCOMPARE(SystemParams.LastUser, QString("anna"));
-    QCOMPARE(SystemParams.Port, QString("COM4"));
-    QCOMPARE(ScanTime, 900);
-    SystemParams.LastUser = "bob";
-    ScanTime = 1;  // changed during the run: not kept
-    QVERIFY(SaveSettings());
+    Load();
+    QCOMPARE(method().SystemParams.LastUser, QString("anna"));
+    QCOMPARE(method().SystemParams.Port, QString("COM4"));
+    QCOMPARE(method().ScanTime, 900);
+    method().SystemParams.LastUser = "bob";
+    method().ScanTime = 1;  // changed during the run: not kept
+    QVERIFY(Save());
     IniFile after;
     QVERIFY(after.Load(IniFileName()));
     const QStringList sections = after.Sections();
@@ -485,7 +566,7 @@ class SettingsTest : public QObject {
     FreshState();
     WriteChecked(IniFileName(),
              "[SerialPorts]\nCOM1=/dev/ttyUSB0\nCOM3=/dev/ttyACM1\nNote=hand written\n");
-    LoadSettings();
+    Load();
     QCOMPARE(SerialPortNames::DevicePath("COM1"), QString("/dev/ttyUSB0"));
     QCOMPARE(SerialPortNames::DevicePath("COM2"), QString("/dev/ttyS1"));
     auto mapping = SerialPortNames::Mapping();
@@ -493,16 +574,16 @@ class SettingsTest : public QObject {
     mapping.insert("COM12", "/dev/ttyUSB3");
     mapping.insert("COM2", "/dev/pts/7");
     SerialPortNames::SetMapping(mapping);
-    QVERIFY(SaveSettings());
+    QVERIFY(Save());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
     QCOMPARE(back.Keys("SerialPorts"), QStringList({"COM3", "Note", "COM2", "COM12"}));
     QCOMPARE(back.ReadString("SerialPorts", "COM12", ""), QString("/dev/ttyUSB3"));
     // No entries and no section: none is written.
     FreshState();
-    LoadSettings();
+    Load();
     QVERIFY(SerialPortNames::Mapping().isEmpty());
-    QVERIFY(SaveSettings());
+    QVERIFY(Save());
     QVERIFY(!ReadAll(IniFileName()).contains("SerialPorts"));
   }
 
@@ -521,9 +602,9 @@ class SettingsTest : public QObject {
     FreshState();
     WriteChecked(IniFileName(), ini);
     LabDatabase().SetFileName("stale");
-    LoadSettings();
+    Load();
     QCOMPARE(LabDatabase().FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));
-    QVERIFY(SaveSettings());
+    QVERIFY(Save());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
     QCOMPARE(back.ValueExists("LabDatabase", "File"), ini.contains("File="));
@@ -540,13 +621,13 @@ class SettingsTest : public QObject {
     QTemporaryDir other;
     SetProgramFolder(other.path());
     FreshState();
-    LoadSettings();
+    Load();
     if (how == "folder")
       QVERIFY(QDir(other.path()).mkdir("Qelto.ini"));
     else
       SetProgramFolder(other.filePath("gone"));
     QString error;
-    QVERIFY(!SaveSettings(&error));
+    QVERIFY(!Save(&error));
     QVERIFY(!error.isEmpty());
     if (how == "folder") QVERIFY(QFileInfo(IniFileName()).isDir());
     SetProgramFolder(dir_.path());
