@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QTimeZone>
 #include <algorithm>
@@ -46,8 +47,9 @@ inline bool WallClockPinned() {
 
 // Compares `bytes` with the recorded copy `name` (a path under Folder());
 // empty when they are equal, else what differs: the file names, both
-// sizes, the first differing offset and the bytes around it.  Recording:
-// writes the copy and gives "".
+// sizes, the first differing offset with the bytes around it and the first
+// runs of differing bytes; the written bytes are kept in the build folder
+// (written-mismatch/<name>).  Recording: writes the copy and gives "".
 inline QString Compare(const QString& name, const QByteArray& bytes, const QString& writtenPath = {}) {
   const QString recordedPath = Folder() + QLatin1Char('/') + name;
   if (Recording()) {
@@ -65,16 +67,40 @@ inline QString Compare(const QString& name, const QByteArray& bytes, const QStri
   const qsizetype common = std::min(recorded.size(), bytes.size());
   qsizetype at = 0;
   while (at < common && recorded[at] == bytes[at]) ++at;
+  // The first few runs of differing bytes (of the common length), so a
+  // checksum that moved shows with the bytes that moved it.
+  QStringList runs;
+  qsizetype differing = 0;
+  for (qsizetype i = at; i < common; ++i) {
+    if (recorded[i] == bytes[i]) continue;
+    ++differing;
+    if (runs.size() >= 6) continue;
+    qsizetype end = i;
+    while (end + 1 < common && recorded[end + 1] != bytes[end + 1]) ++end;
+    runs << QStringLiteral("%1..%2").arg(i).arg(end);
+    differing += end - i;
+    i = end;
+  }
+  // The bytes as written (after the same normalising) beside the build,
+  // for a closer look: cmp -l, or diffoscope.
+  const QString mismatch = QStringLiteral(QELTO_BINARY_DIR "/written-mismatch/") + name;
+  QDir().mkpath(QFileInfo(mismatch).path());
+  QFile kept(mismatch);
+  if (kept.open(QIODevice::WriteOnly | QIODevice::Truncate)) kept.write(bytes);
   const qsizetype from = std::max<qsizetype>(0, at - 8);
-  return QStringLiteral("%1 differs from the recorded %2: first difference at offset %3 (0x%4); "
-                        "written %5 bytes, recorded %6; written bytes from %7: %8, recorded: %9")
+  return QStringLiteral("%1 differs from the recorded %2 (kept as %12): first difference at offset %3 (0x%4); "
+                        "written %5 bytes, recorded %6; %7 differing bytes in the common length, runs %8; "
+                        "written bytes from %9: %10, recorded: %11")
       .arg(writtenPath.isEmpty() ? name : writtenPath, recordedPath)
       .arg(at)
       .arg(at, 0, 16)
       .arg(bytes.size())
       .arg(recorded.size())
+      .arg(differing)
+      .arg(runs.join(QStringLiteral(", ")))
       .arg(from)
-      .arg(QString::fromLatin1(bytes.mid(from, 24).toHex(' ')), QString::fromLatin1(recorded.mid(from, 24).toHex(' ')));
+      .arg(QString::fromLatin1(bytes.mid(from, 24).toHex(' ')), QString::fromLatin1(recorded.mid(from, 24).toHex(' ')))
+      .arg(mismatch);
 }
 
 // A framed file (method, data, curve, emergency) whose header names the
@@ -86,18 +112,24 @@ inline QString Compare(const QString& name, const QByteArray& bytes, const QStri
 // zeros after the name (otherwise the file is given back unchanged and the
 // comparison shows the fault).
 inline QByteArray WithFolderNamed(QByteArray file, const QString& folder, const QByteArray& placeholder) {
-  constexpr qsizetype kChecksumAt = 15;
-  constexpr qsizetype kNameAt = 16;
-  if (file.size() < kNameAt + FILE_HEAD::kSize) return file;
-  if (static_cast<uint8_t>(file[kChecksumAt]) != FileFrame::Checksum(file.mid(kNameAt))) return file;
-  const QByteArray field = file.mid(kNameAt, FILE_HEAD::kFileNameWidth);
+  // The magic text of the method file, or of the data file (data, curve
+  // and emergency files), then the checksum byte, then the header.
+  qsizetype magic = 0;
+  for (const char* text : {MethodFileMagic, DataFileMagic})
+    if (file.startsWith(text)) magic = static_cast<qsizetype>(qstrlen(text));
+  if (magic == 0) return file;
+  const qsizetype checksumAt = magic;
+  const qsizetype nameAt = magic + 1;
+  if (file.size() < nameAt + FILE_HEAD::kSize) return file;
+  if (static_cast<uint8_t>(file[checksumAt]) != FileFrame::Checksum(file.mid(nameAt))) return file;
+  const QByteArray field = file.mid(nameAt, FILE_HEAD::kFileNameWidth);
   const QByteArray name = field.left(field.indexOf('\0'));
   const QByteArray prefix = QFile::encodeName(folder);
   if (!name.startsWith(prefix) || field.mid(name.size()).count('\0') != field.size() - name.size()) return file;
   QByteArray renamed = placeholder + name.mid(prefix.size());
   renamed.resize(FILE_HEAD::kFileNameWidth, '\0');
-  file.replace(kNameAt, FILE_HEAD::kFileNameWidth, renamed);
-  file[kChecksumAt] = static_cast<char>(FileFrame::Checksum(file.mid(kNameAt)));
+  file.replace(nameAt, FILE_HEAD::kFileNameWidth, renamed);
+  file[checksumAt] = static_cast<char>(FileFrame::Checksum(file.mid(nameAt)));
   return file;
 }
 
