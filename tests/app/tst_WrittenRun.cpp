@@ -17,6 +17,8 @@
 // To record the copies again: scripts/record-written (QELTO_RECORD_WRITTEN=1).
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,9 +29,11 @@
 #include "foundation/Constants.h"
 
 #include "support/AnalystMethod.h"
+#include "support/ExportReadBack.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
+#include "support/ToolOutput.h"
 #include "support/WrittenFiles.h"
 
 namespace {
@@ -127,9 +131,10 @@ QByteArray WrittenRunSettings() {
 // masked, so their frame, header, method section, lists, row names, numbers,
 // positions, flags, the standards' entered concentrations and the trace and
 // point counts are still checked byte for byte.  The printed report and the
-// export print the measured numbers in compressed streams: here they are
-// only checked to be written; their writers are compared byte for byte by
-// shell_tst_WrittenFiles on fixed readings.
+// export carry the measured numbers in compressed streams: they are compared
+// as text (the report through pdftotext, the export's paragraphs and cells),
+// every decimal number masked; their bytes are compared by
+// shell_tst_WrittenFiles, whose readings are fixed.
 
 // Fields of the 465-byte row record that hold measured numbers: IF and RefIF
 // (102..125), Conc (126..137, but a standard's is the entered one), SD and
@@ -145,7 +150,7 @@ constexpr WrittenRunField kMeasuredFields[] = {
 // Masks the measured numbers of one list (u32 count, entries: record, u32
 // trace count, traces of u32 point count and 12-byte points) from `at`;
 // the offset after the list, or -1 when the list runs past the end.
-qsizetype MaskList(QByteArray& file, qsizetype at, bool standards, qsizetype* rows = nullptr) {
+qsizetype MaskMeasuredList(QByteArray& file, qsizetype at, bool standards, qsizetype* rows = nullptr) {
   auto u32 = [&](qsizetype where) -> qint64 {
     if (where + 4 > file.size()) return -1;
     return qFromLittleEndian<quint32>(file.constData() + where);
@@ -186,21 +191,53 @@ QByteArray WithMeasuredNumbersMasked(QByteArray file, bool curve) {
   const QByteArray original = file;
   qsizetype at = magic + 1 + FILE_HEAD::kSize + (curve ? 73 : DataFileCodec::kMethodSectionSize);
   qsizetype standards = 0;
-  if (!curve) at = MaskList(file, at, false);
-  if (at >= 0) at = MaskList(file, at, true, &standards);
+  if (!curve) at = MaskMeasuredList(file, at, false);
+  if (at >= 0) at = MaskMeasuredList(file, at, true, &standards);
   if (at >= 0) at += standards;
   if (!curve) {
-    if (at >= 0) at = MaskList(file, at, false);
-    if (at >= 0) at = MaskList(file, at, false);
+    if (at >= 0) at = MaskMeasuredList(file, at, false);
+    if (at >= 0) at = MaskMeasuredList(file, at, false);
   }
   if (at != file.size() - FileFrame::kTrailerSize) return original;
   file[magic] = static_cast<char>(FileFrame::Checksum(file.mid(magic + 1)));
   return file;
 }
 
+// A text with every decimal number and its sign ("309.54", "-0.0123", also
+// a date's "2024.01") as "#": the measured numbers printed with their
+// decimals (an intercept near 0 may change its sign from run to run).
+QByteArray WithDecimalsMasked(QString text) {
+  static const QRegularExpression decimal(QStringLiteral("[-+]?\\d+\\.\\d+"));
+  text.replace(decimal, QStringLiteral("#"));
+  return text.toUtf8();
+}
+
+// The report's text in drawing order, one line per text line.  A line of
+// nothing but a whole number is a tick label of a calibration plot's axis,
+// whose tidy steps follow the largest measured signal: masked too.
+QByteArray WrittenReportText(const QString& pdf) {
+  static const QRegularExpression tick(QStringLiteral("^-?\\d+$"), QRegularExpression::MultilineOption);
+  QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+  text.replace(tick, QStringLiteral("#"));
+  return WithDecimalsMasked(text);
+}
+
+// The export's paragraphs, then its table's rows (cells joined by TABs).
+QByteArray WrittenExportText(const QString& odt) {
+  const OdtDocument doc = ReadOdt(odt);
+  QStringList lines;
+  for (const OdtText& paragraph : doc.paragraphs) lines << paragraph.text;
+  for (const QList<OdtText>& row : doc.tableRows) {
+    QStringList cells;
+    for (const OdtText& cell : row) cells << cell.text;
+    lines << cells.join(u'\t');
+  }
+  return WithDecimalsMasked(lines.join(u'\n') + u'\n');
+}
+
 // One file the run writes: its name in the program's folder, the name of
 // its recorded copy and how it is compared.
-enum class WrittenRunCheck { Whole, Settings, MeasuredMasked, CurveMeasuredMasked, Written };
+enum class WrittenRunCheck { Whole, Settings, MeasuredMasked, CurveMeasuredMasked, ReportText, ExportText };
 struct WrittenRunFile {
   QString written;
   QString recorded;
@@ -220,6 +257,8 @@ class tst_WrittenRun : public QObject {
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/Qelto")), "build the Qelto target first");
     QVERIFY2(QFile::exists(QStringLiteral(QELTO_FIXED_WALL_CLOCK_LIB)), "build qelto_fixed_wall_clock first");
     QVERIFY(scripted::WriteFile(base_.filePath(QStringLiteral("solutions.txt")), WrittenRunSolutions()));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+      QFAIL("pdftotext is needed (poppler-utils, scripts/setup)");
   }
 
   void sameBytesAsRecorded() {
@@ -271,8 +310,8 @@ class tst_WrittenRun : public QObject {
         {QStringLiteral("out.afd"), QStringLiteral("run/data-masked.afd"), WrittenRunCheck::MeasuredMasked},
         {QStringLiteral("QeltoTmp.tmp"), QStringLiteral("run/QeltoTmp-masked.tmp"), WrittenRunCheck::MeasuredMasked},
         {QStringLiteral("out.afdc"), QStringLiteral("run/curve-masked.afdc"), WrittenRunCheck::CurveMeasuredMasked},
-        {QStringLiteral("report.pdf"), QString(), WrittenRunCheck::Written},
-        {QStringLiteral("results.odt"), QString(), WrittenRunCheck::Written},
+        {QStringLiteral("report.pdf"), QStringLiteral("run/report-masked.txt"), WrittenRunCheck::ReportText},
+        {QStringLiteral("results.odt"), QStringLiteral("run/results-masked.txt"), WrittenRunCheck::ExportText},
     };
     QStringList faults;
     for (const WrittenRunFile& file : files) {
@@ -283,7 +322,8 @@ class tst_WrittenRun : public QObject {
         continue;
       }
       switch (file.check) {
-        case WrittenRunCheck::Written: continue;
+        case WrittenRunCheck::ReportText: bytes = WrittenReportText(path); break;
+        case WrittenRunCheck::ExportText: bytes = WrittenExportText(path); break;
         case WrittenRunCheck::Settings: bytes = settings(bytes); break;
         case WrittenRunCheck::Whole: bytes = WrittenFiles::WithFolderNamed(bytes, folder, placeholder); break;
         case WrittenRunCheck::MeasuredMasked:
