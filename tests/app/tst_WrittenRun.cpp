@@ -38,7 +38,8 @@
 
 namespace {
 
-// As in tst_ScriptedRun: the whole run takes about two minutes.
+// Program time runs 12.5 times faster than real time, as in tst_ScriptedRun;
+// with two samples the whole run takes about a minute.
 constexpr double kWrittenRunScale = 0.08;
 
 constexpr double kWrittenRunStandards[4][3] = {{0, 0, 0}, {1, 0.2, 0.5}, {2, 0.4, 1}, {4, 0.8, 2}};
