@@ -145,7 +145,7 @@ struct WrittenRunField {
   int size;
   bool standards;  // masked in the standards' rows too
 };
-constexpr WrittenRunField kMeasuredFields[] = {
+constexpr WrittenRunField kWrittenRunMeasuredFields[] = {
     {102, 24, true}, {126, 12, false}, {150, 24, true}, {186, 240, true}};
 
 // Masks the measured numbers of one list (u32 count, entries: record, u32
@@ -161,7 +161,7 @@ qsizetype MaskMeasuredList(QByteArray& file, qsizetype at, bool standards, qsize
   at += 4;
   for (qint64 row = 0; row < count; ++row) {
     if (at + 465 + 4 > file.size()) return -1;
-    for (const WrittenRunField& field : kMeasuredFields)
+    for (const WrittenRunField& field : kWrittenRunMeasuredFields)
       if (!standards || field.standards) file.replace(at + field.at, field.size, QByteArray(field.size, '\0'));
     at += 465;
     const qint64 traces = u32(at);
