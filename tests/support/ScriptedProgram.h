@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <unistd.h>
 
 #include "support/SimProcess.h"
@@ -58,10 +59,12 @@ inline QString MakeFolder(const QString& base, const QString& name, const QStrin
 
 // `answers`: QELTO_SCRIPTED_ANSWERS; `extraArguments` follow the user,
 // rights and launcher arguments (e.g. "-d"); `environment`: NAME=VALUE
-// entries added to the program's environment.
+// entries added to the program's environment; `whileRunning` is called
+// every 200 ms while the program runs (a test that looks at its files
+// during the run).
 inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, const QString& answers = {},
                       const QStringList& extraArguments = {}, const QStringList& environment = {},
-                      int limitMs = 600000) {
+                      int limitMs = 600000, const std::function<void()>& whileRunning = {}) {
   Run run;
   const QString log = folder + QStringLiteral("/presenter.log");
   QProcess process;
@@ -92,6 +95,7 @@ inline Run RunProgram(SimProcess& sim, const QString& folder, double scale, cons
   while (process.state() != QProcess::NotRunning && !limit.hasExpired()) {
     process.waitForFinished(200);
     sim.Lines();
+    if (whileRunning) whileRunning();
   }
   if (process.state() != QProcess::NotRunning) {
     process.kill();
