@@ -30,6 +30,9 @@
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
 #include "shell/MethodFile.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "support/AnalystMethod.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPresenter.h"
@@ -80,11 +83,13 @@ class tst_WrittenFiles : public QObject {
     QVERIFY(WriteMethodFile(dir_.filePath(QStringLiteral("analyst.met")), AnalystMethod()));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ScriptedPresenter presenter;
+    Method method;
+    Measurement measurement;
+    ::Session session;
     SetGlobalsLinkHooks({});
     QVERIFY(InitGlobals());
-    CurrentUserInfo = USER_PARAMS();
-    CurrentUserInfo.SetName(QStringLiteral("analyst"));
-    for (int right = 0; right < 9; ++right) CurrentUserInfo.SetRight(right, true);
+    session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
+    for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);
 
     // The measurement of the data file, then the analyst's method over it.
     DataFileCommands data;
