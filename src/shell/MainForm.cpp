@@ -212,7 +212,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StdForm->ClearCurves();
   SampleForm = new TSampleForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SampleForm);
-  SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
+  SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
   UpdateStdList();
   SetupForm = new TSetupForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SetupForm);
@@ -224,7 +224,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
-    auto* report = new TKVReportForm(GetInstrument(), MainPanel);
+    auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, MainPanel);
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
