@@ -216,7 +216,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   UpdateStdList();
   SetupForm = new TSetupForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SetupForm);
-  TestForm = new TTestForm();
+  TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.
   TestForm->OnClosed = [] {
     if (SetupForm) SetupForm->ApplyLampCurrents();
