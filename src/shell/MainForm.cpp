@@ -265,7 +265,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(this); });
-  SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), this); });
+  SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), method_, measurement_, this); });
 
   RefreshChannelColors();
   RefreshPlotColors();

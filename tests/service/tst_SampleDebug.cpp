@@ -25,7 +25,7 @@ class tst_SampleDebug : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<Session> session_;  // fresh per case
+  std::unique_ptr<Session> session_;  // fresh per case, made before its Instrument
 
   // The simulator's state line.
   QString State() {
@@ -40,15 +40,19 @@ class tst_SampleDebug : public QObject {
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
     QVERIFY(sim_->Start());
+    sim_->Release();
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    session_ = std::make_unique<Session>();
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
-    session_ = std::make_unique<Session>();
   }
-  void cleanup() { session_.reset(); }
+  void cleanup() {
+    sim_->Release();
+    session_.reset();
+  }
 
   void buttonsSendTheirFrames_data() {
     QTest::addColumn<QString>("button");

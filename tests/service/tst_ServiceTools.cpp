@@ -25,18 +25,29 @@ class tst_ServiceTools : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
+  // Fresh per case, made before and freed after the case's Instrument.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
 
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
     QVERIFY(sim_->Start());
+    sim_->Release();
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
     sim_->Link().BeforeSend = {};
+  }
+  void cleanup() {
+    sim_->Release();
+    measurement_.reset();
+    method_.reset();
   }
 
   void brightnessEntries_data() {
@@ -56,7 +67,7 @@ class tst_ServiceTools : public QObject {
     QFETCH(int, sent);
     QFETCH(QString, shown);
     QFETCH(bool, closed);
-    Method method;
+    Method& method = *method_;
     method.FilamentBrightness = 100;
     ScriptedPresenter presenter;
     TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("120"));
@@ -81,7 +92,7 @@ class tst_ServiceTools : public QObject {
   }
 
   void furnaceCommandWhenBrightnessCannotBeSent() {
-    Method method;
+    Method& method = *method_;
     method.SamplingParams.Temperature = 180;
     method.LampParams.HV = 300;
     ScriptedPresenter presenter;
@@ -110,7 +121,7 @@ class tst_ServiceTools : public QObject {
   }
 
   void interferenceWindowSetsMaskAndMode() {
-    Measurement measurement;
+    Measurement& measurement = *measurement_;
     TTestForm form(measurement);
     QCOMPARE(form.windowTitle(), QStringLiteral("Channel Interference Measuring Mode"));
     QVERIFY(form.windowFlags() & Qt::Tool);
