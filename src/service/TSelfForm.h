@@ -10,9 +10,9 @@
 // operator may press Quit meanwhile: the wizard then closes once the running
 // sequence has returned.  Esc never closes the wizard; it ends the waits that
 // look for it.  While the wizard is open the keep-alive polls are paused
-// (the measurement's KeepAlivePaused), on every way out they resume.  Every exchange and
-// every status reading goes to the Instrument the wizard was given.  GUI
-// thread only.
+// (the measurement's KeepAlivePaused), on every way out they resume.  Every
+// exchange and every status reading goes to the Instrument the wizard was
+// given.  GUI thread only.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
