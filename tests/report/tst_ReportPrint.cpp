@@ -298,6 +298,38 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(presenter.Texts().last(), presenter.Texts().first());
   }
 
+  // The preview draws the report at 0.6 in the view fitted to the window
+  // and at full size once a click on the sheet has enlarged it; Close
+  // prints nothing.
+  void previewDrawsAtTheScaleOfItsView() {
+    SampleListsBuilder lists(*method_, *measurement_);
+    lists.Channels(0, 2);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    ScriptedPresenter presenter;
+    Instrument instrument;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    QList<float> scales;
+    QStringList shown;
+    SetModalRunner([&](QDialog& dialog) {
+      shown << dialog.metaObject()->className();
+      auto* preview = qobject_cast<TPreviewBox*>(&dialog);
+      if (!preview) return int(QDialog::Rejected);
+      for (int click = 0; click < 3; ++click) {
+        if (click > 0) preview->Palette1MouseDown();
+        form.PrintRun().ReportScale = -1.0f;
+        preview->Palette->grab();
+        scales << form.PrintRun().ReportScale;
+      }
+      preview->CloseBtnClick();
+      return preview->result();
+    });
+    form.PreviewReport();
+    QCOMPARE(scales, (QList<float>{0.6f, 1.0f, 0.6f}));
+    QCOMPARE(shown, QStringList{QStringLiteral("TPreviewBox")});
+    QVERIFY(!form.PrintRun().PreviewPrintRequested);
+    QVERIFY(!QFile::exists(pdf_));
+  }
+
   void previewFromThePanelReturnsToTheDialog() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
