@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 
 #include "core/Session.h"
-#include "core/ReportPrintFlags.h"
 #include "link/Instrument.h"
 #include "report/ResultCellTexts.h"
 #include "report/TKVReportForm.h"
