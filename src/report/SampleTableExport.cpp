@@ -40,7 +40,9 @@ int SampleExportRowCount(Measurement& measurement) { return std::max(measurement
 
 int SampleExportColumnCount(Method& method) { return 3 + ConfiguredChannels(method); }
 
-QStringList SampleExportRowTexts(Method& method, Measurement&, int kind, int row) {
+// The rows come from the measurement's lists (FindSampleByKey), the titles
+// from the method's channels and units (SampleColumnTitle).
+QStringList SampleExportRowTexts(Method& method, Measurement& /*measurement*/, int kind, int row) {
   QStringList cells;
   const int columns = SampleExportColumnCount(method);
   const SAMPLE_PARAMS* s = row > 0 ? FindSampleByKey(row - 1) : nullptr;
