@@ -33,9 +33,10 @@
 #include <string>
 #include <vector>
 
-#include "core/Globals.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "report/ReportLayout.h"
+#include "report/ReportPrintRun.h"
 #include "report/ResultCellTexts.h"
 
 namespace {
@@ -46,16 +47,22 @@ constexpr int kPageWidth = 600;
 constexpr int kPageHeight = 800;
 constexpr int kPage = 20;
 
+// The method, the measurement and the print run the report reads (main
+// makes them).
+struct ReportState {
+  Method method;
+  Measurement measurement;
+  ReportPrintRun run;
+};
+ReportState* reportState = nullptr;
+
 void FillLists() {
-  StdBlankList = new TSampleList();
-  StdList = new TSampleList();
-  UnkBlankList = new TSampleList();
-  UnkList = new TSampleList();
-  StdDeleteList = new TSampleDeleteList();
-  ChannelParams.ChannelConfig = 6;
+  Method& method = reportState->method;
+  Measurement& measurement = reportState->measurement;
+  method.ChannelParams.ChannelConfig = 6;
   for (int c = 0; c < 3; ++c) {
-    ChannelParams.Element[c] = static_cast<uint16_t>(2 + c);
-    CurveCoef[c][1] = 0.05;
+    method.ChannelParams.Element[c] = static_cast<uint16_t>(2 + c);
+    method.CurveCoef[c][1] = 0.05;
   }
   for (int i = 0; i < kStandards + kSamples; ++i) {
     SAMPLE_PARAMS s;
@@ -68,19 +75,20 @@ void FillLists() {
     }
     if (i < kStandards) {
       s.SetNo(QStringLiteral("Std.%1").arg(i));
-      StdList->Add(s);
-      StdDeleteList->Add(SAMPLE_DOFIT(0));
+      measurement.StdList.Add(s);
+      measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
     } else {
       s.SetNo(QString::number(i - kStandards + 1));
       s.SetName(QStringLiteral("Sample %1").arg(i - kStandards + 1));
-      UnkList->Add(s);
+      measurement.UnkList.Add(s);
     }
   }
-  PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 1;
-  PrintParams.Std_Print = PrintParams.Unk_Print = 1;
-  PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
-  PrintParams.ReportRangeStyle = 0;
-  ReportScale = 0.6f;  // the fitted preview
+  PRINT_PARAMS& print = method.PrintParams;
+  print.Info_Print = print.Param_Print = print.Curve_Print = 1;
+  print.Std_Print = print.Unk_Print = 1;
+  print.AData_Print = print.BData_Print = print.CData_Print = 1;
+  print.ReportRangeStyle = 0;
+  reportState->run.ReportScale = 0.6f;  // the fitted preview
 }
 
 // Where the pages begin, as the count pass notes them for the preview.
@@ -89,7 +97,8 @@ int pageCount = 0;
 
 int DrawOnImage(QImage& image, int page, bool countOnly, ReportPageStarts* starts) {
   QPainter painter(&image);
-  ReportLayout layout(painter, nullptr, image.width(), image.height(), true, page, countOnly);
+  ReportLayout layout(reportState->method, reportState->measurement, reportState->run, painter, nullptr,
+                      image.width(), image.height(), true, page, countOnly);
   layout.PhysicalOffset = QPoint(0, 0);
   layout.PageStarts = starts;
   return layout.Draw();
@@ -134,7 +143,9 @@ BENCHMARK(BM_PaintPageFromPage1)->Arg(2)->Unit(benchmark::kMillisecond);
 void BM_TextDocumentTable(benchmark::State& state) {
   QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
   const int columns = 2 + 3 * 3;
-  const int rows = ResultRowCount(false, true, false);
+  Method& method = reportState->method;
+  Measurement& measurement = reportState->measurement;
+  const int rows = ResultRowCount(measurement, false, true, false);
   QFont font = ReportFont();
   font.setPointSize(6);
   int pages = 0;
@@ -149,12 +160,12 @@ void BM_TextDocumentTable(benchmark::State& state) {
       if (r >= 1 && r <= kStandards) continue;
       int c = 0;
       auto put = [&](const QString& text) { table->cellAt(line, c++).firstCursorPosition().insertText(text); };
-      put(ResultNoText(r, false, true, false));
-      put(ResultNameText(r, false, true, false));
+      put(ResultNoText(measurement, r, false, true, false));
+      put(ResultNameText(measurement, r, false, true, false));
       for (int ch = 0; ch < 3; ++ch) {
-        put(ResultIfText(ch, r, false, true, false));
-        put(ResultConcText(ch, r, false, true, false));
-        put(ResultUnitText(ch, r, false, true, false));
+        put(ResultIfText(method, measurement, ch, r, false, true, false));
+        put(ResultConcText(method, measurement, ch, r, false, true, false));
+        put(ResultUnitText(method, measurement, ch, r, false, true, false));
       }
       ++line;
     }
@@ -174,6 +185,8 @@ BENCHMARK(BM_TextDocumentTable)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  ReportState report;
+  reportState = &report;
   FillLists();
   {
     QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
@@ -41,8 +41,8 @@ int FailureMessageOf(ExportFormat format) {
 
 }  // namespace
 
-ExportRun::ExportRun(ExportFormat format, int dataRows)
-    : format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
+ExportRun::ExportRun(Session& session, ExportFormat format, int dataRows)
+    : session_(session), format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
   ClearAbortKey();
   if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -66,7 +66,7 @@ bool ExportRun::RowWritten(int row) {
   return !CheckAbortKey(VK_ESCAPE);
 }
 
-QString ExportRun::ClosingLine() const { return ExportClosingLine(CurrentUserInfo.GetName(), ExportNow()); }
+QString ExportRun::ClosingLine() const { return ExportClosingLine(session_.CurrentUserInfo.GetName(), ExportNow()); }
 
 void ExportRun::GaugeFull() {
   if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, gaugeMax_);

@@ -10,10 +10,12 @@
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 
+class Session;
+
 class ExportRun {
  public:
   // Clears a latched Esc and shows the hourglass.
-  ExportRun(ExportFormat format, int dataRows);
+  ExportRun(Session& session, ExportFormat format, int dataRows);
   ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
@@ -34,6 +36,7 @@ class ExportRun {
   bool Finish(bool ok, const QString& error);
 
  private:
+  Session& session_;
   ExportFormat format_;
   bool movesGauge_;
   int gaugeMax_ = 0;
@@ -43,13 +46,13 @@ class ExportRun {
 };
 
 // Runs a whole export of `dataRows` data rows through `writer` into the file
-// named after `chosenName`: `begin()` opens the document; after the title,
+// named after `chosenName` for the user of `session`: `begin()` opens the document; after the title,
 // `rows(row)` writes the table, calling row(index) after each table row (it
 // returns false when Esc stops the export); then the closing line and the
 // save.  Returns whether the file was written.
 template <typename Writer, typename Begin, typename Rows>
-bool RunExport(Writer& writer, int dataRows, const QString& chosenName, Begin begin, Rows rows) {
-  ExportRun run(writer.Format(), dataRows);
+bool RunExport(Session& session, Writer& writer, int dataRows, const QString& chosenName, Begin begin, Rows rows) {
+  ExportRun run(session, writer.Format(), dataRows);
   QString error;
   const auto rowWritten = [&](int index) {
     if (run.RowWritten(index)) return true;

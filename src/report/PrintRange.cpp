@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 
 namespace {
 
@@ -20,19 +21,18 @@ std::optional<int64_t> PrintRangeBound(const QString& text) {
   return value;
 }
 
-QSet<QString> PrintRangeNumbers() {
+QSet<QString> PrintRangeNumbers(Measurement& measurement) {
   QSet<QString> numbers;
-  if (!UnkList) return numbers;
-  for (int i = 0; i < UnkList->Count(); ++i) numbers.insert(UnkList->GetItems(i)->GetNo());
+  for (int i = 0; i < measurement.UnkList.Count(); ++i) numbers.insert(measurement.UnkList.GetItems(i)->GetNo());
   return numbers;
 }
 
 }  // namespace
 
-bool ParsePrintRange(const QString& text, QStringList& list) {
+bool ParsePrintRange(Measurement& measurement, const QString& text, QStringList& list) {
   if (text.isEmpty()) return false;
   list.clear();
-  const QSet<QString> numbers = PrintRangeNumbers();
+  const QSet<QString> numbers = PrintRangeNumbers(measurement);
   for (const QString& item : text.split(QLatin1Char(','))) {
     bool ranged = false;
     int64_t start = 0;
@@ -66,8 +66,8 @@ bool ParsePrintRange(const QString& text, QStringList& list) {
   return true;
 }
 
-bool IsSampleInPrintRange(int index, const QStringList& list) {
-  if (PrintParams.ReportRangeStyle == 0) return true;
-  const SAMPLE_PARAMS* sample = UnkList ? UnkList->GetItems(index) : nullptr;
+bool IsSampleInPrintRange(Method& method, Measurement& measurement, int index, const QStringList& list) {
+  if (method.PrintParams.ReportRangeStyle == 0) return true;
+  const SAMPLE_PARAMS* sample = measurement.UnkList.GetItems(index);
   return sample && list.contains(sample->GetNo());
 }

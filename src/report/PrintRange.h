@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+class Measurement;
+class Method;
+
 // Checks `text` against the number texts of the samples of UnkList.  The
 // text is split at every comma into items, which are not trimmed.  Inside
 // an item each "-" closes a range start (the characters since the item start
@@ -16,9 +19,9 @@
 // bound that is not a decimal integer and a number no sample carries all
 // give false.  `list` is emptied first and then receives the selected
 // number texts in the order of the text.
-bool ParsePrintRange(const QString& text, QStringList& list);
+bool ParsePrintRange(Measurement& measurement, const QString& text, QStringList& list);
 
 // True when PrintParams.ReportRangeStyle is 0 (print all samples);
 // otherwise true exactly when the sample at `index` of UnkList exists and
 // its number text is in `list`.
-bool IsSampleInPrintRange(int index, const QStringList& list);
+bool IsSampleInPrintRange(Method& method, Measurement& measurement, int index, const QStringList& list);

@@ -17,8 +17,9 @@
 #include <bit>
 #include <cmath>
 
-#include "core/Globals.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "report/ReportPrintRun.h"
 #include "report/ReportTexts.h"
 #include "report/ResultCellTexts.h"
 #include "stationwidgets/WindowDrawing.h"
@@ -70,9 +71,12 @@ QFont ReportFont() {
   return font;
 }
 
-ReportLayout::ReportLayout(QPainter& canvas, QWidget* control, int width, int height, bool preview,
-                           int page, bool countOnly)
-    : canvas_(canvas),
+ReportLayout::ReportLayout(Method& method, Measurement& measurement, ReportPrintRun& run, QPainter& canvas,
+                           QWidget* control, int width, int height, bool preview, int page, bool countOnly)
+    : method_(method),
+      measurement_(measurement),
+      run_(run),
+      canvas_(canvas),
       control_(control),
       width_(width),
       height_(height),
@@ -128,9 +132,9 @@ int ReportLayout::DrawPass(bool resume) {
     if (singleChannel_) {
       ChannelParts();
     } else {
-      if (PrintParams.Info_Print) InfoBlock();
-      if (PrintParams.Param_Print) ParamBlock();
-      if (PrintParams.Curve_Print) CurveBlock();
+      if (method_.PrintParams.Info_Print) InfoBlock();
+      if (method_.PrintParams.Param_Print) ParamBlock();
+      if (method_.PrintParams.Curve_Print) CurveBlock();
       ResultBlock();
     }
     PageFooter();
@@ -150,26 +154,26 @@ QString ReportLayout::LayoutKey() const {
   QString key;
   QTextStream out(&key);
   const QPoint offset = PhysicalOffset ? *PhysicalOffset : PrinterPhysicalOffset();
-  const PRINT_PARAMS& p = PrintParams;
+  const PRINT_PARAMS& p = method_.PrintParams;
   out << (singleChannel_ ? 's' : 'c') << ' ' << width_ << ' ' << height_ << ' ' << offset.x() << ' ' << offset.y()
-      << ' ' << std::bit_cast<uint32_t>(ReportScale) << ' ' << canvas_.device()->logicalDpiY() << ' ' << font_.family()
+      << ' ' << std::bit_cast<uint32_t>(run_.ReportScale) << ' ' << canvas_.device()->logicalDpiY() << ' '
+      << font_.family()
       << '\n'
       << int(p.Info_Print) << int(p.Param_Print) << int(p.Curve_Print) << int(p.StdBlank_Print) << int(p.Std_Print)
       << int(p.UnkBlank_Print) << int(p.Unk_Print) << int(p.AData_Print) << int(p.BData_Print) << int(p.CData_Print)
       << ' ' << int(p.ReportRangeStyle)
-      << ' ' << int(ChannelParams.ChannelConfig) << ' ' << int(ReportPrintSD) << int(ReportPrintRSD) << ' '
-      << FittedStandardCount() << ' ' << (StdList ? StdList->Count() : 0) << ' ' << (UnkList ? UnkList->Count() : 0)
-      << '\n';
+      << ' ' << int(method_.ChannelParams.ChannelConfig) << ' ' << int(run_.ReportPrintSD) << int(run_.ReportPrintRSD)
+      << ' ' << FittedStandardCount(measurement_) << ' ' << measurement_.StdList.Count() << ' '
+      << measurement_.UnkList.Count() << '\n';
   for (const QString& number : PrintRange) out << number.size() << ':' << number;
   out << '\n';
   // The printed range picks the samples by number; names wrap in the
   // side-by-side table, and a wrapped row is taller.
   const bool names = !singleChannel_;
   const bool numbers = p.ReportRangeStyle != 0;
-  const auto addSamples = [&](const TSampleList* list, bool withNumbers) {
-    if (!list) return;
-    for (int i = 0; i < list->Count(); ++i) {
-      const SAMPLE_PARAMS* sample = list->GetItems(i);
+  const auto addSamples = [&](const TSampleList& list, bool withNumbers) {
+    for (int i = 0; i < list.Count(); ++i) {
+      const SAMPLE_PARAMS* sample = list.GetItems(i);
       if (!sample) {
         out << '-';
         continue;
@@ -184,8 +188,8 @@ QString ReportLayout::LayoutKey() const {
       }
     }
   };
-  if (names || numbers) addSamples(UnkList, numbers);
-  if (names) addSamples(StdList, false);
+  if (names || numbers) addSamples(measurement_.UnkList, numbers);
+  if (names) addSamples(measurement_.StdList, false);
   out.flush();
   return key;
 }
@@ -205,7 +209,7 @@ int ReportLayout::DrawBySingleChannel() {
 }
 
 void ReportLayout::Start() {
-  fitted_ = FittedStandardCount();
+  fitted_ = FittedStandardCount(measurement_);
   SetFontSize(10);
   lineH_ = preview_ ? 15 : TextHeight();
   const QPoint offset = PhysicalOffset ? *PhysicalOffset : PrinterPhysicalOffset();
@@ -236,7 +240,7 @@ void ReportLayout::PageHeader() {
 void ReportLayout::PageFooter() {
   if (measuring_) return;
   const int yF = static_cast<int>(std::trunc(bottom_ + 0.5 * lineH_));
-  const QString oper = QString::fromUtf8(_rpOperator) + QLatin1Char(':') + SystemParams.LastUser;
+  const QString oper = QString::fromUtf8(_rpOperator) + QLatin1Char(':') + method_.SystemParams.LastUser;
   DrawTextAligned(canvas_, 0, oper, QRect(left_, yF, right_ - left_, top_ - yF));
   TextOut(right_ / 2, yF, QString::fromUtf8(_rpAssessor));
   TextOut(right_ - TextWidth(pageText_), yF, pageText_);
@@ -291,7 +295,7 @@ void ReportLayout::BreakIfRowDoesNotFit(int block, int row) {
 }
 
 void ReportLayout::SetFontSize(int baseSize) {
-  const int size = static_cast<int>(std::trunc(baseSize * ReportScale));
+  const int size = static_cast<int>(std::trunc(baseSize * run_.ReportScale));
   font_.setPointSize(std::max(1, size));
   canvas_.setFont(font_);
   metrics_ = QFontMetrics(font_, canvas_.device());

@@ -9,7 +9,7 @@
 // canvas's device units; the margins are a twelfth of the
 // page plus the printer's physical offsets (read from the program's printer
 // also for the preview), and the fonts are the report's serif face at a base
-// size times ReportScale, truncated.
+// size times the print run's ReportScale, truncated.
 //
 // Printing (preview false): the report opens the print job itself when the
 // canvas is not active yet (on the program's printer, titled "Corvane
@@ -29,8 +29,8 @@
 // the draw from page 1.
 //
 // The only lasting side effect: the curve block (the single-channel layout:
-// the start of the drawing) clears the channel selections of PrintParams
-// that the channel configuration lacks.
+// the start of the drawing) clears the channel selections of the method's
+// PrintParams that the channel configuration lacks.
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -43,7 +43,10 @@
 class QPainter;
 class QTreeWidget;
 class QWidget;
+class Measurement;
+class Method;
 class TMyPlot;
+struct ReportPrintRun;
 
 // What the report prints of one channel frame of the standards page.
 struct ReportCurveFrame {
@@ -75,8 +78,8 @@ class ReportLayout {
  public:
   // control: the preview's page surface, wiped between pages (may be null:
   // the page is then width x height).
-  ReportLayout(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
-               bool countOnly);
+  ReportLayout(Method& method, Measurement& measurement, ReportPrintRun& run, QPainter& canvas, QWidget* control,
+               int width, int height, bool preview, int page, bool countOnly);
 
   // The number texts of the samples to print when a range is defined
   // (report/PrintRange.h).
@@ -168,6 +171,9 @@ class ReportLayout {
   void FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3);
   void TwoCells(const QString& t0, const QString& t1);
 
+  Method& method_;
+  Measurement& measurement_;
+  ReportPrintRun& run_;
   QPainter& canvas_;
   QWidget* control_;
   const int width_;

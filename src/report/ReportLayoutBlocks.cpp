@@ -7,12 +7,13 @@
 #include "controls/TMyPlot.h"
 #include "core/Calibration.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "report/PrintRange.h"
 #include "report/ReportLayout.h"
+#include "report/ReportPrintRun.h"
 #include "report/ReportTexts.h"
 #include "report/ResultCellTexts.h"
 
@@ -36,50 +37,53 @@ QString RpWithTwoArgs(const char* pattern, int first, int second) {
 constexpr int kRpMercury = 8;
 constexpr int kRpLastElement = 10;
 
-bool RpChannelSelected(int channel) {
+bool RpChannelSelected(Method& method, int channel) {
   switch (channel) {
-    case 0: return PrintParams.AData_Print != 0;
-    case 1: return PrintParams.BData_Print != 0;
-    case 2: return PrintParams.CData_Print != 0;
+    case 0: return method.PrintParams.AData_Print != 0;
+    case 1: return method.PrintParams.BData_Print != 0;
+    case 2: return method.PrintParams.CData_Print != 0;
     default: return false;
   }
 }
 
-bool RpChannelHasElement(int channel) { return ChannelParams.Element[channel] <= kRpLastElement; }
+bool RpChannelHasElement(Method& method, int channel) {
+  return method.ChannelParams.Element[channel] <= kRpLastElement;
+}
 
-QString RpElementList() {
+QString RpElementList(Method& method) {
   static const char* const prefixes[3] = {_rpChannelA, _rpChannelB, _rpChannelC};
   QString text;
   for (int ch = 0; ch < 3; ++ch)
-    if (RpChannelSelected(ch) && RpChannelHasElement(ch))
-      text += RpText(prefixes[ch]) + ElementSymbolText(ChannelParams.Element[ch]);
+    if (RpChannelSelected(method, ch) && RpChannelHasElement(method, ch))
+      text += RpText(prefixes[ch]) + ElementSymbolText(method.ChannelParams.Element[ch]);
   return text;
 }
 
-QString RpLampCurrentList() {
+QString RpLampCurrentList(Method& method) {
   static const char* const captions[3] = {_rpALampCaption, _rpBLampCaption, _rpCLampCaption};
   QString text;
   for (int ch = 0; ch < 3; ++ch) {
-    if (!RpChannelSelected(ch)) continue;
-    const int aux = ChannelParams.Element[ch] == kRpMercury ? 0 : LampParams.AuxCurrent[ch];
-    text += RpWithTwoArgs(captions[ch], LampParams.MainCurrent[ch], aux);
+    if (!RpChannelSelected(method, ch)) continue;
+    const int aux = method.ChannelParams.Element[ch] == kRpMercury ? 0 : method.LampParams.AuxCurrent[ch];
+    text += RpWithTwoArgs(captions[ch], method.LampParams.MainCurrent[ch], aux);
   }
   return text;
 }
 
-QString RpStockList() {
+QString RpStockList(Method& method) {
   static const char* const prefixes[3] = {_rpChannelA1, _rpChannelB1, _rpChannelC1};
   QString text;
   for (int ch = 0; ch < 3; ++ch)
-    if (RpChannelSelected(ch) && RpChannelHasElement(ch))
-      text += RpText(prefixes[ch]) + FormatFloat("0.0000", StockParams.OrigConc[ch]);
+    if (RpChannelSelected(method, ch) && RpChannelHasElement(method, ch))
+      text += RpText(prefixes[ch]) + FormatFloat("0.0000", method.StockParams.OrigConc[ch]);
   return text;
 }
 
-// Clears, in the program-wide selections, the channels that channel
+// Clears, in the method's selections, the channels that channel
 // configuration `config` lacks.
-void RpClearMissingChannels(int config) {
-  uint8_t* selections[3] = {&PrintParams.AData_Print, &PrintParams.BData_Print, &PrintParams.CData_Print};
+void RpClearMissingChannels(Method& method, int config) {
+  PRINT_PARAMS& print = method.PrintParams;
+  uint8_t* selections[3] = {&print.AData_Print, &print.BData_Print, &print.CData_Print};
   bool keep[3] = {true, true, true};
   switch (config) {
     case 0: keep[1] = keep[2] = false; break;
@@ -96,19 +100,21 @@ void RpClearMissingChannels(int config) {
 
 // Single-channel layout: the channel's prefix and element symbol (empty
 // without an element), and its main and auxiliary lamp currents as stored.
-QString RpChannelElement(int channel) {
+QString RpChannelElement(Method& method, int channel) {
   static const char* const prefixes[3] = {_rpChannelA1, _rpChannelB1, _rpChannelC1};
-  return RpChannelHasElement(channel) ? RpText(prefixes[channel]) + ElementSymbolText(ChannelParams.Element[channel])
-                                      : QString();
+  return RpChannelHasElement(method, channel)
+             ? RpText(prefixes[channel]) + ElementSymbolText(method.ChannelParams.Element[channel])
+             : QString();
 }
 
-QString RpChannelLampCurrents(int channel) {
+QString RpChannelLampCurrents(Method& method, int channel) {
   static const char* const captions[3] = {_rpALampCaption1, _rpBLampCaption1, _rpCLampCaption1};
-  return RpWithTwoArgs(captions[channel], LampParams.MainCurrent[channel], LampParams.AuxCurrent[channel]);
+  const LAMP_PARAMS& lamp = method.LampParams;
+  return RpWithTwoArgs(captions[channel], lamp.MainCurrent[channel], lamp.AuxCurrent[channel]);
 }
 
-bool RpStandardInFit(int index) {
-  const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(index) : nullptr;
+bool RpStandardInFit(Measurement& measurement, int index) {
+  const SAMPLE_DOFIT* flag = measurement.StdDeleteList.GetItems(index);
   return flag && flag->Value == 0;
 }
 
@@ -116,7 +122,7 @@ bool RpStandardInFit(int index) {
 
 void ReportLayout::InfoBlock() {
   if (!Skips(kInfoBlock, kHeading)) Heading(kInfoBlock, _MeasureInfo, 0);
-  const REPORT_INFO& info = ReportInfo;
+  const REPORT_INFO& info = method_.ReportInfo;
   constexpr int kRows = 7;
   for (int row = 0; row < kRows; ++row) {
     if (Skips(kInfoBlock, row)) continue;
@@ -146,7 +152,9 @@ void ReportLayout::InfoBlock() {
 
 void ReportLayout::ParamBlock() {
   if (!Skips(kParamBlock, kHeading)) Heading(kParamBlock, _rpWorkingParam, 0);
-  const bool autoStd = StockParams.IsAutoStd != 0;
+  const SAMPLING_PARAMS& sampling = method_.SamplingParams;
+  const MEASURE_PARAMS& measure = method_.MeasureParams;
+  const bool autoStd = method_.StockParams.IsAutoStd != 0;
   constexpr int kRows = 11;
   for (int row = 0; row < kRows; ++row) {
     if (Skips(kParamBlock, row)) continue;
@@ -154,49 +162,52 @@ void ReportLayout::ParamBlock() {
     Line(left_, y_, right_, y_);
     switch (row) {
       case 0:
-        FourCells(RpText(_rpAtomTemp), QString::number(SamplingParams.Temperature), RpText(_rpNegVoltage),
-                  FormatFloat("0.00", LampParams.HV));
+        FourCells(RpText(_rpAtomTemp), QString::number(sampling.Temperature), RpText(_rpNegVoltage),
+                  FormatFloat("0.00", method_.LampParams.HV));
         break;
-      case 1: TwoCells(RpText(_rpElement), channel_ >= 0 ? RpChannelElement(channel_) : RpElementList()); break;
+      case 1:
+        TwoCells(RpText(_rpElement), channel_ >= 0 ? RpChannelElement(method_, channel_) : RpElementList(method_));
+        break;
       case 2:
-        TwoCells(RpText(_rpLampCurrent), channel_ >= 0 ? RpChannelLampCurrents(channel_) : RpLampCurrentList());
+        TwoCells(RpText(_rpLampCurrent),
+                 channel_ >= 0 ? RpChannelLampCurrents(method_, channel_) : RpLampCurrentList(method_));
         break;
       case 3:
-        FourCells(RpText(_rpGas), QString::number(SamplingParams.GasAmt), RpText(_rpPBGas),
-                  QString::number(SamplingParams.PBGasAmt));
+        FourCells(RpText(_rpGas), QString::number(sampling.GasAmt), RpText(_rpPBGas),
+                  QString::number(sampling.PBGasAmt));
         break;
       case 4:
-        FourCells(RpText(_rpFirstHCl), FormatFloat("0.0", SamplingParams.HClFirsAmt), RpText(_rpSecondHCl),
-                  FormatFloat("0.0", SamplingParams.HClSecondAmt));
+        FourCells(RpText(_rpFirstHCl), FormatFloat("0.0", sampling.HClFirsAmt), RpText(_rpSecondHCl),
+                  FormatFloat("0.0", sampling.HClSecondAmt));
         break;
       case 5:
         if (channel_ >= 0)
-          FourCells(RpText(_rpSampling), FormatFloat("0.0", SamplingParams.SampleAmt), RpText(_rpWashHCl),
-                    SamplingParams.IsClena ? FormatFloat("0.0", SamplingParams.HClCleanAmt) : RpText(_rpCleanProce));
+          FourCells(RpText(_rpSampling), FormatFloat("0.0", sampling.SampleAmt), RpText(_rpWashHCl),
+                    sampling.IsClena ? FormatFloat("0.0", sampling.HClCleanAmt) : RpText(_rpCleanProce));
         else
-          FourCells(RpText(_rpSampling), FormatFloat("0.0", SamplingParams.SampleAmt), QString(), QString());
+          FourCells(RpText(_rpSampling), FormatFloat("0.0", sampling.SampleAmt), QString(), QString());
         break;
       case 6:
-        FourCells(RpText(_rpSamplingMethod), RpText(MeasureParams.IsASC == 1 ? _rpAutoSampling : _rpManualSampling),
+        FourCells(RpText(_rpSamplingMethod), RpText(measure.IsASC == 1 ? _rpAutoSampling : _rpManualSampling),
                   RpText(_rpMeasureMode), RpText(_rpCurve));
         break;
       case 7:
         // The read mode the method really uses (peak height or area).
-        FourCells(RpText(_rpReadMode), RpText(MeasureParams.ReadType == 1 ? SignalKindNames[1] : _rpArea),
+        FourCells(RpText(_rpReadMode), RpText(measure.ReadType == 1 ? SignalKindNames[1] : _rpArea),
                   channel_ >= 0 ? RpText(_rpSamplingTime) : QString(),
-                  channel_ >= 0 ? QString::number(MeasureParams.PushTime) : QString());
+                  channel_ >= 0 ? QString::number(measure.PushTime) : QString());
         break;
       case 8:
-        FourCells(RpText(_rpDelayTime), FormatFloat("0.0", MeasureParams.DelayTime), RpText(_rpReadTime),
-                  QString::number(MeasureParams.ReadTime));
+        FourCells(RpText(_rpDelayTime), FormatFloat("0.0", measure.DelayTime), RpText(_rpReadTime),
+                  QString::number(measure.ReadTime));
         break;
       case 9:
-        FourCells(RpText(_rpBlank), FormatFloat("0.0", MeasureParams.BlankLimit), RpText(_rpAutoMade),
-                  RpText(StockParams.IsAutoStd == 1 ? _rpYes : _rpNo));
+        FourCells(RpText(_rpBlank), FormatFloat("0.0", measure.BlankLimit), RpText(_rpAutoMade),
+                  RpText(method_.StockParams.IsAutoStd == 1 ? _rpYes : _rpNo));
         break;
       default:
         FourCells(RpText(_Measurementmode), RpText(autoStd ? _Autodilution : _Singlepointmeasurement), RpText(_OrigConc),
-                  autoStd ? RpStockList() : RpText(_None));
+                  autoStd ? RpStockList(method_) : RpText(_None));
         break;
     }
     Line(right_, y_, right_, y_ + step_);
@@ -212,9 +223,9 @@ void ReportLayout::CurveBlock() {
   if (!Skips(kCurveBlock, kHeading)) Heading(kCurveBlock, _rpCurve, plotH);
   // Channels the configuration lacks are dropped for good: the result table
   // below and the saved settings see the cleared selections.
-  RpClearMissingChannels(ChannelParams.ChannelConfig);
+  RpClearMissingChannels(method_, method_.ChannelParams.ChannelConfig);
   for (int ch = 0; ch < 3; ++ch)
-    if (RpChannelSelected(ch) && !Skips(kCurveBlock, ch)) CurveBand(ch, plotH);
+    if (RpChannelSelected(method_, ch) && !Skips(kCurveBlock, ch)) CurveBand(ch, plotH);
 }
 
 // The band's item is its channel in the side-by-side layout, 0 in the
@@ -244,9 +255,10 @@ void ReportLayout::CurveBand(int channel, int plotH) {
   SetBrushWhite();
   const int x0 = left_ + 2 * TextWidth(labelFormat);
   // Below the plot's top title (two lines of the body font).
-  TextOut(x0, y_ + 2 * TextHeight(), RpWithArg(_R2Fmt, FormatFloat("0.00000", CurveCorrelation[channel])));
+  TextOut(x0, y_ + 2 * TextHeight(), RpWithArg(_R2Fmt, FormatFloat("0.00000", method_.CurveCorrelation[channel])));
   TextOut(x0, band.top(),
-          RpChannelHasElement(channel) ? ElementSymbolText(ChannelParams.Element[channel]) : QString());
+          RpChannelHasElement(method_, channel) ? ElementSymbolText(method_.ChannelParams.Element[channel])
+                                                : QString());
   SetFontSize(10);
   const QString equation = RpText(_rpEquation) + CurveEquationText(channel);
   TextOut(left_ + (plotRight - left_ - TextWidth(equation)) / 2, y_ + plotH, equation);
@@ -265,7 +277,7 @@ void ReportLayout::CurveBand(int channel, int plotH) {
       for (int j = 0; j < list->topLevelItemCount(); ++j) {
         const QTreeWidgetItem* item = list->topLevelItem(j);
         TextOut(tableLeft, top, item->text(0));
-        if (RpStandardInFit(j))
+        if (RpStandardInFit(measurement_, j))
           for (int i = 1; i < m; ++i) TextOut(tableLeft + tw * i, top, item->text(i));
         top += step_;
       }
@@ -289,30 +301,30 @@ void ReportLayout::ResultBlock() {
   // The blank pairs are never printed (the options panel always turns them
   // off).  The standards of the fit are left out of the table; with
   // Std_Print off there are none to leave out.
-  const bool withStds = PrintParams.Std_Print != 0;
+  const bool withStds = method_.PrintParams.Std_Print != 0;
   const int skipped = withStds ? fitted_ : 0;
-  const int unknowns = PrintParams.Unk_Print && UnkList ? UnkList->Count() : 0;
+  const int unknowns = method_.PrintParams.Unk_Print ? measurement_.UnkList.Count() : 0;
   const int rows = 1 + skipped + unknowns;
   int channels[3];
   int channelCount = 0;
   for (int ch = 0; ch < 3; ++ch)
-    if (RpChannelSelected(ch)) channels[channelCount++] = ch;
-  const int perChannel = 3 + (ReportPrintSD ? 1 : 0) + (ReportPrintRSD ? 1 : 0);
+    if (RpChannelSelected(method_, ch)) channels[channelCount++] = ch;
+  const int perChannel = 3 + (run_.ReportPrintSD ? 1 : 0) + (run_.ReportPrintRSD ? 1 : 0);
   const int n = 2 + perChannel * channelCount;
   const int cw = (right_ - left_) / n;
 
   auto columnText = [&](int c, int r) -> QString {
-    if (c == 0) return ResultNoText(r, false, withStds, false);
-    if (c == 1) return ResultNameText(r, false, withStds, false);
+    if (c == 0) return ResultNoText(measurement_, r, false, withStds, false);
+    if (c == 1) return ResultNameText(measurement_, r, false, withStds, false);
     const int ch = channels[(c - 2) / perChannel];
     int kind = (c - 2) % perChannel;  // 0 IF, 1 Conc, 2 Unit, 3 SD or RSD, 4 RSD
-    if (kind == 3 && !ReportPrintSD) kind = 4;
+    if (kind == 3 && !run_.ReportPrintSD) kind = 4;
     switch (kind) {
-      case 0: return ResultIfText(ch, r, false, withStds, false);
-      case 1: return ResultConcText(ch, r, false, withStds, false);
-      case 2: return ResultUnitText(ch, r, false, withStds, false);
-      case 3: return ResultSdText(ch, r, false, withStds, false);
-      default: return ResultRsdText(ch, r, false, withStds, false);
+      case 0: return ResultIfText(method_, measurement_, ch, r, false, withStds, false);
+      case 1: return ResultConcText(method_, measurement_, ch, r, false, withStds, false);
+      case 2: return ResultUnitText(method_, measurement_, ch, r, false, withStds, false);
+      case 3: return ResultSdText(method_, measurement_, ch, r, false, withStds, false);
+      default: return ResultRsdText(method_, measurement_, ch, r, false, withStds, false);
     }
   };
 
@@ -321,9 +333,9 @@ void ReportLayout::ResultBlock() {
   for (int r = 0; r < rows; ++r) {
     if (r >= 1 && r <= skipped) continue;
     if (Skips(kResultBlock, r)) continue;
-    const bool inRange = r <= skipped || IsSampleInPrintRange(r - skipped - 1, PrintRange);
+    const bool inRange = r <= skipped || IsSampleInPrintRange(method_, measurement_, r - skipped - 1, PrintRange);
     // Lines of the name: a name wider than its column wraps.
-    const QString name = inRange ? ResultNameText(r, false, withStds, false) : QString();
+    const QString name = inRange ? ResultNameText(measurement_, r, false, withStds, false) : QString();
     // k = length div i + 1 for the shortest prefix of i characters wider
     // than the column less a "w"; prefix widths only grow, so the prefix is
     // found by halving.
@@ -375,17 +387,17 @@ void ReportLayout::ResultBlock() {
 void ReportLayout::ChannelParts() {
   // Whatever the curve option says, the channels the configuration lacks
   // are dropped for good before any block.
-  RpClearMissingChannels(ChannelParams.ChannelConfig);
+  RpClearMissingChannels(method_, method_.ChannelParams.ChannelConfig);
   bool first = true;
   for (int ch = 0; ch < 3; ++ch) {
-    if (!RpChannelSelected(ch)) continue;
+    if (!RpChannelSelected(method_, ch)) continue;
     channel_ = ch;
     // Each channel's blocks begin on a page of their own.
     if (!first && !Skips(kChannelStart, 0) && !ResumesAt(kChannelStart, 0)) PageBreak(kChannelStart, 0);
     first = false;
-    if (PrintParams.Info_Print) InfoBlock();
-    if (PrintParams.Param_Print) ParamBlock();
-    if (PrintParams.Curve_Print) {
+    if (method_.PrintParams.Info_Print) InfoBlock();
+    if (method_.PrintParams.Param_Print) ParamBlock();
+    if (method_.PrintParams.Curve_Print) {
       const int plotH = (bottom_ - top_ - 7 * step_) / 3;
       if (!Skips(kCurveBlock, kHeading)) Heading(kCurveBlock, _rpCurve, plotH);
       if (!Skips(kCurveBlock, 0)) CurveBand(ch, plotH);
@@ -402,23 +414,23 @@ void ReportLayout::SingleChannelResultBlock() {
   const bool headingSkipped = Skips(kResultBlock, kHeading);
   if (!headingSkipped) Heading(kResultBlock, _rpMeasureResult, 0);
   const int ch = channel_;
-  const bool withStds = PrintParams.Std_Print != 0;
+  const bool withStds = method_.PrintParams.Std_Print != 0;
   const int skipped = withStds ? fitted_ : 0;
-  const int unknowns = PrintParams.Unk_Print && UnkList ? UnkList->Count() : 0;
+  const int unknowns = method_.PrintParams.Unk_Print ? measurement_.UnkList.Count() : 0;
   const int rows = 1 + skipped + unknowns;
-  const int n = 5 + (ReportPrintSD ? 1 : 0) + (ReportPrintRSD ? 1 : 0);
+  const int n = 5 + (run_.ReportPrintSD ? 1 : 0) + (run_.ReportPrintRSD ? 1 : 0);
   const int cw = (right_ - left_) / n;
 
   auto columnText = [&](int c, int r) -> QString {
     switch (c) {
-      case 0: return ResultNoText(r, false, withStds, false);
-      case 1: return ResultNameText(r, false, withStds, false);
-      case 2: return ResultIfText(ch, r, false, withStds, false);
-      case 3: return ResultConcText(ch, r, false, withStds, false);
-      case 4: return ResultUnitText(ch, r, false, withStds, false);
-      case 5: return ReportPrintSD ? ResultSdText(ch, r, false, withStds, false)
-                                   : ResultRsdText(ch, r, false, withStds, false);
-      default: return ResultRsdText(ch, r, false, withStds, false);
+      case 0: return ResultNoText(measurement_, r, false, withStds, false);
+      case 1: return ResultNameText(measurement_, r, false, withStds, false);
+      case 2: return ResultIfText(method_, measurement_, ch, r, false, withStds, false);
+      case 3: return ResultConcText(method_, measurement_, ch, r, false, withStds, false);
+      case 4: return ResultUnitText(method_, measurement_, ch, r, false, withStds, false);
+      case 5: return run_.ReportPrintSD ? ResultSdText(method_, measurement_, ch, r, false, withStds, false)
+                                   : ResultRsdText(method_, measurement_, ch, r, false, withStds, false);
+      default: return ResultRsdText(method_, measurement_, ch, r, false, withStds, false);
     }
   };
 
@@ -432,7 +444,7 @@ void ReportLayout::SingleChannelResultBlock() {
       PageBreak(kResultBlock, r);
       ResultTitleBox();
     }
-    if (r > skipped && !IsSampleInPrintRange(r - skipped - 1, PrintRange)) continue;
+    if (r > skipped && !IsSampleInPrintRange(method_, measurement_, r - skipped - 1, PrintRange)) continue;
     if (measuring_) {
       y_ += step_;
       continue;

@@ -5,7 +5,8 @@
 
 #include "core/Calibration.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/Constants.h"
 #include "report/ReportTexts.h"
 
@@ -19,34 +20,34 @@ struct ResultRow {
   int unknownIndex = -1;  // index into UnkList for RowKind::Unknown
 };
 
-int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
-
-bool StandardInFit(int index) {
-  const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(index) : nullptr;
+bool StandardInFit(Measurement& measurement, int index) {
+  const SAMPLE_DOFIT* flag = measurement.StdDeleteList.GetItems(index);
   return flag && flag->Value == 0;
 }
 
 // The standard shown in position `k` of the standards block, or null.
-const SAMPLE_PARAMS* ShownStandard(int k, bool all) {
-  if (!StdList || k < 0) return nullptr;
-  if (all) return StdList->GetItems(k);
-  for (int i = 0, shown = 0; i < StdList->Count(); ++i) {
-    if (!StandardInFit(i)) continue;
-    if (shown++ == k) return StdList->GetItems(i);
+const SAMPLE_PARAMS* ShownStandard(Measurement& measurement, int k, bool all) {
+  if (k < 0) return nullptr;
+  if (all) return measurement.StdList.GetItems(k);
+  for (int i = 0, shown = 0; i < measurement.StdList.Count(); ++i) {
+    if (!StandardInFit(measurement, i)) continue;
+    if (shown++ == k) return measurement.StdList.GetItems(i);
   }
   return nullptr;
 }
 
-int ShownStandardCount(bool all) { return all ? CountOf(StdList) : FittedStandardCount(); }
-
-// The record of the pair row `k` (0 or 1): second-to-last, then last.
-const SAMPLE_PARAMS* PairRecord(const TSampleList* list, int k) {
-  const int n = CountOf(list);
-  if (n < 2) return nullptr;
-  return list->GetItems(n - 2 + k);
+int ShownStandardCount(Measurement& measurement, bool all) {
+  return all ? measurement.StdList.Count() : FittedStandardCount(measurement);
 }
 
-ResultRow FindRow(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
+// The record of the pair row `k` (0 or 1): second-to-last, then last.
+const SAMPLE_PARAMS* PairRecord(const TSampleList& list, int k) {
+  const int n = list.Count();
+  if (n < 2) return nullptr;
+  return list.GetItems(n - 2 + k);
+}
+
+ResultRow FindRow(Measurement& measurement, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
   ResultRow result;
   if (row < 0) return result;
   if (row == 0) {
@@ -56,16 +57,16 @@ ResultRow FindRow(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks
   int r = row - 1;  // index inside the data rows
   if (withStdBlanks) {
     if (r < 2) {
-      result.record = PairRecord(StdBlankList, r);
+      result.record = PairRecord(measurement.StdBlankList, r);
       if (result.record) result.kind = RowKind::StdBlank;
       return result;
     }
     r -= 2;
   }
   if (withStds) {
-    const int n = ShownStandardCount(withStdBlanks);
+    const int n = ShownStandardCount(measurement, withStdBlanks);
     if (r < n) {
-      result.record = ShownStandard(r, withStdBlanks);
+      result.record = ShownStandard(measurement, r, withStdBlanks);
       if (result.record) result.kind = RowKind::Std;
       return result;
     }
@@ -73,14 +74,14 @@ ResultRow FindRow(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks
   }
   if (withUnkBlanks) {
     if (r < 2) {
-      result.record = PairRecord(UnkBlankList, r);
+      result.record = PairRecord(measurement.UnkBlankList, r);
       if (result.record) result.kind = RowKind::UnkBlank;
       return result;
     }
     r -= 2;
   }
-  if (UnkList && r < UnkList->Count()) {
-    result.record = UnkList->GetItems(r);
+  if (r < measurement.UnkList.Count()) {
+    result.record = measurement.UnkList.GetItems(r);
     if (result.record) {
       result.kind = RowKind::Unknown;
       result.unknownIndex = r;
@@ -97,82 +98,88 @@ QString NameAt(const std::array<const char*, N>& names, int index) {
 }
 
 // "As IF": the channel's element symbol, a blank and the column word.
-QString ChannelTitle(int channel, const char* word) {
-  const int element = ChannelParams.Element[channel];
+QString ChannelTitle(Method& method, int channel, const char* word) {
+  const int element = method.ChannelParams.Element[channel];
   if (element < 0 || element > 10) return QString();
   return NameAt(ElementSymbols, element) + QLatin1Char(' ') + QString::fromUtf8(word);
 }
 
 // Shared by the IF, SD and RSD columns: the stored value with `pattern`.
-QString StoredValueText(int channel, int row, bool b, bool s, bool u, const char* title,
-                        float (SAMPLE_PARAMS::*values)[3], const char* pattern) {
+QString StoredValueText(Method& method, Measurement& measurement, int channel, int row, bool b, bool s, bool u,
+                        const char* title, float (SAMPLE_PARAMS::*values)[3], const char* pattern) {
   if (!ValidChannel(channel)) return QString();
-  const ResultRow found = FindRow(row, b, s, u);
-  if (found.kind == RowKind::Title) return ChannelTitle(channel, title);
+  const ResultRow found = FindRow(measurement, row, b, s, u);
+  if (found.kind == RowKind::Title) return ChannelTitle(method, channel, title);
   if (!found.record) return QString();
   return FormatFloat(pattern, (found.record->*values)[channel]);
 }
 
 }  // namespace
 
-int FittedStandardCount() {
+int FittedStandardCount(Measurement& measurement) {
   int n = 0;
-  for (int i = 0; i < CountOf(StdList); ++i)
-    if (StandardInFit(i)) ++n;
+  for (int i = 0; i < measurement.StdList.Count(); ++i)
+    if (StandardInFit(measurement, i)) ++n;
   return n;
 }
 
-int ResultRowCount(bool withStdBlanks, bool withStds, bool withUnkBlanks) {
-  return 1 + (withStdBlanks ? 2 : 0) + (withStds ? ShownStandardCount(withStdBlanks) : 0) +
-         (withUnkBlanks ? 2 : 0) + CountOf(UnkList);
+int ResultRowCount(Measurement& measurement, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
+  return 1 + (withStdBlanks ? 2 : 0) + (withStds ? ShownStandardCount(measurement, withStdBlanks) : 0) +
+         (withUnkBlanks ? 2 : 0) + measurement.UnkList.Count();
 }
 
-int32_t ResultTitleColor(int channel) {
-  return SystemParams.Color[ValidChannel(channel) ? channel : 0];
+int32_t ResultTitleColor(Method& method, int channel) {
+  return method.SystemParams.Color[ValidChannel(channel) ? channel : 0];
 }
 
-QString ResultNoText(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
-  const ResultRow found = FindRow(row, withStdBlanks, withStds, withUnkBlanks);
+QString ResultNoText(Measurement& measurement, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
+  const ResultRow found = FindRow(measurement, row, withStdBlanks, withStds, withUnkBlanks);
   if (found.kind == RowKind::Title) return QString::fromUtf8(_UnkNo);
   return found.record ? found.record->GetNo() : QString();
 }
 
-QString ResultNameText(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
-  const ResultRow found = FindRow(row, withStdBlanks, withStds, withUnkBlanks);
+QString ResultNameText(Measurement& measurement, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
+  const ResultRow found = FindRow(measurement, row, withStdBlanks, withStds, withUnkBlanks);
   if (found.kind == RowKind::Title) return QString::fromUtf8(_SampleName);
   return found.record ? found.record->GetName() : QString();
 }
 
-QString ResultIfText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
-  return StoredValueText(channel, row, withStdBlanks, withStds, withUnkBlanks, _FluorStr, &SAMPLE_PARAMS::IF,
-                         SignalFormat);
+QString ResultIfText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks, bool withStds,
+                     bool withUnkBlanks) {
+  return StoredValueText(method, measurement, channel, row, withStdBlanks, withStds, withUnkBlanks, _FluorStr,
+                         &SAMPLE_PARAMS::IF, SignalFormat);
 }
 
-QString ResultSdText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
-  return StoredValueText(channel, row, withStdBlanks, withStds, withUnkBlanks, "SD", &SAMPLE_PARAMS::SD, SDFormat);
+QString ResultSdText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks, bool withStds,
+                     bool withUnkBlanks) {
+  return StoredValueText(method, measurement, channel, row, withStdBlanks, withStds, withUnkBlanks, "SD",
+                         &SAMPLE_PARAMS::SD, SDFormat);
 }
 
-QString ResultRsdText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
-  return StoredValueText(channel, row, withStdBlanks, withStds, withUnkBlanks, "RSD", &SAMPLE_PARAMS::RSD,
-                         RSDFormat);
+QString ResultRsdText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks, bool withStds,
+                      bool withUnkBlanks) {
+  return StoredValueText(method, measurement, channel, row, withStdBlanks, withStds, withUnkBlanks, "RSD",
+                         &SAMPLE_PARAMS::RSD, RSDFormat);
 }
 
-QString ResultConcText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
+QString ResultConcText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks,
+                       bool withStds, bool withUnkBlanks) {
   if (!ValidChannel(channel)) return QString();
-  const ResultRow found = FindRow(row, withStdBlanks, withStds, withUnkBlanks);
+  const ResultRow found = FindRow(measurement, row, withStdBlanks, withStds, withUnkBlanks);
   switch (found.kind) {
-    case RowKind::Title: return ChannelTitle(channel, _ConcStr);
+    case RowKind::Title: return ChannelTitle(method, channel, _ConcStr);
     case RowKind::Std: return FormatFloat(ConcFormat, found.record->Conc[channel]);
-    case RowKind::Unknown: return UnknownConcText(found.unknownIndex, channel);
+    case RowKind::Unknown: return UnknownConcText(method, measurement, found.unknownIndex, channel);
     default: return QString();
   }
 }
 
-QString ResultUnitText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks) {
+QString ResultUnitText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks,
+                       bool withStds, bool withUnkBlanks) {
   if (!ValidChannel(channel)) return QString();
-  const ResultRow found = FindRow(row, withStdBlanks, withStds, withUnkBlanks);
+  const ResultRow found = FindRow(measurement, row, withStdBlanks, withStds, withUnkBlanks);
   switch (found.kind) {
-    case RowKind::Title: return ChannelTitle(channel, _UnitStr);
+    case RowKind::Title: return ChannelTitle(method, channel, _UnitStr);
     case RowKind::Std: return NameAt(ConcUnits, found.record->Unit[channel]);
     case RowKind::Unknown:
       if (found.record->Type == 0) return NameAt(LiquidUnits, found.record->Unit[channel]);
@@ -182,25 +189,25 @@ QString ResultUnitText(int channel, int row, bool withStdBlanks, bool withStds, 
   }
 }
 
-double SampleConcFactor(int index, int channel) {
+double SampleConcFactor(Method& method, Measurement& measurement, int index, int channel) {
   constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
-  const SAMPLE_PARAMS* sample = UnkList && ValidChannel(channel) ? UnkList->GetItems(index) : nullptr;
+  const SAMPLE_PARAMS* sample = ValidChannel(channel) ? measurement.UnkList.GetItems(index) : nullptr;
   if (!sample) return kNone;
   const double amount = sample->Amount;
   const double volume = sample->Volume;
   // An amount or volume of 0 would give an infinite or a zero factor, which
   // is no concentration at all.
   if (amount == 0.0 || volume == 0.0 || !std::isfinite(amount) || !std::isfinite(volume)) return kNone;
-  const double unitFactor = UnitFactor(sample->Type, StockParams.Unit[channel], sample->Unit[channel]);
+  const double unitFactor = UnitFactor(sample->Type, method.StockParams.Unit[channel], sample->Unit[channel]);
   const double ratio = amount / volume;
   const double factor = static_cast<double>(sample->DiluteMultiple) / unitFactor / ratio;
   return std::isfinite(factor) ? factor : kNone;
 }
 
-QString UnknownConcText(int index, int channel) {
-  const double factor = SampleConcFactor(index, channel);
+QString UnknownConcText(Method& method, Measurement& measurement, int index, int channel) {
+  const double factor = SampleConcFactor(method, measurement, index, channel);
   if (!std::isfinite(factor)) return QString();
-  const SAMPLE_PARAMS* sample = UnkList->GetItems(index);
+  const SAMPLE_PARAMS* sample = measurement.UnkList.GetItems(index);
   const double conc = sample->Conc[channel];
   if (sample->Measured != 1 || !(conc >= 0.0)) return FormatFloat(ConcFormat, 0.0);
   const double value = conc * factor;

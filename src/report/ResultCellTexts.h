@@ -23,39 +23,46 @@
 #include <QString>
 #include <cstdint>
 
+class Measurement;
+class Method;
 struct SAMPLE_PARAMS;
 
-QString ResultNoText(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
-QString ResultNameText(int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
+QString ResultNoText(Measurement& measurement, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
+QString ResultNameText(Measurement& measurement, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
 // Channel 0 A, 1 B, 2 C.  Row 0: the channel's element symbol, a blank and
 // the column word ("As IF"); "" when the channel has no element (index
 // above 10).  The title is drawn in the channel's colour (ResultTitleColor).
-QString ResultIfText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
-QString ResultSdText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
-QString ResultRsdText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
+QString ResultIfText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks, bool withStds,
+                     bool withUnkBlanks);
+QString ResultSdText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks, bool withStds,
+                     bool withUnkBlanks);
+QString ResultRsdText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks, bool withStds,
+                      bool withUnkBlanks);
 // Standards: their own concentration; blanks: ""; unknowns: UnknownConcText.
-QString ResultConcText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
+QString ResultConcText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks,
+                       bool withStds, bool withUnkBlanks);
 // Standards: the concentration-unit name of the record's unit; blanks: "";
 // unknowns: the liquid (kind 0) or solid (kind 1) unit name, "" for any
 // other kind.  A unit index outside its list gives "".
-QString ResultUnitText(int channel, int row, bool withStdBlanks, bool withStds, bool withUnkBlanks);
+QString ResultUnitText(Method& method, Measurement& measurement, int channel, int row, bool withStdBlanks,
+                       bool withStds, bool withUnkBlanks);
 
 // The factor that turns unknown `index`'s curve concentration of `channel`
 // (standards' unit) into its reported concentration: dilution x volume /
 // amount / UnitFactor.  NaN when the record or channel does not exist, the
 // amount or the volume is 0 or not finite, or the factor is not finite.
-double SampleConcFactor(int index, int channel);
+double SampleConcFactor(Method& method, Measurement& measurement, int index, int channel);
 
 // The Conc. text of unknown `index` of UnkList for `channel`: "" when
 // SampleConcFactor is not finite (no concentration can be given); "0.0000"
 // when the record is not measured or its concentration is negative or not a
 // number; otherwise the concentration times the factor with "0.0000".
-QString UnknownConcText(int index, int channel);
+QString UnknownConcText(Method& method, Measurement& measurement, int index, int channel);
 
 // Standards of StdList with fit flag 0.
-int FittedStandardCount();
+int FittedStandardCount(Measurement& measurement);
 // Rows of the table with these switches, the title row included.
-int ResultRowCount(bool withStdBlanks, bool withStds, bool withUnkBlanks);
+int ResultRowCount(Measurement& measurement, bool withStdBlanks, bool withStds, bool withUnkBlanks);
 // The colour (0x00BBGGRR) the titles of `channel` are drawn in; the colour
 // of channel A for any other channel.
-int32_t ResultTitleColor(int channel);
+int32_t ResultTitleColor(Method& method, int channel);

@@ -4,7 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Presenter.h"
 #include "report/ExportRun.h"
@@ -49,15 +50,16 @@ int ExportColumnCount(int channelConfiguration) {
   return 2 + 3 * static_cast<int>(channels == 0 ? 1 : channels);
 }
 
-int ExportDataRowCount() { return ResultRowCount(false, true, false) - 1; }
+int ExportDataRowCount(Measurement& measurement) { return ResultRowCount(measurement, false, true, false) - 1; }
 
-QStringList ExportRowTexts(int row) {
-  const int configuration = ChannelParams.ChannelConfig;
+QStringList ExportRowTexts(Method& method, Measurement& measurement, int row) {
+  const int configuration = method.ChannelParams.ChannelConfig;
   QStringList cells;
-  cells << ResultNoText(row, false, true, false) << ResultNameText(row, false, true, false);
+  cells << ResultNoText(measurement, row, false, true, false) << ResultNameText(measurement, row, false, true, false);
   for (int channel : ChannelsOfConfig(configuration)) {
-    cells << ResultIfText(channel, row, false, true, false) << ResultConcText(channel, row, false, true, false)
-          << ResultUnitText(channel, row, false, true, false);
+    cells << ResultIfText(method, measurement, channel, row, false, true, false)
+          << ResultConcText(method, measurement, channel, row, false, true, false)
+          << ResultUnitText(method, measurement, channel, row, false, true, false);
   }
   while (cells.size() < ExportColumnCount(configuration)) cells << QString();
   return cells;
@@ -91,31 +93,34 @@ void SetExportRowHook(std::function<void(int)> hook) { ExportRowHook() = std::mo
 QDateTime ExportNow() { return ExportClock() ? ExportClock()() : QDateTime::currentDateTime(); }
 const std::function<void(int)>& ExportRowHookFunction() { return ExportRowHook(); }
 
-bool RunResultExport(IResultExportWriter& writer, const QString& chosenName) {
-  const int n = ExportDataRowCount();
-  const int configuration = ChannelParams.ChannelConfig;
+bool RunResultExport(Method& method, Measurement& measurement, Session& session, IResultExportWriter& writer,
+                     const QString& chosenName) {
+  const int n = ExportDataRowCount(measurement);
+  const int configuration = method.ChannelParams.ChannelConfig;
   return RunExport(
-      writer, n, chosenName, [&] { return writer.Begin(n + 1, ExportColumnCount(configuration), configuration); },
+      session, writer, n, chosenName,
+      [&] { return writer.Begin(n + 1, ExportColumnCount(configuration), configuration); },
       [&](const auto& rowWritten) {
         for (int row = 0; row <= n; ++row) {
-          writer.Row(row, ExportRowTexts(row));
+          writer.Row(row, ExportRowTexts(method, measurement, row));
           if (!rowWritten(row)) return false;
         }
         return true;
       });
 }
 
-bool ExportResultTable(ExportFormat format, const QString& chosenName) {
+bool ExportResultTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
+                       const QString& chosenName) {
   std::unique_ptr<IResultExportWriter> writer;
   switch (format) {
     case ExportFormat::Word: writer = std::make_unique<OdtExportWriter>(); break;
     case ExportFormat::Excel: writer = std::make_unique<XlsxExportWriter>(); break;
     case ExportFormat::Text: writer = std::make_unique<TextExportWriter>(); break;
   }
-  return RunResultExport(*writer, chosenName);
+  return RunResultExport(method, measurement, session, *writer, chosenName);
 }
 
-void ExportResultCommand() {
+void ExportResultCommand(Method& method, Measurement& measurement, Session& session) {
   if (!CheckPermission(kExportRight)) return;
   FileDialogRequest request;
   request.caption = QString::fromUtf8(_ExportTitle);
@@ -129,9 +134,9 @@ void ExportResultCommand() {
   const QString chosen = PresentSaveFile(request, &chosenFilter);
   if (chosen.isEmpty()) return;
   switch (chosenFilter) {
-    case 1: ExportResultTable(ExportFormat::Word, chosen); break;
-    case 2: ExportResultTable(ExportFormat::Excel, chosen); break;
-    case 3: ExportResultTable(ExportFormat::Text, chosen); break;
+    case 1: ExportResultTable(method, measurement, session, ExportFormat::Word, chosen); break;
+    case 2: ExportResultTable(method, measurement, session, ExportFormat::Excel, chosen); break;
+    case 3: ExportResultTable(method, measurement, session, ExportFormat::Text, chosen); break;
     default: break;
   }
 }

@@ -21,14 +21,18 @@
 #include <QStringList>
 #include <functional>
 
+class Measurement;
+class Method;
+class Session;
+
 enum class ExportFormat { Word = 1, Excel = 2, Text = 3 };
 
 // ---- The export table ----
 int ExportColumnCount(int channelConfiguration);
 // Data rows n: the standards of the fit plus the unknowns.
-int ExportDataRowCount();
+int ExportDataRowCount(Measurement& measurement);
 // The cell texts of table row `row` (0 = titles) for the current method.
-QStringList ExportRowTexts(int row);
+QStringList ExportRowTexts(Method& method, Measurement& measurement, int row);
 // "Operator:<user>  Date:yyyy.mm.dd <time>", the time in the long time
 // format of the default locale (without a time-zone part).
 QString ExportClosingLine(const QString& user, const QDateTime& when);
@@ -58,15 +62,17 @@ class IResultExportWriter {
 // Runs one export through `writer`: the frame above, the failure message
 // (29, 30 or 31 by the format) and the reset of busy text, gauge and
 // cursor.  True when the file was written.
-bool RunResultExport(IResultExportWriter& writer, const QString& chosenName);
+bool RunResultExport(Method& method, Measurement& measurement, Session& session, IResultExportWriter& writer,
+                     const QString& chosenName);
 
 // The writer of each format, then RunResultExport.
-bool ExportResultTable(ExportFormat format, const QString& chosenName);
+bool ExportResultTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
+                       const QString& chosenName);
 
 // The export command: right 7, the save dialog (three filters, the first
 // chosen, overwrite prompt, default suffix following the chosen filter),
 // then the writer of the chosen filter.
-void ExportResultCommand();
+void ExportResultCommand(Method& method, Measurement& measurement, Session& session);
 
 // ---- Test seams ----
 // The clock of the closing line (nullptr: the current date and time).

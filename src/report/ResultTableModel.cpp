@@ -4,7 +4,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "report/ResultCellTexts.h"
 
@@ -15,16 +16,16 @@ constexpr bool kStdBlanks = false;
 constexpr bool kStds = true;
 constexpr bool kUnkBlanks = false;
 
-bool ListsExist() { return StdList && UnkList; }
-
 QColor FromBgr(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
-// The channel of a column 2.. of the current configuration and the column's
-// kind (0 IF, 1 Conc., 2 Unit); false when the configuration has no such
-// column.
-bool ChannelColumn(int column, int* channel, int* kind) {
+}  // namespace
+
+ResultTableModel::ResultTableModel(Method& method, Measurement& measurement, QObject* parent)
+    : SizedTableModel(1, 5, parent), method_(method), measurement_(measurement) {}
+
+bool ResultTableModel::ChannelColumn(int column, int* channel, int* kind) const {
   if (column < 2) return false;
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const int group = (column - 2) / 3;
   if (group >= static_cast<int>(channels.size())) return false;
   *channel = channels[static_cast<size_t>(group)];
@@ -32,17 +33,12 @@ bool ChannelColumn(int column, int* channel, int* kind) {
   return true;
 }
 
-}  // namespace
-
-ResultTableModel::ResultTableModel(QObject* parent) : SizedTableModel(1, 5, parent) {}
-
 Qt::ItemFlags ResultTableModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-int ResultTableModel::WantedRowCount() {
-  if (!ListsExist()) return -1;
-  return 1 + FittedStandardCount() + UnkList->Count();
+int ResultTableModel::WantedRowCount() const {
+  return 1 + FittedStandardCount(measurement_) + measurement_.UnkList.Count();
 }
 
 bool ResultTableModel::SyncRowCount() { return ResizeRows(WantedRowCount()); }
@@ -51,20 +47,20 @@ void ResultTableModel::SetColumnCount(int count) {
   ResizeColumns(count);
 }
 
-QString ResultTableModel::CellText(int row, int column) {
-  if (column == 0) return ResultNoText(row, kStdBlanks, kStds, kUnkBlanks);
-  if (column == 1) return ResultNameText(row, kStdBlanks, kStds, kUnkBlanks);
+QString ResultTableModel::CellText(int row, int column) const {
+  if (column == 0) return ResultNoText(measurement_, row, kStdBlanks, kStds, kUnkBlanks);
+  if (column == 1) return ResultNameText(measurement_, row, kStdBlanks, kStds, kUnkBlanks);
   int channel = 0, kind = 0;
   if (!ChannelColumn(column, &channel, &kind)) return QString();
   switch (kind) {
-    case 0: return ResultIfText(channel, row, kStdBlanks, kStds, kUnkBlanks);
-    case 1: return ResultConcText(channel, row, kStdBlanks, kStds, kUnkBlanks);
-    default: return ResultUnitText(channel, row, kStdBlanks, kStds, kUnkBlanks);
+    case 0: return ResultIfText(method_, measurement_, channel, row, kStdBlanks, kStds, kUnkBlanks);
+    case 1: return ResultConcText(method_, measurement_, channel, row, kStdBlanks, kStds, kUnkBlanks);
+    default: return ResultUnitText(method_, measurement_, channel, row, kStdBlanks, kStds, kUnkBlanks);
   }
 }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !ListsExist()) return QVariant();
+  if (!index.isValid()) return QVariant();
   const int row = index.row();
   const int column = index.column();
   switch (role) {
@@ -73,12 +69,12 @@ QVariant ResultTableModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: {
       // A table of one data row is drawn all in button face.
       if (row == 0 || column == 0 || rows_ == 2) return QGuiApplication::palette().color(QPalette::Button);
-      return row <= FittedStandardCount() ? kStandardColor : kUnknownColor;
+      return row <= FittedStandardCount(measurement_) ? kStandardColor : kUnknownColor;
     }
     case Qt::ForegroundRole: {
       if (row != 0) return QColor(Qt::black);
       int channel = 0, kind = 0;
-      if (ChannelColumn(column, &channel, &kind)) return FromBgr(ResultTitleColor(channel));
+      if (ChannelColumn(column, &channel, &kind)) return FromBgr(ResultTitleColor(method_, channel));
       return kTitleColor;
     }
     case Qt::ToolTipRole: {

@@ -6,10 +6,12 @@
 // Texts, colours and fonts are read from the lists at every request
 // (report/ResultCellTexts.h); only the row and column counts are held, so
 // that the views stay consistent: SyncRowCount brings the row count in line
-// with the lists, SetColumnCount changes the column count.  While the
-// standard or the unknown list does not exist, every role is empty.
+// with the lists, SetColumnCount changes the column count.
 #include "core/SizedTableModel.h"
 #include <QColor>
+
+class Measurement;
+class Method;
 
 class ResultTableModel : public SizedTableModel {
   Q_OBJECT
@@ -24,22 +26,29 @@ class ResultTableModel : public SizedTableModel {
       "Concentration of the original sample: the measured solution's concentration x dilution multiple "
       "x volume / amount, in the sample's unit";
 
-  explicit ResultTableModel(QObject* parent = nullptr);
+  ResultTableModel(Method& method, Measurement& measurement, QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  // The row count the lists ask for: 1 + standards of the fit + unknowns;
-  // -1 while the standard or the unknown list does not exist.
-  static int WantedRowCount();
+  // The row count the lists ask for: 1 + standards of the fit + unknowns.
+  int WantedRowCount() const;
   // Inserts or removes rows at the end until the row count is the wanted
-  // one; true when it changed.  Nothing happens while the lists are missing.
+  // one; true when it changed.
   bool SyncRowCount();
   // Inserts or removes columns at the end (new columns take the views'
   // default width, existing ones keep theirs).
   void SetColumnCount(int count);
 
   // The text of a cell (also for cells outside the counts).
-  static QString CellText(int row, int column);
+  QString CellText(int row, int column) const;
 
+ private:
+  // The channel of a column 2.. of the current configuration and the
+  // column's kind (0 IF, 1 Conc., 2 Unit); false when the configuration has
+  // no such column.
+  bool ChannelColumn(int column, int* channel, int* kind) const;
+
+  Method& method_;
+  Measurement& measurement_;
 };

@@ -8,7 +8,8 @@
 #include "report/ResultCellDelegate.h"
 #include "report/ResultTableModel.h"
 
-ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent), model_(new ResultTableModel(this)) {
+ResultTableView::ResultTableView(Method& method, Measurement& measurement, QWidget* parent)
+    : QTableView(parent), model_(new ResultTableModel(method, measurement, this)) {
   horizontalHeader()->hide();
   verticalHeader()->hide();
   horizontalHeader()->setMinimumSectionSize(1);

@@ -9,6 +9,8 @@
 // standard left out of the fit shows at the next repaint.
 #include <QTableView>
 
+class Measurement;
+class Method;
 class ResultTableModel;
 
 class ResultTableView : public QTableView {
@@ -17,7 +19,7 @@ class ResultTableView : public QTableView {
   static constexpr int kDefaultColumnWidth = 64;
   static constexpr int kRowHeight = 20;
 
-  explicit ResultTableView(QWidget* parent = nullptr);
+  ResultTableView(Method& method, Measurement& measurement, QWidget* parent = nullptr);
 
   ResultTableModel* Model() const { return model_; }
 

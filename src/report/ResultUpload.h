@@ -17,5 +17,8 @@
 
 #include "platform/LabDatabaseClient.h"
 
+class Measurement;
+class Method;
+
 // The rows one press of the upload sends, in order.
-QList<LabResult> UploadRows();
+QList<LabResult> UploadRows(Method& method, Measurement& measurement);

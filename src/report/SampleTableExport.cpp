@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -26,20 +27,24 @@ int& RememberedFilter() {
   return index;
 }
 
-int ConfiguredChannels() { return static_cast<int>(ChannelsOfConfig(ChannelParams.ChannelConfig).size()); }
+int ConfiguredChannels(Method& method) {
+  return static_cast<int>(ChannelsOfConfig(method.ChannelParams.ChannelConfig).size());
+}
 
 // Sample-table column of export column `column`: "Rack No." (1) is left out.
 int TableColumnOf(int column) { return column == 0 ? 0 : column + 1; }
 
 }  // namespace
 
-int SampleExportRowCount() { return std::max(CurrentSampleNo + 1, 0); }
+int SampleExportRowCount(Measurement& measurement) { return std::max(measurement.CurrentSampleNo + 1, 0); }
 
-int SampleExportColumnCount() { return 3 + ConfiguredChannels(); }
+int SampleExportColumnCount(Method& method) { return 3 + ConfiguredChannels(method); }
 
-QStringList SampleExportRowTexts(int kind, int row) {
+// The rows come from the measurement's lists (FindSampleByKey), the titles
+// from the method's channels and units (SampleColumnTitle).
+QStringList SampleExportRowTexts(Method& method, Measurement& /*measurement*/, int kind, int row) {
   QStringList cells;
-  const int columns = SampleExportColumnCount();
+  const int columns = SampleExportColumnCount(method);
   const SAMPLE_PARAMS* s = row > 0 ? FindSampleByKey(row - 1) : nullptr;
   for (int c = 0; c < columns; ++c) {
     const int column = TableColumnOf(c);
@@ -52,17 +57,18 @@ QString SampleExportCaption(int kind) {
   return kind >= 0 && kind < kSampleExportKinds ? QString::fromLatin1(kSampleExportCaptions[kind]) : QString();
 }
 
-bool RunSampleTableExport(ISampleTableExportWriter& writer, const QString& chosenName) {
-  const int rows = SampleExportRowCount();
+bool RunSampleTableExport(Method& method, Measurement& measurement, Session& session, ISampleTableExportWriter& writer,
+                          const QString& chosenName) {
+  const int rows = SampleExportRowCount(measurement);
   return RunExport(
-      writer, rows, chosenName, [&] { return writer.Begin(rows + 1, SampleExportColumnCount()); },
+      session, writer, rows, chosenName, [&] { return writer.Begin(rows + 1, SampleExportColumnCount(method)); },
       [&](const auto& rowWritten) {
         int written = 0;
         for (int kind = 0; kind < kSampleExportKinds; ++kind) {
-          if (!SystemParams.ExportItem[kind]) continue;
+          if (!method.SystemParams.ExportItem[kind]) continue;
           writer.Caption(kind, SampleExportCaption(kind));
           for (int row = 0; row <= rows; ++row) {
-            writer.Row(row, SampleExportRowTexts(kind, row));
+            writer.Row(row, SampleExportRowTexts(method, measurement, kind, row));
             if (!rowWritten(written++)) return false;
           }
         }
@@ -70,21 +76,22 @@ bool RunSampleTableExport(ISampleTableExportWriter& writer, const QString& chose
       });
 }
 
-bool ExportSampleTable(ExportFormat format, const QString& chosenName) {
+bool ExportSampleTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
+                       const QString& chosenName) {
   std::unique_ptr<ISampleTableExportWriter> writer;
   switch (format) {
     case ExportFormat::Word: writer = std::make_unique<SampleTableOdtWriter>(); break;
     case ExportFormat::Excel: writer = std::make_unique<SampleTableXlsxWriter>(); break;
     case ExportFormat::Text: writer = std::make_unique<SampleTableTextWriter>(); break;
   }
-  return RunSampleTableExport(*writer, chosenName);
+  return RunSampleTableExport(method, measurement, session, *writer, chosenName);
 }
 
 QString SampleExportLogText(const QString& chosenName) { return QString::fromLatin1(_ExportToStr) + chosenName; }
 
 int SampleExportFilterIndex() { return RememberedFilter(); }
 
-void ExportSampleTableCommand() {
+void ExportSampleTableCommand(Method& method, Measurement& measurement, Session& session) {
   FileDialogRequest request;
   request.caption = QString::fromUtf8(_ExportTitle);
   request.filter = QStringList{QString::fromUtf8(_ExportFilterWord), QString::fromUtf8(_ExportFilterExcel),
@@ -98,6 +105,6 @@ void ExportSampleTableCommand() {
   if (chosen.isEmpty()) return;
   if (chosenFilter < 1 || chosenFilter > 3) return;
   RememberedFilter() = chosenFilter;
-  ExportSampleTable(static_cast<ExportFormat>(chosenFilter), chosen);
+  ExportSampleTable(method, measurement, session, static_cast<ExportFormat>(chosenFilter), chosen);
   AddOperationLog(SampleExportLogText(chosen));
 }

@@ -19,13 +19,17 @@
 
 #include "report/ResultExport.h"
 
+class Measurement;
+class Method;
+class Session;
+
 // ---- The export table ----
 // R: the data rows of every block.
-int SampleExportRowCount();
+int SampleExportRowCount(Measurement& measurement);
 // Columns of every block: 3 + the channels of the configuration.
-int SampleExportColumnCount();
+int SampleExportColumnCount(Method& method);
 // The cell texts of row `row` (0 = titles) of the block of kind `kind`.
-QStringList SampleExportRowTexts(int kind, int row);
+QStringList SampleExportRowTexts(Method& method, Measurement& measurement, int kind, int row);
 // The caption of a block: the tab's caption ("IF", "Conc", "SD", "RSD(%)").
 QString SampleExportCaption(int kind);
 
@@ -48,16 +52,18 @@ class ISampleTableExportWriter {
 };
 
 // Runs one export through `writer`; true when the file was written.
-bool RunSampleTableExport(ISampleTableExportWriter& writer, const QString& chosenName);
+bool RunSampleTableExport(Method& method, Measurement& measurement, Session& session, ISampleTableExportWriter& writer,
+                          const QString& chosenName);
 
 // The writer of each format, then RunSampleTableExport.
-bool ExportSampleTable(ExportFormat format, const QString& chosenName);
+bool ExportSampleTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
+                       const QString& chosenName);
 
 // The sample table's export command (the caller has checked right 7): the
 // save dialog on the filter chosen at the last sample-table export (the
 // first until then), the writer of the chosen filter, then the operation
 // log "Export files to  " with the name the dialog returned.
-void ExportSampleTableCommand();
+void ExportSampleTableCommand(Method& method, Measurement& measurement, Session& session);
 // The log text of an export to `chosenName`.
 QString SampleExportLogText(const QString& chosenName);
 // The filter index the next sample-table export starts on.

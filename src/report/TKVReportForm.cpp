@@ -16,9 +16,9 @@
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -85,7 +85,9 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 
 }  // namespace
 
-TKVReportForm::TKVReportForm(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
+TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                             QWidget* owner)
+    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
   setObjectName(QStringLiteral("KVReportForm"));
   QFont pageFont = DialogFace();
   pageFont.setPointSize(8);
@@ -118,7 +120,7 @@ TKVReportForm::TKVReportForm(Instrument& instrument, QWidget* owner) : QWidget(o
   ResultListTabSheet->setObjectName(QStringLiteral("ResultListTabSheet"));
   RzPageControl1->addTab(ResultListTabSheet, QString::fromUtf8(_ResultTableStr));
 
-  ResultListGrid = new ResultTableView(ResultListTabSheet);
+  ResultListGrid = new ResultTableView(method_, measurement_, ResultListTabSheet);
   ResultListGrid->setObjectName(QStringLiteral("ResultListGrid"));
   ResultListGrid->setGeometry(12, 17, 715, 344);
   ResultListGrid->setFont(pageFont);
@@ -165,7 +167,7 @@ void TKVReportForm::PaintBackground() {
 }
 
 void TKVReportForm::UpdateResultColumns() {
-  switch (ChannelParams.ChannelConfig) {
+  switch (method_.ChannelParams.ChannelConfig) {
     case 0: case 1: case 2: ResultListGrid->Model()->SetColumnCount(5); break;
     case 3: case 4: case 5: ResultListGrid->Model()->SetColumnCount(8); break;
     case 6: ResultListGrid->Model()->SetColumnCount(11); break;
@@ -192,13 +194,14 @@ void TKVReportForm::PrintReport() {
   };
   job.closeOptions = [this] { PrintDlgClose(); };
   job.acceptOptions = [this] {
-    if (PrintParams.ReportRangeStyle != 1 || ParsePrintRange(PrintParams.ReportRangeString)) return true;
+    const PRINT_PARAMS& print = method_.PrintParams;
+    if (print.ReportRangeStyle != 1 || ParsePrintRange(print.ReportRangeString)) return true;
     ShowMessageByCode(kMsgBadRange);
     return false;
   };
   job.draw = [this](QPainter& canvas, const QRect& page) {
-    ReportScale = 1.0f;
-    if (PrintParams.Sel_Print)
+    printRun_.ReportScale = 1.0f;
+    if (method_.PrintParams.Sel_Print)
       DrawReportBySingleChannel(canvas, nullptr, page.width(), page.height(), false, 0, false);
     else
       DrawReport(canvas, nullptr, page.width(), page.height(), false, 0, false);
@@ -207,35 +210,41 @@ void TKVReportForm::PrintReport() {
 }
 
 void TKVReportForm::PreviewReport() {
-  PreviewPrintRequested = false;
-  ReportScale = 0.6f;
+  PRINT_PARAMS& print = method_.PrintParams;
+  printRun_.PreviewPrintRequested = false;
+  printRun_.ReportScale = 0.6f;
   if (PrintFrame) {
-    PrintParams.ReportRangeString = PrintFrame->GetRangeText();
-    PrintParams.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
+    print.ReportRangeString = PrintFrame->GetRangeText();
+    print.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
   }
-  if (PrintParams.ReportRangeStyle == 1 && !ParsePrintRange(PrintParams.ReportRangeString)) {
+  if (print.ReportRangeStyle == 1 && !ParsePrintRange(print.ReportRangeString)) {
     ShowMessageByCode(kMsgBadRange);
     return;
   }
   {
     TPreviewBox preview(this);
+    // The pages are drawn at full size in the enlarged view and at 0.6 in
+    // the view fitted to the window.
+    const auto scale = [this, &preview] { printRun_.ReportScale = preview.IsZoomed() ? 1.0f : 0.6f; };
     preview.SetReportSources(
-        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
+        [this, scale](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
+          scale();
           return DrawReport(canvas, control, width, height, isPreview != 0, page, count != 0);
         },
-        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
+        [this, scale](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
+          scale();
           return DrawReportBySingleChannel(canvas, control, width, height, isPreview != 0, page, count != 0);
         });
-    preview.ShowPreview(kReportPreviewKind);
+    printRun_.PreviewPrintRequested = preview.ShowPreview(kReportPreviewKind) == 1;
   }
   // From inside the print dialog the dialog itself prints.
-  if (PreviewPrintRequested && !PreviewFromPrintDialog) PrintReport();
+  if (printRun_.PreviewPrintRequested && !printRun_.PreviewFromPrintDialog) PrintReport();
 }
 
 void TKVReportForm::PrintDlgShow(QObject*, QWidget*, QString& title, QWidget*& frame, int frameTop, int& frameHeight,
                                  int) {
   delete PrintFrame;
-  PrintFrame = new TKVReportPrintFrameForm(instrument_, nullptr);
+  PrintFrame = new TKVReportPrintFrameForm(instrument_, method_, session_, printRun_, nullptr);
   PrintFrame->OnPreview = [this] { PreviewReport(); };
   QGroupBox* params = PrintFrame->ParamInfoGroupBox;
   QGroupBox* channels = PrintFrame->ChannelItemGroupBox;
@@ -243,8 +252,8 @@ void TKVReportForm::PrintDlgShow(QObject*, QWidget*, QString& title, QWidget*& f
   params->move(params->x(), frameTop);
   channels->move(channels->x(), frameTop);
   range->move(range->x(), frameTop + params->height() + 3);
-  PrintFrame->SetRangeText(PrintParams.ReportRangeString);
-  PrintFrame->SetRangeMode(PrintParams.ReportRangeStyle == 1);
+  PrintFrame->SetRangeText(method_.PrintParams.ReportRangeString);
+  PrintFrame->SetRangeMode(method_.PrintParams.ReportRangeStyle == 1);
   frameHeight = range->height() + params->height() + 3;
   frame = PrintFrame;
   title = QString::fromUtf8(_PrintDlgTitle);
@@ -252,21 +261,27 @@ void TKVReportForm::PrintDlgShow(QObject*, QWidget*, QString& title, QWidget*& f
 
 void TKVReportForm::PrintDlgClose() {
   if (PrintFrame) {
-    PrintParams.ReportRangeString = PrintFrame->GetRangeText();
-    PrintParams.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
+    method_.PrintParams.ReportRangeString = PrintFrame->GetRangeText();
+    method_.PrintParams.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
     delete PrintFrame;
     PrintFrame = nullptr;
   }
-  PreviewFromPrintDialog = false;
+  printRun_.PreviewFromPrintDialog = false;
 }
 
-void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(); }
+void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(method_, measurement_, session_); }
 
-void TKVReportForm::ExportToWord(const QString& fileName) { ExportResultTable(ExportFormat::Word, fileName); }
+void TKVReportForm::ExportToWord(const QString& fileName) {
+  ExportResultTable(method_, measurement_, session_, ExportFormat::Word, fileName);
+}
 
-void TKVReportForm::ExportToExcel(const QString& fileName) { ExportResultTable(ExportFormat::Excel, fileName); }
+void TKVReportForm::ExportToExcel(const QString& fileName) {
+  ExportResultTable(method_, measurement_, session_, ExportFormat::Excel, fileName);
+}
 
-void TKVReportForm::ExportToText(const QString& fileName) { ExportResultTable(ExportFormat::Text, fileName); }
+void TKVReportForm::ExportToText(const QString& fileName) {
+  ExportResultTable(method_, measurement_, session_, ExportFormat::Text, fileName);
+}
 
 void TKVReportForm::UploadResultBtnClick() {
   // Sending results out of the workstation is an export.
@@ -278,7 +293,7 @@ void TKVReportForm::UploadResultBtnClick() {
     UploadResultBtn->setEnabled(true);
     return;
   }
-  const QList<LabResult> rows = UploadRows();
+  const QList<LabResult> rows = UploadRows(method_, measurement_);
   LabUploadOutcome outcome = LabUploadOutcome::Stored;
   if (!rows.isEmpty()) {
     // While another program holds the file, the window keeps running and Esc
@@ -314,7 +329,7 @@ void TKVReportForm::UploadResultBtnClick() {
 
 int TKVReportForm::DrawReport(QPainter& canvas, QWidget* control, int width, int height, bool preview, int page,
                               bool countOnly) {
-  ReportLayout layout(canvas, control, width, height, preview, page, countOnly);
+  ReportLayout layout(method_, measurement_, printRun_, canvas, control, width, height, preview, page, countOnly);
   layout.PrintRange = PrintRangeList;
   layout.CurveFrames = CurveFrames;
   if (preview) layout.PageStarts = &pageStarts_[0];
@@ -323,13 +338,17 @@ int TKVReportForm::DrawReport(QPainter& canvas, QWidget* control, int width, int
 
 int TKVReportForm::DrawReportBySingleChannel(QPainter& canvas, QWidget* control, int width, int height, bool preview,
                                              int page, bool countOnly) {
-  ReportLayout layout(canvas, control, width, height, preview, page, countOnly);
+  ReportLayout layout(method_, measurement_, printRun_, canvas, control, width, height, preview, page, countOnly);
   layout.PrintRange = PrintRangeList;
   layout.CurveFrames = CurveFrames;
   if (preview) layout.PageStarts = &pageStarts_[1];
   return layout.DrawBySingleChannel();
 }
 
-bool TKVReportForm::ParsePrintRange(const QString& text) { return ::ParsePrintRange(text, PrintRangeList); }
+bool TKVReportForm::ParsePrintRange(const QString& text) {
+  return ::ParsePrintRange(measurement_, text, PrintRangeList);
+}
 
-bool TKVReportForm::IsSampleInPrintRange(int index) const { return ::IsSampleInPrintRange(index, PrintRangeList); }
+bool TKVReportForm::IsSampleInPrintRange(int index) const {
+  return ::IsSampleInPrintRange(method_, measurement_, index, PrintRangeList);
+}

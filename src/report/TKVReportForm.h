@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "report/ReportLayout.h"
+#include "report/ReportPrintRun.h"
 #include "widgets/LazyWidget.h"
 
 class QLabel;
@@ -19,13 +20,17 @@ class QTabWidget;
 class ResultTableView;
 class TKVReportPrintFrameForm;
 class Instrument;
+class Measurement;
+class Method;
+class Session;
 
 class TKVReportForm : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kChineseLocaleId = 2052;
 
-  explicit TKVReportForm(Instrument& instrument, QWidget* owner = nullptr);
+  TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                QWidget* owner = nullptr);
   ~TKVReportForm() override;
 
   // Column count of the grid from the method's channel configuration:
@@ -41,7 +46,7 @@ class TKVReportForm : public QWidget {
   void NewPrintButtonClick();
   // The print run: right 8 and a printer, the print dialog with the options
   // panel until OK with a valid range (message 36 otherwise) or Cancel, then
-  // the report on the program's printer by PrintParams.Sel_Print.
+  // the report on the program's printer by the method's PrintParams.Sel_Print.
   void PrintReport();
   // The report preview (kind 3).  Started from the options panel it takes
   // the panel's range first, and its Print returns to the open dialog;
@@ -79,6 +84,9 @@ class TKVReportForm : public QWidget {
   // (ReportRangeStyle 0), else when its number is in PrintRangeList.
   bool IsSampleInPrintRange(int index) const;
 
+  // The flags of the page's print runs (options panel, layouts, preview).
+  ReportPrintRun& PrintRun() { return printRun_; }
+
   // The sample number texts selected by the last range check.
   QStringList PrintRangeList;
   // The options panel while the print dialog is open, else null.
@@ -104,8 +112,12 @@ class TKVReportForm : public QWidget {
   // Where the previewed pages begin, per layout (side by side, single
   // channel), kept from the count pass for the paints that follow.
   ReportPageStarts pageStarts_[2];
+  ReportPrintRun printRun_;
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };
 
 // The report page: the main window builds it when it is first shown or used;

@@ -9,7 +9,8 @@
 #include <QValidator>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"
 #include "link/Instrument.h"
@@ -78,7 +79,8 @@ bool ReadAmbientValues(TVtComm32& link) {
 
 }  // namespace
 
-TKVReportInfoForm::TKVReportInfoForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TKVReportInfoForm::TKVReportInfoForm(Instrument& instrument, Method& method, Session& session, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method), session_(session) {
   setObjectName(QStringLiteral("KVReportInfoForm"));
   setWindowTitle(QString::fromUtf8(_InfoCaption));
   setFixedSize(kClientWidth, kClientHeight);
@@ -93,7 +95,7 @@ TKVReportInfoForm::TKVReportInfoForm(Instrument& instrument, QWidget* owner) : Q
     l->setGeometry(left, top + 3, 120, 16);
     return l;
   };
-  const REPORT_INFO& info = ReportInfo;
+  const REPORT_INFO& info = method_.ReportInfo;
   // Two columns of short fields, then one row per long field.
   label(_ReportNumLabel, 12, 22);
   ReportNumEdit = TextEdit(InfoGroupBox, "ReportNumEdit", REPORT_INFO::kReportNumWidth, info.GetReportNum());
@@ -172,20 +174,20 @@ void TKVReportInfoForm::OkButtonClick() {
     ShowMessageByCode(kMsgBadTemperatureHumidity);
     return;
   }
-  ReportInfo.Temperature = temperature;
+  method_.ReportInfo.Temperature = temperature;
   float humidity = 0;
   if (!ParseNumber(HumidityEdit->text(), &humidity)) {
     ShowMessageByCode(kMsgBadTemperatureHumidity);
     return;
   }
-  ReportInfo.Humidity = humidity;
-  ReportInfo.SetReportNum(ReportNumEdit->text());
-  ReportInfo.SetSampleType(SampleTypeEdit->text());
-  ReportInfo.SetSampleSource(SampleSourceEdit->text());
-  ReportInfo.SetSamplePretreatment(SamplePretreatmentEdit->text());
-  ReportInfo.SetConsignorSection(ConsignorSectionEdit->text());
-  ReportInfo.SetMeasureSection(MeasureSectionEdit->text());
-  SystemParams.LastUser = cbPrintOptInfo->isChecked() ? CurrentUserInfo.GetName() : QString();
-  ReportInfo.IsPrintOptInfo = cbPrintOptInfo->isChecked() ? 1 : 0;
+  method_.ReportInfo.Humidity = humidity;
+  method_.ReportInfo.SetReportNum(ReportNumEdit->text());
+  method_.ReportInfo.SetSampleType(SampleTypeEdit->text());
+  method_.ReportInfo.SetSampleSource(SampleSourceEdit->text());
+  method_.ReportInfo.SetSamplePretreatment(SamplePretreatmentEdit->text());
+  method_.ReportInfo.SetConsignorSection(ConsignorSectionEdit->text());
+  method_.ReportInfo.SetMeasureSection(MeasureSectionEdit->text());
+  method_.SystemParams.LastUser = cbPrintOptInfo->isChecked() ? session_.CurrentUserInfo.GetName() : QString();
+  method_.ReportInfo.IsPrintOptInfo = cbPrintOptInfo->isChecked() ? 1 : 0;
   accept();
 }

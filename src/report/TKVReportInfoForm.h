@@ -18,6 +18,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class Instrument;
+class Method;
+class Session;
 
 class TKVReportInfoForm : public QDialog {
   Q_OBJECT
@@ -25,7 +27,7 @@ class TKVReportInfoForm : public QDialog {
   static constexpr int kClientWidth = 530;
   static constexpr int kClientHeight = 344;
 
-  explicit TKVReportInfoForm(Instrument& instrument, QWidget* owner = nullptr);
+  TKVReportInfoForm(Instrument& instrument, Method& method, Session& session, QWidget* owner = nullptr);
 
   // Stores the values and closes with OK; with a temperature or humidity
   // that is not a number, message 93 and the dialog stays open (a valid
@@ -48,4 +50,6 @@ class TKVReportInfoForm : public QDialog {
 
  private:
   Instrument& instrument_;
+  Method& method_;
+  Session& session_;
 };

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "core/Globals.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Method.h"
+#include "report/ReportPrintRun.h"
 #include "report/TKVReportInfoForm.h"
 #include "widgets/Faces.h"
 #include "widgets/ModalDialogs.h"
@@ -53,8 +53,9 @@ void StoreOnToggle(QCheckBox* box, bool& flag) {
 
 }  // namespace
 
-TKVReportPrintFrameForm::TKVReportPrintFrameForm(Instrument& instrument, QWidget* owner)
-    : QWidget(owner), instrument_(instrument) {
+TKVReportPrintFrameForm::TKVReportPrintFrameForm(Instrument& instrument, Method& method, Session& session,
+                                                 ReportPrintRun& run, QWidget* owner)
+    : QWidget(owner), instrument_(instrument), method_(method), session_(session), run_(run) {
   setObjectName(QStringLiteral("KVReportPrintFrameForm"));
   setWindowFlag(Qt::FramelessWindowHint);
   setFont(DialogFace(11));
@@ -85,12 +86,12 @@ TKVReportPrintFrameForm::TKVReportPrintFrameForm(Instrument& instrument, QWidget
   PreviewBtn = Make<QPushButton>(SampleRangeBox, "PreviewBtn", _PreviewBtn, 338, 72, 65, 25);
 
   // Handlers first: the ticking below runs them as a click would.
-  StoreOnToggle(InfoCheckBox, PrintParams.Info_Print);
-  StoreOnToggle(ParamCheckBox, PrintParams.Param_Print);
-  StoreOnToggle(CurveCheckBox, PrintParams.Curve_Print);
-  StoreOnToggle(SelfCheckBox, PrintParams.Sel_Print);
-  StoreOnToggle(SDCheckBox, ReportPrintSD);
-  StoreOnToggle(RSDCheckBox, ReportPrintRSD);
+  StoreOnToggle(InfoCheckBox, method_.PrintParams.Info_Print);
+  StoreOnToggle(ParamCheckBox, method_.PrintParams.Param_Print);
+  StoreOnToggle(CurveCheckBox, method_.PrintParams.Curve_Print);
+  StoreOnToggle(SelfCheckBox, method_.PrintParams.Sel_Print);
+  StoreOnToggle(SDCheckBox, run_.ReportPrintSD);
+  StoreOnToggle(RSDCheckBox, run_.ReportPrintRSD);
   QCheckBox* channels[3] = {ACheckBox, BCheckBox, CCheckBox};
   for (int ch = 0; ch < 3; ++ch)
     connect(channels[ch], &QCheckBox::toggled, this, [this, ch] { ChannelBoxToggled(ch); });
@@ -103,21 +104,21 @@ TKVReportPrintFrameForm::TKVReportPrintFrameForm(Instrument& instrument, QWidget
   connect(InfoButton, &QPushButton::clicked, this, [this] { InfoButtonClick(); });
   connect(PreviewBtn, &QPushButton::clicked, this, [this] { PreviewBtnClick(); });
 
-  InfoCheckBox->setChecked(PrintParams.Info_Print != 0);
-  CurveCheckBox->setChecked(PrintParams.Curve_Print != 0);
-  ParamCheckBox->setChecked(PrintParams.Param_Print != 0);
+  InfoCheckBox->setChecked(method_.PrintParams.Info_Print != 0);
+  CurveCheckBox->setChecked(method_.PrintParams.Curve_Print != 0);
+  ParamCheckBox->setChecked(method_.PrintParams.Param_Print != 0);
   // The report covers standards and samples, never blanks.
-  PrintParams.StdBlank_Print = 0;
-  PrintParams.UnkBlank_Print = 0;
-  PrintParams.Std_Print = 1;
-  PrintParams.Unk_Print = 1;
-  ShowChannelBoxes(ChannelParams.ChannelConfig);
-  ACheckBox->setChecked(PrintParams.AData_Print != 0);
-  BCheckBox->setChecked(PrintParams.BData_Print != 0);
-  CCheckBox->setChecked(PrintParams.CData_Print != 0);
-  SelfCheckBox->setChecked(PrintParams.Sel_Print != 0);
-  ReportPrintSD = false;
-  ReportPrintRSD = false;
+  method_.PrintParams.StdBlank_Print = 0;
+  method_.PrintParams.UnkBlank_Print = 0;
+  method_.PrintParams.Std_Print = 1;
+  method_.PrintParams.Unk_Print = 1;
+  ShowChannelBoxes(method_.ChannelParams.ChannelConfig);
+  ACheckBox->setChecked(method_.PrintParams.AData_Print != 0);
+  BCheckBox->setChecked(method_.PrintParams.BData_Print != 0);
+  CCheckBox->setChecked(method_.PrintParams.CData_Print != 0);
+  SelfCheckBox->setChecked(method_.PrintParams.Sel_Print != 0);
+  run_.ReportPrintSD = false;
+  run_.ReportPrintRSD = false;
   SetRangeMode(false);
   SizeCaptionsFromText(this);
 }
@@ -155,7 +156,8 @@ void TKVReportPrintFrameForm::ShowChannelBoxes(int config) {
 void TKVReportPrintFrameForm::ChannelBoxToggled(int channel) {
   UpdateChannelBoxes();
   QCheckBox* boxes[3] = {ACheckBox, BCheckBox, CCheckBox};
-  uint8_t* flags[3] = {&PrintParams.AData_Print, &PrintParams.BData_Print, &PrintParams.CData_Print};
+  PRINT_PARAMS& print = method_.PrintParams;
+  uint8_t* flags[3] = {&print.AData_Print, &print.BData_Print, &print.CData_Print};
   *flags[channel] = boxes[channel]->isChecked() && !boxes[channel]->isHidden() ? 1 : 0;
 }
 
@@ -187,11 +189,11 @@ void TKVReportPrintFrameForm::SetRangeMode(bool defined) {
 bool TKVReportPrintFrameForm::IsRangeMode() const { return !AllBtn->isChecked(); }
 
 void TKVReportPrintFrameForm::InfoButtonClick() {
-  TKVReportInfoForm info(instrument_, this);
+  TKVReportInfoForm info(instrument_, method_, session_, this);
   ShowModal(info);
 }
 
 void TKVReportPrintFrameForm::PreviewBtnClick() {
-  PreviewFromPrintDialog = true;
+  run_.PreviewFromPrintDialog = true;
   if (OnPreview) OnPreview();
 }

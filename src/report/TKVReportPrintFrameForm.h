@@ -6,7 +6,8 @@
 // information dialog behind "Settings" and a preview button.
 //
 // Every change of a box's ticked state, by the user or by the constructor,
-// stores its option at once (PrintParams, ReportPrintSD/RSD): what is
+// stores its option at once (the method's PrintParams, the print run's
+// ReportPrintSD/RSD): what is
 // ticked survives a Cancel of the dialog.  A channel's option is on only
 // while its box is ticked and shown, so a channel the configuration lacks
 // ends off.  The range text and mode are read back by the report page when
@@ -22,6 +23,9 @@ class QPushButton;
 class QRadioButton;
 
 class Instrument;
+class Method;
+class Session;
+struct ReportPrintRun;
 
 class TKVReportPrintFrameForm : public QWidget {
   Q_OBJECT
@@ -32,7 +36,8 @@ class TKVReportPrintFrameForm : public QWidget {
   // Ticks the boxes from the print options, turns the blank pairs off and
   // the standards and samples on, shows the channel boxes of the channel
   // configuration and starts SD and RSD unticked.
-  explicit TKVReportPrintFrameForm(Instrument& instrument, QWidget* owner = nullptr);
+  TKVReportPrintFrameForm(Instrument& instrument, Method& method, Session& session, ReportPrintRun& run,
+                          QWidget* owner = nullptr);
 
   void SetRangeText(const QString& text);
   QString GetRangeText() const;
@@ -74,4 +79,7 @@ class TKVReportPrintFrameForm : public QWidget {
   void ShowChannelBoxes(int config);
 
   Instrument& instrument_;
+  Method& method_;
+  Session& session_;
+  ReportPrintRun& run_;
 };

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
@@ -39,8 +39,8 @@ class WaitCursor {
 
 }  // namespace
 
-TChangeBriForm::TChangeBriForm(Instrument& instrument, QWidget* owner, const QString& brightnessText)
-    : QDialog(owner), instrument_(instrument) {
+TChangeBriForm::TChangeBriForm(Instrument& instrument, Method& method, QWidget* owner, const QString& brightnessText)
+    : QDialog(owner), instrument_(instrument), method_(method) {
   setObjectName(QStringLiteral("ChangeBriForm"));
   setWindowTitle(QStringLiteral("Modify furnace filament brightness:"));
   setFixedSize(353, 128);
@@ -77,13 +77,13 @@ void TChangeBriForm::Button1Click() {
     return;
   }
   const uint16_t v = static_cast<uint16_t>(entered);
-  FilamentBrightness = v;
+  method_.FilamentBrightness = v;
   // The waits keep the event loop running: no second press meanwhile.
   Button1->setEnabled(false);
   if (!SendAndWait(instrument_.Link(), [v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); })) {
     Delay(1000);
-    const int temperature = SamplingParams.Temperature;
-    const int voltage = LampParams.HV;
+    const int temperature = method_.SamplingParams.Temperature;
+    const int voltage = method_.LampParams.HV;
     if (!SendAndWait(instrument_.Link(), [v, temperature, voltage](LinkCommands& c) {
           return c.SetFurnaceAndHighVoltage(v, temperature, voltage);
         }))

@@ -2,11 +2,12 @@
 // "Modify furnace filament brightness:": sends a brightness 0..255 straight
 // to the instrument (command 23; when that cannot be sent, the furnace
 // command 3 after a second) and keeps it as the method's
-// FilamentBrightness.  Use: create it with the instrument and the setup
-// page's brightness text, run it with ShowModal, free it.  GUI thread only.
+// FilamentBrightness.  Use: create it with the instrument, the method and
+// the setup page's brightness text, run it with ShowModal, free it.  GUI thread only.
 #include <QDialog>
 
 class Instrument;
+class Method;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -14,7 +15,7 @@ class QPushButton;
 class TChangeBriForm : public QDialog {
   Q_OBJECT
  public:
-  TChangeBriForm(Instrument& instrument, QWidget* owner, const QString& brightnessText);
+  TChangeBriForm(Instrument& instrument, Method& method, QWidget* owner, const QString& brightnessText);
 
   void Button1Click();
 
@@ -24,4 +25,5 @@ class TChangeBriForm : public QDialog {
 
  private:
   Instrument& instrument_;
+  Method& method_;
 };

@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 
-#include "core/Globals.h"
-#include "core/SamplerJogOffsets.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
@@ -31,7 +30,8 @@ int SaveCorrection(LinkCommands& c, int axis, int32_t offset) {
 
 }  // namespace
 
-TSampleDebug::TSampleDebug(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TSampleDebug::TSampleDebug(Instrument& instrument, Session& session, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), session_(session) {
   setObjectName(QStringLiteral("SampleDebug"));
   setWindowTitle(QStringLiteral("Debug for Autosampler"));
   setFixedSize(415, 399);
@@ -131,8 +131,8 @@ void TSampleDebug::btnASCResetClick() {
     ShowError(QStringLiteral("Injector reset failed!"));
     return;
   }
-  JogOffsetX = 0;
-  JogOffsetY = 0;
+  session_.JogOffsetX = 0;
+  session_.JogOffsetY = 0;
 }
 
 void TSampleDebug::btnPostClick() {
@@ -141,8 +141,8 @@ void TSampleDebug::btnPostClick() {
     ShowError(QStringLiteral("Zero point positioning failure!"));
     return;
   }
-  JogOffsetX = 0;
-  JogOffsetY = 0;
+  session_.JogOffsetX = 0;
+  session_.JogOffsetY = 0;
 }
 
 void TSampleDebug::Jog(int axis, int direction, int32_t* offset, int step) {
@@ -155,10 +155,10 @@ void TSampleDebug::Jog(int axis, int direction, int32_t* offset, int step) {
   jogGuard_ = false;
 }
 
-void TSampleDebug::btnUpClick() { Jog(1, 1, &JogOffsetY, -1); }
-void TSampleDebug::btnDownClick() { Jog(1, 0, &JogOffsetY, +1); }
-void TSampleDebug::btnLeftClick() { Jog(0, 1, &JogOffsetX, -1); }
-void TSampleDebug::btnRightClick() { Jog(0, 0, &JogOffsetX, +1); }
+void TSampleDebug::btnUpClick() { Jog(1, 1, &session_.JogOffsetY, -1); }
+void TSampleDebug::btnDownClick() { Jog(1, 0, &session_.JogOffsetY, +1); }
+void TSampleDebug::btnLeftClick() { Jog(0, 1, &session_.JogOffsetX, -1); }
+void TSampleDebug::btnRightClick() { Jog(0, 0, &session_.JogOffsetX, +1); }
 
 void TSampleDebug::btnMiddleClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
@@ -170,18 +170,18 @@ void TSampleDebug::btnMiddleClick() {
 
 void TSampleDebug::btnASCDebugApplyClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
-  const int32_t x = JogOffsetX;
+  const int32_t x = session_.JogOffsetX;
   if (!Run([x](LinkCommands& c) { return SaveCorrection(c, 0, x); }, kOffsetSeconds)) {
     ShowError(QStringLiteral("Position setting of Auto sampler on X direction failed!"));
     return;
   }
-  JogOffsetX = 0;
-  const int32_t y = JogOffsetY;
+  session_.JogOffsetX = 0;
+  const int32_t y = session_.JogOffsetY;
   if (!Run([y](LinkCommands& c) { return SaveCorrection(c, 1, y); }, kOffsetSeconds)) {
     ShowError(QStringLiteral("Position setting of Auto sampler on Y direction failed!"));
     return;
   }
-  JogOffsetY = 0;
+  session_.JogOffsetY = 0;
   ShowInfo(QStringLiteral("Set success!"));
 }
 

@@ -2,7 +2,7 @@
 // "Debug for Autosampler": sets the auto sampler's reference position.
 // Reset to zero, centre the needle over the washing slot, jog the arm
 // front/back/left/right (w/s/a/d), dip and lift the needle, then save the
-// collected correction (JogOffsetX/JogOffsetY, core/SamplerJogOffsets.h),
+// collected correction (the session's JogOffsetX/JogOffsetY),
 // restore the default correction or make the sampler load its settings.
 //
 // Every button sends its command through the link and waits for the reply.
@@ -10,7 +10,7 @@
 // buttons are disabled (a second command would take over the pending
 // wait), and a jog click that still arrives is ignored by the jog guard.
 //
-// Use: create it with the instrument, run it with ShowModal, free it.  GUI
+// Use: create it with the instrument and the session, run it with ShowModal, free it.  GUI
 // thread only.
 #include <QDialog>
 #include <functional>
@@ -19,13 +19,14 @@ class QGroupBox;
 class QPushButton;
 class QWidget;
 class Instrument;
+class Session;
 class LinkCommands;
 class TVtComm32;
 
 class TSampleDebug : public QDialog {
   Q_OBJECT
  public:
-  explicit TSampleDebug(Instrument& instrument, QWidget* owner = nullptr);
+  TSampleDebug(Instrument& instrument, Session& session, QWidget* owner = nullptr);
   ~TSampleDebug() override;
 
   // ---- Handlers ----
@@ -74,6 +75,7 @@ class TSampleDebug : public QDialog {
   void SetCommandButtonsEnabled(bool enabled);
 
   Instrument& instrument_;
+  Session& session_;
   bool jogGuard_ = false;
   bool pending_ = false;
 };

@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 
 namespace {
@@ -93,7 +93,8 @@ QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
 
 }  // namespace
 
-TSelfForm::TSelfForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TSelfForm::TSelfForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement) {
   setObjectName(QStringLiteral("SelfForm"));
   setWindowTitle(QStringLiteral("自诊断"));
   // No close box: minimise and maximise only.
@@ -149,7 +150,7 @@ TSelfForm::TSelfForm(Instrument& instrument, QWidget* owner) : QDialog(owner), i
 }
 
 TSelfForm::~TSelfForm() {
-  if (!closed_ && isVisible()) KeepAlivePaused = 0;
+  if (!closed_ && isVisible()) measurement_.KeepAlivePaused = 0;
 }
 
 // ---- Pages ----
@@ -506,7 +507,7 @@ void TSelfForm::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   UpdateButtons();
   tmrChecking->start();
-  KeepAlivePaused = 1;
+  measurement_.KeepAlivePaused = 1;
 }
 
 void TSelfForm::UpdateButtons() {
@@ -657,7 +658,7 @@ void TSelfForm::done(int result) {
   }
   closed_ = true;
   QDialog::done(result);
-  KeepAlivePaused = 0;
+  measurement_.KeepAlivePaused = 0;
 }
 
 // ---- Progress bars over panes ----

@@ -10,9 +10,9 @@
 // operator may press Quit meanwhile: the wizard then closes once the running
 // sequence has returned.  Esc never closes the wizard; it ends the waits that
 // look for it.  While the wizard is open the keep-alive polls are paused
-// (KeepAlivePaused), on every way out they resume.  Every exchange and
-// every status reading goes to the Instrument the wizard was given.  GUI
-// thread only.
+// (the measurement's KeepAlivePaused), on every way out they resume.  Every
+// exchange and every status reading goes to the Instrument the wizard was
+// given.  GUI thread only.
 #include <QDialog>
 #include <QString>
 #include <cstdint>
@@ -35,6 +35,8 @@ class QStackedWidget;
 class QTableWidget;
 class QTimer;
 class Instrument;
+class Measurement;
+class Method;
 class LinkCommands;
 class TVtComm32;
 struct ExchangeResult;
@@ -58,7 +60,7 @@ class TSelfForm : public QDialog {
   static constexpr int PageCount = 5;
   static constexpr int TestCount = 6;
 
-  explicit TSelfForm(Instrument& instrument, QWidget* owner = nullptr);
+  TSelfForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner = nullptr);
   ~TSelfForm() override;
 
   // ---- Basic information (page 0) ----
@@ -244,6 +246,8 @@ class TSelfForm : public QDialog {
   bool SwitchValves(std::initializer_list<int> valves, int state);
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
   // The main window closes only after the wizard has ended (its module
   // tests hold the link for long waits).
   LinkOperationGuard linkHeld_;

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
@@ -51,7 +51,7 @@ void TSelfForm::ReadBasicInformation() {
     const int code = (status.SerialBytes[1].load() << 8) | status.SerialBytes[2].load();
     ModelText = ModelTextOf(code);
     lbInstName->setText(ModelText);
-    SerialText = ReportInfo.GetInstNum();
+    SerialText = method_.ReportInfo.GetInstNum();
     lbMainSn->setText(SerialText);
     const int month = status.SerialBytes[6].load() == 0 ? 1 : status.SerialBytes[6].load();
     ProductionDateText = QString::asprintf("%4d year %02d month", status.SerialBytes[0].load() + 1991, month);
@@ -106,7 +106,7 @@ void TSelfForm::RunStatusChecks() {
 
   // Lamps.
   ChannelMode = DetectChannelMode(instrument_);
-  for (int c = 0; c < 3; ++c) ChannelRecords[c].ElementSymbol = SymbolOf(ChannelParams.Element[c]);
+  for (int c = 0; c < 3; ++c) ChannelRecords[c].ElementSymbol = SymbolOf(method_.ChannelParams.Element[c]);
   const QString a = ChannelRecords[0].ElementSymbol, b = ChannelRecords[1].ElementSymbol,
                 c = ChannelRecords[2].ElementSymbol;
   QString lamp;

@@ -6,7 +6,7 @@
 #include <QProgressBar>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/StatusRecords.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"

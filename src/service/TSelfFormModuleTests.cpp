@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/StatusRecords.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"

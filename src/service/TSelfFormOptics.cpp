@@ -3,7 +3,7 @@
 // difference between reference and sample light.
 #include <QLabel>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
@@ -44,7 +44,7 @@ void TSelfForm::RunOpticsTest() {
     // The adjustment brings the live point, as the filter in use gives it,
     // into 300..600: the check reads that same value.
     AutoAdjustReferenceLight(instrument_, c + 1);
-    const float level = LivePoint.Get(c);
+    const float level = measurement_.LivePoint.Get(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
     panes[c]->setText(Verdict(r.BackgroundOk[c]));
   }
@@ -53,10 +53,10 @@ void TSelfForm::RunOpticsTest() {
   // at least one channel; without the light path no verdict.
   if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) return;
   Clock::Delay(2000);
-  const DOUBLE_CHANNEL_DATA_STRUCT sample = LivePoint.Load();
+  const DOUBLE_CHANNEL_DATA_STRUCT sample = measurement_.LivePoint.Load();
   if (!Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done()) return;
   Clock::Delay(2000);
-  const DOUBLE_CHANNEL_DATA_STRUCT reference = LivePoint.Load();
+  const DOUBLE_CHANNEL_DATA_STRUCT reference = measurement_.LivePoint.Load();
   r.OpticsOk = false;
   for (int c = 0; c < 3; ++c)
     if (reference.Get(c) - sample.Get(c) > 100.0f) r.OpticsOk = true;

@@ -11,7 +11,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
@@ -92,7 +92,7 @@ void TSelfForm::RunSignalTest() {
   for (int h = 8; h >= 0 && !stopTests_; --h) {
     if (!MoveFurnace(float(h), false)) continue;
     Clock::Delay(5000);
-    r.FluorescenceByHeight[h] = LivePoint.Load();
+    r.FluorescenceByHeight[h] = measurement_.LivePoint.Load();
     for (int c = 0; c < 3; ++c) channels[c]->append(h, r.FluorescenceByHeight[h].Get(c));
     FitValueAxis(SingalChart2, {IF_A, IF_B, IF_C});
   }

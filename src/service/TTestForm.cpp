@@ -7,9 +7,11 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
+#include "core/Measurement.h"
+
 TTestForm* TestForm = nullptr;
 
-TTestForm::TTestForm() : QWidget(nullptr, Qt::Tool) {
+TTestForm::TTestForm(Measurement& measurement) : QWidget(nullptr, Qt::Tool), measurement_(measurement) {
   setObjectName(QStringLiteral("TestForm"));
   setWindowTitle(QStringLiteral("Channel Interference Measuring Mode"));
   resize(323, 125);
@@ -45,18 +47,18 @@ void TTestForm::chkClick() {
   if (chkA->isChecked()) mask |= 1;
   if (chkB->isChecked()) mask |= 2;
   if (chkC->isChecked()) mask |= 4;
-  InterferenceLightOffMask = mask;
+  measurement_.InterferenceLightOffMask = mask;
 }
 
 void TTestForm::ShowTopmost() {
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   show();
   raise();
-  InterferenceTestMode = 1;
+  measurement_.InterferenceTestMode = 1;
 }
 
 void TTestForm::closeEvent(QCloseEvent* event) {
-  InterferenceTestMode = 0;
+  measurement_.InterferenceTestMode = 0;
   QWidget::closeEvent(event);
   if (OnClosed) OnClosed();
 }

@@ -1,16 +1,15 @@
 #pragma once
 // "Channel Interference Measuring Mode": a tool window above all others
 // whose three boxes choose the channels whose lamps the measurement
-// switches off during the sample-light part of each reading
-// (InterferenceLightOffMask, core/InterferenceTest.h).  The mode
-// (InterferenceTestMode) is on exactly while the window is shown.  Closing
+// switches off during the sample-light part of each reading (the
+// measurement's InterferenceLightOffMask).  The mode (InterferenceTestMode)
+// is on exactly while the window is shown.  Closing
 // only hides the window: the boxes and the mask stay for the next opening.
 // The main window creates it once, without owner, and deletes it.
 #include <QWidget>
 #include <functional>
 
-#include "core/InterferenceTest.h"
-
+class Measurement;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -18,7 +17,7 @@ class QLabel;
 class TTestForm : public QWidget {
   Q_OBJECT
  public:
-  TTestForm();
+  explicit TTestForm(Measurement& measurement);
   ~TTestForm() override;
 
   // Shows the window above all others (without moving or sizing it) and
@@ -39,6 +38,9 @@ class TTestForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+
+ private:
+  Measurement& measurement_;
 };
 
 // The tool window, or null until the main window has created it.

@@ -212,11 +212,11 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StdForm->ClearCurves();
   SampleForm = new TSampleForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SampleForm);
-  SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
+  SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
   UpdateStdList();
   SetupForm = new TSetupForm(GetInstrument(), MainPanel);
   MainPanel->addWidget(SetupForm);
-  TestForm = new TTestForm();
+  TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.
   TestForm->OnClosed = [] {
     if (SetupForm) SetupForm->ApplyLampCurrents();
@@ -224,7 +224,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
-    auto* report = new TKVReportForm(GetInstrument(), MainPanel);
+    auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, MainPanel);
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
@@ -265,7 +265,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(this); });
-  SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), this); });
+  SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), method_, measurement_, this); });
 
   RefreshChannelColors();
   RefreshPlotColors();

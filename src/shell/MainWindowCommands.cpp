@@ -50,7 +50,7 @@ class TMainInstrumentHost : public IInstrumentHost {
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_); }
   void ShowBrightnessDialog() override {
     const QString text = SetupForm && SetupForm->BrightnessEdit ? SetupForm->BrightnessEdit->text() : QString();
-    TChangeBriForm form(MainForm->GetInstrument(), MainForm, text);
+    TChangeBriForm form(MainForm->GetInstrument(), MainForm->GetMethod(), MainForm, text);
     if (ShowModal(form) != QDialog::Accepted || !SetupForm || !SetupForm->BrightnessEdit) return;
     // The setup page shows the brightness now in force; the instrument has
     // it already, so the page does not mark it for sending.
@@ -88,7 +88,7 @@ class TMainServiceHost : public IServiceHost {
   }
   // The self-diagnosis wizard, shown modally and freed.
   void ShowSelfCheck() override {
-    TSelfForm form(window_.GetInstrument(), &window_);
+    TSelfForm form(window_.GetInstrument(), window_.GetMethod(), window_.GetMeasurement(), &window_);
     ShowModal(form);
   }
   void ShowLogViewer() override {
@@ -100,7 +100,7 @@ class TMainServiceHost : public IServiceHost {
     ShowModal(form);
   }
   void ShowSamplerDebug() override {
-    TSampleDebug form(window_.GetInstrument(), &window_);
+    TSampleDebug form(window_.GetInstrument(), window_.GetSession(), &window_);
     ShowModal(form);
   }
   void ShowSpeciationSettings() override {

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
@@ -30,9 +30,9 @@ const std::vector<int>& PresetValves(int preset) {
   return kPresets[preset - 1];
 }
 
-bool PresetAllOn(int preset) {
+bool PresetAllOn(const Method& method, int preset) {
   for (int v : PresetValves(preset))
-    if (ValveStates[v - 1] != 1) return false;
+    if (method.ValveStates[v - 1] != 1) return false;
   return true;
 }
 
@@ -70,7 +70,8 @@ class ValveCommandLock {
 
 }  // namespace
 
-TGateControlForm::TGateControlForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TGateControlForm::TGateControlForm(Instrument& instrument, Method& method, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method) {
   setObjectName(QStringLiteral("GateControlForm"));
   setWindowTitle(QStringLiteral("Valve Control "));
   auto* layout = new QVBoxLayout(this);
@@ -121,8 +122,8 @@ TGateControlForm::TGateControlForm(Instrument& instrument, QWidget* owner) : QDi
   connect(RzBitBtn3, &QPushButton::clicked, this, [this] { TogglePreset(3); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { CloseBtnClick(); });
 
-  for (int i = 0; i < kValveCount; ++i) ValveBoxes[i]->setChecked(ValveStates[i] == 1);
-  for (int p = 1; p <= 3; ++p) SetIndicator(p, PresetAllOn(p));
+  for (int i = 0; i < kValveCount; ++i) ValveBoxes[i]->setChecked(method_.ValveStates[i] == 1);
+  for (int p = 1; p <= 3; ++p) SetIndicator(p, PresetAllOn(method_, p));
   for (int p = 1; p <= 3; ++p)
     if (indicatorOn_[p - 1]) LockOtherPresets(p);
 }
@@ -159,7 +160,7 @@ void TGateControlForm::SendAllValves() {
   {
     ValveCommandLock lock({CheckBox9, TurnOnBtn, TurnAllOn, TurnAllOff, RzBitBtn1, RzBitBtn2, RzBitBtn3, CloseBtn});
     for (int valve = 1; valve <= kValveCount; ++valve) {
-      if (!SendValve(valve, ValveStates[valve - 1]))
+      if (!SendValve(valve, method_.ValveStates[valve - 1]))
         report += QStringLiteral("Failed to set the valve [%1]").arg(valve) + QLatin1Char('\n');
       Clock::Delay(kValvePauseMs);
     }
@@ -168,17 +169,17 @@ void TGateControlForm::SendAllValves() {
 }
 
 void TGateControlForm::TurnOnBtnClick() {
-  for (int i = 0; i < kValveCount; ++i) ValveStates[i] = ValveBoxes[i]->isChecked() ? 1 : 0;
+  for (int i = 0; i < kValveCount; ++i) method_.ValveStates[i] = ValveBoxes[i]->isChecked() ? 1 : 0;
   SendAllValves();
 }
 
 void TGateControlForm::TurnAllOnClick() {
-  for (int32_t& state : ValveStates) state = 1;
+  for (int32_t& state : method_.ValveStates) state = 1;
   SendAllValves();
 }
 
 void TGateControlForm::TurnAllOffClick() {
-  for (int32_t& state : ValveStates) state = 0;
+  for (int32_t& state : method_.ValveStates) state = 0;
   SendAllValves();
   for (QCheckBox* box : ValveBoxes) box->setChecked(false);
   for (int p = 1; p <= 3; ++p) {
@@ -189,8 +190,8 @@ void TGateControlForm::TurnAllOffClick() {
 
 void TGateControlForm::TogglePreset(int preset) {
   if (preset < 1 || preset > 3) return;
-  const bool on = !PresetAllOn(preset);
-  for (int v : PresetValves(preset)) ValveStates[v - 1] = on ? 1 : 0;
+  const bool on = !PresetAllOn(method_, preset);
+  for (int v : PresetValves(preset)) method_.ValveStates[v - 1] = on ? 1 : 0;
   SetIndicator(preset, on);
   for (int v : PresetValves(preset)) ValveBoxes[v - 1]->setChecked(on);
   {

@@ -2,11 +2,12 @@
 // "Valve Control ": the eight valves of the speciation accessory, one by one
 // from tick boxes ("Custom settings"), all at once, or by the presets
 // "Normal", "Ultraviolet" and "Clean".  The states outlive the dialog in
-// ValveStates, so each opening shows the states last sent.  Created, shown
-// and freed by the speciation settings' "Valve" button.
+// the method's ValveStates, so each opening shows the states last sent.
+// Created, shown and freed by the speciation settings' "Valve" button.
 #include <QDialog>
 
 class Instrument;
+class Method;
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
@@ -14,7 +15,7 @@ class QPushButton;
 class TGateControlForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TGateControlForm(Instrument& instrument, QWidget* owner = nullptr);
+  TGateControlForm(Instrument& instrument, Method& method, QWidget* owner = nullptr);
 
   void CheckBox9Click();
   void TurnOnBtnClick();
@@ -51,6 +52,7 @@ class TGateControlForm : public QDialog {
   QPushButton* PresetButton(int preset) const;
 
   Instrument& instrument_;
+  Method& method_;
 
   bool indicatorOn_[3] = {false, false, false};
 };

@@ -18,15 +18,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/Globals.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
 #include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 
 LazyWidget<TSaParamForm> SaParamForm;
-int32_t SaCurrentSampleNo = 1;
 
 namespace {
 
@@ -47,14 +46,15 @@ QLabel* SaLabel(const QString& text, const char* name = nullptr) {
   return label;
 }
 
-QString SaElementSymbol(int channel) {
-  const int index = ChannelParams.Element[channel];
+QString SaElementSymbol(const Method& method, int channel) {
+  const int index = method.ChannelParams.Element[channel];
   return index >= 0 && index < int(ElementSymbols.size()) ? QString::fromLatin1(ElementSymbols[index]) : QString();
 }
 
 }  // namespace
 
-TSaParamForm::TSaParamForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement) {
   setObjectName(QStringLiteral("SaParamForm"));
   setWindowTitle(QStringLiteral("Param Setting"));
   setFixedSize(750, 546);
@@ -93,9 +93,9 @@ TSaParamForm::TSaParamForm(Instrument& instrument, QWidget* owner) : QDialog(own
   LoadColorPanels();
   loading_ = true;
   QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
-  for (int c = 0; c < 3; ++c) bars[c]->setValue(LampStates[c]);
+  for (int c = 0; c < 3; ++c) bars[c]->setValue(measurement_.LampStates[c]);
   loading_ = false;
-  PumpTab->setEnabled(Measuring.load() == 0);
+  PumpTab->setEnabled(measurement_.Measuring.load() == 0);
   Applied = false;
   shownFields_ = FieldTexts();
 }
@@ -113,35 +113,35 @@ int TSaParamForm::ShowSettings() {
   QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   for (int c = 0; c < 3; ++c) {
     const QSignalBlocker quiet(bars[c]);
-    bars[c]->setValue(LampStates[c]);
+    bars[c]->setValue(measurement_.LampStates[c]);
   }
-  PumpTab->setEnabled(Measuring.load() == 0);
+  PumpTab->setEnabled(measurement_.Measuring.load() == 0);
   shownFields_ = FieldTexts();
   return ShowModal(*this);
 }
 
 void TSaParamForm::LoadValuesInForce() {
-  FirstElementLabel->setText(SaElementSymbol(0));
-  SecondElementLabel->setText(SaElementSymbol(1));
-  ThirdElementLabel->setText(SaElementSymbol(2));
-  CarrierGasEdit->setText(QString::number(SamplingParams.GasAmt));
-  SupportGasEdit->setText(QString::number(SamplingParams.PBGasAmt));
-  TemperatureEdit->setText(QString::number(SamplingParams.Temperature));
+  FirstElementLabel->setText(SaElementSymbol(method_, 0));
+  SecondElementLabel->setText(SaElementSymbol(method_, 1));
+  ThirdElementLabel->setText(SaElementSymbol(method_, 2));
+  CarrierGasEdit->setText(QString::number(method_.SamplingParams.GasAmt));
+  SupportGasEdit->setText(QString::number(method_.SamplingParams.PBGasAmt));
+  TemperatureEdit->setText(QString::number(method_.SamplingParams.Temperature));
   ShowChannels();
   // The currents and the high voltage the lamps run with (the setup page's).
-  HVEdit->setText(QString::number(LampParams.HV));
+  HVEdit->setText(QString::number(method_.LampParams.HV));
   QLineEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
   QLineEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
   for (int c = 0; c < 3; ++c) {
-    mains[c]->setText(QString::number(LampParams.MainCurrent[c]));
-    auxes[c]->setText(QString::number(LampParams.AuxCurrent[c]));
+    mains[c]->setText(QString::number(method_.LampParams.MainCurrent[c]));
+    auxes[c]->setText(QString::number(method_.LampParams.AuxCurrent[c]));
   }
   // The reading time in whole minutes as this dialog sets it; a reading
   // time in force that is no such value leaves the field empty, which
   // keeps it.
-  const int readTime = MeasureParams.ReadTime;
-  if (SaReadTime > 0 && readTime == SaReadTime * 60 + 3)
-    ReadTimeEdit->setText(QString::number(SaReadTime));
+  const int readTime = method_.MeasureParams.ReadTime;
+  if (method_.SaReadTime > 0 && readTime == method_.SaReadTime * 60 + 3)
+    ReadTimeEdit->setText(QString::number(method_.SaReadTime));
   else if (readTime > 3 && (readTime - 3) % 60 == 0)
     ReadTimeEdit->setText(QString::number((readTime - 3) / 60));
   else
@@ -149,11 +149,11 @@ void TSaParamForm::LoadValuesInForce() {
   SetAtomHeightBox->setChecked(false);
   AtomHeightLabel->setEnabled(false);
   AtomHeightEdit->setEnabled(false);
-  AtomHeightEdit->setText(QString::number(double(SaAtomizerHeight), 'f', 1));
+  AtomHeightEdit->setText(QString::number(double(method_.SaAtomizerHeight), 'f', 1));
   // The hidden fields send what is in force.
-  if (FilamentBrightness >= kMinBrightness && FilamentBrightness <= kMaxBrightness)
-    BrightnessEdit->setText(QString::number(FilamentBrightness));
-  FilterEdit->setText(QString::number(FilterParams.Filter.load(), 'g', 6));
+  if (method_.FilamentBrightness >= kMinBrightness && method_.FilamentBrightness <= kMaxBrightness)
+    BrightnessEdit->setText(QString::number(method_.FilamentBrightness));
+  FilterEdit->setText(QString::number(method_.FilterParams.Filter.load(), 'g', 6));
 }
 
 QStringList TSaParamForm::FieldTexts() const {
@@ -170,7 +170,7 @@ QStringList TSaParamForm::FieldTexts() const {
 bool TSaParamForm::Edited() const { return FieldTexts() != shownFields_; }
 
 void TSaParamForm::gateBtnClick() {
-  TGateControlForm form(instrument_, this);
+  TGateControlForm form(instrument_, method_, this);
   ShowModal(form);
 }
 
@@ -338,10 +338,10 @@ void TSaParamForm::ShowChannels() {
       if (w) w->setVisible(shown);
     if (!shown) continue;
     // A stopped lamp's currents are off; a mercury lamp has no aux current.
-    const bool running = LampStates[c] != LampStopped;
+    const bool running = measurement_.LampStates[c] != LampStopped;
     mainLabels[c]->setEnabled(running);
     mains[c]->setEnabled(running);
-    const bool aux = running && ChannelParams.Element[c] != kMercuryElement;
+    const bool aux = running && method_.ChannelParams.Element[c] != kMercuryElement;
     auxLabels[c]->setEnabled(aux);
     auxes[c]->setEnabled(aux);
   }

@@ -24,6 +24,8 @@
 #include "widgets/LazyWidget.h"
 
 class Instrument;
+class Measurement;
+class Method;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -36,16 +38,13 @@ class QTabWidget;
 class QTableWidget;
 class QWidget;
 
-// The current speciation sample (1 at start).
-extern int32_t SaCurrentSampleNo;
-
 class TSaParamForm : public QDialog {
   Q_OBJECT
  public:
   // Element index of mercury: its lamp runs on the main current alone.
   static constexpr int kMercuryElement = 8;
 
-  TSaParamForm(Instrument& instrument, QWidget* owner);
+  TSaParamForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner);
   ~TSaParamForm() override;
 
   // Shows the dialog modally (through ShowModal) and returns its result.
@@ -101,6 +100,9 @@ class TSaParamForm : public QDialog {
   // Colour of channel 0 (A), 1 (B) or 2 (C).
   void ColorPanelClick(int channel);
   void SetAtomHeightBoxClick();
+
+  // The current speciation sample (1 at start).
+  int32_t SaCurrentSampleNo = 1;
 
   // ---- PumpParams ----
   void OnePumpBtnClick();
@@ -206,6 +208,8 @@ class TSaParamForm : public QDialog {
 
  private:
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
   QWidget* BuildAfTab();
   // Element labels, channel rows and the fields of "AF Parameters" from
   // the values in force: gases, temperature, the lamps' currents and high

@@ -13,8 +13,8 @@
 #include <array>
 #include <optional>
 
-#include "core/Globals.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/LinkOperationGuard.h"
 #include "core/SpeciationServices.h"
 #include "foundation/Constants.h"
@@ -90,10 +90,13 @@ class PanelLock {
 // The keep-alive polls paused during a long furnace move.
 class LongOperation {
  public:
-  LongOperation() { KeepAlivePaused = 1; }
-  ~LongOperation() { KeepAlivePaused = 0; }
+  explicit LongOperation(Measurement& measurement) : measurement_(measurement) { measurement_.KeepAlivePaused = 1; }
+  ~LongOperation() { measurement_.KeepAlivePaused = 0; }
   LongOperation(const LongOperation&) = delete;
   LongOperation& operator=(const LongOperation&) = delete;
+
+ private:
+  Measurement& measurement_;
 };
 
 }  // namespace
@@ -119,8 +122,8 @@ bool TSaParamForm::UpdateActiveChannelMask() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   int32_t mask = 0;
   for (int c = 0; c < 3; ++c)
-    if (!bars[c]->isHidden() && LampStates[c] == LampInUse) mask |= 1 << c;
-  LampChannelMask = mask;
+    if (!bars[c]->isHidden() && measurement_.LampStates[c] == LampInUse) mask |= 1 << c;
+  measurement_.LampChannelMask = mask;
   return true;
 }
 
@@ -133,9 +136,9 @@ bool TSaParamForm::ApplySettings() {
   // The rows of channels the instrument does not have are hidden: their
   // fields are neither stored nor sent.
   QLineEdit* const currentFields[6] = {A_LCEdit, B_LCEdit, C_LCEdit, A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  int32_t* const saCurrents[6] = {&SaLampParams.MainCurrent[0], &SaLampParams.MainCurrent[1],
-                                  &SaLampParams.MainCurrent[2], &SaLampParams.AuxCurrent[0],
-                                  &SaLampParams.AuxCurrent[1],  &SaLampParams.AuxCurrent[2]};
+  SA_LAMP_PARAMS& sa = method_.SaLampParams;
+  int32_t* const saCurrents[6] = {&sa.MainCurrent[0], &sa.MainCurrent[1], &sa.MainCurrent[2],
+                                  &sa.AuxCurrent[0],  &sa.AuxCurrent[1],  &sa.AuxCurrent[2]};
   int currents[6];
   for (int i = 0; i < 6; ++i) {
     if (!ChannelRowShown(i % 3)) continue;
@@ -149,39 +152,39 @@ bool TSaParamForm::ApplySettings() {
 
   const std::optional<double> hv = StoredNumber(HVEdit->text());
   if (!hv) return false;
-  SaLampParams.HV = float(*hv);
+  method_.SaLampParams.HV = float(*hv);
   ApplyFurnaceAndHighVoltage();
 
   if (SetAtomHeightBox->isChecked()) {
-    LongOperation paused;
+    LongOperation paused(measurement_);
     ApplyAtomizerHeight();
   }
   StoreReadTimeAndHeight();
 
   const std::optional<double> flushFlow = StoredNumber(EmptyFlowEdit->text());
   if (!flushFlow) return false;
-  PumpParams.FlushFlow = float(*flushFlow);
+  method_.PumpParams.FlushFlow = float(*flushFlow);
   const std::optional<double> flushTime = StoredNumber(EmptyTimeEdit->text());
   if (!flushTime) return false;
-  PumpParams.FlushTime = static_cast<int32_t>(std::trunc(*flushTime));
+  method_.PumpParams.FlushTime = static_cast<int32_t>(std::trunc(*flushTime));
   const std::optional<double> flow = StoredNumber(FlowEdit->text());
   if (!flow) return false;
-  PumpParams.Flow = float(*flow);
+  method_.PumpParams.Flow = float(*flow);
   const std::optional<int> minPressure = StoredInteger(MinPressureEdit->text());
   if (!minPressure) return false;
-  PumpParams.MinPressure = *minPressure;
+  method_.PumpParams.MinPressure = *minPressure;
   const std::optional<int> maxPressure = StoredInteger(MaxPressureEdit->text());
   if (!maxPressure) return false;
-  PumpParams.MaxPressure = *maxPressure;
-  PumpParams.PressureUnit = PsiBtn->isChecked() ? QStringLiteral("psi") : QStringLiteral("mpa");
+  method_.PumpParams.MaxPressure = *maxPressure;
+  method_.PumpParams.PressureUnit = PsiBtn->isChecked() ? QStringLiteral("psi") : QStringLiteral("mpa");
 
-  if (const auto& show = SpeciationServices().ShowPumpPressurePanel) show(PumpParams.PumpCount == 2);
+  if (const auto& show = SpeciationServices().ShowPumpPressurePanel) show(method_.PumpParams.PumpCount == 2);
 
   const std::optional<double> filter = StoredNumber(FilterEdit->text());
   if (!filter) return false;
-  FilterParams.Filter = *filter;
+  method_.FilterParams.Filter = *filter;
 
-  if (PumpParams.PumpCount == 2 && PumpParams.UseGradTable) {
+  if (method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable) {
     GRADIENT_PARAMS program;
     program.RowCount = std::min(GridRowCount() - 1, GRADIENT_PARAMS::kMaxRows);
     for (int i = 0; i < program.RowCount; ++i) {
@@ -205,7 +208,7 @@ bool TSaParamForm::ApplySettings() {
       program.MaxPressure[i] = *pressure;
       program.CurveStyle[i] = *style;
     }
-    GradientParams = program;
+    method_.GradientParams = program;
     if (const int bad = FirstInvalidGradientRow(program))
       ApplyError(QString::fromLatin1(kGradientRefused) + QStringLiteral(" (row %1)").arg(bad));
     else
@@ -241,7 +244,7 @@ bool TSaParamForm::ApplyGasFlows() {
     return false;
   }
   const uint16_t carrier = static_cast<uint16_t>(*carrierText);
-  SamplingParams.GasAmt = carrier;
+  method_.SamplingParams.GasAmt = carrier;
   const std::optional<int> shieldText = IntegerOf(SupportGasEdit->text());
   if (!shieldText) {
     ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
@@ -252,7 +255,7 @@ bool TSaParamForm::ApplyGasFlows() {
     return false;
   }
   const uint16_t shield = static_cast<uint16_t>(*shieldText);
-  SamplingParams.PBGasAmt = shield;
+  method_.SamplingParams.PBGasAmt = shield;
   if (!sa::Exchange(instrument_, [carrier, shield](LinkCommands& c) { return c.SetGasFlows(carrier, shield); },
                     kApplyReplySeconds)) {
     ApplyError("Set carrier and shielding traffic command errors");
@@ -264,8 +267,9 @@ bool TSaParamForm::ApplyGasFlows() {
 bool TSaParamForm::ApplyLampCurrents() {
   // Fields in the order A, B, C main, then A, B, C aux.
   QLineEdit* const fields[6] = {A_LCEdit, B_LCEdit, C_LCEdit, A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  int32_t* const stored[6] = {&LampParams.MainCurrent[0], &LampParams.MainCurrent[1], &LampParams.MainCurrent[2],
-                              &LampParams.AuxCurrent[0],  &LampParams.AuxCurrent[1],  &LampParams.AuxCurrent[2]};
+  LAMP_PARAMS& lamps = method_.LampParams;
+  int32_t* const stored[6] = {&lamps.MainCurrent[0], &lamps.MainCurrent[1], &lamps.MainCurrent[2],
+                              &lamps.AuxCurrent[0],  &lamps.AuxCurrent[1],  &lamps.AuxCurrent[2]};
   for (int i = 0; i < 6; ++i) {
     const QString text = fields[i]->text();
     if (text.isEmpty() || !ChannelRowShown(i % 3)) continue;
@@ -288,9 +292,9 @@ bool TSaParamForm::ApplyLampCurrents() {
   // it; a mercury lamp runs without aux current (its field is disabled).
   std::array<int, 6> send{};  // A main, A aux, B main, B aux, C main, C aux
   for (int c = 0; c < 3; ++c) {
-    if (LampStates[c] == LampStopped || !ChannelRowShown(c)) continue;
-    send[2 * c] = LampParams.MainCurrent[c];
-    send[2 * c + 1] = ChannelParams.Element[c] == kMercuryElement ? 0 : LampParams.AuxCurrent[c];
+    if (measurement_.LampStates[c] == LampStopped || !ChannelRowShown(c)) continue;
+    send[2 * c] = method_.LampParams.MainCurrent[c];
+    send[2 * c + 1] = method_.ChannelParams.Element[c] == kMercuryElement ? 0 : method_.LampParams.AuxCurrent[c];
   }
   if (!sa::ExchangeTwice(
           instrument_, [i = send](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
@@ -318,13 +322,13 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
     ApplyError("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!");
     return false;
   }
-  SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
+  method_.SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
   const std::optional<int> voltage = IntegerOf(HVEdit->text());
   if (!voltage || *voltage < 200 || *voltage > 400) {
     ApplyError("Negative high voltage range is 200~400V, please input again!");
     return false;
   }
-  LampParams.HV = *voltage;
+  method_.LampParams.HV = *voltage;
   // A frame the line did not take is written once more a second later; the
   // reply itself is only awaited.
   const auto send = [brightness = uint16_t(*brightness), temperature = uint16_t(*temperature),
@@ -372,13 +376,13 @@ bool TSaParamForm::StoreReadTimeAndHeight() {
   if (ReadTimeEdit->text().isEmpty()) return true;
   const std::optional<int> minutes = IntegerOf(ReadTimeEdit->text());
   if (!minutes) return false;
-  SaReadTime = *minutes;
-  MeasureParams.ReadTime = static_cast<uint16_t>(*minutes * 60 + 3);
+  method_.SaReadTime = *minutes;
+  method_.MeasureParams.ReadTime = static_cast<uint16_t>(*minutes * 60 + 3);
   if (const auto& reset = SpeciationServices().ResetSampleAxes) reset();
   if (AtomHeightEdit->text().isEmpty()) return true;
   const std::optional<double> height = NumberOf(AtomHeightEdit->text());
   if (!height) return false;
-  SaAtomizerHeight = float(*height);
+  method_.SaAtomizerHeight = float(*height);
   return true;
 }
 

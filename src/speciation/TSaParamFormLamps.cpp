@@ -8,9 +8,9 @@
 #include <QSlider>
 #include <array>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/IMainWindowPanels.h"
-#include "core/LampStates.h"
 #include "core/SpeciationServices.h"
 #include "foundation/MessageTable.h"
 #include "speciation/SaLink.h"
@@ -45,7 +45,7 @@ constexpr SaLampInfoItem kSaLampInfoItems[] = {
 void TSaParamForm::ElementBarChange() {
   if (!loading_) {
     const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
-    for (int c = 0; c < 3; ++c) LampStates[c] = static_cast<uint16_t>(bars[c]->value());
+    for (int c = 0; c < 3; ++c) measurement_.LampStates[c] = static_cast<uint16_t>(bars[c]->value());
   }
   ApplyLampStates();
 }
@@ -59,7 +59,7 @@ void TSaParamForm::ApplyLampStates() {
   IMainWindowPanels& panels = MainWindowPanels();
   std::array<int, 6> currents{};  // A main, A aux, B main, B aux, C main, C aux
   for (int c = 0; c < 3; ++c) {
-    if (LampStates[c] == LampStopped) {
+    if (measurement_.LampStates[c] == LampStopped) {
       for (QWidget* w : {static_cast<QWidget*>(mainLabels[c]), static_cast<QWidget*>(mains[c]),
                          static_cast<QWidget*>(auxLabels[c]), static_cast<QWidget*>(auxes[c])})
         w->setEnabled(false);
@@ -69,11 +69,11 @@ void TSaParamForm::ApplyLampStates() {
       for (QWidget* w : {static_cast<QWidget*>(mainLabels[c]), static_cast<QWidget*>(mains[c]),
                          static_cast<QWidget*>(auxLabels[c]), static_cast<QWidget*>(auxes[c])})
         w->setEnabled(true);
-      if (ChannelParams.Element[c] == kMercuryElement) {
+      if (method_.ChannelParams.Element[c] == kMercuryElement) {
         currents[2 * c] = kSaMercuryMainCurrent;
       } else {
-        currents[2 * c] = LampParams.MainCurrent[c];
-        currents[2 * c + 1] = LampParams.AuxCurrent[c];
+        currents[2 * c] = method_.LampParams.MainCurrent[c];
+        currents[2 * c + 1] = method_.LampParams.AuxCurrent[c];
       }
     }
   }
@@ -114,9 +114,9 @@ void TSaParamForm::SetLampCommandsEnabled(bool on) {
 
 void TSaParamForm::ColorPanelClick(int channel) {
   if (channel < 0 || channel > 2) return;
-  QColorDialog dialog(sa::ColorOfSetting(SystemParams.Color[channel]), this);
+  QColorDialog dialog(sa::ColorOfSetting(method_.SystemParams.Color[channel]), this);
   if (ShowModal(dialog) != QDialog::Accepted) return;
-  SystemParams.Color[channel] = sa::SettingOfColor(dialog.currentColor());
+  method_.SystemParams.Color[channel] = sa::SettingOfColor(dialog.currentColor());
   MainWindowPanels().RefreshChannelColors();
   LoadColorPanels();
 }
@@ -125,7 +125,7 @@ void TSaParamForm::LoadColorPanels() {
   QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
   for (int c = 0; c < 3; ++c) {
     QPalette palette = panels[c]->palette();
-    palette.setColor(QPalette::Window, sa::ColorOfSetting(SystemParams.Color[c]));
+    palette.setColor(QPalette::Window, sa::ColorOfSetting(method_.SystemParams.Color[c]));
     panels[c]->setPalette(palette);
   }
 }

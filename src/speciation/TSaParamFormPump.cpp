@@ -17,7 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/MessageTable.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
@@ -176,20 +177,21 @@ QWidget* TSaParamForm::BuildPumpTab() {
 }
 
 void TSaParamForm::LoadPumpTab() {
-  (PumpParams.PumpCount == 1 ? OnePumpBtn : TwoPumpBtn)->setChecked(true);
+  const PUMP_PARAMS& pump = method_.PumpParams;
+  (pump.PumpCount == 1 ? OnePumpBtn : TwoPumpBtn)->setChecked(true);
   ChangeFlushPumpParamBox->setChecked(false);
   FlushGroup->setEnabled(false);
-  EmptyFlowEdit->setText(GeneralNumber(PumpParams.FlushFlow));
-  EmptyTimeEdit->setText(QString::number(PumpParams.FlushTime));
+  EmptyFlowEdit->setText(GeneralNumber(pump.FlushFlow));
+  EmptyTimeEdit->setText(QString::number(pump.FlushTime));
   // The stored limits are in the stored unit already: selecting its button
   // converts nothing.
-  (PumpParams.PressureUnit == QLatin1String("psi") ? PsiBtn : MpaBtn)->setChecked(true);
-  MaxPressureEdit->setText(QString::number(PumpParams.MaxPressure));
-  MinPressureEdit->setText(QString::number(PumpParams.MinPressure));
-  FlowEdit->setText(QString::number(double(PumpParams.Flow), 'f', 1));
-  UseGradTableBox->setChecked(PumpParams.UseGradTable != 0);
-  EnablePumpControls(PumpParams.PumpCount == 2, PumpParams.UseGradTable != 0);
-  if (PumpParams.PumpCount == 2 && PumpParams.UseGradTable) LoadGradientTable(GradientParams);
+  (pump.PressureUnit == QLatin1String("psi") ? PsiBtn : MpaBtn)->setChecked(true);
+  MaxPressureEdit->setText(QString::number(pump.MaxPressure));
+  MinPressureEdit->setText(QString::number(pump.MinPressure));
+  FlowEdit->setText(QString::number(double(pump.Flow), 'f', 1));
+  UseGradTableBox->setChecked(pump.UseGradTable != 0);
+  EnablePumpControls(pump.PumpCount == 2, pump.UseGradTable != 0);
+  if (pump.PumpCount == 2 && pump.UseGradTable) LoadGradientTable(method_.GradientParams);
 
   connect(OnePumpBtn, &QRadioButton::clicked, this, [this] { OnePumpBtnClick(); });
   connect(TwoPumpBtn, &QRadioButton::clicked, this, [this] { TwoPumpBtnClick(); });
@@ -205,20 +207,20 @@ void TSaParamForm::LoadPumpTab() {
 }
 
 void TSaParamForm::OnePumpBtnClick() {
-  PumpParams.PumpCount = 1;
+  method_.PumpParams.PumpCount = 1;
   EnablePumpControls(false, false);
 }
 
 void TSaParamForm::TwoPumpBtnClick() {
-  PumpParams.PumpCount = 2;
-  EnablePumpControls(true, PumpParams.UseGradTable != 0);
+  method_.PumpParams.PumpCount = 2;
+  EnablePumpControls(true, method_.PumpParams.UseGradTable != 0);
 }
 
 void TSaParamForm::UseGradTableBoxClick() {
   const bool on = UseGradTableBox->isChecked();
-  PumpParams.UseGradTable = on ? 1 : 0;
+  method_.PumpParams.UseGradTable = on ? 1 : 0;
   EnablePumpControls(true, on);
-  if (on) LoadGradientTable(GradientParams);
+  if (on) LoadGradientTable(method_.GradientParams);
 }
 
 void TSaParamForm::ChangeFlushPumpParamBoxClick() { FlushGroup->setEnabled(ChangeFlushPumpParamBox->isChecked()); }
@@ -297,7 +299,7 @@ void TSaParamForm::AddBtnClick() {
   const int n = GridRowCount();
   if (n >= GRADIENT_PARAMS::kMaxRows + 1) return;
   SetGridDataRows(n);
-  FillGridRow(n - 1, GradientParams);
+  FillGridRow(n - 1, method_.GradientParams);
 }
 
 void TSaParamForm::DelBtnClick() {
@@ -321,7 +323,7 @@ bool TSaParamForm::ConvertPressures(bool toMpa) {
     if (!convert(edit->text(), &converted)) return false;
     edit->setText(converted);
   }
-  if (PumpParams.PumpCount == 2 && PumpParams.UseGradTable) {
+  if (method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable) {
     for (int row = 1; row < GridRowCount(); ++row) {
       if (!convert(GridCell(kColumnPressure, row), &converted)) return false;
       SetGridCell(kColumnPressure, row, converted);

@@ -3,7 +3,7 @@
 // and "print the defined range".
 #include <QTest>
 
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/PrintRange.h"
 #include "report/TKVReportForm.h"
@@ -13,8 +13,6 @@ class tst_PrintRange : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { PrintParams.ReportRangeStyle = 0; }
-
   void parse_data() {
     QTest::addColumn<QStringList>("numbers");  // number texts of UnkList
     QTest::addColumn<QString>("text");
@@ -49,27 +47,32 @@ class tst_PrintRange : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(QStringList, selected);
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     for (const QString& no : numbers) lists.Unknown(no, "S" + no);
     QStringList list{"stale"};
-    QCOMPARE(ParsePrintRange(text, list), valid);
+    QCOMPARE(ParsePrintRange(measurement, text, list), valid);
     if (valid) QCOMPARE(list, selected);
   }
 
   // "Print all" never reads the range; a defined range selects by number
   // text, whatever the position.
   void sampleInRange() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Unknown("3", "c");
     lists.Unknown("1", "a");
     lists.Unknown("2", "b");
     Instrument instrument;
-    TKVReportForm form(instrument);
+    Session session;
+    TKVReportForm form(instrument, method, measurement, session);
     form.PrintRangeList = {"garbage"};
-    PrintParams.ReportRangeStyle = 0;
-    PrintParams.ReportRangeString = "nonsense,,";
+    method.PrintParams.ReportRangeStyle = 0;
+    method.PrintParams.ReportRangeString = "nonsense,,";
     for (int i = 0; i < 3; ++i) QVERIFY(form.IsSampleInPrintRange(i));
-    PrintParams.ReportRangeStyle = 1;
+    method.PrintParams.ReportRangeStyle = 1;
     QVERIFY(form.ParsePrintRange("1-2"));
     QCOMPARE(form.PrintRangeList, (QStringList{"1", "2"}));
     QVERIFY(!form.IsSampleInPrintRange(0));

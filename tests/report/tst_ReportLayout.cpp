@@ -11,12 +11,13 @@
 #include <cmath>
 
 #include "controls/TMyPlot.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/Constants.h"
 #include "foundation/IniFile.h"
-#include "core/ReportPrintFlags.h"
 #include "core/Settings.h"
 #include "report/ReportLayout.h"
+#include "report/ReportPrintRun.h"
 #include "report/ResultCellTexts.h"
 #include "support/RecordingPaintDevice.h"
 #include "support/SampleListsBuilder.h"
@@ -28,6 +29,13 @@ constexpr int kHeight = 1100;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
+// The objects the report reads, fresh for every case.
+struct ReportState {
+  Method method;
+  Measurement measurement;
+  ReportPrintRun run;
+};
+
 // One run of the layout on a recording device, with what it left behind.
 struct Run {
   RecordingPaintDevice device;
@@ -37,11 +45,13 @@ struct Run {
 
   Run(int width, int height) : device(width, height) {}
 
-  static std::unique_ptr<Run> Draw(bool preview, int page = 0, bool countOnly = false, int height = kHeight,
-                                   QWidget* control = nullptr, std::function<void(ReportLayout&)> setUp = {}) {
+  static std::unique_ptr<Run> Draw(ReportState& state, bool preview, int page = 0, bool countOnly = false,
+                                   int height = kHeight, QWidget* control = nullptr,
+                                   std::function<void(ReportLayout&)> setUp = {}) {
     auto run = std::make_unique<Run>(kWidth, height);
     QPainter painter(&run->device);
-    ReportLayout layout(painter, control, kWidth, height, preview, page, countOnly);
+    ReportLayout layout(state.method, state.measurement, state.run, painter, control, kWidth, height, preview, page,
+                        countOnly);
     layout.PhysicalOffset = QPoint(0, 0);
     Run* r = run.get();
     layout.NewPrinterPage = [r] { r->breaks.push_back(r->device.ItemCount()); };
@@ -82,31 +92,14 @@ struct Run {
   }
 };
 
-// Program-wide values the report reads, saved and restored around each test.
-struct SavedGlobals {
-  PRINT_PARAMS print = PrintParams;
-  REPORT_INFO info;
-  LAMP_PARAMS lamp = LampParams;
-  SAMPLING_PARAMS sampling = SamplingParams;
-  MEASURE_PARAMS measure = MeasureParams;
-  double correlation[3] = {CurveCorrelation[0], CurveCorrelation[1], CurveCorrelation[2]};
-  ~SavedGlobals() {
-    PrintParams = print;
-    LampParams = lamp;
-    SamplingParams = sampling;
-    MeasureParams = measure;
-    for (int c = 0; c < 3; ++c) CurveCorrelation[c] = correlation[c];
-  }
-};
-
-void DefaultOptions() {
-  PrintParams = PRINT_PARAMS();
-  PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 0;
-  PrintParams.Std_Print = PrintParams.Unk_Print = 1;
-  PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
-  ReportScale = 1.0f;
-  ReportPrintSD = ReportPrintRSD = false;
-  SystemParams.LastUser = "Alice";
+void DefaultOptions(ReportState& state) {
+  PRINT_PARAMS& print = state.method.PrintParams;
+  print = PRINT_PARAMS();
+  print.Info_Print = print.Param_Print = print.Curve_Print = 0;
+  print.Std_Print = print.Unk_Print = 1;
+  print.AData_Print = print.BData_Print = print.CData_Print = 1;
+  state.run = ReportPrintRun();
+  state.method.SystemParams.LastUser = "Alice";
 }
 
 }  // namespace
@@ -114,21 +107,28 @@ void DefaultOptions() {
 class tst_ReportLayout : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<SavedGlobals> saved_;
+  std::unique_ptr<ReportState> state_;
   std::unique_ptr<SampleListsBuilder> lists_;
+  Method* method_ = nullptr;
+  Measurement* measurement_ = nullptr;
+  ReportPrintRun* run_ = nullptr;
 
  private slots:
   void init() {
-    saved_ = std::make_unique<SavedGlobals>();
-    lists_ = std::make_unique<SampleListsBuilder>();
-    DefaultOptions();
+    state_ = std::make_unique<ReportState>();
+    method_ = &state_->method;
+    measurement_ = &state_->measurement;
+    run_ = &state_->run;
+    lists_ = std::make_unique<SampleListsBuilder>(*method_, *measurement_);
+    DefaultOptions(*state_);
     lists_->Channels(0, 2);
   }
   void cleanup() {
     lists_.reset();
-    saved_.reset();
-    ReportScale = 1.0f;
-    ReportPrintSD = ReportPrintRSD = false;
+    method_ = nullptr;
+    measurement_ = nullptr;
+    run_ = nullptr;
+    state_.reset();
   }
 
   // Header and footer of a one-page report, printed and previewed at both
@@ -147,8 +147,8 @@ class tst_ReportLayout : public QObject {
     QFETCH(float, scale);
     QFETCH(int, titleSize);
     QFETCH(int, bodySize);
-    ReportScale = scale;
-    auto run = Run::Draw(preview, 1, false);
+    run_->ReportScale = scale;
+    auto run = Run::Draw(*state_, preview, 1, false);
     QCOMPARE(run->left, kWidth / 12);
     QCOMPARE(run->top, kHeight / 12);
     QCOMPARE(run->right, kWidth - kWidth / 12);
@@ -183,19 +183,19 @@ class tst_ReportLayout : public QObject {
     QVERIFY(run->breaks.empty());
 
     // Counting a short report gives one page.
-    QCOMPARE(Run::Draw(true, 1, true)->result, 1);
+    QCOMPARE(Run::Draw(*state_, true, 1, true)->result, 1);
   }
 
   // The information grid: label and value cells, centred in their cells.
   void informationGrid() {
-    PrintParams.Info_Print = 1;
-    ReportInfo.SetReportNum("R-17");
-    ReportInfo.SetInstNum("SN-9");
-    ReportInfo.Temperature = 23.46f;
-    ReportInfo.Humidity = 55.0f;
-    ReportInfo.SetSampleType("Water");
-    ReportInfo.SetMeasureSection("Lab 3");
-    auto run = Run::Draw(false);
+    method_->PrintParams.Info_Print = 1;
+    method_->ReportInfo.SetReportNum("R-17");
+    method_->ReportInfo.SetInstNum("SN-9");
+    method_->ReportInfo.Temperature = 23.46f;
+    method_->ReportInfo.Humidity = 55.0f;
+    method_->ReportInfo.SetSampleType("Water");
+    method_->ReportInfo.SetMeasureSection("Lab 3");
+    auto run = Run::Draw(*state_, false);
     const int q = (run->right - run->left) / 4;
     const int body = run->BodyHeight();
     const auto heading = run->device.First("Measure Info.");
@@ -256,31 +256,31 @@ class tst_ReportLayout : public QObject {
     QFETCH(int, readType);
     QFETCH(QStringList, pairs);
     lists_->Channels(config, elements[0], elements[1], elements[2]);
-    PrintParams.Param_Print = 1;
-    if (config == 5) PrintParams.AData_Print = PrintParams.CData_Print = 0;
-    LampParams.MainCurrent[0] = 60;
-    LampParams.MainCurrent[1] = 61;
-    LampParams.MainCurrent[2] = 62;
-    LampParams.AuxCurrent[0] = 30;
-    LampParams.AuxCurrent[1] = 31;
-    LampParams.AuxCurrent[2] = 32;
-    LampParams.HV = 280;
-    SamplingParams.Temperature = 200;
-    SamplingParams.GasAmt = 300;
-    SamplingParams.PBGasAmt = 600;
-    SamplingParams.HClFirsAmt = 1.0;
-    SamplingParams.HClSecondAmt = 1.6;
-    SamplingParams.SampleAmt = 1.0;
-    MeasureParams.IsASC = 1;
-    MeasureParams.ReadType = static_cast<uint16_t>(readType);
-    MeasureParams.DelayTime = 4;
-    MeasureParams.ReadTime = 15;
-    MeasureParams.BlankLimit = 4.0;
-    StockParams.IsAutoStd = static_cast<uint8_t>(autoStd);
-    StockParams.OrigConc[0] = 1.0;
-    StockParams.OrigConc[1] = 2.5;
-    StockParams.OrigConc[2] = 0.12345;
-    auto run = Run::Draw(false);
+    method_->PrintParams.Param_Print = 1;
+    if (config == 5) method_->PrintParams.AData_Print = method_->PrintParams.CData_Print = 0;
+    method_->LampParams.MainCurrent[0] = 60;
+    method_->LampParams.MainCurrent[1] = 61;
+    method_->LampParams.MainCurrent[2] = 62;
+    method_->LampParams.AuxCurrent[0] = 30;
+    method_->LampParams.AuxCurrent[1] = 31;
+    method_->LampParams.AuxCurrent[2] = 32;
+    method_->LampParams.HV = 280;
+    method_->SamplingParams.Temperature = 200;
+    method_->SamplingParams.GasAmt = 300;
+    method_->SamplingParams.PBGasAmt = 600;
+    method_->SamplingParams.HClFirsAmt = 1.0;
+    method_->SamplingParams.HClSecondAmt = 1.6;
+    method_->SamplingParams.SampleAmt = 1.0;
+    method_->MeasureParams.IsASC = 1;
+    method_->MeasureParams.ReadType = static_cast<uint16_t>(readType);
+    method_->MeasureParams.DelayTime = 4;
+    method_->MeasureParams.ReadTime = 15;
+    method_->MeasureParams.BlankLimit = 4.0;
+    method_->StockParams.IsAutoStd = static_cast<uint8_t>(autoStd);
+    method_->StockParams.OrigConc[0] = 1.0;
+    method_->StockParams.OrigConc[1] = 2.5;
+    method_->StockParams.OrigConc[2] = 0.12345;
+    auto run = Run::Draw(*state_, false);
     QCOMPARE(run->device.First("Working parameters").font.pointSize(), 15);
     for (int i = 0; i + 1 < pairs.size(); i += 2) {
       const auto label = run->device.First(pairs[i]);
@@ -311,12 +311,12 @@ class tst_ReportLayout : public QObject {
   // Rows are never split, headings keep two steps below them, and the
   // information grid goes on over a page break without its heading.
   void pageBreaksKeepRowsWhole() {
-    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 1;
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = method_->PrintParams.Curve_Print = 1;
     lists_->Channels(6, 2, 3, 4);
     for (int i = 0; i < 60; ++i) lists_->Unknown(QString::number(i), QString("S%1").arg(i));
     bool splitSeen = false;
     for (int height = 240; height <= 900; height += 5) {
-      auto run = Run::Draw(false, 0, false, height);
+      auto run = Run::Draw(*state_, false, 0, false, height);
       QVERIFY(!run->breaks.empty());
       // What does not fit goes to the next page, where it is placed on the
       // first line whether it fits or not.
@@ -363,12 +363,12 @@ class tst_ReportLayout : public QObject {
     for (int n = 20; n < 400 && count < 5; n += 5) {
       lists_->Clear();
       for (int i = 0; i < n; ++i) lists_->Unknown(QString::number(i), QString("S%1").arg(i));
-      count = Run::Draw(true, 1, true)->result;
+      count = Run::Draw(*state_, true, 1, true)->result;
     }
     QCOMPARE(count, 5);
     QWidget surface;
     surface.resize(kWidth, kHeight);
-    auto run = Run::Draw(true, 3, false, kHeight, &surface);
+    auto run = Run::Draw(*state_, true, 3, false, kHeight, &surface);
     QCOMPARE(run->result, 0);
     const QColor grey(171, 171, 171);
     std::vector<int> wipes;
@@ -384,10 +384,10 @@ class tst_ReportLayout : public QObject {
     // The wiped sheet: white inside a black frame.
     QVERIFY(!run->device.Rects().empty());
     // Page 1 requested: nothing wiped; a page past the end: every page wiped.
-    auto first = Run::Draw(true, 1, false, kHeight, &surface);
+    auto first = Run::Draw(*state_, true, 1, false, kHeight, &surface);
     QCOMPARE(first->result, 0);
     QVERIFY(!first->device.Has("Page 2"));
-    auto past = Run::Draw(true, 9, false, kHeight, &surface);
+    auto past = Run::Draw(*state_, true, 9, false, kHeight, &surface);
     QVERIFY(past->device.Has("Page 5"));
     int pastWipes = 0;
     for (const auto& r : past->device.Rects())
@@ -402,8 +402,8 @@ class tst_ReportLayout : public QObject {
     lists_->Standard("1", "S1").If({10});
     lists_->Standard("2", "S2").If({20}).Excluded();
     lists_->Standard("3", "S3").If({30});
-    PrintParams.Curve_Print = 1;
-    CurveCorrelation[0] = 0.998765;
+    method_->PrintParams.Curve_Print = 1;
+    method_->CurveCorrelation[0] = 0.998765;
     TMyPlot plot;
     plot.resize(300, 200);
     plot.SetBorderStyle(bsSingle);
@@ -411,7 +411,7 @@ class tst_ReportLayout : public QObject {
     list.setHeaderLabels({"No.", "IF", "Conc. "});
     const QStringList rows[3] = {{"1", "10.01", "1.017"}, {"2", "20.01", "2.017"}, {"3", "30.01", "3.017"}};
     for (const QStringList& row : rows) list.addTopLevelItem(new QTreeWidgetItem(row));
-    auto run = Run::Draw(false, 0, false, kHeight, nullptr, [&](ReportLayout& layout) {
+    auto run = Run::Draw(*state_, false, 0, false, kHeight, nullptr, [&](ReportLayout& layout) {
       layout.CurveFrames = [&](int channel) {
         return channel == 0 ? ReportCurveFrame{&plot, &list} : ReportCurveFrame{};
       };
@@ -462,11 +462,11 @@ class tst_ReportLayout : public QObject {
     QFETCH(bool, curves);
     lists_->Channels(3, 2, 3, 4);
     lists_->Unknown("1", "U1").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f});
-    PrintParams.Curve_Print = curves;
-    auto run = Run::Draw(false);
-    QCOMPARE(PrintParams.CData_Print, uint8_t(curves ? 0 : 1));
-    QCOMPARE(PrintParams.AData_Print, uint8_t(1));
-    QCOMPARE(PrintParams.BData_Print, uint8_t(1));
+    method_->PrintParams.Curve_Print = curves;
+    auto run = Run::Draw(*state_, false);
+    QCOMPARE(method_->PrintParams.CData_Print, uint8_t(curves ? 0 : 1));
+    QCOMPARE(method_->PrintParams.AData_Print, uint8_t(1));
+    QCOMPARE(method_->PrintParams.BData_Print, uint8_t(1));
     QCOMPARE(run->device.Has("Cd IF"), !curves);
     QVERIFY(run->device.Has("Se IF"));
     if (!curves) return;
@@ -488,7 +488,7 @@ class tst_ReportLayout : public QObject {
     lists_->Standard("S.3", "Std3").Excluded();
     lists_->Standard("S.4", "Std4");
     for (int i = 1; i <= 4; ++i) lists_->Unknown(QString::number(i), QString("Unk%1").arg(i));
-    auto all = Run::Draw(false);
+    auto all = Run::Draw(*state_, false);
     for (int i = 1; i <= 4; ++i) QVERIFY(all->device.Has(QString("Unk%1").arg(i)));
     for (int i = 1; i <= 4; ++i) QVERIFY(!all->device.Has(QString("Std%1").arg(i)));
     QCOMPARE(all->device.First("Unk2").Top(), all->device.First("Unk1").Top() + all->step);
@@ -496,8 +496,8 @@ class tst_ReportLayout : public QObject {
     const auto box = all->device.First("Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd");
     QCOMPARE(all->device.First("No.").Top(), box.Top() + all->step);
 
-    PrintParams.ReportRangeStyle = 1;
-    auto ranged = Run::Draw(false, 0, false, kHeight, nullptr,
+    method_->PrintParams.ReportRangeStyle = 1;
+    auto ranged = Run::Draw(*state_, false, 0, false, kHeight, nullptr,
                             [](ReportLayout& layout) { layout.PrintRange = {"1", "4"}; });
     QVERIFY(!ranged->device.Has("Unk2"));
     QVERIFY(!ranged->device.Has("Unk3"));
@@ -509,16 +509,16 @@ class tst_ReportLayout : public QObject {
   // is tested against the range: the last page may hold only the title box.
   void rowAtTheBottomBreaksEvenOutOfRange() {
     for (int i = 1; i <= 80; ++i) lists_->Unknown(QString::number(i), QString("Unk%1").arg(i));
-    auto all = Run::Draw(false);
+    auto all = Run::Draw(*state_, false);
     QVERIFY(!all->breaks.empty());
     int firstOnPage2 = 0;
     for (int i = 1; i <= 80 && !firstOnPage2; ++i)
       if (all->PageOf(QString("Unk%1").arg(i)) == 2) firstOnPage2 = i;
     QVERIFY(firstOnPage2 > 1);
-    PrintParams.ReportRangeStyle = 1;
+    method_->PrintParams.ReportRangeStyle = 1;
     QStringList range;
     for (int i = 1; i < firstOnPage2; ++i) range << QString::number(i);
-    auto ranged = Run::Draw(false, 0, false, kHeight, nullptr, [&](ReportLayout& layout) { layout.PrintRange = range; });
+    auto ranged = Run::Draw(*state_, false, 0, false, kHeight, nullptr, [&](ReportLayout& layout) { layout.PrintRange = range; });
     QCOMPARE(ranged->breaks.size(), size_t(1));
     const QString box = "Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd";
     QCOMPARE(ranged->device.Find(box).size(), size_t(2));
@@ -535,8 +535,8 @@ class tst_ReportLayout : public QObject {
     const QString name = "Soil sample from the northern field plot number 12";
     lists_->Unknown("1", name);
     lists_->Unknown("2", "Short");
-    PrintParams.BData_Print = PrintParams.CData_Print = 0;
-    auto run = Run::Draw(false);
+    method_->PrintParams.BData_Print = method_->PrintParams.CData_Print = 0;
+    auto run = Run::Draw(*state_, false);
     const int n = 2 + 3;
     const int cw = (run->right - run->left) / n;
     const QFont font = run->device.First("Short").font;
@@ -574,11 +574,11 @@ class tst_ReportLayout : public QObject {
   // height.
   void highRowsStayAboveTheFooter() {
     lists_->Channels(0, 2);
-    PrintParams.BData_Print = PrintParams.CData_Print = 0;
+    method_->PrintParams.BData_Print = method_->PrintParams.CData_Print = 0;
     const QString name = "Soil sample from the northern field plot number %1";
     for (int i = 1; i <= 30; ++i) lists_->Unknown(QString::number(i), i % 3 ? QString("S%1").arg(i) : name.arg(i));
     for (int height = 500; height <= 1100; height += 7) {
-      auto run = Run::Draw(false, 0, false, height);
+      auto run = Run::Draw(*state_, false, 0, false, height);
       for (const auto& l : run->device.Lines())
         QVERIFY2(std::max(l.line.y1(), l.line.y2()) <= run->bottom, qPrintable(QString::number(height)));
       for (const auto& t : run->device.Texts()) {
@@ -593,7 +593,7 @@ class tst_ReportLayout : public QObject {
   // faster road; the page must look the same as drawn the plain way (here
   // forced by shifting the painter, which the fast road does not take).
   void rasterPreviewLooksTheSame() {
-    PrintParams.Info_Print = PrintParams.Param_Print = 1;
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = 1;
     lists_->Channels(6, 2, 3, 4);
     lists_->Unknown("1", "Soil sample from the northern field plot number 12").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f});
     for (int i = 2; i < 80; ++i) lists_->Unknown(QString::number(i), QString("Sample %1").arg(i));
@@ -605,7 +605,7 @@ class tst_ReportLayout : public QObject {
       image.fill(Qt::white);
       QPainter painter(&image);
       painter.translate(dx, 0);
-      ReportLayout layout(painter, &surface, kWidth, kHeight, true, page, false);
+      ReportLayout layout(*method_, *measurement_, *run_, painter, &surface, kWidth, kHeight, true, page, false);
       layout.PhysicalOffset = QPoint(0, 0);
       layout.Draw();
       return image;
@@ -642,9 +642,9 @@ class tst_ReportLayout : public QObject {
     QFETCH(bool, singleChannel);
     QFETCH(int, height);
     QFETCH(QStringList, range);
-    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 1;
-    PrintParams.ReportRangeStyle = range.isEmpty() ? 0 : 1;
-    ReportScale = 0.6f;
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = method_->PrintParams.Curve_Print = 1;
+    method_->PrintParams.ReportRangeStyle = range.isEmpty() ? 0 : 1;
+    run_->ReportScale = 0.6f;
     // A+B: the count pass clears C's selection.
     lists_->Channels(3, 2, 3);
     for (int i = 1; i <= 3; ++i) lists_->Standard(QString::number(i), QString("Std %1").arg(i)).If({10.f * i, 5.f * i});
@@ -659,7 +659,7 @@ class tst_ReportLayout : public QObject {
       QImage image(kWidth, height, QImage::Format_RGB32);
       image.fill(Qt::white);
       QPainter painter(&image);
-      ReportLayout layout(painter, &surface, kWidth, height, true, page, countOnly);
+      ReportLayout layout(*method_, *measurement_, *run_, painter, &surface, kWidth, height, true, page, countOnly);
       layout.PhysicalOffset = QPoint(0, 0);
       layout.PrintRange = range;
       layout.PageStarts = starts;
@@ -680,7 +680,7 @@ class tst_ReportLayout : public QObject {
     draw(1, true, &starts, &count);
     QVERIFY2(count >= 4, qPrintable(QString::number(count)));
     QCOMPARE(int(starts.starts.size()), count - 1);
-    QCOMPARE(PrintParams.CData_Print, uint8_t(0));
+    QCOMPARE(method_->PrintParams.CData_Print, uint8_t(0));
     // The count is that of the pages drawn: the drawing ends on the last.
     QVERIFY(draw(count + 1, false, nullptr) == draw(count, false, nullptr));
     QVERIFY(draw(count - 1, false, nullptr) != draw(count, false, nullptr));
@@ -692,14 +692,14 @@ class tst_ReportLayout : public QObject {
     QCOMPARE(int(starts.starts.size()), count - 1);
 
     // Samples renumbered into the printed range (when there is one).
-    for (int i = 20; i < 30; ++i) UnkList->GetItems(i)->SetNo(QString("2"));
+    for (int i = 20; i < 30; ++i) measurement_->UnkList.GetItems(i)->SetNo(QString("2"));
     samePages(starts, {count, count - 1, 2}, "after numbers changed");
     if (QTest::currentTestFailed()) return;
 
     // The rows changed after the count: an early name now wraps, a row is gone.
     lists_->Unknown("71", "Sample 71");
-    UnkList->GetItems(1)->SetName(QString("River sediment, core 12, layer 3, taken at low tide"));
-    UnkList->Delete(4);
+    measurement_->UnkList.GetItems(1)->SetName(QString("River sediment, core 12, layer 3, taken at low tide"));
+    measurement_->UnkList.Delete(4);
     samePages(starts, {count, 2, count - 1}, "after the rows changed");
     if (QTest::currentTestFailed()) return;
 
@@ -730,12 +730,12 @@ class tst_ReportLayout : public QObject {
     QFETCH(int, columns);
     lists_->Channels(config, 2, 3, 4);
     lists_->Unknown("1", "U1").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f}).Sd({0.01f, 0.02f, 0.03f});
-    PrintParams.AData_Print = selected & 1;
-    PrintParams.BData_Print = (selected >> 1) & 1;
-    PrintParams.CData_Print = (selected >> 2) & 1;
-    ReportPrintSD = sd;
-    ReportPrintRSD = rsd;
-    auto run = Run::Draw(false);
+    method_->PrintParams.AData_Print = selected & 1;
+    method_->PrintParams.BData_Print = (selected >> 1) & 1;
+    method_->PrintParams.CData_Print = (selected >> 2) & 1;
+    run_->ReportPrintSD = sd;
+    run_->ReportPrintRSD = rsd;
+    auto run = Run::Draw(*state_, false);
     const int body = run->BodyHeight();
     const auto box = run->device.First("Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd");
     const int titleRow = box.Top() - (run->step - body) / 2 + run->step;

@@ -10,8 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "core/Globals.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/ResultCellTexts.h"
 #include "report/TKVReportForm.h"
@@ -84,17 +83,18 @@ class tst_ReportPdf : public QObject {
   }
 
   void threePageReport() {
-    const PRINT_PARAMS saved = PrintParams;
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);  // the curve block drops B and C: names fit their column
-    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 1;
-    PrintParams.Std_Print = PrintParams.Unk_Print = 1;
-    PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
-    PrintParams.ReportRangeStyle = 0;
-    ReportScale = 1.0f;
-    SystemParams.LastUser = "Alice";
+    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 1;
+    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
+    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    method.PrintParams.ReportRangeStyle = 0;
+    method.SystemParams.LastUser = "Alice";
     Instrument instrument;
-    TKVReportForm form(instrument);
+    Session session;
+    TKVReportForm form(instrument, method, measurement, session);
     QPrinter& printer = ApplicationPrinter();
 
     // Add samples until the report fills three pages.
@@ -140,7 +140,6 @@ class tst_ReportPdf : public QObject {
       QVERIFY2(found >= at, qPrintable(name));
       at = found;
     }
-    PrintParams = saved;
   }
 
   // The side-by-side report of three channels with SD and RSD (17 columns on
@@ -148,17 +147,16 @@ class tst_ReportPdf : public QObject {
   // own, the names whole (Chinese ones as typed, not as look-alike
   // radicals), and nothing of the table below the footer line.
   void threeChannelsWithSdAndRsdReadBack() {
-    const PRINT_PARAMS saved = PrintParams;
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
-    PrintParams = PRINT_PARAMS();
-    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 0;
-    PrintParams.Std_Print = PrintParams.Unk_Print = 1;
-    PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
-    PrintParams.ReportRangeStyle = 0;
-    ReportPrintSD = ReportPrintRSD = true;
-    ReportScale = 1.0f;
-    SystemParams.LastUser = "Alice";
+    method.PrintParams = PRINT_PARAMS();
+    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 0;
+    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
+    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    method.PrintParams.ReportRangeStyle = 0;
+    method.SystemParams.LastUser = "Alice";
     const QStringList names{"Sample1", QString::fromUtf8("一土"), QString::fromUtf8("乙二"), "S4",
                             QString::fromUtf8("土壤样品一号乙")};
     const int samples = 60;  // two pages
@@ -170,7 +168,9 @@ class tst_ReportPdf : public QObject {
           .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
     }
     Instrument instrument;
-    TKVReportForm form(instrument);
+    Session session;
+    TKVReportForm form(instrument, method, measurement, session);
+    form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = true;
     QPrinter& printer = ApplicationPrinter();
     QPainter painter;
     QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
@@ -184,8 +184,8 @@ class tst_ReportPdf : public QObject {
       const int row = 1 + i;
       for (int ch = 0; ch < 3; ++ch)
         for (const QString& number :
-             {ResultIfText(ch, row, false, true, false), ResultConcText(ch, row, false, true, false),
-              ResultSdText(ch, row, false, true, false), ResultRsdText(ch, row, false, true, false)})
+             {ResultIfText(method, measurement, ch, row, false, true, false), ResultConcText(method, measurement, ch, row, false, true, false),
+              ResultSdText(method, measurement, ch, row, false, true, false), ResultRsdText(method, measurement, ch, row, false, true, false)})
           QVERIFY2(words.contains(number), qPrintable(QString("%1 of sample %2").arg(number).arg(i + 1)));
     }
     // Names: the pieces in the name column (the second of 17, margins of a
@@ -212,8 +212,6 @@ class tst_ReportPdf : public QObject {
                           QRegularExpression("^\\d+$").match(w.text).hasMatch();
       QVERIFY2(footer, qPrintable(QString("%1 at %2 on page %3").arg(w.text).arg(w.yMax).arg(w.page)));
     }
-    ReportPrintSD = ReportPrintRSD = false;
-    PrintParams = saved;
   }
 };
 

@@ -21,14 +21,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Globals.h"
-#include "core/ReportPrintFlags.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
+#include "report/ReportPrintRun.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
 #include "stationwidgets/TPreviewBox.h"
 #include "support/PrintFailureProbe.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 #include "support/ToolOutput.h"
@@ -59,15 +60,20 @@ class tst_ReportPrint : public QObject {
 
   QTemporaryDir dir_;
   QString pdf_;
-  uint32_t rights_ = 0;
+  // Fresh per case.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
 
-  // Prints the single-channel layout to a fresh PDF; the texts of its pages.
-  QStringList PrintBySingleChannel() {
+  // Prints the single-channel layout with the print run's flags `run` to a
+  // fresh PDF; the texts of its pages.
+  QStringList PrintBySingleChannel(const ReportPrintRun& run = {}) {
     QFile::remove(pdf_);
     Instrument instrument;
-    TKVReportForm form(instrument);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QPrinter& printer = ApplicationPrinter();
-    ReportScale = 1.0f;
+    form.PrintRun() = run;
+    form.PrintRun().ReportScale = 1.0f;
     QPainter painter;
     if (form.DrawReportBySingleChannel(painter, nullptr, printer.width(), printer.height(), false, 0, false) != 0)
       return {};
@@ -82,18 +88,21 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(ApplicationPrinter().outputFormat(), QPrinter::PdfFormat);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
       QFAIL("pdftotext is needed (poppler-utils, scripts/setup)");
-    rights_ = CurrentUserInfo.Rights;
-    CurrentUserInfo.SetRight(8, true);
   }
-  void cleanupTestCase() {
-    CurrentUserInfo.Rights = rights_;
-    SetModalRunner({});
-  }
+  void cleanupTestCase() { SetModalRunner({}); }
   void init() {
-    PrintParams = PRINT_PARAMS();
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
+    session_->CurrentUserInfo.SetRight(8, true);
     ApplicationPrinter().setOutputFileName(pdf_);
     QFile::remove(pdf_);
     SetModalRunner({});
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // ---- Options panel ----
@@ -114,15 +123,15 @@ class tst_ReportPrint : public QObject {
     QFETCH(int, config);
     QFETCH(QList<int>, tops);
     QFETCH(int, selfTop);
-    ProgramValuesGuard values;
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     // The stored selections: on for the configured channels of a pair or
     // three, off for a single one (its box is ticked anyway).
     const int shown = static_cast<int>(tops.size()) - static_cast<int>(tops.count(-1));
-    uint8_t* flags[3] = {&PrintParams.AData_Print, &PrintParams.BData_Print, &PrintParams.CData_Print};
+    uint8_t* flags[3] = {&method_->PrintParams.AData_Print, &method_->PrintParams.BData_Print, &method_->PrintParams.CData_Print};
     for (int ch = 0; ch < 3; ++ch) *flags[ch] = shown > 1 && tops[ch] >= 0 ? 1 : 0;
     Instrument instrument;
-    TKVReportPrintFrameForm panel(instrument);
+    ReportPrintRun run;
+    TKVReportPrintFrameForm panel(instrument, *method_, *session_, run);
     QCOMPARE(panel.size(), QSize(435, 246));
     QCheckBox* boxes[3] = {panel.ACheckBox, panel.BCheckBox, panel.CCheckBox};
     for (int ch = 0; ch < 3; ++ch) {
@@ -149,43 +158,43 @@ class tst_ReportPrint : public QObject {
   }
 
   void optionsAreStoredAtOnce() {
-    ProgramValuesGuard values;
-    ChannelParams.ChannelConfig = 3;  // A+B
-    PrintParams.AData_Print = PrintParams.BData_Print = 1;
-    PrintParams.CData_Print = 1;
-    PrintParams.Info_Print = 1;
-    PrintParams.Std_Print = 0;
-    PrintParams.StdBlank_Print = PrintParams.UnkBlank_Print = 1;
-    ReportPrintSD = ReportPrintRSD = true;
+    method_->ChannelParams.ChannelConfig = 3;  // A+B
+    method_->PrintParams.AData_Print = method_->PrintParams.BData_Print = 1;
+    method_->PrintParams.CData_Print = 1;
+    method_->PrintParams.Info_Print = 1;
+    method_->PrintParams.Std_Print = 0;
+    method_->PrintParams.StdBlank_Print = method_->PrintParams.UnkBlank_Print = 1;
+    ReportPrintRun run;
+    run.ReportPrintSD = run.ReportPrintRSD = true;
     {
       Instrument instrument;
-      TKVReportPrintFrameForm panel(instrument);
+      TKVReportPrintFrameForm panel(instrument, *method_, *session_, run);
       // The report covers standards and samples, never blanks.
-      QCOMPARE(PrintParams.Std_Print, uint8_t(1));
-      QCOMPARE(PrintParams.Unk_Print, uint8_t(1));
-      QCOMPARE(PrintParams.StdBlank_Print, uint8_t(0));
-      QCOMPARE(PrintParams.UnkBlank_Print, uint8_t(0));
+      QCOMPARE(method_->PrintParams.Std_Print, uint8_t(1));
+      QCOMPARE(method_->PrintParams.Unk_Print, uint8_t(1));
+      QCOMPARE(method_->PrintParams.StdBlank_Print, uint8_t(0));
+      QCOMPARE(method_->PrintParams.UnkBlank_Print, uint8_t(0));
       // The hidden channel C is ticked but its selection ends off, and as
       // it counts as ticked both shown channels can be cleared.
       QVERIFY(panel.CCheckBox->isChecked() && panel.CCheckBox->isHidden());
-      QCOMPARE(PrintParams.CData_Print, uint8_t(0));
+      QCOMPARE(method_->PrintParams.CData_Print, uint8_t(0));
       panel.ACheckBox->click();
       QVERIFY(panel.BCheckBox->isEnabled());
       panel.BCheckBox->click();
-      QCOMPARE(PrintParams.AData_Print, uint8_t(0));
-      QCOMPARE(PrintParams.BData_Print, uint8_t(0));
+      QCOMPARE(method_->PrintParams.AData_Print, uint8_t(0));
+      QCOMPARE(method_->PrintParams.BData_Print, uint8_t(0));
       // SD and RSD start unticked; every box stores its option as it changes.
       QVERIFY(!panel.SDCheckBox->isChecked() && !panel.RSDCheckBox->isChecked());
-      QVERIFY(!ReportPrintSD && !ReportPrintRSD);
+      QVERIFY(!run.ReportPrintSD && !run.ReportPrintRSD);
       panel.SDCheckBox->click();
       panel.RSDCheckBox->click();
       panel.InfoCheckBox->click();
       panel.CurveCheckBox->click();
       panel.SelfCheckBox->click();
-      QVERIFY(ReportPrintSD && ReportPrintRSD);
-      QCOMPARE(PrintParams.Info_Print, uint8_t(0));
-      QCOMPARE(PrintParams.Curve_Print, uint8_t(1));
-      QCOMPARE(PrintParams.Sel_Print, uint8_t(1));
+      QVERIFY(run.ReportPrintSD && run.ReportPrintRSD);
+      QCOMPARE(method_->PrintParams.Info_Print, uint8_t(0));
+      QCOMPARE(method_->PrintParams.Curve_Print, uint8_t(1));
+      QCOMPARE(method_->PrintParams.Sel_Print, uint8_t(1));
       // The range edit follows the range mode.
       panel.RangeBtn->click();
       QVERIFY(panel.IsRangeMode() && panel.RangeEdit->isEnabled() && panel.RangeLabel->isEnabled());
@@ -194,8 +203,8 @@ class tst_ReportPrint : public QObject {
     }
     // The next opening starts SD and RSD unticked again.
     Instrument instrument;
-    TKVReportPrintFrameForm again(instrument);
-    QVERIFY(!again.SDCheckBox->isChecked() && !ReportPrintSD && !ReportPrintRSD);
+    TKVReportPrintFrameForm again(instrument, *method_, *session_, run);
+    QVERIFY(!again.SDCheckBox->isChecked() && !run.ReportPrintSD && !run.ReportPrintRSD);
     QVERIFY(again.SelfCheckBox->isChecked());
   }
 
@@ -204,7 +213,8 @@ class tst_ReportPrint : public QObject {
   // and stays inside its group box.
   void panelCaptionsFit() {
     Instrument instrument;
-    TKVReportPrintFrameForm panel(instrument);
+    ReportPrintRun run;
+    TKVReportPrintFrameForm panel(instrument, *method_, *session_, run);
     int checked = 0;
     for (QAbstractButton* b : panel.findChildren<QAbstractButton*>()) {
       if (!qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) continue;
@@ -220,14 +230,13 @@ class tst_ReportPrint : public QObject {
   // ---- The print dialog ----
 
   void invalidRangeReopensTheDialogAndCancelKeepsTheOptions() {
-    ProgramValuesGuard values;
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
-    PrintParams.Info_Print = 1;
+    method_->PrintParams.Info_Print = 1;
     ScriptedPresenter presenter;
     Instrument instrument;
-    TKVReportForm form(instrument);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QStringList seen;
     int runs = 0;
     bool placed = true;
@@ -255,22 +264,21 @@ class tst_ReportPrint : public QObject {
     QVERIFY(!QFile::exists(pdf_));
     QVERIFY(!form.PrintFrame);
     // Cancel keeps the range and what was ticked.
-    QCOMPARE(PrintParams.ReportRangeString, QStringLiteral("1-x"));
-    QCOMPARE(PrintParams.ReportRangeStyle, int8_t(1));
-    QCOMPARE(PrintParams.Info_Print, uint8_t(0));
+    QCOMPARE(method_->PrintParams.ReportRangeString, QStringLiteral("1-x"));
+    QCOMPARE(method_->PrintParams.ReportRangeStyle, int8_t(1));
+    QCOMPARE(method_->PrintParams.Info_Print, uint8_t(0));
   }
 
   // A printer that cannot start: an error box naming it, no operation-log
   // line, the busy text gone, nothing written.
   void failedPrintIsReported() {
-    ProgramValuesGuard values;
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     PrintFailureProbe probe;
     Instrument instrument;
-    TKVReportForm form(instrument);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_);
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -290,14 +298,45 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(presenter.Texts().last(), presenter.Texts().first());
   }
 
-  void previewFromThePanelReturnsToTheDialog() {
-    ProgramValuesGuard values;
-    SampleListsBuilder lists;
+  // The preview draws the report at 0.6 in the view fitted to the window
+  // and at full size once a click on the sheet has enlarged it; Close
+  // prints nothing.
+  void previewDrawsAtTheScaleOfItsView() {
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     Instrument instrument;
-    TKVReportForm form(instrument);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    QList<float> scales;
+    QStringList shown;
+    SetModalRunner([&](QDialog& dialog) {
+      shown << dialog.metaObject()->className();
+      auto* preview = qobject_cast<TPreviewBox*>(&dialog);
+      if (!preview) return int(QDialog::Rejected);
+      for (int click = 0; click < 3; ++click) {
+        if (click > 0) preview->Palette1MouseDown();
+        form.PrintRun().ReportScale = -1.0f;
+        preview->Palette->grab();
+        scales << form.PrintRun().ReportScale;
+      }
+      preview->CloseBtnClick();
+      return preview->result();
+    });
+    form.PreviewReport();
+    QCOMPARE(scales, (QList<float>{0.6f, 1.0f, 0.6f}));
+    QCOMPARE(shown, QStringList{QStringLiteral("TPreviewBox")});
+    QVERIFY(!form.PrintRun().PreviewPrintRequested);
+    QVERIFY(!QFile::exists(pdf_));
+  }
+
+  void previewFromThePanelReturnsToTheDialog() {
+    SampleListsBuilder lists(*method_, *measurement_);
+    lists.Channels(0, 2);
+    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    ScriptedPresenter presenter;
+    Instrument instrument;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QStringList shown;
     int pages = 0;
     bool fromDialog = false;
@@ -307,7 +346,7 @@ class tst_ReportPrint : public QObject {
       if (auto* preview = qobject_cast<TPreviewBox*>(&dialog)) {
         preview->Palette->grab();
         pages = preview->PageCount();
-        fromDialog = PreviewFromPrintDialog;
+        fromDialog = form.PrintRun().PreviewFromPrintDialog;
         preview->PrintBtnClick();
         return preview->result();
       }
@@ -328,7 +367,7 @@ class tst_ReportPrint : public QObject {
     QVERIFY(pages >= 1);  // the report was laid out in the preview
     QVERIFY(fromDialog);
     QVERIFY(!QFile::exists(pdf_));
-    QVERIFY(!PreviewFromPrintDialog);
+    QVERIFY(!form.PrintRun().PreviewFromPrintDialog);
     QCOMPARE(form.PrintRangeList, QStringList{QStringLiteral("1")});
 
     // Started by the page command, the preview's Print opens the dialog.
@@ -336,12 +375,12 @@ class tst_ReportPrint : public QObject {
     fromPanel = false;
     form.PreviewReport();
     QCOMPARE(shown, (QStringList{QStringLiteral("TPreviewBox"), QStringLiteral("TVtPrintDlgEx")}));
-    QCOMPARE(ReportScale, 0.6f);
+    QCOMPARE(form.PrintRun().ReportScale, 0.6f);
 
     // A range no sample carries: message 36 and no preview.
     shown.clear();
-    PrintParams.ReportRangeStyle = 1;
-    PrintParams.ReportRangeString = QStringLiteral("7");
+    method_->PrintParams.ReportRangeStyle = 1;
+    method_->PrintParams.ReportRangeString = QStringLiteral("7");
     form.PreviewReport();
     QVERIFY(shown.isEmpty());
     QCOMPARE(presenter.Texts().last(), QLatin1String(kMsg36));
@@ -350,24 +389,24 @@ class tst_ReportPrint : public QObject {
   // ---- The layout by single channel ----
 
   void singleChannelPrintsEachChannelOnItsOwnPages() {
-    ProgramValuesGuard values;
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
     lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 22, 33}, {0.5f, 0.25f, 0.125f});
-    PrintParams.Info_Print = PrintParams.Param_Print = 1;
-    PrintParams.Curve_Print = 0;
-    PrintParams.Std_Print = PrintParams.Unk_Print = 1;
-    PrintParams.AData_Print = PrintParams.CData_Print = 1;
-    PrintParams.BData_Print = 0;
-    LampParams.MainCurrent[0] = 60;
-    LampParams.AuxCurrent[0] = 30;
-    LampParams.MainCurrent[2] = 40;
-    LampParams.AuxCurrent[2] = 35;  // mercury: printed as stored
-    SamplingParams.IsClena = 0;
-    MeasureParams.PushTime = 12;
-    ReportPrintSD = true;
-    ReportPrintRSD = false;
-    const QStringList pages = PrintBySingleChannel();
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = 1;
+    method_->PrintParams.Curve_Print = 0;
+    method_->PrintParams.Std_Print = method_->PrintParams.Unk_Print = 1;
+    method_->PrintParams.AData_Print = method_->PrintParams.CData_Print = 1;
+    method_->PrintParams.BData_Print = 0;
+    method_->LampParams.MainCurrent[0] = 60;
+    method_->LampParams.AuxCurrent[0] = 30;
+    method_->LampParams.MainCurrent[2] = 40;
+    method_->LampParams.AuxCurrent[2] = 35;  // mercury: printed as stored
+    method_->SamplingParams.IsClena = 0;
+    method_->MeasureParams.PushTime = 12;
+    ReportPrintRun run;
+    run.ReportPrintSD = true;
+    run.ReportPrintRSD = false;
+    const QStringList pages = PrintBySingleChannel(run);
     QCOMPARE(pages.size(), 2);
     const QString& a = pages[0];
     const QString& c = pages[1];
@@ -393,30 +432,29 @@ class tst_ReportPrint : public QObject {
     QVERIFY(a.contains(QLatin1String("As SD")) && c.contains(QLatin1String("Hg SD")));
     QVERIFY(!a.contains(QLatin1String("RSD")));
 
-    SamplingParams.IsClena = 1;
-    SamplingParams.HClCleanAmt = 0;
-    const QStringList washed = PrintBySingleChannel();
+    method_->SamplingParams.IsClena = 1;
+    method_->SamplingParams.HClCleanAmt = 0;
+    const QStringList washed = PrintBySingleChannel(run);
     QVERIFY(!washed.isEmpty());
     QVERIFY(QRegularExpression(QStringLiteral("Washing carrier liq\\.\\(ml\\)\\s+0\\.0")).match(washed[0]).hasMatch());
   }
 
   void singleChannelClearsTheChannelsTheConfigurationLacks() {
-    ProgramValuesGuard values;
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2, 3);  // A only
     lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 22, 0}, {0.5f, 0.25f, 0});
-    PrintParams.Param_Print = 1;
-    PrintParams.Curve_Print = 0;
-    PrintParams.Unk_Print = 1;
-    PrintParams.AData_Print = PrintParams.BData_Print = 1;
+    method_->PrintParams.Param_Print = 1;
+    method_->PrintParams.Curve_Print = 0;
+    method_->PrintParams.Unk_Print = 1;
+    method_->PrintParams.AData_Print = method_->PrintParams.BData_Print = 1;
     const QStringList pages = PrintBySingleChannel();
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages[0].contains(QLatin1String("Channel A: As")));
     QVERIFY(!pages[0].contains(QLatin1String("Channel B")));
-    QCOMPARE(PrintParams.BData_Print, uint8_t(0));
+    QCOMPARE(method_->PrintParams.BData_Print, uint8_t(0));
 
     // No channel selected: the page header and footer only.
-    PrintParams.AData_Print = 0;
+    method_->PrintParams.AData_Print = 0;
     const QStringList empty = PrintBySingleChannel();
     QCOMPARE(empty.size(), 1);
     QVERIFY(empty[0].contains(QLatin1String("Corvane measurement report")));

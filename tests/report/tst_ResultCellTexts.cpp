@@ -67,31 +67,35 @@ class ResultCellTextsTest : public QObject {
     QFETCH(int, row);
     QFETCH(QString, no);
     QFETCH(QString, name);
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     BuildLayoutLists(lists);
     const Switches s = full ? kFull : kResult;
-    QCOMPARE(ResultRowCount(s.stdBlanks, s.stds, s.unkBlanks), full ? 10 : 5);
-    QCOMPARE(ResultNoText(row, s.stdBlanks, s.stds, s.unkBlanks), no);
-    QCOMPARE(ResultNameText(row, s.stdBlanks, s.stds, s.unkBlanks), name);
+    QCOMPARE(ResultRowCount(measurement, s.stdBlanks, s.stds, s.unkBlanks), full ? 10 : 5);
+    QCOMPARE(ResultNoText(measurement, row, s.stdBlanks, s.stds, s.unkBlanks), no);
+    QCOMPARE(ResultNameText(measurement, row, s.stdBlanks, s.stds, s.unkBlanks), name);
     // An empty pair row is empty in every column, not a record of a
     // neighbouring block.
     if (no.isEmpty() && row > 0)
       for (int channel = 0; channel < 3; ++channel)
-        QCOMPARE(ResultIfText(channel, row, s.stdBlanks, s.stds, s.unkBlanks), QString());
+        QCOMPARE(ResultIfText(method, measurement, channel, row, s.stdBlanks, s.stds, s.unkBlanks), QString());
   }
 
   void standardWithoutFlagIsLeftOut() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);
     lists.Standard("s1", "Std1");
     SAMPLE_PARAMS extra;
     extra.SetNo("s9");
-    StdList->Add(extra);  // no fit flag
+    measurement.StdList.Add(extra);  // no fit flag
     lists.Unknown("u1", "Unk1");
-    QCOMPARE(FittedStandardCount(), 1);
-    QCOMPARE(ResultNoText(2, false, true, false), QString("u1"));
-    QCOMPARE(ResultNoText(2, true, true, false), QString());  // carrier pair shifts it
-    QCOMPARE(ResultNoText(4, true, true, false), QString("s9"));
+    QCOMPARE(FittedStandardCount(measurement), 1);
+    QCOMPARE(ResultNoText(measurement, 2, false, true, false), QString("u1"));
+    QCOMPARE(ResultNoText(measurement, 2, true, true, false), QString());  // carrier pair shifts it
+    QCOMPARE(ResultNoText(measurement, 4, true, true, false), QString("s9"));
   }
 
   void cellTexts_data() {
@@ -148,7 +152,9 @@ class ResultCellTextsTest : public QObject {
     QFETCH(int, channel);
     QFETCH(int, row);
     QFETCH(QString, text);
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 11).StdUnits(0, 1, 1);
     lists.Standard("1", "Std").If({1234.567f}).Sd({0.12345f}).Rsd({2.345f}).Conc({2.5f}).Units({2, 4});
     lists.Unknown("2", "Neg").Measured({5}, {-0.01f}).Units({1, 4});
@@ -160,40 +166,44 @@ class ResultCellTextsTest : public QObject {
     lists.Unknown("8", "NoVolume").Measured({3}, {1}).Dilution(1, 1, 0);
     lists.Unknown("9", "NaNAmount").Measured({3}, {1}).Dilution(1, std::numeric_limits<float>::quiet_NaN(), 1);
     QString actual;
-    if (column == "IF") actual = ResultIfText(channel, row, false, true, false);
-    if (column == "SD") actual = ResultSdText(channel, row, false, true, false);
-    if (column == "RSD") actual = ResultRsdText(channel, row, false, true, false);
-    if (column == "Conc") actual = ResultConcText(channel, row, false, true, false);
-    if (column == "Unit") actual = ResultUnitText(channel, row, false, true, false);
+    if (column == "IF") actual = ResultIfText(method, measurement, channel, row, false, true, false);
+    if (column == "SD") actual = ResultSdText(method, measurement, channel, row, false, true, false);
+    if (column == "RSD") actual = ResultRsdText(method, measurement, channel, row, false, true, false);
+    if (column == "Conc") actual = ResultConcText(method, measurement, channel, row, false, true, false);
+    if (column == "Unit") actual = ResultUnitText(method, measurement, channel, row, false, true, false);
     QCOMPARE(actual, text);
   }
 
   void sampleConcFactor() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(3, 2, 3).StdUnits(0, 1, 1);
     lists.Unknown("1", "Liquid").Units({1}).Dilution(2, 1, 1);
     lists.Unknown("2", "Solid").Kind(1).Units({0, 1}).Dilution(1, 0.5f, 50);
     lists.Unknown("3", "NoAmount").Dilution(1, 0, 1);
-    QVERIFY(std::abs(SampleConcFactor(0, 0) - 2000.0) < 1e-9);
-    QVERIFY(std::abs(SampleConcFactor(1, 1) - 0.1) < 1e-12);
-    QVERIFY(std::isnan(SampleConcFactor(2, 0)));
-    QVERIFY(std::isnan(SampleConcFactor(3, 0)));   // no such unknown
-    QVERIFY(std::isnan(SampleConcFactor(0, 3)));   // no such channel
-    QVERIFY(std::isnan(SampleConcFactor(-1, 0)));
+    QVERIFY(std::abs(SampleConcFactor(method, measurement, 0, 0) - 2000.0) < 1e-9);
+    QVERIFY(std::abs(SampleConcFactor(method, measurement, 1, 1) - 0.1) < 1e-12);
+    QVERIFY(std::isnan(SampleConcFactor(method, measurement, 2, 0)));
+    QVERIFY(std::isnan(SampleConcFactor(method, measurement, 3, 0)));   // no such unknown
+    QVERIFY(std::isnan(SampleConcFactor(method, measurement, 0, 3)));   // no such channel
+    QVERIFY(std::isnan(SampleConcFactor(method, measurement, -1, 0)));
   }
 
   // Nothing is cached: a change of the records or the method shows at once.
   void followsTheLists() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2).StdUnits(1, 1, 1);
     auto unknown = lists.Unknown("1", "U").Units({1});
-    QCOMPARE(ResultConcText(0, 1, false, true, false), QString("0.0000"));
+    QCOMPARE(ResultConcText(method, measurement, 0, 1, false, true, false), QString("0.0000"));
     unknown.Measured({1}, {0.25f});
-    QCOMPARE(ResultConcText(0, 1, false, true, false), QString("0.2500"));
+    QCOMPARE(ResultConcText(method, measurement, 0, 1, false, true, false), QString("0.2500"));
     unknown.Dilution(4, 1, 1);
-    QCOMPARE(ResultConcText(0, 1, false, true, false), QString("1.0000"));
+    QCOMPARE(ResultConcText(method, measurement, 0, 1, false, true, false), QString("1.0000"));
     lists.Channels(0, 8);
-    QCOMPARE(ResultIfText(0, 0, false, true, false), QString("Hg IF"));
+    QCOMPARE(ResultIfText(method, measurement, 0, 0, false, true, false), QString("Hg IF"));
   }
 };
 

@@ -25,7 +25,7 @@
 #include <zip.h>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
@@ -66,15 +66,16 @@ struct ExportFixture {
   QTemporaryDir dir;
   ScriptedPresenter presenter;
   RecordingPanels panels;
-  SampleListsBuilder lists;
-  uint32_t rights = CurrentUserInfo.Rights;
-  QString user = CurrentUserInfo.GetName();
+  Method method;
+  Measurement measurement;
+  Session session;
+  SampleListsBuilder lists{method, measurement};
   int stops = 0;
 
   ExportFixture() {
     QLocale::setDefault(QLocale::c());
-    CurrentUserInfo.SetName(QString::fromUtf8("张三"));
-    CurrentUserInfo.SetRight(7, true);
+    session.CurrentUserInfo.SetName(QString::fromUtf8("张三"));
+    session.CurrentUserInfo.SetRight(7, true);
     SetExportClock([] { return kNow; });
     SetAbortKeyActions({[this] { ++stops; }, {}});
     ClearAbortKey();
@@ -83,8 +84,6 @@ struct ExportFixture {
     SetExportClock(nullptr);
     SetExportRowHook(nullptr);
     SetAbortKeyActions({});
-    CurrentUserInfo.Rights = rights;
-    CurrentUserInfo.SetName(user);
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
@@ -101,7 +100,7 @@ class ResultExportTest : public QObject {
   void textFileIsByteExact() {
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(ExportResultTable(ExportFormat::Text, f.Path("results")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("results")));
     const QByteArray expected =
         "Corvane Measurement data(export)\r\n"
         "\r\n"
@@ -161,10 +160,10 @@ class ResultExportTest : public QObject {
     f.lists.Channels(config, 2, 3, 8).StdUnits(1, 1, 1);
     f.lists.Unknown("5", "U").Measured({1, 2, 3}, {0.1f, 0.2f, 0.3f}).Units({1, 1, 1});
     QCOMPARE(ExportColumnCount(config), titles.size());
-    QCOMPARE(ExportRowTexts(0), titles);
-    QCOMPARE(ExportRowTexts(1), unknown);
+    QCOMPARE(ExportRowTexts(f.method, f.measurement, 0), titles);
+    QCOMPARE(ExportRowTexts(f.method, f.measurement, 1), unknown);
     // The same columns reach the file.
-    QVERIFY(ExportResultTable(ExportFormat::Excel, f.Path("cols")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("cols")));
     const Sheet sheet = ReadXlsx(f.Path("cols.xlsx"));
     QCOMPARE(sheet.Cell(3, titles.size()), titles.last());
     QCOMPARE(sheet.Cell(4, 1), QStringLiteral("5"));
@@ -174,7 +173,7 @@ class ResultExportTest : public QObject {
   void spreadsheetReadsBack() {
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(ExportResultTable(ExportFormat::Excel, f.Path("book.txt")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("book.txt")));
     QCOMPARE(f.Files(), QStringList{"book.xlsx"});
     const Sheet sheet = ReadXlsx(f.Path("book.xlsx"));
     QCOMPARE(sheet.sheets, 1);
@@ -217,7 +216,7 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     f.lists.Channels(config, 2, 3, 8);
-    QVERIFY(ExportResultTable(ExportFormat::Word, f.Path("doc.txt")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("doc.txt")));
     QCOMPARE(f.Files(), QStringList{"doc.odt"});
     const OdtDocument doc = ReadOdt(f.Path("doc.odt"));
     QVERIFY(doc.mimetypeFirst);
@@ -239,7 +238,7 @@ class ResultExportTest : public QObject {
     QCOMPARE(doc.tableRows.size(), 5);
     for (int r = 0; r < doc.tableRows.size(); ++r) {
       QCOMPARE(doc.tableRows[r].size(), columns);
-      const QStringList texts = ExportRowTexts(r);
+      const QStringList texts = ExportRowTexts(f.method, f.measurement, r);
       for (int c = 0; c < columns; ++c) {
         QCOMPARE(doc.tableRows[r][c].text, texts[c]);
         if (!texts[c].isEmpty()) QCOMPARE(doc.tableRows[r][c].bold, r == 0);
@@ -252,17 +251,17 @@ class ResultExportTest : public QObject {
     f.lists.Channels(0, 2);
     f.lists.Standard("1", "S1").Excluded();
     const QString closing = QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08");
-    QVERIFY(ExportResultTable(ExportFormat::Text, f.Path("e")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("e")));
     QCOMPARE(ReadAll(f.Path("e.txt")),
              QByteArray("Corvane Measurement data(export)\r\n\r\nNo.\tName\t\tAs IF\t\tAs Conc.\tAs Unit\r\n\r\n"
                         "Operator:\xD5\xC5\xC8\xFD  Date:2026.03.05 09:07:08\r\n"));
-    QVERIFY(ExportResultTable(ExportFormat::Excel, f.Path("e")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("e")));
     const Sheet sheet = ReadXlsx(f.Path("e.xlsx"));
     QCOMPARE(sheet.rows.size(), 5);
     QCOMPARE(sheet.Cell(1, 1), kTitle);
     QCOMPARE(sheet.Cell(3, 5), QStringLiteral("As Unit"));
     QCOMPARE(sheet.Cell(5, 1), closing);
-    QVERIFY(ExportResultTable(ExportFormat::Word, f.Path("e")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("e")));
     const OdtDocument doc = ReadOdt(f.Path("e.odt"));
     QCOMPARE(doc.tableRows.size(), 1);
     QCOMPARE(doc.tableRows[0][4].text, QStringLiteral("As Unit"));
@@ -287,7 +286,7 @@ class ResultExportTest : public QObject {
     QFETCH(QList<int>, positions);
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(ExportResultTable(FormatOf(format), f.Path("g")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, FormatOf(format), f.Path("g")));
     QCOMPARE(f.panels.busy, busy);
     QCOMPARE(f.panels.positions, positions);
     if (format != 3) {
@@ -322,7 +321,7 @@ class ResultExportTest : public QObject {
     });
     // A press from before the export does not stop it at row 0.
     LatchAbortKey();
-    QVERIFY(!ExportResultTable(fmt, f.Path("old")));
+    QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, fmt, f.Path("old")));
     QCOMPARE(rows, (QList<int>{0, 1, 2}));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(fmt))});
     QCOMPARE(f.presenter.Messages().first().style & 0xF0u, unsigned(MB_ICONSTOP));
@@ -355,7 +354,7 @@ class ResultExportTest : public QObject {
     rlimit small = saved;
     small.rlim_cur = 200;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = ExportResultTable(fmt, f.Path("keep"));
+    const bool ok = ExportResultTable(f.method, f.measurement, f.session, fmt, f.Path("keep"));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     QVERIFY(!ok);
@@ -376,7 +375,7 @@ class ResultExportTest : public QObject {
     QFETCH(int, format);
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(!ExportResultTable(FormatOf(format), f.Path("no-such-folder/results")));
+    QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, FormatOf(format), f.Path("no-such-folder/results")));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(FormatOf(format)))});
     QVERIFY(f.Files().isEmpty());
     QVERIFY(!QDir(f.Path("no-such-folder")).exists());
@@ -402,7 +401,7 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     Instrument instrument;
-    TKVReportForm form(instrument);
+    TKVReportForm form(instrument, f.method, f.measurement, f.session);
     // Word chosen with ".txt" typed: a word-processor file named .odt.
     f.presenter.QueueSaveFile(f.Path("results.txt"), 1);
     form.ExportDataBtnClick();
@@ -433,9 +432,9 @@ class ResultExportTest : public QObject {
   void exportNeedsRightSeven() {
     ExportFixture f;
     FirstCase(f.lists);
-    CurrentUserInfo.SetRight(7, false);
+    f.session.CurrentUserInfo.SetRight(7, false);
     Instrument instrument;
-    TKVReportForm form(instrument);
+    TKVReportForm form(instrument, f.method, f.measurement, f.session);
     f.presenter.QueueSaveFile(f.Path("results"), 3);
     form.ExportDataBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(40)});

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
@@ -28,8 +29,9 @@ QColor ButtonFace() { return QGuiApplication::palette().color(QPalette::Button);
 // The page, shown, with its grid painted once.
 struct Page {
   Instrument instrument;
-  TKVReportForm form{instrument};
-  Page() {
+  Session session;
+  TKVReportForm form;
+  Page(Method& method, Measurement& measurement) : form(instrument, method, measurement, session) {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
   }
@@ -73,9 +75,11 @@ class ResultGridTest : public QObject {
   Q_OBJECT
  private slots:
   void emptyListsAllChannels() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 4).Colors(kColorA, kColorB, kColorC);
-    Page page;
+    Page page(method, measurement);
     page.form.UpdateResultColumns();
     page.Paint();
     QCOMPARE(page.Model()->columnCount(), 11);
@@ -95,10 +99,12 @@ class ResultGridTest : public QObject {
   }
 
   void standardsGreenUnknownsYellow() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(3, 2, 11).Colors(kColorA, kColorB, kColorC);
     AddStandardsAndUnknowns(lists, 4, 1, 3);
-    Page page;
+    Page page(method, measurement);
     page.form.UpdateResultColumns();
     const QImage image = page.Paint();
     QCOMPARE(page.Model()->columnCount(), 8);
@@ -133,11 +139,13 @@ class ResultGridTest : public QObject {
   void oneDataRowIsAllButtonFace() {
     QFETCH(int, standards);
     QFETCH(int, unknowns);
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);
     AddStandardsAndUnknowns(lists, standards, standards == 2 ? 0 : -1, unknowns);
-    if (standards == 2) StdDeleteList->GetItems(1)->Value = 1;
-    Page page;
+    if (standards == 2) measurement.StdDeleteList.GetItems(1)->Value = 1;
+    Page page(method, measurement);
     const QImage image = page.Paint();
     QCOMPARE(page.Model()->rowCount(), 2);
     for (int column = 0; column < 5; ++column) {
@@ -149,9 +157,11 @@ class ResultGridTest : public QObject {
   // The concentration columns say whose concentration they hold (the
   // sample page's grid shows the measured solution's).
   void concentrationColumnsSayWhatTheyHold() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 4);
-    Page page;
+    Page page(method, measurement);
     page.form.UpdateResultColumns();
     for (int c : {3, 6, 9})
       QVERIFY(page.Model()->index(0, c).data(Qt::ToolTipRole).toString().contains(QStringLiteral("dilution multiple")));
@@ -159,8 +169,10 @@ class ResultGridTest : public QObject {
   }
 
   void columnsFollowTheConfiguration() {
-    SampleListsBuilder lists;
-    Page page;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
+    Page page(method, measurement);
     // Value columns fit a concentration with four decimals in the page's
     // font (cell margin one "w" either side).
     const int w = page.Grid()->ValueColumnWidth();
@@ -194,10 +206,12 @@ class ResultGridTest : public QObject {
   // Nothing tells the page about new or removed records: the next paint
   // brings the rows in line.
   void rowsFollowTheListsAtTheNextPaint() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);
     AddStandardsAndUnknowns(lists, 2, -1, 1);
-    Page page;
+    Page page(method, measurement);
     page.Paint();
     QCOMPARE(page.Model()->rowCount(), 4);
     lists.Unknown("20", "Fresh").If({42.0f});
@@ -205,7 +219,7 @@ class ResultGridTest : public QObject {
     QCOMPARE(page.Model()->rowCount(), 5);
     QCOMPARE(page.Text(4, 1), QString("Fresh"));
     QCOMPARE(page.Text(4, 2), QString("42.00"));
-    StdDeleteList->GetItems(0)->Value = 1;  // left out of the fit
+    measurement.StdDeleteList.GetItems(0)->Value = 1;  // left out of the fit
     page.Paint();
     QCOMPARE(page.Model()->rowCount(), 4);
     QCOMPARE(page.Text(1, 1), QString("S1"));
@@ -215,26 +229,13 @@ class ResultGridTest : public QObject {
     QCOMPARE(page.Pixel(image, 0, 1), ButtonFace());
   }
 
-  void missingListsDrawNothing() {
-    SampleListsBuilder lists;
-    lists.Channels(0, 2);
-    lists.Unknown("1", "U");
-    Page page;
-    page.Paint();
-    QCOMPARE(page.Model()->rowCount(), 2);
-    TSampleList* unknowns = UnkList;
-    UnkList = nullptr;
-    page.Paint();  // must not touch the missing list
-    QCOMPARE(page.Model()->rowCount(), 2);
-    QVERIFY(!page.Model()->data(page.Model()->index(0, 0), Qt::DisplayRole).isValid());
-    UnkList = unknowns;
-  }
-
   void selectedCellIsSkyBlue() {
-    SampleListsBuilder lists;
+    Method method;
+    Measurement measurement;
+    SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);
     AddStandardsAndUnknowns(lists, 1, -1, 2);
-    Page page;
+    Page page(method, measurement);
     page.Paint();
     const QColor sky(166, 202, 240);
     page.Grid()->setCurrentIndex(page.Model()->index(2, 2));

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "platform/LabDatabaseClient.h"
 #include "link/Instrument.h"
 #include "report/TKVReportForm.h"
@@ -60,24 +60,25 @@ struct UploadFixture {
   explicit UploadFixture(const QString& resultsTable = LabDatabaseFixture::StandardResultsTable())
       : lab({}, resultsTable) {
     KVReportForm = &form;
-    CurrentUserInfo.SetRight(7, true);
+    session.CurrentUserInfo.SetRight(7, true);
     LabDatabase().SetFileName(file);
     // A = As, B = Se; standards in ug/L.
     lists.Channels(3, 2, 3).StdUnits(1, 1, 1);
   }
+  Method method;
+  Measurement measurement;
+  Session session;
   LabDatabaseFixture lab;
   QTemporaryDir dir;
   QString file = lab.File();
   ButtonWatchingPresenter presenter;
-  SampleListsBuilder lists;
+  SampleListsBuilder lists{method, measurement};
   Instrument instrument;
-  TKVReportForm form{instrument};
-  uint32_t rights = CurrentUserInfo.Rights;
+  TKVReportForm form{instrument, method, measurement, session};
 
   ~UploadFixture() {
     LabDatabase().DisConnect();
     LabDatabase().SetFileName(QString());
-    CurrentUserInfo.Rights = rights;
   }
 };
 
@@ -164,7 +165,7 @@ class ResultUploadTest : public QObject {
   void exportRightIsAskedFirst() {
     UploadFixture f;
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
-    CurrentUserInfo.SetRight(7, false);
+    f.session.CurrentUserInfo.SetRight(7, false);
     f.form.UploadResultBtnClick();
     QCOMPARE(f.presenter.Texts().size(), 1);
     QVERIFY(f.presenter.Texts().first().startsWith("Warning: You do not have the right"));

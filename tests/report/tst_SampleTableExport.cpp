@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "core/StdListKeeper.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
@@ -33,24 +33,19 @@ namespace {
 
 const QDateTime kSampleNow(QDate(2026, 3, 5), QTime(9, 7, 8));
 
-void SetFlags(std::initializer_list<int> flags) {
-  int k = 0;
-  for (int f : flags) SystemParams.ExportItem[k++] = static_cast<uint8_t>(f);
-}
-
 struct SampleExportFixture {
   QTemporaryDir dir;
   ScriptedPresenter presenter;
   RecordingPanels panels;
-  SampleListsBuilder lists;
-  uint32_t rights = CurrentUserInfo.Rights;
-  QString user = CurrentUserInfo.GetName();
-  int lastKey = CurrentSampleNo;
+  Method method;
+  Measurement measurement;
+  Session session;
+  SampleListsBuilder lists{method, measurement};
 
   SampleExportFixture() {
     QLocale::setDefault(QLocale::c());
-    CurrentUserInfo.SetName(QStringLiteral("Ann"));
-    CurrentUserInfo.SetRight(7, true);
+    session.CurrentUserInfo.SetName(QStringLiteral("Ann"));
+    session.CurrentUserInfo.SetRight(7, true);
     SetExportClock([] { return kSampleNow; });
     SetAbortKeyActions({[] {}, {}});
     ClearAbortKey();
@@ -59,37 +54,41 @@ struct SampleExportFixture {
     SetExportClock(nullptr);
     SetExportRowHook(nullptr);
     SetAbortKeyActions({});
-    CurrentUserInfo.Rights = rights;
-    CurrentUserInfo.SetName(user);
-    CurrentSampleNo = lastKey;
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
 };
 
+void SetFlags(SampleExportFixture& f, std::initializer_list<int> flags) {
+  int k = 0;
+  for (int flag : flags) f.method.SystemParams.ExportItem[k++] = static_cast<uint8_t>(flag);
+}
+
 // One channel (A = As, standards in ug/L), keys 0, 1, 3, 4 (no sample
 // holds key 2), CurrentSampleNo 4: R = 5.
-void GapCase(SampleListsBuilder& l) {
+void GapCase(SampleExportFixture& f) {
+  SampleListsBuilder& l = f.lists;
   l.Channels(0, 2).StdUnits(1, 1, 1);
   l.Unknown("1", "U1").Measured({10.5f}, {1.25f});
   l.Unknown("2", "U2").Measured({20}, {2});
   l.Unknown("3", "U3").Measured({30}, {3});
   l.Unknown("4", "U4").Measured({40}, {4});
   RenumberAllSamples();
-  UnkList->GetItems(2)->SeqNo = 3;
-  UnkList->GetItems(3)->SeqNo = 4;
-  UnkList->GetItems(1)->SeqNo = 1;
-  CurrentSampleNo = 4;
+  f.measurement.UnkList.GetItems(2)->SeqNo = 3;
+  f.measurement.UnkList.GetItems(3)->SeqNo = 4;
+  f.measurement.UnkList.GetItems(1)->SeqNo = 1;
+  f.measurement.CurrentSampleNo = 4;
 }
 
 // `count` measured samples, keys 0 .. count - 1, under configuration
 // `config`.
-void PlainCase(SampleListsBuilder& l, int config, int count) {
+void PlainCase(SampleExportFixture& f, int config, int count) {
+  SampleListsBuilder& l = f.lists;
   l.Channels(config, 2, 3, 8).StdUnits(1, 0, 2);
   for (int i = 0; i < count; ++i)
     l.Unknown(QString::number(i + 1), QStringLiteral("S%1").arg(i)).Measured({1.0f + i, 2.0f + i, 3.0f + i}, {0.5f, 0.25f, 0.125f});
   RenumberAllSamples();
-  CurrentSampleNo = count - 1;
+  f.measurement.CurrentSampleNo = count - 1;
 }
 
 }  // namespace
@@ -101,9 +100,9 @@ class SampleTableExportTest : public QObject {
   // is empty; As titled alone on "IF" and with its unit on "Conc".
   void textFileIsByteExact() {
     SampleExportFixture f;
-    GapCase(f.lists);
-    SetFlags({1, 1, 0, 0});
-    QVERIFY(ExportSampleTable(ExportFormat::Text, f.Path("table")));
+    GapCase(f);
+    SetFlags(f, {1, 1, 0, 0});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("table")));
     const QByteArray expected =
         "Corvane Measurement data(export)\r\n"
         "\r\n"
@@ -133,10 +132,10 @@ class SampleTableExportTest : public QObject {
   // empty texts included; "Rack No." is never exported.
   void threeChannelsGiveSixTextsWithSingleTabs() {
     SampleExportFixture f;
-    PlainCase(f.lists, 6, 2);
+    PlainCase(f, 6, 2);
     f.lists.Unknown("9", "").Get().SeqNo = -1;  // numbered nowhere
-    SetFlags({0, 0, 1, 0});
-    QVERIFY(ExportSampleTable(ExportFormat::Text, f.Path("three.txt")));
+    SetFlags(f, {0, 0, 1, 0});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("three.txt")));
     const QList<QByteArray> lines = ReadAll(f.Path("three.txt")).split('\n');
     // title, empty, caption, title row, 2 rows, empty, closing, end
     QCOMPARE(lines.size(), 9);
@@ -152,12 +151,12 @@ class SampleTableExportTest : public QObject {
   // Flags all off: the title and the closing line only.
   void allFlagsOffLeaveTitleAndClosingLine() {
     SampleExportFixture f;
-    PlainCase(f.lists, 0, 3);
-    SetFlags({0, 0, 0, 0});
-    QVERIFY(ExportSampleTable(ExportFormat::Text, f.Path("none.txt")));
+    PlainCase(f, 0, 3);
+    SetFlags(f, {0, 0, 0, 0});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("none.txt")));
     QCOMPARE(ReadAll(f.Path("none.txt")),
              QByteArray("Corvane Measurement data(export)\r\n\r\nOperator:Ann  Date:2026.03.05 09:07:08\r\n"));
-    QVERIFY(ExportSampleTable(ExportFormat::Excel, f.Path("none.xlsx")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("none.xlsx")));
     const Sheet sheet = ReadXlsx(f.Path("none.xlsx"));
     QCOMPARE(sheet.rows.size(), 3);
     QCOMPARE(sheet.Cell(3, 1), QStringLiteral("Operator:Ann  Date:2026.03.05 09:07:08"));
@@ -166,9 +165,9 @@ class SampleTableExportTest : public QObject {
   // Two blocks with R = 3: the rows the workbook puts them on.
   void spreadsheetBlockRows() {
     SampleExportFixture f;
-    PlainCase(f.lists, 3, 3);  // A+B: As, Se
-    SetFlags({1, 0, 0, 1});
-    QVERIFY(ExportSampleTable(ExportFormat::Excel, f.Path("book")));
+    PlainCase(f, 3, 3);  // A+B: As, Se
+    SetFlags(f, {1, 0, 0, 1});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("book")));
     QCOMPARE(f.Files(), QStringList{"book.xlsx"});
     const Sheet sheet = ReadXlsx(f.Path("book.xlsx"));
     QCOMPARE(sheet.sheets, 1);
@@ -196,9 +195,9 @@ class SampleTableExportTest : public QObject {
   // A first block of kind 0 follows the title without the break.
   void documentBlocks() {
     SampleExportFixture f;
-    GapCase(f.lists);
-    SetFlags({0, 0, 0, 1});
-    QVERIFY(ExportSampleTable(ExportFormat::Word, f.Path("doc")));
+    GapCase(f);
+    SetFlags(f, {0, 0, 0, 1});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("doc")));
     OdtDocument doc = ReadOdt(f.Path("doc.odt"));
     QCOMPARE(doc.tables, 1);
     QCOMPARE(doc.paragraphsBeforeTable, 3);
@@ -216,8 +215,8 @@ class SampleTableExportTest : public QObject {
     QVERIFY(doc.orientation.isEmpty());
     QCOMPARE(doc.asianLanguage, QStringLiteral("zh-CN"));
 
-    SetFlags({1, 1, 0, 0});
-    QVERIFY(ExportSampleTable(ExportFormat::Word, f.Path("two.odt")));
+    SetFlags(f, {1, 1, 0, 0});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("two.odt")));
     doc = ReadOdt(f.Path("two.odt"));
     QCOMPARE(doc.tables, 2);
     QCOMPARE(doc.paragraphsBeforeTable, 2);
@@ -235,9 +234,9 @@ class SampleTableExportTest : public QObject {
   // full before the save, 0 at the end; the text file leaves it alone.
   void gaugeAndBusyTexts() {
     SampleExportFixture f;
-    GapCase(f.lists);
-    SetFlags({1, 1, 0, 0});
-    QVERIFY(ExportSampleTable(ExportFormat::Excel, f.Path("gauge")));
+    GapCase(f);
+    SetFlags(f, {1, 1, 0, 0});
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("gauge")));
     QCOMPARE(f.panels.maxima.first(), 20);
     QList<int> expected{0};
     for (int i = 1; i <= 12; ++i) expected << i;
@@ -251,14 +250,14 @@ class SampleTableExportTest : public QObject {
   // Esc after the third written row stops the export: no file, message 31.
   void escStopsTheExport() {
     SampleExportFixture f;
-    GapCase(f.lists);
-    SetFlags({1, 1, 1, 1});
+    GapCase(f);
+    SetFlags(f, {1, 1, 1, 1});
     QList<int> rows;
     SetExportRowHook([&rows](int row) {
       rows << row;
       if (row == 2) LatchAbortKey();
     });
-    QVERIFY(!ExportSampleTable(ExportFormat::Text, f.Path("stopped")));
+    QVERIFY(!ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("stopped")));
     QCOMPARE(rows, (QList<int>{0, 1, 2}));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(31)});
     QVERIFY(f.Files().isEmpty());
@@ -269,19 +268,19 @@ class SampleTableExportTest : public QObject {
   // first filter; the log gets the name the dialog returned.
   void commandRemembersItsFilter() {
     SampleExportFixture f;
-    PlainCase(f.lists, 0, 2);
-    SetFlags({1, 0, 0, 0});
+    PlainCase(f, 0, 2);
+    SetFlags(f, {1, 0, 0, 0});
     QCOMPARE(SampleExportFilterIndex(), 1);
     f.presenter.QueueSaveFile(f.Path("data1"), 2);
-    ExportSampleTableCommand();
+    ExportSampleTableCommand(f.method, f.measurement, f.session);
     QCOMPARE(f.Files(), QStringList{"data1.xlsx"});
     QCOMPARE(SampleExportLogText(f.Path("data1")), QStringLiteral("Export files to  ") + f.Path("data1"));
     QCOMPARE(SampleExportLogText(QStringLiteral("data1")), QStringLiteral("Export files to  data1"));
     f.presenter.QueueSaveFile(f.Path("again"), 3);
-    ExportSampleTableCommand();
-    ExportSampleTableCommand();  // cancelled: nothing
+    ExportSampleTableCommand(f.method, f.measurement, f.session);
+    ExportSampleTableCommand(f.method, f.measurement, f.session);  // cancelled: nothing
     Instrument instrument;
-    TKVReportForm report(instrument);
+    TKVReportForm report(instrument, f.method, f.measurement, f.session);
     report.ExportDataBtnClick();  // cancelled
     const QList<FileDialogRequest> requests = f.presenter.FileRequests();
     QCOMPARE(requests.size(), 4);

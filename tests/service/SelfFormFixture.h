@@ -16,7 +16,8 @@
 
 #include "../support/ProgramClock.h"
 #include "../support/SimInstrument.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "service/TSelfForm.h"
 
 class SelfFormFixture {
@@ -59,7 +60,7 @@ class SelfFormFixture {
 
   // Shows a fresh wizard; the basic information has been read on return.
   TSelfForm& Open() {
-    form = std::make_unique<TSelfForm>(sim.Get());
+    form = std::make_unique<TSelfForm>(sim.Get(), method, measurement);
     form->show();
     WaitIdle();
     return *form;
@@ -96,6 +97,9 @@ class SelfFormFixture {
     return n;
   }
 
+  // Fresh per fixture; made before and gone after the simulator.
+  Method method;
+  Measurement measurement;
   SimInstrument sim;
   std::optional<ProgramClock> clock;  // ends before the simulator
   // Called on the GUI thread after each skip of program time (Skipping).

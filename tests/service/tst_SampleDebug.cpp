@@ -10,9 +10,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/SamplerJogOffsets.h"
+#include "core/Session.h"
 #include "service/TSampleDebug.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -26,6 +25,7 @@ class tst_SampleDebug : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
+  std::unique_ptr<Session> session_;  // fresh per case, made before its Instrument
 
   // The simulator's state line.
   QString State() {
@@ -40,14 +40,18 @@ class tst_SampleDebug : public QObject {
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
     QVERIFY(sim_->Start());
+    sim_->Release();
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    session_ = std::make_unique<Session>();
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
-    JogOffsetX = 0;
-    JogOffsetY = 0;
+  }
+  void cleanup() {
+    sim_->Release();
+    session_.reset();
   }
 
   void buttonsSendTheirFrames_data() {
@@ -66,7 +70,7 @@ class tst_SampleDebug : public QObject {
     QFETCH(QString, frame);
     QFETCH(QString, shown);
     ModalPresenter presenter;
-    TSampleDebug dialog(sim_->Get());
+    TSampleDebug dialog(sim_->Get(), *session_);
     dialog.findChild<QPushButton*>(button)->click();
     const QList<QList<int>> frames = sim_->AllFrames();
     QCOMPARE(frames.size(), 1);
@@ -76,12 +80,12 @@ class tst_SampleDebug : public QObject {
 
   void saveSendsTheCollectedCorrection() {
     ModalPresenter presenter;
-    TSampleDebug dialog(sim_->Get());
+    TSampleDebug dialog(sim_->Get(), *session_);
     dialog.btnASCReset->click();  // the simulated arm back at zero
     for (int i = 0; i < 3; ++i) dialog.btnRight->click();
     dialog.btnUp->click();
-    QCOMPARE(JogOffsetX, 3);
-    QCOMPARE(JogOffsetY, -1);
+    QCOMPARE(session_->JogOffsetX, 3);
+    QCOMPARE(session_->JogOffsetY, -1);
     sim_->Control("stats");  // every line of the jogs is in
     QCOMPARE(sim_->Sim().Lines().filter(QStringLiteral("ARM arm=3,-1 ")).size(), 1);
     QVERIFY(State().contains(QLatin1String(" arm=3,-1 ")));
@@ -89,8 +93,8 @@ class tst_SampleDebug : public QObject {
     dialog.btnASCDebugApply->click();
     QCOMPARE(sim_->AllFrames(),
              (QList<QList<int>>{Hex("01 FF 33 00 00 01 00 00 00 18 FF 4B"), Hex("01 FF 33 00 00 01 01 01 00 08 FF 3D")}));
-    QCOMPARE(JogOffsetX, 0);
-    QCOMPARE(JogOffsetY, 0);
+    QCOMPARE(session_->JogOffsetX, 0);
+    QCOMPARE(session_->JogOffsetY, 0);
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Set success!")});
     QVERIFY(State().contains(QLatin1String(" correction=3,-1 ")));
 
@@ -105,7 +109,7 @@ class tst_SampleDebug : public QObject {
 
   void failedXFrameStopsTheSaveAndKeepsTheOffsets() {
     ModalPresenter presenter;
-    TSampleDebug dialog(sim_->Get());
+    TSampleDebug dialog(sim_->Get(), *session_);
     dialog.btnRight->click();
     dialog.btnRight->click();
     dialog.btnDown->click();
@@ -116,8 +120,8 @@ class tst_SampleDebug : public QObject {
     QList<QList<int>> frames = sim_->AllFrames();
     QCOMPARE(frames.size(), 1);  // no Y frame
     QCOMPARE(SimInstrument::Data(frames[0]), (QList<int>{0, 0, 1, 0, 0, 0, 16, 0xFF}));
-    QCOMPARE(JogOffsetX, 2);
-    QCOMPARE(JogOffsetY, 1);
+    QCOMPARE(session_->JogOffsetX, 2);
+    QCOMPARE(session_->JogOffsetY, 1);
 
     // The next save sends the same X offset again, then Y.
     sim_->ClearFrames();
@@ -132,10 +136,10 @@ class tst_SampleDebug : public QObject {
 
   void unansweredCommandsChangeNothingAndSayNothing() {
     ModalPresenter presenter;
-    TSampleDebug dialog(sim_->Get());
+    TSampleDebug dialog(sim_->Get(), *session_);
     QVERIFY(sim_->Control("silent 69:1"));
     dialog.btnLeft->click();
-    QCOMPARE(JogOffsetX, 0);
+    QCOMPARE(session_->JogOffsetX, 0);
     QVERIFY(sim_->Control("silent 68:1"));
     dialog.btnMiddle->click();
     QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Dip"));
@@ -147,7 +151,7 @@ class tst_SampleDebug : public QObject {
 
   void aSecondCommandDuringAWaitSendsNothing() {
     ModalPresenter presenter;
-    TSampleDebug dialog(sim_->Get());
+    TSampleDebug dialog(sim_->Get(), *session_);
     dialog.show();
     QVERIFY(sim_->Control("delay 69:1000"));
     bool disabledMeanwhile = false;
@@ -171,8 +175,8 @@ class tst_SampleDebug : public QObject {
     QVERIFY(guardSeen);
     QVERIFY(disabledMeanwhile);
     QCOMPARE(sim_->AllFrames().size(), 1);
-    QCOMPARE(JogOffsetX, 1);
-    QCOMPARE(JogOffsetY, 0);
+    QCOMPARE(session_->JogOffsetX, 1);
+    QCOMPARE(session_->JogOffsetY, 0);
     QVERIFY(presenter.Texts().isEmpty());
     QVERIFY(dialog.btnRight->isEnabled() && dialog.btnASCReset->isEnabled() && dialog.btnCancel->isEnabled());
     QVERIFY(dialog.isVisible());
@@ -181,7 +185,7 @@ class tst_SampleDebug : public QObject {
   void reopeningKeepsTheOffsetsAndShowsDip() {
     ModalPresenter presenter;
     {
-      TSampleDebug dialog(sim_->Get());
+      TSampleDebug dialog(sim_->Get(), *session_);
       dialog.btnRight->click();
       dialog.btnMiddle->click();
       QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Put Up"));
@@ -194,17 +198,17 @@ class tst_SampleDebug : public QObject {
     QCOMPARE(needle.size(), 3);
     QCOMPARE(SimInstrument::Data(needle[0]), (QList<int>{5, 1, 1, 2, 0, 0, 0, 20}));
     QCOMPARE(SimInstrument::Data(needle[1]), (QList<int>{5, 1, 1, 1, 0, 0, 0, 20}));
-    TSampleDebug again(sim_->Get());
+    TSampleDebug again(sim_->Get(), *session_);
     QCOMPARE(again.btnMiddle->text(), QStringLiteral("Dip"));
-    QCOMPARE(JogOffsetX, 1);
+    QCOMPARE(session_->JogOffsetX, 1);
     // The zero reset and the washing-slot centring clear the offsets.
     again.btnPost->click();
-    QCOMPARE(JogOffsetX, 0);
+    QCOMPARE(session_->JogOffsetX, 0);
     QVERIFY(State().contains(QLatin1String(" arm=0,0 ")));
   }
 
   void mnemonicsFormTheKeyCross() {
-    TSampleDebug dialog(sim_->Get());
+    TSampleDebug dialog(sim_->Get(), *session_);
     QCOMPARE(dialog.btnUp->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
     QCOMPARE(dialog.btnLeft->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
     QCOMPARE(dialog.btnDown->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));

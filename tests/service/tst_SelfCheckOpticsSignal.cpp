@@ -33,7 +33,10 @@ class tst_SelfCheckOpticsSignal : public QObject {
  private slots:
   // The program's default filter (type 2) throughout: the levels below are
   // live points as it shows them.
-  void initTestCase() { QCOMPARE(FilterParams.FilterType.load(), 2); }
+  void initTestCase() {
+    Method method;
+    QCOMPARE(method.FilterParams.FilterType.load(), 2);
+  }
 
   void run_data();
   void run();

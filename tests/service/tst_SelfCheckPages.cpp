@@ -169,9 +169,8 @@ void tst_SelfCheckPages::suggestionText() {
 void tst_SelfCheckPages::pageFlow() {
   SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start());
-  KeepAlivePaused = 0;
   TSelfForm& form = f.Open();
-  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
   auto buttons = [&] {
     return QString::fromLatin1("%1%2%3%4")
         .arg(form.btnQuit->isEnabled())
@@ -209,7 +208,7 @@ void tst_SelfCheckPages::pageFlow() {
   // Esc neither closes nor resumes the keep-alive polls.
   QTest::keyClick(&form, Qt::Key_Escape);
   QVERIFY(form.isVisible());
-  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
   form.btnNext->click();
   QCOMPARE(form.PageCtrl->currentIndex(), 4);
   QCOMPARE(buttons(), QStringLiteral("0101"));  // last page: Back and Finish
@@ -227,15 +226,15 @@ void tst_SelfCheckPages::pageFlow() {
   QVERIFY(QFile::exists(dir.filePath(QStringLiteral("diag.txt"))));
   QVERIFY(!form.isVisible());
   QCOMPARE(form.result(), int(QDialog::Accepted));
-  QCOMPARE(int(KeepAlivePaused.load()), 0);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 0);
 
   // Quit on page 0.
   TSelfForm& second = f.Open();
-  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
   second.btnQuit->click();
   QVERIFY(!second.isVisible());
   QCOMPARE(second.result(), int(QDialog::Rejected));
-  QCOMPARE(int(KeepAlivePaused.load()), 0);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 0);
 }
 
 void tst_SelfCheckPages::quitWhileChecking() {
@@ -259,7 +258,7 @@ void tst_SelfCheckPages::quitWhileChecking() {
   QVERIFY(visibleAfterClick);  // the close waited for the checks
   QVERIFY(form.StatusDone);
   QVERIFY(!form.Busy());
-  QCOMPARE(int(KeepAlivePaused.load()), 0);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 0);
   QCOMPARE(form.result(), int(QDialog::Rejected));
 }
 
@@ -269,7 +268,7 @@ void tst_SelfCheckPages::quitWhileChecking() {
 void tst_SelfCheckPages::nextWhileReadingBasicInformation() {
   SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start({"silent 39:1"}));
-  f.form = std::make_unique<TSelfForm>(f.sim.Get());
+  f.form = std::make_unique<TSelfForm>(f.sim.Get(), f.method, f.measurement);
   TSelfForm& form = *f.form;
   bool clicked = false;
   QTimer watch;

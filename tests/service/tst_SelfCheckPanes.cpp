@@ -83,7 +83,7 @@ void tst_SelfCheckPanes::gasWaitEndsOnEsc() {
   QVERIFY2(highest < 90, qPrintable(QString::number(highest)));  // the ten steps ended early
   QVERIFY(form.isVisible());                                      // Esc does not close the wizard
   QCOMPARE(form.lbArState->text(), QStringLiteral("Normal"));     // the flow reached so far
-  QCOMPARE(int(KeepAlivePaused.load()), 1);
+  QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
 }
 
 void tst_SelfCheckPanes::lampPane_data() {

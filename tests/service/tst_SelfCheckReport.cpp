@@ -19,7 +19,8 @@
 #include <sys/resource.h>
 
 #include "../support/ScriptedPresenter.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 #include "link/Instrument.h"
@@ -111,12 +112,17 @@ class tst_SelfCheckReport : public QObject {
     QVERIFY(dir_->isValid());
     SetProgramFolder(dir_->path());
     QDir().mkpath(DataFolder());
-    KeepAlivePaused = 0;
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
+  }
+  void cleanup() {
+    measurement_.reset();
+    method_.reset();
   }
 
   void nothingTicked() {
     Instrument instrument;  // not connected
-    TSelfForm form(instrument);
+    TSelfForm form(instrument, *method_, *measurement_);
     ToReportPage(form);
     Refresh("report-nothing.txt", form.ReportBytes());
     QCOMPARE(form.ReportBytes(), Golden("report-nothing.txt"));
@@ -128,7 +134,7 @@ class tst_SelfCheckReport : public QObject {
 
   void everythingFilled() {
     Instrument instrument;  // not connected
-    TSelfForm form(instrument);
+    TSelfForm form(instrument, *method_, *measurement_);
     FillScripted(form);
     ToReportPage(form);
     Refresh("report-scripted.txt", form.ReportBytes());
@@ -139,7 +145,7 @@ class tst_SelfCheckReport : public QObject {
 
   void rebuiltOnEnteringThePage() {
     Instrument instrument;  // not connected
-    TSelfForm form(instrument);
+    TSelfForm form(instrument, *method_, *measurement_);
     ToReportPage(form);
     QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Abnormal")));
     form.Results.LampChangeOk = true;
@@ -151,15 +157,15 @@ class tst_SelfCheckReport : public QObject {
   void saveAsTxt() {
     ScriptedPresenter presenter;
     Instrument instrument;  // not connected
-    TSelfForm form(instrument);
+    TSelfForm form(instrument, *method_, *measurement_);
     form.show();
-    KeepAlivePaused = 1;
+    measurement_->KeepAlivePaused = 1;
     ToReportPage(form);
     presenter.QueueSaveFile(QDir(DataFolder()).filePath(QStringLiteral("diag.log")));
     form.btnFinish->click();
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(int(KeepAlivePaused.load()), 0);
+    QCOMPARE(int(measurement_->KeepAlivePaused.load()), 0);
     QFile saved(QDir(DataFolder()).filePath(QStringLiteral("diag.txt")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), form.ReportBytes());
@@ -172,14 +178,14 @@ class tst_SelfCheckReport : public QObject {
   void cancelKeepsThePage() {
     ScriptedPresenter presenter;
     Instrument instrument;  // not connected
-    TSelfForm form(instrument);
+    TSelfForm form(instrument, *method_, *measurement_);
     form.show();
     ToReportPage(form);
     presenter.QueueSaveFile(QString());
     form.btnFinish->click();
     QVERIFY(form.isVisible());
     QCOMPARE(form.PageCtrl->currentIndex(), 4);
-    QCOMPARE(int(KeepAlivePaused.load()), 1);
+    QCOMPARE(int(measurement_->KeepAlivePaused.load()), 1);
     QVERIFY(QDir(DataFolder()).entryList(QDir::Files).isEmpty());
     form.btnQuit->click();  // disabled on the last page
     QVERIFY(form.isVisible());
@@ -196,7 +202,7 @@ class tst_SelfCheckReport : public QObject {
       old.write("old report");
     }
     Instrument instrument;  // not connected
-    TSelfForm form(instrument);
+    TSelfForm form(instrument, *method_, *measurement_);
     form.show();
     ToReportPage(form);
     presenter.QueueSaveFile(path);
@@ -210,7 +216,7 @@ class tst_SelfCheckReport : public QObject {
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
     QVERIFY(form.isVisible());
     QCOMPARE(form.PageCtrl->currentIndex(), 4);
-    QCOMPARE(int(KeepAlivePaused.load()), 1);
+    QCOMPARE(int(measurement_->KeepAlivePaused.load()), 1);
     QCOMPARE(presenter.Messages().size(), 1);
     QCOMPARE(presenter.Messages().first().caption, QStringLiteral("Error"));
     QFile old(path);
@@ -220,6 +226,9 @@ class tst_SelfCheckReport : public QObject {
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
+  // Fresh per case.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
 };
 
 QTEST_MAIN(tst_SelfCheckReport)

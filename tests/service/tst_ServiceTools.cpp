@@ -9,12 +9,11 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Globals.h"
-#include "core/InterferenceTest.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/TVtComm32.h"
 #include "service/TChangeBriForm.h"
 #include "service/TTestForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -26,18 +25,29 @@ class tst_ServiceTools : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
+  // Fresh per case, made before and freed after the case's Instrument.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
 
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
     QVERIFY(sim_->Start());
+    sim_->Release();
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
     sim_->Link().BeforeSend = {};
+  }
+  void cleanup() {
+    sim_->Release();
+    measurement_.reset();
+    method_.reset();
   }
 
   void brightnessEntries_data() {
@@ -57,10 +67,10 @@ class tst_ServiceTools : public QObject {
     QFETCH(int, sent);
     QFETCH(QString, shown);
     QFETCH(bool, closed);
-    ProgramValuesGuard values;
-    FilamentBrightness = 100;
+    Method& method = *method_;
+    method.FilamentBrightness = 100;
     ScriptedPresenter presenter;
-    TChangeBriForm form(sim_->Get(), nullptr, QStringLiteral("120"));
+    TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("120"));
     QCOMPARE(form.BrightnessEdit->text(), QStringLiteral("120"));
     QCOMPARE(form.BrightnessEdit->maxLength(), 3);
     form.show();
@@ -71,24 +81,24 @@ class tst_ServiceTools : public QObject {
     const QList<QList<int>> frames = sim_->AllFrames();
     if (sent < 0) {
       QVERIFY(frames.isEmpty());
-      QCOMPARE(FilamentBrightness, uint16_t(100));
+      QCOMPARE(method.FilamentBrightness, uint16_t(100));
     } else {
       QCOMPARE(frames.size(), 1);
       QCOMPARE(frames[0][2], 23);
       QCOMPARE(SimInstrument::Data(frames[0]), (QList<int>{sent, 1, 0, 0, 0, 0, 0, 0xFF}));
-      QCOMPARE(FilamentBrightness, uint16_t(sent));
+      QCOMPARE(method.FilamentBrightness, uint16_t(sent));
       QCOMPARE(form.result(), int(QDialog::Accepted));
     }
   }
 
   void furnaceCommandWhenBrightnessCannotBeSent() {
-    ProgramValuesGuard values;
-    SamplingParams.Temperature = 180;
-    LampParams.HV = 300;
+    Method& method = *method_;
+    method.SamplingParams.Temperature = 180;
+    method.LampParams.HV = 300;
     ScriptedPresenter presenter;
     sim_->Link().BeforeSend = [](TVtComm32& c) { return c.SendingCommand.load() != 23; };
     {
-      TChangeBriForm form(sim_->Get(), nullptr, QStringLiteral("0"));
+      TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("0"));
       form.Button1->click();
     }
     QVERIFY(presenter.Texts().isEmpty());
@@ -100,52 +110,50 @@ class tst_ServiceTools : public QObject {
 
     // Neither can be sent: the message, and the dialog closes all the same.
     sim_->Link().BeforeSend = [](TVtComm32&) { return false; };
-    TChangeBriForm form(sim_->Get(), nullptr, QStringLiteral("50"));
+    TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("50"));
     form.show();
     form.Button1->click();
     QCOMPARE(presenter.Texts(),
              QStringList{QStringLiteral("Ignition furnace filament brightness, atomizer temperature or negative high "
                                         "voltage command sending fail!")});
     QVERIFY(!form.isVisible());
-    QCOMPARE(FilamentBrightness, uint16_t(50));
+    QCOMPARE(method.FilamentBrightness, uint16_t(50));
   }
 
   void interferenceWindowSetsMaskAndMode() {
-    InterferenceTestMode = 0;
-    InterferenceLightOffMask = 0;
-    TTestForm form;
+    Measurement& measurement = *measurement_;
+    TTestForm form(measurement);
     QCOMPARE(form.windowTitle(), QStringLiteral("Channel Interference Measuring Mode"));
     QVERIFY(form.windowFlags() & Qt::Tool);
     int closed = 0;
     form.OnClosed = [&] {
-      QCOMPARE(InterferenceTestMode.load(), uint8_t(0));
+      QCOMPARE(measurement.InterferenceTestMode.load(), uint8_t(0));
       ++closed;
     };
     form.ShowTopmost();
     QVERIFY(form.isVisible());
     QVERIFY(form.windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    QCOMPARE(measurement.InterferenceTestMode.load(), uint8_t(1));
     form.chkA->click();
     form.chkC->click();
-    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    QCOMPARE(measurement.InterferenceLightOffMask.load(), 5);
     form.chkB->click();
-    QCOMPARE(InterferenceLightOffMask.load(), 7);
+    QCOMPARE(measurement.InterferenceLightOffMask.load(), 7);
     for (QCheckBox* b : {form.chkA, form.chkB, form.chkC}) b->click();
-    QCOMPARE(InterferenceLightOffMask.load(), 0);
+    QCOMPARE(measurement.InterferenceLightOffMask.load(), 0);
     form.chkA->click();
     form.chkC->click();
 
     form.close();
     QCOMPARE(closed, 1);
     QVERIFY(!form.isVisible());
-    QCOMPARE(InterferenceTestMode.load(), uint8_t(0));
-    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    QCOMPARE(measurement.InterferenceTestMode.load(), uint8_t(0));
+    QCOMPARE(measurement.InterferenceLightOffMask.load(), 5);
     form.ShowTopmost();
     QVERIFY(form.chkA->isChecked() && !form.chkB->isChecked() && form.chkC->isChecked());
-    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
-    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    QCOMPARE(measurement.InterferenceTestMode.load(), uint8_t(1));
+    QCOMPARE(measurement.InterferenceLightOffMask.load(), 5);
     form.close();
-    InterferenceLightOffMask = 0;
   }
 };
 

@@ -502,8 +502,8 @@ class tst_MainForm : public QObject {
     QCOMPARE(presenter.FileRequests().size(), 3);
     QVERIFY(presenter.Texts().isEmpty());
     QCOMPARE(w.Guage->Position(), 0);
-    QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount());
-    QVERIFY(ExportDataRowCount() >= 1);
+    QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
+    QVERIFY(ExportDataRowCount(f.GetMeasurement()) >= 1);
     QCOMPARE(w.StatusBar->PanelText(1), QString());
     ClearSampleLists();
   }

@@ -157,7 +157,7 @@ class tst_ReportPrintCommand : public QObject {
     ReportInfo.Humidity = 44.0f;
     ScriptedPresenter presenter;
     {
-      TKVReportInfoForm form(link.Get());
+      TKVReportInfoForm form(link.Get(), fixture.GetMethod(), fixture.GetSession());
       QCOMPARE(form.size(), QSize(530, 344));
       QCOMPARE(link.Frames(41).size(), 1);
       QCOMPARE(SimInstrument::Data(link.Frames(41).front())[7], 3);
@@ -176,7 +176,7 @@ class tst_ReportPrintCommand : public QObject {
     // The instrument silent: the stored values, no box.
     presenter.Clear();
     QVERIFY(link.Control("silent 41"));
-    TKVReportInfoForm silent(link.Get());
+    TKVReportInfoForm silent(link.Get(), fixture.GetMethod(), fixture.GetSession());
     QCOMPARE(presenter.Texts(), QStringList());
     QCOMPARE(silent.TemperatureEdit->text(), QStringLiteral("21.5"));
     QCOMPARE(silent.HumidityEdit->text(), QStringLiteral("44.0"));
@@ -197,7 +197,9 @@ class tst_ReportPrintCommand : public QObject {
   void informationEditsKeepWhatTheFieldsHold() {
     ProgramValuesGuard values;
     Instrument instrument;
-    TKVReportInfoForm form(instrument);  // offline: no request, no box
+    Method method;
+    Session session;
+    TKVReportInfoForm form(instrument, method, session);  // offline: no request, no box
     struct Field {
       QLineEdit* edit;
       int keeps;

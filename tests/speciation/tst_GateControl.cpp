@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "speciation/TGateControlForm.h"
 #include "speciation/TSaParamForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -24,9 +24,9 @@ constexpr double kScale = 0.1;  // 3 s reply waits last 300 ms
 
 using States = QList<int>;
 
-States ValveStateList() {
+States ValveStateList(const Method& method) {
   States out;
-  for (int32_t s : ValveStates) out << s;
+  for (int32_t s : method.ValveStates) out << s;
   return out;
 }
 
@@ -37,7 +37,9 @@ class tst_GateControl : public QObject {
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
-  std::unique_ptr<ProgramValuesGuard> values_;
+  // Fresh per case, made before and freed after the case's Instrument.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
 
   // (valve, state) of every valve frame (module 40, command 3) received.
   QList<QPair<int, int>> ValveFrames() {
@@ -63,28 +65,33 @@ class tst_GateControl : public QObject {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
     QVERIFY(sim_->Start());
+    sim_->Release();
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
-    values_ = std::make_unique<ProgramValuesGuard>();
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Renew());
-    for (int32_t& s : ValveStates) s = 0;
     presenter_->Clear();
     sim_->ClearFrames();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    sim_->Release();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // The presets switch their valves, show their indicators and lock each
   // other; the states and indicators outlive the dialog.
   void presets() {
     {
-      TGateControlForm form(sim_->Get());
+      TGateControlForm form(sim_->Get(), *method_);
       QCOMPARE(form.windowTitle(), QStringLiteral("Valve Control "));
       QVERIFY(!form.RzGroupBox1->isEnabled());
       QVERIFY(!form.ValveBoxes[0]->isEnabled());
       form.RzBitBtn1->click();
-      QCOMPARE(ValveStateList(), (States{1, 0, 1, 1, 0, 0, 0, 1}));
+      QCOMPARE(ValveStateList(*method_), (States{1, 0, 1, 1, 0, 0, 0, 1}));
       QCOMPARE(ValveFrames(), (QList<QPair<int, int>>{{1, 1}, {3, 1}, {4, 1}, {8, 1}}));
       QCOMPARE(Indicators(form), (QList<bool>{true, false, false}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{true, false, false}));
@@ -92,7 +99,7 @@ class tst_GateControl : public QObject {
 
       sim_->ClearFrames();
       form.RzBitBtn1->click();
-      QCOMPARE(ValveStateList(), States(8, 0));
+      QCOMPARE(ValveStateList(*method_), States(8, 0));
       QCOMPARE(ValveFrames(), (QList<QPair<int, int>>{{1, 0}, {3, 0}, {4, 0}, {8, 0}}));
       QCOMPARE(Indicators(form), (QList<bool>{false, false, false}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{true, true, true}));
@@ -101,23 +108,23 @@ class tst_GateControl : public QObject {
       QVERIFY(presenter_->Texts().isEmpty());
     }
     {
-      TGateControlForm form(sim_->Get());
+      TGateControlForm form(sim_->Get(), *method_);
       QCOMPARE(Indicators(form), (QList<bool>{false, false, true}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{false, false, true}));
       QCOMPARE(Boxes(form), (QList<bool>{true, false, false, false, false, false, true, true}));
 
       sim_->ClearFrames();
       form.TurnAllOn->click();
-      QCOMPARE(ValveStateList(), States(8, 1));
+      QCOMPARE(ValveStateList(*method_), States(8, 1));
       QCOMPARE(ValveFrames().size(), 8);
       QCOMPARE(Boxes(form), (QList<bool>{true, false, false, false, false, false, true, true}));
     }
     {
-      TGateControlForm form(sim_->Get());
+      TGateControlForm form(sim_->Get(), *method_);
       QCOMPARE(Indicators(form), (QList<bool>{true, true, true}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{false, false, false}));
       form.TurnAllOff->click();
-      QCOMPARE(ValveStateList(), States(8, 0));
+      QCOMPARE(ValveStateList(*method_), States(8, 0));
       QCOMPARE(Indicators(form), (QList<bool>{false, false, false}));
       QCOMPARE(PresetsEnabled(form), (QList<bool>{true, true, true}));
       QCOMPARE(Boxes(form), QList<bool>(8, false));
@@ -128,7 +135,7 @@ class tst_GateControl : public QObject {
   // a failing valve gives one warning holding its line; the commands are
   // locked while a valve waits.
   void turnOnAndFailures() {
-    TGateControlForm form(sim_->Get());
+    TGateControlForm form(sim_->Get(), *method_);
     form.CheckBox9->click();
     QVERIFY(form.ValveBoxes[1]->isEnabled());
     form.ValveBoxes[1]->click();
@@ -146,7 +153,7 @@ class tst_GateControl : public QObject {
     QVERIFY(lockedMeanwhile);
     QVERIFY(form.TurnAllOn->isEnabled());
     QVERIFY(form.RzBitBtn1->isEnabled());
-    QCOMPARE(ValveStateList(), (States{0, 1, 0, 0, 0, 1, 0, 0}));
+    QCOMPARE(ValveStateList(*method_), (States{0, 1, 0, 0, 0, 1, 0, 0}));
     QCOMPARE(ValveFrames().size(), 8);
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Failed to set the valve [1]\n")});
     QCOMPARE(presenter_->Messages().first().caption, QStringLiteral("Warning"));
@@ -163,19 +170,19 @@ class tst_GateControl : public QObject {
 
   // A preset with two silent valves: one box for each, in sending order.
   void presetFailures() {
-    TGateControlForm form(sim_->Get());
+    TGateControlForm form(sim_->Get(), *method_);
     QVERIFY(sim_->Control("silent 40/3.1:1"));
     QVERIFY(sim_->Control("silent 40/3.7:1"));
     form.RzBitBtn3->click();
     QCOMPARE(presenter_->Texts(),
              (QStringList{QStringLiteral("Setup valve 1 failed!"), QStringLiteral("Setup valve 7 failed!")}));
-    QCOMPARE(ValveStateList(), (States{1, 0, 0, 0, 0, 0, 1, 1}));
+    QCOMPARE(ValveStateList(*method_), (States{1, 0, 0, 0, 0, 0, 1, 1}));
     QVERIFY(form.PresetIndicatorOn(3));
   }
 
   // The "Valve" button of the speciation settings opens a fresh dialog.
   void valveButtonOpensTheDialog() {
-    TSaParamForm settings(sim_->Get(), nullptr);
+    TSaParamForm settings(sim_->Get(), *method_, *measurement_, nullptr);
     int opened = 0;
     SetModalRunner([&](QDialog& d) {
       if (qobject_cast<TGateControlForm*>(&d)) ++opened;

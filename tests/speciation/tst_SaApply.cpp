@@ -20,14 +20,13 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Settings.h"
 #include "core/SpeciationServices.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 #include "speciation/TSaParamForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -64,7 +63,9 @@ class tst_SaApply : public QObject {
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
-  std::unique_ptr<ProgramValuesGuard> values_;
+  // Fresh per case, made before and freed after the case's Instrument.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<TSaParamForm> form_;
   int axisResets_ = 0;
   QList<bool> pressurePanel_;
@@ -84,26 +85,26 @@ class tst_SaApply : public QObject {
   // gradient of three rows ending at 5, 12 and 20 min.
   void MakeForm() {
     sim_->Status().DetectedChannelMode = 6;
-    SamplingParams.GasAmt = 300;
-    SamplingParams.PBGasAmt = 600;
-    SamplingParams.Temperature = 200;
-    PumpParams.PumpCount = 2;
-    PumpParams.UseGradTable = 1;
-    GradientParams = GRADIENT_PARAMS();
-    GradientParams.RowCount = 3;
+    method_->SamplingParams.GasAmt = 300;
+    method_->SamplingParams.PBGasAmt = 600;
+    method_->SamplingParams.Temperature = 200;
+    method_->PumpParams.PumpCount = 2;
+    method_->PumpParams.UseGradTable = 1;
+    method_->GradientParams = GRADIENT_PARAMS();
+    method_->GradientParams.RowCount = 3;
     const int times[3] = {5, 12, 20};
     for (int i = 0; i < 3; ++i) {
-      GradientParams.Time[i] = times[i];
-      GradientParams.PercentA[i] = 60;
-      GradientParams.PercentB[i] = 40;
-      GradientParams.Flow[i] = 1.0f;
-      GradientParams.MaxPressure[i] = 3000;
-      GradientParams.CurveStyle[i] = 1;
+      method_->GradientParams.Time[i] = times[i];
+      method_->GradientParams.PercentA[i] = 60;
+      method_->GradientParams.PercentB[i] = 40;
+      method_->GradientParams.Flow[i] = 1.0f;
+      method_->GradientParams.MaxPressure[i] = 3000;
+      method_->GradientParams.CurveStyle[i] = 1;
     }
-    form_ = std::make_unique<TSaParamForm>(sim_->Get(), nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, nullptr);
     // The grid holds the program; the stored one is emptied so that a
     // sent row can only come from the grid.
-    GradientParams = GRADIENT_PARAMS();
+    method_->GradientParams = GRADIENT_PARAMS();
     sim_->ClearFrames();
   }
 
@@ -112,6 +113,7 @@ class tst_SaApply : public QObject {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
     QVERIFY(sim_->Start());
+    sim_->Release();
     SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
     SpeciationServices().ShowPumpPressurePanel = [this](bool on) { pressurePanel_ << on; };
   }
@@ -122,18 +124,20 @@ class tst_SaApply : public QObject {
     sim_.reset();
   }
   void init() {
-    values_ = std::make_unique<ProgramValuesGuard>();
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Renew());
-    ChannelParams = CHANNEL_PARAMS();
-    for (uint16_t& s : LampStates) s = LampInUse;
+    for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     axisResets_ = 0;
     pressurePanel_.clear();
     presenter_->Clear();
   }
   void cleanup() {
     form_.reset();
-    values_.reset();
+    sim_->Release();
+    measurement_.reset();
+    method_.reset();
   }
 
   // A full apply: gas, lamp currents, furnace and high voltage, the height
@@ -141,7 +145,7 @@ class tst_SaApply : public QObject {
   // stirring; everything stored.
   void fullApply() {
     MakeForm();
-    LampStates[1] = LampStopped;
+    measurement_->LampStates[1] = LampStopped;
     form_->CarrierGasEdit->setText(QStringLiteral("350"));
     form_->SupportGasEdit->setText(QStringLiteral("650"));
     form_->A_LCEdit->setText(QStringLiteral("61"));
@@ -165,7 +169,7 @@ class tst_SaApply : public QObject {
     connect(&probe, &QTimer::timeout, this, [&] {
       if (form_->MainPanel->isEnabled()) panelEnabledMeanwhile = true;
       const int address = sim_->Link().LastAddress.load(), command = sim_->Link().LastCommand.load();
-      const bool paused = KeepAlivePaused.load() != 0;
+      const bool paused = measurement_->KeepAlivePaused.load() != 0;
       if (address == 1 && command == 124 && paused) pausedDuringMove = true;
       if ((address == 40 || (address == 1 && command <= 2)) && paused) pausedOutside = true;
     });
@@ -178,7 +182,7 @@ class tst_SaApply : public QObject {
                                    "90/90", "90/91", "90/92", "90/90", "90/91", "90/92", "90/19", "40/4", "40/7"}));
     QVERIFY(pausedDuringMove);
     QVERIFY(!pausedOutside);
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
     QVERIFY(!panelEnabledMeanwhile);
     QVERIFY(form_->MainPanel->isEnabled());
     QVERIFY(form_->Applied);
@@ -186,7 +190,7 @@ class tst_SaApply : public QObject {
     const QList<Frame> all = sim_->AllFrames();
     QCOMPARE(all[0].mid(3, 4), (Frame{1, 94, 2, 138}));                  // 350, 650
     QCOMPARE(all[1].mid(3, 6), (Frame{61, 31, 0, 0, 63, 33}));           // B stopped
-    QCOMPARE(all[2].mid(3, 4), (Frame{FilamentBrightness, 180, 1, 44}));  // brightness in force, 180, 300 V
+    QCOMPARE(all[2].mid(3, 4), (Frame{method_->FilamentBrightness, 180, 1, 44}));  // brightness in force, 180, 300 V
     QCOMPARE(all[3].mid(3, 2), (Frame{0, 85}));                          // 8.5 mm in tenths
     QCOMPARE(all[4][10], 200);  // time byte
     QCOMPARE(all[5][10], 2);
@@ -201,23 +205,23 @@ class tst_SaApply : public QObject {
     QCOMPARE(all[17], Hex("28 FF 28 04 01 00 00 00 00 00 00 54"));
     QCOMPARE(all[18].mid(0, 5), Hex("28 FF 28 07 00"));
 
-    QCOMPARE(SamplingParams.GasAmt, uint16_t(350));
-    QCOMPARE(SamplingParams.PBGasAmt, uint16_t(650));
-    QCOMPARE(SamplingParams.Temperature, uint16_t(180));
-    QCOMPARE(LampParams.MainCurrent[1], 62);  // stored, sent as 0
-    QCOMPARE(LampParams.HV, 300);
-    QCOMPARE(SaLampParams.AuxCurrent[2], 33);
-    QCOMPARE(SaLampParams.HV, 300.0f);
-    QCOMPARE(SaReadTime, 10);
-    QCOMPARE(int(MeasureParams.ReadTime), 603);
+    QCOMPARE(method_->SamplingParams.GasAmt, uint16_t(350));
+    QCOMPARE(method_->SamplingParams.PBGasAmt, uint16_t(650));
+    QCOMPARE(method_->SamplingParams.Temperature, uint16_t(180));
+    QCOMPARE(method_->LampParams.MainCurrent[1], 62);  // stored, sent as 0
+    QCOMPARE(method_->LampParams.HV, 300);
+    QCOMPARE(method_->SaLampParams.AuxCurrent[2], 33);
+    QCOMPARE(method_->SaLampParams.HV, 300.0f);
+    QCOMPARE(method_->SaReadTime, 10);
+    QCOMPARE(int(method_->MeasureParams.ReadTime), 603);
     QCOMPARE(axisResets_, 1);
-    QCOMPARE(SaAtomizerHeight, 8.5f);
-    QCOMPARE(PumpParams.Flow, 0.5f);
+    QCOMPARE(method_->SaAtomizerHeight, 8.5f);
+    QCOMPARE(method_->PumpParams.Flow, 0.5f);
     QCOMPARE(pressurePanel_, QList<bool>{true});
-    QCOMPARE(LampChannelMask, 1 | 4);
-    QCOMPARE(GradientParams.RowCount, 3);
-    QCOMPARE(GradientParams.Time[2], 20);
-    QCOMPARE(FilterParams.Filter.load(), 0.01);
+    QCOMPARE(measurement_->LampChannelMask, 1 | 4);
+    QCOMPARE(method_->GradientParams.RowCount, 3);
+    QCOMPARE(method_->GradientParams.Time[2], 20);
+    QCOMPARE(method_->FilterParams.Filter.load(), 0.01);
 
     // The simulator kept the rows.
     QVERIFY(sim_->Control("state"));
@@ -239,10 +243,10 @@ class tst_SaApply : public QObject {
     const Case cases[] = {
         {"gas 1001", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("1001")); }, QString(),
          {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2", "1/3", "40/7"},
-         [] { return SamplingParams.GasAmt == 300; }},
+         [this] { return method_->SamplingParams.GasAmt == 300; }},
         {"gas 65836, beyond 16 bits", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("65836")); },
          QString(), {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2"},
-         [] { return SamplingParams.GasAmt == 300; }},
+         [this] { return method_->SamplingParams.GasAmt == 300; }},
         {"gas -1", [](TSaParamForm& f) { f.CarrierGasEdit->setText(QStringLiteral("-1")); }, QString(),
          {QStringLiteral("Argon flow range is 0~1000/min, please input again")}, {"1/1"}, {"1/2"}, nullptr},
         {"shield 1001", [](TSaParamForm& f) { f.SupportGasEdit->setText(QStringLiteral("1001")); }, QString(),
@@ -251,7 +255,7 @@ class tst_SaApply : public QObject {
         {"gas not acknowledged", nullptr, QStringLiteral("silent 1"),
          {QStringLiteral("Set carrier and shielding traffic command errors")}, {}, {"1/1", "1/2", "1/3"}, nullptr},
         {"C current 150", [](TSaParamForm& f) { f.C_LCEdit->setText(QStringLiteral("150")); }, QString(), {}, {},
-         {"1/2"}, [] { return LampParams.MainCurrent[2] == 0; }},
+         {"1/2"}, [this] { return method_->LampParams.MainCurrent[2] == 0; }},
         {"A current 150", [](TSaParamForm& f) { f.A_LCEdit->setText(QStringLiteral("150")); }, QString(),
          {QStringLiteral("Lamp current range is 0~100mA, please input again")}, {"1/2"}, {"1/3", "90/20"}, nullptr},
         {"lamp currents twice unanswered", nullptr, QStringLiteral("silent 2:2"),
@@ -263,11 +267,11 @@ class tst_SaApply : public QObject {
          {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
          {"1/3"}, {}, nullptr},
         {"temperature 220", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("220")); }, QString(), {},
-         {}, {"1/3"}, [] { return SamplingParams.Temperature == 220; }},
+         {}, {"1/3"}, [this] { return method_->SamplingParams.Temperature == 220; }},
         {"temperature 65736, beyond 16 bits", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("65736")); },
          QString(),
          {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
-         {"1/3"}, {"90/20"}, [] { return SamplingParams.Temperature == 200; }},
+         {"1/3"}, {"90/20"}, [this] { return method_->SamplingParams.Temperature == 200; }},
         {"temperature not a number", [](TSaParamForm& f) { f.TemperatureEdit->setText(QStringLiteral("hot")); },
          QString(),
          {QStringLiteral("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!")},
@@ -283,16 +287,16 @@ class tst_SaApply : public QObject {
            f.AtomHeightEdit->setText(QStringLiteral("23"));
          },
          QString(), {QStringLiteral("The furnace height setting error, please reset!")}, {"1/104", "1/124"},
-         {"90/20"}, [] { return SaAtomizerHeight == 23.0f; }},
+         {"90/20"}, [this] { return method_->SaAtomizerHeight == 23.0f; }},
         {"height move refused", [](TSaParamForm& f) { f.SetAtomHeightBox->click(); },
          QStringLiteral("status 124:5"), {QStringLiteral("Furnace height adjust command errors")}, {"1/149"},
-         {"1/104", "1/124", "90/20"}, [] { return KeepAlivePaused.load() == 0; }},
+         {"1/104", "1/124", "90/20"}, [this] { return measurement_->KeepAlivePaused.load() == 0; }},
         {"height unticked", nullptr, QString(), {}, {"1/104"}, {"1/3"}, nullptr},
         {"empty reading time", [](TSaParamForm& f) {
            f.ReadTimeEdit->setText(QString());
            f.AtomHeightEdit->setText(QStringLiteral("7"));
          },
-         QString(), {}, {}, {}, [this] { return SaReadTime == 4 && SaAtomizerHeight == 2.0f && axisResets_ == 0; }},
+         QString(), {}, {}, {}, [this] { return method_->SaReadTime == 4 && method_->SaAtomizerHeight == 2.0f && axisResets_ == 0; }},
         {"one silent gradient row", nullptr, QStringLiteral("silent 90/91:1"), {kGradientFailed}, {},
          {"90/19", "40/4", "40/7"}, [this] {
            const QStringList k = Kinds();
@@ -315,9 +319,9 @@ class tst_SaApply : public QObject {
     for (const Case& c : cases) {
       cleanup();
       init();
-      SaReadTime = 4;
-      MeasureParams.ReadTime = 4 * 60 + 3;
-      SaAtomizerHeight = 2.0f;
+      method_->SaReadTime = 4;
+      method_->MeasureParams.ReadTime = 4 * 60 + 3;
+      method_->SaAtomizerHeight = 2.0f;
       MakeForm();
       if (c.set) c.set(*form_);
       if (!c.control.isEmpty()) QVERIFY2(sim_->Control(c.control), c.name);
@@ -372,7 +376,7 @@ class tst_SaApply : public QObject {
     };
     QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
     QCOMPARE(FramesOf(QStringLiteral("1/1")).size(), 1);
-    QCOMPARE(SamplingParams.GasAmt, uint16_t(320));
+    QCOMPARE(method_->SamplingParams.GasAmt, uint16_t(320));
     sim_->ClearFrames();
     press = [](TSaParamForm& f) { f.OkBtn->click(); };
     QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
@@ -395,8 +399,8 @@ class tst_SaApply : public QObject {
     QVERIFY(folder.isValid());
     SetProgramFolder(folder.path());
     sim_->Status().DetectedChannelMode = 0;
-    for (int c = 0; c < 3; ++c) ChannelParams.Element[c] = NoElement;
-    form_ = std::make_unique<TSaParamForm>(sim_->Get(), nullptr);
+    for (int c = 0; c < 3; ++c) method_->ChannelParams.Element[c] = NoElement;
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, nullptr);
     QVERIFY(!form_->FirstElementBar->isHidden());
     QVERIFY(form_->SecondElementBar->isHidden());
     QCOMPARE(form_->FirstElementLabel->text(), QStringLiteral("Null"));
@@ -405,9 +409,9 @@ class tst_SaApply : public QObject {
     // a 15 s reading time and the setup page's currents.
     sim_->Status().DetectedChannelMode = DetectChannelMode(sim_->Get());
     QCOMPARE(sim_->Status().DetectedChannelMode.load(), 6);
-    MeasureParams.ReadTime = 15;
-    FilterParams.Filter = 0.05;
-    for (int c = 0; c < 3; ++c) LampParams.MainCurrent[c] = LampParams.AuxCurrent[c] = 40;
+    method_->MeasureParams.ReadTime = 15;
+    method_->FilterParams.Filter = 0.05;
+    for (int c = 0; c < 3; ++c) method_->LampParams.MainCurrent[c] = method_->LampParams.AuxCurrent[c] = 40;
     QVERIFY(SaveSettings());
     const QByteArray before = ReadAll(IniFileName());
     sim_->ClearFrames();
@@ -427,7 +431,7 @@ class tst_SaApply : public QObject {
     SetModalRunner({});
     QVERIFY(allRows);
     for (int c = 0; c < 3; ++c) {
-      QCOMPARE(labels[c], QString::fromLatin1(ElementSymbols[ChannelParams.Element[c]]));
+      QCOMPARE(labels[c], QString::fromLatin1(ElementSymbols[method_->ChannelParams.Element[c]]));
       QVERIFY(labels[c] != QLatin1String("Null"));
     }
     QVERIFY(currentsInForce);
@@ -435,8 +439,8 @@ class tst_SaApply : public QObject {
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(SaveSettings());
     QCOMPARE(ReadAll(IniFileName()), before);
-    QCOMPARE(int(MeasureParams.ReadTime), 15);
-    QCOMPARE(FilterParams.Filter.load(), 0.05);
+    QCOMPARE(int(method_->MeasureParams.ReadTime), 15);
+    QCOMPARE(method_->FilterParams.Filter.load(), 0.05);
     SetProgramFolder(QString());
 
     // Bar A moved at the next showing: B and C keep burning at their
@@ -451,7 +455,7 @@ class tst_SaApply : public QObject {
     SetModalRunner({});
     Frame expected;
     for (int c = 0; c < 3; ++c)
-      expected << 40 << (ChannelParams.Element[c] == TSaParamForm::kMercuryElement ? 0 : 40);
+      expected << 40 << (method_->ChannelParams.Element[c] == TSaParamForm::kMercuryElement ? 0 : 40);
     QCOMPARE(FramesOf(QStringLiteral("1/2")).value(0).mid(3, 6), expected);
   }
 
@@ -459,9 +463,9 @@ class tst_SaApply : public QObject {
   // neither stored nor sent, and a mercury lamp gets no aux current.
   void hiddenRowsKeepTheirCurrents() {
     sim_->Status().DetectedChannelMode = 3;
-    ChannelParams.Element[1] = TSaParamForm::kMercuryElement;
-    LampParams.MainCurrent[2] = 35;
-    LampParams.AuxCurrent[2] = 25;
+    method_->ChannelParams.Element[1] = TSaParamForm::kMercuryElement;
+    method_->LampParams.MainCurrent[2] = 35;
+    method_->LampParams.AuxCurrent[2] = 25;
     MakeForm();
     sim_->Status().DetectedChannelMode = 3;  // MakeForm makes a three-channel dialog
     SetModalRunner([&](QDialog&) {
@@ -478,9 +482,9 @@ class tst_SaApply : public QObject {
     const QList<Frame> lamps = FramesOf(QStringLiteral("1/2"));
     QCOMPARE(lamps.size(), 1);
     QCOMPARE(lamps[0].mid(3, 6), (Frame{40, 40, 45, 0, 0, 0}));
-    QCOMPARE(LampParams.MainCurrent[2], 35);
-    QCOMPARE(LampParams.AuxCurrent[2], 25);
-    QCOMPARE(LampParams.MainCurrent[1], 45);
+    QCOMPARE(method_->LampParams.MainCurrent[2], 35);
+    QCOMPARE(method_->LampParams.AuxCurrent[2], 25);
+    QCOMPARE(method_->LampParams.MainCurrent[1], 45);
   }
 };
 

@@ -12,12 +12,11 @@
 #include <memory>
 
 #include "foundation/Clock.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/IMainWindowPanels.h"
-#include "core/LampStates.h"
 #include "core/SpeciationServices.h"
 #include "speciation/TSaParamForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -45,7 +44,9 @@ class tst_SaLampSettings : public QObject {
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
-  std::unique_ptr<ProgramValuesGuard> values_;
+  // Fresh per case, made before and freed after the case's Instrument.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
   RecordingPanels panels_;
   std::unique_ptr<TSaParamForm> form_;
   std::function<int(QDialog&)> modal_;
@@ -59,7 +60,7 @@ class tst_SaLampSettings : public QObject {
   }
   void MakeForm(int mode) {
     sim_->Status().DetectedChannelMode = mode;
-    form_ = std::make_unique<TSaParamForm>(sim_->Get(), nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, nullptr);
   }
 
  private slots:
@@ -67,6 +68,7 @@ class tst_SaLampSettings : public QObject {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampSettingsScale);
     QVERIFY(sim_->Start());
+    sim_->Release();
     SetMainWindowPanels(&panels_);
     SpeciationServices().TileSampleWindows = [this] { ++tiles_; };
     SetModalRunner([this](QDialog& d) { return modal_ ? modal_(d) : int(QDialog::Rejected); });
@@ -79,12 +81,11 @@ class tst_SaLampSettings : public QObject {
     sim_.reset();
   }
   void init() {
-    values_ = std::make_unique<ProgramValuesGuard>();
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Renew());
-    ChannelParams = CHANNEL_PARAMS();
-    LampParams = LAMP_PARAMS();
-    for (uint16_t& s : LampStates) s = LampInUse;
+    for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     panels_ = RecordingPanels();
     modal_ = {};
     tiles_ = 0;
@@ -93,7 +94,9 @@ class tst_SaLampSettings : public QObject {
   }
   void cleanup() {
     form_.reset();
-    values_.reset();
+    sim_->Release();
+    measurement_.reset();
+    method_.reset();
   }
 
   // The rows shown for each detected channel mode; a mercury channel's aux
@@ -106,9 +109,9 @@ class tst_SaLampSettings : public QObject {
     const Row rows[] = {{0, true, false, false}, {1, false, true, false}, {2, false, false, true},
                         {3, true, true, false},  {4, true, false, true},  {5, false, true, true},
                         {6, true, true, true},   {9, true, true, true}};
-    ChannelParams.Element[0] = 2;
-    ChannelParams.Element[1] = kMercury;
-    ChannelParams.Element[2] = 3;
+    method_->ChannelParams.Element[0] = 2;
+    method_->ChannelParams.Element[1] = kMercury;
+    method_->ChannelParams.Element[2] = 3;
     for (const Row& row : rows) {
       MakeForm(row.mode);
       const QByteArray name = QByteArray("mode ") + QByteArray::number(row.mode);
@@ -127,8 +130,8 @@ class tst_SaLampSettings : public QObject {
     QCOMPARE(form_->SecondElementLabel->text(), QStringLiteral("Hg"));
     QCOMPARE(form_->windowTitle(), QStringLiteral("Param Setting"));
     // The currents and high voltage the lamps run with.
-    QCOMPARE(form_->A_LCEdit->text(), QString::number(LampParams.MainCurrent[0]));
-    QCOMPARE(form_->HVEdit->text(), QString::number(LampParams.HV));
+    QCOMPARE(form_->A_LCEdit->text(), QString::number(method_->LampParams.MainCurrent[0]));
+    QCOMPARE(form_->HVEdit->text(), QString::number(method_->LampParams.HV));
     QCOMPARE(form_->AtomHeightEdit->text(), QStringLiteral("0.0"));
     QVERIFY(!form_->AtomHeightEdit->isEnabled());
     QVERIFY(sim_->AllFrames().isEmpty());
@@ -138,15 +141,15 @@ class tst_SaLampSettings : public QObject {
   // its fields disabled and its lamp panel hidden, mercury 40 and 0 with its
   // aux field enabled, a hidden row 0 and 0.
   void barsSendStoredCurrents() {
-    LampParams.MainCurrent[0] = 41, LampParams.MainCurrent[1] = 42, LampParams.MainCurrent[2] = 43;
-    LampParams.AuxCurrent[0] = 11, LampParams.AuxCurrent[1] = 12, LampParams.AuxCurrent[2] = 13;
-    ChannelParams.Element[2] = kMercury;
+    method_->LampParams.MainCurrent[0] = 41, method_->LampParams.MainCurrent[1] = 42, method_->LampParams.MainCurrent[2] = 43;
+    method_->LampParams.AuxCurrent[0] = 11, method_->LampParams.AuxCurrent[1] = 12, method_->LampParams.AuxCurrent[2] = 13;
+    method_->ChannelParams.Element[2] = kMercury;
     MakeForm(6);
     form_->A_LCEdit->setText(QStringLiteral("77"));
     QVERIFY(!form_->C_CLCEdit->isEnabled());
 
     form_->SecondElementBar->setValue(LampStopped);
-    QCOMPARE(LampStates[1], uint16_t(LampStopped));
+    QCOMPARE(measurement_->LampStates[1], uint16_t(LampStopped));
     QCOMPARE(LampFrames(), (QList<QList<int>>{{41, 11, 0, 0, 40, 0}}));
     QVERIFY(!form_->B_LCEdit->isEnabled());
     QVERIFY(!form_->B_BLCEdit->isEnabled());
@@ -208,7 +211,7 @@ class tst_SaLampSettings : public QObject {
     form_->ThirdElementBar->setValue(LampInUse);
     QCOMPARE(LampFrames().size(), 2);
     QCOMPARE(presenter_->Texts(), QStringList{kLampError});
-    QCOMPARE(LampStates[2], uint16_t(LampInUse));
+    QCOMPARE(measurement_->LampStates[2], uint16_t(LampInUse));
   }
 
   // Info reads the seven items of the channel; a failed item 9 or 10 shows
@@ -250,7 +253,7 @@ class tst_SaLampSettings : public QObject {
   // The colour dialog: cancelled changes nothing; confirmed stores the
   // colour (blue-green-red) and refreshes the windows.
   void channelColors() {
-    SystemParams.Color[1] = 0x0000FF;
+    method_->SystemParams.Color[1] = 0x0000FF;
     MakeForm(6);
     QColor preset;
     modal_ = [&](QDialog& d) {
@@ -262,7 +265,7 @@ class tst_SaLampSettings : public QObject {
     };
     form_->ColorPanelClick(1);
     QCOMPARE(preset, QColor(Qt::red));
-    QCOMPARE(SystemParams.Color[1], 0x0000FF);
+    QCOMPARE(method_->SystemParams.Color[1], 0x0000FF);
     QCOMPARE(panels_.colorRefreshes, 0);
 
     modal_ = [](QDialog& d) {
@@ -272,7 +275,7 @@ class tst_SaLampSettings : public QObject {
       return int(QDialog::Accepted);
     };
     QTest::mouseClick(form_->SecondColorPanel, Qt::LeftButton);
-    QCOMPARE(SystemParams.Color[1], 0x563412);
+    QCOMPARE(method_->SystemParams.Color[1], 0x563412);
     QCOMPARE(panels_.colorRefreshes, 1);
     QCOMPARE(form_->SecondColorPanel->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
   }

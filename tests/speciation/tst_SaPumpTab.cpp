@@ -15,10 +15,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/Instrument.h"
 #include "speciation/TSaParamForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ModalPresenter.h"
 
 namespace {
@@ -46,7 +46,9 @@ class tst_SaPumpTab : public QObject {
   // Boxes run a real modal loop: the cell rule runs inside the editor's
   // own key handling.
   std::unique_ptr<ModalPresenter> presenter_;
-  std::unique_ptr<ProgramValuesGuard> values_;
+  // Fresh per case, made before and freed after the case's Instrument.
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Instrument> instrument_;  // fresh per case, not connected
   std::unique_ptr<TSaParamForm> form_;
 
@@ -67,21 +69,23 @@ class tst_SaPumpTab : public QObject {
     return out;
   }
   void TwoPumpsWithGradient() {
-    PumpParams.PumpCount = 2;
-    PumpParams.UseGradTable = 1;
+    method_->PumpParams.PumpCount = 2;
+    method_->PumpParams.UseGradTable = 1;
   }
 
  private slots:
   void initTestCase() { presenter_ = std::make_unique<ModalPresenter>(); }
   void init() {
-    values_ = std::make_unique<ProgramValuesGuard>();
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     instrument_ = std::make_unique<Instrument>();
     presenter_->Clear();
   }
   void cleanup() {
     form_.reset();
     instrument_.reset();
-    values_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // Typing into an A% or B% cell: the other share follows, values beyond
@@ -89,8 +93,8 @@ class tst_SaPumpTab : public QObject {
   // refused with its text kept; other columns are left alone.
   void cellRule() {
     TwoPumpsWithGradient();
-    GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    method_->GradientParams = StoredProgram();
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     form_->show();
     struct Case {
       const char* name;
@@ -109,7 +113,7 @@ class tst_SaPumpTab : public QObject {
         {"2.5 in flow", 4, QStringLiteral("2."), QStringLiteral("5"), QStringLiteral("60"), QStringLiteral("40"), {}},
     };
     for (const Case& c : cases) {
-      form_->LoadGradientTable(GradientParams);
+      form_->LoadGradientTable(method_->GradientParams);
       presenter_->Clear();
       Type(c.column, 1, c.start, c.keys);
       form_->GradTableGrid->setCurrentCell(1, 1);  // commits the editor
@@ -126,8 +130,8 @@ class tst_SaPumpTab : public QObject {
   // and the dialog goes on working after the answer.
   void invalidEntryTypedIntoFocusedCell() {
     TwoPumpsWithGradient();
-    GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    method_->GradientParams = StoredProgram();
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     form_->PageControl->setCurrentWidget(form_->PumpTab);
     form_->show();
     form_->activateWindow();
@@ -166,8 +170,8 @@ class tst_SaPumpTab : public QObject {
   // restores the stored row at that position.
   void addAndDelete() {
     TwoPumpsWithGradient();
-    GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    method_->GradientParams = StoredProgram();
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     QCOMPARE(form_->GridRowCount(), 4);
     QCOMPARE(Row(2), (QStringList{"12", "50", "50", "1.5", "2900", "2"}));
 
@@ -195,8 +199,8 @@ class tst_SaPumpTab : public QObject {
   // upper pressures; a click on the selected unit converts nothing.
   void pressureUnit() {
     TwoPumpsWithGradient();
-    GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    method_->GradientParams = StoredProgram();
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     QVERIFY(form_->PsiBtn->isChecked());
     form_->PsiBtn->click();
     QCOMPARE(form_->MaxPressureEdit->text(), QStringLiteral("3000"));
@@ -213,7 +217,7 @@ class tst_SaPumpTab : public QObject {
     QCOMPARE(form_->GridCell(5, 1), QStringLiteral("3045"));
     QVERIFY(presenter_->Texts().isEmpty());
     // The stored limits change only when the dialog is applied.
-    QCOMPARE(PumpParams.MaxPressure, 3000);
+    QCOMPARE(method_->PumpParams.MaxPressure, 3000);
 
     // A field that holds no integer stops the conversion there.
     form_->MinPressureEdit->setText(QStringLiteral("x"));
@@ -225,10 +229,10 @@ class tst_SaPumpTab : public QObject {
 
   // A stored unit of mpa is loaded as it stands.
   void storedUnitLoadedAsItIs() {
-    PumpParams.PressureUnit = QStringLiteral("mpa");
-    PumpParams.MaxPressure = 21;
-    PumpParams.MinPressure = 2;
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    method_->PumpParams.PressureUnit = QStringLiteral("mpa");
+    method_->PumpParams.MaxPressure = 21;
+    method_->PumpParams.MinPressure = 2;
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     QVERIFY(form_->MpaBtn->isChecked());
     QCOMPARE(form_->MaxPressureEdit->text(), QStringLiteral("21"));
     QCOMPARE(form_->MinPressureEdit->text(), QStringLiteral("2"));
@@ -237,25 +241,25 @@ class tst_SaPumpTab : public QObject {
   // The pump count and the gradient switch act at once; one pump disables
   // the gradient controls whatever the switch says.
   void pumpCountAndGradientSwitch() {
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     QWidget* gradient[] = {form_->GradTableGrid, form_->AddBtn, form_->DelBtn, form_->btnStyle};
     QVERIFY(form_->OnePumpBtn->isChecked());
     QVERIFY(!form_->UseGradTableBox->isEnabled());
     for (QWidget* w : gradient) QVERIFY(!w->isEnabled());
 
-    GradientParams = StoredProgram();
+    method_->GradientParams = StoredProgram();
     form_->TwoPumpBtn->click();
-    QCOMPARE(PumpParams.PumpCount, uint8_t(2));
+    QCOMPARE(method_->PumpParams.PumpCount, uint8_t(2));
     QVERIFY(form_->UseGradTableBox->isEnabled());
     for (QWidget* w : gradient) QVERIFY(!w->isEnabled());
     form_->UseGradTableBox->click();
-    QCOMPARE(PumpParams.UseGradTable, uint8_t(1));
+    QCOMPARE(method_->PumpParams.UseGradTable, uint8_t(1));
     for (QWidget* w : gradient) QVERIFY(w->isEnabled());
     QCOMPARE(form_->GridRowCount(), 4);
 
     form_->OnePumpBtn->click();
-    QCOMPARE(PumpParams.PumpCount, uint8_t(1));
-    QCOMPARE(PumpParams.UseGradTable, uint8_t(1));
+    QCOMPARE(method_->PumpParams.PumpCount, uint8_t(1));
+    QCOMPARE(method_->PumpParams.UseGradTable, uint8_t(1));
     QVERIFY(!form_->UseGradTableBox->isEnabled());
     for (QWidget* w : gradient) QVERIFY(!w->isEnabled());
 
@@ -266,7 +270,7 @@ class tst_SaPumpTab : public QObject {
 
   // Every grid caption fits its column in the face in use.
   void gridCaptionsFit() {
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     QTableWidget* grid = form_->GradTableGrid;
     const QFontMetrics metrics(grid->horizontalHeader()->font());
     for (int c = 0; c < grid->columnCount(); ++c) {
@@ -277,10 +281,10 @@ class tst_SaPumpTab : public QObject {
 
   // The pump tab is disabled while a measurement runs.
   void pumpTabWhileMeasuring() {
-    Measuring = 1;
-    form_ = std::make_unique<TSaParamForm>(*instrument_, nullptr);
+    measurement_->Measuring = 1;
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
     QVERIFY(!form_->PumpTab->isEnabled());
-    Measuring = 0;
+    measurement_->Measuring = 0;
   }
 };
 

@@ -10,11 +10,11 @@
 #include <QValueAxis>
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/Instrument.h"
 #include "speciation/TSaParamForm.h"
 #include "speciation/TSaStyleForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -144,15 +144,16 @@ class tst_SaStyleForm : public QObject {
 
   // "Grad. Line" draws the grid being edited, not the stored program.
   void gradLineButtonDrawsTheGrid() {
-    ProgramValuesGuard values;
-    PumpParams.PumpCount = 2;
-    PumpParams.UseGradTable = 1;
-    GradientParams.RowCount = 2;
-    GradientParams.Time[1] = 10;
-    GradientParams.CurveStyle[0] = 3;
-    GradientParams.CurveStyle[1] = 1;
+    Method method;
+    Measurement measurement;
+    method.PumpParams.PumpCount = 2;
+    method.PumpParams.UseGradTable = 1;
+    method.GradientParams.RowCount = 2;
+    method.GradientParams.Time[1] = 10;
+    method.GradientParams.CurveStyle[0] = 3;
+    method.GradientParams.CurveStyle[1] = 1;
     Instrument instrument;  // not connected
-    TSaParamForm form(instrument, nullptr);
+    TSaParamForm form(instrument, method, measurement, nullptr);
     form.SetGridCell(2, 1, QStringLiteral("60"));
     form.SetGridCell(3, 1, QStringLiteral("40"));
     form.btnStyle->click();

@@ -6,9 +6,10 @@
 //
 // The constructor creates whatever list does not exist and remembers the
 // method records it may change; the destructor empties and deletes the lists
-// it created and restores the records.
+// it created and restores the records.  Built over a Method and a
+// Measurement it works on theirs instead (and creates no list).
 //
-//   SampleListsBuilder lists;
+//   SampleListsBuilder lists;                 // or lists(method, measurement)
 //   lists.Channels(3, 2, 3);                  // A+B, A = As, B = Se
 //   lists.Standard("1", "S1", {10, 20, 0});   // IF of A, B, C
 //   lists.Standard("2", "S2").Excluded();     // left out of the fit
@@ -17,13 +18,16 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 
 class SampleListsBuilder {
  public:
   // A record just added; its setters return itself.
   class Record {
    public:
-    Record(TSampleList* list, int index) : list_(list), index_(index) {}
+    Record(TSampleList* list, int index, TSampleDeleteList* flags = nullptr)
+        : list_(list), index_(index), flags_(flags) {}
     SAMPLE_PARAMS& Get() const { return *list_->GetItems(index_); }
     SAMPLE_PARAMS* operator->() const { return &Get(); }
     // IF of channels A, B, C.
@@ -55,8 +59,7 @@ class SampleListsBuilder {
     Record& Slots(std::initializer_list<float> elements) { return Set(Get().Element, elements); }
     // Standards only: the fit flag.
     Record& Excluded(bool excluded = true) {
-      if (list_ == StdList && StdDeleteList && StdDeleteList->GetItems(index_))
-        StdDeleteList->GetItems(index_)->Value = excluded ? 1 : 0;
+      if (flags_ && flags_->GetItems(index_)) flags_->GetItems(index_)->Value = excluded ? 1 : 0;
       return *this;
     }
 
@@ -68,6 +71,7 @@ class SampleListsBuilder {
     }
     TSampleList* list_;
     int index_;
+    TSampleDeleteList* flags_;  // the fit flags, for a standard
   };
 
   SampleListsBuilder()
@@ -81,6 +85,23 @@ class SampleListsBuilder {
       StdDeleteList = new TSampleDeleteList;
       createdFlags_ = true;
     }
+    lists_[0] = StdBlankList;
+    lists_[1] = StdList;
+    lists_[2] = UnkBlankList;
+    lists_[3] = UnkList;
+    flags_ = StdDeleteList;
+    Clear();
+  }
+  SampleListsBuilder(Method& method, Measurement& measurement)
+      : measurement_(&measurement),
+        channelParams_(&method.ChannelParams),
+        stockParams_(&method.StockParams),
+        systemParams_(&method.SystemParams),
+        lists_{&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList},
+        flags_(&measurement.StdDeleteList),
+        channels_(method.ChannelParams),
+        stock_(method.StockParams),
+        system_(method.SystemParams) {
     Clear();
   }
   ~SampleListsBuilder() {
@@ -93,62 +114,72 @@ class SampleListsBuilder {
       delete StdDeleteList;
       StdDeleteList = nullptr;
     }
-    ChannelParams = channels_;
-    StockParams = stock_;
-    SystemParams = system_;
+    *channelParams_ = channels_;
+    *stockParams_ = stock_;
+    *systemParams_ = system_;
   }
   SampleListsBuilder(const SampleListsBuilder&) = delete;
   SampleListsBuilder& operator=(const SampleListsBuilder&) = delete;
 
   // Empties the four lists and the fit flags.
   void Clear() {
-    ClearSampleLists();
-    StdDeleteList->Clear();
+    if (measurement_)
+      measurement_->ClearSampleLists();
+    else
+      ClearSampleLists();
+    flags_->Clear();
   }
 
   // Channel configuration (0..6, 255) and the element index of A, B, C
   // (11 = no element).
   SampleListsBuilder& Channels(int config, int elementA, int elementB = 11, int elementC = 11) {
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    ChannelParams.Element[0] = static_cast<uint16_t>(elementA);
-    ChannelParams.Element[1] = static_cast<uint16_t>(elementB);
-    ChannelParams.Element[2] = static_cast<uint16_t>(elementC);
+    channelParams_->ChannelConfig = static_cast<uint16_t>(config);
+    channelParams_->Element[0] = static_cast<uint16_t>(elementA);
+    channelParams_->Element[1] = static_cast<uint16_t>(elementB);
+    channelParams_->Element[2] = static_cast<uint16_t>(elementC);
     return *this;
   }
   // The standards' concentration-unit index of A, B, C.
   SampleListsBuilder& StdUnits(int a, int b, int c) {
-    StockParams.Unit[0] = a;
-    StockParams.Unit[1] = b;
-    StockParams.Unit[2] = c;
+    stockParams_->Unit[0] = a;
+    stockParams_->Unit[1] = b;
+    stockParams_->Unit[2] = c;
     return *this;
   }
   // Channel colours, 0x00BBGGRR.
   SampleListsBuilder& Colors(int32_t a, int32_t b, int32_t c) {
-    SystemParams.Color[0] = a;
-    SystemParams.Color[1] = b;
-    SystemParams.Color[2] = c;
+    systemParams_->Color[0] = a;
+    systemParams_->Color[1] = b;
+    systemParams_->Color[2] = c;
     return *this;
   }
 
-  Record CarrierBlank(const QString& no, const QString& name) { return Add(StdBlankList, no, name); }
+  Record CarrierBlank(const QString& no, const QString& name) { return Add(lists_[0], no, name); }
   // A standard in the fit (flag 0); Excluded() leaves it out.
   Record Standard(const QString& no, const QString& name) {
-    Record r = Add(StdList, no, name);
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    Record r = Add(lists_[1], no, name, flags_);
+    flags_->Add(SAMPLE_DOFIT(0));
     return r;
   }
-  Record SampleBlank(const QString& no, const QString& name) { return Add(UnkBlankList, no, name); }
-  Record Unknown(const QString& no, const QString& name) { return Add(UnkList, no, name); }
+  Record SampleBlank(const QString& no, const QString& name) { return Add(lists_[2], no, name); }
+  Record Unknown(const QString& no, const QString& name) { return Add(lists_[3], no, name); }
 
  private:
-  Record Add(TSampleList* list, const QString& no, const QString& name) {
+  Record Add(TSampleList* list, const QString& no, const QString& name, TSampleDeleteList* flags = nullptr) {
     SAMPLE_PARAMS record;
     record.SetNo(no);
     record.SetName(name);
     const int index = list->Add(record);
-    return Record(list, index);
+    return Record(list, index, flags);
   }
 
+  // Built over the objects: theirs; otherwise null and the program-wide ones.
+  Measurement* measurement_ = nullptr;
+  CHANNEL_PARAMS* channelParams_ = &ChannelParams;
+  STOCK_PARAMS* stockParams_ = &StockParams;
+  SYSTEM_PARAMS* systemParams_ = &SystemParams;
+  TSampleList* lists_[4] = {};
+  TSampleDeleteList* flags_ = nullptr;
   CHANNEL_PARAMS channels_;
   STOCK_PARAMS stock_;
   SYSTEM_PARAMS system_;

@@ -76,6 +76,10 @@ class SimInstrument {
     instrument_.reset();
     return MakeInstrument();
   }
+  // Frees the Instrument and keeps the simulator running; Renew makes the
+  // next one.  A test case's Method and Measurement, which the Instrument's
+  // threads read and write, are made while there is none and freed after it.
+  void Release() { instrument_.reset(); }
 
   // Stops the receive thread, closes the line and frees the Instrument (an
   // Instrument given to the constructor is only stopped and closed).
