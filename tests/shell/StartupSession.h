@@ -27,9 +27,9 @@ constexpr double kScale = 1.0;
 // One start-up under test: a fresh window (on its fresh Instrument) and
 // simulator; Connect() opens the window's line to the simulator (the
 // connect dialog hook does too unless connectOnDialog is off).
-class Session {
+class SimSession {
  public:
-  explicit Session(QStringList simArguments = {QStringLiteral("--no-stream")}, bool marker = false,
+  explicit SimSession(QStringList simArguments = {QStringLiteral("--no-stream")}, bool marker = false,
                    double scale = kScale)
       : link_(scale, simArguments, &window_.GetInstrument()) {
     oldCurrent_ = QDir::currentPath();
@@ -53,7 +53,7 @@ class Session {
     // The window's own start-up, with recording hooks.
     window_.Window().StartupConnection->Hooks() = hooks;
   }
-  ~Session() {
+  ~SimSession() {
     window_.Window().StartupConnection->StopKeepAlive();
     link_.Shutdown();
     QDir::setCurrent(oldCurrent_);

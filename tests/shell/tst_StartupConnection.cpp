@@ -77,7 +77,7 @@ class tst_StartupConnection : public QObject {
       args << QStringLiteral("--status=39:18");
     else if (!model.isEmpty())
       args << QStringLiteral("--model=") + model;
-    startup::Session s(args, marker);
+    startup::SimSession s(args, marker);
     s.connectOnDialog = online;
     s.W().GetInstrument().Status().InstrumentGeneration = 2;  // something else before
 
@@ -119,7 +119,7 @@ class tst_StartupConnection : public QObject {
   }
 
   void coolingFailureEndsTheConfiguration() {
-    startup::Session s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
+    startup::SimSession s({QStringLiteral("--no-stream"), QStringLiteral("--status=114:5")});
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
     s.S().ConnectAndConfigure(false);
@@ -137,7 +137,7 @@ class tst_StartupConnection : public QObject {
   }
   void lostLinkReconnects() {
     QFETCH(int, answer);
-    startup::Session s;
+    startup::SimSession s;
     QVERIFY(s.Connect());
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);

@@ -69,7 +69,7 @@ class tst_StartupTicks : public QObject {
     QFETCH(int, reader);
     QFETCH(bool, keptAtExit);
     KeepEmergencyFileAtExit(false);
-    startup::Session s;
+    startup::SimSession s;
     if (reader == 0) s.S().Hooks().ReadDataFile = nullptr;
     if (reader == 2)
       s.S().Hooks().ReadDataFile = [&s](const QString& path) {
@@ -106,7 +106,7 @@ class tst_StartupTicks : public QObject {
   }
 
   void wizardSkipsTheConnectionButStartsKeepAlive() {
-    startup::Session s;
+    startup::SimSession s;
     QFile emergency(EmergencyFileName());
     QVERIFY(emergency.open(QIODevice::WriteOnly));
     emergency.close();
@@ -138,7 +138,7 @@ class tst_StartupTicks : public QObject {
     QFETCH(bool, debug);
     QFETCH(QString, text);
     QFETCH(bool, yellow);
-    startup::Session s;
+    startup::SimSession s;
     LampParams.HV = 280;
     s.W().GetInstrument().Status().HighVoltageReadback = uint16_t(readback);
     DebugMode = debug;
@@ -164,7 +164,7 @@ class tst_StartupTicks : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, yellow);
     QFETCH(bool, lampShown);
-    startup::Session s;
+    startup::SimSession s;
     QVERIFY(s.Connect());
     ChannelParams.Element[0] = 1;  // "Ge"
     LampParams.MainCurrent[0] = 40;
@@ -181,7 +181,7 @@ class tst_StartupTicks : public QObject {
   }
 
   void everyTickRefreshesTheStatusRows() {
-    startup::Session s;
+    startup::SimSession s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().AtomizerTemperature = 200;
     s.W().GetInstrument().Status().GasFlowReadback[0] = 400;
@@ -209,7 +209,7 @@ class tst_StartupTicks : public QObject {
   }
 
   void argonWatch() {
-    startup::Session s;
+    startup::SimSession s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentGeneration = 1;
     SetupForm->ChangedMarks[0] = 0;
@@ -242,7 +242,7 @@ class tst_StartupTicks : public QObject {
   }
 
   void liquidLevelHintFollowsTheCount() {
-    startup::Session s;
+    startup::SimSession s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentStatus.FlowPathPresent = 1;
     s.W().GetInstrument().Status().LevelFlags.WaterAbnormal = true;
@@ -270,7 +270,7 @@ class tst_StartupTicks : public QObject {
   }
 
   void idleGasIsShutOffAndRestored() {
-    startup::Session s;
+    startup::SimSession s;
     QVERIFY(s.Connect());
     s.idleMs = 600000;  // not yet over ten minutes
     s.S().SaveGasWhenIdle();
@@ -309,7 +309,7 @@ class tst_StartupTicks : public QObject {
   // and the run keeps its own result (here: its reply is lost).
   void gasRestoreInsideAFlowPathWait() {
     // The run's reply is lost on purpose: its tries pass at a small scale.
-    startup::Session s({QStringLiteral("--no-stream")}, false, 0.05);
+    startup::SimSession s({QStringLiteral("--no-stream")}, false, 0.05);
     QVERIFY(s.Connect());
     s.S().Hooks().ApplyGasFlows = [&s] {
       return ApplyGasFlowTexts(s.W().GetInstrument(), QStringLiteral("300"), QStringLiteral("600"));

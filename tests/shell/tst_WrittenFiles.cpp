@@ -123,13 +123,13 @@ class tst_WrittenFiles : public QObject {
     emergency.Stop();
 
     for (ExportFormat format : {ExportFormat::Word, ExportFormat::Excel, ExportFormat::Text}) {
-      QVERIFY(ExportResultTable(format, QStringLiteral("results")));
-      QVERIFY(ExportSampleTable(format, QStringLiteral("table")));
+      QVERIFY(ExportResultTable(method, measurement, session, format, QStringLiteral("results")));
+      QVERIFY(ExportSampleTable(method, measurement, session, format, QStringLiteral("table")));
     }
 
     {
       Instrument instrument;
-      TKVReportForm form(instrument);
+      TKVReportForm form(instrument, method, measurement, session);
       QPrinter& printer = ApplicationPrinter();
       QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
       QPainter painter;
