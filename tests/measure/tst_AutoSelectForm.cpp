@@ -72,10 +72,8 @@ class tst_AutoSelectForm : public QObject {
       QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
       return dialog.exec();
     });
-    const uint8_t autoRun = method_->MeasureParams.IsAutoRepeat;
     method_->MeasureParams.IsAutoRepeat = 1;
     const bool more = page.Run().AdvanceSequence(1, last);
-    method_->MeasureParams.IsAutoRepeat = autoRun;
     SetModalRunner({});
     QCOMPARE(prompts, 1);
     QVERIFY(!more);

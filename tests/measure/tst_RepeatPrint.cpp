@@ -103,8 +103,6 @@ class tst_RepeatPrint : public QObject {
     session_.emplace();
     lists_.emplace();
     lists_->Channels(3, 2, 3).StdUnits(1, 1, 1);  // A+B: As, Se in ug/L
-    for (auto& k : method_->CurveCoef)
-      for (double& v : k) v = 0;
     method_->CurveCoef[0][1] = 0.5;
     method_->CurveCoef[1][1] = 2;
     lists_->Unknown("1", "U1").Measured({1, 2, 0}, {0, 0, 0});

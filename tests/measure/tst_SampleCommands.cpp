@@ -53,10 +53,6 @@ class tst_SampleCommands : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
-    method_->SystemParams = SYSTEM_PARAMS();
-    method_->ChannelParams = CHANNEL_PARAMS();
-    method_->MeasureParams = MEASURE_PARAMS();
-    measurement_->RealTimeScanOn = 0;
     SamplePageServices() = SamplePageHooks();
   }
   void cleanup() {
@@ -107,7 +103,6 @@ class tst_SampleCommands : public QObject {
   // one column per channel of the configuration.
   void realTimeRows() {
     method_->ChannelParams.ChannelConfig = 5;  // B+C
-    const int32_t interval = method_->ScanInterval;
     method_->ScanInterval = 2;
     Instrument instrument;
     TSampleForm page(instrument, *method_, *measurement_, *session_);
@@ -118,8 +113,6 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2"));
     QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("2.35"));
     QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("3.00"));
-    method_->ScanInterval = interval;
-    measurement_->RealTimeScanOn = 0;
   }
 
   void peakLabelPlacement_data() {

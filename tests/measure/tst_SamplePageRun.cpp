@@ -43,7 +43,6 @@ class tst_SamplePageRun : public QObject {
     hooks.LampChangeActive = [] { return false; };
     QList<int> measured;
     page.MeasureSampleHook = [&](int listType) { measured << listType; };
-    const uint8_t autoRun = method_->MeasureParams.IsAutoRepeat;
     method_->MeasureParams.IsAutoRepeat = 1;
     measurement_->Run.CurrentListType = 0;
     // No link in this test: the automatic run ends after one call.
@@ -62,7 +61,6 @@ class tst_SamplePageRun : public QObject {
     hooks.LampChangeActive = [] { return true; };
     page.StartMeasure();
     QCOMPARE(presenter.Texts().last(), QStringLiteral("Please stop lamp changing command before measuring!"));
-    method_->MeasureParams.IsAutoRepeat = autoRun;
     hooks.EnableMainMenus = {};
     hooks.RunLog = {};
     hooks.LampChangeActive = {};
