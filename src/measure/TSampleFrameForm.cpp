@@ -46,7 +46,6 @@ constexpr char kConcTabToolTip[] =
 constexpr int kRsdWindow = 7;
 constexpr int kSdWindow = 11;
 
-int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
 
 bool InList(const TSampleList* list, const SAMPLE_PARAMS* s) { return list && s && list->IndexOf(s) >= 0; }
 
