@@ -1,4 +1,4 @@
-// The sample entry dialogs alone, over the program-wide values a test sets:
+// The sample entry dialogs alone, over the method and measurement values a test sets:
 // Append, Set Tube, the sample blanks, the dilution ratio and the blank
 // deduction.
 #include <QCheckBox>
