@@ -23,7 +23,11 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/StdListKeeper.h"
+#include "link/Instrument.h"
 #include "measure/PageLayout.h"
+#include "measure/SampleGridView.h"
+#include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
 #include "support/SampleListsBuilder.h"
@@ -292,6 +296,26 @@ class tst_StdPage : public QObject {
     frame->DoFitItemClick();  // the bent top standard out: C = IF / 10
     QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - 3.0f) < 1e-4f);
     QVERIFY(std::fabs(measurement_->UnkBlankList.GetItems(0)->Conc[0] - 0.2f) < 1e-4f);
+  }
+
+  // The sample page's table on the same measurement follows a refit made on
+  // the standards page without a repaint of its own.
+  void refitShowsInTheSampleTable() {
+    Instrument instrument;
+    TSampleForm samplePage(instrument, *method_, *measurement_, *session_);
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(*method_, *measurement_, nullptr);
+    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
+    lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
+    RenumberAllSamples();
+    FitCalibration();
+    const QAbstractItemModel* table = samplePage.SampleFrame()->Grid->model();
+    QCOMPARE(table->rowCount(), 1);  // nothing has asked it to follow the lists yet
+    TStdFrameForm* frame = page.Frame(0);
+    Select(frame, 3);
+    frame->DoFitItemClick();
+    QCOMPARE(table->rowCount(), 1 + 4 + 1);
   }
 
   void deletingTheFirstStandardKeepsTheOthersFlags() {
