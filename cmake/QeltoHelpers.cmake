@@ -215,8 +215,9 @@ option(QELTO_TEST_RUNNERS "One test program per test folder (off: one per test f
 set(QELTO_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in a folder's test program (0: each alone)")
 # Test files compiled on their own in the folder's program because a
 # file-local name of theirs is also used by another test file of the folder
-# (a batch would see both, and an overload could be chosen silently).
-set(QELTO_TEST_UNITY_ALONE)
+# (a batch would see both, and an overload could be chosen silently), or
+# because it opens a namespace to the files after it.
+set(QELTO_TEST_UNITY_ALONE shell/tst_StartupConnection.cpp shell/tst_StartupTicks.cpp)
 
 # qelto_test_target(<test> <var>)
 #   Sets <var> to the target that builds the test <test> (e.g.

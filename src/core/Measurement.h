@@ -3,7 +3,7 @@
 //
 // The four sample lists in their fixed order (carrier blanks, standards,
 // sample blanks, samples) with the standards' fit flags and concentration
-// rows, the speciation samples, the run's position and flags, the live data
+// rows, the speciation samples, the run's position, state and flags, the live data
 // the receive thread writes, the double-beam evaluation's state, the lamp
 // states and the values the sample entry dialogs share with the setup page.
 // The program makes one (src/app) and hands it by reference to the main
@@ -34,6 +34,7 @@
 #include "core/Globals.h"
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
+#include "core/RunState.h"
 #include "core/SampleEntryValues.h"
 
 class Measurement : public QObject {
@@ -67,6 +68,8 @@ class Measurement : public QObject {
   int32_t& CurrentStdIndex;
   int32_t (&MeasureStepCounts)[2][4];
   bool& LocatePending;
+  // The state of the run the sample page drives (core/RunState.h).
+  RunState Run;
 
   // ---- Run flags, read by the link's dispatcher ----
   std::atomic<uint8_t>& ReadingActive;

@@ -1,10 +1,9 @@
 #pragma once
-// The state of the measurement run that the sample page holds: which list
-// is measured, the row being measured, the remeasure and retest modes, the
-// blank-correction interval counters and the progress flags.  The sample
-// page inherits it, so its members keep their page names; the run's logic
-// (MeasurementRun) works on it without widgets, and the other pages reach it
-// through ISamplePage.
+// The state of the measurement run: which list is measured, the row being
+// measured, the remeasure and retest modes, the blank-correction interval
+// counters and the progress flags.  The Measurement holds it (`Run`); the
+// sample page and the run's logic (MeasurementRun, without widgets) work on
+// it, and the other pages reach it through ISamplePage.
 //
 // Program-wide parts of the run are globals: CurrentSampleNo (the key of
 // the row to measure now or next), CurrentRepeat (readings taken of the

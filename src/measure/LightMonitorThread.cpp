@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/DoubleBeamSignal.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/LiveHandOver.h"
@@ -20,23 +20,24 @@ constexpr int kLightTries = 2;
 
 // Clears `flag` and takes the points of `list`, as one step against the
 // receive thread's test-and-append.
-void TakeCapture(std::atomic<uint8_t>& flag, TDoubleChannelDataList& list, TDoubleChannelDataList& window) {
-  std::lock_guard guard(LiveListsMutex);
+void TakeCapture(Measurement& measurement, std::atomic<uint8_t>& flag, TDoubleChannelDataList& list,
+                 TDoubleChannelDataList& window) {
+  std::lock_guard guard(measurement.LiveListsMutex);
   flag = 0;
   for (int i = 0; i < list.Count(); ++i) window.Add(*list.GetItems(i));
 }
 
 // Empties `list` and sets `flag`.
-void StartCapture(std::atomic<uint8_t>& flag, TDoubleChannelDataList& list) {
-  std::lock_guard guard(LiveListsMutex);
+void StartCapture(Measurement& measurement, std::atomic<uint8_t>& flag, TDoubleChannelDataList& list) {
+  std::lock_guard guard(measurement.LiveListsMutex);
   list.Clear();
   flag = 1;
 }
 
-void StopCaptures() {
-  std::lock_guard guard(LiveListsMutex);
-  CaptureReferenceLight = 0;
-  CaptureSampleLight = 0;
+void StopCaptures(Measurement& measurement) {
+  std::lock_guard guard(measurement.LiveListsMutex);
+  measurement.CaptureReferenceLight = 0;
+  measurement.CaptureSampleLight = 0;
 }
 
 bool SwitchLight(TVtComm32& link, bool reference) {
@@ -48,8 +49,9 @@ bool SwitchLight(TVtComm32& link, bool reference) {
 
 }  // namespace
 
-LightMonitorThread::LightMonitorThread(Instrument& instrument, ILightMonitorWindows& windows, LightMonitorFlags flags)
-    : instrument_(instrument), windows_(windows), flags_(flags) {}
+LightMonitorThread::LightMonitorThread(Instrument& instrument, Measurement& measurement, ILightMonitorWindows& windows,
+                                       LightMonitorFlags flags)
+    : instrument_(instrument), measurement_(measurement), windows_(windows), flags_(flags) {}
 
 LightMonitorThread::~LightMonitorThread() {
   if (!thread_.joinable()) return;
@@ -68,14 +70,14 @@ void LightMonitorThread::Reset() {
   flags_.OnReferenceLight = 0;
   flags_.PhaseCount = 0;
   {
-    std::lock_guard guard(LiveListsMutex);
-    CaptureReferenceLight = 0;
-    CaptureSampleLight = 0;
-    ReferenceLightList.Clear();
-    SampleLightList.Clear();
+    std::lock_guard guard(measurement_.LiveListsMutex);
+    measurement_.CaptureReferenceLight = 0;
+    measurement_.CaptureSampleLight = 0;
+    measurement_.ReferenceLightList.Clear();
+    measurement_.SampleLightList.Clear();
   }
   levels_.Reset();
-  for (auto& reference : LastReference) reference = 0.0;
+  for (auto& reference : measurement_.LastReference) reference = 0.0;
 }
 
 void LightMonitorThread::Start(int scanTime, int scanInterval, int channelMask, int channelMode) {
@@ -96,19 +98,19 @@ void LightMonitorThread::Join() {
 void LightMonitorThread::OnGui(const std::function<void()>& routine) { RunOnGuiThreadAndWait(routine); }
 
 void LightMonitorThread::End() {
-  StopCaptures();
+  StopCaptures(measurement_);
   ended_ = true;
 }
 
 void LightMonitorThread::Fail(const char* text) {
   // A switch cut short by Stop is the stop, not a failure of the path.
-  if (StopRequested.load() || quit_.load()) {
+  if (measurement_.StopRequested.load() || quit_.load()) {
     End();
     return;
   }
   flags_.Running = 0;
-  RealTimeScanOn = 0;
-  StopCaptures();
+  measurement_.RealTimeScanOn = 0;
+  StopCaptures(measurement_);
   const QString message = QString::fromUtf8(text);
   OnGui([this, message] { windows_.ShowError(message); });
   ended_ = true;
@@ -116,7 +118,7 @@ void LightMonitorThread::Fail(const char* text) {
 
 bool LightMonitorThread::WaitPhase() {
   for (int i = 0; i < kPhaseSleeps; ++i) {
-    if (StopRequested.load() || quit_.load()) return false;
+    if (measurement_.StopRequested.load() || quit_.load()) return false;
     Clock::Sleep(kPhaseSleepMs);
   }
   return true;
@@ -124,26 +126,26 @@ bool LightMonitorThread::WaitPhase() {
 
 bool LightMonitorThread::ReferencePhase(int c) {
   TDoubleChannelDataList window;
-  TakeCapture(CaptureReferenceLight, ReferenceLightList, window);
+  TakeCapture(measurement_, measurement_.CaptureReferenceLight, measurement_.ReferenceLightList, window);
   LightMonitor::EvaluateReference(levels_, c, window);
-  for (int ch = 0; ch < 3; ++ch) LastReference[ch] = levels_.LastReference[ch];
+  for (int ch = 0; ch < 3; ++ch) measurement_.LastReference[ch] = levels_.LastReference[ch];
 
   if (!SwitchLight(instrument_.Link(), false)) {
     Fail(_FaileCovertLightStr);
     return false;
   }
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_Samplelight)); });
-  StartCapture(CaptureSampleLight, SampleLightList);
+  StartCapture(measurement_, measurement_.CaptureSampleLight, measurement_.SampleLightList);
   flags_.OnReferenceLight = 0;
-  ShapingRestart = 1;
+  measurement_.ShapingRestart = 1;
   return true;
 }
 
 bool LightMonitorThread::SamplePhase(int c) {
   TDoubleChannelDataList window;
-  TakeCapture(CaptureSampleLight, SampleLightList, window);
+  TakeCapture(measurement_, measurement_.CaptureSampleLight, measurement_.SampleLightList, window);
   const LightMonitor::SampleOutcome outcome = LightMonitor::EvaluateSample(levels_, c, window, channelMask_);
-  for (int ch = 0; ch < 3; ++ch) HalfSlope[ch] = levels_.HalfSlope[ch];
+  for (int ch = 0; ch < 3; ++ch) measurement_.HalfSlope[ch] = levels_.HalfSlope[ch];
   if (outcome.BecameStable) flags_.PhaseCount = outcome.PhaseCount;
 
   OnGui([this, &outcome] {
@@ -157,9 +159,9 @@ bool LightMonitorThread::SamplePhase(int c) {
     return false;
   }
   OnGui([this] { windows_.ShowBusyText(QString::fromUtf8(_ReferenceLight)); });
-  StartCapture(CaptureReferenceLight, ReferenceLightList);
+  StartCapture(measurement_, measurement_.CaptureReferenceLight, measurement_.ReferenceLightList);
   flags_.OnReferenceLight = 1;
-  ShapingRestart = 1;
+  measurement_.ShapingRestart = 1;
   return true;
 }
 
@@ -175,18 +177,18 @@ bool LightMonitorThread::RowStep() {
   if (rows < LightMonitor::ScanRows(scanTime_, scanInterval_)) return true;
 
   // The scan is complete.
-  StopCaptures();
+  StopCaptures(measurement_);
   if (!SwitchLight(instrument_.Link(), false)) {
     Fail(_FaileCovertLightStr);
     return false;
   }
   flags_.OnReferenceLight = 0;
   flags_.Running = 0;
-  RealTimeScanOn = 0;
+  measurement_.RealTimeScanOn = 0;
   {
-    std::lock_guard guard(LiveListsMutex);
-    SampleLightList.Clear();
-    ReferenceLightList.Clear();
+    std::lock_guard guard(measurement_.LiveListsMutex);
+    measurement_.SampleLightList.Clear();
+    measurement_.ReferenceLightList.Clear();
   }
   ended_ = true;
   return false;
@@ -205,19 +207,19 @@ void LightMonitorThread::Run() {
       } else {
         if (!SamplePhase(c)) return;
       }
-      if (RealTimeScanOn.load() && flags_.OnReferenceLight.load() && !RowStep()) return;
+      if (measurement_.RealTimeScanOn.load() && flags_.OnReferenceLight.load() && !RowStep()) return;
     }
     End();
   } catch (...) {
     flags_.Running = 0;
-    RealTimeScanOn = 0;
+    measurement_.RealTimeScanOn = 0;
     flags_.OnReferenceLight = 0;
     {
-      std::lock_guard guard(LiveListsMutex);
-      CaptureReferenceLight = 0;
-      CaptureSampleLight = 0;
-      SampleLightList.Clear();
-      ReferenceLightList.Clear();
+      std::lock_guard guard(measurement_.LiveListsMutex);
+      measurement_.CaptureReferenceLight = 0;
+      measurement_.CaptureSampleLight = 0;
+      measurement_.SampleLightList.Clear();
+      measurement_.ReferenceLightList.Clear();
     }
     ended_ = true;
   }

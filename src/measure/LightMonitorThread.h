@@ -49,10 +49,12 @@ struct LightMonitorFlags {
 };
 
 class Instrument;
+class Measurement;
 
 class LightMonitorThread {
  public:
-  LightMonitorThread(Instrument& instrument, ILightMonitorWindows& windows, LightMonitorFlags flags);
+  LightMonitorThread(Instrument& instrument, Measurement& measurement, ILightMonitorWindows& windows,
+                     LightMonitorFlags flags);
   // Stops a running monitor and joins it (the event loop runs meanwhile).
   ~LightMonitorThread();
   LightMonitorThread(const LightMonitorThread&) = delete;
@@ -85,6 +87,7 @@ class LightMonitorThread {
   void OnGui(const std::function<void()>& routine);
 
   Instrument& instrument_;
+  Measurement& measurement_;
   ILightMonitorWindows& windows_;
   LightMonitorFlags flags_;
   LightMonitor::Levels levels_;

@@ -14,7 +14,9 @@
 #include "controls/TMyPlot.h"
 #include "core/DoubleBeamSignal.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "core/InterferenceTest.h"
 #include "core/LampStates.h"
@@ -159,12 +161,12 @@ using namespace measure_procedure;
 
 // ---- Static pieces ------------------------------------------------------------
 
-bool MeasureProcedure::DilutedVolumes(double m, Volumes* out) {
+bool MeasureProcedure::DilutedVolumes(const Method& method, double m, Volumes* out) {
   if (!std::isfinite(m) || m <= 0.0 || m > 1.0) return false;
   Volumes v;
-  v.first = SamplingParams.HClFirsAmt;
-  v.second = SamplingParams.HClSecondAmt + (1.0 - m) * SamplingParams.SampleAmt;
-  v.sample = SamplingParams.SampleAmt * m;
+  v.first = method.SamplingParams.HClFirsAmt;
+  v.second = method.SamplingParams.HClSecondAmt + (1.0 - m) * method.SamplingParams.SampleAmt;
+  v.sample = method.SamplingParams.SampleAmt * m;
   for (double x : {v.first, v.second, v.sample})
     if (!std::isfinite(x) || x < 0.0 || x > kMaxVolumeMl) return false;
   if (out) *out = v;
@@ -179,33 +181,40 @@ TDoubleChannelDataList MeasureProcedure::ThinCapture(const TDoubleChannelDataLis
   return thinned;
 }
 
-int64_t MeasureProcedure::ReferenceWaitLimitMs() {
-  const double delays = 2.0 * std::max(0.0, DelayB);
-  return int64_t((MeasureParams.ReadTime + kIntakeTimeoutSeconds + delays) * 1000.0);
+int64_t MeasureProcedure::ReferenceWaitLimitMs() const {
+  const double delays = 2.0 * std::max(0.0, method_.DelayB);
+  return int64_t((method_.MeasureParams.ReadTime + kIntakeTimeoutSeconds + delays) * 1000.0);
 }
 
-int64_t MeasureProcedure::AcquisitionSilenceLimitMs() {
-  return int64_t((std::max(0.0, double(MeasureParams.ReadTime)) + kAcquisitionMarginSeconds) * 1000.0);
+int64_t MeasureProcedure::AcquisitionSilenceLimitMs() const {
+  return int64_t((std::max(0.0, double(method_.MeasureParams.ReadTime)) + kAcquisitionMarginSeconds) * 1000.0);
 }
 
 // ---- Closing during a run -----------------------------------------------------
 
-void MeasureProcedure::StopRunForClose() {
+void MeasureProcedure::StopForClose() {
   // The run ends at its next check without boxes; its current wait ends now.
+  session_.ExitRequested = true;
+  measurement_.Measuring = 0;
+  measurement_.Run.StopRequest = 1;
+  instrument_.Link().Abort();
+}
+
+void MeasureProcedure::StopRunForClose() {
+  if (SampleForm) {
+    SampleForm->Procedure().StopForClose();
+    return;
+  }
   ExitRequested = true;
   Measuring = 0;
-  if (SampleForm) {
-    SampleForm->StopRequest = 1;
-    SampleForm->Procedure().instrument_.Link().Abort();
-  }
 }
 
 // ---- Small steps ----------------------------------------------------------------
 
 bool MeasureProcedure::Stopped(const char* step) {
   if (OnStopCheck) OnStopCheck(step);
-  const bool exiting = ExitRequested.load();
-  if (StopRequested.load() != 0 || exiting) {
+  const bool exiting = session_.ExitRequested.load();
+  if (measurement_.StopRequested.load() != 0 || exiting) {
     if (!stopLogged_)
       qCDebug(lcMeasure).noquote() << "run stopped at" << step << "of" << MeasurementRun::RowForLog(ListedRow())
                                     << (exiting ? "(the program closes)" : "(Stop)");
@@ -217,7 +226,8 @@ bool MeasureProcedure::Stopped(const char* step) {
 
 const SAMPLE_PARAMS* MeasureProcedure::ListedRow() const {
   if (!row_) return nullptr;
-  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+  for (const TSampleList* list :
+       {&measurement_.StdBlankList, &measurement_.StdList, &measurement_.UnkBlankList, &measurement_.UnkList})
     if (list && list->IndexOf(row_) >= 0) return row_;
   return nullptr;
 }
@@ -225,16 +235,17 @@ const SAMPLE_PARAMS* MeasureProcedure::ListedRow() const {
 bool MeasureProcedure::RowGone() {
   if (rowLost_) return true;
   if (!row_) return false;
-  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+  for (const TSampleList* list :
+       {&measurement_.StdBlankList, &measurement_.StdList, &measurement_.UnkBlankList, &measurement_.UnkList})
     if (list && list->IndexOf(row_) >= 0) return false;
   // Only the address is compared: the row itself is never read again, and
   // the page forgets it too.
-  if (page_.CurrentSample == row_) page_.CurrentSample = nullptr;
-  if (page_.LastSample == row_) page_.LastSample = nullptr;
+  if (measurement_.Run.CurrentSample == row_) measurement_.Run.CurrentSample = nullptr;
+  if (measurement_.Run.LastSample == row_) measurement_.Run.LastSample = nullptr;
   rowLost_ = true;
   row_ = nullptr;
   RunLog(QStringLiteral("return row removed during the measurement"));
-  if (!ExitRequested.load()) ErrorBox(Text(kRowRemoved), MB_ICONSTOP);
+  if (!session_.ExitRequested.load()) ErrorBox(Text(kRowRemoved), MB_ICONSTOP);
   ErrorAndEnd("the row being measured was removed from the table");
   return true;
 }
@@ -268,8 +279,8 @@ void MeasureProcedure::SendStopCommand() {
 }
 
 void MeasureProcedure::PairMessage(int stopCode, int errorCode) {
-  if (ExitRequested.load()) return;
-  ShowMessageByCode(page_.StopPressed ? stopCode : errorCode);
+  if (session_.ExitRequested.load()) return;
+  ShowMessageByCode(measurement_.Run.StopPressed ? stopCode : errorCode);
 }
 
 TManualWarnForm* MeasureProcedure::BusyWindow() {
@@ -310,11 +321,11 @@ void MeasureProcedure::ErrorAndEnd(const char* why, const char* detail) {
                                           << (detail ? ")" : "");
   // A failed step ends the run: the Start loop must not try the row again
   // and again, and Start must be usable again.
-  page_.StopRequest = 1;
-  Measuring = 0;
-  ReadingActive = 0;
-  RunDisplay = 0;
-  CaptureEnabled = 0;
+  measurement_.Run.StopRequest = 1;
+  measurement_.Measuring = 0;
+  measurement_.ReadingActive = 0;
+  measurement_.RunDisplay = 0;
+  measurement_.CaptureEnabled = 0;
   // The tool bar comes back when the run has unwound (MeasureSample, Start).
   RestoreCursor();
 }
@@ -322,13 +333,13 @@ void MeasureProcedure::ErrorAndEnd(const char* why, const char* detail) {
 // ---- Waits ------------------------------------------------------------------------
 
 bool MeasureProcedure::WaitManualDelay() {
-  const int64_t end = Clock::TickCount() + int64_t(MeasureParams.ManualDelayTime) * 1000;
+  const int64_t end = Clock::TickCount() + int64_t(method_.MeasureParams.ManualDelayTime) * 1000;
   while (Clock::TickCount() < end) {
-    if (Measuring.load() == 0 || ExitRequested.load()) {
+    if (measurement_.Measuring.load() == 0 || session_.ExitRequested.load()) {
       SendStopCommand();
-      ReadingActive = 0;
+      measurement_.ReadingActive = 0;
       RestoreCursor();
-      if (!ExitRequested.load()) ShowMessageByCode(kMsgStopDuringManualStep);
+      if (!session_.ExitRequested.load()) ShowMessageByCode(kMsgStopDuringManualStep);
       return false;
     }
     Delay(1);
@@ -337,21 +348,21 @@ bool MeasureProcedure::WaitManualDelay() {
 }
 
 bool MeasureProcedure::WaitDelayTime() {
-  const double whole = std::floor(std::max(0.0, MeasureParams.DelayTime));
+  const double whole = std::floor(std::max(0.0, method_.MeasureParams.DelayTime));
   const int64_t end = Clock::TickCount() + int64_t(whole) * 1000;
   delayEnd_ = end;
-  ShapingRestartAtTick = end;
+  measurement_.ShapingRestartAtTick = end;
   while (Clock::TickCount() < end) {
-    if (Measuring.load() == 0 || ExitRequested.load()) {
-      ShapingRestartAtTick = -1;
+    if (measurement_.Measuring.load() == 0 || session_.ExitRequested.load()) {
+      measurement_.ShapingRestartAtTick = -1;
       SendStopCommand();
-      ReadingActive = 0;
+      measurement_.ReadingActive = 0;
       RestoreCursor();
       return false;
     }
     Delay(1);
   }
-  RunDisplay = 1;
+  measurement_.RunDisplay = 1;
   return true;
 }
 
@@ -373,13 +384,13 @@ bool MeasureProcedure::SendVialPosition(int rack, int tray, int mode, int positi
 }
 
 void MeasureProcedure::SetBlankVialPosition(int listType, SAMPLE_PARAMS* row) {
-  if (listType == ListCarrierBlank && row) row->Cup = AscParams.BlankStdPos;
+  if (listType == ListCarrierBlank && row) row->Cup = method_.AscParams.BlankStdPos;
   page_.SampleFrame()->RepaintGrid();
 }
 
 bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
-  Volumes v{SamplingParams.HClFirsAmt, SamplingParams.HClSecondAmt, SamplingParams.SampleAmt};
-  const bool autoStandard = listType == ListStandard && StockParams.IsAutoStd;
+  Volumes v{method_.SamplingParams.HClFirsAmt, method_.SamplingParams.HClSecondAmt, method_.SamplingParams.SampleAmt};
+  const bool autoStandard = listType == ListStandard && method_.StockParams.IsAutoStd;
   const bool autoSample = listType == ListSample && row && row->AutoDilute;
   QString prefix;
   bool send = true;
@@ -392,17 +403,17 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
     if (autoStandard) {
       int channel = 0;
       for (int c = 0; c < 3; ++c)
-        if (StockParams.OrigConc[c] > 0.0001) {
+        if (method_.StockParams.OrigConc[c] > 0.0001) {
           channel = c;
           break;
         }
-      const bool first = StdList && row && StdList->IndexOf(row) == 0;
-      multiple = first ? 1.0 : (row ? row->Conc[channel] : 0.0) / StockParams.OrigConc[channel];
+      const bool first = row && measurement_.StdList.IndexOf(row) == 0;
+      multiple = first ? 1.0 : (row ? row->Conc[channel] : 0.0) / method_.StockParams.OrigConc[channel];
     } else {
       // A multiple of 0 (as a file may hold) gives no ratio at all.
       multiple = row->DiluteMultiple ? 1.0 / row->DiluteMultiple : HUGE_VAL;
     }
-    if (!DilutedVolumes(multiple, &v)) {
+    if (!DilutedVolumes(method_, multiple, &v)) {
       // Out-of-range volumes would be cut to 16 bits on the line: nothing
       // is sent for such a row.
       RunLog(QString::asprintf("AutoStd -> refused multiple=%g", multiple));
@@ -416,7 +427,7 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
     prefix = QStringLiteral("SD_Std -> ") + QString::fromLatin1(kind);
   }
   if (!send) return true;
-  const int mode = SamplingParams.WorkMode;
+  const int mode = method_.SamplingParams.WorkMode;
   const ExchangeResult r =
       Exchange([&](LinkCommands& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
   if (!r.Done()) {
@@ -429,7 +440,7 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
 }
 
 bool MeasureProcedure::EntryWash() {
-  StopRequested = 0;
+  measurement_.StopRequested = 0;
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.EnableStopButton) hooks.EnableStopButton(false);
   ShowWindowText(Text(kFlowWashing));
@@ -469,37 +480,38 @@ void MeasureProcedure::MeasureSample(int listType) {
   stopLogged_ = false;
   row_ = nullptr;
   // A close of the main window stops the run and waits for it to unwind.
-  LinkOperationGuard linkHeld(StopRunForClose);
-  Measuring = 1;
+  LinkOperationGuard linkHeld([this] { StopForClose(); });
+  measurement_.Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
-  if (StopRequested.load()) EntryWash();
+  if (measurement_.StopRequested.load()) EntryWash();
   {
     const SamplePageHooks& hooks = SamplePageServices();
     if (hooks.EnableToolBar) hooks.EnableToolBar(false);
   }
   page_.SampleFrame()->Grid->setContextMenuPolicy(Qt::NoContextMenu);
-  StopRequested = 0;
-  page_.StopPressed = 0;
-  RealTimeScanOn = 0;
+  measurement_.StopRequested = 0;
+  measurement_.Run.StopPressed = 0;
+  measurement_.RealTimeScanOn = 0;
   page_.MonitorRunning = 0;
   page_.MonitorPhaseCount = 0;
-  page_.StopRequest = 0;
+  measurement_.Run.StopRequest = 0;
   lastAdvance_ = false;
   MeasurementRun& run = page_.Run();
 
   for (;;) {
     QCoreApplication::processEvents();
     if (Stopped("row")) return;
-    if (page_.CurrentSample && (!page_.CurrentSample->DataList || page_.CurrentSample->DataList->Count() == 0))
+    if (measurement_.Run.CurrentSample &&
+        (!measurement_.Run.CurrentSample->DataList || measurement_.Run.CurrentSample->DataList->Count() == 0))
       page_.SampleFrame()->RepeatList->clear();
 
-    const bool fresh = !page_.CurrentSample && !page_.BlankRemeasureMode;
-    if (fresh || page_.BlankRetestMode) Busy(Text(kSampleType));
+    const bool fresh = !measurement_.Run.CurrentSample && !measurement_.Run.BlankRemeasureMode;
+    if (fresh || measurement_.Run.BlankRetestMode) Busy(Text(kSampleType));
     SAMPLE_PARAMS* row = run.ChooseRow(listType);
     row_ = row;
-    if (row && !page_.RemeasureMode && !row->Measured && row->DataList && row->DataList->Count() > 0)
+    if (row && !measurement_.Run.RemeasureMode && !row->Measured && row->DataList && row->DataList->Count() > 0)
       page_.SampleFrame()->FillRepeatList(*row);
-    if (!page_.RemeasureMode) page_.SampleFrame()->SetCurrentCell(1, CurrentSampleNo + 1);
+    if (!measurement_.Run.RemeasureMode) page_.SampleFrame()->SetCurrentCell(1, measurement_.CurrentSampleNo + 1);
 
     const int planned = run.PlannedReadings(listType, row);
     if (!row) {
@@ -509,7 +521,7 @@ void MeasureProcedure::MeasureSample(int listType) {
       ErrorAndEnd("no row to measure");
       return;
     }
-    if (MeasureParams.IsASC) {
+    if (method_.MeasureParams.IsASC) {
       Busy(Text(kVialPosition));
       SetBlankVialPosition(listType, row);
       if (listType == ListSampleBlank && !(row->Area && row->Disk && row->Cup)) {
@@ -537,10 +549,10 @@ void MeasureProcedure::MeasureSample(int listType) {
 
     readingList_.Clear();
     auto captures = [&] {
-      const SAMPLE_PARAMS& target = page_.RemeasureMode ? page_.RemeasureBuffer : *row;
+      const SAMPLE_PARAMS& target = measurement_.Run.RemeasureMode ? measurement_.Run.RemeasureBuffer : *row;
       return target.DataList ? target.DataList->Count() : 0;
     };
-    int done = page_.RemeasureMode ? 0 : captures();
+    int done = measurement_.Run.RemeasureMode ? 0 : captures();
     ReadingEnd end = ReadingEnd::EndReadings;
     while (done < planned) {
       end = TakeReading(listType, row, planned);
@@ -551,16 +563,16 @@ void MeasureProcedure::MeasureSample(int listType) {
     }
     DeliverLivePoints();  // the last reading's points are not left for the next
     {
-      std::lock_guard guard(LiveListsMutex);
-      ReadingPointList.Clear();
+      std::lock_guard guard(measurement_.LiveListsMutex);
+      measurement_.ReadingPointList.Clear();
     }
     readingList_.Clear();
     if (lastAdvance_) {
-      listType = page_.CurrentListType;
+      listType = measurement_.Run.CurrentListType;
       continue;
     }
     page_.SampleFrame()->RestorePopupMenus();
-    Measuring = 0;
+    measurement_.Measuring = 0;
     RestoreCursor();
     RunLog(QStringLiteral("start_proc finished!"));
     return;
@@ -572,10 +584,10 @@ bool MeasureProcedure::WaitReferencePoints(int points) {
   if (OnStopCheck) OnStopCheck("reference wait");
   for (;;) {
     {
-      std::lock_guard guard(LiveListsMutex);
-      if (CaptureList.Count() >= points) return true;
+      std::lock_guard guard(measurement_.LiveListsMutex);
+      if (measurement_.CaptureList.Count() >= points) return true;
     }
-    if (StopRequested.load() || ExitRequested.load() || !instrument_.Connected()) return false;
+    if (measurement_.StopRequested.load() || session_.ExitRequested.load() || !instrument_.Connected()) return false;
     if (Clock::TickCount() >= end) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QThread::msleep(1);
@@ -590,20 +602,20 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
   if (hooks.EnableStopButton) hooks.EnableStopButton(false);
   Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, 20);
   Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
-  const LAMP_PARAMS lamps = LampParams;
-  const int config = ChannelParams.ChannelConfig;
+  const LAMP_PARAMS lamps = method_.LampParams;
+  const int config = method_.ChannelParams.ChannelConfig;
   int main[3] = {0, 0, 0};
   int aux[3] = {0, 0, 0};
   static const char* const kSuffix[3] = {" A", " B", " C"};
   for (int ch = 0; ch < 3; ++ch) {
     // Earlier channels keep their currents (0 when their lamp is off).
-    if (LampStates[ch] == LampStopped) {
+    if (measurement_.LampStates[ch] == LampStopped) {
       main[ch] = aux[ch] = 0;
     } else {
       main[ch] = lamps.MainCurrent[ch];
       aux[ch] = lamps.AuxCurrent[ch];
     }
-    if (LampStates[ch] != LampInUse || !(ModeChannels(config) & (1 << ch))) continue;
+    if (measurement_.LampStates[ch] != LampInUse || !(ModeChannels(config) & (1 << ch))) continue;
     ShowWindowText(Text(kAdjustReferenceLight) + QString::fromLatin1(kSuffix[ch]));
     int m[3] = {0, 0, 0};
     int a[3] = {0, 0, 0};
@@ -615,12 +627,12 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
     if (hooks.CheckReferenceBeam) hooks.CheckReferenceBeam(ch + 1);
   }
   for (int ch = 0; ch < 3; ++ch) {
-    main[ch] = LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
-    aux[ch] = LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
+    main[ch] = measurement_.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
+    aux[ch] = measurement_.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
   }
   Exchange([&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); }, 3);
   if (hooks.EnableStopButton) hooks.EnableStopButton(true);
-  DoubleBeam.BlankStable = false;
+  measurement_.DoubleBeam.BlankStable = false;
   return true;
 }
 
@@ -647,8 +659,8 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
   }
-  if (!OpenInjectorValveStep("first carrier valve", FirstCarrierValveTime, logLine)) return false;
-  Delay(int64_t(DelayB * 1000.0));
+  if (!OpenInjectorValveStep("first carrier valve", method_.FirstCarrierValveTime, logLine)) return false;
+  Delay(int64_t(method_.DelayB * 1000.0));
   if (Stopped("first carrier")) return false;
   if (!TakeLiquid(FirstCarrierStep(false))) return false;
   if (Stopped("sampling")) return false;
@@ -671,7 +683,7 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
       RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
       ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
     }
-    if (!OpenInjectorValveStep("sample valve", SampleValveTime, logLine)) return false;
+    if (!OpenInjectorValveStep("sample valve", method_.SampleValveTime, logLine)) return false;
   }
   if (Stopped("sample")) return false;
   if (!TakeLiquid(SampleStep(false))) return false;
@@ -683,8 +695,8 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
   }
-  if (!OpenInjectorValveStep("second carrier valve", SecondCarrierValveTime, logLine)) return false;
-  Delay(int64_t(DelayB * 1000.0));
+  if (!OpenInjectorValveStep("second carrier valve", method_.SecondCarrierValveTime, logLine)) return false;
+  Delay(int64_t(method_.DelayB * 1000.0));
   if (Stopped("second carrier")) return false;
   return TakeLiquid(SecondCarrierStep(false));
 }
@@ -798,7 +810,8 @@ void MeasureProcedure::AddRepeatLine(const double values[3]) {
   auto* item = new QTreeWidgetItem(list);
   item->setText(0, QString::number(list->topLevelItemCount()));
   int column = 1;
-  for (int ch : ChannelsOfConfig(ChannelParams.ChannelConfig)) item->setText(column++, FormatFloat("0.00", values[ch]));
+  for (int ch : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
+    item->setText(column++, FormatFloat("0.00", values[ch]));
   list->setCurrentItem(item);
   item->setSelected(true);
   list->scrollToItem(item);
@@ -806,8 +819,8 @@ void MeasureProcedure::AddRepeatLine(const double values[3]) {
 
 MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_PARAMS* row, int planned) {
   MeasurementRun& run = page_.Run();
-  const bool doubleBeam = DoubleBeamMode.load() != 0;
-  const bool firstStandard = listType == ListStandard && StdList && StdList->IndexOf(row) == 0;
+  const bool doubleBeam = measurement_.DoubleBeamMode.load() != 0;
+  const bool firstStandard = listType == ListStandard && measurement_.StdList.IndexOf(row) == 0;
   const QString logLine = Text(kDoubleBeamLog);
 
   // ---- Before the intake ----
@@ -815,10 +828,10 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   readingList_.Clear();
   DeliverLivePoints();  // the last reading's points are not left for this one
   {
-    std::lock_guard guard(LiveListsMutex);
-    ReadingPointList.Clear();
+    std::lock_guard guard(measurement_.LiveListsMutex);
+    measurement_.ReadingPointList.Clear();
   }
-  const int points = std::max(1, int(MeasureParams.ReadTime) * 50);
+  const int points = std::max(1, int(method_.MeasureParams.ReadTime) * 50);
   MainWindowPanels().ShowProgress(points, 0);
   QCoreApplication::processEvents();
   page_.ClearOnPlay = 0;
@@ -832,8 +845,8 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     if (!Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
       RunLog(logLine.arg(Text(kReferenceLightFailed)));
       ShowError(Text(kReferenceLightFailed));
-    } else if (InterferenceTestMode.load()) {
-      const LAMP_PARAMS l = LampParams;
+    } else if (measurement_.InterferenceTestMode.load()) {
+      const LAMP_PARAMS l = method_.LampParams;
       if (!Exchange([&](LinkCommands& c) {
              return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
                                       l.MainCurrent[2], l.AuxCurrent[2]);
@@ -841,12 +854,12 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
         ShowError(Text(kLampOnFailed));
     }
     if (firstStandard && !FirstStandardReferenceAdjustment()) return ReadingEnd::Return;
-    ShapingRestart = 1;
+    measurement_.ShapingRestart = 1;
     {
-      std::lock_guard guard(LiveListsMutex);
-      CaptureList.Clear();
+      std::lock_guard guard(measurement_.LiveListsMutex);
+      measurement_.CaptureList.Clear();
     }
-    CaptureEnabled = 1;
+    measurement_.CaptureEnabled = 1;
   }
 
   // ---- Intake ----
@@ -855,15 +868,15 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   if (Stopped("liquid levels")) return ReadingEnd::Return;
   RefreshLiquidLevels(instrument_);
   Busy(Text(kFirstCarrier));
-  if (!(MeasureParams.IsASC ? IntakeByAutoSampler(listType, row) : IntakeByHand())) {
-    CaptureEnabled = 0;
+  if (!(method_.MeasureParams.IsASC ? IntakeByAutoSampler(listType, row) : IntakeByHand())) {
+    measurement_.CaptureEnabled = 0;
     return ReadingEnd::Return;
   }
 
   // ---- After the intake ----
   CloseBusyWindow();
   page_.ClearPlots();
-  if (SystemParams.AutoDraw)
+  if (method_.SystemParams.AutoDraw)
     for (int ch = 0; ch < 3; ++ch)
       if (TMyPlot* plot = page_.Plot(ch)) plot->LeftAxis()->SetMinMax(0, 100);
   {
@@ -876,15 +889,16 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   if (doubleBeam) {
     const bool referenceComplete = WaitReferencePoints(points);
-    CaptureEnabled = 0;
+    measurement_.CaptureEnabled = 0;
     if (RowGone()) return ReadingEnd::Return;
-    if (!referenceComplete && !StopRequested.load() && !ExitRequested.load() && spoiled_ == Spoiled::No)
+    if (!referenceComplete && !measurement_.StopRequested.load() && !session_.ExitRequested.load() &&
+        spoiled_ == Spoiled::No)
       spoiled_ = Spoiled::Reference;
     TDoubleChannelDataList reference;
     {
-      std::lock_guard guard(LiveListsMutex);
-      while (CaptureList.Count() > points) CaptureList.Delete(0);
-      for (int i = 0; i < CaptureList.Count(); ++i) reference.Add(*CaptureList.GetItems(i));
+      std::lock_guard guard(measurement_.LiveListsMutex);
+      while (measurement_.CaptureList.Count() > points) measurement_.CaptureList.Delete(0);
+      for (int i = 0; i < measurement_.CaptureList.Count(); ++i) reference.Add(*measurement_.CaptureList.GetItems(i));
     }
     if (reference.Count() > 0) {
       double signal[3];
@@ -894,9 +908,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     if (Stopped("sample light")) return ReadingEnd::Return;
     if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
       ShowError(Text(kSampleLightFailed));
-    } else if (InterferenceTestMode.load() && InterferenceLightOffMask.load() != 0) {
-      const int off = InterferenceLightOffMask.load();
-      const LAMP_PARAMS l = LampParams;
+    } else if (measurement_.InterferenceTestMode.load() && measurement_.InterferenceLightOffMask.load() != 0) {
+      const int off = measurement_.InterferenceLightOffMask.load();
+      const LAMP_PARAMS l = method_.LampParams;
       int m[3], a[3];
       for (int ch = 0; ch < 3; ++ch) {
         const bool dark = (off >> ch) & 1;
@@ -906,7 +920,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       if (!Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3).Done())
         ShowError(Text(kLampOffFailed));
     }
-    ShapingRestart = 1;
+    measurement_.ShapingRestart = 1;
   }
 
   // Stirring (generation 3: the injector valve instead).
@@ -919,9 +933,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       ErrorAndEnd("stirring did not start");
       return ReadingEnd::Return;
     }
-  } else if (MeasureParams.IsASC) {
+  } else if (method_.MeasureParams.IsASC) {
     if (Stopped("stir valve")) return ReadingEnd::Return;
-    const double open = DelayB + 7.5;
+    const double open = method_.DelayB + 7.5;
     if (!Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, open, 0); }, 3, 2).Done()) {
       if (Stopped("stir valve failed")) return ReadingEnd::Return;
       ShowError(Text(kValveOpenFailed));
@@ -938,18 +952,18 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     hold.reset();
     ValveToWaste();
     RunLog(QStringLiteral("return 双光束测量中 推样失败"));
-    if (MeasureParams.IsASC)
+    if (method_.MeasureParams.IsASC)
       PairMessage(kMsgStopSampleSend, kMsgSampleSendFailed);
     else
       PairMessage(kMsgStopManualPush, kMsgManualPushFailed);
     ErrorAndEnd("the push was not taken");
     return ReadingEnd::Return;
   }
-  ReadingActive = 1;
+  measurement_.ReadingActive = 1;
   Busy(Text(kPushing));
   if (Stopped("delay")) return ReadingEnd::Return;
   if (!WaitDelayTime()) {
-    ReadingActive = 0;
+    measurement_.ReadingActive = 0;
     PairMessage(kMsgStopDelay, kMsgDelayFailed);
     RunLog(QStringLiteral("return ecWaitDelayTime error"));
     return ReadingEnd::Return;
@@ -966,16 +980,17 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   const CollectEnd collected = CollectLivePoints(
       readingList_, points, AcquisitionSilenceLimitMs(),
       [](int maximum, int position) { MainWindowPanels().ShowProgress(maximum, position); }, delayEnd_);
-  ShapingRestartAtTick = -1;
+  measurement_.ShapingRestartAtTick = -1;
   MainWindowPanels().ShowProgress(points, 0);
   if (collected != CollectEnd::Complete && collected != CollectEnd::Stopped) {
-    ReadingActive = 0;
+    measurement_.ReadingActive = 0;
     RestoreCursor();
     RunLog(QStringLiteral("return  双光束测量中 采样失败"));
     // A Stop or the close ends the acquisition quietly, as at any other
     // step; only a failure is reported.
-    if (page_.StopPressed || StopRequested.load() || ExitRequested.load()) return ReadingEnd::Return;
-    const QString port = SystemParams.Port.isEmpty() ? QStringLiteral("?") : SystemParams.Port;
+    if (measurement_.Run.StopPressed || measurement_.StopRequested.load() || session_.ExitRequested.load())
+      return ReadingEnd::Return;
+    const QString port = method_.SystemParams.Port.isEmpty() ? QStringLiteral("?") : method_.SystemParams.Port;
     if (collected == CollectEnd::LinkLost)
       ErrorBox(Text(kAcquisitionLinkLost).arg(port), MB_ICONSTOP);
     else if (collected == CollectEnd::NoPoints)
@@ -989,17 +1004,17 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
 
   Busy(Text(kCalculating));
-  if (!ReadingActive.load()) {
+  if (!measurement_.ReadingActive.load()) {
     // The reading was given up on the way (a stopped wait): it is not
     // stored and the push's end is not waited for.
     Busy(QString());
-    return MeasurementRun::AutoRun() ? ReadingEnd::NextReading : ReadingEnd::EndReadings;
+    return page_.Run().AutoRun() ? ReadingEnd::NextReading : ReadingEnd::EndReadings;
   }
   if (spoiled_ != Spoiled::No) {
     // The liquid path still ends as usual (push end, stirring, wash); only
     // the reading is left out.
-    ReadingActive = 0;
-    RunDisplay = 0;
+    measurement_.ReadingActive = 0;
+    measurement_.RunDisplay = 0;
     page_.ShowLiveFlag = 0;
     page_.ClearOnPlay = 1;
     for (int ch = 0; ch < 3; ++ch)
@@ -1010,11 +1025,11 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(row) << "not used:"
                                   << (spoiled_ == Spoiled::Intake ? "the intake did not complete"
                                                                   : "the reference light was not measured in time");
-    if (!ExitRequested.load())
+    if (!session_.ExitRequested.load())
       ErrorBox(Text(spoiled_ == Spoiled::Intake ? kReadingDroppedIntake : kReadingDroppedReference), MB_ICONWARNING);
   } else {
-    ReadingActive = 0;
-    RunDisplay = 0;
+    measurement_.ReadingActive = 0;
+    measurement_.RunDisplay = 0;
     page_.ShowLiveFlag = 0;
     page_.ClearOnPlay = 1;
     for (int ch = 0; ch < 3; ++ch)
@@ -1030,27 +1045,29 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     else
       ComputeChannelSignals(readingList_, values);
     if (firstStandard) {
-      const int blanks = StdBlankList ? StdBlankList->Count() : 0;
+      const int blanks = measurement_.StdBlankList.Count();
       for (int ch = 0; ch < 3; ++ch) {
         double sum = 0;
         int n = 0;
-        for (int i = std::max(0, blanks - 2); i < blanks; ++i, ++n) sum += StdBlankList->GetItems(i)->RefIF[ch];
-        page_.ChannelReferenceLevel[ch] = n ? sum / n : 0.0;
+        for (int i = std::max(0, blanks - 2); i < blanks; ++i, ++n)
+          sum += measurement_.StdBlankList.GetItems(i)->RefIF[ch];
+        measurement_.Run.ChannelReferenceLevel[ch] = n ? sum / n : 0.0;
       }
     }
-    const bool firstOfRow = page_.SampleFrame()->RepeatList->topLevelItemCount() == 0 || CurrentRepeat == 0;
-    if (CurrentRepeat == 0) page_.SampleFrame()->RepeatList->clear();
+    const bool firstOfRow =
+        page_.SampleFrame()->RepeatList->topLevelItemCount() == 0 || measurement_.CurrentRepeat == 0;
+    if (measurement_.CurrentRepeat == 0) page_.SampleFrame()->RepeatList->clear();
     auto correct = [&](double v[3]) {
       if (!doubleBeam) return;
       DoubleBeamReading reading;
       reading.ListType = listType;
       for (int ch = 0; ch < 3; ++ch) {
         reading.Reference[ch] = row->RefIF[ch];
-        reading.ReferenceLevel[ch] = page_.ChannelReferenceLevel[ch];
+        reading.ReferenceLevel[ch] = measurement_.Run.ChannelReferenceLevel[ch];
       }
       reading.PlannedReadings = planned;
       reading.FirstOfRow = firstOfRow;
-      reading.Interference = InterferenceTestMode.load() != 0;
+      reading.Interference = measurement_.InterferenceTestMode.load() != 0;
       CorrectDoubleBeamSignal(reading, v);
     };
     run.StoreReading(listType, row, values, thinned, correct);
@@ -1086,7 +1103,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       RunLog(logLine.arg(Text(kStirOffFailed)));
       ErrorBox(Text(kStirOffFailed), MB_ICONSTOP);
     }
-  } else if (!MeasureParams.IsASC) {
+  } else if (!method_.MeasureParams.IsASC) {
     Busy(Text(kNeedleToWaste));
     ShowWindowText(Text(kNeedleToWaste));
     if (!WaitManualDelay()) {
@@ -1108,7 +1125,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   if (RowGone()) return ReadingEnd::Return;
 
   // Statistics over the readings in the repeat list.
-  SAMPLE_PARAMS& target = page_.RemeasureMode ? page_.RemeasureBuffer : *row;
+  SAMPLE_PARAMS& target = measurement_.Run.RemeasureMode ? measurement_.Run.RemeasureBuffer : *row;
   const int c = std::min<int>(page_.SampleFrame()->RepeatList->topLevelItemCount(), SAMPLE_PARAMS::kMaxReadings);
   if (c > 1) {
     for (int ch = 0; ch < 3; ++ch) {
@@ -1118,13 +1135,13 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       target.RSD[ch] = float(RSDPercent(x, c));
     }
   }
-  const int notedPosition = SystemParams.RackChangePrompt ? row->Cup : 0;
+  const int notedPosition = method_.SystemParams.RackChangePrompt ? row->Cup : 0;
   const bool complete = c >= planned;
   if (complete) lastAdvance_ = run.CompleteRow(listType, row, planned);
   if (complete) NoteReadingStored();
 
   page_.SampleFrame()->RepaintGrid();
-  if (SamplingParams.IsClena) {
+  if (method_.SamplingParams.IsClena) {
     Busy(Text(kNeedleWash));
     if (!Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20).Done()) {
       ShowMessageByCode(kMsgNeedleWashFailed);
@@ -1134,13 +1151,13 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   }
   CheckRackChange(row, complete, notedPosition);
   Busy(QString());
-  if (MeasurementRun::AutoRun() && !complete) return ReadingEnd::NextReading;
+  if (page_.Run().AutoRun() && !complete) return ReadingEnd::NextReading;
   return ReadingEnd::EndReadings;
 }
 
 void MeasureProcedure::CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition) {
   Q_UNUSED(row);
-  if (!SystemParams.RackChangePrompt || !complete || notedPosition != kLastRackPosition) return;
+  if (!method_.SystemParams.RackChangePrompt || !complete || notedPosition != kLastRackPosition) return;
   // The run ends here; the tool bar comes back once it has unwound.
   if (ShowMessageByCode(kMsgChangeRack) == IDYES) page_.StopMeasurement();
 }

@@ -26,10 +26,15 @@
 class TSampleForm;
 class TManualWarnForm;
 class Instrument;
+class Method;
+class Measurement;
+class Session;
 
 class MeasureProcedure {
  public:
-  MeasureProcedure(Instrument& instrument, TSampleForm& page) : instrument_(instrument), page_(page) {}
+  MeasureProcedure(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                   TSampleForm& page)
+      : instrument_(instrument), method_(method), measurement_(measurement), session_(session), page_(page) {}
 
   // Measures rows of `listType` and, while the sequence says so, the rows
   // after them.
@@ -60,18 +65,20 @@ class MeasureProcedure {
   // Auto-dilution volumes for the multiple m (the part of the sample volume
   // that is sample); false when m is not finite or not in (0, 1], or a
   // volume is outside 0..65.535 mL.
-  static bool DilutedVolumes(double m, Volumes* out);
+  static bool DilutedVolumes(const Method& method, double m, Volumes* out);
   // The points kept with a reading: indexes 0, 20, 40, ... and the last.
   static TDoubleChannelDataList ThinCapture(const TDoubleChannelDataList& points);
   // Program milliseconds the reference-light points are waited for: the
   // reading time plus the time-outs of the intake.
-  static int64_t ReferenceWaitLimitMs();
+  int64_t ReferenceWaitLimitMs() const;
   // Program milliseconds an acquisition waits for a point before it takes
   // the link for lost: the reading time plus a margin.
-  static int64_t AcquisitionSilenceLimitMs();
+  int64_t AcquisitionSilenceLimitMs() const;
   // What a close of the main window asks of a running measurement: stop at
   // the next check without boxes, the current wait of the sample page's
   // link aborted.
+  void StopForClose();
+  // Old form: goes once every caller passes the page's procedure.
   static void StopRunForClose();
 
   // ---- Test seams ----
@@ -144,6 +151,9 @@ class MeasureProcedure {
   void ErrorAndEnd(const char* why, const char* detail = nullptr);
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;
   bool lastAdvance_ = false;

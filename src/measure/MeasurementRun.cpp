@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
 #include "core/InterferenceTest.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
@@ -41,20 +42,30 @@ bool AnyUnmeasured(const TSampleList* list) {
     if (!list->GetItems(i)->Measured) return true;
   return false;
 }
-// Key of the last row of the table and of the last standard, from the counts.
-int LastRowKey() { return Count(StdBlankList) + Count(StdList) + Count(UnkBlankList) + Count(UnkList) - 1; }
-int LastStandardKey() { return Count(StdBlankList) + Count(StdList) - 1; }
-// Number after the sample blanks: the one after the last numbered sample
-// blank, otherwise after the last standard.
-int FirstSampleKey() {
-  const SAMPLE_PARAMS* blank = Last(UnkBlankList);
-  if (blank && blank->SeqNo >= 0) return blank->SeqNo + 1;
-  const SAMPLE_PARAMS* standard = Last(StdList);
-  return (standard ? standard->SeqNo + 1 : Count(StdBlankList)) + Count(UnkBlankList);
-}
 }  // namespace
 
-bool MeasurementRun::AutoRun() { return MeasureParams.IsAutoRepeat != 0; }
+MeasurementRun::MeasurementRun(Method& method, Measurement& measurement, IRunPage& page, IRunLink& link,
+                               IRunWindows& windows)
+    : method_(method), measurement_(measurement), s_(measurement.Run), page_(page), link_(link), windows_(windows) {}
+
+// Key of the last row of the table and of the last standard, from the counts.
+int MeasurementRun::LastRowKey() const {
+  return measurement_.StdBlankList.Count() + measurement_.StdList.Count() + measurement_.UnkBlankList.Count() +
+         measurement_.UnkList.Count() - 1;
+}
+int MeasurementRun::LastStandardKey() const {
+  return measurement_.StdBlankList.Count() + measurement_.StdList.Count() - 1;
+}
+// Number after the sample blanks: the one after the last numbered sample
+// blank, otherwise after the last standard.
+int MeasurementRun::FirstSampleKey() const {
+  const SAMPLE_PARAMS* blank = Last(&measurement_.UnkBlankList);
+  if (blank && blank->SeqNo >= 0) return blank->SeqNo + 1;
+  const SAMPLE_PARAMS* standard = Last(&measurement_.StdList);
+  return (standard ? standard->SeqNo + 1 : measurement_.StdBlankList.Count()) + measurement_.UnkBlankList.Count();
+}
+
+bool MeasurementRun::AutoRun() const { return method_.MeasureParams.IsAutoRepeat != 0; }
 
 QString MeasurementRun::CarrierBlankNo(int count) { return QString::fromLatin1(kCarrierBlankName) + QString::number(count); }
 
@@ -87,30 +98,32 @@ void MeasurementRun::StartMeasure() {
     return;
   }
   page_.EndScans();
-  if (Count(StdList) == 0) {
+  if (measurement_.StdList.Count() == 0) {
     qCDebug(lcMeasure) << "run refused: no standards";
     ShowMessageByCode(kMsgNoStandards);
     s_.StopRequest = 1;
     return;
   }
-  if (SystemParams.DataFileOpen && LocatePending) {
+  if (method_.SystemParams.DataFileOpen && measurement_.LocatePending) {
     LocateCurrentRow();
-    LocatePending = false;
+    measurement_.LocatePending = false;
   }
-  if (StopRequested.load()) LocateCurrentRow();
+  if (measurement_.StopRequested.load()) LocateCurrentRow();
 
-  qCDebug(lcMeasure).nospace() << "run started: " << Count(StdBlankList) << " carrier blanks, " << Count(StdList)
-                                << " standards, " << Count(UnkBlankList) << " sample blanks, " << Count(UnkList)
-                                << " samples; next row " << CurrentSampleNo + 1
-                                << (AutoRun() ? ", automatic" : ", single row")
-                                << (s_.RemeasureMode || s_.BlankRemeasureMode ? ", remeasure" : "")
-                                << (s_.BlankRetestMode ? ", carrier-blank retest" : "");
+  qCDebug(lcMeasure).nospace() << "run started: " << measurement_.StdBlankList.Count() << " carrier blanks, "
+                               << measurement_.StdList.Count() << " standards, " << measurement_.UnkBlankList.Count()
+                               << " sample blanks, " << measurement_.UnkList.Count() << " samples; next row "
+                               << measurement_.CurrentSampleNo + 1 << (AutoRun() ? ", automatic" : ", single row")
+                               << (s_.RemeasureMode || s_.BlankRemeasureMode ? ", remeasure" : "")
+                               << (s_.BlankRetestMode ? ", carrier-blank retest" : "");
   windows_.RunLog(QStringLiteral("Start Measure..."));
   page_.EnableToolBar(false);
   page_.EnableMainMenus(false);
   bool lastMeasured = false;
   do {
-    TSampleList* list = Count(UnkList) > 0 ? UnkList : Count(UnkBlankList) > 0 ? UnkBlankList : StdList;
+    TSampleList* list = measurement_.UnkList.Count() > 0        ? &measurement_.UnkList
+                        : measurement_.UnkBlankList.Count() > 0 ? &measurement_.UnkBlankList
+                                                                : &measurement_.StdList;
     if (AnyUnmeasured(list) || s_.RemeasureMode) {
       if (s_.BlankRetestMode) s_.CurrentListType = ListCarrierBlank;
       page_.MeasureSample(s_.CurrentListType);
@@ -119,7 +132,7 @@ void MeasurementRun::StartMeasure() {
     lastMeasured = last && last->Measured;
     if (s_.RemeasureMode) {
       s_.RemeasureMode = 0;
-      CurrentRepeat = 0;
+      measurement_.CurrentRepeat = 0;
       break;
     }
     if (!AutoRun()) break;
@@ -139,12 +152,12 @@ void MeasurementRun::StartMeasure() {
 void MeasurementRun::RenumberAfterCarrierBlanks() {
   // Every list after the carrier blanks that takes part in the numbering
   // follows on, so that the numbers keep rising in table order.
-  int next = Count(StdBlankList);
+  int next = measurement_.StdBlankList.Count();
   RenumberSamples(ListStandard, next);
-  next += Count(StdList);
-  if (AnyNumbered(UnkBlankList)) RenumberSamples(ListSampleBlank, next);
-  next += Count(UnkBlankList);
-  if (AnyNumbered(UnkList)) RenumberSamples(ListSample, next);
+  next += measurement_.StdList.Count();
+  if (AnyNumbered(&measurement_.UnkBlankList)) RenumberSamples(ListSampleBlank, next);
+  next += measurement_.UnkBlankList.Count();
+  if (AnyNumbered(&measurement_.UnkList)) RenumberSamples(ListSample, next);
 }
 
 bool MeasurementRun::PrepareNextSample(int listType) {
@@ -152,48 +165,49 @@ bool MeasurementRun::PrepareNextSample(int listType) {
   switch (listType) {
     case ListCarrierBlank: {
       if (s_.WashPending) {
-        SAMPLE_PARAMS* row = FindSampleByKey(CurrentSampleNo);
-        if (row && !row->Measured && UnkList && UnkList->IndexOf(row) > 0) {
-          CurrentStdIndex -= 1;
-          if (CurrentStdIndex >= 0 && CurrentStdIndex < Count(UnkList)) UnkList->GetItems(CurrentStdIndex)->SeqNo = -1;
+        SAMPLE_PARAMS* row = FindSampleByKey(measurement_.CurrentSampleNo);
+        if (row && !row->Measured && measurement_.UnkList.IndexOf(row) > 0) {
+          measurement_.CurrentStdIndex -= 1;
+          if (measurement_.CurrentStdIndex >= 0 && measurement_.CurrentStdIndex < measurement_.UnkList.Count())
+            measurement_.UnkList.GetItems(measurement_.CurrentStdIndex)->SeqNo = -1;
         }
       }
       SAMPLE_PARAMS row;
       if (s_.BlankRemeasureMode) {
         row = InsertCarrierBlank();
       } else {
-        const int count = Count(StdBlankList);
+        const int count = measurement_.StdBlankList.Count();
         row.SetNo(CarrierBlankNo(count + 1));
         row.SeqNo = count;
       }
       row.Area = 0;
       row.Disk = 0;
       row.Cup = 0;
-      StdBlankList->Add(row);
-      const SAMPLE_PARAMS* lastStandard = Last(StdList);
+      measurement_.StdBlankList.Add(row);
+      const SAMPLE_PARAMS* lastStandard = Last(&measurement_.StdList);
       if (lastStandard && lastStandard->Measured) {
         RenumberAfterCarrierBlanks();
-        CurrentSampleNo = StdBlankList->GetLast()->SeqNo;
+        measurement_.CurrentSampleNo = measurement_.StdBlankList.GetLast()->SeqNo;
       }
       break;
     }
     case ListStandard:
-      RenumberSamples(ListStandard, Count(StdBlankList));
-      CurrentStdIndex += 1;
-      if (CurrentStdIndex >= Count(StdList)) CurrentStdIndex = 0;
+      RenumberSamples(ListStandard, measurement_.StdBlankList.Count());
+      measurement_.CurrentStdIndex += 1;
+      if (measurement_.CurrentStdIndex >= measurement_.StdList.Count()) measurement_.CurrentStdIndex = 0;
       break;
     case ListSampleBlank: {
-      const SAMPLE_PARAMS* lastStandard = Last(StdList);
-      RenumberSamples(ListSampleBlank, lastStandard ? lastStandard->SeqNo + 1 : Count(StdBlankList));
-      CurrentStdIndex += 1;
-      if (CurrentStdIndex >= Count(UnkBlankList)) CurrentStdIndex = 0;
-      if (Count(UnkBlankList) > 0 && !UnkBlankList->GetItems(0)->Measured)
-        CurrentSampleNo = UnkBlankList->GetItems(0)->SeqNo;
+      const SAMPLE_PARAMS* lastStandard = Last(&measurement_.StdList);
+      RenumberSamples(ListSampleBlank, lastStandard ? lastStandard->SeqNo + 1 : measurement_.StdBlankList.Count());
+      measurement_.CurrentStdIndex += 1;
+      if (measurement_.CurrentStdIndex >= measurement_.UnkBlankList.Count()) measurement_.CurrentStdIndex = 0;
+      if (measurement_.UnkBlankList.Count() > 0 && !measurement_.UnkBlankList.GetItems(0)->Measured)
+        measurement_.CurrentSampleNo = measurement_.UnkBlankList.GetItems(0)->SeqNo;
       break;
     }
     case ListSample:
       RenumberSamples(ListSample, FirstSampleKey());
-      CurrentStdIndex += 1;
+      measurement_.CurrentStdIndex += 1;
       break;
     default:
       return false;
@@ -204,27 +218,28 @@ bool MeasurementRun::PrepareNextSample(int listType) {
 
 SAMPLE_PARAMS MeasurementRun::InsertCarrierBlank() {
   SAMPLE_PARAMS row;
-  const int count = Count(StdBlankList);
+  const int count = measurement_.StdBlankList.Count();
   row.SetNo(CarrierBlankNo(count + 1));
-  const SAMPLE_PARAMS* lastBlank = Last(StdBlankList);
+  const SAMPLE_PARAMS* lastBlank = Last(&measurement_.StdBlankList);
   const int key = lastBlank ? lastBlank->SeqNo + 1 : 0;
   // Every numbered row after the carrier blanks moves one number on (not only
   // those up to the current key: rows numbered beyond it would collide).
-  for (TSampleList* list : {StdList, UnkBlankList, UnkList})
+  for (TSampleList* list : {&measurement_.StdList, &measurement_.UnkBlankList, &measurement_.UnkList})
     for (int i = 0; i < Count(list); ++i) {
       SAMPLE_PARAMS* s = list->GetItems(i);
       if (s->SeqNo >= key) s->SeqNo += 1;
     }
   row.SeqNo = key;
-  CurrentSampleNo += 1;
+  measurement_.CurrentSampleNo += 1;
   return row;
 }
 
 bool MeasurementRun::LocateCurrentRow() {
-  const TSampleList* lists[] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  const TSampleList* lists[] = {&measurement_.StdBlankList, &measurement_.StdList, &measurement_.UnkBlankList,
+                                &measurement_.UnkList};
   for (int type = 0; type < 4; ++type)
     for (int i = 0; i < Count(lists[type]); ++i)
-      if (lists[type]->GetItems(i)->SeqNo == CurrentSampleNo) {
+      if (lists[type]->GetItems(i)->SeqNo == measurement_.CurrentSampleNo) {
         s_.CurrentListType = type;
         return true;
       }
@@ -249,17 +264,17 @@ bool MeasurementRun::AdvanceSequence(int listType, SAMPLE_PARAMS* row) {
 }
 
 bool MeasurementRun::CarrierBlankStable() {
-  const int count = Count(StdBlankList);
+  const int count = measurement_.StdBlankList.Count();
   if (count <= 1) return false;
-  const SAMPLE_PARAMS* last = StdBlankList->GetItems(count - 1);
-  const SAMPLE_PARAMS* before = StdBlankList->GetItems(count - 2);
+  const SAMPLE_PARAMS* last = measurement_.StdBlankList.GetItems(count - 1);
+  const SAMPLE_PARAMS* before = measurement_.StdBlankList.GetItems(count - 2);
   for (int c = 0; c < 3; ++c) {
     if (!ChannelInUse(c)) continue;
-    if (!InterferenceTestMode.load() && count <= 3) return false;
-    if (std::abs(double(last->IF[c]) - double(before->IF[c])) > MeasureParams.BlankLimit) {
+    if (!measurement_.InterferenceTestMode.load() && count <= 3) return false;
+    if (std::abs(double(last->IF[c]) - double(before->IF[c])) > method_.MeasureParams.BlankLimit) {
       s_.WashPending = 0;
       Message(kMsgBlanksDiffer);
-      if (s_.BlankRemeasureMode) s_.RemeasureCount = CurrentRepeat;
+      if (s_.BlankRemeasureMode) s_.RemeasureCount = measurement_.CurrentRepeat;
       return false;
     }
   }
@@ -267,49 +282,49 @@ bool MeasurementRun::CarrierBlankStable() {
 }
 
 int MeasurementRun::FirstUnmeasuredSampleKey() const {
-  for (int i = 0; i < Count(UnkList); ++i) {
-    const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+  for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
+    const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
     if (!s->Measured && s->SeqNo >= 0) return s->SeqNo;
   }
-  return CurrentSampleNo;
+  return measurement_.CurrentSampleNo;
 }
 
 bool MeasurementRun::AdvanceCarrierBlank() {
-  if (!s_.BlankRemeasureMode) CurrentSampleNo += 1;
+  if (!s_.BlankRemeasureMode) measurement_.CurrentSampleNo += 1;
   if (CarrierBlankStable()) {
     if (s_.BlankRemeasureMode) {
       s_.CurrentListType = s_.SavedListType;
       s_.BlankRemeasureMode = 0;
-      CurrentRepeat = s_.RemeasureCount;
+      measurement_.CurrentRepeat = s_.RemeasureCount;
     }
     if (!s_.StandardsDone) {
       s_.CurrentListType = ListStandard;
       Message(kMsgBlanksAgreeMeasureStandards);
     }
     if (s_.StandardsDone && !s_.SampleBlanksDone) {
-      if (Count(UnkBlankList) == 0) {
+      if (measurement_.UnkBlankList.Count() == 0) {
         s_.SampleBlanksDone = 1;
-      } else if (MeasureParams.ReMeasureBlank && s_.SamplesInPass != 0) {
+      } else if (method_.MeasureParams.ReMeasureBlank && s_.SamplesInPass != 0) {
         s_.CurrentListType = ListSample;
         // Back to the sample after the last one measured (the carrier blank
         // moved every key after it on by one).
-        CurrentSampleNo = FirstUnmeasuredSampleKey();
+        measurement_.CurrentSampleNo = FirstUnmeasuredSampleKey();
       } else {
         s_.CurrentListType = ListSampleBlank;
-        const SAMPLE_PARAMS* lastStandard = Last(StdList);
-        CurrentSampleNo = lastStandard ? lastStandard->SeqNo + 1 : Count(StdBlankList);
+        const SAMPLE_PARAMS* lastStandard = Last(&measurement_.StdList);
+        measurement_.CurrentSampleNo = lastStandard ? lastStandard->SeqNo + 1 : measurement_.StdBlankList.Count();
       }
       Message(kMsgBlanksPassMeasureSampleBlanks);
     }
     if (s_.StandardsDone && s_.SampleBlanksDone) {
       s_.CurrentListType = ListSample;
       s_.WashPending = 0;
-      CurrentSampleNo = FirstUnmeasuredSampleKey();
+      measurement_.CurrentSampleNo = FirstUnmeasuredSampleKey();
       Message(kMsgWashFinished);
     }
     if (s_.BlankRetestMode) {
       s_.BlankRetestMode = 0;
-      CurrentSampleNo = Count(StdBlankList) + s_.BlankRetestKey - s_.BlankRetestCount;
+      measurement_.CurrentSampleNo = measurement_.StdBlankList.Count() + s_.BlankRetestKey - s_.BlankRetestCount;
       s_.CurrentListType = s_.BlankRetestListType;
       RenumberSamples(ListSample, FirstSampleKey());
     }
@@ -318,13 +333,13 @@ bool MeasurementRun::AdvanceCarrierBlank() {
 }
 
 bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
-  CurrentSampleNo += 1;
-  SAMPLE_PARAMS* lastStandard = Last(StdList);
+  measurement_.CurrentSampleNo += 1;
+  SAMPLE_PARAMS* lastStandard = Last(&measurement_.StdList);
   const bool allMeasured = lastStandard && lastStandard->Measured;
   if (allMeasured) {
     s_.StandardsDone = 1;
-    const int index = StdList->IndexOf(row);
-    if (StdDeleteList && index >= 0 && index < StdDeleteList->Count()) StdDeleteList->GetItems(index)->Value = 0;
+    const int index = measurement_.StdList.IndexOf(row);
+    if (index >= 0 && index < measurement_.StdDeleteList.Count()) measurement_.StdDeleteList.GetItems(index)->Value = 0;
     s_.StandardsFinished = 1;
     FitCalibration();
     NoteResultsChanged();
@@ -333,7 +348,7 @@ bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
   if (row && row == lastStandard) {
     s_.StandardsDone = 1;
     if (FindSampleByKey(LastStandardKey()) == lastStandard) {
-      if (Count(UnkBlankList) > 0) {
+      if (measurement_.UnkBlankList.Count() > 0) {
         s_.CurrentListType = ListCarrierBlank;
       } else {
         s_.SampleBlanksDone = 1;
@@ -343,7 +358,7 @@ bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
     Message(kMsgStandardsFinished);
   }
   if (s_.RemeasureMode) {
-    CurrentSampleNo -= 1;
+    measurement_.CurrentSampleNo -= 1;
     s_.CurrentListType = s_.SavedListType;
     return false;
   }
@@ -355,15 +370,15 @@ bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
 }
 
 bool MeasurementRun::AdvanceSampleBlank(SAMPLE_PARAMS* row) {
-  CurrentSampleNo += 1;
+  measurement_.CurrentSampleNo += 1;
   s_.BlankIntervalDue = 0;
-  if (row && row == Last(UnkBlankList)) {
+  if (row && row == Last(&measurement_.UnkBlankList)) {
     s_.SampleBlanksDone = 1;
     s_.CurrentListType = ListSample;
     if (!s_.RemeasureMode) Message(kMsgSampleBlanksFinished);
   }
   if (s_.RemeasureMode) {
-    CurrentSampleNo -= 1;
+    measurement_.CurrentSampleNo -= 1;
     s_.CurrentListType = s_.SavedListType;
     RecalcSamplesWithAllBlanks();
     return false;
@@ -372,10 +387,10 @@ bool MeasurementRun::AdvanceSampleBlank(SAMPLE_PARAMS* row) {
 }
 
 bool MeasurementRun::AdvanceSample(SAMPLE_PARAMS* row) {
-  const bool interval = MeasureParams.ReMeasureBlank != 0;
-  CurrentSampleNo += 1;
+  const bool interval = method_.MeasureParams.ReMeasureBlank != 0;
+  measurement_.CurrentSampleNo += 1;
   if (s_.RemeasureMode) {
-    CurrentSampleNo -= 1;
+    measurement_.CurrentSampleNo -= 1;
     s_.CurrentListType = s_.SavedListType;
     if (interval) {
       s_.SamplesSinceBlank -= 1;
@@ -386,8 +401,8 @@ bool MeasurementRun::AdvanceSample(SAMPLE_PARAMS* row) {
     s_.SamplesSinceBlank += 1;
     s_.SamplesInPass += 1;
   }
-  if (SystemParams.HighConcCheck && row) {
-    const SAMPLE_PARAMS* top = Last(StdList);
+  if (method_.SystemParams.HighConcCheck && row) {
+    const SAMPLE_PARAMS* top = Last(&measurement_.StdList);
     for (int c = 0; c < 3 && top; ++c) {
       const double limit = top->IF[c] >= 0 ? top->IF[c] * 1.5 : top->IF[c] * 2.0 / 3.0;
       if (row->IF[c] > limit) {
@@ -400,15 +415,15 @@ bool MeasurementRun::AdvanceSample(SAMPLE_PARAMS* row) {
       }
     }
   }
-  const SAMPLE_PARAMS* lastSample = Last(UnkList);
+  const SAMPLE_PARAMS* lastSample = Last(&measurement_.UnkList);
   const bool isLast = row && row == lastSample;
   if (isLast) {
     s_.SamplesSinceBlank = 0;
     s_.SamplesInPass = 0;
   }
   // A sample count of 0 never brings the interval due.
-  if (interval && !isLast && MeasureParams.SampleNum > 0 && s_.SamplesSinceBlank != 0 &&
-      s_.SamplesSinceBlank % MeasureParams.SampleNum == 0) {
+  if (interval && !isLast && method_.MeasureParams.SampleNum > 0 && s_.SamplesSinceBlank != 0 &&
+      s_.SamplesSinceBlank % method_.MeasureParams.SampleNum == 0) {
     s_.SamplesSinceBlank = 0;
     s_.BlankIntervalDue = 1;
     s_.CurrentListType = ListCarrierBlank;
@@ -439,7 +454,8 @@ void MeasurementRun::RemeasureRow(SAMPLE_PARAMS* row) {
       break;
     case ListStandard:
       s_.CurrentListType = ListStandard;
-      s_.RemeasureCount = StdList->IndexOf(row) == 0 ? MeasureParams.StdZeroRepeat : MeasureParams.StdRepeat;
+      s_.RemeasureCount = measurement_.StdList.IndexOf(row) == 0 ? method_.MeasureParams.StdZeroRepeat
+                                                                 : method_.MeasureParams.StdRepeat;
       break;
     case ListSampleBlank:
       s_.CurrentListType = ListSampleBlank;
@@ -447,7 +463,7 @@ void MeasurementRun::RemeasureRow(SAMPLE_PARAMS* row) {
       break;
     default:
       s_.CurrentListType = ListSample;
-      s_.RemeasureCount = MeasureParams.UnkRepeat;
+      s_.RemeasureCount = method_.MeasureParams.UnkRepeat;
       break;
   }
   s_.RemeasureCount = std::clamp(s_.RemeasureCount, 0, int(SAMPLE_PARAMS::kMaxReadings));
@@ -455,8 +471,8 @@ void MeasurementRun::RemeasureRow(SAMPLE_PARAMS* row) {
 }
 
 void MeasurementRun::StartBlankRetest() {
-  s_.BlankRetestKey = CurrentSampleNo;
-  s_.BlankRetestCount = Count(StdBlankList);
+  s_.BlankRetestKey = measurement_.CurrentSampleNo;
+  s_.BlankRetestCount = measurement_.StdBlankList.Count();
   s_.BlankRetestListType = s_.CurrentListType;
   s_.BlankRetestMode = 1;
   Start();
@@ -475,9 +491,10 @@ int MeasurementRun::PlannedReadings(int listType, const SAMPLE_PARAMS* row) cons
   if (s_.RemeasureMode) {
     n = s_.RemeasureCount;
   } else if (listType == ListStandard) {
-    n = (StdList && row && StdList->IndexOf(row) == 0) ? MeasureParams.StdZeroRepeat : MeasureParams.StdRepeat;
+    n = (row && measurement_.StdList.IndexOf(row) == 0) ? method_.MeasureParams.StdZeroRepeat
+                                                        : method_.MeasureParams.StdRepeat;
   } else if (listType == ListSample) {
-    n = MeasureParams.UnkRepeat;
+    n = method_.MeasureParams.UnkRepeat;
   }
   return std::clamp(n, 1, int(SAMPLE_PARAMS::kMaxReadings));
 }
@@ -485,10 +502,10 @@ int MeasurementRun::PlannedReadings(int listType, const SAMPLE_PARAMS* row) cons
 SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
   bool newRow = false;
   if (s_.CurrentSample || s_.BlankRemeasureMode) {
-    const SAMPLE_PARAMS* lastBlank = Last(StdBlankList);
+    const SAMPLE_PARAMS* lastBlank = Last(&measurement_.StdBlankList);
     newRow = s_.BlankRemeasureMode && lastBlank && lastBlank->Measured;
   } else {
-    SAMPLE_PARAMS* row = FindSampleByKey(CurrentSampleNo);
+    SAMPLE_PARAMS* row = FindSampleByKey(measurement_.CurrentSampleNo);
     if (!row || row->Measured) {
       newRow = true;
     } else if (s_.WashPending && ListTypeOf(row) != ListCarrierBlank) {
@@ -510,13 +527,14 @@ SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
   if (newRow) {
     s_.CurrentSample = nullptr;
     page_.ClearRepeatList();
-    CurrentRepeat = 0;
+    measurement_.CurrentRepeat = 0;
     PrepareNextSample(listType);
-    s_.CurrentSample = s_.BlankRemeasureMode ? Last(StdBlankList) : FindSampleByKey(CurrentSampleNo);
+    s_.CurrentSample =
+        s_.BlankRemeasureMode ? Last(&measurement_.StdBlankList) : FindSampleByKey(measurement_.CurrentSampleNo);
   }
   SAMPLE_PARAMS* row = s_.CurrentSample;
   if (row && !s_.RemeasureMode && row->DataList && row->DataList->Count() >= PlannedReadings(listType, row)) {
-    CurrentRepeat = 0;
+    measurement_.CurrentRepeat = 0;
     row->DataList->Clear();
     for (int c = 0; c < 3; ++c) {
       row->IF[c] = row->SD[c] = row->RSD[c] = 0.0f;
@@ -539,11 +557,11 @@ void MeasurementRun::StoreReading(int listType, SAMPLE_PARAMS* row, double value
   if (correct) correct(values);
   SubtractCarrierBlank(listType, values, s_.BlankReadingList);
   ScaleLowSignals(listType, values);
-  const int slot = CurrentRepeat;
-  CurrentRepeat += 1;
+  const int slot = measurement_.CurrentRepeat;
+  measurement_.CurrentRepeat += 1;
   if (slot < 0 || slot >= SAMPLE_PARAMS::kMaxReadings) return;
   static constexpr uint8_t kModeChannels[7] = {1, 2, 4, 3, 5, 6, 7};
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   const uint8_t mode = config < 7 ? kModeChannels[config] : 0;
   for (int c = 0; c < 3; ++c) target->Reading[c][slot] = ((mode >> c) & 1) ? float(values[c]) : 0.0f;
 }
@@ -551,7 +569,7 @@ void MeasurementRun::StoreReading(int listType, SAMPLE_PARAMS* row, double value
 bool MeasurementRun::CompleteRow(int listType, SAMPLE_PARAMS* row, int planned) {
   if (s_.RemeasureMode) page_.TakeRemeasuredResults(planned);
   ComputeSampleResult(row, planned, s_.RemeasureMode ? s_.ChannelReplace : nullptr);
-  CurrentRepeat = (s_.RemeasureMode || s_.BlankRemeasureMode) ? s_.RemeasureCount : 0;
+  measurement_.CurrentRepeat = (s_.RemeasureMode || s_.BlankRemeasureMode) ? s_.RemeasureCount : 0;
   if (row)
     qCDebug(lcMeasure).noquote() << RowForLog(row) << "stored:" << planned << "readings, signal" << row->IF[0]
                                   << row->IF[1] << row->IF[2];

@@ -6,7 +6,7 @@
 // remeasure and carrier-blank retest entries and the drop of an interrupted
 // remeasure.
 //
-// It works on a RunState (the sample page's) and reaches the page, the link
+// It works on the Measurement's run state and reaches the page, the link
 // and the windows only through IRunPage, IRunLink and IRunWindows, so it runs
 // without widgets.  "Last standard" and "last row" come from the list
 // counts.  GUI thread only.
@@ -19,10 +19,12 @@
 #include "measure/IRunWindows.h"
 #include "core/RunState.h"
 
+class Method;
+class Measurement;
+
 class MeasurementRun {
  public:
-  MeasurementRun(RunState& state, IRunPage& page, IRunLink& link, IRunWindows& windows)
-      : s_(state), page_(page), link_(link), windows_(windows) {}
+  MeasurementRun(Method& method, Measurement& measurement, IRunPage& page, IRunLink& link, IRunWindows& windows);
 
   // Start of the sample page: refused while the lamp change is active and
   // without standards; otherwise measures rows until the last row of the
@@ -79,7 +81,7 @@ class MeasurementRun {
   std::function<void()> StartEntry;
 
   // The automatic-run switch (MeasureParams.IsAutoRepeat).
-  static bool AutoRun();
+  bool AutoRun() const;
 
   // Texts of the run.
   static QString CarrierBlankNo(int count);
@@ -93,11 +95,16 @@ class MeasurementRun {
   void RenumberAfterCarrierBlanks();
   bool CarrierBlankStable();
   int FirstUnmeasuredSampleKey() const;
+  int LastRowKey() const;
+  int LastStandardKey() const;
+  int FirstSampleKey() const;
   bool AdvanceCarrierBlank();
   bool AdvanceStandard(SAMPLE_PARAMS* row);
   bool AdvanceSampleBlank(SAMPLE_PARAMS* row);
   bool AdvanceSample(SAMPLE_PARAMS* row);
 
+  Method& method_;
+  Measurement& measurement_;
   RunState& s_;
   IRunPage& page_;
   IRunLink& link_;

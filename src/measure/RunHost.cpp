@@ -3,8 +3,8 @@
 #include <QTreeWidget>
 
 #include "controls/TMyPlot.h"
-#include "core/Globals.h"
 #include "core/LiveRing.h"
+#include "core/Measurement.h"
 #include "core/SamplePageHooks.h"
 #include "link/Instrument.h"
 #include "measure/MeasureProcedure.h"
@@ -24,7 +24,7 @@ void RunHost::MeasureSample(int listType) {
 }
 
 void RunHost::EndScans() {
-  RealTimeScanOn = 0;
+  measurement_.RealTimeScanOn = 0;
   page_.MonitorRunning = 0;
   page_.MonitorPhaseCount = 0;
   bool scanAxisShown = false;
@@ -59,14 +59,14 @@ void RunHost::TakeRemeasuredResults(int planned) {
   }
   // The channels to replace are chosen when the row holds as many readings
   // as the remeasure took; otherwise all of them are replaced.
-  const SAMPLE_PARAMS* row = page_.CurrentSample;
+  const SAMPLE_PARAMS* row = measurement_.Run.CurrentSample;
   if (row && row->DataList && row->DataList->Count() == planned) {
-    TSelectChannelForm form(&page_, page_.ChannelReplace);
+    TSelectChannelForm form(page_.GetMethod(), &page_, measurement_.Run.ChannelReplace);
     ShowModal(form);
     page_.TakeRemeasuredResults(false);
     return;
   }
-  for (uint8_t& c : page_.ChannelReplace) c = 1;
+  for (uint8_t& c : measurement_.Run.ChannelReplace) c = 1;
   page_.TakeRemeasuredResults(true);
 }
 

@@ -6,11 +6,12 @@
 #include "measure/IRunPage.h"
 #include "measure/IRunWindows.h"
 
+class Measurement;
 class TSampleForm;
 
 class RunHost : public IRunPage, public IRunLink, public IRunWindows {
  public:
-  explicit RunHost(TSampleForm& page) : page_(page) {}
+  RunHost(Measurement& measurement, TSampleForm& page) : measurement_(measurement), page_(page) {}
 
   void MeasureSample(int listType) override;
   void EndScans() override;
@@ -29,5 +30,6 @@ class RunHost : public IRunPage, public IRunLink, public IRunWindows {
   void RunLog(const QString& line) override;
 
  private:
+  Measurement& measurement_;
   TSampleForm& page_;
 };

@@ -4,7 +4,8 @@
 #include <QPalette>
 
 #include "controls/ControlTypes.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -16,16 +17,17 @@ int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
 
 }  // namespace
 
-SampleGridModel::SampleGridModel(QObject* parent) : SizedTableModel(1, 5, parent) {}
+SampleGridModel::SampleGridModel(Method& method, Measurement& measurement, QObject* parent)
+    : SizedTableModel(1, 5, parent), method_(method), measurement_(measurement) {}
 
 void SampleGridModel::SetTab(int tab) {
   tab_ = tab;
   if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
 
-int SampleGridModel::WantedRowCount() {
-  if (!StdList || !UnkList) return -1;
-  return 1 + CountOf(StdBlankList) + CountOf(StdList) + CountOf(UnkBlankList) + CountOf(UnkList);
+int SampleGridModel::WantedRowCount() const {
+  return 1 + measurement_.StdBlankList.Count() + measurement_.StdList.Count() + measurement_.UnkBlankList.Count() +
+         measurement_.UnkList.Count();
 }
 
 bool SampleGridModel::SyncRowCount() { return ResizeRows(WantedRowCount()); }
@@ -35,11 +37,12 @@ void SampleGridModel::SetColumnCount(int count) {
   ResizeColumns(count);
 }
 
-SAMPLE_PARAMS* SampleGridModel::RecordAtRow(int row, int* type) {
+SAMPLE_PARAMS* SampleGridModel::RecordAtRow(int row, int* type) const {
   if (type) *type = -1;
   int i = row - 1;
   if (i < 0) return nullptr;
-  TSampleList* lists[] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  TSampleList* lists[] = {&measurement_.StdBlankList, &measurement_.StdList, &measurement_.UnkBlankList,
+                          &measurement_.UnkList};
   for (int t = 0; t < 4; ++t) {
     const int n = CountOf(lists[t]);
     if (i < n) {
@@ -51,8 +54,8 @@ SAMPLE_PARAMS* SampleGridModel::RecordAtRow(int row, int* type) {
   return nullptr;
 }
 
-int SampleGridModel::MarkedRow() {
-  const int key = CurrentSampleNo;
+int SampleGridModel::MarkedRow() const {
+  const int key = measurement_.CurrentSampleNo;
   if (key == 0) return -1;
   return FindSampleByKey(key) ? key + 1 : key;
 }
@@ -82,7 +85,7 @@ QColor SampleGridModel::Background(int row, int column) const {
 }
 
 QVariant SampleGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || !StdList || !UnkList) return QVariant();
+  if (!index.isValid()) return QVariant();
   const int row = index.row();
   const int column = index.column();
   switch (role) {
@@ -91,7 +94,7 @@ QVariant SampleGridModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: return Background(row, column);
     case Qt::ForegroundRole:
       if (row == 0 && column >= SampleFirstChannelColumn)
-        return ToQColor(SystemParams.Color[SampleColumnChannel(column)]);
+        return ToQColor(method_.SystemParams.Color[SampleColumnChannel(column)]);
       return QVariant();
     case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
     case MarkerRole: return row > 0 && row == MarkedRow();

@@ -13,6 +13,9 @@
 
 #include "core/SampleRecords.h"
 
+class Method;
+class Measurement;
+
 class SampleGridModel : public SizedTableModel {
   Q_OBJECT
  public:
@@ -26,7 +29,7 @@ class SampleGridModel : public SizedTableModel {
   // (bool).
   enum Role { MarkerRole = Qt::UserRole + 1, TitleRole };
 
-  explicit SampleGridModel(QObject* parent = nullptr);
+  SampleGridModel(Method& method, Measurement& measurement, QObject* parent = nullptr);
 
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -43,20 +46,19 @@ class SampleGridModel : public SizedTableModel {
   // The text an edit starts with, (column, row).
   std::function<QString(int column, int row)> OnGetEditText;
 
-  // 1 + the records of the four lists; -1 while the standard or the sample
-  // list does not exist.
-  static int WantedRowCount();
+  // 1 + the records of the four lists.
+  int WantedRowCount() const;
   bool SyncRowCount();
   void SetColumnCount(int count);
 
   // The record of table row `row` by position (carrier blanks first, then
   // standards, sample blanks, samples); null for row 0 and outside.  `type`
   // receives the list (0..3) when not null.
-  static SAMPLE_PARAMS* RecordAtRow(int row, int* type = nullptr);
+  SAMPLE_PARAMS* RecordAtRow(int row, int* type = nullptr) const;
   // The row of the next measurement: the row numbered CurrentSampleNo, or
   // when no row bears that number the row just measured; -1 while
   // CurrentSampleNo is 0.
-  static int MarkedRow();
+  int MarkedRow() const;
   // The title of column `column` on tab `tab`.
   static QString TitleText(int tab, int column);
   // The text a data cell shows (the cell text, with "--" as rack and rack
@@ -66,6 +68,8 @@ class SampleGridModel : public SizedTableModel {
   QColor Background(int row, int column) const;
 
  private:
+  Method& method_;
+  Measurement& measurement_;
   int tab_ = 0;
   bool editing_ = false;
 };

@@ -5,7 +5,8 @@
 #include "measure/SampleCellDelegate.h"
 #include "measure/SampleGridModel.h"
 
-SampleGridView::SampleGridView(QWidget* parent) : QTableView(parent), model_(new SampleGridModel(this)) {
+SampleGridView::SampleGridView(Method& method, Measurement& measurement, QWidget* parent)
+    : QTableView(parent), model_(new SampleGridModel(method, measurement, this)) {
   horizontalHeader()->hide();
   verticalHeader()->hide();
   horizontalHeader()->setMinimumSectionSize(1);

@@ -7,6 +7,8 @@
 // repaint.
 #include <QTableView>
 
+class Method;
+class Measurement;
 class SampleGridModel;
 
 class SampleGridView : public QTableView {
@@ -15,7 +17,7 @@ class SampleGridView : public QTableView {
   static constexpr int kRowHeight = 18;
   static constexpr int kFixedColumnWidth = 80;
 
-  explicit SampleGridView(QWidget* parent = nullptr);
+  SampleGridView(Method& method, Measurement& measurement, QWidget* parent = nullptr);
   SampleGridModel* Model() const { return model_; }
   // Row count and column widths brought up to date, then a repaint.
   void Refresh();

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <iterator>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr char kTagProperty[] = "Tag";
 
 }  // namespace
 
-TExportDataForm::TExportDataForm(QWidget* owner) : QDialog(owner) {
+TExportDataForm::TExportDataForm(Method& method, QWidget* owner) : QDialog(owner), method_(method) {
   setObjectName(QStringLiteral("ExportDataForm"));
   setWindowTitle(QStringLiteral("Export data settings"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -45,7 +45,7 @@ TExportDataForm::TExportDataForm(QWidget* owner) : QDialog(owner) {
     CancelClick();
     reject();
   });
-  LoadOptions(SystemParams);
+  LoadOptions(method_.SystemParams);
 }
 
 QList<QPair<QCheckBox*, int>> TExportDataForm::TaggedBoxes() const {
@@ -53,7 +53,7 @@ QList<QPair<QCheckBox*, int>> TExportDataForm::TaggedBoxes() const {
   for (QCheckBox* box : ExportGroupBox->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
     bool ok = false;
     const int tag = box->property(kTagProperty).toInt(&ok);
-    if (ok && tag >= 0 && tag < static_cast<int>(std::size(SystemParams.ExportItem))) boxes.append({box, tag});
+    if (ok && tag >= 0 && tag < static_cast<int>(std::size(method_.SystemParams.ExportItem))) boxes.append({box, tag});
   }
   return boxes;
 }
@@ -63,7 +63,7 @@ void TExportDataForm::LoadOptions(const SYSTEM_PARAMS& params) {
 }
 
 bool TExportDataForm::SaveOptions() {
-  for (const auto& [box, tag] : TaggedBoxes()) SystemParams.ExportItem[tag] = box->isChecked() ? 1 : 0;
+  for (const auto& [box, tag] : TaggedBoxes()) method_.SystemParams.ExportItem[tag] = box->isChecked() ? 1 : 0;
   return true;
 }
 

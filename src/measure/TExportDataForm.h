@@ -12,10 +12,12 @@ class QCheckBox;
 class QGroupBox;
 class QPushButton;
 
+class Method;
+
 class TExportDataForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TExportDataForm(QWidget* owner = nullptr);
+  explicit TExportDataForm(Method& method, QWidget* owner = nullptr);
 
   // Ticks each box whose flag is on in `params`, clears the others.
   void LoadOptions(const SYSTEM_PARAMS& params);
@@ -35,4 +37,5 @@ class TExportDataForm : public QDialog {
  private:
   // The option boxes with their flag index (the Tag), in the group.
   QList<QPair<QCheckBox*, int>> TaggedBoxes() const;
+  Method& method_;
 };

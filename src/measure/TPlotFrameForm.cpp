@@ -15,7 +15,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
 #include "widgets/ApplicationPrinter.h"
@@ -51,8 +51,15 @@ QToolButton* ToolButton(const char* name, const QString& text, bool checkable, Q
 
 }  // namespace
 
-TPlotFrameForm::TPlotFrameForm(Instrument& instrument, int channel, QWidget* parent)
-    : TPasteFrameForm(parent), instrument_(instrument), channel_(channel) {
+TPlotFrameForm::TPlotFrameForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                               int channel, QWidget* parent, TSampleForm* page)
+    : TPasteFrameForm(parent),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      session_(session),
+      page_(page),
+      channel_(channel) {
   setObjectName(QStringLiteral("PlotFrame%1").arg(QChar(u'A' + channel)));
   resize(544, 375);
   setMinimumSize(100, 100);
@@ -158,7 +165,7 @@ TPlotFrameForm::TPlotFrameForm(Instrument& instrument, int channel, QWidget* par
     series->SetActive(true);
   }
 
-  DebugBar->setVisible(IsDebugMode());
+  DebugBar->setVisible(session_.IsDebugMode());
 }
 
 TPlotFrameForm::~TPlotFrameForm() {
@@ -281,6 +288,6 @@ void TPlotFrameForm::SaveItemClick() {
 }
 
 void TPlotFrameForm::SetParamItemClick() {
-  TSaveMapForm dialog(instrument_, this);
+  TSaveMapForm dialog(instrument_, method_, measurement_, page_, this);
   ShowModal(dialog);
 }

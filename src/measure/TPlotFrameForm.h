@@ -18,11 +18,18 @@ class QToolBar;
 class QToolButton;
 class TMyPlot;
 class Instrument;
+class Method;
+class Measurement;
+class Session;
+class TSampleForm;
 
 class TPlotFrameForm : public TPasteFrameForm {
   Q_OBJECT
  public:
-  TPlotFrameForm(Instrument& instrument, int channel, QWidget* parent);
+  // `page`: the sample page the frame belongs to, if any (its plots follow
+  // the settings dialog).
+  TPlotFrameForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session, int channel,
+                 QWidget* parent, TSampleForm* page = nullptr);
   ~TPlotFrameForm() override;
 
   int Channel() const { return channel_; }
@@ -76,5 +83,9 @@ class TPlotFrameForm : public TPasteFrameForm {
   void PressOnly(QToolButton* button);
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
+  TSampleForm* page_;
   int channel_;
 };

@@ -19,8 +19,9 @@
 #include "controls/TextOutRotated.h"
 #include "foundation/Constants.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
@@ -63,18 +64,19 @@ bool InList(const TSampleList* list, const SAMPLE_PARAMS* sample) {
   return list && sample && list->IndexOf(sample) >= 0;
 }
 
-int RowCount() {
+int RowCount(const Measurement& measurement) {
   int rows = 0;
-  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
-    if (list) rows += list->Count();
+  for (const TSampleList* list :
+       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
+    rows += list->Count();
   return rows;
 }
 
 // The channels shown: in the configuration and with the lamp in use.
-std::vector<int> ShownChannels() {
+std::vector<int> ShownChannels(const Method& method, const Measurement& measurement) {
   std::vector<int> shown;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
-    if (LampStates[channel] == LampInUse) shown.push_back(channel);
+  for (int channel : ChannelsOfConfig(method.ChannelParams.ChannelConfig))
+    if (measurement.LampStates[channel] == LampInUse) shown.push_back(channel);
   return shown;
 }
 
@@ -90,11 +92,13 @@ QPixmap BackgroundTile() {
 
 }  // namespace
 
-TSampleForm::TSampleForm(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
+TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                         QWidget* owner)
+    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
   setObjectName(QStringLiteral("SampleForm"));
-  runHost_ = std::make_unique<RunHost>(*this);
-  run_ = std::make_unique<MeasurementRun>(*this, *runHost_, *runHost_, *runHost_);
-  procedure_ = std::make_unique<MeasureProcedure>(instrument_, *this);
+  runHost_ = std::make_unique<RunHost>(measurement_, *this);
+  run_ = std::make_unique<MeasurementRun>(method_, measurement_, *runHost_, *runHost_, *runHost_);
+  procedure_ = std::make_unique<MeasureProcedure>(instrument_, method_, measurement_, session_, *this);
   StartMeasureHook = [this] { run_->StartMeasure(); };
   run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
@@ -104,7 +108,7 @@ TSampleForm::TSampleForm(Instrument& instrument, QWidget* owner) : QWidget(owner
   image1_->setObjectName(QStringLiteral("Image1"));
 
   for (int channel = 0; channel < 3; ++channel) {
-    TPlotFrameForm* frame = new TPlotFrameForm(instrument_, channel, content_);
+    TPlotFrameForm* frame = new TPlotFrameForm(instrument_, method_, measurement_, session_, channel, content_, this);
     plotFrames_[channel] = frame;
     PlaceFrame(frame, channel);
     TMyPlot* plot = frame->Plot;
@@ -127,16 +131,18 @@ TSampleForm::TSampleForm(Instrument& instrument, QWidget* owner) : QWidget(owner
       ClearOnPlay = 1;
     };
     frame->setFont(font());
-    const int element = ChannelParams.Element[channel];
+    const int element = method_.ChannelParams.Element[channel];
     if (element >= 0 && element <= (channel == 0 ? NoElement : NoElement - 1))
       plot->TopAxis()->SetTitle(QStringLiteral("IF -- ") + ElementSymbolText(element));
     plot->OnAfterDraw = [this](TMyPlot* p) { DrawPeakMarkers(p); };
     frame->show();
   }
-  sampleFrame_ = new TSampleFrameForm(content_, this);
+  sampleFrame_ = new TSampleFrameForm(method_, measurement_, content_, this);
   PlaceFrame(sampleFrame_, 3);
   sampleFrame_->OnRemeasure = [this](int key) { RemeasureRow(key); };
   sampleFrame_->OnDilute = [this](int key) { DiluteRow(key); };
+  // Results changed elsewhere (the standards page's fit) show in the table.
+  connect(&measurement_, &Measurement::ResultsChanged, sampleFrame_, &TSampleFrameForm::RepaintGrid);
   sampleFrame_->show();
 
   ResetAxes();
@@ -155,7 +161,7 @@ TSampleForm::~TSampleForm() {
   if (SampleForm == this) SampleForm = nullptr;
   delete ManualWarnForm;
   ManualWarnForm = nullptr;
-  ClearSampleLists();
+  measurement_.ClearSampleLists();
 }
 
 void TSampleForm::ShowBackground() {
@@ -176,7 +182,7 @@ void TSampleForm::ShowBackground() {
 }
 
 void TSampleForm::PlaceFrame(QWidget* frame, int layoutIndex) {
-  const WINDOW_LAYOUT& stored = SmpLayouts[layoutIndex];
+  const WINDOW_LAYOUT& stored = method_.SmpLayouts[layoutIndex];
   const QSize screen = PageLayout::ScreenSize();
   const int width = Extent(stored.Width, screen.width());
   const int height = Extent(stored.Height, screen.height());
@@ -210,7 +216,7 @@ TMyPlot* TSampleForm::Plot(int channel) const {
 QSize TSampleForm::PageClient() const { return scrollBox_->contentsRect().size(); }
 
 void TSampleForm::ShowChannelPlots() {
-  const std::vector<int> shown = ShownChannels();
+  const std::vector<int> shown = ShownChannels(method_, measurement_);
   for (int channel = 0; channel < 3; ++channel)
     plotFrames_[channel]->setVisible(std::find(shown.begin(), shown.end(), channel) != shown.end());
 }
@@ -229,11 +235,11 @@ void TSampleForm::TileWindows() {
   auto place = [band](TPlotFrameForm* frame, int left, int right) {
     frame->setGeometry(QRect(QPoint(left, 0), QPoint(right - 1, band - 1)));
   };
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   if (config >= 0 && config <= 2) {
     place(plotFrames_[config], 0, w);
   } else {
-    std::vector<int> shown = ShownChannels();
+    std::vector<int> shown = ShownChannels(method_, measurement_);
     if (shown.size() == 1) {
       place(plotFrames_[shown[0]], 0, w);
       plotFrames_[shown[0]]->setFocus();
@@ -257,7 +263,7 @@ void TSampleForm::CascadeWindows() {
   const int d = PageLayout::ScreenSize().width() / 16;
   const QSize size(client.width() / 2, client.height() / 2);
   int step = 0;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
+  for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig)) {
     plotFrames_[channel]->setGeometry(QRect(QPoint(step * d, step * d), size));
     plotFrames_[channel]->raise();
     ++step;
@@ -277,8 +283,8 @@ void TSampleForm::ArrangeVertical() {
   auto at = [](QWidget* frame, int left, int top, int right, int bottom) {
     frame->setGeometry(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
   };
-  const int config = ChannelParams.ChannelConfig;
-  const std::vector<int> shown = ShownChannels();
+  const int config = method_.ChannelParams.ChannelConfig;
+  const std::vector<int> shown = ShownChannels(method_, measurement_);
   if (config >= 0 && config <= 2) {
     at(plotFrames_[config], 0, 0, w, h / 2);
     at(sampleFrame_, 0, h / 2, w, h);
@@ -299,7 +305,7 @@ void TSampleForm::ArrangeVertical() {
 }
 
 void TSampleForm::StoreGridLayout() {
-  WINDOW_LAYOUT& stored = SmpLayouts[3];
+  WINDOW_LAYOUT& stored = method_.SmpLayouts[3];
   const QRect r = sampleFrame_->geometry();
   stored.Left = r.left();
   stored.Top = r.top();
@@ -316,15 +322,16 @@ void TSampleForm::ClearPlots() {
 
 void TSampleForm::ResetAxes() {
   if (!instrument_.Connected()) {
-    RealTimeScanOn = 0;
+    measurement_.RealTimeScanOn = 0;
     MonitorRunning = 0;
     MonitorPhaseCount = 0;
   }
-  const double seconds = RealTimeScanOn.load() ? ScanTime : MeasureParams.ReadTime;
+  const double seconds = measurement_.RealTimeScanOn.load() ? method_.ScanTime : method_.MeasureParams.ReadTime;
   for (int channel = 0; channel < 3; ++channel) {
     TMyPlot* plot = Plot(channel);
     plot->RightAxis()->SetVisible(false);
-    if (!SystemParams.AutoDraw) plot->LeftAxis()->SetMinMax(SystemParams.Low[channel], SystemParams.High[channel]);
+    if (!method_.SystemParams.AutoDraw)
+      plot->LeftAxis()->SetMinMax(method_.SystemParams.Low[channel], method_.SystemParams.High[channel]);
     plot->BottomAxis()->SetMinMax(0, seconds * kPointsPerSecond);
   }
 }
@@ -332,9 +339,9 @@ void TSampleForm::ResetAxes() {
 void TSampleForm::ApplyPlotColors() {
   for (int channel = 0; channel < 3; ++channel) {
     TMyPlot* plot = Plot(channel);
-    plot->SetBodyColor(SystemParams.PlotBackColor[channel]);
-    plot->LeftAxis()->Grid()->SetVisible(SystemParams.ShowHorzGrid != 0);
-    plot->BottomAxis()->Grid()->SetVisible(SystemParams.ShowVertGrid != 0);
+    plot->SetBodyColor(method_.SystemParams.PlotBackColor[channel]);
+    plot->LeftAxis()->Grid()->SetVisible(method_.SystemParams.ShowHorzGrid != 0);
+    plot->BottomAxis()->Grid()->SetVisible(method_.SystemParams.ShowVertGrid != 0);
   }
 }
 
@@ -345,7 +352,7 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
     if (!series) continue;
     const double v = point.Get(channel);
     series->AddXY(series->Count(), v);
-    if (!SystemParams.AutoDraw || RealTimeScanOn.load()) continue;
+    if (!method_.SystemParams.AutoDraw || measurement_.RealTimeScanOn.load()) continue;
     TMyAxis* axis = plot->LeftAxis();
     if (series->Count() == 1) axis->SetMinMax(std::trunc(v) - 1, std::trunc(v) + 1);
     if (v >= axis->Maximum()) axis->SetMaximum(std::trunc(v * 1.05 + 10));
@@ -366,14 +373,14 @@ void TSampleForm::AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
     }
   }
 
-  if (RealTimeScanOn.load()) {
-    const int every = static_cast<int>(ScanInterval * 50.0);
+  if (measurement_.RealTimeScanOn.load()) {
+    const int every = static_cast<int>(method_.ScanInterval * 50.0);
     if (every > 0 && ScanPointCounter % every == 0) {
       QTreeWidget* list = sampleFrame_->RepeatList;
       auto* row = new QTreeWidgetItem(list);
       row->setText(0, QString::number(list->topLevelItemCount()));
       int column = 1;
-      for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
+      for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
         row->setText(column++, FormatFloat(SignalFormat, point.Get(channel)));
     }
     ++ScanPointCounter;
@@ -431,34 +438,35 @@ void TSampleForm::DrawPeakMarkers(TMyPlot* plot) {
 // ---- Commands ---------------------------------------------------------------
 
 void TSampleForm::StopMeasurement() {
+  RunState& run = measurement_.Run;
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.EnableStopButton) hooks.EnableStopButton(false);
   sampleFrame_->RestorePopupMenus();
   for (TPlotFrameForm* frame : plotFrames_) frame->Plot->SetPopupMenu(frame->PlotMenu);
 
   qCDebug(lcMeasure).nospace() << "Stop pressed " << (RunDepth > 0 ? "during a run" : "with no run")
-                               << (RemeasureMode ? " (the remeasure's readings are dropped)" : "");
-  if (RemeasureMode) {
-    CurrentRepeat = RemeasureCount;
+                               << (run.RemeasureMode ? " (the remeasure's readings are dropped)" : "");
+  if (run.RemeasureMode) {
+    measurement_.CurrentRepeat = run.RemeasureCount;
     DiscardInterruptedSample();
-    CurrentSample = nullptr;
-    CurrentListType = SavedListType;
+    run.CurrentSample = nullptr;
+    run.CurrentListType = run.SavedListType;
   }
-  RemeasureMode = 0;
-  RemeasureBuffer = SAMPLE_PARAMS();
-  LastSample = CurrentSample;
+  run.RemeasureMode = 0;
+  run.RemeasureBuffer = SAMPLE_PARAMS();
+  run.LastSample = run.CurrentSample;
 
-  RealTimeScanOn = 0;
+  measurement_.RealTimeScanOn = 0;
   MonitorRunning = 0;
   MonitorPhaseCount = 0;
   OnReferenceLight = 0;
-  CaptureReferenceLight = 0;
-  CaptureSampleLight = 0;
-  RunDisplay = 0;
-  StopRequested = 1;
-  StopPressed = 1;
-  StopRequest = 1;
-  Measuring = 0;
+  measurement_.CaptureReferenceLight = 0;
+  measurement_.CaptureSampleLight = 0;
+  measurement_.RunDisplay = 0;
+  measurement_.StopRequested = 1;
+  run.StopPressed = 1;
+  run.StopRequest = 1;
+  measurement_.Measuring = 0;
 
   // While the run is still on the stack (it returns at its next check) the
   // tool bar stays off; the run gives it back once it has ended.
@@ -478,7 +486,7 @@ void TSampleForm::ExportClick() {
 }
 
 bool TSampleForm::NothingMeasured() const {
-  for (const TSampleList* list : {StdList, UnkList}) {
+  for (const TSampleList* list : {&measurement_.StdList, &measurement_.UnkList}) {
     if (!list) continue;
     for (int i = 0; i < list->Count(); ++i)
       if (list->GetItems(i)->Measured) return false;
@@ -489,45 +497,46 @@ bool TSampleForm::NothingMeasured() const {
 bool TSampleForm::CheckUnsavedResults() { return UnsavedResultsGuard ? UnsavedResultsGuard() : true; }
 
 bool TSampleForm::NewMeasurement() {
+  RunState& run = measurement_.Run;
   // The run holds rows of the lists: they are not emptied under it.
-  if (RunDepth > 0 || Measuring.load() != 0) {
+  if (RunDepth > 0 || measurement_.Measuring.load() != 0) {
     ShowInfo(MeasurementActiveText());
     return false;
   }
   if (!CheckUnsavedResults()) return false;
 
-  StandardsDone = 0;
-  SampleBlanksDone = 0;
-  WashPending = 0;
-  BlankRetestMode = 0;
-  BlankIntervalDue = 0;
-  SamplesSinceBlank = 0;
-  SamplesInPass = 0;
-  ClearSampleLists();
+  run.StandardsDone = 0;
+  run.SampleBlanksDone = 0;
+  run.WashPending = 0;
+  run.BlankRetestMode = 0;
+  run.BlankIntervalDue = 0;
+  run.SamplesSinceBlank = 0;
+  run.SamplesInPass = 0;
+  measurement_.ClearSampleLists();
   RebuildStdList();
-  BlankReadingList.Clear();
-  LocatePending = 0;
-  CurrentSample = nullptr;
-  LastSample = nullptr;
-  CurrentSampleNo = 0;
-  CurrentRepeat = 0;
-  CurrentStdIndex = 0;
-  CurrentListType = 0;
-  SavedListType = 0;
-  RemeasureMode = 0;
-  BlankRemeasureMode = 0;
-  RemeasureCount = 0;
-  RemeasureBuffer = SAMPLE_PARAMS();
-  StopPressed = 0;
-  StopRequest = 0;
-  StandardsFinished = 0;
+  run.BlankReadingList.Clear();
+  measurement_.LocatePending = 0;
+  run.CurrentSample = nullptr;
+  run.LastSample = nullptr;
+  measurement_.CurrentSampleNo = 0;
+  measurement_.CurrentRepeat = 0;
+  measurement_.CurrentStdIndex = 0;
+  run.CurrentListType = 0;
+  run.SavedListType = 0;
+  run.RemeasureMode = 0;
+  run.BlankRemeasureMode = 0;
+  run.RemeasureCount = 0;
+  run.RemeasureBuffer = SAMPLE_PARAMS();
+  run.StopPressed = 0;
+  run.StopRequest = 0;
+  run.StandardsFinished = 0;
   ScanPointCounter = 0;
   RealTimeRows = 0;
-  for (auto& coefficients : CurveCoef)
+  for (auto& coefficients : method_.CurveCoef)
     for (int k = 0; k < 4; ++k) coefficients[k] = 0;
 
-  if (SystemParams.DataFileOpen) RestoreMethodSnapshot();
-  SystemParams.DataFileOpen = 0;
+  if (method_.SystemParams.DataFileOpen) RestoreMethodSnapshot();
+  method_.SystemParams.DataFileOpen = 0;
 
   sampleFrame_->RepeatList->clear();
   ClearPlots();
@@ -537,24 +546,25 @@ bool TSampleForm::NewMeasurement() {
   TileWindows();
 
   FileHead.SetFileName(QString());
-  FileHead.SetOperator(CurrentUserInfo.GetName());
+  FileHead.SetOperator(session_.CurrentUserInfo.GetName());
   FileHead.LoadedFlag = 0;
 
-  ReferenceLevel = 0;
-  for (double& level : ChannelReferenceLevel) level = 0;
+  run.ReferenceLevel = 0;
+  for (double& level : run.ChannelReferenceLevel) level = 0;
   if (hooks.ResetAfterNewMeasurement) hooks.ResetAfterNewMeasurement();
   AddOperationLog(QString::fromLatin1(_NewStr));
   return true;
 }
 
 void TSampleForm::RemeasureRow(int key) {
-  const int rows = RowCount() + 1;  // the grid's rows: header and every record
+  const int rows = RowCount(measurement_) + 1;  // the grid's rows: header and every record
   if (key < 0 || key > rows - 1) return;
   SAMPLE_PARAMS* sample = FindSampleByKey(key);
   // A key that no row bears yet starts nothing.
   if (!sample) return;
   const SAMPLE_PARAMS* last = FindSampleByKey(rows - 2);
-  if (InList(UnkBlankList, last) && !SampleBlanksDone && InList(UnkList, sample)) {
+  if (InList(&measurement_.UnkBlankList, last) && !measurement_.Run.SampleBlanksDone &&
+      InList(&measurement_.UnkList, sample)) {
     ShowMessageByCode(kMsgBlankBeforeSample);
     return;
   }
@@ -572,8 +582,9 @@ void TSampleForm::DiluteRow(int key) {
 }
 
 bool TSampleForm::TakeRemeasuredResults(bool all) {
-  SAMPLE_PARAMS* sample = CurrentSample;
-  SampleDataList* source = RemeasureBuffer.DataList.get();
+  RunState& run = measurement_.Run;
+  SAMPLE_PARAMS* sample = run.CurrentSample;
+  SampleDataList* source = run.RemeasureBuffer.DataList.get();
   const bool ok = [&] {
     if (!sample || !source || !sample->DataList) return false;
     if (all) return source->Count() <= SAMPLE_PARAMS::kMaxReadings;
@@ -591,10 +602,10 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
   if (all) {
     const int n = source->Count();
     for (int c = 0; c < 3; ++c) {
-      sample->SD[c] = RemeasureBuffer.SD[c];
-      sample->RSD[c] = RemeasureBuffer.RSD[c];
+      sample->SD[c] = run.RemeasureBuffer.SD[c];
+      sample->RSD[c] = run.RemeasureBuffer.RSD[c];
       for (int r = 0; r < SAMPLE_PARAMS::kMaxReadings; ++r)
-        sample->Reading[c][r] = r < n ? RemeasureBuffer.Reading[c][r] : 0.0f;
+        sample->Reading[c][r] = r < n ? run.RemeasureBuffer.Reading[c][r] : 0.0f;
     }
     sample->DataList->Clear();
     for (int i = 0; i < n; ++i) sample->DataList->Add(std::move(*source->GetItems(i)));
@@ -604,10 +615,10 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
   }
   const int n = sample->DataList->Count();
   for (int c = 0; c < 3; ++c) {
-    if (!ChannelReplace[c]) continue;
-    sample->SD[c] = RemeasureBuffer.SD[c];
-    sample->RSD[c] = RemeasureBuffer.RSD[c];
-    for (int r = 0; r < n; ++r) sample->Reading[c][r] = RemeasureBuffer.Reading[c][r];
+    if (!run.ChannelReplace[c]) continue;
+    sample->SD[c] = run.RemeasureBuffer.SD[c];
+    sample->RSD[c] = run.RemeasureBuffer.RSD[c];
+    for (int r = 0; r < n; ++r) sample->Reading[c][r] = run.RemeasureBuffer.Reading[c][r];
     for (int i = 0; i < n; ++i) {
       TDoubleChannelDataList* to = sample->DataList->GetItems(i);
       const TDoubleChannelDataList* from = source->GetItems(i);
@@ -623,6 +634,8 @@ void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample();
 bool TSampleForm::MeasurementActive() { return ::MeasurementActive(); }
 
 QString TSampleForm::MeasurementActiveText() { return ::MeasurementActiveText(); }
+
+RunState& TSampleForm::PageRunState() { return measurement_.Run; }
 
 void TSampleForm::RepaintSampleGrid() {
   if (sampleFrame_) sampleFrame_->RepaintGrid();

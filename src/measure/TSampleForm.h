@@ -2,9 +2,9 @@
 // The sample page: three channel plot frames and the sample table frame in a
 // scroll box.  It draws the live signal, arranges its frames, serves the
 // page commands Vertical, Tile, Cascade, Stop and Export, starts a new
-// measurement, re-measures and dilutes single rows and holds the state of
-// the measurement run.  The main window creates it once and docks it into
-// its page area; `SampleForm` points to it from then on.
+// measurement, re-measures and dilutes single rows and drives the
+// measurement run over the Measurement's run state (`Run`).  The main window
+// creates it once and docks it into its page area.
 #include <QPoint>
 #include <QWidget>
 #include <atomic>
@@ -33,15 +33,24 @@ class RunHost;
 class ILightMonitorWindows;
 class LightMonitorThread;
 class Instrument;
+class Method;
+class Measurement;
+class Session;
 
-class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, public RunState {
+class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   Q_OBJECT
  public:
-  explicit TSampleForm(Instrument& instrument, QWidget* owner = nullptr);
+  TSampleForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+              QWidget* owner = nullptr);
   ~TSampleForm() override;
 
   // The instrument the page measures with.
   Instrument& GetInstrument() const { return instrument_; }
+  // The method, the measurement (with the run state) and the session the
+  // page works with.
+  Method& GetMethod() const { return method_; }
+  Measurement& GetMeasurement() const { return measurement_; }
+  Session& GetSession() const { return session_; }
 
   // The plot frame and plot of channel 0 (A), 1 (B) or 2 (C); null otherwise.
   TPlotFrameForm* PlotFrame(int channel) const;
@@ -84,9 +93,9 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, p
   bool ShowLive() const override { return ShowLiveFlag.load() != 0; }
   void AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) override;
 
-  // ISamplePage: this page's run state, RunDepth above 0, the sample
+  // ISamplePage: the measurement's run state, RunDepth above 0, the sample
   // frame's grid repainted.
-  RunState& PageRunState() override { return *this; }
+  RunState& PageRunState() override;
   bool RunOnStack() const override { return RunDepth > 0; }
   void RepaintSampleGrid() override;
 
@@ -190,7 +199,7 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, p
   int32_t ScanPointCounter = 0;
 
   // ---- Run state ----
-  // The rest of the run state is inherited from RunState.
+  // The rest of the run state is the Measurement's `Run`.
   // Set by the reading acquisition just before it has the results frame
   // delete the reading just taken; cleared by the delete.
   uint8_t DiscardLastReading = 0;
@@ -219,6 +228,9 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage, p
   void ShowBackground();
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
   QScrollArea* scrollBox_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* image1_ = nullptr;

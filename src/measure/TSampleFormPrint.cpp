@@ -7,7 +7,8 @@
 #include <QPrinter>
 
 #include "controls/TextOutRotated.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/IMainWindowPanels.h"
 #include "core/SampleCellText.h"
 #include "core/StdListKeeper.h"
@@ -36,7 +37,7 @@ constexpr int kPreviewRowHeight = 15;
 
 void TSampleForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
   delete PrintFrame;
-  PrintFrame = new TSamplePrintFrameForm(nullptr);
+  PrintFrame = new TSamplePrintFrameForm(method_, nullptr);
   PlaceOptionsPanel(PrintFrame->GroupBox, frameTop, dlgWidth, frameHeight);
   frame = PrintFrame;
   title = QLatin1String(_TablePrintDlgTitle);
@@ -44,7 +45,7 @@ void TSampleForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop,
 
 void TSampleForm::PrintDialogClose() {
   if (!PrintFrame) return;
-  for (int n = 0; n < 5; ++n) PrintParams.TableItem[n] = PrintFrame->IsItemChecked(n) ? 1 : 0;
+  for (int n = 0; n < 5; ++n) method_.PrintParams.TableItem[n] = PrintFrame->IsItemChecked(n) ? 1 : 0;
   delete PrintFrame;
   PrintFrame = nullptr;
 }
@@ -92,7 +93,7 @@ int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumbe
   const int right = page.left() + width - width / 12;
   const int bottom = page.top() + height - height / 15;
   const int q = (right - left) / 4;
-  const int channels = static_cast<int>(ChannelsOfConfig(ChannelParams.ChannelConfig).size());
+  const int channels = static_cast<int>(ChannelsOfConfig(method_.ChannelParams.ChannelConfig).size());
 
   auto centred = [&](int y, const QString& text) {
     TextOutAt(canvas, left + (right - left - metrics.horizontalAdvance(text)) / 2, y, text);
@@ -120,11 +121,11 @@ int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumbe
   };
 
   for (int n = 0; n < 4; ++n) {
-    if (!PrintParams.TableItem[n]) continue;
+    if (!method_.PrintParams.TableItem[n]) continue;
     y += h;
     centred(y, QStringLiteral("- ") + QLatin1String(_SampleTableTitles[n]) + QStringLiteral(" -"));
     y += 2 * h;
-    for (int r = 0; r <= CurrentSampleNo + 1; ++r) {
+    for (int r = 0; r <= measurement_.CurrentSampleNo + 1; ++r) {
       if (r == 0) {
         TextOutAt(canvas, left, y, GetColumnTitle(0));
         for (int i = 1; i <= channels; ++i) TextOutAt(canvas, left + q * i, y, GetColumnTitle(i));

@@ -6,7 +6,9 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
@@ -75,15 +77,16 @@ class SamplePageMonitorWindows : public ILightMonitorWindows {
   TSampleForm& page_;
 };
 
-bool StopSeen() { return StopRequested.load() != 0; }
+bool StopSeen(const Measurement& measurement) { return measurement.StopRequested.load() != 0; }
 
 }  // namespace
 
 LightMonitorThread& TSampleForm::Monitor() {
   if (!monitor_) {
     monitorWindows_ = std::make_unique<SamplePageMonitorWindows>(*this);
-    monitor_ = std::make_unique<LightMonitorThread>(
-        instrument_, *monitorWindows_, LightMonitorFlags{MonitorRunning, MonitorPhaseCount, OnReferenceLight});
+    monitor_ =
+        std::make_unique<LightMonitorThread>(instrument_, measurement_, *monitorWindows_,
+                                             LightMonitorFlags{MonitorRunning, MonitorPhaseCount, OnReferenceLight});
   }
   return *monitor_;
 }
@@ -91,19 +94,19 @@ LightMonitorThread& TSampleForm::Monitor() {
 void TSampleForm::RealTimeScan() {
   if (!instrument_.Link().Connected.load()) return;
   // A close of the main window ends the scan and waits for it.
-  LinkOperationGuard linkHeld(MeasureProcedure::StopRunForClose);
+  LinkOperationGuard linkHeld([this] { procedure_->StopForClose(); });
   const SamplePageHooks& hooks = SamplePageServices();
 
   // Carrier blanks measured: offer to save the results first.
-  if (StdBlankList && StdBlankList->Count() > 0 && StdBlankList->GetLast()->Measured &&
+  if (measurement_.StdBlankList.Count() > 0 && measurement_.StdBlankList.GetLast()->Measured &&
       ShowMessageByCode(kMsgSaveFirst) == IDYES && hooks.SaveDataFile)
     hooks.SaveDataFile();
   if (!NewMeasurement()) return;
 
   // A Stop from before belongs to what it stopped; a Stop from here on ends
   // the scan before the monitor starts.
-  StopRequested = 0;
-  RealTimeScanOn = 1;
+  measurement_.StopRequested = 0;
+  measurement_.RealTimeScanOn = 1;
   RealTimeRows = 1;
   ResetAxes();
   if (hooks.EnableToolBar) hooks.EnableToolBar(false);
@@ -112,7 +115,7 @@ void TSampleForm::RealTimeScan() {
     if (hooks.EnableMainMenus) hooks.EnableMainMenus(true);
     if (hooks.EnableToolBar) hooks.EnableToolBar(true);
   };
-  const bool doubleBeam = DoubleBeamMode.load() != 0;
+  const bool doubleBeam = measurement_.DoubleBeamMode.load() != 0;
 
   if (doubleBeam) {
     TManualWarnForm* busy = new TManualWarnForm(this, true);
@@ -123,9 +126,9 @@ void TSampleForm::RealTimeScan() {
     instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); },
                                 kOpticalInitSeconds);
     instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
-    const int config = ChannelParams.ChannelConfig;
+    const int config = method_.ChannelParams.ChannelConfig;
     for (int ch = 0; ch < 3; ++ch)
-      if (LampStates[ch] == LampInUse && ConfigHolds(config, ch) && hooks.CheckReferenceBeam)
+      if (measurement_.LampStates[ch] == LampInUse && ConfigHolds(config, ch) && hooks.CheckReferenceBeam)
         hooks.CheckReferenceBeam(ch + 1);
     if (hooks.EnableStopButton) hooks.EnableStopButton(true);
     if (ManualWarnForm == busy) {
@@ -133,38 +136,38 @@ void TSampleForm::RealTimeScan() {
       busy->deleteLater();
       ManualWarnForm = nullptr;
     }
-    if (StopSeen()) return finish();
+    if (StopSeen(measurement_)) return finish();
 
     Monitor().Reset();
   }
 
   if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
     ShowError(QString::fromUtf8(_FaileCovertLightStr));
-  if (StopSeen()) return finish();
+  if (StopSeen(measurement_)) return finish();
 
   MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
-  Measuring = 1;
-  ShapingRestart = 1;
+  measurement_.Measuring = 1;
+  measurement_.ShapingRestart = 1;
   double mean[3] = {0, 0, 0};
   {
     TDoubleChannelDataList points;
     const bool collected = CollectPoints(points, kBaselinePoints, [](int maximum, int position) {
       MainWindowPanels().ShowProgress(maximum, position);
     });
-    if (collected && points.Count() == kBaselinePoints && !StopSeen()) ComputeMeanSignal(points, mean);
+    if (collected && points.Count() == kBaselinePoints && !StopSeen(measurement_)) ComputeMeanSignal(points, mean);
   }
   // The points handed over during the baseline are drawn (or left out) as
   // the page stood then, before the scan's plots start.
   DeliverLivePoints();
-  if (StopSeen()) {
-    Measuring = 0;
+  if (StopSeen(measurement_)) {
+    measurement_.Measuring = 0;
     MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
     return finish();
   }
   for (int ch = 0; ch < 3; ++ch) SetLevelAxis(Plot(ch), LightMonitor::AxisForLevel(mean[ch]));
   ClearPlots();
   for (int ch = 0; ch < 3; ++ch) PlotFrame(ch)->PlayBtn->setChecked(true);
-  Measuring = 0;
+  measurement_.Measuring = 0;
   MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
   ClearOnPlay = 0;
   ShowLiveFlag = 1;
@@ -172,12 +175,13 @@ void TSampleForm::RealTimeScan() {
   if (doubleBeam) {
     LightMonitorThread& monitor = Monitor();
     MonitorRunning = 1;
-    monitor.Start(ScanTime, ScanInterval, LampChannelMask, ChannelParams.ChannelConfig);
-    while (!monitor.Ended() && !StopSeen() && !ExitRequested.load()) Clock::Delay(kWaitStepMs);
+    monitor.Start(method_.ScanTime, method_.ScanInterval, measurement_.LampChannelMask,
+                  method_.ChannelParams.ChannelConfig);
+    while (!monitor.Ended() && !StopSeen(measurement_) && !session_.ExitRequested.load()) Clock::Delay(kWaitStepMs);
     // Closing the program stops the scan as it stops a run; the monitor
     // must have ended before the page can go.
-    const bool exiting = ExitRequested.load();
-    if (exiting) StopRequested = 1;
+    const bool exiting = session_.ExitRequested.load();
+    if (exiting) measurement_.StopRequested = 1;
     if (!monitor.Ended()) {
       if (!exiting) Clock::Delay(kAfterStopMs);
       while (!monitor.Ended()) Clock::Delay(kWaitStepMs);

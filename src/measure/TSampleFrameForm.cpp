@@ -16,7 +16,8 @@
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/RepeatReadings.h"
@@ -45,22 +46,23 @@ constexpr char kConcTabToolTip[] =
 constexpr int kRsdWindow = 7;
 constexpr int kSdWindow = 11;
 
-int CountOf(const TSampleList* list) { return list ? list->Count() : 0; }
 
 bool InList(const TSampleList* list, const SAMPLE_PARAMS* s) { return list && s && list->IndexOf(s) >= 0; }
 
-bool IsMeasuredSample(const SAMPLE_PARAMS* s) { return s && s->Measured && InList(UnkList, s); }
+bool IsMeasuredSample(const Measurement& measurement, const SAMPLE_PARAMS* s) {
+  return s && s->Measured && InList(&measurement.UnkList, s);
+}
 
 // Standards that take part in the calibration fit.
-int UsedStandards() {
+int UsedStandards(const Measurement& measurement) {
   int used = 0;
-  for (int i = 0; i < CountOf(StdList); ++i)
-    if (!(StdDeleteList && i < StdDeleteList->Count() && StdDeleteList->GetItems(i)->Value == 1)) ++used;
+  for (int i = 0; i < measurement.StdList.Count(); ++i)
+    if (!(i < measurement.StdDeleteList.Count() && measurement.StdDeleteList.GetItems(i)->Value == 1)) ++used;
   return used;
 }
 
-bool LastStandardMeasured() {
-  return CountOf(StdList) > 0 && StdList->GetItems(StdList->Count() - 1)->Measured;
+bool LastStandardMeasured(const Measurement& measurement) {
+  return measurement.StdList.Count() > 0 && measurement.StdList.GetItems(measurement.StdList.Count() - 1)->Measured;
 }
 
 // The row numbered `key`; rows not numbered yet (-1) are nobody's.
@@ -68,9 +70,9 @@ SAMPLE_PARAMS* RecordForKey(int key) { return key >= 0 ? FindSampleByKey(key) : 
 
 // The record the selection shows for table row `row`: carrier blanks by
 // position, the other rows by their number.
-SAMPLE_PARAMS* SelectionRecord(int row) {
+SAMPLE_PARAMS* SelectionRecord(Measurement& measurement, int row) {
   const int i = row - 1;
-  if (i >= 0 && i < CountOf(StdBlankList)) return StdBlankList->GetItems(i);
+  if (i >= 0 && i < measurement.StdBlankList.Count()) return measurement.StdBlankList.GetItems(i);
   return RecordForKey(i);
 }
 
@@ -85,7 +87,8 @@ bool ParseNumber(const QString& text, double* value) {
 
 }  // namespace
 
-TSampleFrameForm::TSampleFrameForm(QWidget* parent, TSampleForm* page) : TPasteFrameForm(parent), page_(page) {
+TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, QWidget* parent, TSampleForm* page)
+    : TPasteFrameForm(parent), method_(method), measurement_(measurement), page_(page) {
   setObjectName(QStringLiteral("SampleFrame"));
   HitCode = -1;
   auto* layout = new QVBoxLayout(this);
@@ -98,7 +101,7 @@ TSampleFrameForm::TSampleFrameForm(QWidget* parent, TSampleForm* page) : TPasteF
   auto* gridLayout = new QVBoxLayout(gridSide);
   gridLayout->setContentsMargins(0, 0, 0, 0);
   gridLayout->setSpacing(0);
-  Grid = new SampleGridView(gridSide);
+  Grid = new SampleGridView(method_, measurement_, gridSide);
   Grid->setObjectName(QStringLiteral("Grid"));
   gridLayout->addWidget(Grid, 1);
   TabSet = new QTabBar(gridSide);
@@ -204,16 +207,16 @@ void TSampleFrameForm::ClearPlots() {
 
 void TSampleFrameForm::GridSelectCell(int column, int row) {
   Q_UNUSED(column);
-  if (RealTimeScanOn.load()) return;
-  const bool running = Measuring.load() != 0;
+  if (measurement_.RealTimeScanOn.load()) return;
+  const bool running = measurement_.Measuring.load() != 0;
   if (!running) ClearPlots();
-  SAMPLE_PARAMS* s = SelectionRecord(row);
-  const bool dlSample = TabSet->currentIndex() == kDlTab && InList(UnkList, s);
+  SAMPLE_PARAMS* s = SelectionRecord(measurement_, row);
+  const bool dlSample = TabSet->currentIndex() == kDlTab && InList(&measurement_.UnkList, s);
   Grid->Model()->SetEditing(dlSample);
   if (dlSample) return;
 
-  const int lastRow = SampleGridModel::WantedRowCount() - 1;
-  if (CurrentRepeat == 0 || (row == lastRow && !running)) {
+  const int lastRow = Grid->Model()->WantedRowCount() - 1;
+  if (measurement_.CurrentRepeat == 0 || (row == lastRow && !running)) {
     SelectedKey = row - 1;
     const bool excluded = IsExcludedStandard(s);
     if (!s || excluded)
@@ -228,12 +231,12 @@ void TSampleFrameForm::GridSelectCell(int column, int row) {
 }
 
 QString TSampleFrameForm::GridGetEditText(int column, int row) const {
-  return SampleCellText(kDlTab, SelectionRecord(row), column);
+  return SampleCellText(kDlTab, SelectionRecord(measurement_, row), column);
 }
 
 void TSampleFrameForm::GridSetEditText(int column, int row, const QString& text) {
-  SAMPLE_PARAMS* s = SelectionRecord(row);
-  if (TabSet->currentIndex() == kDlTab && !text.isEmpty() && InList(UnkList, s) &&
+  SAMPLE_PARAMS* s = SelectionRecord(measurement_, row);
+  if (TabSet->currentIndex() == kDlTab && !text.isEmpty() && InList(&measurement_.UnkList, s) &&
       column >= SampleFirstChannelColumn) {
     double factor = 0;
     if (!ParseNumber(text, &factor)) {
@@ -265,17 +268,17 @@ void TSampleFrameForm::GridPopupMenuPopup() {
   const SAMPLE_PARAMS* s = RecordForKey(row - 1);
   // Also while a stopped run still unwinds.
   const bool busy = TSampleForm::MeasurementActive();
-  const bool locked = page_ && page_->RemeasureMode && s && s == page_->CurrentSample;
-  const bool blankRemeasure = page_ && page_->BlankRemeasureMode;
+  const bool locked = page_ && measurement_.Run.RemeasureMode && s && s == measurement_.Run.CurrentSample;
+  const bool blankRemeasure = page_ && measurement_.Run.BlankRemeasureMode;
   const bool excluded = IsExcludedStandard(s);
-  const bool standard = InList(StdList, s);
+  const bool standard = InList(&measurement_.StdList, s);
 
-  RemeasureItem->setEnabled(!busy && !blankRemeasure && !InList(StdBlankList, s) && row - 1 < CurrentSampleNo &&
-                            !excluded);
-  DiluteItem->setEnabled(IsMeasuredSample(s));
-  DoFitItem->setEnabled(!busy && !locked && standard && (excluded || (s->Measured && UsedStandards() > 2)));
-  DeleteItem->setEnabled(!busy && !locked && IsMeasuredSample(s));
-  ReTestStdBlank->setEnabled(LastStandardMeasured());
+  RemeasureItem->setEnabled(!busy && !blankRemeasure && !InList(&measurement_.StdBlankList, s) &&
+                            row - 1 < measurement_.CurrentSampleNo && !excluded);
+  DiluteItem->setEnabled(IsMeasuredSample(measurement_, s));
+  DoFitItem->setEnabled(!busy && !locked && standard && (excluded || (s->Measured && UsedStandards(measurement_) > 2)));
+  DeleteItem->setEnabled(!busy && !locked && IsMeasuredSample(measurement_, s));
+  ReTestStdBlank->setEnabled(LastStandardMeasured(measurement_));
   ExportItem->setEnabled(true);
   SetExportParamItem->setEnabled(true);
 }
@@ -283,12 +286,12 @@ void TSampleFrameForm::GridPopupMenuPopup() {
 void TSampleFrameForm::RemeasureItemClick() {
   // The rows of an opened file are not measured further (their blanks have
   // no vial positions).
-  if (SystemParams.DataFileOpen == 1) {
+  if (method_.SystemParams.DataFileOpen == 1) {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
   if (!OnRemeasure) return;
-  MeasureParams.IsAutoRepeat = 1;
+  method_.MeasureParams.IsAutoRepeat = 1;
   OnRemeasure(CurrentRow() - 1);
 }
 
@@ -298,13 +301,13 @@ void TSampleFrameForm::DiluteItemClick() {
 
 void TSampleFrameForm::DoFitItemClick() {
   SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
-  const int i = StdList && s ? StdList->IndexOf(s) : -1;
-  if (i < 0 || !StdDeleteList) return;
-  while (StdDeleteList->Count() <= i) StdDeleteList->Add(SAMPLE_DOFIT());
-  SAMPLE_DOFIT* flag = StdDeleteList->GetItems(i);
+  const int i = s ? measurement_.StdList.IndexOf(s) : -1;
+  if (i < 0) return;
+  while (measurement_.StdDeleteList.Count() <= i) measurement_.StdDeleteList.Add(SAMPLE_DOFIT());
+  SAMPLE_DOFIT* flag = measurement_.StdDeleteList.GetItems(i);
   flag->Value = flag->Value == 0 ? 1 : 0;
   NoteResultsChanged();
-  if (LastStandardMeasured()) FitCalibration();
+  if (LastStandardMeasured(measurement_)) FitCalibration();
   if (flag->Value == 1) {
     RepeatList->clear();
     ClearPlots();
@@ -316,27 +319,27 @@ void TSampleFrameForm::DeleteItemClick() {
   if (TSampleForm::MeasurementActive()) return;
   if (ShowMessageByCode(kMsgDeleteMeasured) != IDOK) return;
   SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
-  if (!s || s->GetNo().isEmpty() || !UnkList) return;
-  const int index = UnkList->IndexOf(s);
+  if (!s || s->GetNo().isEmpty()) return;
+  const int index = measurement_.UnkList.IndexOf(s);
   if (index < 0) return;
   const int k = s->SeqNo;
   // Older files may hold number texts that are no integer: their texts stay.
   bool numbered = false;
   const int n = s->GetNo().trimmed().toInt(&numbered);
 
-  UnkList->Delete(index);
-  for (int key = k + 1; key <= CurrentSampleNo; ++key)
+  measurement_.UnkList.Delete(index);
+  for (int key = k + 1; key <= measurement_.CurrentSampleNo; ++key)
     if (SAMPLE_PARAMS* row = FindSampleByKey(key)) row->SeqNo = key - 1;
   if (numbered) {
-    for (int i = n < 0 ? 0 : n; i < UnkList->Count(); ++i) {
-      SAMPLE_PARAMS* sample = UnkList->GetItems(i);
+    for (int i = n < 0 ? 0 : n; i < measurement_.UnkList.Count(); ++i) {
+      SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(i);
       bool ok = false;
       const int no = sample->GetNo().trimmed().toInt(&ok);
       if (ok) sample->SetNo(QString::number(no - 1));
     }
   }
-  --CurrentSampleNo;
-  --CurrentStdIndex;
+  --measurement_.CurrentSampleNo;
+  --measurement_.CurrentStdIndex;
   NoteResultsChanged();
   ClearPlots();
   RepaintGrid();
@@ -354,7 +357,7 @@ void TSampleFrameForm::ExportItemClick() {
 
 void TSampleFrameForm::SetExportParamItemClick() {
   if (!CheckPermission(kRightExport)) return;
-  TExportDataForm dialog(this);
+  TExportDataForm dialog(method_, this);
   ShowModal(dialog);
 }
 
@@ -371,7 +374,7 @@ void TSampleFrameForm::RestorePopupMenus() {
 
 void TSampleFrameForm::FillRepeatList(const SAMPLE_PARAMS& s) {
   RepeatList->clear();
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const int shown = ShownReadingCount(s);
   QList<QTreeWidgetItem*> items;
   for (int i = 0; i < shown; ++i) {
@@ -386,14 +389,14 @@ void TSampleFrameForm::FillRepeatList(const SAMPLE_PARAMS& s) {
 }
 
 void TSampleFrameForm::DrawStoredCurve(const TDoubleChannelDataList& trace) {
-  if (RealTimeScanOn.load() || !page_) return;
+  if (measurement_.RealTimeScanOn.load() || !page_) return;
   ClearPlots();
   TMySeries* series[3] = {};
   for (int ch = 0; ch < 3; ++ch) series[ch] = page_->Plot(ch) ? page_->Plot(ch)->GetSeries(0) : nullptr;
   for (int j = 0; j < trace.Count(); ++j)
     for (int ch = 0; ch < 3; ++ch)
-      if (series[ch]) series[ch]->AddXY(double(j) * CapturePointSpacing, trace.GetItems(j)->Get(ch));
-  if (!SystemParams.AutoDraw) return;
+      if (series[ch]) series[ch]->AddXY(double(j) * method_.CapturePointSpacing, trace.GetItems(j)->Get(ch));
+  if (!method_.SystemParams.AutoDraw) return;
   for (int ch = 0; ch < 3; ++ch) {
     if (!series[ch]) continue;
     TMyAxis* axis = page_->Plot(ch)->LeftAxis();
@@ -408,13 +411,13 @@ void TSampleFrameForm::DrawStoredCurve(const TDoubleChannelDataList& trace) {
 }
 
 void TSampleFrameForm::RepeatListClick() {
-  if (RealTimeScanOn.load() || (page_ && page_->RealTimeRows)) return;
+  if (measurement_.RealTimeScanOn.load() || (page_ && page_->RealTimeRows)) return;
   QTreeWidgetItem* item = RepeatList->currentItem();
-  if (!item || !item->isSelected() || Measuring.load()) return;
+  if (!item || !item->isSelected() || measurement_.Measuring.load()) return;
   ClearPlots();
-  const int rows = SampleGridModel::WantedRowCount();
+  const int rows = Grid->Model()->WantedRowCount();
   int key = 0;
-  if (CurrentRepeat != 0) {
+  if (measurement_.CurrentRepeat != 0) {
     key = rows - 2;
   } else {
     if (CurrentRow() == 0 || rows < 2) return;
@@ -431,7 +434,7 @@ void TSampleFrameForm::DelItemClick() {
   // The reading the run drops goes whether or not an item is selected.
   if (RepeatList->topLevelItemCount() == 0 || (!discardLast && (!selected || !selected->isSelected()))) return;
   ClearPlots();
-  if (CurrentRepeat > 0) --CurrentRepeat;
+  if (measurement_.CurrentRepeat > 0) --measurement_.CurrentRepeat;
   const int r = discardLast ? RepeatList->topLevelItemCount() - 1 : RepeatList->indexOfTopLevelItem(selected);
   for (int i = r + 1; i < RepeatList->topLevelItemCount(); ++i) {
     QTreeWidgetItem* after = RepeatList->topLevelItem(i);
@@ -439,14 +442,14 @@ void TSampleFrameForm::DelItemClick() {
   }
   delete RepeatList->takeTopLevelItem(r);
 
-  if (page_ && page_->RemeasureMode) {
-    SAMPLE_PARAMS& buffer = page_->RemeasureBuffer;
+  if (page_ && measurement_.Run.RemeasureMode) {
+    SAMPLE_PARAMS& buffer = measurement_.Run.RemeasureBuffer;
     RecalcSpread(buffer, RemoveReading(buffer, r));
     page_->DiscardLastReading = 0;
     return;
   }
   if (page_) page_->DiscardLastReading = 0;
-  if (SampleGridModel::WantedRowCount() < 2) return;
+  if (Grid->Model()->WantedRowCount() < 2) return;
   SAMPLE_PARAMS* s = RecordForKey(SelectedKey);
   int type = -1;
   int index = -1;

@@ -3,7 +3,7 @@
 // grid of every row of the measurement (carrier blanks, standards, sample
 // blanks, samples) under five tabs (IF, Conc, SD, RSD(%), D.L) and, beside
 // it, the repeat readings of the selected row.  The frame keeps no copy of
-// the results: it reads and changes the program-wide lists in place, and
+// the results: it reads and changes the measurement's lists in place, and
 // asks the sample page for anything that measures.
 //
 // Through the grid's menu the analyst remeasures, dilutes, leaves standards
@@ -21,6 +21,8 @@ class QMenu;
 class QPainter;
 class QTabBar;
 class QTreeWidget;
+class Measurement;
+class Method;
 class SampleGridView;
 class TSampleForm;
 class TSampleSinglePrintForm;
@@ -28,9 +30,9 @@ class TSampleSinglePrintForm;
 class TSampleFrameForm : public TPasteFrameForm {
   Q_OBJECT
  public:
-  // `page`: the sample page whose run state and plots the frame uses; null
-  // for a frame on its own (nothing runs then and no plot is drawn).
-  explicit TSampleFrameForm(QWidget* parent, TSampleForm* page = nullptr);
+  // `page`: the sample page whose run and plots the frame uses; null for a
+  // frame on its own (nothing runs then and no plot is drawn).
+  TSampleFrameForm(Method& method, Measurement& measurement, QWidget* parent, TSampleForm* page = nullptr);
 
   // The text of a cell: tab 0..4, the row's record, grid column 0..6.  The
   // exports of the result table and the printed measurement table use it.
@@ -138,6 +140,8 @@ class TSampleFrameForm : public TPasteFrameForm {
   void FindMinWindows(int w, bool rsd, int start[]);
   void ShowGridMenu(const QPoint& pos);
   void ClearPlots();
+  Method& method_;
+  Measurement& measurement_;
   TSampleForm* page_ = nullptr;
   bool printDialogOpen_ = false;
 };

@@ -14,7 +14,7 @@
 #include "core/Calibration.h"
 #include "foundation/Constants.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
@@ -55,10 +55,10 @@ struct RepeatColumnStats {
 
 // "DL" with the standards' unit when every printed channel has the same
 // one, else "DL" alone.
-QString DetectionLimitLabel(const std::vector<int>& channels) {
+QString DetectionLimitLabel(const Method& method, const std::vector<int>& channels) {
   int unit = -1;
   for (int ch : channels) {
-    const int u = StockParams.Unit[ch];
+    const int u = method.StockParams.Unit[ch];
     if (u < 0 || u >= static_cast<int>(ConcUnits.size()) || (unit >= 0 && u != unit)) return QStringLiteral("DL");
     unit = u;
   }
@@ -157,12 +157,12 @@ int TSampleFrameForm::PrintResults(QPainter& canvas, QWidget* control, int width
     FindMinSdWindow(start);
   }
 
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const int dataColumns = std::min(columns - 1, kRepeatDataColumns);
   std::array<RepeatColumnStats, kRepeatDataColumns> stats{};
   const SAMPLE_PARAMS* selected = FindSampleByKey(CurrentRow() - 1);
   for (int c = 0; c < dataColumns; ++c)
-    if (selected && c < static_cast<int>(channels.size())) stats[c].k1 = CurveCoef[channels[c]][1];
+    if (selected && c < static_cast<int>(channels.size())) stats[c].k1 = method_.CurveCoef[channels[c]][1];
 
   const bool drawing = preview != 0 && count == 0;
   for (int r = 0; r < n; ++r) {
@@ -239,7 +239,7 @@ int TSampleFrameForm::PrintResults(QPainter& canvas, QWidget* control, int width
     statRow(QStringLiteral("SD"), sd, "0.0000");
     y += h;
     std::vector<int> printed(channels.begin(), channels.begin() + std::min<size_t>(channels.size(), dataColumns));
-    if (PrintOption == 1) statRow(DetectionLimitLabel(printed), dl, "0.0000");
+    if (PrintOption == 1) statRow(DetectionLimitLabel(method_, printed), dl, "0.0000");
     if (PrintOption == 0) statRow(QStringLiteral("RSD(%)"), rsd, "0.00");
   }
 

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "widgets/Faces.h"
 
 namespace {
@@ -12,7 +12,7 @@ constexpr char _SamplePrintGroup[] = "Print options";
 
 }  // namespace
 
-TSamplePrintFrameForm::TSamplePrintFrameForm(QWidget* owner) : QWidget(owner) {
+TSamplePrintFrameForm::TSamplePrintFrameForm(Method& method, QWidget* owner) : QWidget(owner), method_(method) {
   setObjectName(QStringLiteral("SamplePrintFrameForm"));
   setFont(DialogFace(11));
   resize(395, 76);
@@ -26,7 +26,7 @@ TSamplePrintFrameForm::TSamplePrintFrameForm(QWidget* owner) : QWidget(owner) {
     auto* box = new QCheckBox(QLatin1String(captions[i]), GroupBox);
     box->setObjectName(QLatin1String(names[i]));
     box->setGeometry(lefts[i], 24, i == 4 ? 160 : 80, 20);
-    box->setChecked(PrintParams.TableItem[i] != 0);
+    box->setChecked(method_.PrintParams.TableItem[i] != 0);
     connect(box, &QCheckBox::clicked, this, [this, box] { CheckBox1Click(box); });
     Items.append(box);
   }

@@ -9,12 +9,14 @@
 class QCheckBox;
 class QGroupBox;
 
+class Method;
+
 class TSamplePrintFrameForm : public QWidget {
   Q_OBJECT
  public:
   // Ticks the boxes from the print options (PrintParams.TableItem); "IF"
   // when none of the shown kinds is set.
-  explicit TSamplePrintFrameForm(QWidget* owner = nullptr);
+  explicit TSamplePrintFrameForm(Method& method, QWidget* owner = nullptr);
 
   // The state of box n; false for n outside 0..4.
   bool IsItemChecked(int n) const;
@@ -31,4 +33,7 @@ class TSamplePrintFrameForm : public QWidget {
   QCheckBox* CheckBox5 = nullptr;
   // The five boxes in order.
   QList<QCheckBox*> Items;
+
+ private:
+  Method& method_;
 };

@@ -9,7 +9,8 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
@@ -38,7 +39,9 @@ const char* const kLowLabelTexts[3] = {"Minimum A :                             
 
 }  // namespace
 
-TSaveMapForm::TSaveMapForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TSaveMapForm::TSaveMapForm(Instrument& instrument, Method& method, Measurement& measurement, TSampleForm* page,
+                           QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement), page_(page) {
   setObjectName(QStringLiteral("SaveMapForm"));
   setWindowTitle(QStringLiteral("Spectrum  settings"));
   setFixedSize(540, 300);
@@ -123,14 +126,14 @@ void TSaveMapForm::PlaceRow(int channel, int editTop, int labelTop) {
 }
 
 void TSaveMapForm::ShowSettings() {
-  AutoCheckBox->setChecked(SystemParams.AutoDraw != 0);
+  AutoCheckBox->setChecked(method_.SystemParams.AutoDraw != 0);
   for (int c = 0; c < 3; ++c) {
-    HighEdit(c)->setText(FormatFloat(QStringLiteral("0.0"), SystemParams.High[c]));
-    LowEdit(c)->setText(FormatFloat(QStringLiteral("0.0"), SystemParams.Low[c]));
+    HighEdit(c)->setText(FormatFloat(QStringLiteral("0.0"), method_.SystemParams.High[c]));
+    LowEdit(c)->setText(FormatFloat(QStringLiteral("0.0"), method_.SystemParams.Low[c]));
   }
-  HorzGridCheckBox->setChecked(SystemParams.ShowHorzGrid != 0);
-  VertGridCheckBox->setChecked(SystemParams.ShowVertGrid != 0);
-  ReadTimeEdit->setText(QString::number(MeasureParams.ReadTime));
+  HorzGridCheckBox->setChecked(method_.SystemParams.ShowHorzGrid != 0);
+  VertGridCheckBox->setChecked(method_.SystemParams.ShowVertGrid != 0);
+  ReadTimeEdit->setText(QString::number(method_.MeasureParams.ReadTime));
   // Setting the boxes runs their handlers.
   AutoCheckBoxClick();
   HorzGridCheckBoxClick();
@@ -138,7 +141,7 @@ void TSaveMapForm::ShowSettings() {
 }
 
 void TSaveMapForm::ArrangeChannelRows() {
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   bool shown[3] = {false, false, false};
   switch (config) {
     case 0: shown[0] = true; break;
@@ -174,7 +177,7 @@ void TSaveMapForm::ArrangeChannelRows() {
 
 void TSaveMapForm::AutoCheckBoxClick() {
   const bool automatic = AutoCheckBox->isChecked();
-  SystemParams.AutoDraw = automatic ? 1 : 0;
+  method_.SystemParams.AutoDraw = automatic ? 1 : 0;
   for (int c = 0; c < 3; ++c) {
     for (QLineEdit* edit : {HighEdit(c), LowEdit(c)}) {
       edit->setEnabled(!automatic);
@@ -186,13 +189,13 @@ void TSaveMapForm::AutoCheckBoxClick() {
 }
 
 void TSaveMapForm::HorzGridCheckBoxClick() {
-  SystemParams.ShowHorzGrid = HorzGridCheckBox->isChecked() ? 1 : 0;
-  if (SampleForm) SampleForm->ApplyPlotColors();
+  method_.SystemParams.ShowHorzGrid = HorzGridCheckBox->isChecked() ? 1 : 0;
+  if (page_) page_->ApplyPlotColors();
 }
 
 void TSaveMapForm::VertGridCheckBoxClick() {
-  SystemParams.ShowVertGrid = VertGridCheckBox->isChecked() ? 1 : 0;
-  if (SampleForm) SampleForm->ApplyPlotColors();
+  method_.SystemParams.ShowVertGrid = VertGridCheckBox->isChecked() ? 1 : 0;
+  if (page_) page_->ApplyPlotColors();
 }
 
 bool TSaveMapForm::ReadRange(const QLineEdit* edit, double* value) {
@@ -223,22 +226,22 @@ bool TSaveMapForm::StoreRanges() {
     return false;
   }
   for (int c = 0; c < 3; ++c) {
-    SystemParams.Low[c] = low[c];
-    SystemParams.High[c] = high[c];
+    method_.SystemParams.Low[c] = low[c];
+    method_.SystemParams.High[c] = high[c];
   }
   return true;
 }
 
 void TSaveMapForm::AcceptBtnClick() {
   if (!StoreRanges()) return;
-  if (!instrument_.Connected()) RealTimeScanOn = 0;
-  if (SampleForm) SampleForm->ResetAxes();
+  if (!instrument_.Connected()) measurement_.RealTimeScanOn = 0;
+  if (page_) page_->ResetAxes();
   int readTime = 0;
   ReadSeconds(ReadTimeEdit, &readTime);  // checked by StoreRanges
-  MeasureParams.ReadTime = static_cast<uint16_t>(readTime);
-  if (SampleForm) {
+  method_.MeasureParams.ReadTime = static_cast<uint16_t>(readTime);
+  if (page_) {
     for (int c = 0; c < 3; ++c)
-      if (TMyPlot* plot = SampleForm->Plot(c)) plot->BottomAxis()->SetMinMax(0, readTime * 1000 * 0.05);
+      if (TMyPlot* plot = page_->Plot(c)) plot->BottomAxis()->SetMinMax(0, readTime * 1000 * 0.05);
   }
   accept();
 }

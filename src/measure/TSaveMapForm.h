@@ -12,11 +12,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Instrument;
+class Method;
+class Measurement;
+class TSampleForm;
 
 class TSaveMapForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TSaveMapForm(Instrument& instrument, QWidget* owner = nullptr);
+  TSaveMapForm(Instrument& instrument, Method& method, Measurement& measurement, TSampleForm* page = nullptr,
+               QWidget* owner = nullptr);
 
   // Fills the controls from the settings (the boxes run their handlers).
   void ShowSettings();
@@ -57,4 +61,8 @@ class TSaveMapForm : public QDialog {
   static bool ReadSeconds(const QLineEdit* edit, int* value);
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
+  // The sample page whose plots follow the settings, if any.
+  TSampleForm* page_;
 };

@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 
-TSelectChannelForm::TSelectChannelForm(QWidget* owner, uint8_t (&replace)[3])
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), replace_(replace) {
+TSelectChannelForm::TSelectChannelForm(Method& method, QWidget* owner, uint8_t (&replace)[3])
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), replace_(replace), method_(method) {
   setObjectName(QStringLiteral("SelectChannelForm"));
   setWindowTitle(QStringLiteral("Select channel"));
   auto* layout = new QVBoxLayout(this);
@@ -32,7 +32,7 @@ TSelectChannelForm::TSelectChannelForm(QWidget* owner, uint8_t (&replace)[3])
   for (QCheckBox* box : {FirstChannelCheckBox, SecondChannelCheckBox, ThirdChannelCheckBox})
     connect(box, &QCheckBox::toggled, this, &TSelectChannelForm::UpdateOk);
   for (uint8_t& r : replace_) r = 0;
-  EnableChannels(ChannelParams.ChannelConfig);
+  EnableChannels(method_.ChannelParams.ChannelConfig);
 }
 
 void TSelectChannelForm::EnableChannels(int config) {

@@ -10,11 +10,13 @@
 class QCheckBox;
 class QPushButton;
 
+class Method;
+
 class TSelectChannelForm : public QDialog {
   Q_OBJECT
  public:
   // `replace`: the three flags (A, B, C) the dialog clears and OK fills.
-  TSelectChannelForm(QWidget* owner, uint8_t (&replace)[3]);
+  TSelectChannelForm(Method& method, QWidget* owner, uint8_t (&replace)[3]);
 
   // Enables the boxes of channel configuration `config` (0..6).
   void EnableChannels(int config);
@@ -29,4 +31,5 @@ class TSelectChannelForm : public QDialog {
 
  private:
   uint8_t (&replace_)[3];
+  Method& method_;
 };

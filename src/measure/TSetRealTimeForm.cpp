@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
@@ -41,7 +41,8 @@ void Refuse(const char* text) {
 
 }  // namespace
 
-TSetRealTimeForm::TSetRealTimeForm(QWidget* owner) : QDialog(owner) {
+TSetRealTimeForm::TSetRealTimeForm(Method& method, TSampleForm* page, QWidget* owner)
+    : QDialog(owner), method_(method), page_(page) {
   setObjectName(QStringLiteral("SetRealTimeForm"));
   setWindowTitle(QStringLiteral("Real time settings"));
   setFixedSize(321, 206);
@@ -89,7 +90,7 @@ void TSetRealTimeForm::ShowSettings(int scanTime, int scanInterval) {
 
 void TSetRealTimeForm::ApplyBtnClick() {
   if (!CheckInput()) return;
-  if (SampleForm) SampleForm->ResetAxes();
+  if (page_) page_->ResetAxes();
   accept();
 }
 
@@ -116,7 +117,7 @@ bool TSetRealTimeForm::ApplyScanTime() {
     Refuse(_FaileSetRealTimeStr);
     return false;
   }
-  ScanTime = static_cast<uint16_t>(t);
+  method_.ScanTime = static_cast<uint16_t>(t);
   return true;
 }
 
@@ -137,6 +138,6 @@ bool TSetRealTimeForm::ApplyScanInterval() {
     Refuse(_FaileSetScanIntervalStr);
     return false;
   }
-  ScanInterval = static_cast<uint16_t>(i);
+  method_.ScanInterval = static_cast<uint16_t>(i);
   return true;
 }

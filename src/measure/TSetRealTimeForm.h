@@ -11,10 +11,14 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+class Method;
+class TSampleForm;
+
 class TSetRealTimeForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TSetRealTimeForm(QWidget* owner = nullptr);
+  // `page`, when given, has its axes reset when the settings are applied.
+  explicit TSetRealTimeForm(Method& method, TSampleForm* page = nullptr, QWidget* owner = nullptr);
 
   // Both values as decimal texts in the two edits.
   void ShowSettings(int scanTime, int scanInterval);
@@ -33,4 +37,8 @@ class TSetRealTimeForm : public QDialog {
   QSpinBox* ScanIntervalEdit = nullptr;
   QPushButton* ApplyBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
+
+ private:
+  Method& method_;
+  TSampleForm* page_;
 };

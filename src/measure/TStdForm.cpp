@@ -23,7 +23,8 @@
 #include "core/Calibration.h"
 #include "foundation/Constants.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/IMainWindowPanels.h"
 #include "core/WindowRoutines.h"
 #include "measure/PageLayout.h"
@@ -71,7 +72,8 @@ void SetPrintFont(QPainter& canvas, int pointSize) {
 
 }  // namespace
 
-TStdForm::TStdForm(QWidget* owner) : QWidget(owner) {
+TStdForm::TStdForm(Method& method, Measurement& measurement, QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement) {
   setObjectName(QStringLiteral("StdForm"));
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
   scrollBox_->setFrameShape(QFrame::NoFrame);
@@ -85,11 +87,11 @@ TStdForm::TStdForm(QWidget* owner) : QWidget(owner) {
   image2_->hide();
 
   for (int channel = 0; channel < 3; ++channel) {
-    auto* frame = new TStdFrameForm(content_);
+    auto* frame = new TStdFrameForm(method_, measurement_, content_);
     frame->setObjectName(QStringLiteral("StdFrame%1").arg(QChar(u'A' + channel)));
     frame->Channel = channel;
     frame->setVisible(channel == 0);
-    const WINDOW_LAYOUT& stored = StdLayouts[channel];
+    const WINDOW_LAYOUT& stored = method_.StdLayouts[channel];
     frame->move(PageLayout::Position(stored.Left, 0), PageLayout::Position(stored.Top, channel * frame->height()));
     frame->SetMode(stored.Flag);
     frames_[channel] = frame;
@@ -148,7 +150,7 @@ void TStdForm::ScrollToOrigin() {
 // ---- Channels and titles ------------------------------------------------------
 
 void TStdForm::ShowChannels() {
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   if (config >= 0 && config <= 6)
     for (int channel = 0; channel < 3; ++channel) frames_[channel]->setVisible(kShownByConfig[config][channel]);
   RefreshStdElements();
@@ -158,7 +160,7 @@ void TStdForm::ShowChannels() {
 
 void TStdForm::RefreshStdElements() {
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method_.ChannelParams.Element[channel];
     const int limit = channel == 0 ? NoElement : NoElement - 1;
     if (element < 0 || element > limit) continue;
     frames_[channel]->TitlePanel->setText(ElementSymbolText(element));
@@ -167,7 +169,7 @@ void TStdForm::RefreshStdElements() {
 
 void TStdForm::RefreshStdTitles() {
   for (int channel = 0; channel < 3; ++channel) {
-    const int unit = StockParams.Unit[channel];
+    const int unit = method_.StockParams.Unit[channel];
     const QString unitText = unit >= 0 && unit < static_cast<int>(ConcUnits.size())
                                  ? QString::fromLatin1(ConcUnits[static_cast<size_t>(unit)])
                                  : QString();
@@ -235,9 +237,9 @@ void TStdForm::CascadeWindows() {
 
 void TStdForm::StoreFrameLayout() {
   for (int channel = 0; channel < 3; ++channel) {
-    StdLayouts[channel].Left = frames_[channel]->x();
-    StdLayouts[channel].Top = frames_[channel]->y();
-    StdLayouts[channel].Flag = frames_[channel]->Mode;
+    method_.StdLayouts[channel].Left = frames_[channel]->x();
+    method_.StdLayouts[channel].Top = frames_[channel]->y();
+    method_.StdLayouts[channel].Flag = frames_[channel]->Mode;
   }
 }
 
@@ -245,7 +247,7 @@ void TStdForm::StoreFrameLayout() {
 
 void TStdForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, int& frameHeight, int dlgWidth) {
   delete PrintFrame;
-  PrintFrame = new TStdPrintFrameForm(nullptr);
+  PrintFrame = new TStdPrintFrameForm(method_, nullptr);
   PlaceOptionsPanel(PrintFrame->GroupBox, frameTop, dlgWidth, frameHeight);
   for (int channel = 0; channel < 3; ++channel) ChannelCaptions[channel] = PrintFrame->Box(channel)->text();
   frame = PrintFrame;
@@ -254,7 +256,8 @@ void TStdForm::PrintDialogShow(QString& title, QWidget*& frame, int frameTop, in
 
 void TStdForm::PrintDialogClose() {
   if (!PrintFrame) return;
-  for (int channel = 0; channel < 3; ++channel) PrintParams.StdItem[channel] = PrintFrame->IsItemChecked(channel) ? 1 : 0;
+  for (int channel = 0; channel < 3; ++channel)
+    method_.PrintParams.StdItem[channel] = PrintFrame->IsItemChecked(channel) ? 1 : 0;
   delete PrintFrame;
   PrintFrame = nullptr;
 }
@@ -276,10 +279,10 @@ void TStdForm::PrintCurves() {
 void TStdForm::PreviewCurves() {
   PreviewPrintRequested = false;
   // Channels the configuration does not use are not printed.
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   if (config >= 0 && config <= 6)
     for (int channel = 0; channel < 3; ++channel)
-      if (!kShownByConfig[config][channel]) PrintParams.StdItem[channel] = 0;
+      if (!kShownByConfig[config][channel]) method_.PrintParams.StdItem[channel] = 0;
   {
     TPreviewBox preview(this);
     preview.SetPageSource(2, [this](QPainter& canvas, QWidget*, int width, int height, int, int, int) {
@@ -317,7 +320,7 @@ int TStdForm::DrawCurvePage(QPainter& canvas, const QRect& page, int, bool count
 
   int slot = 0;
   for (int channel = 0; channel < 3; ++channel) {
-    if (!PrintParams.StdItem[channel] || slot >= 3) continue;
+    if (!method_.PrintParams.StdItem[channel] || slot >= 3) continue;
     TStdFrameForm* frame = frames_[channel];
     const int slotTop = T + slot * (2 * h + s);
     ++slot;
@@ -335,7 +338,8 @@ int TStdForm::DrawCurvePage(QPainter& canvas, const QRect& page, int, bool count
     canvas.setPen(Qt::black);
     const int x0 = plotArea.Left + 2 * metrics.horizontalAdvance(frame->Plot->LeftAxis()->LabelFormat());
     TextOutAt(canvas, x0, slotTop + h, ChannelCaptions[channel]);
-    TextOutAt(canvas, x0, plotArea.Top + 2 * metrics.height(), FormatFloat(CorrelationFormat, CurveCorrelation[channel]));
+    TextOutAt(canvas, x0, plotArea.Top + 2 * metrics.height(),
+              FormatFloat(CorrelationFormat, method_.CurveCorrelation[channel]));
     TextOutAt(canvas, plotArea.Left, plotArea.Bottom, QLatin1String(_rpEquation) + CurveEquationText(channel));
 
     // The standards table in the right third.
@@ -348,7 +352,7 @@ int TStdForm::DrawCurvePage(QPainter& canvas, const QRect& page, int, bool count
     for (int r = 0; r < list->topLevelItemCount(); ++r) {
       y += h;
       const QTreeWidgetItem* row = list->topLevelItem(r);
-      const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(r) : nullptr;
+      const SAMPLE_DOFIT* flag = measurement_.StdDeleteList.GetItems(r);
       const bool excluded = flag && flag->Value == 1;
       TextOutAt(canvas, tableLeft, y, row->text(0));
       if (excluded) continue;

@@ -18,10 +18,13 @@ class QScrollArea;
 class TStdFrameForm;
 class TStdPrintFrameForm;
 
+class Method;
+class Measurement;
+
 class TStdForm : public QWidget, public IStdPage {
   Q_OBJECT
  public:
-  explicit TStdForm(QWidget* owner);
+  TStdForm(Method& method, Measurement& measurement, QWidget* owner);
   ~TStdForm() override;
 
   // The frame of channel 0 (A), 1 (B) or 2 (C); null otherwise.
@@ -96,6 +99,8 @@ class TStdForm : public QWidget, public IStdPage {
   QLabel* image1_ = nullptr;
   QLabel* image2_ = nullptr;
   TStdFrameForm* frames_[3] = {};
+  Method& method_;
+  Measurement& measurement_;
 };
 
 // The standards page, or null until the main window has created it.

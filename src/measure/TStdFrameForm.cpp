@@ -17,7 +17,8 @@
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "foundation/Constants.h"
@@ -42,16 +43,15 @@ QLabel* PlacedLabel(QWidget* parent, const char* name, int x, int y, const QFont
   return label;
 }
 
-bool IsStandardExcluded(int index) {
-  const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(index) : nullptr;
+bool IsStandardExcluded(const Measurement& measurement, int index) {
+  const SAMPLE_DOFIT* flag = measurement.StdDeleteList.GetItems(index);
   return flag && flag->Value != 0;
 }
 
 // Every sample blank and sample takes its concentrations from the curves of
 // its stored signal (which already holds the sample-blank deduction).
-void RecomputeSampleConcentrations() {
-  for (TSampleList* list : {UnkBlankList, UnkList}) {
-    if (!list) continue;
+void RecomputeSampleConcentrations(Measurement& measurement) {
+  for (TSampleList* list : {&measurement.UnkBlankList, &measurement.UnkList}) {
     for (int i = 0; i < list->Count(); ++i) {
       SAMPLE_PARAMS* s = list->GetItems(i);
       for (int c = 0; c < 3; ++c) s->Conc[c] = static_cast<float>(EvalCurve(c, s->IF[c]));
@@ -59,13 +59,10 @@ void RecomputeSampleConcentrations() {
   }
 }
 
-void RepaintSampleTable() {
-  if (SampleForm && SampleForm->SampleFrame()) SampleForm->SampleFrame()->RepaintGrid();
-}
-
 }  // namespace
 
-TStdFrameForm::TStdFrameForm(QWidget* owner) : TPasteFrameForm(owner) {
+TStdFrameForm::TStdFrameForm(Method& method, Measurement& measurement, QWidget* owner)
+    : TPasteFrameForm(owner), method_(method), measurement_(measurement) {
   setObjectName(QStringLiteral("StdFrameForm"));
   resize(458, kFrameHeight);
 
@@ -205,7 +202,7 @@ TStdFrameForm::TStdFrameForm(QWidget* owner) : TPasteFrameForm(owner) {
     EquationLabel->resize(width() - 8 - EquationLabel->x(), EquationLabel->height());
   }
   EquationList->clear();
-  for (const QString& text : CurveEquationTexts) EquationList->addItem(text);
+  for (const QString& text : method_.CurveEquationTexts) EquationList->addItem(text);
   EquationList->setCurrentIndex(0);
   connect(EquationList, &QComboBox::currentIndexChanged, this, [this] { EquationListChange(); });
 
@@ -228,7 +225,7 @@ void TStdFrameForm::SetMode(uint8_t mode) {
 }
 
 void TStdFrameForm::AddStandardPoint(int index, double concentration, double signal) {
-  const bool included = !IsStandardExcluded(index);
+  const bool included = !IsStandardExcluded(measurement_, index);
   if (included) PointSeries->AddXY(concentration, signal);
   auto* row = new QTreeWidgetItem(ListView);
   row->setText(0, QString::number(ListView->topLevelItemCount()));
@@ -272,34 +269,35 @@ int TStdFrameForm::SelectedStandard() const {
 
 void TStdFrameForm::StdSampleDoFitPopupMenuPopup() {
   const int s = SelectedStandard();
-  if (s < 0 || !StdList || s >= StdList->Count()) {
+  if (s < 0 || s >= measurement_.StdList.Count()) {
     DoFitItem->setEnabled(false);
     DeleteItem->setEnabled(false);
     return;
   }
   int used = 0;
-  for (int i = 0; i < StdList->Count(); ++i)
-    if (!IsStandardExcluded(i)) ++used;
+  for (int i = 0; i < measurement_.StdList.Count(); ++i)
+    if (!IsStandardExcluded(measurement_, i)) ++used;
   bool enabled = true;
-  if (used <= 2 && !IsStandardExcluded(s)) enabled = false;  // two must stay in the fit
+  if (used <= 2 && !IsStandardExcluded(measurement_, s)) enabled = false;  // two must stay in the fit
   if (TSampleForm::MeasurementActive()) enabled = false;
-  if (SampleForm && SampleForm->RemeasureMode && SampleForm->CurrentSample == StdList->GetItems(s)) enabled = false;
+  if (measurement_.Run.RemeasureMode && measurement_.Run.CurrentSample == measurement_.StdList.GetItems(s))
+    enabled = false;
   DoFitItem->setEnabled(enabled);
   DeleteItem->setEnabled(DoFitItem->isEnabled());
 }
 
 void TStdFrameForm::RefitAndRecompute() {
-  if (StdList && StdList->Count() > 0 && StdList->GetLast()->Measured) FitCalibration();
-  RecomputeSampleConcentrations();
+  if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured) FitCalibration();
+  RecomputeSampleConcentrations(measurement_);
   NoteResultsChanged();
-  RepaintSampleTable();
+  emit measurement_.ResultsChanged();  // the sample table shows them
 }
 
 void TStdFrameForm::DoFitItemClick() {
   const int s = SelectedStandard();
-  if (s < 0 || !StdList || !StdDeleteList || s >= StdList->Count()) return;
-  while (StdDeleteList->Count() <= s) StdDeleteList->Add(SAMPLE_DOFIT(0));
-  SAMPLE_DOFIT* flag = StdDeleteList->GetItems(s);
+  if (s < 0 || s >= measurement_.StdList.Count()) return;
+  while (measurement_.StdDeleteList.Count() <= s) measurement_.StdDeleteList.Add(SAMPLE_DOFIT(0));
+  SAMPLE_DOFIT* flag = measurement_.StdDeleteList.GetItems(s);
   flag->Value = flag->Value == 0 ? 1 : 0;
   RefitAndRecompute();
 }
@@ -307,28 +305,28 @@ void TStdFrameForm::DoFitItemClick() {
 void TStdFrameForm::DeleteItemClick() {
   const int s = SelectedStandard();
   // A running measurement may hold the standard.
-  if (s < 0 || !StdList || s >= StdList->Count() || TSampleForm::MeasurementActive()) return;
+  if (s < 0 || s >= measurement_.StdList.Count() || TSampleForm::MeasurementActive()) return;
   // The rows after a standard the run has passed move up by one: the row
   // to measure next keeps its place.
-  const SAMPLE_PARAMS* gone = StdList->GetItems(s);
-  if (gone->SeqNo >= 0 && gone->SeqNo < CurrentSampleNo) --CurrentSampleNo;
-  if (SampleForm && SampleForm->CurrentListType == 1 && s < CurrentStdIndex) --CurrentStdIndex;
-  StdList->Delete(s);
-  if (StdDeleteList && s < StdDeleteList->Count()) StdDeleteList->Delete(s);
+  const SAMPLE_PARAMS* gone = measurement_.StdList.GetItems(s);
+  if (gone->SeqNo >= 0 && gone->SeqNo < measurement_.CurrentSampleNo) --measurement_.CurrentSampleNo;
+  if (measurement_.Run.CurrentListType == 1 && s < measurement_.CurrentStdIndex) --measurement_.CurrentStdIndex;
+  measurement_.StdList.Delete(s);
+  if (s < measurement_.StdDeleteList.Count()) measurement_.StdDeleteList.Delete(s);
   RenumberAllSamples();
   RefitAndRecompute();
 }
 
 void TStdFrameForm::EquationListChange() {
   const int kind = EquationList->currentIndex();
-  if (Channel < 0 || Channel > 2 || kind < 0 || kind == CurveType[Channel]) return;
+  if (Channel < 0 || Channel > 2 || kind < 0 || kind == method_.CurveType[Channel]) return;
   bool anyMeasured = false;
-  for (int i = 0; StdList && i < StdList->Count(); ++i)
-    if (StdList->GetItems(i)->Measured) anyMeasured = true;
+  for (int i = 0; i < measurement_.StdList.Count(); ++i)
+    if (measurement_.StdList.GetItems(i)->Measured) anyMeasured = true;
   if (!anyMeasured) return;
-  CurveType[Channel] = kind;
+  method_.CurveType[Channel] = kind;
   FitCalibration();
-  RecomputeSampleConcentrations();
+  RecomputeSampleConcentrations(measurement_);
   NoteResultsChanged();
-  RepaintSampleTable();
+  emit measurement_.ResultsChanged();  // the sample table shows them
 }

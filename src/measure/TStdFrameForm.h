@@ -22,10 +22,13 @@ class QTreeWidget;
 class TMyPlot;
 class TMySeries;
 
+class Method;
+class Measurement;
+
 class TStdFrameForm : public TPasteFrameForm {
   Q_OBJECT
  public:
-  explicit TStdFrameForm(QWidget* owner);
+  TStdFrameForm(Method& method, Measurement& measurement, QWidget* owner);
   ~TStdFrameForm() override;
 
   // Stores the layout mode, shows the list of standards and makes the frame
@@ -90,4 +93,6 @@ class TStdFrameForm : public TPasteFrameForm {
  private:
   // After an exclusion, inclusion or deletion: the refit and the samples.
   void RefitAndRecompute();
+  Method& method_;
+  Measurement& measurement_;
 };

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "widgets/Faces.h"
 
@@ -14,7 +14,7 @@ constexpr int kStdBoxLefts[3] = {16, 100, 184};
 
 }  // namespace
 
-TStdPrintFrameForm::TStdPrintFrameForm(QWidget* owner) : QWidget(owner) {
+TStdPrintFrameForm::TStdPrintFrameForm(Method& method, QWidget* owner) : QWidget(owner), method_(method) {
   setObjectName(QStringLiteral("StdPrintFrameForm"));
   setFont(DialogFace(11));
   resize(395, 76);
@@ -34,17 +34,17 @@ TStdPrintFrameForm::TStdPrintFrameForm(QWidget* owner) : QWidget(owner) {
   CheckBox2 = boxes_[1];
   CheckBox3 = boxes_[2];
 
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   for (int c = 0; c < 3; ++c) ShowItem(c, false);
   bool anyItem = false;
-  for (int c : channels) anyItem = anyItem || PrintParams.StdItem[c] != 0;
+  for (int c : channels) anyItem = anyItem || method_.PrintParams.StdItem[c] != 0;
   for (int c : channels) {
-    boxes_[c]->setText(ElementSymbolText(ChannelParams.Element[c]));
+    boxes_[c]->setText(ElementSymbolText(method_.ChannelParams.Element[c]));
     ShowItem(c, true);
     // One channel is always printed; several follow the print options
     // unless none of them is set.
-    boxes_[c]->setChecked(channels.size() == 1 || !anyItem || PrintParams.StdItem[c] != 0);
+    boxes_[c]->setChecked(channels.size() == 1 || !anyItem || method_.PrintParams.StdItem[c] != 0);
   }
   // The shown boxes close up from the left.
   auto moveTo = [](QCheckBox* box, int left) { box->move(left, box->y()); };

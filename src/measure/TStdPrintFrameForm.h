@@ -8,12 +8,14 @@
 class QCheckBox;
 class QGroupBox;
 
+class Method;
+
 class TStdPrintFrameForm : public QWidget {
   Q_OBJECT
  public:
   // Shows, places, captions and ticks the boxes for the current channel
   // configuration and the print options (PrintParams.StdItem).
-  explicit TStdPrintFrameForm(QWidget* owner = nullptr);
+  explicit TStdPrintFrameForm(Method& method, QWidget* owner = nullptr);
 
   // Box n (0..2) ticked and shown when `on`, unticked and hidden otherwise.
   void ShowItem(int n, bool on);
@@ -32,4 +34,5 @@ class TStdPrintFrameForm : public QWidget {
 
  private:
   QCheckBox* boxes_[3] = {};
+  Method& method_;
 };

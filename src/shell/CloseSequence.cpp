@@ -89,7 +89,7 @@ bool CloseSequence::CloseQuery() {
     link.StopAll();
   }
   Measuring = 0;
-  if (SampleForm) SampleForm->StopRequest = 1;
+  if (SampleForm) SampleForm->PageRunState().StopRequest = 1;
 
   // Results of a named data file are kept up to date at every close
   // attempt; a failed rewrite leaves them unsaved, for the question below.

@@ -31,21 +31,22 @@ void TMainCurveFileHost::ReloadMeasureParams() {
 }
 
 void TMainCurveFileHost::SetStandardsDone() {
-  if (SampleForm) SampleForm->StandardsDone = 1;
+  if (SampleForm) SampleForm->PageRunState().StandardsDone = 1;
 }
 
 void TMainCurveFileHost::TakeLastSampleAsCurrent() {
   if (!SampleForm) return;
   // The standards were replaced: a last sample among them is gone.
-  SampleForm->CurrentSample = StillListed(SampleForm->LastSample) ? SampleForm->LastSample : nullptr;
-  SampleForm->LastSample = nullptr;
+  SampleForm->PageRunState().CurrentSample =
+      StillListed(SampleForm->PageRunState().LastSample) ? SampleForm->PageRunState().LastSample : nullptr;
+  SampleForm->PageRunState().LastSample = nullptr;
 }
 
 void TMainCurveFileHost::RestartAfterStandards(int listType) {
   if (!SampleForm) return;
-  SampleForm->CurrentListType = listType;
-  SampleForm->CurrentSample = nullptr;
-  SampleForm->RemeasureBuffer = SAMPLE_PARAMS();
+  SampleForm->PageRunState().CurrentListType = listType;
+  SampleForm->PageRunState().CurrentSample = nullptr;
+  SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
   CurrentRepeat = 0;
   CurrentStdIndex = 0;
 }
@@ -59,7 +60,7 @@ void TMainCurveFileHost::FitCalibration() { ::FitCalibration(); }
 void TMainCurveFileHost::AfterCurveLoad() {
   if (!SampleForm) return;
   // Records of the replaced standards are gone.
-  if (!StillListed(SampleForm->CurrentSample)) SampleForm->CurrentSample = nullptr;
-  if (!StillListed(SampleForm->LastSample)) SampleForm->LastSample = nullptr;
+  if (!StillListed(SampleForm->PageRunState().CurrentSample)) SampleForm->PageRunState().CurrentSample = nullptr;
+  if (!StillListed(SampleForm->PageRunState().LastSample)) SampleForm->PageRunState().LastSample = nullptr;
   SampleForm->SampleFrame()->RepaintGrid();
 }

@@ -20,7 +20,7 @@ void TMainDataFileHost::FitCalibration() { ::FitCalibration(); }
 
 void TMainDataFileHost::AfterDataLoad() {
   if (!SampleForm) return;
-  SampleForm->CurrentSample = nullptr;
-  SampleForm->LastSample = nullptr;
+  SampleForm->PageRunState().CurrentSample = nullptr;
+  SampleForm->PageRunState().LastSample = nullptr;
   SampleForm->SampleFrame()->RepaintGrid();
 }

@@ -207,10 +207,10 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The pages, docked into the page area.
   // The instrument page when first shown (a normal start never shows it).
-  StdForm = new TStdForm(MainPanel);
+  StdForm = new TStdForm(method_, measurement_, MainPanel);
   MainPanel->addWidget(StdForm);
   StdForm->ClearCurves();
-  SampleForm = new TSampleForm(GetInstrument(), MainPanel);
+  SampleForm = new TSampleForm(GetInstrument(), method_, measurement_, session_, MainPanel);
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
   UpdateStdList();
@@ -361,7 +361,7 @@ void TMainForm::InstallSamplePageServices() {
   // New measurement, Open and loading a method ask before unsaved results go.
   if (SampleForm)
     SampleForm->UnsavedResultsGuard = [] { return SampleFileCommands().ConfirmDropResults(); };
-  services.StandardsTouched = [] { return SampleForm && SampleForm->StandardsDone; };
+  services.StandardsTouched = [] { return SampleForm && SampleForm->PageRunState().StandardsDone; };
 
   SpeciationHooks& speciation = SpeciationServices();
   speciation.TileSampleWindows = [] {
@@ -439,8 +439,8 @@ void TMainForm::InstallSamplePageServices() {
   SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
     if (SampleForm) SampleForm->RealTimeScan();
   });
-  services.ShowRealTimeSettings = [] {
-    TSetRealTimeForm dialog;
+  services.ShowRealTimeSettings = [this] {
+    TSetRealTimeForm dialog(method_, SampleForm);
     dialog.ShowSettings(ScanTime, ScanInterval);
     ShowModal(dialog);
   };

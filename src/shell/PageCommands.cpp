@@ -351,9 +351,9 @@ bool TPageCommands::SwitchPage() {
       Bind(SlotOpen, page, PageOperation::StdOpenCurve);
       Bind(SlotPrint, page, PageOperation::StdPrintCurves);
       Bind(SlotPreview, page, PageOperation::StdPreviewCurves);
-      if (SampleForm && SampleForm->StandardsFinished) {
+      if (SampleForm && SampleForm->PageRunState().StandardsFinished) {
         // A run has just measured its last standards: it goes on from here.
-        SampleForm->StandardsFinished = 0;
+        SampleForm->PageRunState().StandardsFinished = 0;
         Bind(SlotStart, SampleForm, PageOperation::SampleStartMeasure);
         for (int s = SlotStdBlank; s <= SlotUnk; ++s) Bind(s, SampleForm, PageOperation::Nothing);
         Bind(SlotStop, SampleForm, PageOperation::SampleStopMeasurement);

@@ -7,14 +7,15 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/MessageTable.h"
 #include "measure/MeasurementRun.h"
 #include "support/ScriptedPresenter.h"
 
 class FakeRunPage : public IRunPage, public IRunLink, public IRunWindows {
  public:
-  FakeRunPage(RunState& state, ScriptedPresenter& presenter) : state_(state), presenter_(presenter) {}
+  FakeRunPage(Measurement& measurement, ScriptedPresenter& presenter)
+      : measurement_(measurement), state_(measurement.Run), presenter_(presenter) {}
 
   MeasurementRun* Run = nullptr;
   // Signals (A, B, C) of the next reading of a row.
@@ -31,7 +32,7 @@ class FakeRunPage : public IRunPage, public IRunLink, public IRunWindows {
 
   void MeasureSample(int listType) override {
     ++MeasureCalls;
-    StopRequested = 0;
+    measurement_.StopRequested = 0;
     state_.StopRequest = 0;
     for (;;) {
       SAMPLE_PARAMS* row = Run->ChooseRow(listType);
@@ -46,7 +47,7 @@ class FakeRunPage : public IRunPage, public IRunLink, public IRunWindows {
         capture.Add(point);
         Run->StoreReading(listType, row, values, capture);
         ++done;
-        if (!MeasurementRun::AutoRun()) break;
+        if (!Run->AutoRun()) break;
       }
       if (done < planned) return;
       const int before = presenter_.Messages().size();
@@ -85,6 +86,7 @@ class FakeRunPage : public IRunPage, public IRunLink, public IRunWindows {
   }
 
  private:
+  Measurement& measurement_;
   RunState& state_;
   ScriptedPresenter& presenter_;
 };

@@ -1,10 +1,9 @@
 #pragma once
 // The measurement procedure against the instrument simulator: a fresh
-// Instrument on the simulator (tests/support/SimInstrument.h), the four
-// sample lists, a sample page, a method that measures with the auto sampler
-// in single-beam mode, and recorders of the busy texts, the run log, the
-// reference-beam checks and the boxes shown.  The destructor puts the
-// program-wide values back.
+// Instrument on the simulator (tests/support/SimInstrument.h), a fresh
+// method, measurement and session, a sample page, a method that measures
+// with the auto sampler in single-beam mode, and recorders of the busy texts,
+// the run log, the reference-beam checks and the boxes shown.
 //
 // Program time runs on the program clock (tests/support/ProgramClock.h):
 // the program's own waits (delays, the valve times) skip and the simulator
@@ -15,7 +14,7 @@
 //
 //   ProcedureFixture f;                        // program at scale 1, simulator at 0.02
 //   QVERIFY(f.Start());
-//   SAMPLE_PARAMS* s = f.AddRow(StdList, 0, {1, 4, 3}, {0, 0, 0});
+//   SAMPLE_PARAMS* s = f.AddRow(f.measurement.StdList, 0, {1, 4, 3}, {0, 0, 0});
 //   f.page->Procedure().MeasureSample(ListStandard);
 #include <QElapsedTimer>
 #include <QStringList>
@@ -24,24 +23,23 @@
 #include <memory>
 #include <optional>
 
-#include "core/DoubleBeamSignal.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "core/InterferenceTest.h"
-#include "core/LampStates.h"
 #include "core/LiveRing.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
 #include "measure/MeasureProcedure.h"
 #include "measure/TSampleForm.h"
 #include "support/ProgramClock.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
+
+#include "measure/SampleRows.h"
 
 #ifndef QELTO_SOLUTIONS_FILE
 #define QELTO_SOLUTIONS_FILE QELTO_SOURCE_DIR "/sim/examples/solutions.txt"
@@ -60,9 +58,10 @@ class RecordingPanels : public IMainWindowPanels {
 };
 
 struct ProcedureFixture {
-  // Declared first: it puts the program-wide values back after everything
-  // else has gone.
-  ProgramValuesGuard guard;
+  // Declared first: they outlive everything else of the case.
+  Method method;
+  Measurement measurement;
+  Session session;
 
   // The scales of the program clock: reply waits at `program`, the
   // simulator's replies, step durations and live stream at `simulator`.
@@ -86,49 +85,35 @@ struct ProcedureFixture {
       : sim(scale, QStringList{QStringLiteral("--timing=plausible"),
                                QStringLiteral("--solutions=") + QStringLiteral(QELTO_SOLUTIONS_FILE)} +
                        extra) {
-    saved_.mask = LampChannelMask;
-    for (int c = 0; c < 3; ++c) saved_.states[c] = LampStates[c];
-    for (int c = 0; c < 3; ++c) saved_.curveTypes[c] = CurveType[c];
-
-    MeasureParams.IsASC = 1;
-    MeasureParams.StdZeroRepeat = MeasureParams.StdRepeat = MeasureParams.UnkRepeat = 1;
-    MeasureParams.IsAutoRepeat = 0;
-    MeasureParams.ManualDelayTime = 6;
-    MeasureParams.ReadTime = 15;
-    MeasureParams.DelayTime = 4;
-    MeasureParams.ReadType = 0;
-    MeasureParams.BlankLimit = 4.0;
-    MeasureParams.ReMeasureBlank = 0;
-    SamplingParams.WorkMode = 0;
-    SamplingParams.HClFirsAmt = 1.0;
-    SamplingParams.HClSecondAmt = 1.6;
-    SamplingParams.SampleAmt = 1.0;
-    SamplingParams.IsClena = 0;
-    StockParams.IsAutoStd = 0;
-    AscParams.BlankStdPos = 1;
-    ChannelParams.ChannelConfig = 6;
-    SystemParams.AutoDraw = 1;
-    SystemParams.HighConcCheck = 0;
-    SystemParams.RackChangePrompt = 0;
-    SystemParams.DataFileOpen = 0;
-    LampChannelMask = 7;
-    for (uint16_t& s : LampStates) s = LampInUse;
-    DelayB = 2.8;
-    FirstCarrierValveTime = 1.25 * 1.0 + 2.8;
-    SecondCarrierValveTime = 1.25 * 1.6 + 2.8;
-    SampleValveTime = 1.25 * 1.0 + 2.8;
-    for (int c = 0; c < 3; ++c) CurveType[c] = 1;
-    DoubleBeamMode = 0;
-    DoubleBeam = DoubleBeamState();
-    InterferenceTestMode = 0;
-    InterferenceLightOffMask = 0;
-    StopRequested = 0;
-    ExitRequested = false;
-    Measuring = 0;
-    CurrentSampleNo = 0;
-    CurrentRepeat = 0;
-    CurrentStdIndex = 0;
-    LocatePending = false;
+    method.MeasureParams.IsASC = 1;
+    method.MeasureParams.StdZeroRepeat = method.MeasureParams.StdRepeat = method.MeasureParams.UnkRepeat = 1;
+    method.MeasureParams.IsAutoRepeat = 0;
+    method.MeasureParams.ManualDelayTime = 6;
+    method.MeasureParams.ReadTime = 15;
+    method.MeasureParams.DelayTime = 4;
+    method.MeasureParams.ReadType = 0;
+    method.MeasureParams.BlankLimit = 4.0;
+    method.MeasureParams.ReMeasureBlank = 0;
+    method.SamplingParams.WorkMode = 0;
+    method.SamplingParams.HClFirsAmt = 1.0;
+    method.SamplingParams.HClSecondAmt = 1.6;
+    method.SamplingParams.SampleAmt = 1.0;
+    method.SamplingParams.IsClena = 0;
+    method.StockParams.IsAutoStd = 0;
+    method.AscParams.BlankStdPos = 1;
+    method.ChannelParams.ChannelConfig = 6;
+    method.SystemParams.AutoDraw = 1;
+    method.SystemParams.HighConcCheck = 0;
+    method.SystemParams.RackChangePrompt = 0;
+    method.SystemParams.DataFileOpen = 0;
+    measurement.LampChannelMask = 7;
+    for (uint16_t& s : measurement.LampStates) s = LampInUse;
+    method.DelayB = 2.8;
+    method.FirstCarrierValveTime = 1.25 * 1.0 + 2.8;
+    method.SecondCarrierValveTime = 1.25 * 1.6 + 2.8;
+    method.SampleValveTime = 1.25 * 1.0 + 2.8;
+    for (int c = 0; c < 3; ++c) method.CurveType[c] = 1;
+    measurement.DoubleBeamMode = 0;
 
     SetMainWindowPanels(&panels);
     SamplePageHooks& hooks = SamplePageServices();
@@ -148,10 +133,6 @@ struct ProcedureFixture {
     hooks.RunLog = {};
     hooks.CheckReferenceBeam = {};
     SetMainWindowPanels(nullptr);
-    LampChannelMask = saved_.mask;
-    for (int c = 0; c < 3; ++c) LampStates[c] = saved_.states[c];
-    for (int c = 0; c < 3; ++c) CurveType[c] = saved_.curveTypes[c];
-    InterferenceTestMode = 0;
   }
 
   // Simulator up, the page made.  The live stream runs.
@@ -161,15 +142,33 @@ struct ProcedureFixture {
       Clock::SetTimeScale(programScale_);
       clock->Follow(sim.Sim());
     }
-    page = std::make_unique<TSampleForm>(sim.Get());
+    page = std::make_unique<TSampleForm>(sim.Get(), method, measurement, session);
     return true;
   }
 
   // A row of `list` numbered `key` (-1: not yet numbered) at rack, tray
   // type, vial position, with the standards' concentrations.
+  SAMPLE_PARAMS* AddRow(TSampleList& list, int key, std::initializer_list<int> place,
+                        std::initializer_list<float> conc = {0, 0, 0}) {
+    SAMPLE_PARAMS* row = AddSampleRow(list, key, false);
+    auto p = place.begin();
+    row->Area = uint16_t(p[0]);
+    row->Disk = uint16_t(p[1]);
+    row->Cup = uint16_t(p[2]);
+    int c = 0;
+    for (float v : conc) row->Conc[c++] = v;
+    if (&list == &measurement.StdList) measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
+    return row;
+  }
+  // One unmeasured standard numbered 0, the first of the list, at rack 1,
+  // tray type `tray`, position `cup`.
+  SAMPLE_PARAMS* OneStandard(int tray = 1, int cup = 3, std::initializer_list<float> conc = {2, 0.4f, 1}) {
+    return AddRow(measurement.StdList, 0, {1, tray, cup}, conc);
+  }
+  // Old form: goes once every caller passes the fixture's list.
   static SAMPLE_PARAMS* AddRow(TSampleList* list, int key, std::initializer_list<int> place,
                                std::initializer_list<float> conc = {0, 0, 0}) {
-    SAMPLE_PARAMS* row = SampleListsFixture::Add(list, key, false);
+    SAMPLE_PARAMS* row = AddSampleRow(*list, key, false);
     auto p = place.begin();
     row->Area = uint16_t(p[0]);
     row->Disk = uint16_t(p[1]);
@@ -229,7 +228,6 @@ struct ProcedureFixture {
   // Data bytes 0..7 of a frame.
   static QList<int> Data(const QList<int>& frame) { return frame.mid(3, 8); }
 
-  SampleListsFixture lists;
   ScriptedPresenter presenter;
   RecordingPanels panels;
   SimInstrument sim;
@@ -243,18 +241,7 @@ struct ProcedureFixture {
   // sends at once.
   static constexpr int64_t kStreamWholeStepMs = 1000;
   double programScale_ = 1.0;
-  struct {
-    int32_t mask = 0;
-    uint16_t states[3] = {1, 1, 1};
-    int32_t curveTypes[3] = {0, 0, 0};
-  } saved_;
 };
-
-// One unmeasured standard numbered 0, the first of the list, at rack 1,
-// tray type `tray`, position `cup`.
-inline SAMPLE_PARAMS* OneStandard(int tray = 1, int cup = 3, std::initializer_list<float> conc = {2, 0.4f, 1}) {
-  return ProcedureFixture::AddRow(StdList, 0, {1, tray, cup}, conc);
-}
 
 // Message texts by code, as the presenter records them.
 inline QString Msg(int code) { return MessageText(code); }

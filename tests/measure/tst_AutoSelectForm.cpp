@@ -4,19 +4,36 @@
 #include <QPushButton>
 #include <QStringLiteral>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
+#include "measure/SampleRows.h"
 #include "link/Instrument.h"
 #include "measure/MeasurementRun.h"
-#include "support/SampleListsFixture.h"
 #include "measure/TAutoSelectForm.h"
 #include "measure/TSampleForm.h"
 #include "widgets/ModalDialogs.h"
 
 class tst_AutoSelectForm : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+
  private slots:
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
   void countdownContinues() {
     TAutoSelectForm form(nullptr, 5);
     QCOMPARE(form.windowTitle(), QStringLiteral("Operation Selection"));
@@ -42,12 +59,11 @@ class tst_AutoSelectForm : public QObject {
   // The page's run: after the last standard the prompt opens; closing it by
   // its close box halts the run.
   void closeBoxHaltsRun() {
-    SampleListsFixture lists;
-    SampleListsFixture::Add(StdBlankList, 0);
-    SAMPLE_PARAMS* last = SampleListsFixture::Add(StdList, 1);
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    AddSampleRow(measurement_->StdBlankList, 0);
+    SAMPLE_PARAMS* last = AddSampleRow(measurement_->StdList, 1);
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.AutoSelectTickMs = 100000;
     int prompts = 0;
     SetModalRunner([&](QDialog& dialog) {
@@ -56,15 +72,13 @@ class tst_AutoSelectForm : public QObject {
       QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
       return dialog.exec();
     });
-    const uint8_t autoRun = MeasureParams.IsAutoRepeat;
-    MeasureParams.IsAutoRepeat = 1;
+    method_->MeasureParams.IsAutoRepeat = 1;
     const bool more = page.Run().AdvanceSequence(1, last);
-    MeasureParams.IsAutoRepeat = autoRun;
     SetModalRunner({});
     QCOMPARE(prompts, 1);
     QVERIFY(!more);
-    QVERIFY(page.StopRequest);
-    QVERIFY(page.StandardsDone);
+    QVERIFY(measurement_->Run.StopRequest);
+    QVERIFY(measurement_->Run.StandardsDone);
   }
 };
 

@@ -8,24 +8,25 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 #include "foundation/Constants.h"
 #include "measure/TExportDataForm.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
-void SetFlags(std::initializer_list<int> flags) {
+void SetFlags(Method& method, std::initializer_list<int> flags) {
   int k = 0;
-  for (int f : flags) SystemParams.ExportItem[k++] = static_cast<uint8_t>(f);
+  for (int f : flags) method.SystemParams.ExportItem[k++] = static_cast<uint8_t>(f);
 }
 
-QList<int> Flags() {
+QList<int> Flags(const Method& method) {
   QList<int> flags;
-  for (uint8_t f : SystemParams.ExportItem) flags << f;
+  for (uint8_t f : method.SystemParams.ExportItem) flags << f;
   return flags;
 }
 
@@ -33,11 +34,24 @@ QList<int> Flags() {
 
 class tst_ExportDataForm : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+
  private slots:
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
   void boxesFollowTheFlagsByTag() {
-    ProgramValuesGuard values;
-    SetFlags({1, 0, 1, 0, 1});
-    TExportDataForm form;
+    SetFlags(*method_, {1, 0, 1, 0, 1});
+    TExportDataForm form(*method_);
     QCOMPARE(form.windowTitle(), QStringLiteral("Export data settings"));
     QCOMPARE(form.size(), QSize(242, 221));
     QCOMPARE(form.ExportGroupBox->title(), QStringLiteral("Export data option"));
@@ -60,43 +74,40 @@ class tst_ExportDataForm : public QObject {
     // A box is bound by its Tag, not by its name.
     form.ExportSDCheckBox->setProperty("Tag", 0);
     form.ExportAbsCheckBox->setProperty("Tag", 2);
-    form.LoadOptions(SystemParams);
+    form.LoadOptions(method_->SystemParams);
     QVERIFY(form.ExportSDCheckBox->isChecked() && form.ExportAbsCheckBox->isChecked());
   }
 
   void applyStoresCancelDoesNot() {
-    ProgramValuesGuard values;
-    SetFlags({1, 1, 1, 1, 1});
+    SetFlags(*method_, {1, 1, 1, 1, 1});
     {
-      TExportDataForm form;
+      TExportDataForm form(*method_);
       form.ExportAbsCheckBox->click();
       form.ExportSDCheckBox->click();
       form.Cancel->click();
       QCOMPARE(form.result(), int(QDialog::Rejected));
-      QCOMPARE(Flags(), (QList<int>{1, 1, 1, 1, 1}));
+      QCOMPARE(Flags(*method_), (QList<int>{1, 1, 1, 1, 1}));
     }
-    TExportDataForm form;
+    TExportDataForm form(*method_);
     form.ExportAbsCheckBox->click();
     form.ExportSDCheckBox->click();
     form.AcceptBtn->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     // Flag 4 has no box and keeps its value.
-    QCOMPARE(Flags(), (QList<int>{0, 1, 0, 1, 1}));
+    QCOMPARE(Flags(*method_), (QList<int>{0, 1, 0, 1, 1}));
   }
 
   // ExportItem_0..3 go to the settings file and come back.
   void flagsSurviveTheSettingsFile() {
-    ProgramValuesGuard values;
-    SampleListsFixture lists;
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
-    SetFlags({0, 1, 1, 0, 1});
+    SetFlags(*method_, {0, 1, 1, 0, 1});
     QString error;
     QVERIFY2(SaveSettings(&error), qPrintable(error));
-    SetFlags({1, 0, 0, 1, 0});
+    SetFlags(*method_, {1, 0, 0, 1, 0});
     LoadSettings();
-    QCOMPARE(Flags(), (QList<int>{0, 1, 1, 0, 1}));
-    TExportDataForm form;
+    QCOMPARE(Flags(*method_), (QList<int>{0, 1, 1, 0, 1}));
+    TExportDataForm form(*method_);
     QVERIFY(!form.ExportAbsCheckBox->isChecked() && form.ExportConcCheckBox->isChecked());
     SetProgramFolder(QString());
   }

@@ -21,7 +21,7 @@ namespace {
 // (5 s to 7 s after the push).
 class GuiHoldUp : public QObject {
  public:
-  explicit GuiHoldUp(int points) : points_(points) {
+  GuiHoldUp(const Measurement& measurement, int points) : measurement_(measurement), points_(points) {
     connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
     timer_.start(1);
   }
@@ -29,13 +29,14 @@ class GuiHoldUp : public QObject {
 
  private:
   void Check() {
-    if (held_ || ReadingActive.load() != 1 || RunDisplay.load() != 0) return;
+    if (held_ || measurement_.ReadingActive.load() != 1 || measurement_.RunDisplay.load() != 0) return;
     held_ = true;
-    const int from = LiveRingIndex.load();
-    auto stored = [from] { return (LiveRingIndex.load() - from + LiveRingLength) % LiveRingLength; };
+    const int from = measurement_.LiveRingIndex.load();
+    auto stored = [this, from] { return (measurement_.LiveRingIndex.load() - from + LiveRingLength) % LiveRingLength; };
     while (stored() < points_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
+  const Measurement& measurement_;
   QTimer timer_;
   int points_;
   bool held_ = false;
@@ -57,12 +58,12 @@ class tst_HeldUpAcquisition : public QObject {
       // A reading long enough to hold the whole smoothing tail of the peak
       // even when a busy machine delivers the points of the delay's end
       // late (the reading then starts early by that much).
-      MeasureParams.ReadTime = 25;
+      f.method.MeasureParams.ReadTime = 25;
       // Sample volume 1 mL (a single reading sends no volumes of its own).
       QVERIFY(f.sim.Control("cmd 01 FF 63 00 03 E8 06 40 03 E8"));
-      SAMPLE_PARAMS* row = OneStandard(1, 3, {2, 0.4f, 1});
+      SAMPLE_PARAMS* row = f.OneStandard(1, 3, {2, 0.4f, 1});
       std::unique_ptr<GuiHoldUp> holdUp;
-      if (hold) holdUp = std::make_unique<GuiHoldUp>(400);
+      if (hold) holdUp = std::make_unique<GuiHoldUp>(f.measurement, 400);
       f.page->Procedure().MeasureSample(ListStandard);
       QVERIFY(row->Measured);
       if (holdUp) QVERIFY(holdUp->Held());

@@ -2,12 +2,14 @@
 // sequence from the empty first window to stability and the rows of a
 // scan, and the single rules at their band edges.
 #include <QTest>
+#include <optional>
 #include <cmath>
 #include <functional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "measure/LightMonitorEvaluation.h"
-#include "support/ProgramValuesGuard.h"
 
 using namespace LightMonitor;
 
@@ -61,10 +63,23 @@ struct PhaseRun {
 
 class tst_LightMonitorEvaluation : public QObject {
   Q_OBJECT
-  ProgramValuesGuard values_;
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+
  private slots:
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
   void phaseSequenceToStability() {
-    MeasureParams.ReadType = 1;  // reference signal: the height
+    method_->MeasureParams.ReadType = 1;  // reference signal: the height
     PhaseRun run;
     run.mask = 3;
     run.Run(1);

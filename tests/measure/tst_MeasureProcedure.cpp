@@ -37,8 +37,8 @@ class tst_MeasureProcedure : public QObject {
 void tst_MeasureProcedure::autoSamplerReadingFrames() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  StockParams.IsAutoStd = 1;
-  SAMPLE_PARAMS* row = OneStandard(4, 3);
+  f.method.StockParams.IsAutoStd = 1;
+  SAMPLE_PARAMS* row = f.OneStandard(4, 3);
   f.sim.ClearFrames();
   f.page->Procedure().MeasureSample(ListStandard);
 
@@ -70,15 +70,15 @@ void tst_MeasureProcedure::autoSamplerReadingFrames() {
   QVERIFY(row->Reading[0][0] > 0);
   QVERIFY(f.runLog.contains(QStringLiteral("AutoStd -> STD multiple=1.00 first=1.000 sample=1.000 second=1.600 ")));
   QVERIFY(f.runLog.contains(QStringLiteral("start_proc finished!")));
-  QCOMPARE(Measuring.load(), uint8_t(0));
+  QCOMPARE(f.measurement.Measuring.load(), uint8_t(0));
 }
 
 void tst_MeasureProcedure::manualReadingFrames() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  MeasureParams.IsASC = 0;
-  MeasureParams.ManualDelayTime = 2;
-  OneStandard();
+  f.method.MeasureParams.IsASC = 0;
+  f.method.MeasureParams.ManualDelayTime = 2;
+  f.OneStandard();
   f.sim.ClearFrames();
   f.page->Procedure().MeasureSample(ListStandard);
   const QList<QList<int>> frames = f.FramesOf({49, 99, 66, 68, 50, 116, 117, 118, 113, 119, 120, 127});
@@ -98,9 +98,9 @@ void tst_MeasureProcedure::manualReadingFrames() {
 void tst_MeasureProcedure::readingStorage() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  ChannelParams.ChannelConfig = 1;  // channel B alone
-  LampChannelMask = 2;
-  SAMPLE_PARAMS* row = OneStandard(1, 3);
+  f.method.ChannelParams.ChannelConfig = 1;  // channel B alone
+  f.measurement.LampChannelMask = 2;
+  SAMPLE_PARAMS* row = f.OneStandard(1, 3);
   f.page->Procedure().MeasureSample(ListStandard);
   QVERIFY(row->Measured);
   // 15 s of points, 50 a second.
@@ -123,14 +123,14 @@ void tst_MeasureProcedure::readingStorage() {
 void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  DoubleBeamMode = 1;
-  LampStates[1] = LampStopped;  // channel B's lamp is off
-  LampParams.MainCurrent[0] = 30;
-  LampParams.AuxCurrent[0] = 31;
-  LampParams.MainCurrent[2] = 50;
-  LampParams.AuxCurrent[2] = 51;
-  SAMPLE_PARAMS* first = OneStandard(1, 2, {1, 0.2f, 0.5f});
-  SAMPLE_PARAMS* second = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
+  f.measurement.DoubleBeamMode = 1;
+  f.measurement.LampStates[1] = LampStopped;  // channel B's lamp is off
+  f.method.LampParams.MainCurrent[0] = 30;
+  f.method.LampParams.AuxCurrent[0] = 31;
+  f.method.LampParams.MainCurrent[2] = 50;
+  f.method.LampParams.AuxCurrent[2] = 51;
+  SAMPLE_PARAMS* first = f.OneStandard(1, 2, {1, 0.2f, 0.5f});
+  SAMPLE_PARAMS* second = f.AddRow(f.measurement.StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
   f.sim.ClearFrames();
   f.page->Procedure().MeasureSample(ListStandard);
   QVERIFY(first->Measured);
@@ -147,7 +147,7 @@ void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {
 
   f.referenceChecks.clear();
   f.sim.ClearFrames();
-  CurrentSampleNo = 1;
+  f.measurement.CurrentSampleNo = 1;
   f.page->Procedure().MeasureSample(ListStandard);
   QVERIFY(second->Measured);
   QVERIFY(f.referenceChecks.isEmpty());
@@ -164,9 +164,9 @@ void tst_MeasureProcedure::generationThree() {
     ProcedureFixture f;
     QVERIFY(f.Start());
     f.sim.Status().InstrumentGeneration = 3;
-    MeasureParams.IsASC = autoSampler ? 1 : 0;
-    MeasureParams.ManualDelayTime = 1;
-    SAMPLE_PARAMS* row = OneStandard();
+    f.method.MeasureParams.IsASC = autoSampler ? 1 : 0;
+    f.method.MeasureParams.ManualDelayTime = 1;
+    SAMPLE_PARAMS* row = f.OneStandard();
     f.sim.ClearFrames();
     f.page->Procedure().MeasureSample(ListStandard);
     QVERIFY(row->Measured);
@@ -202,9 +202,9 @@ void tst_MeasureProcedure::rackChangeQuestion() {
   QFETCH(bool, asked);
   ProcedureFixture f;
   QVERIFY(f.Start());
-  SystemParams.RackChangePrompt = 1;
-  MeasureParams.UnkRepeat = uint16_t(repeats);
-  ProcedureFixture::AddRow(UnkList, 0, {2, 1, position});
+  f.method.SystemParams.RackChangePrompt = 1;
+  f.method.MeasureParams.UnkRepeat = uint16_t(repeats);
+  f.AddRow(f.measurement.UnkList, 0, {2, 1, position});
   f.presenter.QueueAnswer(IDNO);
   f.page->Procedure().MeasureSample(ListSample);
   QCOMPARE(f.presenter.Texts().contains(Msg(230)), asked);
@@ -227,21 +227,21 @@ void tst_MeasureProcedure::autoDilutionRefused() {
   QFETCH(bool, accepted);
   ProcedureFixture f;  // method volumes 1.0, 1.6, 1.0
   MeasureProcedure::Volumes v;
-  QCOMPARE(MeasureProcedure::DilutedVolumes(multiple, &v), accepted);
+  QCOMPARE(MeasureProcedure::DilutedVolumes(f.method, multiple, &v), accepted);
   if (accepted) {
     QCOMPARE(v.sample, multiple);
     QCOMPARE(v.second, 1.6 + (1 - multiple));
   }
   // A volume beyond 65.535 mL is refused too.
-  SamplingParams.HClSecondAmt = 65.0;
-  QVERIFY(!MeasureProcedure::DilutedVolumes(0.1, nullptr));
+  f.method.SamplingParams.HClSecondAmt = 65.0;
+  QVERIFY(!MeasureProcedure::DilutedVolumes(f.method, 0.1, nullptr));
 
   if (QByteArray(QTest::currentDataTag()) != "zero") return;
   // A sample whose dilution multiple is 0 (as a data file may hold): the
   // row is refused and nothing about it is sent.
-  SamplingParams.HClSecondAmt = 1.6;
+  f.method.SamplingParams.HClSecondAmt = 1.6;
   QVERIFY(f.Start());
-  SAMPLE_PARAMS* sample = ProcedureFixture::AddRow(UnkList, 0, {2, 1, 1});
+  SAMPLE_PARAMS* sample = f.AddRow(f.measurement.UnkList, 0, {2, 1, 1});
   sample->AutoDilute = 1;
   sample->DiluteMultiple = 0;
   f.sim.ClearFrames();

@@ -41,8 +41,8 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   QFETCH(QString, why);
   ProcedureFixture f;
   QVERIFY(f.Start());
-  StockParams.IsAutoStd = 1;  // volumes are sent for this standard
-  SAMPLE_PARAMS* row = OneStandard();
+  f.method.StockParams.IsAutoStd = 1;  // volumes are sent for this standard
+  SAMPLE_PARAMS* row = f.OneStandard();
   f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
   f.sim.ClearFrames();
   {
@@ -56,16 +56,16 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   QVERIFY(f.FramesOf({119}).isEmpty());
   QVERIFY(!row->Measured);
   // The run ends and Start is usable again.
-  QCOMPARE(Measuring.load(), uint8_t(0));
-  QVERIFY(f.page->StopRequest);
+  QCOMPARE(f.measurement.Measuring.load(), uint8_t(0));
+  QVERIFY(f.measurement.Run.StopRequest);
 }
 
 void tst_MeasureProcedureFaults::pushEndMissingTakesOneMore() {
   ProcedureFixture f(ProcedureFixture::kLostReply);
   QVERIFY(f.Start());
-  MeasureParams.IsAutoRepeat = 1;
-  MeasureParams.UnkRepeat = 2;
-  SAMPLE_PARAMS* sample = ProcedureFixture::AddRow(UnkList, 0, {2, 1, 1});
+  f.method.MeasureParams.IsAutoRepeat = 1;
+  f.method.MeasureParams.UnkRepeat = 2;
+  SAMPLE_PARAMS* sample = f.AddRow(f.measurement.UnkList, 0, {2, 1, 1});
   QVERIFY(f.sim.Control("silent 119:1"));
   f.sim.ClearFrames();
   f.page->Procedure().MeasureSample(ListSample);
@@ -80,31 +80,28 @@ void tst_MeasureProcedureFaults::pushEndMissingTakesOneMore() {
 void tst_MeasureProcedureFaults::exitDuringReading() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  SAMPLE_PARAMS* row = OneStandard();
+  SAMPLE_PARAMS* row = f.OneStandard();
   QPointer<TManualWarnForm> busy;
   f.page->Procedure().OnStopCheck = [&](const char* step) {
     if (QByteArray(step) != "acquisition") return;
     busy = f.page->ManualWarnForm;
     // What the main window's close does while the reading runs.
     QTimer::singleShot(20, [&f] {
-      ExitRequested = true;
+      f.session.ExitRequested = true;
       f.sim.Link().Abort();
       f.sim.Link().StopAll();
-      Measuring = 0;
-      if (SampleForm) SampleForm->StopRequest = 1;
+      f.measurement.Measuring = 0;
+      f.measurement.Run.StopRequest = 1;
     });
   };
-  SampleForm = f.page.get();
   f.page->Procedure().MeasureSample(ListStandard);
-  SampleForm = nullptr;
   QVERIFY(!row->Measured);
   // No box while the program exits.
   QVERIFY(f.presenter.Texts().isEmpty());
-  QVERIFY(f.page->StopRequest);
+  QVERIFY(f.measurement.Run.StopRequest);
   // The page and its busy window go (ASan watches).
   f.page.reset();
   QVERIFY(busy.isNull());
-  ExitRequested = false;
 }
 
 QTEST_MAIN(tst_MeasureProcedureFaults)

@@ -44,17 +44,17 @@ void tst_MeasureProcedureIntakeFaults::intakeFailures() {
     ProcedureFixture f(ProcedureFixture::kLostReply);
     QVERIFY(f.Start());
     if (c.byHand) {
-      MeasureParams.IsASC = 0;
-      MeasureParams.ManualDelayTime = 1;
+      f.method.MeasureParams.IsASC = 0;
+      f.method.MeasureParams.ManualDelayTime = 1;
     }
-    SAMPLE_PARAMS* row = OneStandard();
+    SAMPLE_PARAMS* row = f.OneStandard();
     QVERIFY(f.sim.Control(QStringLiteral("silent %1:1").arg(command)));
     f.sim.ClearFrames();
     if (c.stopPressedBefore) {
       // A Stop earlier in this row chooses the other text of the pair; the
       // procedure itself is not stopped by it here.
       f.page->Procedure().OnStopCheck = [&](const char* step) {
-        if (QByteArray(step) == "bottle pressure") f.page->StopPressed = 1;
+        if (QByteArray(step) == "bottle pressure") f.measurement.Run.StopPressed = 1;
       };
     }
     f.page->Procedure().MeasureSample(ListStandard);

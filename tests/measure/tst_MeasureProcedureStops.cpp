@@ -20,7 +20,7 @@ void tst_MeasureProcedureStops::stopBeforeEachStep() {
   {
     ProcedureFixture f;
     QVERIFY(f.Start());
-    OneStandard();
+    f.OneStandard();
     f.page->Procedure().OnStopCheck = [&](const char* step) { steps << QString::fromLatin1(step); };
     f.page->Procedure().MeasureSample(ListStandard);
   }
@@ -28,7 +28,7 @@ void tst_MeasureProcedureStops::stopBeforeEachStep() {
   for (const QString& step : steps) {
     ProcedureFixture f;
     QVERIFY(f.Start());
-    OneStandard();
+    f.OneStandard();
     f.sim.ClearFrames();
     int stopFrames = -1;
     f.page->Procedure().OnStopCheck = [&](const char* now) {

@@ -39,12 +39,12 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
   QFETCH(QString, how);
   ProcedureFixture f;
   QVERIFY(f.Start());
-  DoubleBeamMode = 1;
-  MeasureParams.ReadTime = 1;
-  StdList->Clear();
-  ProcedureFixture::AddRow(StdList, 0, {1, 1, 2}, {1, 0, 0});
-  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0, 0});
-  CurrentSampleNo = 1;
+  f.measurement.DoubleBeamMode = 1;
+  f.method.MeasureParams.ReadTime = 1;
+  f.measurement.StdList.Clear();
+  f.AddRow(f.measurement.StdList, 0, {1, 1, 2}, {1, 0, 0});
+  SAMPLE_PARAMS* row = f.AddRow(f.measurement.StdList, 1, {1, 1, 3}, {2, 0, 0});
+  f.measurement.CurrentSampleNo = 1;
   bool waiting = false;
   bool afterWait = false;
   f.page->Procedure().OnStopCheck = [&](const char* step) {
@@ -75,7 +75,7 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
   // Every way out of the wait reaches the step after it (Stop returns there).
   QVERIFY(afterWait);
   f.sim.Link().Connected = true;
-  QVERIFY(MeasureProcedure::ReferenceWaitLimitMs() >= (1 + 188) * 1000);
+  QVERIFY(f.page->Procedure().ReferenceWaitLimitMs() >= (1 + 188) * 1000);
 }
 
 void tst_MeasureProcedureWaits::acquisitionEnds_data() {
@@ -91,9 +91,9 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
   QFETCH(QString, told);
   ProcedureFixture f;
   QVERIFY(f.Start());
-  SystemParams.Port = QStringLiteral("COM1");
-  SAMPLE_PARAMS* measured = OneStandard();
-  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 4}, {4, 0.8f, 2});
+  f.method.SystemParams.Port = QStringLiteral("COM1");
+  SAMPLE_PARAMS* measured = f.OneStandard();
+  SAMPLE_PARAMS* row = f.AddRow(f.measurement.StdList, 1, {1, 1, 4}, {4, 0.8f, 2});
   f.page->Procedure().MeasureSample(ListStandard);
   QVERIFY(measured->Measured);
   f.presenter.Clear();
@@ -115,7 +115,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
       });
     }
   };
-  CurrentSampleNo = 1;
+  f.measurement.CurrentSampleNo = 1;
   f.page->Procedure().MeasureSample(ListStandard);
   returned = true;
   f.sim.Link().Connected = true;
@@ -124,8 +124,8 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
   QVERIFY(returned);
   QVERIFY(!row->Measured);
   QVERIFY(measured->Measured);
-  QCOMPARE(Measuring.load(), uint8_t(0));
-  QVERIFY(f.page->StopRequest);
+  QCOMPARE(f.measurement.Measuring.load(), uint8_t(0));
+  QVERIFY(f.measurement.Run.StopRequest);
   // Off at the start, on once at the very end.
   QCOMPARE(toolBar, (QList<bool>{false, true}));
   const QStringList texts = f.presenter.Texts();
@@ -143,14 +143,14 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
 void tst_MeasureProcedureWaits::referenceWaitRunOutDropsTheReading() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  DoubleBeamMode = 1;
-  MeasureParams.ReadTime = 1;
-  StdList->Clear();
-  SAMPLE_PARAMS* first = ProcedureFixture::AddRow(StdList, 0, {1, 1, 2}, {1, 0, 0});
+  f.measurement.DoubleBeamMode = 1;
+  f.method.MeasureParams.ReadTime = 1;
+  f.measurement.StdList.Clear();
+  SAMPLE_PARAMS* first = f.AddRow(f.measurement.StdList, 0, {1, 1, 2}, {1, 0, 0});
   f.page->Procedure().MeasureSample(ListStandard);
   QVERIFY(first->Measured);
-  SAMPLE_PARAMS* row = ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0, 0});
-  CurrentSampleNo = 1;
+  SAMPLE_PARAMS* row = f.AddRow(f.measurement.StdList, 1, {1, 1, 3}, {2, 0, 0});
+  f.measurement.CurrentSampleNo = 1;
   f.presenter.Clear();
   f.page->Procedure().OnStopCheck = [&](const char* step) {
     const QByteArray s(step);
@@ -188,12 +188,12 @@ void tst_MeasureProcedureWaits::rowRemovedWhileWaiting() {
   QFETCH(bool, doubleBeam);
   ProcedureFixture f;
   QVERIFY(f.Start());
-  DoubleBeamMode = doubleBeam ? 1 : 0;
-  MeasureParams.ReadTime = 2;
-  OneStandard(1, 2, {1, 0.2f, 0.5f});
+  f.measurement.DoubleBeamMode = doubleBeam ? 1 : 0;
+  f.method.MeasureParams.ReadTime = 2;
+  f.OneStandard(1, 2, {1, 0.2f, 0.5f});
   f.page->Procedure().MeasureSample(ListStandard);
-  ProcedureFixture::AddRow(StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
-  CurrentSampleNo = 1;
+  f.AddRow(f.measurement.StdList, 1, {1, 1, 3}, {2, 0.4f, 1});
+  f.measurement.CurrentSampleNo = 1;
   f.presenter.Clear();
   bool removed = false;
   f.page->Procedure().OnStopCheck = [&](const char* step) {
@@ -201,18 +201,18 @@ void tst_MeasureProcedureWaits::rowRemovedWhileWaiting() {
     auto remove = [&] {
       if (removed) return;
       removed = true;
-      StdList->Delete(1);
+      f.measurement.StdList.Delete(1);
     };
     if (!doubleBeam && s == "acquisition") remove();
     if (doubleBeam && s == "second carrier") QTimer::singleShot(20, f.page.get(), remove);
   };
   f.page->Procedure().MeasureSample(ListStandard);
   QVERIFY(removed);
-  QCOMPARE(StdList->Count(), 1);
+  QCOMPARE(f.measurement.StdList.Count(), 1);
   QVERIFY2(f.presenter.Texts().filter(QStringLiteral("was removed from the table")).size() == 1,
            qPrintable(f.presenter.Texts().join('|')));
-  QCOMPARE(Measuring.load(), uint8_t(0));
-  QVERIFY(f.page->StopRequest);
+  QCOMPARE(f.measurement.Measuring.load(), uint8_t(0));
+  QVERIFY(f.measurement.Run.StopRequest);
 }
 
 // With the auto sampler, a sample blank without its vial (as an opened data
@@ -220,16 +220,16 @@ void tst_MeasureProcedureWaits::rowRemovedWhileWaiting() {
 void tst_MeasureProcedureWaits::sampleBlankWithoutVialRefused() {
   ProcedureFixture f;
   QVERIFY(f.Start());
-  OneStandard();
-  SAMPLE_PARAMS* blank = ProcedureFixture::AddRow(UnkBlankList, 1, {0, 0, 0});
-  CurrentSampleNo = 1;
+  f.OneStandard();
+  SAMPLE_PARAMS* blank = f.AddRow(f.measurement.UnkBlankList, 1, {0, 0, 0});
+  f.measurement.CurrentSampleNo = 1;
   f.sim.ClearFrames();
   f.page->Procedure().MeasureSample(ListSampleBlank);
   QVERIFY(!blank->Measured);
   QCOMPARE(f.presenter.Texts().filter(QStringLiteral("has no vial position")).size(), 1);
   // Nothing was drawn.
   QVERIFY(f.FramesOf({49, 116, 117, 118, 119}).isEmpty());
-  QCOMPARE(Measuring.load(), uint8_t(0));
+  QCOMPARE(f.measurement.Measuring.load(), uint8_t(0));
 }
 
 QTEST_MAIN(tst_MeasureProcedureWaits)

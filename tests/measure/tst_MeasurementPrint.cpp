@@ -15,10 +15,13 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <QTreeWidget>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/StdListKeeper.h"
 #include "link/Instrument.h"
 #include "measure/PageLayout.h"
@@ -52,19 +55,19 @@ int PdfPages(const QString& file) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-void SetTableItems(std::initializer_list<int> items) {
+void SetTableItems(Method& method, std::initializer_list<int> items) {
   int n = 0;
-  for (int v : items) PrintParams.TableItem[n++] = static_cast<uint8_t>(v);
+  for (int v : items) method.PrintParams.TableItem[n++] = static_cast<uint8_t>(v);
 }
 
 // `count` measured samples after no other rows, keys 0 .. count - 1;
 // channel A's IF is 100 + key, channel B's 500 + key.
-void AddSamples(SampleListsBuilder& lists, int count) {
+void AddSamples(Measurement& measurement, SampleListsBuilder& lists, int count) {
   for (int i = 0; i < count; ++i)
     lists.Unknown(QString::number(i), QStringLiteral("U%1").arg(i)).Measured(
         {100.0f + i, 500.0f + i, 0}, {0, 0, 0});
   RenumberAllSamples();
-  CurrentSampleNo = count - 1;
+  measurement.CurrentSampleNo = count - 1;
 }
 
 // The texts drawn at the baseline of the first text equal to `text`.
@@ -81,9 +84,10 @@ QStringList LineOf(const PaintItemRecorder& device, const QString& text) {
 
 class tst_MeasurementPrint : public QObject {
   Q_OBJECT
-
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   QTemporaryDir dir_;
-  uint32_t rights_ = 0;
 
  private slots:
   void initTestCase() {
@@ -93,24 +97,26 @@ class tst_MeasurementPrint : public QObject {
     qputenv("QELTO_PRINT_PDF", dir_.filePath(QStringLiteral("first.pdf")).toUtf8());
     QCOMPARE(ApplicationPrinter().outputFormat(), QPrinter::PdfFormat);
     PageLayout::SetScreenSize(QSize(1366, 768));
-    rights_ = CurrentUserInfo.Rights;
-    CurrentUserInfo.SetRight(8, true);
   }
-  void cleanupTestCase() {
-    CurrentUserInfo.Rights = rights_;
-    SetModalRunner({});
-  }
+  void cleanupTestCase() { SetModalRunner({}); }
   void init() {
-    PrintParams = PRINT_PARAMS();
-    CurrentSampleNo = 0;
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    session_->CurrentUserInfo.SetRight(8, true);
     SetModalRunner({});
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // ---- Options frames ----
 
   void sampleOptionsKeepOneKindTicked() {
-    SetTableItems({0, 0, 0, 0, 1});
-    TSamplePrintFrameForm frame;
+    SetTableItems(*method_, {0, 0, 0, 0, 1});
+    TSamplePrintFrameForm frame(*method_);
     QVERIFY(frame.CheckBox1->isChecked());
     QVERIFY(!frame.CheckBox1->isEnabled());
     QVERIFY(!frame.CheckBox5->isChecked());
@@ -123,8 +129,8 @@ class tst_MeasurementPrint : public QObject {
     QVERIFY(!frame.CheckBox3->isEnabled());
     QVERIFY(!frame.IsItemChecked(7));
 
-    SetTableItems({0, 1, 0, 1, 0});
-    TSamplePrintFrameForm stored;
+    SetTableItems(*method_, {0, 1, 0, 1, 0});
+    TSamplePrintFrameForm stored(*method_);
     QVERIFY(!stored.IsItemChecked(0));
     QVERIFY(stored.IsItemChecked(1) && stored.IsItemChecked(3));
     QVERIFY(stored.CheckBox2->isEnabled() && stored.CheckBox4->isEnabled());
@@ -133,10 +139,10 @@ class tst_MeasurementPrint : public QObject {
   void stdOptionsFollowTheConfiguration() {
     SampleListsBuilder lists;
     lists.Channels(4, 2, 3, 8);  // A+C: As, -, Hg
-    PrintParams.StdItem[0] = 1;
-    PrintParams.StdItem[1] = 1;
-    PrintParams.StdItem[2] = 0;
-    TStdPrintFrameForm frame;
+    method_->PrintParams.StdItem[0] = 1;
+    method_->PrintParams.StdItem[1] = 1;
+    method_->PrintParams.StdItem[2] = 0;
+    TStdPrintFrameForm frame(*method_);
     QVERIFY(!frame.CheckBox1->isHidden() && frame.CheckBox2->isHidden() && !frame.CheckBox3->isHidden());
     QCOMPARE(frame.CheckBox1->x(), 16);
     QCOMPARE(frame.CheckBox3->x(), 108);
@@ -151,13 +157,13 @@ class tst_MeasurementPrint : public QObject {
     frame.CheckBox1->click();
     QVERIFY(!frame.CheckBox3->isEnabled() && frame.IsItemChecked(2));
 
-    ChannelParams.ChannelConfig = 6;
-    for (auto& item : PrintParams.StdItem) item = 0;
-    TStdPrintFrameForm all;
+    method_->ChannelParams.ChannelConfig = 6;
+    for (auto& item : method_->PrintParams.StdItem) item = 0;
+    TStdPrintFrameForm all(*method_);
     QVERIFY(all.IsItemChecked(0) && all.IsItemChecked(1) && all.IsItemChecked(2));
     QCOMPARE(all.CheckBox2->x(), 100);
-    ChannelParams.ChannelConfig = 5;
-    TStdPrintFrameForm bc;
+    method_->ChannelParams.ChannelConfig = 5;
+    TStdPrintFrameForm bc(*method_);
     QCOMPARE(bc.CheckBox2->x(), 16);
     QCOMPARE(bc.CheckBox3->x(), 108);
   }
@@ -167,10 +173,10 @@ class tst_MeasurementPrint : public QObject {
   void tablePageLayout() {
     SampleListsBuilder lists;
     lists.Channels(3, 2, 3);  // A+B: As, Se
-    AddSamples(lists, 5);
-    SetTableItems({1, 0, 0, 0, 0});
+    AddSamples(*measurement_, lists, 5);
+    SetTableItems(*method_, {1, 0, 0, 0, 0});
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     PaintItemRecorder device(QSize(800, 1100));
     int pages = 0;
     {
@@ -208,10 +214,10 @@ class tst_MeasurementPrint : public QObject {
     SampleListsBuilder lists;
     lists.Channels(3, 2, 3);
     // 15-pixel preview rows on a 1100-pixel sheet: 63 rows a page.
-    AddSamples(lists, 150);
-    SetTableItems({0, 0, 0, 1, 0});
+    AddSamples(*measurement_, lists, 150);
+    SetTableItems(*method_, {0, 0, 0, 1, 0});
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     PaintItemRecorder device(QSize(800, 1100));
     const QRect sheet(0, 0, 800, 1100);
     {
@@ -256,8 +262,8 @@ class tst_MeasurementPrint : public QObject {
     for (int i = 0; i < 3; ++i)
       lists.Unknown(QString::number(i), QStringLiteral("U%1").arg(i)).Measured({11.5f + i, 22.25f, 33.0f}, {0, 0, 0});
     RenumberAllSamples();
-    CurrentSampleNo = 2;
-    SetTableItems({1, 0, 0, 0, 0});
+    measurement_->CurrentSampleNo = 2;
+    SetTableItems(*method_, {1, 0, 0, 0, 0});
     const QString pdf = dir_.filePath(QStringLiteral("table.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
@@ -270,11 +276,11 @@ class tst_MeasurementPrint : public QObject {
       return int(QDialog::Accepted);
     });
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.PrintClick();
     QCOMPARE(shown, 1);
     QVERIFY(!page.PrintFrame);
-    QCOMPARE(PrintParams.TableItem[3], uint8_t(1));
+    QCOMPARE(method_->PrintParams.TableItem[3], uint8_t(1));
     QCOMPARE(PdfPages(pdf), 1);
     const QStringList lines = PdfText(pdf).split(u'\n');
     int header = -1;
@@ -308,18 +314,18 @@ class tst_MeasurementPrint : public QObject {
       if (auto* frame = dialog.findChild<TSamplePrintFrameForm*>()) frame->CheckBox2->click();
       return int(QDialog::Rejected);
     });
-    SetTableItems({1, 0, 0, 0, 0});
+    SetTableItems(*method_, {1, 0, 0, 0, 0});
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.PrintClick();
     QVERIFY(!QFile::exists(pdf));
-    QCOMPARE(PrintParams.TableItem[1], uint8_t(1));
+    QCOMPARE(method_->PrintParams.TableItem[1], uint8_t(1));
     // Without the print right nothing opens.
-    CurrentUserInfo.SetRight(8, false);
+    session_->CurrentUserInfo.SetRight(8, false);
     int shown = 0;
     SetModalRunner([&shown](QDialog&) { return ++shown, int(QDialog::Accepted); });
     page.PrintClick();
-    CurrentUserInfo.SetRight(8, true);
+    session_->CurrentUserInfo.SetRight(8, true);
     QCOMPARE(shown, 0);
     QCOMPARE(presenter.Messages().size(), 1);
   }
@@ -335,9 +341,9 @@ class tst_MeasurementPrint : public QObject {
     QFETCH(bool, standards);
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    AddSamples(lists, 3);
-    SetTableItems({1, 1, 0, 0, 0});
-    PrintParams.StdItem[0] = PrintParams.StdItem[1] = PrintParams.StdItem[2] = 1;
+    AddSamples(*measurement_, lists, 3);
+    SetTableItems(*method_, {1, 1, 0, 0, 0});
+    method_->PrintParams.StdItem[0] = method_->PrintParams.StdItem[1] = method_->PrintParams.StdItem[2] = 1;
     ScriptedPresenter presenter;
     PrintFailureProbe probe;
     SetModalRunner([](QDialog& dialog) {
@@ -346,11 +352,11 @@ class tst_MeasurementPrint : public QObject {
                  : int(QDialog::Rejected);
     });
     if (standards) {
-      TStdForm page(nullptr);
+      TStdForm page(*method_, *measurement_, nullptr);
       page.PrintCurves();
     } else {
       Instrument instrument;
-      TSampleForm page(instrument);
+      TSampleForm page(instrument, *method_, *measurement_, *session_);
       page.PrintClick();
     }
     QCOMPARE(presenter.Texts(),
@@ -369,9 +375,9 @@ class tst_MeasurementPrint : public QObject {
     for (int i = 0; i < 3; ++i)
       lists.Standard(QString::number(i), QString()).Measured({11.0f * (i + 1), 20.0f * (i + 1), 5.0f * (i + 1)},
                                                             {1.0f * (i + 1), 2.0f * (i + 1), 3.0f * (i + 1)});
-    StdDeleteList->GetItems(1)->Value = 1;
+    measurement_->StdDeleteList.GetItems(1)->Value = 1;
     RenumberAllSamples();
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     FitCalibration();
     QString title;
     QWidget* frame = nullptr;
@@ -386,7 +392,7 @@ class tst_MeasurementPrint : public QObject {
 
     auto captionTops = [&](std::initializer_list<int> items, int* curves) {
       int n = 0;
-      for (int v : items) PrintParams.StdItem[n++] = static_cast<uint8_t>(v);
+      for (int v : items) method_->PrintParams.StdItem[n++] = static_cast<uint8_t>(v);
       PaintItemRecorder device(QSize(800, 1100));
       {
         QPainter canvas(&device);
@@ -425,18 +431,18 @@ class tst_MeasurementPrint : public QObject {
       lists.Standard(QString::number(i), QString()).Measured({10.0f * (i + 1), 0, 5.0f * (i + 1)},
                                                             {1.0f * (i + 1), 0, 3.0f * (i + 1)});
     RenumberAllSamples();
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     FitCalibration();
     const QString pdf = dir_.filePath(QStringLiteral("curves.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
-    PrintParams.StdItem[0] = PrintParams.StdItem[1] = PrintParams.StdItem[2] = 1;
+    method_->PrintParams.StdItem[0] = method_->PrintParams.StdItem[1] = method_->PrintParams.StdItem[2] = 1;
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TStdPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
     page.PrintCurves();
     // The unused channel B was not ticked (hidden), so it is off now.
-    QCOMPARE(PrintParams.StdItem[1], uint8_t(0));
+    QCOMPARE(method_->PrintParams.StdItem[1], uint8_t(0));
     QCOMPARE(PdfPages(pdf), 1);
     const QString text = PdfText(pdf);
     for (const char* expected : {"Corvane standard curve", "As", "Hg", "Equation of calibration curve:", "Page 1",
@@ -447,8 +453,8 @@ class tst_MeasurementPrint : public QObject {
   void curvePreviewAndItsPrintButton() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    PrintParams.StdItem[0] = PrintParams.StdItem[1] = PrintParams.StdItem[2] = 1;
-    TStdForm page(nullptr);
+    method_->PrintParams.StdItem[0] = method_->PrintParams.StdItem[1] = method_->PrintParams.StdItem[2] = 1;
+    TStdForm page(*method_, *measurement_, nullptr);
     const QString pdf = dir_.filePath(QStringLiteral("fromPreview.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
@@ -466,8 +472,8 @@ class tst_MeasurementPrint : public QObject {
     page.PreviewCurves();
     QCOMPARE(shown, (QStringList{"TPreviewBox", "TVtPrintDlgEx"}));
     // Only channel A is used: B and C are no longer printed.
-    QCOMPARE(PrintParams.StdItem[1], uint8_t(0));
-    QCOMPARE(PrintParams.StdItem[2], uint8_t(0));
+    QCOMPARE(method_->PrintParams.StdItem[1], uint8_t(0));
+    QCOMPARE(method_->PrintParams.StdItem[2], uint8_t(0));
     QCOMPARE(PdfPages(pdf), 1);
   }
 };

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
@@ -18,14 +18,14 @@
 #include "measure/FakeRunPage.h"
 #include "measure/MeasurementRun.h"
 #include "support/CategoryLog.h"
-#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
 // The numbered rows, in table order, carry rising numbers.
-bool KeysRise() {
+bool KeysRise(Measurement& measurement) {
   int previous = -1;
-  for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+  for (TSampleList* list :
+       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
     for (int i = 0; i < list->Count(); ++i) {
       const int key = list->GetItems(i)->SeqNo;
       if (key < 0) continue;
@@ -39,76 +39,63 @@ bool KeysRise() {
 // blanks and `samples` samples, channel A in use, single beam, one reading a
 // row, BlankLimit 4, blank-correction interval on every second sample.
 struct RunFixture {
-  SampleListsFixture lists;
+  Method method;
+  Measurement measurement;
+  RunState& state = measurement.Run;
   ScriptedPresenter presenter;
-  RunState state;
-  FakeRunPage page{state, presenter};
-  MeasurementRun run{state, page, page, page};
+  FakeRunPage page{measurement, presenter};
+  MeasurementRun run{method, measurement, page, page, page};
   std::vector<float> blankSignals{10, 30, 12, 11, 11.5f};
   std::map<QString, DOUBLE_CHANNEL_DATA_STRUCT> rowSignals;
   bool keysRose = true;
   int resultsChanged = 0;
-  const MEASURE_PARAMS measure = MeasureParams;
-  const CHANNEL_PARAMS channels = ChannelParams;
-  const SYSTEM_PARAMS system = SystemParams;
-  const int32_t mask = LampChannelMask;
-  const uint8_t doubleBeam = DoubleBeamMode.load();
 
   explicit RunFixture(int sampleBlanks = 1, int samples = 5) {
     page.Run = &run;
-    MeasureParams.BlankLimit = 4;
-    MeasureParams.ReMeasureBlank = 1;
-    MeasureParams.SampleNum = 2;
-    MeasureParams.StdZeroRepeat = MeasureParams.StdRepeat = MeasureParams.UnkRepeat = 1;
-    MeasureParams.IsAutoRepeat = 0;
-    ChannelParams.ChannelConfig = 0;
-    LampChannelMask = 1;
-    DoubleBeamMode = 0;
-    SystemParams.HighConcCheck = 0;
-    SystemParams.DataFileOpen = 0;
-    CurveType[0] = 1;
-    CurrentSampleNo = CurrentRepeat = CurrentStdIndex = 0;
-    StopRequested = 0;
+    method.MeasureParams.BlankLimit = 4;
+    method.MeasureParams.ReMeasureBlank = 1;
+    method.MeasureParams.SampleNum = 2;
+    method.MeasureParams.StdZeroRepeat = method.MeasureParams.StdRepeat = method.MeasureParams.UnkRepeat = 1;
+    method.MeasureParams.IsAutoRepeat = 0;
+    method.ChannelParams.ChannelConfig = 0;
+    measurement.LampChannelMask = 1;
+    measurement.DoubleBeamMode = 0;
+    method.SystemParams.HighConcCheck = 0;
+    method.SystemParams.DataFileOpen = 0;
+    method.CurveType[0] = 1;
     const float conc[4] = {0, 1, 2, 4};
     const float stdSignal[4] = {50, 150, 250, 450};
     for (int i = 0; i < 4; ++i) {
       SAMPLE_PARAMS s;
       s.SetNo(QStringLiteral("S%1").arg(i));
       s.Conc[0] = conc[i];
-      StdList->Add(s);
-      StdDeleteList->Add(SAMPLE_DOFIT(0));
+      measurement.StdList.Add(s);
+      measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
       rowSignals[s.GetNo()] = {stdSignal[i], 0, 0};
     }
     for (int i = 1; i <= sampleBlanks; ++i) {
       SAMPLE_PARAMS s;
       s.SetNo(QStringLiteral("SB%1").arg(i));
-      UnkBlankList->Add(s);
+      measurement.UnkBlankList.Add(s);
       rowSignals[s.GetNo()] = {60, 0, 0};
     }
     for (int i = 1; i <= samples; ++i) {
       SAMPLE_PARAMS s;
       s.SetNo(QStringLiteral("U%1").arg(i));
-      UnkList->Add(s);
+      measurement.UnkList.Add(s);
       rowSignals[s.GetNo()] = {200, 0, 0};
     }
     page.Reading = [this](int listType, const SAMPLE_PARAMS& row) {
       if (listType == 0) {
-        const size_t index = static_cast<size_t>(StdBlankList->IndexOf(&row));
+        const size_t index = static_cast<size_t>(measurement.StdBlankList.IndexOf(&row));
         return DOUBLE_CHANNEL_DATA_STRUCT(index < blankSignals.size() ? blankSignals[index] : 11.0f, 0, 0);
       }
       return rowSignals[row.GetNo()];
     };
-    page.AfterRow = [this] { keysRose = keysRose && KeysRise(); };
+    page.AfterRow = [this] { keysRose = keysRose && KeysRise(measurement); };
     SamplePageServices().ResultsChanged = [this] { ++resultsChanged; };
   }
-  ~RunFixture() {
-    SamplePageServices().ResultsChanged = {};
-    MeasureParams = measure;
-    ChannelParams = channels;
-    SystemParams = system;
-    LampChannelMask = mask;
-    DoubleBeamMode = doubleBeam;
-  }
+  ~RunFixture() { SamplePageServices().ResultsChanged = {}; }
   // Start pressed until it measures nothing more (at most `limit` times).
   int StartUntilDone(int limit = 60) {
     int starts = 0;
@@ -120,7 +107,8 @@ struct RunFixture {
     return starts;
   }
   SAMPLE_PARAMS* Row(const QString& no) {
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    for (TSampleList* list :
+         {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
       for (int i = 0; i < list->Count(); ++i)
         if (list->GetItems(i)->GetNo() == no) return list->GetItems(i);
     return nullptr;
@@ -149,7 +137,7 @@ class tst_MeasurementRun : public QObject {
     QCOMPARE(f.page.ContinuePrompts, 1);
     QVERIFY(f.state.StandardsDone);
     QVERIFY(f.state.StandardsFinished);
-    QVERIFY(CurveFitted);
+    QVERIFY(f.method.CurveFitted);
     QVERIFY(f.resultsChanged >= kFullRun.size());
     // The zero standard is the origin; the standards take the carrier blank
     // of the newest agreeing pair (11 and 12).
@@ -160,7 +148,7 @@ class tst_MeasurementRun : public QObject {
   // Automatic: one Start runs the same rows without a message.
   void scenarioAutomatic() {
     RunFixture f;
-    MeasureParams.IsAutoRepeat = 1;
+    f.method.MeasureParams.IsAutoRepeat = 1;
     f.run.StartMeasure();
     QStringList silent;
     for (const QString& line : kFullRun) silent << line.section(QLatin1Char(' '), 0, 2) + QStringLiteral(" -");
@@ -173,7 +161,7 @@ class tst_MeasurementRun : public QObject {
   // Stop in the continue prompt ends the run after the standards.
   void continuePromptStop() {
     RunFixture f;
-    MeasureParams.IsAutoRepeat = 1;
+    f.method.MeasureParams.IsAutoRepeat = 1;
     f.page.ContinueAnswer = false;
     f.run.StartMeasure();
     QCOMPARE(f.page.Log.size(), 8);
@@ -219,9 +207,9 @@ class tst_MeasurementRun : public QObject {
   // carrier-blank wash; then the samples go on with the next one.
   void highConcentrationWash() {
     RunFixture f;
-    MeasureParams.ReMeasureBlank = 0;
-    SystemParams.HighConcCheck = 1;
-    ChannelParams.ChannelConfig = 6;
+    f.method.MeasureParams.ReMeasureBlank = 0;
+    f.method.SystemParams.HighConcCheck = 1;
+    f.method.ChannelParams.ChannelConfig = 6;
     f.rowSignals["S3"] = {450, 0, 40};
     f.rowSignals["U2"] = {200, 0, 60.1f};
     f.StartUntilDone();
@@ -237,9 +225,9 @@ class tst_MeasurementRun : public QObject {
   // Top standard negative: the limit is two thirds of it.
   void highConcentrationNegativeTop() {
     RunFixture f(1, 2);
-    MeasureParams.ReMeasureBlank = 0;
-    SystemParams.HighConcCheck = 1;
-    ChannelParams.ChannelConfig = 6;
+    f.method.MeasureParams.ReMeasureBlank = 0;
+    f.method.SystemParams.HighConcCheck = 1;
+    f.method.ChannelParams.ChannelConfig = 6;
     f.rowSignals["S3"] = {450, -30, 0};
     // Scaled by 0.2: top -6, limit -4; U1 reads -3.8 on B.
     f.rowSignals["U1"] = {200, -19, 0};
@@ -253,9 +241,9 @@ class tst_MeasurementRun : public QObject {
   void remeasureRows() {
     RunFixture f;
     f.StartUntilDone();
-    MeasureParams.IsAutoRepeat = 1;
-    const int key = CurrentSampleNo;
-    const int blanks = StdBlankList->Count();
+    f.method.MeasureParams.IsAutoRepeat = 1;
+    const int key = f.measurement.CurrentSampleNo;
+    const int blanks = f.measurement.StdBlankList.Count();
 
     f.rowSignals["S1"] = {170, 0, 0};
     f.run.RemeasureRow(f.Row("S1"));
@@ -263,7 +251,7 @@ class tst_MeasurementRun : public QObject {
     // Carrier blank of the newest agreeing pair now: 11 and 11.
     QCOMPARE(f.Row("S1")->IF[0], float(RoundValue(170 - 11.0) - (50 - 11.5)));
     QCOMPARE(f.page.StandardsPages, 2);
-    QCOMPARE(CurrentSampleNo, key);
+    QCOMPARE(f.measurement.CurrentSampleNo, key);
     QCOMPARE(f.state.CurrentListType, 3);
     QVERIFY(!f.state.RemeasureMode);
 
@@ -273,15 +261,15 @@ class tst_MeasurementRun : public QObject {
     // U1 was measured after Blank5: the pair 11.5 / 11.
     QCOMPARE(f.Row("U1")->IF[0], float(RoundValue(200 - 11.25) - 69.0));
     QCOMPARE(f.Row("U5")->IF[0], float(RoundValue(200 - 11.0) - 69.0));
-    QCOMPARE(CurrentSampleNo, key);
+    QCOMPARE(f.measurement.CurrentSampleNo, key);
 
     const float u4 = f.Row("U4")->IF[0];
     f.rowSignals["U3"] = {300, 0, 0};
     f.run.RemeasureRow(f.Row("U3"));
     QCOMPARE(f.Row("U3")->IF[0], float(300 - 11.0));
     QCOMPARE(f.Row("U4")->IF[0], u4);
-    QCOMPARE(CurrentSampleNo, key);
-    QCOMPARE(StdBlankList->Count(), blanks);
+    QCOMPARE(f.measurement.CurrentSampleNo, key);
+    QCOMPARE(f.measurement.StdBlankList.Count(), blanks);
     QCOMPARE(f.state.SamplesSinceBlank, 0);
     QVERIFY(f.keysRose);
   }
@@ -294,9 +282,9 @@ class tst_MeasurementRun : public QObject {
     while (!f.Row("U3")->Measured) f.run.StartMeasure();
     SAMPLE_PARAMS* next = f.Row("U4");
     const int nextKey = next->SeqNo;
-    const int lastBlankKey = StdBlankList->GetLast()->SeqNo;
-    QCOMPARE(CurrentSampleNo, nextKey);
-    MeasureParams.IsAutoRepeat = 1;
+    const int lastBlankKey = f.measurement.StdBlankList.GetLast()->SeqNo;
+    QCOMPARE(f.measurement.CurrentSampleNo, nextKey);
+    f.method.MeasureParams.IsAutoRepeat = 1;
     f.run.RemeasureRow(f.Row("Blank2"));
     const QStringList tail = f.page.Log.mid(f.page.Log.indexOf(QStringLiteral("3 U3 13 -")) + 1);
     // U4 brings the interval due again: Blank8, then U5.
@@ -313,11 +301,11 @@ class tst_MeasurementRun : public QObject {
   void blankRetest() {
     RunFixture f;
     while (!f.Row("U3")->Measured) f.run.StartMeasure();
-    const int key = CurrentSampleNo;
-    const int count = StdBlankList->Count();
+    const int key = f.measurement.CurrentSampleNo;
+    const int count = f.measurement.StdBlankList.Count();
     // Blank7 differs from Blank6, Blank8 from Blank7; Blank9 agrees.
     f.blankSignals = {10, 30, 12, 11, 11.5f, 11, 20, 11, 11.5f};
-    MeasureParams.IsAutoRepeat = 1;
+    f.method.MeasureParams.IsAutoRepeat = 1;
     f.run.StartBlankRetest();
     QVERIFY(!f.state.BlankRetestMode);
     const QStringList tail = f.page.Log.mid(f.page.Log.indexOf(QStringLiteral("3 U3 13 -")) + 1);
@@ -332,13 +320,13 @@ class tst_MeasurementRun : public QObject {
   // Automatic run off: every Start takes one reading of one row.
   void oneReadingPerStart() {
     RunFixture f(0, 1);
-    MeasureParams.UnkRepeat = 3;
+    f.method.MeasureParams.UnkRepeat = 3;
     while (f.state.CurrentListType != 3 || !f.Row("S3")->Measured) f.run.StartMeasure();
     f.run.StartMeasure();
-    QCOMPARE(CurrentRepeat, 1);
+    QCOMPARE(f.measurement.CurrentRepeat, 1);
     QVERIFY(!f.Row("U1")->Measured);
     f.run.StartMeasure();
-    QCOMPARE(CurrentRepeat, 2);
+    QCOMPARE(f.measurement.CurrentRepeat, 2);
     QVERIFY(!f.Row("U1")->Measured);
     f.run.StartMeasure();
     QVERIFY(f.Row("U1")->Measured);
@@ -349,14 +337,14 @@ class tst_MeasurementRun : public QObject {
   // plan 20 readings; a 21st stored reading writes nowhere.
   void readingsClampedToTwenty() {
     RunFixture f(0, 1);
-    MeasureParams.UnkRepeat = 60;
-    SAMPLE_PARAMS* sample = UnkList->GetItems(0);
+    f.method.MeasureParams.UnkRepeat = 60;
+    SAMPLE_PARAMS* sample = f.measurement.UnkList.GetItems(0);
     QCOMPARE(f.run.PlannedReadings(ListSample, sample), 20);
     f.run.StartEntry = [] {};  // only the remeasure's set-up
     f.run.RemeasureRow(sample);
     QCOMPARE(f.state.RemeasureCount, 20);
     f.state.RemeasureMode = 0;
-    CurrentRepeat = 0;
+    f.measurement.CurrentRepeat = 0;
     for (int i = 0; i < 25; ++i) {
       double values[3] = {double(i + 1), 0, 0};
       f.run.StoreReading(ListSample, sample, values, TDoubleChannelDataList());
@@ -376,7 +364,7 @@ class tst_MeasurementRun : public QObject {
     }
     {
       RunFixture f;
-      StdList->Clear();
+      f.measurement.StdList.Clear();
       f.run.StartMeasure();
       QCOMPARE(f.presenter.Texts(), QStringList{MessageText(110)});
       QVERIFY(f.state.StopRequest);
@@ -387,7 +375,7 @@ class tst_MeasurementRun : public QObject {
   // A lost link ends the automatic run after the current row.
   void linkLost() {
     RunFixture f;
-    MeasureParams.IsAutoRepeat = 1;
+    f.method.MeasureParams.IsAutoRepeat = 1;
     f.page.LinkUp = false;
     f.run.StartMeasure();
     QCOMPARE(f.page.MeasureCalls, 1);
@@ -400,10 +388,10 @@ class tst_MeasurementRun : public QObject {
     RunFixture f;
     while (!f.Row("SB1")->Measured) f.run.StartMeasure();
     f.state.CurrentListType = 0;
-    CurrentSampleNo = f.Row("S2")->SeqNo;
+    f.measurement.CurrentSampleNo = f.Row("S2")->SeqNo;
     QVERIFY(f.run.LocateCurrentRow());
     QCOMPARE(f.state.CurrentListType, 1);
-    CurrentSampleNo = 999;
+    f.measurement.CurrentSampleNo = 999;
     QVERIFY(!f.run.LocateCurrentRow());
     QCOMPARE(f.state.CurrentListType, 1);
   }
@@ -430,8 +418,8 @@ class tst_MeasurementRun : public QObject {
     QFETCH(QString, situation);
     QFETCH(QStringList, expected);
     RunFixture f;
-    MeasureParams.IsAutoRepeat = 1;
-    if (situation == "no standards") StdList->Clear();
+    f.method.MeasureParams.IsAutoRepeat = 1;
+    if (situation == "no standards") f.measurement.StdList.Clear();
     if (situation == "lamp change") f.page.LampChange = true;
     if (situation == "link lost") f.page.LinkUp = false;
     CategoryLog log("qelto.measure");

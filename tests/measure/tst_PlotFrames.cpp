@@ -21,7 +21,9 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
@@ -30,7 +32,6 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSaveMapForm.h"
 #include "support/ScriptedPresenter.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 // A parent of 800 x 600 with one plot frame at (100, 100), 300 x 200.
@@ -38,9 +39,9 @@ struct FrameOnPage {
   Instrument instrument;
   QWidget parent;
   TPlotFrameForm* frame;
-  FrameOnPage() {
+  FrameOnPage(Method& method, Measurement& measurement, Session& session) {
     parent.resize(800, 600);
-    frame = new TPlotFrameForm(instrument, 0, &parent);
+    frame = new TPlotFrameForm(instrument, method, measurement, session, 0, &parent);
     frame->setGeometry(100, 100, 300, 200);
     parent.show();
     QTest::qWaitForWindowExposed(&parent);
@@ -57,12 +58,21 @@ struct FrameOnPage {
 
 class tst_PlotFrames : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
  private slots:
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   void snapping_data() {
     QTest::addColumn<QRect>("dropped");
@@ -85,7 +95,7 @@ class tst_PlotFrames : public QObject {
   // Dragged by the plot's margin: dropped with its left edge at 7 it sticks
   // to 0; with its right edge 5 px short of the parent's it lies flush.
   void dragByMargin() {
-    FrameOnPage page;
+    FrameOnPage page(*method_, *measurement_, *session_);
     TMyPlot* plot = page.frame->Plot;
     const TRect body = plot->BodyRect();
     QVERIFY(body.Left > 4);
@@ -97,7 +107,7 @@ class tst_PlotFrames : public QObject {
   }
 
   void pressInsideBodyDoesNotMove() {
-    FrameOnPage page;
+    FrameOnPage page(*method_, *measurement_, *session_);
     TMyPlot* plot = page.frame->Plot;
     const TRect body = plot->BodyRect();
     page.Drag(plot, QPoint(body.Left + 20, body.Top + 20), QPoint(60, 40));
@@ -107,7 +117,7 @@ class tst_PlotFrames : public QObject {
 
   // The border images resize by their hit code; the opposite edges stay.
   void borderResizes() {
-    FrameOnPage page;
+    FrameOnPage page(*method_, *measurement_, *session_);
     page.Drag(page.frame->RightImage, QPoint(1, 100), QPoint(50, 0));
     QCOMPARE(page.frame->geometry(), QRect(100, 100, 350, 200));
     QCOMPARE(page.frame->HitCode, int(HitRight));
@@ -124,10 +134,10 @@ class tst_PlotFrames : public QObject {
   // two time labels overlap.
   void plotSetUp() {
     PageLayout::SetScreenSize(QSize(1366, 768));
-    MeasureParams.ReadTime = 15;
-    ChannelParams.ChannelConfig = 6;
+    method_->MeasureParams.ReadTime = 15;
+    method_->ChannelParams.ChannelConfig = 6;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(1366, 600);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -157,18 +167,18 @@ class tst_PlotFrames : public QObject {
   // plots' kept pictures (the frames' plots are unbuffered): no plot is
   // redrawn, yet each shows what a full redraw shows, the line over the grid.
   void liveReadingsDrawOnlyNewSegments() {
-    MeasureParams.ReadTime = 15;
-    ChannelParams.ChannelConfig = 6;
-    SystemParams.AutoDraw = 0;
+    method_->MeasureParams.ReadTime = 15;
+    method_->ChannelParams.ChannelConfig = 6;
+    method_->SystemParams.AutoDraw = 0;
     for (int c = 0; c < 3; ++c) {
-      SystemParams.Low[c] = 0;
-      SystemParams.High[c] = 1000;
-      SystemParams.PlotBackColor[c] = static_cast<int32_t>(clWhite);
+      method_->SystemParams.Low[c] = 0;
+      method_->SystemParams.High[c] = 1000;
+      method_->SystemParams.PlotBackColor[c] = static_cast<int32_t>(clWhite);
     }
-    SystemParams.ShowHorzGrid = 1;
-    SystemParams.ShowVertGrid = 1;
+    method_->SystemParams.ShowHorzGrid = 1;
+    method_->SystemParams.ShowVertGrid = 1;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(1200, 700);
     page.ApplyPlotColors();
     page.ResetAxes();
@@ -203,7 +213,7 @@ class tst_PlotFrames : public QObject {
   void saveBitmap() {
     ScriptedPresenter presenter;
     QTemporaryDir dir;
-    FrameOnPage page;
+    FrameOnPage page(*method_, *measurement_, *session_);
     presenter.QueueSaveFile(dir.filePath(QStringLiteral("trace.png")));
     page.frame->SaveItem->trigger();
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("trace.bmp"))));
@@ -214,7 +224,7 @@ class tst_PlotFrames : public QObject {
   }
 
   void playPauseStopEvents() {
-    FrameOnPage page;
+    FrameOnPage page(*method_, *measurement_, *session_);
     QStringList seen;
     page.frame->OnPlay = [&](TPlotFrameForm*) { seen << "play"; };
     page.frame->OnPause = [&](TPlotFrameForm*) { seen << "pause"; };
@@ -242,13 +252,12 @@ class tst_PlotFrames : public QObject {
     QFETCH(QString, field);
     QFETCH(QString, text);
     ScriptedPresenter presenter;
-    SystemParams.Low[1] = -1;
-    SystemParams.High[1] = 1;
-    MeasureParams.ReadTime = 20;
+    method_->SystemParams.Low[1] = -1;
+    method_->SystemParams.High[1] = 1;
+    method_->MeasureParams.ReadTime = 20;
     Instrument instrument;
-    TSampleForm page(instrument);
-    SampleForm = &page;
-    TSaveMapForm dialog(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSaveMapForm dialog(instrument, *method_, *measurement_, &page);
     QCOMPARE(dialog.BLowEdit->text(), QStringLiteral("-1.0"));
     dialog.BLowEdit->setText(QStringLiteral("-5"));
     dialog.BHighEdit->setText(QStringLiteral("250.5"));
@@ -256,18 +265,18 @@ class tst_PlotFrames : public QObject {
     dialog.findChild<QLineEdit*>(field)->setText(text);
     dialog.AcceptBtn->click();
     QCOMPARE(presenter.Texts(), QStringList{MessageText(0)});
-    QCOMPARE(SystemParams.Low[1], -1.0);
-    QCOMPARE(SystemParams.High[1], 1.0);
-    QCOMPARE(MeasureParams.ReadTime, uint16_t(20));
+    QCOMPARE(method_->SystemParams.Low[1], -1.0);
+    QCOMPARE(method_->SystemParams.High[1], 1.0);
+    QCOMPARE(method_->MeasureParams.ReadTime, uint16_t(20));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 
     dialog.findChild<QLineEdit*>(field)->setText(field == "ReadTimeEdit" ? QStringLiteral("15") : QStringLiteral("1"));
     if (field == "BLowEdit") dialog.BLowEdit->setText(QStringLiteral("-5"));
     dialog.AcceptBtn->click();
     QCOMPARE(presenter.Texts().size(), 1);
-    QCOMPARE(SystemParams.Low[1], -5.0);
-    QCOMPARE(SystemParams.High[1], 250.5);
-    QCOMPARE(MeasureParams.ReadTime, uint16_t(15));
+    QCOMPARE(method_->SystemParams.Low[1], -5.0);
+    QCOMPARE(method_->SystemParams.High[1], 250.5);
+    QCOMPARE(method_->MeasureParams.ReadTime, uint16_t(15));
     for (int c = 0; c < 3; ++c) QCOMPARE(page.Plot(c)->BottomAxis()->Maximum(), 750.0);
     QCOMPARE(page.Plot(1)->LeftAxis()->Minimum(), -5.0);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -275,26 +284,25 @@ class tst_PlotFrames : public QObject {
 
   // The grid and automatic-scale boxes act at once; Cancel keeps them.
   void settingsBoxesSurviveCancel() {
-    SystemParams.ShowHorzGrid = 1;
-    SystemParams.ShowVertGrid = 1;
-    SystemParams.AutoDraw = 0;
+    method_->SystemParams.ShowHorzGrid = 1;
+    method_->SystemParams.ShowVertGrid = 1;
+    method_->SystemParams.AutoDraw = 0;
     Instrument instrument;
-    TSampleForm page(instrument);
-    SampleForm = &page;
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.ApplyPlotColors();
-    TSaveMapForm dialog(instrument);
+    TSaveMapForm dialog(instrument, *method_, *measurement_, &page);
     QVERIFY(dialog.AHighEdit->isEnabled());
     dialog.HorzGridCheckBox->click();
     dialog.AutoCheckBox->click();
-    QCOMPARE(SystemParams.ShowHorzGrid, uint8_t(0));
+    QCOMPARE(method_->SystemParams.ShowHorzGrid, uint8_t(0));
     QVERIFY(!page.Plot(2)->LeftAxis()->Grid()->Visible());
-    QCOMPARE(SystemParams.AutoDraw, uint8_t(1));
+    QCOMPARE(method_->SystemParams.AutoDraw, uint8_t(1));
     QVERIFY(!dialog.AHighEdit->isEnabled());
     dialog.Canncel->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(SystemParams.ShowHorzGrid, uint8_t(0));
-    QCOMPARE(SystemParams.ShowVertGrid, uint8_t(1));
-    QCOMPARE(SystemParams.AutoDraw, uint8_t(1));
+    QCOMPARE(method_->SystemParams.ShowHorzGrid, uint8_t(0));
+    QCOMPARE(method_->SystemParams.ShowVertGrid, uint8_t(1));
+    QCOMPARE(method_->SystemParams.AutoDraw, uint8_t(1));
   }
 
   // Rows per configuration: shown rows and their tops.
@@ -313,9 +321,9 @@ class tst_PlotFrames : public QObject {
     QFETCH(int, config);
     QFETCH(QList<int>, tops);
     QFETCH(int, gridTop);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     Instrument instrument;
-    TSaveMapForm dialog(instrument);
+    TSaveMapForm dialog(instrument, *method_, *measurement_);
     QLineEdit* edits[3] = {dialog.AHighEdit, dialog.BHighEdit, dialog.CHighEdit};
     QLineEdit* lows[3] = {dialog.ALowEdit, dialog.BLowEdit, dialog.CLowEdit};
     for (int c = 0; c < 3; ++c) {
@@ -325,8 +333,8 @@ class tst_PlotFrames : public QObject {
     }
     QCOMPARE(dialog.HorzGridCheckBox->y(), gridTop);
   }
+
  private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_PlotFrames)

@@ -12,16 +12,15 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
 #include "core/LiveRing.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/SamplePageHooks.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "measure/LightMonitorThread.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -59,10 +58,9 @@ class tst_RealTimeScan : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<ProgramValuesGuard> values_;
-  std::unique_ptr<SampleListsFixture> lists_;
-  uint16_t lampStates_[3] = {};
-  int32_t lampMask_ = 0;
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSampleForm> page_;
   QList<int> adjusted_;
@@ -81,13 +79,12 @@ class tst_RealTimeScan : public QObject {
   void init() {
     QVERIFY(sim_->Renew());
     sim_->Control("clear");
-    values_ = std::make_unique<ProgramValuesGuard>();
-    std::copy(std::begin(LampStates), std::end(LampStates), lampStates_);
-    lampMask_ = LampChannelMask;
-    lists_ = std::make_unique<SampleListsFixture>();
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
     presenter_ = std::make_unique<ScriptedPresenter>();
     SetPresenter(presenter_.get());
-    page_ = std::make_unique<TSampleForm>(sim_->Get());
+    page_ = std::make_unique<TSampleForm>(sim_->Get(), *method_, *measurement_, *session_);
     adjusted_.clear();
     menus_.clear();
     SamplePageHooks& hooks = SamplePageServices();
@@ -95,25 +92,23 @@ class tst_RealTimeScan : public QObject {
     hooks.EnableMainMenus = [this](bool on) { menus_ << (on ? "on" : "off"); };
     // The link's answer to "connected?", as the program installs it.
     SetLinkConnectedQuery([this] { return sim_->Get().Connected(); });
-    FilterParams.FilterType = 2;
-    MeasureParams.ReadType = 1;
-    for (uint16_t& state : LampStates) state = LampInUse;
-    ChannelParams.ChannelConfig = 5;  // B + C
-    LampChannelMask = 6;
-    ScanTime = 60;
-    ScanInterval = 30;
-    DoubleBeamMode = 1;
+    method_->FilterParams.FilterType = 2;
+    method_->MeasureParams.ReadType = 1;
+    method_->ChannelParams.ChannelConfig = 5;  // B + C
+    measurement_->LampChannelMask = 6;
+    method_->ScanTime = 60;
+    method_->ScanInterval = 30;
+    measurement_->DoubleBeamMode = 1;
   }
   void cleanup() {
     page_.reset();
     SetPresenter(nullptr);
     presenter_.reset();
-    lists_.reset();
     SamplePageServices() = SamplePageHooks();
     SetLinkConnectedQuery({});
-    std::copy(std::begin(lampStates_), std::end(lampStates_), LampStates);
-    LampChannelMask = lampMask_;
-    values_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void doubleBeamScanWritesItsRows() {
@@ -131,8 +126,8 @@ class tst_RealTimeScan : public QObject {
     QCOMPARE(page_->Plot(1)->GetSeries(0)->GetXV(2), 3000.0);
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
     QVERIFY(!page_->Monitor().Started());
-    QVERIFY(!RealTimeScanOn.load());
-    QVERIFY(!CaptureReferenceLight.load() && !CaptureSampleLight.load());
+    QVERIFY(!measurement_->RealTimeScanOn.load());
+    QVERIFY(!measurement_->CaptureReferenceLight.load() && !measurement_->CaptureSampleLight.load());
     QCOMPARE(menus_, (QStringList{"off", "on"}));
     // The light path was left on the sample light.
     QCOMPARE(sim_->Frames(178).last()[4], 0);
@@ -160,12 +155,12 @@ class tst_RealTimeScan : public QObject {
     QVERIFY(page_->Monitor().Ended());
     QVERIFY(!page_->Monitor().Started());
     QCOMPARE(presenter_->Texts(), QStringList{kFinished});
-    QVERIFY(!CaptureReferenceLight.load() && !CaptureSampleLight.load());
+    QVERIFY(!measurement_->CaptureReferenceLight.load() && !measurement_->CaptureSampleLight.load());
     QCOMPARE(Rows(), 0);
   }
 
   void stopDuringPreparationStartsNoMonitor() {
-    WhenThen stop([] { return Measuring.load() != 0; }, [this] { page_->StopMeasurement(); });
+    WhenThen stop([this] { return measurement_->Measuring.load() != 0; }, [this] { page_->StopMeasurement(); });
     page_->RealTimeScan();
     QVERIFY(stop.Done());
     QVERIFY(!page_->Monitor().Started());
@@ -183,19 +178,19 @@ class tst_RealTimeScan : public QObject {
     QCOMPARE(presenter_->Texts(),
              (QStringList{"Conversion of the reference light path failure!", kFinished}));
     QVERIFY(!page_->Monitor().Started());
-    QVERIFY(!RealTimeScanOn.load());
+    QVERIFY(!measurement_->RealTimeScanOn.load());
     QVERIFY(!page_->MonitorRunning.load());
   }
 
   void singleBeamRowsComeFromTheLiveDisplay() {
-    DoubleBeamMode = 0;
-    ChannelParams.ChannelConfig = 6;
-    LampChannelMask = 7;
+    measurement_->DoubleBeamMode = 0;
+    method_->ChannelParams.ChannelConfig = 6;
+    measurement_->LampChannelMask = 7;
     // The smoothing still holds the last point of the case before; a point
     // the link thread is working on while the scan restarts it would be
     // smoothed from there.  Start from the sample light's own level.
-    ShapingRestart = 1;
-    QVERIFY(SimInstrument::WaitFor([] { return ShapingRestart.load() == 0; }));
+    measurement_->ShapingRestart = 1;
+    QVERIFY(SimInstrument::WaitFor([this] { return measurement_->ShapingRestart.load() == 0; }));
     page_->RealTimeScan();
     // No adjustment, no busy window, no monitor, no box; the scan goes on
     // after the command returned, the menus are on again.
@@ -204,7 +199,7 @@ class tst_RealTimeScan : public QObject {
     QVERIFY(!page_->Monitor().Started());
     QVERIFY(presenter_->Texts().isEmpty());
     QCOMPARE(menus_, (QStringList{"off", "on"}));
-    QVERIFY(RealTimeScanOn.load());
+    QVERIFY(measurement_->RealTimeScanOn.load());
     QVERIFY(page_->ShowLive());
     // The signal axes span 2 % around the mean of the 200 points (1.0).
     const double low = page_->Plot(0)->LeftAxis()->Minimum();

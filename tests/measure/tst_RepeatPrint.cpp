@@ -17,10 +17,13 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <QTreeWidget>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/StdListKeeper.h"
 #include "foundation/MessageTable.h"
 #include "measure/PageLayout.h"
@@ -29,7 +32,6 @@
 #include "measure/TSampleSinglePrintForm.h"
 #include "stationwidgets/TPreviewBox.h"
 #include "support/PaintItemRecorder.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
@@ -78,9 +80,11 @@ int LayoutPages(TSampleFrameForm& frame, PaintItemRecorder& device, int page, in
 
 class tst_RepeatPrint : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
   QTemporaryDir dir_;
-  std::optional<ProgramValuesGuard> values_;
   std::optional<SampleListsBuilder> lists_;
   std::unique_ptr<TSampleFrameForm> frame_;
 
@@ -94,24 +98,26 @@ class tst_RepeatPrint : public QObject {
   void cleanupTestCase() { SetModalRunner({}); }
 
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     lists_.emplace();
     lists_->Channels(3, 2, 3).StdUnits(1, 1, 1);  // A+B: As, Se in ug/L
-    for (auto& k : CurveCoef)
-      for (double& v : k) v = 0;
-    CurveCoef[0][1] = 0.5;
-    CurveCoef[1][1] = 2;
+    method_->CurveCoef[0][1] = 0.5;
+    method_->CurveCoef[1][1] = 2;
     lists_->Unknown("1", "U1").Measured({1, 2, 0}, {0, 0, 0});
     RenumberAllSamples();
-    CurrentSampleNo = 0;
-    CurrentUserInfo.SetRight(8, true);
-    frame_ = std::make_unique<TSampleFrameForm>(nullptr);
+    measurement_->CurrentSampleNo = 0;
+    session_->CurrentUserInfo.SetRight(8, true);
+    frame_ = std::make_unique<TSampleFrameForm>(*method_, *measurement_, nullptr);
     SetModalRunner({});
   }
   void cleanup() {
     frame_.reset();
     lists_.reset();
-    values_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // ---- The panel ----
@@ -205,7 +211,7 @@ class tst_RepeatPrint : public QObject {
     QCOMPARE(device.LineOf(QStringLiteral("SD")), (QStringList{"SD", "2.4495", "4.8990"}));
     QVERIFY(!texts.contains(QStringLiteral("RSD(%)")));
 
-    StockParams.Unit[1] = 0;  // B in mg/L
+    method_->StockParams.Unit[1] = 0;  // B in mg/L
     device.Clear();
     LayoutPages(frame, device, 0, 0);
     QCOMPARE(device.LineOf(QStringLiteral("DL")), (QStringList{"DL", "3.6742", "29.3939"}));
@@ -344,7 +350,7 @@ class tst_RepeatPrint : public QObject {
     frame.PrintItemClick();
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(frame.PrintOption, 2);
-    CurrentUserInfo.SetRight(8, false);
+    session_->CurrentUserInfo.SetRight(8, false);
     int opened = 0;
     SetModalRunner([&opened](QDialog&) { return ++opened, int(QDialog::Accepted); });
     frame.PrintItemClick();

@@ -12,13 +12,17 @@
 #include <QStringLiteral>
 #include <QTableWidget>
 #include <QTest>
+#include <optional>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
+#include "measure/SampleRows.h"
 #include "foundation/MessageTable.h"
 #include "core/MethodSnapshot.h"
 #include "core/SamplePageHooks.h"
@@ -32,7 +36,6 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TSelectChannelForm.h"
-#include "support/SampleListsFixture.h"
 #include "platform/SerialPortNames.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
@@ -40,15 +43,22 @@
 
 class tst_SampleCommands : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
   void init() {
-    SystemParams = SYSTEM_PARAMS();
-    ChannelParams = CHANNEL_PARAMS();
-    MeasureParams = MEASURE_PARAMS();
-    RealTimeScanOn = 0;
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     SamplePageServices() = SamplePageHooks();
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // A full time axis stops the live display and raises Play, or with
@@ -60,9 +70,9 @@ class tst_SampleCommands : public QObject {
   }
   void fullPlot() {
     QFETCH(bool, repeat);
-    MeasureParams.ReadTime = 0;
+    method_->MeasureParams.ReadTime = 0;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 3);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
     page.PlotFrame(0)->PlayBtnClick();
@@ -92,20 +102,17 @@ class tst_SampleCommands : public QObject {
   // During a real-time scan a repeat-list row every ScanInterval x 50 points,
   // one column per channel of the configuration.
   void realTimeRows() {
-    ChannelParams.ChannelConfig = 5;  // B+C
-    const int32_t interval = ScanInterval;
-    ScanInterval = 2;
+    method_->ChannelParams.ChannelConfig = 5;  // B+C
+    method_->ScanInterval = 2;
     Instrument instrument;
-    TSampleForm page(instrument);
-    RealTimeScanOn = 1;
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    measurement_->RealTimeScanOn = 1;
     for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 100, 200
     QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("2"));
     QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("2.35"));
     QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("3.00"));
-    ScanInterval = interval;
-    RealTimeScanOn = 0;
   }
 
   void peakLabelPlacement_data() {
@@ -126,7 +133,7 @@ class tst_SampleCommands : public QObject {
   // The marker's label reads the time the bottom axis shows at that point.
   void peakLabelTimeIsTheAxisTime() {
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     TMyPlot* plot = page.Plot(0);
     QString axis;
     plot->OnGetAxisLabel(plot, plot->BottomAxis(), 0, 750, axis);
@@ -138,7 +145,7 @@ class tst_SampleCommands : public QObject {
   // draws none.
   void peakMarkersPaint() {
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(1200, 700);
     page.show();
     page.TileWindows();
@@ -157,8 +164,7 @@ class tst_SampleCommands : public QObject {
   // Stop: flags, stop-all on the line, busy window freed, menus back; a
   // remeasure in progress is dropped and the row keeps its result.
   void stop() {
-    SampleListsFixture lists;
-    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 0);
+    SAMPLE_PARAMS* row = AddSampleRow(measurement_->UnkList, 0);
     row->Reading[0][0] = 5.5f;
     row->SD[0] = 0.25f;
     row->DataList->Add(TDoubleChannelDataList());
@@ -177,27 +183,27 @@ class tst_SampleCommands : public QObject {
     SamplePageServices().EnableStopButton = [&](bool on) { stopButton = on; };
     SamplePageServices().EnableToolBar = [&](bool on) { toolBar = on; };
 
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     QPointer<TManualWarnForm> busy = new TManualWarnForm();
     page.ManualWarnForm = busy;
-    page.CurrentSample = row;
-    page.RemeasureMode = 1;
-    page.RemeasureCount = 3;
-    page.SavedListType = 1;
-    page.CurrentListType = 3;
-    page.RemeasureBuffer.Reading[0][0] = 99.0f;
-    page.RemeasureBuffer.DataList->Add(TDoubleChannelDataList());
+    measurement_->Run.CurrentSample = row;
+    measurement_->Run.RemeasureMode = 1;
+    measurement_->Run.RemeasureCount = 3;
+    measurement_->Run.SavedListType = 1;
+    measurement_->Run.CurrentListType = 3;
+    measurement_->Run.RemeasureBuffer.Reading[0][0] = 99.0f;
+    measurement_->Run.RemeasureBuffer.DataList->Add(TDoubleChannelDataList());
     page.SampleFrame()->RepeatList->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1")}));
     page.Plot(0)->SetPopupMenu(nullptr);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
-    Measuring = 1;
-    RealTimeScanOn = 1;
-    RunDisplay = 1;
-    CaptureReferenceLight = 1;
-    CaptureSampleLight = 1;
+    measurement_->Measuring = 1;
+    measurement_->RealTimeScanOn = 1;
+    measurement_->RunDisplay = 1;
+    measurement_->CaptureReferenceLight = 1;
+    measurement_->CaptureSampleLight = 1;
     page.MonitorRunning = 1;
     page.OnReferenceLight = 1;
-    StopRequested = 0;
+    measurement_->StopRequested = 0;
 
     page.StopMeasurement();
 
@@ -206,11 +212,12 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(frame.mid(2, 5).toHex(' '), QByteArray("00 00 01 01 01"));  // stop-all
     QVERIFY(!stopButton);
     QVERIFY(toolBar);
-    QCOMPARE(StopRequested.load(), uint8_t(1));
-    QCOMPARE(page.StopPressed, uint8_t(1));
-    QCOMPARE(page.StopRequest, uint8_t(1));
-    QCOMPARE(Measuring.load(), uint8_t(0));
-    for (auto* flag : {&RealTimeScanOn, &RunDisplay, &CaptureReferenceLight, &CaptureSampleLight})
+    QCOMPARE(measurement_->StopRequested.load(), uint8_t(1));
+    QCOMPARE(measurement_->Run.StopPressed, uint8_t(1));
+    QCOMPARE(measurement_->Run.StopRequest, uint8_t(1));
+    QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
+    for (auto* flag : {&measurement_->RealTimeScanOn, &measurement_->RunDisplay, &measurement_->CaptureReferenceLight,
+                       &measurement_->CaptureSampleLight})
       QCOMPARE(flag->load(), uint8_t(0));
     QCOMPARE(page.MonitorRunning.load(), uint8_t(0));
     QCOMPARE(page.OnReferenceLight.load(), uint8_t(0));
@@ -218,13 +225,13 @@ class tst_SampleCommands : public QObject {
     QTRY_VERIFY(busy.isNull());
     QCOMPARE(page.Plot(0)->PopupMenu(), page.PlotFrame(0)->PlotMenu);
     // The remeasure is dropped; the row keeps its result.
-    QCOMPARE(page.RemeasureMode, uint8_t(0));
-    QCOMPARE(CurrentRepeat, 3);
-    QVERIFY(!page.CurrentSample);
-    QVERIFY(!page.LastSample);
-    QCOMPARE(page.CurrentListType, 1);
-    QCOMPARE(page.RemeasureBuffer.Reading[0][0], 0.0f);
-    QCOMPARE(page.RemeasureBuffer.DataList->Count(), 0);
+    QCOMPARE(measurement_->Run.RemeasureMode, uint8_t(0));
+    QCOMPARE(measurement_->CurrentRepeat, 3);
+    QVERIFY(!measurement_->Run.CurrentSample);
+    QVERIFY(!measurement_->Run.LastSample);
+    QCOMPARE(measurement_->Run.CurrentListType, 1);
+    QCOMPARE(measurement_->Run.RemeasureBuffer.Reading[0][0], 0.0f);
+    QCOMPARE(measurement_->Run.RemeasureBuffer.DataList->Count(), 0);
     QCOMPARE(page.SampleFrame()->RepeatList->topLevelItemCount(), 0);
     QCOMPARE(page.Plot(0)->GetSeries(0)->Count(), 0);
     QCOMPARE(row->Reading[0][0], 5.5f);
@@ -236,86 +243,84 @@ class tst_SampleCommands : public QObject {
   // rows, the method snapshot restored, the header emptied.  Cancel at the
   // unsaved-results guard: false and nothing changed.
   void newMeasurement() {
-    SampleListsFixture lists;
     for (double conc : {0.0, 1.0, 2.0}) {
       CONC_PARAMS row;
       row.Conc[0] = conc;
-      ConcList->Add(row);
+      measurement_->ConcList.Add(row);
     }
-    SampleListsFixture::Add(StdBlankList, 0);
-    SampleListsFixture::Add(StdList, 1);
-    SampleListsFixture::Add(UnkList, 2);
-    StdDeleteList->Add(SAMPLE_DOFIT(1));
-    CurrentSampleNo = 3;
-    CurrentRepeat = 2;
-    CurveCoef[1][1] = 4.5;
-    CurrentUserInfo = USER_PARAMS();
-    CurrentUserInfo.SetName(QStringLiteral("analyst"));
+    AddSampleRow(measurement_->StdBlankList, 0);
+    AddSampleRow(measurement_->StdList, 1);
+    AddSampleRow(measurement_->UnkList, 2);
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));
+    measurement_->CurrentSampleNo = 3;
+    measurement_->CurrentRepeat = 2;
+    method_->CurveCoef[1][1] = 4.5;
+    session_->CurrentUserInfo = USER_PARAMS();
+    session_->CurrentUserInfo.SetName(QStringLiteral("analyst"));
     // The method in force came from a data file.
-    MeasureParams.ReadTime = 15;
+    method_->MeasureParams.ReadTime = 15;
     SaveMethodSnapshot();
-    MeasureParams.ReadTime = 40;
-    SystemParams.DataFileOpen = 1;
+    method_->MeasureParams.ReadTime = 40;
+    method_->SystemParams.DataFileOpen = 1;
 
     int refreshed = 0;
     int reset = 0;
     SamplePageServices().RefreshAfterNewMeasurement = [&] { ++refreshed; };
     SamplePageServices().ResetAfterNewMeasurement = [&] { ++reset; };
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.FileHead.SetFileName(QStringLiteral("/data/run.afd"));
     page.FileHead.LoadedFlag = 1;
-    page.StandardsDone = 1;
-    page.SampleBlanksDone = 1;
-    LocatePending = true;
-    page.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
+    measurement_->Run.StandardsDone = 1;
+    measurement_->Run.SampleBlanksDone = 1;
+    measurement_->LocatePending = true;
+    measurement_->Run.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(1, 2, 3));
     page.SampleFrame()->RepeatList->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("1")}));
 
     page.UnsavedResultsGuard = [] { return false; };
     QVERIFY(!page.NewMeasurement());
-    QCOMPARE(StdBlankList->Count(), 1);
-    QCOMPARE(UnkList->Count(), 1);
-    QCOMPARE(CurrentSampleNo, 3);
-    QCOMPARE(CurveCoef[1][1], 4.5);
-    QCOMPARE(MeasureParams.ReadTime, uint16_t(40));
+    QCOMPARE(measurement_->StdBlankList.Count(), 1);
+    QCOMPARE(measurement_->UnkList.Count(), 1);
+    QCOMPARE(measurement_->CurrentSampleNo, 3);
+    QCOMPARE(method_->CurveCoef[1][1], 4.5);
+    QCOMPARE(method_->MeasureParams.ReadTime, uint16_t(40));
     QCOMPARE(page.FileHead.GetFileName(), QStringLiteral("/data/run.afd"));
-    QCOMPARE(page.StandardsDone, uint8_t(1));
+    QCOMPARE(measurement_->Run.StandardsDone, uint8_t(1));
     QCOMPARE(refreshed + reset, 0);
 
     page.UnsavedResultsGuard = [] { return true; };
     QVERIFY(page.NewMeasurement());
-    QCOMPARE(StdBlankList->Count(), 0);
-    QCOMPARE(UnkList->Count(), 0);
-    QCOMPARE(StdList->Count(), 3);
-    QCOMPARE(StdList->GetItems(2)->Conc[0], 2.0f);
-    QCOMPARE(StdDeleteList->Count(), 3);
-    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t(0));
-    QCOMPARE(CurrentSampleNo, 0);
-    QCOMPARE(CurrentRepeat, 0);
-    QCOMPARE(CurveCoef[1][1], 0.0);
-    QCOMPARE(MeasureParams.ReadTime, uint16_t(15));
-    QCOMPARE(SystemParams.DataFileOpen, uint8_t(0));
+    QCOMPARE(measurement_->StdBlankList.Count(), 0);
+    QCOMPARE(measurement_->UnkList.Count(), 0);
+    QCOMPARE(measurement_->StdList.Count(), 3);
+    QCOMPARE(measurement_->StdList.GetItems(2)->Conc[0], 2.0f);
+    QCOMPARE(measurement_->StdDeleteList.Count(), 3);
+    QCOMPARE(measurement_->StdDeleteList.GetItems(0)->Value, uint8_t(0));
+    QCOMPARE(measurement_->CurrentSampleNo, 0);
+    QCOMPARE(measurement_->CurrentRepeat, 0);
+    QCOMPARE(method_->CurveCoef[1][1], 0.0);
+    QCOMPARE(method_->MeasureParams.ReadTime, uint16_t(15));
+    QCOMPARE(method_->SystemParams.DataFileOpen, uint8_t(0));
     QCOMPARE(page.FileHead.GetFileName(), QString());
     QCOMPARE(page.FileHead.GetOperator(), QStringLiteral("analyst"));
     QCOMPARE(page.FileHead.LoadedFlag, uint8_t(0));
-    QCOMPARE(page.StandardsDone, uint8_t(0));
-    QCOMPARE(page.SampleBlanksDone, uint8_t(0));
-    QVERIFY(!LocatePending);
-    QCOMPARE(page.BlankReadingList.Count(), 0);
+    QCOMPARE(measurement_->Run.StandardsDone, uint8_t(0));
+    QCOMPARE(measurement_->Run.SampleBlanksDone, uint8_t(0));
+    QVERIFY(!measurement_->LocatePending);
+    QCOMPARE(measurement_->Run.BlankReadingList.Count(), 0);
     QCOMPARE(page.SampleFrame()->RepeatList->topLevelItemCount(), 0);
     QCOMPARE(refreshed, 1);
     QCOMPARE(reset, 1);
   }
 
   void nothingMeasured() {
-    SampleListsFixture lists;
     Instrument instrument;
-    TSampleForm page(instrument);
-    SampleListsFixture::Add(StdBlankList, 0);
-    SampleListsFixture::Add(UnkBlankList, 1);
-    SampleListsFixture::Add(StdList, 2, false);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    AddSampleRow(measurement_->StdBlankList, 0);
+    AddSampleRow(measurement_->UnkBlankList, 1);
+    AddSampleRow(measurement_->StdList, 2, false);
     QVERIFY(page.NothingMeasured());  // blanks do not count
-    SampleListsFixture::Add(UnkList, 3);
+    AddSampleRow(measurement_->UnkList, 3);
     QVERIFY(!page.NothingMeasured());
   }
 
@@ -338,67 +343,64 @@ class tst_SampleCommands : public QObject {
     QFETCH(bool, blankRemeasure);
     QFETCH(int, listType);
     QFETCH(int, count);
-    SampleListsFixture lists;
-    SampleListsFixture::Add(StdBlankList, 0);
-    SampleListsFixture::Add(StdList, 1);
-    SampleListsFixture::Add(StdList, 2);
-    SampleListsFixture::Add(UnkBlankList, 3);
-    SampleListsFixture::Add(UnkList, 4);
-    MeasureParams.StdZeroRepeat = 4;
-    MeasureParams.StdRepeat = 3;
-    MeasureParams.UnkRepeat = 5;
+    AddSampleRow(measurement_->StdBlankList, 0);
+    AddSampleRow(measurement_->StdList, 1);
+    AddSampleRow(measurement_->StdList, 2);
+    AddSampleRow(measurement_->UnkBlankList, 3);
+    AddSampleRow(measurement_->UnkList, 4);
+    method_->MeasureParams.StdZeroRepeat = 4;
+    method_->MeasureParams.StdRepeat = 3;
+    method_->MeasureParams.UnkRepeat = 5;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
-    page.CurrentListType = 2;
+    measurement_->Run.CurrentListType = 2;
     page.RemeasureRow(key);
     QCOMPARE(started, 1);
-    QCOMPARE(page.RemeasureMode != 0, remeasure);
-    QCOMPARE(page.BlankRemeasureMode != 0, blankRemeasure);
-    QCOMPARE(page.CurrentListType, listType);
-    QCOMPARE(page.RemeasureCount, count);
-    QCOMPARE(page.SavedListType, 2);
-    QCOMPARE(page.CurrentSample, blankRemeasure ? nullptr : FindSampleByKey(key));
+    QCOMPARE(measurement_->Run.RemeasureMode != 0, remeasure);
+    QCOMPARE(measurement_->Run.BlankRemeasureMode != 0, blankRemeasure);
+    QCOMPARE(measurement_->Run.CurrentListType, listType);
+    QCOMPARE(measurement_->Run.RemeasureCount, count);
+    QCOMPARE(measurement_->Run.SavedListType, 2);
+    QCOMPARE(measurement_->Run.CurrentSample, blankRemeasure ? nullptr : FindSampleByKey(key));
   }
 
   // A sample of the sample list while the last row is an unfinished sample
   // blank: message 218, nothing starts.  Keys no row bears start nothing.
   void remeasureRefusals() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
-    SampleListsFixture::Add(StdList, 0);
-    SampleListsFixture::Add(UnkList, 1);
-    SAMPLE_PARAMS* blank = SampleListsFixture::Add(UnkBlankList, 2);  // numbered last
+    AddSampleRow(measurement_->StdList, 0);
+    AddSampleRow(measurement_->UnkList, 1);
+    SAMPLE_PARAMS* blank = AddSampleRow(measurement_->UnkBlankList, 2);  // numbered last
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
     page.RemeasureRow(1);
     QCOMPARE(presenter.Texts(), QStringList{MessageText(218)});
-    QCOMPARE(page.RemeasureMode, uint8_t(0));
-    QVERIFY(!page.CurrentSample);
+    QCOMPARE(measurement_->Run.RemeasureMode, uint8_t(0));
+    QVERIFY(!measurement_->Run.CurrentSample);
     page.RemeasureRow(0);  // a standard is allowed
     QCOMPARE(started, 1);
-    page.RemeasureMode = 0;
-    page.SampleBlanksDone = 1;
+    measurement_->Run.RemeasureMode = 0;
+    measurement_->Run.SampleBlanksDone = 1;
     page.RemeasureRow(1);
     QCOMPARE(started, 2);
-    page.RemeasureMode = 0;
+    measurement_->Run.RemeasureMode = 0;
     blank->SeqNo = -1;  // no row numbered 2 any more
     for (int key : {-1, 2, 3, 99}) page.RemeasureRow(key);
     QCOMPARE(started, 2);
-    QCOMPARE(page.RemeasureMode, uint8_t(0));
+    QCOMPARE(measurement_->Run.RemeasureMode, uint8_t(0));
     QCOMPARE(presenter.Texts().size(), 1);
   }
 
   // The row's sample goes to the dilution dialog; without one, message 140.
   void diluteRow() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
-    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 4);
+    SAMPLE_PARAMS* row = AddSampleRow(measurement_->UnkList, 4);
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     int shown = 0;
     SetModalRunner([&](QDialog& dialog) {
       auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
@@ -422,32 +424,31 @@ class tst_SampleCommands : public QObject {
   // traces than slots changes nothing (message 233).
   void takeRemeasuredResults() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
-    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 0);
+    SAMPLE_PARAMS* row = AddSampleRow(measurement_->UnkList, 0);
     for (int r = 0; r < 20; ++r) row->Reading[1][r] = 7.0f;
     row->SD[1] = 1.0f;
     row->DataList->Add(TDoubleChannelDataList());
     Instrument instrument;
-    TSampleForm page(instrument);
-    page.CurrentSample = row;
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    measurement_->Run.CurrentSample = row;
     for (int i = 0; i < 3; ++i) {
       TDoubleChannelDataList trace;
       trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(float(i), 0, 0));
-      page.RemeasureBuffer.DataList->Add(std::move(trace));
-      page.RemeasureBuffer.Reading[1][i] = 2.0f + float(i);
+      measurement_->Run.RemeasureBuffer.DataList->Add(std::move(trace));
+      measurement_->Run.RemeasureBuffer.Reading[1][i] = 2.0f + float(i);
     }
-    page.RemeasureBuffer.SD[1] = 0.5f;
+    measurement_->Run.RemeasureBuffer.SD[1] = 0.5f;
     QVERIFY(page.TakeRemeasuredResults(true));
     QCOMPARE(row->Reading[1][2], 4.0f);
     QCOMPARE(row->Reading[1][3], 0.0f);
     QCOMPARE(row->SD[1], 0.5f);
     QCOMPARE(row->DataList->Count(), 3);
     QCOMPARE(row->DataList->GetItems(2)->GetItems(0)->Get(0), 2.0f);
-    QCOMPARE(page.RemeasureBuffer.DataList->Count(), 0);
+    QCOMPARE(measurement_->Run.RemeasureBuffer.DataList->Count(), 0);
     QVERIFY(presenter.Texts().isEmpty());
 
-    for (int i = 0; i < 21; ++i) page.RemeasureBuffer.DataList->Add(TDoubleChannelDataList());
-    page.RemeasureBuffer.SD[1] = 9.0f;
+    for (int i = 0; i < 21; ++i) measurement_->Run.RemeasureBuffer.DataList->Add(TDoubleChannelDataList());
+    measurement_->Run.RemeasureBuffer.SD[1] = 9.0f;
     QVERIFY(!page.TakeRemeasuredResults(true));
     QCOMPARE(presenter.Texts(), QStringList{MessageText(233)});
     QCOMPARE(row->SD[1], 0.5f);
@@ -458,29 +459,28 @@ class tst_SampleCommands : public QObject {
   // traces of other lengths refuse with message 233.
   void takeSelectedChannels() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
-    SAMPLE_PARAMS* row = SampleListsFixture::Add(UnkList, 0);
+    SAMPLE_PARAMS* row = AddSampleRow(measurement_->UnkList, 0);
     TDoubleChannelDataList old;
     old.Add(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
     row->DataList->Add(TDoubleChannelDataList(old));
     row->Reading[0][0] = 1.0f;
     row->Reading[2][0] = 1.0f;
     Instrument instrument;
-    TSampleForm page(instrument);
-    page.CurrentSample = row;
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    measurement_->Run.CurrentSample = row;
     TDoubleChannelDataList fresh;
     fresh.Add(DOUBLE_CHANNEL_DATA_STRUCT(8, 8, 8));
-    page.RemeasureBuffer.DataList->Add(TDoubleChannelDataList(fresh));
-    page.RemeasureBuffer.Reading[0][0] = 8.0f;
-    page.RemeasureBuffer.Reading[2][0] = 8.0f;
-    page.ChannelReplace[2] = 1;
+    measurement_->Run.RemeasureBuffer.DataList->Add(TDoubleChannelDataList(fresh));
+    measurement_->Run.RemeasureBuffer.Reading[0][0] = 8.0f;
+    measurement_->Run.RemeasureBuffer.Reading[2][0] = 8.0f;
+    measurement_->Run.ChannelReplace[2] = 1;
     QVERIFY(page.TakeRemeasuredResults(false));
     QCOMPARE(row->Reading[0][0], 1.0f);
     QCOMPARE(row->Reading[2][0], 8.0f);
     QCOMPARE(*row->DataList->GetItems(0)->GetItems(0), DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 8));
 
-    page.RemeasureBuffer.DataList->GetItems(0)->Add(DOUBLE_CHANNEL_DATA_STRUCT());
-    page.ChannelReplace[0] = 1;
+    measurement_->Run.RemeasureBuffer.DataList->GetItems(0)->Add(DOUBLE_CHANNEL_DATA_STRUCT());
+    measurement_->Run.ChannelReplace[0] = 1;
     QVERIFY(!page.TakeRemeasuredResults(false));
     QCOMPARE(row->Reading[0][0], 1.0f);
     QCOMPARE(presenter.Texts(), QStringList{MessageText(233)});
@@ -499,9 +499,9 @@ class tst_SampleCommands : public QObject {
   void channelChoiceNeedsAChannel() {
     QFETCH(int, config);
     QFETCH(bool, okAtOnce);
-    ChannelParams.ChannelConfig = uint16_t(config);
+    method_->ChannelParams.ChannelConfig = uint16_t(config);
     uint8_t replace[3] = {1, 1, 1};
-    TSelectChannelForm form(nullptr, replace);
+    TSelectChannelForm form(*method_, nullptr, replace);
     QCOMPARE(form.OKBtn->isEnabled(), okAtOnce);
     form.OKBtnClick();
     QCOMPARE(form.result(), okAtOnce ? int(QDialog::Accepted) : int(QDialog::Rejected));
@@ -560,11 +560,11 @@ class tst_SampleCommands : public QObject {
   // Top-axis titles at construction: channel A up to index 11 ("Null"),
   // channels B and C up to 10.
   void constructionTitles() {
-    ChannelParams.Element[0] = 11;
-    ChannelParams.Element[1] = 11;
-    ChannelParams.Element[2] = 3;
+    method_->ChannelParams.Element[0] = 11;
+    method_->ChannelParams.Element[1] = 11;
+    method_->ChannelParams.Element[2] = 3;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     QCOMPARE(page.Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Null"));
     QCOMPARE(page.Plot(1)->TopAxis()->Title(), QStringLiteral("IF"));
     QCOMPARE(page.Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
@@ -576,12 +576,12 @@ class tst_SampleCommands : public QObject {
   void chineseBackground() {
     {
       Instrument instrument;
-      TSampleForm page(instrument);
+      TSampleForm page(instrument, *method_, *measurement_, *session_);
       QVERIFY(page.BackgroundImage()->isHidden());
     }
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(!page.BackgroundImage()->isHidden());
     QCOMPARE(page.BackgroundImage()->size(), QSize(1366, 768));

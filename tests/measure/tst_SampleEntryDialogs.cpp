@@ -1,4 +1,4 @@
-// The sample entry dialogs alone, over the program-wide values a test sets:
+// The sample entry dialogs alone, over the method and measurement values a test sets:
 // Append, Set Tube, the sample blanks, the dilution ratio and the blank
 // deduction.
 #include <QCheckBox>
@@ -11,9 +11,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <optional>
 
-#include "support/SampleListsFixture.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/SampleEntryValues.h"
 #include "stationwidgets/TDeductBlankForm.h"
 #include "stationwidgets/TDilutionRatioForm.h"
@@ -62,18 +64,25 @@ void ClearSpin(QSpinBox* box) {
 
 class tst_SampleEntryDialogs : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
  private slots:
   void init() {
-    ResetSampleEntryValues();
-    DRDisplayFormat = 0;
-    ChannelParams.ChannelConfig = 6;
-    CurrentSampleNo = 0;
-    StockParams = STOCK_PARAMS();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    method_->ChannelParams.ChannelConfig = 6;
     TSampleBlankForm::StandardRackSource = {};
     TSetCupForm::SetCupMode = 0;
   }
-  void cleanup() { SetModalRunner({}); }
+  void cleanup() {
+    SetModalRunner({});
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // ---- Append ----
 
@@ -100,13 +109,12 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(int, present);
     QFETCH(QStringList, names);
     QFETCH(QList<int>, cups);
-    SampleListsFixture lists;
     // Measured samples of another rack stay.
-    for (int i = 0; i < present; ++i) UnkList->Add(Placed(i + 1, 2, true));
-    CurrentRack = 1;
-    CurrentRackTray = 2;
-    FreeRackPositions = 10;
-    UsedRackPositions = 3;
+    for (int i = 0; i < present; ++i) measurement_->UnkList.Add(Placed(i + 1, 2, true));
+    measurement_->CurrentRack = 1;
+    measurement_->CurrentRackTray = 2;
+    measurement_->FreeRackPositions = 10;
+    measurement_->UsedRackPositions = 3;
     TSampleInfoForm form;
     QCOMPARE(form.StartPosEdit->value(), 4);
     QCOMPARE(form.SampleNumberEdit->value(), 10);
@@ -119,10 +127,10 @@ class tst_SampleEntryDialogs : public QObject {
     }
     form.Button1Click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(Names(*UnkList, present), names);
-    QCOMPARE(Cups(*UnkList, present), cups);
-    for (int i = present; i < UnkList->Count(); ++i) {
-      const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+    QCOMPARE(Names(measurement_->UnkList, present), names);
+    QCOMPARE(Cups(measurement_->UnkList, present), cups);
+    for (int i = present; i < measurement_->UnkList.Count(); ++i) {
+      const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(i);
       QCOMPARE(s->GetNo(), QString::number(i));
       QCOMPARE(s->Area, uint16_t(1));
       QCOMPARE(s->Disk, uint16_t(2));
@@ -131,15 +139,14 @@ class tst_SampleEntryDialogs : public QObject {
       QCOMPARE(s->SeqNo, -1);
       QVERIFY(!s->Measured);
     }
-    QCOMPARE(FreeRackPositions, 3);
+    QCOMPARE(measurement_->FreeRackPositions, 3);
   }
 
   void appendTypeUnitsAndRatio() {
-    SampleListsFixture lists;
-    UnkBlankList->Add(Placed(1, 1, false));
-    UnkBlankList->Add(Placed(2, 1, false));
-    FreeRackPositions = 1;
-    ChannelParams.ChannelConfig = 0;  // channel A only
+    measurement_->UnkBlankList.Add(Placed(1, 1, false));
+    measurement_->UnkBlankList.Add(Placed(2, 1, false));
+    measurement_->FreeRackPositions = 1;
+    method_->ChannelParams.ChannelConfig = 0;  // channel A only
     TSampleInfoForm form;
     QVERIFY(!form.UnitLabels[0]->isHidden());
     QVERIFY(form.UnitLabels[1]->isHidden() && form.ThirdUnitComboBox->isHidden());
@@ -159,7 +166,7 @@ class tst_SampleEntryDialogs : public QObject {
     form.NumeratorEdit->clear();
     form.DenominatorEdit->setText("25");
     form.Button1Click();
-    const SAMPLE_PARAMS* s = UnkList->GetItems(0);
+    const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(0);
     QCOMPARE(s->Type, uint16_t(1));
     QCOMPARE(s->Unit[0], uint16_t(2));
     QCOMPARE(s->Amount, 1.0f);
@@ -174,62 +181,59 @@ class tst_SampleEntryDialogs : public QObject {
   // stands on, measured rows and other racks; an insertion keeps them all
   // and ends the insert mode.
   void appendReplacesOrInserts() {
-    SampleListsFixture lists;
-    UnkList->Add(Placed(1, 1, true, "measured"));
-    UnkList->Add(Placed(2, 1, false, "current"));
-    UnkList->Add(Placed(3, 1, false, "replaced"));
-    UnkList->Add(Placed(4, 2, false, "other rack"));
-    CurrentSampleNo = 2;
-    CurrentRack = 1;
-    FreeRackPositions = 1;
+    measurement_->UnkList.Add(Placed(1, 1, true, "measured"));
+    measurement_->UnkList.Add(Placed(2, 1, false, "current"));
+    measurement_->UnkList.Add(Placed(3, 1, false, "replaced"));
+    measurement_->UnkList.Add(Placed(4, 2, false, "other rack"));
+    measurement_->CurrentSampleNo = 2;
+    measurement_->CurrentRack = 1;
+    measurement_->FreeRackPositions = 1;
     {
       TSampleInfoForm form;
       form.NameEdit->setText("New");
       form.Button1Click();
     }
-    QCOMPARE(Names(*UnkList), (QStringList{"measured", "current", "other rack", "New1"}));
+    QCOMPARE(Names(measurement_->UnkList), (QStringList{"measured", "current", "other rack", "New1"}));
 
     TSampleList inserted;
-    InsertSampleMode = 1;
+    measurement_->InsertSampleMode = 1;
     TSampleInfoForm form;
     form.SetSampleList(&inserted);
     form.NameEdit->setText("Ins");
     form.Button1Click();
-    QCOMPARE(UnkList->Count(), 4);
+    QCOMPARE(measurement_->UnkList.Count(), 4);
     QCOMPARE(Names(inserted), QStringList{"Ins1"});
     QCOMPARE(inserted.GetItems(0)->GetNo(), QString("4"));
-    QCOMPARE(InsertSampleMode, uint8_t(0));
+    QCOMPARE(measurement_->InsertSampleMode, uint8_t(0));
   }
 
   // A Start Id that is no number changes nothing (not even the rack's
   // unmeasured samples); a name is cut to its 50-byte field.
   void appendChecksFirstAndCutsNames() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
-    UnkList->Add(Placed(1, 1, false, "kept"));
-    CurrentSampleNo = 0;
-    FreeRackPositions = 2;
+    measurement_->UnkList.Add(Placed(1, 1, false, "kept"));
+    measurement_->CurrentSampleNo = 0;
+    measurement_->FreeRackPositions = 2;
     {
       TSampleInfoForm form;
       form.StartIdEdit->setText("x1");
       form.Button1Click();
       QCOMPARE(presenter.Texts(), QStringList{kBadValue});
       QVERIFY(form.result() != QDialog::Accepted);
-      QCOMPARE(Names(*UnkList), QStringList{"kept"});
+      QCOMPARE(Names(measurement_->UnkList), QStringList{"kept"});
     }
     TSampleInfoForm form;
     form.SampleNumberEdit->setValue(1);
     form.NameEdit->setText(QString(60, u'N'));
     form.StartIdEdit->setText("12");
     form.Button1Click();
-    QCOMPARE(UnkList->GetItems(0)->GetName(), QString(50, u'N'));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString(50, u'N'));
   }
 
   // "Disable automatic number": plain names, CupNameMode -1, and the next
   // dialog (Append or Set Tube) opens with the box ticked.
   void plainNamesReachTheNextDialog() {
-    SampleListsFixture lists;
-    FreeRackPositions = 2;
+    measurement_->FreeRackPositions = 2;
     {
       TSampleInfoForm form;
       form.chkAutoNO->click();
@@ -237,8 +241,8 @@ class tst_SampleEntryDialogs : public QObject {
       form.NameEdit->setText("Cu");
       form.Button1Click();
     }
-    QCOMPARE(Names(*UnkList), (QStringList{"Cu", "Cu"}));
-    QCOMPARE(CupNameMode, -1);
+    QCOMPARE(Names(measurement_->UnkList), (QStringList{"Cu", "Cu"}));
+    QCOMPARE(measurement_->CupNameMode, -1);
     TSampleInfoForm next;
     next.FormShow();
     QVERIFY(next.chkAutoNO->isChecked());
@@ -300,8 +304,8 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(bool, emptyField);
     QFETCH(QString, message);
     ScriptedPresenter presenter;
-    CupPosition = -5;
-    CupNumber = -5;
+    measurement_->CupPosition = -5;
+    measurement_->CupNumber = -5;
     TSetCupForm form;
     int result = -1;
     SetModalRunner([&](QDialog&) {
@@ -319,17 +323,17 @@ class tst_SampleEntryDialogs : public QObject {
     QCOMPARE(form.Confirmed, message.isEmpty());
     QCOMPARE(result == QDialog::Accepted, message.isEmpty());
     if (!message.isEmpty()) {
-      QCOMPARE(CupPosition, -5);
-      QCOMPARE(CupNumber, -5);
+      QCOMPARE(measurement_->CupPosition, -5);
+      QCOMPARE(measurement_->CupNumber, -5);
       return;
     }
     if (mode == 1) {
-      QCOMPARE(CupNameMode, fixed ? 1 : 0);
-      QCOMPARE(CupBaseName, name);
-      QCOMPARE(CupNumber, 9);
+      QCOMPARE(measurement_->CupNameMode, fixed ? 1 : 0);
+      QCOMPARE(measurement_->CupBaseName, name);
+      QCOMPARE(measurement_->CupNumber, 9);
     } else {
-      QCOMPARE(CupStartMode, uint8_t(fixed ? 0 : 1));
-      QCOMPARE(CupPosition, 9);
+      QCOMPARE(measurement_->CupStartMode, uint8_t(fixed ? 0 : 1));
+      QCOMPARE(measurement_->CupPosition, 9);
     }
   }
 
@@ -339,13 +343,12 @@ class tst_SampleEntryDialogs : public QObject {
   // records and keeps blank 1 with its number text; every sample gets the
   // flag of the one blank left, whatever it had.
   void sampleBlanksPrefixAndApply() {
-    SampleListsFixture lists;
     for (int i = 0; i < 3; ++i) {
       SAMPLE_PARAMS b = Placed(i + 1, 1, false);
       b.SetNo(QString("Unk.B%1").arg(i + 1));
-      UnkBlankList->Add(b);
+      measurement_->UnkBlankList.Add(b);
     }
-    UnkList->Add(Placed(10, 1, false));
+    measurement_->UnkList.Add(Placed(10, 1, false));
     TSampleBlankForm form;
     QVERIFY(form.Ticked(0) && form.Ticked(1) && form.Ticked(2) && !form.Ticked(3));
     QVERIFY(form.CheckList_add->item(3)->flags() & Qt::ItemIsEnabled);
@@ -358,9 +361,9 @@ class tst_SampleEntryDialogs : public QObject {
     QVERIFY(!form.AreaComboBox[1]->isEnabled() && form.AreaComboBox[0]->isEnabled());
     form.ApplyBtnClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(UnkBlankList->Count(), 1);
-    QCOMPARE(UnkBlankList->GetItems(0)->GetNo(), QString("Unk.B1"));
-    QCOMPARE(UnkList->GetItems(0)->BlankFlag[0], uint8_t(1));
+    QCOMPARE(measurement_->UnkBlankList.Count(), 1);
+    QCOMPARE(measurement_->UnkBlankList.GetItems(0)->GetNo(), QString("Unk.B1"));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->BlankFlag[0], uint8_t(1));
   }
 
   // No sample blanks yet: rows start on the standards' rack and tray, blank
@@ -368,12 +371,11 @@ class tst_SampleEntryDialogs : public QObject {
   // them.  Apply creates the ticked blanks with their places and flags them
   // on every sample.
   void sampleBlankDefaultsAndRowOne() {
-    SampleListsFixture lists;
-    ConcList->Add(CONC_PARAMS{2, 2, 4, {0, 0, 0}});
-    ConcList->Add(CONC_PARAMS{2, 2, 5, {1, 1, 1}});
+    measurement_->ConcList.Add(CONC_PARAMS{2, 2, 4, {0, 0, 0}});
+    measurement_->ConcList.Add(CONC_PARAMS{2, 2, 5, {1, 1, 1}});
     SAMPLE_PARAMS sample = Placed(5, 1, true);
     sample.BlankFlag[4] = 1;
-    UnkList->Add(sample);
+    measurement_->UnkList.Add(sample);
     TSampleBlankForm form;
     for (int k = 0; k < 5; ++k) {
       QCOMPARE(form.AreaComboBox[k]->currentText(), QString("Rack 2"));
@@ -394,15 +396,15 @@ class tst_SampleEntryDialogs : public QObject {
     QVERIFY(form.CheckList_add->item(1)->flags() & Qt::ItemIsEnabled);
     form.SetTicked(1, true);
     form.ApplyBtnClick();
-    QCOMPARE(UnkBlankList->Count(), 2);
-    const SAMPLE_PARAMS* second = UnkBlankList->GetItems(1);
+    QCOMPARE(measurement_->UnkBlankList.Count(), 2);
+    const SAMPLE_PARAMS* second = measurement_->UnkBlankList.GetItems(1);
     QCOMPARE(second->GetName(), QString("S.Blank2"));
     QCOMPARE(second->GetNo(), QString("Unk.B2"));
     QCOMPARE(second->Area, uint16_t(2));
     QCOMPARE(second->Disk, uint16_t(2));
     QCOMPARE(second->Cup, uint16_t(7));
     QCOMPARE(second->Unit[1], uint16_t(1));
-    const SAMPLE_PARAMS* s = UnkList->GetItems(0);
+    const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(0);
     QVERIFY(s->BlankFlag[0] == 1 && s->BlankFlag[1] == 1 && s->BlankFlag[2] == 0 && s->BlankFlag[4] == 1);
 
     TSampleBlankForm again;
@@ -419,7 +421,6 @@ class tst_SampleEntryDialogs : public QObject {
   // With the setup page's racks installed, they are the ones checked.
   void sampleBlankRackCheck() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
     TSampleBlankForm::StandardRackSource = [] {
       TSampleBlankForm::StandardRacks racks;
       racks.trays = {0, 2, 0};
@@ -435,11 +436,11 @@ class tst_SampleEntryDialogs : public QObject {
     form.ApplyBtnClick();
     QCOMPARE(presenter.Texts(), QStringList{kRackError});
     QCOMPARE(form.DiskComboBox[1]->currentIndex(), 2);
-    QCOMPARE(UnkBlankList->Count(), 0);
+    QCOMPARE(measurement_->UnkBlankList.Count(), 0);
     QVERIFY(form.result() != QDialog::Accepted);
     form.ApplyBtnClick();
     QCOMPARE(presenter.Texts().size(), 1);
-    QCOMPARE(UnkBlankList->Count(), 2);
+    QCOMPARE(measurement_->UnkBlankList.Count(), 2);
   }
 
   // ---- Dilution ratio and blank deduction ----
@@ -463,8 +464,8 @@ class tst_SampleEntryDialogs : public QObject {
     form.Edit2->setText(volume);
     form.Button1Click();
     QCOMPARE(form.result() == QDialog::Accepted, accepted);
-    QCOMPARE(DilutionAmount, accepted ? 0.5f : 1.0f);
-    QCOMPARE(DilutionVolume, accepted ? 25.0f : 1.0f);
+    QCOMPARE(measurement_->DilutionAmount, accepted ? 0.5f : 1.0f);
+    QCOMPARE(measurement_->DilutionVolume, accepted ? 25.0f : 1.0f);
     QCOMPARE(presenter.Texts(), accepted ? QStringList{} : QStringList{kBadValue});
   }
 
@@ -478,7 +479,7 @@ class tst_SampleEntryDialogs : public QObject {
       QCOMPARE(form.Edit1->text(), QString("0.50"));
       QCOMPARE(form.Edit2->text(), QString("1.00"));
     }
-    QCOMPARE(DRDisplayFormat, 3);
+    QCOMPARE(method_->DRDisplayFormat, 3);
     TDilutionRatioForm next;
     next.FormShow();
     QCOMPARE(next.cbDecPrec->currentIndex(), 3);
@@ -497,8 +498,7 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(int, blanks);
     QFETCH(QList<int>, tick);
     QFETCH(QList<int>, selected);
-    SampleListsFixture lists;
-    for (int i = 0; i < blanks; ++i) UnkBlankList->Add(Placed(i + 1, 1, false));
+    for (int i = 0; i < blanks; ++i) measurement_->UnkBlankList.Add(Placed(i + 1, 1, false));
     TDeductBlankForm form;
     int enabled = -1;
     SetModalRunner([&](QDialog&) {

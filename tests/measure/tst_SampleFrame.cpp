@@ -17,7 +17,10 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
+#include "measure/SampleRows.h"
 #include "core/LampStates.h"
 #include "foundation/MessageTable.h"
 #include "core/SampleCellText.h"
@@ -30,11 +33,9 @@
 #include "measure/SampleCellDelegate.h"
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
-#include "support/SampleListsFixture.h"
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -48,8 +49,8 @@ constexpr int kStd3 = 4;
 constexpr int kS0 = 6;
 constexpr int kS2 = 8;
 
-SAMPLE_PARAMS* Row(TSampleList* list, int key, const QString& no, bool measured = true) {
-  SAMPLE_PARAMS* s = SampleListsFixture::Add(list, key, measured);
+SAMPLE_PARAMS* Row(TSampleList& list, int key, const QString& no, bool measured = true) {
+  SAMPLE_PARAMS* s = AddSampleRow(list, key, measured);
   s->SetNo(no);
   s->SetName(QStringLiteral("S") + no);
   s->Cup = static_cast<uint16_t>(key);
@@ -86,9 +87,10 @@ QStringList Captions(QTreeWidget* list) {
 
 class tst_SampleFrame : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
-  std::optional<ProgramValuesGuard> values_;
-  std::unique_ptr<SampleListsFixture> lists;
   std::optional<Instrument> instrument;  // a fresh one per case, never connected
   std::unique_ptr<TSampleForm> page;
   int changes = 0;
@@ -100,47 +102,40 @@ class tst_SampleFrame : public QObject {
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
 
   void init() {
-    values_.emplace();
-    SystemParams = SYSTEM_PARAMS();
-    ChannelParams = CHANNEL_PARAMS();
-    ChannelParams.ChannelConfig = 6;
-    ChannelParams.Element[0] = 2;
-    ChannelParams.Element[1] = 3;
-    ChannelParams.Element[2] = 8;
-    StockParams = STOCK_PARAMS();
-    for (uint16_t& state : LampStates) state = LampInUse;
-    Measuring = 0;
-    RealTimeScanOn = 0;
-    CurrentRepeat = 0;
-    CurrentStdIndex = 5;
-    for (auto& k : CurveCoef)
-      for (double& v : k) v = 0;
-    lists = std::make_unique<SampleListsFixture>();
-    Row(StdBlankList, 0, QStringLiteral("1"))->Cup = 0;
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    method_->ChannelParams.ChannelConfig = 6;
+    method_->ChannelParams.Element[0] = 2;
+    method_->ChannelParams.Element[1] = 3;
+    method_->ChannelParams.Element[2] = 8;
+    measurement_->CurrentStdIndex = 5;
+    Row(measurement_->StdBlankList, 0, QStringLiteral("1"))->Cup = 0;
     for (int i = 0; i < 4; ++i) {
-      SAMPLE_PARAMS* s = Row(StdList, 1 + i, QStringLiteral("Std.%1").arg(i));
+      SAMPLE_PARAMS* s = Row(measurement_->StdList, 1 + i, QStringLiteral("Std.%1").arg(i));
       for (float& c : s->Conc) c = float(2 * i);
-      StdDeleteList->Add(SAMPLE_DOFIT(0));
+      measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
     }
-    Row(UnkBlankList, 5, QStringLiteral("B"));
-    Row(UnkList, 6, QStringLiteral("0"));
-    Row(UnkList, 7, QStringLiteral("1"));
-    Row(UnkList, 8, QStringLiteral("2"), false);
-    CurrentSampleNo = kS2;
+    Row(measurement_->UnkBlankList, 5, QStringLiteral("B"));
+    Row(measurement_->UnkList, 6, QStringLiteral("0"));
+    Row(measurement_->UnkList, 7, QStringLiteral("1"));
+    Row(measurement_->UnkList, 8, QStringLiteral("2"), false);
+    measurement_->CurrentSampleNo = kS2;
     changes = 0;
     SamplePageServices() = SamplePageHooks();
     SamplePageServices().ResultsChanged = [this] { ++changes; };
     instrument.emplace();
-    page = std::make_unique<TSampleForm>(*instrument);
+    page = std::make_unique<TSampleForm>(*instrument, *method_, *measurement_, *session_);
     Frame()->SetColumnCount(7);
     Frame()->RepeatList->setColumnCount(4);
   }
   void cleanup() {
     page.reset();
     instrument.reset();
-    lists.reset();
     SamplePageServices() = SamplePageHooks();
-    values_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // The menu's items by row kind, run state and remeasure lock:
@@ -164,13 +159,13 @@ class tst_SampleFrame : public QObject {
     QFETCH(int, key);
     QFETCH(QString, state);
     QFETCH(QString, enabled);
-    if (state == "exclude") StdDeleteList->GetItems(1)->Value = 1;
-    if (state == "busy") Measuring = 1;
+    if (state == "exclude") measurement_->StdDeleteList.GetItems(1)->Value = 1;
+    if (state == "busy") measurement_->Measuring = 1;
     if (state == "locked") {
-      page->RemeasureMode = 1;
-      page->CurrentSample = Key(key);
+      measurement_->Run.RemeasureMode = 1;
+      measurement_->Run.CurrentSample = Key(key);
     }
-    if (state == "blank remeasure") page->BlankRemeasureMode = 1;
+    if (state == "blank remeasure") measurement_->Run.BlankRemeasureMode = 1;
     if (state == "no last standard") Key(kStd3)->Measured = 0;
     Frame()->SetCurrentCell(1, key + 1);
     Frame()->GridPopupMenuPopup();
@@ -182,18 +177,18 @@ class tst_SampleFrame : public QObject {
   // With two standards left in the fit a used one cannot go; an excluded
   // one can always come back.  Each toggle refits and marks the results.
   void doFit() {
-    CurveType[0] = CurveType[1] = CurveType[2] = 1;
+    method_->CurveType[0] = method_->CurveType[1] = method_->CurveType[2] = 1;
     for (int i = 0; i < 4; ++i)
-      for (float& v : StdList->GetItems(i)->IF) v = float(10 * i + 1);
+      for (float& v : measurement_->StdList.GetItems(i)->IF) v = float(10 * i + 1);
     Frame()->SetCurrentCell(1, kStd1 + 1);
     Frame()->GridPopupMenuPopup();
     QVERIFY(Frame()->DoFitItem->isEnabled());
     Frame()->DoFitItemClick();
-    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(1));
+    QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t(1));
     QCOMPARE(changes, 1);
-    QVERIFY(CurveFitted);
-    QVERIFY(CurveCoef[0][1] != 0);
-    StdDeleteList->GetItems(2)->Value = 1;  // two used: Std.0 and Std.3
+    QVERIFY(method_->CurveFitted);
+    QVERIFY(method_->CurveCoef[0][1] != 0);
+    measurement_->StdDeleteList.GetItems(2)->Value = 1;  // two used: Std.0 and Std.3
     Frame()->SetCurrentCell(1, kStd0 + 1);
     Frame()->GridPopupMenuPopup();
     QVERIFY(!Frame()->DoFitItem->isEnabled());
@@ -201,7 +196,7 @@ class tst_SampleFrame : public QObject {
     Frame()->GridPopupMenuPopup();
     QVERIFY(Frame()->DoFitItem->isEnabled());
     Frame()->DoFitItemClick();
-    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(0));
+    QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t(0));
     QCOMPARE(changes, 2);
   }
 
@@ -213,18 +208,18 @@ class tst_SampleFrame : public QObject {
     presenter.QueueAnswer(IDCANCEL);
     Frame()->SetCurrentCell(1, kS0 + 1);
     Frame()->DeleteItemClick();
-    QCOMPARE(UnkList->Count(), 3);
+    QCOMPARE(measurement_->UnkList.Count(), 3);
     QCOMPARE(changes, 0);
     QCOMPARE(presenter.Texts().value(0), MessageText(223));
 
     Frame()->DeleteItemClick();
-    QCOMPARE(UnkList->Count(), 2);
-    QCOMPARE(UnkList->GetItems(0)->SeqNo, 6);
-    QCOMPARE(UnkList->GetItems(1)->SeqNo, 7);
-    QCOMPARE(UnkList->GetItems(0)->GetNo(), QStringLiteral("0"));
-    QCOMPARE(UnkList->GetItems(1)->GetNo(), QStringLiteral("1"));
-    QCOMPARE(CurrentSampleNo, 7);
-    QCOMPARE(CurrentStdIndex, 4);
+    QCOMPARE(measurement_->UnkList.Count(), 2);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->SeqNo, 6);
+    QCOMPARE(measurement_->UnkList.GetItems(1)->SeqNo, 7);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetNo(), QStringLiteral("0"));
+    QCOMPARE(measurement_->UnkList.GetItems(1)->GetNo(), QStringLiteral("1"));
+    QCOMPARE(measurement_->CurrentSampleNo, 7);
+    QCOMPARE(measurement_->CurrentStdIndex, 4);
     QCOMPARE(Key(5)->GetNo(), QStringLiteral("B"));
     QCOMPARE(changes, 1);
   }
@@ -233,17 +228,17 @@ class tst_SampleFrame : public QObject {
   // delete still goes through.
   void deleteKeepsTextsThatAreNoNumber() {
     ScriptedPresenter presenter;
-    UnkList->GetItems(1)->SetNo(QStringLiteral("x1"));
+    measurement_->UnkList.GetItems(1)->SetNo(QStringLiteral("x1"));
     Frame()->SetCurrentCell(1, kS0 + 1);
     Frame()->DeleteItemClick();
-    QCOMPARE(UnkList->GetItems(0)->GetNo(), QStringLiteral("x1"));
-    QCOMPARE(UnkList->GetItems(1)->GetNo(), QStringLiteral("1"));
-    UnkList->GetItems(0)->SetNo(QStringLiteral("1a"));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetNo(), QStringLiteral("x1"));
+    QCOMPARE(measurement_->UnkList.GetItems(1)->GetNo(), QStringLiteral("1"));
+    measurement_->UnkList.GetItems(0)->SetNo(QStringLiteral("1a"));
     Frame()->SetCurrentCell(1, kS0 + 1);
     Frame()->DeleteItemClick();
-    QCOMPARE(UnkList->Count(), 1);
-    QCOMPARE(UnkList->GetItems(0)->GetNo(), QStringLiteral("1"));
-    QCOMPARE(UnkList->GetItems(0)->SeqNo, 6);
+    QCOMPARE(measurement_->UnkList.Count(), 1);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetNo(), QStringLiteral("1"));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->SeqNo, 6);
   }
 
   // On "D.L" a sample's channel cell takes its correction factor; a text
@@ -284,13 +279,13 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(Frame()->RepeatList->topLevelItem(1)->text(3), QStringLiteral("13.00"));
     TMySeries* a = page->Plot(0)->GetSeries(0);
     QCOMPARE(a->Count(), 3);
-    QCOMPARE(a->GetXV(2), 2.0 * CapturePointSpacing);
+    QCOMPARE(a->GetXV(2), 2.0 * method_->CapturePointSpacing);
     Frame()->RepeatList->setCurrentItem(Frame()->RepeatList->topLevelItem(2));
     Frame()->RepeatListClick();
     QCOMPARE(a->GetYV(0), 20.0);
     // An excluded standard shows no readings.
     SetReadings(Key(kStd1), {5});
-    StdDeleteList->GetItems(1)->Value = 1;
+    measurement_->StdDeleteList.GetItems(1)->Value = 1;
     Frame()->SetCurrentCell(1, kStd1 + 1);
     QCOMPARE(Frame()->RepeatList->topLevelItemCount(), 0);
   }
@@ -315,7 +310,7 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(Frame()->RepeatList->topLevelItemCount(), 3);
     // The run's discard takes the last reading whatever is selected.
     page->DiscardLastReading = 1;
-    CurrentRepeat = 0;
+    measurement_->CurrentRepeat = 0;
     Frame()->RepeatList->setCurrentItem(Frame()->RepeatList->topLevelItem(0));
     Frame()->DelItemClick();
     QCOMPARE(page->DiscardLastReading, uint8_t(0));
@@ -340,9 +335,9 @@ class tst_SampleFrame : public QObject {
     Frame()->RepeatList->clearSelection();
     Frame()->RepeatList->setCurrentItem(nullptr);
     page->DiscardLastReading = 1;
-    CurrentRepeat = 3;
+    measurement_->CurrentRepeat = 3;
     Frame()->DelItemClick();
-    QCOMPARE(CurrentRepeat, 2);
+    QCOMPARE(measurement_->CurrentRepeat, 2);
     QCOMPARE(Key(kS0)->DataList->Count(), 2);
     QCOMPARE(Key(kS0)->IF[0], 10.5f);
   }
@@ -351,20 +346,20 @@ class tst_SampleFrame : public QObject {
   // row itself keeps its readings.
   void deleteReadingOfRemeasureBuffer() {
     SetReadings(Key(kS0), {1, 2, 3});
-    SetReadings(&page->RemeasureBuffer, {10, 20, 30});
-    page->RemeasureMode = 1;
+    SetReadings(&measurement_->Run.RemeasureBuffer, {10, 20, 30});
+    measurement_->Run.RemeasureMode = 1;
     Frame()->SelectedKey = kS0;
-    Frame()->FillRepeatList(page->RemeasureBuffer);
+    Frame()->FillRepeatList(measurement_->Run.RemeasureBuffer);
     Frame()->RepeatList->setCurrentItem(Frame()->RepeatList->topLevelItem(0));
     Frame()->DelItemClick();
     for (int c = 0; c < 3; ++c) {
-      QCOMPARE(page->RemeasureBuffer.Reading[c][0], float(20 + c));
-      QCOMPARE(page->RemeasureBuffer.Reading[c][1], float(30 + c));
-      QCOMPARE(page->RemeasureBuffer.Reading[c][2], 0.0f);
+      QCOMPARE(measurement_->Run.RemeasureBuffer.Reading[c][0], float(20 + c));
+      QCOMPARE(measurement_->Run.RemeasureBuffer.Reading[c][1], float(30 + c));
+      QCOMPARE(measurement_->Run.RemeasureBuffer.Reading[c][2], 0.0f);
     }
     const double two[] = {20, 30};
-    QCOMPARE(page->RemeasureBuffer.SD[0], float(StdDev(two, 2)));
-    QCOMPARE(page->RemeasureBuffer.DataList->Count(), 2);
+    QCOMPARE(measurement_->Run.RemeasureBuffer.SD[0], float(StdDev(two, 2)));
+    QCOMPARE(measurement_->Run.RemeasureBuffer.DataList->Count(), 2);
     QCOMPARE(Key(kS0)->DataList->Count(), 3);
     QCOMPARE(Key(kS0)->Reading[0][0], 1.0f);
   }
@@ -388,13 +383,13 @@ class tst_SampleFrame : public QObject {
     SetReadings(Key(kStd1), {10, 12});
     SetReadings(Key(2 + 1), {20});
     SetReadings(Key(kStd3), {50, 52});
-    CurveCoef[0][1] = 0.1;
+    method_->CurveCoef[0][1] = 0.1;
     Frame()->SetCurrentCell(1, key + 1);
     Frame()->RepeatList->setCurrentItem(Frame()->RepeatList->topLevelItem(reading));
     Frame()->DelItemClick();
     for (int i = 0; i < 4; ++i) {
-      QCOMPARE(StdList->GetItems(i)->IF[0], channelA[i]);
-      QCOMPARE(StdList->GetItems(i)->Conc[0], float(2 * i));
+      QCOMPARE(measurement_->StdList.GetItems(i)->IF[0], channelA[i]);
+      QCOMPARE(measurement_->StdList.GetItems(i)->Conc[0], float(2 * i));
     }
     QCOMPARE(changes, 1);
   }
@@ -428,25 +423,25 @@ class tst_SampleFrame : public QObject {
     QList<int> remeasured;
     Frame()->OnRemeasure = [&](int key) { remeasured << key; };
     Frame()->SetCurrentCell(1, kS0 + 1);
-    SystemParams.DataFileOpen = 1;
+    method_->SystemParams.DataFileOpen = 1;
     Frame()->RemeasureItemClick();
     QVERIFY(remeasured.isEmpty());
     QCOMPARE(presenter.Texts(), QStringList{TSampleForm::OpenedFileText()});
     presenter.Clear();
-    SystemParams.DataFileOpen = 0;
+    method_->SystemParams.DataFileOpen = 0;
     Frame()->RemeasureItemClick();
     QCOMPARE(remeasured, QList<int>{kS0});
-    QCOMPARE(MeasureParams.IsAutoRepeat, uint8_t(1));
+    QCOMPARE(method_->MeasureParams.IsAutoRepeat, uint8_t(1));
 
     int starts = 0;
     page->StartMeasureHook = [&] { ++starts; };
-    page->CurrentListType = 3;
+    measurement_->Run.CurrentListType = 3;
     Frame()->ReTestStdBlankClick();
     QCOMPARE(starts, 1);
-    QCOMPARE(page->BlankRetestMode, uint8_t(1));
-    QCOMPARE(page->BlankRetestKey, kS2);
-    QCOMPARE(page->BlankRetestCount, 1);
-    QCOMPARE(page->BlankRetestListType, 3);
+    QCOMPARE(measurement_->Run.BlankRetestMode, uint8_t(1));
+    QCOMPARE(measurement_->Run.BlankRetestKey, kS2);
+    QCOMPARE(measurement_->Run.BlankRetestCount, 1);
+    QCOMPARE(measurement_->Run.BlankRetestListType, 3);
 
     int exports = 0;
     int settings = 0;
@@ -455,12 +450,12 @@ class tst_SampleFrame : public QObject {
       if (dialog.objectName() == QStringLiteral("ExportDataForm")) ++settings;
       return int(QDialog::Rejected);
     });
-    CurrentUserInfo = USER_PARAMS();
+    session_->CurrentUserInfo = USER_PARAMS();
     Frame()->ExportItemClick();
     Frame()->SetExportParamItemClick();
     QCOMPARE(exports + settings, 0);
     QCOMPARE(presenter.Texts(), (QStringList{MessageText(40), MessageText(40)}));
-    CurrentUserInfo.SetRight(7, true);
+    session_->CurrentUserInfo.SetRight(7, true);
     Frame()->ExportItemClick();
     Frame()->SetExportParamItemClick();
     QCOMPARE(exports, 1);
@@ -471,7 +466,7 @@ class tst_SampleFrame : public QObject {
   // A recalculation of a row marks the results unsaved.
   void recalcSample() {
     SetReadings(Key(kS0), {4, 6});
-    TSampleFrameForm::RecalcSample(UnkList, 0);
+    TSampleFrameForm::RecalcSample(&measurement_->UnkList, 0);
     QCOMPARE(Key(kS0)->IF[0], 5.0f);
     QCOMPARE(changes, 1);
   }
@@ -493,8 +488,8 @@ class tst_SampleFrame : public QObject {
   // The titles: element symbols in the channel colour, the unit on "Conc";
   // "--" as rack and rack type of a carrier blank at position 0.
   void titlesAndPlaceholders() {
-    StockParams.Unit[0] = 1;
-    SystemParams.Color[1] = 0x00FF00;
+    method_->StockParams.Unit[0] = 1;
+    method_->SystemParams.Color[1] = 0x00FF00;
     Key(0)->Area = 0;
     Key(0)->Disk = 0;
     SampleGridModel* model = Frame()->Grid->Model();
@@ -532,11 +527,11 @@ class tst_SampleFrame : public QObject {
   // pale yellow, and the next row red; after the last row was measured the
   // last row is red.
   void painting() {
-    TSampleFrameForm frame(nullptr);
+    TSampleFrameForm frame(*method_, *measurement_, nullptr);
     frame.resize(900, 400);
     frame.SetColumnCount(7);
     frame.show();
-    StdDeleteList->GetItems(1)->Value = 1;
+    measurement_->StdDeleteList.GetItems(1)->Value = 1;
     SampleGridView* grid = frame.Grid;
     grid->setCurrentIndex(grid->Model()->index(0, 3));
     auto pixel = [&](int row, int column) {
@@ -550,9 +545,9 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(pixel(kStd1 + 1, 5), QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
     QCOMPARE(pixel(kS2 + 1, 5), SampleGridModel::kMarkerColor);
     QCOMPARE(pixel(kS0 + 2, 5), SampleGridModel::kSampleColor);
-    CurrentSampleNo = kS2 + 1;  // the last row was measured
+    measurement_->CurrentSampleNo = kS2 + 1;  // the last row was measured
     QCOMPARE(pixel(kS2 + 1, 5), SampleGridModel::kMarkerColor);
-    CurrentSampleNo = 0;
+    measurement_->CurrentSampleNo = 0;
     QCOMPARE(pixel(kS2 + 1, 5), SampleGridModel::kSampleColor);
     // The current row's first cell is blue; a selected cell light blue.
     grid->setCurrentIndex(grid->Model()->index(kS0 + 1, 3));

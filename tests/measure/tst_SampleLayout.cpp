@@ -9,14 +9,15 @@
 #include <QTabBar>
 #include <QTest>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/LampStates.h"
 #include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 constexpr int W = 1200;
@@ -35,15 +36,23 @@ Rects Layout(const TSampleForm& page) {
 
 class tst_SampleLayout : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
   void init() {
-    values_.emplace();
-    for (auto& state : LampStates) state = LampInUse;
-    for (auto& layout : SmpLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0};
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    for (auto& layout : method_->SmpLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0};
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   void tileAndVertical_data() {
     QTest::addColumn<int>("config");
@@ -77,10 +86,10 @@ class tst_SampleLayout : public QObject {
     QFETCH(QList<int>, inUse);
     QFETCH(Rects, tile);
     QFETCH(Rects, vertical);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    for (int c = 0; c < 3; ++c) LampStates[c] = inUse.contains(c) ? LampInUse : LampStopped;
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    for (int c = 0; c < 3; ++c) measurement_->LampStates[c] = inUse.contains(c) ? LampInUse : LampStopped;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(W, H);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -92,7 +101,7 @@ class tst_SampleLayout : public QObject {
     for (int c = 0; c < 3; ++c) QCOMPARE(got[c], tile[c]);
     QCOMPARE(got[3], tile[3]);
     QCOMPARE(page.SampleFrame()->TabSet->width(), W / 2);
-    QCOMPARE(SmpLayouts[3], (WINDOW_LAYOUT{0, H / 2, W, H - H / 2, 0}));
+    QCOMPARE(method_->SmpLayouts[3], (WINDOW_LAYOUT{0, H / 2, W, H - H / 2, 0}));
 
     // Vertical neither stores the layout nor changes the tab width.
     const QRect before = page.SampleFrame()->geometry();
@@ -102,7 +111,7 @@ class tst_SampleLayout : public QObject {
     for (int c = 0; c < 3; ++c) QCOMPARE(got[c], vertical[c]);
     QCOMPARE(got[3], vertical[3].isNull() ? before : vertical[3]);
     QCOMPARE(page.SampleFrame()->TabSet->width(), 77);
-    QCOMPARE(SmpLayouts[3], (WINDOW_LAYOUT{0, H / 2, W, H - H / 2, 0}));
+    QCOMPARE(method_->SmpLayouts[3], (WINDOW_LAYOUT{0, H / 2, W, H - H / 2, 0}));
   }
 
   // Step a sixteenth of the screen width; every window half the page; the
@@ -118,10 +127,10 @@ class tst_SampleLayout : public QObject {
   void cascade() {
     QFETCH(int, config);
     QFETCH(QList<int>, channels);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    LampStates[2] = LampStopped;
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    measurement_->LampStates[2] = LampStopped;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(W, H);
     page.show();
     page.CascadeWindows();
@@ -134,21 +143,21 @@ class tst_SampleLayout : public QObject {
     }
     QVERIFY(page.PlotFrame(2)->isHidden() || !channels.contains(2));
     QCOMPARE(page.SampleFrame()->geometry(), QRect(QPoint(step * d, step * d), size));
-    QCOMPARE(SmpLayouts[3], (WINDOW_LAYOUT{step * d, step * d, W / 2, H / 2, 0}));
+    QCOMPARE(method_->SmpLayouts[3], (WINDOW_LAYOUT{step * d, step * d, W / 2, H / 2, 0}));
     QCOMPARE(page.SampleFrame()->TabSet->width(), W / 4);
   }
 
   // A stored extent below 100 (or none) gives a quarter of the screen.
   void storedExtents() {
-    SmpLayouts[0] = WINDOW_LAYOUT{10, 20, 50, 300, 0};
-    SmpLayouts[1] = WINDOW_LAYOUT{30, 40, 400, INT32_MAX, 0};
+    method_->SmpLayouts[0] = WINDOW_LAYOUT{10, 20, 50, 300, 0};
+    method_->SmpLayouts[1] = WINDOW_LAYOUT{30, 40, 400, INT32_MAX, 0};
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     QCOMPARE(page.PlotFrame(0)->geometry(), QRect(10, 20, 1366 / 4, 300));
     QCOMPARE(page.PlotFrame(1)->geometry(), QRect(30, 40, 400, 768 / 4));
   }
+
  private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_SampleLayout)

@@ -13,7 +13,9 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "link/LiveHandOver.h"
 #include "measure/TPlotFrameForm.h"
@@ -21,21 +23,26 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
-#include "support/ProgramValuesGuard.h"
 
 class tst_SamplePage : public QObject {
   Q_OBJECT
 
  private slots:
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   void registersAsLiveSink() {
     {
       Instrument instrument;
-      TSampleForm page(instrument);
+      TSampleForm page(instrument, *method_, *measurement_, *session_);
       QCOMPARE(LivePointSink(), static_cast<ILivePointSink*>(&page));
       page.ShowLiveFlag = 1;
       QVERIFY(page.ShowLive());
@@ -45,7 +52,7 @@ class tst_SamplePage : public QObject {
 
   void pointsAppendAtTheirIndex() {
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.5f, 2.5f, 3.5f));
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(4.0f, 5.0f, 6.0f));
     for (int c = 0; c < 3; ++c) {
@@ -75,19 +82,19 @@ class tst_SamplePage : public QObject {
     QFETCH(QList<double>, values);
     QFETCH(double, minimum);
     QFETCH(double, maximum);
-    SystemParams.AutoDraw = 1;
+    method_->SystemParams.AutoDraw = 1;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     for (double v : values) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(v), 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Minimum(), minimum);
     QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), maximum);
   }
 
   void noAutoScaleDuringRealTimeScan() {
-    SystemParams.AutoDraw = 1;
+    method_->SystemParams.AutoDraw = 1;
     Instrument instrument;
-    TSampleForm page(instrument);  // its axes clear the scan flag offline
-    RealTimeScanOn = 1;
+    TSampleForm page(instrument, *method_, *measurement_, *session_);  // its axes clear the scan flag offline
+    measurement_->RealTimeScanOn = 1;
     page.Plot(0)->LeftAxis()->SetMinMax(0, 100);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(500, 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), 100.0);
@@ -101,7 +108,7 @@ class tst_SamplePage : public QObject {
   void fullTimeAxis() {
     QFETCH(bool, repeat);
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 4);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
     for (int c = 0; c < 3; ++c) page.PlotFrame(c)->PlayBtn->setChecked(true);
@@ -119,26 +126,23 @@ class tst_SamplePage : public QObject {
   }
 
   void realTimeScanAddsRepeatRows() {
-    ChannelParams.ChannelConfig = 4;  // A+C
-    const int32_t oldInterval = ScanInterval;
-    ScanInterval = 1;  // a row every 50 points
+    method_->ChannelParams.ChannelConfig = 4;  // A+C
+    method_->ScanInterval = 1;                 // a row every 50 points
     Instrument instrument;
-    TSampleForm page(instrument);
-    RealTimeScanOn = 1;
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    measurement_->RealTimeScanOn = 1;
     for (int i = 0; i < 101; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
     QCOMPARE(list->topLevelItemCount(), 3);  // points 0, 50, 100
     QCOMPARE(list->topLevelItem(2)->text(0), QStringLiteral("3"));
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("1.23"));
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("3.50"));
-    ScanInterval = oldInterval;
-    RealTimeScanOn = 0;
   }
 
   void tileFollowsTheConfiguration() {
-    ChannelParams.ChannelConfig = 6;
+    method_->ChannelParams.ChannelConfig = 6;
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(900, 600);
     page.show();
     page.TileWindows();
@@ -149,19 +153,18 @@ class tst_SamplePage : public QObject {
     QCOMPARE(page.PlotFrame(2)->geometry().left(), 2 * w / 3);
     QCOMPARE(page.PlotFrame(2)->geometry().right() + 1, w);
     QCOMPARE(page.SampleFrame()->geometry().top(), area.height() / 2);
-    QCOMPARE(SmpLayouts[3].Top, area.height() / 2);  // stored
-    ChannelParams.ChannelConfig = 1;
+    QCOMPARE(method_->SmpLayouts[3].Top, area.height() / 2);  // stored
+    method_->ChannelParams.ChannelConfig = 1;
     page.TileWindows();
     QVERIFY(page.PlotFrame(0)->isHidden());
     QCOMPARE(page.PlotFrame(1)->geometry().width(), w);
   }
 
   void standardsPageShowsTheCalibration() {
-    StdDeleteList = new TSampleDeleteList();
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
-    StdDeleteList->Add(SAMPLE_DOFIT(1));  // left out of the fit
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));  // left out of the fit
     {
-      TStdForm page(nullptr);
+      TStdForm page(*method_, *measurement_, nullptr);
       QCOMPARE(StdPage(), static_cast<IStdPage*>(&page));
       page.AddStandardPoint(1, 0, 120.5, 2.0);
       page.AddStandardPoint(1, 1, 300.0, 4.0);
@@ -188,25 +191,25 @@ class tst_SamplePage : public QObject {
       QCOMPARE(page.LeftAxisMinimum(7), 0.0);  // no such channel
     }
     QVERIFY(!StdPage());
-    delete StdDeleteList;
-    StdDeleteList = nullptr;
   }
 
   void standardsFramesKeepTheirPlaces() {
-    StdLayouts[0] = WINDOW_LAYOUT{15, 25, 0, 0, 1};
-    StdLayouts[1] = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 0};
-    TStdForm page(nullptr);
+    method_->StdLayouts[0] = WINDOW_LAYOUT{15, 25, 0, 0, 1};
+    method_->StdLayouts[1] = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 0};
+    TStdForm page(*method_, *measurement_, nullptr);
     QCOMPARE(page.Frame(0)->pos(), QPoint(15, 25));
     QCOMPARE(page.Frame(0)->Mode, uint8_t(1));
     QVERIFY(page.Frame(1)->x() >= 0 && page.Frame(1)->x() < 10000);  // no stored place
     page.Frame(2)->move(70, 80);
     page.StoreFrameLayout();
-    QCOMPARE(StdLayouts[2].Left, 70);
-    QCOMPARE(StdLayouts[2].Top, 80);
-    QCOMPARE(StdLayouts[0].Flag, uint8_t(1));
+    QCOMPARE(method_->StdLayouts[2].Left, 70);
+    QCOMPARE(method_->StdLayouts[2].Top, 80);
+    QCOMPARE(method_->StdLayouts[0].Flag, uint8_t(1));
   }
  private:
-  std::optional<ProgramValuesGuard> values_;
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 };
 
 QTEST_MAIN(tst_SamplePage)

@@ -3,23 +3,39 @@
 // page hooks.
 #include <QStringLiteral>
 #include <QTest>
+#include <optional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
+#include "measure/SampleRows.h"
 #include "core/SamplePageHooks.h"
 #include "link/Instrument.h"
-#include "support/SampleListsFixture.h"
 #include "measure/TSampleForm.h"
 #include "support/ScriptedPresenter.h"
 
 class tst_SamplePageRun : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+
  private slots:
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
   void startThroughHooks() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
-    SampleListsFixture::Add(StdList, -1, false);
+    AddSampleRow(measurement_->StdList, -1, false);
     Instrument instrument;
-    TSampleForm page(instrument);
+    TSampleForm page(instrument, *method_, *measurement_, *session_);
     QStringList calls;
     SamplePageHooks& hooks = SamplePageServices();
     hooks.EnableMainMenus = [&](bool on) { calls << QStringLiteral("menus %1").arg(on); };
@@ -27,9 +43,8 @@ class tst_SamplePageRun : public QObject {
     hooks.LampChangeActive = [] { return false; };
     QList<int> measured;
     page.MeasureSampleHook = [&](int listType) { measured << listType; };
-    const uint8_t autoRun = MeasureParams.IsAutoRepeat;
-    MeasureParams.IsAutoRepeat = 1;
-    page.CurrentListType = 0;
+    method_->MeasureParams.IsAutoRepeat = 1;
+    measurement_->Run.CurrentListType = 0;
     // No link in this test: the automatic run ends after one call.
     page.StartMeasure();
     QCOMPARE(measured, QList<int>{0});
@@ -39,14 +54,13 @@ class tst_SamplePageRun : public QObject {
     // fails and ends the run instead of looping.
     page.MeasureSampleHook = {};
     page.StartMeasure();
-    QVERIFY(page.StopRequest);
-    QCOMPARE(Measuring.load(), uint8_t(0));
+    QVERIFY(measurement_->Run.StopRequest);
+    QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
 
     // The lamp change refuses Start.
     hooks.LampChangeActive = [] { return true; };
     page.StartMeasure();
     QCOMPARE(presenter.Texts().last(), QStringLiteral("Please stop lamp changing command before measuring!"));
-    MeasureParams.IsAutoRepeat = autoRun;
     hooks.EnableMainMenus = {};
     hooks.RunLog = {};
     hooks.LampChangeActive = {};

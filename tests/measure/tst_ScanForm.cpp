@@ -9,9 +9,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
-#include "support/SampleListsFixture.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "stationwidgets/TScanForm.h"
 #include "platform/LabDatabaseClient.h"
 #include "support/LabDatabaseFixture.h"
@@ -39,9 +41,23 @@ void Scan(TScanForm& form, const QString& text) {
 
 class tst_ScanForm : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+
   std::unique_ptr<LabDatabaseFixture> lab_;
 
  private slots:
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
   void initTestCase() {
     lab_ = std::make_unique<LabDatabaseFixture>(QMap<QString, QString>{
         {"HG00000001", "Hg_Pb_Xx_As_Se"}, {"LOWER00001", "hg"}, {"AS00000001", "As"}});
@@ -51,9 +67,8 @@ class tst_ScanForm : public QObject {
   // Nine characters do nothing, the tenth looks the code up and asks; OK
   // names the sample and sets the first three known elements.
   void scanAndConfirm() {
-    SampleListsFixture lists;
-    UnkList->Add(Sample("first", 2, 3, 7));
-    UnkList->Add(Sample("second", 1, 1, 1));
+    measurement_->UnkList.Add(Sample("first", 2, 3, 7));
+    measurement_->UnkList.Add(Sample("second", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     TScanForm form(nullptr, &db);
@@ -79,7 +94,7 @@ class tst_ScanForm : public QObject {
     QVERIFY(form.BtnPanel->isHidden());
     QVERIFY(form.ScanEdit->isEnabled());
     QVERIFY(form.ScanEdit->text().isEmpty());
-    const SAMPLE_PARAMS* s = UnkList->GetItems(0);
+    const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(0);
     QCOMPARE(s->GetName(), QString("HG00000001"));
     QCOMPARE(s->Element[0], 8.0f);   // Hg
     QCOMPARE(s->Element[1], 9.0f);   // Pb
@@ -93,9 +108,9 @@ class tst_ScanForm : public QObject {
     db.DisConnect();
     Scan(form, "LOWER00001");
     form.BtnOk->click();
-    QCOMPARE(UnkList->GetItems(1)->GetName(), QString("LOWER00001"));
+    QCOMPARE(measurement_->UnkList.GetItems(1)->GetName(), QString("LOWER00001"));
     // Slots no item filled say "no element".
-    for (int slot = 0; slot < 3; ++slot) QCOMPARE(UnkList->GetItems(1)->Element[slot], 11.0f);
+    for (int slot = 0; slot < 3; ++slot) QCOMPARE(measurement_->UnkList.GetItems(1)->Element[slot], 11.0f);
     QCOMPARE(form.NextSampleIndex, 2);
 
     // Every sample filled.
@@ -115,8 +130,7 @@ class tst_ScanForm : public QObject {
   }
   void cancelAndChangedList() {
     QFETCH(QString, how);
-    SampleListsFixture lists;
-    UnkList->Add(Sample("first", 1, 1, 1));
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     TScanForm form(nullptr, &db);
@@ -129,22 +143,21 @@ class tst_ScanForm : public QObject {
     } else if (how == "hide") {
       form.hide();
     } else {
-      UnkList->Clear();
+      measurement_->UnkList.Clear();
       form.BtnOk->click();
     }
     QVERIFY(!form.ConfirmationPending());
     QVERIFY(form.ScanEdit->text().isEmpty());
     QVERIFY(form.ScanEdit->isEnabled());
     QCOMPARE(form.NextSampleIndex, 0);
-    if (UnkList->Count() > 0) QCOMPARE(UnkList->GetItems(0)->GetName(), QString("first"));
+    if (measurement_->UnkList.Count() > 0) QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString("first"));
   }
 
   // An unknown code says so and keeps its text.  Without a database, with a
   // file that is not there (none is created) or one another program holds,
   // the window says why instead of "no record".
   void unknownCodeAndNoDatabase() {
-    SampleListsFixture lists;
-    UnkList->Add(Sample("first", 1, 1, 1));
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     {
@@ -187,8 +200,7 @@ class tst_ScanForm : public QObject {
 
   // A barcode used as name is cut to the 50-byte field.
   void longBarcodeIsCut() {
-    SampleListsFixture lists;
-    UnkList->Add(Sample("first", 1, 1, 1));
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     const QString code(60, u'7');
     LabDatabaseFixture lab({{code, "As"}});
     QVERIFY(lab.Ok());
@@ -198,7 +210,7 @@ class tst_ScanForm : public QObject {
     form.FormShow();
     form.ScanEdit->setText(code);
     form.BtnOk->click();
-    QCOMPARE(UnkList->GetItems(0)->GetName(), QString(50, u'7'));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString(50, u'7'));
   }
 };
 

@@ -5,19 +5,32 @@
 #include <QSpinBox>
 #include <QStringLiteral>
 #include <QTest>
+#include <optional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "measure/TSetRealTimeForm.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 
 class tst_SetRealTimeForm : public QObject {
   Q_OBJECT
-  ProgramValuesGuard values_;
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+
  private slots:
   void init() {
-    ScanTime = 1800;
-    ScanInterval = 30;
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    method_->ScanTime = 1800;
+    method_->ScanInterval = 30;
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void apply_data() {
@@ -40,20 +53,20 @@ class tst_SetRealTimeForm : public QObject {
     QFETCH(QString, message);
     QFETCH(int, storedTime);
     ScriptedPresenter presenter;
-    TSetRealTimeForm form;
-    form.ShowSettings(ScanTime, ScanInterval);
+    TSetRealTimeForm form(*method_);
+    form.ShowSettings(method_->ScanTime, method_->ScanInterval);
     form.ScanTimeEdit->setText(scanTime);
     form.ScanIntervalEdit->setValue(interval);
     form.ApplyBtn->click();
     QCOMPARE(presenter.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(form.result(), message.isEmpty() ? int(QDialog::Accepted) : 0);
-    QCOMPARE(ScanTime, storedTime);
-    QCOMPARE(ScanInterval, message.isEmpty() ? interval : 30);
+    QCOMPARE(method_->ScanTime, storedTime);
+    QCOMPARE(method_->ScanInterval, message.isEmpty() ? interval : 30);
     QVERIFY(form.ApplyBtn->isEnabled());
   }
 
   void intervalOnlyThirtyOrSixty() {
-    TSetRealTimeForm form;
+    TSetRealTimeForm form(*method_);
     form.ShowSettings(600, 30);
     QCOMPARE(form.ScanTimeEdit->text(), QStringLiteral("600"));
     form.ScanIntervalEdit->stepUp();
@@ -67,14 +80,14 @@ class tst_SetRealTimeForm : public QObject {
 
   void cancelChangesNothing() {
     ScriptedPresenter presenter;
-    TSetRealTimeForm form;
-    form.ShowSettings(ScanTime, ScanInterval);
+    TSetRealTimeForm form(*method_);
+    form.ShowSettings(method_->ScanTime, method_->ScanInterval);
     form.ScanTimeEdit->setText(QStringLiteral("300"));
     form.ScanIntervalEdit->setValue(60);
     form.CancelBtn->click();
     QCOMPARE(form.result(), int(QDialog::Rejected));
-    QCOMPARE(ScanTime, 1800);
-    QCOMPARE(ScanInterval, 30);
+    QCOMPARE(method_->ScanTime, 1800);
+    QCOMPARE(method_->ScanInterval, 30);
     QVERIFY(presenter.Texts().isEmpty());
   }
 };

@@ -12,17 +12,22 @@
 #include <QSize>
 #include <QStringLiteral>
 #include <QTest>
+#include <optional>
 #include <QTreeWidget>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/StdListKeeper.h"
 #include "link/Instrument.h"
 #include "measure/PageLayout.h"
+#include "measure/SampleGridView.h"
 #include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
 #include "support/SampleListsBuilder.h"
@@ -59,18 +64,23 @@ bool PopupEnabled(TStdFrameForm* frame, int row) {
 
 class tst_StdPage : public QObject {
   Q_OBJECT
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
 
   void init() {
-    for (auto& layout : StdLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 1};
-    for (int c = 0; c < 3; ++c) {
-      CurveType[c] = 0;
-      CurveCorrelation[c] = 0;
-    }
-    Measuring = 0;
-    CurrentSampleNo = 0;
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    for (auto& layout : method_->StdLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 1};
+  }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void showChannelsFollowsTheConfiguration_data() {
@@ -90,9 +100,9 @@ class tst_StdPage : public QObject {
     QFETCH(QString, shown);
     SampleListsBuilder lists;
     lists.Channels(4, 2, 3, 8).StdUnits(1, 0, 3);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     page.ShowChannels();  // A+C first
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.ShowChannels();
     for (int c = 0; c < 3; ++c) QCOMPARE(!page.Frame(c)->isHidden(), shown[c] == u'1');
     // Titles follow in every case.
@@ -107,7 +117,7 @@ class tst_StdPage : public QObject {
   void symbolAndCaptionsReadableOnThePage() {
     SampleListsBuilder lists;
     lists.Channels(6, 2, 8, 6);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     page.resize(900, 900);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -131,15 +141,15 @@ class tst_StdPage : public QObject {
   void verticalLeavesNoGapForHiddenFrames() {
     SampleListsBuilder lists;
     lists.Channels(5, 2, 3, 8);  // B+C
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     page.resize(1000, 800);
     page.ShowChannels();
     page.ArrangeVertical();
     const int h = page.Frame(1)->height();
     QCOMPARE(page.Frame(1)->pos(), QPoint(0, 0));
     QCOMPARE(page.Frame(2)->pos(), QPoint(0, h));
-    QCOMPARE(StdLayouts[2].Top, h);  // stored
-    ChannelParams.ChannelConfig = 2;  // C alone
+    QCOMPARE(method_->StdLayouts[2].Top, h);   // stored
+    method_->ChannelParams.ChannelConfig = 2;  // C alone
     page.ShowChannels();
     page.ArrangeVertical();
     QCOMPARE(page.Frame(2)->pos(), QPoint(0, 0));
@@ -148,23 +158,23 @@ class tst_StdPage : public QObject {
   void cascadeStepsBySixteenthsOfTheScreen() {
     SampleListsBuilder lists;
     lists.Channels(6, 2, 3, 8);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     page.ShowChannels();
     page.CascadeWindows();
     QCOMPARE(page.Frame(0)->pos(), QPoint(0, 0));
     QCOMPARE(page.Frame(1)->pos(), QPoint(85, 85));
     QCOMPARE(page.Frame(2)->pos(), QPoint(170, 170));
-    ChannelParams.ChannelConfig = 4;  // B hidden
+    method_->ChannelParams.ChannelConfig = 4;  // B hidden
     page.ShowChannels();
     page.CascadeWindows();
     QCOMPARE(page.Frame(2)->pos(), QPoint(85, 85));
-    QCOMPARE(StdLayouts[2].Left, 85);
+    QCOMPARE(method_->StdLayouts[2].Left, 85);
   }
 
   void tileWrapsAtTheScrollBoxWidth() {
     SampleListsBuilder lists;
     lists.Channels(6, 2, 3, 8);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     page.ShowChannels();
     const int w = page.Frame(0)->width();
     const int h = page.Frame(0)->height();
@@ -183,21 +193,21 @@ class tst_StdPage : public QObject {
   }
 
   void framesComeBackWhereTheyWereLeft() {
-    StdLayouts[1] = WINDOW_LAYOUT{40, 50, 0, 0, 1};
-    TStdForm page(nullptr);
+    method_->StdLayouts[1] = WINDOW_LAYOUT{40, 50, 0, 0, 1};
+    TStdForm page(*method_, *measurement_, nullptr);
     QCOMPARE(page.Frame(1)->pos(), QPoint(40, 50));
     QCOMPARE(page.Frame(1)->Mode, uint8_t(1));
     QVERIFY(!page.Frame(1)->ListView->isHidden());
     QCOMPARE(page.Frame(1)->width(), page.Frame(1)->ListView->geometry().right() + 1 + 8);
     page.Frame(2)->move(7, 9);
     page.StoreFrameLayout();
-    QCOMPARE(StdLayouts[2].Left, 7);
-    QCOMPARE(StdLayouts[2].Top, 9);
-    QCOMPARE(StdLayouts[2].Flag, uint8_t(1));
+    QCOMPARE(method_->StdLayouts[2].Left, 7);
+    QCOMPARE(method_->StdLayouts[2].Top, 9);
+    QCOMPARE(method_->StdLayouts[2].Flag, uint8_t(1));
   }
 
   void aPressOnTheCaptionsMovesTheFrame() {
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     page.resize(1200, 900);
     page.show();
     TStdFrameForm* frame = page.Frame(0);
@@ -212,9 +222,9 @@ class tst_StdPage : public QObject {
   void drawingFollowsTheFit() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     AddStandards(lists, {{0, 5}, {1, 105}, {2, 205}, {4, 405}});
-    StdDeleteList->GetItems(3)->Value = 1;  // the last left out
+    measurement_->StdDeleteList.GetItems(3)->Value = 1;  // the last left out
     FitCalibration();
     TStdFrameForm* frame = page.Frame(0);
     // The signal axis up to the last standard in the fit; the
@@ -232,7 +242,7 @@ class tst_StdPage : public QObject {
     QCOMPARE(frame->R2Label->text(), QStringLiteral("1.00000"));
     QVERIFY(!frame->EquationLabel->text().isEmpty());
 
-    CurveType[0] = 2;
+    method_->CurveType[0] = 2;
     FitCalibration();
     QVERIFY(frame->CurveSeries->Count() >= 99 && frame->CurveSeries->Count() <= 101);
     QCOMPARE(frame->EquationList->currentIndex(), 2);
@@ -243,7 +253,7 @@ class tst_StdPage : public QObject {
   void exclusionKeepsTwoStandardsInTheFit() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}});
     FitCalibration();
     TStdFrameForm* frame = page.Frame(0);
@@ -254,34 +264,28 @@ class tst_StdPage : public QObject {
 
     QVERIFY(PopupEnabled(frame, 1));
     frame->DoFitItemClick();
-    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(1));
+    QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t(1));
     QCOMPARE(frame->PointSeries->Count(), 2);  // refitted: the last standard is measured
     QVERIFY(!PopupEnabled(frame, 0));
     QVERIFY(!PopupEnabled(frame, 2));
     QVERIFY(PopupEnabled(frame, 1));  // the excluded one comes back
     frame->DoFitItemClick();
-    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(0));
+    QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t(0));
     QCOMPARE(frame->PointSeries->Count(), 3);
 
-    Measuring = 1;
+    measurement_->Measuring = 1;
     QVERIFY(!PopupEnabled(frame, 1));
-    Measuring = 0;
-    Instrument instrument;
-    TSampleForm samplePage(instrument);
-    SampleForm = &samplePage;
-    samplePage.RemeasureMode = 1;
-    samplePage.CurrentSample = StdList->GetItems(2);
+    measurement_->Measuring = 0;
+    measurement_->Run.RemeasureMode = 1;
+    measurement_->Run.CurrentSample = measurement_->StdList.GetItems(2);
     QVERIFY(!PopupEnabled(frame, 2));
     QVERIFY(PopupEnabled(frame, 1));
-    samplePage.RemeasureMode = 0;
-    samplePage.CurrentSample = nullptr;
-    SampleForm = nullptr;
   }
 
   void exclusionRecomputesTheSamplesFromTheirSignals() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
     lists.SampleBlank("0", "B1").Measured({2, 0, 0}, {0, 0, 0});
     lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
@@ -290,52 +294,72 @@ class tst_StdPage : public QObject {
     TStdFrameForm* frame = page.Frame(0);
     Select(frame, 3);
     frame->DoFitItemClick();  // the bent top standard out: C = IF / 10
-    QVERIFY(std::fabs(UnkList->GetItems(0)->Conc[0] - 3.0f) < 1e-4f);
-    QVERIFY(std::fabs(UnkBlankList->GetItems(0)->Conc[0] - 0.2f) < 1e-4f);
+    QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - 3.0f) < 1e-4f);
+    QVERIFY(std::fabs(measurement_->UnkBlankList.GetItems(0)->Conc[0] - 0.2f) < 1e-4f);
+  }
+
+  // The sample page's table on the same measurement follows a refit made on
+  // the standards page without a repaint of its own.
+  void refitShowsInTheSampleTable() {
+    Instrument instrument;
+    TSampleForm samplePage(instrument, *method_, *measurement_, *session_);
+    SampleListsBuilder lists;
+    lists.Channels(0, 2);
+    TStdForm page(*method_, *measurement_, nullptr);
+    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
+    lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
+    RenumberAllSamples();
+    FitCalibration();
+    const QAbstractItemModel* table = samplePage.SampleFrame()->Grid->model();
+    QCOMPARE(table->rowCount(), 1);  // nothing has asked it to follow the lists yet
+    TStdFrameForm* frame = page.Frame(0);
+    Select(frame, 3);
+    frame->DoFitItemClick();
+    QCOMPARE(table->rowCount(), 1 + 4 + 1);
   }
 
   void deletingTheFirstStandardKeepsTheOthersFlags() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 80}});
     lists.Unknown("0", "U1");
     RenumberAllSamples();
-    StdDeleteList->GetItems(2)->Value = 1;
-    CurrentSampleNo = 4;  // the sample is next
+    measurement_->StdDeleteList.GetItems(2)->Value = 1;
+    measurement_->CurrentSampleNo = 4;  // the sample is next
     FitCalibration();
     TStdFrameForm* frame = page.Frame(0);
     QVERIFY(PopupEnabled(frame, 0));
     frame->DeleteItemClick();
-    QCOMPARE(StdList->Count(), 3);
-    QCOMPARE(StdDeleteList->Count(), 3);
-    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t(0));
-    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t(1));
-    QCOMPARE(StdDeleteList->GetItems(2)->Value, uint8_t(0));
-    QCOMPARE(StdList->GetItems(0)->Conc[0], 2.0f);
-    QCOMPARE(StdList->GetItems(0)->SeqNo, 0);
-    QCOMPARE(UnkList->GetItems(0)->SeqNo, 3);
+    QCOMPARE(measurement_->StdList.Count(), 3);
+    QCOMPARE(measurement_->StdDeleteList.Count(), 3);
+    QCOMPARE(measurement_->StdDeleteList.GetItems(0)->Value, uint8_t(0));
+    QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t(1));
+    QCOMPARE(measurement_->StdDeleteList.GetItems(2)->Value, uint8_t(0));
+    QCOMPARE(measurement_->StdList.GetItems(0)->Conc[0], 2.0f);
+    QCOMPARE(measurement_->StdList.GetItems(0)->SeqNo, 0);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->SeqNo, 3);
     // The sample stays the row measured next.
-    QCOMPARE(FindSampleByKey(CurrentSampleNo), UnkList->GetItems(0));
+    QCOMPARE(FindSampleByKey(measurement_->CurrentSampleNo), measurement_->UnkList.GetItems(0));
     QCOMPARE(frame->ListView->topLevelItemCount(), 3);
   }
 
   void equationChangeBeforeAnyMeasuredStandardStoresNothing() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     AddStandards(lists, {{1, 10}, {2, 20}}, false);
     lists.Unknown("0", "U1").If({30, 0, 0}).Conc({9, 0, 0});
     page.Frame(0)->EquationList->setCurrentIndex(2);
-    QCOMPARE(CurveType[0], 0);
-    QCOMPARE(UnkList->GetItems(0)->Conc[0], 9.0f);
+    QCOMPARE(method_->CurveType[0], 0);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Conc[0], 9.0f);
     QCOMPARE(page.Frame(0)->EquationList->currentIndex(), 2);  // until the next fit
   }
 
   void equationChangeRefitsAndRecomputesTheSamples() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(nullptr);
+    TStdForm page(*method_, *measurement_, nullptr);
     // IF = C^2 + 10 C over four standards: exact for the quadratic.
     AddStandards(lists, {{0, 0}, {1, 11}, {2, 24}, {4, 56}});
     lists.SampleBlank("0", "B1").Measured({11, 0, 0}, {0, 0, 0});
@@ -344,13 +368,13 @@ class tst_StdPage : public QObject {
     RenumberAllSamples();
     FitCalibration();
     page.Frame(0)->EquationList->setCurrentIndex(2);
-    QCOMPARE(CurveType[0], 2);
+    QCOMPARE(method_->CurveType[0], 2);
     QCOMPARE(page.Frame(0)->CurveSeries->Count() > 2, true);
     // C(IF) for the quadratic through the standards, without the blanks'
     // concentration taken off a second time.
-    QVERIFY(std::fabs(UnkList->GetItems(0)->Conc[0] - EvalCurve(0, 24)) < 1e-5);
-    QVERIFY(std::fabs(UnkBlankList->GetItems(0)->Conc[0] - EvalCurve(0, 11)) < 1e-5);
-    QVERIFY(std::fabs(UnkList->GetItems(0)->Conc[0] - 2.0f) < 0.05f);
+    QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - EvalCurve(0, 24)) < 1e-5);
+    QVERIFY(std::fabs(measurement_->UnkBlankList.GetItems(0)->Conc[0] - EvalCurve(0, 11)) < 1e-5);
+    QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - 2.0f) < 0.05f);
   }
 };
 

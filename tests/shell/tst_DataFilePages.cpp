@@ -46,11 +46,11 @@ SAMPLE_PARAMS* AddMeasured(TSampleList* list, int key) {
 
 // One reading taken again of `sample`, waiting in the re-measure buffer.
 void BufferRemeasure(SAMPLE_PARAMS* sample) {
-  SampleForm->CurrentSample = sample;
-  SampleForm->RemeasureBuffer = SAMPLE_PARAMS();
+  SampleForm->PageRunState().CurrentSample = sample;
+  SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
   TDoubleChannelDataList trace;
   trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(9.0f, 9.0f, 9.0f));
-  SampleForm->RemeasureBuffer.DataList->Add(std::move(trace));
+  SampleForm->PageRunState().RemeasureBuffer.DataList->Add(std::move(trace));
 }
 
 }  // namespace
@@ -146,8 +146,8 @@ class tst_DataFilePages : public QObject {
     SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    SampleForm->CurrentSample = UnkList->GetItems(0);
-    SampleForm->LastSample = UnkList->GetItems(0);
+    SampleForm->PageRunState().CurrentSample = UnkList->GetItems(0);
+    SampleForm->PageRunState().LastSample = UnkList->GetItems(0);
 
     presenter.QueueOpenFile(path);
     SampleFileCommands().OpenClick();
@@ -159,8 +159,8 @@ class tst_DataFilePages : public QObject {
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
     QCOMPARE(SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
-    QVERIFY(SampleForm->CurrentSample == nullptr);
-    QVERIFY(SampleForm->LastSample == nullptr);
+    QVERIFY(SampleForm->PageRunState().CurrentSample == nullptr);
+    QVERIFY(SampleForm->PageRunState().LastSample == nullptr);
     QVERIFY(SampleResultsSaved());
 
     // New measurement: the next Save asks for a name instead of writing
@@ -190,13 +190,13 @@ class tst_DataFilePages : public QObject {
     MeasureParams.StdRepeat = 1;
     SetupForm->LoadMeasureParams(MeasureParams);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    SampleForm->StandardsDone = 0;
+    SampleForm->PageRunState().StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
     StandardsFileCommands().OpenCurveClick();
     QCOMPARE(StdList->Count(), 1);
     QCOMPARE(SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
-    QCOMPARE(SampleForm->StandardsDone, uint8_t(1));
+    QCOMPARE(SampleForm->PageRunState().StandardsDone, uint8_t(1));
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
   }
 };

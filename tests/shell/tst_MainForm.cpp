@@ -575,7 +575,7 @@ class tst_MainForm : public QObject {
     QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
     QVERIFY(ExitRequested.load());
-    QVERIFY(SampleForm->StopRequest);
+    QVERIFY(SampleForm->PageRunState().StopRequest);
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
     QCoreApplication::processEvents();

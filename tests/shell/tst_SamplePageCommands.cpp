@@ -92,7 +92,7 @@ class tst_SamplePageCommands : public QObject {
     commands->StopItemClick();
     QCOMPARE(Measuring.load(), uint8_t(0));
     QCOMPARE(StopRequested.load(), uint8_t(1));
-    QCOMPARE(SampleForm->StopPressed, uint8_t(1));
+    QCOMPARE(SampleForm->PageRunState().StopPressed, uint8_t(1));
     QVERIFY(f.Window().StopBtn->isEnabled());
     presenter.Clear();
     QVERIFY(commands->CallSlot(SlotExport));

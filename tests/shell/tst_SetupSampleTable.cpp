@@ -77,7 +77,7 @@ class tst_SetupSampleTable : public QObject {
     QTRY_COMPARE(grid->model()->rowCount(),
                  1 + StdBlankList->Count() + StdList->Count() + UnkBlankList->Count() + UnkList->Count());
     const int lastRow = grid->model()->rowCount() - 1;
-    QCOMPARE(SampleGridModel::RecordAtRow(lastRow), UnkList->GetItems(2));
+    QCOMPARE(grid->Model()->RecordAtRow(lastRow), UnkList->GetItems(2));
     QVERIFY(!grid->model()->data(grid->model()->index(lastRow, 0)).toString().isEmpty());
   }
 };
