@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "measure/LightMonitorThread.h"
@@ -33,12 +34,13 @@ class NoWindows : public ILightMonitorWindows {
 };
 
 void BM_StopDuringPhase(benchmark::State& state) {
+  Measurement measurement;
   Instrument instrument;  // never connected: the light switches fail at once
   NoWindows windows;
   std::atomic<uint8_t> running{0};
   std::atomic<int32_t> phase{0};
   std::atomic<uint8_t> onReference{0};
-  LightMonitorThread monitor(instrument, windows, LightMonitorFlags{running, phase, onReference});
+  LightMonitorThread monitor(instrument, measurement, windows, LightMonitorFlags{running, phase, onReference});
   double worst = 0;
   double total = 0;
   int runs = 0;

@@ -16,6 +16,8 @@
 
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
 #include "measure/TSampleFrameForm.h"
@@ -25,17 +27,15 @@ namespace {
 constexpr int kRows = 1000;
 constexpr int kStandards = 10;
 
-void FillLists() {
-  StdBlankList = new TSampleList();
-  StdList = new TSampleList();
-  UnkBlankList = new TSampleList();
-  UnkList = new TSampleList();
-  StdDeleteList = new TSampleDeleteList();
-  ChannelParams.ChannelConfig = 6;
+Method* g_method = nullptr;
+Measurement* g_measurement = nullptr;
+
+void FillLists(Method& method, Measurement& measurement) {
+  method.ChannelParams.ChannelConfig = 6;
   for (int c = 0; c < 3; ++c) {
-    ChannelParams.Element[c] = static_cast<uint16_t>(2 + c);
-    LampStates[c] = LampInUse;
-    CurveCoef[c][1] = 0.05;
+    method.ChannelParams.Element[c] = static_cast<uint16_t>(2 + c);
+    measurement.LampStates[c] = LampInUse;
+    method.CurveCoef[c][1] = 0.05;
   }
   for (int i = 0; i < kRows; ++i) {
     SAMPLE_PARAMS s;
@@ -53,20 +53,21 @@ void FillLists() {
     }
     if (i < kStandards) {
       s.SetNo(QStringLiteral("Std.%1").arg(i));
-      StdList->Add(s);
-      StdDeleteList->Add(SAMPLE_DOFIT(0));
+      measurement.StdList.Add(s);
+      measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
     } else {
       s.SetNo(QString::number(i - kStandards));
       s.SetName(QStringLiteral("Sample %1").arg(i - kStandards));
-      UnkList->Add(s);
+      measurement.UnkList.Add(s);
     }
   }
-  CurrentSampleNo = kRows / 2;
+  measurement.CurrentSampleNo = kRows / 2;
 }
 
 void BM_CellTexts(benchmark::State& state) {
   std::vector<const SAMPLE_PARAMS*> rows;
-  for (int r = 1; r <= kRows; ++r) rows.push_back(SampleGridModel::RecordAtRow(r));
+  const SampleGridModel model(*g_method, *g_measurement);
+  for (int r = 1; r <= kRows; ++r) rows.push_back(model.RecordAtRow(r));
   for (auto _ : state) {
     qsizetype length = 0;
     for (int tab = 0; tab < 5; ++tab)
@@ -79,7 +80,7 @@ void BM_CellTexts(benchmark::State& state) {
 BENCHMARK(BM_CellTexts)->Unit(benchmark::kMillisecond);
 
 void BM_Repaint(benchmark::State& state) {
-  TSampleFrameForm frame(nullptr);
+  TSampleFrameForm frame(*g_method, *g_measurement, nullptr);
   frame.resize(1000, 600);
   frame.SetColumnCount(7);
   frame.show();
@@ -96,7 +97,11 @@ BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  FillLists();
+  Method method;
+  Measurement measurement;
+  g_method = &method;
+  g_measurement = &measurement;
+  FillLists(method, measurement);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

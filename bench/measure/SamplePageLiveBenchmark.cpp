@@ -31,6 +31,9 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/SampleRecords.h"
 #include "link/Instrument.h"
 #include "measure/PageLayout.h"
@@ -40,6 +43,9 @@
 namespace {
 
 struct ShownPage {
+  Method method;
+  Measurement measurement;
+  Session session;
   Instrument instrument;  // never connected
   QWidget window;
   TSampleForm* page = nullptr;
@@ -48,18 +54,18 @@ struct ShownPage {
 
   ShownPage() {
     PageLayout::SetScreenSize(QSize(1366, 768));
-    MeasureParams.ReadTime = 15;
-    ChannelParams.ChannelConfig = 6;
-    SystemParams.AutoDraw = 0;
+    method.MeasureParams.ReadTime = 15;
+    method.ChannelParams.ChannelConfig = 6;
+    method.SystemParams.AutoDraw = 0;
     for (int c = 0; c < 3; ++c) {
-      SystemParams.Low[c] = 0;
-      SystemParams.High[c] = 1000;
-      SystemParams.PlotBackColor[c] = static_cast<int32_t>(clWhite);
+      method.SystemParams.Low[c] = 0;
+      method.SystemParams.High[c] = 1000;
+      method.SystemParams.PlotBackColor[c] = static_cast<int32_t>(clWhite);
     }
-    SystemParams.ShowHorzGrid = 1;
-    SystemParams.ShowVertGrid = 1;
+    method.SystemParams.ShowHorzGrid = 1;
+    method.SystemParams.ShowVertGrid = 1;
     window.resize(1366, 700);
-    page = new TSampleForm(instrument, &window);
+    page = new TSampleForm(instrument, method, measurement, session, &window);
     page->setGeometry(0, 0, 1366, 670);
     // The main window's progress gauge, as its status bar holds it.
     gauge = new TMyGuage(&window);
