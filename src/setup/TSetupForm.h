@@ -18,6 +18,9 @@
 #include "core/ParamRecords.h"
 
 class Instrument;
+class Measurement;
+class Method;
+class Session;
 
 class QCheckBox;
 class QComboBox;
@@ -88,7 +91,8 @@ class TSetupForm : public QWidget {
     FurnaceHeightFlag = 19,
   };
 
-  explicit TSetupForm(Instrument& instrument, QWidget* owner = nullptr);
+  TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+             QWidget* owner = nullptr);
   ~TSetupForm() override;
 
   // ---- Modified flags ----
@@ -714,6 +718,9 @@ class TSetupForm : public QWidget {
   int unkSelColumn_ = -1;
 
   Instrument& instrument_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };
 
 // The setup page, or null until the main window has created it.

@@ -3,6 +3,7 @@
 #include "core/Calibration.h"
 #include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
+#include "core/Session.h"
 #include "shell/PageCommands.h"
 #include "shell/StartupConnection.h"
 
@@ -80,8 +81,8 @@ bool SampleResultsSaved() { return SampleFileCommands().File().Saved(); }
 
 QString SampleDataFileName() { return SampleFileCommands().File().Head.GetFileName(); }
 
-bool RewriteSampleDataFile() {
-  if (!CurrentUserInfo.HasRight(kSaveRight)) return false;
+bool RewriteSampleDataFile(const Session& session) {
+  if (!session.CurrentUserInfo.HasRight(kSaveRight)) return false;
   DataFile& file = SampleFileCommands().File();
   return file.WriteDataFile(file.Head);
 }

@@ -5,6 +5,7 @@
 #include "shell/DataFileCommands.h"
 
 class EmergencyFileWriter;
+class Session;
 
 struct StartupHooks;
 
@@ -24,7 +25,7 @@ void InstallFileCommands(StartupHooks& hooks);
 void SetFileHosts(IDataFileHost* dataHost, ICurveFileHost* curveHost);
 
 // For the close: the results are saved, the name of their file, and the
-// silent rewrite of that file (only with right 6).
+// silent rewrite of that file (only with right 6 of the session's user).
 bool SampleResultsSaved();
 QString SampleDataFileName();
-bool RewriteSampleDataFile();
+bool RewriteSampleDataFile(const Session& session);

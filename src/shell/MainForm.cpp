@@ -25,6 +25,9 @@
 #include "foundation/LogCategories.h"
 #include "core/SamplePageHooks.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/Settings.h"
 #include "core/StdListKeeper.h"
@@ -102,13 +105,12 @@ class TMainCloseHost : public ICloseHost {
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument()); }
   bool SampleResultsSaved() override { return ::SampleResultsSaved(); }
   QString SampleDataFileName() override { return ::SampleDataFileName(); }
-  bool WriteSampleDataFile() override { return RewriteSampleDataFile(); }
+  bool WriteSampleDataFile() override { return RewriteSampleDataFile(window_.GetSession()); }
   bool ConfirmDropResults() override { return SampleFileCommands().ConfirmDropResults(); }
 
  private:
   TMainForm& window_;
 };
-std::atomic<int32_t> PacketRate{0};
 
 namespace {
 
@@ -173,7 +175,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
-  methodFile_ = std::make_unique<MethodFile>(methodHost_.get());
+  methodFile_ = std::make_unique<MethodFile>(method_, measurement_, session_, methodHost_.get());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
   SetSetupPageHost(setupHost_.get());
   panels_ = std::make_unique<TMainWindowPanels>(*this);
@@ -214,7 +216,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
-  SetupForm = new TSetupForm(GetInstrument(), MainPanel);
+  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   // The interference test is over: the setup page's lamp currents again.
@@ -248,7 +250,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;
   };
-  PageCommands = new TPageCommands(instrument_, std::move(pageControls), this);
+  PageCommands = new TPageCommands(instrument_, method_, measurement_, std::move(pageControls), this);
   InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
@@ -264,26 +266,26 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
 
   // The bar-code and speciation settings windows when first asked for.
-  ScanForm.SetBuilder([this] { return new TScanForm(this); });
+  ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
   SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), this); });
 
-  RefreshChannelColors();
+  RefreshChannelColors(method_);
   RefreshPlotColors();
 
-  StartupHooks startupHooks = DefaultStartupHooks(instrument_);
+  StartupHooks startupHooks = DefaultStartupHooks(*this);
   InstallFileCommands(startupHooks);
   dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
   curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
   SetFileHosts(dataFileHost_.get(), curveFileHost_.get());
   SampleFileCommands().UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
-  StartupConnection = new TStartupConnection(instrument_, *this, startupHooks);
+  StartupConnection = new TStartupConnection(instrument_, method_, measurement_, session_, *this, startupHooks);
   FirstTick = true;
   TestTimer->start();
 
   BusyIcon = QIcon();
   InstItem->setVisible(false);
 
-  if (IsDebugMode()) {
+  if (session_.IsDebugMode()) {
     ToolBar->setEnabled(false);
     ModuleBar->setEnabled(false);
     StartSelfCheckingS1->setVisible(true);
@@ -297,7 +299,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   if (QFile::exists(logDatabase))
     AdoConnectionString = QLatin1String(kLogConnectionPrefix) + QFileInfo(logDatabase).absoluteFilePath();
 
-  ChangeBriItem->setVisible(IsDebugMode());
+  ChangeBriItem->setVisible(session_.IsDebugMode());
   StartSelfCheckingS1->setVisible(true);
 
   const bool chinese = UserDefaultLocaleId() == kChineseLocaleId;
@@ -313,10 +315,10 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   FluxPanel->setText(QString::fromUtf8(_GasFlowStr));
   AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QStringLiteral("--")}));
 
-  SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
+  method_.SystemParams.LastUser = method_.ReportInfo.IsPrintOptInfo ? session_.CurrentUserInfo.GetName() : QString();
 
   closeHost_ = std::make_unique<TMainCloseHost>(*this);
-  closeSequence_ = std::make_unique<CloseSequence>(instrument_, closeHost_.get());
+  closeSequence_ = std::make_unique<CloseSequence>(instrument_, measurement_, session_, closeHost_.get());
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 }
@@ -326,6 +328,7 @@ TMainForm::~TMainForm() {
   services.ResetAxes = {};
   services.NewMeasurement = {};
   services.StandardsTouched = {};
+  services.ShowRealTimeSettings = {};
   SamplePageServices() = SamplePageHooks();
   SpeciationServices() = SpeciationHooks();
   SetFileHosts(nullptr, nullptr);
@@ -383,33 +386,33 @@ void TMainForm::InstallSamplePageServices() {
     // channels and sampler (a connection ends with a new measurement); the
     // lamp currents go out again.
     if (SetupForm) {
-      SetupForm->LoadChannelSettings(ChannelParams);
-      SetupForm->LoadGasTemperature(SamplingParams);
-      SetupForm->LoadLampParams(LampParams);
-      SetupForm->LoadVolumes(SamplingParams);
-      SetupForm->LoadMeasureParams(MeasureParams);
-      SetupForm->LoadConcUnits(StockParams);
+      SetupForm->LoadChannelSettings(method_.ChannelParams);
+      SetupForm->LoadGasTemperature(method_.SamplingParams);
+      SetupForm->LoadLampParams(method_.LampParams);
+      SetupForm->LoadVolumes(method_.SamplingParams);
+      SetupForm->LoadMeasureParams(method_.MeasureParams);
+      SetupForm->LoadConcUnits(method_.StockParams);
       SetupForm->ShowChannelControls();
-      SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
+      SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
       SetupForm->UpdateLampCurrentControls();
     }
     if (StdForm) {
       StdForm->ClearCurves();
       StdForm->ShowChannels();
     }
-    RefreshSampleColumns();
+    RefreshSampleColumns(method_);
     RefreshStatusPanels();
     RefreshLampCurrents();
-    RefreshChannelColors();
-    RefreshAxisTitles();
-    RefreshSetupElements();
+    RefreshChannelColors(method_);
+    RefreshAxisTitles(method_);
+    RefreshSetupElements(method_);
     RefreshPlotColors();
   };
   hooks.ResetAfterNewMeasurement = [this] {
     // The new results belong to no file yet: Save asks for a name.
     FILE_HEAD& head = SampleFileCommands().File().Head;
     head.SetFileName(QString());
-    head.SetOperator(CurrentUserInfo.GetName());
+    head.SetOperator(session_.CurrentUserInfo.GetName());
     head.LoadedFlag = 0;
     // The parameter tabs are usable again; their texts stay the method's
     // just loaded (the instrument defaults would hide the values in force,
@@ -439,9 +442,9 @@ void TMainForm::InstallSamplePageServices() {
   SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
     if (SampleForm) SampleForm->RealTimeScan();
   });
-  services.ShowRealTimeSettings = [] {
+  services.ShowRealTimeSettings = [this] {
     TSetRealTimeForm dialog;
-    dialog.ShowSettings(ScanTime, ScanInterval);
+    dialog.ShowSettings(method_.ScanTime, method_.ScanInterval);
     ShowModal(dialog);
   };
 }
@@ -775,8 +778,8 @@ QString TMainForm::StatePanelText() const {
 }
 
 QString TMainForm::UserPanelText() const {
-  if (IsDebugMode()) return QString::number(PacketRate.load()) + QString::fromUtf8(_Speed);
-  return CurrentUserInfo.GetName();
+  if (session_.IsDebugMode()) return QString::number(PacketRate.load()) + QString::fromUtf8(_Speed);
+  return session_.CurrentUserInfo.GetName();
 }
 
 void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) {
@@ -794,7 +797,7 @@ void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rec
     canvas.drawText(QRect(rect.left() + 22, rect.top(), rect.width() - 22, rect.height()),
                     Qt::AlignVCenter | Qt::AlignLeft, StatePanelText());
   } else if (panel == 3) {
-    if (IsDebugMode()) {
+    if (session_.IsDebugMode()) {
       canvas.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft, UserPanelText());
     } else {
       const QPixmap user = StatusPicture(QStringLiteral("USER"));
@@ -826,22 +829,22 @@ void TMainForm::UpdateCaption(const QString& fileName) {
 
 void TMainForm::RefreshPagesFromMethod() {
   if (SetupForm) {
-    SetupForm->LoadChannelSettings(ChannelParams);
-    SetupForm->LoadGasTemperature(SamplingParams);
-    SetupForm->LoadLampParams(LampParams);
-    SetupForm->LoadVolumes(SamplingParams);
-    SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
-    SetupForm->LoadMeasureParams(MeasureParams);
-    SetupForm->LoadConcUnits(StockParams);
+    SetupForm->LoadChannelSettings(method_.ChannelParams);
+    SetupForm->LoadGasTemperature(method_.SamplingParams);
+    SetupForm->LoadLampParams(method_.LampParams);
+    SetupForm->LoadVolumes(method_.SamplingParams);
+    SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
+    SetupForm->LoadMeasureParams(method_.MeasureParams);
+    SetupForm->LoadConcUnits(method_.StockParams);
   }
   if (SampleForm) SampleForm->ClearPlots();
   if (StdForm) StdForm->ShowChannels();
-  RefreshSampleColumns();
+  RefreshSampleColumns(method_);
   RefreshStatusPanels();
-  RefreshChannelColors();
-  RefreshSetupElements();
+  RefreshChannelColors(method_);
+  RefreshSetupElements(method_);
   RefreshLampCurrents();
-  RefreshAxisTitles();
+  RefreshAxisTitles(method_);
   RefreshPlotColors();
   if (StdForm) StdForm->ClearCurves();
   // After the other pages have their channels.
@@ -852,12 +855,12 @@ void TMainForm::RefreshStatusPanels() {
   Panel1->show();
   AtomTemDataPanel->setText(
       FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   if (channels.empty()) return;
   TLampPanel* lamps[3] = {&LampA, &LampB, &LampC};
   for (int channel : channels) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method_.ChannelParams.Element[channel];
     const int limit = (channel == 0 && config == 0) ? 11 : 10;
     if (element <= limit) lamps[channel]->TitlePanel->setText(ElementSymbolText(element));
   }
@@ -873,14 +876,14 @@ void TMainForm::RefreshLampCurrents() {
   QString texts[3];
   bool built[3] = {false, false, false};
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method_.ChannelParams.Element[channel];
     if (element > (channel == 0 ? 11 : 10)) continue;
-    const QString aux = element == 8 ? QStringLiteral("0") : QString::number(LampParams.AuxCurrent[channel]);
+    const QString aux = element == 8 ? QStringLiteral("0") : QString::number(method_.LampParams.AuxCurrent[channel]);
     texts[channel] = FormatResourceText(
-        formats[channel], {ElementSymbolText(element), QString::number(LampParams.MainCurrent[channel]), aux});
+        formats[channel], {ElementSymbolText(element), QString::number(method_.LampParams.MainCurrent[channel]), aux});
     built[channel] = true;
   }
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   if (channels.empty()) return;
   for (int channel = 0; channel < 3; ++channel) {
     const bool shown = std::find(channels.begin(), channels.end(), channel) != channels.end();

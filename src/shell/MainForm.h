@@ -33,10 +33,6 @@ class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
 
-// Frames the receive thread accepted in the last second; counted in debug
-// mode, where status panel 3 shows it.
-extern std::atomic<int32_t> PacketRate;
-
 // One lamp panel of the second status row: a title panel and an element
 // panel side by side.
 struct TLampPanel {
@@ -205,6 +201,13 @@ class TMainForm : public QMainWindow {
   uint32_t MeasureStart = 0;
   // The remembered busy picture (null when none).
   QIcon BusyIcon;
+  // Frames the receive thread accepted in the last second; counted in debug
+  // mode, where status panel 3 shows it.
+  std::atomic<int32_t> PacketRate{0};
+  // 1 from the moment an initialisation dialog is made until a run of its
+  // steps has ended.  The connect routine opens the dialog only while it is
+  // 0, so after a Skip later reconnections do not ask again.
+  uint8_t InitDialogActive = 0;
 
   // The module bar's background colour (silver while the tool bar is off).
   void SetModuleBarColor(const QColor& color);

@@ -161,13 +161,17 @@ struct PageCommandControls {
                                         QStackedWidget* mainPanel);
 };
 
+class Method;
+class Measurement;
+
 class TPageCommands : public QObject {
   Q_OBJECT
  public:
   // Connects the generic commands' actions and the menus' opening to the
   // handlers below.  The module buttons and the View page items are the
   // window's: it calls SwitchPage.
-  TPageCommands(Instrument& instrument, const PageCommandControls& controls, QObject* parent = nullptr);
+  TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, const PageCommandControls& controls,
+                QObject* parent = nullptr);
 
   const PageCommandControls& Controls() const { return c_; }
   const PageCommand& Slot(int slot) const;
@@ -232,6 +236,8 @@ class TPageCommands : public QObject {
   Instrument& instrument_;
   PageCommandControls c_;
   std::array<PageCommand, PageSlotCount> slots_{};
+  Method& method_;
+  Measurement& measurement_;
 };
 
 // True while the sample page measures (its Measuring flag).

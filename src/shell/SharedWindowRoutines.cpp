@@ -12,6 +12,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "measure/TSampleForm.h"
@@ -52,45 +53,47 @@ bool ElementShown(int element) { return element >= 0 && element <= 10; }
 
 }  // namespace
 
-void RefreshChannelColors() {
-  const int config = ChannelParams.ChannelConfig;
+void RefreshChannelColors(const Method& method) {
+  const int config = method.ChannelParams.ChannelConfig;
   if (MainForm) {
     QLabel* titles[3] = {MainForm->FirstTitlePanel, MainForm->SecondTitlePanel, MainForm->ThirdTitlePanel};
     QLabel* currents[3] = {MainForm->ACurrentPanel, MainForm->BCurrentPanel, MainForm->CCurrentPanel};
     const std::vector<int> channels = ChannelsOfConfig(config);
     for (size_t slot = 0; slot < channels.size(); ++slot) {
-      const QColor color = ColorOf(SystemParams.Color[channels[slot]]);
+      const QColor color = ColorOf(method.SystemParams.Color[channels[slot]]);
       SetFontColor(titles[slot], color);
       SetFontColor(currents[slot], color);
     }
   }
   if (SetupForm) {
     QLabel* panels[3] = {SetupForm->FirstColorPanel, SetupForm->SecondColorPanel, SetupForm->ThirdColorPanel};
-    for (int channel = 0; channel < 3; ++channel) SetBackColor(panels[channel], ColorOf(SystemParams.Color[channel]));
+    for (int channel = 0; channel < 3; ++channel)
+      SetBackColor(panels[channel], ColorOf(method.SystemParams.Color[channel]));
   }
   if (SampleForm) {
     for (int channel = 0; channel < 3; ++channel) {
       TMyPlot* plot = SampleForm->Plot(channel);
-      if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr) series->SetLineColor(SystemParams.Color[channel]);
+      if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr)
+        series->SetLineColor(method.SystemParams.Color[channel]);
     }
   }
 }
 
-void RefreshAxisTitles() {
+void RefreshAxisTitles(const Method& method) {
   if (!SampleForm) return;
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method.ChannelParams.Element[channel];
     if (!ElementShown(element)) continue;
     if (TMyPlot* plot = SampleForm->Plot(channel))
       plot->TopAxis()->SetTitle(QStringLiteral("IF -- ") + ElementSymbolText(element));
   }
 }
 
-void RefreshSetupElements() {
+void RefreshSetupElements(const Method& method) {
   if (!SetupForm) return;
   QLabel* labels[3] = {SetupForm->FirstElement, SetupForm->SecondElement, SetupForm->ThirdElement};
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method.ChannelParams.Element[channel];
     if (ElementShown(element)) labels[channel]->setText(ElementSymbolText(element));
   }
 }
@@ -107,9 +110,9 @@ void RefreshStdElements() {
   if (StdForm) StdForm->RefreshStdElements();
 }
 
-void RefreshSampleColumns() {
+void RefreshSampleColumns(const Method& method) {
   if (!SampleForm) return;
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   if (channels.empty()) return;
   TSampleFrameForm* frame = SampleForm->SampleFrame();
   frame->SetColumnCount(4 + static_cast<int>(channels.size()));
@@ -118,7 +121,7 @@ void RefreshSampleColumns() {
   list->setColumnCount(1 + static_cast<int>(channels.size()));
   QStringList captions{first};
   for (int channel : channels) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method.ChannelParams.Element[channel];
     captions << (ElementShown(element) ? ElementSymbolText(element) : QString());
   }
   list->setHeaderLabels(captions);

@@ -19,6 +19,9 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 
+class Method;
+class Measurement;
+
 class TSampleBlankForm : public QDialog {
   Q_OBJECT
  public:
@@ -34,9 +37,9 @@ class TSampleBlankForm : public QDialog {
   // Installed by the setup page; while empty the racks come from ConcList's
   // rows (the tray of each standard's rack, the last row's position).
   static std::function<StandardRacks()> StandardRackSource;
-  static StandardRacks CurrentStandardRacks();
+  StandardRacks CurrentStandardRacks() const;
 
-  explicit TSampleBlankForm(QWidget* owner = nullptr);
+  TSampleBlankForm(Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   // Number of ticked rows whose tray type was corrected to the standards'.
   int CheckRackTypes();
@@ -60,4 +63,6 @@ class TSampleBlankForm : public QDialog {
   void LoadRows();
   void EnableRows();
   bool loading_ = false;
+  Method& method_;
+  Measurement& measurement_;
 };

@@ -25,6 +25,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+class Measurement;
+
 class TScanForm : public QDialog {
   Q_OBJECT
  public:
@@ -32,7 +34,7 @@ class TScanForm : public QDialog {
   static constexpr int kChannels = 3;
 
   // `database`: the laboratory database (none: the program's LabDatabase()).
-  explicit TScanForm(QWidget* owner, ILabDatabase* database = nullptr);
+  TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* database = nullptr);
   ~TScanForm() override;
 
   // The sample table's "Barcode" button: back to the first sample, the
@@ -75,6 +77,7 @@ class TScanForm : public QDialog {
   bool pending_ = false;
   QString pendingBarcode_;
   QStringList pendingItems_;
+  Measurement& measurement_;
 };
 
 // The bar-code window: the main window builds it on first use; null without

@@ -12,8 +12,9 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/SampleEntryValues.h"
 #include "stationwidgets/TDeductBlankForm.h"
 #include "stationwidgets/TDilutionRatioForm.h"
@@ -62,6 +63,7 @@ void ClearSpin(QSpinBox* box) {
 
 class tst_SampleEntryDialogs : public QObject {
   Q_OBJECT
+  Method method_;
 
  private slots:
   void init() {
@@ -100,14 +102,14 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(int, present);
     QFETCH(QStringList, names);
     QFETCH(QList<int>, cups);
-    SampleListsFixture lists;
+    Measurement measurement;
     // Measured samples of another rack stay.
     for (int i = 0; i < present; ++i) UnkList->Add(Placed(i + 1, 2, true));
     CurrentRack = 1;
     CurrentRackTray = 2;
     FreeRackPositions = 10;
     UsedRackPositions = 3;
-    TSampleInfoForm form;
+    TSampleInfoForm form(method_, measurement);
     QCOMPARE(form.StartPosEdit->value(), 4);
     QCOMPARE(form.SampleNumberEdit->value(), 10);
     form.SampleNumberEdit->setValue(3);
@@ -135,12 +137,12 @@ class tst_SampleEntryDialogs : public QObject {
   }
 
   void appendTypeUnitsAndRatio() {
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkBlankList->Add(Placed(1, 1, false));
     UnkBlankList->Add(Placed(2, 1, false));
     FreeRackPositions = 1;
     ChannelParams.ChannelConfig = 0;  // channel A only
-    TSampleInfoForm form;
+    TSampleInfoForm form(method_, measurement);
     QVERIFY(!form.UnitLabels[0]->isHidden());
     QVERIFY(form.UnitLabels[1]->isHidden() && form.ThirdUnitComboBox->isHidden());
     QVERIFY(form.AttributeGroupBox->isHidden());
@@ -174,7 +176,7 @@ class tst_SampleEntryDialogs : public QObject {
   // stands on, measured rows and other racks; an insertion keeps them all
   // and ends the insert mode.
   void appendReplacesOrInserts() {
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkList->Add(Placed(1, 1, true, "measured"));
     UnkList->Add(Placed(2, 1, false, "current"));
     UnkList->Add(Placed(3, 1, false, "replaced"));
@@ -183,7 +185,7 @@ class tst_SampleEntryDialogs : public QObject {
     CurrentRack = 1;
     FreeRackPositions = 1;
     {
-      TSampleInfoForm form;
+      TSampleInfoForm form(method_, measurement);
       form.NameEdit->setText("New");
       form.Button1Click();
     }
@@ -191,7 +193,7 @@ class tst_SampleEntryDialogs : public QObject {
 
     TSampleList inserted;
     InsertSampleMode = 1;
-    TSampleInfoForm form;
+    TSampleInfoForm form(method_, measurement);
     form.SetSampleList(&inserted);
     form.NameEdit->setText("Ins");
     form.Button1Click();
@@ -205,19 +207,19 @@ class tst_SampleEntryDialogs : public QObject {
   // unmeasured samples); a name is cut to its 50-byte field.
   void appendChecksFirstAndCutsNames() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkList->Add(Placed(1, 1, false, "kept"));
     CurrentSampleNo = 0;
     FreeRackPositions = 2;
     {
-      TSampleInfoForm form;
+      TSampleInfoForm form(method_, measurement);
       form.StartIdEdit->setText("x1");
       form.Button1Click();
       QCOMPARE(presenter.Texts(), QStringList{kBadValue});
       QVERIFY(form.result() != QDialog::Accepted);
       QCOMPARE(Names(*UnkList), QStringList{"kept"});
     }
-    TSampleInfoForm form;
+    TSampleInfoForm form(method_, measurement);
     form.SampleNumberEdit->setValue(1);
     form.NameEdit->setText(QString(60, u'N'));
     form.StartIdEdit->setText("12");
@@ -228,10 +230,10 @@ class tst_SampleEntryDialogs : public QObject {
   // "Disable automatic number": plain names, CupNameMode -1, and the next
   // dialog (Append or Set Tube) opens with the box ticked.
   void plainNamesReachTheNextDialog() {
-    SampleListsFixture lists;
+    Measurement measurement;
     FreeRackPositions = 2;
     {
-      TSampleInfoForm form;
+      TSampleInfoForm form(method_, measurement);
       form.chkAutoNO->click();
       QVERIFY(!form.StartIdEdit->isEnabled());
       form.NameEdit->setText("Cu");
@@ -239,10 +241,10 @@ class tst_SampleEntryDialogs : public QObject {
     }
     QCOMPARE(Names(*UnkList), (QStringList{"Cu", "Cu"}));
     QCOMPARE(CupNameMode, -1);
-    TSampleInfoForm next;
+    TSampleInfoForm next(method_, measurement);
     next.FormShow();
     QVERIFY(next.chkAutoNO->isChecked());
-    TSetCupForm cup;
+    TSetCupForm cup(measurement);
     SetModalRunner([](QDialog& d) { return d.result(); });
     cup.ShowForMode(TSetCupForm::NameMode);
     cup.FormShow();
@@ -253,8 +255,9 @@ class tst_SampleEntryDialogs : public QObject {
   // ---- Set Tube ----
 
   void setTubeModes() {
+    Measurement measurement;
     SetModalRunner([](QDialog& d) { return d.result(); });
-    TSetCupForm name;
+    TSetCupForm name(measurement);
     name.PresetName = "Cu";
     name.ShowForMode(TSetCupForm::NameMode);
     QCOMPARE(name.NameEdit->text(), QString("Cu"));
@@ -263,14 +266,14 @@ class tst_SampleEntryDialogs : public QObject {
     QCOMPARE(name.FixedPosRadioButton->text(), QString("Fixed number"));
     QCOMPARE(TSetCupForm::SetCupMode, 1);
 
-    TSetCupForm position;
+    TSetCupForm position(measurement);
     position.ShowForMode(TSetCupForm::PositionMode);
     QVERIFY(position.NameEdit->isHidden() && position.NameLabel->isHidden() && position.chkAutoNO->isHidden());
     QCOMPARE(position.StartPosRadioButton->text(), QString("Start position"));
     QCOMPARE(position.FixedPosRadioButton->text(), QString("Fixed position"));
     QCOMPARE(TSetCupForm::SetCupMode, 2);
 
-    TSetCupForm one;
+    TSetCupForm one(measurement);
     one.ShowForMode(TSetCupForm::OnePositionMode);
     QCOMPARE(one.windowTitle(), QString("Position"));
     QVERIFY(one.FixedPosRadioButton->isHidden() && one.FixedPosEdit->isHidden());
@@ -294,6 +297,7 @@ class tst_SampleEntryDialogs : public QObject {
     QTest::newRow("one position empty") << 3 << "" << false << true << kBadPosition;
   }
   void setTubeAnswers() {
+    Measurement measurement;
     QFETCH(int, mode);
     QFETCH(QString, name);
     QFETCH(bool, fixed);
@@ -302,7 +306,7 @@ class tst_SampleEntryDialogs : public QObject {
     ScriptedPresenter presenter;
     CupPosition = -5;
     CupNumber = -5;
-    TSetCupForm form;
+    TSetCupForm form(measurement);
     int result = -1;
     SetModalRunner([&](QDialog&) {
       form.NameEdit->setText(name);
@@ -339,14 +343,14 @@ class tst_SampleEntryDialogs : public QObject {
   // records and keeps blank 1 with its number text; every sample gets the
   // flag of the one blank left, whatever it had.
   void sampleBlanksPrefixAndApply() {
-    SampleListsFixture lists;
+    Measurement measurement;
     for (int i = 0; i < 3; ++i) {
       SAMPLE_PARAMS b = Placed(i + 1, 1, false);
       b.SetNo(QString("Unk.B%1").arg(i + 1));
       UnkBlankList->Add(b);
     }
     UnkList->Add(Placed(10, 1, false));
-    TSampleBlankForm form;
+    TSampleBlankForm form(method_, measurement);
     QVERIFY(form.Ticked(0) && form.Ticked(1) && form.Ticked(2) && !form.Ticked(3));
     QVERIFY(form.CheckList_add->item(3)->flags() & Qt::ItemIsEnabled);
     QVERIFY(!(form.CheckList_add->item(4)->flags() & Qt::ItemIsEnabled));
@@ -368,13 +372,13 @@ class tst_SampleEntryDialogs : public QObject {
   // them.  Apply creates the ticked blanks with their places and flags them
   // on every sample.
   void sampleBlankDefaultsAndRowOne() {
-    SampleListsFixture lists;
+    Measurement measurement;
     ConcList->Add(CONC_PARAMS{2, 2, 4, {0, 0, 0}});
     ConcList->Add(CONC_PARAMS{2, 2, 5, {1, 1, 1}});
     SAMPLE_PARAMS sample = Placed(5, 1, true);
     sample.BlankFlag[4] = 1;
     UnkList->Add(sample);
-    TSampleBlankForm form;
+    TSampleBlankForm form(method_, measurement);
     for (int k = 0; k < 5; ++k) {
       QCOMPARE(form.AreaComboBox[k]->currentText(), QString("Rack 2"));
       QCOMPARE(form.DiskComboBox[k]->currentText(), QString("18 Tubes"));
@@ -405,7 +409,7 @@ class tst_SampleEntryDialogs : public QObject {
     const SAMPLE_PARAMS* s = UnkList->GetItems(0);
     QVERIFY(s->BlankFlag[0] == 1 && s->BlankFlag[1] == 1 && s->BlankFlag[2] == 0 && s->BlankFlag[4] == 1);
 
-    TSampleBlankForm again;
+    TSampleBlankForm again(method_, measurement);
     again.PosEdit[0]->setValue(0);
     for (int k = 0; k < 5; ++k) {
       QCOMPARE(again.AreaComboBox[k]->currentText(), QString("--"));
@@ -419,14 +423,14 @@ class tst_SampleEntryDialogs : public QObject {
   // With the setup page's racks installed, they are the ones checked.
   void sampleBlankRackCheck() {
     ScriptedPresenter presenter;
-    SampleListsFixture lists;
+    Measurement measurement;
     TSampleBlankForm::StandardRackSource = [] {
       TSampleBlankForm::StandardRacks racks;
       racks.trays = {0, 2, 0};
       racks.lastPosition = 5;
       return racks;
     };
-    TSampleBlankForm form;
+    TSampleBlankForm form(method_, measurement);
     QCOMPARE(form.PosEdit[0]->value(), 6);
     form.SetTicked(0, true);
     form.SetTicked(1, true);
@@ -454,11 +458,12 @@ class tst_SampleEntryDialogs : public QObject {
     QTest::newRow("empty") << "" << "25" << false;
   }
   void dilutionRatio() {
+    Measurement measurement;
     QFETCH(QString, amount);
     QFETCH(QString, volume);
     QFETCH(bool, accepted);
     ScriptedPresenter presenter;
-    TDilutionRatioForm form;
+    TDilutionRatioForm form(method_, measurement);
     form.Edit1->setText(amount);
     form.Edit2->setText(volume);
     form.Button1Click();
@@ -469,8 +474,9 @@ class tst_SampleEntryDialogs : public QObject {
   }
 
   void dilutionPrecisionIsRemembered() {
+    Measurement measurement;
     {
-      TDilutionRatioForm form;
+      TDilutionRatioForm form(method_, measurement);
       form.FormShow();
       QCOMPARE(form.cbDecPrec->currentText(), QString("Auto"));
       form.Edit1->setText("0.5");
@@ -479,7 +485,7 @@ class tst_SampleEntryDialogs : public QObject {
       QCOMPARE(form.Edit2->text(), QString("1.00"));
     }
     QCOMPARE(DRDisplayFormat, 3);
-    TDilutionRatioForm next;
+    TDilutionRatioForm next(method_, measurement);
     next.FormShow();
     QCOMPARE(next.cbDecPrec->currentIndex(), 3);
     QCOMPARE(next.Edit1->text(), QString("1.00"));
@@ -497,9 +503,9 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(int, blanks);
     QFETCH(QList<int>, tick);
     QFETCH(QList<int>, selected);
-    SampleListsFixture lists;
+    Measurement measurement;
     for (int i = 0; i < blanks; ++i) UnkBlankList->Add(Placed(i + 1, 1, false));
-    TDeductBlankForm form;
+    TDeductBlankForm form(measurement);
     int enabled = -1;
     SetModalRunner([&](QDialog&) {
       enabled = 0;

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/SampleListsFixture.h"
+#include "core/Measurement.h"
 #include "core/Globals.h"
 #include "stationwidgets/TScanForm.h"
 #include "platform/LabDatabaseClient.h"
@@ -51,12 +51,12 @@ class tst_ScanForm : public QObject {
   // Nine characters do nothing, the tenth looks the code up and asks; OK
   // names the sample and sets the first three known elements.
   void scanAndConfirm() {
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkList->Add(Sample("first", 2, 3, 7));
     UnkList->Add(Sample("second", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(nullptr, &db);
+    TScanForm form(measurement, nullptr, &db);
     int changed = 0;
     form.SampleChanged = [&] { ++changed; };
     form.FormShow();
@@ -115,11 +115,11 @@ class tst_ScanForm : public QObject {
   }
   void cancelAndChangedList() {
     QFETCH(QString, how);
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkList->Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(nullptr, &db);
+    TScanForm form(measurement, nullptr, &db);
     form.StartScanning();
     Scan(form, "AS00000001");
     QVERIFY(form.ConfirmationPending());
@@ -143,12 +143,12 @@ class tst_ScanForm : public QObject {
   // file that is not there (none is created) or one another program holds,
   // the window says why instead of "no record".
   void unknownCodeAndNoDatabase() {
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkList->Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     {
-      TScanForm form(nullptr, &db);
+      TScanForm form(measurement, nullptr, &db);
       form.FormShow();
       Scan(form, "UNKNOWN001");
       QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
@@ -160,7 +160,7 @@ class tst_ScanForm : public QObject {
     for (const QString& file : {QString(), dir.filePath("lab.db")}) {
       LabDatabaseClient none("none");
       none.SetFileName(file);
-      TScanForm form(nullptr, &none);
+      TScanForm form(measurement, nullptr, &none);
       form.FormShow();
       QCOMPARE(form.windowTitle(), QString("Database connection fail"));
       QVERIFY(form.mmoInfo->toPlainText().contains(file.isEmpty() ? "No laboratory database file" : file));
@@ -170,7 +170,7 @@ class tst_ScanForm : public QObject {
     }
     QVERIFY(QDir(dir.path()).isEmpty());
     {
-      TScanForm form(nullptr, &db);
+      TScanForm form(measurement, nullptr, &db);
       form.FormShow();
       QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
       other.setDatabaseName(lab_->File());
@@ -187,14 +187,14 @@ class tst_ScanForm : public QObject {
 
   // A barcode used as name is cut to the 50-byte field.
   void longBarcodeIsCut() {
-    SampleListsFixture lists;
+    Measurement measurement;
     UnkList->Add(Sample("first", 1, 1, 1));
     const QString code(60, u'7');
     LabDatabaseFixture lab({{code, "As"}});
     QVERIFY(lab.Ok());
     LabDatabaseClient db("scan");
     db.SetFileName(lab.File());
-    TScanForm form(nullptr, &db);
+    TScanForm form(measurement, nullptr, &db);
     form.FormShow();
     form.ScanEdit->setText(code);
     form.BtnOk->click();

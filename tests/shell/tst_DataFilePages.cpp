@@ -79,8 +79,8 @@ class tst_DataFilePages : public QObject {
     QFETCH(QString, change);
     MainFormFixture f;
     ScriptedPresenter presenter;
-    AddMeasured(StdList, 1);
-    SAMPLE_PARAMS* sample = AddMeasured(UnkList, 2);
+    AddMeasured(&f.GetMeasurement().StdList, 1);
+    SAMPLE_PARAMS* sample = AddMeasured(&f.GetMeasurement().UnkList, 2);
     const QString curve = dir_.filePath("pages.afdc");
     if (change == "curve") {
       presenter.QueueSaveFile(curve);
@@ -118,7 +118,7 @@ class tst_DataFilePages : public QObject {
     presenter.QueueAnswer(IDCANCEL);
     QCOMPARE(SampleForm->NewMeasurement(), change.isEmpty());
     QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kPagesUnsaved});
-    QCOMPARE(UnkList->Count(), change.isEmpty() ? 0 : 1);
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), change.isEmpty() ? 0 : 1);
   }
 
   // A data file opened in the window: the setup page shows its method, the
@@ -128,26 +128,26 @@ class tst_DataFilePages : public QObject {
   void openedDataFileIsShownOnThePages() {
     MainFormFixture f;
     ScriptedPresenter presenter;
-    AddMeasured(UnkList, 1);
-    ChannelParams.ChannelConfig = 6;
-    MeasureParams.ReadTime = 12;
-    MeasureParams.DelayTime = 2.5;
+    AddMeasured(&f.GetMeasurement().UnkList, 1);
+    f.GetMethod().ChannelParams.ChannelConfig = 6;
+    f.GetMethod().MeasureParams.ReadTime = 12;
+    f.GetMethod().MeasureParams.DelayTime = 2.5;
     const QString path = dir_.filePath("shown.afd");
     presenter.QueueSaveFile(path);
     QVERIFY(SampleFileCommands().SaveDataFile());
 
     // Another method on the pages, a live point, a curve and a current row.
-    ChannelParams.ChannelConfig = 0;
-    MeasureParams.ReadTime = 20;
-    MeasureParams.DelayTime = 0;
-    SetupForm->LoadMeasureParams(MeasureParams);
-    RefreshSampleColumns();
+    f.GetMethod().ChannelParams.ChannelConfig = 0;
+    f.GetMethod().MeasureParams.ReadTime = 20;
+    f.GetMethod().MeasureParams.DelayTime = 0;
+    SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
+    RefreshSampleColumns(f.GetMethod());
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
     SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    SampleForm->CurrentSample = UnkList->GetItems(0);
-    SampleForm->LastSample = UnkList->GetItems(0);
+    SampleForm->CurrentSample = f.GetMeasurement().UnkList.GetItems(0);
+    SampleForm->LastSample = f.GetMeasurement().UnkList.GetItems(0);
 
     presenter.QueueOpenFile(path);
     SampleFileCommands().OpenClick();
@@ -166,7 +166,7 @@ class tst_DataFilePages : public QObject {
     // New measurement: the next Save asks for a name instead of writing
     // over the file that was opened.
     QVERIFY(SampleForm->NewMeasurement());
-    AddMeasured(UnkList, 1);
+    AddMeasured(&f.GetMeasurement().UnkList, 1);
     QVERIFY(!SampleResultsSaved());
     presenter.Clear();
     QVERIFY(!SampleFileCommands().SaveDataFile());  // no name chosen
@@ -179,22 +179,22 @@ class tst_DataFilePages : public QObject {
   void openedCurveFileIsShownOnThePages() {
     MainFormFixture f;
     ScriptedPresenter presenter;
-    StdList->Clear();
-    StdDeleteList->Clear();
-    AddMeasured(StdList, 0);
-    MeasureParams.StdRepeat = 4;
+    f.GetMeasurement().StdList.Clear();
+    f.GetMeasurement().StdDeleteList.Clear();
+    AddMeasured(&f.GetMeasurement().StdList, 0);
+    f.GetMethod().MeasureParams.StdRepeat = 4;
     const QString path = dir_.filePath("shown.afdc");
     presenter.QueueSaveFile(path);
     QVERIFY(StandardsFileCommands().SaveCurve());
-    StdList->Clear();
-    MeasureParams.StdRepeat = 1;
-    SetupForm->LoadMeasureParams(MeasureParams);
+    f.GetMeasurement().StdList.Clear();
+    f.GetMethod().MeasureParams.StdRepeat = 1;
+    SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
     SampleForm->StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
     StandardsFileCommands().OpenCurveClick();
-    QCOMPARE(StdList->Count(), 1);
+    QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
     QCOMPARE(SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
     QCOMPARE(SampleForm->StandardsDone, uint8_t(1));
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);

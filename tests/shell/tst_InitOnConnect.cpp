@@ -42,10 +42,7 @@ class tst_InitOnConnect : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    SetModalRunner({});
-    InitDialogActive = 0;
-  }
+  void cleanup() { SetModalRunner({}); }
 
   void connectingRunsTheDialogAndSendsTheLampCurrents() {
     ScriptedPresenter presenter;
@@ -54,12 +51,11 @@ class tst_InitOnConnect : public QObject {
     QDir::setCurrent(window.Folder());
     window.Window().TestTimer->stop();
     SimInstrument sim(kScale, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
-    InitDialogActive = 0;
     window.GetInstrument().Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
     // The window's own hooks, with the connect dialog replaced by the
     // connection itself and no keep-alive thread.
-    StartupHooks hooks = DefaultStartupHooks(window.GetInstrument());
+    StartupHooks hooks = DefaultStartupHooks(window.Window());
     hooks.RunConnectDialog = [&] {
       if (!sim.Started()) QVERIFY(sim.Start());
     };
@@ -73,7 +69,7 @@ class tst_InitOnConnect : public QObject {
       auto* init = qobject_cast<TASCInitForm*>(&dialog);
       if (!init) return int(QDialog::Rejected);
       ++dialogs;
-      keepAlivePaused = KeepAlivePaused.load() != 0;
+      keepAlivePaused = window.GetMeasurement().KeepAlivePaused.load() != 0;
       if (answers.takeFirst() == QLatin1String("skip")) {
         presenter.QueueAnswer(IDYES);
         init->btnSkip->click();
@@ -89,7 +85,7 @@ class tst_InitOnConnect : public QObject {
     QVERIFY(sim.Started());
     QCOMPARE(dialogs, 1);
     QVERIFY(keepAlivePaused);
-    QCOMPARE(InitDialogActive, uint8_t(0));
+    QCOMPARE(window.Window().InitDialogActive, uint8_t(0));
     for (int command : {122, 179, 123}) QCOMPARE(sim.Frames(command).size(), 1);
     // The defaults, then the page's lamp currents.
     QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
@@ -121,7 +117,7 @@ class tst_InitOnConnect : public QObject {
     // is skipped); after the skip, reconnections do not.
     window.Window().StartupConnection->ConnectAndConfigure(true);
     QCOMPARE(dialogs, 2);
-    QCOMPARE(InitDialogActive, uint8_t(1));
+    QCOMPARE(window.Window().InitDialogActive, uint8_t(1));
     sim.ClearFrames();
     window.Window().StartupConnection->ConnectAndConfigure(true);
     QCOMPARE(dialogs, 2);

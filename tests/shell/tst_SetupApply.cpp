@@ -35,7 +35,8 @@ class tst_SetupApply : public QObject {
     for (int command : {2, 3, 99, 106}) QCOMPARE(sim.Frames(command).size(), 1);
     QVERIFY(SetupForm->MeasureButton->isEnabled());
     // The valve times follow the method's volumes.
-    QCOMPARE(SampleValveTime, 1.25 * SamplingParams.SampleAmt + DelayB);
+    QCOMPARE(window.GetMethod().SampleValveTime,
+             1.25 * window.GetMethod().SamplingParams.SampleAmt + window.GetMethod().DelayB);
   }
 };
 

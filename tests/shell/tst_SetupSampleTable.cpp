@@ -59,13 +59,12 @@ class tst_SetupSampleTable : public QObject {
     emit rack->activated(tenTubes);
     QCOMPARE(dialogs, QStringList{"SampleInfoForm"});
 
-    QCOMPARE(UnkList->Count(), 3);
-    QCOMPARE(UnkList->GetItems(0)->GetName(), QStringLiteral("River1"));
-    QCOMPARE(UnkList->GetItems(2)->Area, uint16_t(1));
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), 3);
+    QCOMPARE(f.GetMeasurement().UnkList.GetItems(0)->GetName(), QStringLiteral("River1"));
+    QCOMPARE(f.GetMeasurement().UnkList.GetItems(2)->Area, uint16_t(1));
     // The standards' rack 1 keeps its tray.
-    QCOMPARE(int(UnkList->GetItems(2)->Disk), SetupForm->StdComboBox1->currentIndex() > 0
-                                                  ? SetupForm->StdComboBox1->currentIndex()
-                                                  : tenTubes);
+    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk),
+             SetupForm->StdComboBox1->currentIndex() > 0 ? SetupForm->StdComboBox1->currentIndex() : tenTubes);
     const SampleTableModel* table = SetupForm->SampleModel;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->data(table->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("River3"));
@@ -75,9 +74,10 @@ class tst_SetupSampleTable : public QObject {
     QVERIFY(SampleForm->isVisible());
     SampleGridView* grid = SampleForm->SampleFrame()->Grid;
     QTRY_COMPARE(grid->model()->rowCount(),
-                 1 + StdBlankList->Count() + StdList->Count() + UnkBlankList->Count() + UnkList->Count());
+                 1 + f.GetMeasurement().StdBlankList.Count() + f.GetMeasurement().StdList.Count() +
+                     f.GetMeasurement().UnkBlankList.Count() + f.GetMeasurement().UnkList.Count());
     const int lastRow = grid->model()->rowCount() - 1;
-    QCOMPARE(SampleGridModel::RecordAtRow(lastRow), UnkList->GetItems(2));
+    QCOMPARE(SampleGridModel::RecordAtRow(lastRow), f.GetMeasurement().UnkList.GetItems(2));
     QVERIFY(!grid->model()->data(grid->model()->index(lastRow, 0)).toString().isEmpty());
   }
 };

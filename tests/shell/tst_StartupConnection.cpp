@@ -34,21 +34,16 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 #include "support/ProgramClock.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 #include "support/LinkTestAccess.h"
 
-using namespace startup;
+using startup::Shown;
 
 class tst_StartupConnection : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { values_.emplace(); }
-  void cleanup() {
-    Clock::SetTimeScale(1.0);
-    values_.reset();
-  }
+  void cleanup() { Clock::SetTimeScale(1.0); }
 
   void generationsAndControls_data() {
     // The simulator's model; "silent": the serial read gets no reply,
@@ -102,7 +97,7 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(s.initDialogs, online ? 1 : 0);
     if (online) {
       QVERIFY(s.initPausedKeepAlive);
-      QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+      QCOMPARE(s.W().GetMeasurement().KeepAlivePaused.load(), uint8_t(0));
       // Ignite off, heater, stirrer and 400 V read, in this order.
       QTRY_VERIFY(s.Sim().CountReceived(36) >= 1);
       QStringList commands;
@@ -162,8 +157,8 @@ class tst_StartupConnection : public QObject {
       QVERIFY(s.Log().contains(QStringLiteral("***********************脱机退出************************")));
     }
   }
+
  private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_StartupConnection)
