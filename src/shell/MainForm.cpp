@@ -103,10 +103,10 @@ class TMainCloseHost : public ICloseHost {
       window_.StartupConnection->KeepAlive()->Quiet();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument()); }
-  bool SampleResultsSaved() override { return ::SampleResultsSaved(); }
-  QString SampleDataFileName() override { return ::SampleDataFileName(); }
-  bool WriteSampleDataFile() override { return RewriteSampleDataFile(window_.GetSession()); }
-  bool ConfirmDropResults() override { return SampleFileCommands().ConfirmDropResults(); }
+  bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
+  QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
+  bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
+  bool ConfirmDropResults() override { return window_.SampleFileCommands().ConfirmDropResults(); }
 
  private:
   TMainForm& window_;
@@ -176,6 +176,11 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
   methodFile_ = std::make_unique<MethodFile>(method_, measurement_, session_, methodHost_.get());
+  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
+  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
+  sampleFile_ = std::make_unique<DataFileCommands>(method_, measurement_, session_, dataFileHost_.get());
+  standardsFile_ = std::make_unique<CurveFileCommands>(measurement_, curveFileHost_.get());
+  emergencyFile_ = std::make_unique<EmergencyFileWriter>(sampleFile_->File());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
   SetSetupPageHost(setupHost_.get());
   panels_ = std::make_unique<TMainWindowPanels>(*this);
@@ -273,11 +278,8 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   RefreshPlotColors();
 
   StartupHooks startupHooks = DefaultStartupHooks(*this);
-  InstallFileCommands(startupHooks);
-  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
-  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
-  SetFileHosts(dataFileHost_.get(), curveFileHost_.get());
-  SampleFileCommands().UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
+  InstallFileCommands(*sampleFile_, *standardsFile_, *emergencyFile_, startupHooks);
+  sampleFile_->UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
   StartupConnection = new TStartupConnection(instrument_, method_, measurement_, session_, *this, startupHooks);
   FirstTick = true;
   TestTimer->start();
@@ -331,8 +333,7 @@ TMainForm::~TMainForm() {
   services.ShowRealTimeSettings = {};
   SamplePageServices() = SamplePageHooks();
   SpeciationServices() = SpeciationHooks();
-  SetFileHosts(nullptr, nullptr);
-  SampleFileCommands().UpdateCaption = {};
+  RemoveFileCommands();
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
@@ -362,8 +363,7 @@ void TMainForm::InstallSamplePageServices() {
   };
   services.NewMeasurement = [] { return SampleForm ? SampleForm->NewMeasurement() : true; };
   // New measurement, Open and loading a method ask before unsaved results go.
-  if (SampleForm)
-    SampleForm->UnsavedResultsGuard = [] { return SampleFileCommands().ConfirmDropResults(); };
+  if (SampleForm) SampleForm->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
   services.StandardsTouched = [] { return SampleForm && SampleForm->StandardsDone; };
 
   SpeciationHooks& speciation = SpeciationServices();
@@ -423,11 +423,11 @@ void TMainForm::InstallSamplePageServices() {
     // The emptied lists need no emergency copy.
     SampleEmergencyFile().Schedule();
   };
-  hooks.ResultsChanged = [] {
+  hooks.ResultsChanged = [this] {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().Schedule();
   };
-  hooks.ReadingStored = [] {
+  hooks.ReadingStored = [this] {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().WriteNow();
   };
@@ -437,7 +437,7 @@ void TMainForm::InstallSamplePageServices() {
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
   hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
   hooks.CheckReferenceBeam = [this](int channel) { CheckReferenceBeam(instrument_, channel); };
-  hooks.SaveDataFile = [] { SampleFileCommands().SaveClick(); };
+  hooks.SaveDataFile = [this] { SampleFileCommands().SaveClick(); };
 
   SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
     if (SampleForm) SampleForm->RealTimeScan();

@@ -20,6 +20,9 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class CloseSequence;
+class CurveFileCommands;
+class DataFileCommands;
+class EmergencyFileWriter;
 class MethodFile;
 class TMainSetupHost;
 class TMainWindowPanels;
@@ -179,6 +182,12 @@ class TMainForm : public QMainWindow {
   // The method file commands with the header and name of the method file
   // last loaded or saved (MethodHead, MethodFileName).
   MethodFile& Method() { return *methodFile_; }
+  // The sample page's data-file commands, the standards page's curve-file
+  // commands and the emergency copy of the sample page's data (started by
+  // the workstation entry, never by tests that build windows).
+  DataFileCommands& SampleFileCommands() { return *sampleFile_; }
+  CurveFileCommands& StandardsFileCommands() { return *standardsFile_; }
+  EmergencyFileWriter& SampleEmergencyFile() { return *emergencyFile_; }
 
   // Connection of the operation-log database; empty without "qelto.mdb".
   QString AdoConnectionString;
@@ -240,6 +249,9 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainSetupHost> setupHost_;
   std::unique_ptr<TMainDataFileHost> dataFileHost_;
   std::unique_ptr<TMainCurveFileHost> curveFileHost_;
+  std::unique_ptr<DataFileCommands> sampleFile_;
+  std::unique_ptr<CurveFileCommands> standardsFile_;
+  std::unique_ptr<EmergencyFileWriter> emergencyFile_;
   std::unique_ptr<TMainWindowPanels> panels_;
   uint64_t lastFrameCount_ = 0;
   // A close waits for the end of the operation that holds the link.

@@ -106,7 +106,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());
     // From here on every stored reading and change of the results is
     // copied to the emergency file.
-    EmergencyFileWriter& emergency = SampleEmergencyFile();
+    EmergencyFileWriter& emergency = mainWindow->SampleEmergencyFile();
     emergency.Log = [](const QString& line) { RunLogText(line); };
     emergency.Start(EmergencyFileName());
     mainWindow->showMaximized();

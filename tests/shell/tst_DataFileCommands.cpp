@@ -81,7 +81,7 @@ class TestDataFileCommands : public QObject {
     measurement_->UnkList.Clear();
     measurement_->UnkList.Add(Measured(1));
     measurement_->UnkList.Add(Measured(2));
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueAnswer(answer);
     const QString saved = dir_.filePath(QString("guard%1").arg(answer) + (saveChosen ? "s" : ""));
     if (saveChosen) presenter_->QueueSaveFile(saved);
@@ -96,7 +96,7 @@ class TestDataFileCommands : public QObject {
   }
 
   void nothingMeasuredOrSavedAsksNothing() {
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     QVERIFY(commands.ConfirmDropResults());
     measurement_->UnkList.Add(Measured(1));
     commands.File().Head.LoadedFlag = 1;
@@ -114,7 +114,7 @@ class TestDataFileCommands : public QObject {
     QVERIFY(QFile::copy(first, copy));
     QFile::remove(first);
     measurement_->ClearSampleLists();
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueOpenFile(copy);
     commands.OpenClick();
     QCOMPARE(commands.File().Head.GetFileName(), copy);
@@ -129,7 +129,7 @@ class TestDataFileCommands : public QObject {
   void emergencyFileOpensUnsaved() {
     const QString lost = Stored("QeltoTmp.tmp");
     measurement_->ClearSampleLists();
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueOpenFile(lost);
     commands.OpenEmergencyFile();
     QCOMPARE(measurement_->UnkList.Count(), 1);
@@ -148,14 +148,14 @@ class TestDataFileCommands : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a data file");
     f.close();
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueOpenFile(junk);
     commands.OpenClick();
     QVERIFY(presenter_->Texts() == QStringList{kUnreadable});
   }
 
   void saveNeedsRight6AndSaveAsKeepsNameOnCancel() {
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     commands.File().Head.SetFileName(dir_.filePath("named.afd"));
     session_->CurrentUserInfo.SetRight(6, false);
     QVERIFY(!commands.SaveDataFile());
@@ -174,7 +174,7 @@ class TestDataFileCommands : public QObject {
   void curveSaveAlwaysAsksAndOpenLoads() {
     measurement_->StdList.Add(Measured(0));
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));
-    CurveFileCommands commands;
+    CurveFileCommands commands(*measurement_);
     presenter_->QueueSaveFile(dir_.filePath("curve"));
     QVERIFY(commands.SaveCurve());
     QVERIFY(QFile::exists(dir_.filePath("curve.afdc")));

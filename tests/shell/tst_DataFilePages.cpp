@@ -62,7 +62,6 @@ class tst_DataFilePages : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
   // The program's file commands outlive each window: no file named.
-  void init() { SampleFileCommands().File().Head = FILE_HEAD(); }
   void cleanup() { SetModalRunner({}); }
 
   // Saved results count as unsaved again after each kind of change, so New
@@ -84,11 +83,11 @@ class tst_DataFilePages : public QObject {
     const QString curve = dir_.filePath("pages.afdc");
     if (change == "curve") {
       presenter.QueueSaveFile(curve);
-      QVERIFY(StandardsFileCommands().SaveCurve());
+      QVERIFY(f.Window().StandardsFileCommands().SaveCurve());
     }
     presenter.QueueSaveFile(dir_.filePath("pages-" + change));
-    QVERIFY(SampleFileCommands().SaveDataFile());
-    QVERIFY(SampleResultsSaved());
+    QVERIFY(f.Window().SampleFileCommands().SaveDataFile());
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     if (change == "remeasure") {
       BufferRemeasure(sample);
@@ -110,9 +109,9 @@ class tst_DataFilePages : public QObject {
     } else if (change == "curve") {
       presenter.QueueAnswer(IDNO);  // measured standards: not saved again
       presenter.QueueOpenFile(curve);
-      StandardsFileCommands().OpenCurveClick();
+      f.Window().StandardsFileCommands().OpenCurveClick();
     }
-    QCOMPARE(SampleResultsSaved(), change.isEmpty());
+    QCOMPARE(f.Window().SampleFileCommands().File().Saved(), change.isEmpty());
 
     presenter.Clear();
     presenter.QueueAnswer(IDCANCEL);
@@ -134,7 +133,7 @@ class tst_DataFilePages : public QObject {
     f.GetMethod().MeasureParams.DelayTime = 2.5;
     const QString path = dir_.filePath("shown.afd");
     presenter.QueueSaveFile(path);
-    QVERIFY(SampleFileCommands().SaveDataFile());
+    QVERIFY(f.Window().SampleFileCommands().SaveDataFile());
 
     // Another method on the pages, a live point, a curve and a current row.
     f.GetMethod().ChannelParams.ChannelConfig = 0;
@@ -150,8 +149,8 @@ class tst_DataFilePages : public QObject {
     SampleForm->LastSample = f.GetMeasurement().UnkList.GetItems(0);
 
     presenter.QueueOpenFile(path);
-    SampleFileCommands().OpenClick();
-    QCOMPARE(SampleFileCommands().File().Head.GetFileName(), path);
+    f.Window().SampleFileCommands().OpenClick();
+    QCOMPARE(f.Window().SampleFileCommands().File().Head.GetFileName(), path);
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
     QCOMPARE(SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
     QCOMPARE(SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
@@ -161,15 +160,15 @@ class tst_DataFilePages : public QObject {
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
     QVERIFY(SampleForm->CurrentSample == nullptr);
     QVERIFY(SampleForm->LastSample == nullptr);
-    QVERIFY(SampleResultsSaved());
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     // New measurement: the next Save asks for a name instead of writing
     // over the file that was opened.
     QVERIFY(SampleForm->NewMeasurement());
     AddMeasured(&f.GetMeasurement().UnkList, 1);
-    QVERIFY(!SampleResultsSaved());
+    QVERIFY(!f.Window().SampleFileCommands().File().Saved());
     presenter.Clear();
-    QVERIFY(!SampleFileCommands().SaveDataFile());  // no name chosen
+    QVERIFY(!f.Window().SampleFileCommands().SaveDataFile());  // no name chosen
     QCOMPARE(presenter.FileRequests().size(), 1);
   }
 
@@ -185,7 +184,7 @@ class tst_DataFilePages : public QObject {
     f.GetMethod().MeasureParams.StdRepeat = 4;
     const QString path = dir_.filePath("shown.afdc");
     presenter.QueueSaveFile(path);
-    QVERIFY(StandardsFileCommands().SaveCurve());
+    QVERIFY(f.Window().StandardsFileCommands().SaveCurve());
     f.GetMeasurement().StdList.Clear();
     f.GetMethod().MeasureParams.StdRepeat = 1;
     SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
@@ -193,7 +192,7 @@ class tst_DataFilePages : public QObject {
     SampleForm->StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
-    StandardsFileCommands().OpenCurveClick();
+    f.Window().StandardsFileCommands().OpenCurveClick();
     QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
     QCOMPARE(SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
     QCOMPARE(SampleForm->StandardsDone, uint8_t(1));

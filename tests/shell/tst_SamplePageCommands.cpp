@@ -75,11 +75,11 @@ class tst_SamplePageCommands : public QObject {
 
     for (int i = 0; i < f.GetMeasurement().StdList.Count(); ++i) f.GetMeasurement().StdList.GetItems(i)->SeqNo = i;
     f.GetMeasurement().StdList.GetItems(0)->Measured = 1;
-    SampleFileCommands().File().Head.LoadedFlag = 1;
-    QVERIFY(SampleResultsSaved());
+    f.Window().SampleFileCommands().File().Head.LoadedFlag = 1;
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
     frame->SetCurrentCell(1, 1);
     frame->DoFitItemClick();
-    QVERIFY(!SampleResultsSaved());
+    QVERIFY(!f.Window().SampleFileCommands().File().Saved());
   }
 
   // Stop through slot 9 ends the run's flags; Export needs right 7.
