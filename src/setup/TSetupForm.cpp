@@ -37,8 +37,6 @@
 #include "setup/TSpinEdit.h"
 #include "stationwidgets/TSampleBlankForm.h"
 
-TSetupForm* SetupForm = nullptr;
-
 int ChannelConfigOfMask(int32_t mask) {
   switch (mask) {
     case 1: return 0;
@@ -186,10 +184,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   BindServiceControls();
 }
 
-TSetupForm::~TSetupForm() {
-  TSampleBlankForm::StandardRackSource = {};
-  if (SetupForm == this) SetupForm = nullptr;
-}
+TSetupForm::~TSetupForm() { TSampleBlankForm::StandardRackSource = {}; }
 
 // ---- Modified flags ---------------------------------------------------------
 

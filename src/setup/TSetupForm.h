@@ -21,6 +21,7 @@ class Instrument;
 class Measurement;
 class Method;
 class Session;
+class TScanForm;
 
 class QCheckBox;
 class QComboBox;
@@ -651,6 +652,9 @@ class TSetupForm : public QWidget {
   // unset); the delete commands keep the run's position and the page's
   // reference to its current row valid.
   std::function<RunState*()> SampleRunState;
+  // The bar-code window the "Barcode" button starts (the main window's, built
+  // when first asked for); none while unset.
+  std::function<TScanForm*()> ScanWindow;
 
   // True, after saying so, while a measurement runs: the commands that
   // insert, delete or reorder rows of the sample or standards table refuse
@@ -722,6 +726,3 @@ class TSetupForm : public QWidget {
   Measurement& measurement_;
   Session& session_;
 };
-
-// The setup page, or null until the main window has created it.
-extern TSetupForm* SetupForm;

@@ -619,12 +619,13 @@ void TSetupForm::SetBlankButtonClick() {
 }
 
 void TSetupForm::ScanButtonClick() {
-  if (!ScanForm) return;
-  ScanForm->SampleChanged = [] {
-    if (SetupForm) SetupForm->SampleTableChanged(true);
+  TScanForm* scan = ScanWindow ? ScanWindow() : nullptr;
+  if (!scan) return;
+  scan->SampleChanged = [page = QPointer<TSetupForm>(this)] {
+    if (page) page->SampleTableChanged(true);
   };
   // Counter 0, scan field emptied, shown without waiting.
-  ScanForm->StartScanning();
+  scan->StartScanning();
 }
 
 void TSetupForm::ReMeasureBlankCheckBoxClick() {

@@ -29,7 +29,7 @@ bool StillListed(const Measurement& measurement, const SAMPLE_PARAMS* sample) {
 void TMainCurveFileHost::ShowProgress(int position, int maximum) { window_.ShowProgress(maximum, position); }
 
 void TMainCurveFileHost::ReloadMeasureParams() {
-  if (SetupForm) SetupForm->LoadMeasureParams(window_.GetMethod().MeasureParams);
+  if (window_.SetupForm) window_.SetupForm->LoadMeasureParams(window_.GetMethod().MeasureParams);
 }
 
 void TMainCurveFileHost::SetStandardsDone() {

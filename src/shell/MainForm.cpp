@@ -71,8 +71,6 @@
 #include "core/SpeciationServices.h"
 #include "speciation/TSaParamForm.h"
 
-TMainForm* MainForm = nullptr;
-
 // What the method file commands need of the windows.
 class TMainMethodHost : public IMethodFileHost {
  public:
@@ -172,7 +170,6 @@ int UserDefaultLocaleId() {
 TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
                      QWidget* owner)
     : QMainWindow(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
-  MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
   methodFile_ = std::make_unique<MethodFile>(method_, measurement_, session_, methodHost_.get());
@@ -225,7 +222,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   // The interference test is over: the setup page's lamp currents again.
-  TestForm->OnClosed = [] {
+  TestForm->OnClosed = [this] {
     if (SetupForm) SetupForm->ApplyLampCurrents();
   };
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
@@ -247,6 +244,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   // (before the page commands, which read the ignite item's state).
   new MainWindowCommands(*this);
   PageCommandControls pageControls = PageCommandControls::FromWindow(this, PageList, MainPanel);
+  pageControls.SetupPage = SetupForm;
   pageControls.BuildPage = [this](int index) -> QWidget* {
     if (index == PageReport) return KVReportForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
@@ -272,9 +270,10 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
+  SetupForm->ScanWindow = [this]() -> TScanForm* { return ScanForm; };
   SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), this); });
 
-  RefreshChannelColors(method_);
+  RefreshChannelColors(method_, this);
   RefreshPlotColors();
 
   StartupHooks startupHooks = DefaultStartupHooks(*this);
@@ -338,10 +337,10 @@ TMainForm::~TMainForm() {
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
   if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
-  delete MeterFrameForm_1;
+  delete std::exchange(MeterFrameForm_1, nullptr);
   delete StdForm;
   delete SampleForm;
-  delete SetupForm;
+  delete std::exchange(SetupForm, nullptr);
   delete TestForm;
   KVReportForm.SetBuilder({});
   delete KVReportForm.Built();
@@ -350,8 +349,9 @@ TMainForm::~TMainForm() {
   Guage = nullptr;
   ScanForm.SetBuilder({});
   SaParamForm.SetBuilder({});
-  delete ScanForm.Built();
-  if (MainForm == this) MainForm = nullptr;
+  TScanForm* const scanWindow = ScanForm.Built();
+  ScanForm = nullptr;
+  delete scanWindow;
 }
 
 // ---- Building ----------------------------------------------------------------
@@ -379,7 +379,7 @@ void TMainForm::InstallSamplePageServices() {
 
   SamplePageHooks& hooks = SamplePageServices();
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
-  hooks.EnableToolBar = [](bool on) { EnableToolBar(on); };
+  hooks.EnableToolBar = [this](bool on) { EnableToolBar(this, on); };
   hooks.RefreshAfterNewMeasurement = [this] {
     // The whole setup page follows the method in force (restored from the
     // snapshot when a data file had replaced it) and the instrument's
@@ -403,9 +403,9 @@ void TMainForm::InstallSamplePageServices() {
     RefreshSampleColumns(method_);
     RefreshStatusPanels();
     RefreshLampCurrents();
-    RefreshChannelColors(method_);
+    RefreshChannelColors(method_, this);
     RefreshAxisTitles(method_);
-    RefreshSetupElements(method_);
+    RefreshSetupElements(method_, this);
     RefreshPlotColors();
   };
   hooks.ResetAfterNewMeasurement = [this] {
@@ -431,7 +431,7 @@ void TMainForm::InstallSamplePageServices() {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().WriteNow();
   };
-  hooks.EnableMainMenus = [](bool on) { EnableMainMenus(on); };
+  hooks.EnableMainMenus = [this](bool on) { EnableMainMenus(this, on); };
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
@@ -482,7 +482,7 @@ void TMainForm::BuildMenus() {
   OpenMethodItem = item(FileMenu, "OpenMethodItem", QStringLiteral("OpenMethod(&M)..."));
   SaveMethodItem = item(FileMenu, "SaveMethodItem", QStringLiteral("SaveMethod(&T)..."));
   // "OpenMethod" is the setup page's "Loading Method".
-  connect(OpenMethodItem, &QAction::triggered, this, [] {
+  connect(OpenMethodItem, &QAction::triggered, this, [this] {
     if (SetupForm) SetupForm->LoadMeasureBtnClick(nullptr);
   });
   connect(SaveMethodItem, &QAction::triggered, this, [this] { methodFile_->SaveMethodClick(); });
@@ -841,8 +841,8 @@ void TMainForm::RefreshPagesFromMethod() {
   if (StdForm) StdForm->ShowChannels();
   RefreshSampleColumns(method_);
   RefreshStatusPanels();
-  RefreshChannelColors(method_);
-  RefreshSetupElements(method_);
+  RefreshChannelColors(method_, this);
+  RefreshSetupElements(method_, this);
   RefreshLampCurrents();
   RefreshAxisTitles(method_);
   RefreshPlotColors();

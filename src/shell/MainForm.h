@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "widgets/LazyWidget.h"
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -35,6 +37,9 @@ class TStartupConnection;
 class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
+class TMeterFrameForm_1;
+class TScanForm;
+class TSetupForm;
 
 // One lamp panel of the second status row: a title panel and an element
 // panel side by side.
@@ -196,6 +201,11 @@ class TMainForm : public QMainWindow {
   // The pages: instrument, setup, samples, standards, report (the instrument
   // and report pages null until first shown or used).
   QList<QWidget*> PageList;
+  // The setup page, and the instrument page (null until first shown).
+  TSetupForm* SetupForm = nullptr;
+  TMeterFrameForm_1* MeterFrameForm_1 = nullptr;
+  // The bar-code window, built when first asked for.
+  LazyWidget<TScanForm> ScanForm;
   // Whether the report page shows its upload button (the instrument
   // generation the start-up connection found).
   bool ResultUploadShown = false;
@@ -257,9 +267,6 @@ class TMainForm : public QMainWindow {
   // A close waits for the end of the operation that holds the link.
   bool closeDeferred_ = false;
 };
-
-// The main window, or null while it does not exist.
-extern TMainForm* MainForm;
 
 // The user's default locale identifier (0x0804 for Chinese, PRC), taken
 // from the default QLocale.

@@ -38,8 +38,9 @@ class TMainInstrumentHost : public IInstrumentHost {
     if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
   }
   void SetElementBarsInUse() override {
-    if (!SetupForm) return;
-    for (QSlider* bar : {SetupForm->FirstElementBar, SetupForm->SecondElementBar, SetupForm->ThirdElementBar})
+    if (!window_.SetupForm) return;
+    for (QSlider* bar :
+         {window_.SetupForm->FirstElementBar, window_.SetupForm->SecondElementBar, window_.SetupForm->ThirdElementBar})
       if (bar && bar->value() != 1) bar->setValue(1);
   }
   void RepaintResultGrid() override {
@@ -50,13 +51,14 @@ class TMainInstrumentHost : public IInstrumentHost {
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_); }
   void ShowBrightnessDialog() override {
-    const QString text = SetupForm && SetupForm->BrightnessEdit ? SetupForm->BrightnessEdit->text() : QString();
+    const QString text =
+        window_.SetupForm && window_.SetupForm->BrightnessEdit ? window_.SetupForm->BrightnessEdit->text() : QString();
     TChangeBriForm form(window_.GetInstrument(), &window_, text);
-    if (ShowModal(form) != QDialog::Accepted || !SetupForm || !SetupForm->BrightnessEdit) return;
+    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm || !window_.SetupForm->BrightnessEdit) return;
     // The setup page shows the brightness now in force; the instrument has
     // it already, so the page does not mark it for sending.
-    const QSignalBlocker quiet(SetupForm->BrightnessEdit);
-    SetupForm->BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
+    const QSignalBlocker quiet(window_.SetupForm->BrightnessEdit);
+    window_.SetupForm->BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
   }
 
  private:
@@ -83,7 +85,7 @@ class TMainServiceHost : public IServiceHost {
     if (startup && startup->Hooks().RunInitDialog) startup->Hooks().RunInitDialog();
   }
   void MarkAllSetupGroupsChanged() override {
-    if (SetupForm) SetupForm->MarkAllChanged();
+    if (window_.SetupForm) window_.SetupForm->MarkAllChanged();
   }
   void ShowTestMode() override {
     if (TestForm) TestForm->ShowTopmost();

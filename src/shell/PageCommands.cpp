@@ -301,8 +301,8 @@ void TPageCommands::ShowOnly(int index) {
 void TPageCommands::RefuseToSetupPage() {
   if (c_.ModuleButtons[PageSetup]) c_.ModuleButtons[PageSetup]->setChecked(true);
   ShowOnly(PageSetup);
-  if (SetupForm && SetupForm->PageControl)
-    SetupForm->PageControl->setCurrentIndex(TSetupForm::kStandardConcentrationPage);
+  if (c_.SetupPage && c_.SetupPage->PageControl)
+    c_.SetupPage->PageControl->setCurrentIndex(TSetupForm::kStandardConcentrationPage);
 }
 
 bool TPageCommands::SwitchPage() {
@@ -312,11 +312,11 @@ bool TPageCommands::SwitchPage() {
   ClearSlots();
 
   bool refused = false;
-  if (SetupForm && !SetupForm->CheckStockConcentration()) {
+  if (c_.SetupPage && !c_.SetupPage->CheckStockConcentration()) {
     qCDebug(lcShell) << "page change to" << LoggedPageName(n) << "refused: a stock concentration is 0";
     ShowMessageByCode(kMsgStockZero);
     refused = true;
-  } else if (SetupForm && SetupForm->CheckAutoDiluteStandards(2) == 2) {
+  } else if (c_.SetupPage && c_.SetupPage->CheckAutoDiluteStandards(2) == 2) {
     qCDebug(lcShell) << "page change to" << LoggedPageName(n)
                      << "refused: a standard is above the stock concentration";
     ShowMessageByCode(kMsgStandardAboveStock);
@@ -327,8 +327,8 @@ bool TPageCommands::SwitchPage() {
     RefuseToSetupPage();
   } else {
     const PageServices& services = PageCommandServices();
-    if (SetupForm && ShownPageIndex() == PageSetup && SetupForm->PageControl &&
-        SetupForm->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage &&
+    if (c_.SetupPage && ShownPageIndex() == PageSetup && c_.SetupPage->PageControl &&
+        c_.SetupPage->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage &&
         measurement_.StdBlankList.Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
       UpdateStdList();
     if (services.ResetAxes) services.ResetAxes();
@@ -400,8 +400,8 @@ void TPageCommands::UpdateToolButtons() {
 }
 
 void TPageCommands::LockSetupControls(bool lock) {
-  if (!SetupForm) return;
-  for (QGroupBox* box : SetupForm->LockableGroupBoxes())
+  if (!c_.SetupPage) return;
+  for (QGroupBox* box : c_.SetupPage->LockableGroupBoxes())
     if (box) box->setEnabled(!lock);
 }
 

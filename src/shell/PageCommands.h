@@ -131,6 +131,8 @@ struct PageCommand {
 };
 
 // The controls the page commands drive; any may be null.
+class TSetupForm;
+
 struct PageCommandControls {
   std::array<QAction*, PageIndexCount> ModuleButtons{};
   std::array<QAction*, PageIndexCount> ViewPageItems{};
@@ -140,6 +142,9 @@ struct PageCommandControls {
   // instrument and report pages, which a normal start does not show); it
   // returns the page, put into MainPanel.
   std::function<QWidget*(int)> BuildPage;
+  // The setup page, whose checks a page change asks and whose groups a run
+  // locks (null: none).
+  QPointer<TSetupForm> SetupPage;
 
   QAction *NewBtn = nullptr, *OpenBtn = nullptr, *SaveBtn = nullptr, *PrintBtn = nullptr;
   QAction *StartBtn = nullptr, *AutoStartBtn = nullptr, *StopBtn = nullptr, *ReCalBtn = nullptr;

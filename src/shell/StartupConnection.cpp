@@ -220,9 +220,9 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
   if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
   if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
-  if (SetupForm && SetupForm->KV3GroupBox) SetupForm->KV3GroupBox->setVisible(!kv57);
+  if (w_.SetupForm && w_.SetupForm->KV3GroupBox) w_.SetupForm->KV3GroupBox->setVisible(!kv57);
   const bool first = generation == 1;
-  if (SetupForm && SetupForm->ScanButton) SetupForm->ScanButton->setVisible(first);
+  if (w_.SetupForm && w_.SetupForm->ScanButton) w_.SetupForm->ScanButton->setVisible(first);
   // A report page built later shows the button then.
   w_.ResultUploadShown = first;
   if (TKVReportForm* report = KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
@@ -291,10 +291,10 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     if (QAction* a = Item("FireItem")) a->setEnabled(true);
     if (QAction* a = Item("OffFireItem")) a->setEnabled(false);
 
-    if (SetupForm) {
-      SetupForm->SetDefaultHighVoltage();
-      SetupForm->SetDefaultMainCurrents();
-      SetupForm->SetDefaultAuxCurrents();
+    if (w_.SetupForm) {
+      w_.SetupForm->SetDefaultHighVoltage();
+      w_.SetupForm->SetDefaultMainCurrents();
+      w_.SetupForm->SetDefaultAuxCurrents();
     }
 
     if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&
@@ -333,15 +333,15 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3);
     }
 
-    if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
+    if (w_.SetupForm && w_.SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
       w_.RefreshLampCurrents();
-      SetupForm->ChangedMarks[1] = 0;
+      w_.SetupForm->ChangedMarks[1] = 0;
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
-        SetupForm->HeightEdit) {
-      SetupForm->HeightEdit->setText(
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm &&
+        w_.SetupForm->HeightEdit) {
+      w_.SetupForm->HeightEdit->setText(
           QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
     }
   }
@@ -419,7 +419,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
   qCDebug(lcLink) << "reconnecting after the link was lost";
   qCDebug(lcShell) << "link lost: reconnecting, as the analyst chose";
   ConnectAndConfigure(true);
-  if (SetupForm) SetupForm->MarkAllChanged();
+  if (w_.SetupForm) w_.SetupForm->MarkAllChanged();
 }
 
 // ---- Per tick ---------------------------------------------------------------------------------
@@ -484,7 +484,7 @@ void TStartupConnection::CheckArgon() {
   AssertGuiThread();
   if (!instrument_.Connected() || instrument_.Status().InstrumentGeneration.load() == 3 || gasSaved_) return;
   // Unsent gas flows typed on the setup page.
-  if (SetupForm && SetupForm->ChangedMarks[0]) return;
+  if (w_.SetupForm && w_.SetupForm->ChangedMarks[0]) return;
   if (!gasCheckStarted_) {
     gasCheckStarted_ = true;
     gasReference_ = Clock::TickCount();

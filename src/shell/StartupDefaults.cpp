@@ -28,11 +28,11 @@ StartupHooks DefaultStartupHooks(TMainForm& window) {
     ShowModal(form);
   };
   hooks.InitInProgress = [&window] { return window.InitDialogActive != 0; };
-  hooks.ApplyLampCurrents = [] { return SetupForm && SetupForm->ApplyLampCurrents(); };
+  hooks.ApplyLampCurrents = [&window] { return window.SetupForm && window.SetupForm->ApplyLampCurrents(); };
   // The idle gas restore sends what the setup page's edits hold (this runs
   // on the GUI thread); without the page, the stored flows.
   hooks.ApplyGasFlows = [&window] {
-    if (SetupForm) return SetupForm->ApplyGasFlows();
+    if (window.SetupForm) return window.SetupForm->ApplyGasFlows();
     const SAMPLING_PARAMS& sampling = window.GetMethod().SamplingParams;
     return ApplyGasFlowTexts(window.GetInstrument(), QString::number(sampling.GasAmt),
                              QString::number(sampling.PBGasAmt));

@@ -14,8 +14,6 @@
 #include "foundation/Constants.h"
 #include "platform/LabDatabaseClient.h"
 
-LazyWidget<TScanForm> ScanForm;
-
 namespace {
 
 constexpr int kInfoFontSize = 10;
@@ -76,7 +74,6 @@ TScanForm::TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* dat
 }
 
 TScanForm::~TScanForm() {
-  if (ScanForm.Built() == this) ScanForm = nullptr;
   if (database_->IsConnect()) database_->DisConnect();
 }
 

@@ -17,8 +17,6 @@
 #include <QStringList>
 #include <functional>
 
-#include "widgets/LazyWidget.h"
-
 class ILabDatabase;
 class QLineEdit;
 class QPlainTextEdit;
@@ -79,7 +77,3 @@ class TScanForm : public QDialog {
   QStringList pendingItems_;
   Measurement& measurement_;
 };
-
-// The bar-code window: the main window builds it on first use; null without
-// a main window.
-extern LazyWidget<TScanForm> ScanForm;

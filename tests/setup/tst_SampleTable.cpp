@@ -721,7 +721,7 @@ class tst_SampleTable : public QObject {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     LabDatabaseClient none("none");
     TScanForm scan(*measurement_, nullptr, &none);
-    ScanForm = &scan;
+    page.ScanWindow = [&scan] { return &scan; };
     scan.NextSampleIndex = 3;
     scan.ScanEdit->setText(QStringLiteral("HG"));
     page.ScanButton->click();
@@ -729,7 +729,6 @@ class tst_SampleTable : public QObject {
     QCOMPARE(scan.NextSampleIndex, 0);
     QVERIFY(scan.ScanEdit->text().isEmpty());
     scan.hide();
-    ScanForm = nullptr;
   }
 
   // ---- The measurement tab's hidden boxes ------------------------------------------------------

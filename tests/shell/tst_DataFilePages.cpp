@@ -139,7 +139,7 @@ class tst_DataFilePages : public QObject {
     f.GetMethod().ChannelParams.ChannelConfig = 0;
     f.GetMethod().MeasureParams.ReadTime = 20;
     f.GetMethod().MeasureParams.DelayTime = 0;
-    SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
+    f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
     RefreshSampleColumns(f.GetMethod());
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
     SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
@@ -152,8 +152,8 @@ class tst_DataFilePages : public QObject {
     f.Window().SampleFileCommands().OpenClick();
     QCOMPARE(f.Window().SampleFileCommands().File().Head.GetFileName(), path);
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
-    QCOMPARE(SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
-    QCOMPARE(SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
+    QCOMPARE(f.Window().SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
+    QCOMPARE(f.Window().SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
     QCOMPARE(SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
@@ -187,14 +187,14 @@ class tst_DataFilePages : public QObject {
     QVERIFY(f.Window().StandardsFileCommands().SaveCurve());
     f.GetMeasurement().StdList.Clear();
     f.GetMethod().MeasureParams.StdRepeat = 1;
-    SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
+    f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
     SampleForm->StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
     f.Window().StandardsFileCommands().OpenCurveClick();
     QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
-    QCOMPARE(SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
+    QCOMPARE(f.Window().SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
     QCOMPARE(SampleForm->StandardsDone, uint8_t(1));
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
   }

@@ -30,7 +30,7 @@ class TestLampDetectionRace : public QObject {
       window.Window().RefreshStatusPanels();
       window.Window().RefreshLampCurrents();
       RefreshAxisTitles(window.GetMethod());
-      RefreshSetupElements(window.GetMethod());
+      RefreshSetupElements(window.GetMethod(), &window.Window());
       RefreshStdTitles();
       RefreshStdElements();
       ++refreshes;

@@ -199,7 +199,7 @@ class tst_LoadingMethod : public QObject {
     method_.reset();
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    QVERIFY(SetupForm);
+    QVERIFY(window.SetupForm);
     const QString path =
         WriteMethod(fixture.GetMethod(), fixture.GetMeasurement(), fixture.GetSession(), "menu.met", 330);
     const int hvBefore = fixture.GetMethod().LampParams.HV;
@@ -216,17 +216,17 @@ class tst_LoadingMethod : public QObject {
     presenter_->QueueOpenFile(path);
     window.OpenMethodItem->trigger();
     QCOMPARE(fixture.GetMethod().LampParams.HV, 330);
-    QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("330"));
+    QCOMPARE(window.SetupForm->HVEdit->text(), QStringLiteral("330"));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));
     QCOMPARE(window.Method().MethodFileName, path);
     QVERIFY(presenter_->Messages().isEmpty());
 
     // The setup page's channel controls adjust the result table.
     fixture.GetMethod().ChannelParams.ChannelConfig = 6;
-    SetupForm->ShowChannelControls();
+    window.SetupForm->ShowChannelControls();
     QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 11);
     fixture.GetMethod().ChannelParams.ChannelConfig = 0;
-    SetupForm->ShowChannelControls();
+    window.SetupForm->ShowChannelControls();
     QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 5);
   }
 };

@@ -163,8 +163,8 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.PageList.size(), 5);
     // The instrument page, which a normal start never shows, is built when
     // first shown.
-    QVERIFY(!w.PageList[0] && !MeterFrameForm_1);
-    QCOMPARE(w.PageList[1], static_cast<QWidget*>(SetupForm));
+    QVERIFY(!w.PageList[0] && !w.MeterFrameForm_1);
+    QCOMPARE(w.PageList[1], static_cast<QWidget*>(w.SetupForm));
     QCOMPARE(w.PageList[2], static_cast<QWidget*>(SampleForm));
     // The sample table's export is the report's sample-table export.
     QVERIFY(static_cast<bool>(SampleForm->SampleFrame()->OnExportResults));
@@ -172,13 +172,13 @@ class tst_MainForm : public QObject {
     // So is the report page.
     QVERIFY(!w.PageList[4] && !KVReportForm.Built());
     for (QWidget* page : w.PageList.mid(1, 3)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
     QVERIFY(w.SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
     QVERIFY(TestForm && !TestForm->parent());
     // The bar-code and speciation settings windows are built on first use.
-    QVERIFY(!ScanForm.Built() && !SaParamForm.Built());
-    QVERIFY(ScanForm && ScanForm->parent() == &w);
+    QVERIFY(!w.ScanForm.Built() && !SaParamForm.Built());
+    QVERIFY(w.ScanForm && w.ScanForm->parent() == &w);
     QVERIFY(SaParamForm && SaParamForm->parent() == &w);
     QVERIFY(w.FirstTick);
     QVERIFY(w.TestTimer->isActive());
@@ -208,15 +208,15 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.PageCommands->ShownPageIndex(), 4);
     // The next page after the report is the instrument page, built now.
     w.PageCommands->NextItemClick();
-    QVERIFY(MeterFrameForm_1);
-    QCOMPARE(w.PageList[0], static_cast<QWidget*>(MeterFrameForm_1));
-    QCOMPARE(MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(MeterFrameForm_1));
+    QVERIFY(w.MeterFrameForm_1);
+    QCOMPARE(w.PageList[0], static_cast<QWidget*>(w.MeterFrameForm_1));
+    QCOMPARE(w.MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.MeterFrameForm_1));
     QCOMPARE(w.PageCommands->ShownPageIndex(), 0);
     w.SetupBtn->trigger();
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
     w.PageCommands->SelectPage(PageInstrument);
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(MeterFrameForm_1));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.MeterFrameForm_1));
     QCOMPARE(w.MainPanel->count(), 5);
   }
 
@@ -225,12 +225,12 @@ class tst_MainForm : public QObject {
       MainFormFixture f;
       f.Window().SelectPage(PageInstrument);
       f.Window().SelectPage(PageReport);
-      QVERIFY(SampleForm && StdForm && SetupForm && KVReportForm && TestForm && ScanForm && SaParamForm);
-      QVERIFY(MeterFrameForm_1);
+      TMainForm& w = f.Window();
+      QVERIFY(SampleForm && StdForm && w.SetupForm && KVReportForm && TestForm && w.ScanForm && SaParamForm);
+      QVERIFY(w.MeterFrameForm_1);
     }
-    QVERIFY(!MainForm);
-    QVERIFY(!SampleForm && !StdForm && !SetupForm && !KVReportForm && !MeterFrameForm_1);
-    QVERIFY(!TestForm && !ScanForm && !SaParamForm);
+    QVERIFY(!SampleForm && !StdForm && !KVReportForm);
+    QVERIFY(!TestForm && !SaParamForm);
   }
 
   void statusPanels() {
@@ -425,7 +425,7 @@ class tst_MainForm : public QObject {
       IConnectHost* host = ConnectHost();
       QVERIFY(host);
       host->SetBlankLimitText(QStringLiteral("5"));
-      QCOMPARE(SetupForm->BlankLimitEdit->text(), QStringLiteral("5"));
+      QCOMPARE(w.SetupForm->BlankLimitEdit->text(), QStringLiteral("5"));
       host->SetPressureText(QStringLiteral("Bottle Pressure: normal"));
       QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: normal"));
       w.FireBtn->setEnabled(false);

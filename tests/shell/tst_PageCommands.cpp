@@ -223,8 +223,8 @@ class tst_PageCommands : public QObject {
     CONC_PARAMS row{};
     row.Conc[0] = standard;
     f.window.GetMeasurement().ConcList.Add(row);
-    SetupForm->AutoStdCheckBox->setChecked(true);
-    SetupForm->PageControl->setCurrentIndex(0);
+    f.window.Window().SetupForm->AutoStdCheckBox->setChecked(true);
+    f.window.Window().SetupForm->PageControl->setCurrentIndex(0);
     f.presenter.Clear();
 
     f.Show(4);
@@ -232,12 +232,12 @@ class tst_PageCommands : public QObject {
     QVERIFY2(log.Lines().contains(logged), qPrintable(log.Text()));
     QCOMPARE(f.commands->PressedModuleIndex(), 1);
     QCOMPARE(f.commands->ShownPageIndex(), 1);
-    QCOMPARE(SetupForm->PageControl->currentIndex(), 2);
+    QCOMPARE(f.window.Window().SetupForm->PageControl->currentIndex(), 2);
     QVERIFY(f.BoundSlots().isEmpty());
     QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
     QVERIFY(f.recorder.calls.isEmpty());
 
-    SetupForm->AutoStdCheckBox->setChecked(false);
+    f.window.Window().SetupForm->AutoStdCheckBox->setChecked(false);
     f.window.GetMethod().StockParams.OrigConc[0] = 10.0;
     f.window.GetMeasurement().ConcList.Clear();
   }
@@ -339,12 +339,12 @@ class tst_PageCommands : public QObject {
     f.commands->AutoStartBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(237)});
     QCOMPARE(f.recorder.calls, QList<O>{O::SampleStartMeasure});
-    for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
+    for (QGroupBox* box : f.window.Window().SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
 
     // New (OK) unlocks them again.
     f.presenter.QueueAnswer(IDOK);
     f.commands->NewItemClick();
-    for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
+    for (QGroupBox* box : f.window.Window().SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
 
     // Data from an opened data file are not measured again: Start and Auto
     // say why and what to do instead.

@@ -86,8 +86,8 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(Shown(w.StirToolButton), !kv3);
     QCOMPARE(Shown(w.Panel2), !kv3);
     QCOMPARE(Shown(w.WashBtn), kv3);
-    QCOMPARE(Shown(SetupForm->KV3GroupBox), kv3);
-    QCOMPARE(Shown(SetupForm->ScanButton), generation == 1);
+    QCOMPARE(Shown(w.SetupForm->KV3GroupBox), kv3);
+    QCOMPARE(Shown(w.SetupForm->ScanButton), generation == 1);
     QCOMPARE(Shown(KVReportForm->UploadResultBtn), generation == 1);
 
     const QString log = s.Log();
@@ -109,7 +109,7 @@ class tst_StartupConnection : public QObject {
       QCOMPARE(at, wanted.size());
       QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
       QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
-      QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
+      QCOMPARE(w.SetupForm->HVEdit->text(), QStringLiteral("280"));
     }
   }
 
@@ -137,7 +137,7 @@ class tst_StartupConnection : public QObject {
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);
     QVERIFY(LinkMonitoring.load());
-    SetupForm->ChangedMarks.fill(0);
+    s.W().SetupForm->ChangedMarks.fill(0);
     s.Presenter().QueueAnswer(answer);
     s.connectOnDialog = false;
     s.Sim().Stop();  // the instrument goes away
@@ -149,7 +149,7 @@ class tst_StartupConnection : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!s.W().AutoConnetTimer->isActive(), 30000);
     if (answer == IDYES) {
       QTRY_COMPARE(s.connectDialogs, 1);
-      for (uint8_t mark : SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
+      for (uint8_t mark : s.W().SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
       QVERIFY(s.exitCodes.isEmpty());
     } else {
       QCOMPARE(s.exitCodes, QList<int>{-1});

@@ -207,7 +207,7 @@ class tst_StartupTicks : public QObject {
     startup::Session s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentGeneration = 1;
-    SetupForm->ChangedMarks[0] = 0;
+    s.W().SetupForm->ChangedMarks[0] = 0;
     s.W().GetMethod().SamplingParams.GasAmt = 300;
     auto tickAfter = [&s](int readback) {
       s.W().GetInstrument().Status().GasFlowReadback[0] = uint16_t(readback);

@@ -76,14 +76,14 @@ class tst_WindowRefreshers : public QObject {
     }
     for (int c = 0; c < 3; ++c) f.GetMethod().SystemParams.Color[c] = kColors[c];
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    RefreshChannelColors(f.GetMethod());
+    RefreshChannelColors(f.GetMethod(), &f.Window());
     for (int i = 0; i < 3; ++i) {
       const QColor expected = rows[i] < 0 ? untouched : kQColors[rows[i]];
       QCOMPARE(FontColor(titles[i]), expected);
       QCOMPARE(FontColor(currents[i]), expected);
     }
     // The setup page and the plots follow the colours whatever the configuration.
-    QLabel* panels[3] = {SetupForm->FirstColorPanel, SetupForm->SecondColorPanel, SetupForm->ThirdColorPanel};
+    QLabel* panels[3] = {w.SetupForm->FirstColorPanel, w.SetupForm->SecondColorPanel, w.SetupForm->ThirdColorPanel};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
       QCOMPARE(SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
@@ -130,15 +130,15 @@ class tst_WindowRefreshers : public QObject {
     MainFormFixture f;
     SetElements(f.GetMethod(), 3, 11, 10);  // Se, none, Bi
     for (int c = 0; c < 3; ++c) SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
-    SetupForm->SecondElement->setText(QStringLiteral("old"));
+    f.Window().SetupForm->SecondElement->setText(QStringLiteral("old"));
     RefreshAxisTitles(f.GetMethod());
     QCOMPARE(SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
     QCOMPARE(SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
     QCOMPARE(SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
-    RefreshSetupElements(f.GetMethod());
-    QCOMPARE(SetupForm->FirstElement->text(), QStringLiteral("Se"));
-    QCOMPARE(SetupForm->SecondElement->text(), QStringLiteral("old"));
-    QCOMPARE(SetupForm->ThirdElement->text(), QStringLiteral("Bi"));
+    RefreshSetupElements(f.GetMethod(), &f.Window());
+    QCOMPARE(f.Window().SetupForm->FirstElement->text(), QStringLiteral("Se"));
+    QCOMPARE(f.Window().SetupForm->SecondElement->text(), QStringLiteral("old"));
+    QCOMPARE(f.Window().SetupForm->ThirdElement->text(), QStringLiteral("Bi"));
   }
 
   void stdElements() {
@@ -180,17 +180,17 @@ class tst_WindowRefreshers : public QObject {
   }
 
   void refreshersWithoutWindowsDoNothing() {
-    QVERIFY(!MainForm && !SampleForm && !SetupForm && !StdForm);
+    QVERIFY(!SampleForm && !StdForm);
     Method method;
-    RefreshChannelColors(method);
+    RefreshChannelColors(method, nullptr);
     RefreshAxisTitles(method);
-    RefreshSetupElements(method);
+    RefreshSetupElements(method, nullptr);
     RefreshPlotColors();
     RefreshStdTitles();
     RefreshStdElements();
     RefreshSampleColumns(method);
-    EnableToolBar(false);
-    EnableMainMenus(false);
+    EnableToolBar(nullptr, false);
+    EnableMainMenus(nullptr, false);
   }
 
   void enableToolBar() {
@@ -203,14 +203,14 @@ class tst_WindowRefreshers : public QObject {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     w.StopBtn->setEnabled(false);
     const bool newEnabled = w.NewBtn->isEnabled();
-    EnableToolBar(false);
+    EnableToolBar(&f.Window(), false);
     for (QAction* a : switched) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(w.StopBtn->isEnabled());
     QCOMPARE(w.NewBtn->isEnabled(), newEnabled);  // not among the switched buttons
     QCOMPARE(w.ModuleBarColor(), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
     QVERIFY(!QApplication::overrideCursor());
-    EnableToolBar(true);
+    EnableToolBar(&f.Window(), true);
     for (QAction* a : switched) {
       if (a == w.InstBtn) continue;  // hidden, so never reported enabled
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
@@ -222,9 +222,9 @@ class tst_WindowRefreshers : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     QMenu* menus[] = {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu};
-    EnableMainMenus(false);
+    EnableMainMenus(&f.Window(), false);
     for (QMenu* m : menus) QVERIFY(!m->menuAction()->isEnabled());
-    EnableMainMenus(true);
+    EnableMainMenus(&f.Window(), true);
     for (QMenu* m : menus) QVERIFY(m->menuAction()->isEnabled());
   }
 
