@@ -81,8 +81,13 @@ void EnableField(QWidget* field, bool enabled) {
 }  // namespace
 
 TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                       QWidget* owner)
-    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
+                       ISetupPageHost* host, QWidget* owner)
+    : QWidget(owner),
+      instrument_(instrument),
+      host_(host ? host : &defaultHost_),
+      method_(method),
+      measurement_(measurement),
+      session_(session) {
   // 1. The form.
   BuildForm();
   BindModifiedFlags();
@@ -368,7 +373,7 @@ void TSetupForm::ShowChannelControls() {
     }
   }
   SetTableColumnCounts();
-  SetupPageHost().UpdateResultColumns();
+  host_->UpdateResultColumns();
 }
 
 void TSetupForm::SetTableColumnCounts() {
@@ -458,7 +463,7 @@ void TSetupForm::showEvent(QShowEvent* event) {
 }
 
 void TSetupForm::FormShow() {
-  SetupPageHost().HideStdWarningPanel();
+  host_->HideStdWarningPanel();
   StdModel->Repaint();
   ConcSheet->setEnabled(true);
   InstrumentTabSheet->setEnabled(true);
@@ -482,7 +487,7 @@ void TSetupForm::PreviousPageBtnClick() {
 }
 
 void TSetupForm::PageControlChanging(int leaving) {
-  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !SetupPageHost().StandardsDone()) UpdateStdList();
+  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !host_->StandardsDone()) UpdateStdList();
 }
 
 void TSetupForm::PageControlChange() {
@@ -511,7 +516,7 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
   const QString path = PresentOpenFile(request);
   if (path.isEmpty()) return;
 
-  ISetupPageHost& host = SetupPageHost();
+  ISetupPageHost& host = *host_;
   // The user kept the unsaved results: no method goes over them.
   if (!host.NewMeasurement()) return;
   if (!host.LoadMethodFile(path)) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/ISetupPageHost.h"
 #include "core/LampStates.h"
 #include "core/ParamRecords.h"
 
@@ -92,8 +93,10 @@ class TSetupForm : public QWidget {
     FurnaceHeightFlag = 19,
   };
 
+  // `host`: what the page asks of the main window and the other pages (null:
+  // the defaults of ISetupPageHost).
   TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-             QWidget* owner = nullptr);
+             ISetupPageHost* host = nullptr, QWidget* owner = nullptr);
   ~TSetupForm() override;
 
   // ---- Modified flags ----
@@ -722,6 +725,8 @@ class TSetupForm : public QWidget {
   int unkSelColumn_ = -1;
 
   Instrument& instrument_;
+  ISetupPageHost defaultHost_;
+  ISetupPageHost* host_;
   Method& method_;
   Measurement& measurement_;
   Session& session_;

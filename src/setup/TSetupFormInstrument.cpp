@@ -138,9 +138,9 @@ void TSetupForm::ElementBarChange() {
   panels.RefreshStatusPanels();
   panels.RefreshLampCurrents();
   panels.RefreshSampleColumns();
-  SetupPageHost().ShowStandardsChannels();
+  host_->ShowStandardsChannels();
   SetTableColumnCounts();
-  SetupPageHost().UpdateResultColumns();
+  host_->UpdateResultColumns();
 }
 
 bool TSetupForm::DeriveChannelConfiguration() {

@@ -171,7 +171,7 @@ void TSetupForm::FirstStdUnitComboBoxChange() {
   for (int i = 0; i < measurement_.StdList.Count(); ++i)
     for (int c = 0; c < 3; ++c)
       measurement_.StdList.GetItems(i)->Unit[c] = static_cast<uint16_t>(method_.StockParams.Unit[c]);
-  SetupPageHost().RefreshStdTitles();
+  host_->RefreshStdTitles();
   StdModel->Repaint();
 }
 

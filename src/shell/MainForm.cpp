@@ -179,7 +179,6 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   standardsFile_ = std::make_unique<CurveFileCommands>(measurement_, curveFileHost_.get());
   emergencyFile_ = std::make_unique<EmergencyFileWriter>(sampleFile_->File());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
-  SetSetupPageHost(setupHost_.get());
   panels_ = std::make_unique<TMainWindowPanels>(*this);
   SetMainWindowPanels(panels_.get());
   setWindowTitle(ApplicationTitle());
@@ -218,7 +217,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [] { ExportSampleTableCommand(); };
   UpdateStdList();
-  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, MainPanel);
+  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm();
   // The interference test is over: the setup page's lamp currents again.
@@ -335,7 +334,6 @@ TMainForm::~TMainForm() {
   RemoveFileCommands();
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
-  if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
   if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
   delete std::exchange(MeterFrameForm_1, nullptr);
   delete StdForm;

@@ -88,7 +88,7 @@ class tst_InstrumentParams : public QObject {
       method_->LampParams.MainCurrent[c] = mains[c];
       method_->LampParams.AuxCurrent[c] = mains[c] + 1;
     }
-    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
+    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, &host_);
     page->LoadChannelSettings(method_->ChannelParams);
     page->LoadLampParams(method_->LampParams);
     sim_->ClearFrames();
@@ -108,11 +108,9 @@ class tst_InstrumentParams : public QObject {
     sim_ = std::make_unique<SimInstrument>(kParamsScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
-    SetSetupPageHost(&host_);
   }
   void cleanupTestCase() {
     SetMainWindowPanels(nullptr);
-    SetSetupPageHost(nullptr);
     sim_.reset();
   }
   void init() {

@@ -121,7 +121,6 @@ class tst_StandardsTable : public QObject {
   std::optional<Instrument> instrument_;
 
  private slots:
-  void initTestCase() { SetSetupPageHost(&host_); }
   void init() {
     method_.emplace();
     measurement_.emplace();
@@ -145,7 +144,6 @@ class tst_StandardsTable : public QObject {
     measurement_.reset();
     method_.reset();
   }
-  void cleanupTestCase() { SetSetupPageHost(nullptr); }
 
   // ---- Cell texts and colours ----------------------------------------------------------
 
@@ -343,7 +341,7 @@ class tst_StandardsTable : public QObject {
 
   // Double-click, editor and commit on the real grid.
   void doubleClickEditsOnceAtTheSelectionsTopLeft() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     FillStandards(*measurement_, 3);
@@ -377,7 +375,7 @@ class tst_StandardsTable : public QObject {
   // ---- Units and auto dilution -------------------------------------------------------------
 
   void unitChangeReachesStandards() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 2);
     UpdateStdList();
     Choose(page.ThirdStdUnitComboBox, 3);
@@ -397,7 +395,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void autoDiluteOffAndOnWithStockVialAtSeven() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 4);
     UpdateStdList();
     page.StdModel->StockPos = 7;
@@ -418,7 +416,7 @@ class tst_StandardsTable : public QObject {
   // ---- Racks -------------------------------------------------------------------------------
 
   void trayConflictPutsTheListBack() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 3);
     SAMPLE_PARAMS blank;
     blank.Area = 2;
@@ -439,7 +437,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void trayChoiceTakesOneRackAtATime() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 3);
     page.AutoStdCheckBox->setChecked(true);
     QVERIFY(!page.StdFirstAreaImage->pixmap().isNull());
@@ -467,7 +465,7 @@ class tst_StandardsTable : public QObject {
   // ---- Popup menu and commands -------------------------------------------------------------
 
   void popupItemsBySelection() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 4, 4);
@@ -487,7 +485,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void rightPressMovesASingleRowSelection() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 4);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 2, 3);
@@ -520,7 +518,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<int>, positions);
     SetTubeScript tube;
     tube.answer = {true, true, 9};
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 5, 2, 2);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(currentRow, 4));
@@ -548,7 +546,7 @@ class tst_StandardsTable : public QObject {
 
   void insertWithTheSetTubeDialogCancelledInsertsNothing() {
     SetTubeScript tube;  // answers "cancelled"
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(3, 4));
@@ -560,7 +558,7 @@ class tst_StandardsTable : public QObject {
 
   void insertAndAddWithAutoDilutionUseTheStockVial() {
     SetTubeScript tube;
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 3);
     page.AutoStdCheckBox->setChecked(true);
     page.StdModel->StockRack = 2;
@@ -588,7 +586,7 @@ class tst_StandardsTable : public QObject {
   void defaultConc() {
     QFETCH(bool, autoDilute);
     QFETCH(QList<int>, positions);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     FillStandards(*measurement_, 2, 3, 4);
     page.StdComboBox3->setCurrentIndex(4);
@@ -652,7 +650,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(int, stockPos);
     SetTubeScript tube;
     tube.answer = {confirmed, startMode, position};
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 5, 1, 3);
     UpdateStdList();
     page.StdModel->Repaint();
@@ -687,7 +685,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<double>, standard);
     QFETCH(bool, stockOk);
     QFETCH(int, standards);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.AutoStdCheckBox->setChecked(true);
     method_->ChannelParams.ChannelConfig = 3;
     CONC_PARAMS row;
@@ -708,7 +706,7 @@ class tst_StandardsTable : public QObject {
   // QELTO_SCREENSHOT_DIR set the tab is saved as standards-default-conc.png.
   void defaultConcOnTheShownPage() {
     method_->ChannelParams.ChannelConfig = 3;
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.resize(1100, 700);
     page.SetTableColumnCounts();
     page.show();

@@ -93,7 +93,6 @@ class tst_LoadingMethod : public QObject {
     method_.reset();
     delete presenter_;
     presenter_ = nullptr;
-    SetSetupPageHost(nullptr);
   }
 
   void racksFromTheMethod() {
@@ -102,9 +101,8 @@ class tst_LoadingMethod : public QObject {
     LoadingHost host;
     MethodFile file(*method_, *measurement_, *session_, &host);
     TMainSetupHost setupHost(file, host);
-    SetSetupPageHost(&setupHost);
     Instrument instrument;
-    TSetupForm page(instrument, *method_, *measurement_, *session_);
+    TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
     // The standards in memory become the method's concentration rows: the
     // first names rack 2 on tray type 3.
     measurement_->StdList.Add(Placed(2, 3));
@@ -177,9 +175,8 @@ class tst_LoadingMethod : public QObject {
     MethodFile method(*method_, *measurement_, *session_, &host);
     method.MethodFileName = QStringLiteral("/before.met");
     TMainSetupHost setupHost(method, host);
-    SetSetupPageHost(&setupHost);
     Instrument instrument;
-    TSetupForm page(instrument, *method_, *measurement_, *session_);
+    TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
     presenter_->QueueOpenFile(file.isEmpty() ? QString() : dir_.filePath(file));
     page.LoadMeasureBtnClick(nullptr);
 

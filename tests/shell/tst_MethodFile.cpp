@@ -217,13 +217,11 @@ void CompareBlocks(const MethodBody& a, const MethodBody& b) {
 void LoadingMethod(Method& method, Measurement& measurement, Session& session, MethodFile& file,
                    IMethodFileHost& host) {
   TMainSetupHost setupHost(file, host);
-  SetSetupPageHost(&setupHost);
   {
     Instrument instrument;
-    TSetupForm page(instrument, method, measurement, session);
+    TSetupForm page(instrument, method, measurement, session, &setupHost);
     page.LoadMeasureBtnClick(nullptr);
   }
-  SetSetupPageHost(nullptr);
 }
 
 class MethodFileHost : public IMethodFileHost {
