@@ -35,7 +35,6 @@
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
-#include "stationwidgets/TSampleBlankForm.h"
 
 int ChannelConfigOfMask(int32_t mask) {
   switch (mask) {
@@ -189,7 +188,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   BindServiceControls();
 }
 
-TSetupForm::~TSetupForm() { TSampleBlankForm::StandardRackSource = {}; }
+TSetupForm::~TSetupForm() = default;
 
 // ---- Modified flags ---------------------------------------------------------
 

@@ -178,15 +178,6 @@ void TSetupForm::BindSampleTable() {
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == UnkSampleTab) SampleModel->Repaint();
   });
-  // The sample blank dialog places its blanks by the standards' racks as
-  // this page shows them (the page takes the source away when it goes; the
-  // dialog then reads the racks of the standards' rows).
-  TSampleBlankForm::StandardRackSource = [this] {
-    TSampleBlankForm::StandardRacks racks;
-    for (int rack = 1; rack <= 3; ++rack) racks.trays[rack - 1] = std::max(0, StdRackList(rack)->currentIndex());
-    if (measurement_.ConcList.Count() > 0) racks.lastPosition = measurement_.ConcList.GetLast()->Cup;
-    return racks;
-  };
 }
 
 // ---- Selection ----------------------------------------------------------------------
@@ -612,7 +603,15 @@ void TSetupForm::SetBlankButtonClick() {
   // The dialog makes and deletes sample-blank rows.
   if (RefusedDuringRun()) return;
   {
-    TSampleBlankForm dialog(method_, measurement_, this);
+    // The dialog places its blanks by the standards' racks as this page
+    // shows them.
+    const auto standardRacks = [this] {
+      TSampleBlankForm::StandardRacks racks;
+      for (int rack = 1; rack <= 3; ++rack) racks.trays[rack - 1] = std::max(0, StdRackList(rack)->currentIndex());
+      if (measurement_.ConcList.Count() > 0) racks.lastPosition = measurement_.ConcList.GetLast()->Cup;
+      return racks;
+    };
+    TSampleBlankForm dialog(method_, measurement_, standardRacks, this);
     if (ShowModal(dialog) == QDialog::Accepted) NoteResultsChanged();
   }
   SampleTableChanged(false);

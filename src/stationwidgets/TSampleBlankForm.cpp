@@ -14,8 +14,6 @@
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
 
-std::function<TSampleBlankForm::StandardRacks()> TSampleBlankForm::StandardRackSource;
-
 namespace {
 
 constexpr int kMaxPosition = 9999;
@@ -33,7 +31,7 @@ std::pair<int, int> StandardsRack(const TSampleBlankForm::StandardRacks& racks) 
 }  // namespace
 
 TSampleBlankForm::StandardRacks TSampleBlankForm::CurrentStandardRacks() const {
-  if (StandardRackSource) return StandardRackSource();
+  if (standardRacks_) return standardRacks_();
   StandardRacks racks;
   for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
     const CONC_PARAMS* row = measurement_.ConcList.GetItems(i);
@@ -43,8 +41,9 @@ TSampleBlankForm::StandardRacks TSampleBlankForm::CurrentStandardRacks() const {
   return racks;
 }
 
-TSampleBlankForm::TSampleBlankForm(Method& method, Measurement& measurement, QWidget* owner)
-    : QDialog(owner), method_(method), measurement_(measurement) {
+TSampleBlankForm::TSampleBlankForm(Method& method, Measurement& measurement,
+                                   std::function<StandardRacks()> standardRacks, QWidget* owner)
+    : QDialog(owner), method_(method), measurement_(measurement), standardRacks_(std::move(standardRacks)) {
   setObjectName(QStringLiteral("SampleBlankForm"));
   setWindowTitle(QStringLiteral("Sample blank settings"));
   auto* grid = new QGridLayout(this);

@@ -72,7 +72,6 @@ class tst_SampleEntryDialogs : public QObject {
     ChannelParams.ChannelConfig = 6;
     CurrentSampleNo = 0;
     StockParams = STOCK_PARAMS();
-    TSampleBlankForm::StandardRackSource = {};
     TSetCupForm::SetCupMode = 0;
   }
   void cleanup() { SetModalRunner({}); }
@@ -424,13 +423,13 @@ class tst_SampleEntryDialogs : public QObject {
   void sampleBlankRackCheck() {
     ScriptedPresenter presenter;
     Measurement measurement;
-    TSampleBlankForm::StandardRackSource = [] {
+    const auto standardRacks = [] {
       TSampleBlankForm::StandardRacks racks;
       racks.trays = {0, 2, 0};
       racks.lastPosition = 5;
       return racks;
     };
-    TSampleBlankForm form(method_, measurement);
+    TSampleBlankForm form(method_, measurement, standardRacks);
     QCOMPARE(form.PosEdit[0]->value(), 6);
     form.SetTicked(0, true);
     form.SetTicked(1, true);
