@@ -9,6 +9,8 @@
 #include "controls/ControlTypes.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "setup/RackTrays.h"
@@ -24,11 +26,11 @@ constexpr const char* kUnitHeaders[3] = {"A unit", "B unit", "C unit"};
 // _UnkLiquid, _UnkSolid
 constexpr const char* kKindNames[2] = {"Liquid", "Solid"};
 
-int SampleCount() { return UnkList ? UnkList->Count() : 0; }
+int SampleCount(const Measurement& measurement) { return measurement.UnkList.Count(); }
 
-QString RatioText(double value) {
-  const int format = DRDisplayFormat >= 0 && DRDisplayFormat < static_cast<int>(DecimalFormats.size())
-                         ? DRDisplayFormat
+QString RatioText(const Method& method, double value) {
+  const int format = method.DRDisplayFormat >= 0 && method.DRDisplayFormat < static_cast<int>(DecimalFormats.size())
+                         ? method.DRDisplayFormat
                          : 0;
   return FormatFloat(DecimalFormats[static_cast<size_t>(format)], value);
 }
@@ -42,8 +44,8 @@ QString NumberText(const SAMPLE_PARAMS& s) {
   return ok ? QString::number(static_cast<long long>(number) + 1) : text;
 }
 
-QString BlankText(const SAMPLE_PARAMS& s) {
-  const int blanks = std::min(UnkBlankList ? UnkBlankList->Count() : 0, static_cast<int>(SAMPLE_PARAMS::kBlankFlags));
+QString BlankText(const Measurement& measurement, const SAMPLE_PARAMS& s) {
+  const int blanks = std::min(measurement.UnkBlankList.Count(), static_cast<int>(SAMPLE_PARAMS::kBlankFlags));
   QString text;
   for (int n = 1; n <= blanks; ++n)
     if (s.BlankFlag[n - 1]) text += QString::number(n) + QLatin1Char(',');
@@ -52,7 +54,8 @@ QString BlankText(const SAMPLE_PARAMS& s) {
 
 }  // namespace
 
-SampleTableModel::SampleTableModel(QObject* parent) : SizedTableModel(WantedRows(), kFixedColumns, parent) {}
+SampleTableModel::SampleTableModel(Method& method, Measurement& measurement, QObject* parent)
+    : SizedTableModel(WantedRows(measurement), kFixedColumns, parent), method_(method), measurement_(measurement) {}
 
 void SampleTableModel::SetColumnCount(int count) { ResizeColumns(count); }
 
@@ -64,14 +67,14 @@ void SampleTableModel::SetCurrentRow(int row) {
     if (r >= 0 && r < rows_) emit dataChanged(index(r, 0), index(r, 0));
 }
 
-SAMPLE_PARAMS* SampleTableModel::SampleAtRow(int row) {
-  if (!UnkList || row < 1) return nullptr;
-  return UnkList->GetItems(row - 1);
+SAMPLE_PARAMS* SampleTableModel::SampleAtRow(int row) const {
+  if (row < 1) return nullptr;
+  return measurement_.UnkList.GetItems(row - 1);
 }
 
-int SampleTableModel::ChannelOfColumn(int column) {
+int SampleTableModel::ChannelOfColumn(int column) const {
   if (column < kFirstUnitColumn) return -1;
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const size_t slot = static_cast<size_t>(column - kFirstUnitColumn);
   return slot < channels.size() ? channels[slot] : -1;
 }
@@ -94,11 +97,11 @@ QString SampleTableModel::CellText(int row, int column) const {
     case 0: return NumberText(*s);
     case 1: return s->GetName();
     case 2: return QString::fromLatin1(kKindNames[s->Type == 1 ? 1 : 0]);
-    case 3: return RatioText(s->Amount) + QLatin1Char('/') + RatioText(s->Volume);
+    case 3: return RatioText(method_, s->Amount) + QLatin1Char('/') + RatioText(method_, s->Volume);
     case 4: return RackText(s->Area);
     case 5: return TrayText(s->Disk);
     case 6: return QString::number(s->Cup);
-    case 7: return BlankText(*s);
+    case 7: return BlankText(measurement_, *s);
     default: break;
   }
   const int channel = ChannelOfColumn(column);
@@ -119,16 +122,16 @@ QColor SampleTableModel::CellTextColor(int row, int column) const {
   if (row == 0) {
     if (column < kFixedColumns) return Blue();
     const int channel = ChannelOfColumn(column);
-    return channel >= 0 ? ToQColor(SystemParams.Color[channel]) : QColor(Qt::black);
+    return channel >= 0 ? ToQColor(method_.SystemParams.Color[channel]) : QColor(Qt::black);
   }
   if (column == 0 && rows_ > 2 && row == currentRow_) return QColor(Qt::white);
   return QColor(Qt::black);
 }
 
-int SampleTableModel::WantedRows() { return std::max(SampleCount(), 1) + 1; }
+int SampleTableModel::WantedRows(const Measurement& measurement) { return std::max(SampleCount(measurement), 1) + 1; }
 
 void SampleTableModel::Repaint() {
-  ResizeRows(WantedRows());
+  ResizeRows(WantedRows(measurement_));
   if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
 

@@ -14,6 +14,9 @@
 #include "core/SampleRecords.h"
 #include "core/SizedTableModel.h"
 
+class Measurement;
+class Method;
+
 class SampleTableModel : public SizedTableModel {
   Q_OBJECT
  public:
@@ -26,7 +29,7 @@ class SampleTableModel : public SizedTableModel {
   static constexpr int kFirstUnitColumn = 8;
   static constexpr int kUnitColumnWidth = 75;
 
-  explicit SampleTableModel(QObject* parent = nullptr);
+  SampleTableModel(Method& method, Measurement& measurement, QObject* parent = nullptr);
 
   // 8 + the number of channels; set by the page from the configuration.
   void SetColumnCount(int count);
@@ -36,10 +39,10 @@ class SampleTableModel : public SizedTableModel {
 
   // The sample shown in table row `row` (1..n); null for the header and
   // outside the list.
-  static SAMPLE_PARAMS* SampleAtRow(int row);
+  SAMPLE_PARAMS* SampleAtRow(int row) const;
   // The channel (0 A, 1 B, 2 C) whose unit a column shows under the channel
   // configuration; -1 for the fixed columns and columns without a channel.
-  static int ChannelOfColumn(int column);
+  int ChannelOfColumn(int column) const;
 
   // Unit name of index `unit` for a liquid (kind 0) or solid (kind 1)
   // sample; empty for an index the kind has no name for.
@@ -63,6 +66,8 @@ class SampleTableModel : public SizedTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  static int WantedRows();
+  static int WantedRows(const Measurement& measurement);
+  Method& method_;
+  Measurement& measurement_;
   int currentRow_ = -1;
 };

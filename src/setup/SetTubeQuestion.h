@@ -7,6 +7,8 @@
 // confirmed: the start-position flag and the position entered.
 #include <functional>
 
+class Measurement;
+
 struct SetTubeAnswer {
   bool Confirmed = false;  // OK with valid fields
   bool StartMode = true;   // 1 consecutive positions from a start, 0 one fixed position
@@ -19,9 +21,9 @@ enum SetTubeMode : int {
   SetTubeOnePositionMode = 3,  // one position, captioned "Position"
 };
 
-// Opens the Set Tube dialog in `mode` with `positionLimit` as the upper
+// Opens the Set Tube dialog over `measurement`'s sample entry values in `mode` with `positionLimit` as the upper
 // limit of its position fields and returns its answer.
-SetTubeAnswer AskSetTube(int mode, int positionLimit);
+SetTubeAnswer AskSetTube(Measurement& measurement, int mode, int positionLimit);
 
 // Replaces the dialog (tests): the function gets the mode and the limit and
 // returns the answer.  An empty function restores the dialog.
@@ -29,4 +31,4 @@ void SetSetTubeAsker(std::function<SetTubeAnswer(int mode, int positionLimit)> a
 
 // After a run of consecutive positions the dialog's stored position moves on
 // to `position`, so the next start-position dialog opens there.
-void AdvanceSetTubePosition(int position);
+void AdvanceSetTubePosition(Measurement& measurement, int position);

@@ -8,6 +8,8 @@
 #include "controls/ControlTypes.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -21,12 +23,12 @@ constexpr int kMsgInvalidData = 0;  // _error00
 constexpr const char* kHeaderTexts[4] = {"No.", "Rack No.", "Rack type", "Position"};
 constexpr char kOrigConc[] = "Stock Solution";  // _OrigConc
 
-int ConcCount() { return ConcList ? ConcList->Count() : 0; }
+int ConcCount(const Measurement& measurement) { return measurement.ConcList.Count(); }
 
-const CONC_PARAMS* Standard(int index) { return ConcList ? ConcList->GetItems(index) : nullptr; }
+CONC_PARAMS* Standard(Measurement& measurement, int index) { return measurement.ConcList.GetItems(index); }
 
-QString UnitText(int channel) {
-  const int unit = StockParams.Unit[channel];
+QString UnitText(const Method& method, int channel) {
+  const int unit = method.StockParams.Unit[channel];
   if (unit < 0 || unit >= static_cast<int>(ConcUnits.size())) return {};
   return QString::fromLatin1(ConcUnits[static_cast<size_t>(unit)]);
 }
@@ -35,11 +37,12 @@ QString Conc(double value) { return FormatFloat(ConcFormat, value); }
 
 }  // namespace
 
-StdGridModel::StdGridModel(QObject* parent) : SizedTableModel(WantedRows(), 7, parent) {}
+StdGridModel::StdGridModel(Method& method, Measurement& measurement, QObject* parent)
+    : SizedTableModel(WantedRows(measurement), 7, parent), method_(method), measurement_(measurement) {}
 
 void StdGridModel::SetAutoDiluteSource(std::function<bool()> source) { autoDilute_ = std::move(source); }
 
-bool StdGridModel::AutoDilute() const { return autoDilute_ ? autoDilute_() : StockParams.IsAutoStd != 0; }
+bool StdGridModel::AutoDilute() const { return autoDilute_ ? autoDilute_() : method_.StockParams.IsAutoStd != 0; }
 
 void StdGridModel::SetColumnCount(int count) { ResizeColumns(count); }
 
@@ -51,9 +54,9 @@ void StdGridModel::SetCurrentRow(int row) {
     if (r >= 0 && r < rows_) emit dataChanged(index(r, 0), index(r, 0));
 }
 
-int StdGridModel::ChannelOfColumn(int column) {
+int StdGridModel::ChannelOfColumn(int column) const {
   if (column < kFirstChannelColumn) return -1;
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const size_t slot = static_cast<size_t>(column - kFirstChannelColumn);
   return slot < channels.size() ? channels[slot] : -1;
 }
@@ -64,12 +67,12 @@ QString StdGridModel::CellText(int row, int column) const {
   if (row == 0) {
     if (column >= 0 && column < kFirstChannelColumn) return QString::fromLatin1(kHeaderTexts[column]);
     if (channel < 0) return {};
-    return ElementSymbolText(ChannelParams.Element[channel]) + QLatin1Char('(') + UnitText(channel) +
+    return ElementSymbolText(method_.ChannelParams.Element[channel]) + QLatin1Char('(') + UnitText(method_, channel) +
            QLatin1Char(')');
   }
   if (column == 0) return row == kStockRow ? QString::fromLatin1(kOrigConc) : QString::number(row - 2);
 
-  const CONC_PARAMS* standard = row >= kFirstStandardRow ? Standard(row - kFirstStandardRow) : nullptr;
+  const CONC_PARAMS* standard = row >= kFirstStandardRow ? Standard(measurement_, row - kFirstStandardRow) : nullptr;
   if (row >= kFirstStandardRow && !standard) return {};
   const bool zeroWithoutVial = row == kFirstStandardRow && standard->Cup == 0;
   // Auto dilution: the stock row and standard 0 show the stock vial, the
@@ -94,7 +97,7 @@ QString StdGridModel::CellText(int row, int column) const {
       break;
   }
   if (channel < 0) return {};
-  if (row == kStockRow) return autoDilute ? Conc(StockParams.OrigConc[channel]) : QString();
+  if (row == kStockRow) return autoDilute ? Conc(method_.StockParams.OrigConc[channel]) : QString();
   return Conc(standard->Conc[channel]);
 }
 
@@ -114,7 +117,7 @@ QColor StdGridModel::CellTextColor(int row, int column) const {
   if (row == 0) {
     if (column < kFirstChannelColumn) return Blue();
     const int channel = ChannelOfColumn(column);
-    if (channel >= 0) return ToQColor(SystemParams.Color[channel]);
+    if (channel >= 0) return ToQColor(method_.SystemParams.Color[channel]);
     return QColor(Qt::black);
   }
   if (column == 0 && row == currentRow_) return QColor(Qt::white);
@@ -130,10 +133,10 @@ QString StdGridModel::EditText(int column, int row) const {
       case 1: return QString::number(StockRack);
       case 2: return QString::number(StockTray);
       case 3: return QString::number(StockPos);
-      default: return channel >= 0 ? Conc(StockParams.OrigConc[channel]) : QString();
+      default: return channel >= 0 ? Conc(method_.StockParams.OrigConc[channel]) : QString();
     }
   }
-  const CONC_PARAMS* standard = row >= kFirstStandardRow ? Standard(row - kFirstStandardRow) : nullptr;
+  const CONC_PARAMS* standard = row >= kFirstStandardRow ? Standard(measurement_, row - kFirstStandardRow) : nullptr;
   if (!standard) return {};
   switch (column) {
     case 1: return QString::number(standard->Area);
@@ -158,13 +161,13 @@ void StdGridModel::StoreEditText(int column, int row, const QString& text) {
     return;
   }
   if (row == kStockRow) {
-    StockParams.OrigConc[channel] = value;
-  } else if (CONC_PARAMS* standard = ConcList ? ConcList->GetItems(row - kFirstStandardRow) : nullptr) {
+    method_.StockParams.OrigConc[channel] = value;
+  } else if (CONC_PARAMS* standard = measurement_.ConcList.GetItems(row - kFirstStandardRow)) {
     if (!AutoDilute()) {
       standard->Conc[channel] = value;
     } else {
       // Every channel of the standard is the same dilution of its stock.
-      const double stock = StockParams.OrigConc[channel];
+      const double stock = method_.StockParams.OrigConc[channel];
       if (value > stock)
         standard->Conc[channel] = stock;
       else if (value >= 0)
@@ -174,7 +177,7 @@ void StdGridModel::StoreEditText(int column, int row, const QString& text) {
       } else {
         const double share = standard->Conc[channel] / stock;
         for (int other = 0; other < 3; ++other)
-          if (other != channel) standard->Conc[other] = StockParams.OrigConc[other] * share;
+          if (other != channel) standard->Conc[other] = method_.StockParams.OrigConc[other] * share;
       }
     }
   }
@@ -182,10 +185,10 @@ void StdGridModel::StoreEditText(int column, int row, const QString& text) {
   EditingEnabled = false;
 }
 
-int StdGridModel::WantedRows() { return ConcCount() + 2; }
+int StdGridModel::WantedRows(const Measurement& measurement) { return ConcCount(measurement) + 2; }
 
 void StdGridModel::Repaint() {
-  ResizeRows(WantedRows());
+  ResizeRows(WantedRows(measurement_));
   if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
 }
 

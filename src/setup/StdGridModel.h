@@ -14,6 +14,9 @@
 #include <QColor>
 #include <functional>
 
+class Measurement;
+class Method;
+
 class StdGridModel : public SizedTableModel {
   Q_OBJECT
  public:
@@ -21,7 +24,7 @@ class StdGridModel : public SizedTableModel {
   static constexpr int kStockRow = 1;
   static constexpr int kFirstStandardRow = 2;
 
-  explicit StdGridModel(QObject* parent = nullptr);
+  StdGridModel(Method& method, Measurement& measurement, QObject* parent = nullptr);
 
   // The stock vial: 1, 1, 1 at program start and after "Default conc".
   int StockRack = 1;
@@ -44,7 +47,7 @@ class StdGridModel : public SizedTableModel {
 
   // The channel (0 A, 1 B, 2 C) of a column under the current
   // configuration; -1 for columns 0..3 and for columns without a channel.
-  static int ChannelOfColumn(int column);
+  int ChannelOfColumn(int column) const;
 
   // What a cell shows and how it is painted.
   QString CellText(int row, int column) const;
@@ -77,7 +80,10 @@ class StdGridModel : public SizedTableModel {
 
  private:
   // Rows the model holds for ConcList: its count + 2.
-  static int WantedRows();
+  static int WantedRows(const Measurement& measurement);
+
+  Method& method_;
+  Measurement& measurement_;
 
   std::function<bool()> autoDilute_;
   int currentRow_ = -1;

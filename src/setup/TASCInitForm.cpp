@@ -23,8 +23,6 @@
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 
-uint8_t InitDialogActive = 0;
-
 namespace {
 
 constexpr char _InitMsg[] = "Initializing. Please wait...";
@@ -109,8 +107,10 @@ class InitListDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TASCInitForm::TASCInitForm(Instrument& instrument, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), instrument_(instrument) {
+TASCInitForm::TASCInitForm(Instrument& instrument, uint8_t& initDialogActive, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      instrument_(instrument),
+      initDialogActive_(initDialogActive) {
   BuildForm();
   for (int state = 1; state <= 3; ++state) images_[state] = DrawStatePicture(state);
   StepState.fill(StepNotRun);
@@ -127,7 +127,7 @@ TASCInitForm::TASCInitForm(Instrument& instrument, QWidget* owner)
     cb4->setChecked(false);
     cb5->move(cb5->x(), cb5->y() - 25);
   }
-  InitDialogActive = 1;
+  initDialogActive_ = 1;
 }
 
 TASCInitForm::~TASCInitForm() = default;
@@ -248,7 +248,7 @@ void TASCInitForm::InitProcTimerTimer() {
   ListBox->viewport()->update();
   Timer->stop();
   done(RunResult);
-  InitDialogActive = 0;
+  initDialogActive_ = 0;
 }
 
 void TASCInitForm::SelectStepRow(int step) {

@@ -27,11 +27,6 @@ class QTimer;
 class QWidget;
 class Instrument;
 
-// 1 from the moment an initialisation dialog is made until a run of its
-// steps has ended.  The connect routine opens the dialog only while it is 0,
-// so after a Skip later reconnections do not ask again.
-extern uint8_t InitDialogActive;
-
 class TASCInitForm : public QDialog {
   Q_OBJECT
  public:
@@ -42,7 +37,11 @@ class TASCInitForm : public QDialog {
   // Item data role of a list row: its step index.
   static constexpr int StepRole = Qt::UserRole + 1;
 
-  explicit TASCInitForm(Instrument& instrument, QWidget* owner = nullptr);
+  // `initDialogActive` (its owner's flag, kept from one dialog to the next)
+  // is 1 from the moment an initialisation dialog is made until a run of its
+  // steps has ended.  The connect routine opens the dialog only while it is
+  // 0, so after a Skip later reconnections do not ask again.
+  TASCInitForm(Instrument& instrument, uint8_t& initDialogActive, QWidget* owner = nullptr);
   ~TASCInitForm() override;
 
   // ---- Handlers ----
@@ -103,6 +102,7 @@ class TASCInitForm : public QDialog {
   void SetState(int step, int32_t state);
 
   Instrument& instrument_;
+  uint8_t& initDialogActive_;
   std::array<QPixmap, 4> images_;  // by state number 1..3
   bool running_ = false;
   // The main window closes only after the dialog has ended.

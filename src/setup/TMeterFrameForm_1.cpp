@@ -13,8 +13,6 @@
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 
-TMeterFrameForm_1* MeterFrameForm_1 = nullptr;
-
 namespace {
 
 constexpr char _FaileOrderOpenWashStr[] = "washing with power on command sending error!";
@@ -69,9 +67,7 @@ TMeterFrameForm_1::TMeterFrameForm_1(Instrument& instrument, QWidget* owner) : Q
   connect(FlowExhaustBtn, &QPushButton::clicked, this, [this] { FlowExhaustBtnClick(); });
 }
 
-TMeterFrameForm_1::~TMeterFrameForm_1() {
-  if (MeterFrameForm_1 == this) MeterFrameForm_1 = nullptr;
-}
+TMeterFrameForm_1::~TMeterFrameForm_1() = default;
 
 void TMeterFrameForm_1::PowerOnCleanBtnClick() {
   RunServiceStep(instrument_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr,

@@ -32,6 +32,3 @@ class TMeterFrameForm_1 : public QWidget {
  private:
   Instrument& instrument_;
 };
-
-// The instrument page, or null until the main window has created it.
-extern TMeterFrameForm_1* MeterFrameForm_1;

@@ -22,6 +22,9 @@
 
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/ISetupPageHost.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -32,8 +35,6 @@
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
-
-TSetupForm* SetupForm = nullptr;
 
 int ChannelConfigOfMask(int32_t mask) {
   switch (mask) {
@@ -78,7 +79,14 @@ void EnableField(QWidget* field, bool enabled) {
 
 }  // namespace
 
-TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
+TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                       ISetupPageHost* host, QWidget* owner)
+    : QWidget(owner),
+      instrument_(instrument),
+      host_(host ? host : &defaultHost_),
+      method_(method),
+      measurement_(measurement),
+      session_(session) {
   // 1. The form.
   BuildForm();
   BindModifiedFlags();
@@ -86,8 +94,8 @@ TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner),
   BindSampleTable();
 
   // 2. Channels, gas and temperature, then the default instrument texts.
-  LoadChannelSettings(ChannelParams);
-  LoadGasTemperature(SamplingParams);
+  LoadChannelSettings(method_.ChannelParams);
+  LoadGasTemperature(method_.SamplingParams);
   ResetInstrumentDefaults();
 
   // 3. Element names are filled by the refreshers.
@@ -96,7 +104,7 @@ TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner),
   ThirdElement->clear();
 
   // 4. Filament brightness and the auto-sampler valve: debug mode only.
-  const bool debug = IsDebugMode();
+  const bool debug = session_.IsDebugMode();
   BurnerLabel->setVisible(debug);
   BrightnessEdit->setVisible(debug);
   RzGroupBox9->setVisible(debug);
@@ -109,10 +117,10 @@ TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner),
   SignalGroupBox->hide();
 
   // 7. The measurement values.
-  LoadMeasureOptions(&SystemParams.IntTime);
-  LoadVolumes(SamplingParams);
-  LoadMeasureParams(MeasureParams);
-  LoadConcUnits(StockParams);
+  LoadMeasureOptions(&method_.SystemParams.IntTime);
+  LoadVolumes(method_.SamplingParams);
+  LoadMeasureParams(method_.MeasureParams);
+  LoadConcUnits(method_.StockParams);
 
   // 8. The form takes the screen's size.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
@@ -131,7 +139,7 @@ TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner),
   }
 
   // 10.
-  ZeroFilterEdit->setText(QString::number(FilterParams.Correction, 'g', 15));
+  ZeroFilterEdit->setText(QString::number(method_.FilterParams.Correction, 'g', 15));
 
   // 11. The standards' first rack on 32 tubes.
   StdComboBox1->setCurrentIndex(1);
@@ -180,9 +188,7 @@ TSetupForm::TSetupForm(Instrument& instrument, QWidget* owner) : QWidget(owner),
   BindServiceControls();
 }
 
-TSetupForm::~TSetupForm() {
-  if (SetupForm == this) SetupForm = nullptr;
-}
+TSetupForm::~TSetupForm() = default;
 
 // ---- Modified flags ---------------------------------------------------------
 
@@ -261,7 +267,7 @@ void TSetupForm::LoadGasTemperature(SAMPLING_PARAMS params) {
   GasEdit->setText(Integer(params.GasAmt));
   PBGasEdit->setText(Integer(params.PBGasAmt));
   TemperatureEdit->setText(Integer(params.Temperature));
-  BrightnessEdit->setText(Integer(FilamentBrightness));
+  BrightnessEdit->setText(Integer(method_.FilamentBrightness));
 }
 
 void TSetupForm::LoadLampParams(LAMP_PARAMS params) {
@@ -272,7 +278,7 @@ void TSetupForm::LoadLampParams(LAMP_PARAMS params) {
   constexpr int kMercury = 8;  // no auxiliary current
   for (int c = 0; c < 3; ++c) {
     mains[c]->setText(Integer(params.MainCurrent[c]));
-    const bool mercury = ChannelParams.Element[c] == kMercury;
+    const bool mercury = method_.ChannelParams.Element[c] == kMercury;
     auxLabels[c]->setEnabled(!mercury);
     auxes[c]->setEnabled(!mercury);
     auxes[c]->setText(mercury ? QStringLiteral("0") : Integer(params.AuxCurrent[c]));
@@ -283,7 +289,7 @@ void TSetupForm::LoadVolumes(SAMPLING_PARAMS params) {
   HClFirstEdit->setText(FormatFloat(VolumeFormat, params.HClFirsAmt));
   HClSecondEdit->setText(FormatFloat(VolumeFormat, params.HClSecondAmt));
   SampleEdit->setText(FormatFloat(VolumeFormat, params.SampleAmt));
-  AscMVEdit->setText(FormatFloat(VolumeFormat, DelayB));
+  AscMVEdit->setText(FormatFloat(VolumeFormat, method_.DelayB));
 }
 
 void TSetupForm::LoadMeasureOptions(const double* intTime) {
@@ -294,15 +300,15 @@ void TSetupForm::LoadMeasureOptions(const double* intTime) {
     AutoRadioButton->setChecked(true);
   else
     ManualRadioButton->setChecked(true);
-  MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
-  FilterGroupBox->setVisible(IsDebugMode());
-  const int filterType = FilterParams.FilterType.load();
+  method_.MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
+  FilterGroupBox->setVisible(session_.IsDebugMode());
+  const int filterType = method_.FilterParams.FilterType.load();
   FilterTypeComboBox->setCurrentIndex(filterType >= 0 && filterType < FilterTypeComboBox->count() ? filterType : -1);
   const int item = FilterTypeComboBox->currentIndex();
   FilterNumLabel->setEnabled(item == 1 || item == 2);
   EnableField(FilterEdit, item == 1 || item == 2);
-  FilterEdit->setText(FormatFloat(VolumeFormat, FilterParams.Filter.load()));
-  HighWashCheckBox->setChecked(SystemParams.HighConcCheck != 0);
+  FilterEdit->setText(FormatFloat(VolumeFormat, method_.FilterParams.Filter.load()));
+  HighWashCheckBox->setChecked(method_.SystemParams.HighConcCheck != 0);
 }
 
 void TSetupForm::LoadMeasureParams(MEASURE_PARAMS params) {
@@ -330,12 +336,12 @@ void TSetupForm::LoadMeasureParams(MEASURE_PARAMS params) {
   SampleNumEdit->setText(Integer(params.SampleNum));
   ReMeasureBlankCheckBox->setChecked(params.ReMeasureBlank != 0);
   EnableField(SampleNumEdit, params.ReMeasureBlank != 0);
-  SipperPumEdit->setText(Integer(SipperSpeed));
+  SipperPumEdit->setText(Integer(method_.SipperSpeed));
   UpdateManualIntervalState();
 }
 
 void TSetupForm::UpdateManualIntervalState() {
-  const bool manual = MeasureParams.IsASC == 0;
+  const bool manual = method_.MeasureParams.IsASC == 0;
   ManualDelayTimeLabel->setEnabled(manual);
   EnableField(ManualDelayTimeEdit, manual);
 }
@@ -366,11 +372,11 @@ void TSetupForm::ShowChannelControls() {
     }
   }
   SetTableColumnCounts();
-  SetupPageHost().UpdateResultColumns();
+  host_->UpdateResultColumns();
 }
 
 void TSetupForm::SetTableColumnCounts() {
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   int stdColumns = 0;
   int sampleColumns = 0;
   if (config >= 0 && config <= 2) {
@@ -432,7 +438,7 @@ void TSetupForm::SetSampleColumnWidths() {
 }
 
 int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
-  for (TSampleList* list : {UnkBlankList, UnkList}) {
+  for (TSampleList* list : {&measurement_.UnkBlankList, &measurement_.UnkList}) {
     if (!list) continue;
     for (int i = 0; i < list->Count(); ++i) {
       const SAMPLE_PARAMS* s = list->GetItems(i);
@@ -456,7 +462,7 @@ void TSetupForm::showEvent(QShowEvent* event) {
 }
 
 void TSetupForm::FormShow() {
-  SetupPageHost().HideStdWarningPanel();
+  host_->HideStdWarningPanel();
   StdModel->Repaint();
   ConcSheet->setEnabled(true);
   InstrumentTabSheet->setEnabled(true);
@@ -480,8 +486,7 @@ void TSetupForm::PreviousPageBtnClick() {
 }
 
 void TSetupForm::PageControlChanging(int leaving) {
-  if (leaving == ConcTab && StdBlankList && StdBlankList->Count() == 0 && !SetupPageHost().StandardsDone())
-    UpdateStdList();
+  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !host_->StandardsDone()) UpdateStdList();
 }
 
 void TSetupForm::PageControlChange() {
@@ -510,7 +515,7 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
   const QString path = PresentOpenFile(request);
   if (path.isEmpty()) return;
 
-  ISetupPageHost& host = SetupPageHost();
+  ISetupPageHost& host = *host_;
   // The user kept the unsaved results: no method goes over them.
   if (!host.NewMeasurement()) return;
   if (!host.LoadMethodFile(path)) {
@@ -518,13 +523,13 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
     return;
   }
   host.UpdateCaption(path);
-  LoadLampParams(LampParams);
+  LoadLampParams(method_.LampParams);
 
   // The racks: the standards' rack and its sample rack from the first
   // standard, the other sample racks from their first samples.
   int stdRack = 0;
-  if (ConcList && ConcList->Count() > 0) {
-    const CONC_PARAMS* first = ConcList->GetItems(0);
+  if (measurement_.ConcList.Count() > 0) {
+    const CONC_PARAMS* first = measurement_.ConcList.GetItems(0);
     stdRack = first->Area;
     if (stdRack >= 1 && stdRack <= 3) {
       StdRackList(stdRack)->setCurrentIndex(first->Disk);
@@ -534,9 +539,9 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
     }
   }
   for (int rack = 1; rack <= 3; ++rack) {
-    if (rack == stdRack || !UnkList) continue;
-    for (int i = 0; i < UnkList->Count(); ++i) {
-      const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+    if (rack == stdRack) continue;
+    for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
+      const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
       if (s->Area != rack) continue;
       if (s->Disk != 0) {
         SampleRackList(rack)->setCurrentIndex(s->Disk);

@@ -14,10 +14,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/ISetupPageHost.h"
 #include "core/LampStates.h"
 #include "core/ParamRecords.h"
 
 class Instrument;
+class Measurement;
+class Method;
+class Session;
+class TScanForm;
 
 class QCheckBox;
 class QComboBox;
@@ -88,7 +93,10 @@ class TSetupForm : public QWidget {
     FurnaceHeightFlag = 19,
   };
 
-  explicit TSetupForm(Instrument& instrument, QWidget* owner = nullptr);
+  // `host`: what the page asks of the main window and the other pages (null:
+  // the defaults of ISetupPageHost).
+  TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+             ISetupPageHost* host = nullptr, QWidget* owner = nullptr);
   ~TSetupForm() override;
 
   // ---- Modified flags ----
@@ -647,6 +655,9 @@ class TSetupForm : public QWidget {
   // unset); the delete commands keep the run's position and the page's
   // reference to its current row valid.
   std::function<RunState*()> SampleRunState;
+  // The bar-code window the "Barcode" button starts (the main window's, built
+  // when first asked for); none while unset.
+  std::function<TScanForm*()> ScanWindow;
 
   // True, after saying so, while a measurement runs: the commands that
   // insert, delete or reorder rows of the sample or standards table refuse
@@ -714,7 +725,9 @@ class TSetupForm : public QWidget {
   int unkSelColumn_ = -1;
 
   Instrument& instrument_;
+  ISetupPageHost defaultHost_;
+  ISetupPageHost* host_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };
-
-// The setup page, or null until the main window has created it.
-extern TSetupForm* SetupForm;

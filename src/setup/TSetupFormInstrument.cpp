@@ -16,6 +16,9 @@
 
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
 #include "core/WindowRoutines.h"
@@ -127,7 +130,7 @@ void TSetupForm::BindInstrumentControls() {
 
 void TSetupForm::ElementBarChange() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
-  for (int c = 0; c < 3; ++c) LampStates[c] = static_cast<uint16_t>(bars[c]->value());
+  for (int c = 0; c < 3; ++c) measurement_.LampStates[c] = static_cast<uint16_t>(bars[c]->value());
   UpdateLampCurrentControls();
   DeriveChannelConfiguration();
   LayoutChannelControls();
@@ -135,19 +138,19 @@ void TSetupForm::ElementBarChange() {
   panels.RefreshStatusPanels();
   panels.RefreshLampCurrents();
   panels.RefreshSampleColumns();
-  SetupPageHost().ShowStandardsChannels();
+  host_->ShowStandardsChannels();
   SetTableColumnCounts();
-  SetupPageHost().UpdateResultColumns();
+  host_->UpdateResultColumns();
 }
 
 bool TSetupForm::DeriveChannelConfiguration() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   int32_t mask = 0;
   for (int c = 0; c < 3; ++c)
-    if (!bars[c]->isHidden() && LampStates[c] == LampInUse) mask |= 1 << c;
-  LampChannelMask = mask;
+    if (!bars[c]->isHidden() && measurement_.LampStates[c] == LampInUse) mask |= 1 << c;
+  measurement_.LampChannelMask = mask;
   const int config = ChannelConfigOfMask(mask);
-  if (config >= 0) ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+  if (config >= 0) method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
   return true;
 }
 
@@ -160,7 +163,7 @@ void TSetupForm::UpdateLampCurrentControls() {
   IMainWindowPanels& panels = MainWindowPanels();
   std::array<int, 6> currents{};  // A main, A aux, B main, B aux, C main, C aux
   for (int c = 0; c < 3; ++c) {
-    if (LampStates[c] == LampStopped) {
+    if (measurement_.LampStates[c] == LampStopped) {
       mainLabels[c]->setEnabled(false);
       mains[c]->setEnabled(false);
       auxLabels[c]->setEnabled(false);
@@ -170,14 +173,14 @@ void TSetupForm::UpdateLampCurrentControls() {
       panels.SetLampPanelVisible(c, true);
       mainLabels[c]->setEnabled(true);
       mains[c]->setEnabled(true);
-      const bool mercury = ChannelParams.Element[c] == kMercury;
+      const bool mercury = method_.ChannelParams.Element[c] == kMercury;
       auxLabels[c]->setEnabled(!mercury);
       auxes[c]->setEnabled(!mercury);
-      currents[2 * c] = LampParams.MainCurrent[c];
+      currents[2 * c] = method_.LampParams.MainCurrent[c];
       if (mercury)
         auxes[c]->setText(QStringLiteral("0"));
       else
-        currents[2 * c + 1] = LampParams.AuxCurrent[c];
+        currents[2 * c + 1] = method_.LampParams.AuxCurrent[c];
     }
   }
   if (!instrument_.Connected()) return;
@@ -252,20 +255,20 @@ void TSetupForm::LayoutChannelControls() {
 
   // A mercury lamp runs on its main current alone.
   for (int c = 0; c < 3; ++c) {
-    if (!kShown[mode][c] || ChannelParams.Element[c] != kMercury) continue;
+    if (!kShown[mode][c] || method_.ChannelParams.Element[c] != kMercury) continue;
     mains[c]->setText(QString::number(kDefaultCurrent));
     auxes[c]->setText(QStringLiteral("0"));
   }
 
   // The hidden "Simultaneously Lighting" list.
-  const uint16_t* e = ChannelParams.Element;
-  const std::vector<int> configured = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const uint16_t* e = method_.ChannelParams.Element;
+  const std::vector<int> configured = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const auto has = [&](int c) { return std::find(configured.begin(), configured.end(), c) != configured.end(); };
   MultiLampComboBox->clear();
   MultiLampComboBox->addItem(QStringLiteral("None"));
   if (has(0) && has(1) && e[0] == e[1]) MultiLampComboBox->addItem(QStringLiteral("AB"));
   if (e[0] == e[1] && e[1] == e[2]) MultiLampComboBox->addItem(QStringLiteral("ABC"));
-  const uint16_t lighting = ChannelParams.SelectionWord2;
+  const uint16_t lighting = method_.ChannelParams.SelectionWord2;
   const int item = lighting == 255 ? 0 : lighting == 4 ? 1 : lighting == 0 ? 2 : -1;
   if (item >= 0 && item < MultiLampComboBox->count()) MultiLampComboBox->setCurrentIndex(item);
 }
@@ -281,17 +284,18 @@ void TSetupForm::SetDefaultMainCurrents() {
 void TSetupForm::SetDefaultAuxCurrents() {
   TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
   for (int c = 0; c < 3; ++c)
-    auxes[c]->setText(ChannelParams.Element[c] == kMercury ? QStringLiteral("0") : QString::number(kDefaultCurrent));
+    auxes[c]->setText(method_.ChannelParams.Element[c] == kMercury ? QStringLiteral("0")
+                                                                   : QString::number(kDefaultCurrent));
 }
 
 void TSetupForm::ShowHighVoltage(double voltage) { HVEdit->setText(FormatFloat("0", voltage)); }
 
 void TSetupForm::ColorPanelClick(int tag) {
   if (tag < 0 || tag > 2) return;
-  QColorDialog dialog(ColorOfSetting(SystemParams.Color[tag]), this);
+  QColorDialog dialog(ColorOfSetting(method_.SystemParams.Color[tag]), this);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (ShowModal(dialog) != QDialog::Accepted) return;
-  SystemParams.Color[tag] = SettingOfColor(dialog.currentColor());
+  method_.SystemParams.Color[tag] = SettingOfColor(dialog.currentColor());
   MainWindowPanels().RefreshChannelColors();
 }
 
@@ -308,9 +312,10 @@ bool TSetupForm::ApplyLampCurrents() {
     TSpinEdit* edit;
     int32_t* value;
   };
-  const Field fields[6] = {{A_LCEdit, &LampParams.MainCurrent[0]},  {B_LCEdit, &LampParams.MainCurrent[1]},
-                           {C_LCEdit, &LampParams.MainCurrent[2]},  {A_ALCEdit, &LampParams.AuxCurrent[0]},
-                           {B_BLCEdit, &LampParams.AuxCurrent[1]}, {C_CLCEdit, &LampParams.AuxCurrent[2]}};
+  const Field fields[6] = {
+      {A_LCEdit, &method_.LampParams.MainCurrent[0]}, {B_LCEdit, &method_.LampParams.MainCurrent[1]},
+      {C_LCEdit, &method_.LampParams.MainCurrent[2]}, {A_ALCEdit, &method_.LampParams.AuxCurrent[0]},
+      {B_BLCEdit, &method_.LampParams.AuxCurrent[1]}, {C_CLCEdit, &method_.LampParams.AuxCurrent[2]}};
   for (const Field& f : fields) {
     const QString text = f.edit->text();
     if (text.isEmpty()) continue;
@@ -328,11 +333,11 @@ bool TSetupForm::ApplyLampCurrents() {
 
   std::array<int, 6> currents{};
   for (int c = 0; c < 3; ++c) {
-    if (LampStates[c] == LampStopped) continue;  // the stored currents stay
-    currents[2 * c] = LampParams.MainCurrent[c];
+    if (measurement_.LampStates[c] == LampStopped) continue;  // the stored currents stay
+    currents[2 * c] = method_.LampParams.MainCurrent[c];
     // A mercury lamp has no auxiliary cathode: whatever the field holds, it
     // gets no auxiliary current.
-    currents[2 * c + 1] = ChannelParams.Element[c] == kMercury ? 0 : LampParams.AuxCurrent[c];
+    currents[2 * c + 1] = method_.ChannelParams.Element[c] == kMercury ? 0 : method_.LampParams.AuxCurrent[c];
   }
   if (!SendLampCurrents(currents)) {
     ShowMessageByCode(kMsgLampSendFailed);
@@ -353,7 +358,7 @@ bool TSetupForm::ApplyFurnaceAndHighVoltage() {
     Box(_ResetLightStr);
     return false;
   }
-  FilamentBrightness = static_cast<uint16_t>(*brightness);
+  method_.FilamentBrightness = static_cast<uint16_t>(*brightness);
 
   const std::optional<long long> temperature = WholeNumber(TemperatureEdit->text());
   if (!temperature) {
@@ -364,7 +369,7 @@ bool TSetupForm::ApplyFurnaceAndHighVoltage() {
     Box(_ResetAtomStr);
     return false;
   }
-  SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
+  method_.SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
 
   const std::optional<long long> voltage = WholeNumber(HVEdit->text());
   if (!voltage) {
@@ -375,17 +380,17 @@ bool TSetupForm::ApplyFurnaceAndHighVoltage() {
     Box(_ResetNegativeVolStr);
     return false;
   }
-  LampParams.HV = static_cast<int32_t>(*voltage);
+  method_.LampParams.HV = static_cast<int32_t>(*voltage);
 
-  const int b = FilamentBrightness;
-  const int t = SamplingParams.Temperature;
-  const int hv = LampParams.HV;
+  const int b = method_.FilamentBrightness;
+  const int t = method_.SamplingParams.Temperature;
+  const int hv = method_.LampParams.HV;
   if (!ExchangeWithRetry(instrument_.Link(),
                          [b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
                          kFurnaceWaitSeconds, kRetryPauseMs)) {
     Box(_SendOrderErrorStr);
     return false;
   }
-  ShowHighVoltage(LampParams.HV);
+  ShowHighVoltage(method_.LampParams.HV);
   return true;
 }

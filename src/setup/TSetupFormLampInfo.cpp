@@ -12,6 +12,9 @@
 #include <optional>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"
@@ -54,12 +57,13 @@ constexpr int kLampLastYear = 2000 + 255;
 // Keeps the keep-alive thread from polling while the lamp items are read.
 class LampKeepAliveQuiet {
  public:
-  LampKeepAliveQuiet() : previous_(KeepAlivePaused.exchange(1)) {}
-  ~LampKeepAliveQuiet() { KeepAlivePaused = previous_; }
+  explicit LampKeepAliveQuiet(std::atomic<uint8_t>& paused) : paused_(paused), previous_(paused.exchange(1)) {}
+  ~LampKeepAliveQuiet() { paused_ = previous_; }
   LampKeepAliveQuiet(const LampKeepAliveQuiet&) = delete;
   LampKeepAliveQuiet& operator=(const LampKeepAliveQuiet&) = delete;
 
  private:
+  std::atomic<uint8_t>& paused_;
   uint8_t previous_;
 };
 
@@ -99,7 +103,7 @@ LampWriteValues LampValuesOf(std::initializer_list<std::pair<const QLineEdit*, l
 }  // namespace
 
 void TSetupForm::ReadLampInformation(int channel) {
-  LampKeepAliveQuiet quiet;
+  LampKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
   QPointer<TManualWarnForm> busy = new TManualWarnForm(nullptr, true);
   for (const LampReadItem& item : kLampReadItems) {
     if (busy) busy->ShowText(QString::fromUtf8(item.progress));

@@ -173,7 +173,7 @@ QWidget* TSetupForm::BuildInstrumentTab() {
     bar->setTickPosition(QSlider::TicksBelow);
     bar->setTickInterval(1);
     bar->setPageStep(1);
-    bar->setValue(LampStates[c]);
+    bar->setValue(measurement_.LampStates[c]);
     *bars[c] = bar;
     auto* info = new QPushButton(QStringLiteral("Info"), ChannelSettingGroupBox);
     info->setObjectName(QStringLiteral("%1LampBtn").arg(letter));
@@ -388,7 +388,7 @@ QWidget* TSetupForm::BuildConcTab() {
   // Row 0 of the model is the header row and column 0 the number column,
   // so the view's own headers stay hidden.
   StdGrid = Named(new QTableView(RzGroupBox4), "StdGrid");
-  StdModel = new StdGridModel(StdGrid);
+  StdModel = new StdGridModel(method_, measurement_, StdGrid);
   StdGrid->setModel(StdModel);
   StdGrid->horizontalHeader()->hide();
   StdGrid->verticalHeader()->hide();
@@ -457,7 +457,7 @@ QWidget* TSetupForm::BuildUnkSampleTab() {
   auto* layout = new QGridLayout(page);
 
   SampleGrid = Named(new QTableView(page), "SampleGrid");
-  SampleModel = new SampleTableModel(SampleGrid);
+  SampleModel = new SampleTableModel(method_, measurement_, SampleGrid);
   SampleGrid->setModel(SampleModel);
   SampleGrid->setItemDelegate(new SampleTableDelegate(SampleGrid));
   SampleGrid->horizontalHeader()->hide();

@@ -16,6 +16,9 @@
 
 #include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISamplePage.h"
@@ -164,22 +167,22 @@ void TSetupForm::BindMeasureControls() {
 
 bool TSetupForm::ValidateStdRepeat() {
   return CheckWholeParam(StdRepeatEdit->text(), 1, 20, kMsgStdRepeatRange, kMsgStdRepeatText,
-                         &MeasureParams.StdRepeat);
+                         &method_.MeasureParams.StdRepeat);
 }
 
 bool TSetupForm::ValidateUnkRepeat() {
   return CheckWholeParam(UnkRepeatEdit->text(), 1, 60, kMsgUnkRepeatRange, kMsgUnkRepeatText,
-                         &MeasureParams.UnkRepeat);
+                         &method_.MeasureParams.UnkRepeat);
 }
 
 bool TSetupForm::ValidateStdZeroRepeat() {
   return CheckWholeParam(StdZeroRepeatEdit->text(), 1, 20, kMsgStdZeroRepeatRange, kMsgStdZeroRepeatText,
-                         &MeasureParams.StdZeroRepeat);
+                         &method_.MeasureParams.StdZeroRepeat);
 }
 
 bool TSetupForm::ValidateManualDelayTime() {
   return CheckWholeParam(ManualDelayTimeEdit->text(), 0, 20, kMsgManualDelayRange, kMsgManualDelayText,
-                         &MeasureParams.ManualDelayTime);
+                         &method_.MeasureParams.ManualDelayTime);
 }
 
 bool TSetupForm::ValidateDelayTime() {
@@ -192,15 +195,15 @@ bool TSetupForm::ValidateDelayTime() {
     ShowError(QString::fromLatin1(kMpRangeDelayTime));
     return false;
   }
-  MeasureParams.DelayTime = *v;
+  method_.MeasureParams.DelayTime = *v;
   return true;
 }
 
 bool TSetupForm::ValidateReadTime() {
   // The range its message names; the whole value is tested, never a
   // wrapped one.
-  return CheckWholeParam(ReadTimeEdit->text(), MethodRanges::MinReadTime, MethodRanges::MaxReadTime,
-                         kMsgReadTimeRange, kMsgReadTimeText, &MeasureParams.ReadTime);
+  return CheckWholeParam(ReadTimeEdit->text(), MethodRanges::MinReadTime, MethodRanges::MaxReadTime, kMsgReadTimeRange,
+                         kMsgReadTimeText, &method_.MeasureParams.ReadTime);
 }
 
 bool TSetupForm::ValidateReadType() {
@@ -209,7 +212,7 @@ bool TSetupForm::ValidateReadType() {
     ShowMessageByCode(kMsgReadTypeText);
     return false;
   }
-  MeasureParams.ReadType = static_cast<uint16_t>(item);
+  method_.MeasureParams.ReadType = static_cast<uint16_t>(item);
   return true;
 }
 
@@ -219,7 +222,7 @@ bool TSetupForm::ValidateMeaMethod() {
     ShowMessageByCode(kMsgMeaMethodText);
     return false;
   }
-  MeasureParams.MeaMethord = static_cast<uint16_t>(item);
+  method_.MeasureParams.MeaMethord = static_cast<uint16_t>(item);
   return true;
 }
 
@@ -229,7 +232,7 @@ bool TSetupForm::ValidateAutoSave() {
     MpStopBox(kMpAutoSaveText);
     return false;
   }
-  MeasureParams.AutoSave = static_cast<uint16_t>(*v);
+  method_.MeasureParams.AutoSave = static_cast<uint16_t>(*v);
   return true;
 }
 
@@ -239,7 +242,7 @@ bool TSetupForm::ValidateBlankLimit() {
     ShowMessageByCode(kMsgBlankLimitText);
     return false;
   }
-  MeasureParams.BlankLimit = *v;
+  method_.MeasureParams.BlankLimit = *v;
   return true;
 }
 
@@ -256,8 +259,8 @@ bool TSetupForm::ValidateSampleNum() {
   }
   const auto interval = static_cast<uint16_t>(*v);
   ISamplePage* samplePage = SamplePage();
-  if (interval != MeasureParams.SampleNum && samplePage) samplePage->PageRunState().SamplesSinceBlank = 0;
-  MeasureParams.SampleNum = interval;
+  if (interval != method_.MeasureParams.SampleNum && samplePage) samplePage->PageRunState().SamplesSinceBlank = 0;
+  method_.MeasureParams.SampleNum = interval;
   return true;
 }
 
@@ -314,9 +317,8 @@ bool TSetupForm::CheckVolumeLimits() {
 }
 
 bool TSetupForm::CheckRackCapacity() {
-  if (!UnkList) return false;
-  for (int i = 0; i < UnkList->Count(); ++i) {
-    const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+  for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
+    const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
     const int capacity = TrayCapacity(s->Disk);
     if (capacity == 0 || s->Cup <= capacity) continue;
     ShowInfo(QString::fromLatin1(kMpTubesExceeded).arg(s->GetName()));
@@ -444,9 +446,10 @@ bool TSetupForm::ApplyModifiedSettings() {
   if (!step(VolumesFlag, "work mode and volumes", [this] { return ApplyVolumes(); })) return false;
   if (!step(SamplingModeFlag, "sampling mode", [this] { return ApplySamplingMode(); })) return false;
   if (!step(BlankIntervalFlag, "blank-correction interval",
-            [this] { return MeasureParams.ReMeasureBlank != 1 || ValidateSampleNum(); }))
+            [this] { return method_.MeasureParams.ReMeasureBlank != 1 || ValidateSampleNum(); }))
     return false;
-  if (!step(CleaningFlag, "cleaning option", [this] { return SamplingParams.IsClena != 1 || ApplyCleaningOption(); }))
+  if (!step(CleaningFlag, "cleaning option",
+            [this] { return method_.SamplingParams.IsClena != 1 || ApplyCleaningOption(); }))
     return false;
 
   if (instrument_.Status().InstrumentGeneration.load() == 3) {
@@ -455,8 +458,8 @@ bool TSetupForm::ApplyModifiedSettings() {
       MpStopBox(kMpSipperFailed);
       return stopped("sipper speed", "refused");
     }
-    SipperSpeed = static_cast<int32_t>(*speed);
-    if (const auto& log = SamplePageServices().RunLog) log(QString::fromLatin1(kMpSipperLog).arg(SipperSpeed));
+    method_.SipperSpeed = static_cast<int32_t>(*speed);
+    if (const auto& log = SamplePageServices().RunLog) log(QString::fromLatin1(kMpSipperLog).arg(method_.SipperSpeed));
     if (!ApplySipperSpeed()) return stopped("sipper speed", "not taken");
     groupsDone.push_back("sipper speed");
   }
@@ -465,7 +468,7 @@ bool TSetupForm::ApplyModifiedSettings() {
 }
 
 bool TSetupForm::ApplySipperSpeed() {
-  const int speed = SipperSpeed;
+  const int speed = method_.SipperSpeed;
   const bool sent =
       instrument_.Link()
           .Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
@@ -480,7 +483,7 @@ bool TSetupForm::ApplyCleaningOption() { return true; }
 // ---- Sampling mode, filter group, stop -----------------------------------------------
 
 void TSetupForm::AutoRadioButtonClick() {
-  MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
+  method_.MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
   UpdateManualIntervalState();
   ChangedMarks[SamplingModeFlag] = 1;
 }
@@ -489,7 +492,7 @@ void TSetupForm::FilterTypeComboBoxChange() {
   const int item = FilterTypeComboBox->currentIndex();
   if (item < 0) return;
   // The receive thread smooths with the new type from its next point on.
-  FilterParams.FilterType = item;
+  method_.FilterParams.FilterType = item;
   const bool coefficient = item == 1 || item == 2;
   FilterNumLabel->setEnabled(coefficient);
   FilterEdit->setEnabled(coefficient);
@@ -506,10 +509,10 @@ void TSetupForm::FilterButtonClick() {
     FilterButton->setEnabled(true);
     return;
   }
-  FilterParams.Filter = *k;
+  method_.FilterParams.Filter = *k;
   const std::optional<double> correction = ParamText::Real(ZeroFilterEdit->text());
   if (correction)
-    FilterParams.Correction = *correction;
+    method_.FilterParams.Correction = *correction;
   else
     ShowMessageByCode(kMsgCorrectionText);
   FilterButton->setEnabled(true);
@@ -517,7 +520,7 @@ void TSetupForm::FilterButtonClick() {
 
 void TSetupForm::ZeroCheckBoxClick() {
   const bool ticked = ZeroCheckBox->isChecked();
-  FilterParams.AutoZero = ticked ? 1 : 0;
+  method_.FilterParams.AutoZero = ticked ? 1 : 0;
   ZeroFilterLabel->setEnabled(ticked);
   ZeroFilterEdit->setEnabled(ticked);
   ZeroFilterEdit->setBackgroundRole(ticked ? QPalette::Base : QPalette::Button);

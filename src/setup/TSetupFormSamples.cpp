@@ -24,6 +24,9 @@
 #include <set>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/ISamplePage.h"
 #include "foundation/MessageTable.h"
 #include "core/RunState.h"
@@ -91,8 +94,8 @@ RunState* SamplePageRunState() {
 
 // The Set Tube dialog on names, its number fields up to 165; true when it
 // was confirmed (the answer is in CupNameMode, CupBaseName, CupNumber).
-bool AskSampleNames(const QString& preset) {
-  TSetCupForm form;
+bool AskSampleNames(Measurement& measurement, const QString& preset) {
+  TSetCupForm form(measurement);
   form.PresetName = preset;
   form.StartPosEdit->setMaximum(kSampleNumberLimit);
   form.FixedPosEdit->setMaximum(kSampleNumberLimit);
@@ -175,21 +178,6 @@ void TSetupForm::BindSampleTable() {
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == UnkSampleTab) SampleModel->Repaint();
   });
-  // The sample blank dialog places its blanks by the standards' racks as
-  // this page shows them.
-  TSampleBlankForm::StandardRackSource = [page = QPointer<TSetupForm>(this)] {
-    TSampleBlankForm::StandardRacks racks;
-    for (int rack = 1; rack <= 3; ++rack) {
-      if (page) {
-        racks.trays[rack - 1] = std::max(0, page->StdRackList(rack)->currentIndex());
-      } else {
-        for (int i = 0; ConcList && i < ConcList->Count(); ++i)
-          if (ConcList->GetItems(i)->Area == rack) racks.trays[rack - 1] = ConcList->GetItems(i)->Disk;
-      }
-    }
-    if (ConcList && ConcList->Count() > 0) racks.lastPosition = ConcList->GetLast()->Cup;
-    return racks;
-  };
 }
 
 // ---- Selection ----------------------------------------------------------------------
@@ -284,7 +272,7 @@ bool TSetupForm::SampleGridKeyDown(int key) {
 
 void TSetupForm::ChangeUnkPopupMenuPopup() {
   for (QAction* action : ChangeUnkPopupMenu->actions()) action->setVisible(false);
-  if (!UnkList || UnkList->Count() == 0) return;
+  if (measurement_.UnkList.Count() == 0) return;
   int top = 0, bottom = 0, left = 0, right = 0;
   if (!SampleSelection(&top, &bottom, &left, &right)) return;
   if (left != right) {
@@ -313,18 +301,18 @@ void TSetupForm::ChangeUnkPopupMenuPopup() {
 }
 
 bool TSetupForm::RenameSampleRows(int top, int bottom, const QString& preset) {
-  if (!AskSampleNames(preset)) return false;
-  int number = CupNumber;
+  if (!AskSampleNames(measurement_, preset)) return false;
+  int number = measurement_.CupNumber;
   for (int row = std::max(top, 1); row <= bottom; ++row) {
     SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
     if (!s) continue;
-    if (CupNameMode == -1) {
-      s->SetName(CupBaseName);
-    } else if (CupNameMode == 0) {
-      s->SetName(CupBaseName + QString::number(number));
+    if (measurement_.CupNameMode == -1) {
+      s->SetName(measurement_.CupBaseName);
+    } else if (measurement_.CupNameMode == 0) {
+      s->SetName(measurement_.CupBaseName + QString::number(number));
       ++number;
     } else {
-      s->SetName(CupBaseName + QString::number(CupNumber));
+      s->SetName(measurement_.CupBaseName + QString::number(measurement_.CupNumber));
     }
   }
   SampleTableChanged(true);
@@ -340,7 +328,7 @@ void TSetupForm::SetSamplePosition(int row) {
   SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
   if (!s) return;
   const int tubes = TrayTubeCount(s->Disk);
-  const SetTubeAnswer answer = AskSetTube(SetTubePositionMode, tubes);
+  const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, tubes);
   if (!answer.Confirmed) return;
   if (s->Area == 0) {
     s->Cup = 0;
@@ -357,7 +345,7 @@ void TSetupForm::SetSamplePosition(int row) {
 void TSetupForm::ChangePosItemClick() {
   const SAMPLE_PARAMS* first = SampleModel->SampleAtRow(unkSelTop_);
   if (!first) return;
-  const SetTubeAnswer answer = AskSetTube(SetTubePositionMode, TrayTubeCount(first->Disk));
+  const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, TrayTubeCount(first->Disk));
   if (!answer.Confirmed) return;
   const int span = unkSelBottom_ - unkSelTop_;
   int p = 0;
@@ -416,20 +404,20 @@ void TSetupForm::LiquidItemClick() { SetSampleKinds(0); }
 void TSetupForm::SolidItemClick() { SetSampleKinds(1); }
 
 void TSetupForm::ChangeDilutionRatioItemClick() {
-  TDilutionRatioForm dialog(this);
+  TDilutionRatioForm dialog(method_, measurement_, this);
   // A cancelled dialog changes no sample.
   if (ShowModal(dialog) != QDialog::Accepted) return;
   for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
     if (SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row)) {
-      s->Amount = DilutionAmount;
-      s->Volume = DilutionVolume;
+      s->Amount = measurement_.DilutionAmount;
+      s->Volume = measurement_.DilutionVolume;
     }
   }
   SampleTableChanged(true);
 }
 
 void TSetupForm::DeductBlankItemClick() {
-  TDeductBlankForm dialog(this);
+  TDeductBlankForm dialog(measurement_, this);
   const QList<int> ticked = dialog.SelectBlanks();
   for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
     SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
@@ -444,7 +432,7 @@ void TSetupForm::SetSelectedSampleUnits(int unit) {
   // one channel every unit column is that channel.
   std::vector<int> channels;
   for (int c = 0; c < 3; ++c)
-    if (LampChannelMask & (1 << c)) channels.push_back(c);
+    if (measurement_.LampChannelMask & (1 << c)) channels.push_back(c);
   if (channels.empty()) return;
   int channel = -1;
   if (channels.size() == 1) {
@@ -474,7 +462,7 @@ bool TSetupForm::RefusedDuringRun() const {
 
 void TSetupForm::InsertItemClick() {
   if (RefusedDuringRun()) return;
-  if (!UnkList || UnkList->Count() == 0) {
+  if (measurement_.UnkList.Count() == 0) {
     ShowMessageByCode(kMsgNoSampleToInsert);
     return;
   }
@@ -485,45 +473,45 @@ void TSetupForm::InsertItemClick() {
     ShowMessageByCode(kMsgInsertBeforeMeasured);
     return;
   }
-  CurrentRack = current->Area;
-  CurrentRackTray = current->Disk;
-  FreeRackPositions = 1;
-  InsertSampleMode = 1;
+  measurement_.CurrentRack = current->Area;
+  measurement_.CurrentRackTray = current->Disk;
+  measurement_.FreeRackPositions = 1;
+  measurement_.InsertSampleMode = 1;
   TSampleList added;
   {
-    TSampleInfoForm dialog(this);
+    TSampleInfoForm dialog(method_, measurement_, this);
     dialog.SetSampleList(&added);
     ShowModal(dialog);
   }
   // A cancelled dialog must not leave the next rack choice in insert mode.
-  InsertSampleMode = 0;
+  measurement_.InsertSampleMode = 0;
   for (int i = 0; i < added.Count(); ++i) {
     SAMPLE_PARAMS s = *added.GetItems(i);
     s.SetNo(QString::number(y + i));
-    UnkList->Insert(s, std::min(y + i, UnkList->Count()));
+    measurement_.UnkList.Insert(s, std::min(y + i, measurement_.UnkList.Count()));
   }
   SampleTableChanged(added.Count() > 0);
 }
 
 bool TSetupForm::DeleteUnmeasuredSample(int index) {
-  SAMPLE_PARAMS* s = UnkList ? UnkList->GetItems(index) : nullptr;
+  SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(index);
   if (!s || s->Measured) return false;
   // The run must never go on from a deleted row: when it is the run's
   // current row, the run's position moves back by one and the sample page
   // forgets it.
   RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
-  const bool runsHere = FindSampleByKey(CurrentSampleNo) == s || (run && run->CurrentSample == s);
-  if (runsHere) CurrentStdIndex -= 1;
+  const bool runsHere = FindSampleByKey(measurement_.CurrentSampleNo) == s || (run && run->CurrentSample == s);
+  if (runsHere) measurement_.CurrentStdIndex -= 1;
   if (run) {
     if (run->CurrentSample == s) run->CurrentSample = nullptr;
     if (run->LastSample == s) run->LastSample = nullptr;
   }
-  UnkList->Delete(index);
+  measurement_.UnkList.Delete(index);
   return true;
 }
 
 void TSetupForm::DeleteItemClick() {
-  if (!UnkList || RefusedDuringRun()) return;
+  if (RefusedDuringRun()) return;
   bool deleted = false;
   for (int row = unkSelBottom_; row >= std::max(unkSelTop_, 1); --row) deleted |= DeleteUnmeasuredSample(row - 1);
   SampleTableChanged(deleted);
@@ -531,12 +519,12 @@ void TSetupForm::DeleteItemClick() {
 
 void TSetupForm::ClearItemClick() {
   if (RefusedDuringRun()) return;
-  if (!UnkList || UnkList->Count() == 0) {
+  if (measurement_.UnkList.Count() == 0) {
     ShowMessageByCode(kMsgNoSampleToClear);
     return;
   }
   bool deleted = false;
-  for (int i = UnkList->Count() - 1; i >= 0; --i) deleted |= DeleteUnmeasuredSample(i);
+  for (int i = measurement_.UnkList.Count() - 1; i >= 0; --i) deleted |= DeleteUnmeasuredSample(i);
   SampleTableChanged(deleted);
 }
 
@@ -544,15 +532,15 @@ void TSetupForm::ClearItemClick() {
 
 int TSetupForm::CountUsedRackPositions(int rack, int trayType) const {
   int used = 0;
-  if (StockParams.IsAutoStd) {
+  if (method_.StockParams.IsAutoStd) {
     used = 1;  // the stock vial
-  } else if (ConcList) {
-    used = ConcList->Count();
-    if (used > 0 && ConcList->GetItems(0)->Cup == 0) --used;
+  } else {
+    used = measurement_.ConcList.Count();
+    if (used > 0 && measurement_.ConcList.GetItems(0)->Cup == 0) --used;
   }
   std::set<int> blanks;
-  for (int i = 0; UnkBlankList && i < UnkBlankList->Count(); ++i) {
-    const SAMPLE_PARAMS* b = UnkBlankList->GetItems(i);
+  for (int i = 0; i < measurement_.UnkBlankList.Count(); ++i) {
+    const SAMPLE_PARAMS* b = measurement_.UnkBlankList.GetItems(i);
     if (b->Area == rack && b->Disk == trayType) blanks.insert(b->Cup);
   }
   return used + static_cast<int>(blanks.size());
@@ -569,8 +557,8 @@ void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
   if (RefusedDuringRun()) {
     // The rack shows again the tray its samples stand on.
     int held = 0;
-    for (int i = 0; UnkList && i < UnkList->Count() && !held; ++i)
-      if (UnkList->GetItems(i)->Area == rack) held = UnkList->GetItems(i)->Disk;
+    for (int i = 0; i < measurement_.UnkList.Count() && !held; ++i)
+      if (measurement_.UnkList.GetItems(i)->Area == rack) held = measurement_.UnkList.GetItems(i)->Disk;
     if (!held) held = std::max(0, StdRackList(rack)->currentIndex());
     const QSignalBlocker quiet(list);
     list->setCurrentIndex(held);
@@ -584,27 +572,27 @@ void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
       list->setCurrentIndex(stdTray);
       tray = stdTray;
     }
-    UsedRackPositions = CountUsedRackPositions(rack, tray);
+    measurement_.UsedRackPositions = CountUsedRackPositions(rack, tray);
   } else {
-    UsedRackPositions = 0;
+    measurement_.UsedRackPositions = 0;
   }
   QLabel* pictures[3] = {FirstAreaImage, SecondAreaImage, ThirdAreaImage};
   QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
-  CurrentRack = rack;
+  measurement_.CurrentRack = rack;
   bool changed = false;
   if (tray >= 1 && tray <= 4) {
     pictures[rack - 1]->setPixmap(trays[tray - 1]->pixmap());
-    CurrentRackTray = tray;
-    FreeRackPositions = TrayTubeCount(tray) - UsedRackPositions;
+    measurement_.CurrentRackTray = tray;
+    measurement_.FreeRackPositions = TrayTubeCount(tray) - measurement_.UsedRackPositions;
     if (sender != ProgrammaticChangeMarker()) {
-      const int before = UnkList ? UnkList->Count() : 0;
-      TSampleInfoForm dialog(this);
-      changed = ShowModal(dialog) == QDialog::Accepted || (UnkList && UnkList->Count() != before);
+      const int before = measurement_.UnkList.Count();
+      TSampleInfoForm dialog(method_, measurement_, this);
+      changed = ShowModal(dialog) == QDialog::Accepted || (measurement_.UnkList.Count() != before);
     }
   } else {
     pictures[rack - 1]->clear();
-    for (int i = UnkList ? UnkList->Count() - 1 : -1; i >= 0; --i)
-      if (UnkList->GetItems(i)->Area == rack) changed |= DeleteUnmeasuredSample(i);
+    for (int i = measurement_.UnkList.Count() - 1; i >= 0; --i)
+      if (measurement_.UnkList.GetItems(i)->Area == rack) changed |= DeleteUnmeasuredSample(i);
   }
   SampleTableChanged(changed);
 }
@@ -615,28 +603,37 @@ void TSetupForm::SetBlankButtonClick() {
   // The dialog makes and deletes sample-blank rows.
   if (RefusedDuringRun()) return;
   {
-    TSampleBlankForm dialog(this);
+    // The dialog places its blanks by the standards' racks as this page
+    // shows them.
+    const auto standardRacks = [this] {
+      TSampleBlankForm::StandardRacks racks;
+      for (int rack = 1; rack <= 3; ++rack) racks.trays[rack - 1] = std::max(0, StdRackList(rack)->currentIndex());
+      if (measurement_.ConcList.Count() > 0) racks.lastPosition = measurement_.ConcList.GetLast()->Cup;
+      return racks;
+    };
+    TSampleBlankForm dialog(method_, measurement_, standardRacks, this);
     if (ShowModal(dialog) == QDialog::Accepted) NoteResultsChanged();
   }
   SampleTableChanged(false);
 }
 
 void TSetupForm::ScanButtonClick() {
-  if (!ScanForm) return;
-  ScanForm->SampleChanged = [] {
-    if (SetupForm) SetupForm->SampleTableChanged(true);
+  TScanForm* scan = ScanWindow ? ScanWindow() : nullptr;
+  if (!scan) return;
+  scan->SampleChanged = [page = QPointer<TSetupForm>(this)] {
+    if (page) page->SampleTableChanged(true);
   };
   // Counter 0, scan field emptied, shown without waiting.
-  ScanForm->StartScanning();
+  scan->StartScanning();
 }
 
 void TSetupForm::ReMeasureBlankCheckBoxClick() {
   const bool on = ReMeasureBlankCheckBox->isChecked();
-  MeasureParams.ReMeasureBlank = on ? 1 : 0;
+  method_.MeasureParams.ReMeasureBlank = on ? 1 : 0;
   SampleNumEdit->setEnabled(on);
   SampleNumEdit->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
   RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
   if (run) run->SamplesSinceBlank = 0;
 }
 
-void TSetupForm::HighWashCheckBoxClick() { SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }
+void TSetupForm::HighWashCheckBoxClick() { method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }

@@ -17,6 +17,9 @@
 
 #include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
@@ -125,12 +128,13 @@ class SvcHourglass {
 // instrument; the previous state comes back on every way out.
 class SvcKeepAliveQuiet {
  public:
-  SvcKeepAliveQuiet() : previous_(KeepAlivePaused.exchange(1)) {}
-  ~SvcKeepAliveQuiet() { KeepAlivePaused = previous_; }
+  explicit SvcKeepAliveQuiet(std::atomic<uint8_t>& paused) : paused_(paused), previous_(paused.exchange(1)) {}
+  ~SvcKeepAliveQuiet() { paused_ = previous_; }
   SvcKeepAliveQuiet(const SvcKeepAliveQuiet&) = delete;
   SvcKeepAliveQuiet& operator=(const SvcKeepAliveQuiet&) = delete;
 
  private:
+  std::atomic<uint8_t>& paused_;
   uint8_t previous_;
 };
 
@@ -155,7 +159,8 @@ class SvcDisabled {
 // keep-alive silent and the busy window on top with `text`.
 class SvcFurnaceFrame {
  public:
-  SvcFurnaceFrame(TSetupForm* form, const char* text) : disabled_(form), busy_(new TManualWarnForm(form, true)) {
+  SvcFurnaceFrame(TSetupForm* form, std::atomic<uint8_t>& keepAlivePaused, const char* text)
+      : disabled_(form), quiet_(std::in_place, keepAlivePaused), busy_(new TManualWarnForm(form, true)) {
     busy_->ShowText(SvcText(text));
   }
   ~SvcFurnaceFrame() { Close(); }
@@ -174,7 +179,7 @@ class SvcFurnaceFrame {
 
  private:
   std::optional<SvcDisabled> disabled_;
-  std::optional<SvcKeepAliveQuiet> quiet_{std::in_place};
+  std::optional<SvcKeepAliveQuiet> quiet_;
   QPointer<TManualWarnForm> busy_;
 };
 
@@ -238,7 +243,7 @@ void TSetupForm::Button2Click() {
   SvcDisabled disabled(Button2);
   if (!SvcExchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3)) ShowError(SvcText(kSvc_FaileCloseCarrierStr));
   {
-    SvcKeepAliveQuiet quiet;
+    SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
     if (!SvcExchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, 255))
       ShowError(SvcText(kSvc_FaileFlowTestStr));
   }
@@ -250,7 +255,7 @@ void TSetupForm::Button1Click() {
   if (!SvcExchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
   ResetSamplerNeedle(instrument_);
   {
-    SvcKeepAliveQuiet quiet;
+    SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
     if (!SvcExchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));
     Clock::Delay(5000);
   }
@@ -421,7 +426,7 @@ void TSetupForm::MicAppRzButtonClick() {
 void TSetupForm::StoInitButtonClick() {
   bool done = false;
   {
-    SvcFurnaceFrame frame(this, kSvc_InitFurnaceHigStr);
+    SvcFurnaceFrame frame(this, measurement_.KeepAlivePaused, kSvc_InitFurnaceHigStr);
     done = SvcExchange([](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
   }
   if (!done) {
@@ -433,7 +438,7 @@ void TSetupForm::StoInitButtonClick() {
 }
 
 void TSetupForm::HeightButtonClick() {
-  SvcFurnaceFrame frame(this, kSvc_ControlFurHigStr);
+  SvcFurnaceFrame frame(this, measurement_.KeepAlivePaused, kSvc_ControlFurHigStr);
   ApplyFurnaceHeight();
 }
 
@@ -473,7 +478,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
     ShowError(SvcText(kSvc_TransformLightStr));
   SvcDisabled disabled(RzGroupBox10);
 
-  const auto reading = [channel] { return LivePoint.Get(channel - 1); };
+  const auto reading = [this, channel] { return measurement_.LivePoint.Get(channel - 1); };
   // One move, tried once more when it fails; false (with the message) when
   // the second try failed too.
   const auto move = [this, channel](int direction) {

@@ -17,6 +17,9 @@
 #include <functional>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/ISetupPageHost.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -164,28 +167,25 @@ void TSetupForm::StdGridSetEditText(int column, int row, const QString& text) {
 void TSetupForm::FirstStdUnitComboBoxChange() {
   QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
   for (int c = 0; c < 3; ++c)
-    if (boxes[c]->currentIndex() >= 0) StockParams.Unit[c] = boxes[c]->currentIndex();
-  if (StdList) {
-    for (int i = 0; i < StdList->Count(); ++i)
-      for (int c = 0; c < 3; ++c) StdList->GetItems(i)->Unit[c] = static_cast<uint16_t>(StockParams.Unit[c]);
-  }
-  SetupPageHost().RefreshStdTitles();
+    if (boxes[c]->currentIndex() >= 0) method_.StockParams.Unit[c] = boxes[c]->currentIndex();
+  for (int i = 0; i < measurement_.StdList.Count(); ++i)
+    for (int c = 0; c < 3; ++c)
+      measurement_.StdList.GetItems(i)->Unit[c] = static_cast<uint16_t>(method_.StockParams.Unit[c]);
+  host_->RefreshStdTitles();
   StdModel->Repaint();
 }
 
 void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {
   const bool on = AutoStdCheckBox->isChecked();
-  StockParams.IsAutoStd = on ? 1 : 0;
-  if (ConcList) {
-    for (int i = 0; i < ConcList->Count(); ++i) {
-      if (on) {
-        // Every standard is made from the stock vial, the zero standard from
-        // no vial.
-        ConcList->GetItems(i)->Cup = i == 0 ? 0 : Position(StdModel->StockPos);
-      } else {
-        ConcList->GetItems(i)->Cup = Position(i);
-        if (SAMPLE_PARAMS* standard = StdList ? StdList->GetItems(i) : nullptr) standard->Cup = Position(i);
-      }
+  method_.StockParams.IsAutoStd = on ? 1 : 0;
+  for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
+    if (on) {
+      // Every standard is made from the stock vial, the zero standard from
+      // no vial.
+      measurement_.ConcList.GetItems(i)->Cup = i == 0 ? 0 : Position(StdModel->StockPos);
+    } else {
+      measurement_.ConcList.GetItems(i)->Cup = Position(i);
+      if (SAMPLE_PARAMS* standard = measurement_.StdList.GetItems(i)) standard->Cup = Position(i);
     }
   }
   StdModel->Repaint();
@@ -201,8 +201,8 @@ void TSetupForm::StdRackChosen(int rack) {
   if (tray < 0) return;
   if (RefusedDuringRun()) {
     int held = 0;
-    for (int i = 0; ConcList && i < ConcList->Count() && !held; ++i)
-      if (ConcList->GetItems(i)->Area == rack) held = ConcList->GetItems(i)->Disk;
+    for (int i = 0; i < measurement_.ConcList.Count() && !held; ++i)
+      if (measurement_.ConcList.GetItems(i)->Area == rack) held = measurement_.ConcList.GetItems(i)->Disk;
     const QSignalBlocker quiet(list);
     list->setCurrentIndex(held);
     return;
@@ -234,11 +234,9 @@ void TSetupForm::StdRackChosen(int rack) {
     StdModel->StockRack = rack;
     StdModel->StockTray = tray;
   }
-  if (ConcList) {
-    for (int i = 0; i < ConcList->Count(); ++i) {
-      ConcList->GetItems(i)->Area = static_cast<uint16_t>(rack);
-      ConcList->GetItems(i)->Disk = static_cast<uint16_t>(tray);
-    }
+  for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
+    measurement_.ConcList.GetItems(i)->Area = static_cast<uint16_t>(rack);
+    measurement_.ConcList.GetItems(i)->Disk = static_cast<uint16_t>(tray);
   }
   StdModel->Repaint();
 }
@@ -263,9 +261,8 @@ void TSetupForm::ChangeStdPopupMenuPopup() {
 
 void TSetupForm::AddStdMenuItemClick() {
   if (RefusedDuringRun()) return;
-  if (!ConcList) return;
   CONC_PARAMS row;
-  const CONC_PARAMS* last = ConcList->GetLast();
+  const CONC_PARAMS* last = measurement_.ConcList.GetLast();
   if (last) std::copy(std::begin(last->Conc), std::end(last->Conc), std::begin(row.Conc));
   if (AutoStdCheckBox->isChecked()) {
     row.Area = static_cast<uint16_t>(StdModel->StockRack);
@@ -278,7 +275,7 @@ void TSetupForm::AddStdMenuItemClick() {
     row.Disk = last->Disk;
     row.Cup = Position(last->Cup + 1);
   }
-  ConcList->Add(row);
+  measurement_.ConcList.Add(row);
   StdModel->Repaint();
   UpdateStdList();
 }
@@ -286,7 +283,7 @@ void TSetupForm::AddStdMenuItemClick() {
 void TSetupForm::InsertStdMenuItemClick() {
   if (RefusedDuringRun()) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
-  if (ConcList && i >= 0 && i < ConcList->Count()) {
+  if (i >= 0 && i < measurement_.ConcList.Count()) {
     CONC_PARAMS row;
     bool confirmed = true;
     if (AutoStdCheckBox->isChecked()) {
@@ -294,16 +291,16 @@ void TSetupForm::InsertStdMenuItemClick() {
       row.Disk = static_cast<uint16_t>(StdModel->StockTray);
       row.Cup = Position(StdModel->StockPos);
     } else {
-      const CONC_PARAMS* zero = ConcList->GetItems(0);
+      const CONC_PARAMS* zero = measurement_.ConcList.GetItems(0);
       row.Area = zero->Area;
       row.Disk = zero->Disk;
       // A cancelled dialog gives no position, so no row is inserted.
-      const SetTubeAnswer answer = AskSetTube(SetTubeOnePositionMode, TrayTubeCount(zero->Disk));
+      const SetTubeAnswer answer = AskSetTube(measurement_, SetTubeOnePositionMode, TrayTubeCount(zero->Disk));
       confirmed = answer.Confirmed;
       row.Cup = Position(answer.Position);
     }
     // Never before the zero standard.
-    if (confirmed) ConcList->Insert(row, std::max(i, 1));
+    if (confirmed) measurement_.ConcList.Insert(row, std::max(i, 1));
   }
   StdModel->Repaint();
   UpdateStdList();
@@ -313,22 +310,21 @@ void TSetupForm::DeleteStdMenuItemClick() {
   if (RefusedDuringRun()) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   // The zero standard and the stock row stay.
-  if (ConcList && i >= 1 && i < ConcList->Count()) ConcList->Delete(i);
+  if (i >= 1 && i < measurement_.ConcList.Count()) measurement_.ConcList.Delete(i);
   StdModel->Repaint();
   UpdateStdList();
 }
 
 void TSetupForm::ClearStdMenuItemClick() {
   if (RefusedDuringRun()) return;
-  while (ConcList && ConcList->Count() > 1) ConcList->Delete(1);
+  while (measurement_.ConcList.Count() > 1) measurement_.ConcList.Delete(1);
   StdModel->Repaint();
   UpdateStdList();
 }
 
 void TSetupForm::DefaultMenuItemClick() {
   if (RefusedDuringRun()) return;
-  if (!ConcList) return;
-  ConcList->Clear();
+  measurement_.ConcList.Clear();
   StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;
   const bool autoDilute = AutoStdCheckBox->isChecked();
   for (int i = 0; i < 6; ++i) {
@@ -337,7 +333,7 @@ void TSetupForm::DefaultMenuItemClick() {
     row.Area = 1;
     row.Disk = 1;
     row.Cup = Position(i == 0 ? 0 : autoDilute ? 1 : i);
-    ConcList->Add(row);
+    measurement_.ConcList.Add(row);
   }
   StdComboBox1->setCurrentIndex(1);
   StdComboBox1Change(nullptr);
@@ -347,12 +343,11 @@ void TSetupForm::DefaultMenuItemClick() {
 }
 
 void TSetupForm::ChangeStdPosItemClick() {
-  if (!ConcList) return;
   // Positions are checked against the tray of the zero standard, as the
   // sample table checks its rows against theirs.
-  const CONC_PARAMS* zero = ConcList->GetItems(0);
+  const CONC_PARAMS* zero = measurement_.ConcList.GetItems(0);
   const int tubes = TrayTubeCount(zero ? zero->Disk : 0);
-  const SetTubeAnswer answer = AskSetTube(SetTubePositionMode, tubes);
+  const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, tubes);
   if (!answer.Confirmed) return;
   int p = answer.Position;
   const bool beyond = p < 0 || p > tubes;
@@ -365,7 +360,8 @@ void TSetupForm::ChangeStdPosItemClick() {
       return;
     }
     StdModel->StockPos = p;
-    for (int i = 0; i < ConcList->Count(); ++i) ConcList->GetItems(i)->Cup = i == 0 ? 0 : Position(p);
+    for (int i = 0; i < measurement_.ConcList.Count(); ++i)
+      measurement_.ConcList.GetItems(i)->Cup = i == 0 ? 0 : Position(p);
     StdModel->Repaint();
     return;
   }
@@ -383,11 +379,11 @@ void TSetupForm::ChangeStdPosItemClick() {
   }
   for (int row = first; row <= stdSelBottom_; ++row) {
     const int i = row - StdGridModel::kFirstStandardRow;
-    if (CONC_PARAMS* conc = ConcList->GetItems(i)) conc->Cup = Position(p);
-    if (SAMPLE_PARAMS* standard = StdList ? StdList->GetItems(i) : nullptr) standard->Cup = Position(p);
+    if (CONC_PARAMS* conc = measurement_.ConcList.GetItems(i)) conc->Cup = Position(p);
+    if (SAMPLE_PARAMS* standard = measurement_.StdList.GetItems(i)) standard->Cup = Position(p);
     if (answer.StartMode) ++p;
   }
-  if (answer.StartMode) AdvanceSetTubePosition(p);
+  if (answer.StartMode) AdvanceSetTubePosition(measurement_, p);
   StdModel->Repaint();
 }
 
@@ -395,17 +391,17 @@ void TSetupForm::ChangeStdPosItemClick() {
 
 bool TSetupForm::CheckStockConcentration() const {
   if (!AutoStdCheckBox->isChecked()) return true;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig))
-    if (StockParams.OrigConc[channel] == 0) return false;
+  for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
+    if (method_.StockParams.OrigConc[channel] == 0) return false;
   return true;
 }
 
 int TSetupForm::CheckAutoDiluteStandards(int kind) const {
-  if (!AutoStdCheckBox->isChecked() || kind != 2 || !ConcList) return 0;
-  for (int channel : ChannelsOfConfig(ChannelParams.ChannelConfig)) {
-    const double stock = StockParams.OrigConc[channel];
-    for (int row = 0; row < ConcList->Count(); ++row)
-      if (ConcList->GetItems(row)->Conc[channel] > stock) return 2;
+  if (!AutoStdCheckBox->isChecked() || kind != 2) return 0;
+  for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig)) {
+    const double stock = method_.StockParams.OrigConc[channel];
+    for (int row = 0; row < measurement_.ConcList.Count(); ++row)
+      if (measurement_.ConcList.GetItems(row)->Conc[channel] > stock) return 2;
   }
   return 0;
 }

@@ -9,6 +9,9 @@
 #include <QRadioButton>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
@@ -57,10 +60,13 @@ class VolumeHourglass {
 // mechanism; it polls again on every way out.
 class KeepAlivePause {
  public:
-  KeepAlivePause() { KeepAlivePaused = 1; }
-  ~KeepAlivePause() { KeepAlivePaused = 0; }
+  explicit KeepAlivePause(std::atomic<uint8_t>& paused) : paused_(paused) { paused_ = 1; }
+  ~KeepAlivePause() { paused_ = 0; }
   KeepAlivePause(const KeepAlivePause&) = delete;
   KeepAlivePause& operator=(const KeepAlivePause&) = delete;
+
+ private:
+  std::atomic<uint8_t>& paused_;
 };
 
 // Why a command was not taken: nothing went out (or the port refused it).
@@ -97,7 +103,7 @@ bool TSetupForm::ApplyVolumes() {
   VolumeHourglass cursor;
   // 1. The work mode is stored first, whatever follows.
   const int mode = ChosenWorkMode();
-  SamplingParams.WorkMode = static_cast<uint16_t>(mode);
+  method_.SamplingParams.WorkMode = static_cast<uint16_t>(mode);
 
   // 2. The three volumes and the valve constant.
   const std::optional<double> first = ParamText::Real(HClFirstEdit->text());
@@ -124,7 +130,7 @@ bool TSetupForm::ApplyVolumes() {
 
   // 4. Micro samples: the micro-volume syringe first.
   if (mode == 1) {
-    KeepAlivePause pause;
+    KeepAlivePause pause(measurement_.KeepAlivePaused);
     const bool ready =
         instrument_.Link()
             .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); }, kMicroInitSeconds)
@@ -136,13 +142,13 @@ bool TSetupForm::ApplyVolumes() {
   }
 
   // 5., 6. Stored, with the valve open times the measurement uses.
-  SamplingParams.HClFirsAmt = *first;
-  SamplingParams.HClSecondAmt = *second;
-  SamplingParams.SampleAmt = *sample;
-  DelayB = *b;
-  FirstCarrierValveTime = kValveSecondsPerMl * *first + DelayB;
-  SecondCarrierValveTime = kValveSecondsPerMl * *second + DelayB;
-  SampleValveTime = kValveSecondsPerMl * *sample + DelayB;
+  method_.SamplingParams.HClFirsAmt = *first;
+  method_.SamplingParams.HClSecondAmt = *second;
+  method_.SamplingParams.SampleAmt = *sample;
+  method_.DelayB = *b;
+  method_.FirstCarrierValveTime = kValveSecondsPerMl * *first + method_.DelayB;
+  method_.SecondCarrierValveTime = kValveSecondsPerMl * *second + method_.DelayB;
+  method_.SampleValveTime = kValveSecondsPerMl * *sample + method_.DelayB;
 
   // 7. Sent; only a command that did not go out fails (the instrument may
   // not answer this one).
@@ -170,7 +176,7 @@ bool TSetupForm::ApplySamplingMode() {
     VolStopBox(kVolModeSendFailed);
     return false;
   }
-  MeasureParams.IsASC = static_cast<uint8_t>(addition);
+  method_.MeasureParams.IsASC = static_cast<uint8_t>(addition);
   return true;
 }
 

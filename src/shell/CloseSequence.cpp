@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
@@ -48,8 +51,8 @@ class InProgressMark {
 
 }  // namespace
 
-CloseSequence::CloseSequence(Instrument& instrument, ICloseHost* host)
-    : instrument_(instrument), host_(host ? host : &defaultHost_) {}
+CloseSequence::CloseSequence(Instrument& instrument, Measurement& measurement, Session& session, ICloseHost* host)
+    : instrument_(instrument), host_(host ? host : &defaultHost_), measurement_(measurement), session_(session) {}
 
 TVtComm32& CloseSequence::Link() const { return instrument_.Link(); }
 
@@ -76,7 +79,7 @@ bool CloseSequence::CloseQuery() {
   if (confirmed_) return true;
   InProgressMark mark(inProgress_);
 
-  ExitRequested = true;
+  session_.ExitRequested = true;
   // A poll the keep-alive thread had begun ends before the stop command:
   // the stop is the last thing the instrument hears.
   host_->QuietKeepAlive();
@@ -88,7 +91,7 @@ bool CloseSequence::CloseQuery() {
     link.Abort();
     link.StopAll();
   }
-  Measuring = 0;
+  measurement_.Measuring = 0;
   if (SampleForm) SampleForm->PageRunState().StopRequest = 1;
 
   // Results of a named data file are kept up to date at every close
@@ -112,7 +115,7 @@ bool CloseSequence::CloseQuery() {
   }
 
   if (!canClose) {
-    ExitRequested = false;
+    session_.ExitRequested = false;
     // The program goes on: the watchdog watches the link again.
     Link().Closing = false;
   }

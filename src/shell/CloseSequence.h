@@ -41,10 +41,12 @@ class ICloseHost {
 class Instrument;
 class TVtComm32;
 
+class Measurement;
+class Session;
 class CloseSequence {
  public:
   // Talks to `instrument`.
-  explicit CloseSequence(Instrument& instrument, ICloseHost* host = nullptr);
+  CloseSequence(Instrument& instrument, Measurement& measurement, Session& session, ICloseHost* host = nullptr);
 
   // The close query: true when the window may close.  While another close
   // query runs, returns false at once and changes nothing; after a
@@ -75,4 +77,6 @@ class CloseSequence {
   bool inProgress_ = false;
   bool confirmed_ = false;
   TManualWarnForm* notice_ = nullptr;
+  Measurement& measurement_;
+  Session& session_;
 };

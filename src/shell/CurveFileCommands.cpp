@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/SamplePageHooks.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
@@ -48,7 +49,7 @@ bool CurveFileCommands::SaveCurve() {
 }
 
 void CurveFileCommands::OpenCurveClick() {
-  const SAMPLE_PARAMS* last = StdList ? StdList->GetLast() : nullptr;
+  const SAMPLE_PARAMS* last = measurement_.StdList.GetLast();
   if (last && last->Measured && ShowMessageByCode(kMessageSaveCurveFirst) == IDYES)
     SaveCurveClick();
   const QString chosen = PresentOpenFile(CurveDialog());

@@ -5,12 +5,15 @@
 
 #include "core/CurveFile.h"
 
+class Measurement;
+
 class CurveFileCommands {
  public:
   static constexpr const char* kCurveFilter = "Corvane curve file (*.afdc)";
   static constexpr int kSaveRight = 6;
 
-  explicit CurveFileCommands(ICurveFileHost* host = nullptr) : file_(host) {}
+  explicit CurveFileCommands(Measurement& measurement, ICurveFileHost* host = nullptr)
+      : file_(host), measurement_(measurement) {}
   CurveFile& File() { return file_; }
 
   bool SaveCurveClick() { return SaveCurve(); }
@@ -25,4 +28,5 @@ class CurveFileCommands {
 
  private:
   CurveFile file_;
+  Measurement& measurement_;
 };

@@ -4,6 +4,9 @@
 #include <QFileInfo>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -22,10 +25,9 @@ FileDialogRequest Dialog(const QString& folder, const char* filter, const char* 
   return r;
 }
 
-bool AnyMeasured(const TSampleList* list) {
-  if (list == nullptr) return false;
-  for (int i = 0; i < list->Count(); ++i)
-    if (list->GetItems(i)->Measured) return true;
+bool AnyMeasured(const TSampleList& list) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.GetItems(i)->Measured) return true;
   return false;
 }
 
@@ -39,7 +41,7 @@ QString DataFileCommands::ForceDataExtension(const QString& fileName) {
 
 bool DataFileCommands::IsNothingMeasured() const {
   if (NothingMeasured) return NothingMeasured();
-  return !AnyMeasured(StdList) && !AnyMeasured(UnkList);
+  return !AnyMeasured(measurement_.StdList) && !AnyMeasured(measurement_.UnkList);
 }
 
 bool DataFileCommands::SaveDataFile() {
@@ -52,9 +54,9 @@ bool DataFileCommands::SaveDataFile() {
     file_.DisplayName = chosen;
     head.SetFileName(ForceDataExtension(chosen));
   }
-  head.SetOperatorName(CurrentUserInfo.GetName());
+  head.SetOperatorName(session_.CurrentUserInfo.GetName());
   head.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
-  head.SetLampParams(LampParams);
+  head.SetLampParams(method_.LampParams);
   if (!file_.WriteDataFile(head)) return false;
   Caption(file_.DisplayName);
   AddOperationLog(QStringLiteral("save file") + file_.DisplayName);

@@ -8,20 +8,25 @@
 
 #include "core/DataFile.h"
 
+class Measurement;
+class Method;
+class Session;
+
 class DataFileCommands {
  public:
   static constexpr const char* kDataFilter = "Corvane data file (*.afd)";
   static constexpr const char* kUrgencyFilter = "Corvane urgency file (*.tmp)";
   static constexpr int kSaveRight = 6;
 
-  explicit DataFileCommands(IDataFileHost* host = nullptr) : file_(host) {}
+  DataFileCommands(Method& method, Measurement& measurement, Session& session, IDataFileHost* host = nullptr)
+      : file_(host), method_(method), measurement_(measurement), session_(session) {}
 
   DataFile& File() { return file_; }
 
   // The main window's caption for a file name (default: nothing).
   std::function<void(const QString&)> UpdateCaption;
   // True when no standard or sample carries its measured flag (default:
-  // looks at StdList and UnkList).
+  // looks at the measurement's standards and samples).
   std::function<bool()> NothingMeasured;
 
   // Save proper: right 6, a name when there is none or it is a ".tmp", the
@@ -49,4 +54,7 @@ class DataFileCommands {
   }
 
   DataFile file_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };

@@ -1,8 +1,8 @@
 #include "shell/FileCommands.h"
 
-#include "core/Calibration.h"
 #include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
+#include "core/Session.h"
 #include "shell/PageCommands.h"
 #include "shell/StartupConnection.h"
 
@@ -10,78 +10,39 @@ namespace {
 
 constexpr int kSaveRight = 6;
 
-class RefitHost : public IDataFileHost {
- public:
-  void FitCalibration() override { ::FitCalibration(); }
-};
-
-class CurveRefitHost : public ICurveFileHost {
- public:
-  void FitCalibration() override { ::FitCalibration(); }
-};
-
-RefitHost& DefaultDataHost() {
-  static RefitHost host;
-  return host;
-}
-
-CurveRefitHost& DefaultCurveHost() {
-  static CurveRefitHost host;
-  return host;
-}
+constexpr PageOperation kFileOperations[] = {PageOperation::SampleSaveClick, PageOperation::SampleSaveAsClick,
+                                             PageOperation::SampleOpenClick, PageOperation::StdSaveCurve,
+                                             PageOperation::StdOpenCurve};
 
 }  // namespace
 
-DataFileCommands& SampleFileCommands() {
-  static DataFileCommands commands(&DefaultDataHost());
-  return commands;
-}
-
-EmergencyFileWriter& SampleEmergencyFile() {
-  static EmergencyFileWriter writer(SampleFileCommands().File());
-  return writer;
-}
-
-CurveFileCommands& StandardsFileCommands() {
-  static CurveFileCommands commands(&DefaultCurveHost());
-  return commands;
-}
-
-void SetFileHosts(IDataFileHost* dataHost, ICurveFileHost* curveHost) {
-  SampleFileCommands().File().SetHost(dataHost ? dataHost : &DefaultDataHost());
-  StandardsFileCommands().File().SetHost(curveHost ? curveHost : &DefaultCurveHost());
-}
-
-void InstallFileCommands(StartupHooks& hooks) {
-  SetPageOperation(PageOperation::SampleSaveClick, [](QObject*) { SampleFileCommands().SaveClick(); });
-  SetPageOperation(PageOperation::SampleSaveAsClick,
-                   [](QObject*) { SampleFileCommands().SaveAsClick(); });
-  SetPageOperation(PageOperation::SampleOpenClick, [](QObject*) { SampleFileCommands().OpenClick(); });
-  SetPageOperation(PageOperation::StdSaveCurve,
-                   [](QObject*) { StandardsFileCommands().SaveCurveClick(); });
-  SetPageOperation(PageOperation::StdOpenCurve,
-                   [](QObject*) { StandardsFileCommands().OpenCurveClick(); });
-  PageCommandServices().OpenEmergencyFile = [] { SampleFileCommands().OpenEmergencyFile(); };
-  hooks.ReadDataFile = [](const QString& path) {
-    return SampleFileCommands().File().ReadDataFile(path);
-  };
+void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, EmergencyFileWriter& emergency,
+                         StartupHooks& hooks) {
+  SetPageOperation(PageOperation::SampleSaveClick, [&data](QObject*) { data.SaveClick(); });
+  SetPageOperation(PageOperation::SampleSaveAsClick, [&data](QObject*) { data.SaveAsClick(); });
+  SetPageOperation(PageOperation::SampleOpenClick, [&data](QObject*) { data.OpenClick(); });
+  SetPageOperation(PageOperation::StdSaveCurve, [&curves](QObject*) { curves.SaveCurveClick(); });
+  SetPageOperation(PageOperation::StdOpenCurve, [&curves](QObject*) { curves.OpenCurveClick(); });
+  PageCommandServices().OpenEmergencyFile = [&data] { data.OpenEmergencyFile(); };
+  hooks.ReadDataFile = [&data](const QString& path) { return data.File().ReadDataFile(path); };
   // The restored lost data have no file: Save asks for a name, and they
   // count as unsaved until then (the close asks before they go).  Later
   // copies replace the file they came from.
-  hooks.ForgetDataFileName = [] {
-    DataFile& file = SampleFileCommands().File();
+  hooks.ForgetDataFileName = [&data, &emergency] {
+    DataFile& file = data.File();
     file.Head.SetFileName(QString());
     file.MarkUnsaved();
-    SampleEmergencyFile().Adopt();
+    emergency.Adopt();
   };
 }
 
-bool SampleResultsSaved() { return SampleFileCommands().File().Saved(); }
+void RemoveFileCommands() {
+  for (PageOperation operation : kFileOperations) SetPageOperation(operation, {});
+  PageCommandServices().OpenEmergencyFile = {};
+}
 
-QString SampleDataFileName() { return SampleFileCommands().File().Head.GetFileName(); }
-
-bool RewriteSampleDataFile() {
-  if (!CurrentUserInfo.HasRight(kSaveRight)) return false;
-  DataFile& file = SampleFileCommands().File();
+bool RewriteDataFile(DataFileCommands& data, const Session& session) {
+  if (!session.CurrentUserInfo.HasRight(kSaveRight)) return false;
+  DataFile& file = data.File();
   return file.WriteDataFile(file.Head);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The program's one set of data-file and curve-file commands, and their
-// binding to the page slots, the File menu, the start-up and the close.
+// The binding of the main window's data-file and curve-file commands to the
+// page slots, the File menu and the start-up.
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
 
@@ -8,23 +8,15 @@ class EmergencyFileWriter;
 
 struct StartupHooks;
 
-DataFileCommands& SampleFileCommands();
-CurveFileCommands& StandardsFileCommands();
-// The emergency copy of the sample page's data (started by the workstation
-// entry, never by tests that build windows).
-EmergencyFileWriter& SampleEmergencyFile();
+// Binds the sample page's Save, Save As and Open (to `data`), the standards
+// page's Save and Open curve (to `curves`) and the File menu's
+// emergency-file open, and gives the start-up its data-file reader and the
+// emergency copy's adoption.  The commands outlive the bindings:
+// RemoveFileCommands takes them away again.
+void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, EmergencyFileWriter& emergency,
+                         StartupHooks& hooks);
+void RemoveFileCommands();
 
-// Binds the sample page's Save, Save As and Open, the standards page's Save
-// and Open curve and the File menu's emergency-file open, and gives the
-// start-up its data-file reader.
-void InstallFileCommands(StartupHooks& hooks);
-
-// The windows' side of reading files (the main window's hosts); null gives
-// back the hosts that only refit the curves.
-void SetFileHosts(IDataFileHost* dataHost, ICurveFileHost* curveHost);
-
-// For the close: the results are saved, the name of their file, and the
-// silent rewrite of that file (only with right 6).
-bool SampleResultsSaved();
-QString SampleDataFileName();
-bool RewriteSampleDataFile();
+// The silent rewrite of the sample page's data file for the close (only
+// with right 6 of the session's user).
+bool RewriteDataFile(DataFileCommands& data, const Session& session);

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <memory>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Calibration.h"
 #include "core/Globals.h"
 #include "core/SamplePageHooks.h"
@@ -74,8 +77,7 @@ class HourglassCursor {
   HourglassCursor& operator=(const HourglassCursor&) = delete;
 };
 
-bool MeasurementRuns() { return Measuring.load() != 0; }
-
+bool MeasurementRuns(const Measurement& measurement) { return measurement.Measuring.load() != 0; }
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -127,9 +129,13 @@ ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
 
 TVtComm32& InstrumentCommands::Link() const { return instrument_.Link(); }
 
-InstrumentCommands::InstrumentCommands(Instrument& instrument, const InstrumentControls& controls,
-                                       IInstrumentHost* host)
-    : c_(controls), instrument_(instrument), host_(host ? host : &defaultHost_) {
+InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement,
+                                       const InstrumentControls& controls, IInstrumentHost* host)
+    : c_(controls),
+      instrument_(instrument),
+      host_(host ? host : &defaultHost_),
+      method_(method),
+      measurement_(measurement) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
     escapeWatcher_ = new EscapeWatcher();
     app->installEventFilter(escapeWatcher_);
@@ -161,7 +167,7 @@ bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool
 // ---- A. Switch commands ------------------------------------------------------
 
 void InstrumentCommands::FireItemClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   if (!CheckPermission(kRightIgnite)) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
@@ -178,7 +184,7 @@ void InstrumentCommands::FireItemClick() {
 }
 
 void InstrumentCommands::OffFireItemClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   HourglassCursor cursor;
   if (!Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
@@ -194,7 +200,7 @@ void InstrumentCommands::OffFireItemClick() {
 }
 
 void InstrumentCommands::HeatBtnClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
                                [](LinkCommands& c) { return c.HeaterOn(); },
@@ -205,7 +211,7 @@ void InstrumentCommands::HeatBtnClick() {
 }
 
 void InstrumentCommands::CoolingToolButtonClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   static const SwitchSpec spec{ImgCoolingOff, ImgCoolingOn, _OpenRefriStr, _CloseRefrigerationStr,
                                [](LinkCommands& c) { return c.CoolingOn(); },
                                [](LinkCommands& c) { return c.CoolingOff(); },
@@ -217,7 +223,7 @@ void InstrumentCommands::CoolingToolButtonClick() {
 
 void InstrumentCommands::StirToolButtonClick() {
   // The reading switches the stirrer itself.
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   static const SwitchSpec spec{ImgStirOff, ImgStirOn, _OpenMixingStr, _CloseMixingStr,
                                [](LinkCommands& c) { return c.StirOn(); },
                                [](LinkCommands& c) { return c.StirOff(); },
@@ -240,7 +246,7 @@ void InstrumentCommands::LightenBtnClick() {
 // ---- C. Lamp change ------------------------------------------------------------
 
 void InstrumentCommands::TurnLampBtnClick() {
-  if (MeasurementRuns() || !c_.TurnLampBtn) return;
+  if (MeasurementRuns(measurement_) || !c_.TurnLampBtn) return;
   QAction* button = c_.TurnLampBtn;
   const int image = ButtonImage(button);
   if (image == ImgLampsLit) {
@@ -269,10 +275,10 @@ void InstrumentCommands::TurnLampBtnClick() {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
-          std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).store(kNullElement);
+          std::atomic_ref<uint16_t>(method_.ChannelParams.Element[channel]).store(kNullElement);
         const int mode = host_->DetectChannelMode();
-        ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
-        instrument_.Status().DetectedChannelMode = ChannelParams.ChannelConfig;
+        method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
+        instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
         host_->SetElementBarsInUse();
         host_->NewMeasurement();
         host_->OperationLog(QStringLiteral("Change lamp"));
@@ -289,11 +295,11 @@ void InstrumentCommands::TurnLampBtnClick() {
 
 void InstrumentCommands::ReCalBtnClick() {
   // The readings of the running measurement are still being written.
-  if (MeasurementRuns()) return;
-  if (StdList && StdList->Count() > 0 && StdList->GetLast()->Measured == 1) FitCalibration();
-  const int repeat = std::min<int>(MeasureParams.UnkRepeat, SAMPLE_PARAMS::kMaxReadings);
-  for (int i = 0; UnkList && i < UnkList->Count(); ++i) {
-    SAMPLE_PARAMS* sample = UnkList->GetItems(i);
+  if (MeasurementRuns(measurement_)) return;
+  if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured == 1) FitCalibration();
+  const int repeat = std::min<int>(method_.MeasureParams.UnkRepeat, SAMPLE_PARAMS::kMaxReadings);
+  for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
+    SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(i);
     // A sample keeps the results it has until it is measured; a partly
     // measured one is averaged over the readings it has.
     if (!sample || sample->Measured != 1) continue;
@@ -320,13 +326,13 @@ void InstrumentCommands::BeamBtnClick() {
   if (button->text() == Text(_TwinBeamStr)) {
     SetCaption(button, _SingleBeamStr);
     SetButtonImage(button, ImgSingleBeam);
-    DoubleBeamMode = 0;
+    measurement_.DoubleBeamMode = 0;
     host_->OperationLog(QStringLiteral("Converted to single beam"));
     SetDown(button, false);
   } else {
     SetCaption(button, _TwinBeamStr);
     SetButtonImage(button, ImgDoubleBeam);
-    DoubleBeamMode = 1;
+    measurement_.DoubleBeamMode = 1;
     host_->OperationLog(QStringLiteral("Converted to double beam"));
     SetDown(button, true);
   }
@@ -336,14 +342,14 @@ void InstrumentCommands::BeamBtnClick() {
 
 void InstrumentCommands::N14Click() {
   if (Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done())
-    ShapingRestart = 1;
+    measurement_.ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
   if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
-    ShapingRestart = 1;
+    measurement_.ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
 }
@@ -355,15 +361,15 @@ void InstrumentCommands::PumpRunItemClick() {
   SetEnabled(item, false);
   if (PumpRunCaption.isEmpty() && item) PumpRunCaption = item->text();
   bool started;
-  if (PumpParams.PumpCount == 1) {
-    const float flow = PumpParams.Flow;
+  if (method_.PumpParams.PumpCount == 1) {
+    const float flow = method_.PumpParams.Flow;
     started = Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
               Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3).Done();
   } else {
     started = Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, 3).Done();
   }
   if (started) {
-    PumpStopped = 0;
+    measurement_.PumpStopped = 0;
     if (item) item->setText(QStringLiteral("Pump running"));
   } else {
     ShowInfo(QStringLiteral("Pump start-up failed, please try again."));
@@ -381,7 +387,7 @@ void InstrumentCommands::PumpStopItemClick() {
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
   if (Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, 3).Done()) {
-    PumpStopped = 1;
+    measurement_.PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
   } else {
@@ -390,7 +396,7 @@ void InstrumentCommands::PumpStopItemClick() {
 }
 
 void InstrumentCommands::PumpEmptyItemClick() {
-  PumpStopped = 0;
+  measurement_.PumpStopped = 0;
   if (PresentMessage(QStringLiteral("The release valve is open?"), QString::fromUtf8(_Prompt),
                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
     return;
@@ -398,17 +404,17 @@ void InstrumentCommands::PumpEmptyItemClick() {
   BusyWindow = window;
   window->ShowText(QStringLiteral("Emptying..."));
   window->SetProgress(0);
-  const float flushFlow = PumpParams.FlushFlow;
+  const float flushFlow = method_.PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
   Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
   Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3);
-  const int64_t total = int64_t(PumpParams.FlushTime) * 60000;
+  const int64_t total = int64_t(method_.PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
     const int64_t elapsed = GetTickCount() - start;
     if (elapsed >= total || EscapeHeld()) break;
     Delay(100);
-    if (PumpStopped.load() == 1) break;
+    if (measurement_.PumpStopped.load() == 1) break;
     if (BusyWindow) BusyWindow->SetProgress(double(GetTickCount() - start) / double(total));
   }
   PumpStopItemClick();
@@ -423,10 +429,10 @@ void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int
   window->ShowText(QString::fromUtf8(busyText));
   host_->ResetSamplerNeedle();
   host_->RefreshLiquidLevels();
-  KeepAlivePaused = 1;
+  measurement_.KeepAlivePaused = 1;
   if (!Exchange(send, seconds).Done()) ShowError(QString::fromUtf8(failText));
   window.reset();
-  KeepAlivePaused = 0;
+  measurement_.KeepAlivePaused = 0;
 }
 
 void InstrumentCommands::OpenCleanItemClick() {
@@ -454,7 +460,7 @@ void InstrumentCommands::ShowTimedProgress(TManualWarnForm& window, int steps) {
 }
 
 void InstrumentCommands::WashBtnClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(c_.Owner, true));
   window->ShowText(QStringLiteral("清洗中(约30秒)..."));
   // The washing routine answers when it is done; nobody waits for it.

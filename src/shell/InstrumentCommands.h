@@ -78,11 +78,13 @@ int ButtonImage(const QAction* button);
 // Sets a tool button's image index and picture.
 void SetButtonImage(QAction* button, int image);
 
+class Method;
+class Measurement;
 class InstrumentCommands {
  public:
   // Talks to `instrument`.
-  explicit InstrumentCommands(Instrument& instrument, const InstrumentControls& controls,
-                              IInstrumentHost* host = nullptr);
+  InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement,
+                     const InstrumentControls& controls, IInstrumentHost* host = nullptr);
   ~InstrumentCommands();
 
   // Switch commands.
@@ -144,4 +146,6 @@ class InstrumentCommands {
   IInstrumentHost* host_;
   IInstrumentHost defaultHost_;
   QObject* escapeWatcher_ = nullptr;
+  Method& method_;
+  Measurement& measurement_;
 };

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
@@ -23,14 +26,17 @@ bool Exchange(TVtComm32& link, Send send) {
 
 }  // namespace
 
-TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& instrument) {
+TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& instrument, Method& method,
+                                                                 Measurement& measurement, Session& session,
+                                                                 const std::atomic<uint8_t>& liveShown) {
   Operations ops;
   ops.Connected = [&instrument] { return instrument.Link().Connected.load(); };
-  ops.Busy = [] {
+  ops.Busy = [&measurement, &session, &liveShown] {
     // A close deciding counts as busy: its stop is the last thing the
     // instrument hears, and if the program goes on the periods are booked then.
-    return KeepAliveLiveShown.load() != 0 || Measuring.load() != 0 || ReadingActive.load() != 0 ||
-           RealTimeScanOn.load() != 0 || KeepAlivePaused.load() != 0 || ExitRequested.load();
+    return liveShown.load() != 0 || measurement.Measuring.load() != 0 || measurement.ReadingActive.load() != 0 ||
+           measurement.RealTimeScanOn.load() != 0 || measurement.KeepAlivePaused.load() != 0 ||
+           session.ExitRequested.load();
   };
   // Between its exchanges the poll asks again: a close or an operation that
   // began meanwhile hears nothing more of it.
@@ -38,9 +44,9 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
     ShowBottlePressure(instrument);
     if (!busy()) RefreshLiquidLevels(instrument, busy);
   };
-  ops.Channels = [] {
+  ops.Channels = [&method] {
     // The GUI thread changes the configuration; read it whole.
-    return ChannelsOfConfig(std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load());
+    return ChannelsOfConfig(std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load());
   };
   ops.ReadUsedTime = [&instrument](int channel) {
     // An aborted exchange is no answer: no used time was read then.
@@ -62,4 +68,3 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
   };
   return ops;
 }
-

@@ -3,6 +3,8 @@
 
 #include "core/Calibration.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
@@ -12,10 +14,10 @@
 namespace {
 
 // True when `sample` is a record of one of the lists still in memory.
-bool StillListed(const SAMPLE_PARAMS* sample) {
+bool StillListed(const Measurement& measurement, const SAMPLE_PARAMS* sample) {
   if (!sample) return false;
-  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) {
-    if (!list) continue;
+  for (const TSampleList* list :
+       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList}) {
     for (int i = 0; i < list->Count(); ++i)
       if (list->GetItems(i) == sample) return true;
   }
@@ -27,7 +29,7 @@ bool StillListed(const SAMPLE_PARAMS* sample) {
 void TMainCurveFileHost::ShowProgress(int position, int maximum) { window_.ShowProgress(maximum, position); }
 
 void TMainCurveFileHost::ReloadMeasureParams() {
-  if (SetupForm) SetupForm->LoadMeasureParams(MeasureParams);
+  if (window_.SetupForm) window_.SetupForm->LoadMeasureParams(window_.GetMethod().MeasureParams);
 }
 
 void TMainCurveFileHost::SetStandardsDone() {
@@ -38,7 +40,7 @@ void TMainCurveFileHost::TakeLastSampleAsCurrent() {
   if (!SampleForm) return;
   // The standards were replaced: a last sample among them is gone.
   SampleForm->PageRunState().CurrentSample =
-      StillListed(SampleForm->PageRunState().LastSample) ? SampleForm->PageRunState().LastSample : nullptr;
+      StillListed(window_.GetMeasurement(), SampleForm->PageRunState().LastSample) ? SampleForm->PageRunState().LastSample : nullptr;
   SampleForm->PageRunState().LastSample = nullptr;
 }
 
@@ -47,8 +49,8 @@ void TMainCurveFileHost::RestartAfterStandards(int listType) {
   SampleForm->PageRunState().CurrentListType = listType;
   SampleForm->PageRunState().CurrentSample = nullptr;
   SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
-  CurrentRepeat = 0;
-  CurrentStdIndex = 0;
+  window_.GetMeasurement().CurrentRepeat = 0;
+  window_.GetMeasurement().CurrentStdIndex = 0;
 }
 
 void TMainCurveFileHost::ClearCurves() {
@@ -60,7 +62,7 @@ void TMainCurveFileHost::FitCalibration() { ::FitCalibration(); }
 void TMainCurveFileHost::AfterCurveLoad() {
   if (!SampleForm) return;
   // Records of the replaced standards are gone.
-  if (!StillListed(SampleForm->PageRunState().CurrentSample)) SampleForm->PageRunState().CurrentSample = nullptr;
-  if (!StillListed(SampleForm->PageRunState().LastSample)) SampleForm->PageRunState().LastSample = nullptr;
+  if (!StillListed(window_.GetMeasurement(), SampleForm->PageRunState().CurrentSample)) SampleForm->PageRunState().CurrentSample = nullptr;
+  if (!StillListed(window_.GetMeasurement(), SampleForm->PageRunState().LastSample)) SampleForm->PageRunState().LastSample = nullptr;
   SampleForm->SampleFrame()->RepaintGrid();
 }

@@ -25,6 +25,9 @@
 #include "foundation/LogCategories.h"
 #include "core/SamplePageHooks.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/Settings.h"
 #include "core/StdListKeeper.h"
@@ -68,8 +71,6 @@
 #include "core/SpeciationServices.h"
 #include "speciation/TSaParamForm.h"
 
-TMainForm* MainForm = nullptr;
-
 // What the method file commands need of the windows.
 class TMainMethodHost : public IMethodFileHost {
  public:
@@ -100,15 +101,14 @@ class TMainCloseHost : public ICloseHost {
       window_.StartupConnection->KeepAlive()->Quiet();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument()); }
-  bool SampleResultsSaved() override { return ::SampleResultsSaved(); }
-  QString SampleDataFileName() override { return ::SampleDataFileName(); }
-  bool WriteSampleDataFile() override { return RewriteSampleDataFile(); }
-  bool ConfirmDropResults() override { return SampleFileCommands().ConfirmDropResults(); }
+  bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
+  QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
+  bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
+  bool ConfirmDropResults() override { return window_.SampleFileCommands().ConfirmDropResults(); }
 
  private:
   TMainForm& window_;
 };
-std::atomic<int32_t> PacketRate{0};
 
 namespace {
 
@@ -170,12 +170,15 @@ int UserDefaultLocaleId() {
 TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
                      QWidget* owner)
     : QMainWindow(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
-  MainForm = this;
   setObjectName(QStringLiteral("MainForm"));
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
-  methodFile_ = std::make_unique<MethodFile>(methodHost_.get());
+  methodFile_ = std::make_unique<MethodFile>(method_, measurement_, session_, methodHost_.get());
+  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
+  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
+  sampleFile_ = std::make_unique<DataFileCommands>(method_, measurement_, session_, dataFileHost_.get());
+  standardsFile_ = std::make_unique<CurveFileCommands>(measurement_, curveFileHost_.get());
+  emergencyFile_ = std::make_unique<EmergencyFileWriter>(sampleFile_->File());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
-  SetSetupPageHost(setupHost_.get());
   panels_ = std::make_unique<TMainWindowPanels>(*this);
   SetMainWindowPanels(panels_.get());
   setWindowTitle(ApplicationTitle());
@@ -214,11 +217,11 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
   UpdateStdList();
-  SetupForm = new TSetupForm(GetInstrument(), MainPanel);
+  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.
-  TestForm->OnClosed = [] {
+  TestForm->OnClosed = [this] {
     if (SetupForm) SetupForm->ApplyLampCurrents();
   };
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
@@ -240,6 +243,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   // (before the page commands, which read the ignite item's state).
   new MainWindowCommands(*this);
   PageCommandControls pageControls = PageCommandControls::FromWindow(this, PageList, MainPanel);
+  pageControls.SetupPage = SetupForm;
   pageControls.BuildPage = [this](int index) -> QWidget* {
     if (index == PageReport) return KVReportForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
@@ -248,7 +252,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;
   };
-  PageCommands = new TPageCommands(instrument_, std::move(pageControls), this);
+  PageCommands = new TPageCommands(instrument_, method_, measurement_, std::move(pageControls), this);
   InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
@@ -264,26 +268,24 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
 
   // The bar-code and speciation settings windows when first asked for.
-  ScanForm.SetBuilder([this] { return new TScanForm(this); });
+  ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
+  SetupForm->ScanWindow = [this]() -> TScanForm* { return ScanForm; };
   SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), method_, measurement_, this); });
 
-  RefreshChannelColors();
+  RefreshChannelColors(method_, this);
   RefreshPlotColors();
 
-  StartupHooks startupHooks = DefaultStartupHooks(instrument_);
-  InstallFileCommands(startupHooks);
-  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
-  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
-  SetFileHosts(dataFileHost_.get(), curveFileHost_.get());
-  SampleFileCommands().UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
-  StartupConnection = new TStartupConnection(instrument_, *this, startupHooks);
+  StartupHooks startupHooks = DefaultStartupHooks(*this);
+  InstallFileCommands(*sampleFile_, *standardsFile_, *emergencyFile_, startupHooks);
+  sampleFile_->UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
+  StartupConnection = new TStartupConnection(instrument_, method_, measurement_, session_, *this, startupHooks);
   FirstTick = true;
   TestTimer->start();
 
   BusyIcon = QIcon();
   InstItem->setVisible(false);
 
-  if (IsDebugMode()) {
+  if (session_.IsDebugMode()) {
     ToolBar->setEnabled(false);
     ModuleBar->setEnabled(false);
     StartSelfCheckingS1->setVisible(true);
@@ -297,7 +299,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   if (QFile::exists(logDatabase))
     AdoConnectionString = QLatin1String(kLogConnectionPrefix) + QFileInfo(logDatabase).absoluteFilePath();
 
-  ChangeBriItem->setVisible(IsDebugMode());
+  ChangeBriItem->setVisible(session_.IsDebugMode());
   StartSelfCheckingS1->setVisible(true);
 
   const bool chinese = UserDefaultLocaleId() == kChineseLocaleId;
@@ -313,10 +315,10 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   FluxPanel->setText(QString::fromUtf8(_GasFlowStr));
   AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QStringLiteral("--")}));
 
-  SystemParams.LastUser = ReportInfo.IsPrintOptInfo ? CurrentUserInfo.GetName() : QString();
+  method_.SystemParams.LastUser = method_.ReportInfo.IsPrintOptInfo ? session_.CurrentUserInfo.GetName() : QString();
 
   closeHost_ = std::make_unique<TMainCloseHost>(*this);
-  closeSequence_ = std::make_unique<CloseSequence>(instrument_, closeHost_.get());
+  closeSequence_ = std::make_unique<CloseSequence>(instrument_, measurement_, session_, closeHost_.get());
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
   SetConnectHost(connectHost_.get());
 }
@@ -326,18 +328,17 @@ TMainForm::~TMainForm() {
   services.ResetAxes = {};
   services.NewMeasurement = {};
   services.StandardsTouched = {};
+  services.ShowRealTimeSettings = {};
   SamplePageServices() = SamplePageHooks();
   SpeciationServices() = SpeciationHooks();
-  SetFileHosts(nullptr, nullptr);
-  SampleFileCommands().UpdateCaption = {};
+  RemoveFileCommands();
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
-  if (&SetupPageHost() == setupHost_.get()) SetSetupPageHost(nullptr);
   if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
-  delete MeterFrameForm_1;
+  delete std::exchange(MeterFrameForm_1, nullptr);
   delete StdForm;
   delete SampleForm;
-  delete SetupForm;
+  delete std::exchange(SetupForm, nullptr);
   delete TestForm;
   KVReportForm.SetBuilder({});
   delete KVReportForm.Built();
@@ -346,8 +347,9 @@ TMainForm::~TMainForm() {
   Guage = nullptr;
   ScanForm.SetBuilder({});
   SaParamForm.SetBuilder({});
-  delete ScanForm.Built();
-  if (MainForm == this) MainForm = nullptr;
+  TScanForm* const scanWindow = ScanForm.Built();
+  ScanForm = nullptr;
+  delete scanWindow;
 }
 
 // ---- Building ----------------------------------------------------------------
@@ -359,8 +361,7 @@ void TMainForm::InstallSamplePageServices() {
   };
   services.NewMeasurement = [] { return SampleForm ? SampleForm->NewMeasurement() : true; };
   // New measurement, Open and loading a method ask before unsaved results go.
-  if (SampleForm)
-    SampleForm->UnsavedResultsGuard = [] { return SampleFileCommands().ConfirmDropResults(); };
+  if (SampleForm) SampleForm->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
   services.StandardsTouched = [] { return SampleForm && SampleForm->PageRunState().StandardsDone; };
 
   SpeciationHooks& speciation = SpeciationServices();
@@ -376,40 +377,40 @@ void TMainForm::InstallSamplePageServices() {
 
   SamplePageHooks& hooks = SamplePageServices();
   hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
-  hooks.EnableToolBar = [](bool on) { EnableToolBar(on); };
+  hooks.EnableToolBar = [this](bool on) { EnableToolBar(this, on); };
   hooks.RefreshAfterNewMeasurement = [this] {
     // The whole setup page follows the method in force (restored from the
     // snapshot when a data file had replaced it) and the instrument's
     // channels and sampler (a connection ends with a new measurement); the
     // lamp currents go out again.
     if (SetupForm) {
-      SetupForm->LoadChannelSettings(ChannelParams);
-      SetupForm->LoadGasTemperature(SamplingParams);
-      SetupForm->LoadLampParams(LampParams);
-      SetupForm->LoadVolumes(SamplingParams);
-      SetupForm->LoadMeasureParams(MeasureParams);
-      SetupForm->LoadConcUnits(StockParams);
+      SetupForm->LoadChannelSettings(method_.ChannelParams);
+      SetupForm->LoadGasTemperature(method_.SamplingParams);
+      SetupForm->LoadLampParams(method_.LampParams);
+      SetupForm->LoadVolumes(method_.SamplingParams);
+      SetupForm->LoadMeasureParams(method_.MeasureParams);
+      SetupForm->LoadConcUnits(method_.StockParams);
       SetupForm->ShowChannelControls();
-      SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
+      SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
       SetupForm->UpdateLampCurrentControls();
     }
     if (StdForm) {
       StdForm->ClearCurves();
       StdForm->ShowChannels();
     }
-    RefreshSampleColumns();
+    RefreshSampleColumns(method_);
     RefreshStatusPanels();
     RefreshLampCurrents();
-    RefreshChannelColors();
-    RefreshAxisTitles();
-    RefreshSetupElements();
+    RefreshChannelColors(method_, this);
+    RefreshAxisTitles(method_);
+    RefreshSetupElements(method_, this);
     RefreshPlotColors();
   };
   hooks.ResetAfterNewMeasurement = [this] {
     // The new results belong to no file yet: Save asks for a name.
     FILE_HEAD& head = SampleFileCommands().File().Head;
     head.SetFileName(QString());
-    head.SetOperator(CurrentUserInfo.GetName());
+    head.SetOperator(session_.CurrentUserInfo.GetName());
     head.LoadedFlag = 0;
     // The parameter tabs are usable again; their texts stay the method's
     // just loaded (the instrument defaults would hide the values in force,
@@ -420,28 +421,28 @@ void TMainForm::InstallSamplePageServices() {
     // The emptied lists need no emergency copy.
     SampleEmergencyFile().Schedule();
   };
-  hooks.ResultsChanged = [] {
+  hooks.ResultsChanged = [this] {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().Schedule();
   };
-  hooks.ReadingStored = [] {
+  hooks.ReadingStored = [this] {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().WriteNow();
   };
-  hooks.EnableMainMenus = [](bool on) { EnableMainMenus(on); };
+  hooks.EnableMainMenus = [this](bool on) { EnableMainMenus(this, on); };
   hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
   hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
   hooks.CheckReferenceBeam = [this](int channel) { CheckReferenceBeam(instrument_, channel); };
-  hooks.SaveDataFile = [] { SampleFileCommands().SaveClick(); };
+  hooks.SaveDataFile = [this] { SampleFileCommands().SaveClick(); };
 
   SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
     if (SampleForm) SampleForm->RealTimeScan();
   });
   services.ShowRealTimeSettings = [this] {
     TSetRealTimeForm dialog(method_, SampleForm);
-    dialog.ShowSettings(ScanTime, ScanInterval);
+    dialog.ShowSettings(method_.ScanTime, method_.ScanInterval);
     ShowModal(dialog);
   };
 }
@@ -479,7 +480,7 @@ void TMainForm::BuildMenus() {
   OpenMethodItem = item(FileMenu, "OpenMethodItem", QStringLiteral("OpenMethod(&M)..."));
   SaveMethodItem = item(FileMenu, "SaveMethodItem", QStringLiteral("SaveMethod(&T)..."));
   // "OpenMethod" is the setup page's "Loading Method".
-  connect(OpenMethodItem, &QAction::triggered, this, [] {
+  connect(OpenMethodItem, &QAction::triggered, this, [this] {
     if (SetupForm) SetupForm->LoadMeasureBtnClick(nullptr);
   });
   connect(SaveMethodItem, &QAction::triggered, this, [this] { methodFile_->SaveMethodClick(); });
@@ -775,8 +776,8 @@ QString TMainForm::StatePanelText() const {
 }
 
 QString TMainForm::UserPanelText() const {
-  if (IsDebugMode()) return QString::number(PacketRate.load()) + QString::fromUtf8(_Speed);
-  return CurrentUserInfo.GetName();
+  if (session_.IsDebugMode()) return QString::number(PacketRate.load()) + QString::fromUtf8(_Speed);
+  return session_.CurrentUserInfo.GetName();
 }
 
 void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect) {
@@ -794,7 +795,7 @@ void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rec
     canvas.drawText(QRect(rect.left() + 22, rect.top(), rect.width() - 22, rect.height()),
                     Qt::AlignVCenter | Qt::AlignLeft, StatePanelText());
   } else if (panel == 3) {
-    if (IsDebugMode()) {
+    if (session_.IsDebugMode()) {
       canvas.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft, UserPanelText());
     } else {
       const QPixmap user = StatusPicture(QStringLiteral("USER"));
@@ -826,22 +827,22 @@ void TMainForm::UpdateCaption(const QString& fileName) {
 
 void TMainForm::RefreshPagesFromMethod() {
   if (SetupForm) {
-    SetupForm->LoadChannelSettings(ChannelParams);
-    SetupForm->LoadGasTemperature(SamplingParams);
-    SetupForm->LoadLampParams(LampParams);
-    SetupForm->LoadVolumes(SamplingParams);
-    SetupForm->LoadMeasureOptions(&SystemParams.IntTime);
-    SetupForm->LoadMeasureParams(MeasureParams);
-    SetupForm->LoadConcUnits(StockParams);
+    SetupForm->LoadChannelSettings(method_.ChannelParams);
+    SetupForm->LoadGasTemperature(method_.SamplingParams);
+    SetupForm->LoadLampParams(method_.LampParams);
+    SetupForm->LoadVolumes(method_.SamplingParams);
+    SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
+    SetupForm->LoadMeasureParams(method_.MeasureParams);
+    SetupForm->LoadConcUnits(method_.StockParams);
   }
   if (SampleForm) SampleForm->ClearPlots();
   if (StdForm) StdForm->ShowChannels();
-  RefreshSampleColumns();
+  RefreshSampleColumns(method_);
   RefreshStatusPanels();
-  RefreshChannelColors();
-  RefreshSetupElements();
+  RefreshChannelColors(method_, this);
+  RefreshSetupElements(method_, this);
   RefreshLampCurrents();
-  RefreshAxisTitles();
+  RefreshAxisTitles(method_);
   RefreshPlotColors();
   if (StdForm) StdForm->ClearCurves();
   // After the other pages have their channels.
@@ -852,12 +853,12 @@ void TMainForm::RefreshStatusPanels() {
   Panel1->show();
   AtomTemDataPanel->setText(
       FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
-  const int config = ChannelParams.ChannelConfig;
+  const int config = method_.ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   if (channels.empty()) return;
   TLampPanel* lamps[3] = {&LampA, &LampB, &LampC};
   for (int channel : channels) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method_.ChannelParams.Element[channel];
     const int limit = (channel == 0 && config == 0) ? 11 : 10;
     if (element <= limit) lamps[channel]->TitlePanel->setText(ElementSymbolText(element));
   }
@@ -873,14 +874,14 @@ void TMainForm::RefreshLampCurrents() {
   QString texts[3];
   bool built[3] = {false, false, false};
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method_.ChannelParams.Element[channel];
     if (element > (channel == 0 ? 11 : 10)) continue;
-    const QString aux = element == 8 ? QStringLiteral("0") : QString::number(LampParams.AuxCurrent[channel]);
+    const QString aux = element == 8 ? QStringLiteral("0") : QString::number(method_.LampParams.AuxCurrent[channel]);
     texts[channel] = FormatResourceText(
-        formats[channel], {ElementSymbolText(element), QString::number(LampParams.MainCurrent[channel]), aux});
+        formats[channel], {ElementSymbolText(element), QString::number(method_.LampParams.MainCurrent[channel]), aux});
     built[channel] = true;
   }
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   if (channels.empty()) return;
   for (int channel = 0; channel < 3; ++channel) {
     const bool shown = std::find(channels.begin(), channels.end(), channel) != channels.end();

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "widgets/LazyWidget.h"
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -20,6 +22,9 @@ class QStackedWidget;
 class QTimer;
 class QToolBar;
 class CloseSequence;
+class CurveFileCommands;
+class DataFileCommands;
+class EmergencyFileWriter;
 class MethodFile;
 class TMainSetupHost;
 class TMainWindowPanels;
@@ -32,10 +37,9 @@ class TStartupConnection;
 class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
-
-// Frames the receive thread accepted in the last second; counted in debug
-// mode, where status panel 3 shows it.
-extern std::atomic<int32_t> PacketRate;
+class TMeterFrameForm_1;
+class TScanForm;
+class TSetupForm;
 
 // One lamp panel of the second status row: a title panel and an element
 // panel side by side.
@@ -183,6 +187,12 @@ class TMainForm : public QMainWindow {
   // The method file commands with the header and name of the method file
   // last loaded or saved (MethodHead, MethodFileName).
   MethodFile& Method() { return *methodFile_; }
+  // The sample page's data-file commands, the standards page's curve-file
+  // commands and the emergency copy of the sample page's data (started by
+  // the workstation entry, never by tests that build windows).
+  DataFileCommands& SampleFileCommands() { return *sampleFile_; }
+  CurveFileCommands& StandardsFileCommands() { return *standardsFile_; }
+  EmergencyFileWriter& SampleEmergencyFile() { return *emergencyFile_; }
 
   // Connection of the operation-log database; empty without "qelto.mdb".
   QString AdoConnectionString;
@@ -191,6 +201,11 @@ class TMainForm : public QMainWindow {
   // The pages: instrument, setup, samples, standards, report (the instrument
   // and report pages null until first shown or used).
   QList<QWidget*> PageList;
+  // The setup page, and the instrument page (null until first shown).
+  TSetupForm* SetupForm = nullptr;
+  TMeterFrameForm_1* MeterFrameForm_1 = nullptr;
+  // The bar-code window, built when first asked for.
+  LazyWidget<TScanForm> ScanForm;
   // Whether the report page shows its upload button (the instrument
   // generation the start-up connection found).
   bool ResultUploadShown = false;
@@ -205,6 +220,13 @@ class TMainForm : public QMainWindow {
   uint32_t MeasureStart = 0;
   // The remembered busy picture (null when none).
   QIcon BusyIcon;
+  // Frames the receive thread accepted in the last second; counted in debug
+  // mode, where status panel 3 shows it.
+  std::atomic<int32_t> PacketRate{0};
+  // 1 from the moment an initialisation dialog is made until a run of its
+  // steps has ended.  The connect routine opens the dialog only while it is
+  // 0, so after a Skip later reconnections do not ask again.
+  uint8_t InitDialogActive = 0;
 
   // The module bar's background colour (silver while the tool bar is off).
   void SetModuleBarColor(const QColor& color);
@@ -237,14 +259,14 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TMainSetupHost> setupHost_;
   std::unique_ptr<TMainDataFileHost> dataFileHost_;
   std::unique_ptr<TMainCurveFileHost> curveFileHost_;
+  std::unique_ptr<DataFileCommands> sampleFile_;
+  std::unique_ptr<CurveFileCommands> standardsFile_;
+  std::unique_ptr<EmergencyFileWriter> emergencyFile_;
   std::unique_ptr<TMainWindowPanels> panels_;
   uint64_t lastFrameCount_ = 0;
   // A close waits for the end of the operation that holds the link.
   bool closeDeferred_ = false;
 };
-
-// The main window, or null while it does not exist.
-extern TMainForm* MainForm;
 
 // The user's default locale identifier (0x0804 for Chinese, PRC), taken
 // from the default QLocale.

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/Globals.h"
+#include "core/Method.h"
 #include "link/ConnectHost.h"
 #include "link/InstrumentConnect.h"
 #include "shell/TSetPortForm.h"
@@ -32,13 +33,14 @@ namespace {
 
 class TMainInstrumentHost : public IInstrumentHost {
  public:
-  explicit TMainInstrumentHost(::Instrument& instrument) : instrument_(instrument) {}
+  explicit TMainInstrumentHost(TMainForm& window) : window_(window), instrument_(window.GetInstrument()) {}
   void NewMeasurement() override {
     if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
   }
   void SetElementBarsInUse() override {
-    if (!SetupForm) return;
-    for (QSlider* bar : {SetupForm->FirstElementBar, SetupForm->SecondElementBar, SetupForm->ThirdElementBar})
+    if (!window_.SetupForm) return;
+    for (QSlider* bar :
+         {window_.SetupForm->FirstElementBar, window_.SetupForm->SecondElementBar, window_.SetupForm->ThirdElementBar})
       if (bar && bar->value() != 1) bar->setValue(1);
   }
   void RepaintResultGrid() override {
@@ -49,16 +51,18 @@ class TMainInstrumentHost : public IInstrumentHost {
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_); }
   void ShowBrightnessDialog() override {
-    const QString text = SetupForm && SetupForm->BrightnessEdit ? SetupForm->BrightnessEdit->text() : QString();
-    TChangeBriForm form(MainForm->GetInstrument(), MainForm->GetMethod(), MainForm, text);
-    if (ShowModal(form) != QDialog::Accepted || !SetupForm || !SetupForm->BrightnessEdit) return;
+    const QString text =
+        window_.SetupForm && window_.SetupForm->BrightnessEdit ? window_.SetupForm->BrightnessEdit->text() : QString();
+    TChangeBriForm form(window_.GetInstrument(), window_.GetMethod(), &window_, text);
+    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm || !window_.SetupForm->BrightnessEdit) return;
     // The setup page shows the brightness now in force; the instrument has
     // it already, so the page does not mark it for sending.
-    const QSignalBlocker quiet(SetupForm->BrightnessEdit);
-    SetupForm->BrightnessEdit->setText(QString::number(FilamentBrightness));
+    const QSignalBlocker quiet(window_.SetupForm->BrightnessEdit);
+    window_.SetupForm->BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
   }
 
  private:
+  TMainForm& window_;
   ::Instrument& instrument_;
 };
 
@@ -69,7 +73,7 @@ class TMainServiceHost : public IServiceHost {
   void StopTestTimer() override { window_.TestTimer->stop(); }
   void StartTestTimer() override { window_.TestTimer->start(); }
   void ShowPortDialog() override {
-    TSetPortForm form(window_.GetInstrument(), &window_);
+    TSetPortForm form(window_.GetInstrument(), window_.GetMethod(), &window_);
     ShowModal(form);
   }
   void ConnectAndConfigure(bool showConnectDialog) override {
@@ -81,7 +85,7 @@ class TMainServiceHost : public IServiceHost {
     if (startup && startup->Hooks().RunInitDialog) startup->Hooks().RunInitDialog();
   }
   void MarkAllSetupGroupsChanged() override {
-    if (SetupForm) SetupForm->MarkAllChanged();
+    if (window_.SetupForm) window_.SetupForm->MarkAllChanged();
   }
   void ShowTestMode() override {
     if (TestForm) TestForm->ShowTopmost();
@@ -178,10 +182,12 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   controls.FireItem = fireItem;
   controls.OffFireItem = offFireItem;
   controls.PumpRunItem = pumpRun;
-  instrumentHost_ = std::make_unique<TMainInstrumentHost>(window.GetInstrument());
+  instrumentHost_ = std::make_unique<TMainInstrumentHost>(window);
   serviceHost_ = std::make_unique<TMainServiceHost>(window);
-  instrument_ = std::make_unique<InstrumentCommands>(window.GetInstrument(), controls, instrumentHost_.get());
-  service_ = std::make_unique<ServiceCommands>(window.GetInstrument(), serviceHost_.get());
+  instrument_ = std::make_unique<InstrumentCommands>(window.GetInstrument(), window.GetMethod(),
+                                                     window.GetMeasurement(), controls, instrumentHost_.get());
+  service_ = std::make_unique<ServiceCommands>(window.GetInstrument(), window.GetMethod(), window.GetMeasurement(),
+                                               window.GetSession(), serviceHost_.get());
 
   InstrumentCommands* ic = instrument_.get();
   ServiceCommands* sc = service_.get();

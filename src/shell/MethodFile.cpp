@@ -7,6 +7,9 @@
 #include <atomic>
 #include <exception>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/ByteStream.h"
 #include "foundation/Constants.h"
 #include "core/Globals.h"
@@ -32,7 +35,8 @@ FileDialogRequest MethodDialog() {
 
 }  // namespace
 
-MethodFile::MethodFile(IMethodFileHost* host) : host_(host ? host : &noHost_) {}
+MethodFile::MethodFile(Method& method, Measurement& measurement, Session& session, IMethodFileHost* host)
+    : host_(host ? host : &noHost_), method_(method), measurement_(measurement), session_(session) {}
 
 QString MethodFile::ForceMethodExtension(const QString& fileName) {
   // The extension is whatever follows the last dot of the last path element.
@@ -102,8 +106,8 @@ bool MethodFile::LoadMethodFile(const QString& path) {
     qCDebug(lcSetup).noquote().nospace() << "method from " << path << " applied in part (" << e.what()
                                          << "): standards and samples emptied";
     // Whatever was applied stays; the standards and samples are dropped.
-    if (StdList) StdList->Clear();
-    if (UnkList) UnkList->Clear();
+    measurement_.StdList.Clear();
+    measurement_.UnkList.Clear();
     return false;
   }
   qCDebug(lcSetup).noquote().nospace() << "method loaded from " << path << " (version " << version << ", "
@@ -113,43 +117,43 @@ bool MethodFile::LoadMethodFile(const QString& path) {
 
 void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& body,
                              int version) {
-  if (version != 0) CapturePointSpacing = version >= 115 ? 20 : 10;
+  if (version != 0) method_.CapturePointSpacing = version >= 115 ? 20 : 10;
   RebuildConcList();
 
   MethodHead.AssignFileInfo(file.head);
   MethodHead.SetLampParams(file.head.LampParams);
   MethodHead.LoadedFlag = 1;
 
-  CurveFitted = body.CurveFitted;
-  CurrentSampleNo = body.CurrentSampleNo;
-  for (int c = 0; c < 3; ++c) CurveType[c] = body.CurveType[c];
-  FilamentBrightness = body.FilamentBrightness;
-  MethodReservedValue = body.Reserved;
+  method_.CurveFitted = body.CurveFitted;
+  measurement_.CurrentSampleNo = body.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) method_.CurveType[c] = body.CurveType[c];
+  method_.FilamentBrightness = body.FilamentBrightness;
+  method_.MethodReservedValue = body.Reserved;
 
   // The method in force before is kept for the next new measurement, unless
   // it already holds the method from before an opened data file.
-  if (SystemParams.DataFileOpen == 0) SaveMethodSnapshot();
+  if (method_.SystemParams.DataFileOpen == 0) SaveMethodSnapshot();
 
-  LampParams = body.LampParams;
+  method_.LampParams = body.LampParams;
   StoreChannelParams(body.ChannelParams);
-  SamplingParams = body.SamplingParams;
-  MeasureParams = body.MeasureParams;
-  AscParams = body.AscParams;
-  StockParams = body.StockParams;
+  method_.SamplingParams = body.SamplingParams;
+  method_.MeasureParams = body.MeasureParams;
+  method_.AscParams = body.AscParams;
+  method_.StockParams = body.StockParams;
   // The stored display, port and export settings; the session's user, the
   // data-file state and what files do not hold (the accessory port) stay.
-  const uint8_t dataFileOpen = SystemParams.DataFileOpen;
-  const QString sessionUser = SystemParams.LastUser;
-  CopySystemSettings(SystemParams, body.SystemParams);
-  SystemParams.DataFileOpen = dataFileOpen;
-  SystemParams.LastUser = sessionUser;
+  const uint8_t dataFileOpen = method_.SystemParams.DataFileOpen;
+  const QString sessionUser = method_.SystemParams.LastUser;
+  CopySystemSettings(method_.SystemParams, body.SystemParams);
+  method_.SystemParams.DataFileOpen = dataFileOpen;
+  method_.SystemParams.LastUser = sessionUser;
 
-  CurrentSampleNo = 0;
-  CurrentRepeat = 0;
-  CurrentStdIndex = 0;
+  measurement_.CurrentSampleNo = 0;
+  measurement_.CurrentRepeat = 0;
+  measurement_.CurrentStdIndex = 0;
   host_->ResetRunPosition();
   host_->RefreshAfterMethodLoad();
-  if (CurveFitted == 1) host_->FitCalibration();
+  if (method_.CurveFitted == 1) host_->FitCalibration();
 }
 
 void MethodFile::SaveMethodClick() {
@@ -157,8 +161,8 @@ void MethodFile::SaveMethodClick() {
   if (chosen.isEmpty()) return;
   MethodFileName = chosen;
   MethodHead.SetFileName(ForceMethodExtension(chosen));
-  MethodHead.SetOperator(CurrentUserInfo.GetName());
+  MethodHead.SetOperator(session_.CurrentUserInfo.GetName());
   MethodHead.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
-  MethodHead.SetLampParams(LampParams);
+  MethodHead.SetLampParams(method_.LampParams);
   if (WriteMethodFile(MethodHead)) host_->UpdateCaption(MethodFileName);
 }

@@ -41,13 +41,16 @@ class IMethodFileHost {
   virtual void FitCalibration() {}
 };
 
+class Method;
+class Measurement;
+class Session;
 class MethodFile {
  public:
   static constexpr const char* kFilter = "Corvane method file (*.met)";
   static constexpr const char* kExtension = ".met";
   static constexpr int kFileSize = 17 + 1 + FILE_HEAD::kSize + MethodBodyCodec::kSize + 6;  // 795
 
-  explicit MethodFile(IMethodFileHost* host = nullptr);
+  MethodFile(Method& method, Measurement& measurement, Session& session, IMethodFileHost* host = nullptr);
 
   // The header of the method file last loaded or saved, and the name last
   // chosen in a method dialog (shown in the caption).
@@ -80,4 +83,7 @@ class MethodFile {
 
   IMethodFileHost* host_;
   IMethodFileHost noHost_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };

@@ -9,6 +9,9 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
@@ -205,8 +208,9 @@ PageCommandControls PageCommandControls::FromWindow(QWidget* window, const QList
 
 // ---- The page commands -------------------------------------------------------------
 
-TPageCommands::TPageCommands(Instrument& instrument, const PageCommandControls& controls, QObject* parent)
-    : QObject(parent), instrument_(instrument), c_(controls) {
+TPageCommands::TPageCommands(Instrument& instrument, Method& method, Measurement& measurement,
+                             const PageCommandControls& controls, QObject* parent)
+    : QObject(parent), instrument_(instrument), c_(controls), method_(method), measurement_(measurement) {
   auto on = [this](QAction* a, void (TPageCommands::*handler)()) {
     if (a) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
@@ -297,8 +301,8 @@ void TPageCommands::ShowOnly(int index) {
 void TPageCommands::RefuseToSetupPage() {
   if (c_.ModuleButtons[PageSetup]) c_.ModuleButtons[PageSetup]->setChecked(true);
   ShowOnly(PageSetup);
-  if (SetupForm && SetupForm->PageControl)
-    SetupForm->PageControl->setCurrentIndex(TSetupForm::kStandardConcentrationPage);
+  if (c_.SetupPage && c_.SetupPage->PageControl)
+    c_.SetupPage->PageControl->setCurrentIndex(TSetupForm::kStandardConcentrationPage);
 }
 
 bool TPageCommands::SwitchPage() {
@@ -308,11 +312,11 @@ bool TPageCommands::SwitchPage() {
   ClearSlots();
 
   bool refused = false;
-  if (SetupForm && !SetupForm->CheckStockConcentration()) {
+  if (c_.SetupPage && !c_.SetupPage->CheckStockConcentration()) {
     qCDebug(lcShell) << "page change to" << LoggedPageName(n) << "refused: a stock concentration is 0";
     ShowMessageByCode(kMsgStockZero);
     refused = true;
-  } else if (SetupForm && SetupForm->CheckAutoDiluteStandards(2) == 2) {
+  } else if (c_.SetupPage && c_.SetupPage->CheckAutoDiluteStandards(2) == 2) {
     qCDebug(lcShell) << "page change to" << LoggedPageName(n)
                      << "refused: a standard is above the stock concentration";
     ShowMessageByCode(kMsgStandardAboveStock);
@@ -323,9 +327,9 @@ bool TPageCommands::SwitchPage() {
     RefuseToSetupPage();
   } else {
     const PageServices& services = PageCommandServices();
-    if (SetupForm && ShownPageIndex() == PageSetup && SetupForm->PageControl &&
-        SetupForm->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage && StdBlankList &&
-        StdBlankList->Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
+    if (c_.SetupPage && ShownPageIndex() == PageSetup && c_.SetupPage->PageControl &&
+        c_.SetupPage->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage &&
+        measurement_.StdBlankList.Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
       UpdateStdList();
     if (services.ResetAxes) services.ResetAxes();
     if (n < 0 || ShownPageIndex() == n) return true;
@@ -396,8 +400,8 @@ void TPageCommands::UpdateToolButtons() {
 }
 
 void TPageCommands::LockSetupControls(bool lock) {
-  if (!SetupForm) return;
-  for (QGroupBox* box : SetupForm->LockableGroupBoxes())
+  if (!c_.SetupPage) return;
+  for (QGroupBox* box : c_.SetupPage->LockableGroupBoxes())
     if (box) box->setEnabled(!lock);
 }
 
@@ -460,9 +464,9 @@ void TPageCommands::SaveItemClick() {
   if (MeasurementRunning() || !SlotBound(SlotSave)) return;
   const bool onStandards = ShownPageIndex() == PageStandards;
   // Data read from a data file are saved again only as a curve file.
-  if (SystemParams.DataFileOpen && !onStandards) return;
+  if (method_.SystemParams.DataFileOpen && !onStandards) return;
   if (onStandards) {
-    const SAMPLE_PARAMS* last = StdList ? StdList->GetLast() : nullptr;
+    const SAMPLE_PARAMS* last = measurement_.StdList.GetLast();
     if (!last || !last->Measured) return;
   }
   CallSlot(SlotSave, sender());
@@ -499,7 +503,7 @@ void TPageCommands::MeasureMenuClick() {
 
 void TPageCommands::RealTimeItemClick() {
   if (MeasurementRunning()) return;
-  if (LampChannelMask == 0) {
+  if (measurement_.LampChannelMask == 0) {
     ShowInfo(QString::fromUtf8(_SetOneLampStr));
     return;
   }
@@ -522,12 +526,12 @@ void TPageCommands::StartItemClick() {
   // The space bar reaches Start even when the menu was not opened since the
   // run began: a running measurement is never started again.
   if (MeasurementRunning()) return;
-  if (LampChannelMask == 0) {
+  if (measurement_.LampChannelMask == 0) {
     ShowError(QString::fromUtf8(_SetOneLampStr));
     return;
   }
-  MeasureParams.IsAutoRepeat = 0;
-  if (SystemParams.DataFileOpen) {
+  method_.MeasureParams.IsAutoRepeat = 0;
+  if (method_.SystemParams.DataFileOpen) {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
@@ -541,17 +545,18 @@ void TPageCommands::StartItemClick() {
 
 void TPageCommands::AutoStartBtnClick() {
   if (MeasurementRunning()) return;
-  if (LampChannelMask == 0) {
+  if (measurement_.LampChannelMask == 0) {
     ShowInfo(QString::fromUtf8(_SetOneLampStr));
     return;
   }
-  MeasureParams.IsAutoRepeat = 1;
-  if (SystemParams.DataFileOpen) {
+  method_.MeasureParams.IsAutoRepeat = 1;
+  if (method_.SystemParams.DataFileOpen) {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
   if (AtomizerNotIgnited(c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
-  if (instrument_.Connected() && UnkList && UnkList->Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
+  if (instrument_.Connected() && measurement_.UnkList.Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO)
+    return;
   if (SlotBound(SlotStart) && instrument_.Connected()) {
     LockSetupControls(true);
     CallSlot(SlotStart, c_.AutoStartBtn);

@@ -131,6 +131,8 @@ struct PageCommand {
 };
 
 // The controls the page commands drive; any may be null.
+class TSetupForm;
+
 struct PageCommandControls {
   std::array<QAction*, PageIndexCount> ModuleButtons{};
   std::array<QAction*, PageIndexCount> ViewPageItems{};
@@ -140,6 +142,9 @@ struct PageCommandControls {
   // instrument and report pages, which a normal start does not show); it
   // returns the page, put into MainPanel.
   std::function<QWidget*(int)> BuildPage;
+  // The setup page, whose checks a page change asks and whose groups a run
+  // locks (null: none).
+  QPointer<TSetupForm> SetupPage;
 
   QAction *NewBtn = nullptr, *OpenBtn = nullptr, *SaveBtn = nullptr, *PrintBtn = nullptr;
   QAction *StartBtn = nullptr, *AutoStartBtn = nullptr, *StopBtn = nullptr, *ReCalBtn = nullptr;
@@ -161,13 +166,17 @@ struct PageCommandControls {
                                         QStackedWidget* mainPanel);
 };
 
+class Method;
+class Measurement;
+
 class TPageCommands : public QObject {
   Q_OBJECT
  public:
   // Connects the generic commands' actions and the menus' opening to the
   // handlers below.  The module buttons and the View page items are the
   // window's: it calls SwitchPage.
-  TPageCommands(Instrument& instrument, const PageCommandControls& controls, QObject* parent = nullptr);
+  TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, const PageCommandControls& controls,
+                QObject* parent = nullptr);
 
   const PageCommandControls& Controls() const { return c_; }
   const PageCommand& Slot(int slot) const;
@@ -232,6 +241,8 @@ class TPageCommands : public QObject {
   Instrument& instrument_;
   PageCommandControls c_;
   std::array<PageCommand, PageSlotCount> slots_{};
+  Method& method_;
+  Measurement& measurement_;
 };
 
 // True while the sample page measures (its Measuring flag).

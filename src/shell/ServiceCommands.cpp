@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
@@ -27,12 +30,17 @@ bool StartDetached(const QString& program, const QStringList& arguments, const Q
   return QProcess::startDetached(program, arguments, folder);
 }
 
-bool MeasurementRuns() { return Measuring.load() != 0; }
+bool MeasurementRuns(const Measurement& measurement) { return measurement.Measuring.load() != 0; }
 
 }  // namespace
 
-ServiceCommands::ServiceCommands(Instrument& instrument, IServiceHost* host)
-    : instrument_(instrument), host_(host ? host : &defaultHost_) {}
+ServiceCommands::ServiceCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                                 IServiceHost* host)
+    : instrument_(instrument),
+      host_(host ? host : &defaultHost_),
+      method_(method),
+      measurement_(measurement),
+      session_(session) {}
 
 void ServiceCommands::SetProgramStarter(ProgramStarter starter) { starter_ = std::move(starter); }
 
@@ -59,12 +67,12 @@ QString ServiceCommands::DocumentManagerProgram(const QString& launcherPath) {
 }
 
 void ServiceCommands::AboutItemClick() {
-  TLoginForm form(instrument_, host_->DialogOwner());
+  TLoginForm form(instrument_, method_, host_->DialogOwner());
   form.ShowAbout();
 }
 
 void ServiceCommands::CommSetupItemClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   const int answer = PresentMessage(QString::fromUtf8(kClearResultPrompt), QString::fromUtf8(kPrompt),
                                     MB_YESNO | MB_ICONQUESTION);
   if (answer == IDYES) host_->SaveResults();
@@ -77,16 +85,17 @@ void ServiceCommands::CommSetupItemClick() {
 }
 
 void ServiceCommands::ManageItemClick() {
-  if (MeasurementRuns()) return;
-  Start(QDir::fromNativeSeparators(LauncherPath), {QStringLiteral("-s")}, LauncherFolder(LauncherPath));
+  if (MeasurementRuns(measurement_)) return;
+  Start(QDir::fromNativeSeparators(session_.LauncherPath), {QStringLiteral("-s")},
+        LauncherFolder(session_.LauncherPath));
 }
 
 void ServiceCommands::RunLumiscribeClick() {
-  Start(DocumentManagerProgram(LauncherPath), {}, DocumentManagerFolder(LauncherPath));
+  Start(DocumentManagerProgram(session_.LauncherPath), {}, DocumentManagerFolder(session_.LauncherPath));
 }
 
 void ServiceCommands::PrinterSetupItemClick() {
-  if (MeasurementRuns()) return;
+  if (MeasurementRuns(measurement_)) return;
   PresentPrintDialog(&ApplicationPrinter());
 }
 
@@ -97,10 +106,10 @@ void ServiceCommands::HelpItemClick() {
 }
 
 void ServiceCommands::ASCInitItem1Click() {
-  if (MeasurementRuns()) return;
-  KeepAlivePaused = 1;
+  if (MeasurementRuns(measurement_)) return;
+  measurement_.KeepAlivePaused = 1;
   host_->ShowInitDialog();
-  KeepAlivePaused = 0;
+  measurement_.KeepAlivePaused = 0;
 }
 
 void ServiceCommands::StartSelfCheckingS1Click() { host_->ShowSelfCheck(); }

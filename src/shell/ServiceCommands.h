@@ -52,9 +52,13 @@ class IServiceHost {
 using ProgramStarter =
     std::function<bool(const QString& program, const QStringList& arguments, const QString& workingFolder)>;
 
+class Measurement;
+class Method;
+class Session;
 class ServiceCommands {
  public:
-  explicit ServiceCommands(Instrument& instrument, IServiceHost* host = nullptr);
+  ServiceCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                  IServiceHost* host = nullptr);
 
   // Replaces the way programs are started (tests); an empty function
   // restores the detached start.
@@ -101,5 +105,8 @@ class ServiceCommands {
   IServiceHost* host_;
   IServiceHost defaultHost_;
   ProgramStarter starter_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };
 

@@ -12,6 +12,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Globals.h"
+#include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "measure/TSampleForm.h"
@@ -52,45 +53,49 @@ bool ElementShown(int element) { return element >= 0 && element <= 10; }
 
 }  // namespace
 
-void RefreshChannelColors() {
-  const int config = ChannelParams.ChannelConfig;
-  if (MainForm) {
-    QLabel* titles[3] = {MainForm->FirstTitlePanel, MainForm->SecondTitlePanel, MainForm->ThirdTitlePanel};
-    QLabel* currents[3] = {MainForm->ACurrentPanel, MainForm->BCurrentPanel, MainForm->CCurrentPanel};
+void RefreshChannelColors(const Method& method, TMainForm* window) {
+  const int config = method.ChannelParams.ChannelConfig;
+  if (window) {
+    QLabel* titles[3] = {window->FirstTitlePanel, window->SecondTitlePanel, window->ThirdTitlePanel};
+    QLabel* currents[3] = {window->ACurrentPanel, window->BCurrentPanel, window->CCurrentPanel};
     const std::vector<int> channels = ChannelsOfConfig(config);
     for (size_t slot = 0; slot < channels.size(); ++slot) {
-      const QColor color = ColorOf(SystemParams.Color[channels[slot]]);
+      const QColor color = ColorOf(method.SystemParams.Color[channels[slot]]);
       SetFontColor(titles[slot], color);
       SetFontColor(currents[slot], color);
     }
   }
-  if (SetupForm) {
-    QLabel* panels[3] = {SetupForm->FirstColorPanel, SetupForm->SecondColorPanel, SetupForm->ThirdColorPanel};
-    for (int channel = 0; channel < 3; ++channel) SetBackColor(panels[channel], ColorOf(SystemParams.Color[channel]));
+  if (window && window->SetupForm) {
+    QLabel* panels[3] = {window->SetupForm->FirstColorPanel, window->SetupForm->SecondColorPanel,
+                         window->SetupForm->ThirdColorPanel};
+    for (int channel = 0; channel < 3; ++channel)
+      SetBackColor(panels[channel], ColorOf(method.SystemParams.Color[channel]));
   }
   if (SampleForm) {
     for (int channel = 0; channel < 3; ++channel) {
       TMyPlot* plot = SampleForm->Plot(channel);
-      if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr) series->SetLineColor(SystemParams.Color[channel]);
+      if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr)
+        series->SetLineColor(method.SystemParams.Color[channel]);
     }
   }
 }
 
-void RefreshAxisTitles() {
+void RefreshAxisTitles(const Method& method) {
   if (!SampleForm) return;
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method.ChannelParams.Element[channel];
     if (!ElementShown(element)) continue;
     if (TMyPlot* plot = SampleForm->Plot(channel))
       plot->TopAxis()->SetTitle(QStringLiteral("IF -- ") + ElementSymbolText(element));
   }
 }
 
-void RefreshSetupElements() {
-  if (!SetupForm) return;
-  QLabel* labels[3] = {SetupForm->FirstElement, SetupForm->SecondElement, SetupForm->ThirdElement};
+void RefreshSetupElements(const Method& method, TMainForm* window) {
+  if (!window || !window->SetupForm) return;
+  QLabel* labels[3] = {window->SetupForm->FirstElement, window->SetupForm->SecondElement,
+                       window->SetupForm->ThirdElement};
   for (int channel = 0; channel < 3; ++channel) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method.ChannelParams.Element[channel];
     if (ElementShown(element)) labels[channel]->setText(ElementSymbolText(element));
   }
 }
@@ -107,9 +112,9 @@ void RefreshStdElements() {
   if (StdForm) StdForm->RefreshStdElements();
 }
 
-void RefreshSampleColumns() {
+void RefreshSampleColumns(const Method& method) {
   if (!SampleForm) return;
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   if (channels.empty()) return;
   TSampleFrameForm* frame = SampleForm->SampleFrame();
   frame->SetColumnCount(4 + static_cast<int>(channels.size()));
@@ -118,32 +123,30 @@ void RefreshSampleColumns() {
   list->setColumnCount(1 + static_cast<int>(channels.size()));
   QStringList captions{first};
   for (int channel : channels) {
-    const int element = ChannelParams.Element[channel];
+    const int element = method.ChannelParams.Element[channel];
     captions << (ElementShown(element) ? ElementSymbolText(element) : QString());
   }
   list->setHeaderLabels(captions);
   for (int column = 1; column < list->columnCount(); ++column) list->setColumnWidth(column, kRepeatColumnWidth);
 }
 
-void EnableToolBar(bool on) {
-  if (MainForm) {
-    QAction* buttons[] = {MainForm->InstBtn,       MainForm->StdBtn,         MainForm->SampleBtn,
-                          MainForm->SetupBtn,      MainForm->ReportBtn,      MainForm->AutoStartBtn,
-                          MainForm->StartBtn,      MainForm->ReCalBtn,       MainForm->TurnLampBtn,
-                          MainForm->CommBtn,       MainForm->FireBtn,        MainForm->HeatBtn,
-                          MainForm->CoolingToolButton, MainForm->StirToolButton, MainForm->WashBtn};
+void EnableToolBar(TMainForm* window, bool on) {
+  if (window) {
+    QAction* buttons[] = {window->InstBtn,           window->StdBtn,         window->SampleBtn, window->SetupBtn,
+                          window->ReportBtn,         window->AutoStartBtn,   window->StartBtn,  window->ReCalBtn,
+                          window->TurnLampBtn,       window->CommBtn,        window->FireBtn,   window->HeatBtn,
+                          window->CoolingToolButton, window->StirToolButton, window->WashBtn};
     for (QAction* button : buttons) button->setEnabled(on);
-    MainForm->StopBtn->setEnabled(true);
-    MainForm->SetModuleBarColor(on ? MainForm->palette().color(QPalette::Button) : ColorOf(kSilver));
-    MainForm->ShowBusy(QString());
+    window->StopBtn->setEnabled(true);
+    window->SetModuleBarColor(on ? window->palette().color(QPalette::Button) : ColorOf(kSilver));
+    window->ShowBusy(QString());
   }
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void EnableMainMenus(bool on) {
-  if (!MainForm) return;
-  for (QMenu* menu : {MainForm->FileMenu, MainForm->ViewMenu, MainForm->MeasureMenu, MainForm->SystemMenu,
-                      MainForm->HelpMenu})
+void EnableMainMenus(TMainForm* window, bool on) {
+  if (!window) return;
+  for (QMenu* menu : {window->FileMenu, window->ViewMenu, window->MeasureMenu, window->SystemMenu, window->HelpMenu})
     menu->menuAction()->setEnabled(on);
 }
 

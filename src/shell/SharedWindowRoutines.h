@@ -1,18 +1,23 @@
 #pragma once
 // Routines that bring the main window and the pages in line with the
 // current settings, switch the tool bar and the main menus, and open context
-// help.  They act on the windows that exist (MainForm, SetupForm,
-// SampleForm, StdForm) and skip the others.  GUI thread only.
+// help.  They act on the windows that exist (the main window `window` and
+// its setup page, SampleForm, StdForm) and skip the others (a null `window`
+// is none); the channels, elements and colours come from `method`.  GUI
+// thread only.
 #include <QString>
+
+class Method;
+class TMainForm;
 
 // Font colours of the main window's title and lamp-current panels by the
 // channel configuration, the setup page's colour panels and the line colour
 // of series 0 of the sample page's channel plots.
-void RefreshChannelColors();
+void RefreshChannelColors(const Method& method, TMainForm* window);
 // Top axis title "IF -- <element>" of the sample page's channel plots.
-void RefreshAxisTitles();
+void RefreshAxisTitles(const Method& method);
 // Element captions of the setup page.
-void RefreshSetupElements();
+void RefreshSetupElements(const Method& method, TMainForm* window);
 // Body colour and grid visibility of the sample page's channel plots.
 void RefreshPlotColors();
 // Concentration unit in the standards page's axis titles and list columns.
@@ -20,13 +25,13 @@ void RefreshStdTitles();
 // Element titles of the standards page's frames.
 void RefreshStdElements();
 // Columns of the sample table and of the repeat list by the configuration.
-void RefreshSampleColumns();
+void RefreshSampleColumns(const Method& method);
 
 // Enables or disables the tool buttons and the module bar (the Stop button
 // stays enabled), clears the busy text and restores the default cursor.
-void EnableToolBar(bool on);
+void EnableToolBar(TMainForm* window, bool on);
 // Enables or disables the five top-level menus.
-void EnableMainMenus(bool on);
+void EnableMainMenus(TMainForm* window, bool on);
 
 // Opens the default help file at context number `topic`.
 void ShowContextHelp(int topic);

@@ -18,6 +18,9 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
@@ -85,7 +88,9 @@ void SetImage(QAction* a, int image) {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The element index of a channel (the receive thread may write it).
-int ElementOf(int channel) { return std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).load(); }
+int ElementOf(Method& method, int channel) {
+  return std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
+}
 
 }  // namespace
 
@@ -141,12 +146,16 @@ class TStartupConnection::InputTracker : public QObject {
 
 // ---- Construction ------------------------------------------------------------------
 
-TStartupConnection::TStartupConnection(Instrument& instrument, TMainForm& window, StartupHooks hooks)
+TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, Measurement& measurement,
+                                       Session& session, TMainForm& window, StartupHooks hooks)
     : QObject(&window),
       instrument_(instrument),
       w_(window),
       hooks_(std::move(hooks)),
-      input_(std::make_unique<InputTracker>()) {
+      input_(std::make_unique<InputTracker>()),
+      method_(method),
+      measurement_(measurement),
+      session_(session) {
   if (w_.TestTimer) connect(w_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
@@ -183,7 +192,7 @@ int64_t TStartupConnection::IdleMs() const {
 
 void TStartupConnection::StartKeepAlive() {
   if (keepAlive_) return;
-  if (hooks_.MakeKeepAlive) keepAlive_ = hooks_.MakeKeepAlive();
+  if (hooks_.MakeKeepAlive) keepAlive_ = hooks_.MakeKeepAlive(KeepAliveLiveShown);
   if (keepAlive_) keepAlive_->Start();
 }
 
@@ -211,9 +220,9 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
   if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
   if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
-  if (SetupForm && SetupForm->KV3GroupBox) SetupForm->KV3GroupBox->setVisible(!kv57);
+  if (w_.SetupForm && w_.SetupForm->KV3GroupBox) w_.SetupForm->KV3GroupBox->setVisible(!kv57);
   const bool first = generation == 1;
-  if (SetupForm && SetupForm->ScanButton) SetupForm->ScanButton->setVisible(first);
+  if (w_.SetupForm && w_.SetupForm->ScanButton) w_.SetupForm->ScanButton->setVisible(first);
   // A report page built later shows the button then.
   w_.ResultUploadShown = first;
   if (TKVReportForm* report = KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
@@ -256,16 +265,16 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   ApplyGenerationControls(generation);
   const bool connected = instrument_.Connected();
   qCDebug(lcShell).noquote().nospace() << (connected ? "connected to the instrument on " : "no instrument on ")
-                                       << SystemParams.Port << (connected ? "" : ": working offline")
+                                       << method_.SystemParams.Port << (connected ? "" : ": working offline")
                                        << " (generation " << generation << ")";
 
   if (instrument_.Connected()) {
     RunLog("%s", kLogConnected);
     const bool initBusy = hooks_.InitInProgress && hooks_.InitInProgress();
     if (!initBusy) {
-      KeepAlivePaused = 1;
+      measurement_.KeepAlivePaused = 1;
       if (hooks_.RunInitDialog) hooks_.RunInitDialog();
-      KeepAlivePaused = 0;
+      measurement_.KeepAlivePaused = 0;
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
@@ -282,10 +291,10 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     if (QAction* a = Item("FireItem")) a->setEnabled(true);
     if (QAction* a = Item("OffFireItem")) a->setEnabled(false);
 
-    if (SetupForm) {
-      SetupForm->SetDefaultHighVoltage();
-      SetupForm->SetDefaultMainCurrents();
-      SetupForm->SetDefaultAuxCurrents();
+    if (w_.SetupForm) {
+      w_.SetupForm->SetDefaultHighVoltage();
+      w_.SetupForm->SetDefaultMainCurrents();
+      w_.SetupForm->SetDefaultAuxCurrents();
     }
 
     if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&
@@ -324,15 +333,15 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3);
     }
 
-    if (SetupForm && SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
+    if (w_.SetupForm && w_.SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
       w_.RefreshLampCurrents();
-      SetupForm->ChangedMarks[1] = 0;
+      w_.SetupForm->ChangedMarks[1] = 0;
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && SetupForm &&
-        SetupForm->HeightEdit) {
-      SetupForm->HeightEdit->setText(
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm &&
+        w_.SetupForm->HeightEdit) {
+      w_.SetupForm->HeightEdit->setText(
           QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
     }
   }
@@ -363,7 +372,7 @@ void TStartupConnection::OfferEmergencyRestore() {
 
 void TStartupConnection::FirstTick() {
   w_.TestTimer->stop();
-  if (!SystemParams.ShowWizard) {
+  if (!method_.SystemParams.ShowWizard) {
     Link().StartTimeoutThread();
     ConnectAndConfigure(true);
     OfferEmergencyRestore();
@@ -398,7 +407,7 @@ void TStartupConnection::TestTimerTimer() {
 void TStartupConnection::AutoConnetTimerTimer() {
   AssertGuiThread();
   w_.AutoConnetTimer->stop();
-  if (ExitRequested.load()) {
+  if (session_.ExitRequested.load()) {
     qCDebug(lcShell) << "link lost: the program exits, as the analyst chose";
     RunLog("%s", kLogOfflineExit);
     if (hooks_.ExitProcess)
@@ -410,7 +419,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
   qCDebug(lcLink) << "reconnecting after the link was lost";
   qCDebug(lcShell) << "link lost: reconnecting, as the analyst chose";
   ConnectAndConfigure(true);
-  if (SetupForm) SetupForm->MarkAllChanged();
+  if (w_.SetupForm) w_.SetupForm->MarkAllChanged();
 }
 
 // ---- Per tick ---------------------------------------------------------------------------------
@@ -419,11 +428,11 @@ void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
   if (!w_.HVPanel) return;
   const uint16_t readback = instrument_.Status().HighVoltageReadback.load();
-  if (LampParams.HV != 0 && readback < 2200) {
+  if (method_.LampParams.HV != 0 && readback < 2200) {
     w_.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
     SetPanelWarning(w_.HVPanel, true);
   } else {
-    const double shown = IsDebugMode() ? readback * 0.1 : double(LampParams.HV);
+    const double shown = session_.IsDebugMode() ? readback * 0.1 : double(method_.LampParams.HV);
     w_.HVPanel->setText(FormatResourceText(_NegVoltage, {FormatFloat("0.0", shown)}));
     SetPanelWarning(w_.HVPanel, false);
   }
@@ -437,13 +446,13 @@ void TStartupConnection::RefreshLampPanels() {
   const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
   TLampPanel* lamps[3] = {&w_.LampA, &w_.LampB, &w_.LampC};
   for (int ch = 0; ch < 3; ++ch) {
-    const int element = ElementOf(ch);
+    const int element = ElementOf(method_, ch);
     if (element > (ch == 0 ? 11 : 10)) continue;
     const QString symbol = ElementSymbolText(element);
-    const double mainSetting = LampParams.MainCurrent[ch];
+    const double mainSetting = method_.LampParams.MainCurrent[ch];
     const double mainReadback = instrument_.Status().LampCurrentReadback[ch].load();
     const double auxReadback = instrument_.Status().LampCurrentReadback[3 + ch].load();
-    const bool stopped = LampStates[ch] == LampStopped;
+    const bool stopped = measurement_.LampStates[ch] == LampStopped;
     QLabel* panel = currentPanels[ch];
     if (mainSetting != 0 && std::abs(std::trunc(mainSetting - mainReadback * 0.1)) > 20) {
       // The lamp does not draw its current.
@@ -451,8 +460,9 @@ void TStartupConnection::RefreshLampPanels() {
       if (panel) panel->setText(FormatResourceText(formats[ch], {symbol, QStringLiteral("0"), QStringLiteral("0")}));
     } else {
       SetPanelWarning(panel, false);
-      const double main = IsDebugMode() ? mainReadback * 0.1 : mainSetting;
-      const double aux = element == 8 ? 0.0 : (IsDebugMode() ? auxReadback * 0.1 : double(LampParams.AuxCurrent[ch]));
+      const double main = session_.IsDebugMode() ? mainReadback * 0.1 : mainSetting;
+      const double aux =
+          element == 8 ? 0.0 : (session_.IsDebugMode() ? auxReadback * 0.1 : double(method_.LampParams.AuxCurrent[ch]));
       if (panel)
         panel->setText(FormatResourceText(formats[ch], {symbol, FormatFloat("0.0", main), FormatFloat("0.0", aux)}));
     }
@@ -461,12 +471,12 @@ void TStartupConnection::RefreshLampPanels() {
       if (lamp.Panel) lamp.Panel->hide();
     } else {
       if (lamp.TitlePanel) lamp.TitlePanel->setText(symbol);
-      if (lamp.ElementPanel) lamp.ElementPanel->setText(FormatFloat(StatusFormat, SecondLivePoint.Get(ch)));
+      if (lamp.ElementPanel)
+        lamp.ElementPanel->setText(FormatFloat(StatusFormat, measurement_.SecondLivePoint.Get(ch)));
       if (lamp.Panel) lamp.Panel->show();
     }
   }
-  if (ElementOf(0) == 11 && (ElementOf(1) <= 10 || ElementOf(2) <= 10) &&
-      w_.LampA.Panel)
+  if (ElementOf(method_, 0) == 11 && (ElementOf(method_, 1) <= 10 || ElementOf(method_, 2) <= 10) && w_.LampA.Panel)
     w_.LampA.Panel->hide();
 }
 
@@ -474,14 +484,14 @@ void TStartupConnection::CheckArgon() {
   AssertGuiThread();
   if (!instrument_.Connected() || instrument_.Status().InstrumentGeneration.load() == 3 || gasSaved_) return;
   // Unsent gas flows typed on the setup page.
-  if (SetupForm && SetupForm->ChangedMarks[0]) return;
+  if (w_.SetupForm && w_.SetupForm->ChangedMarks[0]) return;
   if (!gasCheckStarted_) {
     gasCheckStarted_ = true;
     gasReference_ = Clock::TickCount();
   }
   if (gasAlarmOpen_) return;
   if (Clock::TickCount() - gasReference_ <= kArgonSettleMs) return;
-  const double setting = SamplingParams.GasAmt;
+  const double setting = method_.SamplingParams.GasAmt;
   const double deficit = setting - double(instrument_.Status().GasFlowReadback[0].load());
   if (setting * 0.2 >= deficit) {
     SetPanelWarning(w_.FluxPanel, false);
@@ -544,7 +554,8 @@ void TStartupConnection::SaveGasWhenIdle() {
   if (!instrument_.Connected()) return;
   const int64_t idle = IdleMs();
   if (!gasSaved_) {
-    const bool busy = KeepAliveLiveShown.load() || Measuring.load() || ReadingActive.load() || RealTimeScanOn.load();
+    const bool busy = KeepAliveLiveShown.load() || measurement_.Measuring.load() || measurement_.ReadingActive.load() ||
+                      measurement_.RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
         Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3).Done())
       gasSaved_ = true;

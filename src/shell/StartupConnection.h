@@ -12,6 +12,7 @@
 // connect host's queued calls.
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,7 +26,7 @@ class TKeepAliveThread;
 
 // What the start-up needs of dialogs, pages and routines that others
 // provide.  An empty member does nothing (or answers false); the main window
-// installs DefaultStartupHooks(instrument), whose choices are stated with
+// installs DefaultStartupHooks(window), whose choices are stated with
 // each member.
 struct StartupHooks {
   // The connect dialog, shown modally; it runs the connect routine.
@@ -35,7 +36,7 @@ struct StartupHooks {
   std::function<void()> ShowBottlePressure;
   // The instrument initialisation dialog, shown modally (default:
   // TASCInitForm through ShowModal), and whether one was made and its steps
-  // have not run to the end (default: InitDialogActive; a skipped dialog
+  // have not run to the end (default: the window's InitDialogActive; a skipped dialog
   // keeps it set, so reconnections do not ask again).
   std::function<void()> RunInitDialog;
   std::function<bool()> InitInProgress;
@@ -55,10 +56,15 @@ struct StartupHooks {
   // Ends the process at once (when empty: std::_Exit).
   std::function<void(int code)> ExitProcess;
   // Makes the keep-alive thread (default: a TKeepAliveThread with its
-  // default operations; when empty no thread runs).
-  std::function<std::unique_ptr<TKeepAliveThread>()> MakeKeepAlive;
+  // default operations; when empty no thread runs).  `liveShown` is the
+  // start-up connection's KeepAliveLiveShown, one of the thread's busy marks.
+  std::function<std::unique_ptr<TKeepAliveThread>(const std::atomic<uint8_t>& liveShown)> MakeKeepAlive;
 };
-StartupHooks DefaultStartupHooks(Instrument& instrument);
+StartupHooks DefaultStartupHooks(TMainForm& window);
+
+class Method;
+class Measurement;
+class Session;
 
 class TStartupConnection : public QObject {
   Q_OBJECT
@@ -69,7 +75,8 @@ class TStartupConnection : public QObject {
 
   // Connects the window's TestTimer and AutoConnetTimer and installs the
   // watchdog's reconnect trigger.
-  TStartupConnection(Instrument& instrument, TMainForm& window, StartupHooks hooks = {});
+  TStartupConnection(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                     TMainForm& window, StartupHooks hooks = {});
   ~TStartupConnection() override;  // stops the keep-alive thread
 
   StartupHooks& Hooks() { return hooks_; }
@@ -103,6 +110,11 @@ class TStartupConnection : public QObject {
   void StopKeepAlive();
   TKeepAliveThread* KeepAlive() const { return keepAlive_.get(); }
 
+  // Set on the GUI thread while the sample page draws live points (its
+  // ShowLive flag, which only the GUI thread may ask); one of the keep-alive
+  // thread's busy marks.  Declared before the thread, which reads it.
+  std::atomic<uint8_t> KeepAliveLiveShown{0};
+
   // ---- State kept between ticks ----
   bool GasSaved() const { return gasSaved_; }
   bool GasWarned() const { return gasWarned_; }
@@ -132,6 +144,9 @@ class TStartupConnection : public QObject {
 
   class InputTracker;
   std::unique_ptr<InputTracker> input_;
+  Method& method_;
+  Measurement& measurement_;
+  Session& session_;
 };
 
 // Panel colours of the status rows: yellow for a warning, else the button

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/Globals.h"
+#include "core/Method.h"
 #include "link/GasFlowApply.h"
 #include "link/InstrumentConnect.h"
 #include "setup/TASCInitForm.h"
@@ -14,28 +15,31 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 
-StartupHooks DefaultStartupHooks(Instrument& instrument) {
+StartupHooks DefaultStartupHooks(TMainForm& window) {
+  Instrument& instrument = window.GetInstrument();
   StartupHooks hooks;
-  hooks.RunConnectDialog = [&instrument] {
-    TConnectForm form(instrument, MainForm);
+  hooks.RunConnectDialog = [&window] {
+    TConnectForm form(window.GetInstrument(), window.GetMethod(), &window);
     form.exec();
   };
   hooks.ShowBottlePressure = [&instrument] { ShowBottlePressure(instrument); };
-  hooks.RunInitDialog = [] {
-    TASCInitForm form(MainForm->GetInstrument(), MainForm);
+  hooks.RunInitDialog = [&window] {
+    TASCInitForm form(window.GetInstrument(), window.InitDialogActive, &window);
     ShowModal(form);
   };
-  hooks.InitInProgress = [] { return InitDialogActive != 0; };
-  hooks.ApplyLampCurrents = [] { return SetupForm && SetupForm->ApplyLampCurrents(); };
+  hooks.InitInProgress = [&window] { return window.InitDialogActive != 0; };
+  hooks.ApplyLampCurrents = [&window] { return window.SetupForm && window.SetupForm->ApplyLampCurrents(); };
   // The idle gas restore sends what the setup page's edits hold (this runs
   // on the GUI thread); without the page, the stored flows.
-  hooks.ApplyGasFlows = [&instrument] {
-    if (SetupForm) return SetupForm->ApplyGasFlows();
-    return ApplyGasFlowTexts(instrument, QString::number(SamplingParams.GasAmt),
-                             QString::number(SamplingParams.PBGasAmt));
+  hooks.ApplyGasFlows = [&window] {
+    if (window.SetupForm) return window.SetupForm->ApplyGasFlows();
+    const SAMPLING_PARAMS& sampling = window.GetMethod().SamplingParams;
+    return ApplyGasFlowTexts(window.GetInstrument(), QString::number(sampling.GasAmt),
+                             QString::number(sampling.PBGasAmt));
   };
-  hooks.MakeKeepAlive = [&instrument] {
-    return std::make_unique<TKeepAliveThread>(TKeepAliveThread::DefaultOperations(instrument));
+  hooks.MakeKeepAlive = [&window](const std::atomic<uint8_t>& liveShown) {
+    return std::make_unique<TKeepAliveThread>(TKeepAliveThread::DefaultOperations(
+        window.GetInstrument(), window.GetMethod(), window.GetMeasurement(), window.GetSession(), liveShown));
   };
   return hooks;
 }

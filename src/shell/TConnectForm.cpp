@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 #include <atomic>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "link/ConnectHost.h"
 #include "link/Instrument.h"
@@ -28,10 +31,10 @@ void CentreOnScreen(QWidget* w) {
 
 }  // namespace
 
-TConnectForm::TConnectForm(Instrument& instrument, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowMinMaxButtonsHint),
-      instrument_(instrument) {
+TConnectForm::TConnectForm(Instrument& instrument, Method& method, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
+      instrument_(instrument),
+      method_(method) {
   setWindowTitle(QStringLiteral("Connecting..."));
   setFont(QApplication::font("QMenu"));
   setModal(true);
@@ -40,7 +43,7 @@ TConnectForm::TConnectForm(Instrument& instrument, QWidget* owner)
   Image1->setFixedSize(32, 32);
   Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(32, 32));
   Label1 = new QLabel(QStringLiteral("It is connecting with the instrument, please wait..."), this);
-  PortLabel = new QLabel(SystemParams.Port, this);
+  PortLabel = new QLabel(method_.SystemParams.Port, this);
 
   auto* texts = new QVBoxLayout;
   texts->addWidget(Label1);
@@ -74,14 +77,14 @@ void TConnectForm::TimerTimer() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
   instrument_.Link().Connected = false;
-  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(0);
-  for (auto& element : ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
+  std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).store(0);
+  for (auto& element : method_.ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
 
   connecting_ = true;
   connectResult_ = ConnectInstrument(instrument_, true);
   connecting_ = false;
 
-  const int config = std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load();
+  const int config = std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).load();
   if (IConnectHost* host = ConnectHost()) {
     host->SetBlankLimitText(config >= 3 ? QStringLiteral("5") : QStringLiteral("4"));
     host->RefreshLampCurrents();

@@ -9,11 +9,13 @@ class Instrument;
 class QLabel;
 class QTimer;
 
+class Method;
+
 class TConnectForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TConnectForm(Instrument& instrument, QWidget* owner = nullptr);
+  TConnectForm(Instrument& instrument, Method& method, QWidget* owner = nullptr);
 
   QLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -36,4 +38,5 @@ class TConnectForm : public QDialog {
   bool started_ = false;
   bool connecting_ = false;
   bool connectResult_ = false;
+  Method& method_;
 };

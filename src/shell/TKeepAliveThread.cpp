@@ -8,8 +8,6 @@
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 
-std::atomic<uint8_t> KeepAliveLiveShown{0};
-
 TKeepAliveThread::TKeepAliveThread(Operations operations) : ops_(std::move(operations)) {}
 
 TKeepAliveThread::~TKeepAliveThread() { Stop(); }

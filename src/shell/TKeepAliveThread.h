@@ -18,10 +18,9 @@
 #include <vector>
 
 class Instrument;
-
-// Set on the GUI thread while the sample page draws live points (its
-// ShowLive flag, which only the GUI thread may ask); one of the busy marks.
-extern std::atomic<uint8_t> KeepAliveLiveShown;
+class Measurement;
+class Method;
+class Session;
 
 class TKeepAliveThread {
  public:
@@ -57,7 +56,10 @@ class TKeepAliveThread {
     // stopping thread).
     std::function<void()> AbortExchange;
   };
-  static Operations DefaultOperations(Instrument& instrument);
+  // `liveShown`: set while the sample page draws live points (one of the
+  // busy marks); it outlives the thread.
+  static Operations DefaultOperations(Instrument& instrument, Method& method, Measurement& measurement,
+                                      Session& session, const std::atomic<uint8_t>& liveShown);
 
   explicit TKeepAliveThread(Operations operations);
   ~TKeepAliveThread();  // Stop()

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
@@ -83,7 +86,8 @@ QString ProgramFile() {
 
 }  // namespace
 
-TLoginForm::TLoginForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TLoginForm::TLoginForm(Instrument& instrument, Method& method, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method) {
   ++g_liveForms;
   setObjectName(QStringLiteral("LoginForm"));
   setWindowTitle(QStringLiteral("Login"));
@@ -179,7 +183,7 @@ void TLoginForm::PrepareAbout() {
     MsgLabel->setText(FormatResourceText(kSerialCaption, {QString::fromLatin1(_Unknown)}));
   } else {
     Delay(kSerialPauseMs);
-    MsgLabel->setText(ReportInfo.GetInstNum());
+    MsgLabel->setText(method_.ReportInfo.GetInstNum());
   }
   CloseBtn->show();
   setFixedSize(kClientWidth, kAboutHeight);

@@ -9,6 +9,8 @@ class Instrument;
 class QLabel;
 class QPushButton;
 
+class Method;
+
 class TLoginForm : public QDialog {
   Q_OBJECT
  public:
@@ -16,7 +18,7 @@ class TLoginForm : public QDialog {
   static constexpr int kShortHeight = 152;  // bottom of MsgLabel + 8
   static constexpr int kAboutHeight = 217;  // bottom of CloseBtn + 8
 
-  explicit TLoginForm(Instrument& instrument, QWidget* owner = nullptr);
+  TLoginForm(Instrument& instrument, Method& method, QWidget* owner = nullptr);
   ~TLoginForm() override;
 
   // Turns the form into the about box and shows it modally.
@@ -47,4 +49,5 @@ class TLoginForm : public QDialog {
  private:
   Instrument& instrument_;
   bool chineseBanner_ = false;
+  Method& method_;
 };

@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 #include <atomic>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -105,7 +108,8 @@ QString TSetPortForm::ResolvePortChoice(const QString& rawText, QMap<QString, QS
   return {};
 }
 
-TSetPortForm::TSetPortForm(Instrument& instrument, QWidget* owner) : QDialog(owner), instrument_(instrument) {
+TSetPortForm::TSetPortForm(Instrument& instrument, Method& method, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method) {
   setWindowTitle(QStringLiteral("Set communication port"));
   setFont(QApplication::font("QMenu"));
 
@@ -116,7 +120,7 @@ TSetPortForm::TSetPortForm(Instrument& instrument, QWidget* owner) : QDialog(own
   PortList = new QComboBox(this);
   PortList->setEditable(true);
   PortList->addItems(PortItems());
-  PortList->setCurrentText(SystemParams.Port);
+  PortList->setCurrentText(method_.SystemParams.Port);
   PortList->setMinimumContentsLength(24);
 
   Label1 = new QLabel(QStringLiteral("Port(&P):"), this);
@@ -163,17 +167,17 @@ void TSetPortForm::OKBtnClick() {
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(0);
-  for (auto& element : ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
+  std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).store(0);
+  for (auto& element : method_.ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
   // The port and a device given a name here are kept only when the
   // connect succeeds: a failed try leaves the port the next start uses.
-  const QString previousPort = SystemParams.Port;
-  SystemParams.Port = port;
+  const QString previousPort = method_.SystemParams.Port;
+  method_.SystemParams.Port = port;
   const QMap<QString, QString> previousMapping = SerialPortNames::Mapping();
   SerialPortNames::SetMapping(mapping);
 
   {
-    TConnectForm connecting(instrument_, this);
+    TConnectForm connecting(instrument_, method_, this);
     connecting.exec();
   }
   // The connect dialog normally restores the cursor; never leave it busy.
@@ -192,7 +196,7 @@ void TSetPortForm::OKBtnClick() {
     accept();
   } else {
     SerialPortNames::SetMapping(previousMapping);
-    SystemParams.Port = previousPort;
+    method_.SystemParams.Port = previousPort;
   }
 }
 

@@ -21,11 +21,13 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+class Method;
+
 class TSetPortForm : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TSetPortForm(Instrument& instrument, QWidget* owner = nullptr);
+  TSetPortForm(Instrument& instrument, Method& method, QWidget* owner = nullptr);
 
   QLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -53,4 +55,5 @@ class TSetPortForm : public QDialog {
 
  private:
   Instrument& instrument_;
+  Method& method_;
 };

@@ -12,6 +12,8 @@
 #include "foundation/Constants.h"
 #include "core/EmergencyFileWriter.h"
 #include "core/Globals.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
@@ -45,17 +47,16 @@ void StopLinkOnly(const GlobalsLinkHooks& link) {
 
 }  // namespace
 
-CommandLineResult ApplyCommandLine(const QStringList& arguments) {
+CommandLineResult ApplyCommandLine(Method& method, Session& session, const QStringList& arguments) {
   if (arguments.size() != 3 && arguments.size() != 4) return CommandLineResult::WrongArgumentCount;
-  CurrentUserInfo.SetName(arguments[0]);
-  SystemParams.LastUser = CurrentUserInfo.GetName();
+  session.CurrentUserInfo.SetName(arguments[0]);
+  method.SystemParams.LastUser = session.CurrentUserInfo.GetName();
   const QString& rights = arguments[1];
   for (qsizetype i = 0; i < rights.size() && i < 32; ++i)
-    CurrentUserInfo.SetRight(static_cast<int32_t>(i), rights[i] == u'0');
-  LauncherPath = arguments[2];
-  if (!CurrentUserInfo.HasRight(0)) return CommandLineResult::NoRunRight;
-  if (arguments.size() == 4)
-    DebugMode = arguments[3].toLower() == QLatin1String("-d");
+    session.CurrentUserInfo.SetRight(static_cast<int32_t>(i), rights[i] == u'0');
+  session.LauncherPath = arguments[2];
+  if (!session.CurrentUserInfo.HasRight(0)) return CommandLineResult::NoRunRight;
+  if (arguments.size() == 4) session.DebugMode = arguments[3].toLower() == QLatin1String("-d");
   return CommandLineResult::Accepted;
 }
 
@@ -83,7 +84,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    switch (ApplyCommandLine(arguments)) {
+    switch (ApplyCommandLine(method, session, arguments)) {
       case CommandLineResult::WrongArgumentCount:
         StopLinkOnly(hooks.Link);
         FreeHtmlHelp();
@@ -105,7 +106,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());
     // From here on every stored reading and change of the results is
     // copied to the emergency file.
-    EmergencyFileWriter& emergency = SampleEmergencyFile();
+    EmergencyFileWriter& emergency = mainWindow->SampleEmergencyFile();
     emergency.Log = [](const QString& line) { RunLogText(line); };
     emergency.Start(EmergencyFileName());
     mainWindow->showMaximized();

@@ -25,10 +25,10 @@ class TMainForm;
 
 enum class CommandLineResult { Accepted, WrongArgumentCount, NoRunRight };
 
-// Applies the arguments (the program path not included) to the current
-// user, the last-user setting, the launcher path and the debug switch, in
-// that order; stops at the first refusal.
-CommandLineResult ApplyCommandLine(const QStringList& arguments);
+// Applies the arguments (the program path not included) to the session's
+// user, the method's last-user setting, the session's launcher path and
+// debug switch, in that order; stops at the first refusal.
+CommandLineResult ApplyCommandLine(Method& method, Session& session, const QStringList& arguments);
 
 struct WorkstationHooks {
   // The link's start-up and shutdown steps (see GlobalsLifecycle.h).

@@ -6,10 +6,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Globals.h"
 #include "widgets/ModalDialogs.h"
 
-TDeductBlankForm::TDeductBlankForm(QWidget* owner) : QDialog(owner) {
+TDeductBlankForm::TDeductBlankForm(Measurement& measurement, QWidget* owner)
+    : QDialog(owner), measurement_(measurement) {
   setObjectName(QStringLiteral("DeductBlankForm"));
   setWindowTitle(QStringLiteral("Settings"));
   auto* layout = new QVBoxLayout(this);
@@ -30,7 +33,7 @@ TDeductBlankForm::TDeductBlankForm(QWidget* owner) : QDialog(owner) {
 }
 
 QList<int> TDeductBlankForm::SelectBlanks() {
-  const int blanks = UnkBlankList ? UnkBlankList->Count() : 0;
+  const int blanks = measurement_.UnkBlankList.Count();
   for (int i = 0; i < std::min(blanks, kBoxes); ++i) chk[i]->setEnabled(true);
   ShowModal(*this);
   QList<int> ticked;

@@ -10,12 +10,14 @@
 class QCheckBox;
 class QPushButton;
 
+class Measurement;
+
 class TDeductBlankForm : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kBoxes = 5;
 
-  explicit TDeductBlankForm(QWidget* owner = nullptr);
+  TDeductBlankForm(Measurement& measurement, QWidget* owner = nullptr);
 
   // Enables one box per sample blank of UnkBlankList (at most five), shows
   // the dialog and gives the numbers 1..5 of the ticked boxes in ascending
@@ -25,4 +27,7 @@ class TDeductBlankForm : public QDialog {
 
   QCheckBox* chk[kBoxes] = {};
   QPushButton* Button1 = nullptr;
+
+ private:
+  Measurement& measurement_;
 };

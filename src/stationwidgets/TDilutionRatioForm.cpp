@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/SampleEntryValues.h"
@@ -36,15 +38,16 @@ bool NumberOf(const QLineEdit* edit, double* value) {
   return ok;
 }
 
-int FormatIndex() {
-  return (DRDisplayFormat >= 0 && DRDisplayFormat < static_cast<int>(DecimalFormats.size()))
-             ? DRDisplayFormat
+int FormatIndex(const Method& method) {
+  return (method.DRDisplayFormat >= 0 && method.DRDisplayFormat < static_cast<int>(DecimalFormats.size()))
+             ? method.DRDisplayFormat
              : 0;
 }
 
 }  // namespace
 
-TDilutionRatioForm::TDilutionRatioForm(QWidget* owner) : QDialog(owner) {
+TDilutionRatioForm::TDilutionRatioForm(Method& method, Measurement& measurement, QWidget* owner)
+    : QDialog(owner), method_(method), measurement_(measurement) {
   setObjectName(QStringLiteral("DilutionRatioForm"));
   setWindowTitle(QStringLiteral("Settings"));
   auto* grid = new QGridLayout(this);
@@ -74,16 +77,16 @@ void TDilutionRatioForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-void TDilutionRatioForm::FormShow() { cbDecPrec->setCurrentIndex(FormatIndex()); }
+void TDilutionRatioForm::FormShow() { cbDecPrec->setCurrentIndex(FormatIndex(method_)); }
 
 void TDilutionRatioForm::cbDecPrecChange() {
   if (cbDecPrec->currentIndex() < 0) return;
-  DRDisplayFormat = cbDecPrec->currentIndex();
+  method_.DRDisplayFormat = cbDecPrec->currentIndex();
   ApplyDisplayFormat();
 }
 
 void TDilutionRatioForm::ApplyDisplayFormat() {
-  const char* format = DecimalFormats[FormatIndex()];
+  const char* format = DecimalFormats[FormatIndex(method_)];
   for (QLineEdit* edit : {Edit1, Edit2}) {
     double value = 0;
     if (NumberOf(edit, &value)) edit->setText(FormatFloat(format, value));
@@ -94,8 +97,8 @@ void TDilutionRatioForm::Button1Click() {
   double a = 0;
   double b = 0;
   if (NumberOf(Edit1, &a) && NumberOf(Edit2, &b) && a > 0 && b > 0) {
-    DilutionAmount = static_cast<float>(a);
-    DilutionVolume = static_cast<float>(b);
+    measurement_.DilutionAmount = static_cast<float>(a);
+    measurement_.DilutionVolume = static_cast<float>(b);
     accept();
     return;
   }

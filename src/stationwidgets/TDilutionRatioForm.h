@@ -14,10 +14,13 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+class Method;
+class Measurement;
+
 class TDilutionRatioForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TDilutionRatioForm(QWidget* owner = nullptr);
+  TDilutionRatioForm(Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   void FormShow();
   void cbDecPrecChange();
@@ -34,4 +37,6 @@ class TDilutionRatioForm : public QDialog {
  private:
   // Both edits' numbers shown again in the format of DRDisplayFormat.
   void ApplyDisplayFormat();
+  Method& method_;
+  Measurement& measurement_;
 };

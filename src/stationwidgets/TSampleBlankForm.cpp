@@ -9,10 +9,10 @@
 #include <QSpinBox>
 #include <algorithm>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
-
-std::function<TSampleBlankForm::StandardRacks()> TSampleBlankForm::StandardRackSource;
 
 namespace {
 
@@ -30,19 +30,20 @@ std::pair<int, int> StandardsRack(const TSampleBlankForm::StandardRacks& racks) 
 
 }  // namespace
 
-TSampleBlankForm::StandardRacks TSampleBlankForm::CurrentStandardRacks() {
-  if (StandardRackSource) return StandardRackSource();
+TSampleBlankForm::StandardRacks TSampleBlankForm::CurrentStandardRacks() const {
+  if (standardRacks_) return standardRacks_();
   StandardRacks racks;
-  if (!ConcList) return racks;
-  for (int i = 0; i < ConcList->Count(); ++i) {
-    const CONC_PARAMS* row = ConcList->GetItems(i);
+  for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
+    const CONC_PARAMS* row = measurement_.ConcList.GetItems(i);
     if (row->Area >= 1 && row->Area <= 3) racks.trays[row->Area - 1] = row->Disk;
   }
-  if (ConcList->Count() > 0) racks.lastPosition = ConcList->GetLast()->Cup;
+  if (measurement_.ConcList.Count() > 0) racks.lastPosition = measurement_.ConcList.GetLast()->Cup;
   return racks;
 }
 
-TSampleBlankForm::TSampleBlankForm(QWidget* owner) : QDialog(owner) {
+TSampleBlankForm::TSampleBlankForm(Method& method, Measurement& measurement,
+                                   std::function<StandardRacks()> standardRacks, QWidget* owner)
+    : QDialog(owner), method_(method), measurement_(measurement), standardRacks_(std::move(standardRacks)) {
   setObjectName(QStringLiteral("SampleBlankForm"));
   setWindowTitle(QStringLiteral("Sample blank settings"));
   auto* grid = new QGridLayout(this);
@@ -79,7 +80,7 @@ TSampleBlankForm::TSampleBlankForm(QWidget* owner) : QDialog(owner) {
 
   // Preparing.
   loading_ = true;
-  const int b = UnkBlankList ? UnkBlankList->Count() : 0;
+  const int b = measurement_.UnkBlankList.Count();
   for (int i = 0; i < kRows; ++i) {
     QListWidgetItem* item = CheckList_add->item(i);
     item->setCheckState(i < b ? Qt::Checked : Qt::Unchecked);
@@ -93,7 +94,7 @@ TSampleBlankForm::TSampleBlankForm(QWidget* owner) : QDialog(owner) {
       DiskComboBox[k]->setCurrentIndex(tray > 0 ? tray : -1);
     }
     loading_ = false;
-    PosEdit[0]->setValue(StockParams.IsAutoStd ? 2 : racks.lastPosition + 1);
+    PosEdit[0]->setValue(method_.StockParams.IsAutoStd ? 2 : racks.lastPosition + 1);
     loading_ = true;
   }
   LoadRows();
@@ -127,9 +128,9 @@ void TSampleBlankForm::SetTicked(int row, bool on) {
 }
 
 void TSampleBlankForm::LoadRows() {
-  const int b = std::min(UnkBlankList ? UnkBlankList->Count() : 0, kRows);
+  const int b = std::min(measurement_.UnkBlankList.Count(), kRows);
   for (int j = 0; j < b; ++j) {
-    const SAMPLE_PARAMS* s = UnkBlankList->GetItems(j);
+    const SAMPLE_PARAMS* s = measurement_.UnkBlankList.GetItems(j);
     AreaComboBox[j]->setCurrentIndex(s->Area <= 3 ? s->Area : -1);
     DiskComboBox[j]->setCurrentIndex(s->Disk <= 4 ? s->Disk : -1);
     PosEdit[j]->setValue(s->Cup);
@@ -199,17 +200,16 @@ int TSampleBlankForm::CheckRackTypes() {
 }
 
 void TSampleBlankForm::ApplyBtnClick() {
-  if (!UnkBlankList) return;
   if (CheckRackTypes() > 0) {
     ShowError(QStringLiteral("Setting Error, correct automatically, re-apply!"));
     return;
   }
-  const int len = UnkBlankList->Count();
+  const int len = measurement_.UnkBlankList.Count();
   for (int i = 0; i < kRows; ++i) {
     if (Ticked(i) && i >= len) {
       SAMPLE_PARAMS s;
       s.SetName(CheckList_add->item(i)->text());
-      s.SetNo(QStringLiteral("Unk.B") + QString::number(UnkBlankList->Count() + 1));
+      s.SetNo(QStringLiteral("Unk.B") + QString::number(measurement_.UnkBlankList.Count() + 1));
       s.Type = 0;
       s.Amount = 1.0f;
       s.Volume = 1.0f;
@@ -218,20 +218,20 @@ void TSampleBlankForm::ApplyBtnClick() {
       s.Disk = 0;
       s.Cup = 0;
       s.DataList = std::make_shared<SampleDataList>();
-      UnkBlankList->Add(s);
-    } else if (!Ticked(i) && i < len && UnkBlankList->Count() > 0) {
-      UnkBlankList->Delete(UnkBlankList->Count() - 1);
+      measurement_.UnkBlankList.Add(s);
+    } else if (!Ticked(i) && i < len && measurement_.UnkBlankList.Count() > 0) {
+      measurement_.UnkBlankList.Delete(measurement_.UnkBlankList.Count() - 1);
     }
   }
-  const int blanks = UnkBlankList->Count();
+  const int blanks = measurement_.UnkBlankList.Count();
   for (int j = 0; j < std::min(blanks, kRows); ++j) {
-    SAMPLE_PARAMS* s = UnkBlankList->GetItems(j);
+    SAMPLE_PARAMS* s = measurement_.UnkBlankList.GetItems(j);
     s->Area = static_cast<uint16_t>(std::max(0, AreaComboBox[j]->currentIndex()));
     s->Disk = static_cast<uint16_t>(std::max(0, DiskComboBox[j]->currentIndex()));
     s->Cup = static_cast<uint16_t>(PosEdit[j]->value());
   }
-  for (int i = 0; UnkList && i < UnkList->Count(); ++i) {
-    SAMPLE_PARAMS* s = UnkList->GetItems(i);
+  for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
+    SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
     for (int f = 0; f < std::min(blanks, SAMPLE_PARAMS::kBlankFlags); ++f) s->BlankFlag[f] = 1;
   }
   accept();

@@ -19,6 +19,9 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 
+class Method;
+class Measurement;
+
 class TSampleBlankForm : public QDialog {
   Q_OBJECT
  public:
@@ -31,12 +34,13 @@ class TSampleBlankForm : public QDialog {
     std::array<int, 3> trays{0, 0, 0};
     int lastPosition = 0;
   };
-  // Installed by the setup page; while empty the racks come from ConcList's
-  // rows (the tray of each standard's rack, the last row's position).
-  static std::function<StandardRacks()> StandardRackSource;
-  static StandardRacks CurrentStandardRacks();
+  // The standards' racks: from `standardRacks` (the setup page's), or while
+  // it is empty from the measurement's concentration rows (the tray of each
+  // standard's rack, the last row's position).
+  StandardRacks CurrentStandardRacks() const;
 
-  explicit TSampleBlankForm(QWidget* owner = nullptr);
+  TSampleBlankForm(Method& method, Measurement& measurement, std::function<StandardRacks()> standardRacks = {},
+                   QWidget* owner = nullptr);
 
   // Number of ticked rows whose tray type was corrected to the standards'.
   int CheckRackTypes();
@@ -60,4 +64,7 @@ class TSampleBlankForm : public QDialog {
   void LoadRows();
   void EnableRows();
   bool loading_ = false;
+  Method& method_;
+  Measurement& measurement_;
+  std::function<StandardRacks()> standardRacks_;
 };

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/SampleEntryValues.h"
@@ -63,7 +65,8 @@ int IndexOf(const QComboBox* box) { return box->currentText().isEmpty() ? 0 : st
 
 }  // namespace
 
-TSampleInfoForm::TSampleInfoForm(QWidget* owner) : QDialog(owner) {
+TSampleInfoForm::TSampleInfoForm(Method& method, Measurement& measurement, QWidget* owner)
+    : QDialog(owner), method_(method), measurement_(measurement) {
   setObjectName(QStringLiteral("SampleInfoForm"));
   setWindowTitle(QStringLiteral("Append"));
   setFixedSize(kWidth, kCollapsedHeight);
@@ -122,14 +125,16 @@ TSampleInfoForm::TSampleInfoForm(QWidget* owner) : QDialog(owner) {
   // Preparing.
   AttributeGroupBox->hide();
   SampleNumberEdit->setMinimum(1);
-  SampleNumberEdit->setMaximum(std::max(1, FreeRackPositions));
-  SampleNumberEdit->setValue(FreeRackPositions);
-  StartPosEdit->setRange(0, std::max(0, FreeRackPositions + UsedRackPositions));
-  FixedPosEdit->setRange(0, std::max(0, FreeRackPositions + UsedRackPositions));
-  StartPosEdit->setValue(UsedRackPositions + 1);
+  SampleNumberEdit->setMaximum(std::max(1, measurement_.FreeRackPositions));
+  SampleNumberEdit->setValue(measurement_.FreeRackPositions);
+  StartPosEdit->setRange(0, std::max(0, measurement_.FreeRackPositions + measurement_.UsedRackPositions));
+  FixedPosEdit->setRange(0, std::max(0, measurement_.FreeRackPositions + measurement_.UsedRackPositions));
+  StartPosEdit->setValue(measurement_.UsedRackPositions + 1);
   NameEdit->setText(QStringLiteral("Sample"));
   StartIdEdit->setText(QStringLiteral("1"));
-  const int format = (DRDisplayFormat >= 0 && DRDisplayFormat < int(DecimalFormats.size())) ? DRDisplayFormat : 0;
+  const int format = (method_.DRDisplayFormat >= 0 && method_.DRDisplayFormat < int(DecimalFormats.size()))
+                         ? method_.DRDisplayFormat
+                         : 0;
   for (QLineEdit* edit : {NumeratorEdit, DenominatorEdit}) {
     auto* validator = new QDoubleValidator(0, kRatioMaximum, 10, edit);
     validator->setNotation(QDoubleValidator::StandardNotation);
@@ -141,13 +146,13 @@ TSampleInfoForm::TSampleInfoForm(QWidget* owner) : QDialog(owner) {
   ModalityComboBox->addItem(QStringLiteral("Solid"));
   ModalityComboBox->setCurrentIndex(0);
   for (int c = 0; c < 3; ++c) FillUnits(UnitComboBox(c), 0);
-  const std::vector<int> shown = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> shown = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   for (int c = 0; c < 3; ++c) {
     const bool used = std::find(shown.begin(), shown.end(), c) != shown.end();
     UnitLabels[c]->setVisible(used);
     UnitComboBox(c)->setVisible(used);
   }
-  target_ = UnkList;
+  target_ = &measurement_.UnkList;
 
   connect(Button1, &QPushButton::clicked, this, &TSampleInfoForm::Button1Click);
   connect(DetailedButton, &QPushButton::clicked, this, &TSampleInfoForm::DetailedButtonClick);
@@ -163,7 +168,7 @@ QComboBox* TSampleInfoForm::UnitComboBox(int channel) const {
 
 void TSampleInfoForm::SetSampleList(TSampleList* list) {
   targetGiven_ = list != nullptr;
-  target_ = list ? list : UnkList;
+  target_ = list ? list : &measurement_.UnkList;
 }
 
 void TSampleInfoForm::showEvent(QShowEvent* event) {
@@ -172,7 +177,7 @@ void TSampleInfoForm::showEvent(QShowEvent* event) {
 }
 
 void TSampleInfoForm::FormShow() {
-  if (CupNameMode == -1) chkAutoNO->setChecked(true);
+  if (measurement_.CupNameMode == -1) chkAutoNO->setChecked(true);
   chkAutoNOClick();
 }
 
@@ -201,7 +206,7 @@ void TSampleInfoForm::ModalityComboBoxChange() {
 }
 
 void TSampleInfoForm::Button1Click() {
-  if (!UnkList || !target_) return;
+  if (!target_) return;
   // Every field first: a bad one changes nothing.
   const bool bothEmpty = NameEdit->text().isEmpty() && StartIdEdit->text().isEmpty();
   const bool plainName = chkAutoNO->isChecked();
@@ -225,22 +230,23 @@ void TSampleInfoForm::Button1Click() {
 
   // The new samples replace the rack's unmeasured samples, except the row
   // the run stands on.
-  if (InsertSampleMode != 1) {
-    for (int i = UnkList->Count() - 1; i >= 0; --i) {
-      const SAMPLE_PARAMS* s = UnkList->GetItems(i);
-      if (s->Area == CurrentRack && !s->Measured && s->SeqNo != CurrentSampleNo) UnkList->Delete(i);
+  if (measurement_.InsertSampleMode != 1) {
+    for (int i = measurement_.UnkList.Count() - 1; i >= 0; --i) {
+      const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
+      if (s->Area == measurement_.CurrentRack && !s->Measured && s->SeqNo != measurement_.CurrentSampleNo)
+        measurement_.UnkList.Delete(i);
     }
   }
-  InsertSampleMode = 0;
+  measurement_.InsertSampleMode = 0;
 
   const int n = SampleNumberEdit->value();
-  FreeRackPositions = n;
-  const int blanks = std::min(UnkBlankList ? UnkBlankList->Count() : 0, SAMPLE_PARAMS::kBlankFlags);
+  measurement_.FreeRackPositions = n;
+  const int blanks = std::min(measurement_.UnkBlankList.Count(), SAMPLE_PARAMS::kBlankFlags);
   for (int i = 0; i < n; ++i) {
     SAMPLE_PARAMS s;
-    s.SetNo(QString::number(UnkList->Count()));
+    s.SetNo(QString::number(measurement_.UnkList.Count()));
     if (bothEmpty)
-      s.SetName(QStringLiteral("Sample") + QString::number(UnkList->Count() + 1));
+      s.SetName(QStringLiteral("Sample") + QString::number(measurement_.UnkList.Count() + 1));
     else if (plainName)
       s.SetName(NameEdit->text());
     else
@@ -249,14 +255,14 @@ void TSampleInfoForm::Button1Click() {
     s.Amount = static_cast<float>(amount);
     s.Volume = static_cast<float>(volume);
     for (int c = 0; c < 3; ++c) s.Unit[c] = static_cast<uint16_t>(IndexOf(UnitComboBox(c)));
-    s.Area = static_cast<uint16_t>(CurrentRack);
-    s.Disk = static_cast<uint16_t>(CurrentRackTray);
+    s.Area = static_cast<uint16_t>(measurement_.CurrentRack);
+    s.Disk = static_cast<uint16_t>(measurement_.CurrentRackTray);
     for (int b = 0; b < blanks; ++b) s.BlankFlag[b] = 1;
     s.Cup = static_cast<uint16_t>(StartPosRadioButton->isChecked() ? StartPosEdit->value() + i
                                                                    : FixedPosEdit->value());
     s.DataList = std::make_shared<SampleDataList>();
     target_->Add(s);
   }
-  CupNameMode = plainName ? -1 : 0;
+  measurement_.CupNameMode = plainName ? -1 : 0;
   accept();
 }

@@ -24,13 +24,16 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+class Method;
+class Measurement;
+
 class TSampleInfoForm : public QDialog {
   Q_OBJECT
  public:
   static constexpr int kCollapsedHeight = 128;
   static constexpr int kExpandedHeight = 380;
 
-  explicit TSampleInfoForm(QWidget* owner = nullptr);
+  TSampleInfoForm(Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   // The new samples go to `list` instead of UnkList (an insertion, which
   // puts them into UnkList itself).
@@ -71,4 +74,6 @@ class TSampleInfoForm : public QDialog {
   QComboBox* UnitComboBox(int channel) const;
   TSampleList* target_ = nullptr;
   bool targetGiven_ = false;
+  Method& method_;
+  Measurement& measurement_;
 };

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Globals.h"
 #include "foundation/Constants.h"
 #include "platform/LabDatabaseClient.h"
-
-LazyWidget<TScanForm> ScanForm;
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr int kKnownElements = NoElement;
 
 }  // namespace
 
-TScanForm::TScanForm(QWidget* owner, ILabDatabase* database)
-    : QDialog(owner), database_(database ? database : &LabDatabase()) {
+TScanForm::TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* database)
+    : QDialog(owner), database_(database ? database : &LabDatabase()), measurement_(measurement) {
   setObjectName(QStringLiteral("ScanForm"));
   setWindowFlags(Qt::Tool);
   QPalette white = palette();
@@ -74,7 +74,6 @@ TScanForm::TScanForm(QWidget* owner, ILabDatabase* database)
 }
 
 TScanForm::~TScanForm() {
-  if (ScanForm.Built() == this) ScanForm = nullptr;
   if (database_->IsConnect()) database_->DisConnect();
 }
 
@@ -126,7 +125,7 @@ void TScanForm::ScanEditChange() {
   if (pending_) return;
   const QString barcode = ScanEdit->text();
   if (barcode.size() < kBarcodeLength) return;
-  const int samples = UnkList ? UnkList->Count() : 0;
+  const int samples = measurement_.UnkList.Count();
   if (NextSampleIndex >= samples) {
     ShowInfo(QStringLiteral("Please add sample!"));
     ScanEdit->clear();
@@ -145,7 +144,7 @@ void TScanForm::ScanEditChange() {
   }
   const QString commaText = QString(info).replace(u'_', u',');
   const QStringList items = commaText.split(u',', Qt::SkipEmptyParts);
-  const SAMPLE_PARAMS* sample = UnkList->GetItems(NextSampleIndex);
+  const SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(NextSampleIndex);
   ShowInfo(Summary(barcode, commaText, static_cast<int>(items.size()), sample->GetName(), sample->Area,
                    sample->Disk, sample->Cup));
   pending_ = true;
@@ -172,8 +171,8 @@ void TScanForm::Answer(int decision) {
   ScanEdit->setFocus();
   if (decision != 1) return;
   // The list may have changed while the question was open.
-  if (!UnkList || NextSampleIndex < 0 || NextSampleIndex >= UnkList->Count()) return;
-  SAMPLE_PARAMS* sample = UnkList->GetItems(NextSampleIndex);
+  if (NextSampleIndex < 0 || NextSampleIndex >= measurement_.UnkList.Count()) return;
+  SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(NextSampleIndex);
   sample->SetName(pendingBarcode_);
   // Every slot is written: the ones the barcode's items do not fill say
   // "no element", so a slot left from before (or 0.0, which is Zn) is never

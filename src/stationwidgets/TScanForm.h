@@ -17,13 +17,13 @@
 #include <QStringList>
 #include <functional>
 
-#include "widgets/LazyWidget.h"
-
 class ILabDatabase;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QWidget;
+
+class Measurement;
 
 class TScanForm : public QDialog {
   Q_OBJECT
@@ -32,7 +32,7 @@ class TScanForm : public QDialog {
   static constexpr int kChannels = 3;
 
   // `database`: the laboratory database (none: the program's LabDatabase()).
-  explicit TScanForm(QWidget* owner, ILabDatabase* database = nullptr);
+  TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* database = nullptr);
   ~TScanForm() override;
 
   // The sample table's "Barcode" button: back to the first sample, the
@@ -75,8 +75,5 @@ class TScanForm : public QDialog {
   bool pending_ = false;
   QString pendingBarcode_;
   QStringList pendingItems_;
+  Measurement& measurement_;
 };
-
-// The bar-code window: the main window builds it on first use; null without
-// a main window.
-extern LazyWidget<TScanForm> ScanForm;

@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/SampleEntryValues.h"
 #include "foundation/MessageTable.h"
 #include "widgets/ModalDialogs.h"
@@ -25,7 +27,7 @@ void MoveUp(QWidget* w) { w->move(w->x(), w->y() - kMoveUp); }
 
 }  // namespace
 
-TSetCupForm::TSetCupForm(QWidget* owner) : QDialog(owner) {
+TSetCupForm::TSetCupForm(Measurement& measurement, QWidget* owner) : QDialog(owner), measurement_(measurement) {
   setObjectName(QStringLiteral("SetCupForm"));
   setWindowTitle(QStringLiteral("Set Tube"));
   setFixedSize(300, 150);
@@ -110,7 +112,7 @@ void TSetCupForm::showEvent(QShowEvent* event) {
 
 void TSetCupForm::FormShow() {
   if (SetCupMode == NameMode) {
-    chkAutoNO->setChecked(CupNameMode == -1);
+    chkAutoNO->setChecked(measurement_.CupNameMode == -1);
     chkAutoNOClick();
     NameEdit->setFocus();
     return;
@@ -155,30 +157,30 @@ void TSetCupForm::ChkClick() {
 
 void TSetCupForm::Button1Click() {
   if (SetCupMode == NameMode) {
-    CupNameMode = chkAutoNO->isChecked() ? -1 : (StartPosRadioButton->isChecked() ? 0 : 1);
-    CupBaseName = NameEdit->text();
+    measurement_.CupNameMode = chkAutoNO->isChecked() ? -1 : (StartPosRadioButton->isChecked() ? 0 : 1);
+    measurement_.CupBaseName = NameEdit->text();
     const QString nameError = QStringLiteral("Please input correct name!");
-    if (CupBaseName.isEmpty()) {
+    if (measurement_.CupBaseName.isEmpty()) {
       ShowError(nameError);
       NameEdit->setFocus();
       return;
     }
-    if (CupNameMode != -1) {
+    if (measurement_.CupNameMode != -1) {
       QSpinBox* field = StartPosRadioButton->isChecked() ? StartPosEdit : FixedPosEdit;
       if (Empty(field)) {
         ShowError(nameError);
         return;
       }
-      CupNumber = field->value();
+      measurement_.CupNumber = field->value();
     }
   } else {
-    CupStartMode = StartPosRadioButton->isChecked() ? 1 : 0;
+    measurement_.CupStartMode = StartPosRadioButton->isChecked() ? 1 : 0;
     QSpinBox* field = StartPosRadioButton->isChecked() ? StartPosEdit : FixedPosEdit;
     if (Empty(field)) {
       ShowError(QStringLiteral("Please input correct vial position!"));
       return;
     }
-    CupPosition = field->value();
+    measurement_.CupPosition = field->value();
   }
   Confirmed = true;
   accept();

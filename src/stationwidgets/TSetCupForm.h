@@ -18,12 +18,14 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+class Measurement;
+
 class TSetCupForm : public QDialog {
   Q_OBJECT
  public:
   enum Mode { NameMode = 1, PositionMode = 2, OnePositionMode = 3 };
 
-  explicit TSetCupForm(QWidget* owner = nullptr);
+  TSetCupForm(Measurement& measurement, QWidget* owner = nullptr);
 
   // Prepares the dialog for `mode` and shows it modally; its result.
   int ShowForMode(int mode);
@@ -56,4 +58,5 @@ class TSetCupForm : public QDialog {
  private:
   void Prepare(int mode);
   bool movedUp_ = false;
+  Measurement& measurement_;
 };

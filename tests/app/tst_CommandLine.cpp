@@ -4,12 +4,18 @@
 #include <QTest>
 
 #include "core/Globals.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "shell/WorkstationEntry.h"
 
 Q_DECLARE_METATYPE(CommandLineResult)
 
 class tst_CommandLine : public QObject {
   Q_OBJECT
+
+ private:
+  Method method_;
+  Session session_;
 
  private slots:
   void init() {
@@ -37,7 +43,8 @@ class tst_CommandLine : public QObject {
     QFETCH(QString, rights);
     QFETCH(CommandLineResult, result);
     QFETCH(uint, mask);
-    QCOMPARE(ApplyCommandLine({QStringLiteral("analyst"), rights, QStringLiteral("/opt/Dorvi")}), result);
+    QCOMPARE(ApplyCommandLine(method_, session_, {QStringLiteral("analyst"), rights, QStringLiteral("/opt/Dorvi")}),
+             result);
     QCOMPARE(CurrentUserInfo.Rights, mask);
     QVERIFY(!CurrentUserInfo.HasRight(-1));
     QCOMPARE(CurrentUserInfo.GetName(), QStringLiteral("analyst"));
@@ -59,7 +66,7 @@ class tst_CommandLine : public QObject {
     QFETCH(bool, accepted);
     QStringList arguments{"analyst", "000000000", "/opt/Dorvi", "-d", "more"};
     arguments = arguments.mid(0, count);
-    const CommandLineResult result = ApplyCommandLine(arguments);
+    const CommandLineResult result = ApplyCommandLine(method_, session_, arguments);
     QCOMPARE(result == CommandLineResult::Accepted, accepted);
     if (!accepted) {
       // A refused count changes nothing.
@@ -79,12 +86,13 @@ class tst_CommandLine : public QObject {
   void debugSwitch() {
     QFETCH(QString, fourth);
     QFETCH(bool, debug);
-    QCOMPARE(ApplyCommandLine({"analyst", "000000000", "/opt/Dorvi", fourth}), CommandLineResult::Accepted);
+    QCOMPARE(ApplyCommandLine(method_, session_, {"analyst", "000000000", "/opt/Dorvi", fourth}),
+             CommandLineResult::Accepted);
     QCOMPARE(IsDebugMode(), debug);
   }
 
   void debugSwitchNotReadWithoutRunRight() {
-    QCOMPARE(ApplyCommandLine({"analyst", "1", "/opt/Dorvi", "-d"}), CommandLineResult::NoRunRight);
+    QCOMPARE(ApplyCommandLine(method_, session_, {"analyst", "1", "/opt/Dorvi", "-d"}), CommandLineResult::NoRunRight);
     QVERIFY(!IsDebugMode());
   }
 };

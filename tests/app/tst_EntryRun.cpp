@@ -147,7 +147,7 @@ class tst_EntryRun : public QObject {
     QCOMPARE(link.started, 0);
     QCOMPARE(link.stopped, 1);
     QVERIFY(!SettingsWritten());
-    QVERIFY(!MainForm);
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TMainForm*>(w));
   }
 
   void normalRunSavesAndStopsOnce() {
@@ -164,7 +164,7 @@ class tst_EntryRun : public QObject {
     QCOMPARE(link.closed, 1);
     QVERIFY(!link.thread);
     QVERIFY(SettingsWritten());
-    QVERIFY(!MainForm);
+    for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TMainForm*>(w));
     QCOMPARE(presenter.Texts().size(), 2);  // the exit and the washing questions
   }
 

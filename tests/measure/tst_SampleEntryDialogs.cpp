@@ -74,7 +74,6 @@ class tst_SampleEntryDialogs : public QObject {
     measurement_.emplace();
     session_.emplace();
     method_->ChannelParams.ChannelConfig = 6;
-    TSampleBlankForm::StandardRackSource = {};
     TSetCupForm::SetCupMode = 0;
   }
   void cleanup() {
@@ -115,7 +114,7 @@ class tst_SampleEntryDialogs : public QObject {
     measurement_->CurrentRackTray = 2;
     measurement_->FreeRackPositions = 10;
     measurement_->UsedRackPositions = 3;
-    TSampleInfoForm form;
+    TSampleInfoForm form(*method_, *measurement_);
     QCOMPARE(form.StartPosEdit->value(), 4);
     QCOMPARE(form.SampleNumberEdit->value(), 10);
     form.SampleNumberEdit->setValue(3);
@@ -147,7 +146,7 @@ class tst_SampleEntryDialogs : public QObject {
     measurement_->UnkBlankList.Add(Placed(2, 1, false));
     measurement_->FreeRackPositions = 1;
     method_->ChannelParams.ChannelConfig = 0;  // channel A only
-    TSampleInfoForm form;
+    TSampleInfoForm form(*method_, *measurement_);
     QVERIFY(!form.UnitLabels[0]->isHidden());
     QVERIFY(form.UnitLabels[1]->isHidden() && form.ThirdUnitComboBox->isHidden());
     QVERIFY(form.AttributeGroupBox->isHidden());
@@ -189,7 +188,7 @@ class tst_SampleEntryDialogs : public QObject {
     measurement_->CurrentRack = 1;
     measurement_->FreeRackPositions = 1;
     {
-      TSampleInfoForm form;
+      TSampleInfoForm form(*method_, *measurement_);
       form.NameEdit->setText("New");
       form.Button1Click();
     }
@@ -197,7 +196,7 @@ class tst_SampleEntryDialogs : public QObject {
 
     TSampleList inserted;
     measurement_->InsertSampleMode = 1;
-    TSampleInfoForm form;
+    TSampleInfoForm form(*method_, *measurement_);
     form.SetSampleList(&inserted);
     form.NameEdit->setText("Ins");
     form.Button1Click();
@@ -215,14 +214,14 @@ class tst_SampleEntryDialogs : public QObject {
     measurement_->CurrentSampleNo = 0;
     measurement_->FreeRackPositions = 2;
     {
-      TSampleInfoForm form;
+      TSampleInfoForm form(*method_, *measurement_);
       form.StartIdEdit->setText("x1");
       form.Button1Click();
       QCOMPARE(presenter.Texts(), QStringList{kBadValue});
       QVERIFY(form.result() != QDialog::Accepted);
       QCOMPARE(Names(measurement_->UnkList), QStringList{"kept"});
     }
-    TSampleInfoForm form;
+    TSampleInfoForm form(*method_, *measurement_);
     form.SampleNumberEdit->setValue(1);
     form.NameEdit->setText(QString(60, u'N'));
     form.StartIdEdit->setText("12");
@@ -235,7 +234,7 @@ class tst_SampleEntryDialogs : public QObject {
   void plainNamesReachTheNextDialog() {
     measurement_->FreeRackPositions = 2;
     {
-      TSampleInfoForm form;
+      TSampleInfoForm form(*method_, *measurement_);
       form.chkAutoNO->click();
       QVERIFY(!form.StartIdEdit->isEnabled());
       form.NameEdit->setText("Cu");
@@ -243,10 +242,10 @@ class tst_SampleEntryDialogs : public QObject {
     }
     QCOMPARE(Names(measurement_->UnkList), (QStringList{"Cu", "Cu"}));
     QCOMPARE(measurement_->CupNameMode, -1);
-    TSampleInfoForm next;
+    TSampleInfoForm next(*method_, *measurement_);
     next.FormShow();
     QVERIFY(next.chkAutoNO->isChecked());
-    TSetCupForm cup;
+    TSetCupForm cup(*measurement_);
     SetModalRunner([](QDialog& d) { return d.result(); });
     cup.ShowForMode(TSetCupForm::NameMode);
     cup.FormShow();
@@ -258,7 +257,7 @@ class tst_SampleEntryDialogs : public QObject {
 
   void setTubeModes() {
     SetModalRunner([](QDialog& d) { return d.result(); });
-    TSetCupForm name;
+    TSetCupForm name(*measurement_);
     name.PresetName = "Cu";
     name.ShowForMode(TSetCupForm::NameMode);
     QCOMPARE(name.NameEdit->text(), QString("Cu"));
@@ -267,14 +266,14 @@ class tst_SampleEntryDialogs : public QObject {
     QCOMPARE(name.FixedPosRadioButton->text(), QString("Fixed number"));
     QCOMPARE(TSetCupForm::SetCupMode, 1);
 
-    TSetCupForm position;
+    TSetCupForm position(*measurement_);
     position.ShowForMode(TSetCupForm::PositionMode);
     QVERIFY(position.NameEdit->isHidden() && position.NameLabel->isHidden() && position.chkAutoNO->isHidden());
     QCOMPARE(position.StartPosRadioButton->text(), QString("Start position"));
     QCOMPARE(position.FixedPosRadioButton->text(), QString("Fixed position"));
     QCOMPARE(TSetCupForm::SetCupMode, 2);
 
-    TSetCupForm one;
+    TSetCupForm one(*measurement_);
     one.ShowForMode(TSetCupForm::OnePositionMode);
     QCOMPARE(one.windowTitle(), QString("Position"));
     QVERIFY(one.FixedPosRadioButton->isHidden() && one.FixedPosEdit->isHidden());
@@ -306,7 +305,7 @@ class tst_SampleEntryDialogs : public QObject {
     ScriptedPresenter presenter;
     measurement_->CupPosition = -5;
     measurement_->CupNumber = -5;
-    TSetCupForm form;
+    TSetCupForm form(*measurement_);
     int result = -1;
     SetModalRunner([&](QDialog&) {
       form.NameEdit->setText(name);
@@ -349,7 +348,7 @@ class tst_SampleEntryDialogs : public QObject {
       measurement_->UnkBlankList.Add(b);
     }
     measurement_->UnkList.Add(Placed(10, 1, false));
-    TSampleBlankForm form;
+    TSampleBlankForm form(*method_, *measurement_);
     QVERIFY(form.Ticked(0) && form.Ticked(1) && form.Ticked(2) && !form.Ticked(3));
     QVERIFY(form.CheckList_add->item(3)->flags() & Qt::ItemIsEnabled);
     QVERIFY(!(form.CheckList_add->item(4)->flags() & Qt::ItemIsEnabled));
@@ -376,7 +375,7 @@ class tst_SampleEntryDialogs : public QObject {
     SAMPLE_PARAMS sample = Placed(5, 1, true);
     sample.BlankFlag[4] = 1;
     measurement_->UnkList.Add(sample);
-    TSampleBlankForm form;
+    TSampleBlankForm form(*method_, *measurement_);
     for (int k = 0; k < 5; ++k) {
       QCOMPARE(form.AreaComboBox[k]->currentText(), QString("Rack 2"));
       QCOMPARE(form.DiskComboBox[k]->currentText(), QString("18 Tubes"));
@@ -407,7 +406,7 @@ class tst_SampleEntryDialogs : public QObject {
     const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(0);
     QVERIFY(s->BlankFlag[0] == 1 && s->BlankFlag[1] == 1 && s->BlankFlag[2] == 0 && s->BlankFlag[4] == 1);
 
-    TSampleBlankForm again;
+    TSampleBlankForm again(*method_, *measurement_);
     again.PosEdit[0]->setValue(0);
     for (int k = 0; k < 5; ++k) {
       QCOMPARE(again.AreaComboBox[k]->currentText(), QString("--"));
@@ -421,13 +420,13 @@ class tst_SampleEntryDialogs : public QObject {
   // With the setup page's racks installed, they are the ones checked.
   void sampleBlankRackCheck() {
     ScriptedPresenter presenter;
-    TSampleBlankForm::StandardRackSource = [] {
+    const auto standardRacks = [] {
       TSampleBlankForm::StandardRacks racks;
       racks.trays = {0, 2, 0};
       racks.lastPosition = 5;
       return racks;
     };
-    TSampleBlankForm form;
+    TSampleBlankForm form(*method_, *measurement_, standardRacks);
     QCOMPARE(form.PosEdit[0]->value(), 6);
     form.SetTicked(0, true);
     form.SetTicked(1, true);
@@ -459,7 +458,7 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(QString, volume);
     QFETCH(bool, accepted);
     ScriptedPresenter presenter;
-    TDilutionRatioForm form;
+    TDilutionRatioForm form(*method_, *measurement_);
     form.Edit1->setText(amount);
     form.Edit2->setText(volume);
     form.Button1Click();
@@ -471,7 +470,7 @@ class tst_SampleEntryDialogs : public QObject {
 
   void dilutionPrecisionIsRemembered() {
     {
-      TDilutionRatioForm form;
+      TDilutionRatioForm form(*method_, *measurement_);
       form.FormShow();
       QCOMPARE(form.cbDecPrec->currentText(), QString("Auto"));
       form.Edit1->setText("0.5");
@@ -480,7 +479,7 @@ class tst_SampleEntryDialogs : public QObject {
       QCOMPARE(form.Edit2->text(), QString("1.00"));
     }
     QCOMPARE(method_->DRDisplayFormat, 3);
-    TDilutionRatioForm next;
+    TDilutionRatioForm next(*method_, *measurement_);
     next.FormShow();
     QCOMPARE(next.cbDecPrec->currentIndex(), 3);
     QCOMPARE(next.Edit1->text(), QString("1.00"));
@@ -499,7 +498,7 @@ class tst_SampleEntryDialogs : public QObject {
     QFETCH(QList<int>, tick);
     QFETCH(QList<int>, selected);
     for (int i = 0; i < blanks; ++i) measurement_->UnkBlankList.Add(Placed(i + 1, 1, false));
-    TDeductBlankForm form;
+    TDeductBlankForm form(*measurement_);
     int enabled = -1;
     SetModalRunner([&](QDialog&) {
       enabled = 0;

@@ -71,7 +71,7 @@ class tst_ScanForm : public QObject {
     measurement_->UnkList.Add(Sample("second", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(nullptr, &db);
+    TScanForm form(*measurement_, nullptr, &db);
     int changed = 0;
     form.SampleChanged = [&] { ++changed; };
     form.FormShow();
@@ -133,7 +133,7 @@ class tst_ScanForm : public QObject {
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(nullptr, &db);
+    TScanForm form(*measurement_, nullptr, &db);
     form.StartScanning();
     Scan(form, "AS00000001");
     QVERIFY(form.ConfirmationPending());
@@ -161,7 +161,7 @@ class tst_ScanForm : public QObject {
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     {
-      TScanForm form(nullptr, &db);
+      TScanForm form(*measurement_, nullptr, &db);
       form.FormShow();
       Scan(form, "UNKNOWN001");
       QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
@@ -173,7 +173,7 @@ class tst_ScanForm : public QObject {
     for (const QString& file : {QString(), dir.filePath("lab.db")}) {
       LabDatabaseClient none("none");
       none.SetFileName(file);
-      TScanForm form(nullptr, &none);
+      TScanForm form(*measurement_, nullptr, &none);
       form.FormShow();
       QCOMPARE(form.windowTitle(), QString("Database connection fail"));
       QVERIFY(form.mmoInfo->toPlainText().contains(file.isEmpty() ? "No laboratory database file" : file));
@@ -183,7 +183,7 @@ class tst_ScanForm : public QObject {
     }
     QVERIFY(QDir(dir.path()).isEmpty());
     {
-      TScanForm form(nullptr, &db);
+      TScanForm form(*measurement_, nullptr, &db);
       form.FormShow();
       QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
       other.setDatabaseName(lab_->File());
@@ -206,7 +206,7 @@ class tst_ScanForm : public QObject {
     QVERIFY(lab.Ok());
     LabDatabaseClient db("scan");
     db.SetFileName(lab.File());
-    TScanForm form(nullptr, &db);
+    TScanForm form(*measurement_, nullptr, &db);
     form.FormShow();
     form.ScanEdit->setText(code);
     form.BtnOk->click();

@@ -12,11 +12,13 @@
 #include <QStackedWidget>
 #include <QStringLiteral>
 #include <QTest>
+#include <optional>
 #include <QTimer>
 
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
+#include "core/Method.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "support/ScriptedPresenter.h"
@@ -54,6 +56,9 @@ class tst_InitDialog : public QObject {
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
+  // Fresh per case: the method, and the flag the dialogs of a case share.
+  std::optional<Method> method_;
+  uint8_t initDialogActive_ = 0;
 
   // Command and data bytes of every frame received, in order.
   QList<QList<int>> Commands() {
@@ -82,16 +87,20 @@ class tst_InitDialog : public QObject {
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
     QVERIFY(sim_->Renew());
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
-    MeasureParams.IsASC = 0;  // the needle reset sends nothing
-    InitDialogActive = 0;
+    method_.emplace();
+    method_->MeasureParams.IsASC = 0;  // the needle reset sends nothing
+    initDialogActive_ = 0;
     sim_->ClearFrames();
     presenter_->Clear();
   }
-  void cleanup() { SetModalRunner({}); }
+  void cleanup() {
+    SetModalRunner({});
+    method_.reset();
+  }
 
   void defaultsRunEveryStepInOrder() {
-    TASCInitForm form(sim_->Get());
-    QCOMPARE(InitDialogActive, uint8_t(1));
+    TASCInitForm form(sim_->Get(), initDialogActive_);
+    QCOMPARE(initDialogActive_, uint8_t(1));
     QCOMPARE(form.RunResult, 2);
     QCOMPARE(form.nbCtrl->currentIndex(), 0);
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
@@ -105,7 +114,7 @@ class tst_InitDialog : public QObject {
 
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
     QCOMPARE(form.RunResult, 1);
-    QCOMPARE(InitDialogActive, uint8_t(0));
+    QCOMPARE(initDialogActive_, uint8_t(0));
     QCOMPARE(Rows(form), (QStringList{"Auto Sampler Initialize", "Syringe Initialize",
                                       "Optical System Switch Initialize", "Gas purge"}));
     QCOMPARE(Outcomes(form), (QStringList{"OK", "OK", "OK", "OK"}));
@@ -122,9 +131,9 @@ class tst_InitDialog : public QObject {
 
   void generationThreeHasNoTubeWash() {
     sim_->Status().InstrumentGeneration = 1;
-    TASCInitForm plain(sim_->Get());
+    TASCInitForm plain(sim_->Get(), initDialogActive_);
     sim_->Status().InstrumentGeneration = 3;
-    TASCInitForm form(sim_->Get());
+    TASCInitForm form(sim_->Get(), initDialogActive_);
     QVERIFY(form.cb4->isHidden());
     QVERIFY(!form.cb4->isChecked());
     QCOMPARE(form.cb5->y(), plain.cb5->y() - 25);
@@ -159,7 +168,7 @@ class tst_InitDialog : public QObject {
     QFETCH(QStringList, outcomes);
     QFETCH(QList<int>, commands);
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = sampler ? 1 : 0;
-    TASCInitForm form(sim_->Get());
+    TASCInitForm form(sim_->Get(), initDialogActive_);
     QCheckBox* boxes[5] = {form.cb1, form.cb2, form.cb3, form.cb4, form.cb5};
     if (box > 0) boxes[box - 1]->setChecked(!boxes[box - 1]->isChecked());
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -169,7 +178,7 @@ class tst_InitDialog : public QObject {
 
   void withoutLinkEveryRowFailsAndTheDialogCloses() {
     sim_->Link().Connected = false;
-    TASCInitForm form(sim_->Get());
+    TASCInitForm form(sim_->Get(), initDialogActive_);
     form.cb4->setChecked(true);
     const int64_t start = Clock::TickCount();
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -177,12 +186,12 @@ class tst_InitDialog : public QObject {
     QVERIFY(CommandCodes().isEmpty());
     // No reply wait ran: only the 1-s pauses between the steps.
     QVERIFY2(Clock::TickCount() - start < 20000, qPrintable(QString::number(Clock::TickCount() - start)));
-    QCOMPARE(InitDialogActive, uint8_t(0));
+    QCOMPARE(initDialogActive_, uint8_t(0));
     sim_->Link().Connected = true;
   }
 
   void skipAsksFirst() {
-    TASCInitForm form(sim_->Get());
+    TASCInitForm form(sim_->Get(), initDialogActive_);
     QSignalSpy finished(&form, &QDialog::finished);
     presenter_->QueueAnswer(IDNO);
     form.btnSkip->click();
@@ -195,7 +204,7 @@ class tst_InitDialog : public QObject {
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
     QCOMPARE(form.RunResult, 2);
-    QCOMPARE(InitDialogActive, uint8_t(1));  // a skipped dialog is not asked again
+    QCOMPARE(initDialogActive_, uint8_t(1));  // a skipped dialog is not asked again
     QVERIFY(CommandCodes().isEmpty());
   }
 
@@ -209,7 +218,7 @@ class tst_InitDialog : public QObject {
   }
   void enterStarts() {
     QFETCH(bool, focusSkip);
-    TASCInitForm form(sim_->Get());
+    TASCInitForm form(sim_->Get(), initDialogActive_);
     QSignalSpy finished(&form, &QDialog::finished);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -228,7 +237,7 @@ class tst_InitDialog : public QObject {
   void escAndCloseDoNothingWhileStepsRun() {
     // The syringe's reply takes a while.
     QVERIFY(sim_->Sim().Control(QStringLiteral("delay 122:10000")));
-    TASCInitForm form(sim_->Get());
+    TASCInitForm form(sim_->Get(), initDialogActive_);
     form.show();
     QSignalSpy finished(&form, &QDialog::finished);
     // The steps run inside the timer's handler, in the waits' event loops:
@@ -262,11 +271,11 @@ class tst_InitDialog : public QObject {
       return PressStartAndWait(static_cast<TASCInitForm&>(dialog));
     });
     {
-      TASCInitForm form(sim_->Get());
+      TASCInitForm form(sim_->Get(), initDialogActive_);
       QCOMPARE(ShowModal(form), int(QDialog::Accepted));
     }
     QCOMPARE(runs, 1);
-    QCOMPARE(InitDialogActive, uint8_t(0));
+    QCOMPARE(initDialogActive_, uint8_t(0));
   }
 
   // ---- The instrument page ----

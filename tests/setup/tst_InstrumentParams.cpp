@@ -13,6 +13,9 @@
 #include <QTest>
 
 #include "foundation/Clock.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
@@ -22,7 +25,6 @@
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -63,6 +65,10 @@ const QString kVoltageRange = QStringLiteral("Negative high voltage range is 200
 class tst_InstrumentParams : public QObject {
   Q_OBJECT
 
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   ParamsPanels panels_;
@@ -72,19 +78,19 @@ class tst_InstrumentParams : public QObject {
   // A 31/32, B 41/42, C 51/52.
   std::unique_ptr<TSetupForm> MakePage() {
     sim_->Status().DetectedChannelMode = 6;
-    ChannelParams.ChannelConfig = 6;
-    ChannelParams.Element[0] = 2;
-    ChannelParams.Element[1] = 3;
-    ChannelParams.Element[2] = 4;
-    for (uint16_t& s : LampStates) s = LampInUse;
+    method_->ChannelParams.ChannelConfig = 6;
+    method_->ChannelParams.Element[0] = 2;
+    method_->ChannelParams.Element[1] = 3;
+    method_->ChannelParams.Element[2] = 4;
+    for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     const int mains[3] = {31, 41, 51};
     for (int c = 0; c < 3; ++c) {
-      LampParams.MainCurrent[c] = mains[c];
-      LampParams.AuxCurrent[c] = mains[c] + 1;
+      method_->LampParams.MainCurrent[c] = mains[c];
+      method_->LampParams.AuxCurrent[c] = mains[c] + 1;
     }
-    auto page = std::make_unique<TSetupForm>(sim_->Get());
-    page->LoadChannelSettings(ChannelParams);
-    page->LoadLampParams(LampParams);
+    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, &host_);
+    page->LoadChannelSettings(method_->ChannelParams);
+    page->LoadLampParams(method_->LampParams);
     sim_->ClearFrames();
     presenter_->Clear();
     return page;
@@ -102,21 +108,25 @@ class tst_InstrumentParams : public QObject {
     sim_ = std::make_unique<SimInstrument>(kParamsScale);
     QVERIFY(sim_->Start());
     SetMainWindowPanels(&panels_);
-    SetSetupPageHost(&host_);
   }
   void cleanupTestCase() {
     SetMainWindowPanels(nullptr);
-    SetSetupPageHost(nullptr);
     sim_.reset();
   }
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
     QVERIFY(sim_->Renew());
     panels_ = ParamsPanels();
     host_ = ParamsSetupHost();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // ---- The bars ----
 
@@ -127,9 +137,9 @@ class tst_InstrumentParams : public QObject {
     QVERIFY(!page->A_LCEdit->isEnabled());
     QVERIFY(!page->A_ALCEdit->isEnabled());
     QVERIFY(!panels_.lampVisible[0]);
-    QCOMPARE(LampChannelMask, 6);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 5);
-    QCOMPARE(LampStates[0], uint16_t(LampStopped));
+    QCOMPARE(measurement_->LampChannelMask, 6);
+    QCOMPARE(int(method_->ChannelParams.ChannelConfig), 5);
+    QCOMPARE(measurement_->LampStates[0], uint16_t(LampStopped));
     // The main window and the other pages follow.
     QVERIFY(panels_.statusRefreshes > 0 && panels_.currentRefreshes > 0);
     QVERIFY(host_.standardsShown > 0 && host_.resultColumns > 0);
@@ -139,8 +149,8 @@ class tst_InstrumentParams : public QObject {
     QCOMPARE(Data(2), QList<QList<int>>{Ints({31, 32, 41, 42, 51, 52, 0, 0xFF})});
     QVERIFY(page->A_LCEdit->isEnabled());
     QVERIFY(panels_.lampVisible[0]);
-    QCOMPARE(LampChannelMask, 6);
-    QCOMPARE(LampParams.MainCurrent[0], 31);
+    QCOMPARE(measurement_->LampChannelMask, 6);
+    QCOMPARE(method_->LampParams.MainCurrent[0], 31);
   }
 
   void barsToConfiguration_data() {
@@ -172,10 +182,10 @@ class tst_InstrumentParams : public QObject {
       QSignalBlocker quiet(bars[i]);
       bars[i]->setValue(states[i]);
     }
-    ChannelParams.ChannelConfig = 6;
+    method_->ChannelParams.ChannelConfig = 6;
     page->ElementBarChange();
-    QCOMPARE(LampChannelMask, mask);
-    QCOMPARE(int(ChannelParams.ChannelConfig), config);
+    QCOMPARE(measurement_->LampChannelMask, mask);
+    QCOMPARE(int(method_->ChannelParams.ChannelConfig), config);
   }
 
   void noLinkSendsNothing() {
@@ -207,7 +217,7 @@ class tst_InstrumentParams : public QObject {
     // A hidden bar counts for no channel.
     page->FirstElementBar->setValue(LampInUse);
     page->SecondElementBar->setValue(LampStopped);
-    QCOMPARE(LampChannelMask, 4);
+    QCOMPARE(measurement_->LampChannelMask, 4);
     QVERIFY(page->MultiLampComboBox->isHidden());
     // Any other mode changes nothing.
     sim_->Status().DetectedChannelMode = 255;
@@ -217,8 +227,8 @@ class tst_InstrumentParams : public QObject {
 
   void simultaneousLightingList() {
     auto page = MakePage();
-    ChannelParams.Element[0] = ChannelParams.Element[1] = ChannelParams.Element[2] = 3;
-    ChannelParams.SelectionWord2 = 4;
+    method_->ChannelParams.Element[0] = method_->ChannelParams.Element[1] = method_->ChannelParams.Element[2] = 3;
+    method_->ChannelParams.SelectionWord2 = 4;
     page->LayoutChannelControls();
     QCOMPARE(page->MultiLampComboBox->count(), 3);
     QCOMPARE(page->MultiLampComboBox->itemText(2), QStringLiteral("ABC"));
@@ -230,12 +240,12 @@ class tst_InstrumentParams : public QObject {
 
   void mercuryChannel() {
     auto page = MakePage();
-    ChannelParams.Element[1] = 8;
+    method_->ChannelParams.Element[1] = 8;
     page->SetDefaultAuxCurrents();
     QCOMPARE(page->A_ALCEdit->text(), QStringLiteral("40"));
     QCOMPARE(page->B_BLCEdit->text(), QStringLiteral("0"));
     page->B_BLCEdit->setText(QStringLiteral("7"));
-    page->LoadLampParams(LampParams);
+    page->LoadLampParams(method_->LampParams);
     QCOMPARE(page->B_BLCEdit->text(), QStringLiteral("0"));
     QVERIFY(!page->B_BLCEdit->isEnabled());
     page->B_LCEdit->setText(QStringLiteral("25"));
@@ -254,7 +264,7 @@ class tst_InstrumentParams : public QObject {
 
   void colourPanels() {
     auto page = MakePage();
-    SystemParams.Color[1] = 0x0000FF;  // red, stored blue-green-red
+    method_->SystemParams.Color[1] = 0x0000FF;  // red, stored blue-green-red
     QColor offered;
     SetModalRunner([&](QDialog& dialog) {
       auto* colours = qobject_cast<QColorDialog*>(&dialog);
@@ -264,14 +274,14 @@ class tst_InstrumentParams : public QObject {
     });
     page->SecondColorPanelClick();
     QCOMPARE(offered, QColor(255, 0, 0));
-    QCOMPARE(SystemParams.Color[1], 0xFF0000);
+    QCOMPARE(method_->SystemParams.Color[1], 0xFF0000);
     QCOMPARE(panels_.colorRefreshes, 1);
     SetModalRunner([](QDialog& dialog) {
       qobject_cast<QColorDialog*>(&dialog)->setCurrentColor(Qt::green);
       return int(QDialog::Rejected);
     });
     QTest::mouseClick(page->SecondColorPanel, Qt::LeftButton);
-    QCOMPARE(SystemParams.Color[1], 0xFF0000);
+    QCOMPARE(method_->SystemParams.Color[1], 0xFF0000);
     QCOMPARE(panels_.colorRefreshes, 1);
     SetModalRunner({});
   }
@@ -331,14 +341,15 @@ class tst_InstrumentParams : public QObject {
     TSpinEdit* fields[6] = {page->A_LCEdit, page->A_ALCEdit, page->B_LCEdit,
                             page->B_BLCEdit, page->C_LCEdit, page->C_CLCEdit};
     for (int i = 0; i < 6; ++i) fields[i]->setText(edits[i]);
-    LampStates[0] = static_cast<uint16_t>(stateA);
+    measurement_->LampStates[0] = static_cast<uint16_t>(stateA);
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
     sim_->ClearFrames();
     FrameClock clock(sim_->Sim(), 2);
 
     QCOMPARE(page->ApplyLampCurrents(), ok);
-    const QList<int> now{LampParams.MainCurrent[0], LampParams.MainCurrent[1], LampParams.MainCurrent[2],
-                         LampParams.AuxCurrent[0],  LampParams.AuxCurrent[1],  LampParams.AuxCurrent[2]};
+    const QList<int> now{method_->LampParams.MainCurrent[0], method_->LampParams.MainCurrent[1],
+                         method_->LampParams.MainCurrent[2], method_->LampParams.AuxCurrent[0],
+                         method_->LampParams.AuxCurrent[1],  method_->LampParams.AuxCurrent[2]};
     QCOMPARE(now, stored);
     const QStringList expected = message.isEmpty() ? QStringList{} : QStringList{message};
     QCOMPARE(presenter_->Texts(), expected);
@@ -374,7 +385,7 @@ class tst_InstrumentParams : public QObject {
     QFETCH(QString, message);
     QFETCH(int, frames);
     auto page = MakePage();
-    SamplingParams.GasAmt = 1;
+    method_->SamplingParams.GasAmt = 1;
     page->GasEdit->setText(carrier);
     page->PBGasEdit->setText(QStringLiteral("600"));
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
@@ -386,10 +397,10 @@ class tst_InstrumentParams : public QObject {
     const auto data = Data(1);
     QCOMPARE(data.size(), frames);
     if (ok) {
-      QCOMPARE(int(SamplingParams.GasAmt), carrier.toInt());
+      QCOMPARE(int(method_->SamplingParams.GasAmt), carrier.toInt());
       QCOMPARE(data[0].mid(0, 4), Ints({carrier.toInt() >> 8, carrier.toInt() & 0xFF, 600 >> 8, 600 & 0xFF}));
     } else {
-      QCOMPARE(int(SamplingParams.GasAmt), 1);
+      QCOMPARE(int(method_->SamplingParams.GasAmt), 1);
     }
     if (frames == 2) {
       // A 2 s wait, then 500 ms.
@@ -444,7 +455,7 @@ class tst_InstrumentParams : public QObject {
     QFETCH(QString, message);
     QFETCH(QList<int>, data);
     auto page = MakePage();
-    SamplingParams.Temperature = 180;
+    method_->SamplingParams.Temperature = 180;
     page->BrightnessEdit->setText(brightness);
     page->TemperatureEdit->setText(temperature);
     page->HVEdit->setText(voltage + QStringLiteral(" "));
@@ -456,13 +467,13 @@ class tst_InstrumentParams : public QObject {
     if (ok) {
       QCOMPARE(frames.size(), 1);
       QCOMPARE(frames[0], data + Ints({0, 0, 0, 0xFF}));
-      QCOMPARE(int(SamplingParams.Temperature), temperature.toInt());
-      QCOMPARE(LampParams.HV, voltage.toInt());
+      QCOMPARE(int(method_->SamplingParams.Temperature), temperature.toInt());
+      QCOMPARE(method_->LampParams.HV, voltage.toInt());
       QCOMPARE(page->HVEdit->text(), voltage);  // ShowHighVoltage
     } else {
       QVERIFY(frames.isEmpty());
-      QVERIFY(SamplingParams.Temperature == 180 || SamplingParams.Temperature == temperature.toInt());
-      QVERIFY(SamplingParams.Temperature <= 220);
+      QVERIFY(method_->SamplingParams.Temperature == 180 || method_->SamplingParams.Temperature == temperature.toInt());
+      QVERIFY(method_->SamplingParams.Temperature <= 220);
     }
   }
 
@@ -475,8 +486,8 @@ class tst_InstrumentParams : public QObject {
                                         "high voltage command sending failed!")});
     QCOMPARE(Data(3).size(), 2);
   }
+
  private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_InstrumentParams)

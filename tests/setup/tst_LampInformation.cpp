@@ -20,9 +20,11 @@
 #include <optional>
 
 #include "foundation/Clock.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/LampInfo.h"
-#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -58,7 +60,10 @@ struct ShownDialog {
 class tst_LampInformation : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSetupForm> page_;
@@ -87,7 +92,6 @@ class tst_LampInformation : public QObject {
 
  private slots:
   void initTestCase() {
-    lists_.emplace();
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampScale);
     QVERIFY(sim_->Start());
@@ -113,16 +117,23 @@ class tst_LampInformation : public QObject {
     sim_.reset();
   }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Renew());
-    KeepAlivePaused = 0;
-    ChannelParams = CHANNEL_PARAMS();
-    page_ = std::make_unique<TSetupForm>(sim_->Get());
+    measurement_->KeepAlivePaused = 0;
+    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
     sim_->ClearFrames();
     presenter_->Clear();
     dialog_ = ShownDialog();
   }
-  void cleanup() { page_.reset(); }
+  void cleanup() {
+    page_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // The write group sends the items in the order 4, 0, 5, 8, 9, 10, 12, 14
   // with their values laid out in the frame.
@@ -222,7 +233,7 @@ class tst_LampInformation : public QObject {
     const auto take = [&](TManualWarnForm* busy) {
       const QString text = busy->Text();
       if (!text.isEmpty() && (texts.isEmpty() || texts.last() != text)) texts << text;
-      quiet = quiet && KeepAlivePaused.load() == 1;
+      quiet = quiet && measurement_->KeepAlivePaused.load() == 1;
     };
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
@@ -245,7 +256,7 @@ class tst_LampInformation : public QObject {
                                  QStringLiteral("Reading 60%"), QStringLiteral("Reading 70%"),
                                  QStringLiteral("Reading 90%")}));
     QVERIFY(quiet);
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
     QList<Bytes> expected;
     for (int item : {0, 5, 8, 9, 10, 12, 14}) expected << Bytes{2, item, 0, 0, 0, 0, 0, 255};
     QCOMPARE(Data(34), expected);
@@ -283,7 +294,7 @@ class tst_LampInformation : public QObject {
     page_->txtLampUsed->setText(QStringLiteral("2468"));
     page_->btnLampWrite->click();
     QVERIFY(presenter_->Texts().isEmpty());
-    ChannelParams.Element[0] = 2;
+    method_->ChannelParams.Element[0] = 2;
     page_->ALampBtn->click();
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(dialog_.shown);
@@ -302,7 +313,7 @@ class tst_LampInformation : public QObject {
   void dialogValues() {
     sim_->Status().LampInfo[1].UsedTime = 2468;
     sim_->Status().LampInfo[1].RecommendedHighVoltage = 280;
-    ChannelParams.Element[1] = 11;
+    method_->ChannelParams.Element[1] = 11;
     {
       TZNLampInfoForm form(sim_->Status());
       QVERIFY(form.ShowLampInfo(1));

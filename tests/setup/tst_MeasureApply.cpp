@@ -16,6 +16,9 @@
 #include <map>
 #include <optional>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
@@ -23,8 +26,6 @@
 #include "core/StdListKeeper.h"
 #include "support/CategoryLog.h"
 #include "support/IntList.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/QueuedInput.h"
@@ -77,8 +78,10 @@ QList<int> FlagsFrom(int flag) {
 class tst_MeasureApply : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;
-  std::optional<ProgramValuesGuard> values_;  // per test case
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   ApplyPanels panels_;
@@ -87,31 +90,31 @@ class tst_MeasureApply : public QObject {
   // B = 2.8, automatic sampling, every flag set.
   std::unique_ptr<TSetupForm> MakePage() {
     sim_->Status().DetectedChannelMode = 0;
-    ChannelParams = CHANNEL_PARAMS{};
-    ChannelParams.ChannelConfig = 0;
-    ChannelParams.Element[0] = 2;
-    for (uint16_t& s : LampStates) s = LampInUse;
-    LampParams = LAMP_PARAMS{};
-    SamplingParams = SAMPLING_PARAMS{};
-    SamplingParams.HClFirsAmt = 1.0;
-    SamplingParams.HClSecondAmt = 1.6;
-    SamplingParams.SampleAmt = 1.0;
-    SamplingParams.GasAmt = 300;
-    SamplingParams.PBGasAmt = 600;
-    SamplingParams.Temperature = 200;
-    DelayB = 2.8;
-    FirstCarrierValveTime = SecondCarrierValveTime = SampleValveTime = 0;
-    MeasureParams = MEASURE_PARAMS{};
-    MeasureParams.StdZeroRepeat = MeasureParams.StdRepeat = MeasureParams.UnkRepeat = 1;
-    MeasureParams.ManualDelayTime = 6;
-    MeasureParams.ReadTime = 15;
-    MeasureParams.DelayTime = 4;
-    MeasureParams.AutoSave = 5;
-    MeasureParams.BlankLimit = 4;
-    MeasureParams.SampleNum = 10;
+    method_->ChannelParams = CHANNEL_PARAMS{};
+    method_->ChannelParams.ChannelConfig = 0;
+    method_->ChannelParams.Element[0] = 2;
+    for (uint16_t& s : measurement_->LampStates) s = LampInUse;
+    method_->LampParams = LAMP_PARAMS{};
+    method_->SamplingParams = SAMPLING_PARAMS{};
+    method_->SamplingParams.HClFirsAmt = 1.0;
+    method_->SamplingParams.HClSecondAmt = 1.6;
+    method_->SamplingParams.SampleAmt = 1.0;
+    method_->SamplingParams.GasAmt = 300;
+    method_->SamplingParams.PBGasAmt = 600;
+    method_->SamplingParams.Temperature = 200;
+    method_->DelayB = 2.8;
+    method_->FirstCarrierValveTime = method_->SecondCarrierValveTime = method_->SampleValveTime = 0;
+    method_->MeasureParams = MEASURE_PARAMS{};
+    method_->MeasureParams.StdZeroRepeat = method_->MeasureParams.StdRepeat = method_->MeasureParams.UnkRepeat = 1;
+    method_->MeasureParams.ManualDelayTime = 6;
+    method_->MeasureParams.ReadTime = 15;
+    method_->MeasureParams.DelayTime = 4;
+    method_->MeasureParams.AutoSave = 5;
+    method_->MeasureParams.BlankLimit = 4;
+    method_->MeasureParams.SampleNum = 10;
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
     sim_->Status().InstrumentStatus.GasPresent = 1;
-    auto page = std::make_unique<TSetupForm>(sim_->Get());
+    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
     page->MarkAllChanged();
     sim_->ClearFrames();
     presenter_->Clear();
@@ -126,7 +129,6 @@ class tst_MeasureApply : public QObject {
 
  private slots:
   void initTestCase() {
-    lists_.emplace();
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
     QVERIFY(sim_->Start());
@@ -137,18 +139,20 @@ class tst_MeasureApply : public QObject {
     SamplePageServices().RunLog = {};
     sim_.reset();
     presenter_.reset();
-    lists_.reset();
   }
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(sim_->Renew());
     QVERIFY(sim_->Control("clear"));
     panels_ = ApplyPanels();
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
-    StdDeleteList->Clear();
-    ConcList->Clear();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // ---- The parameter checks ----
 
@@ -203,7 +207,7 @@ class tst_MeasureApply : public QObject {
       bool (TSetupForm::*check)();
       std::function<double()> value;
     };
-    MEASURE_PARAMS& m = MeasureParams;
+    MEASURE_PARAMS& m = method_->MeasureParams;
     const std::map<QString, Param> params = {
         {"UnkRepeat", {[](TSetupForm& p) { return p.UnkRepeatEdit; }, &TSetupForm::ValidateUnkRepeat,
                        [&] { return double(m.UnkRepeat); }}},
@@ -247,12 +251,12 @@ class tst_MeasureApply : public QObject {
     auto page = MakePage();
     page->ReadTypeComboBox->setCurrentIndex(1);
     QVERIFY(page->ValidateReadType());
-    QCOMPARE(MeasureParams.ReadType, uint16_t(1));
+    QCOMPARE(method_->MeasureParams.ReadType, uint16_t(1));
     page->MeaMethodComboBox->setCurrentIndex(-1);
-    MeasureParams.MeaMethord = 7;
+    method_->MeasureParams.MeaMethord = 7;
     QVERIFY(!page->ValidateMeaMethod());
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(202)});
-    QCOMPARE(MeasureParams.MeaMethord, uint16_t(7));
+    QCOMPARE(method_->MeasureParams.MeaMethord, uint16_t(7));
   }
 
   // ---- Volume limits ----
@@ -333,8 +337,8 @@ class tst_MeasureApply : public QObject {
     // Values stored before the failing step stay stored (the currents are
     // stored before they are sent).
     const int pos = kStepFlags.indexOf(flag);
-    QCOMPARE(LampParams.MainCurrent[0], 55);
-    QCOMPARE(MeasureParams.StdRepeat, uint16_t(pos > kStepFlags.indexOf(F::StdRepeatFlag) ? 9 : 1));
+    QCOMPARE(method_->LampParams.MainCurrent[0], 55);
+    QCOMPARE(method_->MeasureParams.StdRepeat, uint16_t(pos > kStepFlags.indexOf(F::StdRepeatFlag) ? 9 : 1));
     // Nothing after the failing step went out.
     QVERIFY(Data(99).isEmpty());
     QVERIFY(Data(106).isEmpty());
@@ -342,9 +346,9 @@ class tst_MeasureApply : public QObject {
     if (fault == "micro") {
       QCOMPARE(presenter_->Texts().last(), kMicroInitFailed);
       QCOMPARE(Data(122).size(), 1);
-      QCOMPARE(int(SamplingParams.WorkMode), 1);  // stored first
-      QCOMPARE(SamplingParams.SampleAmt, 1.0);    // the volumes are not
-      QCOMPARE(int(KeepAlivePaused.load()), 0);
+      QCOMPARE(int(method_->SamplingParams.WorkMode), 1);  // stored first
+      QCOMPARE(method_->SamplingParams.SampleAmt, 1.0);    // the volumes are not
+      QCOMPARE(int(measurement_->KeepAlivePaused.load()), 0);
     }
 
     // The next Apply starts again at the step that failed.
@@ -425,9 +429,12 @@ class tst_MeasureApply : public QObject {
     QFETCH(int, position);
     QFETCH(bool, stops);
     auto page = MakePage();
-    SAMPLE_PARAMS* first = SampleListsFixture::Add(UnkList, 0, false);
+    TSampleList& samples = measurement_->UnkList;
+    SAMPLE_PARAMS* first = samples.GetItems(samples.Add(SAMPLE_PARAMS()));
+    first->SeqNo = 0;
     first->SetName(QStringLiteral("S1"));
-    SAMPLE_PARAMS* s = SampleListsFixture::Add(UnkList, 1, false);
+    SAMPLE_PARAMS* s = samples.GetItems(samples.Add(SAMPLE_PARAMS()));
+    s->SeqNo = 1;
     s->SetName(QStringLiteral("S2"));
     s->Disk = uint16_t(tray);
     s->Cup = uint16_t(position);
@@ -445,8 +452,8 @@ class tst_MeasureApply : public QObject {
   void answerNoSendsNothingButUpdatesTheStandards() {
     auto page = MakePage();
     CONC_PARAMS row;
-    for (int i = 0; i < 3; ++i) ConcList->Add(row);
-    QCOMPARE(StdList->Count(), 0);
+    for (int i = 0; i < 3; ++i) measurement_->ConcList.Add(row);
+    QCOMPARE(measurement_->StdList.Count(), 0);
     presenter_->QueueAnswer(IDNO);
     page->MeasureButtonClick();
     const QList<ScriptedPresenter::Shown> shown = presenter_->Messages();
@@ -454,7 +461,7 @@ class tst_MeasureApply : public QObject {
     QCOMPARE(shown[0].text, kQuestion);
     QCOMPARE(shown[0].caption, QStringLiteral("Information"));
     QCOMPARE(shown[0].style, unsigned(MB_YESNO | MB_ICONQUESTION));
-    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(measurement_->StdList.Count(), 3);
     for (int command : {1, 2, 3, 97, 99, 106}) QVERIFY(Data(command).isEmpty());
     QCOMPARE(SetFlags(*page).size(), TSetupForm::kChangedMarkCount);
     QCOMPARE(panels_.busy, (QStringList{QStringLiteral("Applying the new settings"), QString()}));
@@ -463,10 +470,10 @@ class tst_MeasureApply : public QObject {
 
   void answerYesAppliesAndUpdatesTheStandards() {
     auto page = MakePage();
-    ConcList->Add(CONC_PARAMS());
+    measurement_->ConcList.Add(CONC_PARAMS());
     page->MeasureButtonClick();
     QCOMPARE(presenter_->Texts(), QStringList{kQuestion});
-    QCOMPARE(StdList->Count(), 1);
+    QCOMPARE(measurement_->StdList.Count(), 1);
     QCOMPARE(Data(99).size(), 1);
     QCOMPARE(SetFlags(*page), kNeverCleared);
     QCOMPARE(panels_.busy.last(), QString());
@@ -478,10 +485,10 @@ class tst_MeasureApply : public QObject {
     auto page = MakePage();
     QVERIFY(page->ApplyVolumes());
     QCOMPARE(Data(99), QList<QList<int>>{Ints({0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8, 0xFF})});
-    QCOMPARE(FirstCarrierValveTime, 4.05);
-    QCOMPARE(SecondCarrierValveTime, 4.8);
-    QCOMPARE(SampleValveTime, 4.05);
-    QCOMPARE(SamplingParams.HClSecondAmt, 1.6);
+    QCOMPARE(method_->FirstCarrierValveTime, 4.05);
+    QCOMPARE(method_->SecondCarrierValveTime, 4.8);
+    QCOMPARE(method_->SampleValveTime, 4.05);
+    QCOMPARE(method_->SamplingParams.HClSecondAmt, 1.6);
 
     // The volume is truncated on the line: 2.01 mL goes out as 2009 uL.
     sim_->ClearFrames();
@@ -489,7 +496,7 @@ class tst_MeasureApply : public QObject {
     page->SampleEdit->setText("2.01");
     QVERIFY(page->ApplyVolumes());
     QCOMPARE(Data(99), QList<QList<int>>{Ints({2, 0x03, 0xE8, 0x06, 0x40, 0x07, 0xD9, 0xFF})});
-    QCOMPARE(int(SamplingParams.WorkMode), 2);
+    QCOMPARE(int(method_->SamplingParams.WorkMode), 2);
   }
 
   void volumesWithoutReplyStillPass() {
@@ -507,18 +514,18 @@ class tst_MeasureApply : public QObject {
   void samplingModeFrame() {
     auto page = MakePage();
     QVERIFY(page->AutoRadioButton->isChecked());
-    MeasureParams.IsASC = 0;
+    method_->MeasureParams.IsASC = 0;
     QVERIFY(page->ApplySamplingMode());
-    QCOMPARE(int(MeasureParams.IsASC), 1);
+    QCOMPARE(int(method_->MeasureParams.IsASC), 1);
     // The buttons set IsASC at once and the manual interval follows them.
     page->ManualRadioButton->setChecked(true);
-    QCOMPARE(int(MeasureParams.IsASC), 0);
+    QCOMPARE(int(method_->MeasureParams.IsASC), 0);
     QVERIFY(page->ManualDelayTimeEdit->isEnabled());
     QVERIFY(page->ChangedMarks[F::SamplingModeFlag]);
-    MeasureParams.IsASC = 1;
+    method_->MeasureParams.IsASC = 1;
     page->MicHgRadioButton->setChecked(true);
     QVERIFY(page->ApplySamplingMode());
-    QCOMPARE(int(MeasureParams.IsASC), 0);
+    QCOMPARE(int(method_->MeasureParams.IsASC), 0);
     QCOMPARE(Data(106), (QList<QList<int>>{Ints({0, 1, 0, 0, 0, 0, 0, 0xFF}), Ints({0, 0, 2, 0, 0, 0, 0, 0xFF})}));
   }
 
@@ -534,7 +541,7 @@ class tst_MeasureApply : public QObject {
     page->MeasureButtonClick();  // No
     SamplePageServices().RunLog = {};
     QCOMPARE(Data(97), (QList<QList<int>>{Ints({4, 0, 120, 1, 0, 0, 0, 0xFF}), Ints({4, 0, 120, 1, 0, 0, 0, 0xFF})}));
-    QCOMPARE(SipperSpeed, 120);
+    QCOMPARE(method_->SipperSpeed, 120);
     QCOMPARE(log, QStringList(2, QStringLiteral("KV3 Mode set sipper pum speed : 120 r/min")));
 
     // The pump not answering fails the Apply.
@@ -578,50 +585,50 @@ class tst_MeasureApply : public QObject {
     if (QTest::currentDataTag() == QByteArray("carrier 3.5")) page->HClFirstEdit->setText("3.5");
     page->AscMVButton->click();
     QCOMPARE(presenter_->Texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(SampleValveTime, valveTime);
+    QCOMPARE(method_->SampleValveTime, valveTime);
     QCOMPARE(Data(99).size(), message.isEmpty() ? 1 : 0);
-    if (!message.isEmpty()) QCOMPARE(DelayB, 2.8);
+    if (!message.isEmpty()) QCOMPARE(method_->DelayB, 2.8);
   }
 
   // ---- Filter group ----
 
   void filterGroup() {
     auto page = MakePage();
-    FilterParams.Filter = 0.01;
-    FilterParams.FilterType = 2;
+    method_->FilterParams.Filter = 0.01;
+    method_->FilterParams.FilterType = 2;
     for (const char* bad : {"abc", "0", "1.5"}) {
       presenter_->Clear();
       page->FilterEdit->setText(QString::fromLatin1(bad));
       page->FilterButton->click();
       QCOMPARE(presenter_->Texts(), QStringList{MessageText(212)});
-      QCOMPARE(FilterParams.Filter.load(), 0.01);
+      QCOMPARE(method_->FilterParams.Filter.load(), 0.01);
       QVERIFY(page->FilterButton->isEnabled());
     }
     presenter_->Clear();
     page->FilterEdit->setText("0.5");
     page->ZeroFilterEdit->setText("x");
     page->FilterButton->click();
-    QCOMPARE(FilterParams.Filter.load(), 0.5);
+    QCOMPARE(method_->FilterParams.Filter.load(), 0.5);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(213)});
 
     // The type takes effect at once, without Apply.
     page->FilterTypeComboBox->setCurrentIndex(0);
     emit page->FilterTypeComboBox->activated(0);
-    QCOMPARE(FilterParams.FilterType.load(), 0);
+    QCOMPARE(method_->FilterParams.FilterType.load(), 0);
     QVERIFY(!page->FilterEdit->isEnabled());
     QVERIFY(!page->FilterNumLabel->isEnabled());
     page->FilterTypeComboBox->setCurrentIndex(1);
     emit page->FilterTypeComboBox->activated(1);
-    QCOMPARE(FilterParams.FilterType.load(), 1);
+    QCOMPARE(method_->FilterParams.FilterType.load(), 1);
     QVERIFY(page->FilterEdit->isEnabled());
-    FilterParams.FilterType = 2;
-    FilterParams.Filter = 0.01;
+    method_->FilterParams.FilterType = 2;
+    method_->FilterParams.Filter = 0.01;
 
     page->ZeroCheckBox->click();
-    QCOMPARE(int(FilterParams.AutoZero), 1);
+    QCOMPARE(int(method_->FilterParams.AutoZero), 1);
     QVERIFY(page->ZeroFilterEdit->isEnabled());
     page->ZeroCheckBox->click();
-    QCOMPARE(int(FilterParams.AutoZero), 0);
+    QCOMPARE(int(method_->FilterParams.AutoZero), 0);
     QVERIFY(!page->ZeroFilterEdit->isEnabled());
   }
 

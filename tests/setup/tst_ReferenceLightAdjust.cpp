@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "foundation/Clock.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
-#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -29,7 +31,10 @@ QList<int> Data(const QList<int>& frame) { return frame.mid(3, 8); }
 class tst_ReferenceLightAdjust : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSetupForm> page_;
@@ -37,32 +42,39 @@ class tst_ReferenceLightAdjust : public QObject {
   // Reference light on, and channel A's live reading near `level`.
   bool ReferenceLightShows(double level) {
     if (!sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done()) return false;
-    return SimInstrument::WaitFor([level] { return qAbs(LivePoint.Get(0) - level) < 0.5; });
+    return SimInstrument::WaitFor([this, level] { return qAbs(measurement_->LivePoint.Get(0) - level) < 0.5; });
   }
 
   QList<QList<int>> Moves() { return sim_->Frames(177); }
 
  private slots:
   void initTestCase() {
-    lists_.emplace();
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kAdjustScale, QStringList{});
     QVERIFY(sim_->Start());
-    FilterParams.FilterType = 2;
   }
   void cleanupTestCase() {
     page_.reset();
     sim_.reset();
   }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    method_->FilterParams.FilterType = 2;
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Control("ref-profile off"));
     QVERIFY(sim_->Control("reference 420,450,480"));
     QVERIFY(sim_->Renew());
-    page_ = std::make_unique<TSetupForm>(sim_->Get());
+    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
     presenter_->Clear();
   }
-  void cleanup() { page_.reset(); }
+  void cleanup() {
+    page_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // A reading of 250 that never reaches 300: 71 moves of 10 steps up, then
   // one move back to the brightest reading (the peak at step 300 is reading
@@ -86,7 +98,7 @@ class tst_ReferenceLightAdjust : public QObject {
   void darkReachesTheWindow() {
     QVERIFY(sim_->Control("ref-profile 2:250,410,300,300"));
     QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
-    QVERIFY(SimInstrument::WaitFor([] { return qAbs(LivePoint.Get(1) - 250) < 0.5; }));
+    QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(1) - 250) < 0.5; }));
     sim_->ClearFrames();
     page_->Button6->click();
     // 250 + 160 * p / 300 passes 300 between p = 90 and 100: ten moves.
@@ -100,7 +112,7 @@ class tst_ReferenceLightAdjust : public QObject {
   void brightComesDown() {
     QVERIFY(sim_->Control("ref-profile 3:500,710,0,100"));
     QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
-    QVERIFY(SimInstrument::WaitFor([] { return qAbs(LivePoint.Get(2) - 710) < 0.5; }));
+    QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(2) - 710) < 0.5; }));
     sim_->ClearFrames();
     page_->Button8->click();
     // 500 + 210 * (1 - |p| / 100) drops below 600 between p = -50 and -60.

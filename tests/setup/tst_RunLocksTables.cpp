@@ -14,6 +14,9 @@
 #include <functional>
 
 #include "foundation/MessageTable.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "measure/ProcedureFixture.h"
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
@@ -72,11 +75,12 @@ struct Tables {
   bool operator==(const Tables&) const = default;
 };
 
-Tables Snapshot(const TSetupForm& page) {
+Tables Snapshot(const Measurement& measurement, const TSetupForm& page) {
   Tables t;
-  for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+  for (const TSampleList* list :
+       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
     for (int i = 0; i < list->Count(); ++i) t.rows << list->GetItems(i);
-  for (int i = 0; i < ConcList->Count(); ++i) t.rows << ConcList->GetItems(i);
+  for (int i = 0; i < measurement.ConcList.Count(); ++i) t.rows << measurement.ConcList.GetItems(i);
   for (QComboBox* box : {page.ComboBox1, page.ComboBox2, page.ComboBox3, page.StdComboBox1, page.StdComboBox2,
                          page.StdComboBox3})
     t.racks << box->currentIndex();
@@ -101,7 +105,7 @@ class tst_RunLocksTables : public QObject {
     ProcedureFixture f(afterFailure ? ProcedureFixture::kLostReply : ProcedureFixture::ProgramClockAt{});
     QVERIFY(f.Start());
     SampleForm = f.page.get();
-    TSetupForm page(f.sim.Get());
+    TSetupForm page(f.sim.Get(), f.method, f.measurement, f.session);
     // Three standards, three samples on rack 2; the first sample is measured
     // now.
     for (int i = 0; i < 3; ++i) {
@@ -110,13 +114,13 @@ class tst_RunLocksTables : public QObject {
       c.Disk = 1;
       c.Cup = uint16_t(i);
       c.Conc[0] = float(i);
-      ConcList->Add(c);
+      f.measurement.ConcList.Add(c);
     }
-    for (int i = 0; i < 3; ++i) ProcedureFixture::AddRow(StdList, i, {1, 1, i + 1}, {float(i), 0, 0});
-    for (int i = 0; i < 3; ++i) ProcedureFixture::AddRow(UnkList, 3 + i, {2, 1, 5 + i});
+    for (int i = 0; i < 3; ++i) f.AddRow(f.measurement.StdList, i, {1, 1, i + 1}, {float(i), 0, 0});
+    for (int i = 0; i < 3; ++i) f.AddRow(f.measurement.UnkList, 3 + i, {2, 1, 5 + i});
     page.ComboBox2->setCurrentIndex(1);
-    CurrentSampleNo = 3;
-    SAMPLE_PARAMS* measured = UnkList->GetItems(0);
+    f.measurement.CurrentSampleNo = 3;
+    SAMPLE_PARAMS* measured = f.measurement.UnkList.GetItems(0);
     if (afterFailure) QVERIFY(f.sim.Control(QStringLiteral("silent 117:1")));
 
     QList<bool> toolBar;
@@ -130,16 +134,17 @@ class tst_RunLocksTables : public QObject {
       shownBefore = f.presenter.Texts();
       QCOMPARE(toolBar, QList<bool>{false});
       for (const Command& c : RowCommands()) {
-        const Tables before = Snapshot(page);
+        const Tables before = Snapshot(f.measurement, page);
         f.presenter.Clear();
         c.run(page);
-        const bool refused = Snapshot(page) == before &&
+        const bool refused = Snapshot(f.measurement, page) == before &&
                              f.presenter.Texts() == QStringList{TSampleForm::MeasurementActiveText()};
         if (!refused) notRefused << QString::fromLatin1(c.name);
       }
       // A new measurement (New, Open, Loading Method) empties no list either.
-      const Tables before = Snapshot(page);
-      if (f.page->NewMeasurement() || !(Snapshot(page) == before)) notRefused << QStringLiteral("new measurement");
+      const Tables before = Snapshot(f.measurement, page);
+      if (f.page->NewMeasurement() || !(Snapshot(f.measurement, page) == before))
+        notRefused << QStringLiteral("new measurement");
       f.presenter.Clear();
     };
     f.page->Procedure().MeasureSample(ListSample);
@@ -150,14 +155,14 @@ class tst_RunLocksTables : public QObject {
     QVERIFY2(notRefused.isEmpty(), qPrintable(notRefused.join(QStringLiteral(", "))));
     // The run went on with its row and ended normally; the tool bar came
     // back only then.
-    QCOMPARE(UnkList->Count(), 3);
+    QCOMPARE(f.measurement.UnkList.Count(), 3);
     QCOMPARE(bool(measured->Measured), !afterFailure);
     QCOMPARE(shownBefore.contains(MessageText(125)), afterFailure);
     QCOMPARE(toolBar, (QList<bool>{false, true}));
     // Once it has ended, the commands work again.
     SelectSample(page, 3);
     page.DeleteItem->trigger();
-    QCOMPARE(UnkList->Count(), 2);
+    QCOMPARE(f.measurement.UnkList.Count(), 2);
   }
 };
 

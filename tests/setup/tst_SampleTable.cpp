@@ -21,6 +21,9 @@
 #include <functional>
 #include <optional>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/LampStates.h"
@@ -41,8 +44,6 @@
 #include "setup/TSpinEdit.h"
 #include "link/Instrument.h"
 #include "support/ComboChoice.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -106,8 +107,8 @@ Answer Append(int count, const QString& name = QStringLiteral("Cu")) {
   };
 }
 
-SAMPLE_PARAMS* AddSample(const QString& no, const QString& name, int rack = 1, int tray = 3, int cup = 1,
-                         bool measured = false, int kind = 0) {
+SAMPLE_PARAMS* AddSample(Measurement& measurement, const QString& no, const QString& name, int rack = 1, int tray = 3,
+                         int cup = 1, bool measured = false, int kind = 0) {
   SAMPLE_PARAMS s;
   s.SetNo(no);
   s.SetName(name);
@@ -116,11 +117,12 @@ SAMPLE_PARAMS* AddSample(const QString& no, const QString& name, int rack = 1, i
   s.Cup = static_cast<uint16_t>(cup);
   s.Measured = measured ? 1 : 0;
   s.Type = static_cast<uint16_t>(kind);
-  return UnkList->GetItems(UnkList->Add(s));
+  return measurement.UnkList.GetItems(measurement.UnkList.Add(s));
 }
 
-void AddSamples(int count, int rack = 1, int tray = 3) {
-  for (int i = 0; i < count; ++i) AddSample(QString::number(i), QStringLiteral("Cu%1").arg(i + 1), rack, tray, i + 1);
+void AddSamples(Measurement& measurement, int count, int rack = 1, int tray = 3) {
+  for (int i = 0; i < count; ++i)
+    AddSample(measurement, QString::number(i), QStringLiteral("Cu%1").arg(i + 1), rack, tray, i + 1);
 }
 
 QStringList Row(const SampleTableModel& model, int row) {
@@ -129,15 +131,15 @@ QStringList Row(const SampleTableModel& model, int row) {
   return texts;
 }
 
-QStringList Names() {
+QStringList Names(const Measurement& measurement) {
   QStringList names;
-  for (int i = 0; i < UnkList->Count(); ++i) names << UnkList->GetItems(i)->GetName();
+  for (int i = 0; i < measurement.UnkList.Count(); ++i) names << measurement.UnkList.GetItems(i)->GetName();
   return names;
 }
 
-QList<int> Cups() {
+QList<int> Cups(const Measurement& measurement) {
   QList<int> cups;
-  for (int i = 0; i < UnkList->Count(); ++i) cups << UnkList->GetItems(i)->Cup;
+  for (int i = 0; i < measurement.UnkList.Count(); ++i) cups << measurement.UnkList.GetItems(i)->Cup;
   return cups;
 }
 
@@ -163,31 +165,26 @@ QStringList Popup(TSetupForm& page) {
 class tst_SampleTable : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;
-  std::optional<ProgramValuesGuard> values_;  // the method records, per test
   ScriptedPresenter* presenter_ = nullptr;
   int resultsChanged_ = 0;
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
-  void initTestCase() { lists_.emplace(); }
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     instrument_.emplace();
     presenter_ = new ScriptedPresenter;
-    ChannelParams = CHANNEL_PARAMS();
-    ChannelParams.ChannelConfig = 6;
-    LampChannelMask = 7;
-    StockParams = STOCK_PARAMS();
-    SystemParams = SYSTEM_PARAMS();
-    MeasureParams = MEASURE_PARAMS();
-    DRDisplayFormat = 0;
+    method_->ChannelParams.ChannelConfig = 6;
+    measurement_->LampChannelMask = 7;
+    method_->DRDisplayFormat = 0;
     ResetSampleEntryValues();
-    CurrentSampleNo = 0;
-    CurrentStdIndex = 0;
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
-    StdDeleteList->Clear();
-    ConcList->Clear();
+    measurement_->CurrentStdIndex = 0;
     resultsChanged_ = 0;
     SamplePageServices().ResultsChanged = [this] { ++resultsChanged_; };
   }
@@ -196,33 +193,33 @@ class tst_SampleTable : public QObject {
     SetModalRunner({});
     delete presenter_;
     presenter_ = nullptr;
-    LampChannelMask = 0;
-    DRDisplayFormat = 0;
-    CurrentSampleNo = 0;
-    CurrentStdIndex = 0;
+    measurement_->LampChannelMask = 0;
+    method_->DRDisplayFormat = 0;
+    measurement_->CurrentStdIndex = 0;
     ResetSampleEntryValues();
     instrument_.reset();
-    values_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
-  void cleanupTestCase() { lists_.reset(); }
 
   // ---- Cells -------------------------------------------------------------------------
 
   void cellTexts() {
-    ChannelParams.ChannelConfig = 5;  // B + C
-    DRDisplayFormat = 3;              // "0.00"
-    SystemParams.Color[1] = 0xFF0000;  // 0x00BBGGRR: blue
-    SAMPLE_PARAMS* liquid = AddSample("0", "Water", 2, 1, 7);
+    method_->ChannelParams.ChannelConfig = 5;   // B + C
+    method_->DRDisplayFormat = 3;               // "0.00"
+    method_->SystemParams.Color[1] = 0xFF0000;  // 0x00BBGGRR: blue
+    SAMPLE_PARAMS* liquid = AddSample(*measurement_, "0", "Water", 2, 1, 7);
     liquid->Amount = 0.5f;
     liquid->Volume = 50.0f;
     liquid->Unit[1] = 2;
     liquid->Unit[2] = 3;
     liquid->BlankFlag[0] = liquid->BlankFlag[2] = 1;
-    SAMPLE_PARAMS* solid = AddSample("x7", "Soil", 0, 0, 0, false, 1);
+    SAMPLE_PARAMS* solid = AddSample(*measurement_, "x7", "Soil", 0, 0, 0, false, 1);
     solid->Unit[1] = 4;
     solid->Unit[2] = 9;  // no such unit
-    for (int i = 0; i < 3; ++i) UnkBlankList->Add(SAMPLE_PARAMS());
-    SampleTableModel model;
+    for (int i = 0; i < 3; ++i) measurement_->UnkBlankList.Add(SAMPLE_PARAMS());
+    SampleTableModel model(*method_, *measurement_);
     model.SetColumnCount(10);
     QCOMPARE(Row(model, 0), (QStringList{"No.", "Name", "Type", "W/V(V/V)", "Rack No.", "Rack Type", "Pos.",
                                          "Blank correction", "B unit", "C unit"}));
@@ -235,24 +232,24 @@ class tst_SampleTable : public QObject {
   }
 
   void blankFlagsBeyondTheBlanksNeverShow() {
-    SAMPLE_PARAMS* s = AddSample("0", "S");
+    SAMPLE_PARAMS* s = AddSample(*measurement_, "0", "S");
     for (uint8_t& flag : s->BlankFlag) flag = 1;
-    UnkBlankList->Add(SAMPLE_PARAMS());
-    UnkBlankList->Add(SAMPLE_PARAMS());
-    SampleTableModel model;
+    measurement_->UnkBlankList.Add(SAMPLE_PARAMS());
+    measurement_->UnkBlankList.Add(SAMPLE_PARAMS());
+    SampleTableModel model(*method_, *measurement_);
     QCOMPARE(model.CellText(1, SampleTableModel::kBlankColumn), QStringLiteral("1,2,"));
   }
 
   void colours() {
-    SampleTableModel model;
+    SampleTableModel model(*method_, *measurement_);
     QCOMPARE(model.rowCount(), 2);  // empty: header and one empty row
-    AddSample("0", "S1");
+    AddSample(*measurement_, "0", "S1");
     model.Repaint();
     model.SetCurrentRow(1);
     QCOMPARE(model.rowCount(), 2);
     for (int c = 0; c < model.columnCount(); ++c)
       for (int r = 0; r < 2; ++r) QCOMPARE(model.CellBackground(r, c), SampleTableModel::ButtonFace());
-    AddSample("1", "S2");
+    AddSample(*measurement_, "1", "S2");
     model.Repaint();
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.CellBackground(1, 1), QColor(252, 248, 199));
@@ -267,14 +264,14 @@ class tst_SampleTable : public QObject {
   // ---- Racks -------------------------------------------------------------------------
 
   void standardsTrayWinsAndUsedVialsAreCounted() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     // Six standards, standard 0 without a vial, on rack 2 with 32 tubes.
     for (int i = 0; i < 6; ++i) {
       CONC_PARAMS row;
       row.Area = 2;
       row.Disk = 1;
       row.Cup = static_cast<uint16_t>(i);
-      ConcList->Add(row);
+      measurement_->ConcList.Add(row);
     }
     Choose(page.StdComboBox2, 1);
     // Two sample blanks on that tray at 6 and 7, one elsewhere.
@@ -283,53 +280,53 @@ class tst_SampleTable : public QObject {
       b.Area = 2;
       b.Disk = 1;
       b.Cup = static_cast<uint16_t>(cup);
-      UnkBlankList->Add(b);
+      measurement_->UnkBlankList.Add(b);
     }
     SAMPLE_PARAMS other;
     other.Area = 1;
     other.Disk = 1;
     other.Cup = 9;
-    UnkBlankList->Add(other);
+    measurement_->UnkBlankList.Add(other);
     int free = -1;
     DialogScript script;
     script.Then([&](QDialog& d) {
-      free = FreeRackPositions;
+      free = measurement_->FreeRackPositions;
       return Cancel(d);
     });
     Choose(page.ComboBox2, 2);  // "18 Tubes"
     QCOMPARE(page.ComboBox2->currentText(), QStringLiteral("32 Tubes"));
     QCOMPARE(script.run, QStringList{"SampleInfoForm"});
-    QCOMPARE(UsedRackPositions, 7);
+    QCOMPARE(measurement_->UsedRackPositions, 7);
     QCOMPARE(free, 25);
-    QCOMPARE(CurrentRack, 2);
-    QCOMPARE(CurrentRackTray, 1);
+    QCOMPARE(measurement_->CurrentRack, 2);
+    QCOMPARE(measurement_->CurrentRackTray, 1);
 
     // With auto dilution only the stock vial counts; a rack without
     // standards counts nothing.
-    StockParams.IsAutoStd = 1;
+    method_->StockParams.IsAutoStd = 1;
     QCOMPARE(page.CountUsedRackPositions(2, 1), 3);
     Choose(page.ComboBox3, 3);
-    QCOMPARE(UsedRackPositions, 0);
-    QCOMPARE(FreeRackPositions, 10);
+    QCOMPARE(measurement_->UsedRackPositions, 0);
+    QCOMPARE(measurement_->FreeRackPositions, 10);
   }
 
   void rackTrayAddsSamplesAndNoneRemovesUnmeasured() {
-    TSetupForm page(*instrument_);
-    AddSample("0", "Old1", 3, 3, 1, true);
-    AddSample("1", "Old2", 3, 3, 2, false);
-    AddSample("2", "Other", 1, 3, 1, false);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSample(*measurement_, "0", "Old1", 3, 3, 1, true);
+    AddSample(*measurement_, "1", "Old2", 3, 3, 2, false);
+    AddSample(*measurement_, "2", "Other", 1, 3, 1, false);
     {
       DialogScript script;
       script.Then(Append(2, "New"));
       Choose(page.ComboBox3, 3);  // "10 Tubes"
     }
     // The rack's unmeasured sample was replaced, the measured one stays.
-    QCOMPARE(Names(), (QStringList{"Old1", "Other", "New1", "New2"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"Old1", "Other", "New1", "New2"}));
     QCOMPARE(page.SampleModel->rowCount(), 5);
     QVERIFY(resultsChanged_ > 0);
 
     Choose(page.ComboBox3, 0);  // NONE
-    QCOMPARE(Names(), (QStringList{"Old1", "Other"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"Old1", "Other"}));
     QVERIFY(page.ThirdAreaImage->pixmap().isNull());
 
     // "Loading Method" passes the marker: no dialog.
@@ -338,7 +335,7 @@ class tst_SampleTable : public QObject {
     page.ComboBox1Change(ProgrammaticChangeMarker());
     QVERIFY(none.run.isEmpty());
     // Rack 1 holds the standards' 32 tubes.
-    QCOMPARE(CurrentRackTray, 1);
+    QCOMPARE(measurement_->CurrentRackTray, 1);
     QCOMPARE(page.ComboBox1->currentIndex(), 1);
   }
 
@@ -359,34 +356,34 @@ class tst_SampleTable : public QObject {
     QFETCH(int, position);
     QFETCH(QList<int>, cups);
     QFETCH(QStringList, messages);
-    TSetupForm page(*instrument_);
-    AddSamples(5);  // rack 1, 10 tubes, at 1..5
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 5);  // rack 1, 10 tubes, at 1..5
     Select(page, 1, 6, 5, 6);
     QCOMPARE(Popup(page), QStringList{"ChangePosItem"});
     DialogScript script;
     script.Then(Position(start, position));
     page.ChangePosItem->trigger();
-    QCOMPARE(Cups(), cups);
+    QCOMPARE(Cups(*measurement_), cups);
     QCOMPARE(presenter_->Texts(), messages);
   }
 
   void doubleClickOnPositionTakesAnyVialOfTheTray() {
-    TSetupForm page(*instrument_);
-    AddSamples(5);
-    AddSample("5", "NoRack", 0, 0, 3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 5);
+    AddSample(*measurement_, "5", "NoRack", 0, 0, 3);
     for (int row : {1, 5}) {
       page.SampleGrid->setCurrentIndex(page.SampleModel->index(row, 6));
       DialogScript script;
       script.Then(Position(true, 10));
       page.SampleGridDblClick();
-      QCOMPARE(UnkList->GetItems(row - 1)->Cup, uint16_t(10));
+      QCOMPARE(measurement_->UnkList.GetItems(row - 1)->Cup, uint16_t(10));
     }
     // A sample on no rack has no vial.
     page.SampleGrid->setCurrentIndex(page.SampleModel->index(6, 6));
     DialogScript script;
     script.Then(Position(true, 4));
     page.SampleGridDblClick();
-    QCOMPARE(UnkList->GetItems(5)->Cup, uint16_t(0));
+    QCOMPARE(measurement_->UnkList.GetItems(5)->Cup, uint16_t(0));
     QVERIFY(presenter_->Texts().isEmpty());
   }
 
@@ -405,8 +402,8 @@ class tst_SampleTable : public QObject {
     QFETCH(QString, numbering);
     QFETCH(int, number);
     QFETCH(QStringList, names);
-    TSetupForm page(*instrument_);
-    AddSamples(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 3);
     Select(page, 1, 1, 3, 1);
     QCOMPARE(Popup(page), (QStringList{"ChangeNameItem", "InsertItem", "DeleteItem", "ClearItem"}));
     DialogScript script;
@@ -418,14 +415,14 @@ class tst_SampleTable : public QObject {
       return numbering == "cancel" ? Cancel(d) : Names("S", numbering, number)(d);
     });
     page.ChangeNameItem->trigger();
-    QCOMPARE(Names(), names);
+    QCOMPARE(Names(*measurement_), names);
     QCOMPARE(limit, 165);
     QCOMPARE(preset, QString());  // several rows: no name to start from
   }
 
   void enterRenamesAndMovesOn() {
-    TSetupForm page(*instrument_);
-    AddSamples(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 3);
     Select(page, 1, 1, 1, 1);
     DialogScript script;
     QString preset;
@@ -435,20 +432,20 @@ class tst_SampleTable : public QObject {
     });
     QTest::keyClick(page.SampleGrid, Qt::Key_Return);
     QCOMPARE(preset, QStringLiteral("Cu1"));
-    QCOMPARE(Names(), (QStringList{"A", "Cu2", "Cu3"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"A", "Cu2", "Cu3"}));
     QCOMPARE(page.SampleGrid->currentIndex().row(), 2);
     // A double-click names the next row the same way.
     script.Then(Names("B", "none", 0));
     page.SampleGridDblClick();
-    QCOMPARE(Names(), (QStringList{"A", "B", "Cu3"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"A", "B", "Cu3"}));
     QCOMPARE(page.SampleGrid->currentIndex().row(), 3);
   }
 
   // ---- Kinds, dilution, blanks, units -----------------------------------------------------
 
   void liquidTurnsNgPerGramIntoUgPerLitre() {
-    TSetupForm page(*instrument_);
-    SAMPLE_PARAMS* s = AddSample("0", "Soil", 1, 3, 1, false, 1);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    SAMPLE_PARAMS* s = AddSample(*measurement_, "0", "Soil", 1, 3, 1, false, 1);
     s->Unit[0] = 4;
     s->Unit[1] = 2;
     Select(page, 1, 2, 1, 2);
@@ -462,10 +459,10 @@ class tst_SampleTable : public QObject {
   }
 
   void dilutionCancelledChangesNothing() {
-    TSetupForm page(*instrument_);
-    AddSamples(2);
-    DilutionAmount = 3.0f;  // accepted earlier
-    DilutionVolume = 30.0f;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 2);
+    measurement_->DilutionAmount = 3.0f;  // accepted earlier
+    measurement_->DilutionVolume = 30.0f;
     Select(page, 1, 3, 2, 3);
     QCOMPARE(Popup(page), QStringList{"ChangeDilutionRatioItem"});
     {
@@ -473,8 +470,8 @@ class tst_SampleTable : public QObject {
       page.ChangeDilutionRatioItem->trigger();
       QCOMPARE(script.run, QStringList{"DilutionRatioForm"});
     }
-    QCOMPARE(UnkList->GetItems(0)->Amount, 1.0f);
-    QCOMPARE(UnkList->GetItems(1)->Volume, 1.0f);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Amount, 1.0f);
+    QCOMPARE(measurement_->UnkList.GetItems(1)->Volume, 1.0f);
     DialogScript script;
     script.Then([](QDialog& d) {
       auto& form = dynamic_cast<TDilutionRatioForm&>(d);
@@ -485,16 +482,16 @@ class tst_SampleTable : public QObject {
     });
     page.ChangeDilutionRatioItem->trigger();
     for (int i = 0; i < 2; ++i) {
-      QCOMPARE(UnkList->GetItems(i)->Amount, 0.5f);
-      QCOMPARE(UnkList->GetItems(i)->Volume, 25.0f);
+      QCOMPARE(measurement_->UnkList.GetItems(i)->Amount, 0.5f);
+      QCOMPARE(measurement_->UnkList.GetItems(i)->Volume, 25.0f);
     }
   }
 
   void blankDeductionFollowsTheTickedBoxes() {
-    TSetupForm page(*instrument_);
-    AddSamples(2);
-    for (int i = 0; i < 3; ++i) UnkBlankList->Add(SAMPLE_PARAMS());
-    UnkList->GetItems(0)->BlankFlag[4] = 1;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 2);
+    for (int i = 0; i < 3; ++i) measurement_->UnkBlankList.Add(SAMPLE_PARAMS());
+    measurement_->UnkList.GetItems(0)->BlankFlag[4] = 1;
     Select(page, 1, 7, 2, 7);
     QCOMPARE(Popup(page), QStringList{"DeductBlankItem"});
     DialogScript script;
@@ -510,7 +507,7 @@ class tst_SampleTable : public QObject {
     page.DeductBlankItem->trigger();
     QVERIFY(boxesPerBlank);
     for (int i = 0; i < 2; ++i) {
-      const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+      const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(i);
       QCOMPARE((QList<int>{s->BlankFlag[0], s->BlankFlag[1], s->BlankFlag[2], s->BlankFlag[3], s->BlankFlag[4]}),
                (QList<int>{1, 0, 1, 0, 0}));
     }
@@ -518,14 +515,14 @@ class tst_SampleTable : public QObject {
   }
 
   void unitColumnsFollowTheChannelsInUse() {
-    ChannelParams.ChannelConfig = 5;  // B + C
-    LampChannelMask = 6;
-    TSetupForm page(*instrument_);
+    method_->ChannelParams.ChannelConfig = 5;  // B + C
+    measurement_->LampChannelMask = 6;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     page.SetTableColumnCounts();
-    AddSample("0", "Solid", 1, 3, 1, false, 1);
-    AddSample("1", "Liquid", 1, 3, 2, false, 0);
+    AddSample(*measurement_, "0", "Solid", 1, 3, 1, false, 1);
+    AddSample(*measurement_, "1", "Liquid", 1, 3, 2, false, 0);
     for (int i = 0; i < 2; ++i)
-      for (uint16_t& unit : UnkList->GetItems(i)->Unit) unit = 1;
+      for (uint16_t& unit : measurement_->UnkList.GetItems(i)->Unit) unit = 1;
 
     Select(page, 1, 8, 2, 8);
     QCOMPARE(Popup(page), QStringList{"UnitItem"});
@@ -536,18 +533,21 @@ class tst_SampleTable : public QObject {
     QCOMPARE(page.SampleGrid->columnWidth(8), 75);
     QCOMPARE(page.SampleGrid->columnWidth(9), 75);
     page.ngmL1->trigger();
-    QCOMPARE((QList<int>{UnkList->GetItems(0)->Unit[1], UnkList->GetItems(1)->Unit[1]}), (QList<int>{3, 3}));
-    QCOMPARE(UnkList->GetItems(0)->Unit[2], uint16_t(1));
+    QCOMPARE((QList<int>{measurement_->UnkList.GetItems(0)->Unit[1], measurement_->UnkList.GetItems(1)->Unit[1]}),
+             (QList<int>{3, 3}));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Unit[2], uint16_t(1));
 
     Select(page, 1, 9, 2, 9);
     Popup(page);
     page.mgL1->trigger();
-    QCOMPARE((QList<int>{UnkList->GetItems(0)->Unit[2], UnkList->GetItems(1)->Unit[2]}), (QList<int>{0, 0}));
-    QCOMPARE(UnkList->GetItems(0)->Unit[1], uint16_t(3));
+    QCOMPARE((QList<int>{measurement_->UnkList.GetItems(0)->Unit[2], measurement_->UnkList.GetItems(1)->Unit[2]}),
+             (QList<int>{0, 0}));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Unit[1], uint16_t(3));
 
     // ng/g reaches the solid sample only.
     page.ngg1->trigger();
-    QCOMPARE((QList<int>{UnkList->GetItems(0)->Unit[2], UnkList->GetItems(1)->Unit[2]}), (QList<int>{4, 0}));
+    QCOMPARE((QList<int>{measurement_->UnkList.GetItems(0)->Unit[2], measurement_->UnkList.GetItems(1)->Unit[2]}),
+             (QList<int>{4, 0}));
     QCOMPARE(page.SampleModel->CellText(2, 9), QStringLiteral("mg/L"));
 
     Select(page, 2, 8, 2, 8);
@@ -555,20 +555,20 @@ class tst_SampleTable : public QObject {
     QVERIFY(!page.ngg1->isVisible());  // the current row is liquid
 
     // One channel: every unit column is that channel.
-    LampChannelMask = 4;
+    measurement_->LampChannelMask = 4;
     Select(page, 1, 8, 1, 8);
     Popup(page);
     page.ugL1->trigger();
-    QCOMPARE(UnkList->GetItems(0)->Unit[2], uint16_t(1));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Unit[2], uint16_t(1));
   }
 
   // ---- Popup ------------------------------------------------------------------------------
 
   void popupItemsByColumn() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     Select(page, 1, 1, 1, 1);
     QCOMPARE(Popup(page), QStringList{});  // empty table
-    AddSamples(2);
+    AddSamples(*measurement_, 2);
     Select(page, 1, 4, 1, 4);
     QCOMPARE(Popup(page), QStringList{});
     Select(page, 1, 1, 2, 2);
@@ -579,44 +579,44 @@ class tst_SampleTable : public QObject {
   // ---- Insert and delete --------------------------------------------------------------------
 
   void insertAfterTheCurrentSample() {
-    TSetupForm page(*instrument_);
-    AddSamples(6);
-    UnkList->GetItems(4)->SetName("Fifth");
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 6);
+    measurement_->UnkList.GetItems(4)->SetName("Fifth");
     Select(page, 4, 1, 4, 1);
     Popup(page);
     int free = -1;
     DialogScript script;
     int mode = 0;
     script.Then([&](QDialog& d) {
-      free = FreeRackPositions;
-      mode = InsertSampleMode;
+      free = measurement_->FreeRackPositions;
+      mode = measurement_->InsertSampleMode;
       return Append(1, "Ins")(d);
     });
     page.InsertItem->trigger();
     QCOMPARE(free, 1);
     QCOMPARE(mode, 1);
-    QCOMPARE(UnkList->Count(), 7);
-    QCOMPARE(UnkList->GetItems(4)->GetName(), QStringLiteral("Ins1"));
-    QCOMPARE(UnkList->GetItems(4)->GetNo(), QStringLiteral("4"));
-    QCOMPARE(UnkList->GetItems(5)->GetName(), QStringLiteral("Fifth"));
-    QCOMPARE(UnkList->GetItems(5)->GetNo(), QStringLiteral("4"));
-    QCOMPARE(UnkList->GetItems(4)->Area, uint16_t(1));
-    QCOMPARE(int(InsertSampleMode), 0);
+    QCOMPARE(measurement_->UnkList.Count(), 7);
+    QCOMPARE(measurement_->UnkList.GetItems(4)->GetName(), QStringLiteral("Ins1"));
+    QCOMPARE(measurement_->UnkList.GetItems(4)->GetNo(), QStringLiteral("4"));
+    QCOMPARE(measurement_->UnkList.GetItems(5)->GetName(), QStringLiteral("Fifth"));
+    QCOMPARE(measurement_->UnkList.GetItems(5)->GetNo(), QStringLiteral("4"));
+    QCOMPARE(measurement_->UnkList.GetItems(4)->Area, uint16_t(1));
+    QCOMPARE(int(measurement_->InsertSampleMode), 0);
     // Nothing else of the rack was replaced.
-    QCOMPARE(UnkList->GetItems(0)->GetName(), QStringLiteral("Cu1"));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QStringLiteral("Cu1"));
 
     // A cancelled dialog inserts nothing and leaves no insert mode behind.
     script.Then(Cancel);
     page.InsertItem->trigger();
-    QCOMPARE(UnkList->Count(), 7);
-    QCOMPARE(int(InsertSampleMode), 0);
+    QCOMPARE(measurement_->UnkList.Count(), 7);
+    QCOMPARE(int(measurement_->InsertSampleMode), 0);
   }
 
   void insertAndDeleteAllRefused() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     page.InsertItemClick();
     page.ClearItemClick();
-    AddSample("0", "Done", 1, 3, 1, true);
+    AddSample(*measurement_, "0", "Done", 1, 3, 1, true);
     Select(page, 1, 1, 1, 1);
     DialogScript script;
     page.InsertItemClick();
@@ -626,19 +626,19 @@ class tst_SampleTable : public QObject {
   }
 
   void deleteKeepsMeasuredSamples() {
-    TSetupForm page(*instrument_);
-    AddSamples(5);
-    UnkList->GetItems(2)->Measured = 1;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 5);
+    measurement_->UnkList.GetItems(2)->Measured = 1;
     Select(page, 2, 1, 4, 1);
     Popup(page);
     page.DeleteItem->trigger();
-    QCOMPARE(Names(), (QStringList{"Cu1", "Cu3", "Cu5"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"Cu1", "Cu3", "Cu5"}));
     // The Delete key takes the selection itself.
     Select(page, 3, 1, 3, 3);
     QTest::keyClick(page.SampleGrid, Qt::Key_Delete);
-    QCOMPARE(Names(), (QStringList{"Cu1", "Cu3"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"Cu1", "Cu3"}));
     page.ClearItem->trigger();
-    QCOMPARE(Names(), (QStringList{"Cu3"}));
+    QCOMPARE(Names(*measurement_), (QStringList{"Cu3"}));
     QCOMPARE(page.SampleModel->rowCount(), 2);
   }
 
@@ -651,15 +651,15 @@ class tst_SampleTable : public QObject {
   }
   void everyDeleteMovesTheRunOffTheDeletedRow() {
     QFETCH(QString, path);
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     RunState run;
     page.SampleRunState = [&run] { return &run; };
-    AddSamples(4, 2, 3);
-    for (int i = 0; i < 4; ++i) UnkList->GetItems(i)->SeqNo = 10 + i;
-    UnkList->GetItems(0)->Measured = 1;
-    SAMPLE_PARAMS* current = UnkList->GetItems(2);
-    CurrentSampleNo = 12;
-    CurrentStdIndex = 3;
+    AddSamples(*measurement_, 4, 2, 3);
+    for (int i = 0; i < 4; ++i) measurement_->UnkList.GetItems(i)->SeqNo = 10 + i;
+    measurement_->UnkList.GetItems(0)->Measured = 1;
+    SAMPLE_PARAMS* current = measurement_->UnkList.GetItems(2);
+    measurement_->CurrentSampleNo = 12;
+    measurement_->CurrentStdIndex = 3;
     run.CurrentSample = current;
     run.LastSample = current;
     Select(page, 3, 1, 3, 1);
@@ -674,35 +674,35 @@ class tst_SampleTable : public QObject {
     } else {
       page.ClearItemClick();
     }
-    QCOMPARE(UnkList->IndexOf(current), -1);
+    QCOMPARE(measurement_->UnkList.IndexOf(current), -1);
     QVERIFY(run.CurrentSample == nullptr);
     QVERIFY(run.LastSample == nullptr);
-    QCOMPARE(CurrentStdIndex, 2);
+    QCOMPARE(measurement_->CurrentStdIndex, 2);
     QVERIFY(resultsChanged_ > 0);
   }
 
   void deletingOtherRowsLeavesTheRunAlone() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     RunState run;
     page.SampleRunState = [&run] { return &run; };
-    AddSamples(3);
-    for (int i = 0; i < 3; ++i) UnkList->GetItems(i)->SeqNo = 5 + i;
-    CurrentSampleNo = 5;
-    CurrentStdIndex = 1;
-    run.CurrentSample = UnkList->GetItems(0);
+    AddSamples(*measurement_, 3);
+    for (int i = 0; i < 3; ++i) measurement_->UnkList.GetItems(i)->SeqNo = 5 + i;
+    measurement_->CurrentSampleNo = 5;
+    measurement_->CurrentStdIndex = 1;
+    run.CurrentSample = measurement_->UnkList.GetItems(0);
     Select(page, 3, 1, 3, 1);
     Popup(page);
     page.DeleteItem->trigger();
-    QCOMPARE(UnkList->Count(), 2);
-    QVERIFY(run.CurrentSample == UnkList->GetItems(0));
-    QCOMPARE(CurrentStdIndex, 1);
+    QCOMPARE(measurement_->UnkList.Count(), 2);
+    QVERIFY(run.CurrentSample == measurement_->UnkList.GetItems(0));
+    QCOMPARE(measurement_->CurrentStdIndex, 1);
   }
 
   // ---- Buttons ------------------------------------------------------------------------------
 
   void sampleBlankButtonRefreshesTheBlankColumn() {
-    TSetupForm page(*instrument_);
-    AddSamples(1);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    AddSamples(*measurement_, 1);
     DialogScript script;
     script.Then([](QDialog& d) {
       auto& form = dynamic_cast<TSampleBlankForm&>(d);
@@ -713,15 +713,15 @@ class tst_SampleTable : public QObject {
     });
     page.SetBlankButton->click();
     QCOMPARE(script.run, QStringList{"SampleBlankForm"});
-    QCOMPARE(UnkBlankList->Count(), 2);
+    QCOMPARE(measurement_->UnkBlankList.Count(), 2);
     QCOMPARE(page.SampleModel->CellText(1, SampleTableModel::kBlankColumn), QStringLiteral("1,2,"));
   }
 
   void barcodeButtonShowsTheScanWindowFromTheStart() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     LabDatabaseClient none("none");
-    TScanForm scan(nullptr, &none);
-    ScanForm = &scan;
+    TScanForm scan(*measurement_, nullptr, &none);
+    page.ScanWindow = [&scan] { return &scan; };
     scan.NextSampleIndex = 3;
     scan.ScanEdit->setText(QStringLiteral("HG"));
     page.ScanButton->click();
@@ -729,27 +729,26 @@ class tst_SampleTable : public QObject {
     QCOMPARE(scan.NextSampleIndex, 0);
     QVERIFY(scan.ScanEdit->text().isEmpty());
     scan.hide();
-    ScanForm = nullptr;
   }
 
   // ---- The measurement tab's hidden boxes ------------------------------------------------------
 
   void blankIntervalAndHighWashing() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
     RunState run;
     run.SamplesSinceBlank = 4;
     page.SampleRunState = [&run] { return &run; };
     page.ReMeasureBlankCheckBox->setChecked(true);
-    QCOMPARE(int(MeasureParams.ReMeasureBlank), 1);
+    QCOMPARE(int(method_->MeasureParams.ReMeasureBlank), 1);
     QVERIFY(page.SampleNumEdit->isEnabled());
     QCOMPARE(run.SamplesSinceBlank, 0);
     page.ReMeasureBlankCheckBox->setChecked(false);
-    QCOMPARE(int(MeasureParams.ReMeasureBlank), 0);
+    QCOMPARE(int(method_->MeasureParams.ReMeasureBlank), 0);
     QVERIFY(!page.SampleNumEdit->isEnabled());
     page.HighWashCheckBox->setChecked(true);
-    QCOMPARE(int(SystemParams.HighConcCheck), 1);
+    QCOMPARE(int(method_->SystemParams.HighConcCheck), 1);
     page.HighWashCheckBox->setChecked(false);
-    QCOMPARE(int(SystemParams.HighConcCheck), 0);
+    QCOMPARE(int(method_->SystemParams.HighConcCheck), 0);
   }
 };
 

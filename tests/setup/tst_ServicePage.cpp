@@ -18,9 +18,11 @@
 #include <optional>
 
 #include "foundation/Clock.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
-#include "support/SampleListsFixture.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/ModalPresenter.h"
@@ -69,7 +71,10 @@ class BusyPanels : public IMainWindowPanels {
 class tst_ServicePage : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   std::unique_ptr<TSetupForm> page_;
@@ -88,7 +93,6 @@ class tst_ServicePage : public QObject {
 
  private slots:
   void initTestCase() {
-    lists_.emplace();
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kServiceScale);
     QVERIFY(sim_->Start());
@@ -98,17 +102,24 @@ class tst_ServicePage : public QObject {
     sim_.reset();
   }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Renew());
-    MeasureParams = MEASURE_PARAMS();
-    MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
+    method_->MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
     sim_->Status().InstrumentGeneration = 2;
-    KeepAlivePaused = 0;
-    page_ = std::make_unique<TSetupForm>(sim_->Get());
+    measurement_->KeepAlivePaused = 0;
+    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
     sim_->ClearFrames();
     presenter_->Clear();
   }
-  void cleanup() { page_.reset(); }
+  void cleanup() {
+    page_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   // Each button, with its controls set, sends exactly these frames.
   void buttonFrames() {
@@ -225,7 +236,7 @@ class tst_ServicePage : public QObject {
     QCOMPARE(page_->HeightEdit->text(), QStringLiteral("15"));
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(page_->isEnabled());
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
   }
 
   // While the furnace moves, the form is disabled, the keep-alive silent and
@@ -238,8 +249,8 @@ class tst_ServicePage : public QObject {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* busy = qobject_cast<TManualWarnForm*>(w);
         if (busy && busy->isVisible() &&
-            busy->Text() == QStringLiteral("Furnace height initializing, do not operate...") &&
-            !page_->isEnabled() && KeepAlivePaused.load() == 1)
+            busy->Text() == QStringLiteral("Furnace height initializing, do not operate...") && !page_->isEnabled() &&
+            measurement_->KeepAlivePaused.load() == 1)
           seen = true;
       }
     });
@@ -248,7 +259,7 @@ class tst_ServicePage : public QObject {
     probe.stop();
     QVERIFY(seen);
     QVERIFY(page_->isEnabled());
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
     for (QWidget* w : QApplication::topLevelWidgets())
       QVERIFY(!qobject_cast<TManualWarnForm*>(w) || !w->isVisible());
   }
@@ -400,7 +411,7 @@ class tst_ServicePage : public QObject {
     QCOMPARE(Frames().size(), 1);  // no read-back after a failed initialisation
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height motor initialization failed!")});
     QVERIFY(page_->isEnabled());
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
   }
 
   // Valves 1..11 with valve 3 silent: every valve is sent, valve 3's

@@ -23,7 +23,9 @@
 #include <optional>
 
 #include "link/Instrument.h"
-#include "support/SampleListsFixture.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
@@ -83,48 +85,37 @@ bool Shown(const QWidget* w) { return !(w->testAttribute(Qt::WA_WState_ExplicitS
 class tst_SetupPage : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
-
   ScriptedPresenter* presenter_ = nullptr;
   RecordingSetupHost host_;
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
-  void initTestCase() {
-    lists_.emplace();
-    SetSetupPageHost(&host_);
-  }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     instrument_.emplace();
     presenter_ = new ScriptedPresenter;
     host_ = RecordingSetupHost();
-    ChannelParams = CHANNEL_PARAMS();
-    StockParams = STOCK_PARAMS();
-    MeasureParams = MEASURE_PARAMS();
-    SamplingParams = SAMPLING_PARAMS();
-    SystemParams = SYSTEM_PARAMS();
-    DelayB = 0;
     instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;
     instrument_->Status().DetectedChannelMode = 255;
-    DebugMode = false;
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
-    StdDeleteList->Clear();
-    ConcList->Clear();
   }
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
-    DebugMode = false;
     instrument_.reset();
-  }
-  void cleanupTestCase() {
-    SetSetupPageHost(nullptr);
-    lists_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // Zero values: formats and defaults as the page writes them.
   void constructionFromZeroValues() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     QCOMPARE(page.HClFirstEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(page.HClSecondEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(page.SampleEdit->text(), QStringLiteral("0.00"));
@@ -144,7 +135,7 @@ class tst_SetupPage : public QObject {
     // No auto sampler: manual sampling, the automatic button disabled.
     QVERIFY(page.ManualRadioButton->isChecked());
     QVERIFY(!page.AutoRadioButton->isEnabled());
-    QCOMPARE(MeasureParams.IsASC, uint8_t(0));
+    QCOMPARE(method_->MeasureParams.IsASC, uint8_t(0));
     QVERIFY(page.ManualDelayTimeEdit->isEnabled());
     QCOMPARE(page.StdComboBox1->currentIndex(), 1);
     QCOMPARE(page.PageControl->currentIndex(), 0);
@@ -157,40 +148,40 @@ class tst_SetupPage : public QObject {
   }
 
   void constructionFromProgramValues() {
-    SamplingParams.HClFirsAmt = 1.0;
-    SamplingParams.HClSecondAmt = 1.6;
-    SamplingParams.SampleAmt = 0.35;
-    SamplingParams.GasAmt = 400;
-    DelayB = 2.8;
-    SystemParams.IntTime = 1.26;
-    SystemParams.HighConcCheck = 1;
-    FilamentBrightness = 248;
-    SipperSpeed = 110;
-    FilterParams.FilterType = 0;
-    FilterParams.Filter = 0.016;
-    MeasureParams.StdZeroRepeat = 2;
-    MeasureParams.StdRepeat = 3;
-    MeasureParams.UnkRepeat = 4;
-    MeasureParams.StdBlankRepeat = 5;
-    MeasureParams.UnkBlankRepeat = 6;
-    MeasureParams.RealTimeMin = 30;
-    MeasureParams.ManualDelayTime = 6;
-    MeasureParams.PushTime = 20;
-    MeasureParams.ReadTime = 15;
-    MeasureParams.DelayTime = 4;
-    MeasureParams.ReadType = 1;
-    MeasureParams.AutoSave = 5;
-    MeasureParams.BlankLimit = 4.26;
-    MeasureParams.ReMeasureBlank = 1;
-    MeasureParams.SampleNum = 10;
-    StockParams.Unit[0] = 0;
-    StockParams.Unit[1] = 2;
-    StockParams.Unit[2] = 3;
-    StockParams.IsAutoStd = 1;
-    StockParams.OrigConc[0] = StockParams.OrigConc[1] = StockParams.OrigConc[2] = 10;
+    method_->SamplingParams.HClFirsAmt = 1.0;
+    method_->SamplingParams.HClSecondAmt = 1.6;
+    method_->SamplingParams.SampleAmt = 0.35;
+    method_->SamplingParams.GasAmt = 400;
+    method_->DelayB = 2.8;
+    method_->SystemParams.IntTime = 1.26;
+    method_->SystemParams.HighConcCheck = 1;
+    method_->FilamentBrightness = 248;
+    method_->SipperSpeed = 110;
+    method_->FilterParams.FilterType = 0;
+    method_->FilterParams.Filter = 0.016;
+    method_->MeasureParams.StdZeroRepeat = 2;
+    method_->MeasureParams.StdRepeat = 3;
+    method_->MeasureParams.UnkRepeat = 4;
+    method_->MeasureParams.StdBlankRepeat = 5;
+    method_->MeasureParams.UnkBlankRepeat = 6;
+    method_->MeasureParams.RealTimeMin = 30;
+    method_->MeasureParams.ManualDelayTime = 6;
+    method_->MeasureParams.PushTime = 20;
+    method_->MeasureParams.ReadTime = 15;
+    method_->MeasureParams.DelayTime = 4;
+    method_->MeasureParams.ReadType = 1;
+    method_->MeasureParams.AutoSave = 5;
+    method_->MeasureParams.BlankLimit = 4.26;
+    method_->MeasureParams.ReMeasureBlank = 1;
+    method_->MeasureParams.SampleNum = 10;
+    method_->StockParams.Unit[0] = 0;
+    method_->StockParams.Unit[1] = 2;
+    method_->StockParams.Unit[2] = 3;
+    method_->StockParams.IsAutoStd = 1;
+    method_->StockParams.OrigConc[0] = method_->StockParams.OrigConc[1] = method_->StockParams.OrigConc[2] = 10;
     instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     const QList<QPair<QLineEdit*, QString>> texts = {
         {page.HClFirstEdit, "1.00"},      {page.HClSecondEdit, "1.60"},   {page.SampleEdit, "0.35"},
         {page.AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
@@ -222,11 +213,11 @@ class tst_SetupPage : public QObject {
     // An auto sampler: automatic sampling, manual interval locked.
     QVERIFY(page.AutoRadioButton->isChecked());
     QVERIFY(page.AutoRadioButton->isEnabled());
-    QCOMPARE(MeasureParams.IsASC, uint8_t(1));
+    QCOMPARE(method_->MeasureParams.IsASC, uint8_t(1));
     QVERIFY(!page.ManualDelayTimeEdit->isEnabled());
     for (uint8_t mark : page.ChangedMarks) QCOMPARE(mark, uint8_t(1));
-    FilterParams.FilterType = 2;
-    FilterParams.Filter = 0.01;
+    method_->FilterParams.FilterType = 2;
+    method_->FilterParams.Filter = 0.01;
   }
 
   void modifiedFlags_data() {
@@ -261,7 +252,7 @@ class tst_SetupPage : public QObject {
     QFETCH(QString, action);
     QFETCH(int, flag);
     instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.ChangedMarks.fill(0);
     FlagActions().at(action)(page);
     QCOMPARE(SetFlags(page), flag < 0 ? QList<int>{} : QList<int>{flag});
@@ -269,7 +260,7 @@ class tst_SetupPage : public QObject {
 
   // A loader's writes mark their groups; its index changes mark nothing.
   void loaderMarksWhatItWrites() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.ChangedMarks.fill(0);
     MEASURE_PARAMS p;
     p.StdZeroRepeat = 3;
@@ -290,7 +281,7 @@ class tst_SetupPage : public QObject {
   }
 
   void furnaceHeightOutOfRange() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.ChangedMarks.fill(0);
     // The edit takes the heights the furnace can reach, 0..22 mm, and
     // judges a typed text once the edit is finished: one box for "abc",
@@ -316,7 +307,7 @@ class tst_SetupPage : public QObject {
   }
 
   void nextAndPrevious() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     QVERIFY(!page.PreviousPageBtn->isEnabled());
     // Previous from tab 0 stays on 0.
     page.PreviousPageBtnClick();
@@ -344,14 +335,14 @@ class tst_SetupPage : public QObject {
 
   // The standards table's first column holds its longest label whole.
   void stockSolutionLabelNotCut() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     const int needed = QFontMetrics(page.StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
     QVERIFY2(page.StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StdGrid->columnWidth(0))));
   }
 
   // A tab chosen by clicking it: Next and Previous follow it.
   void nextAndPreviousFollowAClickedTab() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.resize(1000, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -380,13 +371,13 @@ class tst_SetupPage : public QObject {
     QFETCH(double, stock);
     QFETCH(double, standard);
     QFETCH(int, message);
-    ChannelParams.ChannelConfig = 0;
-    StockParams.IsAutoStd = 1;
-    StockParams.OrigConc[0] = stock;
+    method_->ChannelParams.ChannelConfig = 0;
+    method_->StockParams.IsAutoStd = 1;
+    method_->StockParams.OrigConc[0] = stock;
     CONC_PARAMS row;
     row.Conc[0] = standard;
-    ConcList->Add(row);
-    TSetupForm page(*instrument_);
+    measurement_->ConcList.Add(row);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     QVERIFY(page.AutoStdCheckBox->isChecked());
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     QVERIFY(presenter_->Messages().isEmpty());
@@ -399,18 +390,18 @@ class tst_SetupPage : public QObject {
       QCOMPARE(page.PageControl->currentIndex(), int(TSetupForm::ConcTab));
     }
     // Leaving the tab brought the standards in line with the table.
-    QCOMPARE(StdList->Count(), 1);
+    QCOMPARE(measurement_->StdList.Count(), 1);
   }
 
   void leavingStandardsKeepsMeasuredStandards() {
     // With standards measured, leaving the tab leaves StdList alone.
     host_.standardsDone = true;
-    ConcList->Add(CONC_PARAMS());
-    ConcList->Add(CONC_PARAMS());
-    TSetupForm page(*instrument_);
+    measurement_->ConcList.Add(CONC_PARAMS());
+    measurement_->ConcList.Add(CONC_PARAMS());
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     page.PageControl->setCurrentIndex(TSetupForm::InstrumentTab);
-    QCOMPARE(StdList->Count(), 0);
+    QCOMPARE(measurement_->StdList.Count(), 0);
   }
 
   void tableColumnCounts_data() {
@@ -425,20 +416,20 @@ class tst_SetupPage : public QObject {
     QFETCH(int, config);
     QFETCH(int, stdColumns);
     QFETCH(int, sampleColumns);
-    TSetupForm page(*instrument_);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
     QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
     // 255 (no configuration) leaves both.
-    ChannelParams.ChannelConfig = 255;
+    method_->ChannelParams.ChannelConfig = 255;
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
     QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
   }
 
   void showChannelControls() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     auto rows = [&page] {
       QList<bool> shown;
       for (QWidget* w : {static_cast<QWidget*>(page.FirstStdUnitLabel), static_cast<QWidget*>(page.FirstStdUnitComboBox),
@@ -448,14 +439,14 @@ class tst_SetupPage : public QObject {
       return shown;
     };
     instrument_->Status().DetectedChannelMode = 4;  // A and C
-    ChannelParams.ChannelConfig = 4;
+    method_->ChannelParams.ChannelConfig = 4;
     page.ShowChannelControls();
     const QList<bool> ac{true, true, false, false, true, true};
     QCOMPARE(rows(), ac);
     QCOMPARE(host_.resultColumnUpdates, 1);
     // No instrument: the rows stay, the columns follow the method.
     instrument_->Status().DetectedChannelMode = 255;
-    ChannelParams.ChannelConfig = 6;
+    method_->ChannelParams.ChannelConfig = 6;
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
     QCOMPARE(page.StdModel->columnCount(), 7);
@@ -470,8 +461,8 @@ class tst_SetupPage : public QObject {
   }
   void debugOnlyControls() {
     QFETCH(bool, debug);
-    DebugMode = debug;
-    TSetupForm page(*instrument_);
+    session_->DebugMode = debug;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     QCOMPARE(page.PageControl->count(), 6);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::FlowTab), debug);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::SamplerTab), debug);
@@ -508,15 +499,15 @@ class tst_SetupPage : public QObject {
       s.Disk = static_cast<uint16_t>(disk);
       return s;
     };
-    UnkBlankList->Add(record(2, 1));
-    UnkList->Add(record(2, 3));
-    UnkList->Add(record(1, 2));
-    TSetupForm page(*instrument_);
+    measurement_->UnkBlankList.Add(record(2, 1));
+    measurement_->UnkList.Add(record(2, 3));
+    measurement_->UnkList.Add(record(1, 2));
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     QCOMPARE(page.FindTrayConflict(rack, tray), result);
   }
 
   void defaults() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.HVEdit->clear();
     page.SetDefaultHighVoltage();
     page.SetDefaultMainCurrents();
@@ -552,10 +543,10 @@ class tst_SetupPage : public QObject {
     QFETCH(int, config);
     QFETCH(double, stockC);
     QFETCH(bool, ok);
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    StockParams.OrigConc[2] = stockC;
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    method_->StockParams.OrigConc[2] = stockC;
     QCOMPARE(page.CheckStockConcentration(), ok);
   }
 
@@ -575,12 +566,12 @@ class tst_SetupPage : public QObject {
     QFETCH(int, check);
     QFETCH(double, standard);
     QFETCH(int, result);
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
-    ChannelParams.ChannelConfig = 0;
+    method_->ChannelParams.ChannelConfig = 0;
     CONC_PARAMS row;
     row.Conc[0] = standard;
-    ConcList->Add(row);
+    measurement_->ConcList.Add(row);
     QCOMPARE(page.CheckAutoDiluteStandards(check), result);
   }
 
@@ -591,22 +582,22 @@ class tst_SetupPage : public QObject {
   }
 
   void lampBarsSetTheConfiguration() {
-    TSetupForm page(*instrument_);
-    ChannelParams.ChannelConfig = 6;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    method_->ChannelParams.ChannelConfig = 6;
     page.FirstElementBar->setValue(LampInUse);
     page.SecondElementBar->setValue(LampStopped);
     page.ThirdElementBar->setValue(LampInUse);
     page.DeriveChannelConfiguration();
-    QCOMPARE(LampChannelMask, 5);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 4);
-    QCOMPARE(LampStates[1], uint16_t(LampStopped));
+    QCOMPARE(measurement_->LampChannelMask, 5);
+    QCOMPARE(int(method_->ChannelParams.ChannelConfig), 4);
+    QCOMPARE(measurement_->LampStates[1], uint16_t(LampStopped));
     // Every move derives it: A preheating leaves C alone; then no lamp is
     // in use and the configuration stays.
     page.FirstElementBar->setValue(LampPreheating);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 2);
+    QCOMPARE(int(method_->ChannelParams.ChannelConfig), 2);
     page.ThirdElementBar->setValue(LampStopped);
-    QCOMPARE(LampChannelMask, 0);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 2);
+    QCOMPARE(measurement_->LampChannelMask, 0);
+    QCOMPARE(int(method_->ChannelParams.ChannelConfig), 2);
   }
 };
 

@@ -21,8 +21,10 @@
 
 #include "link/Instrument.h"
 #include "support/ComboChoice.h"
-#include "support/SampleListsFixture.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
@@ -37,7 +39,6 @@
 #include "setup/StdGridModel.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -62,27 +63,27 @@ struct SetTubeScript {
 
 // Standard i at position i, concentration 10 * i on every channel, in
 // `rack` on `tray`.
-void FillStandards(int count, int rack = 1, int tray = 1) {
-  ConcList->Clear();
+void FillStandards(Measurement& measurement, int count, int rack = 1, int tray = 1) {
+  measurement.ConcList.Clear();
   for (int i = 0; i < count; ++i) {
     CONC_PARAMS row;
     row.Area = static_cast<uint16_t>(rack);
     row.Disk = static_cast<uint16_t>(tray);
     row.Cup = static_cast<uint16_t>(i);
     for (double& c : row.Conc) c = 10.0 * i;
-    ConcList->Add(row);
+    measurement.ConcList.Add(row);
   }
 }
 
-QList<int> ConcPositions() {
+QList<int> ConcPositions(const Measurement& measurement) {
   QList<int> positions;
-  for (int i = 0; i < ConcList->Count(); ++i) positions << ConcList->GetItems(i)->Cup;
+  for (int i = 0; i < measurement.ConcList.Count(); ++i) positions << measurement.ConcList.GetItems(i)->Cup;
   return positions;
 }
 
-QList<int> StdPositions() {
+QList<int> StdPositions(const Measurement& measurement) {
   QList<int> positions;
-  for (int i = 0; i < StdList->Count(); ++i) positions << StdList->GetItems(i)->Cup;
+  for (int i = 0; i < measurement.StdList.Count(); ++i) positions << measurement.StdList.GetItems(i)->Cup;
   return positions;
 }
 
@@ -111,42 +112,37 @@ void SelectStd(TSetupForm& page, int top, int left, int bottom, int right) {
 class tst_StandardsTable : public QObject {
   Q_OBJECT
 
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
-
   ScriptedPresenter* presenter_ = nullptr;
   StdTitleHost host_;
-  std::optional<Instrument> instrument_;  // a fresh one per case, never connected
+  // Fresh per case: the state, and an instrument that is never connected.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
+  std::optional<Instrument> instrument_;
 
  private slots:
-  void initTestCase() {
-    lists_.emplace();
-    SetSetupPageHost(&host_);
-  }
   void init() {
-    values_.emplace();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     instrument_.emplace();
     presenter_ = new ScriptedPresenter;
     host_ = StdTitleHost();
-    ChannelParams.ChannelConfig = 6;
-    ChannelParams.Element[0] = 2;  // As
-    ChannelParams.Element[1] = 3;  // Se
-    ChannelParams.Element[2] = 8;  // Hg
-    SystemParams.Color[0] = 0x0000FF;
-    SystemParams.Color[1] = 0xFF0000;
-    SystemParams.Color[2] = 0x008000;
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) list->Clear();
-    StdDeleteList->Clear();
-    ConcList->Clear();
+    method_->ChannelParams.ChannelConfig = 6;
+    method_->ChannelParams.Element[0] = 2;  // As
+    method_->ChannelParams.Element[1] = 3;  // Se
+    method_->ChannelParams.Element[2] = 8;  // Hg
+    method_->SystemParams.Color[0] = 0x0000FF;
+    method_->SystemParams.Color[1] = 0xFF0000;
+    method_->SystemParams.Color[2] = 0x008000;
   }
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
     instrument_.reset();
-    values_.reset();
-  }
-  void cleanupTestCase() {
-    SetSetupPageHost(nullptr);
-    lists_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   // ---- Cell texts and colours ----------------------------------------------------------
@@ -176,19 +172,19 @@ class tst_StandardsTable : public QObject {
     QFETCH(bool, autoDilute);
     QFETCH(int, row);
     QFETCH(QStringList, texts);
-    StockParams.Unit[0] = 1;
-    StockParams.Unit[1] = 0;
-    StockParams.Unit[2] = 3;
-    StockParams.OrigConc[0] = 10;
-    StockParams.OrigConc[1] = 5;
-    StockParams.OrigConc[2] = 2;
-    FillStandards(3, 2, 2);
-    ConcList->GetItems(1)->Cup = 3;
-    ConcList->GetItems(2)->Cup = 4;
+    method_->StockParams.Unit[0] = 1;
+    method_->StockParams.Unit[1] = 0;
+    method_->StockParams.Unit[2] = 3;
+    method_->StockParams.OrigConc[0] = 10;
+    method_->StockParams.OrigConc[1] = 5;
+    method_->StockParams.OrigConc[2] = 2;
+    FillStandards(*measurement_, 3, 2, 2);
+    measurement_->ConcList.GetItems(1)->Cup = 3;
+    measurement_->ConcList.GetItems(2)->Cup = 4;
     const double concs[3][3] = {{0, 0, 0}, {1, 0.5, 0.2}, {2.5, 0, -1}};
     for (int i = 0; i < 3; ++i)
-      for (int c = 0; c < 3; ++c) ConcList->GetItems(i)->Conc[c] = concs[i][c];
-    StdGridModel model;
+      for (int c = 0; c < 3; ++c) measurement_->ConcList.GetItems(i)->Conc[c] = concs[i][c];
+    StdGridModel model(*method_, *measurement_);
     model.SetAutoDiluteSource([autoDilute] { return autoDilute; });
     model.StockRack = 3;
     model.StockTray = 4;
@@ -199,15 +195,15 @@ class tst_StandardsTable : public QObject {
   }
 
   void emptyTableHasHeaderAndStockRows() {
-    StdGridModel model;
+    StdGridModel model(*method_, *measurement_);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.CellText(0, 0), QStringLiteral("No."));
     QCOMPARE(model.CellText(1, 0), QStringLiteral("Stock Solution"));
     // The rows follow ConcList at the next repaint.
-    FillStandards(2);
+    FillStandards(*measurement_, 2);
     model.Repaint();
     QCOMPARE(model.rowCount(), 4);
-    ConcList->Clear();
+    measurement_->ConcList.Clear();
     model.Repaint();
     QCOMPARE(model.rowCount(), 2);
   }
@@ -234,8 +230,8 @@ class tst_StandardsTable : public QObject {
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, colour);
-    FillStandards(3);
-    StdGridModel model;
+    FillStandards(*measurement_, 3);
+    StdGridModel model(*method_, *measurement_);
     model.SetAutoDiluteSource([autoDilute] { return autoDilute; });
     model.SetCurrentRow(2);
     const QColor expected = colour == "face" ? StdGridModel::ButtonFace() : QColor(colour);
@@ -243,8 +239,8 @@ class tst_StandardsTable : public QObject {
   }
 
   void headerStyleAndCurrentRowMarker() {
-    FillStandards(2);
-    StdGridModel model;
+    FillStandards(*measurement_, 2);
+    StdGridModel model(*method_, *measurement_);
     model.SetCurrentRow(3);
     for (int c = 0; c < 4; ++c) {
       QCOMPARE(model.data(model.index(0, c), Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 255));
@@ -256,10 +252,10 @@ class tst_StandardsTable : public QObject {
   }
 
   void configurationFourShowsAThenC() {
-    ChannelParams.ChannelConfig = 4;
-    ChannelParams.Element[2] = 9;  // Pb
-    StockParams.Unit[2] = 2;
-    StdGridModel model;
+    method_->ChannelParams.ChannelConfig = 4;
+    method_->ChannelParams.Element[2] = 9;  // Pb
+    method_->StockParams.Unit[2] = 2;
+    StdGridModel model(*method_, *measurement_);
     model.SetColumnCount(6);
     QCOMPARE(model.CellText(0, 4), QStringLiteral("As(ug/L)"));
     QCOMPARE(model.CellText(0, 5), QStringLiteral("Pb(ug/mL)"));
@@ -299,15 +295,15 @@ class tst_StandardsTable : public QObject {
     QFETCH(double, b);
     QFETCH(double, c);
     QFETCH(bool, invalid);
-    StockParams.OrigConc[0] = stockA;
-    StockParams.OrigConc[1] = 5;
-    StockParams.OrigConc[2] = 2;
-    FillStandards(2);
-    CONC_PARAMS* standard = ConcList->GetItems(1);
+    method_->StockParams.OrigConc[0] = stockA;
+    method_->StockParams.OrigConc[1] = 5;
+    method_->StockParams.OrigConc[2] = 2;
+    FillStandards(*measurement_, 2);
+    CONC_PARAMS* standard = measurement_->ConcList.GetItems(1);
     standard->Conc[0] = 6;
     standard->Conc[1] = 1;
     standard->Conc[2] = 1;
-    StdGridModel model;
+    StdGridModel model(*method_, *measurement_);
     model.SetAutoDiluteSource([autoDilute] { return autoDilute; });
     model.EditingEnabled = true;
     model.StoreEditText(4, 3, text);
@@ -319,22 +315,22 @@ class tst_StandardsTable : public QObject {
   }
 
   void stockRowAndFixedColumns() {
-    FillStandards(2);
-    StdGridModel model;
+    FillStandards(*measurement_, 2);
+    StdGridModel model(*method_, *measurement_);
     model.StockPos = 7;
     for (bool autoDilute : {false, true}) {
       model.SetAutoDiluteSource([autoDilute] { return autoDilute; });
       model.StoreEditText(5, 1, autoDilute ? "4" : "3");
-      QCOMPARE(StockParams.OrigConc[1], autoDilute ? 4.0 : 3.0);
+      QCOMPARE(method_->StockParams.OrigConc[1], autoDilute ? 4.0 : 3.0);
     }
     // Rack, tray and position are never typed in; an empty text stores
     // nothing.
     model.EditingEnabled = true;
     model.StoreEditText(3, 3, "9");
-    QCOMPARE(ConcList->GetItems(1)->Cup, uint16_t(1));
+    QCOMPARE(measurement_->ConcList.GetItems(1)->Cup, uint16_t(1));
     QVERIFY(!model.EditingEnabled);
     model.StoreEditText(4, 3, "");
-    QCOMPARE(ConcList->GetItems(1)->Conc[0], 10.0);
+    QCOMPARE(measurement_->ConcList.GetItems(1)->Conc[0], 10.0);
     // The editor's texts.
     QCOMPARE(model.EditText(5, 1), QStringLiteral("4.0000"));
     QCOMPARE(model.EditText(3, 1), QStringLiteral("7"));
@@ -345,10 +341,10 @@ class tst_StandardsTable : public QObject {
 
   // Double-click, editor and commit on the real grid.
   void doubleClickEditsOnceAtTheSelectionsTopLeft() {
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
-    FillStandards(3);
+    FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     const QModelIndex cell = page.StdModel->index(3, 4);
     page.StdGrid->setCurrentIndex(cell);
@@ -359,7 +355,7 @@ class tst_StandardsTable : public QObject {
     QCOMPARE(editor->text(), QStringLiteral("10.0000"));
     editor->setText("7.5");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(ConcList->GetItems(1)->Conc[0], 7.5);
+    QTRY_COMPARE(measurement_->ConcList.GetItems(1)->Conc[0], 7.5);
     QVERIFY(!page.StdModel->EditingEnabled);
     QVERIFY(!(page.StdModel->flags(cell) & Qt::ItemIsEditable));
 
@@ -379,53 +375,53 @@ class tst_StandardsTable : public QObject {
   // ---- Units and auto dilution -------------------------------------------------------------
 
   void unitChangeReachesStandards() {
-    TSetupForm page(*instrument_);
-    FillStandards(2);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 2);
     UpdateStdList();
     Choose(page.ThirdStdUnitComboBox, 3);
     Choose(page.FirstStdUnitComboBox, 0);
-    QCOMPARE(StockParams.Unit[0], 0);
-    QCOMPARE(StockParams.Unit[2], 3);
-    for (int i = 0; i < StdList->Count(); ++i) {
-      QCOMPARE(StdList->GetItems(i)->Unit[0], uint16_t(0));
-      QCOMPARE(StdList->GetItems(i)->Unit[1], uint16_t(1));
-      QCOMPARE(StdList->GetItems(i)->Unit[2], uint16_t(3));
+    QCOMPARE(method_->StockParams.Unit[0], 0);
+    QCOMPARE(method_->StockParams.Unit[2], 3);
+    for (int i = 0; i < measurement_->StdList.Count(); ++i) {
+      QCOMPARE(measurement_->StdList.GetItems(i)->Unit[0], uint16_t(0));
+      QCOMPARE(measurement_->StdList.GetItems(i)->Unit[1], uint16_t(1));
+      QCOMPARE(measurement_->StdList.GetItems(i)->Unit[2], uint16_t(3));
     }
     QCOMPARE(host_.stdTitleRefreshes, 2);
     QCOMPARE(page.StdModel->CellText(0, 4), QStringLiteral("As(mg/L)"));
     // A list set by code (a loader) changes nothing.
     page.SecondStdUnitComboBox->setCurrentIndex(2);
-    QCOMPARE(StockParams.Unit[1], 1);
+    QCOMPARE(method_->StockParams.Unit[1], 1);
   }
 
   void autoDiluteOffAndOnWithStockVialAtSeven() {
-    TSetupForm page(*instrument_);
-    FillStandards(4);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 4);
     UpdateStdList();
     page.StdModel->StockPos = 7;
     page.AutoStdCheckBox->setChecked(true);
-    QCOMPARE(StockParams.IsAutoStd, uint8_t(1));
-    QCOMPARE(ConcPositions(), (QList<int>{0, 7, 7, 7}));
+    QCOMPARE(method_->StockParams.IsAutoStd, uint8_t(1));
+    QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 7, 7, 7}));
     page.AutoStdCheckBox->setChecked(false);
-    QCOMPARE(StockParams.IsAutoStd, uint8_t(0));
-    QCOMPARE(ConcPositions(), (QList<int>{0, 1, 2, 3}));
-    QCOMPARE(StdPositions(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(method_->StockParams.IsAutoStd, uint8_t(0));
+    QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(StdPositions(*measurement_), (QList<int>{0, 1, 2, 3}));
     page.AutoStdCheckBox->setChecked(true);
-    QCOMPARE(ConcPositions(), (QList<int>{0, 7, 7, 7}));
+    QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 7, 7, 7}));
     // Rack and tray stay.
-    QCOMPARE(ConcList->GetItems(2)->Area, uint16_t(1));
-    QCOMPARE(ConcList->GetItems(2)->Disk, uint16_t(1));
+    QCOMPARE(measurement_->ConcList.GetItems(2)->Area, uint16_t(1));
+    QCOMPARE(measurement_->ConcList.GetItems(2)->Disk, uint16_t(1));
   }
 
   // ---- Racks -------------------------------------------------------------------------------
 
   void trayConflictPutsTheListBack() {
-    TSetupForm page(*instrument_);
-    FillStandards(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 3);
     SAMPLE_PARAMS blank;
     blank.Area = 2;
     blank.Disk = 1;
-    UnkBlankList->Add(blank);
+    measurement_->UnkBlankList.Add(blank);
     Choose(page.StdComboBox2, 2);
     QCOMPARE(presenter_->Messages().size(), 1);
     QCOMPARE(presenter_->Messages()[0].text, QString::fromLatin1(_error300));
@@ -433,16 +429,16 @@ class tst_StandardsTable : public QObject {
     QCOMPARE(page.StdComboBox2->currentText(), QStringLiteral("32 Tubes"));
     QCOMPARE(page.StdComboBox1->currentText(), QStringLiteral("32 Tubes"));
     // Had the put-back run the handler again, the rows would now be on rack 2.
-    for (int i = 0; i < ConcList->Count(); ++i) {
-      QCOMPARE(ConcList->GetItems(i)->Area, uint16_t(1));
-      QCOMPARE(ConcList->GetItems(i)->Disk, uint16_t(1));
+    for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
+      QCOMPARE(measurement_->ConcList.GetItems(i)->Area, uint16_t(1));
+      QCOMPARE(measurement_->ConcList.GetItems(i)->Disk, uint16_t(1));
     }
     QVERIFY(page.StdSecondAreaImage->pixmap().isNull());
   }
 
   void trayChoiceTakesOneRackAtATime() {
-    TSetupForm page(*instrument_);
-    FillStandards(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 3);
     page.AutoStdCheckBox->setChecked(true);
     QVERIFY(!page.StdFirstAreaImage->pixmap().isNull());
     Choose(page.StdComboBox3, 3);
@@ -452,14 +448,14 @@ class tst_StandardsTable : public QObject {
     QCOMPARE(page.StdThirdAreaImage->pixmap().toImage(), page.CanImage3->pixmap().toImage());
     QCOMPARE(page.StdModel->StockRack, 3);
     QCOMPARE(page.StdModel->StockTray, 3);
-    for (int i = 0; i < ConcList->Count(); ++i) {
-      QCOMPARE(ConcList->GetItems(i)->Area, uint16_t(3));
-      QCOMPARE(ConcList->GetItems(i)->Disk, uint16_t(3));
+    for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
+      QCOMPARE(measurement_->ConcList.GetItems(i)->Area, uint16_t(3));
+      QCOMPARE(measurement_->ConcList.GetItems(i)->Disk, uint16_t(3));
     }
     // NONE clears the picture and takes the rows off every tray.
     Choose(page.StdComboBox3, 0);
     QVERIFY(page.StdThirdAreaImage->pixmap().isNull());
-    QCOMPARE(ConcList->GetItems(0)->Disk, uint16_t(0));
+    QCOMPARE(measurement_->ConcList.GetItems(0)->Disk, uint16_t(0));
     QVERIFY(presenter_->Messages().isEmpty());
     // The four tray pictures are there.
     for (QLabel* tray : {page.CanImage1, page.CanImage2, page.CanImage3, page.CanImage5})
@@ -469,8 +465,8 @@ class tst_StandardsTable : public QObject {
   // ---- Popup menu and commands -------------------------------------------------------------
 
   void popupItemsBySelection() {
-    TSetupForm page(*instrument_);
-    FillStandards(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 4, 4);
     page.ChangeStdPopupMenuPopup();
@@ -489,8 +485,8 @@ class tst_StandardsTable : public QObject {
   }
 
   void rightPressMovesASingleRowSelection() {
-    TSetupForm page(*instrument_);
-    FillStandards(4);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 4);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 2, 3);
     page.StdGridMouseDown(Qt::RightButton, 4, 4);
@@ -522,8 +518,8 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<int>, positions);
     SetTubeScript tube;
     tube.answer = {true, true, 9};
-    TSetupForm page(*instrument_);
-    FillStandards(5, 2, 2);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 5, 2, 2);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(currentRow, 4));
     page.ChangeStdPopupMenuPopup();
@@ -531,39 +527,39 @@ class tst_StandardsTable : public QObject {
     if (command == "delete") page.DeleteStdMenuItem->trigger();
     if (command == "clear") page.ClearStdMenuItem->trigger();
     if (command == "add") page.AddStdMenuItem->trigger();
-    QCOMPARE(ConcPositions(), positions);
+    QCOMPARE(ConcPositions(*measurement_), positions);
     // StdList follows after every command, also when nothing changed.
-    QCOMPARE(StdPositions(), positions);
+    QCOMPARE(StdPositions(*measurement_), positions);
     QCOMPARE(page.StdModel->rowCount(), positions.size() + 2);
     if (command == "insert" && currentRow > 1) {
       QCOMPARE(tube.asked, (QList<QPair<int, int>>{{SetTubeOnePositionMode, 18}}));
-      const CONC_PARAMS* added = ConcList->GetItems(positions.indexOf(9));
+      const CONC_PARAMS* added = measurement_->ConcList.GetItems(positions.indexOf(9));
       QCOMPARE(added->Area, uint16_t(2));
       QCOMPARE(added->Disk, uint16_t(2));
       QCOMPARE(added->Conc[0], 0.0);
     }
     if (command == "add") {
-      QCOMPARE(ConcList->GetLast()->Conc[1], 40.0);
-      QCOMPARE(ConcList->GetLast()->Area, uint16_t(2));
+      QCOMPARE(measurement_->ConcList.GetLast()->Conc[1], 40.0);
+      QCOMPARE(measurement_->ConcList.GetLast()->Area, uint16_t(2));
     }
   }
 
   void insertWithTheSetTubeDialogCancelledInsertsNothing() {
     SetTubeScript tube;  // answers "cancelled"
-    TSetupForm page(*instrument_);
-    FillStandards(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(3, 4));
     page.InsertStdMenuItemClick();
     QCOMPARE(tube.asked.size(), 1);
-    QCOMPARE(ConcPositions(), (QList<int>{0, 1, 2}));
-    QCOMPARE(StdList->Count(), 3);  // UpdateStdList ran all the same
+    QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 1, 2}));
+    QCOMPARE(measurement_->StdList.Count(), 3);  // UpdateStdList ran all the same
   }
 
   void insertAndAddWithAutoDilutionUseTheStockVial() {
     SetTubeScript tube;
-    TSetupForm page(*instrument_);
-    FillStandards(3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 3);
     page.AutoStdCheckBox->setChecked(true);
     page.StdModel->StockRack = 2;
     page.StdModel->StockTray = 3;
@@ -574,7 +570,7 @@ class tst_StandardsTable : public QObject {
     page.AddStdMenuItemClick();
     QVERIFY(tube.asked.isEmpty());
     for (int i : {1, 4}) {
-      const CONC_PARAMS* row = ConcList->GetItems(i);
+      const CONC_PARAMS* row = measurement_->ConcList.GetItems(i);
       QCOMPARE(row->Area, uint16_t(2));
       QCOMPARE(row->Disk, uint16_t(3));
       QCOMPARE(row->Cup, uint16_t(6));
@@ -590,18 +586,18 @@ class tst_StandardsTable : public QObject {
   void defaultConc() {
     QFETCH(bool, autoDilute);
     QFETCH(QList<int>, positions);
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
-    FillStandards(2, 3, 4);
+    FillStandards(*measurement_, 2, 3, 4);
     page.StdComboBox3->setCurrentIndex(4);
     page.StdComboBox1->setCurrentIndex(0);
     page.StdModel->StockPos = 9;
     page.DefaultMenuItemClick();
-    QCOMPARE(ConcPositions(), positions);
-    QCOMPARE(StdPositions(), positions);
+    QCOMPARE(ConcPositions(*measurement_), positions);
+    QCOMPARE(StdPositions(*measurement_), positions);
     const double concs[6] = {0, 1, 2, 4, 8, 10};
     for (int i = 0; i < 6; ++i) {
-      const CONC_PARAMS* row = ConcList->GetItems(i);
+      const CONC_PARAMS* row = measurement_->ConcList.GetItems(i);
       QCOMPARE(row->Area, uint16_t(1));
       QCOMPARE(row->Disk, uint16_t(1));
       for (double c : row->Conc) QCOMPARE(c, concs[i]);
@@ -654,8 +650,8 @@ class tst_StandardsTable : public QObject {
     QFETCH(int, stockPos);
     SetTubeScript tube;
     tube.answer = {confirmed, startMode, position};
-    TSetupForm page(*instrument_);
-    FillStandards(5, 1, 3);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    FillStandards(*measurement_, 5, 1, 3);
     UpdateStdList();
     page.StdModel->Repaint();
     SelectStd(page, top, 3, bottom, 3);
@@ -663,8 +659,8 @@ class tst_StandardsTable : public QObject {
     QVERIFY(page.ChangeStdPosItem->isVisible());
     page.ChangeStdPosItem->trigger();
     QCOMPARE(tube.asked, (QList<QPair<int, int>>{{SetTubePositionMode, 10}}));
-    QCOMPARE(ConcPositions(), positions);
-    if (top > 1) QCOMPARE(StdPositions(), positions);
+    QCOMPARE(ConcPositions(*measurement_), positions);
+    if (top > 1) QCOMPARE(StdPositions(*measurement_), positions);
     QCOMPARE(presenter_->Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
     QCOMPARE(page.StdModel->StockPos, stockPos);
   }
@@ -689,16 +685,16 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<double>, standard);
     QFETCH(bool, stockOk);
     QFETCH(int, standards);
-    TSetupForm page(*instrument_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.AutoStdCheckBox->setChecked(true);
-    ChannelParams.ChannelConfig = 3;
+    method_->ChannelParams.ChannelConfig = 3;
     CONC_PARAMS row;
     for (int c = 0; c < 3; ++c) {
-      StockParams.OrigConc[c] = stocks[c];
+      method_->StockParams.OrigConc[c] = stocks[c];
       row.Conc[c] = standard[c];
     }
-    ConcList->Add(CONC_PARAMS());
-    ConcList->Add(row);
+    measurement_->ConcList.Add(CONC_PARAMS());
+    measurement_->ConcList.Add(row);
     QCOMPARE(page.CheckStockConcentration(), stockOk);
     QCOMPARE(page.CheckAutoDiluteStandards(2), standards);
     QCOMPARE(page.CheckAutoDiluteStandards(1), 0);
@@ -709,8 +705,8 @@ class tst_StandardsTable : public QObject {
   // "Default conc" from the popup fills six rows on the shown page.  With
   // QELTO_SCREENSHOT_DIR set the tab is saved as standards-default-conc.png.
   void defaultConcOnTheShownPage() {
-    ChannelParams.ChannelConfig = 3;
-    TSetupForm page(*instrument_);
+    method_->ChannelParams.ChannelConfig = 3;
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     page.resize(1100, 700);
     page.SetTableColumnCounts();
     page.show();
@@ -744,19 +740,19 @@ class tst_StandardsTable : public QObject {
       form->Button1->click();
       return dialog.result();
     });
-    const SetTubeAnswer fixed = AskSetTube(SetTubePositionMode, 10);
+    const SetTubeAnswer fixed = AskSetTube(*measurement_, SetTubePositionMode, 10);
     QVERIFY(fixed.Confirmed);
     QVERIFY(!fixed.StartMode);
     QCOMPARE(fixed.Position, 7);
     QCOMPARE(limitSeen, 10);
-    AdvanceSetTubePosition(9);
-    QCOMPARE(int(CupPosition), 9);
+    AdvanceSetTubePosition(*measurement_, 9);
+    QCOMPARE(int(measurement_->CupPosition), 9);
 
     SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
-    QVERIFY(!AskSetTube(SetTubePositionMode, 10).Confirmed);
+    QVERIFY(!AskSetTube(*measurement_, SetTubePositionMode, 10).Confirmed);
   }
+
  private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_StandardsTable)

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's instrument commands on a fresh Instrument against the
-// simulator: the program values of one test, every right, and a host that
-// records what the commands ask of the window.
+// simulator: fresh state for one test, every right, and a host that records
+// what the commands ask of the window.
 #include <QString>
 #include <QStringList>
 #include <QStringLiteral>
@@ -9,7 +9,9 @@
 
 #include "link/LinkFixture.h"
 #include "shell/InstrumentCommands.h"
-#include "support/ProgramValuesGuard.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 
 class CommandsHost : public IInstrumentHost {
  public:
@@ -29,14 +31,15 @@ class CommandsHost : public IInstrumentHost {
 };
 
 struct CommandsFixture {
-  ProgramValuesGuard values;
+  Method method;
+  Measurement measurement;
+  Session session;
   LinkFixture link{0.04};
 
   // A fresh Instrument on the simulator and every right.
   bool Start() {
     if (!link.Start()) return false;
-    CurrentUserInfo = USER_PARAMS();
-    for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
+    for (int i = 0; i < 9; ++i) session.CurrentUserInfo.SetRight(i, true);
     return true;
   }
   ~CommandsFixture() { InstrumentCommands::SetEscapeHeldForTesting(false); }

@@ -17,16 +17,15 @@
 #include "link/Instrument.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
-#include "support/ProgramValuesGuard.h"
 
 class MainFormFixture {
  public:
   // `rights`: '0' at position i grants right i.  `beforeWindow` runs after
-  // the settings were loaded and the Instrument was made, right before the
-  // window is made.
+  // the settings were loaded into the method and the Instrument was made,
+  // right before the window is made.
   explicit MainFormFixture(bool debug = false, const QString& rights = QStringLiteral("000000000"),
                            const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates),
-                           const std::function<void(Instrument&)>& beforeWindow = {}) {
+                           const std::function<void(Instrument&, Method&)>& beforeWindow = {}) {
     // The run log goes to the current folder.
     previousFolder_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
@@ -38,7 +37,7 @@ class MainFormFixture {
     session_.DebugMode = debug;
     QLocale::setDefault(locale);
     instrument_ = std::make_unique<Instrument>();
-    if (beforeWindow) beforeWindow(*instrument_);
+    if (beforeWindow) beforeWindow(*instrument_, method_);
     window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_);
     // No connection attempt from the first timer tick (a test that wants
     // one installs its own hooks).
@@ -56,12 +55,11 @@ class MainFormFixture {
   Method& GetMethod() { return method_; }
   Measurement& GetMeasurement() { return measurement_; }
   Session& GetSession() { return session_; }
-  // Deletes the window early (the globals stay until the fixture ends).
+  // Deletes the window early (the state stays until the fixture ends).
   void CloseWindow() { window_.reset(); }
   QString Folder() const { return dir_.path(); }
 
  private:
-  ProgramValuesGuard values_;  // first: restored after the window is gone
   QTemporaryDir dir_;
   QString previousFolder_;
   // Fresh state per fixture, made before the settings are loaded into it.

@@ -45,7 +45,10 @@ class SimSession {
       ++connectDialogs;
       if (connectOnDialog && !link_.Started()) Connect();
     };
-    hooks.RunInitDialog = [this] { ++initDialogs; initPausedKeepAlive = KeepAlivePaused.load() != 0; };
+    hooks.RunInitDialog = [this] {
+      ++initDialogs;
+      initPausedKeepAlive = window_.GetMeasurement().KeepAlivePaused.load() != 0;
+    };
     hooks.ReadDataFile = [this](const QString& path) { readFiles << path; return true; };
     hooks.ApplyGasFlows = [this] { ++gasRestores; return gasRestoreSucceeds; };
     hooks.IdleMs = [this] { return idleMs; };

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "link/LinkFixture.h"
@@ -28,8 +31,9 @@ class TestAboutBox : public QObject {
   }
 
   void constructionShowsVersionAndDateOnly() {
+    Method method;
     Instrument instrument;
-    TLoginForm form(instrument);
+    TLoginForm form(instrument, method);
     QCOMPARE(form.width(), TLoginForm::kClientWidth);
     QCOMPARE(form.height(), TLoginForm::kShortHeight);
     QVERIFY(form.VerLabel->text().startsWith(QStringLiteral("Version ")));
@@ -59,8 +63,9 @@ class TestAboutBox : public QObject {
   // the form (the date used to be clipped); the staged tree carries the
   // build information file.
   void textsFitTheForm() {
+    Method method;
     Instrument instrument;
-    TLoginForm form(instrument);
+    TLoginForm form(instrument, method);
     for (QLabel* label : {form.VerLabel, form.DateLabel}) {
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
       QVERIFY(label->geometry().right() < TLoginForm::kClientWidth);
@@ -79,8 +84,9 @@ class TestAboutBox : public QObject {
   }
 
   void offlineShowsUnknownSerial() {
+    Method method;
     Instrument instrument;  // not connected
-    TLoginForm form(instrument);
+    TLoginForm form(instrument, method);
     form.PrepareAbout();
     QCOMPARE(form.windowTitle(), QStringLiteral("About"));
     QCOMPARE(form.MsgLabel->text(), QStringLiteral("S/N: Unknown"));
@@ -90,10 +96,11 @@ class TestAboutBox : public QObject {
   }
 
   void serialNumberFromInstrument() {
+    Method method;
     LinkFixture link(1.0);
     QVERIFY(link.Start());
-    ReportInfo.SetInstNum(QStringLiteral("before"));
-    TLoginForm form(link.Get());
+    method.ReportInfo.SetInstNum(QStringLiteral("before"));
+    TLoginForm form(link.Get(), method);
     form.PrepareAbout();
     // The frame asked for the serial number with time byte 10.
     QTRY_VERIFY(!link.Sim().Received().isEmpty());
@@ -103,7 +110,7 @@ class TestAboutBox : public QObject {
     // The reply's instrument number is shown as it stands, without prefix
     // (the request reaching the simulator does not mean its reply is handled).
     QTRY_VERIFY(form.MsgLabel->text() != QStringLiteral("before"));
-    QCOMPARE(form.MsgLabel->text(), ReportInfo.GetInstNum());
+    QCOMPARE(form.MsgLabel->text(), method.ReportInfo.GetInstNum());
     QVERIFY(!form.MsgLabel->text().startsWith(QStringLiteral("S/N")));
   }
 
@@ -118,8 +125,9 @@ class TestAboutBox : public QObject {
     QFETCH(QLocale, locale);
     QFETCH(bool, chinese);
     QLocale::setDefault(locale);
+    Method method;
     Instrument instrument;
-    TLoginForm form(instrument);
+    TLoginForm form(instrument, method);
     QCOMPARE(form.ChineseBanner(), chinese);
     QVERIFY(!form.Image->pixmap().isNull());
   }
@@ -135,8 +143,11 @@ class TestAboutBox : public QObject {
       if (TLoginForm::LiveCount() != 1) return -1;
       return int(QDialog::Rejected);
     });
+    Method method;
+    Measurement measurement;
+    Session session;
     Instrument instrument;
-    ServiceCommands commands(instrument);
+    ServiceCommands commands(instrument, method, measurement, session);
     commands.AboutItemClick();
     QCOMPARE(TLoginForm::LiveCount(), 0);
     commands.AboutItemClick();

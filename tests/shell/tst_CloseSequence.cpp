@@ -13,12 +13,14 @@
 
 #include "../support/ScriptedPresenter.h"
 #include "foundation/Clock.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/TextCodec.h"
 #include "link/LinkFixture.h"
 #include "link/Instrument.h"
 #include "support/FrameBytes.h"
-#include "support/ProgramValuesGuard.h"
 #include "shell/CloseSequence.h"
 #include "widgets/TManualWarnForm.h"
 
@@ -87,16 +89,26 @@ const QString kStopFrame = QStringLiteral("01 FF 00 00 01 01 01 00 00 00 FF");
 
 class TestCloseSequence : public QObject {
   Q_OBJECT
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
  private slots:
   void initTestCase() {
     QVERIFY(folder_.isValid());
     QDir::setCurrent(folder_.path());
   }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QFile::remove(QStringLiteral("QELTO-LOG-1.log"));
-    values_.emplace();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   void wholeCleaningInOrder() {
     LinkFixture link(0.04);
@@ -105,16 +117,16 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(link.Get(), &host);
+    CloseSequence sequence(link.Get(), *measurement_, *session_, &host);
     host.link = &link.Get().Link();
     host.sequence = &sequence;
     // The keep-alive thread is quieted with the exit already requested (its
     // busy mark) and before the stop command goes out.
     QList<QPair<bool, qsizetype>> quieted;
-    host.onQuiet = [&] { quieted << qMakePair(ExitRequested.load(), link.Sim().Received().size()); };
+    host.onQuiet = [&] { quieted << qMakePair(session_->ExitRequested.load(), link.Sim().Received().size()); };
 
     QVERIFY(sequence.CloseQuery());
-    QVERIFY(ExitRequested.load());
+    QVERIFY(session_->ExitRequested.load());
     QCOMPARE(quieted, (QList<QPair<bool, qsizetype>>{{true, 0}}));
     QCOMPARE(host.keepAliveStops, 1);
     QCOMPARE(host.timerStops, 1);
@@ -147,7 +159,7 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(link.Get(), &host);
+    CloseSequence sequence(link.Get(), *measurement_, *session_, &host);
     host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
 
@@ -170,7 +182,7 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(link.Get(), &host);
+    CloseSequence sequence(link.Get(), *measurement_, *session_, &host);
     host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
     const QString log = LogText();
@@ -187,12 +199,12 @@ class TestCloseSequence : public QObject {
     RecordingHost host;
     host.saved = false;
     host.fileName = QStringLiteral("/data/run.afd");
-    Measuring = 1;
+    measurement_->Measuring = 1;
     Instrument instrument;  // not connected
-    CloseSequence sequence(instrument, &host);
+    CloseSequence sequence(instrument, *measurement_, *session_, &host);
     QVERIFY(!sequence.CloseQuery());
-    QCOMPARE(Measuring.load(), uint8_t(0));
-    QVERIFY(!ExitRequested.load());
+    QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
+    QVERIFY(!session_->ExitRequested.load());
     QCOMPARE(host.writes, 1);
     QCOMPARE(host.keepAliveStops, 0);
     QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?")}));
@@ -206,7 +218,7 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDNO);
     RecordingHost host;
-    CloseSequence sequence(link.Get(), &host);
+    CloseSequence sequence(link.Get(), *measurement_, *session_, &host);
     host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(host.timerStops, 0);
@@ -221,7 +233,7 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(link.Get(), &host);
+    CloseSequence sequence(link.Get(), *measurement_, *session_, &host);
     host.link = &link.Get().Link();
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(host.timerStops, 1);
@@ -235,7 +247,7 @@ class TestCloseSequence : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     RecordingHost host;
-    CloseSequence sequence(instrument, &host);
+    CloseSequence sequence(instrument, *measurement_, *session_, &host);
     QVERIFY(sequence.CloseQuery());
     QCOMPARE(presenter.Texts(), QStringList({QStringLiteral("Exit Corvane system or not?")}));
     QCOMPARE(host.keepAliveStops, 1);
@@ -262,7 +274,7 @@ class TestCloseSequence : public QObject {
       host.saved = saved;
       host.fileName = name;
       Instrument instrument;  // not connected
-      CloseSequence sequence(instrument, &host);
+      CloseSequence sequence(instrument, *measurement_, *session_, &host);
       QCOMPARE(sequence.CloseQuery(), answer == IDOK);
       QCOMPARE(host.writes, writes);
     }
@@ -291,12 +303,12 @@ class TestCloseSequence : public QObject {
     RecordingHost host;
     host.dropResults = drop;
     Instrument instrument;  // not connected
-    CloseSequence sequence(instrument, &host);
+    CloseSequence sequence(instrument, *measurement_, *session_, &host);
     QCOMPARE(sequence.CloseQuery(), closes);
     QCOMPARE(host.dropQuestions, questions);
     QCOMPARE(host.keepAliveStops, closes ? 1 : 0);
     QCOMPARE(presenter.Texts().size(), closes ? 2 : 1);
-    QCOMPARE(ExitRequested.load(), closes);
+    QCOMPARE(session_->ExitRequested.load(), closes);
     // A refused close leaves the sequence ready for the next attempt.
     if (!closes) {
       presenter.QueueAnswer(IDCANCEL);
@@ -311,7 +323,7 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
     RecordingHost host;
-    CloseSequence sequence(link.Get(), &host);
+    CloseSequence sequence(link.Get(), *measurement_, *session_, &host);
     host.link = &link.Get().Link();
     QList<bool> nested;
     host.onNeedle = [&] {
@@ -342,7 +354,6 @@ class TestCloseSequence : public QObject {
     return TextCodec::FromLocal8(f.readAll());
   }
   QTemporaryDir folder_;
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(TestCloseSequence)

@@ -7,12 +7,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
 #include "support/ScriptedPresenter.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ class TestDataFileCommands : public QObject {
 
   // A data file on disk holding one measured sample.
   QString Stored(const QString& name) {
-    UnkList->Clear();
-    UnkList->Add(Measured(1));
+    measurement_->UnkList.Clear();
+    measurement_->UnkList.Add(Measured(1));
     DataFile file;
     FILE_HEAD h;
     h.SetFileName(dir_.filePath(name));
@@ -45,19 +47,21 @@ class TestDataFileCommands : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    lists_.emplace();
-    CurrentUserInfo.SetName("Analyst");
-  }
+  void initTestCase() { QVERIFY(dir_.isValid()); }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    session_->CurrentUserInfo.SetName("Analyst");
     presenter_ = new ScriptedPresenter;
-    CurrentUserInfo.SetRight(6, true);
-    ClearSampleLists();
+    session_->CurrentUserInfo.SetRight(6, true);
   }
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void guardBeforeOpen_data() {
@@ -74,17 +78,17 @@ class TestDataFileCommands : public QObject {
     QFETCH(bool, saveChosen);
     QFETCH(bool, opened);
     const QString other = Stored("other.afd");
-    UnkList->Clear();
-    UnkList->Add(Measured(1));
-    UnkList->Add(Measured(2));
-    DataFileCommands commands;
+    measurement_->UnkList.Clear();
+    measurement_->UnkList.Add(Measured(1));
+    measurement_->UnkList.Add(Measured(2));
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueAnswer(answer);
     const QString saved = dir_.filePath(QString("guard%1").arg(answer) + (saveChosen ? "s" : ""));
     if (saveChosen) presenter_->QueueSaveFile(saved);
     presenter_->QueueOpenFile(other);
     commands.OpenClick();
     QCOMPARE(presenter_->Texts().value(0), kUnsaved);
-    QCOMPARE(UnkList->Count(), opened ? 1 : 2);
+    QCOMPARE(measurement_->UnkList.Count(), opened ? 1 : 2);
     QCOMPARE(QFile::exists(saved + ".afd"), saveChosen);
     // The open dialog came only when the command went on.
     const auto requests = presenter_->FileRequests();
@@ -92,9 +96,9 @@ class TestDataFileCommands : public QObject {
   }
 
   void nothingMeasuredOrSavedAsksNothing() {
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     QVERIFY(commands.ConfirmDropResults());
-    UnkList->Add(Measured(1));
+    measurement_->UnkList.Add(Measured(1));
     commands.File().Head.LoadedFlag = 1;
     QVERIFY(commands.ConfirmDropResults());
     commands.ResultsChanged();
@@ -109,8 +113,8 @@ class TestDataFileCommands : public QObject {
     const QString copy = dir_.filePath("copy/first.afd");
     QVERIFY(QFile::copy(first, copy));
     QFile::remove(first);
-    ClearSampleLists();
-    DataFileCommands commands;
+    measurement_->ClearSampleLists();
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueOpenFile(copy);
     commands.OpenClick();
     QCOMPARE(commands.File().Head.GetFileName(), copy);
@@ -124,11 +128,11 @@ class TestDataFileCommands : public QObject {
   // count as unsaved (the guard asks), and Save asks for a new name.
   void emergencyFileOpensUnsaved() {
     const QString lost = Stored("QeltoTmp.tmp");
-    ClearSampleLists();
-    DataFileCommands commands;
+    measurement_->ClearSampleLists();
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueOpenFile(lost);
     commands.OpenEmergencyFile();
-    QCOMPARE(UnkList->Count(), 1);
+    QCOMPARE(measurement_->UnkList.Count(), 1);
     QVERIFY(!commands.File().Saved());
     presenter_->QueueAnswer(IDCANCEL);
     QVERIFY(!commands.ConfirmDropResults());
@@ -144,19 +148,19 @@ class TestDataFileCommands : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a data file");
     f.close();
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueOpenFile(junk);
     commands.OpenClick();
     QVERIFY(presenter_->Texts() == QStringList{kUnreadable});
   }
 
   void saveNeedsRight6AndSaveAsKeepsNameOnCancel() {
-    DataFileCommands commands;
+    DataFileCommands commands(*method_, *measurement_, *session_);
     commands.File().Head.SetFileName(dir_.filePath("named.afd"));
-    CurrentUserInfo.SetRight(6, false);
+    session_->CurrentUserInfo.SetRight(6, false);
     QVERIFY(!commands.SaveDataFile());
     QVERIFY(!QFile::exists(dir_.filePath("named.afd")));
-    CurrentUserInfo.SetRight(6, true);
+    session_->CurrentUserInfo.SetRight(6, true);
     QVERIFY(!commands.SaveAsClick());  // dialog cancelled
     QCOMPARE(commands.File().Head.GetFileName(), dir_.filePath("named.afd"));
     // A ".tmp" name asks for a new ".afd" name.
@@ -168,25 +172,28 @@ class TestDataFileCommands : public QObject {
   }
 
   void curveSaveAlwaysAsksAndOpenLoads() {
-    StdList->Add(Measured(0));
-    StdDeleteList->Add(SAMPLE_DOFIT(1));
-    CurveFileCommands commands;
+    measurement_->StdList.Add(Measured(0));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));
+    CurveFileCommands commands(*measurement_);
     presenter_->QueueSaveFile(dir_.filePath("curve"));
     QVERIFY(commands.SaveCurve());
     QVERIFY(QFile::exists(dir_.filePath("curve.afdc")));
     QCOMPARE(commands.File().FileHead.GetFileName(), QString());
     QVERIFY(!commands.SaveCurve());  // asks again; cancelled
     // Measured standards in memory: message 234 first (No), then the file.
-    StdDeleteList->Clear();
+    measurement_->StdDeleteList.Clear();
     presenter_->QueueAnswer(IDNO);
     presenter_->QueueOpenFile(dir_.filePath("curve.afdc"));
     commands.OpenCurveClick();
     QCOMPARE(presenter_->Texts(), QStringList{"Save the std. sample curve?"});
-    QCOMPARE(StdDeleteList->Count(), 1);
-    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t{1});
+    QCOMPARE(measurement_->StdDeleteList.Count(), 1);
+    QCOMPARE(measurement_->StdDeleteList.GetItems(0)->Value, uint8_t{1});
   }
  private:
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 };
 
 QTEST_MAIN(TestDataFileCommands)

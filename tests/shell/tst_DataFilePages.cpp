@@ -62,7 +62,6 @@ class tst_DataFilePages : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
   // The program's file commands outlive each window: no file named.
-  void init() { SampleFileCommands().File().Head = FILE_HEAD(); }
   void cleanup() { SetModalRunner({}); }
 
   // Saved results count as unsaved again after each kind of change, so New
@@ -79,16 +78,16 @@ class tst_DataFilePages : public QObject {
     QFETCH(QString, change);
     MainFormFixture f;
     ScriptedPresenter presenter;
-    AddMeasured(StdList, 1);
-    SAMPLE_PARAMS* sample = AddMeasured(UnkList, 2);
+    AddMeasured(&f.GetMeasurement().StdList, 1);
+    SAMPLE_PARAMS* sample = AddMeasured(&f.GetMeasurement().UnkList, 2);
     const QString curve = dir_.filePath("pages.afdc");
     if (change == "curve") {
       presenter.QueueSaveFile(curve);
-      QVERIFY(StandardsFileCommands().SaveCurve());
+      QVERIFY(f.Window().StandardsFileCommands().SaveCurve());
     }
     presenter.QueueSaveFile(dir_.filePath("pages-" + change));
-    QVERIFY(SampleFileCommands().SaveDataFile());
-    QVERIFY(SampleResultsSaved());
+    QVERIFY(f.Window().SampleFileCommands().SaveDataFile());
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     if (change == "remeasure") {
       BufferRemeasure(sample);
@@ -110,15 +109,15 @@ class tst_DataFilePages : public QObject {
     } else if (change == "curve") {
       presenter.QueueAnswer(IDNO);  // measured standards: not saved again
       presenter.QueueOpenFile(curve);
-      StandardsFileCommands().OpenCurveClick();
+      f.Window().StandardsFileCommands().OpenCurveClick();
     }
-    QCOMPARE(SampleResultsSaved(), change.isEmpty());
+    QCOMPARE(f.Window().SampleFileCommands().File().Saved(), change.isEmpty());
 
     presenter.Clear();
     presenter.QueueAnswer(IDCANCEL);
     QCOMPARE(SampleForm->NewMeasurement(), change.isEmpty());
     QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kPagesUnsaved});
-    QCOMPARE(UnkList->Count(), change.isEmpty() ? 0 : 1);
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), change.isEmpty() ? 0 : 1);
   }
 
   // A data file opened in the window: the setup page shows its method, the
@@ -128,48 +127,48 @@ class tst_DataFilePages : public QObject {
   void openedDataFileIsShownOnThePages() {
     MainFormFixture f;
     ScriptedPresenter presenter;
-    AddMeasured(UnkList, 1);
-    ChannelParams.ChannelConfig = 6;
-    MeasureParams.ReadTime = 12;
-    MeasureParams.DelayTime = 2.5;
+    AddMeasured(&f.GetMeasurement().UnkList, 1);
+    f.GetMethod().ChannelParams.ChannelConfig = 6;
+    f.GetMethod().MeasureParams.ReadTime = 12;
+    f.GetMethod().MeasureParams.DelayTime = 2.5;
     const QString path = dir_.filePath("shown.afd");
     presenter.QueueSaveFile(path);
-    QVERIFY(SampleFileCommands().SaveDataFile());
+    QVERIFY(f.Window().SampleFileCommands().SaveDataFile());
 
     // Another method on the pages, a live point, a curve and a current row.
-    ChannelParams.ChannelConfig = 0;
-    MeasureParams.ReadTime = 20;
-    MeasureParams.DelayTime = 0;
-    SetupForm->LoadMeasureParams(MeasureParams);
-    RefreshSampleColumns();
+    f.GetMethod().ChannelParams.ChannelConfig = 0;
+    f.GetMethod().MeasureParams.ReadTime = 20;
+    f.GetMethod().MeasureParams.DelayTime = 0;
+    f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
+    RefreshSampleColumns(f.GetMethod());
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
     SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    SampleForm->PageRunState().CurrentSample = UnkList->GetItems(0);
-    SampleForm->PageRunState().LastSample = UnkList->GetItems(0);
+    SampleForm->PageRunState().CurrentSample = f.GetMeasurement().UnkList.GetItems(0);
+    SampleForm->PageRunState().LastSample = f.GetMeasurement().UnkList.GetItems(0);
 
     presenter.QueueOpenFile(path);
-    SampleFileCommands().OpenClick();
-    QCOMPARE(SampleFileCommands().File().Head.GetFileName(), path);
+    f.Window().SampleFileCommands().OpenClick();
+    QCOMPARE(f.Window().SampleFileCommands().File().Head.GetFileName(), path);
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
-    QCOMPARE(SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
-    QCOMPARE(SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
+    QCOMPARE(f.Window().SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
+    QCOMPARE(f.Window().SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
     QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
     QCOMPARE(SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
     QVERIFY(SampleForm->PageRunState().CurrentSample == nullptr);
     QVERIFY(SampleForm->PageRunState().LastSample == nullptr);
-    QVERIFY(SampleResultsSaved());
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     // New measurement: the next Save asks for a name instead of writing
     // over the file that was opened.
     QVERIFY(SampleForm->NewMeasurement());
-    AddMeasured(UnkList, 1);
-    QVERIFY(!SampleResultsSaved());
+    AddMeasured(&f.GetMeasurement().UnkList, 1);
+    QVERIFY(!f.Window().SampleFileCommands().File().Saved());
     presenter.Clear();
-    QVERIFY(!SampleFileCommands().SaveDataFile());  // no name chosen
+    QVERIFY(!f.Window().SampleFileCommands().SaveDataFile());  // no name chosen
     QCOMPARE(presenter.FileRequests().size(), 1);
   }
 
@@ -179,23 +178,23 @@ class tst_DataFilePages : public QObject {
   void openedCurveFileIsShownOnThePages() {
     MainFormFixture f;
     ScriptedPresenter presenter;
-    StdList->Clear();
-    StdDeleteList->Clear();
-    AddMeasured(StdList, 0);
-    MeasureParams.StdRepeat = 4;
+    f.GetMeasurement().StdList.Clear();
+    f.GetMeasurement().StdDeleteList.Clear();
+    AddMeasured(&f.GetMeasurement().StdList, 0);
+    f.GetMethod().MeasureParams.StdRepeat = 4;
     const QString path = dir_.filePath("shown.afdc");
     presenter.QueueSaveFile(path);
-    QVERIFY(StandardsFileCommands().SaveCurve());
-    StdList->Clear();
-    MeasureParams.StdRepeat = 1;
-    SetupForm->LoadMeasureParams(MeasureParams);
+    QVERIFY(f.Window().StandardsFileCommands().SaveCurve());
+    f.GetMeasurement().StdList.Clear();
+    f.GetMethod().MeasureParams.StdRepeat = 1;
+    f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
     StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
     SampleForm->PageRunState().StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
-    StandardsFileCommands().OpenCurveClick();
-    QCOMPARE(StdList->Count(), 1);
-    QCOMPARE(SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
+    f.Window().StandardsFileCommands().OpenCurveClick();
+    QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
+    QCOMPARE(f.Window().SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
     QCOMPARE(SampleForm->PageRunState().StandardsDone, uint8_t(1));
     QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
   }

@@ -42,10 +42,7 @@ class tst_InitOnConnect : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    SetModalRunner({});
-    InitDialogActive = 0;
-  }
+  void cleanup() { SetModalRunner({}); }
 
   void connectingRunsTheDialogAndSendsTheLampCurrents() {
     ScriptedPresenter presenter;
@@ -54,12 +51,11 @@ class tst_InitOnConnect : public QObject {
     QDir::setCurrent(window.Folder());
     window.Window().TestTimer->stop();
     SimInstrument sim(kScale, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
-    InitDialogActive = 0;
     window.GetInstrument().Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
     // The window's own hooks, with the connect dialog replaced by the
     // connection itself and no keep-alive thread.
-    StartupHooks hooks = DefaultStartupHooks(window.GetInstrument());
+    StartupHooks hooks = DefaultStartupHooks(window.Window());
     hooks.RunConnectDialog = [&] {
       if (!sim.Started()) QVERIFY(sim.Start());
     };
@@ -73,7 +69,7 @@ class tst_InitOnConnect : public QObject {
       auto* init = qobject_cast<TASCInitForm*>(&dialog);
       if (!init) return int(QDialog::Rejected);
       ++dialogs;
-      keepAlivePaused = KeepAlivePaused.load() != 0;
+      keepAlivePaused = window.GetMeasurement().KeepAlivePaused.load() != 0;
       if (answers.takeFirst() == QLatin1String("skip")) {
         presenter.QueueAnswer(IDYES);
         init->btnSkip->click();
@@ -89,16 +85,16 @@ class tst_InitOnConnect : public QObject {
     QVERIFY(sim.Started());
     QCOMPARE(dialogs, 1);
     QVERIFY(keepAlivePaused);
-    QCOMPARE(InitDialogActive, uint8_t(0));
+    QCOMPARE(window.Window().InitDialogActive, uint8_t(0));
     for (int command : {122, 179, 123}) QCOMPARE(sim.Frames(command).size(), 1);
     // The defaults, then the page's lamp currents.
-    QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
+    QCOMPARE(window.Window().SetupForm->HVEdit->text(), QStringLiteral("280"));
     QCOMPARE(DataOf(sim, 2), QList<QList<int>>{(QList<int>{40, 40, 40, 40, 40, 40, 0, 0xFF})});
-    QCOMPARE(SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
+    QCOMPARE(window.Window().SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
 
     // The idle gas restore sends what the page's edits hold.
-    SetupForm->GasEdit->setText(QStringLiteral("350"));
-    SetupForm->PBGasEdit->setText(QStringLiteral("650"));
+    window.Window().SetupForm->GasEdit->setText(QStringLiteral("350"));
+    window.Window().SetupForm->PBGasEdit->setText(QStringLiteral("650"));
     sim.ClearFrames();
     QVERIFY(window.Window().StartupConnection->Hooks().ApplyGasFlows());
     QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
@@ -111,17 +107,17 @@ class tst_InitOnConnect : public QObject {
 
     // The page reaches the main window's lamp panels through the seam.
     sim.ClearFrames();
-    SetupForm->FirstElementBar->setValue(LampStopped);
+    window.Window().SetupForm->FirstElementBar->setValue(LampStopped);
     QVERIFY(window.Window().LampA.Panel->isHidden());
     QCOMPARE(DataOf(sim, 2).value(0).mid(0, 2), (QList<int>{0, 0}));
-    SetupForm->FirstElementBar->setValue(LampInUse);
+    window.Window().SetupForm->FirstElementBar->setValue(LampInUse);
     QVERIFY(!window.Window().LampA.Panel->isHidden());
 
     // A reconnection after a completed run shows the dialog again (here it
     // is skipped); after the skip, reconnections do not.
     window.Window().StartupConnection->ConnectAndConfigure(true);
     QCOMPARE(dialogs, 2);
-    QCOMPARE(InitDialogActive, uint8_t(1));
+    QCOMPARE(window.Window().InitDialogActive, uint8_t(1));
     sim.ClearFrames();
     window.Window().StartupConnection->ConnectAndConfigure(true);
     QCOMPARE(dialogs, 2);
@@ -139,9 +135,9 @@ class tst_InitOnConnect : public QObject {
     window.Window().TestTimer->stop();
     window.GetInstrument().Status().DetectedChannelMode = 5;  // B and C
     QVERIFY(SampleForm->NewMeasurement());
-    QVERIFY(SetupForm->FirstElementBar->isHidden());
-    QVERIFY(!SetupForm->SecondElementBar->isHidden());
-    QVERIFY(!SetupForm->ThirdElementBar->isHidden());
+    QVERIFY(window.Window().SetupForm->FirstElementBar->isHidden());
+    QVERIFY(!window.Window().SetupForm->SecondElementBar->isHidden());
+    QVERIFY(!window.Window().SetupForm->ThirdElementBar->isHidden());
   }
 };
 

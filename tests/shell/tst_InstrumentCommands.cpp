@@ -47,18 +47,18 @@ class TestInstrumentCommands : public QObject {
     if (silent) QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 178:%1").arg(silent)));
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(f_->link.Get(), controls.c);
-    ShapingRestart = 0;
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    f_->measurement.ShapingRestart = 0;
     reference ? commands.N14Click() : commands.N15Click();
     QTRY_COMPARE(f_->link.Sim().Received().size(), frames);
     const QString frame = reference ? QStringLiteral("01 FF B2 00 01 00 00 00 00 00 08")
                                     : QStringLiteral("01 FF B2 00 00 00 00 00 00 00 08");
     for (const QString& f : WithoutChecksums(f_->link.Sim().Received())) QCOMPARE(f, frame);
     if (failure.isEmpty()) {
-      QCOMPARE(ShapingRestart.load(), uint8_t(1));
+      QCOMPARE(f_->measurement.ShapingRestart.load(), uint8_t(1));
       QVERIFY(presenter.Messages().isEmpty());
     } else {
-      QCOMPARE(ShapingRestart.load(), uint8_t(0));
+      QCOMPARE(f_->measurement.ShapingRestart.load(), uint8_t(0));
       QCOMPARE(presenter.Texts(), QStringList{failure});
     }
   }
@@ -66,31 +66,28 @@ class TestInstrumentCommands : public QObject {
   void beamMode() {
     Controls controls;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
-    DoubleBeamMode = 1;
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    f_->measurement.DoubleBeamMode = 1;
     // The form's caption "Double" is not "Double beam": double beam first.
     commands.BeamBtnClick();
     QCOMPARE(controls.c.BeamBtn->text(), QStringLiteral("Double beam"));
     QCOMPARE(ButtonImage(controls.c.BeamBtn), int(ImgDoubleBeam));
     QVERIFY(controls.c.BeamBtn->isChecked());
-    QCOMPARE(DoubleBeamMode.load(), uint8_t(1));
+    QCOMPARE(f_->measurement.DoubleBeamMode.load(), uint8_t(1));
     commands.BeamBtnClick();
     QCOMPARE(controls.c.BeamBtn->text(), QStringLiteral("Single beam "));
     QCOMPARE(ButtonImage(controls.c.BeamBtn), int(ImgSingleBeam));
     QVERIFY(!controls.c.BeamBtn->isChecked());
-    QCOMPARE(DoubleBeamMode.load(), uint8_t(0));
+    QCOMPARE(f_->measurement.DoubleBeamMode.load(), uint8_t(0));
     QCOMPARE(host.logs, QStringList({QStringLiteral("Converted to double beam"),
                                      QStringLiteral("Converted to single beam")}));
-    DoubleBeamMode = 1;
+    f_->measurement.DoubleBeamMode = 1;
   }
 
   void recalculationAveragesOnlyTakenReadings() {
-    TSampleList samples;
-    TSampleList* savedUnk = UnkList;
-    TSampleList* savedStd = StdList;
-    UnkList = &samples;
-    StdList = nullptr;
-    MeasureParams.UnkRepeat = 3;
+    // No standards: no refit.
+    TSampleList& samples = f_->measurement.UnkList;
+    f_->method.MeasureParams.UnkRepeat = 3;
     // Measured with two of three readings taken.
     SAMPLE_PARAMS partly;
     partly.Measured = 1;
@@ -110,13 +107,13 @@ class TestInstrumentCommands : public QObject {
 
     Controls controls;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
-    Measuring = 1;
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    f_->measurement.Measuring = 1;
     commands.ReCalBtnClick();
     QCOMPARE(samples.GetItems(0)->IF[0], 0.0f);
     QVERIFY(host.logs.isEmpty());
 
-    Measuring = 0;
+    f_->measurement.Measuring = 0;
     commands.ReCalBtnClick();
     QCOMPARE(samples.GetItems(0)->IF[0], 15.0f);
     QCOMPARE(samples.GetItems(0)->IF[1], 30.0f);
@@ -124,30 +121,28 @@ class TestInstrumentCommands : public QObject {
     QCOMPARE(samples.GetItems(1)->IF[0], 7.0f);
     QCOMPARE(host.calls, QStringList{QStringLiteral("repaint grid")});
     QCOMPARE(host.logs, QStringList{QStringLiteral("Recount")});
-    UnkList = savedUnk;
-    StdList = savedStd;
   }
 
   void pumpRunAndStop() {
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(f_->link.Get(), controls.c);
-    PumpParams.PumpCount = 1;
-    PumpParams.Flow = 1.0f;
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    f_->method.PumpParams.PumpCount = 1;
+    f_->method.PumpParams.Flow = 1.0f;
     commands.PumpRunItemClick();
     QTRY_COMPARE(f_->link.Sim().Received().size(), 2);
     QCOMPARE(WithoutChecksums(f_->link.Sim().Received()),
              QStringList({"28 FF 5A 15 03 E8 27 10 00 00 00", "28 FF 5A 1E 00 00 00 00 00 00 00"}));
-    QCOMPARE(PumpStopped.load(), uint8_t(0));
+    QCOMPARE(f_->measurement.PumpStopped.load(), uint8_t(0));
     QCOMPARE(controls.c.PumpRunItem->text(), QStringLiteral("Pump running"));
     QVERIFY(!controls.c.PumpRunItem->isEnabled());
     commands.PumpStopItemClick();
-    QCOMPARE(PumpStopped.load(), uint8_t(1));
+    QCOMPARE(f_->measurement.PumpStopped.load(), uint8_t(1));
     QCOMPARE(controls.c.PumpRunItem->text(), QStringLiteral("Pump Run(&R)"));
     QVERIFY(controls.c.PumpRunItem->isEnabled());
     // A failed start: the item enabled again with its caption.
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 50/49")));
-    PumpParams.PumpCount = 2;
+    f_->method.PumpParams.PumpCount = 2;
     commands.PumpRunItemClick();
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Pump start-up failed, please try again.")});
     QVERIFY(controls.c.PumpRunItem->isEnabled());
@@ -163,24 +158,24 @@ class TestInstrumentCommands : public QObject {
   void pumpEmptying() {
     QFETCH(int, flushMinutes);
     QFETCH(bool, escape);
-    PumpParams.FlushTime = flushMinutes;
+    f_->method.PumpParams.FlushTime = flushMinutes;
     Controls controls;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
-    InstrumentCommands commands(f_->link.Get(), controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
     InstrumentCommands::SetEscapeHeldForTesting(escape);
     commands.PumpEmptyItemClick();
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("The release valve is open?")});
     QTRY_COMPARE(f_->link.Sim().Received().size(), 3);
     QCOMPARE(WithoutChecksums(f_->link.Sim().Received()).last(), QStringLiteral("28 FF 5A 0B 00 00 00 00 00 00 00"));
-    QCOMPARE(PumpStopped.load(), uint8_t(1));
+    QCOMPARE(f_->measurement.PumpStopped.load(), uint8_t(1));
     QVERIFY(commands.BusyWindow.isNull());
   }
 
   void washWithFailedSend() {
     f_->link.Link().Connected = false;
     Controls controls;
-    InstrumentCommands commands(f_->link.Get(), controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
     QStringList texts;
     QList<int> progress;
     QTimer probe;
@@ -201,7 +196,7 @@ class TestInstrumentCommands : public QObject {
   void cleanBeforeExitWithUnconfirmedValve() {
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 40/3:1")));
     Controls controls;
-    InstrumentCommands commands(f_->link.Get(), controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
     QStringList texts;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -223,11 +218,11 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
     commands.OpenCleanItemClick();
     QCOMPARE(host.calls, QStringList({QStringLiteral("needle"), QStringLiteral("levels")}));
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("washing with power on command sending error!")});
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(f_->measurement.KeepAlivePaused.load(), uint8_t(0));
     QTRY_COMPARE(f_->link.Sim().Received().size(), 1);
     QCOMPARE(WithoutChecksums(f_->link.Sim().Received()), QStringList{"01 FF 73 00 00 00 00 00 00 00 46"});
   }
@@ -235,7 +230,7 @@ class TestInstrumentCommands : public QObject {
   void replaceLiquid() {
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(f_->link.Get(), controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
     commands.ReplaceLiqItemClick();
     QCOMPARE(presenter.Texts(),
              QStringList{QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample.")});
@@ -246,7 +241,7 @@ class TestInstrumentCommands : public QObject {
 
   void enableInstrumentButtons() {
     Controls controls;
-    InstrumentCommands commands(f_->link.Get(), controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
     commands.EnableInstrumentButtons(false);
     for (QAction* a : {controls.c.TurnLampBtn, controls.c.CommBtn, controls.c.FireBtn, controls.c.HeatBtn,
                        controls.c.CoolingToolButton, controls.c.StirToolButton, controls.c.WashBtn,

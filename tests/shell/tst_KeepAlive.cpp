@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "link/ConnectHost.h"
@@ -20,7 +23,6 @@
 #include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
 #include "support/ProgramClock.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -223,18 +225,21 @@ class tst_KeepAlive : public QObject {
     QFETCH(double, scale);
     QStringList args{QStringLiteral("--no-stream")};
     if (!rule.isEmpty()) args << rule;
-    ProgramValuesGuard values;
+    Method method;
+    Measurement measurement;
+    Session session;
+    const std::atomic<uint8_t> liveShown{0};
     LinkFixture link(scale, args);
     ProgramClock clock;
     QVERIFY(link.Start());
     link.Status().InstrumentStatus.FlowPathPresent = 1;
-    ChannelParams.ChannelConfig = 0;         // channel A
+    method.ChannelParams.ChannelConfig = 0;      // channel A
     link.Status().LampCurrentReadback[0] = 600;  // 60.0 mA
     link.Status().LampInfo[0].UsedTime = 0;
     PressureHost host;
     SetConnectHost(&host);
     {
-      TKeepAliveThread thread(TKeepAliveThread::DefaultOperations(link.Get()));
+      TKeepAliveThread thread(TKeepAliveThread::DefaultOperations(link.Get(), method, measurement, session, liveShown));
       thread.Start();
       QVERIFY(ProgramClock::WaitFor([&] { return link.Sim().CountReceived(34) >= (written ? 1 : 3); }));
       if (written) QVERIFY(ProgramClock::WaitFor([&] { return link.Sim().CountReceived(8) >= 1; }));

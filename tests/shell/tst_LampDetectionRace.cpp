@@ -23,25 +23,25 @@ class TestLampDetectionRace : public QObject {
     QVERIFY(link.Start());
     for (const char* line : {"lamp 1:3", "lamp 2:9", "lamp 3:7"})
       QVERIFY(link.Sim().Control(QString::fromLatin1(line)));
-    ChannelParams.ChannelConfig = 6;
+    window.GetMethod().ChannelParams.ChannelConfig = 6;
     int refreshes = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
       window.Window().RefreshStatusPanels();
       window.Window().RefreshLampCurrents();
-      RefreshAxisTitles();
-      RefreshSetupElements();
+      RefreshAxisTitles(window.GetMethod());
+      RefreshSetupElements(window.GetMethod(), &window.Window());
       RefreshStdTitles();
       RefreshStdElements();
       ++refreshes;
     });
     timer.start(1);
     for (int round = 0; round < 5; ++round) {
-      for (auto& element : ChannelParams.Element) element = 11;
+      for (auto& element : window.GetMethod().ChannelParams.Element) element = 11;
       QCOMPARE(DetectChannelMode(link.Get()), 6);
-      QCOMPARE(int(ChannelParams.Element[0]), 2);
-      QCOMPARE(int(ChannelParams.Element[1]), 8);
-      QCOMPARE(int(ChannelParams.Element[2]), 6);
+      QCOMPARE(int(window.GetMethod().ChannelParams.Element[0]), 2);
+      QCOMPARE(int(window.GetMethod().ChannelParams.Element[1]), 8);
+      QCOMPARE(int(window.GetMethod().ChannelParams.Element[2]), 6);
     }
     timer.stop();
     QVERIFY(refreshes > 0);

@@ -25,6 +25,8 @@
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "shell/MainFormFixture.h"
 #include "support/ScriptedPresenter.h"
 
@@ -55,20 +57,23 @@ SAMPLE_PARAMS Placed(int area, int disk) {
 class tst_LoadingMethod : public QObject {
   Q_OBJECT
 
-  std::optional<Measurement> measurement_;  // fresh lists per case
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
 
   // A method file written by the method-file code, with high voltage `hv`.
-  QString WriteMethod(const QString& name, int hv) {
-    const int before = LampParams.HV;
-    LampParams.HV = hv;
-    MethodFile file;
+  QString WriteMethod(Method& method, Measurement& measurement, Session& session, const QString& name, int hv) {
+    const int before = method.LampParams.HV;
+    method.LampParams.HV = hv;
+    MethodFile file(method, measurement, session);
     FILE_HEAD head;
     head.SetFileName(dir_.filePath(name));
     const bool ok = file.WriteMethodFile(head);
-    LampParams.HV = before;
+    method.LampParams.HV = before;
     return ok ? dir_.filePath(name) : QString();
   }
 
@@ -78,37 +83,37 @@ class tst_LoadingMethod : public QObject {
   }
   void init() {
     presenter_ = new ScriptedPresenter;
+    method_.emplace();
     measurement_.emplace();
-    LampParams = LAMP_PARAMS();
-    SystemParams.DataFileOpen = 0;
+    session_.emplace();
   }
   void cleanup() {
+    session_.reset();
     measurement_.reset();
+    method_.reset();
     delete presenter_;
     presenter_ = nullptr;
-    SetSetupPageHost(nullptr);
   }
 
   void racksFromTheMethod() {
-    const QString path = WriteMethod("racks.met", 350);
+    const QString path = WriteMethod(*method_, *measurement_, *session_, "racks.met", 350);
     QVERIFY(!path.isEmpty());
     LoadingHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
     TMainSetupHost setupHost(file, host);
-    SetSetupPageHost(&setupHost);
     Instrument instrument;
-    TSetupForm page(instrument);
+    TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
     // The standards in memory become the method's concentration rows: the
     // first names rack 2 on tray type 3.
-    StdList->Add(Placed(2, 3));
-    StdList->Add(Placed(1, 1));
+    measurement_->StdList.Add(Placed(2, 3));
+    measurement_->StdList.Add(Placed(1, 1));
     // Rack 1: first sample on tray 2 (a later one on 4); rack 3 on 4; a
     // sample on rack 2 does not count, the standards set it (it sits on
     // their tray, so the standards' rack handler finds no conflict).
-    UnkList->Add(Placed(1, 2));
-    UnkList->Add(Placed(2, 3));
-    UnkList->Add(Placed(1, 4));
-    UnkList->Add(Placed(3, 4));
+    measurement_->UnkList.Add(Placed(1, 2));
+    measurement_->UnkList.Add(Placed(2, 3));
+    measurement_->UnkList.Add(Placed(1, 4));
+    measurement_->UnkList.Add(Placed(3, 4));
 
     presenter_->QueueOpenFile(path);
     page.LoadMeasureBtnClick(page.LoadMeasureBtn);
@@ -118,11 +123,11 @@ class tst_LoadingMethod : public QObject {
     QCOMPARE(host.captions, QStringList{path});
     QVERIFY(presenter_->Messages().isEmpty());
     // The lamp controls show the method's lamps.
-    QCOMPARE(LampParams.HV, 350);
+    QCOMPARE(method_->LampParams.HV, 350);
     QCOMPARE(page.HVEdit->text(), QStringLiteral("350"));
     // Rack 2 of both lists on the first standard's tray; racks 1 and 3 of
     // the samples from their first samples.
-    QCOMPARE(ConcList->Count(), 2);
+    QCOMPARE(measurement_->ConcList.Count(), 2);
     QCOMPARE(page.StdComboBox2->currentIndex(), 3);
     QCOMPARE(page.ComboBox2->currentIndex(), 3);
     QCOMPARE(page.ComboBox1->currentIndex(), 2);
@@ -130,9 +135,9 @@ class tst_LoadingMethod : public QObject {
     // The standards use one rack at a time.
     QCOMPARE(page.StdComboBox1->currentIndex(), 0);
     QCOMPARE(page.StdComboBox3->currentIndex(), 0);
-    for (int i = 0; i < ConcList->Count(); ++i) {
-      QCOMPARE(ConcList->GetItems(i)->Area, uint16_t(2));
-      QCOMPARE(ConcList->GetItems(i)->Disk, uint16_t(3));
+    for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
+      QCOMPARE(measurement_->ConcList.GetItems(i)->Area, uint16_t(2));
+      QCOMPARE(measurement_->ConcList.GetItems(i)->Disk, uint16_t(3));
     }
 
     // The dialog: existing method files in the data folder.
@@ -159,7 +164,7 @@ class tst_LoadingMethod : public QObject {
     QFETCH(bool, newAnswer);
     QFETCH(QStringList, calls);
     QFETCH(QStringList, messages);
-    WriteMethod("good.met", 390);
+    WriteMethod(*method_, *measurement_, *session_, "good.met", 390);
     QFile damaged(dir_.filePath("damaged.met"));
     QVERIFY(damaged.open(QIODevice::WriteOnly));
     damaged.write("Qelto METHOD FILE but nothing that follows is a method");
@@ -167,55 +172,58 @@ class tst_LoadingMethod : public QObject {
 
     LoadingHost host;
     host.newMeasurementAnswer = newAnswer;
-    MethodFile method(&host);
+    MethodFile method(*method_, *measurement_, *session_, &host);
     method.MethodFileName = QStringLiteral("/before.met");
     TMainSetupHost setupHost(method, host);
-    SetSetupPageHost(&setupHost);
     Instrument instrument;
-    TSetupForm page(instrument);
+    TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
     presenter_->QueueOpenFile(file.isEmpty() ? QString() : dir_.filePath(file));
     page.LoadMeasureBtnClick(nullptr);
 
     QCOMPARE(host.calls, calls);
     QCOMPARE(presenter_->Texts(), messages);
     QVERIFY(host.captions.isEmpty());
-    QCOMPARE(LampParams.HV, LAMP_PARAMS().HV);
+    QCOMPARE(method_->LampParams.HV, LAMP_PARAMS().HV);
     QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
     if (file != QStringLiteral("damaged.met")) QCOMPARE(method.MethodFileName, QStringLiteral("/before.met"));
   }
 
   // The main window's "OpenMethod" runs "Loading Method".
   void openMethodCommand() {
-    measurement_.reset();  // the window's fixture makes its own
+    // The window's fixture makes its own state.
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    QVERIFY(SetupForm);
-    const QString path = WriteMethod("menu.met", 330);
-    const int hvBefore = LampParams.HV;
+    QVERIFY(window.SetupForm);
+    const QString path =
+        WriteMethod(fixture.GetMethod(), fixture.GetMeasurement(), fixture.GetSession(), "menu.met", 330);
+    const int hvBefore = fixture.GetMethod().LampParams.HV;
     // The sample page keeps its unsaved results: nothing is loaded.
     PageServices& services = PageCommandServices();
     const auto previous = services.NewMeasurement;
     services.NewMeasurement = [] { return false; };
     presenter_->QueueOpenFile(path);
     window.OpenMethodItem->trigger();
-    QCOMPARE(LampParams.HV, hvBefore);
+    QCOMPARE(fixture.GetMethod().LampParams.HV, hvBefore);
     QVERIFY(!window.windowTitle().contains(QStringLiteral("menu.met")));
     services.NewMeasurement = previous;
 
     presenter_->QueueOpenFile(path);
     window.OpenMethodItem->trigger();
-    QCOMPARE(LampParams.HV, 330);
-    QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("330"));
+    QCOMPARE(fixture.GetMethod().LampParams.HV, 330);
+    QCOMPARE(window.SetupForm->HVEdit->text(), QStringLiteral("330"));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));
     QCOMPARE(window.Method().MethodFileName, path);
     QVERIFY(presenter_->Messages().isEmpty());
 
     // The setup page's channel controls adjust the result table.
-    ChannelParams.ChannelConfig = 6;
-    SetupForm->ShowChannelControls();
+    fixture.GetMethod().ChannelParams.ChannelConfig = 6;
+    window.SetupForm->ShowChannelControls();
     QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 11);
-    ChannelParams.ChannelConfig = 0;
-    SetupForm->ShowChannelControls();
+    fixture.GetMethod().ChannelParams.ChannelConfig = 0;
+    window.SetupForm->ShowChannelControls();
     QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 5);
   }
 };

@@ -163,8 +163,8 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.PageList.size(), 5);
     // The instrument page, which a normal start never shows, is built when
     // first shown.
-    QVERIFY(!w.PageList[0] && !MeterFrameForm_1);
-    QCOMPARE(w.PageList[1], static_cast<QWidget*>(SetupForm));
+    QVERIFY(!w.PageList[0] && !w.MeterFrameForm_1);
+    QCOMPARE(w.PageList[1], static_cast<QWidget*>(w.SetupForm));
     QCOMPARE(w.PageList[2], static_cast<QWidget*>(SampleForm));
     // The sample table's export is the report's sample-table export.
     QVERIFY(static_cast<bool>(SampleForm->SampleFrame()->OnExportResults));
@@ -172,13 +172,13 @@ class tst_MainForm : public QObject {
     // So is the report page.
     QVERIFY(!w.PageList[4] && !KVReportForm.Built());
     for (QWidget* page : w.PageList.mid(1, 3)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
     QVERIFY(w.SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
     QVERIFY(TestForm && !TestForm->parent());
     // The bar-code and speciation settings windows are built on first use.
-    QVERIFY(!ScanForm.Built() && !SaParamForm.Built());
-    QVERIFY(ScanForm && ScanForm->parent() == &w);
+    QVERIFY(!w.ScanForm.Built() && !SaParamForm.Built());
+    QVERIFY(w.ScanForm && w.ScanForm->parent() == &w);
     QVERIFY(SaParamForm && SaParamForm->parent() == &w);
     QVERIFY(w.FirstTick);
     QVERIFY(w.TestTimer->isActive());
@@ -208,15 +208,15 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.PageCommands->ShownPageIndex(), 4);
     // The next page after the report is the instrument page, built now.
     w.PageCommands->NextItemClick();
-    QVERIFY(MeterFrameForm_1);
-    QCOMPARE(w.PageList[0], static_cast<QWidget*>(MeterFrameForm_1));
-    QCOMPARE(MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(MeterFrameForm_1));
+    QVERIFY(w.MeterFrameForm_1);
+    QCOMPARE(w.PageList[0], static_cast<QWidget*>(w.MeterFrameForm_1));
+    QCOMPARE(w.MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.MeterFrameForm_1));
     QCOMPARE(w.PageCommands->ShownPageIndex(), 0);
     w.SetupBtn->trigger();
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SetupForm));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
     w.PageCommands->SelectPage(PageInstrument);
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(MeterFrameForm_1));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.MeterFrameForm_1));
     QCOMPARE(w.MainPanel->count(), 5);
   }
 
@@ -225,12 +225,12 @@ class tst_MainForm : public QObject {
       MainFormFixture f;
       f.Window().SelectPage(PageInstrument);
       f.Window().SelectPage(PageReport);
-      QVERIFY(SampleForm && StdForm && SetupForm && KVReportForm && TestForm && ScanForm && SaParamForm);
-      QVERIFY(MeterFrameForm_1);
+      TMainForm& w = f.Window();
+      QVERIFY(SampleForm && StdForm && w.SetupForm && KVReportForm && TestForm && w.ScanForm && SaParamForm);
+      QVERIFY(w.MeterFrameForm_1);
     }
-    QVERIFY(!MainForm);
-    QVERIFY(!SampleForm && !StdForm && !SetupForm && !KVReportForm && !MeterFrameForm_1);
-    QVERIFY(!TestForm && !ScanForm && !SaParamForm);
+    QVERIFY(!SampleForm && !StdForm && !KVReportForm);
+    QVERIFY(!TestForm && !SaParamForm);
   }
 
   void statusPanels() {
@@ -325,11 +325,13 @@ class tst_MainForm : public QObject {
   void lastUserFollowsPrintOption() {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     {
-      MainFormFixture f(false, QStringLiteral("0"), english, [](Instrument&) { ReportInfo.IsPrintOptInfo = 0; });
-      QCOMPARE(SystemParams.LastUser, QString());
+      MainFormFixture f(false, QStringLiteral("0"), english,
+                        [](Instrument&, Method& method) { method.ReportInfo.IsPrintOptInfo = 0; });
+      QCOMPARE(f.GetMethod().SystemParams.LastUser, QString());
     }
-    MainFormFixture f(false, QStringLiteral("0"), english, [](Instrument&) { ReportInfo.IsPrintOptInfo = 1; });
-    QCOMPARE(SystemParams.LastUser, QStringLiteral("analyst"));
+    MainFormFixture f(false, QStringLiteral("0"), english,
+                      [](Instrument&, Method& method) { method.ReportInfo.IsPrintOptInfo = 1; });
+    QCOMPARE(f.GetMethod().SystemParams.LastUser, QStringLiteral("analyst"));
   }
 
   void caption() {
@@ -370,8 +372,8 @@ class tst_MainForm : public QObject {
     TMainForm& w = f.Window();
     TLampPanel* lamps[3] = {&w.LampA, &w.LampB, &w.LampC};
     for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    for (int c = 0; c < 3; ++c) ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
+    f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
     f.GetInstrument().Status().AtomizerTemperature = 812;
     w.RefreshStatusPanels();
     QVERIFY(!w.Panel1->isHidden());
@@ -395,16 +397,16 @@ class tst_MainForm : public QObject {
     QFETCH(QList<bool>, shown);
     MainFormFixture f;
     TMainForm& w = f.Window();
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    ChannelParams.Element[0] = 9;  // Pb
-    ChannelParams.Element[1] = 2;  // As
-    ChannelParams.Element[2] = 8;  // Hg: no auxiliary current
-    LampParams.MainCurrent[0] = 60;
-    LampParams.AuxCurrent[0] = 30;
-    LampParams.MainCurrent[1] = 45;
-    LampParams.AuxCurrent[1] = 25;
-    LampParams.MainCurrent[2] = 30;
-    LampParams.AuxCurrent[2] = 35;
+    f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    f.GetMethod().ChannelParams.Element[0] = 9;  // Pb
+    f.GetMethod().ChannelParams.Element[1] = 2;  // As
+    f.GetMethod().ChannelParams.Element[2] = 8;  // Hg: no auxiliary current
+    f.GetMethod().LampParams.MainCurrent[0] = 60;
+    f.GetMethod().LampParams.AuxCurrent[0] = 30;
+    f.GetMethod().LampParams.MainCurrent[1] = 45;
+    f.GetMethod().LampParams.AuxCurrent[1] = 25;
+    f.GetMethod().LampParams.MainCurrent[2] = 30;
+    f.GetMethod().LampParams.AuxCurrent[2] = 35;
     w.RefreshLampCurrents();
     QLabel* panels[3] = {w.ACurrentPanel, w.BCurrentPanel, w.CCurrentPanel};
     const QString texts[3] = {"A: Pb Main I:60 mA Aux I:30 mA", "B: As Main I:45 mA Aux I:25 mA",
@@ -413,7 +415,7 @@ class tst_MainForm : public QObject {
       QCOMPARE(!panels[c]->isHidden(), shown[c]);
       if (shown[c]) QCOMPARE(panels[c]->text(), texts[c]);
     }
-    LampParams = LAMP_PARAMS();
+    f.GetMethod().LampParams = LAMP_PARAMS();
   }
 
   void connectHostActsOnTheWindows() {
@@ -423,7 +425,7 @@ class tst_MainForm : public QObject {
       IConnectHost* host = ConnectHost();
       QVERIFY(host);
       host->SetBlankLimitText(QStringLiteral("5"));
-      QCOMPARE(SetupForm->BlankLimitEdit->text(), QStringLiteral("5"));
+      QCOMPARE(w.SetupForm->BlankLimitEdit->text(), QStringLiteral("5"));
       host->SetPressureText(QStringLiteral("Bottle Pressure: normal"));
       QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: normal"));
       w.FireBtn->setEnabled(false);
@@ -437,8 +439,8 @@ class tst_MainForm : public QObject {
       QCOMPARE(w.HeatBtn->data().toInt(), 16);
       host->SetStopButtonEnabled(false);
       QVERIFY(!w.StopBtn->isEnabled());
-      ChannelParams.ChannelConfig = 0;
-      ChannelParams.Element[0] = 9;
+      f.GetMethod().ChannelParams.ChannelConfig = 0;
+      f.GetMethod().ChannelParams.Element[0] = 9;
       host->RefreshLampCurrents();
       QVERIFY(!w.ACurrentPanel->isHidden());
     }
@@ -449,21 +451,21 @@ class tst_MainForm : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     ScriptedPresenter presenter;
-    ChannelParams.ChannelConfig = 3;
-    ChannelParams.Element[0] = 2;  // As
-    ChannelParams.Element[1] = 8;  // Hg
+    f.GetMethod().ChannelParams.ChannelConfig = 3;
+    f.GetMethod().ChannelParams.Element[0] = 2;  // As
+    f.GetMethod().ChannelParams.Element[1] = 8;  // Hg
     const QString path = QDir(f.Folder()).filePath(QStringLiteral("Data/arsenic.met"));
     presenter.QueueSaveFile(path);
     w.SaveMethodItem->trigger();
     QVERIFY(QFile::exists(path));
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
 
-    ChannelParams.ChannelConfig = 0;
-    ChannelParams.Element[0] = 0;
+    f.GetMethod().ChannelParams.ChannelConfig = 0;
+    f.GetMethod().ChannelParams.Element[0] = 0;
     w.UpdateCaption(QString());
     presenter.QueueOpenFile(path);
     w.OpenMethodItem->trigger();
-    QCOMPARE(int(ChannelParams.ChannelConfig), 3);
+    QCOMPARE(int(f.GetMethod().ChannelParams.ChannelConfig), 3);
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
     // The windows follow the loaded method.
     QCOMPARE(w.FirstTitlePanel->text(), QStringLiteral("As"));
@@ -480,12 +482,12 @@ class tst_MainForm : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     ScriptedPresenter presenter;
-    ChannelParams.ChannelConfig = 0;
-    ChannelParams.Element[0] = 2;  // As
+    f.GetMethod().ChannelParams.ChannelConfig = 0;
+    f.GetMethod().ChannelParams.Element[0] = 2;  // As
     SAMPLE_PARAMS unknown;
     unknown.SetNo(QStringLiteral("1"));
     unknown.SetName(QStringLiteral("river"));
-    UnkList->Add(unknown);
+    f.GetMeasurement().UnkList.Add(unknown);
     w.ReportBtn->trigger();
     QAction* exportItem = w.findChild<QAction*>(QStringLiteral("ExportItem"));
     QVERIFY(exportItem && exportItem->isEnabled());
@@ -505,7 +507,7 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
     QVERIFY(ExportDataRowCount(f.GetMeasurement()) >= 1);
     QCOMPARE(w.StatusBar->PanelText(1), QString());
-    ClearSampleLists();
+    f.GetMeasurement().ClearSampleLists();
   }
 
   void closeAskedFirst() {
@@ -517,7 +519,7 @@ class tst_MainForm : public QObject {
     QVERIFY(!w.close());
     QVERIFY(w.isVisible());
     QCOMPARE(presenter.Texts().size(), 1);
-    QVERIFY(!ExitRequested.load());
+    QVERIFY(!f.GetSession().ExitRequested.load());
   }
 
   // Unsaved results at the exit, in a file of no name: after the exit
@@ -540,7 +542,7 @@ class tst_MainForm : public QObject {
     SAMPLE_PARAMS measured;
     measured.SetName(QStringLiteral("S1"));
     measured.Measured = 1;
-    UnkList->Add(measured);
+    f.GetMeasurement().UnkList.Add(measured);
     NoteResultsChanged();
     const QString path = f.Folder() + QStringLiteral("/Data/kept.afd");
     ScriptedPresenter presenter;
@@ -555,9 +557,9 @@ class tst_MainForm : public QObject {
     if (closes) expected << QStringLiteral("Wash before exit?");
     QCOMPARE(presenter.Texts(), expected);
     QCOMPARE(QFile::exists(path), answer == IDYES);
-    QCOMPARE(ExitRequested.load(), closes);
-    ExitRequested = false;
-    ClearSampleLists();
+    QCOMPARE(f.GetSession().ExitRequested.load(), closes);
+    f.GetSession().ExitRequested = false;
+    f.GetMeasurement().ClearSampleLists();
   }
 
   // A close from inside a measurement's wait: the run is asked to stop, the
@@ -574,7 +576,7 @@ class tst_MainForm : public QObject {
     QVERIFY(!w.close());
     QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
-    QVERIFY(ExitRequested.load());
+    QVERIFY(f.GetSession().ExitRequested.load());
     QVERIFY(SampleForm->PageRunState().StopRequest);
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
@@ -584,7 +586,7 @@ class tst_MainForm : public QObject {
     run.reset();
     QTRY_VERIFY(!w.isVisible());
     QCOMPARE(presenter.Texts().size(), 2);
-    ExitRequested = false;
+    f.GetSession().ExitRequested = false;
   }
 
   // Any other operation that holds the link is waited for, not stopped; a
@@ -597,7 +599,7 @@ class tst_MainForm : public QObject {
     presenter.QueueAnswer(IDCANCEL);  // exit question
     auto apply = std::make_optional<LinkOperationGuard>();
     QVERIFY(!w.close());
-    QVERIFY(!ExitRequested.load());
+    QVERIFY(!f.GetSession().ExitRequested.load());
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
     QCoreApplication::processEvents();
@@ -605,7 +607,7 @@ class tst_MainForm : public QObject {
     apply.reset();
     QTRY_COMPARE(presenter.Texts().size(), 1);
     QVERIFY(w.isVisible());
-    QVERIFY(!ExitRequested.load());
+    QVERIFY(!f.GetSession().ExitRequested.load());
   }
 
   void closeStoresLayouts() {
@@ -618,12 +620,12 @@ class tst_MainForm : public QObject {
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing
     QVERIFY(w.close());
-    QCOMPARE(SmpLayouts[3].Left, 10);
-    QCOMPARE(SmpLayouts[3].Top, 220);
-    QCOMPARE(SmpLayouts[3].Width, 500);
-    QCOMPARE(SmpLayouts[3].Height, 300);
-    QCOMPARE(StdLayouts[1].Left, 30);
-    QCOMPARE(StdLayouts[1].Top, 40);
+    QCOMPARE(f.GetMethod().SmpLayouts[3].Left, 10);
+    QCOMPARE(f.GetMethod().SmpLayouts[3].Top, 220);
+    QCOMPARE(f.GetMethod().SmpLayouts[3].Width, 500);
+    QCOMPARE(f.GetMethod().SmpLayouts[3].Height, 300);
+    QCOMPARE(f.GetMethod().StdLayouts[1].Left, 30);
+    QCOMPARE(f.GetMethod().StdLayouts[1].Top, 40);
   }
 };
 

@@ -122,10 +122,9 @@ class TestMainWindowCommands : public QObject {
   void closeDuringCleaningIsIgnored() {
     // The instrument reports an auto sampler, so the setup page chooses
     // automatic sampling and the cleaning resets the needle.
-    MainFormFixture fixture(false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
-                            [](Instrument& instrument) {
-                              instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1;
-                            });
+    MainFormFixture fixture(
+        false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
+        [](Instrument& instrument, Method&) { instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1; });
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
     window.show();

@@ -21,6 +21,9 @@
 
 #include "core/ByteStream.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "core/ISetupPageHost.h"
 #include "link/Instrument.h"
@@ -32,7 +35,6 @@
 #include "support/ScriptedPresenter.h"
 #include "support/CategoryLog.h"
 #include "support/FileBytes.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -131,37 +133,37 @@ MethodBody DistinctMethod() {
   return m;
 }
 
-// Puts a method into the program-wide variables.
-void Install(const MethodBody& m) {
-  CurveFitted = m.CurveFitted;
-  CurrentSampleNo = m.CurrentSampleNo;
-  for (int c = 0; c < 3; ++c) CurveType[c] = m.CurveType[c];
-  LampParams = m.LampParams;
-  ChannelParams = m.ChannelParams;
-  SamplingParams = m.SamplingParams;
-  FilamentBrightness = m.FilamentBrightness;
-  MethodReservedValue = m.Reserved;
-  MeasureParams = m.MeasureParams;
-  AscParams = m.AscParams;
-  StockParams = m.StockParams;
-  SystemParams.IntTime = m.SystemParams.IntTime;
+// Puts a method into the method and the measurement.
+void Install(Method& method, Measurement& measurement, const MethodBody& m) {
+  method.CurveFitted = m.CurveFitted;
+  measurement.CurrentSampleNo = m.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) method.CurveType[c] = m.CurveType[c];
+  method.LampParams = m.LampParams;
+  method.ChannelParams = m.ChannelParams;
+  method.SamplingParams = m.SamplingParams;
+  method.FilamentBrightness = m.FilamentBrightness;
+  method.MethodReservedValue = m.Reserved;
+  method.MeasureParams = m.MeasureParams;
+  method.AscParams = m.AscParams;
+  method.StockParams = m.StockParams;
+  method.SystemParams.IntTime = m.SystemParams.IntTime;
   for (int c = 0; c < 3; ++c) {
-    SystemParams.Color[c] = m.SystemParams.Color[c];
-    SystemParams.Low[c] = m.SystemParams.Low[c];
-    SystemParams.High[c] = m.SystemParams.High[c];
-    SystemParams.PlotBackColor[c] = m.SystemParams.PlotBackColor[c];
+    method.SystemParams.Color[c] = m.SystemParams.Color[c];
+    method.SystemParams.Low[c] = m.SystemParams.Low[c];
+    method.SystemParams.High[c] = m.SystemParams.High[c];
+    method.SystemParams.PlotBackColor[c] = m.SystemParams.PlotBackColor[c];
   }
-  SystemParams.AutoDraw = m.SystemParams.AutoDraw;
-  SystemParams.ShowHorzGrid = m.SystemParams.ShowHorzGrid;
-  SystemParams.ShowVertGrid = m.SystemParams.ShowVertGrid;
-  SystemParams.Port = m.SystemParams.Port;
-  SystemParams.LastUser = m.SystemParams.LastUser;
-  SystemParams.ExportStd = m.SystemParams.ExportStd;
-  for (int i = 0; i < 5; ++i) SystemParams.ExportItem[i] = m.SystemParams.ExportItem[i];
-  SystemParams.ShowWizard = m.SystemParams.ShowWizard;
-  SystemParams.WizardPrint = m.SystemParams.WizardPrint;
-  SystemParams.WizardSave = m.SystemParams.WizardSave;
-  SystemParams.UseAsc = m.SystemParams.UseAsc;
+  method.SystemParams.AutoDraw = m.SystemParams.AutoDraw;
+  method.SystemParams.ShowHorzGrid = m.SystemParams.ShowHorzGrid;
+  method.SystemParams.ShowVertGrid = m.SystemParams.ShowVertGrid;
+  method.SystemParams.Port = m.SystemParams.Port;
+  method.SystemParams.LastUser = m.SystemParams.LastUser;
+  method.SystemParams.ExportStd = m.SystemParams.ExportStd;
+  for (int i = 0; i < 5; ++i) method.SystemParams.ExportItem[i] = m.SystemParams.ExportItem[i];
+  method.SystemParams.ShowWizard = m.SystemParams.ShowWizard;
+  method.SystemParams.WizardPrint = m.SystemParams.WizardPrint;
+  method.SystemParams.WizardSave = m.SystemParams.WizardSave;
+  method.SystemParams.UseAsc = m.SystemParams.UseAsc;
 }
 
 // A second method, different from DistinctMethod in every stored field.
@@ -212,15 +214,14 @@ void CompareBlocks(const MethodBody& a, const MethodBody& b) {
 
 // The open command: the setup page's "Loading Method" over `file`, as the
 // main window binds it.
-void LoadingMethod(MethodFile& file, IMethodFileHost& host) {
+void LoadingMethod(Method& method, Measurement& measurement, Session& session, MethodFile& file,
+                   IMethodFileHost& host) {
   TMainSetupHost setupHost(file, host);
-  SetSetupPageHost(&setupHost);
   {
     Instrument instrument;
-    TSetupForm page(instrument);
+    TSetupForm page(instrument, method, measurement, session, &setupHost);
     page.LoadMeasureBtnClick(nullptr);
   }
-  SetSetupPageHost(nullptr);
 }
 
 class MethodFileHost : public IMethodFileHost {
@@ -249,7 +250,7 @@ struct StateImage {
   QString lastUser, ascPort;
   int32_t repeat = 0, stdIndex = 0;
 
-  static StateImage Take(const MethodFile& file) {
+  static StateImage Take(const Method& method, const Measurement& measurement, const MethodFile& file) {
     StateImage s;
     ByteWriter w;
     MethodBodyCodec::Write(w, MethodFile::CurrentMethod());
@@ -257,21 +258,21 @@ struct StateImage {
     s.head = file.MethodHead.ToBytes();
     ByteWriter saved;
     MethodBody snap;
-    snap.LampParams = SavedLampParams;
-    snap.ChannelParams = SavedChannelParams;
-    snap.SamplingParams = SavedSamplingParams;
-    snap.MeasureParams = SavedMeasureParams;
-    snap.AscParams = SavedAscParams;
-    snap.StockParams = SavedStockParams;
-    snap.SystemParams = SavedSystemParams;
+    snap.LampParams = method.SavedLampParams;
+    snap.ChannelParams = method.SavedChannelParams;
+    snap.SamplingParams = method.SavedSamplingParams;
+    snap.MeasureParams = method.SavedMeasureParams;
+    snap.AscParams = method.SavedAscParams;
+    snap.StockParams = method.SavedStockParams;
+    snap.SystemParams = method.SavedSystemParams;
     MethodBodyCodec::Write(saved, snap);
     s.saved = saved.Data();
-    s.spacing = CapturePointSpacing;
-    s.concRows = ConcList->Count();
-    s.lastUser = SystemParams.LastUser;
-    s.ascPort = SystemParams.AscPort;
-    s.repeat = CurrentRepeat;
-    s.stdIndex = CurrentStdIndex;
+    s.spacing = method.CapturePointSpacing;
+    s.concRows = measurement.ConcList.Count();
+    s.lastUser = method.SystemParams.LastUser;
+    s.ascPort = method.SystemParams.AscPort;
+    s.repeat = measurement.CurrentRepeat;
+    s.stdIndex = measurement.CurrentStdIndex;
     return s;
   }
   bool operator==(const StateImage&) const = default;
@@ -285,40 +286,43 @@ class TestMethodFile : public QObject {
  private:
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
 
   // A saved file of DistinctMethod, as the save command writes it.
   QByteArray SavedDistinct(const QString& name) {
-    Install(DistinctMethod());
-    MethodFile file;
+    Install(*method_, *measurement_, DistinctMethod());
+    MethodFile file(*method_, *measurement_, *session_);
     FILE_HEAD head;
     head.SetFileName(dir_.filePath(name));
     head.SetOperator(QStringLiteral("Analyst Li"));
     head.SetTime(45000.5);
-    head.SetLampParams(LampParams);
+    head.SetLampParams(method_->LampParams);
     if (!file.WriteMethodFile(head)) return {};
     return ReadAll(dir_.filePath(name));
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    lists_.emplace();
-    CurrentUserInfo.SetName(QStringLiteral("Analyst Li"));
-  }
+  void initTestCase() { QVERIFY(dir_.isValid()); }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    session_->CurrentUserInfo.SetName(QStringLiteral("Analyst Li"));
     presenter_ = new ScriptedPresenter;
-    Install(OtherMethod());
-    SystemParams.DataFileOpen = 0;
-    SystemParams.AscPort = QStringLiteral("COM9");
-    CapturePointSpacing = 33;
-    StdList->Clear();
-    ConcList->Clear();
-    CurrentRepeat = 0;
-    CurrentStdIndex = 0;
+    Install(*method_, *measurement_, OtherMethod());
+    method_->SystemParams.DataFileOpen = 0;
+    method_->SystemParams.AscPort = QStringLiteral("COM9");
+    method_->CapturePointSpacing = 33;
   }
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void savedFileLayout_data() {
@@ -384,9 +388,9 @@ class TestMethodFile : public QObject {
   void savedFileLayout() {
     QFETCH(int, offset);
     QFETCH(QByteArray, bytes);
-    Install(DistinctMethod());
+    Install(*method_, *measurement_, DistinctMethod());
     MethodFileHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
     presenter_->QueueSaveFile(dir_.filePath("layout.txt"));
     file.SaveMethodClick();
     const QByteArray data = ReadAll(dir_.filePath("layout.met"));
@@ -417,26 +421,26 @@ class TestMethodFile : public QObject {
     MethodBody m = DistinctMethod();
     m.CurrentSampleNo = 0;  // a load restarts the run
     m.SystemParams.LastUser = QStringLiteral("Session User");
-    Install(m);
+    Install(*method_, *measurement_, m);
     FILE_HEAD head;
     head.SetFileName(dir_.filePath("round.met"));
     head.SetOperator(QStringLiteral("Analyst Li"));
     head.SetTime(45000.5);
-    MethodFile file;
+    MethodFile file(*method_, *measurement_, *session_);
     CategoryLog log("qelto.setup");
     QVERIFY(file.WriteMethodFile(head));
     QVERIFY2(log.Has("method saved to " + dir_.filePath("round.met")), qPrintable(log.Text()));
     const QByteArray first = ReadAll(dir_.filePath("round.met"));
 
-    Install(OtherMethod());
+    Install(*method_, *measurement_, OtherMethod());
     QVERIFY(file.LoadMethodFile(dir_.filePath("round.met")));
     QVERIFY2(log.Has("method loaded from " + dir_.filePath("round.met") + " (version "), qPrintable(log.Text()));
     const MethodBody loaded = MethodFile::CurrentMethod();
     CompareBlocks(loaded, m);
     for (int c = 0; c < 3; ++c) QCOMPARE(loaded.CurveType[c], m.CurveType[c]);
     QCOMPARE(loaded.Reserved, m.Reserved);
-    QCOMPARE(SystemParams.Port, QStringLiteral("COM12"));
-    QCOMPARE(CapturePointSpacing, 20);
+    QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM12"));
+    QCOMPARE(method_->CapturePointSpacing, 20);
     QCOMPARE(file.MethodHead.GetFileName(), dir_.filePath("round.met"));
     QCOMPARE(file.MethodHead.SaveTime, 45000.5);
 
@@ -453,19 +457,19 @@ class TestMethodFile : public QObject {
     m.CurrentSampleNo = 0;
     m.SystemParams.LastUser = QStringLiteral("Session User");
     m.SystemParams.Port = QStringLiteral("com3");
-    Install(m);
+    Install(*method_, *measurement_, m);
     FILE_HEAD head;
     head.SetFileName(dir_.filePath("port.met"));
     head.SetOperator(QStringLiteral("Analyst Li"));
     head.SetTime(45000.5);
-    MethodFile file;
+    MethodFile file(*method_, *measurement_, *session_);
     QVERIFY(file.WriteMethodFile(head));
     const QByteArray first = ReadAll(dir_.filePath("port.met"));
     QCOMPARE(first.mid(kBody + 302, 10), Text("COM3", 10));
 
-    Install(OtherMethod());
+    Install(*method_, *measurement_, OtherMethod());
     QVERIFY(file.LoadMethodFile(dir_.filePath("port.met")));
-    QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
+    QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM3"));
     const MethodBody loaded = MethodFile::CurrentMethod();
     QCOMPARE(loaded.SystemParams.ExportStd, m.SystemParams.ExportStd);
     for (int i = 0; i < 5; ++i) QCOMPARE(loaded.SystemParams.ExportItem[i], m.SystemParams.ExportItem[i]);
@@ -516,19 +520,19 @@ class TestMethodFile : public QObject {
     const QString path = dir_.filePath("older.met");
     QVERIFY(WriteAll(path, data));
 
-    Install(OtherMethod());  // reserved 77, port COM3, user "Session User"
-    MethodFile file;
+    Install(*method_, *measurement_, OtherMethod());  // reserved 77, port COM3, user "Session User"
+    MethodFile file(*method_, *measurement_, *session_);
     QVERIFY(file.LoadMethodFile(path));
     const MethodBody expected = DistinctMethod();
     const MethodBody loaded = MethodFile::CurrentMethod();
     CompareBlocks(loaded, expected);
-    for (int c = 0; c < 3; ++c) QCOMPARE(CurveType[c], curveType ? expected.CurveType[c] : 0);
-    QCOMPARE(MethodReservedValue, reserved ? expected.Reserved : uint16_t{77});
-    QCOMPARE(CapturePointSpacing, spacing);
-    QCOMPARE(SystemParams.Port, port ? QStringLiteral("COM12") : QStringLiteral("COM1"));
+    for (int c = 0; c < 3; ++c) QCOMPARE(method_->CurveType[c], curveType ? expected.CurveType[c] : 0);
+    QCOMPARE(method_->MethodReservedValue, reserved ? expected.Reserved : uint16_t{77});
+    QCOMPARE(method_->CapturePointSpacing, spacing);
+    QCOMPARE(method_->SystemParams.Port, port ? QStringLiteral("COM12") : QStringLiteral("COM1"));
     // The session's user stays, whatever the file holds.
-    QCOMPARE(SystemParams.LastUser, QStringLiteral("Session User"));
-    QCOMPARE(SystemParams.AscPort, QStringLiteral("COM9"));
+    QCOMPARE(method_->SystemParams.LastUser, QStringLiteral("Session User"));
+    QCOMPARE(method_->SystemParams.AscPort, QStringLiteral("COM9"));
   }
 
   // A file that cannot be a complete method changes nothing.
@@ -556,32 +560,32 @@ class TestMethodFile : public QObject {
     }
     if (kind != "missing") QVERIFY(WriteAll(path, data));
 
-    Install(OtherMethod());
+    Install(*method_, *measurement_, OtherMethod());
     SAMPLE_PARAMS std;
-    StdList->Add(std);
-    CurrentRepeat = 4;
-    CurrentStdIndex = 2;
+    measurement_->StdList.Add(std);
+    measurement_->CurrentRepeat = 4;
+    measurement_->CurrentStdIndex = 2;
     MethodFileHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
     file.MethodHead.SetFileName(QStringLiteral("/before.met"));
-    const StateImage before = StateImage::Take(file);
+    const StateImage before = StateImage::Take(*method_, *measurement_, file);
 
     {
       CategoryLog log("qelto.setup");
       QVERIFY(!file.LoadMethodFile(path));
       QVERIFY2(log.Has("method not loaded from " + path + ": "), qPrintable(log.Text()));
     }
-    QVERIFY(StateImage::Take(file) == before);
+    QVERIFY(StateImage::Take(*method_, *measurement_, file) == before);
     QVERIFY(host.calls.isEmpty());
-    QCOMPARE(StdList->Count(), 1);
+    QCOMPARE(measurement_->StdList.Count(), 1);
 
     // The open command shows message 43 and leaves the caption alone.
     presenter_->QueueOpenFile(path);
-    LoadingMethod(file, host);
+    LoadingMethod(*method_, *measurement_, *session_, file, host);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
     QCOMPARE(host.calls, QStringList{"NewMeasurement"});
     QVERIFY(host.captions.isEmpty());
-    QVERIFY(StateImage::Take(file) == before);
+    QVERIFY(StateImage::Take(*method_, *measurement_, file) == before);
   }
 
   // Every numeric value of a method that the setup page would refuse takes
@@ -598,32 +602,56 @@ class TestMethodFile : public QObject {
       bool refused = false;  // the whole file
     };
     const Row rows[] = {
-        {"LCCurrent[1]", [](MethodBody& m) { m.LampParams.MainCurrent[1] = 101; }, [] { return double(LampParams.MainCurrent[1]); }, 40},
-        {"ALCCurrent[0]", [](MethodBody& m) { m.LampParams.AuxCurrent[0] = -1; }, [] { return double(LampParams.AuxCurrent[0]); }, 40},
-        {"HV", [](MethodBody& m) { m.LampParams.HV = 5000; }, [] { return double(LampParams.HV); }, 280},
-        {"HV", [](MethodBody& m) { m.LampParams.HV = 199; }, [] { return double(LampParams.HV); }, 280},
-        {"HClFirsAmt", [](MethodBody& m) { m.SamplingParams.HClFirsAmt = 3.5; }, [] { return SamplingParams.HClFirsAmt; }, 1.0},
-        {"HClSecondAmt", [](MethodBody& m) { m.SamplingParams.HClSecondAmt = -0.5; }, [] { return SamplingParams.HClSecondAmt; }, 1.6},
-        {"SampleAmt", [](MethodBody& m) { m.SamplingParams.SampleAmt = 7; }, [] { return SamplingParams.SampleAmt; }, 1.0},
-        {"SampleAmt", [nan](MethodBody& m) { m.SamplingParams.SampleAmt = nan; }, [] { return SamplingParams.SampleAmt; }, 1.0},
-        {"HClCleanAmt", [inf](MethodBody& m) { m.SamplingParams.HClCleanAmt = inf; }, [] { return SamplingParams.HClCleanAmt; }, 1.0},
-        {"GasAmt", [](MethodBody& m) { m.SamplingParams.GasAmt = 65535; }, [] { return double(SamplingParams.GasAmt); }, 300},
-        {"PBGasAmt", [](MethodBody& m) { m.SamplingParams.PBGasAmt = 1001; }, [] { return double(SamplingParams.PBGasAmt); }, 600},
-        {"Temperature", [](MethodBody& m) { m.SamplingParams.Temperature = 205; }, [] { return double(SamplingParams.Temperature); }, 200},
-        {"Temperature", [](MethodBody& m) { m.SamplingParams.Temperature = 40; }, [] { return double(SamplingParams.Temperature); }, 200},
-        {"StdZeroRepeat", [](MethodBody& m) { m.MeasureParams.StdZeroRepeat = 0; }, [] { return double(MeasureParams.StdZeroRepeat); }, 1},
-        {"StdRepeat", [](MethodBody& m) { m.MeasureParams.StdRepeat = 21; }, [] { return double(MeasureParams.StdRepeat); }, 1, true},
-        {"UnkRepeat", [](MethodBody& m) { m.MeasureParams.UnkRepeat = 61; }, [] { return double(MeasureParams.UnkRepeat); }, 1, true},
-        {"StdBlankRepeat", [](MethodBody& m) { m.MeasureParams.StdBlankRepeat = 21; }, [] { return double(MeasureParams.StdBlankRepeat); }, 1, true},
-        {"UnkBlankRepeat", [](MethodBody& m) { m.MeasureParams.UnkBlankRepeat = 0; }, [] { return double(MeasureParams.UnkBlankRepeat); }, 1},
-        {"ManualDelayTime", [](MethodBody& m) { m.MeasureParams.ManualDelayTime = 21; }, [] { return double(MeasureParams.ManualDelayTime); }, 6},
-        {"ReadTime", [](MethodBody& m) { m.MeasureParams.ReadTime = 0; }, [] { return double(MeasureParams.ReadTime); }, 15},
-        {"DelayTime", [](MethodBody& m) { m.MeasureParams.DelayTime = -3; }, [] { return MeasureParams.DelayTime; }, 4},
-        {"DelayTime", [](MethodBody& m) { m.MeasureParams.DelayTime = 20.5; }, [] { return MeasureParams.DelayTime; }, 4},
-        {"DelayTime", [nan](MethodBody& m) { m.MeasureParams.DelayTime = nan; }, [] { return MeasureParams.DelayTime; }, 4},
-        {"ReadType", [](MethodBody& m) { m.MeasureParams.ReadType = 2; }, [] { return double(MeasureParams.ReadType); }, 0},
-        {"BlankLimit", [inf](MethodBody& m) { m.MeasureParams.BlankLimit = -inf; }, [] { return MeasureParams.BlankLimit; }, 4},
-        {"SampleNum", [](MethodBody& m) { m.MeasureParams.SampleNum = 0; }, [] { return double(MeasureParams.SampleNum); }, 10},
+        {"LCCurrent[1]", [](MethodBody& m) { m.LampParams.MainCurrent[1] = 101; },
+         [this] { return double(method_->LampParams.MainCurrent[1]); }, 40},
+        {"ALCCurrent[0]", [](MethodBody& m) { m.LampParams.AuxCurrent[0] = -1; },
+         [this] { return double(method_->LampParams.AuxCurrent[0]); }, 40},
+        {"HV", [](MethodBody& m) { m.LampParams.HV = 5000; }, [this] { return double(method_->LampParams.HV); }, 280},
+        {"HV", [](MethodBody& m) { m.LampParams.HV = 199; }, [this] { return double(method_->LampParams.HV); }, 280},
+        {"HClFirsAmt", [](MethodBody& m) { m.SamplingParams.HClFirsAmt = 3.5; },
+         [this] { return method_->SamplingParams.HClFirsAmt; }, 1.0},
+        {"HClSecondAmt", [](MethodBody& m) { m.SamplingParams.HClSecondAmt = -0.5; },
+         [this] { return method_->SamplingParams.HClSecondAmt; }, 1.6},
+        {"SampleAmt", [](MethodBody& m) { m.SamplingParams.SampleAmt = 7; },
+         [this] { return method_->SamplingParams.SampleAmt; }, 1.0},
+        {"SampleAmt", [nan](MethodBody& m) { m.SamplingParams.SampleAmt = nan; },
+         [this] { return method_->SamplingParams.SampleAmt; }, 1.0},
+        {"HClCleanAmt", [inf](MethodBody& m) { m.SamplingParams.HClCleanAmt = inf; },
+         [this] { return method_->SamplingParams.HClCleanAmt; }, 1.0},
+        {"GasAmt", [](MethodBody& m) { m.SamplingParams.GasAmt = 65535; },
+         [this] { return double(method_->SamplingParams.GasAmt); }, 300},
+        {"PBGasAmt", [](MethodBody& m) { m.SamplingParams.PBGasAmt = 1001; },
+         [this] { return double(method_->SamplingParams.PBGasAmt); }, 600},
+        {"Temperature", [](MethodBody& m) { m.SamplingParams.Temperature = 205; },
+         [this] { return double(method_->SamplingParams.Temperature); }, 200},
+        {"Temperature", [](MethodBody& m) { m.SamplingParams.Temperature = 40; },
+         [this] { return double(method_->SamplingParams.Temperature); }, 200},
+        {"StdZeroRepeat", [](MethodBody& m) { m.MeasureParams.StdZeroRepeat = 0; },
+         [this] { return double(method_->MeasureParams.StdZeroRepeat); }, 1},
+        {"StdRepeat", [](MethodBody& m) { m.MeasureParams.StdRepeat = 21; },
+         [this] { return double(method_->MeasureParams.StdRepeat); }, 1, true},
+        {"UnkRepeat", [](MethodBody& m) { m.MeasureParams.UnkRepeat = 61; },
+         [this] { return double(method_->MeasureParams.UnkRepeat); }, 1, true},
+        {"StdBlankRepeat", [](MethodBody& m) { m.MeasureParams.StdBlankRepeat = 21; },
+         [this] { return double(method_->MeasureParams.StdBlankRepeat); }, 1, true},
+        {"UnkBlankRepeat", [](MethodBody& m) { m.MeasureParams.UnkBlankRepeat = 0; },
+         [this] { return double(method_->MeasureParams.UnkBlankRepeat); }, 1},
+        {"ManualDelayTime", [](MethodBody& m) { m.MeasureParams.ManualDelayTime = 21; },
+         [this] { return double(method_->MeasureParams.ManualDelayTime); }, 6},
+        {"ReadTime", [](MethodBody& m) { m.MeasureParams.ReadTime = 0; },
+         [this] { return double(method_->MeasureParams.ReadTime); }, 15},
+        {"DelayTime", [](MethodBody& m) { m.MeasureParams.DelayTime = -3; },
+         [this] { return method_->MeasureParams.DelayTime; }, 4},
+        {"DelayTime", [](MethodBody& m) { m.MeasureParams.DelayTime = 20.5; },
+         [this] { return method_->MeasureParams.DelayTime; }, 4},
+        {"DelayTime", [nan](MethodBody& m) { m.MeasureParams.DelayTime = nan; },
+         [this] { return method_->MeasureParams.DelayTime; }, 4},
+        {"ReadType", [](MethodBody& m) { m.MeasureParams.ReadType = 2; },
+         [this] { return double(method_->MeasureParams.ReadType); }, 0},
+        {"BlankLimit", [inf](MethodBody& m) { m.MeasureParams.BlankLimit = -inf; },
+         [this] { return method_->MeasureParams.BlankLimit; }, 4},
+        {"SampleNum", [](MethodBody& m) { m.MeasureParams.SampleNum = 0; },
+         [this] { return double(method_->MeasureParams.SampleNum); }, 10},
     };
     const QString previousFolder = QDir::currentPath();
     QDir::setCurrent(dir_.path());
@@ -632,25 +660,25 @@ class TestMethodFile : public QObject {
       QFile::remove(logPath);
       MethodBody m = DistinctMethod();
       row.spoil(m);
-      Install(m);
-      MethodFile file;
+      Install(*method_, *measurement_, m);
+      MethodFile file(*method_, *measurement_, *session_);
       FILE_HEAD head;
       head.SetFileName(dir_.filePath(QStringLiteral("bad.met")));
       QVERIFY(file.WriteMethodFile(head));
-      Install(OtherMethod());
+      Install(*method_, *measurement_, OtherMethod());
       if (!file.LoadMethodFile(dir_.filePath(QStringLiteral("bad.met")))) {
         // The reader refuses a repeat count a sample record cannot hold:
         // nothing of the file is applied.
         QVERIFY2(row.refused, row.key);
-        QVERIFY(LampParams == OtherMethod().LampParams);
-        QVERIFY(MeasureParams == OtherMethod().MeasureParams);
+        QVERIFY(method_->LampParams == OtherMethod().LampParams);
+        QVERIFY(method_->MeasureParams == OtherMethod().MeasureParams);
         continue;
       }
       QVERIFY2(!row.refused, row.key);
       QVERIFY2(row.loaded() == row.expected,
                qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(row.key)).arg(row.loaded())));
       // The rest of the method is the file's.
-      QCOMPARE(SamplingParams.WorkMode, DistinctMethod().SamplingParams.WorkMode);
+      QCOMPARE(method_->SamplingParams.WorkMode, DistinctMethod().SamplingParams.WorkMode);
       QFile log(logPath);
       QVERIFY(log.open(QIODevice::ReadOnly));
       const QString text = QString::fromLatin1(log.readAll());
@@ -664,7 +692,7 @@ class TestMethodFile : public QObject {
 
   void loadAppliesToProgramState() {
     SavedDistinct("state.met");
-    Install(OtherMethod());
+    Install(*method_, *measurement_, OtherMethod());
     SAMPLE_PARAMS a, b;
     a.Area = 2;
     a.Disk = 3;
@@ -673,26 +701,26 @@ class TestMethodFile : public QObject {
     a.Conc[1] = 1.25f;
     a.Conc[2] = 2.0f;
     b.Cup = 9;
-    StdList->Add(a);
-    StdList->Add(b);
-    ConcList->Add(CONC_PARAMS());
-    CurrentRepeat = 5;
-    CurrentStdIndex = 3;
+    measurement_->StdList.Add(a);
+    measurement_->StdList.Add(b);
+    measurement_->ConcList.Add(CONC_PARAMS());
+    measurement_->CurrentRepeat = 5;
+    measurement_->CurrentStdIndex = 3;
     MethodFileHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
     QVERIFY(file.LoadMethodFile(dir_.filePath("state.met")));
 
     // One concentration row per standard.
-    QCOMPARE(ConcList->Count(), 2);
-    QCOMPARE(ConcList->GetItems(0)->Area, uint16_t{2});
-    QCOMPARE(ConcList->GetItems(0)->Disk, uint16_t{3});
-    QCOMPARE(ConcList->GetItems(0)->Cup, uint16_t{4});
-    QCOMPARE(ConcList->GetItems(0)->Conc[1], 1.25);
-    QCOMPARE(ConcList->GetItems(1)->Cup, uint16_t{9});
+    QCOMPARE(measurement_->ConcList.Count(), 2);
+    QCOMPARE(measurement_->ConcList.GetItems(0)->Area, uint16_t{2});
+    QCOMPARE(measurement_->ConcList.GetItems(0)->Disk, uint16_t{3});
+    QCOMPARE(measurement_->ConcList.GetItems(0)->Cup, uint16_t{4});
+    QCOMPARE(measurement_->ConcList.GetItems(0)->Conc[1], 1.25);
+    QCOMPARE(measurement_->ConcList.GetItems(1)->Cup, uint16_t{9});
     // The run starts again.
-    QCOMPARE(CurrentSampleNo, 0);
-    QCOMPARE(CurrentRepeat, 0);
-    QCOMPARE(CurrentStdIndex, 0);
+    QCOMPARE(measurement_->CurrentSampleNo, 0);
+    QCOMPARE(measurement_->CurrentRepeat, 0);
+    QCOMPARE(measurement_->CurrentStdIndex, 0);
     // Windows refreshed, then the fitted curves fitted again.
     QCOMPARE(host.calls, (QStringList{"ResetRunPosition", "Refresh", "Fit"}));
     // The header takes name, operator, time and lamps of the file.
@@ -706,7 +734,7 @@ class TestMethodFile : public QObject {
     // Curves not fitted: no refit.
     MethodBody unfitted = DistinctMethod();
     unfitted.CurveFitted = 0;
-    Install(unfitted);
+    Install(*method_, *measurement_, unfitted);
     FILE_HEAD head;
     head.SetFileName(dir_.filePath("unfitted.met"));
     QVERIFY(file.WriteMethodFile(head));
@@ -722,60 +750,60 @@ class TestMethodFile : public QObject {
       void RefreshAfterMethodLoad() override { throw std::runtime_error("refresh failed"); }
     } host;
     SavedDistinct("apply.met");
-    Install(OtherMethod());
-    StdList->Add(SAMPLE_PARAMS());
-    UnkList->Add(SAMPLE_PARAMS());
-    MethodFile file(&host);
+    Install(*method_, *measurement_, OtherMethod());
+    measurement_->StdList.Add(SAMPLE_PARAMS());
+    measurement_->UnkList.Add(SAMPLE_PARAMS());
+    MethodFile file(*method_, *measurement_, *session_, &host);
     presenter_->QueueOpenFile(dir_.filePath("apply.met"));
-    LoadingMethod(file, host);
+    LoadingMethod(*method_, *measurement_, *session_, file, host);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
-    QCOMPARE(StdList->Count(), 0);
-    QCOMPARE(UnkList->Count(), 0);
-    QCOMPARE(LampParams, DistinctMethod().LampParams);
+    QCOMPARE(measurement_->StdList.Count(), 0);
+    QCOMPARE(measurement_->UnkList.Count(), 0);
+    QCOMPARE(method_->LampParams, DistinctMethod().LampParams);
     QVERIFY(host.captions.isEmpty());
   }
 
   void snapshotOnlyWithoutOpenDataFile() {
     SavedDistinct("snap.met");
-    MethodFile file;
+    MethodFile file(*method_, *measurement_, *session_);
 
     // No data file open: the method in force is kept for the next new
     // measurement.
-    Install(OtherMethod());
-    SystemParams.DataFileOpen = 0;
-    const LAMP_PARAMS before = LampParams;
-    SavedLampParams = LAMP_PARAMS();
-    SavedLampParams.HV = 1;
-    SavedSamplingParams.GasAmt = 999;
+    Install(*method_, *measurement_, OtherMethod());
+    method_->SystemParams.DataFileOpen = 0;
+    const LAMP_PARAMS before = method_->LampParams;
+    method_->SavedLampParams = LAMP_PARAMS();
+    method_->SavedLampParams.HV = 1;
+    method_->SavedSamplingParams.GasAmt = 999;
     QVERIFY(file.LoadMethodFile(dir_.filePath("snap.met")));
-    QCOMPARE(SavedLampParams, before);
-    QCOMPARE(SavedSamplingParams.GasAmt, uint16_t{1});
-    QCOMPARE(SavedSystemParams.Port, QStringLiteral("COM3"));
-    QCOMPARE(SystemParams.DataFileOpen, uint8_t{0});
+    QCOMPARE(method_->SavedLampParams, before);
+    QCOMPARE(method_->SavedSamplingParams.GasAmt, uint16_t{1});
+    QCOMPARE(method_->SavedSystemParams.Port, QStringLiteral("COM3"));
+    QCOMPARE(method_->SystemParams.DataFileOpen, uint8_t{0});
 
     // A data file open: the snapshot from before it stays.
-    Install(OtherMethod());
-    SystemParams.DataFileOpen = 1;
-    SavedLampParams.HV = 1;
-    SavedSamplingParams.GasAmt = 999;
-    SavedSystemParams.Port = QStringLiteral("COM7");
+    Install(*method_, *measurement_, OtherMethod());
+    method_->SystemParams.DataFileOpen = 1;
+    method_->SavedLampParams.HV = 1;
+    method_->SavedSamplingParams.GasAmt = 999;
+    method_->SavedSystemParams.Port = QStringLiteral("COM7");
     QVERIFY(file.LoadMethodFile(dir_.filePath("snap.met")));
-    QCOMPARE(SavedLampParams.HV, 1);
-    QCOMPARE(SavedSamplingParams.GasAmt, uint16_t{999});
-    QCOMPARE(SavedSystemParams.Port, QStringLiteral("COM7"));
-    QCOMPARE(SystemParams.DataFileOpen, uint8_t{1});
-    QCOMPARE(LampParams, DistinctMethod().LampParams);
-    SystemParams.DataFileOpen = 0;
+    QCOMPARE(method_->SavedLampParams.HV, 1);
+    QCOMPARE(method_->SavedSamplingParams.GasAmt, uint16_t{999});
+    QCOMPARE(method_->SavedSystemParams.Port, QStringLiteral("COM7"));
+    QCOMPARE(method_->SystemParams.DataFileOpen, uint8_t{1});
+    QCOMPARE(method_->LampParams, DistinctMethod().LampParams);
+    method_->SystemParams.DataFileOpen = 0;
   }
 
   void openCommand() {
     SavedDistinct("open.met");
-    Install(OtherMethod());
+    Install(*method_, *measurement_, OtherMethod());
     MethodFileHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
 
     // Cancelled: nothing happens.
-    LoadingMethod(file, host);
+    LoadingMethod(*method_, *measurement_, *session_, file, host);
     QVERIFY(host.calls.isEmpty());
     QCOMPARE(presenter_->FileRequests().size(), 1);
     const FileDialogRequest request = presenter_->FileRequests().first();
@@ -783,18 +811,18 @@ class TestMethodFile : public QObject {
     QVERIFY(request.directory.endsWith(QStringLiteral("/Data/")));
 
     presenter_->QueueOpenFile(dir_.filePath("open.met"));
-    LoadingMethod(file, host);
+    LoadingMethod(*method_, *measurement_, *session_, file, host);
     QCOMPARE(host.calls,
              (QStringList{"NewMeasurement", "ResetRunPosition", "Refresh", "Fit"}));
     QCOMPARE(host.captions, QStringList{dir_.filePath("open.met")});
     QCOMPARE(file.MethodFileName, dir_.filePath("open.met"));
-    QCOMPARE(LampParams, DistinctMethod().LampParams);
+    QCOMPARE(method_->LampParams, DistinctMethod().LampParams);
     QVERIFY(presenter_->Messages().isEmpty());
   }
 
   void saveCancelledWritesNothing() {
     MethodFileHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
     const FILE_HEAD before = file.MethodHead;
     file.SaveMethodClick();
     QVERIFY(host.captions.isEmpty());
@@ -840,9 +868,9 @@ class TestMethodFile : public QObject {
     }
     if (kind == "no folder") chosen = dir_.filePath("missing/keep.met");
 
-    Install(OtherMethod());
+    Install(*method_, *measurement_, OtherMethod());
     MethodFileHost host;
-    MethodFile file(&host);
+    MethodFile file(*method_, *measurement_, *session_, &host);
     presenter_->QueueSaveFile(chosen);
     rlimit saved{};
     if (kind == "limit") {
@@ -869,8 +897,6 @@ class TestMethodFile : public QObject {
     QStringList left = QDir(dir_.path()).entryList(QDir::Files);
     for (const QString& name : left) QVERIFY2(name.endsWith(".met"), qPrintable(name));
   }
- private:
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
 };
 
 QTEST_MAIN(TestMethodFile)

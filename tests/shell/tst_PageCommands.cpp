@@ -46,8 +46,7 @@ class OperationRecorder {
 // The window with its page commands, every page operation recorded.
 struct Fixture {
   Fixture() {
-    LampChannelMask = 1;
-    SystemParams.DataFileOpen = 0;
+    window.GetMeasurement().LampChannelMask = 1;
     // The window's own page commands.
     commands = window.Window().PageCommands;
   }
@@ -218,14 +217,14 @@ class tst_PageCommands : public QObject {
     f.Show(2);
     QVERIFY2(log.Lines().contains(QStringLiteral("page sample shown")), qPrintable(log.Text()));
     QCOMPARE(f.BoundSlots().size(), 16);
-    ChannelParams.ChannelConfig = 0;
-    StockParams.OrigConc[0] = stock;
-    ConcList->Clear();
+    f.window.GetMethod().ChannelParams.ChannelConfig = 0;
+    f.window.GetMethod().StockParams.OrigConc[0] = stock;
+    f.window.GetMeasurement().ConcList.Clear();
     CONC_PARAMS row{};
     row.Conc[0] = standard;
-    ConcList->Add(row);
-    SetupForm->AutoStdCheckBox->setChecked(true);
-    SetupForm->PageControl->setCurrentIndex(0);
+    f.window.GetMeasurement().ConcList.Add(row);
+    f.window.Window().SetupForm->AutoStdCheckBox->setChecked(true);
+    f.window.Window().SetupForm->PageControl->setCurrentIndex(0);
     f.presenter.Clear();
 
     f.Show(4);
@@ -233,21 +232,21 @@ class tst_PageCommands : public QObject {
     QVERIFY2(log.Lines().contains(logged), qPrintable(log.Text()));
     QCOMPARE(f.commands->PressedModuleIndex(), 1);
     QCOMPARE(f.commands->ShownPageIndex(), 1);
-    QCOMPARE(SetupForm->PageControl->currentIndex(), 2);
+    QCOMPARE(f.window.Window().SetupForm->PageControl->currentIndex(), 2);
     QVERIFY(f.BoundSlots().isEmpty());
     QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
     QVERIFY(f.recorder.calls.isEmpty());
 
-    SetupForm->AutoStdCheckBox->setChecked(false);
-    StockParams.OrigConc[0] = 10.0;
-    ConcList->Clear();
+    f.window.Window().SetupForm->AutoStdCheckBox->setChecked(false);
+    f.window.GetMethod().StockParams.OrigConc[0] = 10.0;
+    f.window.GetMeasurement().ConcList.Clear();
   }
 
   void genericCommandsAreInertWhileMeasuringButStop() {
     Fixture f;
     f.ConnectLink();
     f.Show(2);
-    Measuring = 1;
+    f.window.GetMeasurement().Measuring = 1;
     f.commands->UpdateToolButtons();
     const PageCommandControls& c = f.commands->Controls();
     for (QAction* a : {c.StartBtn, c.AutoStartBtn, c.ReCalBtn, c.TurnLampBtn, c.CommBtn, c.FireBtn, c.HeatBtn,
@@ -282,7 +281,7 @@ class tst_PageCommands : public QObject {
     for (QAction* a : {c.StartItem, c.mmStdBlankItem, c.mmStdItem, c.mmUnkBlankItem, c.mmUnkItem, c.RealTimeItem})
       QVERIFY(!a->isEnabled());
 
-    Measuring = 0;
+    f.window.GetMeasurement().Measuring = 0;
     f.commands->OpenItemClick();
     QCOMPARE(f.recorder.calls.last(), O::SampleOpenClick);
   }
@@ -292,14 +291,14 @@ class tst_PageCommands : public QObject {
     f.Show(2);
     f.recorder.calls.clear();
     // No lamp in use: the message and nothing else.
-    LampChannelMask = 0;
+    f.window.GetMeasurement().LampChannelMask = 0;
     f.commands->StartItemClick();
     f.commands->AutoStartBtnClick();
     QCOMPARE(f.presenter.Texts(),
              (QStringList{"Please set the parameters, and at least enable one element lamp!",
                           "Please set the parameters, and at least enable one element lamp!"}));
     QVERIFY(f.recorder.calls.isEmpty());
-    LampChannelMask = 1;
+    f.window.GetMeasurement().LampChannelMask = 1;
 
     // Offline: Start binds nothing to the instrument.
     f.presenter.Clear();
@@ -314,7 +313,7 @@ class tst_PageCommands : public QObject {
     f.commands->StartItemClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(229)});
     QVERIFY(f.recorder.calls.isEmpty());
-    QCOMPARE(MeasureParams.IsAutoRepeat, uint8_t(0));
+    QCOMPARE(f.window.GetMethod().MeasureParams.IsAutoRepeat, uint8_t(0));
 
     // Yes measures.
     f.presenter.Clear();
@@ -325,13 +324,13 @@ class tst_PageCommands : public QObject {
     // Auto with no samples asks message 237 after 229; No stops.
     f.recorder.calls.clear();
     f.presenter.Clear();
-    UnkList->Clear();
+    f.window.GetMeasurement().UnkList.Clear();
     f.presenter.QueueAnswer(IDYES);
     f.presenter.QueueAnswer(IDNO);
     f.commands->AutoStartBtnClick();
     QCOMPARE(f.presenter.Texts(), (QStringList{MessageText(229), MessageText(237)}));
     QVERIFY(f.recorder.calls.isEmpty());
-    QCOMPARE(MeasureParams.IsAutoRepeat, uint8_t(1));
+    QCOMPARE(f.window.GetMethod().MeasureParams.IsAutoRepeat, uint8_t(1));
 
     // Yes runs it and locks the setup page's groups.
     PageCommandServices().AtomizerNotIgnited = [] { return false; };
@@ -340,44 +339,44 @@ class tst_PageCommands : public QObject {
     f.commands->AutoStartBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(237)});
     QCOMPARE(f.recorder.calls, QList<O>{O::SampleStartMeasure});
-    for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
+    for (QGroupBox* box : f.window.Window().SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
 
     // New (OK) unlocks them again.
     f.presenter.QueueAnswer(IDOK);
     f.commands->NewItemClick();
-    for (QGroupBox* box : SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
+    for (QGroupBox* box : f.window.Window().SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
 
     // Data from an opened data file are not measured again: Start and Auto
     // say why and what to do instead.
     f.recorder.calls.clear();
-    SystemParams.DataFileOpen = 1;
+    f.window.GetMethod().SystemParams.DataFileOpen = 1;
     f.presenter.Clear();
     f.commands->StartItemClick();
     f.commands->AutoStartBtnClick();
     QVERIFY(f.recorder.calls.isEmpty());
     QCOMPARE(f.presenter.Texts(), QStringList(2, TSampleForm::OpenedFileText()));
     QVERIFY(TSampleForm::OpenedFileText().contains(QStringLiteral("File > New")));
-    SystemParams.DataFileOpen = 0;
+    f.window.GetMethod().SystemParams.DataFileOpen = 0;
     PageCommandServices().AtomizerNotIgnited = {};
-    MeasureParams.IsAutoRepeat = 0;
+    f.window.GetMethod().MeasureParams.IsAutoRepeat = 0;
   }
 
   void saveOnTheStandardsPage() {
     Fixture f;
     f.Show(3);
-    StdList->Clear();
+    f.window.GetMeasurement().StdList.Clear();
     f.recorder.calls.clear();
     f.commands->SaveItemClick();  // empty standards list
     QVERIFY(f.recorder.calls.isEmpty());
     SAMPLE_PARAMS standard;
     standard.Measured = 1;
-    StdList->Add(standard);
+    f.window.GetMeasurement().StdList.Add(standard);
     standard.Measured = 0;
-    StdList->Add(standard);
+    f.window.GetMeasurement().StdList.Add(standard);
     f.commands->SaveItemClick();  // last standard not measured
     QVERIFY(f.recorder.calls.isEmpty());
-    StdList->GetLast()->Measured = 1;
-    SystemParams.DataFileOpen = 1;  // an opened data file still saves its curves
+    f.window.GetMeasurement().StdList.GetLast()->Measured = 1;
+    f.window.GetMethod().SystemParams.DataFileOpen = 1;  // an opened data file still saves its curves
     f.commands->SaveItemClick();
     QCOMPARE(f.recorder.calls, QList<O>{O::StdSaveCurve});
 
@@ -386,10 +385,10 @@ class tst_PageCommands : public QObject {
     f.recorder.calls.clear();
     f.commands->SaveItemClick();
     QVERIFY(f.recorder.calls.isEmpty());
-    SystemParams.DataFileOpen = 0;
+    f.window.GetMethod().SystemParams.DataFileOpen = 0;
     f.commands->SaveItemClick();
     QCOMPARE(f.recorder.calls, QList<O>{O::SampleSaveClick});
-    StdList->Clear();
+    f.window.GetMeasurement().StdList.Clear();
   }
 
   void viewCommandsAndPageItems() {

@@ -28,7 +28,7 @@
 #include "shell/MainForm.h"
 #include "shell/MainFormFixture.h"
 #include "shell/PageCommands.h"
-#include "support/ProgramValuesGuard.h"
+#include "core/Method.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
@@ -135,7 +135,7 @@ class tst_ReportPrintCommand : public QObject {
     QCOMPARE(dialogs, 0);
     QVERIFY(!QFile::exists(pdf_));
 
-    CurrentUserInfo.SetRight(8, true);
+    w.fixture.GetSession().CurrentUserInfo.SetRight(8, true);
     if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("this machine has a printer installed");
     presenter.Clear();
     qunsetenv("QELTO_PRINT_PDF");
@@ -153,8 +153,8 @@ class tst_ReportPrintCommand : public QObject {
     fixture.Window().TestTimer->stop();
     LinkFixture link(kPrintScale, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());
-    ReportInfo.Temperature = 21.5f;
-    ReportInfo.Humidity = 44.0f;
+    fixture.GetMethod().ReportInfo.Temperature = 21.5f;
+    fixture.GetMethod().ReportInfo.Humidity = 44.0f;
     ScriptedPresenter presenter;
     {
       TKVReportInfoForm form(link.Get(), fixture.GetMethod(), fixture.GetSession());
@@ -171,7 +171,7 @@ class tst_ReportPrintCommand : public QObject {
       form.CancelButton->click();
       QCOMPARE(form.result(), int(QDialog::Rejected));
     }
-    QCOMPARE(ReportInfo.Temperature, 21.5f);
+    QCOMPARE(fixture.GetMethod().ReportInfo.Temperature, 21.5f);
 
     // The instrument silent: the stored values, no box.
     presenter.Clear();
@@ -189,15 +189,14 @@ class tst_ReportPrintCommand : public QObject {
     silent.OkButtonClick();
     QCOMPARE(presenter.Texts(), QStringList{QLatin1String(kMsg93)});
     QCOMPARE(silent.result(), 0);
-    QCOMPARE(ReportInfo.Temperature, 23.4f);
-    QCOMPARE(ReportInfo.Humidity, 44.0f);
-    QCOMPARE(ReportInfo.GetReportNum(), QString());
+    QCOMPARE(fixture.GetMethod().ReportInfo.Temperature, 23.4f);
+    QCOMPARE(fixture.GetMethod().ReportInfo.Humidity, 44.0f);
+    QCOMPARE(fixture.GetMethod().ReportInfo.GetReportNum(), QString());
   }
 
   void informationEditsKeepWhatTheFieldsHold() {
-    ProgramValuesGuard values;
-    Instrument instrument;
     Method method;
+    Instrument instrument;
     Session session;
     TKVReportInfoForm form(instrument, method, session);  // offline: no request, no box
     struct Field {
@@ -220,8 +219,8 @@ class tst_ReportPrintCommand : public QObject {
     form.HumidityEdit->setText(QStringLiteral("50"));
     form.OkButtonClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QCOMPARE(ReportInfo.GetReportNum(), QString(19, QChar(0x6C34)).left(9));
-    QCOMPARE(ReportInfo.GetSamplePretreatment(), QString(49, QChar(0x6C34)));
+    QCOMPARE(method.ReportInfo.GetReportNum(), QString(19, QChar(0x6C34)).left(9));
+    QCOMPARE(method.ReportInfo.GetSamplePretreatment(), QString(49, QChar(0x6C34)));
   }
 
   void operatorLeftOffTheFooter() {
@@ -241,11 +240,11 @@ class tst_ReportPrintCommand : public QObject {
       panel->InfoButton->click();
       return int(QDialog::Accepted);
     });
-    SystemParams.LastUser = QStringLiteral("analyst");
+    w.fixture.GetMethod().SystemParams.LastUser = QStringLiteral("analyst");
     w.Print();
     QCOMPARE(infoShown, 1);
-    QCOMPARE(SystemParams.LastUser, QString());
-    QCOMPARE(ReportInfo.IsPrintOptInfo, uint8_t(0));
+    QCOMPARE(w.fixture.GetMethod().SystemParams.LastUser, QString());
+    QCOMPARE(w.fixture.GetMethod().ReportInfo.IsPrintOptInfo, uint8_t(0));
     const QString text = PdfText(pdf_);
     QVERIFY(text.contains(QLatin1String("Measure Info.")));
     const QRegularExpressionMatch footer = QRegularExpression(QStringLiteral("Operator:(\\S*)")).match(text);

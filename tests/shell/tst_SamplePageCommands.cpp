@@ -34,7 +34,7 @@ class tst_SamplePageCommands : public QObject {
   void layoutsThroughTheViewMenu() {
     ScriptedPresenter presenter;
     MainFormFixture f;
-    ChannelParams.ChannelConfig = 6;
+    f.GetMethod().ChannelParams.ChannelConfig = 6;
     f.Window().resize(1300, 900);
     f.Window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
@@ -62,23 +62,24 @@ class tst_SamplePageCommands : public QObject {
     f.Window().PageCommands->SelectPage(PageSample);
     TSampleFrameForm* frame = SampleForm->SampleFrame();
     SampleGridModel* model = frame->Grid->Model();
-    QVERIFY(StdList->Count() > 0);
+    QVERIFY(f.GetMeasurement().StdList.Count() > 0);
     model->SyncRowCount();
-    QCOMPARE(model->rowCount(), 1 + StdBlankList->Count() + StdList->Count() + UnkBlankList->Count() + UnkList->Count());
-    const int firstStandard = 1 + StdBlankList->Count();
+    QCOMPARE(model->rowCount(), 1 + f.GetMeasurement().StdBlankList.Count() + f.GetMeasurement().StdList.Count() +
+                                    f.GetMeasurement().UnkBlankList.Count() + f.GetMeasurement().UnkList.Count());
+    const int firstStandard = 1 + f.GetMeasurement().StdBlankList.Count();
     QCOMPARE(model->Background(firstStandard, 4), SampleGridModel::kStandardColor);
-    QCOMPARE(model->data(model->index(firstStandard, 0)).toString(), StdList->GetItems(0)->GetNo());
+    QCOMPARE(model->data(model->index(firstStandard, 0)).toString(), f.GetMeasurement().StdList.GetItems(0)->GetNo());
     QCOMPARE(frame->TabSet->count(), 5);
     QCOMPARE(frame->TabSet->tabText(3), QStringLiteral("RSD(%)"));
     QCOMPARE(frame->GridPopupMenu->actions().size(), 7);
 
-    for (int i = 0; i < StdList->Count(); ++i) StdList->GetItems(i)->SeqNo = i;
-    StdList->GetItems(0)->Measured = 1;
-    SampleFileCommands().File().Head.LoadedFlag = 1;
-    QVERIFY(SampleResultsSaved());
+    for (int i = 0; i < f.GetMeasurement().StdList.Count(); ++i) f.GetMeasurement().StdList.GetItems(i)->SeqNo = i;
+    f.GetMeasurement().StdList.GetItems(0)->Measured = 1;
+    f.Window().SampleFileCommands().File().Head.LoadedFlag = 1;
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
     frame->SetCurrentCell(1, 1);
     frame->DoFitItemClick();
-    QVERIFY(!SampleResultsSaved());
+    QVERIFY(!f.Window().SampleFileCommands().File().Saved());
   }
 
   // Stop through slot 9 ends the run's flags; Export needs right 7.
@@ -87,17 +88,17 @@ class tst_SamplePageCommands : public QObject {
     MainFormFixture f(false, QStringLiteral("0000000100"));  // right 7 missing
     TPageCommands* commands = f.Window().PageCommands;
     commands->SelectPage(PageSample);
-    Measuring = 1;
-    StopRequested = 0;
+    f.GetMeasurement().Measuring = 1;
+    f.GetMeasurement().StopRequested = 0;
     commands->StopItemClick();
-    QCOMPARE(Measuring.load(), uint8_t(0));
-    QCOMPARE(StopRequested.load(), uint8_t(1));
+    QCOMPARE(f.GetMeasurement().Measuring.load(), uint8_t(0));
+    QCOMPARE(f.GetMeasurement().StopRequested.load(), uint8_t(1));
     QCOMPARE(SampleForm->PageRunState().StopPressed, uint8_t(1));
     QVERIFY(f.Window().StopBtn->isEnabled());
     presenter.Clear();
     QVERIFY(commands->CallSlot(SlotExport));
     QCOMPARE(presenter.Texts(), QStringList{MessageText(40)});
-    StopRequested = 0;
+    f.GetMeasurement().StopRequested = 0;
   }
 
   // New: confirmed, the page empties its lists; a switch to the page
@@ -108,14 +109,14 @@ class tst_SamplePageCommands : public QObject {
     TPageCommands* commands = f.Window().PageCommands;
     SAMPLE_PARAMS sample;
     sample.Measured = 1;
-    UnkList->Add(sample);
+    f.GetMeasurement().UnkList.Add(sample);
     QVERIFY(!SampleForm->NothingMeasured());
     presenter.QueueAnswer(IDOK);  // "All test results will be cleared"
     presenter.QueueAnswer(IDNO);  // the unsaved results: not saved
     commands->NewItemClick();
-    QCOMPARE(UnkList->Count(), 0);
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), 0);
     QVERIFY(SampleForm->NothingMeasured());
-    MeasureParams.ReadTime = 12;
+    f.GetMethod().MeasureParams.ReadTime = 12;
     commands->SelectPage(PageSample);
     QCOMPARE(SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
   }
@@ -126,11 +127,11 @@ class tst_SamplePageCommands : public QObject {
     MainFormFixture f;
     SAMPLE_PARAMS sample;
     sample.Measured = 1;
-    UnkList->Add(sample);
+    f.GetMeasurement().UnkList.Add(sample);
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDCANCEL);
     f.Window().PageCommands->NewItemClick();
-    QCOMPARE(UnkList->Count(), 1);
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), 1);
     QVERIFY(!SampleForm->NothingMeasured());
   }
 };

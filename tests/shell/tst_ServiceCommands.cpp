@@ -15,10 +15,12 @@
 #include <optional>
 
 #include "../support/ScriptedPresenter.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Globals.h"
 #include "link/Instrument.h"
 #include "shell/ServiceCommands.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ QStringList ReadRecord(const QString& path) {
 
 class ServiceHost : public IServiceHost {
  public:
+  explicit ServiceHost(const Measurement& measurement) : measurement_(measurement) {}
   QStringList calls;
   uint8_t pausedDuringInit = 0;
   void SaveResults() override { calls << QStringLiteral("save"); }
@@ -57,18 +60,28 @@ class ServiceHost : public IServiceHost {
   }
   void MarkAllSetupGroupsChanged() override { calls << QStringLiteral("mark groups"); }
   void ShowInitDialog() override {
-    pausedDuringInit = KeepAlivePaused.load();
+    pausedDuringInit = measurement_.KeepAlivePaused.load();
     calls << QStringLiteral("init dialog");
   }
   void ShowLogViewer() override { calls << QStringLiteral("log viewer"); }
+
+ private:
+  const Measurement& measurement_;
 };
 
 }  // namespace
 
 class TestServiceCommands : public QObject {
   Q_OBJECT
+  // Fresh per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
  private slots:
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(root_.isValid());
     launcher_ = root_.filePath(QStringLiteral("Dorvi"));
     manager_ = root_.filePath(QStringLiteral("Software/Lumiscribe/Lumiscribe"));
@@ -76,17 +89,17 @@ class TestServiceCommands : public QObject {
     QVERIFY(WriteStandIn(manager_, record(QStringLiteral("manager"))));
     QFile::remove(record(QStringLiteral("launcher")));
     QFile::remove(record(QStringLiteral("manager")));
-    LauncherPath = launcher_;
-    values_.emplace();
+    session_->LauncherPath = launcher_;
   }
   void cleanup() {
-    values_.reset();
-    LauncherPath.clear();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void administrationStartsLauncherWithSwitch() {
     Instrument instrument;
-    ServiceCommands commands(instrument);
+    ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.ManageItemClick();
     QTRY_COMPARE(ReadRecord(record(QStringLiteral("launcher"))),
                  QStringList({QDir(root_.path()).canonicalPath(), QStringLiteral("-s")}));
@@ -94,16 +107,16 @@ class TestServiceCommands : public QObject {
 
   void documentManagerStartsFromLauncherFolder() {
     Instrument instrument;
-    ServiceCommands commands(instrument);
+    ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.RunLumiscribeClick();
     QTRY_COMPARE(ReadRecord(record(QStringLiteral("manager"))),
                  QStringList({QDir(root_.filePath(QStringLiteral("Software/Lumiscribe"))).canonicalPath()}));
   }
 
   void whileMeasuring() {
-    Measuring = 1;
+    measurement_->Measuring = 1;
     Instrument instrument;
-    ServiceCommands commands(instrument);
+    ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.ManageItemClick();
     // The document manager runs also during a measurement.
     commands.RunLumiscribeClick();
@@ -111,8 +124,8 @@ class TestServiceCommands : public QObject {
     QTest::qWait(300);
     QVERIFY(!QFile::exists(record(QStringLiteral("launcher"))));
 
-    ServiceHost host;
-    ServiceCommands guarded(instrument, &host);
+    ServiceHost host(*measurement_);
+    ServiceCommands guarded(instrument, *method_, *measurement_, *session_, &host);
     ScriptedPresenter presenter;
     guarded.CommSetupItemClick();
     guarded.ASCInitItem1Click();
@@ -123,12 +136,12 @@ class TestServiceCommands : public QObject {
 
   void missingProgramsShowNothing() {
     ScriptedPresenter presenter;
-    LauncherPath = root_.filePath(QStringLiteral("nowhere/Dorvi"));
+    session_->LauncherPath = root_.filePath(QStringLiteral("nowhere/Dorvi"));
     Instrument instrument;
-    ServiceCommands commands(instrument);
+    ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.ManageItemClick();
     commands.RunLumiscribeClick();
-    LauncherPath.clear();
+    session_->LauncherPath.clear();
     commands.ManageItemClick();
     commands.RunLumiscribeClick();
     QVERIFY(presenter.Messages().isEmpty());
@@ -157,9 +170,9 @@ class TestServiceCommands : public QObject {
     QFETCH(QStringList, calls);
     ScriptedPresenter presenter;
     presenter.QueueAnswer(answer);
-    ServiceHost host;
+    ServiceHost host(*measurement_);
     Instrument instrument;
-    ServiceCommands commands(instrument, &host);
+    ServiceCommands commands(instrument, *method_, *measurement_, *session_, &host);
     commands.CommSetupItemClick();
     QCOMPARE(host.calls, calls);
     QCOMPARE(presenter.Messages().size(), 1);
@@ -169,18 +182,17 @@ class TestServiceCommands : public QObject {
   }
 
   void initialisationPausesKeepAlive() {
-    ServiceHost host;
+    ServiceHost host(*measurement_);
     Instrument instrument;
-    ServiceCommands commands(instrument, &host);
+    ServiceCommands commands(instrument, *method_, *measurement_, *session_, &host);
     commands.ASCInitItem1Click();
     QCOMPARE(host.pausedDuringInit, uint8_t(1));
-    QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+    QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
   }
 
  private:
   QString record(const QString& name) const { return root_.filePath(name + QStringLiteral(".args")); }
   QTemporaryDir root_;
-  std::optional<ProgramValuesGuard> values_;
   QString launcher_;
   QString manager_;
 };

@@ -36,8 +36,6 @@ class tst_ServiceDialogs : public QObject {
   void cleanup() {
     SetModalRunner({});
     RemoveOperationLogSink();
-    InterferenceTestMode = 0;
-    InterferenceLightOffMask = 0;
   }
 
   void viewLogListsTheActionsWithTheUser() {
@@ -81,7 +79,7 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
 
-    SetupForm->BrightnessEdit->setText(QStringLiteral("120"));
+    window.SetupForm->BrightnessEdit->setText(QStringLiteral("120"));
     QString offered;
     int samplerDialogs = 0;
     SetModalRunner([&](QDialog& dialog) {
@@ -100,8 +98,8 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(window.ChangeBriItem->isEnabled());
     window.ChangeBriItem->trigger();
     QCOMPARE(offered, QStringLiteral("120"));
-    QCOMPARE(FilamentBrightness, uint16_t(200));
-    QCOMPARE(SetupForm->BrightnessEdit->text(), QStringLiteral("200"));
+    QCOMPARE(fixture.GetMethod().FilamentBrightness, uint16_t(200));
+    QCOMPARE(window.SetupForm->BrightnessEdit->text(), QStringLiteral("200"));
     QCOMPARE(sim.Frames(23).size(), 1);
 
     QAction* samplerItem = commands->Item("ASCDebug");
@@ -129,17 +127,17 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(TestForm && TestForm->isVisible());
-    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
     TestForm->chkA->click();
     TestForm->chkC->click();
-    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    QCOMPARE(fixture.GetMeasurement().InterferenceLightOffMask.load(), 5);
     sim.ClearFrames();
     TestForm->close();
-    QCOMPARE(InterferenceTestMode.load(), uint8_t(0));
-    QCOMPARE(InterferenceLightOffMask.load(), 5);
+    QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(0));
+    QCOMPARE(fixture.GetMeasurement().InterferenceLightOffMask.load(), 5);
     const QList<QList<int>> currents = sim.Frames(2);
     QCOMPARE(currents.size(), 1);
-    const LAMP_PARAMS& lamp = LampParams;
+    const LAMP_PARAMS& lamp = fixture.GetMethod().LampParams;
     QCOMPARE(SimInstrument::Data(currents[0]).mid(0, 6),
              (QList<int>{lamp.MainCurrent[0], lamp.AuxCurrent[0], lamp.MainCurrent[1], lamp.AuxCurrent[1],
                          lamp.MainCurrent[2], lamp.AuxCurrent[2]}));
@@ -148,7 +146,7 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
     QVERIFY(TestForm->chkA->isChecked() && !TestForm->chkB->isChecked() && TestForm->chkC->isChecked());
-    QCOMPARE(InterferenceTestMode.load(), uint8_t(1));
+    QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
     TestForm->close();
   }
 };

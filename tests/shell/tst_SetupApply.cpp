@@ -22,20 +22,21 @@ class tst_SetupApply : public QObject {
     window.Window().TestTimer->stop();
     SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     QVERIFY(sim.Start());
-    QVERIFY(SetupForm);
+    QVERIFY(window.Window().SetupForm);
 
     presenter.QueueAnswer(IDNO);
-    QTest::mouseClick(SetupForm->MeasureButton, Qt::LeftButton);
+    QTest::mouseClick(window.Window().SetupForm->MeasureButton, Qt::LeftButton);
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Apply the new settings?")});
     for (int command : {2, 3, 99, 106}) QVERIFY(sim.Frames(command).isEmpty());
 
     presenter.Clear();
-    QTest::mouseClick(SetupForm->MeasureButton, Qt::LeftButton);  // Yes
+    QTest::mouseClick(window.Window().SetupForm->MeasureButton, Qt::LeftButton);  // Yes
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Apply the new settings?")});
     for (int command : {2, 3, 99, 106}) QCOMPARE(sim.Frames(command).size(), 1);
-    QVERIFY(SetupForm->MeasureButton->isEnabled());
+    QVERIFY(window.Window().SetupForm->MeasureButton->isEnabled());
     // The valve times follow the method's volumes.
-    QCOMPARE(SampleValveTime, 1.25 * SamplingParams.SampleAmt + DelayB);
+    QCOMPARE(window.GetMethod().SampleValveTime,
+             1.25 * window.GetMethod().SamplingParams.SampleAmt + window.GetMethod().DelayB);
   }
 };
 

@@ -39,9 +39,9 @@ class tst_SetupSampleTable : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
     TPageCommands* commands = f.Window().PageCommands;
     commands->SelectPage(PageSetup);
-    QVERIFY(SetupForm && SetupForm->isVisible());
-    SetupForm->PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
-    QVERIFY(SetupForm->SampleGrid->isVisible());
+    QVERIFY(f.Window().SetupForm && f.Window().SetupForm->isVisible());
+    f.Window().SetupForm->PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
+    QVERIFY(f.Window().SetupForm->SampleGrid->isVisible());
 
     QStringList dialogs;
     SetModalRunner([&](QDialog& d) {
@@ -53,20 +53,20 @@ class tst_SetupSampleTable : public QObject {
       entry->Button1Click();
       return entry->result();
     });
-    QComboBox* rack = SetupForm->ComboBox1;
+    QComboBox* rack = f.Window().SetupForm->ComboBox1;
     const int tenTubes = rack->findText(QStringLiteral("10 Tubes"));
     rack->setCurrentIndex(tenTubes);
     emit rack->activated(tenTubes);
     QCOMPARE(dialogs, QStringList{"SampleInfoForm"});
 
-    QCOMPARE(UnkList->Count(), 3);
-    QCOMPARE(UnkList->GetItems(0)->GetName(), QStringLiteral("River1"));
-    QCOMPARE(UnkList->GetItems(2)->Area, uint16_t(1));
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), 3);
+    QCOMPARE(f.GetMeasurement().UnkList.GetItems(0)->GetName(), QStringLiteral("River1"));
+    QCOMPARE(f.GetMeasurement().UnkList.GetItems(2)->Area, uint16_t(1));
     // The standards' rack 1 keeps its tray.
-    QCOMPARE(int(UnkList->GetItems(2)->Disk), SetupForm->StdComboBox1->currentIndex() > 0
-                                                  ? SetupForm->StdComboBox1->currentIndex()
-                                                  : tenTubes);
-    const SampleTableModel* table = SetupForm->SampleModel;
+    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk), f.Window().SetupForm->StdComboBox1->currentIndex() > 0
+                                                                    ? f.Window().SetupForm->StdComboBox1->currentIndex()
+                                                                    : tenTubes);
+    const SampleTableModel* table = f.Window().SetupForm->SampleModel;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->data(table->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("River3"));
     QCOMPARE(table->data(table->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("1"));
@@ -75,9 +75,10 @@ class tst_SetupSampleTable : public QObject {
     QVERIFY(SampleForm->isVisible());
     SampleGridView* grid = SampleForm->SampleFrame()->Grid;
     QTRY_COMPARE(grid->model()->rowCount(),
-                 1 + StdBlankList->Count() + StdList->Count() + UnkBlankList->Count() + UnkList->Count());
+                 1 + f.GetMeasurement().StdBlankList.Count() + f.GetMeasurement().StdList.Count() +
+                     f.GetMeasurement().UnkBlankList.Count() + f.GetMeasurement().UnkList.Count());
     const int lastRow = grid->model()->rowCount() - 1;
-    QCOMPARE(grid->Model()->RecordAtRow(lastRow), UnkList->GetItems(2));
+    QCOMPARE(grid->Model()->RecordAtRow(lastRow), f.GetMeasurement().UnkList.GetItems(2));
     QVERIFY(!grid->model()->data(grid->model()->index(lastRow, 0)).toString().isEmpty());
   }
 };

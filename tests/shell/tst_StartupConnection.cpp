@@ -34,21 +34,16 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 #include "support/ProgramClock.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 #include "support/LinkTestAccess.h"
 
-using namespace startup;
+using startup::Shown;
 
 class tst_StartupConnection : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { values_.emplace(); }
-  void cleanup() {
-    Clock::SetTimeScale(1.0);
-    values_.reset();
-  }
+  void cleanup() { Clock::SetTimeScale(1.0); }
 
   void generationsAndControls_data() {
     // The simulator's model; "silent": the serial read gets no reply,
@@ -91,8 +86,8 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(Shown(w.StirToolButton), !kv3);
     QCOMPARE(Shown(w.Panel2), !kv3);
     QCOMPARE(Shown(w.WashBtn), kv3);
-    QCOMPARE(Shown(SetupForm->KV3GroupBox), kv3);
-    QCOMPARE(Shown(SetupForm->ScanButton), generation == 1);
+    QCOMPARE(Shown(w.SetupForm->KV3GroupBox), kv3);
+    QCOMPARE(Shown(w.SetupForm->ScanButton), generation == 1);
     QCOMPARE(Shown(KVReportForm->UploadResultBtn), generation == 1);
 
     const QString log = s.Log();
@@ -102,7 +97,7 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(s.initDialogs, online ? 1 : 0);
     if (online) {
       QVERIFY(s.initPausedKeepAlive);
-      QCOMPARE(KeepAlivePaused.load(), uint8_t(0));
+      QCOMPARE(s.W().GetMeasurement().KeepAlivePaused.load(), uint8_t(0));
       // Ignite off, heater, stirrer and 400 V read, in this order.
       QTRY_VERIFY(s.Sim().CountReceived(36) >= 1);
       QStringList commands;
@@ -114,7 +109,7 @@ class tst_StartupConnection : public QObject {
       QCOMPARE(at, wanted.size());
       QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
       QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
-      QCOMPARE(SetupForm->HVEdit->text(), QStringLiteral("280"));
+      QCOMPARE(w.SetupForm->HVEdit->text(), QStringLiteral("280"));
     }
   }
 
@@ -142,7 +137,7 @@ class tst_StartupConnection : public QObject {
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);
     QVERIFY(LinkMonitoring.load());
-    SetupForm->ChangedMarks.fill(0);
+    s.W().SetupForm->ChangedMarks.fill(0);
     s.Presenter().QueueAnswer(answer);
     s.connectOnDialog = false;
     s.Sim().Stop();  // the instrument goes away
@@ -154,7 +149,7 @@ class tst_StartupConnection : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!s.W().AutoConnetTimer->isActive(), 30000);
     if (answer == IDYES) {
       QTRY_COMPARE(s.connectDialogs, 1);
-      for (uint8_t mark : SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
+      for (uint8_t mark : s.W().SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
       QVERIFY(s.exitCodes.isEmpty());
     } else {
       QCOMPARE(s.exitCodes, QList<int>{-1});
@@ -162,8 +157,8 @@ class tst_StartupConnection : public QObject {
       QVERIFY(s.Log().contains(QStringLiteral("***********************脱机退出************************")));
     }
   }
+
  private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_StartupConnection)

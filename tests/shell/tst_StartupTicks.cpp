@@ -34,20 +34,15 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 #include "support/ProgramClock.h"
-#include "support/ProgramValuesGuard.h"
 #include "support/ScriptedPresenter.h"
 
-using namespace startup;
+using startup::Shown;
 
 class tst_StartupTicks : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { values_.emplace(); }
-  void cleanup() {
-    Clock::SetTimeScale(1.0);
-    values_.reset();
-  }
+  void cleanup() { Clock::SetTimeScale(1.0); }
 
   void firstTickConnectsAndOffersTheRestore_data() {
     QTest::addColumn<QList<int>>("answers");
@@ -81,7 +76,7 @@ class tst_StartupTicks : public QObject {
     emergency.close();
     for (int a : answers) s.Presenter().QueueAnswer(a);
     int keepAlives = 0;
-    s.S().Hooks().MakeKeepAlive = [&keepAlives] {
+    s.S().Hooks().MakeKeepAlive = [&keepAlives](const std::atomic<uint8_t>&) {
       ++keepAlives;
       return std::unique_ptr<TKeepAliveThread>();
     };
@@ -110,9 +105,9 @@ class tst_StartupTicks : public QObject {
     QFile emergency(EmergencyFileName());
     QVERIFY(emergency.open(QIODevice::WriteOnly));
     emergency.close();
-    SystemParams.ShowWizard = 1;
+    s.W().GetMethod().SystemParams.ShowWizard = 1;
     int keepAlives = 0;
-    s.S().Hooks().MakeKeepAlive = [&keepAlives] {
+    s.S().Hooks().MakeKeepAlive = [&keepAlives](const std::atomic<uint8_t>&) {
       ++keepAlives;
       return std::unique_ptr<TKeepAliveThread>();
     };
@@ -139,9 +134,9 @@ class tst_StartupTicks : public QObject {
     QFETCH(QString, text);
     QFETCH(bool, yellow);
     startup::SimSession s;
-    LampParams.HV = 280;
+    s.W().GetMethod().LampParams.HV = 280;
     s.W().GetInstrument().Status().HighVoltageReadback = uint16_t(readback);
-    DebugMode = debug;
+    s.W().GetSession().DebugMode = debug;
     s.S().RefreshHighVoltage();
     QCOMPARE(s.W().HVPanel->text(), text);
     QCOMPARE(PanelWarning(s.W().HVPanel), yellow);
@@ -166,18 +161,18 @@ class tst_StartupTicks : public QObject {
     QFETCH(bool, lampShown);
     startup::SimSession s;
     QVERIFY(s.Connect());
-    ChannelParams.Element[0] = 1;  // "Ge"
-    LampParams.MainCurrent[0] = 40;
-    LampParams.AuxCurrent[0] = 30;
+    s.W().GetMethod().ChannelParams.Element[0] = 1;  // "Ge"
+    s.W().GetMethod().LampParams.MainCurrent[0] = 40;
+    s.W().GetMethod().LampParams.AuxCurrent[0] = 30;
     s.W().GetInstrument().Status().LampCurrentReadback[0] = uint16_t(readback);
-    LampStates[0] = uint16_t(state);
+    s.W().GetMeasurement().LampStates[0] = uint16_t(state);
     s.W().LampA.Panel->show();
     s.S().RefreshLampPanels();
     QCOMPARE(s.W().ACurrentPanel->text(), text);
     QCOMPARE(PanelWarning(s.W().ACurrentPanel), yellow);
     QCOMPARE(Shown(s.W().LampA.Panel), lampShown);
-    LampStates[0] = LampInUse;
-    ChannelParams.Element[0] = 11;
+    s.W().GetMeasurement().LampStates[0] = LampInUse;
+    s.W().GetMethod().ChannelParams.Element[0] = 11;
   }
 
   void everyTickRefreshesTheStatusRows() {
@@ -187,8 +182,8 @@ class tst_StartupTicks : public QObject {
     s.W().GetInstrument().Status().GasFlowReadback[0] = 400;
     s.W().GetInstrument().Status().GasFlowReadback[1] = 800;
     // Channel A without element beside a channel B with one: LampA hides.
-    ChannelParams.Element[0] = 11;
-    ChannelParams.Element[1] = 2;
+    s.W().GetMethod().ChannelParams.Element[0] = 11;
+    s.W().GetMethod().ChannelParams.Element[1] = 2;
     s.W().LampA.Panel->show();
     s.W().FirstTick = false;
     s.S().TestTimerTimer();
@@ -202,7 +197,7 @@ class tst_StartupTicks : public QObject {
     s.W().GetInstrument().Status().AtomizerTemperature = 100;
     s.S().TestTimerTimer();
     QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
-    ChannelParams.Element[1] = 11;
+    s.W().GetMethod().ChannelParams.Element[1] = 11;
     s.W().GetInstrument().Status().AtomizerTemperature = 0;
     s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
     s.W().GetInstrument().Status().GasFlowReadback[1] = 0;
@@ -212,8 +207,8 @@ class tst_StartupTicks : public QObject {
     startup::SimSession s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentGeneration = 1;
-    SetupForm->ChangedMarks[0] = 0;
-    SamplingParams.GasAmt = 300;
+    s.W().SetupForm->ChangedMarks[0] = 0;
+    s.W().GetMethod().SamplingParams.GasAmt = 300;
     auto tickAfter = [&s](int readback) {
       s.W().GetInstrument().Status().GasFlowReadback[0] = uint16_t(readback);
       Clock::Skip(TStartupConnection::kArgonSettleMs + 1000);
@@ -237,7 +232,7 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!s.S().GasWarned());
     tickAfter(100);  // a new episode warns again
     QCOMPARE(s.Presenter().Texts().size(), 2);
-    SamplingParams.GasAmt = 0;
+    s.W().GetMethod().SamplingParams.GasAmt = 0;
     s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
   }
 
@@ -276,10 +271,10 @@ class tst_StartupTicks : public QObject {
     s.S().SaveGasWhenIdle();
     QCOMPARE(s.Sim().CountReceived(1), 0);
     s.idleMs = 600001;
-    Measuring = 1;  // a run keeps the gas on
+    s.W().GetMeasurement().Measuring = 1;  // a run keeps the gas on
     s.S().SaveGasWhenIdle();
     QCOMPARE(s.Sim().CountReceived(1), 0);
-    Measuring = 0;
+    s.W().GetMeasurement().Measuring = 0;
     s.S().SaveGasWhenIdle();
     s.S().SaveGasWhenIdle();
     QTRY_COMPARE(s.Sim().CountReceived(1), 1);
@@ -321,7 +316,7 @@ class tst_StartupTicks : public QObject {
     QVERIFY(s.Sim().Control(QStringLiteral("silent 115")));
     s.Sim().ClearLines();
     InstrumentControls controls;
-    InstrumentCommands commands(s.W().GetInstrument(), controls);
+    InstrumentCommands commands(s.W().GetInstrument(), s.W().GetMethod(), s.W().GetMeasurement(), controls);
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -341,9 +336,6 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!s.S().GasSaved());
     QTRY_VERIFY(s.Sim().CountReceived(1) >= 1);
   }
-
- private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_MAIN(tst_StartupTicks)

@@ -100,7 +100,7 @@ class TestSwitchCommands : public QObject {
     }
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
     void (InstrumentCommands::*handlers[])() = {&InstrumentCommands::FireItemClick, &InstrumentCommands::HeatBtnClick,
                                                 &InstrumentCommands::CoolingToolButtonClick,
                                                 &InstrumentCommands::StirToolButtonClick,
@@ -138,7 +138,7 @@ class TestSwitchCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
     bool heaterClicked = false;
     // Clicked once Ignite's reply wait is open (its events run meanwhile).
     QTimer click;
@@ -170,10 +170,10 @@ class TestSwitchCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
     // While measuring: nothing at all, not even the rights check.
-    CurrentUserInfo.SetRight(4, false);
-    Measuring = 1;
+    f_->session.CurrentUserInfo.SetRight(4, false);
+    f_->measurement.Measuring = 1;
     commands.FireItemClick();
     commands.HeatBtnClick();
     commands.TurnLampBtnClick();
@@ -184,7 +184,7 @@ class TestSwitchCommands : public QObject {
     commands.WashBtnClick();
     QVERIFY(presenter.Messages().isEmpty());
     // Without right 4: message 40 and nothing else.
-    Measuring = 0;
+    f_->measurement.Measuring = 0;
     commands.FireItemClick();
     QCOMPARE(presenter.Texts(), QStringList{MessageText(40)});
     QVERIFY(f_->Logged().isEmpty());
@@ -201,7 +201,7 @@ class TestSwitchCommands : public QObject {
     controls.c.OffFireItem->setEnabled(true);
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 17:1")));
     commands.OffFireItemClick();
     QCOMPARE(presenter.Texts(), QStringList{MessageText(1)});
@@ -224,11 +224,11 @@ class TestSwitchCommands : public QObject {
     QAction* lamp = controls.c.TurnLampBtn;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), controls.c, &host);
-    ChannelParams.Element[0] = 2;
-    ChannelParams.Element[1] = 3;
-    ChannelParams.Element[2] = 4;
-    ChannelParams.ChannelConfig = 6;
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    f_->method.ChannelParams.Element[0] = 2;
+    f_->method.ChannelParams.Element[1] = 3;
+    f_->method.ChannelParams.Element[2] = 4;
+    f_->method.ChannelParams.ChannelConfig = 6;
 
     // Cancel at message 37: nothing is sent and the button stays enabled.
     presenter.QueueAnswer(IDCANCEL);
@@ -271,8 +271,8 @@ class TestSwitchCommands : public QObject {
     commands.TurnLampBtnClick();
     QTRY_COMPARE(f_->link.Sim().Received().size(), 3);
     QCOMPARE(WithoutChecksums(f_->link.Sim().Received()).last(), QStringLiteral("01 FF 13 01 00 00 00 00 00 00 FF"));
-    for (int ch = 0; ch < 3; ++ch) QCOMPARE(int(ChannelParams.Element[ch]), 11);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 255);
+    for (int ch = 0; ch < 3; ++ch) QCOMPARE(int(f_->method.ChannelParams.Element[ch]), 11);
+    QCOMPARE(int(f_->method.ChannelParams.ChannelConfig), 255);
     QCOMPARE(f_->link.Status().DetectedChannelMode.load(), 255);
     QCOMPARE(host.calls, QStringList({QStringLiteral("detect"), QStringLiteral("element bars"),
                                       QStringLiteral("new measurement")}));

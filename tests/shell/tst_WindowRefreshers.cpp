@@ -36,10 +36,10 @@ const QColor kQColors[3] = {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 128,
 
 QColor FontColor(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
 
-void SetElements(int a, int b, int c) {
-  ChannelParams.Element[0] = static_cast<uint16_t>(a);
-  ChannelParams.Element[1] = static_cast<uint16_t>(b);
-  ChannelParams.Element[2] = static_cast<uint16_t>(c);
+void SetElements(Method& method, int a, int b, int c) {
+  method.ChannelParams.Element[0] = static_cast<uint16_t>(a);
+  method.ChannelParams.Element[1] = static_cast<uint16_t>(b);
+  method.ChannelParams.Element[2] = static_cast<uint16_t>(c);
 }
 }  // namespace
 
@@ -74,16 +74,16 @@ class tst_WindowRefreshers : public QObject {
         label->setPalette(pal);
       }
     }
-    for (int c = 0; c < 3; ++c) SystemParams.Color[c] = kColors[c];
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    RefreshChannelColors();
+    for (int c = 0; c < 3; ++c) f.GetMethod().SystemParams.Color[c] = kColors[c];
+    f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    RefreshChannelColors(f.GetMethod(), &f.Window());
     for (int i = 0; i < 3; ++i) {
       const QColor expected = rows[i] < 0 ? untouched : kQColors[rows[i]];
       QCOMPARE(FontColor(titles[i]), expected);
       QCOMPARE(FontColor(currents[i]), expected);
     }
     // The setup page and the plots follow the colours whatever the configuration.
-    QLabel* panels[3] = {SetupForm->FirstColorPanel, SetupForm->SecondColorPanel, SetupForm->ThirdColorPanel};
+    QLabel* panels[3] = {w.SetupForm->FirstColorPanel, w.SetupForm->SecondColorPanel, w.SetupForm->ThirdColorPanel};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
       QCOMPARE(SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
@@ -105,11 +105,11 @@ class tst_WindowRefreshers : public QObject {
     QFETCH(int, gridColumns);
     QFETCH(QStringList, repeatColumns);
     MainFormFixture f;
-    SetElements(0, 2, 11);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    SetElements(f.GetMethod(), 0, 2, 11);
+    f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     QTreeWidget* list = SampleForm->SampleFrame()->RepeatList;
     list->setHeaderLabels({"No.", "x", "y", "z", "w"});
-    RefreshSampleColumns();
+    RefreshSampleColumns(f.GetMethod());
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), gridColumns);
     QCOMPARE(list->columnCount(), repeatColumns.size());
     for (int column = 0; column < repeatColumns.size(); ++column) {
@@ -120,31 +120,31 @@ class tst_WindowRefreshers : public QObject {
 
   void sampleColumnsIgnoreUnknownConfiguration() {
     MainFormFixture f;
-    ChannelParams.ChannelConfig = 9;
+    f.GetMethod().ChannelParams.ChannelConfig = 9;
     SampleForm->SampleFrame()->SetColumnCount(9);
-    RefreshSampleColumns();
+    RefreshSampleColumns(f.GetMethod());
     QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 9);
   }
 
   void titlesAndElements() {
     MainFormFixture f;
-    SetElements(3, 11, 10);  // Se, none, Bi
+    SetElements(f.GetMethod(), 3, 11, 10);  // Se, none, Bi
     for (int c = 0; c < 3; ++c) SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
-    SetupForm->SecondElement->setText(QStringLiteral("old"));
-    RefreshAxisTitles();
+    f.Window().SetupForm->SecondElement->setText(QStringLiteral("old"));
+    RefreshAxisTitles(f.GetMethod());
     QCOMPARE(SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
     QCOMPARE(SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
     QCOMPARE(SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
-    RefreshSetupElements();
-    QCOMPARE(SetupForm->FirstElement->text(), QStringLiteral("Se"));
-    QCOMPARE(SetupForm->SecondElement->text(), QStringLiteral("old"));
-    QCOMPARE(SetupForm->ThirdElement->text(), QStringLiteral("Bi"));
+    RefreshSetupElements(f.GetMethod(), &f.Window());
+    QCOMPARE(f.Window().SetupForm->FirstElement->text(), QStringLiteral("Se"));
+    QCOMPARE(f.Window().SetupForm->SecondElement->text(), QStringLiteral("old"));
+    QCOMPARE(f.Window().SetupForm->ThirdElement->text(), QStringLiteral("Bi"));
   }
 
   void stdElements() {
     MainFormFixture f;
     StdForm->Frame(1)->TitlePanel->setText(QStringLiteral("old"));
-    SetElements(11, 11, 4);
+    SetElements(f.GetMethod(), 11, 11, 4);
     RefreshStdElements();
     QCOMPARE(StdForm->Frame(0)->TitlePanel->text(), QStringLiteral("Null"));
     QCOMPARE(StdForm->Frame(1)->TitlePanel->text(), QStringLiteral("old"));
@@ -153,23 +153,23 @@ class tst_WindowRefreshers : public QObject {
 
   void stdTitles() {
     MainFormFixture f;
-    StockParams.Unit[0] = 0;
-    StockParams.Unit[1] = 3;
-    StockParams.Unit[2] = 1;
+    f.GetMethod().StockParams.Unit[0] = 0;
+    f.GetMethod().StockParams.Unit[1] = 3;
+    f.GetMethod().StockParams.Unit[2] = 1;
     RefreshStdTitles();
     const QString expected[3] = {"Conc. [mg/L]", "Conc. [ng/mL]", "Conc. [ug/L]"};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(StdForm->Frame(c)->Plot->BottomAxis()->Title(), expected[c]);
       QCOMPARE(StdForm->Frame(c)->ListView->headerItem()->text(2), expected[c]);
     }
-    StockParams = STOCK_PARAMS();
+    f.GetMethod().StockParams = STOCK_PARAMS();
   }
 
   void plotColors() {
     MainFormFixture f;
-    for (int c = 0; c < 3; ++c) SystemParams.PlotBackColor[c] = 0x101010 * (c + 1);
-    SystemParams.ShowHorzGrid = 1;
-    SystemParams.ShowVertGrid = 0;
+    for (int c = 0; c < 3; ++c) f.GetMethod().SystemParams.PlotBackColor[c] = 0x101010 * (c + 1);
+    f.GetMethod().SystemParams.ShowHorzGrid = 1;
+    f.GetMethod().SystemParams.ShowVertGrid = 0;
     RefreshPlotColors();
     for (int c = 0; c < 3; ++c) {
       TMyPlot* plot = SampleForm->Plot(c);
@@ -180,16 +180,17 @@ class tst_WindowRefreshers : public QObject {
   }
 
   void refreshersWithoutWindowsDoNothing() {
-    QVERIFY(!MainForm && !SampleForm && !SetupForm && !StdForm);
-    RefreshChannelColors();
-    RefreshAxisTitles();
-    RefreshSetupElements();
+    QVERIFY(!SampleForm && !StdForm);
+    Method method;
+    RefreshChannelColors(method, nullptr);
+    RefreshAxisTitles(method);
+    RefreshSetupElements(method, nullptr);
     RefreshPlotColors();
     RefreshStdTitles();
     RefreshStdElements();
-    RefreshSampleColumns();
-    EnableToolBar(false);
-    EnableMainMenus(false);
+    RefreshSampleColumns(method);
+    EnableToolBar(nullptr, false);
+    EnableMainMenus(nullptr, false);
   }
 
   void enableToolBar() {
@@ -202,14 +203,14 @@ class tst_WindowRefreshers : public QObject {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     w.StopBtn->setEnabled(false);
     const bool newEnabled = w.NewBtn->isEnabled();
-    EnableToolBar(false);
+    EnableToolBar(&f.Window(), false);
     for (QAction* a : switched) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(w.StopBtn->isEnabled());
     QCOMPARE(w.NewBtn->isEnabled(), newEnabled);  // not among the switched buttons
     QCOMPARE(w.ModuleBarColor(), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
     QVERIFY(!QApplication::overrideCursor());
-    EnableToolBar(true);
+    EnableToolBar(&f.Window(), true);
     for (QAction* a : switched) {
       if (a == w.InstBtn) continue;  // hidden, so never reported enabled
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
@@ -221,9 +222,9 @@ class tst_WindowRefreshers : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     QMenu* menus[] = {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu};
-    EnableMainMenus(false);
+    EnableMainMenus(&f.Window(), false);
     for (QMenu* m : menus) QVERIFY(!m->menuAction()->isEnabled());
-    EnableMainMenus(true);
+    EnableMainMenus(&f.Window(), true);
     for (QMenu* m : menus) QVERIFY(m->menuAction()->isEnabled());
   }
 

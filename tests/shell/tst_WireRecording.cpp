@@ -15,6 +15,9 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "../support/ScriptedPresenter.h"
 #include "core/Globals.h"
 #include "foundation/MessageTable.h"
@@ -25,7 +28,6 @@
 #include "shell/CloseSequence.h"
 #include "shell/InstrumentCommands.h"
 #include "shell/InstrumentControlsFixture.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
@@ -88,12 +90,13 @@ class TestWireRecording : public QObject {
  private:
   // The connect against a simulator with lamps in all three channels.
   QStringList RecordConnect() {
+    Method method;  // before the fixture, whose reset sets it
     ConnectFixture fixture(0.1);
     if (!fixture.Start() || !fixture.Reset()) {
       qWarning("simulator did not start");
       return {QStringLiteral("# connect: no simulator")};
     }
-    SystemParams.InjectorSensorFlag = 0;
+    method.SystemParams.InjectorSensorFlag = 0;
     const bool connected = ConnectInstrument(fixture.Get(), true);
     fixture.Sim().Control(QStringLiteral("stats"));
     QStringList frames = fixture.Sim().Received();
@@ -106,18 +109,19 @@ class TestWireRecording : public QObject {
   // Every instrument command of the main window, each from the window's
   // start state, against a simulator that answers everything.
   QStringList RecordCommands() {
+    Method method;
+    Measurement measurement;
+    Session session;
     LinkFixture link(0.1);
     if (!link.Start()) return {QStringLiteral("# commands: no simulator")};
-    ProgramValuesGuard values;
-    CurrentUserInfo = USER_PARAMS();
-    for (int i = 0; i < 9; ++i) CurrentUserInfo.SetRight(i, true);
-    PumpParams.PumpCount = 1;
-    PumpParams.Flow = 1.0f;
-    PumpParams.FlushTime = 0;
-    ChannelParams.Element[0] = 2;
-    ChannelParams.Element[1] = 3;
-    ChannelParams.Element[2] = 4;
-    ChannelParams.ChannelConfig = 6;
+    for (int i = 0; i < 9; ++i) session.CurrentUserInfo.SetRight(i, true);
+    method.PumpParams.PumpCount = 1;
+    method.PumpParams.Flow = 1.0f;
+    method.PumpParams.FlushTime = 0;
+    method.ChannelParams.Element[0] = 2;
+    method.ChannelParams.Element[1] = 3;
+    method.ChannelParams.Element[2] = 4;
+    method.ChannelParams.ChannelConfig = 6;
 
     struct Step {
       const char* name;
@@ -153,7 +157,7 @@ class TestWireRecording : public QObject {
     QStringList lines;
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(link.Get(), controls.c);
+    InstrumentCommands commands(link.Get(), method, measurement, controls.c);
     for (const Step& step : steps) {
       presenter.Clear();
       for (int answer : step.answers) presenter.QueueAnswer(answer);
@@ -170,13 +174,14 @@ class TestWireRecording : public QObject {
 
   // The close with the power-off cleaning.
   QStringList RecordClose() {
+    Measurement measurement;
+    Session session;
     LinkFixture link(0.1);
     if (!link.Start()) return {QStringLiteral("# close: no simulator")};
-    ProgramValuesGuard values;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
-    CloseSequence sequence(link.Get());
+    CloseSequence sequence(link.Get(), measurement, session);
     const bool closed = sequence.CloseQuery();
     link.Sim().Control(QStringLiteral("stats"));
     QStringList frames = link.Sim().Received();

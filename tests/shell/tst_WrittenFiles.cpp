@@ -92,28 +92,29 @@ class tst_WrittenFiles : public QObject {
     for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);
 
     // The measurement of the data file, then the analyst's method over it.
-    DataFileCommands data;
+    DataFileCommands data(method, measurement, session);
     QVERIFY(data.File().ReadDataFile(dir_.filePath(QStringLiteral("measured.afd"))));
-    MethodFile methods;
+    MethodFile methods(method, measurement, session);
     QVERIFY(methods.LoadMethodFile(QStringLiteral("analyst.met")));
-    PrintParams.Info_Print = PrintParams.Param_Print = PrintParams.Curve_Print = 1;
-    PrintParams.Std_Print = PrintParams.Unk_Print = 1;
-    PrintParams.AData_Print = PrintParams.BData_Print = PrintParams.CData_Print = 1;
-    PrintParams.ReportRangeStyle = 0;
+    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 1;
+    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
+    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    method.PrintParams.ReportRangeStyle = 0;
     // The rows numbered in list order, as a run numbers them, for the
     // sample table's export (every block).
     int key = 0;
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
+    for (TSampleList* list : {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList,
+                              &measurement.UnkList})
       for (int i = 0; i < list->Count(); ++i) list->GetItems(i)->SeqNo = key++;
-    CurrentSampleNo = key - 1;
-    for (int kind = 0; kind < 4; ++kind) SystemParams.ExportItem[kind] = 1;
+    measurement.CurrentSampleNo = key - 1;
+    for (int kind = 0; kind < 4; ++kind) method.SystemParams.ExportItem[kind] = 1;
 
     // The commands as the File menu and the pages run them.
     presenter.QueueSaveFile(QStringLiteral("written.met"));
     methods.SaveMethodClick();
     presenter.QueueSaveFile(QStringLiteral("written.afd"));
     QVERIFY(data.SaveAsClick());
-    CurveFileCommands curves;
+    CurveFileCommands curves(measurement);
     presenter.QueueSaveFile(QStringLiteral("written.afdc"));
     QVERIFY(curves.SaveCurveClick());
     EmergencyFileWriter emergency(data.File());
