@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool> g_methodExists{false};
 }  // namespace
 
-Method::Method()
+Method::Method(OldNames)
     : SystemParams(::SystemParams),
       LampParams(::LampParams),
       ChannelParams(::ChannelParams),
@@ -51,12 +51,16 @@ Method::Method()
       CurveType(::CurveType),
       CurveFitted(::CurveFitted),
       CurveCoef(::CurveCoef),
-      CurveCorrelation(::CurveCorrelation) {
+      CurveCorrelation(::CurveCorrelation) {}
+
+Method::Method() : Method(OldNames{}) {
   if (g_methodExists.exchange(true)) throw std::logic_error("only one Method may exist at a time");
+  owner_ = true;
   Reset();
 }
 
 Method::~Method() {
+  if (!owner_) return;
   Reset();
   g_methodExists = false;
 }
