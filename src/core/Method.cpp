@@ -68,7 +68,7 @@ Method::~Method() {
 void Method::Reset() {
   SystemParams = SYSTEM_PARAMS{};
   LampParams = LAMP_PARAMS{};
-  StoreChannelParams(CHANNEL_PARAMS{});
+  StoreChannelParams(*this, CHANNEL_PARAMS{});
   SamplingParams = SAMPLING_PARAMS{};
   MeasureParams = MEASURE_PARAMS{};
   AscParams = ASC_PARAMS{};
