@@ -23,12 +23,15 @@ class ISamplePage {
 };
 
 // The sample page, or null while it does not exist.
+class Measurement;
+
 ISamplePage* SamplePage();
 void SetSamplePage(ISamplePage* page);
 
 // A measurement runs: the Measuring flag is set, or the sample page's Start
 // or procedure is on the stack.  Rows of the sample and standards tables are
 // then neither inserted, deleted nor reordered.
-bool MeasurementActive();
+bool MeasurementActive(Measurement& measurement);
+bool MeasurementActive();  // old form
 // The text a command shows when it refuses for a running measurement.
 QString MeasurementActiveText();
