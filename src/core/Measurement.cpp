@@ -169,5 +169,5 @@ void Measurement::Reset() {
   InterferenceLightOffMask.store(0);
   InterferenceTestMode.store(0);
   LampChannelMask = 0;
-  ResetSampleEntryValues();
+  ResetSampleEntryValues(*this);
 }
