@@ -188,7 +188,7 @@ class TestConnect : public QObject {
     fixture_->Link().Connected = false;
     // Left on by the earlier connection: the silent contact attempts must
     // not look like a lost link (message 57) as well.
-    LinkMonitoring = true;
+    fixture_->Thread().LinkMonitoring = true;
     QVERIFY(fixture_->Sim().Control("silent *"));
     QVERIFY(fixture_->Sim().Control("stream off"));
     ChannelParams.ChannelConfig = 6;

@@ -39,6 +39,9 @@
 
 #include "SimProcess.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TCommThread.h"
@@ -69,6 +72,15 @@ class SimInstrument {
     if (!sim_.Start()) return false;
     SerialPortNames::SetMapping({{QString::fromLatin1(kPort), sim_.PtyPath()}});
     return MakeInstrument();
+  }
+
+  // The objects the Instruments Start and Renew make work on; set before
+  // Start, they outlive the fixture.  Without them an Instrument works over
+  // the program-wide values.
+  void UseState(Method& method, Measurement& measurement, Session& session) {
+    method_ = &method;
+    measurement_ = &measurement;
+    session_ = &session;
   }
 
   // A fresh Instrument (fresh Status) on the running simulator.
@@ -159,7 +171,9 @@ class SimInstrument {
 
  private:
   bool MakeInstrument() {
-    if (!existing_) instrument_ = std::make_unique<Instrument>();
+    if (!existing_)
+      instrument_ = method_ ? std::make_unique<Instrument>(*method_, *measurement_, *session_)
+                            : std::make_unique<Instrument>();
     started_ = true;
     TVtComm32& link = Get().Link();
     link.SetBaudRate(38400);
@@ -185,6 +199,9 @@ class SimInstrument {
   Mode mode_;
   SimProcess sim_;
   Instrument* existing_;
+  Method* method_ = nullptr;
+  Measurement* measurement_ = nullptr;
+  Session* session_ = nullptr;
   bool started_ = false;
   std::unique_ptr<Instrument> instrument_;
 };
