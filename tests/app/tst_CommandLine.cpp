@@ -3,7 +3,10 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/Globals.h"
+#include <optional>
+
+#include "core/Method.h"
+#include "core/Session.h"
 #include "shell/WorkstationEntry.h"
 
 Q_DECLARE_METATYPE(CommandLineResult)
@@ -12,11 +15,15 @@ class tst_CommandLine : public QObject {
   Q_OBJECT
 
  private slots:
+  // Fresh state per case; the settings named a user.
   void init() {
-    CurrentUserInfo = USER_PARAMS();
-    DebugMode = false;
-    LauncherPath.clear();
-    SystemParams.LastUser = QStringLiteral("from settings");
+    method_.emplace();
+    session_.emplace();
+    method_->SystemParams.LastUser = QStringLiteral("from settings");
+  }
+  void cleanup() {
+    session_.reset();
+    method_.reset();
   }
 
   void rights_data() {
@@ -38,11 +45,11 @@ class tst_CommandLine : public QObject {
     QFETCH(CommandLineResult, result);
     QFETCH(uint, mask);
     QCOMPARE(ApplyCommandLine({QStringLiteral("analyst"), rights, QStringLiteral("/opt/Dorvi")}), result);
-    QCOMPARE(CurrentUserInfo.Rights, mask);
-    QVERIFY(!CurrentUserInfo.HasRight(-1));
-    QCOMPARE(CurrentUserInfo.GetName(), QStringLiteral("analyst"));
-    QCOMPARE(SystemParams.LastUser, QStringLiteral("analyst"));
-    QCOMPARE(LauncherPath, QStringLiteral("/opt/Dorvi"));
+    QCOMPARE(session_->CurrentUserInfo.Rights, mask);
+    QVERIFY(!session_->CurrentUserInfo.HasRight(-1));
+    QCOMPARE(session_->CurrentUserInfo.GetName(), QStringLiteral("analyst"));
+    QCOMPARE(method_->SystemParams.LastUser, QStringLiteral("analyst"));
+    QCOMPARE(session_->LauncherPath, QStringLiteral("/opt/Dorvi"));
   }
 
   void argumentCount_data() {
@@ -63,8 +70,8 @@ class tst_CommandLine : public QObject {
     QCOMPARE(result == CommandLineResult::Accepted, accepted);
     if (!accepted) {
       // A refused count changes nothing.
-      QCOMPARE(CurrentUserInfo.Rights, 0u);
-      QCOMPARE(SystemParams.LastUser, QStringLiteral("from settings"));
+      QCOMPARE(session_->CurrentUserInfo.Rights, 0u);
+      QCOMPARE(method_->SystemParams.LastUser, QStringLiteral("from settings"));
     }
   }
 
@@ -80,13 +87,17 @@ class tst_CommandLine : public QObject {
     QFETCH(QString, fourth);
     QFETCH(bool, debug);
     QCOMPARE(ApplyCommandLine({"analyst", "000000000", "/opt/Dorvi", fourth}), CommandLineResult::Accepted);
-    QCOMPARE(IsDebugMode(), debug);
+    QCOMPARE(session_->IsDebugMode(), debug);
   }
 
   void debugSwitchNotReadWithoutRunRight() {
     QCOMPARE(ApplyCommandLine({"analyst", "1", "/opt/Dorvi", "-d"}), CommandLineResult::NoRunRight);
-    QVERIFY(!IsDebugMode());
+    QVERIFY(!session_->IsDebugMode());
   }
+
+ private:
+  std::optional<Method> method_;
+  std::optional<Session> session_;
 };
 
 QTEST_MAIN(tst_CommandLine)
