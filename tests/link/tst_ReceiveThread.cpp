@@ -158,8 +158,7 @@ class TestReceiveThread : public QObject {
   // the points on either side of that moment decide which the reading takes.
   void noRestAroundASmoothingRestart() {
     thread_->SetRest(600000, 600000);
-    ShapingRestartAtTick = Clock::TickCount() + 500;
-    const auto restore = qScopeGuard([] { ShapingRestartAtTick = -1; });
+    measurement_->ShapingRestartAtTick = Clock::TickCount() + 500;
     QVERIFY(pty_.Write(kLive1));
     QTRY_COMPARE(Frames().size(), 1);
     QVERIFY(pty_.Write(kLive2));

@@ -100,6 +100,9 @@ class SimInstrument {
     started_ = false;
     Clock::SetTimeScale(1.0);
   }
+  // Frees the Instrument made by Start or Renew (before the objects it was
+  // bound to go; Renew makes the next).
+  void FreeInstrument() { instrument_.reset(); }
   // Whether Start made or set up the Instrument (and Shutdown did not end it).
   bool Started() const { return started_; }
 
