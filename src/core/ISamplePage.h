@@ -22,9 +22,9 @@ class ISamplePage {
   virtual void RepaintSampleGrid() = 0;
 };
 
-// The sample page, or null while it does not exist.
 class Measurement;
 
+// The sample page, or null while it does not exist.
 ISamplePage* SamplePage();
 void SetSamplePage(ISamplePage* page);
 
