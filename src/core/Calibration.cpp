@@ -10,6 +10,7 @@
 #include "core/IStdPage.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/Constants.h"
 #include "mathlib/Tamvek.h"
 
@@ -160,16 +161,16 @@ QString CurveEquationText(Method& method, int channel) {
 
 // Old form: goes once every caller passes its Method and Measurement.
 void FitCalibration() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   FitCalibration(method, measurement);
 }
 
 // Old form: goes once every caller passes its Method.
-double EvalCurve(int channel, double x) { Method method{Method::OldNames{}}; return EvalCurve(method, channel, x); }
+double EvalCurve(int channel, double x) { Method& method = OldMethod(); return EvalCurve(method, channel, x); }
 
 // Old form: goes once every caller passes its Method.
-QString CurveEquationText(int channel) { Method method{Method::OldNames{}}; return CurveEquationText(method, channel); }
+QString CurveEquationText(int channel) { Method& method = OldMethod(); return CurveEquationText(method, channel); }
 
 double UnitFactor(int sampleType, int stdUnit, int resultUnit) {
   // Standard units: mg/L and ug/mL are one scale, ug/L and ng/mL the

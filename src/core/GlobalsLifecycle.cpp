@@ -9,6 +9,7 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "foundation/ApplicationTitle.h"
@@ -66,7 +67,7 @@ bool EmergencyFileKeptAtExit() { return g_keepEmergencyFile.load(); }
 
 // Old form: goes once every caller passes its Method and Measurement.
 bool InitGlobals() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   return InitGlobals(method, measurement);
 }
@@ -117,7 +118,7 @@ void FreeGlobals([[maybe_unused]] Method& method, Measurement& measurement, Sess
 
 // Old form: goes once every caller passes its Method, Measurement and Session.
 void FreeGlobals() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   Session session{Session::OldNames{}};
   FreeGlobals(method, measurement, session);

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 
 void CopySystemSettings(SYSTEM_PARAMS& to, const SYSTEM_PARAMS& from) {
   to.IntTime = from.IntTime;
@@ -47,7 +48,7 @@ void RestoreMethodSnapshot(Method& method) {
 }
 
 // Old form: goes once every caller passes its Method.
-void SaveMethodSnapshot() { Method method{Method::OldNames{}}; SaveMethodSnapshot(method); }
+void SaveMethodSnapshot() { Method& method = OldMethod(); SaveMethodSnapshot(method); }
 
 // Old form: goes once every caller passes its Method.
-void RestoreMethodSnapshot() { Method method{Method::OldNames{}}; RestoreMethodSnapshot(method); }
+void RestoreMethodSnapshot() { Method& method = OldMethod(); RestoreMethodSnapshot(method); }

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 
 uint16_t MethodReservedValue = 3;
 
@@ -57,10 +58,10 @@ MethodBody CurrentMethodBody(Method& method, Measurement& measurement) {
 }
 
 // Old form: goes once every caller passes its Method.
-void StoreChannelParams(const CHANNEL_PARAMS& from) { Method method{Method::OldNames{}}; StoreChannelParams(method, from); }
+void StoreChannelParams(const CHANNEL_PARAMS& from) { Method& method = OldMethod(); StoreChannelParams(method, from); }
 
 // Old form: goes once every caller passes its Method.
-CHANNEL_PARAMS LoadChannelParams() { Method method{Method::OldNames{}}; return LoadChannelParams(method); }
+CHANNEL_PARAMS LoadChannelParams() { Method& method = OldMethod(); return LoadChannelParams(method); }
 
 // Old form: goes once every caller passes its Measurement.
 void RebuildConcList() {
@@ -71,7 +72,7 @@ void RebuildConcList() {
 
 // Old form: goes once every caller passes its Method and Measurement.
 MethodBody CurrentMethodBody() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   return CurrentMethodBody(method, measurement);
 }

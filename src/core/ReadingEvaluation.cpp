@@ -8,6 +8,7 @@
 #include "core/LampStates.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
@@ -141,14 +142,14 @@ bool ChannelInUse(int c) { Measurement measurement{Measurement::OldNames{}}; ret
 
 // Old form: goes once every caller passes its Method and Measurement.
 int NewestStableBlankPair() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   return NewestStableBlankPair(method, measurement);
 }
 
 // Old form: goes once every caller passes its Method and Measurement.
 void SubtractCarrierBlank(int listType, double values[3], const TDoubleChannelDataList& blankReadings) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   SubtractCarrierBlank(method, measurement, listType, values, blankReadings);
 }
@@ -161,7 +162,7 @@ void ScaleLowSignals(int listType, double values[3]) {
 
 // Old form: goes once every caller passes its Method and Measurement.
 void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   ComputeSampleResult(method, measurement, row, n, channels);
 }
@@ -169,7 +170,7 @@ void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels) {
 // Old form: goes once every caller passes its Method and Measurement.
 void RecalcSamplesWithAllBlanks() {
   if (!::UnkList) return;
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   RecalcSamplesWithAllBlanks(method, measurement);
 }

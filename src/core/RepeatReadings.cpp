@@ -4,6 +4,7 @@
 
 #include "core/Calibration.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -57,7 +58,7 @@ void RecalcReadings(Method& method, SAMPLE_PARAMS& s) {
 }
 
 // Old form: goes once every caller passes its Method.
-void RecalcReadings(SAMPLE_PARAMS& s) { Method method{Method::OldNames{}}; RecalcReadings(method, s); }
+void RecalcReadings(SAMPLE_PARAMS& s) { Method& method = OldMethod(); RecalcReadings(method, s); }
 
 int RemoveReading(SAMPLE_PARAMS& s, int r) {
   const int n = ReadingCountOf(s);

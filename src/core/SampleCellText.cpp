@@ -8,6 +8,7 @@
 #include "core/LampStates.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/WindowRoutines.h"
 
 namespace {
@@ -163,7 +164,7 @@ QString SampleColumnTitle(Method& method, int tab, int column) {
 }
 
 // Old form: goes once every caller passes its Method.
-int SampleColumnChannel(int column) { Method method{Method::OldNames{}}; return SampleColumnChannel(method, column); }
+int SampleColumnChannel(int column) { Method& method = OldMethod(); return SampleColumnChannel(method, column); }
 
 // Old form: goes once every caller passes its Measurement.
 bool IsExcludedStandard(const SAMPLE_PARAMS* s) {
@@ -186,13 +187,13 @@ int SampleListTypeOf(const SAMPLE_PARAMS* s) {
 
 // Old form: goes once every caller passes its Method and Measurement.
 QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   return SampleCellText(method, measurement, tab, s, column);
 }
 
 // Old form: goes once every caller passes its Method.
 QString SampleColumnTitle(int tab, int column) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   return SampleColumnTitle(method, tab, column);
 }

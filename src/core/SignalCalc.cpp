@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/Session.h"
 
 void ComputeAreaSignal(const TDoubleChannelDataList& capture, double out[3]) {
@@ -54,7 +55,7 @@ void ComputeChannelSignals(Method& method, Session& session, const TDoubleChanne
 
 // Old form: goes once every caller passes its Method and Session.
 void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Session session{Session::OldNames{}};
   ComputeChannelSignals(method, session, capture, out);
 }

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ SAMPLE_PARAMS* FindSampleByKey(Measurement& measurement, int key) {
 // Old form: goes once every caller passes its Method and Measurement.
 void UpdateStdList() {
   if (!::StdList || !::StdDeleteList || !::ConcList) return;
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   UpdateStdList(method, measurement);
 }
@@ -136,7 +137,7 @@ void UpdateStdList() {
 // Old form: goes once every caller passes its Method and Measurement.
 void RebuildStdList() {
   if (!::StdList || !::StdDeleteList || !::ConcList) return;
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   RebuildStdList(method, measurement);
 }
@@ -152,7 +153,7 @@ void RenumberAllSamples() { Measurement measurement{Measurement::OldNames{}}; Re
 
 // Old form: goes once every caller passes its Method and Measurement.
 void DeductSampleBlank(SAMPLE_PARAMS* sample) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   DeductSampleBlank(method, measurement, sample);
 }

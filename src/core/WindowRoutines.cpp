@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/Session.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -50,7 +51,7 @@ bool CheckPermission(Session& session, int right) {
 }
 
 // Old form: goes once every caller passes its Method.
-QString GetColumnTitle(int column) { Method method{Method::OldNames{}}; return GetColumnTitle(method, column); }
+QString GetColumnTitle(int column) { Method& method = OldMethod(); return GetColumnTitle(method, column); }
 
 // Old form: goes once every caller passes its Session.
 bool CheckPermission(int right) { Session session{Session::OldNames{}}; return CheckPermission(session, right); }

@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -57,14 +58,14 @@ void ApplyZeroStandardRule(Method& method, Measurement& measurement) {
 
 // Old form: goes once every caller passes its Method and Measurement.
 bool HasZeroStandard() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   return HasZeroStandard(method, measurement);
 }
 
 // Old form: goes once every caller passes its Method and Measurement.
 void ApplyZeroStandardRule() {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   ApplyZeroStandardRule(method, measurement);
 }

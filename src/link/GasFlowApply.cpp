@@ -5,6 +5,7 @@
 
 #include "core/Globals.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
@@ -95,13 +96,13 @@ bool ApplyGasFlowsFromAnyThread(Instrument& instrument, Method& method,
 
 // Old form: goes once every caller passes its Method.
 bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   return ApplyGasFlowTexts(instrument, method, carrierText, shieldText);
 }
 
 // Old form: goes once every caller passes its Method.
 bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
                                 const std::function<std::pair<QString, QString>()>& readTexts) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   return ApplyGasFlowsFromAnyThread(instrument, method, readTexts);
 }

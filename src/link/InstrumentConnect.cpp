@@ -8,6 +8,7 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/Instrument.h"
@@ -270,29 +271,29 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
 
 // Old form: goes once every caller passes its Method and Measurement.
 bool ConnectInstrument(Instrument& instrument, bool showPortMessage) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
   return ConnectInstrument(instrument, method, measurement, showPortMessage);
 }
 
 // Old form: goes once every caller passes its Method.
-void SetOfflineState() { Method method{Method::OldNames{}}; SetOfflineState(method); }
+void SetOfflineState() { Method& method = OldMethod(); SetOfflineState(method); }
 
 // Old form: goes once every caller passes its Method.
 int DetectChannelMode(Instrument& instrument) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   return DetectChannelMode(instrument, method);
 }
 
 // Old form: goes once every caller passes its Method.
 void TakeReportedElements(Instrument& instrument) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   TakeReportedElements(instrument, method);
 }
 
 // Old form: goes once every caller passes its Method.
 void ResetSamplerNeedle(Instrument& instrument) {
-  Method method{Method::OldNames{}};
+  Method& method = OldMethod();
   ResetSamplerNeedle(instrument, method);
 }
 
