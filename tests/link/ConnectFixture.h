@@ -107,14 +107,14 @@ class ConnectFixture : public SimInstrument {
   }
 
   RecordingConnectHost& Host() { return host_; }
-  Method& GetMethod() { return *method_; }
-  Measurement& GetMeasurement() { return *measurement_; }
+  ::Method& GetMethod() { return *method_; }
+  ::Measurement& GetMeasurement() { return *measurement_; }
   ScriptedPresenter& Presenter() { return presenter_; }
 
  private:
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
+  std::optional<::Method> method_;
+  std::optional<::Measurement> measurement_;
+  std::optional<::Session> session_;
   ScriptedPresenter presenter_;
   RecordingConnectHost host_;
 };

@@ -77,10 +77,10 @@ class SimInstrument {
   // The objects the Instruments Start and Renew make work on; set before
   // Start, they outlive the fixture.  Without them an Instrument works over
   // the program-wide values.
-  void UseState(Method& method, Measurement& measurement, Session& session) {
-    method_ = &method;
-    measurement_ = &measurement;
-    session_ = &session;
+  void UseState(::Method& method, ::Measurement& measurement, ::Session& session) {
+    boundMethod_ = &method;
+    boundMeasurement_ = &measurement;
+    boundSession_ = &session;
   }
 
   // A fresh Instrument (fresh Status) on the running simulator.
@@ -175,8 +175,8 @@ class SimInstrument {
  private:
   bool MakeInstrument() {
     if (!existing_)
-      instrument_ = method_ ? std::make_unique<Instrument>(*method_, *measurement_, *session_)
-                            : std::make_unique<Instrument>();
+      instrument_ = boundMethod_ ? std::make_unique<Instrument>(*boundMethod_, *boundMeasurement_, *boundSession_)
+                                 : std::make_unique<Instrument>();
     started_ = true;
     TVtComm32& link = Get().Link();
     link.SetBaudRate(38400);
@@ -202,9 +202,9 @@ class SimInstrument {
   Mode mode_;
   SimProcess sim_;
   Instrument* existing_;
-  Method* method_ = nullptr;
-  Measurement* measurement_ = nullptr;
-  Session* session_ = nullptr;
+  ::Method* boundMethod_ = nullptr;
+  ::Measurement* boundMeasurement_ = nullptr;
+  ::Session* boundSession_ = nullptr;
   bool started_ = false;
   std::unique_ptr<Instrument> instrument_;
 };
