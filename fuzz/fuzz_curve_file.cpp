@@ -18,7 +18,7 @@ using MeasurementFiles::State;
 
 // The measurement in memory when a curve file is opened: two standards,
 // the second not measured yet.
-void Measurement() {
+void MeasurementInMemory() {
   ClearSampleLists();
   StdDeleteList->Clear();
   StdList->Add(Standard(1, true, 1));
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietHost host;
   {
     ProgramValuesGuard values;
-    Measurement();
+    MeasurementInMemory();
     const QByteArray before = State();
     CurveFile reader(&host);
     if (reader.ReadCurveFile(path) != CurveFile::ReadResult::Loaded) {

@@ -17,7 +17,7 @@ using MeasurementFiles::Row;
 using MeasurementFiles::State;
 
 // A small measurement: what is in memory when a file is opened.
-void Measurement() {
+void MeasurementInMemory() {
   ClearSampleLists();
   StdDeleteList->Clear();
   SAMPLE_PARAMS blank = Row("B1", QString::fromUtf8("空白"), 0, 1);
@@ -34,7 +34,7 @@ void Measurement() {
 }
 
 void WriteSeeds(const QString& folder) {
-  Measurement();
+  MeasurementInMemory();
   SystemParams.Port = "COM1";
   for (const FileFrame::Version version : {FileFrame::Version{3, 0, 0}, FileFrame::Version{1, 1, 5}}) {
     DataFile writer;
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ProgramValuesGuard values;
-  Measurement();
+  MeasurementInMemory();
   const QByteArray before = State();
   const QString path = fuzz::WriteInput("input.afd", data, size);
 

@@ -3,10 +3,13 @@
 // (main-unit reply, accessory reply, read-back or live point).  Only good
 // frames come out, never more bytes stay queued than a frame less one, and
 // the same bytes fed at once or in pieces give the same frames.
+#include <atomic>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Status.h"
 #include "link/FrameAssembler.h"
 #include "link/LinkFrame.h"
@@ -15,20 +18,27 @@
 
 namespace {
 
-void Parse(Status& status, const LinkFrame& frame) {
+// What the receive thread writes into besides the Status.
+struct Objects {
+  Method method;
+  Measurement measurement;
+  std::atomic<bool> monitoring{false};
+};
+
+void Parse(Objects& objects, Status& status, const LinkFrame& frame) {
   FUZZ_CHECK(frame[0] == 0xFF);
   FUZZ_CHECK(IsAcceptedSource(frame[1]));
   FUZZ_CHECK(IsFrameChecksumValid(frame));
   switch (frame[1]) {
     case kMainUnitAddress:
-      ReplyParser::ParseMainUnitReply(status, frame);
+      ReplyParser::ParseMainUnitReply(objects.method, status, objects.monitoring, frame);
       break;
     case kAccessoryAddress:
-      ReplyParser::ParseAccessoryReply(status, frame);
+      ReplyParser::ParseAccessoryReply(objects.method, status, frame);
       break;
     default:
       if (frame[2] == 0)
-        LiveFilter::MakeLivePoint(frame);
+        LiveFilter::MakeLivePoint(objects.method, objects.measurement, frame);
       else
         ReplyParser::ParseReadback(status, frame);
       break;
@@ -76,12 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
 
   Status status;
+  Objects objects;
   FrameAssembler pieces;
   std::vector<LinkFrame> taken;
   for (size_t at = 0; at < size; at += step) {
     pieces.Feed(data + at, std::min(step, size - at), [&](const LinkFrame& f) {
       taken.push_back(f);
-      Parse(status, f);
+      Parse(objects, status, f);
     });
     FUZZ_CHECK(pieces.Queued() < 12);
   }

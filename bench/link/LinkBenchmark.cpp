@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameDispatcher.h"
 #include "link/TCommThread.h"
@@ -83,7 +86,10 @@ void BM_AssembleAndDispatch(benchmark::State& state) {
   TVtComm32 link;
   link.LastCommand = 38;
   Status status;
-  FrameDispatcher dispatcher(status);
+  Method method;
+  Measurement measurement;
+  std::atomic<bool> monitoring{false};
+  FrameDispatcher dispatcher(method, measurement, status, monitoring);
   FrameAssembler assembler;
   uint64_t frames = 0;
   for (auto _ : state) {
@@ -123,7 +129,10 @@ void BM_SimulatorToRing(benchmark::State& state) {
     std::vector<int64_t> arrival(65536, 0);
     std::atomic<int> seen{0};
     Status status;
-    auto thread = std::make_unique<TCommThread>(*link, status, true);
+    Method method;
+    Measurement measurement;
+    Session session;
+    auto thread = std::make_unique<TCommThread>(method, measurement, session, *link, status, true);
     // Observers run after the frame was handled: the point is in the ring.
     thread->Dispatcher().AddObserver([&](const LinkFrame& f) {
       if (f[1] != kStreamSource || f[2] != 0) return;

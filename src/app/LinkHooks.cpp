@@ -1,17 +1,18 @@
 #include "app/LinkHooks.h"
 
-#include "core/Globals.h"
 #include "core/LiveRing.h"
+#include "core/Method.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
-GlobalsLinkHooks MakeLinkHooks(Instrument& instrument) {
+GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method) {
   GlobalsLinkHooks hooks;
   Instrument* i = &instrument;
-  hooks.CreateLink = [i] {
+  Method* m = &method;
+  hooks.CreateLink = [i, m] {
     TVtComm32& link = i->Link();
     link.ContactTime = 5000;  // ms the contact handshake tries
-    link.SetPortA(SystemParams.Port);
+    link.SetPortA(m->SystemParams.Port);
     // Point collection asks the link whether the instrument is online.
     SetLinkConnectedQuery([i] { return i->Connected(); });
   };

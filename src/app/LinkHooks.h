@@ -5,5 +5,6 @@
 #include "core/GlobalsLifecycle.h"
 
 class Instrument;
+class Method;
 
-GlobalsLinkHooks MakeLinkHooks(Instrument& instrument);
+GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method);

@@ -3,8 +3,9 @@
 // main window is shown, appends "state\tuser=<name>\trights=<hex>\tdebug=<0|1>
 // \tlauncher=<path>" to the presenter log and closes the main window after
 // <ms> milliseconds.
+class Session;
 class TMainForm;
 class TestHookPresenter;
 
 // Runs the hook for the shown main window (nothing when unset).
-void ApplyQuitAfterHook(TMainForm& window, TestHookPresenter* log);
+void ApplyQuitAfterHook(Session& session, TMainForm& window, TestHookPresenter* log);

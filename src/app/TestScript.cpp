@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "foundation/TestHookPresenter.h"
@@ -120,8 +120,8 @@ bool VisibleWindow(const QString& name) {
 
 }  // namespace
 
-void TestScript::StartFromEnvironment(Instrument& instrument, QWidget& mainWindow, std::function<bool()> startupDone,
-                                      TestHookPresenter* log) {
+void TestScript::StartFromEnvironment(Instrument& instrument, Measurement& measurement, QWidget& mainWindow,
+                                      std::function<bool()> startupDone, TestHookPresenter* log) {
   const QString path = qEnvironmentVariable("QELTO_TEST_SCRIPT");
   if (path.isEmpty()) return;
   if (!log) {
@@ -134,15 +134,17 @@ void TestScript::StartFromEnvironment(Instrument& instrument, QWidget& mainWindo
     std::_Exit(kScriptErrorExit);
   }
   const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  auto* script =
-      new TestScript(instrument, lines, QFileInfo(path).absolutePath(), log, mainWindow, std::move(startupDone));
+  auto* script = new TestScript(instrument, measurement, lines, QFileInfo(path).absolutePath(), log, mainWindow,
+                                std::move(startupDone));
   script->Start();
 }
 
-TestScript::TestScript(Instrument& instrument, const QStringList& lines, const QString& folder,
-                       TestHookPresenter* log, QWidget& mainWindow, std::function<bool()> startupDone)
+TestScript::TestScript(Instrument& instrument, Measurement& measurement, const QStringList& lines,
+                       const QString& folder, TestHookPresenter* log, QWidget& mainWindow,
+                       std::function<bool()> startupDone)
     : QObject(&mainWindow),
       instrument_(instrument),
+      measurement_(measurement),
       lines_(lines),
       folder_(folder),
       log_(log),
@@ -232,7 +234,7 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
   if (command == QLatin1String("wait-startup"))
     return !startupDone_ || startupDone_() ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("wait-run-end"))
-    return pending_ == 0 && running_ == 0 && Measuring.load() == 0 ? Outcome::Next : Outcome::Again;
+    return pending_ == 0 && running_ == 0 && measurement_.Measuring.load() == 0 ? Outcome::Next : Outcome::Again;
   if (command == QLatin1String("pause")) {
     bool ok = false;
     const int ms = rest.toInt(&ok);

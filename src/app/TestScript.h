@@ -57,6 +57,7 @@
 
 class Instrument;
 class QTimer;
+class Measurement;
 class QWidget;
 class TestHookPresenter;
 
@@ -65,11 +66,11 @@ class TestScript : public QObject {
   // Starts the script of QELTO_TEST_SCRIPT for the shown main window; does
   // nothing when the variable is unset.
   // `startupDone` tells whether the main window's start-up has ended.
-  static void StartFromEnvironment(Instrument& instrument, QWidget& mainWindow, std::function<bool()> startupDone,
-                                   TestHookPresenter* log);
+  static void StartFromEnvironment(Instrument& instrument, Measurement& measurement, QWidget& mainWindow,
+                                   std::function<bool()> startupDone, TestHookPresenter* log);
 
-  TestScript(Instrument& instrument, const QStringList& lines, const QString& folder, TestHookPresenter* log,
-             QWidget& mainWindow, std::function<bool()> startupDone);
+  TestScript(Instrument& instrument, Measurement& measurement, const QStringList& lines, const QString& folder,
+             TestHookPresenter* log, QWidget& mainWindow, std::function<bool()> startupDone);
 
   void Start();
 
@@ -84,6 +85,7 @@ class TestScript : public QObject {
   void Post(QObject* target, std::function<void()> action);
 
   Instrument& instrument_;
+  Measurement& measurement_;
   QStringList lines_;
   QString folder_;
   TestHookPresenter* log_;

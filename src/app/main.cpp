@@ -33,18 +33,19 @@ int main(int argc, char* argv[]) {
   // The one instrument of the program: the start-up sets its line and starts
   // its receive thread, the shutdown stops and closes it; the main window
   // gets it by reference, as it gets the state.
-  Instrument instrument;
+  Instrument instrument(method, measurement, session);
   if (!StartProgramClockFromEnvironment(instrument)) {
     RemoveOperationLogSink();
     SetPresenter(nullptr);
     return 4;
   }
   WorkstationHooks hooks;
-  hooks.Link = MakeLinkHooks(instrument);
-  hooks.MainWindowShown = [&testPresenter, &instrument](TMainForm& window) {
-    ApplyQuitAfterHook(window, testPresenter.get());
+  hooks.Link = MakeLinkHooks(instrument, method);
+  hooks.MainWindowShown = [&testPresenter, &instrument, &measurement, &session](TMainForm& window) {
+    ApplyQuitAfterHook(session, window, testPresenter.get());
     ApplyShownCpuHook(window);
-    TestScript::StartFromEnvironment(instrument, window, [&window] { return !window.FirstTick; }, testPresenter.get());
+    TestScript::StartFromEnvironment(instrument, measurement, window, [&window] { return !window.FirstTick; },
+                                     testPresenter.get());
   };
   const int code = RunWorkstation(instrument, method, measurement, session, argc, argv, hooks);
   Clock::SetSkipHook({});

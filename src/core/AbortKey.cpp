@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ void ClearAbortKey() { g_pressMs.store(0); }
 
 void SetAbortKeyLatchMs(int ms) { g_latchMs.store(ms < 0 ? 0 : ms); }
 
-bool CheckAbortKey(int key) {
+bool CheckAbortKey(Measurement& measurement, int key) {
   if (key != VK_ESCAPE) return false;
   // Let pending input reach its windows (and the watcher); nothing is dropped.
   if (qApp && QThread::currentThread() == qApp->thread()) QCoreApplication::processEvents();
@@ -43,9 +44,12 @@ bool CheckAbortKey(int key) {
   if (g_actions.stopMeasurement) {
     g_actions.stopMeasurement();
   } else {
-    StopRequested = 1;
-    Measuring = 0;
+    measurement.StopRequested = 1;
+    measurement.Measuring = 0;
   }
   if (g_actions.enableToolBar) g_actions.enableToolBar(true);
   return true;
 }
+
+// Old form: goes once every caller passes its Measurement.
+bool CheckAbortKey(int key) { Measurement measurement{Measurement::OldNames{}}; return CheckAbortKey(measurement, key); }

@@ -8,6 +8,8 @@
 // and then looks at the latch.
 #include <functional>
 
+class Measurement;
+
 inline constexpr int VK_ESCAPE = 0x1B;
 
 // What an abort does: stop the measurement and enable the tool bar again.
@@ -28,7 +30,8 @@ void LatchAbortKey();
 // is then consumed, the measurement stopped and the tool bar enabled.  Any
 // key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
 // or a pop-up (menu, combo box list) is open belongs to it and is not latched.
-bool CheckAbortKey(int key);
+bool CheckAbortKey(Measurement& measurement, int key);
+bool CheckAbortKey(int key);  // old form
 
 // Forgets a latched press.  Every loop that checks the key calls it when it
 // starts, so an Esc pressed before (a press stays latched for the latch

@@ -8,6 +8,9 @@
 #include "core/FormatFloat.h"
 #include "core/Globals.h"
 #include "core/IStdPage.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/Constants.h"
 #include "mathlib/Tamvek.h"
 
@@ -16,8 +19,8 @@ namespace {
 IStdPage* g_stdPage = nullptr;
 
 // Fit flag of standard i; a standard without a flag takes part in the fit.
-bool Excluded(int i) {
-  const SAMPLE_DOFIT* flag = StdDeleteList ? StdDeleteList->GetItems(i) : nullptr;
+bool Excluded(Measurement& measurement, int i) {
+  const SAMPLE_DOFIT* flag = measurement.StdDeleteList.GetItems(i);
   return flag && flag->Value != 0;
 }
 
@@ -30,52 +33,52 @@ int FitTerms(int32_t type) {
 
 // The standard whose signal sets the top of the signal axis: the last one
 // that takes part in the fit, standard 0 when every one is excluded.
-const SAMPLE_PARAMS* ReferenceStandard() {
-  for (int i = StdList->Count() - 1; i >= 0; --i)
-    if (!Excluded(i)) return StdList->GetItems(i);
-  return StdList->GetItems(0);
+const SAMPLE_PARAMS* ReferenceStandard(Measurement& measurement) {
+  for (int i = measurement.StdList.Count() - 1; i >= 0; --i)
+    if (!Excluded(measurement, i)) return measurement.StdList.GetItems(i);
+  return measurement.StdList.GetItems(0);
 }
 
-void RefreshFrame(IStdPage& page, int ch, int terms, bool fitted) {
-  page.SetEquationIndex(ch, CurveType[ch]);
-  const int count = StdList->Count();
+void RefreshFrame(Method& method, Measurement& measurement, IStdPage& page, int ch, int terms, bool fitted) {
+  page.SetEquationIndex(ch, method.CurveType[ch]);
+  const int count = measurement.StdList.Count();
   // With no standard there is nothing to scale the axes to; they keep their range.
   if (count > 0) {
     double maxConc = 0.0;  // excluded standards widen the axis too
-    for (int i = 0; i < count; ++i) maxConc = std::max<double>(maxConc, StdList->GetItems(i)->Conc[ch]);
+    for (int i = 0; i < count; ++i) maxConc = std::max<double>(maxConc, measurement.StdList.GetItems(i)->Conc[ch]);
     page.SetBottomAxisRange(ch, 0.0, 21 * 0.05 * maxConc);
-    const double refIF = ReferenceStandard()->IF[ch];
+    const double refIF = ReferenceStandard(measurement)->IF[ch];
     page.SetLeftAxisRange(ch, 0.0, refIF + refIF * 0.05);
   }
   for (int i = 0; i < count; ++i) {
-    const SAMPLE_PARAMS* s = StdList->GetItems(i);
+    const SAMPLE_PARAMS* s = measurement.StdList.GetItems(i);
     page.AddStandardPoint(ch, i, s->IF[ch], s->Conc[ch]);
   }
 
   // The curve over the signal axis; a fit without a unique solution draws none.
   if (!fitted) {
-    page.SetCorrelationText(ch, FormatFloat(CorrelationFormat, CurveCorrelation[ch]));
+    page.SetCorrelationText(ch, FormatFloat(CorrelationFormat, method.CurveCorrelation[ch]));
     page.SetEquationText(ch, QString());
     return;
   }
   const double lo = page.LeftAxisMinimum(ch);
   const double hi = page.LeftAxisMaximum(ch);
   if (terms == 2) {
-    page.AddCurvePoint(ch, EvalCurve(ch, lo), lo);
-    page.AddCurvePoint(ch, EvalCurve(ch, hi), hi);
+    page.AddCurvePoint(ch, EvalCurve(method, ch, lo), lo);
+    page.AddCurvePoint(ch, EvalCurve(method, ch, hi), hi);
   } else {
     const float step = static_cast<float>((hi - lo) * 0.01);
     // About 100 points; a step too small to move v ends the curve.
     float v = static_cast<float>(lo);
     for (int k = 0; v < hi && k < 1000; ++k) {
-      page.AddCurvePoint(ch, EvalCurve(ch, v), v);
+      page.AddCurvePoint(ch, EvalCurve(method, ch, v), v);
       const float next = v + step;
       if (!(next > v)) break;
       v = next;
     }
   }
-  page.SetCorrelationText(ch, FormatFloat(CorrelationFormat, CurveCorrelation[ch]));
-  page.SetEquationText(ch, CurveEquationText(ch));
+  page.SetCorrelationText(ch, FormatFloat(CorrelationFormat, method.CurveCorrelation[ch]));
+  page.SetEquationText(ch, CurveEquationText(method, ch));
 }
 
 }  // namespace
@@ -83,11 +86,11 @@ void RefreshFrame(IStdPage& page, int ch, int terms, bool fitted) {
 IStdPage* StdPage() { return g_stdPage; }
 void SetStdPage(IStdPage* page) { g_stdPage = page; }
 
-void FitCalibration() {
-  const int count = StdList ? StdList->Count() : 0;
+void FitCalibration(Method& method, Measurement& measurement) {
+  const int count = measurement.StdList.Count();
   int n = 0;
   for (int i = 0; i < count; ++i)
-    if (!Excluded(i)) ++n;
+    if (!Excluded(measurement, i)) ++n;
 
   std::vector<double> signal(static_cast<size_t>(n) + 2, 0.0);
   std::vector<double> conc(static_cast<size_t>(n) + 2, 0.0);
@@ -99,32 +102,32 @@ void FitCalibration() {
   for (int ch = 0; ch < 3; ++ch) {
     int j = 0;
     for (int i = 0; i < count; ++i) {
-      if (Excluded(i)) continue;
-      const SAMPLE_PARAMS* s = StdList->GetItems(i);
+      if (Excluded(measurement, i)) continue;
+      const SAMPLE_PARAMS* s = measurement.StdList.GetItems(i);
       signal[static_cast<size_t>(j)] = s->IF[ch];
       conc[static_cast<size_t>(j)] = s->Conc[ch];
       ++j;
     }
-    const int terms = FitTerms(CurveType[ch]);
+    const int terms = FitTerms(method.CurveType[ch]);
     // Without a standard in the fit the curve is 0 everywhere.
     double coef[20] = {};
     double r = 0.0;
     if (n > 0) Fit0(terms, 0, n, signal.data(), conc.data(), coef, r, residuals.data());
-    for (int k = 0; k < 4; ++k) CurveCoef[ch][k] = coef[k];
-    CurveCorrelation[ch] = r;
+    for (int k = 0; k < 4; ++k) method.CurveCoef[ch][k] = coef[k];
+    method.CurveCorrelation[ch] = r;
     // Degenerate data (fewer distinct signals than terms, e.g. a quadratic
     // over two standards) leave every coefficient 0.
     const bool fitted = std::any_of(coef, coef + std::min(terms, 4), [](double k) { return k != 0.0; });
 
-    if (page && StdList) RefreshFrame(*page, ch, terms, fitted);
+    if (page) RefreshFrame(method, measurement, *page, ch, terms, fitted);
   }
-  CurveFitted = 1;
+  method.CurveFitted = 1;
 }
 
-double EvalCurve(int channel, double x) {
+double EvalCurve(Method& method, int channel, double x) {
   if (channel < 0 || channel > 2) return 0.0;
-  const double* k = CurveCoef[channel];
-  switch (CurveType[channel]) {
+  const double* k = method.CurveCoef[channel];
+  switch (method.CurveType[channel]) {
     case 0:
     case 1:
       return k[0] + k[1] * x;
@@ -137,10 +140,10 @@ double EvalCurve(int channel, double x) {
   }
 }
 
-QString CurveEquationText(int channel) {
+QString CurveEquationText(Method& method, int channel) {
   if (channel < 0 || channel > 2) return {};
-  const double* k = CurveCoef[channel];
-  const int32_t type = CurveType[channel];
+  const double* k = method.CurveCoef[channel];
+  const int32_t type = method.CurveType[channel];
   QString text;
   if (type != 0) {
     for (int n = std::min<int32_t>(type, 9); n >= 0; --n)
@@ -155,6 +158,19 @@ QString CurveEquationText(int channel) {
          (offset >= 0 ? QStringLiteral("-") : QStringLiteral("+")) +
          FormatFloat(CoefFormat, std::fabs(offset));
 }
+
+// Old form: goes once every caller passes its Method and Measurement.
+void FitCalibration() {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  FitCalibration(method, measurement);
+}
+
+// Old form: goes once every caller passes its Method.
+double EvalCurve(int channel, double x) { Method& method = OldMethod(); return EvalCurve(method, channel, x); }
+
+// Old form: goes once every caller passes its Method.
+QString CurveEquationText(int channel) { Method& method = OldMethod(); return CurveEquationText(method, channel); }
 
 double UnitFactor(int sampleType, int stdUnit, int resultUnit) {
   // Standard units: mg/L and ug/mL are one scale, ug/L and ng/mL the

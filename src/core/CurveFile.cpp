@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
+#include "core/StateInUse.h"
 #include "core/StdListKeeper.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -37,15 +38,21 @@ void ICurveFileHost::ShowChannelWarning(const QString& text) {
   ShowMessageText(text, MB_OK | MB_ICONWARNING);
 }
 
+CurveFile::CurveFile(Method& method, Measurement& measurement, ICurveFileHost* host)
+    : host_(host ? host : &noHost_), method_(&method), measurement_(&measurement) {}
+
 CurveFile::CurveFile(ICurveFileHost* host) : host_(host ? host : &noHost_) {}
 
 bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
+  StateInUse state(method_, measurement_);
+  Method& method = state.method;
+  Measurement& measurement = state.measurement;
   ByteWriter w;
-  w.U8(CurveFitted);
-  for (int c = 0; c < 3; ++c) w.I32(CurveType[c]);
-  WriteRecord(w, LoadChannelParams());
-  WriteRecord(w, MeasureParams);
-  const int n = StdList ? StdList->Count() : 0;
+  w.U8(method.CurveFitted);
+  for (int c = 0; c < 3; ++c) w.I32(method.CurveType[c]);
+  WriteRecord(w, LoadChannelParams(method));
+  WriteRecord(w, method.MeasureParams);
+  const int n = measurement.StdList.Count();
   w.U32(static_cast<uint32_t>(n));
   int position = 0;
   auto step = [&] {
@@ -54,12 +61,12 @@ bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
   };
   host_->ShowProgress(0, n);
   for (int i = 0; i < n; ++i) {
-    DataFileCodec::WriteEntry(w, *StdList->GetItems(i));
+    DataFileCodec::WriteEntry(w, *measurement.StdList.GetItems(i));
     step();
   }
   for (int i = 0; i < n; ++i) {
-    const bool has = StdDeleteList && i < StdDeleteList->Count();
-    w.U8(has ? StdDeleteList->GetItems(i)->Value : 0);
+    const bool has = i < measurement.StdDeleteList.Count();
+    w.U8(has ? measurement.StdDeleteList.GetItems(i)->Value : 0);
     step();
   }
   const bool ok = FileFrame::WriteFile(DataFileMagic, head, w.Data(), WriteVersion);
@@ -71,6 +78,9 @@ bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
 }
 
 CurveFile::ReadResult CurveFile::ReadCurveFile(const QString& path) {
+  StateInUse state(method_, measurement_);
+  Method& method = state.method;
+  Measurement& measurement = state.measurement;
   FileFrame::Contents file;
   if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return ReadResult::Unreadable;
 
@@ -97,17 +107,17 @@ CurveFile::ReadResult CurveFile::ReadCurveFile(const QString& path) {
   LoadedStandards.swap(img.standards);
   CopyStandardsToList(LoadedStandards);
   host_->SetStandardsDone();
-  if (StdDeleteList) StdDeleteList->swap(img.flags);
-  RebuildConcList();
-  MeasureParams = img.measure;
+  measurement.StdDeleteList.swap(img.flags);
+  RebuildConcList(measurement);
+  method.MeasureParams = img.measure;
   host_->ReloadMeasureParams();
   FileHead.AssignFileInfo(file.head);
   FileHead.SetLampParams(file.head.LampParams);
   FileHead.LoadedFlag = 1;
-  CurveFitted = img.fitted;
-  for (int c = 0; c < 3; ++c) CurveType[c] = img.curveType[c];
+  method.CurveFitted = img.fitted;
+  for (int c = 0; c < 3; ++c) method.CurveType[c] = img.curveType[c];
   host_->ClearCurves();
-  if (CurveFitted == 1) host_->FitCalibration();
+  if (method.CurveFitted == 1) host_->FitCalibration();
   host_->AfterCurveLoad();
   return ReadResult::Loaded;
 }
@@ -129,7 +139,8 @@ QString CurveFile::ChannelWarningText(const CHANNEL_PARAMS& fileChannels) {
 }
 
 bool CurveFile::CheckCurveChannels(const CHANNEL_PARAMS& fileChannels) {
-  const CHANNEL_PARAMS current = LoadChannelParams();
+  StateInUse state(method_, measurement_);
+  const CHANNEL_PARAMS current = LoadChannelParams(state.method);
   bool same = true;
   for (int c = 0; c < 3; ++c) same = same && fileChannels.Element[c] == current.Element[c];
   if (same) return true;
@@ -138,49 +149,51 @@ bool CurveFile::CheckCurveChannels(const CHANNEL_PARAMS& fileChannels) {
 }
 
 void CurveFile::CopyStandardsToList(const TSampleList& source) {
-  if (StdList == nullptr) return;
+  StateInUse state(method_, measurement_);
+  Measurement& measurement = state.measurement;
+  TSampleList& stdList = measurement.StdList;
   const int n = source.Count();
   auto copies = [&](int first) {
-    StdList->Clear();
+    stdList.Clear();
     for (int i = 0; i < n; ++i) {
       SAMPLE_PARAMS s = *source.GetItems(i);
       s.SeqNo = first + i;
-      StdList->Add(s);
+      stdList.Add(s);
     }
   };
-  const bool blanks = StdBlankList && StdBlankList->Count() > 0;
+  const bool blanks = measurement.StdBlankList.Count() > 0;
   if (!blanks) {
     copies(0);
-    CurrentSampleNo = n;
+    measurement.CurrentSampleNo = n;
     return;
   }
-  if (StdList->Count() == 0 || StdList->GetItems(0)->SeqNo == -1) {
-    copies(CurrentSampleNo + 1);
+  if (stdList.Count() == 0 || stdList.GetItems(0)->SeqNo == -1) {
+    copies(measurement.CurrentSampleNo + 1);
     host_->TakeLastSampleAsCurrent();
-    if (n > 0) CurrentSampleNo = StdList->GetItems(n - 1)->SeqNo;
+    if (n > 0) measurement.CurrentSampleNo = stdList.GetItems(n - 1)->SeqNo;
     return;
   }
-  const SAMPLE_PARAMS* last = StdList->GetItems(StdList->Count() - 1);
+  const SAMPLE_PARAMS* last = stdList.GetItems(stdList.Count() - 1);
   if (!last->Measured) {
-    FirstStdNo = StdList->GetItems(0)->SeqNo;
+    FirstStdNo = stdList.GetItems(0)->SeqNo;
     copies(FirstStdNo);
-    CurrentSampleNo = (n > 0 ? StdList->GetItems(n - 1)->SeqNo : FirstStdNo - 1) + 1;
-    host_->RestartAfterStandards(UnkBlankList && UnkBlankList->Count() > 0 ? 0 : 3);
+    measurement.CurrentSampleNo = (n > 0 ? stdList.GetItems(n - 1)->SeqNo : FirstStdNo - 1) + 1;
+    host_->RestartAfterStandards(measurement.UnkBlankList.Count() > 0 ? 0 : 3);
     return;
   }
-  FirstStdNo = StdList->GetItems(0)->SeqNo;
+  FirstStdNo = stdList.GetItems(0)->SeqNo;
   LastStdNo = last->SeqNo;
-  const int d = n - StdList->Count();
-  StdList->Clear();
+  const int d = n - stdList.Count();
+  stdList.Clear();
   // The rows after the standards move by the difference in count; the
   // highest first, so no row is found twice.
   if (d > 0) {
-    for (int k = CurrentSampleNo; k >= LastStdNo + 1; --k)
-      if (SAMPLE_PARAMS* s = FindSampleByKey(k)) s->SeqNo = k + d;
+    for (int k = measurement.CurrentSampleNo; k >= LastStdNo + 1; --k)
+      if (SAMPLE_PARAMS* s = FindSampleByKey(measurement, k)) s->SeqNo = k + d;
   } else {
-    for (int k = LastStdNo + 1; k <= CurrentSampleNo; ++k)
-      if (SAMPLE_PARAMS* s = FindSampleByKey(k)) s->SeqNo = k + d;
+    for (int k = LastStdNo + 1; k <= measurement.CurrentSampleNo; ++k)
+      if (SAMPLE_PARAMS* s = FindSampleByKey(measurement, k)) s->SeqNo = k + d;
   }
   copies(FirstStdNo);
-  CurrentSampleNo += d;
+  measurement.CurrentSampleNo += d;
 }

@@ -16,6 +16,9 @@
 #include "core/FileHeadRecord.h"
 #include "core/SampleRecords.h"
 
+class Measurement;
+class Method;
+
 class ICurveFileHost {
  public:
   virtual ~ICurveFileHost() = default;
@@ -50,6 +53,8 @@ class CurveFile {
 
   enum class ReadResult { Loaded, ChannelsDiffer, Unreadable };
 
+  CurveFile(Method& method, Measurement& measurement, ICurveFileHost* host = nullptr);
+  // Old form: goes once every caller passes its Method and Measurement.
   explicit CurveFile(ICurveFileHost* host = nullptr);
   void SetHost(ICurveFileHost* host) { host_ = host ? host : &noHost_; }
 
@@ -81,4 +86,7 @@ class CurveFile {
  private:
   ICurveFileHost* host_;
   ICurveFileHost noHost_;
+  // Null only when made through the old constructor.
+  Method* method_ = nullptr;
+  Measurement* measurement_ = nullptr;
 };

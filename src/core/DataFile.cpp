@@ -7,6 +7,7 @@
 #include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
+#include "core/StateInUse.h"
 #include "foundation/Constants.h"
 
 namespace {
@@ -15,21 +16,26 @@ namespace {
 constexpr int kOldestVersion = 300;
 
 // Empties `to` (captures first) and gives it the records of `from`.
-void Replace(TSampleList* to, TSampleList& from) {
-  if (to == nullptr) return;
-  for (int i = 0; i < to->Count(); ++i) {
-    SAMPLE_PARAMS* s = to->GetItems(i);
+void Replace(TSampleList& to, TSampleList& from) {
+  for (int i = 0; i < to.Count(); ++i) {
+    SAMPLE_PARAMS* s = to.GetItems(i);
     if (s->DataList) s->DataList->Clear();
   }
-  to->swap(from);
+  to.swap(from);
 }
 
 }  // namespace
 
+DataFile::DataFile(Method& method, Measurement& measurement, IDataFileHost* host)
+    : host_(host ? host : &noHost_), method_(&method), measurement_(&measurement) {}
+
 DataFile::DataFile(IDataFileHost* host) : host_(host ? host : &noHost_) {}
 
 QByteArray DataFile::BuildFile(const FILE_HEAD& head, bool gauge) const {
-  const TSampleList* lists[kDataFileListCount] = {StdBlankList, StdList, UnkBlankList, UnkList};
+  StateInUse state(method_, measurement_);
+  Measurement& measurement = state.measurement;
+  const TSampleList* lists[kDataFileListCount] = {&measurement.StdBlankList, &measurement.StdList,
+                                                   &measurement.UnkBlankList, &measurement.UnkList};
   // The whole file in one buffer sized up front: a day's run is megabytes.
   ByteWriter file;
   file.Reserve(FileFrame::BodyOffset(DataFileMagic) + DataFileCodec::WrittenSize(lists) +
@@ -37,7 +43,8 @@ QByteArray DataFile::BuildFile(const FILE_HEAD& head, bool gauge) const {
   FileFrame::BeginFile(file, DataFileMagic, head);
   std::function<void(int, int)> progress;
   if (gauge) progress = [this](int position, int maximum) { host_->ShowProgress(position, maximum); };
-  DataFileCodec::Write(file, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList, progress);
+  DataFileCodec::Write(file, CurrentMethodBody(state.method, measurement), state.method.FilterParams.Filter.load(), lists,
+                       &measurement.StdDeleteList, progress);
   FileFrame::FinishFile(file, DataFileMagic, WriteVersion);
   return file.Data();
 }
@@ -63,9 +70,10 @@ bool DataFile::ReadDataFile(const QString& path) {
     return false;
   }
 
+  StateInUse state(method_, measurement_);
   DataFileImage image;
   // What an older file lacks: straight lines, the current reserved value.
-  image.Method = CurrentMethodBody();
+  image.Method = CurrentMethodBody(state.method, state.measurement);
   for (int c = 0; c < 3; ++c) image.Method.CurveType[c] = 0;
   // The stored part of SYSTEM_PARAMS starts from the record's defaults.
   image.Method.SystemParams = SYSTEM_PARAMS();
@@ -80,22 +88,24 @@ bool DataFile::ReadDataFile(const QString& path) {
                                       << image.Lists[Standards].Count() << " standards, "
                                       << image.Lists[SampleBlanks].Count() << " sample blanks, "
                                       << image.Lists[Samples].Count() << " samples";
-  Install(path, file, image);
+  Install(state, path, file, image);
   return true;
 }
 
-void DataFile::Install(const QString& path, const FileFrame::Contents& file,
+void DataFile::Install(StateInUse& state, const QString& path, const FileFrame::Contents& file,
                        DataFileImage& image) {
+  Method& method = state.method;
+  Measurement& measurement = state.measurement;
   // Stored traces of versioned files were captured every 20 ms.
-  if (file.versionNumber != 0) CapturePointSpacing = 20;
+  if (file.versionNumber != 0) method.CapturePointSpacing = 20;
 
   // Lists.
-  Replace(StdBlankList, image.Lists[CarrierBlanks]);
-  Replace(StdList, image.Lists[Standards]);
-  Replace(UnkBlankList, image.Lists[SampleBlanks]);
-  Replace(UnkList, image.Lists[Samples]);
-  if (StdDeleteList) StdDeleteList->swap(image.Exclusions);
-  RebuildConcList();
+  Replace(measurement.StdBlankList, image.Lists[CarrierBlanks]);
+  Replace(measurement.StdList, image.Lists[Standards]);
+  Replace(measurement.UnkBlankList, image.Lists[SampleBlanks]);
+  Replace(measurement.UnkList, image.Lists[Samples]);
+  measurement.StdDeleteList.swap(image.Exclusions);
+  RebuildConcList(measurement);
 
   // Header: the stored one, named after the path it was read from.
   Head.AssignFileInfo(file.head);
@@ -105,27 +115,27 @@ void DataFile::Install(const QString& path, const FileFrame::Contents& file,
 
   // Method.
   const MethodBody& m = image.Method;
-  CurveFitted = m.CurveFitted;
-  CurrentSampleNo = m.CurrentSampleNo;
-  for (int c = 0; c < 3; ++c) CurveType[c] = m.CurveType[c];
-  FilamentBrightness = m.FilamentBrightness;
-  MethodReservedValue = m.Reserved;
-  FilterParams.Filter.store(image.Filter);
+  method.CurveFitted = m.CurveFitted;
+  measurement.CurrentSampleNo = m.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) method.CurveType[c] = m.CurveType[c];
+  method.FilamentBrightness = m.FilamentBrightness;
+  method.MethodReservedValue = m.Reserved;
+  method.FilterParams.Filter.store(image.Filter);
   // The user's own method is kept once, before the first opened file.
-  if (SystemParams.DataFileOpen == 0) SaveMethodSnapshot();
-  LampParams = m.LampParams;
-  StoreChannelParams(m.ChannelParams);
-  SamplingParams = m.SamplingParams;
-  MeasureParams = m.MeasureParams;
-  AscParams = m.AscParams;
-  StockParams = m.StockParams;
+  if (method.SystemParams.DataFileOpen == 0) SaveMethodSnapshot(method);
+  method.LampParams = m.LampParams;
+  StoreChannelParams(method, m.ChannelParams);
+  method.SamplingParams = m.SamplingParams;
+  method.MeasureParams = m.MeasureParams;
+  method.AscParams = m.AscParams;
+  method.StockParams = m.StockParams;
   // The stored display, port and export settings; the in-memory link state
   // of the record (accessory port and sensor flag) stays.
-  CopySystemSettings(SystemParams, m.SystemParams);
-  SystemParams.DataFileOpen = 1;
-  LocatePending = true;
+  CopySystemSettings(method.SystemParams, m.SystemParams);
+  method.SystemParams.DataFileOpen = 1;
+  measurement.LocatePending = true;
 
   host_->RefreshAfterDataLoad();
-  if (CurveFitted == 1) host_->FitCalibration();
+  if (method.CurveFitted == 1) host_->FitCalibration();
   host_->AfterDataLoad();
 }

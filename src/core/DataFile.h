@@ -15,6 +15,10 @@
 #include "core/FileFrame.h"
 #include "core/FileHeadRecord.h"
 
+class Measurement;
+class Method;
+class StateInUse;
+
 class IDataFileHost {
  public:
   virtual ~IDataFileHost() = default;
@@ -38,6 +42,8 @@ class DataFile {
                                         DataFileCodec::kMethodSectionSize + 4 * 4 +
                                         FileFrame::kTrailerSize;  // 817
 
+  DataFile(Method& method, Measurement& measurement, IDataFileHost* host = nullptr);
+  // Old form: goes once every caller passes its Method and Measurement.
   explicit DataFile(IDataFileHost* host = nullptr);
   void SetHost(IDataFileHost* host) { host_ = host ? host : &noHost_; }
 
@@ -69,8 +75,11 @@ class DataFile {
 
  private:
   QByteArray BuildFile(const FILE_HEAD& head, bool gauge) const;
-  void Install(const QString& path, const FileFrame::Contents& file, DataFileImage& image);
+  void Install(StateInUse& state, const QString& path, const FileFrame::Contents& file, DataFileImage& image);
 
   IDataFileHost* host_;
   IDataFileHost noHost_;
+  // Null only when made through the old constructor.
+  Method* method_ = nullptr;
+  Measurement* measurement_ = nullptr;
 };

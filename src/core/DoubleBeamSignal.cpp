@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SignalCalc.h"
 #include "mathlib/Tamvek.h"
@@ -54,16 +55,16 @@ double ClosestChoice(double target, const double* values, int count) {
   return best;
 }
 
-void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]) {
+void DoubleBeamReadingSignal(Measurement& measurement, const TDoubleChannelDataList& points, double out[3]) {
   const int n = points.Count();
   const int half = n / 2;
   for (int c = 0; c < 3; ++c) {
     double h0 = 0, h1 = 0;
     FitLine(points, half, half, c, h0, h1);
-    HalfSlope[c] = std::fabs(h1);
+    measurement.HalfSlope[c] = std::fabs(h1);
     double k0 = 0, k1 = 0;
     FitLine(points, 0, n, c, k0, k1);
-    if (HalfSlope[c] < kFlatSlope) {
+    if (measurement.HalfSlope[c] < kFlatSlope) {
       const double t = n * kLivePointSeconds;
       out[c] = RoundValue((k0 + (k0 + k1 * t)) * t / 2);
     } else {
@@ -74,21 +75,22 @@ void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]
   }
 }
 
-void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3]) {
-  const int b = StdBlankList ? StdBlankList->Count() : 0;
+void CorrectDoubleBeamSignal(Measurement& measurement, const DoubleBeamReading& reading, double values[3]) {
+  DoubleBeamState& state = measurement.DoubleBeam;
+  const int b = measurement.StdBlankList.Count();
   const bool blank = reading.ListType == ListCarrierBlank;
 
   // Blank settling.
   int n = 3;
   if (reading.Interference) {
-    DoubleBeam.BlankStable = true;
-    DoubleBeam.StableBlankIndex = 0;
+    state.BlankStable = true;
+    state.StableBlankIndex = 0;
     n = 1;
-  } else if (blank && !DoubleBeam.BlankStable && b >= 3) {
+  } else if (blank && !state.BlankStable && b >= 3) {
     bool inBand = true;
     for (int c = 0; c < 3 && inBand; ++c) {
-      if (!ChannelInUse(c)) continue;
-      const double before = (double(StdBlankList->GetItems(b - 3)->IF[c]) + StdBlankList->GetItems(b - 2)->IF[c]) / 2;
+      if (!ChannelInUse(measurement, c)) continue;
+      const double before = (double(measurement.StdBlankList.GetItems(b - 3)->IF[c]) + measurement.StdBlankList.GetItems(b - 2)->IF[c]) / 2;
       // A zero signal has no ratio: it is outside the band.
       if (values[c] == 0.0) {
         inBand = false;
@@ -98,29 +100,29 @@ void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3])
       inBand = ratio > 0.9 && ratio < 1.1;
     }
     if (inBand) {
-      DoubleBeam.BlankStable = true;
-      DoubleBeam.StableBlankIndex = b - 1;
+      state.BlankStable = true;
+      state.StableBlankIndex = b - 1;
     }
   }
 
   // The blank being measured is the last of the list and has no value yet:
   // when it was just found stable, its own readings are pulled toward the
   // blank before it, never toward itself.
-  int stableIndex = DoubleBeam.StableBlankIndex;
+  int stableIndex = state.StableBlankIndex;
   if (blank && stableIndex == b - 1) stableIndex = b - 2;
   const SAMPLE_PARAMS* stable =
-      (stableIndex >= 0 && stableIndex < b) ? StdBlankList->GetItems(stableIndex) : nullptr;
+      (stableIndex >= 0 && stableIndex < b) ? measurement.StdBlankList.GetItems(stableIndex) : nullptr;
   for (int c = 0; c < 3; ++c) {
     const double ref = reading.Reference[c];
     if (!blank || b <= n) {
       // Drift of the reference light since the calibration.
       if (ref != 0.0 && reading.ReferenceLevel[c] != 0.0) values[c] /= ref / reading.ReferenceLevel[c];
-    } else if (DoubleBeam.BlankStable && stable) {
+    } else if (state.BlankStable && stable) {
       const double s = stable->IF[c];
       const double sRef = stable->RefIF[c];
       const double r = sRef != 0.0 ? ref / sRef : 0.0;
       const double m = values[c];
-      if (HalfSlope[c] < kFlatSlope) {
+      if (measurement.HalfSlope[c] < kFlatSlope) {
         if (r == 0.0) {
           values[c] = m;
         } else if (s > m) {
@@ -143,18 +145,30 @@ void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3])
     for (int c = 0; c < 3; ++c) {
       const double ref = reading.Reference[c];
       if (reading.FirstOfRow) {
-        DoubleBeam.FirstReading[c] = values[c];
-        DoubleBeam.FirstReference[c] = ref;
+        state.FirstReading[c] = values[c];
+        state.FirstReference[c] = ref;
         continue;
       }
       const double m = values[c];
-      const double first = DoubleBeam.FirstReading[c];
-      const double r = DoubleBeam.FirstReference[c] != 0.0 ? ref / DoubleBeam.FirstReference[c] : 0.0;
+      const double first = state.FirstReading[c];
+      const double r = state.FirstReference[c] != 0.0 ? ref / state.FirstReference[c] : 0.0;
       if (r == 0.0 || std::fabs(r - 1) >= 0.1) continue;
       const bool down = m >= first;
       const double q = down ? (r >= 1 ? m / r : m * r) : (r >= 1 ? m * r : m / r);
-      values[c] = HalfSlope[c] < kFlatSlope ? Pull(first, m, q, K11, !down) : Pull(first, m, q, K7, !down);
+      values[c] = measurement.HalfSlope[c] < kFlatSlope ? Pull(first, m, q, K11, !down) : Pull(first, m, q, K7, !down);
     }
   }
-  for (int c = 0; c < 3; ++c) LastReference[c] = reading.Reference[c];
+  for (int c = 0; c < 3; ++c) measurement.LastReference[c] = reading.Reference[c];
+}
+
+// Old form: goes once every caller passes its Measurement.
+void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]) {
+  Measurement measurement{Measurement::OldNames{}};
+  DoubleBeamReadingSignal(measurement, points, out);
+}
+
+// Old form: goes once every caller passes its Measurement.
+void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3]) {
+  Measurement measurement{Measurement::OldNames{}};
+  CorrectDoubleBeamSignal(measurement, reading, values);
 }

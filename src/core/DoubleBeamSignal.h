@@ -9,6 +9,8 @@
 
 #include "core/SampleRecords.h"
 
+class Measurement;
+
 // Magnitude of the slope (per second) of the line fitted to the second half
 // of the last reading, per channel; the light monitoring writes it too.
 extern std::atomic<double> HalfSlope[3];
@@ -30,7 +32,8 @@ extern DoubleBeamState DoubleBeam;
 // fitted to the second half gives HalfSlope; below 0.7 the signal is the
 // area under the line fitted to the whole reading, otherwise the sum of the
 // points times 0.02.  Both through RoundValue.  No points: 0.
-void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]);
+void DoubleBeamReadingSignal(Measurement& measurement, const TDoubleChannelDataList& points, double out[3]);
+void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]);  // old form
 
 // What the corrections need to know of the reading besides its signals.
 struct DoubleBeamReading {
@@ -45,7 +48,8 @@ struct DoubleBeamReading {
 // Blank settling, then the drift correction or the pull toward the stable
 // blank, then the pull of repeat readings, in place.  Carrier blanks are
 // those of StdBlankList, the current one included.  Sets LastReference.
-void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3]);
+void CorrectDoubleBeamSignal(Measurement& measurement, const DoubleBeamReading& reading, double values[3]);
+void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3]);  // old form
 
 // The value of values[0..count-1] closest to `target`: the first value is
 // taken and a later one replaces it only when strictly closer.

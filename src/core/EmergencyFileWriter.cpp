@@ -7,14 +7,14 @@
 
 #include "core/DataFile.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/GlobalsLifecycle.h"
 
 namespace {
 
-bool ListHoldsMeasurements(const TSampleList* list) {
-  if (list == nullptr) return false;
-  for (int i = 0; i < list->Count(); ++i) {
-    const SAMPLE_PARAMS* s = list->GetItems(i);
+bool ListHoldsMeasurements(const TSampleList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const SAMPLE_PARAMS* s = list.GetItems(i);
     if (s->Measured || (s->DataList && s->DataList->Count() > 0)) return true;
   }
   return false;
@@ -29,10 +29,17 @@ void EmergencyFileWriter::Start(const QString& path) {
 
 void EmergencyFileWriter::Stop() { path_.clear(); }
 
-bool EmergencyFileWriter::AnythingMeasured() {
-  for (const TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList})
-    if (ListHoldsMeasurements(list)) return true;
+bool EmergencyFileWriter::AnythingMeasured(Measurement& measurement) {
+  for (const TSampleList* list :
+       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
+    if (ListHoldsMeasurements(*list)) return true;
   return false;
+}
+
+// Old form: goes once every caller passes its Measurement.
+bool EmergencyFileWriter::AnythingMeasured() {
+  Measurement measurement{Measurement::OldNames{}};
+  return AnythingMeasured(measurement);
 }
 
 void EmergencyFileWriter::Schedule() {
@@ -70,7 +77,7 @@ bool EmergencyFileWriter::MoveLostDataAside() {
 
 bool EmergencyFileWriter::WriteNow() {
   if (!Active()) return true;
-  if (!AnythingMeasured()) {
+  if (!(measurement_ ? AnythingMeasured(*measurement_) : AnythingMeasured())) {
     // Nothing to lose: no copy (this run's copy of emptied lists goes).
     if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_)) {
       Report(QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));

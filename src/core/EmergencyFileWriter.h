@@ -23,9 +23,12 @@
 #include <functional>
 
 class DataFile;
+class Measurement;
 
 class EmergencyFileWriter {
  public:
+  EmergencyFileWriter(Measurement& measurement, DataFile& file) : file_(file), measurement_(&measurement) {}
+  // Old form: goes once every caller passes its Measurement.
   explicit EmergencyFileWriter(DataFile& file) : file_(file) {}
 
   // Copies go to `path` from now on.
@@ -49,7 +52,8 @@ class EmergencyFileWriter {
   std::function<void(const QString& line)> Log;
 
   // True when some row of the four lists was measured or holds a reading.
-  static bool AnythingMeasured();
+  static bool AnythingMeasured(Measurement& measurement);
+  static bool AnythingMeasured();  // old form
 
  private:
   bool MoveLostDataAside();
@@ -60,4 +64,5 @@ class EmergencyFileWriter {
   QObject context_;  // ends the scheduled write with the writer
   bool pending_ = false;
   bool owned_ = false;  // the file at the path is this run's copy
+  Measurement* measurement_ = nullptr;  // null only when made through the old constructor
 };

@@ -7,6 +7,10 @@
 #include <QFile>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
@@ -32,8 +36,10 @@ void Quietly(const std::function<void()>& step) {
 
 void SetGlobalsLinkHooks(GlobalsLinkHooks hooks) { Hooks() = std::move(hooks); }
 
-bool InitGlobals() {
-  for (auto& row : MeasureStepCounts)
+// `method` is what the settings load into: LoadSettings still reaches it
+// through the program-wide names.
+bool InitGlobals([[maybe_unused]] Method& method, Measurement& measurement) {
+  for (auto& row : measurement.MeasureStepCounts)
     for (int32_t& count : row) count = 0;
 
 
@@ -59,7 +65,16 @@ std::atomic<bool> g_keepEmergencyFile{false};
 void KeepEmergencyFileAtExit(bool keep) { g_keepEmergencyFile.store(keep); }
 bool EmergencyFileKeptAtExit() { return g_keepEmergencyFile.load(); }
 
-void FreeGlobals() {
+// Old form: goes once every caller passes its Method and Measurement.
+bool InitGlobals() {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  return InitGlobals(method, measurement);
+}
+
+// `method` is what the settings are saved from: SaveSettings still reaches
+// it through the program-wide names.
+void FreeGlobals([[maybe_unused]] Method& method, Measurement& measurement, Session& session) {
   QString error;
   bool saved = false;
   try {
@@ -78,11 +93,11 @@ void FreeGlobals() {
   bool listsFreed = false;
   if (saved) {
     try {
-      ClearSampleLists();
-      if (SaSampleList) SaSampleList->Clear();
-      if (StdDeleteList) StdDeleteList->Clear();
-      if (ConcList) ConcList->Clear();
-      if (UserList) UserList->Clear();
+      measurement.ClearSampleLists();
+      measurement.SaSampleList.Clear();
+      measurement.StdDeleteList.Clear();
+      measurement.ConcList.Clear();
+      session.UserList.Clear();
       listsFreed = true;
     } catch (...) {
     }
@@ -99,4 +114,12 @@ void FreeGlobals() {
     const QString emergency = EmergencyFileName();
     if (QFile::exists(emergency)) QFile::remove(emergency);
   }
+}
+
+// Old form: goes once every caller passes its Method, Measurement and Session.
+void FreeGlobals() {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  Session session{Session::OldNames{}};
+  FreeGlobals(method, measurement, session);
 }

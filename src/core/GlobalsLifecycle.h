@@ -15,6 +15,10 @@
 // hooks those steps do nothing.
 #include <functional>
 
+class Measurement;
+class Method;
+class Session;
+
 struct GlobalsLinkHooks {
   // Start-up, in this order, after the folders were made.
   std::function<void()> CreateLink;           // the link's line settings (port not opened)
@@ -30,14 +34,16 @@ struct GlobalsLinkHooks {
 void SetGlobalsLinkHooks(GlobalsLinkHooks hooks);
 
 // Returns true.  An exception of a hook passes to the caller.
-bool InitGlobals();
+bool InitGlobals(Method& method, Measurement& measurement);
+bool InitGlobals();  // old form
 
 // Saves the settings (a failure is shown through the presenter and the
 // shutdown goes on with the link's teardown), empties the lists, stops the
 // link's threads, frees the link objects and deletes the emergency file.
 // When the settings could not be saved the lists and the emergency file are
 // left as they are.  Failures of single steps end that step silently.
-void FreeGlobals();
+void FreeGlobals(Method& method, Measurement& measurement, Session& session);
+void FreeGlobals();  // old form
 
 // An emergency file left by an earlier run and neither restored nor deleted
 // by the analyst stays at exit (the start-up's restore offer sets this).

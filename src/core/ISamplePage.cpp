@@ -1,6 +1,7 @@
 #include "core/ISamplePage.h"
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 
 namespace {
 ISamplePage*& Registered() {
@@ -13,10 +14,13 @@ ISamplePage* SamplePage() { return Registered(); }
 
 void SetSamplePage(ISamplePage* page) { Registered() = page; }
 
-bool MeasurementActive() {
+bool MeasurementActive(Measurement& measurement) {
   const ISamplePage* page = SamplePage();
-  return Measuring.load() != 0 || (page && page->RunOnStack());
+  return measurement.Measuring.load() != 0 || (page && page->RunOnStack());
 }
+
+// Old form: goes once every caller passes its Measurement.
+bool MeasurementActive() { Measurement measurement{Measurement::OldNames{}}; return MeasurementActive(measurement); }
 
 QString MeasurementActiveText() {
   return QStringLiteral("A measurement is running: the sample and standards tables cannot be changed now. "

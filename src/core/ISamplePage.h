@@ -22,6 +22,8 @@ class ISamplePage {
   virtual void RepaintSampleGrid() = 0;
 };
 
+class Measurement;
+
 // The sample page, or null while it does not exist.
 ISamplePage* SamplePage();
 void SetSamplePage(ISamplePage* page);
@@ -29,6 +31,7 @@ void SetSamplePage(ISamplePage* page);
 // A measurement runs: the Measuring flag is set, or the sample page's Start
 // or procedure is on the stack.  Rows of the sample and standards tables are
 // then neither inserted, deleted nor reordered.
-bool MeasurementActive();
+bool MeasurementActive(Measurement& measurement);
+bool MeasurementActive();  // old form
 // The text a command shows when it refuses for a running measurement.
 QString MeasurementActiveText();

@@ -9,6 +9,7 @@
 
 #include "core/AbortKey.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 
 namespace {
@@ -62,15 +63,15 @@ bool BegunSince(int slot, uint32_t mark) {
 
 int NextRingIndex(int i) { return (i + 1 < LiveRingLength) ? i + 1 : 0; }
 
-bool RingStep(int& reader) {
-  if (reader == LiveRingIndex.load(std::memory_order_acquire)) return false;
+bool RingStep(Measurement& measurement, int& reader) {
+  if (reader == measurement.LiveRingIndex.load(std::memory_order_acquire)) return false;
   reader = NextRingIndex(reader);
   return true;
 }
 
-DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) {
+DOUBLE_CHANNEL_DATA_STRUCT RingPoint(Measurement& measurement, int index) {
   if (index < 0 || index >= LiveRingLength) return {};
-  return LiveRing[index].Load();
+  return measurement.LiveRing[index].Load();
 }
 
 void BeginRingPoint() {
@@ -81,22 +82,22 @@ void BeginRingPoint() {
   g_pointBegun.store(true, std::memory_order_relaxed);
 }
 
-void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
+void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second) {
-  StoreRingPoint(point, second, Clock::TickCount());
+  StoreRingPoint(measurement, point, second, Clock::TickCount());
 }
 
-void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
+void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick) {
-  const int slot = NextRingIndex(LiveRingIndex.load(std::memory_order_relaxed));
+  const int slot = NextRingIndex(measurement.LiveRingIndex.load(std::memory_order_relaxed));
   const uint32_t begun = g_pointBegun.exchange(false, std::memory_order_relaxed)
                              ? g_pointBegunAt.load(std::memory_order_relaxed)
                              : g_collections.load();
   g_slotBegun[slot].store(begun, std::memory_order_relaxed);
-  LiveRing[slot].Store(point);
-  SecondLiveRing[slot].Store(second);
+  measurement.LiveRing[slot].Store(point);
+  measurement.SecondLiveRing[slot].Store(second);
   g_slotTicks[slot].store(tick, std::memory_order_relaxed);
-  LiveRingIndex.store(slot, std::memory_order_release);
+  measurement.LiveRingIndex.store(slot, std::memory_order_release);
 }
 
 int64_t RingPointTick(int index) {
@@ -118,13 +119,13 @@ void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std
 
 bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
 
-CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
-                             const CollectProgress& progress, int64_t storedFrom) {
+CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
+                             int64_t silenceLimitMs, const CollectProgress& progress, int64_t storedFrom) {
   // An Esc pressed before this collection began is not meant for it.
   ClearAbortKey();
   if (!LinkConnected()) {
     for (int i = 0; i < n; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT());
-    Measuring = 0;
+    measurement.Measuring = 0;
     return CollectEnd::Complete;
   }
 
@@ -138,29 +139,29 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
   const RingWaiter waiter;
   QTimer wake;
   wake.start(kCollectCheckMs);
-  int reader = LiveRingIndex.load(std::memory_order_acquire);
+  int reader = measurement.LiveRingIndex.load(std::memory_order_acquire);
   if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
   int64_t lastPoint = Clock::TickCount();
   while (capture.Count() < n) {
-    if (StopRequested.load() != 0) return CollectEnd::Stopped;
-    const bool stepped = RingStep(reader);
+    if (measurement.StopRequested.load() != 0) return CollectEnd::Stopped;
+    const bool stepped = RingStep(measurement, reader);
     const bool took = stepped && (storedFrom >= 0 || BegunSince(reader, mark));
     if (took) {
-      capture.Add(RingPoint(reader));
+      capture.Add(RingPoint(measurement, reader));
       lastPoint = Clock::TickCount();
       if (progress) progress(n, capture.Count());
     }
-    CheckAbortKey(VK_ESCAPE);  // Esc stops the measurement like the Stop button
-    if (Measuring.load() == 0) {
-      ReadingActive = 0;
+    CheckAbortKey(measurement, VK_ESCAPE);  // Esc stops the measurement like the Stop button
+    if (measurement.Measuring.load() == 0) {
+      measurement.ReadingActive = 0;
       return CollectEnd::Cancelled;
     }
     if (!LinkConnected()) {
-      ReadingActive = 0;
+      measurement.ReadingActive = 0;
       return CollectEnd::LinkLost;
     }
     if (silenceLimitMs > 0 && Clock::TickCount() - lastPoint > silenceLimitMs) {
-      ReadingActive = 0;
+      measurement.ReadingActive = 0;
       return CollectEnd::NoPoints;
     }
     QCoreApplication::processEvents(stepped ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
@@ -168,9 +169,43 @@ CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t sil
   return CollectEnd::Complete;
 }
 
-bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
-  const CollectEnd end = CollectLivePoints(capture, n, 0, progress);
+bool CollectPoints(Measurement& measurement, TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
+  const CollectEnd end = CollectLivePoints(measurement, capture, n, 0, progress);
   if (end == CollectEnd::Complete || end == CollectEnd::Stopped) return true;
-  ReadingActive = 0;
+  measurement.ReadingActive = 0;
   return false;
+}
+
+// Old form: goes once every caller passes its Measurement.
+bool RingStep(int& reader) { Measurement measurement{Measurement::OldNames{}}; return RingStep(measurement, reader); }
+
+// Old form: goes once every caller passes its Measurement.
+DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) {
+  Measurement measurement{Measurement::OldNames{}};
+  return RingPoint(measurement, index);
+}
+
+// Old form: goes once every caller passes its Measurement.
+void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second) {
+  Measurement measurement{Measurement::OldNames{}};
+  StoreRingPoint(measurement, point, second);
+}
+
+// Old form: goes once every caller passes its Measurement.
+void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick) {
+  Measurement measurement{Measurement::OldNames{}};
+  StoreRingPoint(measurement, point, second, tick);
+}
+
+// Old form: goes once every caller passes its Measurement.
+CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
+                             const CollectProgress& progress, int64_t storedFrom) {
+  Measurement measurement{Measurement::OldNames{}};
+  return CollectLivePoints(measurement, capture, n, silenceLimitMs, progress, storedFrom);
+}
+
+// Old form: goes once every caller passes its Measurement.
+bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
+  Measurement measurement{Measurement::OldNames{}};
+  return CollectPoints(measurement, capture, n, progress);
 }

@@ -13,15 +13,19 @@
 
 #include "core/SampleRecords.h"
 
+class Measurement;
+
 // i + 1 when i + 1 < 1500, else 0 (so -1 gives 0 and 1499 gives 0).
 int NextRingIndex(int i);
 
 // False when `reader` equals LiveRingIndex (no newer point); otherwise
 // advances `reader` to the next slot and returns true.
-bool RingStep(int& reader);
+bool RingStep(Measurement& measurement, int& reader);
+bool RingStep(int& reader);  // old form
 
 // The point in slot `index` of LiveRing (0, 0, 0 outside 0..1499).
-DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);
+DOUBLE_CHANNEL_DATA_STRUCT RingPoint(Measurement& measurement, int index);
+DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);  // old form
 
 // Writer side (receive thread), before it reads anything the next point is
 // made from (the smoothing state, its restart flags): a collection that
@@ -32,6 +36,11 @@ void BeginRingPoint();
 // SecondLiveRing at the next slot, notes `tick` (the program tick the point
 // came in at; the current tick when not given) for it, then publishes that
 // slot.
+void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
+                    const DOUBLE_CHANNEL_DATA_STRUCT& second);
+void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
+                    const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
+// Old forms.
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second);
 void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
@@ -79,9 +88,13 @@ enum class CollectEnd {
 // given, is called with (n, points now held) after every point.
 // Offline at the call: appends n points (0, 0, 0), sets Measuring to 0 and
 // reports Complete.
+CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
+                             int64_t silenceLimitMs, const CollectProgress& progress = {}, int64_t storedFrom = -1);
 CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
-                             const CollectProgress& progress = {}, int64_t storedFrom = -1);
+                             const CollectProgress& progress = {}, int64_t storedFrom = -1);  // old form
 
 // CollectLivePoints without a silence limit: true for Complete and Stopped,
 // false otherwise (ReadingActive then cleared).
-bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress = {});
+bool CollectPoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
+                   const CollectProgress& progress = {});
+bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress = {});  // old form

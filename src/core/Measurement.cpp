@@ -6,14 +6,21 @@ namespace {
 std::atomic<bool> g_measurementExists{false};
 
 // Claims the one Measurement before any member is bound.
-bool Claim() {
-  if (g_measurementExists.exchange(true)) throw std::logic_error("only one Measurement may exist at a time");
-  return true;
+bool Claim(bool owner) {
+  if (owner && g_measurementExists.exchange(true)) throw std::logic_error("only one Measurement may exist at a time");
+  return owner;
+}
+
+// The program-wide list when it exists and the view wants it, else `own`.
+template <class List>
+List& Pick(bool owner, List* global, List& own) {
+  return !owner && global ? *global : own;
 }
 }  // namespace
 
 struct Measurement::Lists {
-  bool claimed = Claim();
+  explicit Lists(bool owner) : claimed(Claim(owner)) {}
+  bool claimed;
   TSampleList stdBlank;
   TSampleList std;
   TSampleList unkBlank;
@@ -23,15 +30,29 @@ struct Measurement::Lists {
   TSaSampleList saSamples;
 };
 
-Measurement::Measurement()
-    : lists_(std::make_unique<Lists>()),
-      StdBlankList(lists_->stdBlank),
-      StdList(lists_->std),
-      UnkBlankList(lists_->unkBlank),
-      UnkList(lists_->unk),
-      StdDeleteList(lists_->stdDelete),
-      ConcList(lists_->conc),
-      SaSampleList(lists_->saSamples),
+Measurement::Measurement() : Measurement(OldNames{}, true) {
+  Reset();
+  ::StdBlankList = &StdBlankList;
+  ::StdList = &StdList;
+  ::UnkBlankList = &UnkBlankList;
+  ::UnkList = &UnkList;
+  ::StdDeleteList = &StdDeleteList;
+  ::ConcList = &ConcList;
+  ::SaSampleList = &SaSampleList;
+}
+
+Measurement::Measurement(OldNames) : Measurement(OldNames{}, false) {}
+
+Measurement::Measurement(OldNames, bool owner)
+    : lists_(std::make_unique<Lists>(owner)),
+      owner_(owner),
+      StdBlankList(Pick(owner, ::StdBlankList, lists_->stdBlank)),
+      StdList(Pick(owner, ::StdList, lists_->std)),
+      UnkBlankList(Pick(owner, ::UnkBlankList, lists_->unkBlank)),
+      UnkList(Pick(owner, ::UnkList, lists_->unk)),
+      StdDeleteList(Pick(owner, ::StdDeleteList, lists_->stdDelete)),
+      ConcList(Pick(owner, ::ConcList, lists_->conc)),
+      SaSampleList(Pick(owner, ::SaSampleList, lists_->saSamples)),
       CurrentSampleNo(::CurrentSampleNo),
       CurrentRepeat(::CurrentRepeat),
       CurrentStdIndex(::CurrentStdIndex),
@@ -83,18 +104,10 @@ Measurement::Measurement()
       CupStartMode(::CupStartMode),
       CupPosition(::CupPosition),
       DilutionAmount(::DilutionAmount),
-      DilutionVolume(::DilutionVolume) {
-  Reset();
-  ::StdBlankList = &StdBlankList;
-  ::StdList = &StdList;
-  ::UnkBlankList = &UnkBlankList;
-  ::UnkList = &UnkList;
-  ::StdDeleteList = &StdDeleteList;
-  ::ConcList = &ConcList;
-  ::SaSampleList = &SaSampleList;
-}
+      DilutionVolume(::DilutionVolume) {}
 
 Measurement::~Measurement() {
+  if (!owner_) return;
   ClearSampleLists();
   for (TSampleList** list : {&::StdBlankList, &::StdList, &::UnkBlankList, &::UnkList}) *list = nullptr;
   ::StdDeleteList = nullptr;
@@ -156,5 +169,5 @@ void Measurement::Reset() {
   InterferenceLightOffMask.store(0);
   InterferenceTestMode.store(0);
   LampChannelMask = 0;
-  ResetSampleEntryValues();
+  ResetSampleEntryValues(*this);
 }

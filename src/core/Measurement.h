@@ -43,14 +43,24 @@ class Measurement : public QObject {
  public:
   Measurement();
   ~Measurement() override;
+  // The program-wide values and lists seen through a Measurement, for the
+  // old forms of the core functions while their callers move to their own
+  // Measurement: it claims nothing and puts nothing back; a list whose
+  // program-wide pointer is null is an empty list of its own.  Goes with the
+  // program-wide names.
+  struct OldNames {};
+  explicit Measurement(OldNames);
   Measurement(const Measurement&) = delete;
   Measurement& operator=(const Measurement&) = delete;
 
  private:
+  Measurement(OldNames, bool owner);
+
   // The lists themselves; declared first so that they exist before the
   // references below are bound.
   struct Lists;
   std::unique_ptr<Lists> lists_;
+  bool owner_ = false;
 
  public:
   // ---- Sample lists, in their fixed order ----

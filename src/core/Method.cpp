@@ -9,7 +9,7 @@ namespace {
 std::atomic<bool> g_methodExists{false};
 }  // namespace
 
-Method::Method()
+Method::Method(OldNames)
     : SystemParams(::SystemParams),
       LampParams(::LampParams),
       ChannelParams(::ChannelParams),
@@ -51,12 +51,16 @@ Method::Method()
       CurveType(::CurveType),
       CurveFitted(::CurveFitted),
       CurveCoef(::CurveCoef),
-      CurveCorrelation(::CurveCorrelation) {
+      CurveCorrelation(::CurveCorrelation) {}
+
+Method::Method() : Method(OldNames{}) {
   if (g_methodExists.exchange(true)) throw std::logic_error("only one Method may exist at a time");
+  owner_ = true;
   Reset();
 }
 
 Method::~Method() {
+  if (!owner_) return;
   Reset();
   g_methodExists = false;
 }
@@ -64,7 +68,7 @@ Method::~Method() {
 void Method::Reset() {
   SystemParams = SYSTEM_PARAMS{};
   LampParams = LAMP_PARAMS{};
-  StoreChannelParams(CHANNEL_PARAMS{});
+  StoreChannelParams(*this, CHANNEL_PARAMS{});
   SamplingParams = SAMPLING_PARAMS{};
   MeasureParams = MEASURE_PARAMS{};
   AscParams = ASC_PARAMS{};

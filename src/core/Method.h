@@ -32,6 +32,11 @@ class Method : public QObject {
  public:
   Method();
   ~Method() override;
+  // The program-wide values seen through a Method, for the old forms of the
+  // core functions while their callers move to their own Method: it claims
+  // nothing and puts nothing back.  Goes with the program-wide names.
+  struct OldNames {};
+  explicit Method(OldNames);
   Method(const Method&) = delete;
   Method& operator=(const Method&) = delete;
 
@@ -92,4 +97,6 @@ class Method : public QObject {
 
  private:
   void Reset();
+
+  bool owner_ = false;
 };

@@ -1,6 +1,8 @@
 #include "core/MethodSnapshot.h"
 
 #include "core/Globals.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 
 void CopySystemSettings(SYSTEM_PARAMS& to, const SYSTEM_PARAMS& from) {
   to.IntTime = from.IntTime;
@@ -24,23 +26,29 @@ void CopySystemSettings(SYSTEM_PARAMS& to, const SYSTEM_PARAMS& from) {
   to.UseAsc = from.UseAsc;
 }
 
-void SaveMethodSnapshot() {
-  CopySystemSettings(SavedSystemParams, SystemParams);
-  SavedChannelParams = ChannelParams;
-  SavedLampParams = LampParams;
-  SavedSamplingParams = SamplingParams;
-  SavedAscParams = AscParams;
-  SavedMeasureParams = MeasureParams;
-  SavedStockParams = StockParams;
+void SaveMethodSnapshot(Method& method) {
+  CopySystemSettings(method.SavedSystemParams, method.SystemParams);
+  method.SavedChannelParams = method.ChannelParams;
+  method.SavedLampParams = method.LampParams;
+  method.SavedSamplingParams = method.SamplingParams;
+  method.SavedAscParams = method.AscParams;
+  method.SavedMeasureParams = method.MeasureParams;
+  method.SavedStockParams = method.StockParams;
 }
 
-void RestoreMethodSnapshot() {
-  CopySystemSettings(SystemParams, SavedSystemParams);
-  ChannelParams = SavedChannelParams;
-  LampParams = SavedLampParams;
-  SamplingParams = SavedSamplingParams;
-  AscParams = SavedAscParams;
-  MeasureParams = SavedMeasureParams;
-  StockParams = SavedStockParams;
-  SystemParams.DataFileOpen = 0;
+void RestoreMethodSnapshot(Method& method) {
+  CopySystemSettings(method.SystemParams, method.SavedSystemParams);
+  method.ChannelParams = method.SavedChannelParams;
+  method.LampParams = method.SavedLampParams;
+  method.SamplingParams = method.SavedSamplingParams;
+  method.AscParams = method.SavedAscParams;
+  method.MeasureParams = method.SavedMeasureParams;
+  method.StockParams = method.SavedStockParams;
+  method.SystemParams.DataFileOpen = 0;
 }
+
+// Old form: goes once every caller passes its Method.
+void SaveMethodSnapshot() { Method& method = OldMethod(); SaveMethodSnapshot(method); }
+
+// Old form: goes once every caller passes its Method.
+void RestoreMethodSnapshot() { Method& method = OldMethod(); RestoreMethodSnapshot(method); }

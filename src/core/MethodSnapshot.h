@@ -3,16 +3,20 @@
 // opened.  Opening a file while DataFileOpen of SystemParams is 0 first saves
 // the live records; starting a new measurement while it is 1 restores them.
 
+class Method;
+
 // Copies SystemParams (its stored members), ChannelParams, LampParams,
 // SamplingParams, AscParams, MeasureParams and StockParams into the Saved...
 // records.
-void SaveMethodSnapshot();
+void SaveMethodSnapshot(Method& method);
+void SaveMethodSnapshot();  // old form
 
 // Copies the Saved... records back into the live records and sets
 // DataFileOpen of SystemParams to 0.  Of SystemParams only the display, port
 // and export settings are restored; in-memory link state (InjectorSensorFlag,
 // AscPort) stays as it is.
-void RestoreMethodSnapshot();
+void RestoreMethodSnapshot(Method& method);
+void RestoreMethodSnapshot();  // old form
 
 // Copies the display, port and export settings of one SYSTEM_PARAMS into
 // another (every member that method and data files hold, plus DataFileOpen).

@@ -3,54 +3,76 @@
 #include <atomic>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 
 uint16_t MethodReservedValue = 3;
 
-void StoreChannelParams(const CHANNEL_PARAMS& from) {
-  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(from.ChannelConfig);
+void StoreChannelParams(Method& method, const CHANNEL_PARAMS& from) {
+  CHANNEL_PARAMS& channel = method.ChannelParams;
+  std::atomic_ref<uint16_t>(channel.ChannelConfig).store(from.ChannelConfig);
   for (int c = 0; c < 3; ++c)
-    std::atomic_ref<uint16_t>(ChannelParams.Element[c]).store(from.Element[c]);
-  ChannelParams.SelectionWord = from.SelectionWord;
-  for (int i = 0; i < 3; ++i) ChannelParams.SelectionBytes[i] = from.SelectionBytes[i];
-  ChannelParams.SelectionWord2 = from.SelectionWord2;
+    std::atomic_ref<uint16_t>(channel.Element[c]).store(from.Element[c]);
+  channel.SelectionWord = from.SelectionWord;
+  for (int i = 0; i < 3; ++i) channel.SelectionBytes[i] = from.SelectionBytes[i];
+  channel.SelectionWord2 = from.SelectionWord2;
 }
 
-CHANNEL_PARAMS LoadChannelParams() {
-  CHANNEL_PARAMS c = ChannelParams;
-  c.ChannelConfig = std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).load();
+CHANNEL_PARAMS LoadChannelParams(Method& method) {
+  CHANNEL_PARAMS c = method.ChannelParams;
+  c.ChannelConfig = std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load();
   for (int i = 0; i < 3; ++i)
-    c.Element[i] = std::atomic_ref<uint16_t>(ChannelParams.Element[i]).load();
+    c.Element[i] = std::atomic_ref<uint16_t>(method.ChannelParams.Element[i]).load();
   return c;
 }
 
-void RebuildConcList() {
-  if (ConcList == nullptr) return;
-  ConcList->Clear();
-  if (StdList == nullptr) return;
-  for (int i = 0; i < StdList->Count(); ++i) {
-    const SAMPLE_PARAMS* s = StdList->GetItems(i);
+void RebuildConcList(Measurement& measurement) {
+  measurement.ConcList.Clear();
+  for (int i = 0; i < measurement.StdList.Count(); ++i) {
+    const SAMPLE_PARAMS* s = measurement.StdList.GetItems(i);
     CONC_PARAMS row;
     row.Area = s->Area;
     row.Disk = s->Disk;
     row.Cup = s->Cup;
     for (int c = 0; c < 3; ++c) row.Conc[c] = static_cast<double>(s->Conc[c]);
-    ConcList->Add(row);
+    measurement.ConcList.Add(row);
   }
 }
 
-MethodBody CurrentMethodBody() {
+MethodBody CurrentMethodBody(Method& method, Measurement& measurement) {
   MethodBody b;
-  b.CurveFitted = CurveFitted;
-  b.CurrentSampleNo = CurrentSampleNo;
-  for (int c = 0; c < 3; ++c) b.CurveType[c] = CurveType[c];
-  b.LampParams = LampParams;
-  b.ChannelParams = LoadChannelParams();
-  b.SamplingParams = SamplingParams;
-  b.FilamentBrightness = FilamentBrightness;
-  b.Reserved = MethodReservedValue;
-  b.MeasureParams = MeasureParams;
-  b.AscParams = AscParams;
-  b.StockParams = StockParams;
-  b.SystemParams = SystemParams;
+  b.CurveFitted = method.CurveFitted;
+  b.CurrentSampleNo = measurement.CurrentSampleNo;
+  for (int c = 0; c < 3; ++c) b.CurveType[c] = method.CurveType[c];
+  b.LampParams = method.LampParams;
+  b.ChannelParams = LoadChannelParams(method);
+  b.SamplingParams = method.SamplingParams;
+  b.FilamentBrightness = method.FilamentBrightness;
+  b.Reserved = method.MethodReservedValue;
+  b.MeasureParams = method.MeasureParams;
+  b.AscParams = method.AscParams;
+  b.StockParams = method.StockParams;
+  b.SystemParams = method.SystemParams;
   return b;
+}
+
+// Old form: goes once every caller passes its Method.
+void StoreChannelParams(const CHANNEL_PARAMS& from) { Method& method = OldMethod(); StoreChannelParams(method, from); }
+
+// Old form: goes once every caller passes its Method.
+CHANNEL_PARAMS LoadChannelParams() { Method& method = OldMethod(); return LoadChannelParams(method); }
+
+// Old form: goes once every caller passes its Measurement.
+void RebuildConcList() {
+  if (::ConcList == nullptr) return;
+  Measurement measurement{Measurement::OldNames{}};
+  RebuildConcList(measurement);
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+MethodBody CurrentMethodBody() {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  return CurrentMethodBody(method, measurement);
 }

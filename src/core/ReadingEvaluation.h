@@ -12,41 +12,53 @@
 
 #include "core/SampleRecords.h"
 
+class Measurement;
+class Method;
+
 // Row kinds of the measurement run, in the order of the sample table.
 enum RunListType : int { ListCarrierBlank = 0, ListStandard = 1, ListSampleBlank = 2, ListSample = 3 };
 
 // The run list type of a row held by one of the four lists; -1 otherwise.
-int ListTypeOf(const SAMPLE_PARAMS* row);
+int ListTypeOf(Measurement& measurement, const SAMPLE_PARAMS* row);
+int ListTypeOf(const SAMPLE_PARAMS* row);  // old form
 
 // True when channel c (0..2) is in use (bit c of LampChannelMask).
-bool ChannelInUse(int c);
+bool ChannelInUse(Measurement& measurement, int c);
+bool ChannelInUse(int c);  // old form
 
 // Index j of the newest stable pair of carrier blanks (j, j - 1): their
 // signals differ by at most BlankLimit on every channel in use.  -1 when
 // there are fewer than two carrier blanks or no pair agrees.
-int NewestStableBlankPair();
+int NewestStableBlankPair(Method& method, Measurement& measurement);
+int NewestStableBlankPair();  // old form
 
 // Subtracts the carrier blank from the three signals of one reading of a
 // standard, sample blank or sample (carrier blanks are left alone): the
 // mean of the newest stable pair; in double-beam mode the mean of the last
 // two entries of `blankReadings` (the pair's mean when it holds fewer than
 // two, as after a run resumed from a file).  No stable pair: nothing.
-void SubtractCarrierBlank(int listType, double values[3], const TDoubleChannelDataList& blankReadings);
+void SubtractCarrierBlank(Method& method, Measurement& measurement, int listType, double values[3],
+                          const TDoubleChannelDataList& blankReadings);
+void SubtractCarrierBlank(int listType, double values[3], const TDoubleChannelDataList& blankReadings);  // old form
 
 // Scales small signals by 0.2: single beam standards and samples below 20,
 // double beam standards below 30 (samples are left alone there).
-void ScaleLowSignals(int listType, double values[3]);
+void ScaleLowSignals(Measurement& measurement, int listType, double values[3]);
+void ScaleLowSignals(int listType, double values[3]);  // old form
 
 // The result of `row` from its first n readings, on every channel or only
 // on those whose flag is set in `channels`: the rounded mean as signal,
 // the zero-standard rule for standards, for samples the selected sample
 // blanks subtracted and the concentration from the curve.  Sets Measured
 // and notes that the results changed.
-void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels = nullptr);
+void ComputeSampleResult(Method& method, Measurement& measurement, SAMPLE_PARAMS* row, int n,
+                         const uint8_t* channels = nullptr);
+void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels = nullptr);  // old form
 
 // After a sample blank was measured again: every measured sample from the
 // first one gets the rounded mean of its readings less the mean signal of
 // all sample blanks, and its concentration from the curve.  Stops at the
 // first unmeasured sample and at the first one numbered below the last
 // sample blank.
-void RecalcSamplesWithAllBlanks();
+void RecalcSamplesWithAllBlanks(Method& method, Measurement& measurement);
+void RecalcSamplesWithAllBlanks();  // old form

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/Calibration.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -44,16 +46,19 @@ void RecalcSpread(SAMPLE_PARAMS& s, int n) {
   }
 }
 
-void RecalcReadings(SAMPLE_PARAMS& s) {
+void RecalcReadings(Method& method, SAMPLE_PARAMS& s) {
   const int n = ReadingCountOf(s);
   for (int ch = 0; ch < 3; ++ch) {
     double x[kSlots];
     ChannelReadings(s, ch, n, x);
     s.IF[ch] = static_cast<float>(RoundValue(Mean(x, n)));
-    s.Conc[ch] = static_cast<float>(EvalCurve(ch, s.IF[ch]));
+    s.Conc[ch] = static_cast<float>(EvalCurve(method, ch, s.IF[ch]));
   }
   RecalcSpread(s, n);
 }
+
+// Old form: goes once every caller passes its Method.
+void RecalcReadings(SAMPLE_PARAMS& s) { Method& method = OldMethod(); RecalcReadings(method, s); }
 
 int RemoveReading(SAMPLE_PARAMS& s, int r) {
   const int n = ReadingCountOf(s);

@@ -6,6 +6,8 @@
 
 #include "core/SampleRecords.h"
 
+class Method;
+
 // The readings the repeat list shows: index 0, 1, ... up to the first index
 // whose three readings (A, B, C) are all below 0.00001 in magnitude.
 int ShownReadingCount(const SAMPLE_PARAMS& s);
@@ -18,7 +20,8 @@ void RecalcSpread(SAMPLE_PARAMS& s, int n);
 
 // Signal (rounded mean), concentration (from the curve), SD and RSD of
 // every channel from the row's readings.
-void RecalcReadings(SAMPLE_PARAMS& s);
+void RecalcReadings(Method& method, SAMPLE_PARAMS& s);
+void RecalcReadings(SAMPLE_PARAMS& s);  // old form
 
 // Removes reading r on every channel: the readings after it move down one
 // place and the last of the former ones becomes 0; capture r is deleted.

@@ -6,6 +6,9 @@
 #include "foundation/Constants.h"
 #include "core/Globals.h"
 #include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/WindowRoutines.h"
 
 namespace {
@@ -13,12 +16,12 @@ namespace {
 constexpr const char* kRackTexts[] = {"Rack 1", "Rack 2", "Rack 3"};
 constexpr const char* kRackTypeTexts[] = {"32 tubes", "18 tubes", "10 tubes", "55 tubes"};
 
-TSampleList* ListOfType(int type) {
+TSampleList* ListOfType(Measurement& measurement, int type) {
   switch (type) {
-    case 0: return StdBlankList;
-    case 1: return StdList;
-    case 2: return UnkBlankList;
-    case 3: return UnkList;
+    case 0: return &measurement.StdBlankList;
+    case 1: return &measurement.StdList;
+    case 2: return &measurement.UnkBlankList;
+    case 3: return &measurement.UnkList;
     default: return nullptr;
   }
 }
@@ -28,26 +31,28 @@ TSampleList* ListOfType(int type) {
 thread_local int lastType = -1;
 thread_local int lastIndex = -1;
 
-bool At(int type, int index, const SAMPLE_PARAMS* s) {
-  const TSampleList* list = ListOfType(type);
+bool At(Measurement& measurement, int type, int index, const SAMPLE_PARAMS* s) {
+  const TSampleList* list = ListOfType(measurement, type);
   return list && index >= 0 && index < list->Count() && list->GetItems(index) == s;
 }
 
-const SAMPLE_PARAMS* LastStandard() {
-  return StdList && StdList->Count() > 0 ? StdList->GetItems(StdList->Count() - 1) : nullptr;
+const SAMPLE_PARAMS* LastStandard(Measurement& measurement) {
+  const TSampleList& standards = measurement.StdList;
+  return standards.Count() > 0 ? standards.GetItems(standards.Count() - 1) : nullptr;
 }
 
 // A sample whose signal beats the top standard's on any channel, whether
 // the channel is in use or not.
-bool AboveTopStandard(const SAMPLE_PARAMS& s) {
-  const SAMPLE_PARAMS* top = LastStandard();
+bool AboveTopStandard(Measurement& measurement, const SAMPLE_PARAMS& s) {
+  const SAMPLE_PARAMS* top = LastStandard(measurement);
   if (!top) return false;
   for (int c = 0; c < 3; ++c)
     if (s.IF[c] > top->IF[c]) return true;
   return false;
 }
 
-QString ChannelText(int tab, const SAMPLE_PARAMS& s, int type, bool excluded, int ch) {
+QString ChannelText(Method& method, Measurement& measurement, int tab, const SAMPLE_PARAMS& s, int type, bool excluded,
+                    int ch) {
   switch (tab) {
     case 0:
       if (!s.Measured || excluded) return QString();
@@ -62,10 +67,10 @@ QString ChannelText(int tab, const SAMPLE_PARAMS& s, int type, bool excluded, in
     case 3:
       return excluded ? QString() : FormatFloat("0.00", s.RSD[ch]);
     case 4: {
-      if (&s != LastStandard() || !s.Measured) return QString();
-      const double k1 = CurveCoef[ch][1];
+      if (&s != LastStandard(measurement) || !s.Measured) return QString();
+      const double k1 = method.CurveCoef[ch][1];
       if (k1 == 0) return QString();
-      const SAMPLE_PARAMS* first = StdList->GetItems(0);
+      const SAMPLE_PARAMS* first = measurement.StdList.GetItems(0);
       return FormatFloat("0.0000", 3.0 * first->SD[ch] / std::fabs(1.0 / k1));
     }
     default:
@@ -75,28 +80,27 @@ QString ChannelText(int tab, const SAMPLE_PARAMS& s, int type, bool excluded, in
 
 }  // namespace
 
-int SampleColumnChannel(int column) {
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+int SampleColumnChannel(Method& method, int column) {
+  const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   const int slot = column - SampleFirstChannelColumn;
   if (slot < 0 || slot >= static_cast<int>(channels.size())) return 0;
   return channels[static_cast<size_t>(slot)];
 }
 
-bool LocateSample(const SAMPLE_PARAMS* s, int* type, int* index) {
+bool LocateSample(Measurement& measurement, const SAMPLE_PARAMS* s, int* type, int* index) {
   *type = -1;
   *index = -1;
   if (!s) return false;
   const int hints[][2] = {{lastType, lastIndex}, {lastType, lastIndex + 1}, {lastType + 1, 0}, {lastType + 2, 0}};
   for (const auto& hint : hints) {
-    if (At(hint[0], hint[1], s)) {
+    if (At(measurement, hint[0], hint[1], s)) {
       *type = lastType = hint[0];
       *index = lastIndex = hint[1];
       return true;
     }
   }
   for (int t = 0; t < 4; ++t) {
-    const TSampleList* list = ListOfType(t);
-    const int i = list ? list->IndexOf(s) : -1;
+    const int i = ListOfType(measurement, t)->IndexOf(s);
     if (i >= 0) {
       *type = lastType = t;
       *index = lastIndex = i;
@@ -106,30 +110,30 @@ bool LocateSample(const SAMPLE_PARAMS* s, int* type, int* index) {
   return false;
 }
 
-bool IsExcludedStandard(const SAMPLE_PARAMS* s) {
+bool IsExcludedStandard(Measurement& measurement, const SAMPLE_PARAMS* s) {
   int type = -1;
   int i = -1;
-  if (!StdDeleteList || !LocateSample(s, &type, &i) || type != 1) return false;
-  return i < StdDeleteList->Count() && StdDeleteList->GetItems(i)->Value == 1;
+  if (!LocateSample(measurement, s, &type, &i) || type != 1) return false;
+  return i < measurement.StdDeleteList.Count() && measurement.StdDeleteList.GetItems(i)->Value == 1;
 }
 
-int SampleListTypeOf(const SAMPLE_PARAMS* s) {
+int SampleListTypeOf(Measurement& measurement, const SAMPLE_PARAMS* s) {
   int type = -1;
   int i = -1;
-  LocateSample(s, &type, &i);
+  LocateSample(measurement, s, &type, &i);
   return type;
 }
 
-QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
+QString SampleCellText(Method& method, Measurement& measurement, int tab, const SAMPLE_PARAMS* s, int column) {
   if (!s) return QString();
   int type = -1;
   int index = -1;
-  LocateSample(s, &type, &index);
-  const bool excluded = type == 1 && StdDeleteList && index < StdDeleteList->Count() &&
-                        StdDeleteList->GetItems(index)->Value == 1;
+  LocateSample(measurement, s, &type, &index);
+  const bool excluded = type == 1 && index < measurement.StdDeleteList.Count() &&
+                        measurement.StdDeleteList.GetItems(index)->Value == 1;
   if (column == 0) {
     if (type == 0 || type == 1 || type == 2) return s->GetNo();
-    if (type == 3) return AboveTopStandard(*s) ? s->GetName() + QLatin1Char('*') : s->GetName();
+    if (type == 3) return AboveTopStandard(measurement, *s) ? s->GetName() + QLatin1Char('*') : s->GetName();
     return QString();
   }
   if (column >= 1 && column <= 3) {
@@ -139,22 +143,57 @@ QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
     return QString::number(s->Cup);
   }
   if (column < SampleFirstChannelColumn || column > 6) return QString();
-  const int ch = SampleColumnChannel(column);
-  if (LampStates[ch] != LampInUse) return QStringLiteral("0");
-  return ChannelText(tab, *s, type, excluded, ch);
+  const int ch = SampleColumnChannel(method, column);
+  if (measurement.LampStates[ch] != LampInUse) return QStringLiteral("0");
+  return ChannelText(method, measurement, tab, *s, type, excluded, ch);
 }
 
-QString SampleColumnTitle(int tab, int column) {
+QString SampleColumnTitle(Method& method, int tab, int column) {
   static constexpr const char* kFixedTitles[] = {"Sample", "Rack No.", "Rack type", "Pos."};
   if (column >= 0 && column < SampleFirstChannelColumn) return QString::fromLatin1(kFixedTitles[column]);
   if (column > 6) return QString();
-  const int ch = SampleColumnChannel(column);
-  QString text = ElementSymbolText(ChannelParams.Element[ch]);
+  const int ch = SampleColumnChannel(method, column);
+  QString text = ElementSymbolText(method.ChannelParams.Element[ch]);
   if (tab == 1) {
-    const int unit = StockParams.Unit[ch];
+    const int unit = method.StockParams.Unit[ch];
     const QString name = unit >= 0 && unit < static_cast<int>(ConcUnits.size()) ? QString::fromLatin1(ConcUnits[unit])
                                                                                : QString();
     text += QLatin1Char('(') + name + QLatin1Char(')');
   }
   return text;
+}
+
+// Old form: goes once every caller passes its Method.
+int SampleColumnChannel(int column) { Method& method = OldMethod(); return SampleColumnChannel(method, column); }
+
+// Old form: goes once every caller passes its Measurement.
+bool IsExcludedStandard(const SAMPLE_PARAMS* s) {
+  if (!::StdDeleteList) return false;
+  Measurement measurement{Measurement::OldNames{}};
+  return IsExcludedStandard(measurement, s);
+}
+
+// Old form: goes once every caller passes its Measurement.
+bool LocateSample(const SAMPLE_PARAMS* s, int* type, int* index) {
+  Measurement measurement{Measurement::OldNames{}};
+  return LocateSample(measurement, s, type, index);
+}
+
+// Old form: goes once every caller passes its Measurement.
+int SampleListTypeOf(const SAMPLE_PARAMS* s) {
+  Measurement measurement{Measurement::OldNames{}};
+  return SampleListTypeOf(measurement, s);
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  return SampleCellText(method, measurement, tab, s, column);
+}
+
+// Old form: goes once every caller passes its Method.
+QString SampleColumnTitle(int tab, int column) {
+  Method& method = OldMethod();
+  return SampleColumnTitle(method, tab, column);
 }

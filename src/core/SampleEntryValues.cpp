@@ -1,5 +1,7 @@
 #include "core/SampleEntryValues.h"
 
+#include "core/Measurement.h"
+
 int32_t CurrentRack = 1;
 int32_t CurrentRackTray = 1;
 int32_t FreeRackPositions = 0;
@@ -13,17 +15,23 @@ int32_t CupPosition = 0;
 float DilutionAmount = 1.0f;
 float DilutionVolume = 1.0f;
 
+void ResetSampleEntryValues(Measurement& measurement) {
+  measurement.CurrentRack = 1;
+  measurement.CurrentRackTray = 1;
+  measurement.FreeRackPositions = 0;
+  measurement.UsedRackPositions = 0;
+  measurement.InsertSampleMode = 0;
+  measurement.CupNameMode = 0;
+  measurement.CupBaseName.clear();
+  measurement.CupNumber = 0;
+  measurement.CupStartMode = 1;
+  measurement.CupPosition = 0;
+  measurement.DilutionAmount = 1.0f;
+  measurement.DilutionVolume = 1.0f;
+}
+
+// Old form: goes once every caller passes its Measurement.
 void ResetSampleEntryValues() {
-  CurrentRack = 1;
-  CurrentRackTray = 1;
-  FreeRackPositions = 0;
-  UsedRackPositions = 0;
-  InsertSampleMode = 0;
-  CupNameMode = 0;
-  CupBaseName.clear();
-  CupNumber = 0;
-  CupStartMode = 1;
-  CupPosition = 0;
-  DilutionAmount = 1.0f;
-  DilutionVolume = 1.0f;
+  Measurement measurement{Measurement::OldNames{}};
+  ResetSampleEntryValues(measurement);
 }

@@ -32,5 +32,8 @@ extern int32_t CupPosition;
 extern float DilutionAmount;
 extern float DilutionVolume;
 
-// Back to the start-up values (tests).
-void ResetSampleEntryValues();
+class Measurement;
+
+// Back to the start-up values.
+void ResetSampleEntryValues(Measurement& measurement);
+void ResetSampleEntryValues();  // old form

@@ -7,26 +7,32 @@
 namespace {
 std::atomic<bool> g_sessionExists{false};
 
-TUserList* ClaimedUsers() {
-  if (g_sessionExists.exchange(true)) throw std::logic_error("only one Session may exist at a time");
+TUserList* ClaimedUsers(bool owner) {
+  if (owner && g_sessionExists.exchange(true)) throw std::logic_error("only one Session may exist at a time");
   return new TUserList();
 }
 }  // namespace
 
-Session::Session()
-    : users_(ClaimedUsers()),
-      CurrentUserInfo(::CurrentUserInfo),
-      UserList(*users_),
-      DebugMode(::DebugMode),
-      LauncherPath(::LauncherPath),
-      ExitRequested(::ExitRequested),
-      JogOffsetX(::JogOffsetX),
-      JogOffsetY(::JogOffsetY) {
+Session::Session() : Session(OldNames{}, true) {
   Reset();
   ::UserList = users_.get();
 }
 
+Session::Session(OldNames) : Session(OldNames{}, false) {}
+
+Session::Session(OldNames, bool owner)
+    : users_(ClaimedUsers(owner)),
+      owner_(owner),
+      CurrentUserInfo(::CurrentUserInfo),
+      UserList(!owner && ::UserList ? *::UserList : *users_),
+      DebugMode(::DebugMode),
+      LauncherPath(::LauncherPath),
+      ExitRequested(::ExitRequested),
+      JogOffsetX(::JogOffsetX),
+      JogOffsetY(::JogOffsetY) {}
+
 Session::~Session() {
+  if (!owner_) return;
   ::UserList = nullptr;
   Reset();
   g_sessionExists = false;

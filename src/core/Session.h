@@ -25,11 +25,20 @@ class Session {
  public:
   Session();
   ~Session();
+  // The program-wide values seen through a Session, for the old forms of the
+  // core functions while their callers move to their own Session: it claims
+  // nothing and puts nothing back; without a program-wide user list its
+  // UserList is an empty list of its own.  Goes with the program-wide names.
+  struct OldNames {};
+  explicit Session(OldNames);
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
  private:
+  Session(OldNames, bool owner);
+
   std::unique_ptr<TUserList> users_;
+  bool owner_ = false;
 
  public:
   USER_PARAMS& CurrentUserInfo;

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 #include "core/Globals.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
+#include "core/Session.h"
 
 void ComputeAreaSignal(const TDoubleChannelDataList& capture, double out[3]) {
   for (int ch = 0; ch < 3; ++ch) {
@@ -36,18 +39,25 @@ void ComputeMeanSignal(const TDoubleChannelDataList& capture, double out[3]) {
   }
 }
 
-void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]) {
-  switch (MeasureParams.ReadType) {
+void ComputeChannelSignals(Method& method, Session& session, const TDoubleChannelDataList& capture, double out[3]) {
+  switch (method.MeasureParams.ReadType) {
     case 1: ComputeHeightSignal(capture, out); break;
     case 0: ComputeAreaSignal(capture, out); break;
     default: ComputeMeanSignal(capture, out); break;
   }
-  const bool expand = IsDebugMode();
+  const bool expand = session.IsDebugMode();
   for (int ch = 0; ch < 3; ++ch) {
     double value = out[ch];
-    if (expand) value *= ExpandFactor;
+    if (expand) value *= method.ExpandFactor;
     out[ch] = RoundValue(value);
   }
+}
+
+// Old form: goes once every caller passes its Method and Session.
+void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]) {
+  Method& method = OldMethod();
+  Session session{Session::OldNames{}};
+  ComputeChannelSignals(method, session, capture, out);
 }
 
 double RoundValue(double x) {

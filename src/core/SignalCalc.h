@@ -8,6 +8,9 @@
 
 #include "core/SampleRecords.h"
 
+class Method;
+class Session;
+
 // Seconds between two live points: the weight of one point in the peak area.
 inline constexpr double kLivePointSeconds = 0.02;
 
@@ -21,7 +24,8 @@ void ComputeMeanSignal(const TDoubleChannelDataList& capture, double out[3]);
 // The method's reduction (read mode 1 height, 0 area, anything else mean),
 // times ExpandFactor in debug mode, each value through RoundValue.  Also
 // called from the light-monitoring thread: it reads the settings only.
-void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]);
+void ComputeChannelSignals(Method& method, Session& session, const TDoubleChannelDataList& capture, double out[3]);
+void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]);  // old form
 
 // Truncates x to ten-thousandths (toward zero), then rounds that to
 // hundredths, halves away from zero: 1.23499 -> 1.23, 1.23999 -> 1.24,

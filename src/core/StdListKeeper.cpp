@@ -4,6 +4,9 @@
 
 #include "core/Calibration.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 
 namespace {
 
@@ -11,23 +14,23 @@ namespace {
 const char kStdName[] = "Std.";
 const char kStdIDFmt[] = "STD - %d";
 
-void FillStandard(SAMPLE_PARAMS& s, int index, const CONC_PARAMS& row) {
+void FillStandard(Method& method, SAMPLE_PARAMS& s, int index, const CONC_PARAMS& row) {
   s.SetNo(StandardNo(index));
   s.SetName(StandardName(index));
   for (int ch = 0; ch < 3; ++ch) {
     s.Conc[ch] = static_cast<float>(row.Conc[ch]);
-    s.Unit[ch] = static_cast<uint16_t>(StockParams.Unit[ch] & 0xFFFF);
+    s.Unit[ch] = static_cast<uint16_t>(method.StockParams.Unit[ch] & 0xFFFF);
   }
   s.Area = row.Area;
   s.Disk = row.Disk;
   s.Cup = row.Cup;
 }
 
-TSampleList* ListByNumber(int list) {
+TSampleList* ListByNumber(Measurement& measurement, int list) {
   switch (list) {
-    case 1: return StdList;
-    case 2: return UnkBlankList;
-    case 3: return UnkList;
+    case 1: return &measurement.StdList;
+    case 2: return &measurement.UnkBlankList;
+    case 3: return &measurement.UnkList;
     default: return nullptr;
   }
 }
@@ -38,88 +41,132 @@ QString StandardNo(int index) { return QLatin1String(kStdName) + QString::number
 
 QString StandardName(int index) { return QString::asprintf(kStdIDFmt, index); }
 
-void UpdateStdList() {
-  if (!StdList || !StdDeleteList || !ConcList) return;
-  StdDeleteList->Clear();
-  int m = StdList->Count();
-  for (int i = 0; i < ConcList->Count(); ++i) {
-    const CONC_PARAMS& row = *ConcList->GetItems(i);
+void UpdateStdList(Method& method, Measurement& measurement) {
+  TSampleList& stdList = measurement.StdList;
+  TConcList& concList = measurement.ConcList;
+  measurement.StdDeleteList.Clear();
+  int m = stdList.Count();
+  for (int i = 0; i < concList.Count(); ++i) {
+    const CONC_PARAMS& row = *concList.GetItems(i);
     if (i >= m) {
       SAMPLE_PARAMS s;
-      FillStandard(s, i, row);
-      StdList->Add(s);
+      FillStandard(method, s, i, row);
+      stdList.Add(s);
     } else {
-      SAMPLE_PARAMS& s = *StdList->GetItems(i);
-      FillStandard(s, i, row);
+      SAMPLE_PARAMS& s = *stdList.GetItems(i);
+      FillStandard(method, s, i, row);
       s.Type = 0;  // liquid
     }
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
   }
-  while (m > ConcList->Count()) {
-    if (StdList->GetItems(m - 1)->Measured) --CurrentSampleNo;
-    StdList->Delete(m - 1);
+  while (m > concList.Count()) {
+    if (stdList.GetItems(m - 1)->Measured) --measurement.CurrentSampleNo;
+    stdList.Delete(m - 1);
     --m;
   }
 }
 
-void RebuildStdList() {
-  if (!StdList || !StdDeleteList || !ConcList) return;
-  StdList->Clear();
-  StdDeleteList->Clear();
-  for (int i = 0; i < ConcList->Count(); ++i) {
+void RebuildStdList(Method& method, Measurement& measurement) {
+  measurement.StdList.Clear();
+  measurement.StdDeleteList.Clear();
+  for (int i = 0; i < measurement.ConcList.Count(); ++i) {
     SAMPLE_PARAMS s;
-    FillStandard(s, i, *ConcList->GetItems(i));
-    StdList->Add(s);
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
+    FillStandard(method, s, i, *measurement.ConcList.GetItems(i));
+    measurement.StdList.Add(s);
+    measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
   }
 }
 
-int RenumberSamples(int list, int start) {
-  TSampleList* samples = ListByNumber(list);
+int RenumberSamples(Measurement& measurement, int list, int start) {
+  TSampleList* samples = ListByNumber(measurement, list);
   if (!samples) return 0;
   for (int i = 0; i < samples->Count(); ++i) samples->GetItems(i)->SeqNo = start + i;
   return samples->Count();
 }
 
-void RenumberAllSamples() {
+void RenumberAllSamples(Measurement& measurement) {
   // The carrier blanks keep their numbers.  A list that is empty leaves the
   // next one to start where it would have started.
-  int next = StdBlankList ? StdBlankList->Count() : 0;
-  RenumberSamples(1, next);
-  if (StdList && StdList->Count() > 0) next = StdList->GetLast()->SeqNo + 1;
-  RenumberSamples(2, next);
-  if (UnkBlankList && UnkBlankList->Count() > 0) next = UnkBlankList->GetLast()->SeqNo + 1;
-  RenumberSamples(3, next);
+  int next = measurement.StdBlankList.Count();
+  RenumberSamples(measurement, 1, next);
+  if (measurement.StdList.Count() > 0) next = measurement.StdList.GetLast()->SeqNo + 1;
+  RenumberSamples(measurement, 2, next);
+  if (measurement.UnkBlankList.Count() > 0) next = measurement.UnkBlankList.GetLast()->SeqNo + 1;
+  RenumberSamples(measurement, 3, next);
 }
 
-void DeductSampleBlank(SAMPLE_PARAMS* sample) {
+void DeductSampleBlank(Method& method, Measurement& measurement, SAMPLE_PARAMS* sample) {
   if (!sample) return;
-  const int blanks =
-      UnkBlankList ? std::min(UnkBlankList->Count(), static_cast<int>(SAMPLE_PARAMS::kBlankFlags)) : 0;
+  const int blanks = std::min(measurement.UnkBlankList.Count(), static_cast<int>(SAMPLE_PARAMS::kBlankFlags));
   for (int ch = 0; ch < 3; ++ch) {
     float sum = 0.0f;
     float k = 0.0f;
     for (int j = 0; j < blanks; ++j) {
       if (sample->BlankFlag[j] == 0) continue;
-      sum += UnkBlankList->GetItems(j)->IF[ch];
+      sum += measurement.UnkBlankList.GetItems(j)->IF[ch];
       k += 1.0f;
     }
     sample->IF[ch] = sample->IF[ch] - (k > 0.0f ? sum / k : 0.0f);
-    sample->Conc[ch] = static_cast<float>(EvalCurve(ch, sample->IF[ch]));
+    sample->Conc[ch] = static_cast<float>(EvalCurve(method, ch, sample->IF[ch]));
   }
 }
 
-SAMPLE_PARAMS* SampleByIndex(int index) {
-  if (index < 0 || !StdList) return nullptr;
-  if (index < StdList->Count()) return StdList->GetItems(index);
-  return UnkList ? UnkList->GetItems(index - StdList->Count()) : nullptr;
+SAMPLE_PARAMS* SampleByIndex(Measurement& measurement, int index) {
+  if (index < 0) return nullptr;
+  if (index < measurement.StdList.Count()) return measurement.StdList.GetItems(index);
+  return measurement.UnkList.GetItems(index - measurement.StdList.Count());
 }
 
-SAMPLE_PARAMS* FindSampleByKey(int key) {
-  for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) {
-    if (!list) continue;
+SAMPLE_PARAMS* FindSampleByKey(Measurement& measurement, int key) {
+  for (TSampleList* list :
+       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList}) {
     for (int i = 0; i < list->Count(); ++i)
       if (list->GetItems(i)->SeqNo == key) return list->GetItems(i);
   }
   return nullptr;
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+void UpdateStdList() {
+  if (!::StdList || !::StdDeleteList || !::ConcList) return;
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  UpdateStdList(method, measurement);
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+void RebuildStdList() {
+  if (!::StdList || !::StdDeleteList || !::ConcList) return;
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  RebuildStdList(method, measurement);
+}
+
+// Old form: goes once every caller passes its Measurement.
+int RenumberSamples(int list, int start) {
+  Measurement measurement{Measurement::OldNames{}};
+  return RenumberSamples(measurement, list, start);
+}
+
+// Old form: goes once every caller passes its Measurement.
+void RenumberAllSamples() { Measurement measurement{Measurement::OldNames{}}; RenumberAllSamples(measurement); }
+
+// Old form: goes once every caller passes its Method and Measurement.
+void DeductSampleBlank(SAMPLE_PARAMS* sample) {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  DeductSampleBlank(method, measurement, sample);
+}
+
+// Old form: goes once every caller passes its Measurement.
+SAMPLE_PARAMS* SampleByIndex(int index) {
+  if (!::StdList) return nullptr;
+  Measurement measurement{Measurement::OldNames{}};
+  return SampleByIndex(measurement, index);
+}
+
+// Old form: goes once every caller passes its Measurement.
+SAMPLE_PARAMS* FindSampleByKey(int key) {
+  Measurement measurement{Measurement::OldNames{}};
+  return FindSampleByKey(measurement, key);
 }

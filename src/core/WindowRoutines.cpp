@@ -4,6 +4,9 @@
 #include <QFileInfo>
 
 #include "core/Globals.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
+#include "core/Session.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 
@@ -32,20 +35,26 @@ QString ElementSymbolText(int index) {
   return QString::fromLatin1(ElementSymbols[static_cast<size_t>(index)]);
 }
 
-QString GetColumnTitle(int column) {
+QString GetColumnTitle(Method& method, int column) {
   if (column == 0) return QString::fromLatin1(kTitleSample);
   if (column < 1 || column > 3) return {};
-  const std::vector<int> channels = ChannelsOfConfig(ChannelParams.ChannelConfig);
+  const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   const size_t slot = static_cast<size_t>(column - 1);
   if (slot >= channels.size()) return {};
-  return ElementSymbolText(ChannelParams.Element[channels[slot]]);
+  return ElementSymbolText(method.ChannelParams.Element[channels[slot]]);
 }
 
-bool CheckPermission(int right) {
-  if (right >= 0 && right < kRightCount && CurrentUserInfo.HasRight(right)) return true;
+bool CheckPermission(Session& session, int right) {
+  if (right >= 0 && right < kRightCount && session.CurrentUserInfo.HasRight(right)) return true;
   ShowMessageByCode(40);
   return false;
 }
+
+// Old form: goes once every caller passes its Method.
+QString GetColumnTitle(int column) { Method& method = OldMethod(); return GetColumnTitle(method, column); }
+
+// Old form: goes once every caller passes its Session.
+bool CheckPermission(int right) { Session session{Session::OldNames{}}; return CheckPermission(session, right); }
 
 int FrameHitCode(const QRect& client, int x, int y) {
   const int left = client.left();

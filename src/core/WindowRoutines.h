@@ -12,6 +12,9 @@
 #include <functional>
 #include <vector>
 
+class Method;
+class Session;
+
 // Channels (0 A, 1 B, 2 C) of channel configuration `config` in A, B, C
 // order: 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C, 6 A+B+C; empty for any other
 // value.
@@ -24,11 +27,13 @@ QString ElementSymbolText(int index);
 // Column 0: "Sample"; columns 1 to 3: the element symbol of the first,
 // second and third channel of the current configuration; empty for a column
 // the configuration does not have and for any other column.
-QString GetColumnTitle(int column);
+QString GetColumnTitle(Method& method, int column);
+QString GetColumnTitle(int column);  // old form
 
 // True when 0 <= right < 12 and the current user holds it; otherwise shows
 // message 40 and returns false.
-bool CheckPermission(int right);
+bool CheckPermission(Session& session, int right);
+bool CheckPermission(int right);  // old form
 
 // Hit codes of the frame windows that are resized with the mouse.
 enum FrameHit : int {

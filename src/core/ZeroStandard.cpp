@@ -1,6 +1,9 @@
 #include "core/ZeroStandard.h"
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -12,9 +15,9 @@ int FirstChannelOfConfig(int config) {
   }
 }
 
-bool HasZeroStandard() {
-  if (!StdList || StdList->Count() == 0) return false;
-  return StdList->GetItems(0)->Conc[FirstChannelOfConfig(ChannelParams.ChannelConfig)] == 0.0f;
+bool HasZeroStandard(Method& method, Measurement& measurement) {
+  if (measurement.StdList.Count() == 0) return false;
+  return measurement.StdList.GetItems(0)->Conc[FirstChannelOfConfig(method.ChannelParams.ChannelConfig)] == 0.0f;
 }
 
 namespace {
@@ -33,22 +36,36 @@ double CaptureMeanReading(const SAMPLE_PARAMS& s, int ch) {
   return Mean(x, n);
 }
 
-void ApplyZeroStandardRule() {
-  if (!StdList) return;
-  for (int i = 0; i < StdList->Count(); ++i) {
-    SAMPLE_PARAMS* s = StdList->GetItems(i);
+void ApplyZeroStandardRule(Method& method, Measurement& measurement) {
+  TSampleList& stdList = measurement.StdList;
+  for (int i = 0; i < stdList.Count(); ++i) {
+    SAMPLE_PARAMS* s = stdList.GetItems(i);
     if (!s->Measured) continue;
     for (int ch = 0; ch < 3; ++ch) s->IF[ch] = static_cast<float>(RoundValue(CaptureMeanReading(*s, ch)));
   }
-  if (!HasZeroStandard()) return;
-  SAMPLE_PARAMS* zero = StdList->GetItems(0);
+  if (!HasZeroStandard(method, measurement)) return;
+  SAMPLE_PARAMS* zero = stdList.GetItems(0);
   if (Captures(*zero) == 0) return;
   double offset[3];
   for (int ch = 0; ch < 3; ++ch) offset[ch] = CaptureMeanReading(*zero, ch);
   for (int ch = 0; ch < 3; ++ch) zero->IF[ch] = 0.0f;
-  for (int i = 1; i < StdList->Count(); ++i) {
-    SAMPLE_PARAMS* s = StdList->GetItems(i);
+  for (int i = 1; i < stdList.Count(); ++i) {
+    SAMPLE_PARAMS* s = stdList.GetItems(i);
     if (!s->Measured) continue;
     for (int ch = 0; ch < 3; ++ch) s->IF[ch] = static_cast<float>(s->IF[ch] - offset[ch]);
   }
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+bool HasZeroStandard() {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  return HasZeroStandard(method, measurement);
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+void ApplyZeroStandardRule() {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  ApplyZeroStandardRule(method, measurement);
 }

@@ -6,13 +6,17 @@
 // every other standard's signal on the same channel.
 #include "core/SampleRecords.h"
 
+class Measurement;
+class Method;
+
 // The first channel of channel configuration `config`: A for 0, 3, 4 and 6,
 // B for 1 and 5, C for 2; A for any other value.
 int FirstChannelOfConfig(int config);
 
 // True when StdList has a first standard whose concentration on the first
 // channel of the current configuration is exactly 0.
-bool HasZeroStandard();
+bool HasZeroStandard(Method& method, Measurement& measurement);
+bool HasZeroStandard();  // old form
 
 // The mean of the first `n` readings of `s` on channel `ch`, n being the
 // number of captures `s` holds; 0 without captures.
@@ -23,4 +27,5 @@ double CaptureMeanReading(const SAMPLE_PARAMS& s, int ch);
 // that holds captures, the zero standard gets 0 and every other measured
 // standard loses the mean of the zero standard's readings.  A zero standard
 // without captures gives no correction.  Concentrations are not touched.
-void ApplyZeroStandardRule();
+void ApplyZeroStandardRule(Method& method, Measurement& measurement);
+void ApplyZeroStandardRule();  // old form

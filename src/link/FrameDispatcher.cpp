@@ -2,7 +2,10 @@
 
 #include "link/TVtComm32.h"
 
-FrameDispatcher::FrameDispatcher(Status& status) { RegisterReplyParsers(*this, status); }
+FrameDispatcher::FrameDispatcher(Method& method, Measurement& measurement, Status& status,
+                                 std::atomic<bool>& linkMonitoring) {
+  RegisterReplyParsers(*this, method, measurement, status, linkMonitoring);
+}
 
 void FrameDispatcher::SetMainReplyHandler(int command, Handler handler) {
   main_[command & 0xFF] = std::move(handler);

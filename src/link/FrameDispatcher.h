@@ -11,6 +11,7 @@
 //
 // Runs on the receive thread.  Register handlers before the receive thread
 // starts (or while it is stopped).
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -18,14 +19,19 @@
 #include "link/CommandCodes.h"
 #include "link/LinkFrame.h"
 
+class Measurement;
+class Method;
+
 class TVtComm32;
 
 class FrameDispatcher {
  public:
   using Handler = std::function<void(const LinkFrame&)>;
 
-  // With the reply parsers of the link registered, writing into `status`.
-  explicit FrameDispatcher(Status& status);
+  // With the reply parsers of the link registered, writing into `status`,
+  // `method` (the instrument's numbers), `measurement` (the live points)
+  // and `linkMonitoring` (an answered link check).
+  FrameDispatcher(Method& method, Measurement& measurement, Status& status, std::atomic<bool>& linkMonitoring);
 
   // Parser of the main-unit reply to `command` (byte 2 of the reply; status
   // in byte 3, data from byte 4).
@@ -52,5 +58,6 @@ class FrameDispatcher {
 };
 
 // Registers the reply parsers of the link (ReplyParsers.cpp), writing into
-// `status`.
-void RegisterReplyParsers(FrameDispatcher& dispatcher, Status& status);
+// `status`, `method`, `measurement` and `linkMonitoring`.
+void RegisterReplyParsers(FrameDispatcher& dispatcher, Method& method, Measurement& measurement, Status& status,
+                          std::atomic<bool>& linkMonitoring);

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "core/Globals.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
@@ -42,7 +44,7 @@ bool SendFlows(TVtComm32* link, uint16_t carrier, uint16_t shield) {
 }
 
 // Without a link the texts are checked and stored and the send fails.
-bool ApplyGasFlowTexts(TVtComm32* link, const QString& carrierText, const QString& shieldText) {
+bool ApplyGasFlowTexts(Method& method, TVtComm32* link, const QString& carrierText, const QString& shieldText) {
   const auto carrier = FlowOf(carrierText);
   if (!carrier) {
     Box(kBadTextText);
@@ -53,7 +55,7 @@ bool ApplyGasFlowTexts(TVtComm32* link, const QString& carrierText, const QStrin
     return false;
   }
   const auto carrierFlow = static_cast<uint16_t>(*carrier);
-  std::atomic_ref<uint16_t>(SamplingParams.GasAmt).store(carrierFlow);
+  std::atomic_ref<uint16_t>(method.SamplingParams.GasAmt).store(carrierFlow);
 
   const auto shield = FlowOf(shieldText);
   if (!shield) {
@@ -65,7 +67,7 @@ bool ApplyGasFlowTexts(TVtComm32* link, const QString& carrierText, const QStrin
     return false;
   }
   const auto shieldFlow = static_cast<uint16_t>(*shield);
-  std::atomic_ref<uint16_t>(SamplingParams.PBGasAmt).store(shieldFlow);
+  std::atomic_ref<uint16_t>(method.SamplingParams.PBGasAmt).store(shieldFlow);
 
   bool sent = SendFlows(link, carrierFlow, shieldFlow);
   if (!sent && link) {
@@ -81,13 +83,26 @@ bool ApplyGasFlowTexts(TVtComm32* link, const QString& carrierText, const QStrin
 
 }  // namespace
 
-bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText) {
-  return ApplyGasFlowTexts(&instrument.Link(), carrierText, shieldText);
+bool ApplyGasFlowTexts(Instrument& instrument, Method& method, const QString& carrierText, const QString& shieldText) {
+  return ApplyGasFlowTexts(method, &instrument.Link(), carrierText, shieldText);
 }
 
-bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
+bool ApplyGasFlowsFromAnyThread(Instrument& instrument, Method& method,
                                 const std::function<std::pair<QString, QString>()>& readTexts) {
   std::pair<QString, QString> texts;
   if (readTexts) RunOnGuiThreadAndWait([&] { texts = readTexts(); });
-  return ApplyGasFlowTexts(instrument, texts.first, texts.second);
+  return ApplyGasFlowTexts(instrument, method, texts.first, texts.second);
+}
+
+// Old form: goes once every caller passes its Method.
+bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText) {
+  Method& method = OldMethod();
+  return ApplyGasFlowTexts(instrument, method, carrierText, shieldText);
+}
+
+// Old form: goes once every caller passes its Method.
+bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
+                                const std::function<std::pair<QString, QString>()>& readTexts) {
+  Method& method = OldMethod();
+  return ApplyGasFlowsFromAnyThread(instrument, method, readTexts);
 }

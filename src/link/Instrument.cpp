@@ -14,13 +14,27 @@ namespace {
 std::atomic<bool> g_exists{false};
 }  // namespace
 
-Instrument::Instrument() {
+Instrument::Instrument(Method& method, Measurement& measurement, Session& session)
+    : method_(method), measurement_(measurement), session_(session) {
+  Build();
+}
+
+Instrument::Instrument()
+    : oldMethod_(std::in_place, Method::OldNames{}),
+      oldMeasurement_(std::in_place, Measurement::OldNames{}),
+      oldSession_(std::in_place, Session::OldNames{}),
+      method_(*oldMethod_),
+      measurement_(*oldMeasurement_),
+      session_(*oldSession_) {
+  Build();
+}
+
+void Instrument::Build() {
   if (g_exists.exchange(true)) throw std::logic_error("only one Instrument may exist at a time");
-  LinkMonitoring = false;  // the watchdog watches once a link check was answered
   link_ = std::make_unique<TVtComm32>();
   link_->SetStatus(&status_);
   accessory_ = std::make_unique<TSAComm32>(link_.get());
-  thread_ = std::make_unique<TCommThread>(*link_, status_, true);
+  thread_ = std::make_unique<TCommThread>(method_, measurement_, session_, *link_, status_, true);
   // Runs after the parsers: the Status holds the frame's values already.
   thread_->Dispatcher().AddObserver([this](const LinkFrame& frame) { NoteFrame(frame); });
   thread_->SetConnectionObserver([this](bool connected) { NoteConnection(connected); });

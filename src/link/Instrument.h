@@ -8,10 +8,13 @@
 // reference to the main window, which hands it on to the pages and command
 // classes; a test makes a fresh one per case.
 //
-// At most one Instrument exists at a time (the receive side's stop and
-// watch flags of core/Globals.h are the program's).  Nothing else names its
-// parts: code that talks to the instrument is handed the Instrument.  A new
-// Instrument's Status holds the start values.
+// At most one Instrument exists at a time.  Nothing else names its parts:
+// code that talks to the instrument is handed the Instrument.  A new
+// Instrument's Status holds the start values.  The receive thread writes
+// the instrument's numbers into the Method's ReportInfo and the live points
+// into the Measurement, reads the filter of the Method and the run flags of
+// the Measurement, and the watchdog's question answers into the Session's
+// ExitRequested: the objects it is made with, which outlive it.
 //
 // Signals: StatusChanged after a status reply (a main-unit reply with data,
 // an accessory reply) or a read-back frame was written into the Status;
@@ -34,7 +37,11 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Status.h"
 #include "link/LinkFrame.h"
 
@@ -46,6 +53,9 @@ class Instrument : public QObject {
   Q_OBJECT
 
  public:
+  Instrument(Method& method, Measurement& measurement, Session& session);
+  // Old form: goes once every caller passes its Method, Measurement and
+  // Session (until then the Instrument works over the program-wide values).
   Instrument();
   ~Instrument() override;
   Instrument(const Instrument&) = delete;
@@ -75,13 +85,22 @@ class Instrument : public QObject {
   void LampInfoChanged(int channel);
 
  private:
+  // The constructors' common part.
+  void Build();
   // Receive thread: the signals a handled frame calls for.
   void NoteFrame(const LinkFrame& frame);
   // Emits ConnectionChanged when `connected` differs from what was told last.
   void NoteConnection(bool connected);
 
   std::atomic<bool> connectedTold_{false};
-  // Before the link and the threads, which are handed it.
+  // The old constructor's views over the program-wide values.
+  std::optional<::Method> oldMethod_;
+  std::optional<::Measurement> oldMeasurement_;
+  std::optional<::Session> oldSession_;
+  // Before the link and the threads, which are handed them.
+  ::Method& method_;
+  ::Measurement& measurement_;
+  ::Session& session_;
   ::Status status_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<TSAComm32> accessory_;

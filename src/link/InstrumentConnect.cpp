@@ -6,11 +6,15 @@
 
 #include "foundation/Clock.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/Instrument.h"
 #include "foundation/LogCategories.h"
 #include "link/ReplyParser.h"
+#include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 
 namespace {
@@ -24,12 +28,12 @@ constexpr char kPressureFormat[] = "Bottle Pressure:%.1f KPa";  // _PressStr
 
 constexpr int kElementNone = 11;
 
-void SetElement(int channel, uint16_t element) {
-  std::atomic_ref<uint16_t>(ChannelParams.Element[channel]).store(element);
+void SetElement(Method& method, int channel, uint16_t element) {
+  std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).store(element);
 }
 
-void SetChannelConfig(uint16_t config) {
-  std::atomic_ref<uint16_t>(ChannelParams.ChannelConfig).store(config);
+void SetChannelConfig(Method& method, uint16_t config) {
+  std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).store(config);
 }
 
 void NewMeasurement() {
@@ -40,10 +44,10 @@ int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 
 }  // namespace
 
-void SetOfflineState() {
-  SystemParams.InjectorSensorFlag = 1;
-  SetChannelConfig(0);
-  SetElement(0, kElementNone);
+void SetOfflineState(Method& method) {
+  method.SystemParams.InjectorSensorFlag = 1;
+  SetChannelConfig(method, 0);
+  SetElement(method, 0, kElementNone);
   NewMeasurement();
 }
 
@@ -68,25 +72,26 @@ bool ProbeGasSystem(Instrument& instrument) {
   return ok;
 }
 
-bool ConnectInstrument(Instrument& instrument, bool showPortMessage) {
+bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage) {
   TVtComm32& link = instrument.Link();
   Status& status = instrument.Status();
-  qCDebug(lcLink).noquote() << "connecting to the instrument on" << SystemParams.Port;
+  SYSTEM_PARAMS& system = method.SystemParams;
+  qCDebug(lcLink).noquote() << "connecting to the instrument on" << system.Port;
   link.Connected = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
   // on a silent port for a lost link and ask to reconnect or exit.
-  LinkMonitoring = false;
+  instrument.Thread().LinkMonitoring = false;
   link.SetActive(false);
-  link.SetPortA(SystemParams.Port);
+  link.SetPortA(system.Port);
 
   if (!link.Open()) {
-    if (showPortMessage) ShowMessageByCode(11, SystemParams.Port);
-    SetOfflineState();
+    if (showPortMessage) ShowMessageByCode(11, system.Port);
+    SetOfflineState(method);
     return false;
   }
   link.SetWaitComm();
-  LiveRingIndex.store(-1, std::memory_order_release);
+  measurement.LiveRingIndex.store(-1, std::memory_order_release);
   // Read-backs counted from here on come from this connection.
   uint32_t readbacksAtOpen[3];
   for (int k = 0; k < 3; ++k) readbacksAtOpen[k] = status.ReadbackFramesReceived[k].load(std::memory_order_acquire);
@@ -97,29 +102,30 @@ bool ConnectInstrument(Instrument& instrument, bool showPortMessage) {
   if (link.Contact() == 1) {
     Clock::Delay(1000);
     ShowMessageByCode(12);
-    SetOfflineState();
+    SetOfflineState(method);
     return false;
   }
 
   ProbeFlowPath(instrument);
   ProbeGasSystem(instrument);
 
-  SystemParams.InjectorSensorFlag = status.InstrumentStatus.InjectorSensorsPresent.load();
+  system.InjectorSensorFlag = status.InstrumentStatus.InjectorSensorsPresent.load();
 
   // The method takes the instrument's values only from read-backs of this
   // connection; a kind that did not arrive yet leaves the method's values
   // (zeros or an earlier instrument's values are no reading).
-  if (arrived(2)) LampParams.HV = TruncTenth(status.HighVoltageReadback.load());
+  LAMP_PARAMS& lamps = method.LampParams;
+  if (arrived(2)) lamps.HV = TruncTenth(status.HighVoltageReadback.load());
   for (int i = 0; i < 3; ++i) {
     if (!arrived(i < 2 ? 0 : 1)) continue;  // A and B come in kind 16, C in kind 32
-    LampParams.MainCurrent[i] = TruncTenth(status.LampCurrentReadback[i].load());
-    LampParams.AuxCurrent[i] = TruncTenth(status.LampCurrentReadback[i + 3].load());
+    lamps.MainCurrent[i] = TruncTenth(status.LampCurrentReadback[i].load());
+    lamps.AuxCurrent[i] = TruncTenth(status.LampCurrentReadback[i + 3].load());
   }
 
   link.Connected = true;
-  int mode = DetectChannelMode(instrument);
+  int mode = DetectChannelMode(instrument, method);
   if (mode < 0) mode = 255;
-  SetChannelConfig(static_cast<uint16_t>(mode));
+  SetChannelConfig(method, static_cast<uint16_t>(mode));
   status.DetectedChannelMode = mode;
 
   NewMeasurement();
@@ -133,14 +139,14 @@ int ChannelModeOf(bool a, bool b, bool c) {
   return kMode[mask];
 }
 
-void TakeReportedElements(Instrument& instrument) {
+void TakeReportedElements(Instrument& instrument, Method& method) {
   for (int channel = 0; channel < 3; ++channel) {
     const int element = instrument.Status().ReportedElement[channel].exchange(-1);
-    if (element >= 0) SetElement(channel, static_cast<uint16_t>(element));
+    if (element >= 0) SetElement(method, channel, static_cast<uint16_t>(element));
   }
 }
 
-int DetectChannelMode(Instrument& instrument) {
+int DetectChannelMode(Instrument& instrument, Method& method) {
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
     const ExchangeResult r = instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
@@ -150,7 +156,7 @@ int DetectChannelMode(Instrument& instrument) {
       continue;
     if (r.Done()) {
       Clock::Delay(300);
-      TakeReportedElements(instrument);
+      TakeReportedElements(instrument, method);
       const int code = instrument.Status().LastElementCode.load();
       present[n - 1] = code >= 1 && code <= 11;
     } else if (r.error != LinkError::None || r.status != StatusNotAvailable) {
@@ -170,8 +176,8 @@ void ShowBottlePressure(Instrument& instrument) {
   });
 }
 
-void ResetSamplerNeedle(Instrument& instrument) {
-  if (MeasureParams.IsASC == 0) return;
+void ResetSamplerNeedle(Instrument& instrument, Method& method) {
+  if (method.MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
   const auto initSampler = [&link] {
     return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20);
@@ -198,10 +204,10 @@ void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& st
     instrument.Link().Exchange([](LinkCommands& c) { return c.ReadInjectorLevels(1); }, 2);
 }
 
-int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
+int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel) {
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
-  const auto reading = [channel] { return LivePoint.Get(channel - 1); };
+  const auto reading = [channel, &measurement] { return measurement.LivePoint.Get(channel - 1); };
   const auto stopButton = [](bool enabled) {
     RunOnGuiThread([enabled] {
       if (IConnectHost* host = ConnectHost()) host->SetStopButtonEnabled(enabled);
@@ -261,4 +267,38 @@ int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
 
   stopButton(true);
   return result;
+}
+
+// Old form: goes once every caller passes its Method and Measurement.
+bool ConnectInstrument(Instrument& instrument, bool showPortMessage) {
+  Method& method = OldMethod();
+  Measurement measurement{Measurement::OldNames{}};
+  return ConnectInstrument(instrument, method, measurement, showPortMessage);
+}
+
+// Old form: goes once every caller passes its Method.
+void SetOfflineState() { Method& method = OldMethod(); SetOfflineState(method); }
+
+// Old form: goes once every caller passes its Method.
+int DetectChannelMode(Instrument& instrument) {
+  Method& method = OldMethod();
+  return DetectChannelMode(instrument, method);
+}
+
+// Old form: goes once every caller passes its Method.
+void TakeReportedElements(Instrument& instrument) {
+  Method& method = OldMethod();
+  TakeReportedElements(instrument, method);
+}
+
+// Old form: goes once every caller passes its Method.
+void ResetSamplerNeedle(Instrument& instrument) {
+  Method& method = OldMethod();
+  ResetSamplerNeedle(instrument, method);
+}
+
+// Old form: goes once every caller passes its Measurement.
+int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
+  Measurement measurement{Measurement::OldNames{}};
+  return AutoAdjustReferenceLight(instrument, measurement, channel);
 }

@@ -12,6 +12,8 @@
 #include <functional>
 
 class Instrument;
+class Measurement;
+class Method;
 
 // Opens the port named by the Port setting, makes contact and records which
 // parts of the instrument answer: flow path and gas system, injector
@@ -19,11 +21,13 @@ class Instrument;
 // that carry a lamp.  True when contact was made.  Without contact (or when
 // the port cannot be opened, with message 11 only when `showPortMessage`)
 // the program goes into its offline state and the result is false.
-bool ConnectInstrument(Instrument& instrument, bool showPortMessage);
+bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage);
+bool ConnectInstrument(Instrument& instrument, bool showPortMessage);  // old form
 
 // The offline state after a failed connect: injector sensors assumed,
 // channel A alone, no element on channel A, and a new measurement.
-void SetOfflineState();
+void SetOfflineState(Method& method);
+void SetOfflineState();  // old form
 
 // Probes run by ConnectInstrument; each sets its presence flag and shows its
 // error box when the part is silent.  True when the part answered.
@@ -33,11 +37,13 @@ bool ProbeGasSystem(Instrument& instrument);
 // Channel mode from the lamps found: 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C,
 // 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
 // -255 when no channel carries a lamp.
-int DetectChannelMode(Instrument& instrument);
+int DetectChannelMode(Instrument& instrument, Method& method);
+int DetectChannelMode(Instrument& instrument);  // old form
 // Moves the elements the lamp-information replies reported
 // (ReportedElement) into ChannelParams.Element.  GUI thread: the method's
 // records are written there only, so the windows read them without locks.
-void TakeReportedElements(Instrument& instrument);
+void TakeReportedElements(Instrument& instrument, Method& method);
+void TakeReportedElements(Instrument& instrument);  // old form
 // The channel mode of the presence of lamps in channels A, B and C (-255
 // for none).
 int ChannelModeOf(bool a, bool b, bool c);
@@ -48,7 +54,8 @@ void ShowBottlePressure(Instrument& instrument);
 
 // Brings the auto sampler's needle to its rest position and initialises the
 // sampler when the instrument asks for it; nothing without auto sampler.
-void ResetSamplerNeedle(Instrument& instrument);
+void ResetSamplerNeedle(Instrument& instrument, Method& method);
+void ResetSamplerNeedle(Instrument& instrument);  // old form
 
 // Reads the liquid levels of the flow path and of the injector, as far as
 // they are present; the replies update LevelFlags.  With `stop`, no
@@ -71,4 +78,5 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // Moves the reference light motor of `channel` (1-3) until the channel's
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.
-int AutoAdjustReferenceLight(Instrument& instrument, int channel);
+int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel);
+int AutoAdjustReferenceLight(Instrument& instrument, int channel);  // old form

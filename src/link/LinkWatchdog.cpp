@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/Globals.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
@@ -42,7 +43,9 @@ void SetAutoConnectTrigger(std::function<void()> trigger) {
   Trigger() = std::move(trigger);
 }
 
-LinkWatchdog::LinkWatchdog(TVtComm32& link, Status& status) : link_(link), status_(status) {}
+LinkWatchdog::LinkWatchdog(Session& session, TVtComm32& link, Status& status, const std::atomic<bool>& receiveStop,
+                           std::atomic<bool>& linkMonitoring)
+    : session_(session), link_(link), status_(status), receiveStop_(receiveStop), linkMonitoring_(linkMonitoring) {}
 
 LinkWatchdog::~LinkWatchdog() { StopAndJoin(); }
 
@@ -81,10 +84,10 @@ void LinkWatchdog::Notice() {
 }
 
 bool LinkWatchdog::Watchable() const {
-  return link_.Connected && LinkMonitoring && status_.LastReceiveTick.load() > 0;
+  return link_.Connected && linkMonitoring_ && status_.LastReceiveTick.load() > 0;
 }
 
-bool LinkWatchdog::Stopping() const { return stop_ || ReceiveStop || link_.Closing; }
+bool LinkWatchdog::Stopping() const { return stop_ || receiveStop_ || link_.Closing; }
 
 void LinkWatchdog::Nap(int64_t ms) {
   std::unique_lock lock(napMutex_);
@@ -113,7 +116,7 @@ void LinkWatchdog::WaitForWork() {
 
 void LinkWatchdog::Run() {
   while (!Stopping()) {
-    if (link_.Connected && LinkMonitoring) Check();
+    if (link_.Connected && linkMonitoring_) Check();
     WaitForWork();
   }
 }
@@ -129,7 +132,7 @@ void LinkWatchdog::Check() {
     // The check is an exchange like any other: wait for the running one,
     // which may well have brought a frame meanwhile.
     TVtComm32::ExchangeHold hold(link_);
-    if (Stopping() || !silent() || !link_.Connected || !LinkMonitoring) return;
+    if (Stopping() || !silent() || !link_.Connected || !linkMonitoring_) return;
     checking_ = true;
     result = link_.Exchange([](LinkCommands& c) { return c.CheckLink(2); }, 2);
     checking_ = false;
@@ -142,14 +145,14 @@ void LinkWatchdog::Check() {
     qCWarning(lcLink) << "watchdog: no answer to the link check after" << kSilenceMs
                       << "ms of silence (" << LinkErrorName(result.error) << "); link marked down";
     link_.Connected = false;
-    LinkMonitoring = false;
+    linkMonitoring_ = false;
     // Asked on the GUI thread; this thread waits for the answer.
     const int answer = ShowMessageByCode(57);
     if (answer == IDYES) {
-      ExitRequested = false;
+      session_.ExitRequested = false;
       RunTriggerOnGuiThread();
     } else if (answer == IDNO) {
-      ExitRequested = true;
+      session_.ExitRequested = true;
       RunTriggerOnGuiThread();
     }
   }

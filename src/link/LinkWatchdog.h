@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+class Session;
 class TVtComm32;
 
 // What Yes and No of message 57 start on the GUI thread (the main window
@@ -29,8 +30,12 @@ class LinkWatchdog {
  public:
   static constexpr int64_t kSilenceMs = 3000;
 
-  // Watches the frames counted in `status` (its LastReceiveTick).
-  LinkWatchdog(TVtComm32& link, Status& status);
+  // Watches the frames counted in `status` (its LastReceiveTick) while
+  // `linkMonitoring` is set, and ends with `receiveStop` (the receive
+  // thread's flags).  The answer to message 57 goes into the session's
+  // ExitRequested.
+  LinkWatchdog(Session& session, TVtComm32& link, Status& status, const std::atomic<bool>& receiveStop,
+               std::atomic<bool>& linkMonitoring);
   ~LinkWatchdog();  // stops and joins
   LinkWatchdog(const LinkWatchdog&) = delete;
   LinkWatchdog& operator=(const LinkWatchdog&) = delete;
@@ -61,8 +66,11 @@ class LinkWatchdog {
   // The link is connected and monitored, and a frame has come.
   bool Watchable() const;
 
+  Session& session_;
   TVtComm32& link_;
   Status& status_;
+  const std::atomic<bool>& receiveStop_;
+  std::atomic<bool>& linkMonitoring_;
   std::thread thread_;
   std::mutex napMutex_;
   std::condition_variable napWake_;

@@ -5,6 +5,8 @@
 
 #include "core/Globals.h"
 #include "core/LiveRing.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/Clock.h"
 #include "link/LiveHandOver.h"
 
@@ -24,43 +26,43 @@ bool AnyAbove(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
 
 // The mean of the last 50 ring points of channel i, counting back from the
 // newest slot and wrapping below slot 0 to the end of the ring.
-double MeanOfLastRingPoints(int i) {
-  const int newest = LiveRingIndex.load(std::memory_order_relaxed);
+double MeanOfLastRingPoints(Measurement& measurement, int i) {
+  const int newest = measurement.LiveRingIndex.load(std::memory_order_relaxed);
   double sum = 0.0;
   for (int n = 0; n < kMeanPoints; ++n) {
     const int slot = ((newest - n) % LiveRingLength + LiveRingLength) % LiveRingLength;
-    sum += LiveRing[slot].Get(i);
+    sum += measurement.LiveRing[slot].Get(i);
   }
   return 0.02 * sum;
 }
 
 // The smoothing base of this frame: the point itself right after the ring
 // was reset, otherwise the last point that was stored.
-DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(const DOUBLE_CHANNEL_DATA_STRUCT& point) {
-  return LiveRingIndex.load(std::memory_order_relaxed) < 0 ? point : LastStoredPoint;
+DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  return measurement.LiveRingIndex.load(std::memory_order_relaxed) < 0 ? point : measurement.LastStoredPoint;
 }
 
-void Store(const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
-  StoreRingPoint(p, p, tick);
-  LivePointRejected = false;
+void Store(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
+  StoreRingPoint(measurement, p, p, tick);
+  measurement.LivePointRejected = false;
 }
 
-// Whether a restart set ahead (ShapingRestartAtTick) is due for a point
+// Whether a restart set ahead (measurement.ShapingRestartAtTick) is due for a point
 // that came in at `tick`; clears it when so.
-bool RestartDue(int64_t tick) {
-  int64_t at = ShapingRestartAtTick.load();
-  return at >= 0 && tick >= at && ShapingRestartAtTick.compare_exchange_strong(at, -1);
+bool RestartDue(Measurement& measurement, int64_t tick) {
+  int64_t at = measurement.ShapingRestartAtTick.load();
+  return at >= 0 && tick >= at && measurement.ShapingRestartAtTick.compare_exchange_strong(at, -1);
 }
 
 // Copies of the unsmoothed point for the lists the measurement and the
 // light monitoring asked for.  The flags are tested under the lists' lock:
 // the light monitoring clears a flag under the same lock before it takes its
 // list, so no point is appended once the list was taken.
-void FillCaptureLists(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
-  std::lock_guard guard(LiveListsMutex);
-  if (CaptureEnabled.load() != 0 && RealTimeScanOn.load() == 0) CaptureList.Add(p);
-  if (CaptureReferenceLight.load() != 0) ReferenceLightList.Add(p);
-  if (CaptureSampleLight.load() != 0) SampleLightList.Add(p);
+void FillCaptureLists(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p) {
+  std::lock_guard guard(measurement.LiveListsMutex);
+  if (measurement.CaptureEnabled.load() != 0 && measurement.RealTimeScanOn.load() == 0) measurement.CaptureList.Add(p);
+  if (measurement.CaptureReferenceLight.load() != 0) measurement.ReferenceLightList.Add(p);
+  if (measurement.CaptureSampleLight.load() != 0) measurement.SampleLightList.Add(p);
 }
 
 }  // namespace
@@ -74,75 +76,77 @@ uint16_t Truncate16(double x) {
 
 void SetPointMadeHook(std::function<void()> hook) { g_pointMadeHook = std::move(hook); }
 
-bool MakeLivePoint(const LinkFrame& f) {
+bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f) {
   // From here on the point is in the making: a collection of ring points
   // that starts now does not take it.
   BeginRingPoint();
-  for (int i = 0; i < 3; ++i) RawSample.Set(i, ReadU16(f, 3 + 2 * i));
-  LivePointRejected = true;
-  const double k = FilterParams.Filter.load();
+  for (int i = 0; i < 3; ++i) measurement.RawSample.Set(i, ReadU16(f, 3 + 2 * i));
+  measurement.LivePointRejected = true;
+  const double k = method.FilterParams.Filter.load();
   // The moment the point came in: its ring slot keeps it, and a restart set
   // ahead for a moment applies to the first point from then on.
   const int64_t tick = Clock::TickCount();
 
   DOUBLE_CHANNEL_DATA_STRUCT live;
-  switch (FilterParams.FilterType.load()) {
+  switch (method.FilterParams.FilterType.load()) {
     case 0: {
-      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1));
-      LivePoint.Store(live);
-      if (!AnyAbove(live)) Store(live, tick);
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(measurement.RawSample.Get(i) * 0.1));
+      measurement.LivePoint.Store(live);
+      if (!AnyAbove(live)) Store(measurement, live, tick);
       break;
     }
     case 1: {
-      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1));
-      PreviousPoint = SmoothingBase(live);
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(measurement.RawSample.Get(i) * 0.1));
+      measurement.PreviousPoint = SmoothingBase(measurement, live);
       for (int step = 0; step < 2; ++step)
         for (int i = 0; i < 3; ++i)
-          live.Set(i, Truncate16(Truncate16(PreviousPoint.Get(i)) * (1.0 - k) + live.Get(i) * k));
-      LivePoint.Store(live);
+          live.Set(i, Truncate16(Truncate16(measurement.PreviousPoint.Get(i)) * (1.0 - k) + live.Get(i) * k));
+      measurement.LivePoint.Store(live);
       if (!AnyAbove(live)) {
-        LastStoredPoint = live;
-        Store(live, tick);
+        measurement.LastStoredPoint = live;
+        Store(measurement, live, tick);
       }
       break;
     }
     case 2: {
-      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(RawSample.Get(i) * 0.1 / 3 - 100));
+      for (int i = 0; i < 3; ++i) live.Set(i, static_cast<float>(measurement.RawSample.Get(i) * 0.1 / 3 - 100));
       DOUBLE_CHANNEL_DATA_STRUCT second = live;
-      PreviousPoint = SmoothingBase(live);
+      measurement.PreviousPoint = SmoothingBase(measurement, live);
       // The restart flags hold for the whole frame: all three channels
       // start afresh, then the flags are cleared once.
-      bool restart = ShapingRestart.exchange(0) != 0;
-      bool fromAverage = restart && ShapingFromAverage.exchange(0) != 0;
-      if (RestartDue(tick)) restart = fromAverage = true;
+      bool restart = measurement.ShapingRestart.exchange(0) != 0;
+      bool fromAverage = restart && measurement.ShapingFromAverage.exchange(0) != 0;
+      if (RestartDue(measurement, tick)) restart = fromAverage = true;
       for (int i = 0; i < 3; ++i) {
         if (fromAverage)
-          second.Set(i, static_cast<float>(MeanOfLastRingPoints(i)));
+          second.Set(i, static_cast<float>(MeanOfLastRingPoints(measurement, i)));
         else if (!restart)
-          second.Set(i, static_cast<float>(PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
+          second.Set(i, static_cast<float>(measurement.PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
       }
       if (g_pointMadeHook) g_pointMadeHook();
-      LivePoint.Store(live);
-      SecondLivePoint.Store(second);
+      measurement.LivePoint.Store(live);
+      measurement.SecondLivePoint.Store(second);
       if (!AnyAbove(live)) {
-        LastStoredPoint = second;
-        Store(second, tick);
+        measurement.LastStoredPoint = second;
+        Store(measurement, second, tick);
       }
       break;
     }
     default:
       return false;
   }
-  FillCaptureLists(live);
-  return !LivePointRejected.load();
+  FillCaptureLists(measurement, live);
+  return !measurement.LivePointRejected.load();
 }
 
-void HandleLiveFrame(const LinkFrame& frame) {
-  const bool stored = MakeLivePoint(frame);
+void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame) {
+  const bool stored = MakeLivePoint(method, measurement, frame);
   bool guiWoken = false;
-  if (ReadingActive.load() == 1 && stored && RunDisplay.load() == 1 && Measuring.load() == 1)
-    guiWoken = HandOverShowAndStoreLivePoint();
-  if (RealTimeScanOn.load() != 0 && DoubleBeamMode.load() == 0) guiWoken = HandOverShowLivePoint() || guiWoken;
+  if (measurement.ReadingActive.load() == 1 && stored && measurement.RunDisplay.load() == 1 &&
+      measurement.Measuring.load() == 1)
+    guiWoken = HandOverShowAndStoreLivePoint(measurement);
+  if (measurement.RealTimeScanOn.load() != 0 && measurement.DoubleBeamMode.load() == 0)
+    guiWoken = HandOverShowLivePoint(measurement) || guiWoken;
   // A collection of ring points waiting on the GUI thread wakes for the new
   // point; a drawing handed over for it has woken that thread already.
   if (stored && !guiWoken) WakeRingWaiters();

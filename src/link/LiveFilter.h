@@ -24,6 +24,9 @@
 
 #include "link/LinkFrame.h"
 
+class Measurement;
+class Method;
+
 namespace LiveFilter {
 
 // Points above this on any channel are not stored.
@@ -32,7 +35,7 @@ constexpr float kRejectAbove = 14500.0f;
 // Makes the point of one live frame: scaling, filtering, the ring store and
 // the capture lists.  Returns true when the point entered the ring.  Does
 // not hand anything to the GUI thread.
-bool MakeLivePoint(const LinkFrame& frame);
+bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& frame);
 
 // MakeLivePoint, then the hand-over to the sample page: a stored point of a
 // shown reading (ReadingActive, RunDisplay and Measuring set) is drawn and
@@ -41,7 +44,7 @@ bool MakeLivePoint(const LinkFrame& frame);
 // (link/LiveHandOver.h) and this thread goes on; a stored point not handed
 // over wakes a collection of ring points waiting on the GUI thread
 // (WakeRingWaiters).
-void HandleLiveFrame(const LinkFrame& frame);
+void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& frame);
 
 // Test hook: runs on the thread that makes a floating-point-shaped point,
 // after the point was made (its restart flags read) and before it is

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "link/ILivePointSink.h"
 
 namespace {
@@ -21,13 +22,15 @@ ILivePointSink* ShowingSink() {
   return (sink && sink->ShowLive()) ? sink : nullptr;
 }
 
-int NewestSlot() { return LiveRingIndex.load(std::memory_order_acquire); }
+int NewestSlot(Measurement& measurement) { return measurement.LiveRingIndex.load(std::memory_order_acquire); }
 
-// A point handed over and not drawn yet; `store`: also appended to
-// ReadingPointList.
+// A point handed over and not drawn yet; `store`: also appended to the
+// ReadingPointList of `measurement`, which outlives the receive thread.
 struct QueuedPoint {
   DOUBLE_CHANNEL_DATA_STRUCT point;
   bool store = false;
+  TDoubleChannelDataList* readingPoints = nullptr;
+  std::mutex* listsMutex = nullptr;
 };
 
 std::mutex g_queueMutex;
@@ -40,24 +43,25 @@ void Draw(const QueuedPoint& queued) {
   if (!sink) return;
   sink->AddReading(queued.point);
   if (!queued.store) return;
-  std::lock_guard guard(LiveListsMutex);
-  ReadingPointList.Add(queued.point);
+  std::lock_guard guard(*queued.listsMutex);
+  queued.readingPoints->Add(queued.point);
 }
 
 // Receive thread: queues the newest slot's point; posts the delivery when
 // none is on its way.
-bool HandOver(bool store) {
+bool HandOver(Measurement& measurement, bool store) {
   if (!g_sink.load()) return false;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
   if (QThread::currentThread() == app->thread()) {
     DeliverLivePoints();
-    store ? ShowAndStoreLivePoint() : ShowLivePoint();
+    store ? ShowAndStoreLivePoint(measurement) : ShowLivePoint(measurement);
     return false;
   }
-  const int slot = NewestSlot();
+  const int slot = NewestSlot(measurement);
   if (slot < 0) return false;
-  const QueuedPoint queued{store ? SecondLiveRing[slot].Load() : LiveRing[slot].Load(), store};
+  const QueuedPoint queued{store ? measurement.SecondLiveRing[slot].Load() : measurement.LiveRing[slot].Load(), store,
+                           &measurement.ReadingPointList, &measurement.LiveListsMutex};
   bool post;
   {
     std::lock_guard lock(g_queueMutex);
@@ -73,21 +77,21 @@ bool HandOver(bool store) {
 void SetLivePointSink(ILivePointSink* sink) { g_sink = sink; }
 ILivePointSink* LivePointSink() { return g_sink.load(); }
 
-void ShowLivePoint() {
+void ShowLivePoint(Measurement& measurement) {
   ILivePointSink* sink = ShowingSink();
-  const int slot = NewestSlot();
+  const int slot = NewestSlot(measurement);
   if (!sink || slot < 0) return;
-  sink->AddReading(LiveRing[slot].Load());
+  sink->AddReading(measurement.LiveRing[slot].Load());
 }
 
-void ShowAndStoreLivePoint() {
+void ShowAndStoreLivePoint(Measurement& measurement) {
   ILivePointSink* sink = ShowingSink();
-  const int slot = NewestSlot();
+  const int slot = NewestSlot(measurement);
   if (!sink || slot < 0) return;
-  const DOUBLE_CHANNEL_DATA_STRUCT point = SecondLiveRing[slot].Load();
+  const DOUBLE_CHANNEL_DATA_STRUCT point = measurement.SecondLiveRing[slot].Load();
   sink->AddReading(point);
-  std::lock_guard guard(LiveListsMutex);
-  ReadingPointList.Add(point);
+  std::lock_guard guard(measurement.LiveListsMutex);
+  measurement.ReadingPointList.Add(point);
 }
 
 void DeliverLivePoints() {
@@ -132,6 +136,6 @@ bool RunOnGuiThreadAndWait(const std::function<void()>& routine) {
   return posted;
 }
 
-bool HandOverShowLivePoint() { return HandOver(false); }
+bool HandOverShowLivePoint(Measurement& measurement) { return HandOver(measurement, false); }
 
-bool HandOverShowAndStoreLivePoint() { return HandOver(true); }
+bool HandOverShowAndStoreLivePoint(Measurement& measurement) { return HandOver(measurement, true); }

@@ -14,6 +14,7 @@
 #include <functional>
 
 class ILivePointSink;
+class Measurement;
 
 // GUI thread: the page that draws live points, or null when there is none
 // (the page removes itself before it is destroyed).
@@ -21,10 +22,10 @@ void SetLivePointSink(ILivePointSink* sink);
 ILivePointSink* LivePointSink();
 
 // GUI thread: when the page shows live points, draws LiveRing[index].
-void ShowLivePoint();
+void ShowLivePoint(Measurement& measurement);
 // GUI thread: when the page shows live points, draws SecondLiveRing[index]
 // and appends a copy of it to ReadingPointList.
-void ShowAndStoreLivePoint();
+void ShowAndStoreLivePoint(Measurement& measurement);
 
 // GUI thread: draws the points handed over and not drawn yet, oldest first
 // (those of the reading also appended to ReadingPointList, as above).
@@ -39,5 +40,5 @@ bool RunOnGuiThreadAndWait(const std::function<void()>& routine);
 // and returns at once; nothing happens while no page is registered.  True
 // when the point was queued (the GUI thread's event loop has been woken for
 // the queue's delivery, which has not run yet).
-bool HandOverShowLivePoint();
-bool HandOverShowAndStoreLivePoint();
+bool HandOverShowLivePoint(Measurement& measurement);
+bool HandOverShowAndStoreLivePoint(Measurement& measurement);

@@ -1,6 +1,7 @@
 #include "link/ReplyParser.h"
 
 #include "core/Globals.h"
+#include "core/Method.h"
 #include "link/CommandCodes.h"
 #include "link/FrameDispatcher.h"
 #include "link/LiveFilter.h"
@@ -78,12 +79,12 @@ void ParseLiquidLevels(Status& st, const LinkFrame& f) {
 }
 
 // Replies of the accessory's main board (module 40).
-void ParseAccessoryBoard(Status& st, const LinkFrame& f) {
+void ParseAccessoryBoard(Method& method, Status& st, const LinkFrame& f) {
   LEVEL_FLAGS& levels = st.LevelFlags;
   ACCESSORY_STATUS& accessory = st.AccessoryStatus;
   switch (BoardCommand(f[3])) {
     case BoardCommand::ReadSerial:
-      ReportInfo.SetInstSerial(ReplyParser::AccessorySerialText(f));
+      method.ReportInfo.SetInstSerial(ReplyParser::AccessorySerialText(f));
       break;
     case BoardCommand::ReadValue27:
       accessory.Value27 = BE(f, 5) * 0.1;
@@ -188,7 +189,7 @@ bool HasMainUnitData(int command) {
   }
 }
 
-void ParseMainUnitReply(Status& st, const LinkFrame& f) {
+void ParseMainUnitReply(Method& method, Status& st, std::atomic<bool>& linkMonitoring, const LinkFrame& f) {
   INSTRUMENT_STATUS& s = st.InstrumentStatus;
   INSTRUMENT_READINGS& r = st.InstrumentReadings;
   switch (MainCommand(f[2])) {
@@ -214,10 +215,10 @@ void ParseMainUnitReply(Status& st, const LinkFrame& f) {
     case MainCommand::CheckLink:
       s.InjectorSensorsPresent = f[5] != 0;
       s.AuxiliaryPowerOn = f[6] != 0;
-      LinkMonitoring = true;
+      linkMonitoring = true;
       break;
     case MainCommand::ReadSerialNumber:
-      ReportInfo.SetInstNum(InstrumentNumberText(f));
+      method.ReportInfo.SetInstNum(InstrumentNumberText(f));
       for (int i = 0; i < 8; ++i) st.SerialBytes[i] = f[4 + i];
       break;
     case MainCommand::ReadVersion:
@@ -239,7 +240,7 @@ void ParseMainUnitReply(Status& st, const LinkFrame& f) {
       st.NeedleState = f[4];
       break;
     case MainCommand::ReadSampleNumber:
-      ReportInfo.SetSampNum(SampleNumberText(f));
+      method.ReportInfo.SetSampNum(SampleNumberText(f));
       break;
     case MainCommand::ReadValue146:
       r.Value146 = BE(f, 4) * 0.1;
@@ -265,10 +266,10 @@ void ParseMainUnitReply(Status& st, const LinkFrame& f) {
   }
 }
 
-void ParseAccessoryReply(Status& st, const LinkFrame& f) {
+void ParseAccessoryReply(Method& method, Status& st, const LinkFrame& f) {
   if (f[3] == Code(BoardCommand::ReadValue45)) st.AccessoryStatus.Value45 = f[5];
   if (f[2] == kAccessoryAddress)
-    ParseAccessoryBoard(st, f);
+    ParseAccessoryBoard(method, st, f);
   else
     ParseAccessoryModule(st, f);
 }
@@ -301,14 +302,19 @@ void ParseReadback(Status& st, const LinkFrame& f) {
   }
 }
 
-void Register(FrameDispatcher& d, Status& st) {
+void Register(FrameDispatcher& d, Method& method, Measurement& measurement, Status& st,
+              std::atomic<bool>& linkMonitoring) {
   for (int command = 0; command < 256; ++command)
     if (HasMainUnitData(command))
-      d.SetMainReplyHandler(command, [&st](const LinkFrame& f) { ParseMainUnitReply(st, f); });
-  d.SetAccessoryReplyHandler([&st](const LinkFrame& f) { ParseAccessoryReply(st, f); });
+      d.SetMainReplyHandler(command, [&method, &st, &linkMonitoring](const LinkFrame& f) {
+        ParseMainUnitReply(method, st, linkMonitoring, f);
+      });
+  d.SetAccessoryReplyHandler([&method, &st](const LinkFrame& f) { ParseAccessoryReply(method, st, f); });
   for (StreamKind kind : {StreamKind::LampCurrentsAB, StreamKind::LampCurrentsC, StreamKind::VoltageTemperatureGas})
     d.SetStreamHandler(kind, [&st](const LinkFrame& f) { ParseReadback(st, f); });
-  d.SetStreamHandler(StreamKind::LivePoint, LiveFilter::HandleLiveFrame);
+  d.SetStreamHandler(StreamKind::LivePoint, [&method, &measurement](const LinkFrame& f) {
+    LiveFilter::HandleLiveFrame(method, measurement, f);
+  });
 }
 
 }  // namespace ReplyParser

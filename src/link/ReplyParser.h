@@ -23,6 +23,8 @@
 #include "link/LinkFrame.h"
 
 class FrameDispatcher;
+class Measurement;
+class Method;
 
 // Items of the lamp information (second data byte of command 34).
 enum LampInfoItem : uint8_t {
@@ -39,11 +41,13 @@ enum LampInfoItem : uint8_t {
 namespace ReplyParser {
 
 // Data of a main-unit reply (status 0 or 18).  Commands without data to
-// take change nothing.
-void ParseMainUnitReply(Status& status, const LinkFrame& frame);
+// take change nothing.  The serial and sample numbers go into the method's
+// ReportInfo; an answered link check sets `linkMonitoring`.
+void ParseMainUnitReply(Method& method, Status& status, std::atomic<bool>& linkMonitoring, const LinkFrame& frame);
 
-// Data of an accessory reply (status 0).
-void ParseAccessoryReply(Status& status, const LinkFrame& frame);
+// Data of an accessory reply (status 0); its serial number goes into the
+// method's ReportInfo.
+void ParseAccessoryReply(Method& method, Status& status, const LinkFrame& frame);
 
 // Read-backs of the unsolicited stream: kind 16 (lamp currents of A and B),
 // 32 (lamp currents of C), 48 (high voltage, atomizer temperature, gas
@@ -62,8 +66,10 @@ QString AccessorySerialText(const LinkFrame& frame);   // accessory 40/13
 // The main-unit commands whose replies carry data.
 bool HasMainUnitData(int command);
 
-// Hands the parsers above, writing into `status`, and the live-point
-// handling of LiveFilter, to the dispatcher of the receive thread.
-void Register(FrameDispatcher& dispatcher, Status& status);
+// Hands the parsers above, writing into `status`, `method` and
+// `linkMonitoring`, and the live-point handling of LiveFilter (into
+// `measurement`), to the dispatcher of the receive thread.
+void Register(FrameDispatcher& dispatcher, Method& method, Measurement& measurement, Status& status,
+              std::atomic<bool>& linkMonitoring);
 
 }  // namespace ReplyParser

@@ -8,15 +8,18 @@ namespace {
 
 // Link check: injector sensors, auxiliary power; the link is alive, so the
 // watchdog watches it from now on.
-void ParseCheckLink(Status& status, const LinkFrame& f) {
+void ParseCheckLink(Status& status, std::atomic<bool>& linkMonitoring, const LinkFrame& f) {
   status.InstrumentStatus.InjectorSensorsPresent = f[5] != 0;
   status.InstrumentStatus.AuxiliaryPowerOn = f[6] != 0;
-  LinkMonitoring = true;
+  linkMonitoring = true;
 }
 
 }  // namespace
 
-void RegisterReplyParsers(FrameDispatcher& d, Status& status) {
-  ReplyParser::Register(d, status);
-  d.SetMainReplyHandler(MainCommand::CheckLink, [&status](const LinkFrame& f) { ParseCheckLink(status, f); });
+void RegisterReplyParsers(FrameDispatcher& d, Method& method, Measurement& measurement, Status& status,
+                          std::atomic<bool>& linkMonitoring) {
+  ReplyParser::Register(d, method, measurement, status, linkMonitoring);
+  d.SetMainReplyHandler(MainCommand::CheckLink, [&status, &linkMonitoring](const LinkFrame& f) {
+    ParseCheckLink(status, linkMonitoring, f);
+  });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"
 #include "link/LinkWatchdog.h"
@@ -40,8 +41,13 @@ constexpr int kRestLeastMs = 2;
 
 }  // namespace
 
-TCommThread::TCommThread(TVtComm32& link, Status& status, bool createSuspended)
-    : link_(link), status_(status), dispatcher_(status) {
+TCommThread::TCommThread(Method& method, Measurement& measurement, Session& session, TVtComm32& link, Status& status,
+                         bool createSuspended)
+    : measurement_(measurement),
+      session_(session),
+      link_(link),
+      status_(status),
+      dispatcher_(method, measurement, status, LinkMonitoring) {
   if (!createSuspended) Start();
 }
 
@@ -63,7 +69,7 @@ void TCommThread::run() { Execute(); }
 
 void TCommThread::Execute() {
   LinkMonitoring = false;
-  LinkWatchdog watchdog(link_, status_);
+  LinkWatchdog watchdog(session_, link_, status_, ReceiveStop, LinkMonitoring);
   watchdog.Start();
 
   FrameAssembler assembler;
@@ -148,7 +154,7 @@ int TCommThread::RestMs() const {
   // Around a smoothing restart set ahead for a moment (a reading's start)
   // every frame is taken as it comes, so the ticks of the frames on either
   // side of that moment are as exact as without rests.
-  const int64_t restartAt = ShapingRestartAtTick.load();
+  const int64_t restartAt = measurement_.ShapingRestartAtTick.load();
   const int64_t now = Clock::TickCount();
   if (restartAt >= 0 && now >= restartAt - 2 * program && now <= restartAt + program) return 0;
   const int64_t real = std::min<int64_t>(restRealMs_.load(), Clock::ToRealMs(program));
@@ -192,10 +198,10 @@ void TCommThread::Stop() {
   // The points the thread handed over before it ended are drawn now.
   if (gui) DeliverLivePoints();
   {
-    std::lock_guard lock(LiveListsMutex);
-    CaptureList.Clear();
-    ReferenceLightList.Clear();
-    SampleLightList.Clear();
-    ReadingPointList.Clear();
+    std::lock_guard lock(measurement_.LiveListsMutex);
+    measurement_.CaptureList.Clear();
+    measurement_.ReferenceLightList.Clear();
+    measurement_.SampleLightList.Clear();
+    measurement_.ReadingPointList.Clear();
   }
 }

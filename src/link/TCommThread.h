@@ -16,6 +16,9 @@
 #include "link/FrameDispatcher.h"
 #include "link/LinkFrame.h"
 
+class Measurement;
+class Method;
+class Session;
 class TVtComm32;
 
 class TCommThread : public QThread {
@@ -29,8 +32,11 @@ class TCommThread : public QThread {
   static constexpr int64_t kStopWaitMs = 2000;
 
   // Starts at once unless `createSuspended` (then Start() starts it).  The
-  // replies' data goes into `status` (the Instrument's).
-  TCommThread(TVtComm32& link, Status& status, bool createSuspended = false);
+  // replies' data goes into `status` (the Instrument's) and the method's
+  // ReportInfo, the live points into `measurement`; the watchdog's question
+  // answers into the session.
+  TCommThread(Method& method, Measurement& measurement, Session& session, TVtComm32& link, Status& status,
+              bool createSuspended = false);
   ~TCommThread() override;  // stops and joins when still running
 
   void Start();
@@ -41,6 +47,12 @@ class TCommThread : public QThread {
 
   // False while the receive loop runs.
   std::atomic<bool> ExecuteDone{true};
+  // Ends the receive loop and the watchdog (Stop sets it, Start clears it).
+  std::atomic<bool> ReceiveStop{false};
+  // The watchdog watches the link: off when the loop starts and while a
+  // connection is made, on once a link check was answered, off again when
+  // the watchdog found the link silent.
+  std::atomic<bool> LinkMonitoring{false};
 
   // The dispatcher of the frames (register parsers before Start).
   FrameDispatcher& Dispatcher() { return dispatcher_; }
@@ -76,6 +88,8 @@ class TCommThread : public QThread {
   // How long the next rest may last (wall-clock ms; 0: none).
   int RestMs() const;
 
+  Measurement& measurement_;
+  Session& session_;
   TVtComm32& link_;
   Status& status_;
   FrameDispatcher dispatcher_;

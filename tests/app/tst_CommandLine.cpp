@@ -3,7 +3,8 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/Globals.h"
+#include <optional>
+
 #include "core/Method.h"
 #include "core/Session.h"
 #include "shell/WorkstationEntry.h"
@@ -14,15 +15,18 @@ class tst_CommandLine : public QObject {
   Q_OBJECT
 
  private:
-  Method method_;
-  Session session_;
+  std::optional<Method> method_;
+  std::optional<Session> session_;
 
  private slots:
   void init() {
-    CurrentUserInfo = USER_PARAMS();
-    DebugMode = false;
-    LauncherPath.clear();
-    SystemParams.LastUser = QStringLiteral("from settings");
+    method_.emplace();
+    session_.emplace();
+    method_->SystemParams.LastUser = QStringLiteral("from settings");
+  }
+  void cleanup() {
+    session_.reset();
+    method_.reset();
   }
 
   void rights_data() {
@@ -43,13 +47,13 @@ class tst_CommandLine : public QObject {
     QFETCH(QString, rights);
     QFETCH(CommandLineResult, result);
     QFETCH(uint, mask);
-    QCOMPARE(ApplyCommandLine(method_, session_, {QStringLiteral("analyst"), rights, QStringLiteral("/opt/Dorvi")}),
+    QCOMPARE(ApplyCommandLine(*method_, *session_, {QStringLiteral("analyst"), rights, QStringLiteral("/opt/Dorvi")}),
              result);
-    QCOMPARE(CurrentUserInfo.Rights, mask);
-    QVERIFY(!CurrentUserInfo.HasRight(-1));
-    QCOMPARE(CurrentUserInfo.GetName(), QStringLiteral("analyst"));
-    QCOMPARE(SystemParams.LastUser, QStringLiteral("analyst"));
-    QCOMPARE(LauncherPath, QStringLiteral("/opt/Dorvi"));
+    QCOMPARE(session_->CurrentUserInfo.Rights, mask);
+    QVERIFY(!session_->CurrentUserInfo.HasRight(-1));
+    QCOMPARE(session_->CurrentUserInfo.GetName(), QStringLiteral("analyst"));
+    QCOMPARE(method_->SystemParams.LastUser, QStringLiteral("analyst"));
+    QCOMPARE(session_->LauncherPath, QStringLiteral("/opt/Dorvi"));
   }
 
   void argumentCount_data() {
@@ -66,12 +70,12 @@ class tst_CommandLine : public QObject {
     QFETCH(bool, accepted);
     QStringList arguments{"analyst", "000000000", "/opt/Dorvi", "-d", "more"};
     arguments = arguments.mid(0, count);
-    const CommandLineResult result = ApplyCommandLine(method_, session_, arguments);
+    const CommandLineResult result = ApplyCommandLine(*method_, *session_, arguments);
     QCOMPARE(result == CommandLineResult::Accepted, accepted);
     if (!accepted) {
       // A refused count changes nothing.
-      QCOMPARE(CurrentUserInfo.Rights, 0u);
-      QCOMPARE(SystemParams.LastUser, QStringLiteral("from settings"));
+      QCOMPARE(session_->CurrentUserInfo.Rights, 0u);
+      QCOMPARE(method_->SystemParams.LastUser, QStringLiteral("from settings"));
     }
   }
 
@@ -86,14 +90,14 @@ class tst_CommandLine : public QObject {
   void debugSwitch() {
     QFETCH(QString, fourth);
     QFETCH(bool, debug);
-    QCOMPARE(ApplyCommandLine(method_, session_, {"analyst", "000000000", "/opt/Dorvi", fourth}),
+    QCOMPARE(ApplyCommandLine(*method_, *session_, {"analyst", "000000000", "/opt/Dorvi", fourth}),
              CommandLineResult::Accepted);
-    QCOMPARE(IsDebugMode(), debug);
+    QCOMPARE(session_->IsDebugMode(), debug);
   }
 
   void debugSwitchNotReadWithoutRunRight() {
-    QCOMPARE(ApplyCommandLine(method_, session_, {"analyst", "1", "/opt/Dorvi", "-d"}), CommandLineResult::NoRunRight);
-    QVERIFY(!IsDebugMode());
+    QCOMPARE(ApplyCommandLine(*method_, *session_, {"analyst", "1", "/opt/Dorvi", "-d"}), CommandLineResult::NoRunRight);
+    QVERIFY(!session_->IsDebugMode());
   }
 };
 

@@ -98,7 +98,7 @@ class tst_EntryRun : public QObject {
     Method method;
     Measurement measurement;
     Session session;
-    Instrument instrument;  // not connected: the window's commands send nothing
+    Instrument instrument(method, measurement, session);  // not connected: the window's commands send nothing
     return RunWorkstation(instrument, method, measurement, session, argc, argv.data(), hooks);
   }
 
@@ -109,8 +109,6 @@ class tst_EntryRun : public QObject {
     QFile::remove(dir_.filePath(QStringLiteral("Qelto.ini")));
     SetProgramFolder(dir_.path());
     QDir::setCurrent(dir_.path());
-    CurrentUserInfo = USER_PARAMS();
-    DebugMode = false;
   }
   void cleanup() { SetProgramFolder(QString()); }
 

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "core/Globals.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -95,17 +96,13 @@ class CalculationsTest : public QObject {
     QFETCH(int, readType);
     QFETCH(bool, debug);
     QFETCH(double, expectedA);
-    const auto savedRead = MeasureParams.ReadType;
-    const double savedExpand = ExpandFactor;
-    const bool savedDebug = DebugMode;
-    MeasureParams.ReadType = static_cast<uint16_t>(readType);
-    ExpandFactor = 3.0;
-    DebugMode = debug;
+    Method method;
+    Session session;
+    method.MeasureParams.ReadType = static_cast<uint16_t>(readType);
+    method.ExpandFactor = 3.0;
+    session.DebugMode = debug;
     double out[3];
-    ComputeChannelSignals(CaptureOf({{3, 0, 0}, {9, 0, 0}, {9, 0, 0}, {2.0049f, 0, 0}}), out);
-    MeasureParams.ReadType = savedRead;
-    ExpandFactor = savedExpand;
-    DebugMode = savedDebug;
+    ComputeChannelSignals(method, session, CaptureOf({{3, 0, 0}, {9, 0, 0}, {9, 0, 0}, {2.0049f, 0, 0}}), out);
     QCOMPARE(out[0], expectedA);
     QCOMPARE(out[1], 0.0);
   }

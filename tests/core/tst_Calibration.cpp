@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/IStdPage.h"
 #include "core/StdListKeeper.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -73,11 +73,11 @@ SAMPLE_PARAMS Row(int seqNo, float ifA = 0, float concA = 0) {
 
 // Standards with the same signal and concentration on channels A and B;
 // channel C has signal 0 everywhere.
-void AddStandard(float signal, float conc, bool excluded = false) {
+void AddStandard(Measurement& m, float signal, float conc, bool excluded = false) {
   SAMPLE_PARAMS s = Row(-1, signal, conc);
   s.IF[2] = 0;
-  StdList->Add(s);
-  StdDeleteList->Add(SAMPLE_DOFIT(excluded ? 1 : 0));
+  m.StdList.Add(s);
+  m.StdDeleteList.Add(SAMPLE_DOFIT(excluded ? 1 : 0));
 }
 
 CONC_PARAMS ConcRow(double conc, uint16_t cup) {
@@ -91,9 +91,9 @@ CONC_PARAMS ConcRow(double conc, uint16_t cup) {
   return row;
 }
 
-void SetCurve(int ch, int type, std::vector<double> k) {
-  CurveType[ch] = type;
-  for (int i = 0; i < 10; ++i) CurveCoef[ch][i] = i < int(k.size()) ? k[size_t(i)] : 0.0;
+void SetCurve(Method& method, int ch, int type, std::vector<double> k) {
+  method.CurveType[ch] = type;
+  for (int i = 0; i < 10; ++i) method.CurveCoef[ch][i] = i < int(k.size()) ? k[size_t(i)] : 0.0;
 }
 
 }  // namespace
@@ -101,15 +101,16 @@ void SetCurve(int ch, int type, std::vector<double> k) {
 class CalibrationTest : public QObject {
   Q_OBJECT
  private slots:
+  // Fresh state per case: no standards, straight lines without coefficients.
   void init() {
-    lists_.emplace();
-    for (int ch = 0; ch < 3; ++ch) SetCurve(ch, 0, {});
-    CurveFitted = 0;
+    method_.emplace();
+    measurement_.emplace();
     SetStdPage(nullptr);
   }
   void cleanup() {
     SetStdPage(nullptr);
-    lists_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void workedExample_data() {
@@ -121,30 +122,30 @@ class CalibrationTest : public QObject {
   void workedExample() {
     QFETCH(int, type);
     QFETCH(QString, text);
-    AddStandard(15, 1);
-    AddStandard(25, 2);
-    AddStandard(35, 3);
-    for (int ch = 0; ch < 3; ++ch) CurveType[ch] = type;
-    FitCalibration();
-    QCOMPARE(CurveFitted, uint8_t{1});
-    QVERIFY(qFuzzyCompare(CurveCoef[0][0], -0.5));
-    QVERIFY(qFuzzyCompare(CurveCoef[0][1], 0.1));
-    QCOMPARE(CurveCoef[0][2], 0.0);
-    QVERIFY(qFuzzyCompare(CurveCorrelation[0], 1.0));
-    QVERIFY(qFuzzyCompare(EvalCurve(0, 45), 4.0));
-    QCOMPARE(CurveEquationText(0), text);
-    QCOMPARE(CurveEquationText(1), text);
+    AddStandard(*measurement_, 15, 1);
+    AddStandard(*measurement_, 25, 2);
+    AddStandard(*measurement_, 35, 3);
+    for (int ch = 0; ch < 3; ++ch) method_->CurveType[ch] = type;
+    FitCalibration(*method_, *measurement_);
+    QCOMPARE(method_->CurveFitted, uint8_t{1});
+    QVERIFY(qFuzzyCompare(method_->CurveCoef[0][0], -0.5));
+    QVERIFY(qFuzzyCompare(method_->CurveCoef[0][1], 0.1));
+    QCOMPARE(method_->CurveCoef[0][2], 0.0);
+    QVERIFY(qFuzzyCompare(method_->CurveCorrelation[0], 1.0));
+    QVERIFY(qFuzzyCompare(EvalCurve(*method_, 0, 45), 4.0));
+    QCOMPARE(CurveEquationText(*method_, 0), text);
+    QCOMPARE(CurveEquationText(*method_, 1), text);
     // Channel C: all signals equal, so no curve.
-    QCOMPARE(CurveCoef[2][1], 0.0);
-    QCOMPARE(CurveCorrelation[2], 0.0);
+    QCOMPARE(method_->CurveCoef[2][1], 0.0);
+    QCOMPARE(method_->CurveCorrelation[2], 0.0);
   }
 
   void quadraticFit() {
-    for (float x : {1.0f, 2.0f, 3.0f, 4.0f}) AddStandard(x, 1 + 2 * x * x);
-    CurveType[0] = 2;
-    FitCalibration();
-    QVERIFY(qFuzzyCompare(EvalCurve(0, 5), 51.0));
-    QVERIFY(qFuzzyCompare(CurveCorrelation[0], 1.0));
+    for (float x : {1.0f, 2.0f, 3.0f, 4.0f}) AddStandard(*measurement_, x, 1 + 2 * x * x);
+    method_->CurveType[0] = 2;
+    FitCalibration(*method_, *measurement_);
+    QVERIFY(qFuzzyCompare(EvalCurve(*method_, 0, 5), 51.0));
+    QVERIFY(qFuzzyCompare(method_->CurveCorrelation[0], 1.0));
   }
 
   // More terms than distinct included signals has no unique curve: the fit
@@ -170,23 +171,23 @@ class CalibrationTest : public QObject {
       SAMPLE_PARAMS s = Row(-1, 0, 0);
       s.IF[0] = readings[i];
       s.Conc[0] = concs[i];
-      StdList->Add(s);
-      StdDeleteList->Add(SAMPLE_DOFIT(0));
+      measurement_->StdList.Add(s);
+      measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
     }
-    CurveType[0] = type;
-    FitCalibration();
+    method_->CurveType[0] = type;
+    FitCalibration(*method_, *measurement_);
     if (!fits) {
-      for (int k = 0; k < 4; ++k) QCOMPARE(CurveCoef[0][k], 0.0);
-      QCOMPARE(CurveCorrelation[0], 0.0);
-      QCOMPARE(EvalCurve(0, 20), 0.0);
+      for (int k = 0; k < 4; ++k) QCOMPARE(method_->CurveCoef[0][k], 0.0);
+      QCOMPARE(method_->CurveCorrelation[0], 0.0);
+      QCOMPARE(EvalCurve(*method_, 0, 20), 0.0);
       QVERIFY(page.frame[0].curve.empty());
       QCOMPARE(page.frame[0].equation, QString());
       return;
     }
     // Through the three points exactly.
     for (size_t i = 0; i < readings.size(); ++i)
-      QVERIFY(std::fabs(EvalCurve(0, readings[i]) - concs[i]) < 1e-9);
-    QVERIFY(std::fabs(CurveCoef[0][2]) < 1.0);
+      QVERIFY(std::fabs(EvalCurve(*method_, 0, readings[i]) - concs[i]) < 1e-9);
+    QVERIFY(std::fabs(method_->CurveCoef[0][2]) < 1.0);
     QVERIFY(!page.frame[0].curve.empty());
     QVERIFY(!page.frame[0].equation.isEmpty());
   }
@@ -211,8 +212,8 @@ class CalibrationTest : public QObject {
     QFETCH(int, type);
     QFETCH(std::vector<double>, k);
     QFETCH(QString, text);
-    SetCurve(1, type, k);
-    QCOMPARE(CurveEquationText(1), text);
+    SetCurve(*method_, 1, type, k);
+    QCOMPARE(CurveEquationText(*method_, 1), text);
   }
 
   void evalCurve_data() {
@@ -229,21 +230,21 @@ class CalibrationTest : public QObject {
     QFETCH(int, type);
     QFETCH(double, x);
     QFETCH(double, c);
-    SetCurve(0, type, {1, 2, 3, 4});
-    QCOMPARE(EvalCurve(0, x), c);
-    QCOMPARE(EvalCurve(3, x), 0.0);
+    SetCurve(*method_, 0, type, {1, 2, 3, 4});
+    QCOMPARE(EvalCurve(*method_, 0, x), c);
+    QCOMPARE(EvalCurve(*method_, 3, x), 0.0);
   }
 
   void excludedStandardStillWidensTheAxisAndKeepsItsRow() {
     FakeStdPage page;
     SetStdPage(&page);
-    AddStandard(15, 1);
-    AddStandard(25, 2);
-    AddStandard(35, 3);
-    AddStandard(1000, 10, /*excluded*/ true);
-    for (int ch = 0; ch < 3; ++ch) CurveType[ch] = 1;
-    FitCalibration();
-    QVERIFY(qFuzzyCompare(CurveCoef[0][1], 0.1));  // the outlier takes no part
+    AddStandard(*measurement_, 15, 1);
+    AddStandard(*measurement_, 25, 2);
+    AddStandard(*measurement_, 35, 3);
+    AddStandard(*measurement_, 1000, 10, /*excluded*/ true);
+    for (int ch = 0; ch < 3; ++ch) method_->CurveType[ch] = 1;
+    FitCalibration(*method_, *measurement_);
+    QVERIFY(qFuzzyCompare(method_->CurveCoef[0][1], 0.1));  // the outlier takes no part
     const auto& a = page.frame[0];
     QCOMPARE(page.clears, 1);
     QCOMPARE(a.equationIndex, 1);
@@ -262,28 +263,28 @@ class CalibrationTest : public QObject {
   void higherCurvesAreDrawnInSteps() {
     FakeStdPage page;
     SetStdPage(&page);
-    for (float x : {10.0f, 20.0f, 30.0f, 40.0f}) AddStandard(x, x * x / 100);
-    CurveType[0] = 2;
-    FitCalibration();
+    for (float x : {10.0f, 20.0f, 30.0f, 40.0f}) AddStandard(*measurement_, x, x * x / 100);
+    method_->CurveType[0] = 2;
+    FitCalibration(*method_, *measurement_);
     const auto& curve = page.frame[0].curve;
     QVERIFY2(curve.size() >= 99 && curve.size() <= 101, qPrintable(QString::number(curve.size())));
     QCOMPARE(curve.front().y, 0.0);
     for (const auto& p : curve) {
       QVERIFY(p.y < 42.0);
-      QVERIFY(qAbs(p.x - EvalCurve(0, p.y)) < 1e-9);
+      QVERIFY(qAbs(p.x - EvalCurve(*method_, 0, p.y)) < 1e-9);
     }
   }
 
   void noStandardInTheFitGivesAFlatCurve() {
     FakeStdPage page;
     SetStdPage(&page);
-    AddStandard(15, 1, true);
-    AddStandard(25, 2, true);
-    for (int ch = 0; ch < 3; ++ch) SetCurve(ch, 1, {7, 7, 7, 7});
-    CurveCorrelation[0] = 0.5;
-    FitCalibration();
-    for (int k = 0; k < 4; ++k) QCOMPARE(CurveCoef[0][k], 0.0);
-    QCOMPARE(CurveCorrelation[0], 0.0);
+    AddStandard(*measurement_, 15, 1, true);
+    AddStandard(*measurement_, 25, 2, true);
+    for (int ch = 0; ch < 3; ++ch) SetCurve(*method_, ch, 1, {7, 7, 7, 7});
+    method_->CurveCorrelation[0] = 0.5;
+    FitCalibration(*method_, *measurement_);
+    for (int k = 0; k < 4; ++k) QCOMPARE(method_->CurveCoef[0][k], 0.0);
+    QCOMPARE(method_->CurveCorrelation[0], 0.0);
     QVERIFY(qFuzzyCompare(page.frame[0].leftMax, 15.75));  // standard 0 when all are excluded
     QCOMPARE(page.frame[0].equation, QString());
   }
@@ -291,15 +292,15 @@ class CalibrationTest : public QObject {
   void emptyStandardsListKeepsTheAxes() {
     FakeStdPage page;
     SetStdPage(&page);
-    FitCalibration();
-    QCOMPARE(CurveFitted, uint8_t{1});
+    FitCalibration(*method_, *measurement_);
+    QCOMPARE(method_->CurveFitted, uint8_t{1});
     QVERIFY(!page.frame[0].axesSet);
     QCOMPARE(page.frame[0].leftMax, 100.0);
     QVERIFY(page.frame[0].standardRows.empty());
     // And without any page at all.
     SetStdPage(nullptr);
-    AddStandard(15, 1);
-    FitCalibration();
+    AddStandard(*measurement_, 15, 1);
+    FitCalibration(*method_, *measurement_);
   }
 
   void unitFactor_data() {
@@ -335,20 +336,20 @@ class CalibrationTest : public QObject {
   }
 
   void updateStdListShrinks() {
-    for (int i = 0; i < 4; ++i) AddStandard(10.0f * (i + 1), float(i));
-    StdList->GetItems(3)->Measured = 1;
-    StdList->GetItems(1)->Type = 1;
-    StdDeleteList->GetItems(1)->Value = 1;
-    for (int i = 0; i < 3; ++i) ConcList->Add(ConcRow(i + 0.5, uint16_t(i + 5)));
-    StockParams.Unit[0] = 3;
-    StockParams.Unit[1] = 0x10002;  // only the low 16 bits count
-    CurrentSampleNo = 7;
-    UpdateStdList();
-    QCOMPARE(StdList->Count(), 3);
-    QCOMPARE(CurrentSampleNo, 6);
-    QCOMPARE(StdDeleteList->Count(), 3);
-    for (int i = 0; i < 3; ++i) QCOMPARE(StdDeleteList->GetItems(i)->Value, uint8_t{0});
-    const SAMPLE_PARAMS& s = *StdList->GetItems(1);
+    for (int i = 0; i < 4; ++i) AddStandard(*measurement_, 10.0f * (i + 1), float(i));
+    measurement_->StdList.GetItems(3)->Measured = 1;
+    measurement_->StdList.GetItems(1)->Type = 1;
+    measurement_->StdDeleteList.GetItems(1)->Value = 1;
+    for (int i = 0; i < 3; ++i) measurement_->ConcList.Add(ConcRow(i + 0.5, uint16_t(i + 5)));
+    method_->StockParams.Unit[0] = 3;
+    method_->StockParams.Unit[1] = 0x10002;  // only the low 16 bits count
+    measurement_->CurrentSampleNo = 7;
+    UpdateStdList(*method_, *measurement_);
+    QCOMPARE(measurement_->StdList.Count(), 3);
+    QCOMPARE(measurement_->CurrentSampleNo, 6);
+    QCOMPARE(measurement_->StdDeleteList.Count(), 3);
+    for (int i = 0; i < 3; ++i) QCOMPARE(measurement_->StdDeleteList.GetItems(i)->Value, uint8_t{0});
+    const SAMPLE_PARAMS& s = *measurement_->StdList.GetItems(1);
     QCOMPARE(s.GetNo(), QStringLiteral("Std.1"));
     QCOMPARE(s.GetName(), QStringLiteral("STD - 1"));
     QCOMPARE(s.Conc[0], 1.5f);
@@ -362,29 +363,29 @@ class CalibrationTest : public QObject {
     QCOMPARE(s.IF[0], 20.0f);  // the reading stays
 
     // An unmeasured surplus standard leaves the sample number alone.
-    ConcList->Delete(2);
-    UpdateStdList();
-    QCOMPARE(StdList->Count(), 2);
-    QCOMPARE(CurrentSampleNo, 6);
+    measurement_->ConcList.Delete(2);
+    UpdateStdList(*method_, *measurement_);
+    QCOMPARE(measurement_->StdList.Count(), 2);
+    QCOMPARE(measurement_->CurrentSampleNo, 6);
   }
 
   void updateStdListGrows() {
-    for (int i = 0; i < 3; ++i) AddStandard(1, 1);
-    StdList->GetItems(2)->Measured = 1;
-    for (int i = 0; i < 5; ++i) ConcList->Add(ConcRow(i, uint16_t(i)));
-    UpdateStdList();
-    QCOMPARE(StdList->Count(), 5);
-    QCOMPARE(StdDeleteList->Count(), 5);
-    QCOMPARE(StdList->GetItems(3)->GetNo(), QStringLiteral("Std.3"));
-    QCOMPARE(StdList->GetItems(4)->GetName(), QStringLiteral("STD - 4"));
-    QCOMPARE(StdList->GetItems(4)->Conc[1], 8.0f);
-    QCOMPARE(StdList->GetItems(4)->Measured, uint8_t{0});
-    QCOMPARE(StdList->GetItems(2)->Measured, uint8_t{1});
+    for (int i = 0; i < 3; ++i) AddStandard(*measurement_, 1, 1);
+    measurement_->StdList.GetItems(2)->Measured = 1;
+    for (int i = 0; i < 5; ++i) measurement_->ConcList.Add(ConcRow(i, uint16_t(i)));
+    UpdateStdList(*method_, *measurement_);
+    QCOMPARE(measurement_->StdList.Count(), 5);
+    QCOMPARE(measurement_->StdDeleteList.Count(), 5);
+    QCOMPARE(measurement_->StdList.GetItems(3)->GetNo(), QStringLiteral("Std.3"));
+    QCOMPARE(measurement_->StdList.GetItems(4)->GetName(), QStringLiteral("STD - 4"));
+    QCOMPARE(measurement_->StdList.GetItems(4)->Conc[1], 8.0f);
+    QCOMPARE(measurement_->StdList.GetItems(4)->Measured, uint8_t{0});
+    QCOMPARE(measurement_->StdList.GetItems(2)->Measured, uint8_t{1});
 
-    RebuildStdList();
-    QCOMPARE(StdList->Count(), 5);
-    QCOMPARE(StdList->GetItems(2)->Measured, uint8_t{0});
-    QCOMPARE(StdList->GetItems(2)->IF[0], 0.0f);
+    RebuildStdList(*method_, *measurement_);
+    QCOMPARE(measurement_->StdList.Count(), 5);
+    QCOMPARE(measurement_->StdList.GetItems(2)->Measured, uint8_t{0});
+    QCOMPARE(measurement_->StdList.GetItems(2)->IF[0], 0.0f);
   }
 
   void renumberAllSamples_data() {
@@ -404,64 +405,66 @@ class CalibrationTest : public QObject {
     QFETCH(int, sampleBlanks);
     QFETCH(int, samples);
     QFETCH(std::vector<int>, seq);
-    for (int i = 0; i < blanks; ++i) StdBlankList->Add(Row(40 + i));
-    for (int i = 0; i < stds; ++i) StdList->Add(Row(-1));
-    for (int i = 0; i < sampleBlanks; ++i) UnkBlankList->Add(Row(-1));
-    for (int i = 0; i < samples; ++i) UnkList->Add(Row(-1));
-    RenumberAllSamples();
+    for (int i = 0; i < blanks; ++i) measurement_->StdBlankList.Add(Row(40 + i));
+    for (int i = 0; i < stds; ++i) measurement_->StdList.Add(Row(-1));
+    for (int i = 0; i < sampleBlanks; ++i) measurement_->UnkBlankList.Add(Row(-1));
+    for (int i = 0; i < samples; ++i) measurement_->UnkList.Add(Row(-1));
+    RenumberAllSamples(*measurement_);
     std::vector<int> got;
-    for (TSampleList* list : {StdList, UnkBlankList, UnkList})
+    for (TSampleList* list : {&measurement_->StdList, &measurement_->UnkBlankList, &measurement_->UnkList})
       for (int i = 0; i < list->Count(); ++i) got.push_back(list->GetItems(i)->SeqNo);
     QCOMPARE(got, seq);
-    QCOMPARE(StdBlankList->Count() ? StdBlankList->GetItems(0)->SeqNo : 40, 40);  // kept
-    QCOMPARE(RenumberSamples(4, 0), 0);
+    QCOMPARE(measurement_->StdBlankList.Count() ? measurement_->StdBlankList.GetItems(0)->SeqNo : 40, 40);  // kept
+    QCOMPARE(RenumberSamples(*measurement_, 4, 0), 0);
   }
 
   void lookups() {
-    StdBlankList->Add(Row(5));
-    StdList->Add(Row(1));
-    StdList->Add(Row(2));
-    UnkList->Add(Row(3));
-    UnkList->Add(Row(5));
-    QCOMPARE(SampleByIndex(1), StdList->GetItems(1));
-    QCOMPARE(SampleByIndex(2), UnkList->GetItems(0));
-    QCOMPARE(SampleByIndex(3), UnkList->GetItems(1));
-    QCOMPARE(SampleByIndex(4), nullptr);
-    QCOMPARE(SampleByIndex(-1), nullptr);
-    QCOMPARE(FindSampleByKey(5), StdBlankList->GetItems(0));  // the carrier blank comes first
-    QCOMPARE(FindSampleByKey(3), UnkList->GetItems(0));
-    QCOMPARE(FindSampleByKey(9), nullptr);
+    measurement_->StdBlankList.Add(Row(5));
+    measurement_->StdList.Add(Row(1));
+    measurement_->StdList.Add(Row(2));
+    measurement_->UnkList.Add(Row(3));
+    measurement_->UnkList.Add(Row(5));
+    QCOMPARE(SampleByIndex(*measurement_, 1), measurement_->StdList.GetItems(1));
+    QCOMPARE(SampleByIndex(*measurement_, 2), measurement_->UnkList.GetItems(0));
+    QCOMPARE(SampleByIndex(*measurement_, 3), measurement_->UnkList.GetItems(1));
+    QCOMPARE(SampleByIndex(*measurement_, 4), nullptr);
+    QCOMPARE(SampleByIndex(*measurement_, -1), nullptr);
+    // The carrier blank comes first.
+    QCOMPARE(FindSampleByKey(*measurement_, 5), measurement_->StdBlankList.GetItems(0));
+    QCOMPARE(FindSampleByKey(*measurement_, 3), measurement_->UnkList.GetItems(0));
+    QCOMPARE(FindSampleByKey(*measurement_, 9), nullptr);
   }
 
   void deductSampleBlank() {
-    SetCurve(0, 1, {-0.5, 0.1});
-    SetCurve(1, 1, {-0.5, 0.1});
-    SetCurve(2, 1, {-0.5, 0.1});
-    for (float v : {1.0f, 100.0f, 3.0f}) UnkBlankList->Add(Row(-1, v));
+    SetCurve(*method_, 0, 1, {-0.5, 0.1});
+    SetCurve(*method_, 1, 1, {-0.5, 0.1});
+    SetCurve(*method_, 2, 1, {-0.5, 0.1});
+    for (float v : {1.0f, 100.0f, 3.0f}) measurement_->UnkBlankList.Add(Row(-1, v));
     SAMPLE_PARAMS sample = Row(-1, 10);
     sample.BlankFlag[0] = 1;
     sample.BlankFlag[2] = 1;
-    DeductSampleBlank(&sample);
+    DeductSampleBlank(*method_, *measurement_, &sample);
     QCOMPARE(sample.IF[0], 8.0f);
     QVERIFY(qFuzzyCompare(sample.Conc[0], 0.3f));
 
     // No blank selected: the signal stays, the concentration is read anew.
     SAMPLE_PARAMS plain = Row(-1, 45);
-    DeductSampleBlank(&plain);
+    DeductSampleBlank(*method_, *measurement_, &plain);
     QCOMPARE(plain.IF[1], 45.0f);
     QVERIFY(qFuzzyCompare(plain.Conc[1], 4.0f));
 
     // A sixth blank has no flag and takes no part.
-    UnkBlankList->Clear();
-    for (float v : {2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 50.0f}) UnkBlankList->Add(Row(-1, v));
+    measurement_->UnkBlankList.Clear();
+    for (float v : {2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 50.0f}) measurement_->UnkBlankList.Add(Row(-1, v));
     SAMPLE_PARAMS all = Row(-1, 10);
     for (auto& f : all.BlankFlag) f = 1;
-    DeductSampleBlank(&all);
+    DeductSampleBlank(*method_, *measurement_, &all);
     QCOMPARE(all.IF[2], 8.0f);
-    DeductSampleBlank(nullptr);
+    DeductSampleBlank(*method_, *measurement_, nullptr);
   }
  private:
-  std::optional<SampleListsFixture> lists_;
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
 };
 
 QTEST_GUILESS_MAIN(CalibrationTest)

@@ -10,12 +10,12 @@
 #include "core/ByteStream.h"
 #include "core/CurveFile.h"
 #include "core/FileFrame.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/MethodState.h"
 #include "foundation/Constants.h"
 #include "support/FileBytes.h"
 #include "support/MeasurementFiles.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -44,28 +44,28 @@ class TestCurveFile : public QObject {
   QTemporaryDir dir_;
 
   void Clear() {
-    ClearSampleLists();
-    StdDeleteList->Clear();
-    ConcList->Clear();
+    measurement_->ClearSampleLists();
+    measurement_->StdDeleteList.Clear();
+    measurement_->ConcList.Clear();
   }
 
   void Fixture() {
     Clear();
     for (int i = 0; i < 3; ++i) {
-      StdList->Add(Standard(i, true, 2));
-      StdDeleteList->Add(SAMPLE_DOFIT(i == 2 ? 1 : 0));
+      measurement_->StdList.Add(Standard(i, true, 2));
+      measurement_->StdDeleteList.Add(SAMPLE_DOFIT(i == 2 ? 1 : 0));
     }
-    CurveFitted = 1;
-    CurveType[0] = 2;
-    CurveType[2] = 3;
-    ChannelParams.ChannelConfig = 3;
-    ChannelParams.Element[0] = 2;
-    ChannelParams.Element[1] = 8;
-    MeasureParams.StdRepeat = 5;
+    method_->CurveFitted = 1;
+    method_->CurveType[0] = 2;
+    method_->CurveType[2] = 3;
+    method_->ChannelParams.ChannelConfig = 3;
+    method_->ChannelParams.Element[0] = 2;
+    method_->ChannelParams.Element[1] = 8;
+    method_->MeasureParams.StdRepeat = 5;
   }
 
   QString Written(const QString& name, FileFrame::Version v = {3, 0, 0}) {
-    CurveFile file;
+    CurveFile file(*method_, *measurement_);
     file.WriteVersion = v;
     FILE_HEAD h;
     h.SetFileName(dir_.filePath(name));
@@ -75,7 +75,8 @@ class TestCurveFile : public QObject {
   // What a curve file read may change.
   QByteArray State() {
     ByteWriter w;
-    for (const TSampleList* l : {StdBlankList, StdList, UnkBlankList, UnkList}) {
+    const Measurement& m = *measurement_;
+    for (const TSampleList* l : {&m.StdBlankList, &m.StdList, &m.UnkBlankList, &m.UnkList}) {
       w.U32(l->Count());
       for (int i = 0; i < l->Count(); ++i) {
         const SAMPLE_PARAMS* s = l->GetItems(i);
@@ -84,21 +85,26 @@ class TestCurveFile : public QObject {
         w.U32(s->DataList ? s->DataList->Count() : 0);
       }
     }
-    for (int i = 0; i < StdDeleteList->Count(); ++i) w.U8(StdDeleteList->GetItems(i)->Value);
-    w.U32(ConcList->Count());
-    w.U8(CurveFitted);
-    for (int c = 0; c < 3; ++c) w.I32(CurveType[c]);
-    w.U16(MeasureParams.StdRepeat);
-    w.I32(CurrentSampleNo);
+    for (int i = 0; i < measurement_->StdDeleteList.Count(); ++i) w.U8(measurement_->StdDeleteList.GetItems(i)->Value);
+    w.U32(measurement_->ConcList.Count());
+    w.U8(method_->CurveFitted);
+    for (int c = 0; c < 3; ++c) w.I32(method_->CurveType[c]);
+    w.U16(method_->MeasureParams.StdRepeat);
+    w.I32(measurement_->CurrentSampleNo);
     return w.Data();
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    lists_.emplace();
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+  // Fresh state per case.
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
   }
-  void init() { Clear(); }
+  void cleanup() {
+    measurement_.reset();
+    method_.reset();
+  }
 
   void emptyFileIs518Bytes() {
     const QByteArray f = ReadAll(Written("empty.afdc"));
@@ -114,25 +120,25 @@ class TestCurveFile : public QObject {
     const QString path = Written("round.afdc");
     const QByteArray first = ReadAll(path);
     Clear();
-    CurveFitted = 0;
-    CurveType[0] = CurveType[2] = 0;
-    MeasureParams.StdRepeat = 1;
+    method_->CurveFitted = 0;
+    method_->CurveType[0] = method_->CurveType[2] = 0;
+    method_->MeasureParams.StdRepeat = 1;
     Host host;
-    CurveFile file(&host);
+    CurveFile file(*method_, *measurement_, &host);
     QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Loaded);
-    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(measurement_->StdList.Count(), 3);
     QCOMPARE(file.LoadedStandards.Count(), 3);
     // Copies share their captures with the loaded standards.
-    QCOMPARE(StdList->GetItems(1)->DataList.get(), file.LoadedStandards.GetItems(1)->DataList.get());
-    QCOMPARE(StdList->GetItems(1)->DataList->Count(), 2);
-    QCOMPARE(StdDeleteList->GetItems(2)->Value, uint8_t{1});
-    QCOMPARE(ConcList->Count(), 3);
-    QCOMPARE(CurveType[2], 3);
-    QCOMPARE(MeasureParams.StdRepeat, uint16_t{5});
+    QCOMPARE(measurement_->StdList.GetItems(1)->DataList.get(), file.LoadedStandards.GetItems(1)->DataList.get());
+    QCOMPARE(measurement_->StdList.GetItems(1)->DataList->Count(), 2);
+    QCOMPARE(measurement_->StdDeleteList.GetItems(2)->Value, uint8_t{1});
+    QCOMPARE(measurement_->ConcList.Count(), 3);
+    QCOMPARE(method_->CurveType[2], 3);
+    QCOMPARE(method_->MeasureParams.StdRepeat, uint16_t{5});
     QCOMPARE(host.fits, 1);
     QCOMPARE(host.done, 1);
     QCOMPARE(file.FileHead.LoadedFlag, uint8_t{1});
-    CurveFile again;
+    CurveFile again(*method_, *measurement_);
     again.WriteVersion = {3, 0, 0};
     FILE_HEAD h;
     h.SetFileName(path);
@@ -161,31 +167,31 @@ class TestCurveFile : public QObject {
     const QString path = dir_.filePath("v2.afdc");
     QVERIFY(WriteAll(path, f));
     Clear();
-    CurveType[2] = 1;
-    CurveFile file;
+    method_->CurveType[2] = 1;
+    CurveFile file(*method_, *measurement_);
     QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Loaded);
-    QCOMPARE(CurveType[2], curveTypeC);
-    QCOMPARE(StdList->Count(), 3);
+    QCOMPARE(method_->CurveType[2], curveTypeC);
+    QCOMPARE(measurement_->StdList.Count(), 3);
   }
 
   void otherElementsWarnAndLoadNothing() {
     Fixture();
     const QString path = Written("elements.afdc");
     Clear();
-    StdList->Add(Standard(0, false));
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
-    ChannelParams.Element[1] = 9;  // Pb instead of Hg
-    ChannelParams.ChannelConfig = 0;
+    measurement_->StdList.Add(Standard(0, false));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
+    method_->ChannelParams.Element[1] = 9;  // Pb instead of Hg
+    method_->ChannelParams.ChannelConfig = 0;
     const QByteArray before = State();
     Host host;
-    CurveFile file(&host);
+    CurveFile file(*method_, *measurement_, &host);
     QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::ChannelsDiffer);
     QCOMPARE(host.warnings, QStringList{QString(
         "File info.  Channel:AB  Element:As  Hg\nPlease confirm the channel and file info. !")});
     QCOMPARE(State(), before);
     QCOMPARE(file.FileHead.LoadedFlag, uint8_t{0});
     // Same elements, other configuration: accepted without a question.
-    ChannelParams.Element[1] = 8;
+    method_->ChannelParams.Element[1] = 8;
     QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Loaded);
     QCOMPARE(host.warnings.size(), 1);
     CHANNEL_PARAMS odd;
@@ -197,14 +203,14 @@ class TestCurveFile : public QObject {
     Fixture();
     const QByteArray f = ReadAll(Written("cut.afdc"));
     Clear();
-    StdList->Add(Standard(4, true, 1));
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
-    UnkList->Add(Standard(9, true, 1));
+    measurement_->StdList.Add(Standard(4, true, 1));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
+    measurement_->UnkList.Add(Standard(9, true, 1));
     const QByteArray before = State();
     const QString path = dir_.filePath("cut2.afdc");
     for (int len = 0; len < f.size(); ++len) {
       QVERIFY(WriteAll(path, f.left(len)));
-      CurveFile file;
+      CurveFile file(*method_, *measurement_);
       if (file.ReadCurveFile(path) != CurveFile::ReadResult::Unreadable)
         QFAIL(qPrintable(QString("cut at %1 read").arg(len)));
       if (State() != before) QFAIL(qPrintable(QString("state changed at %1").arg(len)));
@@ -212,7 +218,7 @@ class TestCurveFile : public QObject {
     QByteArray absurd = f;
     absurd.replace(15 + 1 + 419 + 1 + 12 + 15 + 45, 4, QByteArray::fromHex("ffffff7f"));
     QVERIFY(WriteAll(path, absurd));
-    CurveFile file;
+    CurveFile file(*method_, *measurement_);
     QCOMPARE(file.ReadCurveFile(path), CurveFile::ReadResult::Unreadable);
     QCOMPARE(State(), before);
   }
@@ -236,38 +242,39 @@ class TestCurveFile : public QObject {
     QFETCH(QList<int>, expectSamples);
     TSampleList source;
     for (int i = 0; i < 3; ++i) source.Add(Standard(40 + i, true, 1));
-    if (kind != 1) StdBlankList->Add(Standard(0, true));
+    if (kind != 1) measurement_->StdBlankList.Add(Standard(0, true));
     if (kind == 2) {
-      StdList->Add(Standard(-1, false));
-      CurrentSampleNo = 5;
+      measurement_->StdList.Add(Standard(-1, false));
+      measurement_->CurrentSampleNo = 5;
     }
     if (kind == 3) {
-      StdList->Add(Standard(1, true));
-      StdList->Add(Standard(2, false));
-      CurrentSampleNo = 2;
+      measurement_->StdList.Add(Standard(1, true));
+      measurement_->StdList.Add(Standard(2, false));
+      measurement_->CurrentSampleNo = 2;
     }
     if (kind == 4) {
-      StdList->Add(Standard(1, true));
-      StdList->Add(Standard(2, true));
-      UnkList->Add(Standard(3, true));
-      UnkList->Add(Standard(4, true));
-      UnkList->Add(Standard(5, false));
-      CurrentSampleNo = 5;
+      measurement_->StdList.Add(Standard(1, true));
+      measurement_->StdList.Add(Standard(2, true));
+      measurement_->UnkList.Add(Standard(3, true));
+      measurement_->UnkList.Add(Standard(4, true));
+      measurement_->UnkList.Add(Standard(5, false));
+      measurement_->CurrentSampleNo = 5;
     }
     Host host;
-    CurveFile file(&host);
+    CurveFile file(*method_, *measurement_, &host);
     file.CopyStandardsToList(source);
-    QCOMPARE(Numbers(StdList), expectStd);
-    QCOMPARE(CurrentSampleNo, expectKey);
-    QCOMPARE(Numbers(UnkList), expectSamples);
-    QCOMPARE(StdList->GetItems(0)->DataList.get(), source.GetItems(0)->DataList.get());
+    QCOMPARE(Numbers(&measurement_->StdList), expectStd);
+    QCOMPARE(measurement_->CurrentSampleNo, expectKey);
+    QCOMPARE(Numbers(&measurement_->UnkList), expectSamples);
+    QCOMPARE(measurement_->StdList.GetItems(0)->DataList.get(), source.GetItems(0)->DataList.get());
     QCOMPARE(host.takeLast, kind == 2 ? 1 : 0);
     QCOMPARE(host.restart, kind == 3 ? 3 : -1);
     if (kind >= 3) QCOMPARE(file.FirstStdNo, 1);
     if (kind == 4) QCOMPARE(file.LastStdNo, 2);
   }
  private:
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
 };
 
 QTEST_MAIN(TestCurveFile)

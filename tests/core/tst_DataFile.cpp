@@ -18,14 +18,14 @@
 #include "core/ByteStream.h"
 #include "core/DataFile.h"
 #include "core/FileFrame.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
 #include "foundation/Constants.h"
 #include "support/FileBytes.h"
 #include "support/MeasurementFiles.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -54,9 +54,9 @@ class TestDataFile : public QObject {
   QTemporaryDir dir_;
 
   void ClearAll() {
-    ClearSampleLists();
-    StdDeleteList->Clear();
-    ConcList->Clear();
+    measurement_->ClearSampleLists();
+    measurement_->StdDeleteList.Clear();
+    measurement_->ConcList.Clear();
   }
 
   // 2 carrier blanks, 3 standards (the second excluded), 1 sample blank and
@@ -71,27 +71,27 @@ class TestDataFile : public QObject {
 
   void Fixture() {
     ClearAll();
-    StdBlankList->Add(Blank("B1", QString::fromUtf8("载流空白"), 1));
-    StdBlankList->Add(Blank("B2", "carrier", 0));
+    measurement_->StdBlankList.Add(Blank("B1", QString::fromUtf8("载流空白"), 1));
+    measurement_->StdBlankList.Add(Blank("B2", "carrier", 0));
     for (int i = 0; i < 3; ++i) {
-      StdList->Add(Row(QString("S%1").arg(i), QString::fromUtf8("标准%1").arg(i), 3 + i, 2));
-      StdDeleteList->Add(SAMPLE_DOFIT(i == 1 ? 1 : 0));
+      measurement_->StdList.Add(Row(QString("S%1").arg(i), QString::fromUtf8("标准%1").arg(i), 3 + i, 2));
+      measurement_->StdDeleteList.Add(SAMPLE_DOFIT(i == 1 ? 1 : 0));
     }
-    UnkBlankList->Add(Blank("K1", QString::fromUtf8("样品空白"), 1));
-    UnkList->Add(Row("U1", QString::fromUtf8("水样一"), 8, 3));
-    UnkList->Add(Row("U2", "soil", 9, 0));
-    CurveFitted = 1;
-    CurveType[0] = 2;
-    CurrentSampleNo = 5;
-    FilterParams.Filter.store(0.25);
-    SystemParams.Port = "COM3";
-    SystemParams.LastUser = QString::fromUtf8("李工");
-    SystemParams.ExportStd = 1;
-    SystemParams.UseAsc = 1;
+    measurement_->UnkBlankList.Add(Blank("K1", QString::fromUtf8("样品空白"), 1));
+    measurement_->UnkList.Add(Row("U1", QString::fromUtf8("水样一"), 8, 3));
+    measurement_->UnkList.Add(Row("U2", "soil", 9, 0));
+    method_->CurveFitted = 1;
+    method_->CurveType[0] = 2;
+    measurement_->CurrentSampleNo = 5;
+    method_->FilterParams.Filter.store(0.25);
+    method_->SystemParams.Port = "COM3";
+    method_->SystemParams.LastUser = QString::fromUtf8("李工");
+    method_->SystemParams.ExportStd = 1;
+    method_->SystemParams.UseAsc = 1;
   }
 
   QString Written(const QString& name) {
-    DataFile file;
+    DataFile file(*method_, *measurement_);
     file.WriteVersion = {3, 0, 0};
     const QString path = dir_.filePath(name);
     if (!file.WriteDataFile(HeadFor(path))) return QString();
@@ -99,15 +99,17 @@ class TestDataFile : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(dir_.isValid());
-    lists_.emplace();
-  }
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+  // Fresh state per case.
   void init() {
-    ClearAll();
-    SystemParams = SYSTEM_PARAMS();
-    SystemParams.Port = "COM1";
-    CapturePointSpacing = 33;
+    method_.emplace();
+    measurement_.emplace();
+    method_->SystemParams.Port = "COM1";
+    method_->CapturePointSpacing = 33;
+  }
+  void cleanup() {
+    measurement_.reset();
+    method_.reset();
   }
 
   void emptyMeasurementIs817Bytes() {
@@ -120,50 +122,50 @@ class TestDataFile : public QObject {
     QCOMPARE(static_cast<uint8_t>(f[15]), FileFrame::Checksum(f.mid(16)));
     QCOMPARE(f.mid(kBody + 360, 16), QByteArray(16, '\0'));
     QCOMPARE(f.right(6), QByteArray::fromHex("030000000000"));
-    DataFile reader;
+    DataFile reader(*method_, *measurement_);
     QVERIFY(reader.ReadDataFile(path));
-    QCOMPARE(StdList->Count(), 0);
+    QCOMPARE(measurement_->StdList.Count(), 0);
     QCOMPARE(reader.Head.SaveTime, 45292.5);
   }
 
   void writeReadWriteIsByteIdentical() {
     Fixture();
-    CapturePointSpacing = 20;
-    SystemParams.DataFileOpen = 1;
+    method_->CapturePointSpacing = 20;
+    method_->SystemParams.DataFileOpen = 1;
     const QString path = Written("fixture.afd");
     const QByteArray first = ReadAll(path);
-    const QByteArray before = State();
+    const QByteArray before = State(*method_, *measurement_);
     // The filter coefficient sits behind the method.
     QCOMPARE(first.mid(kBody + 352, 8), LE<double>(0.25));
     QCOMPARE(first.mid(kBody + 302, 5), QByteArray("COM3\0", 5));
 
     init();
-    DataFile file;
+    DataFile file(*method_, *measurement_);
     file.WriteVersion = {3, 0, 0};
     QVERIFY(file.ReadDataFile(path));
-    QCOMPARE(StdBlankList->Count(), 2);
-    QCOMPARE(StdList->Count(), 3);
-    QCOMPARE(UnkBlankList->Count(), 1);
-    QCOMPARE(UnkList->Count(), 2);
-    QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t{1});
-    QCOMPARE(UnkList->GetItems(0)->GetName(), QString::fromUtf8("水样一"));
-    QCOMPARE(UnkList->GetItems(0)->DataList->Count(), 3);
-    QCOMPARE(UnkList->GetItems(0)->DataList->GetItems(2)->Count(), 39);
-    QCOMPARE(*UnkList->GetItems(0)->DataList->GetItems(2)->GetItems(4),
+    QCOMPARE(measurement_->StdBlankList.Count(), 2);
+    QCOMPARE(measurement_->StdList.Count(), 3);
+    QCOMPARE(measurement_->UnkBlankList.Count(), 1);
+    QCOMPARE(measurement_->UnkList.Count(), 2);
+    QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t{1});
+    QCOMPARE(measurement_->UnkList.GetItems(0)->GetName(), QString::fromUtf8("水样一"));
+    QCOMPARE(measurement_->UnkList.GetItems(0)->DataList->Count(), 3);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->DataList->GetItems(2)->Count(), 39);
+    QCOMPARE(*measurement_->UnkList.GetItems(0)->DataList->GetItems(2)->GetItems(4),
              DOUBLE_CHANNEL_DATA_STRUCT(4, 4, -4));
-    QCOMPARE(UnkList->GetItems(1)->Cup, uint16_t{9});
-    QCOMPARE(ConcList->Count(), 3);
-    QCOMPARE(ConcList->GetItems(2)->Conc[1], double(0.5f * 6));
-    QCOMPARE(CapturePointSpacing, 20);
-    QCOMPARE(SystemParams.DataFileOpen, uint8_t{1});
-    QVERIFY(LocatePending);
-    QCOMPARE(CurveType[0], 2);
-    QCOMPARE(FilterParams.Filter.load(), 0.25);
-    QCOMPARE(SystemParams.LastUser, QString::fromUtf8("李工"));
+    QCOMPARE(measurement_->UnkList.GetItems(1)->Cup, uint16_t{9});
+    QCOMPARE(measurement_->ConcList.Count(), 3);
+    QCOMPARE(measurement_->ConcList.GetItems(2)->Conc[1], double(0.5f * 6));
+    QCOMPARE(method_->CapturePointSpacing, 20);
+    QCOMPARE(method_->SystemParams.DataFileOpen, uint8_t{1});
+    QVERIFY(measurement_->LocatePending);
+    QCOMPARE(method_->CurveType[0], 2);
+    QCOMPARE(method_->FilterParams.Filter.load(), 0.25);
+    QCOMPARE(method_->SystemParams.LastUser, QString::fromUtf8("李工"));
     QCOMPARE(file.Head.GetFileName(), QFileInfo(path).absoluteFilePath());
     QVERIFY(file.Saved());
 
-    QCOMPARE(State(), before);
+    QCOMPARE(State(*method_, *measurement_), before);
     QVERIFY(file.WriteDataFile(file.Head));
     QCOMPARE(ReadAll(path), first);
   }
@@ -179,8 +181,8 @@ class TestDataFile : public QObject {
     TDoubleChannelDataList longTrace;
     for (int p = 0; p < 1500; ++p) longTrace.Add(DOUBLE_CHANNEL_DATA_STRUCT(p, -0.25f * p, 1e-3f * p));
     odd.DataList->Add(std::move(longTrace));
-    UnkList->Add(odd);
-    CapturePointSpacing = 20;
+    measurement_->UnkList.Add(odd);
+    method_->CapturePointSpacing = 20;
     const QByteArray stored = ReadAll(QELTO_TEST_DATA_DIR "/datafile-3.0.0.afd");
     QVERIFY(!stored.isEmpty());
     const auto masked = [](QByteArray f) {
@@ -195,10 +197,10 @@ class TestDataFile : public QObject {
     init();
     const QString copy = dir_.filePath("golden-copy.afd");
     QVERIFY(WriteAll(copy, stored));
-    DataFile file;
+    DataFile file(*method_, *measurement_);
     file.WriteVersion = {3, 0, 0};
     QVERIFY(file.ReadDataFile(copy));
-    QCOMPARE(UnkList->GetItems(2)->DataList->GetItems(1)->Count(), 1500);
+    QCOMPARE(measurement_->UnkList.GetItems(2)->DataList->GetItems(1)->Count(), 1500);
     QVERIFY(file.WriteDataFile(file.Head));
     const QByteArray again = ReadAll(copy);
     QCOMPARE(static_cast<uint8_t>(again[15]), FileFrame::Checksum(again.mid(16)));
@@ -207,18 +209,18 @@ class TestDataFile : public QObject {
 
   void blanksLoseTheirCups() {
     Fixture();
-    StdBlankList->GetItems(1)->Cup = 4;
-    StdBlankList->GetItems(1)->Disk = 2;
-    UnkBlankList->GetItems(0)->Area = 1;
+    measurement_->StdBlankList.GetItems(1)->Cup = 4;
+    measurement_->StdBlankList.GetItems(1)->Disk = 2;
+    measurement_->UnkBlankList.GetItems(0)->Area = 1;
     const QString path = Written("cups.afd");
     init();
-    DataFile file;
+    DataFile file(*method_, *measurement_);
     QVERIFY(file.ReadDataFile(path));
-    QCOMPARE(StdBlankList->GetItems(1)->Cup, uint16_t{0});
-    QCOMPARE(StdBlankList->GetItems(1)->Disk, uint16_t{0});
-    QCOMPARE(UnkBlankList->GetItems(0)->Area, uint16_t{0});
-    QCOMPARE(StdList->GetItems(2)->Cup, uint16_t{5});
-    QCOMPARE(StdList->GetItems(2)->Disk, uint16_t{2});
+    QCOMPARE(measurement_->StdBlankList.GetItems(1)->Cup, uint16_t{0});
+    QCOMPARE(measurement_->StdBlankList.GetItems(1)->Disk, uint16_t{0});
+    QCOMPARE(measurement_->UnkBlankList.GetItems(0)->Area, uint16_t{0});
+    QCOMPARE(measurement_->StdList.GetItems(2)->Cup, uint16_t{5});
+    QCOMPARE(measurement_->StdList.GetItems(2)->Disk, uint16_t{2});
   }
 
   void hexFixtureFromTheTablesReads() {
@@ -238,14 +240,14 @@ class TestDataFile : public QObject {
     const QString path = dir_.filePath("hand.afd");
     QVERIFY(WriteAll(path, file));
     init();
-    DataFile reader;
+    DataFile reader(*method_, *measurement_);
     QVERIFY(reader.ReadDataFile(path));
-    QCOMPARE(StdList->Count(), 1);
-    QCOMPARE(StdDeleteList->GetItems(0)->Value, uint8_t{1});
-    QCOMPARE(StdList->GetItems(0)->DataList->Count(), 1);
-    QCOMPARE(*StdList->GetItems(0)->DataList->GetItems(0)->GetItems(1),
+    QCOMPARE(measurement_->StdList.Count(), 1);
+    QCOMPARE(measurement_->StdDeleteList.GetItems(0)->Value, uint8_t{1});
+    QCOMPARE(measurement_->StdList.GetItems(0)->DataList->Count(), 1);
+    QCOMPARE(*measurement_->StdList.GetItems(0)->DataList->GetItems(0)->GetItems(1),
              DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
-    QCOMPARE(StdList->GetItems(0)->Cup, uint16_t{3});
+    QCOMPARE(measurement_->StdList.GetItems(0)->Cup, uint16_t{3});
   }
 
   void trailerSelectsLayout_data() {
@@ -279,25 +281,25 @@ class TestDataFile : public QObject {
     const QString path = dir_.filePath("layout2.afd");
     QVERIFY(WriteAll(path, f));
     init();
-    CurveType[0] = 3;
-    const QByteArray before = State();
-    DataFile reader;
+    method_->CurveType[0] = 3;
+    const QByteArray before = State(*method_, *measurement_);
+    DataFile reader(*method_, *measurement_);
     const bool ok = reader.ReadDataFile(path);
     if (expect == "refused") {
       QVERIFY(!ok);
-      QCOMPARE(State(), before);
+      QCOMPARE(State(*method_, *measurement_), before);
       return;
     }
     QVERIFY(ok);
-    QCOMPARE(StdList->Count(), 3);
-    QCOMPARE(UnkList->GetItems(0)->DataList->Count(), 3);
+    QCOMPARE(measurement_->StdList.Count(), 3);
+    QCOMPARE(measurement_->UnkList.GetItems(0)->DataList->Count(), 3);
     if (expect == "old") {
-      QCOMPARE(CurveType[0], 0);
-      QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t{0});
-      QCOMPARE(CapturePointSpacing, 33);
+      QCOMPARE(method_->CurveType[0], 0);
+      QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t{0});
+      QCOMPARE(method_->CapturePointSpacing, 33);
     } else {
-      QCOMPARE(CurveType[0], 2);
-      QCOMPARE(StdDeleteList->GetItems(1)->Value, uint8_t{1});
+      QCOMPARE(method_->CurveType[0], 2);
+      QCOMPARE(measurement_->StdDeleteList.GetItems(1)->Value, uint8_t{1});
     }
   }
 
@@ -308,27 +310,27 @@ class TestDataFile : public QObject {
     const QString path = dir_.filePath("noport.afd");
     QVERIFY(WriteAll(path, Rechecked(f)));
     init();
-    DataFile reader;
+    DataFile reader(*method_, *measurement_);
     QVERIFY(reader.ReadDataFile(path));
-    QCOMPARE(SystemParams.Port, QString("COM1"));
-    QCOMPARE(SystemParams.LastUser, QString("System"));
-    QCOMPARE(SystemParams.ExportStd, uint8_t{1});
-    QCOMPARE(SystemParams.UseAsc, uint8_t{1});
-    QCOMPARE(FilterParams.Filter.load(), 0.25);
-    QCOMPARE(UnkList->Count(), 2);
+    QCOMPARE(method_->SystemParams.Port, QString("COM1"));
+    QCOMPARE(method_->SystemParams.LastUser, QString("System"));
+    QCOMPARE(method_->SystemParams.ExportStd, uint8_t{1});
+    QCOMPARE(method_->SystemParams.UseAsc, uint8_t{1});
+    QCOMPARE(method_->FilterParams.Filter.load(), 0.25);
+    QCOMPARE(measurement_->UnkList.Count(), 2);
   }
 
   void portWithoutComIsStoredAsCom1() {
     Fixture();
-    SystemParams.Port = QString();
+    method_->SystemParams.Port = QString();
     const QString path = Written("emptyport.afd");
     init();
-    SystemParams.Port = "COM5";
-    DataFile reader;
+    method_->SystemParams.Port = "COM5";
+    DataFile reader(*method_, *measurement_);
     QVERIFY(reader.ReadDataFile(path));
-    QCOMPARE(SystemParams.Port, QString("COM1"));
-    QCOMPARE(SystemParams.LastUser, QString::fromUtf8("李工"));
-    QCOMPARE(SystemParams.ExportStd, uint8_t{1});
+    QCOMPARE(method_->SystemParams.Port, QString("COM1"));
+    QCOMPARE(method_->SystemParams.LastUser, QString::fromUtf8("李工"));
+    QCOMPARE(method_->SystemParams.ExportStd, uint8_t{1});
   }
 
   // Every cut of a file with each of its parts (head, method, the five
@@ -345,32 +347,32 @@ class TestDataFile : public QObject {
       s.DataList->Add(std::move(trace));
       return s;
     };
-    StdBlankList->Add(withTrace(Blank("B1", QString::fromUtf8("载流空白"), 0)));
-    StdList->Add(withTrace(Row("S0", "std", 3, 0)));
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
-    StdList->Add(Row("S1", "std", 4, 0));
-    StdDeleteList->Add(SAMPLE_DOFIT(1));
-    UnkBlankList->Add(Blank("K1", "blank", 0));
-    UnkList->Add(withTrace(Row("U1", QString::fromUtf8("水样一"), 8, 0)));
+    measurement_->StdBlankList.Add(withTrace(Blank("B1", QString::fromUtf8("载流空白"), 0)));
+    measurement_->StdList.Add(withTrace(Row("S0", "std", 3, 0)));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
+    measurement_->StdList.Add(Row("S1", "std", 4, 0));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));
+    measurement_->UnkBlankList.Add(Blank("K1", "blank", 0));
+    measurement_->UnkList.Add(withTrace(Row("U1", QString::fromUtf8("水样一"), 8, 0)));
     const QByteArray f = ReadAll(Written("cut.afd"));
     QVERIFY(f.size() > DataFile::kEmptyFileSize + 5 * 465);
     // The program state a refusal must leave alone.
     init();
-    StdList->Add(Row("keep", "keep", 1, 1));
-    StdDeleteList->Add(SAMPLE_DOFIT(0));
-    CurveType[0] = 1;
-    const QByteArray before = State();
+    measurement_->StdList.Add(Row("keep", "keep", 1, 1));
+    measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
+    method_->CurveType[0] = 1;
+    const QByteArray before = State(*method_, *measurement_);
     const QString path = dir_.filePath("cut2.afd");
     int accepted = 0;
     for (int len = 0; len < f.size(); ++len) {
       QVERIFY(WriteAll(path, f.left(len)));
-      DataFile reader;
+      DataFile reader(*method_, *measurement_);
       if (reader.ReadDataFile(path)) {
         ++accepted;
         qWarning("cut at %d read", len);
         continue;
       }
-      if (State() != before) QFAIL(qPrintable(QString("state changed at %1").arg(len)));
+      if (State(*method_, *measurement_) != before) QFAIL(qPrintable(QString("state changed at %1").arg(len)));
       QCOMPARE(reader.Head.LoadedFlag, uint8_t{0});
     }
     QCOMPARE(accepted, 0);
@@ -390,16 +392,16 @@ class TestDataFile : public QObject {
     const QString path = dir_.filePath("absurd2.afd");
     QVERIFY(WriteAll(path, Rechecked(f)));
     init();
-    const QByteArray before = State();
-    DataFile reader;
+    const QByteArray before = State(*method_, *measurement_);
+    DataFile reader(*method_, *measurement_);
     QVERIFY(!reader.ReadDataFile(path));
-    QCOMPARE(State(), before);
+    QCOMPARE(State(*method_, *measurement_), before);
   }
 
   void notADataFileRefused() {
     const QString path = dir_.filePath("junk.afd");
     QVERIFY(WriteAll(path, QByteArray("QELTO METHOD FILE") + QByteArray(900, '\0')));
-    DataFile reader;
+    DataFile reader(*method_, *measurement_);
     QVERIFY(!reader.ReadDataFile(path));
     QVERIFY(!reader.ReadDataFile(dir_.filePath("missing.afd")));
   }
@@ -408,28 +410,28 @@ class TestDataFile : public QObject {
     Fixture();
     const QString path = Written("method.afd");
     init();
-    LampParams.MainCurrent[0] = 77;
-    SystemParams.Port = "COM7";
-    MeasureParams.StdRepeat = 4;
-    DataFile reader;
+    method_->LampParams.MainCurrent[0] = 77;
+    method_->SystemParams.Port = "COM7";
+    method_->MeasureParams.StdRepeat = 4;
+    DataFile reader(*method_, *measurement_);
     QVERIFY(reader.ReadDataFile(path));
-    LampParams.MainCurrent[0] = 1;
+    method_->LampParams.MainCurrent[0] = 1;
     QVERIFY(reader.ReadDataFile(path));
-    QCOMPARE(SystemParams.Port, QString("COM3"));
-    RestoreMethodSnapshot();
-    QCOMPARE(LampParams.MainCurrent[0], 77);
-    QCOMPARE(SystemParams.Port, QString("COM7"));
-    QCOMPARE(MeasureParams.StdRepeat, uint16_t{4});
-    QCOMPARE(SystemParams.DataFileOpen, uint8_t{0});
+    QCOMPARE(method_->SystemParams.Port, QString("COM3"));
+    RestoreMethodSnapshot(*method_);
+    QCOMPARE(method_->LampParams.MainCurrent[0], 77);
+    QCOMPARE(method_->SystemParams.Port, QString("COM7"));
+    QCOMPARE(method_->MeasureParams.StdRepeat, uint16_t{4});
+    QCOMPARE(method_->SystemParams.DataFileOpen, uint8_t{0});
   }
 
   void failedWriteKeepsOldFile() {
     Fixture();
-    DataFile file;
+    DataFile file(*method_, *measurement_);
     const QString path = dir_.filePath("keep.afd");
     QVERIFY(file.WriteDataFile(HeadFor(path)));
     const QByteArray old = ReadAll(path);
-    UnkList->Add(Row("new", "new", 1, 1));
+    measurement_->UnkList.Add(Row("new", "new", 1, 1));
     file.MarkUnsaved();
     // The write fails part way: the file size limit is below the new file.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -460,7 +462,8 @@ class TestDataFile : public QObject {
     QCOMPARE(h.Operator[51], 'z');
   }
  private:
-  std::optional<SampleListsFixture> lists_;  // the program-wide lists, for the whole class
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
 };
 
 QTEST_MAIN(TestDataFile)

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/DoubleBeamSignal.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/LampStates.h"
 #include "core/SignalCalc.h"
 
@@ -31,25 +31,15 @@ TDoubleChannelDataList Points(const std::vector<double>& y) {
   return list;
 }
 
+// A fresh measurement with channel A in use, and its carrier blanks.
 struct Blanks {
-  const int32_t mask = LampChannelMask;
-  Blanks() {
-    StdBlankList = new TSampleList;
-    LampChannelMask = 1;
-    DoubleBeam = DoubleBeamState();
-    for (auto& h : HalfSlope) h = 0.0;
-  }
-  ~Blanks() {
-    delete StdBlankList;
-    StdBlankList = nullptr;
-    LampChannelMask = mask;
-    DoubleBeam = DoubleBeamState();
-  }
-  static void Add(float signal, float reference) {
+  Measurement measurement;
+  Blanks() { measurement.LampChannelMask = 1; }
+  void Add(float signal, float reference) {
     SAMPLE_PARAMS s;
     s.IF[0] = s.IF[1] = s.IF[2] = signal;
     s.RefIF[0] = s.RefIF[1] = s.RefIF[2] = reference;
-    StdBlankList->Add(s);
+    measurement.StdBlankList.Add(s);
   }
 };
 
@@ -69,6 +59,7 @@ class tst_DoubleBeamSignal : public QObject {
   // A flat second half: the area under the line over the whole reading; a
   // rising one: the sum of the points times 0.02.  A 50 s reading too.
   void readingSignal_data() {
+    Measurement measurement;
     QTest::addColumn<int>("n");
     QTest::addColumn<double>("secondHalfSlope");
     QTest::newRow("15 s flat") << 750 << 0.0;
@@ -78,6 +69,7 @@ class tst_DoubleBeamSignal : public QObject {
     QTest::newRow("odd count") << 751 << 0.0;
   }
   void readingSignal() {
+    Measurement measurement;
     QFETCH(int, n);
     QFETCH(double, secondHalfSlope);
     std::vector<double> y(size_t(n), 0.0);
@@ -87,8 +79,8 @@ class tst_DoubleBeamSignal : public QObject {
       y[size_t(i)] = i < half ? 40 * x : 40 * half * 0.02 + secondHalfSlope * (i - half) * 0.02;
     }
     double out[3] = {};
-    DoubleBeamReadingSignal(Points(y), out);
-    QVERIFY(std::fabs(HalfSlope[0] - secondHalfSlope) < 1e-4);
+    DoubleBeamReadingSignal(measurement, Points(y), out);
+    QVERIFY(std::fabs(measurement.HalfSlope[0] - secondHalfSlope) < 1e-4);
     double expected = 0;
     if (secondHalfSlope < 0.7) {
       double k0, k1;
@@ -104,8 +96,9 @@ class tst_DoubleBeamSignal : public QObject {
   }
 
   void readingSignalEmpty() {
+    Measurement measurement;
     double out[3] = {1, 1, 1};
-    DoubleBeamReadingSignal(TDoubleChannelDataList(), out);
+    DoubleBeamReadingSignal(measurement, TDoubleChannelDataList(), out);
     QCOMPARE(out[0], 0.0);
   }
 
@@ -131,16 +124,16 @@ class tst_DoubleBeamSignal : public QObject {
     QFETCH(double, reference);
     QFETCH(double, expected);
     Blanks blanks;
-    for (int i = 0; i < 4; ++i) Blanks::Add(100, 50);
-    Blanks::Add(0, 0);  // the one being measured
-    DoubleBeam.BlankStable = true;
-    DoubleBeam.StableBlankIndex = 3;
-    HalfSlope[0] = halfSlope;
+    for (int i = 0; i < 4; ++i) blanks.Add(100, 50);
+    blanks.Add(0, 0);  // the one being measured
+    blanks.measurement.DoubleBeam.BlankStable = true;
+    blanks.measurement.DoubleBeam.StableBlankIndex = 3;
+    blanks.measurement.HalfSlope[0] = halfSlope;
     double v[3] = {m, m, m};
-    CorrectDoubleBeamSignal(Reading(0, reference), v);
+    CorrectDoubleBeamSignal(blanks.measurement, Reading(0, reference), v);
     QVERIFY2(std::fabs(v[0] - expected) < 1e-9, qPrintable(QString::number(v[0], 'g', 12)));
     QVERIFY(std::isfinite(v[0]));
-    QCOMPARE(LastReference[0].load(), reference);
+    QCOMPARE(blanks.measurement.LastReference[0].load(), reference);
   }
 
   // Settling: the reading against the two blanks before it (0.9 < ratio <
@@ -157,13 +150,13 @@ class tst_DoubleBeamSignal : public QObject {
     QFETCH(double, signal);
     QFETCH(bool, stable);
     Blanks blanks;
-    Blanks::Add(98, 50);
-    Blanks::Add(102, 50);
-    Blanks::Add(0, 50);
+    blanks.Add(98, 50);
+    blanks.Add(102, 50);
+    blanks.Add(0, 50);
     double v[3] = {signal, signal, signal};
-    CorrectDoubleBeamSignal(Reading(0, 50), v);
-    QCOMPARE(DoubleBeam.BlankStable, stable);
-    if (stable) QCOMPARE(DoubleBeam.StableBlankIndex, 2);
+    CorrectDoubleBeamSignal(blanks.measurement, Reading(0, 50), v);
+    QCOMPARE(blanks.measurement.DoubleBeam.BlankStable, stable);
+    if (stable) QCOMPARE(blanks.measurement.DoubleBeam.StableBlankIndex, 2);
     QVERIFY(std::isfinite(v[0]));
   }
 
@@ -172,20 +165,20 @@ class tst_DoubleBeamSignal : public QObject {
   // level), not toward its own still empty value.
   void stableBlankPulledTowardPreviousBlank() {
     Blanks blanks;
-    Blanks::Add(107, 50);
-    Blanks::Add(108, 50);
-    Blanks::Add(108, 50);
-    Blanks::Add(0, 50);  // the one being measured
+    blanks.Add(107, 50);
+    blanks.Add(108, 50);
+    blanks.Add(108, 50);
+    blanks.Add(0, 50);  // the one being measured
     double v[3] = {107.5, 107.5, 107.5};
-    CorrectDoubleBeamSignal(Reading(0, 50), v);
-    QVERIFY(DoubleBeam.BlankStable);
-    QCOMPARE(DoubleBeam.StableBlankIndex, 3);
+    CorrectDoubleBeamSignal(blanks.measurement, Reading(0, 50), v);
+    QVERIFY(blanks.measurement.DoubleBeam.BlankStable);
+    QCOMPARE(blanks.measurement.DoubleBeam.StableBlankIndex, 3);
     QVERIFY2(std::fabs(v[0] - 107.5 * 1.005) < 1e-9, qPrintable(QString::number(v[0], 'g', 12)));
     // A repeat reading of the same row: the same target.
-    Blanks::Add(0, 50);
-    StdBlankList->GetItems(3)->IF[0] = float(v[0]);
+    blanks.Add(0, 50);
+    blanks.measurement.StdBlankList.GetItems(3)->IF[0] = float(v[0]);
     double next[3] = {109, 109, 109};
-    CorrectDoubleBeamSignal(Reading(0, 50), next);
+    CorrectDoubleBeamSignal(blanks.measurement, Reading(0, 50), next);
     QVERIFY2(std::fabs(next[0] - 109 / 1.009) < 1e-9, qPrintable(QString::number(next[0], 'g', 12)));
   }
 
@@ -193,14 +186,14 @@ class tst_DoubleBeamSignal : public QObject {
   // and the first carrier blank is the stable value.
   void interferenceMode() {
     Blanks blanks;
-    Blanks::Add(100, 50);
-    Blanks::Add(0, 50);
+    blanks.Add(100, 50);
+    blanks.Add(0, 50);
     DoubleBeamReading r = Reading(0, 50);
     r.Interference = true;
     double v[3] = {110, 110, 110};
-    CorrectDoubleBeamSignal(r, v);
-    QVERIFY(DoubleBeam.BlankStable);
-    QCOMPARE(DoubleBeam.StableBlankIndex, 0);
+    CorrectDoubleBeamSignal(blanks.measurement, r, v);
+    QVERIFY(blanks.measurement.DoubleBeam.BlankStable);
+    QCOMPARE(blanks.measurement.DoubleBeam.StableBlankIndex, 0);
     QVERIFY(std::fabs(v[0] - 110 / 1.09 / 1.002) < 1e-9);
   }
 
@@ -209,10 +202,10 @@ class tst_DoubleBeamSignal : public QObject {
     Blanks blanks;
     DoubleBeamReading r = Reading(1, 55);
     double v[3] = {110, 110, 110};
-    CorrectDoubleBeamSignal(r, v);
+    CorrectDoubleBeamSignal(blanks.measurement, r, v);
     QCOMPARE(v[0], 110.0);
     for (double& level : r.ReferenceLevel) level = 50;
-    CorrectDoubleBeamSignal(r, v);
+    CorrectDoubleBeamSignal(blanks.measurement, r, v);
     QVERIFY(std::fabs(v[0] - 100) < 1e-9);
   }
 
@@ -237,13 +230,13 @@ class tst_DoubleBeamSignal : public QObject {
     QFETCH(double, halfSlope);
     QFETCH(double, expected);
     Blanks blanks;
-    HalfSlope[0] = halfSlope;
+    blanks.measurement.HalfSlope[0] = halfSlope;
     double first[3] = {100, 100, 100};
-    CorrectDoubleBeamSignal(Reading(3, 50, 3, true), first);
+    CorrectDoubleBeamSignal(blanks.measurement, Reading(3, 50, 3, true), first);
     QCOMPARE(first[0], 100.0);
-    QCOMPARE(DoubleBeam.FirstReading[0], 100.0);
+    QCOMPARE(blanks.measurement.DoubleBeam.FirstReading[0], 100.0);
     double v[3] = {m, m, m};
-    CorrectDoubleBeamSignal(Reading(3, reference, 3, false), v);
+    CorrectDoubleBeamSignal(blanks.measurement, Reading(3, reference, 3, false), v);
     QVERIFY2(std::fabs(v[0] - expected) < 1e-9, qPrintable(QString::number(v[0], 'g', 12)));
   }
 };

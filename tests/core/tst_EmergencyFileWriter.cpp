@@ -15,13 +15,20 @@
 #include "core/DataFile.h"
 #include "core/EmergencyFileWriter.h"
 #include "core/GlobalsLifecycle.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 
 namespace {
 
-SAMPLE_PARAMS* MeasuredRow(TSampleList* list, int key, float reading) {
-  SAMPLE_PARAMS* s = SampleListsFixture::Add(list, key);
+SAMPLE_PARAMS* AddRow(TSampleList& list, int key, bool measured = true) {
+  SAMPLE_PARAMS s;
+  s.SeqNo = key;
+  s.Measured = measured ? 1 : 0;
+  return list.GetItems(list.Add(s));
+}
+
+SAMPLE_PARAMS* MeasuredRow(TSampleList& list, int key, float reading) {
+  SAMPLE_PARAMS* s = AddRow(list, key);
   for (int c = 0; c < 3; ++c) {
     s->Reading[c][0] = reading + c;
     s->IF[c] = reading + c;
@@ -57,32 +64,32 @@ class tst_EmergencyFileWriter : public QObject {
   // counts as well): a data file that reads back to the same rows, and the
   // saved flag of the current file stays as it was.
   void copyReadsBackRowForRow() {
-    ProgramValuesGuard values;
-    SampleListsFixture lists;
-    DataFile file;
-    EmergencyFileWriter writer(file);
+    Method method;
+    Measurement measurement;
+    DataFile file(method, measurement);
+    EmergencyFileWriter writer(measurement, file);
     writer.Start(Path());
-    SampleListsFixture::Add(UnkList, 0, false);
+    AddRow(measurement.UnkList, 0, false);
     QVERIFY(writer.WriteNow());
     QVERIFY(!QFile::exists(Path()));
 
-    MeasuredRow(StdBlankList, 0, 100);
-    MeasuredRow(StdList, 1, 200);
-    SAMPLE_PARAMS* partial = MeasuredRow(UnkList, 2, 300);
+    MeasuredRow(measurement.StdBlankList, 0, 100);
+    MeasuredRow(measurement.StdList, 1, 200);
+    SAMPLE_PARAMS* partial = MeasuredRow(measurement.UnkList, 2, 300);
     partial->Measured = 0;
     file.Head.SetFileName(QStringLiteral("/data/run.afd"));
     file.MarkUnsaved();
     QVERIFY(writer.WriteNow());
     QVERIFY(!file.Saved());
 
-    DataFile back;
+    DataFile back(method, measurement);
     QVERIFY(back.ReadDataFile(Path()));
-    QCOMPARE(StdBlankList->Count(), 1);
-    QCOMPARE(StdList->Count(), 1);
-    QCOMPARE(UnkList->Count(), 2);
-    QCOMPARE(UnkList->GetItems(1)->Reading[2][0], 302.0f);
-    QCOMPARE(UnkList->GetItems(1)->DataList->GetItems(0)->Count(), 5);
-    QCOMPARE(StdList->GetItems(0)->Reading[0][0], 200.0f);
+    QCOMPARE(measurement.StdBlankList.Count(), 1);
+    QCOMPARE(measurement.StdList.Count(), 1);
+    QCOMPARE(measurement.UnkList.Count(), 2);
+    QCOMPARE(measurement.UnkList.GetItems(1)->Reading[2][0], 302.0f);
+    QCOMPARE(measurement.UnkList.GetItems(1)->DataList->GetItems(0)->Count(), 5);
+    QCOMPARE(measurement.StdList.GetItems(0)->Reading[0][0], 200.0f);
     // The run's own file name travels in the copy.
     QFile raw(Path());
     QVERIFY(raw.open(QIODevice::ReadOnly));
@@ -92,22 +99,22 @@ class tst_EmergencyFileWriter : public QObject {
   // Many changes in a row (a refit recomputing every sample) are one write,
   // made once the event loop turns; a stop before that writes nothing.
   void scheduledChangesWrittenWhenTheLoopTurns() {
-    ProgramValuesGuard values;
-    SampleListsFixture lists;
-    DataFile file;
+    Method method;
+    Measurement measurement;
+    DataFile file(method, measurement);
     {
-      EmergencyFileWriter writer(file);
+      EmergencyFileWriter writer(measurement, file);
       writer.Start(Path());
-      MeasuredRow(UnkList, 0, 10);
+      MeasuredRow(measurement.UnkList, 0, 10);
       for (int i = 0; i < 50; ++i) writer.Schedule();
       QVERIFY(!QFile::exists(Path()));
       QTRY_VERIFY(QFile::exists(Path()));
       // The lists emptied (a new measurement): the copy goes.
-      UnkList->Clear();
+      measurement.UnkList.Clear();
       writer.Schedule();
       QTRY_VERIFY(!QFile::exists(Path()));
       // A writer that ends with a write pending leaves nothing behind.
-      MeasuredRow(UnkList, 0, 10);
+      MeasuredRow(measurement.UnkList, 0, 10);
       writer.Schedule();
     }
     // The write was posted to the event loop: everything posted runs now.
@@ -119,9 +126,9 @@ class tst_EmergencyFileWriter : public QObject {
   // nor deleted, or never saw offered) is moved aside, never overwritten or
   // removed; restored data (Adopt) are simply replaced.
   void lostDataOfAnEarlierRunMovedAside() {
-    ProgramValuesGuard values;
-    SampleListsFixture lists;
-    DataFile file;
+    Method method;
+    Measurement measurement;
+    DataFile file(method, measurement);
     QStringList log;
     const QByteArray lost = "lost data of yesterday";
     for (bool adopted : {false, true}) {
@@ -132,17 +139,17 @@ class tst_EmergencyFileWriter : public QObject {
       f.write(lost);
       f.close();
       KeepEmergencyFileAtExit(!adopted);
-      EmergencyFileWriter writer(file);
+      EmergencyFileWriter writer(measurement, file);
       writer.Log = [&log](const QString& line) { log << line; };
       writer.Start(Path());
       if (adopted) writer.Adopt();
       // Nothing measured: lost data stay where they are; restored data that
       // were emptied since go.
-      UnkList->Clear();
+      measurement.UnkList.Clear();
       QVERIFY(writer.WriteNow());
       QCOMPARE(Contents(Path()), adopted ? QByteArray() : lost);
 
-      MeasuredRow(UnkList, 0, 10);
+      MeasuredRow(measurement.UnkList, 0, 10);
       QVERIFY(writer.WriteNow());
       QVERIFY(Contents(Path()).startsWith("QELTO DATA FILE"));
       const QStringList aside =
@@ -165,17 +172,17 @@ class tst_EmergencyFileWriter : public QObject {
   // A write that fails (the disk full) is reported once per failure, keeps
   // the previous copy whole and throws nothing at the run.
   void failedWriteReportedAndHarmless() {
-    ProgramValuesGuard values;
-    SampleListsFixture lists;
-    DataFile file;
+    Method method;
+    Measurement measurement;
+    DataFile file(method, measurement);
     QStringList log;
-    EmergencyFileWriter writer(file);
+    EmergencyFileWriter writer(measurement, file);
     writer.Log = [&log](const QString& line) { log << line; };
     writer.Start(Path());
-    MeasuredRow(UnkList, 0, 10);
+    MeasuredRow(measurement.UnkList, 0, 10);
     QVERIFY(writer.WriteNow());
     const QByteArray before = Contents(Path());
-    for (int i = 1; i < 200; ++i) MeasuredRow(UnkList, i, 10);
+    for (int i = 1; i < 200; ++i) MeasuredRow(measurement.UnkList, i, 10);
 
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -66,9 +65,9 @@ struct FakeLink {
 const QStringList kStartCalls{"CreateLink", "StartReceiveThread", "CreateAccessoryLink"};
 const QStringList kStopCalls{"StopThreads", "FreeAccessoryLink", "CloseAndFreeLink"};
 
-bool AllListsEmpty() {
-  return StdList->Count() + UnkList->Count() + SaSampleList->Count() + StdBlankList->Count() +
-             UnkBlankList->Count() + StdDeleteList->Count() + ConcList->Count() + UserList->Count() ==
+bool AllListsEmpty(Measurement& m, Session& session) {
+  return m.StdList.Count() + m.UnkList.Count() + m.SaSampleList.Count() + m.StdBlankList.Count() +
+             m.UnkBlankList.Count() + m.StdDeleteList.Count() + m.ConcList.Count() + session.UserList.Count() ==
          0;
 }
 
@@ -104,16 +103,17 @@ class GlobalsLifecycleTest : public QObject {
   }
 
   void startCreatesFoldersAndLink() {
-    MeasureStepCounts[1][3] = 9;
-    QVERIFY(InitGlobals());
+    measurement_->MeasureStepCounts[1][3] = 9;
+    QVERIFY(InitGlobals(*method_, *measurement_));
     for (const char* sub : {"Data", "Text", "Temp"})
       QVERIFY2(QFileInfo(dir_->filePath(sub)).isDir(), sub);
     QCOMPARE(DataFolder(), dir_->path() + "/Data/");
-    QCOMPARE(MeasureStepCounts[1][3], 0);
-    QCOMPARE(StdList->Count() + UnkList->Count() + SaSampleList->Count() + StdBlankList->Count() +
-                 UnkBlankList->Count() + StdDeleteList->Count() + UserList->Count(), 0);
-    QCOMPARE(ConcList->Count(), 6);
-    QCOMPARE(ConcList->GetItems(5)->Conc[2], 10.0);
+    QCOMPARE(measurement_->MeasureStepCounts[1][3], 0);
+    const Measurement& m = *measurement_;
+    QCOMPARE(m.StdList.Count() + m.UnkList.Count() + m.SaSampleList.Count() + m.StdBlankList.Count() +
+                 m.UnkBlankList.Count() + m.StdDeleteList.Count() + session_->UserList.Count(), 0);
+    QCOMPARE(measurement_->ConcList.Count(), 6);
+    QCOMPARE(measurement_->ConcList.GetItems(5)->Conc[2], 10.0);
     QCOMPARE(link_->calls, kStartCalls);
     QVERIFY(link_->running);
     QVERIFY(!QFile::exists(IniFileName()));  // the start-up only reads
@@ -124,29 +124,29 @@ class GlobalsLifecycleTest : public QObject {
     WriteAll(dir_->filePath("Data/keep.met"), "x");
     WriteAll(IniFileName(), "[System]\nLastUser=anna\n[Conc]\nCount=1\nCup_0=5\n");
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals());
+    QVERIFY(InitGlobals(*method_, *measurement_));
     QCOMPARE(ReadAll(dir_->filePath("Data/keep.met")), QByteArray("x"));
-    QCOMPARE(SystemParams.LastUser, QString("anna"));
-    QCOMPARE(ConcList->Count(), 1);
-    QCOMPARE(ConcList->GetItems(0)->Cup, uint16_t(5));
+    QCOMPARE(method_->SystemParams.LastUser, QString("anna"));
+    QCOMPARE(measurement_->ConcList.Count(), 1);
+    QCOMPARE(measurement_->ConcList.GetItems(0)->Cup, uint16_t(5));
     QVERIFY(presenter.Texts().isEmpty());
-    FreeGlobals();
+    FreeGlobals(*method_, *measurement_, *session_);
   }
 
   void shutdownSavesEmptiesAndDeletesEmergencyFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals());
-    SystemParams.LastUser = "operator";
-    StdList->Add(SAMPLE_PARAMS());
+    QVERIFY(InitGlobals(*method_, *measurement_));
+    method_->SystemParams.LastUser = "operator";
+    measurement_->StdList.Add(SAMPLE_PARAMS());
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
 
-    FreeGlobals();
+    FreeGlobals(*method_, *measurement_, *session_);
 
     QVERIFY(!QFile::exists(EmergencyFileName()));
     QVERIFY(ReadAll(IniFileName()).contains("\r\nLastUser=operator\r\n"));
     QVERIFY(ReadAll(IniFileName()).contains("\r\nCount=6\r\n"));
-    QVERIFY(AllListsEmpty());
+    QVERIFY(AllListsEmpty(*measurement_, *session_));
     QCOMPARE(link_->calls, kStopCalls);
     QVERIFY(!link_->running);
     QVERIFY(presenter.Texts().isEmpty());
@@ -155,43 +155,43 @@ class GlobalsLifecycleTest : public QObject {
   // Lost data of an earlier run that were not restored stay for the next start.
   void unrestoredEmergencyFileStays() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals());
+    QVERIFY(InitGlobals(*method_, *measurement_));
     WriteAll(EmergencyFileName(), "lost data");
     KeepEmergencyFileAtExit(true);
-    FreeGlobals();
+    FreeGlobals(*method_, *measurement_, *session_);
     KeepEmergencyFileAtExit(false);
     QCOMPARE(ReadAll(EmergencyFileName()), QByteArray("lost data"));
-    QVERIFY(AllListsEmpty());
+    QVERIFY(AllListsEmpty(*measurement_, *session_));
     QFile::remove(EmergencyFileName());
   }
 
   // The settings file name is taken by a folder: nothing can be written.
   void failedSaveIsReportedAndThreadsStillStop() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals());
-    StdList->Add(SAMPLE_PARAMS());
+    QVERIFY(InitGlobals(*method_, *measurement_));
+    measurement_->StdList.Add(SAMPLE_PARAMS());
     QVERIFY(QDir(dir_->path()).mkdir("Qelto.ini"));
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
 
-    FreeGlobals();
+    FreeGlobals(*method_, *measurement_, *session_);
 
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(presenter.Texts().first().contains("Qelto.ini"));
     QVERIFY(presenter.Messages().first().style & MB_ICONWARNING);
     QCOMPARE(link_->calls, kStopCalls);  // the link is torn down all the same
     QVERIFY(!link_->running);
-    QCOMPARE(StdList->Count(), 1);                 // the lists are left as they are
+    QCOMPARE(measurement_->StdList.Count(), 1);                 // the lists are left as they are
     QVERIFY(QFile::exists(EmergencyFileName()));   // and so is the emergency file
   }
 
   // A full disk: the old settings file stays exactly as it was.
   void fullDiskKeepsOldFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals());
+    QVERIFY(InitGlobals(*method_, *measurement_));
     const QByteArray old = "[System]\r\nLastUser=old\r\n";
     WriteAll(IniFileName(), old);
-    SystemParams.LastUser = "new";
+    method_->SystemParams.LastUser = "new";
 
     // The file size limit makes every write beyond 1 KiB fail, for root too.
     struct rlimit saved {};
@@ -200,7 +200,7 @@ class GlobalsLifecycleTest : public QObject {
     struct rlimit small = saved;
     small.rlim_cur = 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    FreeGlobals();
+    FreeGlobals(*method_, *measurement_, *session_);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -212,11 +212,11 @@ class GlobalsLifecycleTest : public QObject {
 
   void failingTeardownStepDoesNotStopTheOthers() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals());
+    QVERIFY(InitGlobals(*method_, *measurement_));
     link_->throwOnStop = true;
     link_->calls.clear();
     WriteAll(EmergencyFileName(), "emergency");
-    FreeGlobals();
+    FreeGlobals(*method_, *measurement_, *session_);
     QCOMPARE(link_->calls, kStopCalls);
     QVERIFY(!link_->running);
     QVERIFY(!QFile::exists(EmergencyFileName()));
@@ -225,10 +225,10 @@ class GlobalsLifecycleTest : public QObject {
 
   void withoutHooksNothingIsCreated() {
     SetGlobalsLinkHooks({});
-    QVERIFY(InitGlobals());
-    FreeGlobals();
+    QVERIFY(InitGlobals(*method_, *measurement_));
+    FreeGlobals(*method_, *measurement_, *session_);
     QVERIFY(link_->calls.isEmpty());
-    QVERIFY(AllListsEmpty());
+    QVERIFY(AllListsEmpty(*measurement_, *session_));
     QVERIFY(QFile::exists(IniFileName()));
   }
 };

@@ -8,11 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/LiveRing.h"
 #include "foundation/Clock.h"
 
@@ -32,12 +33,12 @@ namespace {
 // until stopped; `afterEach(count)` runs on the writer thread after each one.
 class RingWriter {
  public:
-  RingWriter(float first, std::chrono::milliseconds period,
+  RingWriter(Measurement& measurement, float first, std::chrono::milliseconds period,
              std::function<void(int)> afterEach = {})
-      : thread_([=, this] {
+      : thread_([=, this, &measurement] {
           int count = 0;
           for (float k = first; !stop_.load(); k += 1.0f) {
-            StoreRingPoint({k, -k, 2 * k}, {k + 0.5f, 0, 0});
+            StoreRingPoint(measurement, {k, -k, 2 * k}, {k + 0.5f, 0, 0});
             WakeRingWaiters();
             ++count;
             if (afterEach) afterEach(count);
@@ -61,16 +62,19 @@ constexpr auto kLiveRate = std::chrono::milliseconds(20);
 class LiveRingTest : public QObject {
   Q_OBJECT
  private slots:
+  // Fresh state per case (the ring empty), measuring a reading.
   void init() {
-    LiveRingIndex = -1;
-    Measuring = 1;
-    StopRequested = 0;
-    ReadingActive = 1;
+    measurement_.emplace();
+    measurement_->Measuring = 1;
+    measurement_->ReadingActive = 1;
     SetLinkConnectedQuery([] { return true; });
     SetAbortKeyActions({});
     ClearAbortKey();
   }
-  void cleanup() { SetLinkConnectedQuery({}); }
+  void cleanup() {
+    SetLinkConnectedQuery({});
+    measurement_.reset();
+  }
 
   void nextRingIndex_data() {
     QTest::addColumn<int>("i");
@@ -87,22 +91,22 @@ class LiveRingTest : public QObject {
   }
 
   void readerFollowsWriterAcrossTheWrap() {
-    LiveRingIndex = 1497;
+    measurement_->LiveRingIndex = 1497;
     int reader = 1497;
-    QVERIFY(!RingStep(reader));  // nothing newer
+    QVERIFY(!RingStep(*measurement_, reader));  // nothing newer
     QCOMPARE(reader, 1497);
 
-    StoreRingPoint({1, 2, 3}, {4, 5, 6});
-    StoreRingPoint({7, 8, 9}, {0, 0, 0});
-    StoreRingPoint({10, 11, 12}, {0, 0, 0});
-    QCOMPARE(LiveRingIndex.load(), 0);
-    QCOMPARE(SecondLiveRing[1498].Load(), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
+    StoreRingPoint(*measurement_, {1, 2, 3}, {4, 5, 6});
+    StoreRingPoint(*measurement_, {7, 8, 9}, {0, 0, 0});
+    StoreRingPoint(*measurement_, {10, 11, 12}, {0, 0, 0});
+    QCOMPARE(measurement_->LiveRingIndex.load(), 0);
+    QCOMPARE(measurement_->SecondLiveRing[1498].Load(), DOUBLE_CHANNEL_DATA_STRUCT(4, 5, 6));
 
     std::vector<float> seen;
-    while (RingStep(reader)) seen.push_back(RingPoint(reader).Get(0));
+    while (RingStep(*measurement_, reader)) seen.push_back(RingPoint(*measurement_, reader).Get(0));
     QCOMPARE(seen, (std::vector<float>{1, 7, 10}));
     QCOMPARE(reader, 0);  // never overtakes the writer
-    QCOMPARE(RingPoint(1500), DOUBLE_CHANNEL_DATA_STRUCT());
+    QCOMPARE(RingPoint(*measurement_, 1500), DOUBLE_CHANNEL_DATA_STRUCT());
   }
 
   // A collection from a program tick takes the points the ring holds from
@@ -120,14 +124,14 @@ class LiveRingTest : public QObject {
     QFETCH(int, from);
     QFETCH(float, first);
     const int64_t stored = Clock::TickCount() - 600;
-    LiveRingIndex = 1494;
-    for (int k = 0; k < 10; ++k) StoreRingPoint({float(k), 0, 0}, {}, stored + k);
-    QCOMPARE(LiveRingIndex.load(), 4);
+    measurement_->LiveRingIndex = 1494;
+    for (int k = 0; k < 10; ++k) StoreRingPoint(*measurement_, {float(k), 0, 0}, {}, stored + k);
+    QCOMPARE(measurement_->LiveRingIndex.load(), 4);
     QCOMPARE(RingPointTick(1499), stored + 4);
     TDoubleChannelDataList capture;
     {
-      RingWriter writer(100, kLiveRate);
-      QCOMPARE(CollectLivePoints(capture, 12, 0, {}, stored + from), CollectEnd::Complete);
+      RingWriter writer(*measurement_, 100, kLiveRate);
+      QCOMPARE(CollectLivePoints(*measurement_, capture, 12, 0, {}, stored + from), CollectEnd::Complete);
     }
     QCOMPARE(capture.GetItems(0)->Get(0), first);
     for (int i = 1; i < capture.Count(); ++i) {
@@ -137,13 +141,13 @@ class LiveRingTest : public QObject {
   }
 
   void collectTakesOnlyPointsAfterItsStart() {
-    for (int k = 0; k < 10; ++k) StoreRingPoint({-1, -1, -1}, {});
+    for (int k = 0; k < 10; ++k) StoreRingPoint(*measurement_, {-1, -1, -1}, {});
     std::vector<std::pair<int, int>> progress;
     TDoubleChannelDataList capture;
     bool ok = false;
     {
-      RingWriter writer(100, kLiveRate);
-      ok = CollectPoints(capture, 25, [&](int max, int pos) { progress.push_back({max, pos}); });
+      RingWriter writer(*measurement_, 100, kLiveRate);
+      ok = CollectPoints(*measurement_, capture, 25, [&](int max, int pos) { progress.push_back({max, pos}); });
     }
     QVERIFY(ok);
     QCOMPARE(capture.Count(), 25);
@@ -159,37 +163,37 @@ class LiveRingTest : public QObject {
     QCOMPARE(progress.size(), size_t{25});
     QCOMPARE(progress.front(), std::make_pair(25, 1));
     QCOMPARE(progress.back(), std::make_pair(25, 25));
-    QCOMPARE(ReadingActive.load(), uint8_t{1});
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
   }
 
   void collectEndsFalseWhenMeasuringDrops() {
     TDoubleChannelDataList capture;
     bool ok = true;
     {
-      RingWriter writer(0, kLiveRate, [](int count) {
-        if (count == 5) Measuring = 0;
+      RingWriter writer(*measurement_, 0, kLiveRate, [this](int count) {
+        if (count == 5) measurement_->Measuring = 0;
       });
-      ok = CollectPoints(capture, 1000);
+      ok = CollectPoints(*measurement_, capture, 1000);
     }
     QVERIFY(!ok);
     QVERIFY(capture.Count() < 10);
-    QCOMPARE(ReadingActive.load(), uint8_t{0});
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
   }
 
   void collectReturnsFewerPointsOnStopRequest() {
     TDoubleChannelDataList capture;
     bool ok = false;
     {
-      RingWriter writer(0, kLiveRate);
+      RingWriter writer(*measurement_, 0, kLiveRate);
       // The Stop button pressed while the fifth point is shown.
-      ok = CollectPoints(capture, 1000, [](int, int pos) {
-        if (pos == 5) StopRequested = 1;
+      ok = CollectPoints(*measurement_, capture, 1000, [this](int, int pos) {
+        if (pos == 5) measurement_->StopRequested = 1;
       });
     }
     QVERIFY(ok);
     QCOMPARE(capture.Count(), 5);
-    QCOMPARE(Measuring.load(), uint8_t{1});
-    QCOMPARE(ReadingActive.load(), uint8_t{1});
+    QCOMPARE(measurement_->Measuring.load(), uint8_t{1});
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
   }
 
   void escEndsCollection() {
@@ -197,8 +201,8 @@ class LiveRingTest : public QObject {
     std::vector<bool> toolBar;
     SetAbortKeyActions({[&] {
                           ++stops;
-                          StopRequested = 1;
-                          Measuring = 0;
+                          measurement_->StopRequested = 1;
+                          measurement_->Measuring = 0;
                         },
                         [&](bool on) { toolBar.push_back(on); }});
     // Esc pressed while the points come in (as the Esc watcher latches it).
@@ -206,8 +210,8 @@ class LiveRingTest : public QObject {
     TDoubleChannelDataList capture;
     bool ok = true;
     {
-      RingWriter writer(0, kLiveRate);
-      ok = CollectPoints(capture, 1000);
+      RingWriter writer(*measurement_, 0, kLiveRate);
+      ok = CollectPoints(*measurement_, capture, 1000);
     }
     QVERIFY(!ok);
     QCOMPARE(stops, 1);
@@ -221,32 +225,32 @@ class LiveRingTest : public QObject {
     int stops = 0;
     SetAbortKeyActions({[&] {
                           ++stops;
-                          StopRequested = 1;
-                          Measuring = 0;
+                          measurement_->StopRequested = 1;
+                          measurement_->Measuring = 0;
                         },
                         {}});
     LatchAbortKey();  // as the Esc watcher latches a press
     TDoubleChannelDataList capture;
     bool ok = false;
     {
-      RingWriter writer(0, std::chrono::milliseconds(2));
-      ok = CollectPoints(capture, 5);
+      RingWriter writer(*measurement_, 0, std::chrono::milliseconds(2));
+      ok = CollectPoints(*measurement_, capture, 5);
     }
     QVERIFY(ok);
     QCOMPARE(capture.Count(), 5);
     QCOMPARE(stops, 0);
-    QCOMPARE(Measuring.load(), uint8_t{1});
+    QCOMPARE(measurement_->Measuring.load(), uint8_t{1});
   }
 
   void offlineAppendsZeroPoints() {
     SetLinkConnectedQuery({});
     TDoubleChannelDataList capture;
     for (int k = 1; k <= 3; ++k) capture.Add({float(k), 0, 0});
-    QVERIFY(CollectPoints(capture, 5));
+    QVERIFY(CollectPoints(*measurement_, capture, 5));
     QCOMPARE(capture.Count(), 8);
     QCOMPARE(capture.GetItems(2)->Get(0), 3.0f);
     for (int i = 3; i < 8; ++i) QCOMPARE(*capture.GetItems(i), DOUBLE_CHANNEL_DATA_STRUCT());
-    QCOMPARE(Measuring.load(), uint8_t{0});
+    QCOMPARE(measurement_->Measuring.load(), uint8_t{0});
   }
 
   // Without the instrument a collection ends: when the link goes down, and
@@ -264,19 +268,21 @@ class LiveRingTest : public QObject {
     TDoubleChannelDataList capture;
     CollectEnd end = CollectEnd::Complete;
     {
-      RingWriter writer(0, kLiveRate, [&](int count) {
+      RingWriter writer(*measurement_, 0, kLiveRate, [&](int count) {
         if (count < 5) return;
         if (linkDrops) up = false;
         // The instrument says nothing more until the collection is over.
         while (!linkDrops && !over.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       });
-      end = CollectLivePoints(capture, 1000, 300);
+      end = CollectLivePoints(*measurement_, capture, 1000, 300);
       over = true;
     }
     QCOMPARE(end, linkDrops ? CollectEnd::LinkLost : CollectEnd::NoPoints);
     QVERIFY(capture.Count() < 10);
-    QCOMPARE(ReadingActive.load(), uint8_t{0});
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
   }
+ private:
+  std::optional<Measurement> measurement_;
 };
 
 QTEST_MAIN(LiveRingTest)

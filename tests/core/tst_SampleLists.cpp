@@ -1,12 +1,15 @@
-// The program-wide sample lists, the captures shared by copies of a record,
-// ClearSampleLists, the method snapshot and the start values of the
-// program-wide state.
+// The sample lists, the captures shared by copies of a record,
+// ClearSampleLists, the method snapshot, the start values of the state and
+// the old forms' view over the program-wide values.
 #include <QStringLiteral>
 #include <QTest>
 
 #include <memory>
 
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/MethodSnapshot.h"
 #include "core/Status.h"
 #include "support/SampleListsFixture.h"
@@ -24,28 +27,59 @@ TDoubleChannelDataList Capture(int points) {
 class SampleListsTest : public QObject {
   Q_OBJECT
  private slots:
-  void programWideStartValues() {
-    QCOMPARE(FilamentBrightness, uint16_t{248});
-    QCOMPARE(CapturePointSpacing, 20);
+  void startValues() {
+    Method method;
+    Measurement measurement;
+    Session session;
+    QCOMPARE(method.FilamentBrightness, uint16_t{248});
+    QCOMPARE(method.CapturePointSpacing, 20);
     QCOMPARE(Status().InstrumentGeneration.load(), uint8_t{1});
-    QCOMPARE(LiveRingIndex.load(), -1);
-    QCOMPARE(DoubleBeamMode.load(), uint8_t{1});
-    QCOMPARE(FilterParams.FilterType.load(), 2);
-    QCOMPARE(CurrentUserInfo.Rights, 0u);
-    QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("36K2405-07-0009"));
-    QCOMPARE(CurveEquationTexts[0], QStringLiteral("1st [IF]=K1[C]+K0"));
-    QCOMPARE(CurveEquationTexts[3], QStringLiteral("3rd [C]=K3[IF]^3+K2[IF]^2+K1[IF]+K0"));
-    QCOMPARE(SavedLampParams.HV, 200);
-    QCOMPARE(SavedChannelParams.Element[2], uint16_t{11});
-    QCOMPARE(SavedStockParams.Unit[0], 1);
-    QVERIFY(StdBlankList == nullptr);  // created by the global start-up
+    QCOMPARE(measurement.LiveRingIndex.load(), -1);
+    QCOMPARE(measurement.DoubleBeamMode.load(), uint8_t{1});
+    QCOMPARE(method.FilterParams.FilterType.load(), 2);
+    QCOMPARE(session.CurrentUserInfo.Rights, 0u);
+    QCOMPARE(method.ReportInfo.GetInstNum(), QStringLiteral("36K2405-07-0009"));
+    QCOMPARE(method.CurveEquationTexts[0], QStringLiteral("1st [IF]=K1[C]+K0"));
+    QCOMPARE(method.CurveEquationTexts[3], QStringLiteral("3rd [C]=K3[IF]^3+K2[IF]^2+K1[IF]+K0"));
+    QCOMPARE(method.SavedLampParams.HV, 200);
+    QCOMPARE(method.SavedChannelParams.Element[2], uint16_t{11});
+    QCOMPARE(method.SavedStockParams.Unit[0], 1);
+    QCOMPARE(measurement.StdBlankList.Count(), 0);
+  }
+
+  // The old forms of the core functions see the program-wide values through
+  // a view: it reaches what the program's objects hold, the lists a test
+  // made by hand too, and claims and puts back nothing.
+  void oldNamesViewSharesTheValues() {
+    {
+      Method method;
+      Measurement measurement;
+      measurement.StdList.Add(SAMPLE_PARAMS());
+      {
+        Method view{Method::OldNames{}};
+        Measurement lists{Measurement::OldNames{}};
+        view.FilamentBrightness = 100;
+        QCOMPARE(&lists.StdList, &measurement.StdList);
+        lists.CurrentSampleNo = 4;
+      }
+      QCOMPARE(method.FilamentBrightness, uint16_t{100});
+      QCOMPARE(measurement.StdList.Count(), 1);
+      QCOMPARE(measurement.CurrentSampleNo, 4);
+      Method second{Method::OldNames{}};  // no second Method: a view claims nothing
+    }
+    // Goes with the program-wide names.
+    SampleListsFixture lists;
+    Measurement view{Measurement::OldNames{}};
+    QCOMPARE(&view.UnkList, UnkList);  // the lists made by hand
+    QCOMPARE(view.SaSampleList.Count(), 0);  // no program-wide list: one of its own
+    Method method;  // the views left the one Method free
   }
 
   void storedCopySharesCaptures() {
-    SampleListsFixture lists;
+    Measurement measurement;
     SAMPLE_PARAMS row;
-    StdList->Add(row);
-    SAMPLE_PARAMS* stored = StdList->GetItems(0);
+    measurement.StdList.Add(row);
+    SAMPLE_PARAMS* stored = measurement.StdList.GetItems(0);
     QCOMPARE(stored->DataList, row.DataList);
     row.DataList->Add(Capture(3));
     QCOMPARE(stored->DataList->Count(), 1);
@@ -56,16 +90,16 @@ class SampleListsTest : public QObject {
   void capturesReleasedOnceByTheLastHolder() {
     std::weak_ptr<SampleDataList> watch;
     {
-      SampleListsFixture lists;
+      Measurement measurement;
       SAMPLE_PARAMS row;
       row.DataList->Add(Capture(5));
       row.DataList->Add(Capture(2));
       watch = row.DataList;
-      StdList->Add(row);
-      UnkList->Add(row);
-      StdList->Delete(0);  // frees the record, not the shared captures
+      measurement.StdList.Add(row);
+      measurement.UnkList.Add(row);
+      measurement.StdList.Delete(0);  // frees the record, not the shared captures
       QVERIFY(!watch.expired());
-      QCOMPARE(UnkList->GetItems(0)->DataList->Count(), 2);
+      QCOMPARE(measurement.UnkList.GetItems(0)->DataList->Count(), 2);
     }
     // Lists cleared and the local record gone: released exactly once (the
     // suite runs under the address sanitizer, which reports a double free or
@@ -74,22 +108,24 @@ class SampleListsTest : public QObject {
   }
 
   void clearSampleListsEmptiesCapturesAndLists() {
-    SampleListsFixture lists;
+    Measurement measurement;
     SAMPLE_PARAMS shared;
     shared.DataList->Add(Capture(4));
-    StdBlankList->Add(shared);
-    UnkList->Add(shared);  // same captures in two lists: cleared once, then found empty
+    measurement.StdBlankList.Add(shared);
+    measurement.UnkList.Add(shared);  // same captures in two lists: cleared once, then found empty
     SAMPLE_PARAMS other;
     other.DataList->Add(Capture(1));
-    StdList->Add(other);
-    UnkBlankList->Add(SAMPLE_PARAMS());
+    measurement.StdList.Add(other);
+    measurement.UnkBlankList.Add(SAMPLE_PARAMS());
 
-    ClearSampleLists();
-    for (TSampleList* list : {StdBlankList, StdList, UnkBlankList, UnkList}) QCOMPARE(list->Count(), 0);
+    measurement.ClearSampleLists();
+    for (TSampleList* list :
+         {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
+      QCOMPARE(list->Count(), 0);
     QCOMPARE(shared.DataList->Count(), 0);  // the SampleDataList itself stays, empty
     QCOMPARE(other.DataList->Count(), 0);
-    ClearSampleLists();  // empty lists: nothing changes
-    QCOMPARE(StdList->Count(), 0);
+    measurement.ClearSampleLists();  // empty lists: nothing changes
+    QCOMPARE(measurement.StdList.Count(), 0);
   }
 
   void clearSampleListsSkipsMissingLists() {
@@ -105,62 +141,61 @@ class SampleListsTest : public QObject {
   }
 
   void snapshotRestoresSettingsOfBeforeTheFile() {
-    SystemParams = SYSTEM_PARAMS();
-    SystemParams.Port = QStringLiteral("COM3");
-    SystemParams.LastUser = QStringLiteral("Li");
-    SystemParams.Color[1] = 0xFF0000;
-    SystemParams.Low[2] = -5.0;
-    SystemParams.High[0] = 500.0;
-    SystemParams.ExportItem[3] = 1;
-    LampParams.HV = 280;
-    ChannelParams.ChannelConfig = 3;
-    SamplingParams.GasAmt = 400;
-    AscParams.UnkPos = 12;
-    MeasureParams.UnkRepeat = 3;
-    StockParams.OrigConc[1] = 5.0;
-    SaveMethodSnapshot();
+    Method method;
+    method.SystemParams.Port = QStringLiteral("COM3");
+    method.SystemParams.LastUser = QStringLiteral("Li");
+    method.SystemParams.Color[1] = 0xFF0000;
+    method.SystemParams.Low[2] = -5.0;
+    method.SystemParams.High[0] = 500.0;
+    method.SystemParams.ExportItem[3] = 1;
+    method.LampParams.HV = 280;
+    method.ChannelParams.ChannelConfig = 3;
+    method.SamplingParams.GasAmt = 400;
+    method.AscParams.UnkPos = 12;
+    method.MeasureParams.UnkRepeat = 3;
+    method.StockParams.OrigConc[1] = 5.0;
+    SaveMethodSnapshot(method);
 
     // A data file brings other settings.
-    SystemParams.DataFileOpen = 1;
-    SystemParams.Port = QStringLiteral("COM9");
-    SystemParams.LastUser = QStringLiteral("Wang");
-    SystemParams.Color[1] = 0;
-    SystemParams.Low[2] = 0;
-    SystemParams.High[0] = 0;
-    SystemParams.ExportItem[3] = 0;
-    SystemParams.InjectorSensorFlag = 1;  // link state, not a setting
-    LampParams = LAMP_PARAMS();
-    ChannelParams = CHANNEL_PARAMS();
-    SamplingParams = SAMPLING_PARAMS();
-    AscParams = ASC_PARAMS();
-    MeasureParams = MEASURE_PARAMS();
-    StockParams = STOCK_PARAMS();
+    method.SystemParams.DataFileOpen = 1;
+    method.SystemParams.Port = QStringLiteral("COM9");
+    method.SystemParams.LastUser = QStringLiteral("Wang");
+    method.SystemParams.Color[1] = 0;
+    method.SystemParams.Low[2] = 0;
+    method.SystemParams.High[0] = 0;
+    method.SystemParams.ExportItem[3] = 0;
+    method.SystemParams.InjectorSensorFlag = 1;  // link state, not a setting
+    method.LampParams = LAMP_PARAMS();
+    method.ChannelParams = CHANNEL_PARAMS();
+    method.SamplingParams = SAMPLING_PARAMS();
+    method.AscParams = ASC_PARAMS();
+    method.MeasureParams = MEASURE_PARAMS();
+    method.StockParams = STOCK_PARAMS();
 
-    RestoreMethodSnapshot();
-    QCOMPARE(SystemParams.DataFileOpen, uint8_t{0});
-    QCOMPARE(SystemParams.Port, QStringLiteral("COM3"));
-    QCOMPARE(SystemParams.LastUser, QStringLiteral("Li"));
-    QCOMPARE(SystemParams.Color[1], 0xFF0000);
-    QCOMPARE(SystemParams.Low[2], -5.0);
-    QCOMPARE(SystemParams.High[0], 500.0);
-    QCOMPARE(SystemParams.ExportItem[3], uint8_t{1});
-    QCOMPARE(SystemParams.InjectorSensorFlag, uint8_t{1});
-    QCOMPARE(LampParams.HV, 280);
-    QCOMPARE(ChannelParams.ChannelConfig, uint16_t{3});
-    QCOMPARE(SamplingParams.GasAmt, uint16_t{400});
-    QCOMPARE(AscParams.UnkPos, uint16_t{12});
-    QCOMPARE(MeasureParams.UnkRepeat, uint16_t{3});
-    QCOMPARE(StockParams.OrigConc[1], 5.0);
-    SystemParams = SYSTEM_PARAMS();
+    RestoreMethodSnapshot(method);
+    QCOMPARE(method.SystemParams.DataFileOpen, uint8_t{0});
+    QCOMPARE(method.SystemParams.Port, QStringLiteral("COM3"));
+    QCOMPARE(method.SystemParams.LastUser, QStringLiteral("Li"));
+    QCOMPARE(method.SystemParams.Color[1], 0xFF0000);
+    QCOMPARE(method.SystemParams.Low[2], -5.0);
+    QCOMPARE(method.SystemParams.High[0], 500.0);
+    QCOMPARE(method.SystemParams.ExportItem[3], uint8_t{1});
+    QCOMPARE(method.SystemParams.InjectorSensorFlag, uint8_t{1});
+    QCOMPARE(method.LampParams.HV, 280);
+    QCOMPARE(method.ChannelParams.ChannelConfig, uint16_t{3});
+    QCOMPARE(method.SamplingParams.GasAmt, uint16_t{400});
+    QCOMPARE(method.AscParams.UnkPos, uint16_t{12});
+    QCOMPARE(method.MeasureParams.UnkRepeat, uint16_t{3});
+    QCOMPARE(method.StockParams.OrigConc[1], 5.0);
   }
 
   void livePointIsSharedPerChannel() {
-    LivePoint.Store(DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
-    QCOMPARE(LivePoint.Load(), DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
-    LivePoint.Set(5, 9.0f);
-    QCOMPARE(LivePoint.Get(5), 0.0f);
-    QCOMPARE(LiveRing[LiveRingLength - 1].Load(), DOUBLE_CHANNEL_DATA_STRUCT());
-    LivePoint.Store(DOUBLE_CHANNEL_DATA_STRUCT());
+    Measurement measurement;
+    measurement.LivePoint.Store(DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
+    QCOMPARE(measurement.LivePoint.Load(), DOUBLE_CHANNEL_DATA_STRUCT(1.0f, 2.0f, 3.0f));
+    measurement.LivePoint.Set(5, 9.0f);
+    QCOMPARE(measurement.LivePoint.Get(5), 0.0f);
+    QCOMPARE(measurement.LiveRing[LiveRingLength - 1].Load(), DOUBLE_CHANNEL_DATA_STRUCT());
   }
 };
 

@@ -7,19 +7,17 @@
 #include <QTest>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/RepeatReadings.h"
 #include "core/SampleCellText.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/ZeroStandard.h"
-#include "support/SampleListsFixture.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
-SAMPLE_PARAMS* AddRow(TSampleList* list, const QString& text, bool measured, float ifA, float conc, float sd,
+SAMPLE_PARAMS* AddRow(TSampleList& list, const QString& text, bool measured, float ifA, float conc, float sd,
                       float rsd) {
   SAMPLE_PARAMS s;
   s.SetNo(text);
@@ -33,7 +31,7 @@ SAMPLE_PARAMS* AddRow(TSampleList* list, const QString& text, bool measured, flo
     s.RSD[c] = rsd;
     s.Factor[c] = 1.0f;
   }
-  return list->GetItems(list->Add(s));
+  return list.GetItems(list.Add(s));
 }
 
 // Readings of every channel and one capture per reading.
@@ -53,30 +51,31 @@ void SetReadings(SAMPLE_PARAMS* s, const QList<double>& readings) {
 class tst_SampleResults : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<SampleListsFixture> lists;
+  // Fresh state per case.
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
   QMap<QString, SAMPLE_PARAMS*> rows;
 
  private slots:
   void init() {
-    values_.emplace();
-    lists = std::make_unique<SampleListsFixture>();
-    ChannelParams.ChannelConfig = 6;
-    LampStates[0] = LampStates[1] = LampInUse;
-    LampStates[2] = LampStopped;
-    for (auto& k : CurveCoef)
-      for (double& v : k) v = 0;
-    CurveCoef[0][1] = 0.5;
-    CurveType[0] = CurveType[1] = CurveType[2] = 1;
+    method_.emplace();
+    measurement_.emplace();
+    Method& method = *method_;
+    Measurement& m = *measurement_;
+    method.ChannelParams.ChannelConfig = 6;
+    m.LampStates[2] = LampStopped;
+    method.CurveCoef[0][1] = 0.5;
+    method.CurveType[0] = method.CurveType[1] = method.CurveType[2] = 1;
     rows.clear();
-    rows["carrier blank"] = AddRow(StdBlankList, "1", true, 12.5f, 0, 0.25f, 2.5f);
-    rows["used standard"] = AddRow(StdList, "Std.0", true, 0, 0, 0.5f, 1.5f);
-    rows["excluded standard"] = AddRow(StdList, "Std.1", true, 40, 4, 1, 1);
-    rows["unmeasured standard"] = AddRow(StdList, "Std.2", false, 0, 6, 0, 0);
-    rows["last standard"] = AddRow(StdList, "Std.3", true, 100, 10, 2, 2);
-    for (int i = 0; i < 4; ++i) StdDeleteList->Add(SAMPLE_DOFIT(i == 1 ? 1 : 0));
-    rows["sample blank"] = AddRow(UnkBlankList, "B1", true, 3, 0.3f, 0.1f, 3.25f);
-    rows["negative sample"] = AddRow(UnkList, "S1", true, 5, -1.5f, 0.125f, 2.5f);
-    rows["factor 2"] = AddRow(UnkList, "S2", true, 50, 1.25f, 0.125f, 0.25f);
+    rows["carrier blank"] = AddRow(m.StdBlankList, "1", true, 12.5f, 0, 0.25f, 2.5f);
+    rows["used standard"] = AddRow(m.StdList, "Std.0", true, 0, 0, 0.5f, 1.5f);
+    rows["excluded standard"] = AddRow(m.StdList, "Std.1", true, 40, 4, 1, 1);
+    rows["unmeasured standard"] = AddRow(m.StdList, "Std.2", false, 0, 6, 0, 0);
+    rows["last standard"] = AddRow(m.StdList, "Std.3", true, 100, 10, 2, 2);
+    for (int i = 0; i < 4; ++i) m.StdDeleteList.Add(SAMPLE_DOFIT(i == 1 ? 1 : 0));
+    rows["sample blank"] = AddRow(m.UnkBlankList, "B1", true, 3, 0.3f, 0.1f, 3.25f);
+    rows["negative sample"] = AddRow(m.UnkList, "S1", true, 5, -1.5f, 0.125f, 2.5f);
+    rows["factor 2"] = AddRow(m.UnkList, "S2", true, 50, 1.25f, 0.125f, 0.25f);
     rows["factor 2"]->Factor[0] = 2;
     rows["negative sample"]->Factor[0] = 2;
     rows["last standard"]->Area = 3;
@@ -87,9 +86,9 @@ class tst_SampleResults : public QObject {
     rows["excluded standard"]->Cup = 2;
   }
   void cleanup() {
-    lists.reset();
-    LampStates[2] = LampInUse;
-    values_.reset();
+    rows.clear();
+    measurement_.reset();
+    method_.reset();
   }
 
   // Channel A (column 4) on the five tabs.
@@ -110,58 +109,59 @@ class tst_SampleResults : public QObject {
     QFETCH(QString, row);
     QFETCH(QStringList, tabs);
     for (int tab = 0; tab < 5; ++tab) {
-      QCOMPARE(SampleCellText(tab, rows[row], 4), tabs[tab]);
+      QCOMPARE(SampleCellText(*method_, *measurement_, tab, rows[row], 4), tabs[tab]);
       // Channel C's lamp is off (state 3): "0" on every tab.
-      QCOMPARE(SampleCellText(tab, rows[row], 6), QStringLiteral("0"));
+      QCOMPARE(SampleCellText(*method_, *measurement_, tab, rows[row], 6), QStringLiteral("0"));
     }
   }
 
   void nameAndPlaceTexts() {
-    QCOMPARE(SampleCellText(0, rows["carrier blank"], 0), QStringLiteral("1"));
-    QCOMPARE(SampleCellText(2, rows["used standard"], 0), QStringLiteral("Std.0"));
-    QCOMPARE(SampleCellText(1, rows["sample blank"], 0), QStringLiteral("B1"));
-    QCOMPARE(SampleCellText(0, rows["last standard"], 1), QStringLiteral("Rack 3"));
-    QCOMPARE(SampleCellText(0, rows["last standard"], 2), QStringLiteral("55 tubes"));
-    QCOMPARE(SampleCellText(0, rows["last standard"], 3), QStringLiteral("7"));
-    for (int column : {1, 2, 3}) QCOMPARE(SampleCellText(0, rows["excluded standard"], column), QString());
-    QCOMPARE(SampleCellText(0, rows["carrier blank"], 1), QString());
-    QCOMPARE(SampleCellText(0, rows["carrier blank"], 2), QString());
-    QCOMPARE(SampleCellText(0, rows["carrier blank"], 3), QStringLiteral("0"));
-    QCOMPARE(SampleCellText(0, nullptr, 0), QString());
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["carrier blank"], 0), QStringLiteral("1"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 2, rows["used standard"], 0), QStringLiteral("Std.0"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 1, rows["sample blank"], 0), QStringLiteral("B1"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["last standard"], 1), QStringLiteral("Rack 3"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["last standard"], 2), QStringLiteral("55 tubes"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["last standard"], 3), QStringLiteral("7"));
+    for (int column : {1, 2, 3})
+      QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["excluded standard"], column), QString());
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["carrier blank"], 1), QString());
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["carrier blank"], 2), QString());
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, rows["carrier blank"], 3), QStringLiteral("0"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, nullptr, 0), QString());
     SAMPLE_PARAMS stray;
-    QCOMPARE(SampleCellText(0, &stray, 0), QString());
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, &stray, 0), QString());
   }
 
   // "*" when any channel, in use or not, beats the top standard's signal.
   void starAboveTopStandard() {
     SAMPLE_PARAMS* s = rows["factor 2"];
     for (int c = 0; c < 3; ++c) s->IF[c] = 100;
-    QCOMPARE(SampleCellText(3, s, 0), QStringLiteral("S2"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 3, s, 0), QStringLiteral("S2"));
     s->IF[1] = 100.5f;
-    QCOMPARE(SampleCellText(3, s, 0), QStringLiteral("S2*"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 3, s, 0), QStringLiteral("S2*"));
     s->IF[1] = 100;
     s->IF[2] = 101;  // channel C's lamp is off; it still counts
-    QCOMPARE(SampleCellText(0, s, 0), QStringLiteral("S2*"));
+    QCOMPARE(SampleCellText(*method_, *measurement_, 0, s, 0), QStringLiteral("S2*"));
   }
 
   void detectionLimitNeedsSlopeAndMeasuredLastStandard() {
-    CurveCoef[0][1] = -0.5;
-    QCOMPARE(SampleCellText(4, rows["last standard"], 4), QStringLiteral("0.7500"));
-    CurveCoef[0][1] = 0;
-    QCOMPARE(SampleCellText(4, rows["last standard"], 4), QString());
-    CurveCoef[0][1] = 0.5;
+    method_->CurveCoef[0][1] = -0.5;
+    QCOMPARE(SampleCellText(*method_, *measurement_, 4, rows["last standard"], 4), QStringLiteral("0.7500"));
+    method_->CurveCoef[0][1] = 0;
+    QCOMPARE(SampleCellText(*method_, *measurement_, 4, rows["last standard"], 4), QString());
+    method_->CurveCoef[0][1] = 0.5;
     rows["last standard"]->Measured = 0;
-    QCOMPARE(SampleCellText(4, rows["last standard"], 4), QString());
+    QCOMPARE(SampleCellText(*method_, *measurement_, 4, rows["last standard"], 4), QString());
   }
 
   // Two channels B+C: column 4 shows B, column 5 C; column 6 is unmapped.
   void columnChannels() {
-    ChannelParams.ChannelConfig = 5;
-    QCOMPARE(SampleColumnChannel(4), 1);
-    QCOMPARE(SampleColumnChannel(5), 2);
-    QCOMPARE(SampleColumnChannel(6), 0);
-    ChannelParams.ChannelConfig = 4;
-    QCOMPARE(SampleColumnChannel(5), 2);
+    method_->ChannelParams.ChannelConfig = 5;
+    QCOMPARE(SampleColumnChannel(*method_, 4), 1);
+    QCOMPARE(SampleColumnChannel(*method_, 5), 2);
+    QCOMPARE(SampleColumnChannel(*method_, 6), 0);
+    method_->ChannelParams.ChannelConfig = 4;
+    QCOMPARE(SampleColumnChannel(*method_, 5), 2);
   }
 
   // The list stops at the first index whose three readings are all zero.
@@ -182,7 +182,7 @@ class tst_SampleResults : public QObject {
     SAMPLE_PARAMS* s = rows["sample blank"];
     SetReadings(s, {10.0, 99.0, 11.0, 12.5});
     QCOMPARE(RemoveReading(*s, 1), 3);
-    RecalcReadings(*s);
+    RecalcReadings(*method_, *s);
     QCOMPARE(s->Reading[0][0], 10.0f);
     QCOMPARE(s->Reading[0][1], 11.0f);
     QCOMPARE(s->Reading[0][2], 12.5f);
@@ -191,12 +191,12 @@ class tst_SampleResults : public QObject {
     QCOMPARE(s->DataList->GetItems(1)->GetItems(0)->Get(0), 2.0f);  // capture 1 was deleted
     const double three[] = {10.0, 11.0, 12.5};
     QCOMPARE(s->IF[0], float(RoundValue(Mean(three, 3))));
-    QCOMPARE(s->Conc[0], float(EvalCurve(0, s->IF[0])));
+    QCOMPARE(s->Conc[0], float(EvalCurve(*method_, 0, s->IF[0])));
     QCOMPARE(s->SD[1], float(StdDev(three, 3)));
     QCOMPARE(s->RSD[2], float(RSDPercent(three, 3)));
     RemoveReading(*s, 2);
     RemoveReading(*s, 0);
-    RecalcReadings(*s);
+    RecalcReadings(*method_, *s);
     QCOMPARE(s->IF[0], 11.0f);
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(s->SD[c], 0.0f);
@@ -252,7 +252,7 @@ class tst_SampleResults : public QObject {
     SetReadings(s3, {40});
     if (zeroCaptures) s0->DataList->Clear();
     s0->Conc[0] = firstConc;
-    ApplyZeroStandardRule();
+    ApplyZeroStandardRule(*method_, *measurement_);
     const QList<SAMPLE_PARAMS*> order{s0, s1, s3, s2};
     for (int i = 0; i < order.size(); ++i)
       for (int c = 0; c < 3; ++c) QCOMPARE(order[i]->IF[c], expected[i]);
@@ -264,13 +264,11 @@ class tst_SampleResults : public QObject {
       QCOMPARE(FirstChannelOfConfig(config), channel);
     rows["used standard"]->Conc[0] = 1;
     rows["used standard"]->Conc[1] = 0;
-    ChannelParams.ChannelConfig = 5;
-    QVERIFY(HasZeroStandard());
-    ChannelParams.ChannelConfig = 3;
-    QVERIFY(!HasZeroStandard());
+    method_->ChannelParams.ChannelConfig = 5;
+    QVERIFY(HasZeroStandard(*method_, *measurement_));
+    method_->ChannelParams.ChannelConfig = 3;
+    QVERIFY(!HasZeroStandard(*method_, *measurement_));
   }
- private:
-  std::optional<ProgramValuesGuard> values_;
 };
 
 QTEST_GUILESS_MAIN(tst_SampleResults)

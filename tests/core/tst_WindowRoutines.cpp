@@ -11,21 +11,26 @@
 #include <QTimer>
 
 #include "foundation/Clock.h"
-#include "core/Globals.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "core/WindowRoutines.h"
 #include "support/ScriptedPresenter.h"
-#include "support/ProgramValuesGuard.h"
 
 
 class tst_WindowRoutines : public QObject {
   Q_OBJECT
 
  private slots:
+  // Fresh state per case.
   void init() {
-    values_.emplace();
+    method_.emplace();
+    session_.emplace();
   }
-  void cleanup() { values_.reset(); }
+  void cleanup() {
+    session_.reset();
+    method_.reset();
+  }
 
   void columnTitles_data() {
     QTest::addColumn<int>("config");
@@ -43,18 +48,18 @@ class tst_WindowRoutines : public QObject {
   void columnTitles() {
     QFETCH(int, config);
     QFETCH(QStringList, titles);
-    ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    ChannelParams.Element[0] = 0;
-    ChannelParams.Element[1] = 2;
-    ChannelParams.Element[2] = 8;
-    for (int column = 0; column < 5; ++column) QCOMPARE(GetColumnTitle(column), titles[column]);
-    QCOMPARE(GetColumnTitle(-1), QString());
+    method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
+    method_->ChannelParams.Element[0] = 0;
+    method_->ChannelParams.Element[1] = 2;
+    method_->ChannelParams.Element[2] = 8;
+    for (int column = 0; column < 5; ++column) QCOMPARE(GetColumnTitle(*method_, column), titles[column]);
+    QCOMPARE(GetColumnTitle(*method_, -1), QString());
   }
 
   void columnTitleOfElementOutsideTable() {
-    ChannelParams.ChannelConfig = 0;
-    ChannelParams.Element[0] = 40;  // from a damaged file
-    QCOMPARE(GetColumnTitle(1), QString());
+    method_->ChannelParams.ChannelConfig = 0;
+    method_->ChannelParams.Element[0] = 40;  // from a damaged file
+    QCOMPARE(GetColumnTitle(*method_, 1), QString());
   }
 
   void checkPermission_data() {
@@ -73,9 +78,9 @@ class tst_WindowRoutines : public QObject {
     QFETCH(QString, rights);
     QFETCH(int, right);
     QFETCH(bool, granted);
-    for (int i = 0; i < rights.size(); ++i) CurrentUserInfo.SetRight(i, rights[i] == u'0');
+    for (int i = 0; i < rights.size(); ++i) session_->CurrentUserInfo.SetRight(i, rights[i] == u'0');
     ScriptedPresenter presenter;
-    QCOMPARE(CheckPermission(right), granted);
+    QCOMPARE(CheckPermission(*session_, right), granted);
     if (granted) {
       QVERIFY(presenter.Texts().isEmpty());
     } else {
@@ -133,7 +138,8 @@ class tst_WindowRoutines : public QObject {
     QVERIFY(ChannelsOfConfig(-1).empty());
   }
  private:
-  std::optional<ProgramValuesGuard> values_;
+  std::optional<Method> method_;
+  std::optional<Session> session_;
 };
 
 QTEST_MAIN(tst_WindowRoutines)

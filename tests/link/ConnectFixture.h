@@ -12,11 +12,13 @@
 #include <QTest>
 #include <QThread>
 #include <memory>
+#include <optional>
 
 #include "../support/ScriptedPresenter.h"
-#include "../support/ProgramValuesGuard.h"
 #include "../support/SimInstrument.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/ConnectHost.h"
 #include "link/ReplyParser.h"
 
@@ -72,7 +74,10 @@ class ConnectFixture : public SimInstrument {
  public:
   explicit ConnectFixture(double scale)
       : SimInstrument(scale, {QStringLiteral("--stream-ms=200")}, SimInstrument::Unconnected) {}
-  ~ConnectFixture() { SetConnectHost(nullptr); }
+  ~ConnectFixture() {
+    SetConnectHost(nullptr);
+    Shutdown();  // the Instrument goes before the objects it writes into
+  }
 
   bool Start() {
     if (!SimInstrument::Start()) return false;
@@ -80,19 +85,20 @@ class ConnectFixture : public SimInstrument {
     return true;
   }
 
-  // A fresh Instrument (its Status at the start values), the method and
-  // settings records at their start values with the port on the simulator,
-  // and the simulator without rules and with lamps in all three channels.
+  // A fresh Instrument (its Status at the start values) on fresh objects,
+  // with the port on the simulator and unfiltered live points, and the
+  // simulator without rules and with lamps in all three channels.
   bool Reset() {
     host_.Reset();
     presenter_.Clear();
+    FreeInstrument();
+    session_.emplace();
+    measurement_.emplace();
+    method_.emplace();
+    method_->SystemParams.Port = QString::fromLatin1(kPort);
+    method_->FilterParams.FilterType = 0;
+    UseState(*method_, *measurement_, *session_);
     if (!Renew()) return false;
-    SystemParams = SYSTEM_PARAMS{};
-    SystemParams.Port = QString::fromLatin1(kPort);
-    ChannelParams = CHANNEL_PARAMS{};
-    LampParams = LAMP_PARAMS{};
-    MeasureParams = MEASURE_PARAMS{};
-    FilterParams.FilterType = 0;
     for (const char* line : {"clear", "stream on", "raw=1000,1000,1000", "lamp 1:3", "lamp 2:9",
                              "lamp 3:7", "needle 0"})
       if (!Control(line)) return false;
@@ -101,10 +107,14 @@ class ConnectFixture : public SimInstrument {
   }
 
   RecordingConnectHost& Host() { return host_; }
+  ::Method& GetMethod() { return *method_; }
+  ::Measurement& GetMeasurement() { return *measurement_; }
   ScriptedPresenter& Presenter() { return presenter_; }
 
  private:
-  ProgramValuesGuard values_;  // what Reset changes is put back when the fixture goes
+  std::optional<::Method> method_;
+  std::optional<::Measurement> measurement_;
+  std::optional<::Session> session_;
   ScriptedPresenter presenter_;
   RecordingConnectHost host_;
 };

@@ -38,21 +38,22 @@ class TestConnect : public QObject {
     // answers the link check, so they are in before the connect reads them.
     QVERIFY(fixture_->Sim().Control("readback-before 38"));
     auto readbacksOff = qScopeGuard([this] { fixture_->Sim().Control("readback-before -1"); });
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
 
     QVERIFY(fixture_->Link().Connected);
     QCOMPARE(int(fixture_->Status().InstrumentStatus.FlowPathPresent), 1);
     QCOMPARE(int(fixture_->Status().InstrumentStatus.GasPresent), 1);
-    QCOMPARE(int(SystemParams.InjectorSensorFlag), int(fixture_->Status().InstrumentStatus.InjectorSensorsPresent));
-    QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
+    const SYSTEM_PARAMS& system = fixture_->GetMethod().SystemParams;
+    QCOMPARE(int(system.InjectorSensorFlag), int(fixture_->Status().InstrumentStatus.InjectorSensorsPresent));
+    QCOMPARE(int(fixture_->GetMethod().SystemParams.InjectorSensorFlag), 1);
     // Read-backs in 0.1 units, truncated: the simulator's lamps burn at
     // 60 / 30 mA, its high voltage is 280 V.
-    QCOMPARE(LampParams.HV, 280);
+    QCOMPARE(fixture_->GetMethod().LampParams.HV, 280);
     for (int i = 0; i < 3; ++i) {
-      QCOMPARE(LampParams.MainCurrent[i], 60);
-      QCOMPARE(LampParams.AuxCurrent[i], 30);
+      QCOMPARE(fixture_->GetMethod().LampParams.MainCurrent[i], 60);
+      QCOMPARE(fixture_->GetMethod().LampParams.AuxCurrent[i], 30);
     }
-    QCOMPARE(int(ChannelParams.ChannelConfig), 6);
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), 6);
     QCOMPARE(int(fixture_->Status().DetectedChannelMode), 6);
     QCOMPARE(fixture_->Host().newMeasurements, 1);
     QVERIFY(fixture_->Presenter().Messages().isEmpty());
@@ -90,8 +91,9 @@ class TestConnect : public QObject {
     QFETCH(int, mainC);
     fixture_->Status().HighVoltageReadback = 0;
     for (auto& r : fixture_->Status().LampCurrentReadback) r = 0;
-    LampParams.HV = 300;
-    for (int i = 0; i < 3; ++i) LampParams.MainCurrent[i] = LampParams.AuxCurrent[i] = 55;
+    fixture_->GetMethod().LampParams.HV = 300;
+    LAMP_PARAMS& lamps = fixture_->GetMethod().LampParams;
+    for (int i = 0; i < 3; ++i) lamps.MainCurrent[i] = lamps.AuxCurrent[i] = 55;
     // The frame goes out once the flow-path probe was sent, while the gas
     // probe's reply is held back: after the port opened, before the values
     // are taken.
@@ -106,13 +108,13 @@ class TestConnect : public QObject {
       }
     });
     timer.start();
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     timer.stop();
     QVERIFY(sent);
-    QCOMPARE(LampParams.HV, hv);
-    QCOMPARE(LampParams.MainCurrent[0], mainA);
-    QCOMPARE(LampParams.AuxCurrent[0], mainA);
-    QCOMPARE(LampParams.MainCurrent[2], mainC);
+    QCOMPARE(fixture_->GetMethod().LampParams.HV, hv);
+    QCOMPARE(fixture_->GetMethod().LampParams.MainCurrent[0], mainA);
+    QCOMPARE(fixture_->GetMethod().LampParams.AuxCurrent[0], mainA);
+    QCOMPARE(fixture_->GetMethod().LampParams.MainCurrent[2], mainC);
   }
 
   void silentPartStillConnects_data() {
@@ -137,7 +139,7 @@ class TestConnect : public QObject {
     QFETCH(int, framesOfCommand);
     QFETCH(QString, message);
     QVERIFY(fixture_->Sim().Control(rule));
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     QCOMPARE(int(fixture_->Status().InstrumentStatus.FlowPathPresent), flowPath);
     QCOMPARE(int(fixture_->Status().InstrumentStatus.GasPresent), gas);
     QCOMPARE(fixture_->Frames(command).size(), framesOfCommand);
@@ -149,7 +151,7 @@ class TestConnect : public QObject {
       QCOMPARE(shown[0].text, message);
       QCOMPARE(shown[0].caption, QStringLiteral("Error"));
     }
-    QCOMPARE(int(ChannelParams.ChannelConfig), 6);
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), 6);
   }
 
   void channelDetection_data() {
@@ -172,12 +174,12 @@ class TestConnect : public QObject {
     QFETCH(int, config);
     QFETCH(bool, channelCAsked);
     for (const QString& c : controls) QVERIFY(fixture_->Sim().Control(c));
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
-    QCOMPARE(int(ChannelParams.ChannelConfig), config);
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), config);
     QCOMPARE(int(fixture_->Status().DetectedChannelMode), config);
 
     fixture_->ClearFrames();
-    QCOMPARE(DetectChannelMode(fixture_->Get()), mode);
+    QCOMPARE(DetectChannelMode(fixture_->Get(), fixture_->GetMethod()), mode);
     QCOMPARE(!fixture_->Frames(34, 3).isEmpty(), channelCAsked);
     if (mode == -2) QCOMPARE(fixture_->Frames(34, 2).size(), 3);  // two tries
   }
@@ -188,33 +190,33 @@ class TestConnect : public QObject {
     fixture_->Link().Connected = false;
     // Left on by the earlier connection: the silent contact attempts must
     // not look like a lost link (message 57) as well.
-    LinkMonitoring = true;
+    fixture_->Thread().LinkMonitoring = true;
     QVERIFY(fixture_->Sim().Control("silent *"));
     QVERIFY(fixture_->Sim().Control("stream off"));
-    ChannelParams.ChannelConfig = 6;
-    ChannelParams.Element[0] = 2;
+    fixture_->GetMethod().ChannelParams.ChannelConfig = 6;
+    fixture_->GetMethod().ChannelParams.Element[0] = 2;
     fixture_->Link().ContactTime = 5000;
     const auto contactTime = qScopeGuard([this] { fixture_->Link().ContactTime = 60000; });
     // Several silent attempts fit into the contact time.
     const ReplyFloor noFloor(0);
     const int64_t start = Clock::TickCount();
-    QVERIFY(!ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(!ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     // The contact time, then a second before the message.
     QVERIFY(Clock::TickCount() - start >= 6000);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{kNoContactText});
     QVERIFY(!fixture_->Link().Connected);
     QVERIFY(fixture_->Link().Active());  // the port stays open
     QVERIFY(fixture_->Frames(38).size() >= 2);
-    QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
-    QCOMPARE(int(ChannelParams.ChannelConfig), 0);
-    QCOMPARE(int(ChannelParams.Element[0]), 11);
+    QCOMPARE(int(fixture_->GetMethod().SystemParams.InjectorSensorFlag), 1);
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), 0);
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.Element[0]), 11);
     QCOMPARE(fixture_->Host().newMeasurements, 1);
   }
 
   void anyFrameCountsAsContact() {
     // The link check stays silent, but the instrument streams.
     QVERIFY(fixture_->Sim().Control("silent 38"));
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     QVERIFY(fixture_->Presenter().Texts().isEmpty());
   }
 
@@ -228,19 +230,19 @@ class TestConnect : public QObject {
     auto mapping = SerialPortNames::Mapping();
     mapping.insert(QStringLiteral("COM9"), QStringLiteral("/nonexistent/ttyQ9"));
     SerialPortNames::SetMapping(mapping);
-    SystemParams.Port = QStringLiteral("COM9");
-    ChannelParams.ChannelConfig = 6;
+    fixture_->GetMethod().SystemParams.Port = QStringLiteral("COM9");
+    fixture_->GetMethod().ChannelParams.ChannelConfig = 6;
 
-    QVERIFY(!ConnectInstrument(fixture_->Get(), showPortMessage));
+    QVERIFY(!ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), showPortMessage));
     QVERIFY(!fixture_->Link().Connected);
     QVERIFY(!fixture_->Link().Active());
     const QStringList expected =
         showPortMessage ? QStringList{MessageText(11, QStringLiteral("COM9"))} : QStringList{};
     QCOMPARE(fixture_->Presenter().Texts(), expected);
     if (showPortMessage) QVERIFY(expected[0].contains(QLatin1String("COM9")));
-    QCOMPARE(int(ChannelParams.ChannelConfig), 0);
-    QCOMPARE(int(ChannelParams.Element[0]), 11);
-    QCOMPARE(int(SystemParams.InjectorSensorFlag), 1);
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), 0);
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.Element[0]), 11);
+    QCOMPARE(int(fixture_->GetMethod().SystemParams.InjectorSensorFlag), 1);
     QCOMPARE(fixture_->Host().newMeasurements, 1);
   }
 
@@ -273,13 +275,13 @@ class TestConnect : public QObject {
     QFETCH(int, resets);
     QFETCH(int, inits);
     QFETCH(bool, message);
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     fixture_->ClearFrames();
     fixture_->Presenter().Clear();
     for (const QString& r : rules) QVERIFY(fixture_->Sim().Control(r));
-    MeasureParams.IsASC = autoSampler ? 1 : 0;
+    fixture_->GetMethod().MeasureParams.IsASC = autoSampler ? 1 : 0;
 
-    ResetSamplerNeedle(fixture_->Get());
+    ResetSamplerNeedle(fixture_->Get(), fixture_->GetMethod());
 
     QCOMPARE(fixture_->Frames(83).size(), resets);
     const auto initFrames = fixture_->Frames(65);
@@ -302,7 +304,7 @@ class TestConnect : public QObject {
   void liquidLevels() {
     QFETCH(int, flowPath);
     QFETCH(int, injector);
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     fixture_->ClearFrames();
     fixture_->Status().InstrumentStatus.FlowPathPresent = static_cast<uint8_t>(flowPath);
     fixture_->Status().InstrumentStatus.InjectorSensorsPresent = static_cast<uint8_t>(injector);
@@ -327,7 +329,7 @@ class TestConnect : public QObject {
     QFETCH(int, flowPath);
     QFETCH(bool, fromWorker);
     QFETCH(bool, shown);
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     QVERIFY(fixture_->Sim().Control("pressure 12"));
     fixture_->ClearFrames();
     fixture_->Status().InstrumentGeneration = static_cast<uint8_t>(generation);
@@ -374,7 +376,7 @@ class TestConnect : public QObject {
     QFETCH(int, moves);
     QFETCH(int, lastSteps);
     QFETCH(int, lastTime);
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     // Hundreds of moves are counted frame by frame: a reply wait that runs
     // out on a loaded machine would re-send one and add a frame.  The
     // simulator answers at once, so longer waits only guard against that.
@@ -382,10 +384,10 @@ class TestConnect : public QObject {
     const auto restoreScale = qScopeGuard([] { Clock::SetTimeScale(kScale); });
     const int raw = int(reading * 10);
     QVERIFY(fixture_->Sim().Control(QStringLiteral("raw=1000,%1,1000").arg(raw)));
-    QTRY_COMPARE(LivePoint.Get(1), reading);
+    QTRY_COMPARE(fixture_->GetMeasurement().LivePoint.Get(1), reading);
     fixture_->ClearFrames();
 
-    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), 2), result);
+    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 2), result);
 
     const auto frames = fixture_->Frames(177);
     QCOMPARE(frames.size(), moves);
@@ -397,14 +399,14 @@ class TestConnect : public QObject {
   }
 
   void referenceLightMoveFails() {
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     QVERIFY(fixture_->Sim().Control("status 177:5"));
     QVERIFY(fixture_->Sim().Control("raw=9000,1000,1000"));
-    QTRY_COMPARE(LivePoint.Get(0), 900.0f);
-    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), 1), int(ReferenceLightDownFailed));
+    QTRY_COMPARE(fixture_->GetMeasurement().LivePoint.Get(0), 900.0f);
+    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 1), int(ReferenceLightDownFailed));
     QVERIFY(fixture_->Sim().Control("raw=1000,1000,1000"));
-    QTRY_COMPARE(LivePoint.Get(0), 100.0f);
-    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), 1), int(ReferenceLightUpFailed));
+    QTRY_COMPARE(fixture_->GetMeasurement().LivePoint.Get(0), 100.0f);
+    QCOMPARE(AutoAdjustReferenceLight(fixture_->Get(), fixture_->GetMeasurement(), 1), int(ReferenceLightUpFailed));
   }
 
   void gasFlowTexts_data() {
@@ -456,19 +458,19 @@ class TestConnect : public QObject {
     QFETCH(bool, ok);
     QFETCH(int, frames);
     QFETCH(QString, message);
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     fixture_->ClearFrames();
     fixture_->Presenter().Clear();
     if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
-    SamplingParams.GasAmt = 1;
-    SamplingParams.PBGasAmt = 2;
+    fixture_->GetMethod().SamplingParams.GasAmt = 1;
+    fixture_->GetMethod().SamplingParams.PBGasAmt = 2;
 
-    QCOMPARE(ApplyGasFlowTexts(fixture_->Get(), carrier, shield), ok);
+    QCOMPARE(ApplyGasFlowTexts(fixture_->Get(), fixture_->GetMethod(), carrier, shield), ok);
     const auto sent = fixture_->Frames(1);
     QCOMPARE(sent.size(), frames);
     if (ok) {
-      QCOMPARE(int(SamplingParams.GasAmt), carrier.toInt());
-      QCOMPARE(int(SamplingParams.PBGasAmt), shield.toInt());
+      QCOMPARE(int(fixture_->GetMethod().SamplingParams.GasAmt), carrier.toInt());
+      QCOMPARE(int(fixture_->GetMethod().SamplingParams.PBGasAmt), shield.toInt());
       QCOMPARE(sent[0][3] * 256 + sent[0][4], carrier.toInt());
       QCOMPARE(sent[0][5] * 256 + sent[0][6], shield.toInt());
     }
@@ -477,13 +479,13 @@ class TestConnect : public QObject {
   }
 
   void gasFlowsFromWorkerReadTextsOnGuiThread() {
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     fixture_->ClearFrames();
     std::atomic<bool> readOnGui{false};
     std::atomic<bool> result{false};
     std::atomic<bool> done{false};
     std::thread worker([&] {
-      result = ApplyGasFlowsFromAnyThread(fixture_->Get(), [&] {
+      result = ApplyGasFlowsFromAnyThread(fixture_->Get(), fixture_->GetMethod(), [&] {
         readOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
         return std::pair{QStringLiteral("250"), QStringLiteral("550")};
       });
@@ -493,8 +495,8 @@ class TestConnect : public QObject {
     worker.join();
     QVERIFY(readOnGui.load());
     QVERIFY(result.load());
-    QCOMPARE(int(SamplingParams.GasAmt), 250);
-    QCOMPARE(int(SamplingParams.PBGasAmt), 550);
+    QCOMPARE(int(fixture_->GetMethod().SamplingParams.GasAmt), 250);
+    QCOMPARE(int(fixture_->GetMethod().SamplingParams.PBGasAmt), 550);
     QCOMPARE(fixture_->Frames(1).size(), 1);
   }
 

@@ -3,7 +3,8 @@
 #include <QTest>
 
 #include "PtyPair.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameDispatcher.h"
 #include "link/LinkFrame.h"
@@ -243,7 +244,10 @@ class TestLinkFrame : public QObject {
     link.LastSubCommand = lastSubCommand;
     link.ReplyStatus = -1;
     Status records;
-    FrameDispatcher dispatcher(records);
+    Method method;
+    Measurement measurement;
+    std::atomic<bool> monitoring{false};
+    FrameDispatcher dispatcher(method, measurement, records, monitoring);
     bool handled = false;
     int statusSeenByParser = 99;
     dispatcher.SetMainReplyHandler(38, [&](const LinkFrame&) {
@@ -266,14 +270,15 @@ class TestLinkFrame : public QObject {
   void linkCheckReplySwitchesMonitoringOn() {
     TVtComm32 link;
     link.LastCommand = 38;
-    LinkMonitoring = false;
     Status status;
-    FrameDispatcher dispatcher(status);
+    Method method;
+    Measurement measurement;
+    std::atomic<bool> monitoring{false};
+    FrameDispatcher dispatcher(method, measurement, status, monitoring);
     dispatcher.Dispatch(link, Frame("FF 01 26 00 00 01 00 00 00 00 00"));
-    QVERIFY(LinkMonitoring.load());
+    QVERIFY(monitoring.load());
     QCOMPARE(int(status.InstrumentStatus.InjectorSensorsPresent.load()), 1);
     QCOMPARE(int(status.InstrumentStatus.AuxiliaryPowerOn.load()), 0);
-    LinkMonitoring = false;
   }
 
  private:

@@ -37,7 +37,7 @@ class TestLinkShutdown : public QObject {
     } else if (state == "check") {
       QCOMPARE(LinkTestAccess::Commands(link).CheckLink(2), 0);
       QCOMPARE(LinkTestAccess::WaitReply(link, 2), 0);
-      QVERIFY(LinkMonitoring);
+      QVERIFY(fixture->Thread().LinkMonitoring);
       QVERIFY(fixture->Sim().Control("stream off"));
       QVERIFY(fixture->Sim().Control("silent 38"));
       // The watchdog's own check goes out after 3 s of silence.
@@ -57,7 +57,6 @@ class TestLinkShutdown : public QObject {
     if (state == "check") QVERIFY2(t.elapsed() < 2000 * scale, qPrintable(QString::number(t.elapsed())));
     QVERIFY(presenter.Messages().isEmpty());
     fixture.reset();
-    LinkMonitoring = false;
   }
 };
 

@@ -9,12 +9,14 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <semaphore>
 #include <thread>
 #include <vector>
 
-#include "core/Globals.h"
 #include "core/LiveRing.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/ILivePointSink.h"
 #include "link/LiveFilter.h"
 #include "link/LiveHandOver.h"
@@ -40,30 +42,9 @@ void ExpectPoint(const Point& got, float a, float b, float c, const char* what) 
                             .arg(what).arg(i).arg(got.Get(i)).arg(want[i])));
 }
 
-void ResetLive(int filterType, double k) {
-  FilterParams.FilterType = filterType;
-  FilterParams.Filter = k;
-  for (int s = 0; s < LiveRingLength; ++s) {
-    LiveRing[s].Store(Point());
-    SecondLiveRing[s].Store(Point());
-  }
-  LiveRingIndex = -1;
-  LivePoint.Store(Point());
-  SecondLivePoint.Store(Point());
-  PreviousPoint = Point();
-  LastStoredPoint = Point();
-  RawSample = RAW_SAMPLE();
-  LivePointRejected = false;
-  for (auto* flag : {&ReadingActive, &RunDisplay, &CaptureEnabled, &CaptureReferenceLight,
-                     &CaptureSampleLight, &RealTimeScanOn, &ShapingRestart, &ShapingFromAverage,
-                     &Measuring})
-    *flag = 0;
-  DoubleBeamMode = 1;
-  std::lock_guard guard(LiveListsMutex);
-  CaptureList.Clear();
-  ReferenceLightList.Clear();
-  SampleLightList.Clear();
-  ReadingPointList.Clear();
+void SetFilter(Method& method, int filterType, double k) {
+  method.FilterParams.FilterType = filterType;
+  method.FilterParams.Filter = k;
 }
 
 // Stands in for the sample page: records each drawn point and the thread it
@@ -89,9 +70,15 @@ class TestLiveFilter : public QObject {
   Q_OBJECT
 
  private slots:
+  // Fresh state per case: the live data and flags at their start values.
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+  }
   void cleanup() {
     SetLivePointSink(nullptr);
-    ResetLive(2, 0.01);
+    measurement_.reset();
+    method_.reset();
   }
 
   void firstPoint_data();
@@ -111,6 +98,10 @@ class TestLiveFilter : public QObject {
   void handOver();
   void handOverKeepsOrderAcrossABatch();
   void handOverOnGuiThreadCallsDirectly();
+
+ private:
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
 };
 
 // The first point after the ring was reset: scaled by the filter type and
@@ -133,17 +124,17 @@ void TestLiveFilter::firstPoint() {
   QFETCH(int, type);
   QFETCH(QList<int>, raw);
   QFETCH(QList<float>, stored);
-  ResetLive(type, 0.01);
+  SetFilter(*method_, type, 0.01);
 
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(raw[0], raw[1], raw[2])));
-  QCOMPARE(LiveRingIndex.load(), 0);
-  QVERIFY(!LivePointRejected.load());
-  for (int i = 0; i < 3; ++i) QCOMPARE(int(RawSample.Get(i)), raw[i]);
-  ExpectPoint(Slot(LiveRing, 0), stored[0], stored[1], stored[2], "LiveRing");
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(raw[0], raw[1], raw[2])));
+  QCOMPARE(measurement_->LiveRingIndex.load(), 0);
+  QVERIFY(!measurement_->LivePointRejected.load());
+  for (int i = 0; i < 3; ++i) QCOMPARE(int(measurement_->RawSample.Get(i)), raw[i]);
+  ExpectPoint(Slot(measurement_->LiveRing, 0), stored[0], stored[1], stored[2], "LiveRing");
   // Every filter type fills the second ring too: the readings of a run and
   // the drawing take their points from there.
-  ExpectPoint(Slot(SecondLiveRing, 0), stored[0], stored[1], stored[2], "SecondLiveRing");
-  ExpectPoint(LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
+  ExpectPoint(Slot(measurement_->SecondLiveRing, 0), stored[0], stored[1], stored[2], "SecondLiveRing");
+  ExpectPoint(measurement_->LastStoredPoint, type == 0 ? 0 : stored[0], type == 0 ? 0 : stored[1],
               type == 0 ? 0 : stored[2], "LastStoredPoint");
 }
 
@@ -168,15 +159,15 @@ void TestLiveFilter::unsignedShaping() {
   QFETCH(int, firstRaw);
   QFETCH(int, secondRaw);
   QFETCH(float, expected);
-  ResetLive(1, k);
+  SetFilter(*method_, 1, k);
 
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(firstRaw, firstRaw, firstRaw)));
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(secondRaw, secondRaw, secondRaw)));
-  QCOMPARE(LiveRingIndex.load(), 1);
-  ExpectPoint(Slot(LiveRing, 1), expected, expected, expected, "LiveRing");
-  ExpectPoint(Slot(SecondLiveRing, 1), expected, expected, expected, "SecondLiveRing");
-  ExpectPoint(LivePoint.Load(), expected, expected, expected, "LivePoint");
-  ExpectPoint(LastStoredPoint, expected, expected, expected, "LastStoredPoint");
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(firstRaw, firstRaw, firstRaw)));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(secondRaw, secondRaw, secondRaw)));
+  QCOMPARE(measurement_->LiveRingIndex.load(), 1);
+  ExpectPoint(Slot(measurement_->LiveRing, 1), expected, expected, expected, "LiveRing");
+  ExpectPoint(Slot(measurement_->SecondLiveRing, 1), expected, expected, expected, "SecondLiveRing");
+  ExpectPoint(measurement_->LivePoint.Load(), expected, expected, expected, "LivePoint");
+  ExpectPoint(measurement_->LastStoredPoint, expected, expected, expected, "LastStoredPoint");
 }
 
 void TestLiveFilter::truncate16_data() {
@@ -199,16 +190,16 @@ void TestLiveFilter::truncate16() {
 // Floating-point shaping: the stored point is smoothed against the last
 // stored point; LivePoint keeps the scaled reading.
 void TestLiveFilter::floatShapingSmooths() {
-  ResetLive(2, 0.01);
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3300, 3300)));  // 10.0, its own base
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(6000, 3000, 3300)));  // 100.0, 0.0, 10.0
-  ExpectPoint(LivePoint.Load(), 100, 0, 10, "LivePoint");
-  ExpectPoint(SecondLivePoint.Load(), 10.9f, 9.9f, 10, "SecondLivePoint");
-  ExpectPoint(Slot(LiveRing, 1), 10.9f, 9.9f, 10, "LiveRing");
-  ExpectPoint(Slot(SecondLiveRing, 1), 10.9f, 9.9f, 10, "SecondLiveRing");
-  ExpectPoint(PreviousPoint, 10, 10, 10, "PreviousPoint");
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(6000, 3000, 3300)));
-  ExpectPoint(Slot(LiveRing, 2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
+  SetFilter(*method_, 2, 0.01);
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));  // 10.0, its own base
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));  // 100.0, 0.0, 10.0
+  ExpectPoint(measurement_->LivePoint.Load(), 100, 0, 10, "LivePoint");
+  ExpectPoint(measurement_->SecondLivePoint.Load(), 10.9f, 9.9f, 10, "SecondLivePoint");
+  ExpectPoint(Slot(measurement_->LiveRing, 1), 10.9f, 9.9f, 10, "LiveRing");
+  ExpectPoint(Slot(measurement_->SecondLiveRing, 1), 10.9f, 9.9f, 10, "SecondLiveRing");
+  ExpectPoint(measurement_->PreviousPoint, 10, 10, 10, "PreviousPoint");
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(6000, 3000, 3300)));
+  ExpectPoint(Slot(measurement_->LiveRing, 2), 10.9f * 0.99f + 1.0f, 9.9f * 0.99f, 10, "third point");
 }
 
 // A restart of the floating-point shaping (optical path switched) takes the
@@ -223,35 +214,35 @@ void TestLiveFilter::restart_data() {
 
 void TestLiveFilter::restart() {
   QFETCH(bool, fromAverage);
-  ResetLive(2, 0.01);
+  SetFilter(*method_, 2, 0.01);
   // Ten old points, then 50 points whose window wraps over the ring's end:
   // slots 1480..1499 and 0..29, newest in slot 29.
-  LiveRingIndex = LiveRingLength - 31;
-  for (int n = 0; n < 10; ++n) StoreRingPoint(Point(1000, 1000, 1000), Point(1000, 1000, 1000));
+  measurement_->LiveRingIndex = LiveRingLength - 31;
+  for (int n = 0; n < 10; ++n) StoreRingPoint(*measurement_, Point(1000, 1000, 1000), Point(1000, 1000, 1000));
   for (int n = 0; n < 50; ++n) {
     const Point p(float(n), float(2 * n), 100.0f);
-    StoreRingPoint(p, p);
+    StoreRingPoint(*measurement_, p, p);
   }
-  QCOMPARE(LiveRingIndex.load(), 29);
-  LastStoredPoint = Point(5, 5, 5);
+  QCOMPARE(measurement_->LiveRingIndex.load(), 29);
+  measurement_->LastStoredPoint = Point(5, 5, 5);
 
-  ShapingRestart = 1;
-  ShapingFromAverage = fromAverage ? 1 : 0;
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
-  QCOMPARE(int(ShapingRestart.load()), 0);
-  QCOMPARE(int(ShapingFromAverage.load()), 0);
-  QCOMPARE(LiveRingIndex.load(), 30);
+  measurement_->ShapingRestart = 1;
+  measurement_->ShapingFromAverage = fromAverage ? 1 : 0;
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));  // 10, 20, 40
+  QCOMPARE(int(measurement_->ShapingRestart.load()), 0);
+  QCOMPARE(int(measurement_->ShapingFromAverage.load()), 0);
+  QCOMPARE(measurement_->LiveRingIndex.load(), 30);
   const Point restarted = fromAverage ? Point(24.5f, 49.0f, 100.0f) : Point(10, 20, 40);
-  ExpectPoint(Slot(LiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
-  ExpectPoint(Slot(SecondLiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
+  ExpectPoint(Slot(measurement_->LiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2), "restarted");
+  ExpectPoint(Slot(measurement_->SecondLiveRing, 30), restarted.Get(0), restarted.Get(1), restarted.Get(2),
               "restarted, second ring");
-  ExpectPoint(LivePoint.Load(), 10, 20, 40, "LivePoint");
+  ExpectPoint(measurement_->LivePoint.Load(), 10, 20, 40, "LivePoint");
 
   // The next frame is smoothed against the restarted point.
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3600, 4200)));
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3600, 4200)));
   for (int i = 0; i < 3; ++i) {
-    const float want = restarted.Get(i) * 0.99f + LivePoint.Get(i) * 0.01f;
-    QVERIFY(qAbs(LiveRing[31].Get(i) - want) < 1e-3f);
+    const float want = restarted.Get(i) * 0.99f + measurement_->LivePoint.Get(i) * 0.01f;
+    QVERIFY(qAbs(measurement_->LiveRing[31].Get(i) - want) < 1e-3f);
   }
 }
 
@@ -264,15 +255,15 @@ void TestLiveFilter::restart() {
 // of the baseline: every point taken starts afresh at the sample light's
 // level.
 void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
-  ResetLive(2, 0.01);
+  SetFilter(*method_, 2, 0.01);
   SetLinkConnectedQuery([] { return true; });
-  Measuring = 1;
-  StopRequested = 0;
+  measurement_->Measuring = 1;
+  measurement_->StopRequested = 0;
   const LinkFrame reference = LiveFrame(15600, 15600, 15600);  // 420
   const LinkFrame sample = LiveFrame(3030, 3030, 3030);        // 1
-  ShapingRestart = 1;
-  LiveFilter::HandleLiveFrame(reference);
-  LiveFilter::HandleLiveFrame(sample);  // 0.01 of the way down from 420
+  measurement_->ShapingRestart = 1;
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, reference);
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, sample);  // 0.01 of the way down from 420
 
   std::binary_semaphore made{0}, release{0};
   bool held = false;  // receive thread only
@@ -285,16 +276,16 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   std::atomic<bool> stop{false};
   std::thread receive([&] {
     while (!stop.load()) {
-      LiveFilter::HandleLiveFrame(sample);
+      LiveFilter::HandleLiveFrame(*method_, *measurement_, sample);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   made.acquire();  // the point in the making has read its (cleared) restart flag
-  ShapingRestart = 1;
+  measurement_->ShapingRestart = 1;
   // Stored once the collection runs.
   QTimer::singleShot(0, [&] { release.release(); });
   TDoubleChannelDataList points;
-  const bool collected = CollectPoints(points, 20);
+  const bool collected = CollectPoints(*measurement_, points, 20);
   stop = true;
   receive.join();
   LiveFilter::SetPointMadeHook({});
@@ -319,35 +310,35 @@ void TestLiveFilter::captureLists() {
   QFETCH(int, type);
   QFETCH(bool, realTimeScan);
   QFETCH(float, expectedA);
-  ResetLive(type, 0.5);
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(1000, 1000, 1000)));  // a base unlike the reading
-  CaptureEnabled = 1;
-  CaptureReferenceLight = 1;
-  CaptureSampleLight = 1;
-  RealTimeScanOn = realTimeScan ? 1 : 0;
-  QVERIFY(LiveFilter::MakeLivePoint(LiveFrame(3300, 3300, 3300)));
-  std::lock_guard guard(LiveListsMutex);
-  QCOMPARE(CaptureList.Count(), realTimeScan ? 0 : 1);
-  QCOMPARE(ReferenceLightList.Count(), 1);
-  QCOMPARE(SampleLightList.Count(), 1);
-  const float livePointA = LivePoint.Get(0);
+  SetFilter(*method_, type, 0.5);
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));  // a base unlike the reading
+  measurement_->CaptureEnabled = 1;
+  measurement_->CaptureReferenceLight = 1;
+  measurement_->CaptureSampleLight = 1;
+  measurement_->RealTimeScanOn = realTimeScan ? 1 : 0;
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(3300, 3300, 3300)));
+  std::lock_guard guard(measurement_->LiveListsMutex);
+  QCOMPARE(measurement_->CaptureList.Count(), realTimeScan ? 0 : 1);
+  QCOMPARE(measurement_->ReferenceLightList.Count(), 1);
+  QCOMPARE(measurement_->SampleLightList.Count(), 1);
+  const float livePointA = measurement_->LivePoint.Get(0);
   if (type == 1) {
     // Under unsigned shaping the point itself is the smoothed one.
-    QCOMPARE(ReferenceLightList.GetItems(0)->Get(0), livePointA);
+    QCOMPARE(measurement_->ReferenceLightList.GetItems(0)->Get(0), livePointA);
   } else {
-    QCOMPARE(ReferenceLightList.GetItems(0)->Get(0), expectedA);
+    QCOMPARE(measurement_->ReferenceLightList.GetItems(0)->Get(0), expectedA);
   }
-  QCOMPARE(SampleLightList.GetItems(0)->Get(0), livePointA);
+  QCOMPARE(measurement_->SampleLightList.GetItems(0)->Get(0), livePointA);
 }
 
 void TestLiveFilter::unknownFilterTypeMakesNoPoint() {
-  ResetLive(3, 0.01);
-  CaptureEnabled = 1;
-  QVERIFY(!LiveFilter::MakeLivePoint(LiveFrame(1000, 1000, 1000)));
-  QCOMPARE(LiveRingIndex.load(), -1);
-  QVERIFY(LivePointRejected.load());
-  std::lock_guard guard(LiveListsMutex);
-  QCOMPARE(CaptureList.Count(), 0);
+  SetFilter(*method_, 3, 0.01);
+  measurement_->CaptureEnabled = 1;
+  QVERIFY(!LiveFilter::MakeLivePoint(*method_, *measurement_, LiveFrame(1000, 1000, 1000)));
+  QCOMPARE(measurement_->LiveRingIndex.load(), -1);
+  QVERIFY(measurement_->LivePointRejected.load());
+  std::lock_guard guard(measurement_->LiveListsMutex);
+  QCOMPARE(measurement_->CaptureList.Count(), 0);
 }
 
 // Which live frames reach the sample page, and that they are drawn on the
@@ -384,18 +375,18 @@ void TestLiveFilter::handOver() {
   QFETCH(int, draws);
   QFETCH(int, recorded);
 
-  ResetLive(type, 0.01);
+  SetFilter(*method_, type, 0.01);
   RecordingSink sink;
   sink.showLive = showLive;
   SetLivePointSink(&sink);
-  ReadingActive = uint8_t(readingActive);
-  RunDisplay = uint8_t(runDisplay);
-  Measuring = uint8_t(measuring);
-  RealTimeScanOn = uint8_t(realTimeScan);
-  DoubleBeamMode = uint8_t(doubleBeam);
+  measurement_->ReadingActive = uint8_t(readingActive);
+  measurement_->RunDisplay = uint8_t(runDisplay);
+  measurement_->Measuring = uint8_t(measuring);
+  measurement_->RealTimeScanOn = uint8_t(realTimeScan);
+  measurement_->DoubleBeamMode = uint8_t(doubleBeam);
 
   // The receive thread's side: it hands the point over and goes on.
-  std::thread receive([&] { LiveFilter::HandleLiveFrame(LiveFrame(3300, 3600, 4200)); });
+  std::thread receive([&] { LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3600, 4200)); });
   receive.join();
   QCOMPARE(sink.calls.load(), 0);
   QCoreApplication::processEvents();
@@ -404,10 +395,10 @@ void TestLiveFilter::handOver() {
   for (QThread* t : sink.threads) QCOMPARE(t, QCoreApplication::instance()->thread());
   const Point expected = type == 0 ? Point(330, 360, 420) : Point(10, 20, 40);
   for (const Point& p : sink.drawn) ExpectPoint(p, expected.Get(0), expected.Get(1), expected.Get(2), "drawn");
-  std::lock_guard guard(LiveListsMutex);
-  QCOMPARE(ReadingPointList.Count(), recorded);
+  std::lock_guard guard(measurement_->LiveListsMutex);
+  QCOMPARE(measurement_->ReadingPointList.Count(), recorded);
   if (recorded)
-    ExpectPoint(*ReadingPointList.GetItems(0), expected.Get(0), expected.Get(1), expected.Get(2),
+    ExpectPoint(*measurement_->ReadingPointList.GetItems(0), expected.Get(0), expected.Get(1), expected.Get(2),
                 "recorded");
 }
 
@@ -417,26 +408,26 @@ void TestLiveFilter::handOver() {
 // a reply) takes them, so none is drawn twice; a point of the GUI thread's
 // own comes after the queued ones.
 void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
-  ResetLive(0, 0.01);
+  SetFilter(*method_, 0, 0.01);
   RecordingSink sink;
   SetLivePointSink(&sink);
-  ReadingActive = 1;
-  RunDisplay = 1;
-  Measuring = 1;
+  measurement_->ReadingActive = 1;
+  measurement_->RunDisplay = 1;
+  measurement_->Measuring = 1;
   constexpr int kPoints = 40;
-  std::thread receive([] {
-    for (int n = 0; n < kPoints; ++n) LiveFilter::HandleLiveFrame(LiveFrame(1000 + 10 * n, 2000, 3000));
+  std::thread receive([this] {
+    for (int n = 0; n < kPoints; ++n) LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(1000 + 10 * n, 2000, 3000));
   });
   receive.join();
   QCOMPARE(sink.calls.load(), 0);
   DeliverLivePoints();
   QCOMPARE(sink.calls.load(), kPoints);
   QCoreApplication::processEvents();  // the posted delivery finds nothing left
-  LiveFilter::HandleLiveFrame(LiveFrame(5000, 2000, 3000));  // on the GUI thread
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(5000, 2000, 3000));  // on the GUI thread
   QCOMPARE(sink.calls.load(), kPoints + 1);
-  std::thread later([] { LiveFilter::HandleLiveFrame(LiveFrame(6000, 2000, 3000)); });
+  std::thread later([this] { LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(6000, 2000, 3000)); });
   later.join();
-  LiveFilter::HandleLiveFrame(LiveFrame(7000, 2000, 3000));
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(7000, 2000, 3000));
   QCOMPARE(sink.calls.load(), kPoints + 3);
 
   std::vector<float> expected;
@@ -445,23 +436,24 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   std::vector<float> drawn;
   for (const Point& p : sink.drawn) drawn.push_back(p.Get(0));
   QCOMPARE(drawn, expected);
-  std::lock_guard guard(LiveListsMutex);
-  QCOMPARE(ReadingPointList.Count(), int(expected.size()));
-  for (int i = 0; i < ReadingPointList.Count(); ++i) QCOMPARE(ReadingPointList.GetItems(i)->Get(0), expected[i]);
+  std::lock_guard guard(measurement_->LiveListsMutex);
+  QCOMPARE(measurement_->ReadingPointList.Count(), int(expected.size()));
+  for (int i = 0; i < measurement_->ReadingPointList.Count(); ++i)
+    QCOMPARE(measurement_->ReadingPointList.GetItems(i)->Get(0), expected[i]);
 }
 
 // Handed over from the GUI thread itself (no receive thread), the routine
 // runs at once instead of waiting for itself.
 void TestLiveFilter::handOverOnGuiThreadCallsDirectly() {
-  ResetLive(2, 0.01);
+  SetFilter(*method_, 2, 0.01);
   RecordingSink sink;
   SetLivePointSink(&sink);
-  RealTimeScanOn = 1;
-  DoubleBeamMode = 0;
-  LiveFilter::HandleLiveFrame(LiveFrame(3300, 3300, 3300));
+  measurement_->RealTimeScanOn = 1;
+  measurement_->DoubleBeamMode = 0;
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
   SetLivePointSink(nullptr);
-  LiveFilter::HandleLiveFrame(LiveFrame(3300, 3300, 3300));
+  LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
 }
 

@@ -8,9 +8,12 @@
 #include <QStringLiteral>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 #include "LinkFixture.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/ReplyParser.h"
 #include "link/TSAComm32.h"
 #include "support/LinkTestAccess.h"
@@ -18,13 +21,13 @@
 namespace {
 
 using Action = std::function<int(TVtComm32&, TSAComm32&)>;
-using Reading = std::function<QString(const Status& status)>;
+using Reading = std::function<QString(const Status& status, Method& method)>;
 
 struct QueryCase {
   const char* tag;
   QStringList simLines;  // control lines before the exchange
   Action exchange;       // sends and waits; 0 when every reply came with status 0
-  Reading read;          // the records, as text
+  Reading read;          // the records and the method's report numbers, as text
   QString expected;
 };
 
@@ -36,43 +39,43 @@ QString N(double v, int decimals = 2) { return QString::number(v, 'f', decimals)
 const std::vector<QueryCase>& QueryCases() {
   static const std::vector<QueryCase> cases = {
       {"38 link check", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).CheckLink(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          return QStringLiteral("%1 %2").arg(st.InstrumentStatus.InjectorSensorsPresent.load()).arg(
              st.InstrumentStatus.AuxiliaryPowerOn.load());
        },
        "1 1"},
       {"39 serial number 1705", {"model 1705"},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadSerialNumber(2)); },
-       [](const Status& st) {
-         return ReportInfo.GetInstNum() + ' ' + QString::number((st.SerialBytes[1] << 8) | st.SerialBytes[2]);
+       [](const Status& st, Method& method) {
+         return method.ReportInfo.GetInstNum() + ' ' + QString::number((st.SerialBytes[1] << 8) | st.SerialBytes[2]);
        },
        "36A1705-07-0009 1705"},
       {"39 serial number 1700", {"model 1700"},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadSerialNumber(2)); },
-       [](const Status&) { return ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
+       [](const Status&, Method& method) { return method.ReportInfo.GetInstNum(); }, "36A1700-07-0009"},
       {"40 version", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadVersion(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          return QString::number(st.InstrumentStatus.ModelNo.load()) + ' ' +
                 N(st.InstrumentStatus.FirmwareVersion.load(), 1);
        },
        "10 2.3"},
       {"35 analog voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadAnalogVoltages(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          const INSTRUMENT_STATUS& s = st.InstrumentStatus;
          return N(s.Analog5V.load()) + ' ' + N(s.Analog12V.load()) + ' ' + N(s.AnalogMinus12V.load());
        },
        "5.00 12.00 -12.00"},
       {"36 digital voltages", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadDigitalVoltages(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          const INSTRUMENT_STATUS& s = st.InstrumentStatus;
          return N(s.Digital5V.load()) + ' ' + N(s.Digital400V.load(), 0) + ' ' + N(s.Digital12V.load());
        },
        "5.00 400 12.00"},
       {"37 DAC and ADC test", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).TestDacAdc(2)); },
-       [](const Status& st) { return QString::number(st.InstrumentStatus.DacAdcOk.load()); }, "1"},
+       [](const Status& st, Method&) { return QString::number(st.InstrumentStatus.DacAdcOk.load()); }, "1"},
       {"41 temperature and humidity", {},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadTemperatureHumidity(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          return N(st.InstrumentStatus.AmbientTemperature.load(), 1) + ' ' + N(st.InstrumentStatus.Humidity.load(), 0);
        },
        "25.0 55"},
@@ -81,15 +84,15 @@ const std::vector<QueryCase>& QueryCases() {
          const int r = X(c, LinkTestAccess::Commands(c).HeaterOn());
          return r ? r : X(c, LinkTestAccess::Commands(c).ReadHeaterState(2));
        },
-       [](const Status& st) { return QString::number(st.HeaterOn.load()); }, "1"},
+       [](const Status& st, Method&) { return QString::number(st.HeaterOn.load()); }, "1"},
       {"45 heater after heater off", {},
        [](TVtComm32& c, TSAComm32&) {
          const int r = X(c, LinkTestAccess::Commands(c).HeaterOff());
          return r ? r : X(c, LinkTestAccess::Commands(c).ReadHeaterState(2));
        },
-       [](const Status& st) { return QString::number(st.HeaterOn.load()); }, "0"},
+       [](const Status& st, Method&) { return QString::number(st.HeaterOn.load()); }, "0"},
       {"82 injector levels", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadInjectorLevels(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          return QStringLiteral("%1 %2").arg(st.LevelFlags.InjectorWasteAbnormal.load()).arg(
              st.LevelFlags.InjectorCarrierAbnormal.load());
        },
@@ -99,28 +102,28 @@ const std::vector<QueryCase>& QueryCases() {
          const int r = X(c, LinkTestAccess::Commands(c).StirOn());
          return r ? r : X(c, LinkTestAccess::Commands(c).ReadStirrerState(2));
        },
-       [](const Status& st) { return QString::number(st.InstrumentReadings.StirrerOn.load()); }, "1"},
+       [](const Status& st, Method&) { return QString::number(st.InstrumentReadings.StirrerOn.load()); }, "1"},
       {"148 flow path", {}, [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).CheckFlowPath(2)); },
-       [](const Status& st) { return QString::number(st.InstrumentReadings.FlowPathReplied.load()); }, "1"},
+       [](const Status& st, Method&) { return QString::number(st.InstrumentReadings.FlowPathReplied.load()); }, "1"},
       {"149 furnace height set and moved", {},
        [](TVtComm32& c, TSAComm32&) {
          int r = X(c, LinkTestAccess::Commands(c).SetFurnaceHeight(12.34f));
          if (!r) r = X(c, LinkTestAccess::Commands(c).AdjustFurnaceHeight(2));
          return r ? r : X(c, LinkTestAccess::Commands(c).ReadFurnaceHeight(2));
        },
-       [](const Status& st) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
+       [](const Status& st, Method&) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
       {"149 furnace height set only", {},
        [](TVtComm32& c, TSAComm32&) {
          int r = X(c, LinkTestAccess::Commands(c).SetFurnaceHeight(5.0f));
          return r ? r : X(c, LinkTestAccess::Commands(c).ReadFurnaceHeight(2));
        },
-       [](const Status& st) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
+       [](const Status& st, Method&) { return N(st.InstrumentReadings.FurnaceHeight.load(), 1); }, "12.3"},
       {"150 bottle pressure", {"pressure 25"},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadBottlePressure(2)); },
-       [](const Status& st) { return N(st.InstrumentReadings.BottlePressure.load(), 0); }, "25"},
+       [](const Status& st, Method&) { return N(st.InstrumentReadings.BottlePressure.load(), 0); }, "25"},
       {"151 liquid levels", {"levels 0x09"},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadLiquidLevels(2)); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          const LEVEL_FLAGS& l = st.LevelFlags;
          return QStringLiteral("%1%2%3 %4%5")
              .arg(l.WaterAbnormal.load())
@@ -136,7 +139,7 @@ const std::vector<QueryCase>& QueryCases() {
            if (const int r = X(c, LinkTestAccess::Commands(c).ReadLampInfo(2, item))) return r;
          return 0;
        },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          const LAMP_INFO& l = st.LampInfo[1];
          return QStringLiteral("%1 %2 %3 %4/%5 %6 V %7 %8")
              .arg(l.GetLampNo(), l.GetProductionDate())
@@ -157,14 +160,14 @@ const std::vector<QueryCase>& QueryCases() {
            if (!r) r = X(c, LinkTestAccess::Commands(c).ReadLampInfo(3, item));
          return r;
        },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          const LAMP_INFO& l = st.LampInfo[2];
          return l.GetLampNo() + ' ' + l.GetProductionDate() + ' ' + QString::number(l.UsedTime.load());
        },
        "07-08-1234 2025-12-31 777"},
       {"34 channel without lamp", {"lamp 1:0"},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).ReadLampInfo(1, 4)); },
-       [](const Status&) { return QString(); }, ""},
+       [](const Status&, Method&) { return QString(); }, ""},
       {"read-backs follow currents, voltage and gases", {},
        [](TVtComm32& c, TSAComm32&) {
          int r = X(c, LinkTestAccess::Commands(c).SetLampCurrents(50, 25, 40, 20, 30, 15));
@@ -172,7 +175,7 @@ const std::vector<QueryCase>& QueryCases() {
          if (!r) r = X(c, LinkTestAccess::Commands(c).SetGasFlows(500, 700));
          return r;
        },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          QStringList v;
          for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
          return v.join(',') + QStringLiteral(" %1 %2 %3,%4")
@@ -184,7 +187,7 @@ const std::vector<QueryCase>& QueryCases() {
        "500,400,300,250,200,150 3000 180 500,700"},
       {"read-backs with the lamps off", {},
        [](TVtComm32& c, TSAComm32&) { return X(c, LinkTestAccess::Commands(c).LampsOff()); },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          QStringList v;
          for (int i = 0; i < 6; ++i) v << QString::number(st.LampCurrentReadback[i].load());
          return v.join(',');
@@ -196,7 +199,7 @@ const std::vector<QueryCase>& QueryCases() {
          if (!r) r = X(c, LinkTestAccess::AccessorySend(c, 50, 41, {}, 0));
          return r ? r : X(c, LinkTestAccess::Commands(c).Accessory().CheckLink());
        },
-       [](const Status& st) {
+       [](const Status& st, Method&) {
          return N(st.AccessoryStatus.Pressure33.load(), 0) + ' ' +
                 QString::number(st.AccessoryStatus.Module[0].Flag0.load());
        },
@@ -212,13 +215,20 @@ class TestQueriesEndToEnd : public QObject {
 
  private slots:
   void initTestCase() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     fixture_ = std::make_unique<LinkFixture>(0.1, QStringList{});
+    fixture_->UseState(*method_, *measurement_, *session_);
     QVERIFY(fixture_->Start());
     accessory_ = std::make_unique<TSAComm32>(&fixture_->Link());
   }
   void cleanupTestCase() {
     accessory_.reset();
     fixture_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void everyQuery_data() {
@@ -238,10 +248,10 @@ class TestQueriesEndToEnd : public QObject {
     QCOMPARE(result, 0);
     if (QString(q.tag).startsWith(QLatin1String("read-backs"))) {
       QVERIFY(fixture_->Sim().Control(QStringLiteral("readback")));
-      QTRY_COMPARE(q.read(fixture_->Status()), q.expected);
+      QTRY_COMPARE(q.read(fixture_->Status(), *method_), q.expected);
       return;
     }
-    QCOMPARE(q.read(fixture_->Status()), q.expected);
+    QCOMPARE(q.read(fixture_->Status(), *method_), q.expected);
   }
 
   // Periodic read-backs: they keep coming while the option is set.
@@ -295,6 +305,9 @@ class TestQueriesEndToEnd : public QObject {
   }
 
  private:
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<LinkFixture> fixture_;
   std::unique_ptr<TSAComm32> accessory_;
 };

@@ -5,11 +5,14 @@
 #include <QTest>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "PtyPair.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
@@ -37,7 +40,10 @@ class TestReceiveThread : public QObject {
     QVERIFY(link_->Open());
     link_->Connected = true;
     status_ = std::make_unique<Status>();
-    thread_ = std::make_unique<TCommThread>(*link_, *status_, true);
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    thread_ = std::make_unique<TCommThread>(*method_, *measurement_, *session_, *link_, *status_, true);
     thread_->Dispatcher().AddObserver([this](const LinkFrame& f) {
       std::lock_guard lock(mutex_);
       frames_.push_back(f);
@@ -47,6 +53,9 @@ class TestReceiveThread : public QObject {
   void cleanup() {
     thread_->Stop();
     thread_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
     link_.reset();
     frames_.clear();
   }
@@ -149,8 +158,7 @@ class TestReceiveThread : public QObject {
   // the points on either side of that moment decide which the reading takes.
   void noRestAroundASmoothingRestart() {
     thread_->SetRest(600000, 600000);
-    ShapingRestartAtTick = Clock::TickCount() + 500;
-    const auto restore = qScopeGuard([] { ShapingRestartAtTick = -1; });
+    measurement_->ShapingRestartAtTick = Clock::TickCount() + 500;
     QVERIFY(pty_.Write(kLive1));
     QTRY_COMPARE(Frames().size(), 1);
     QVERIFY(pty_.Write(kLive2));
@@ -178,6 +186,9 @@ class TestReceiveThread : public QObject {
   PtyPair pty_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<Status> status_;
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<TCommThread> thread_;
   std::mutex mutex_;
   std::vector<LinkFrame> frames_;

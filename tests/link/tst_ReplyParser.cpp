@@ -9,11 +9,15 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/FrameDispatcher.h"
 #include "link/Instrument.h"
 #include "link/ReplyParser.h"
+#include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 
 // The simulator's reply layouts, compiled in to check them against the
@@ -58,6 +62,9 @@ QByteArray Stream(int kind, std::initializer_list<int> data) {
 }
 
 using Reader = std::function<QVariant(const Status& status)>;
+// What the replies write outside the Status: the method's ReportInfo and
+// the receive thread's monitoring flag.
+using ObjectReader = std::function<QVariant(Method& method, const std::atomic<bool>& monitoring)>;
 
 QVariant Num(double v) { return QVariant(v); }
 QVariant Int(long long v) { return QVariant(qlonglong(v)); }
@@ -80,7 +87,6 @@ const std::map<QString, Reader>& Fields() {
     m["AuxPower"] = [](const Status& st) { return Int(st.InstrumentStatus.AuxiliaryPowerOn.load()); };
     m["ModelNo"] = [](const Status& st) { return Int(st.InstrumentStatus.ModelNo.load()); };
     m["FirmwareVersion"] = [](const Status& st) { return Num(st.InstrumentStatus.FirmwareVersion.load()); };
-    m["LinkMonitoring"] = [](const Status&) { return Int(LinkMonitoring.load()); };
     m["Value146"] = [](const Status& st) { return Num(st.InstrumentReadings.Value146.load()); };
     m["StirrerSpeed"] = [](const Status& st) { return Num(st.InstrumentReadings.StirrerSpeed.load()); };
     m["StirrerOn"] = [](const Status& st) { return Int(st.InstrumentReadings.StirrerOn.load()); };
@@ -90,9 +96,6 @@ const std::map<QString, Reader>& Fields() {
     m["HeaterOn"] = [](const Status& st) { return Int(st.HeaterOn.load()); };
     m["NeedleState"] = [](const Status& st) { return Int(st.NeedleState.load()); };
     m["LastElementCode"] = [](const Status& st) { return Int(st.LastElementCode.load()); };
-    m["InstNum"] = [](const Status&) { return QVariant(ReportInfo.GetInstNum()); };
-    m["SampNum"] = [](const Status&) { return QVariant(ReportInfo.GetSampNum()); };
-    m["InstSerial"] = [](const Status&) { return QVariant(ReportInfo.GetInstSerial()); };
     m["SerialModel"] = [](const Status& st) { return Int(st.SerialBytes[1].load() * 256 + st.SerialBytes[2].load()); };
     m["Water"] = [](const Status& st) { return Int(st.LevelFlags.WaterAbnormal.load()); };
     m["Carrier"] = [](const Status& st) { return Int(st.LevelFlags.CarrierAbnormal.load()); };
@@ -138,12 +141,15 @@ const std::map<QString, Reader>& Fields() {
   return fields;
 }
 
-// The instrument numbers the replies write into the report information
-// (not part of the instrument's Status) back to empty.
-void ClearReportNumbers() {
-  ReportInfo.SetInstNum(QString());
-  ReportInfo.SetSampNum(QString());
-  ReportInfo.SetInstSerial(QString());
+const std::map<QString, ObjectReader>& ObjectFields() {
+  static const std::map<QString, ObjectReader> fields = {
+      {"LinkMonitoring", [](Method&, const std::atomic<bool>& on) { return Int(on.load()); }},
+      {"InstNum", [](Method& method, const std::atomic<bool>&) { return QVariant(method.ReportInfo.GetInstNum()); }},
+      {"SampNum", [](Method& method, const std::atomic<bool>&) { return QVariant(method.ReportInfo.GetSampNum()); }},
+      {"InstSerial",
+       [](Method& method, const std::atomic<bool>&) { return QVariant(method.ReportInfo.GetInstSerial()); }},
+  };
+  return fields;
 }
 
 }  // namespace
@@ -152,20 +158,35 @@ class TestReplyParser : public QObject {
   Q_OBJECT
 
  private slots:
-  // A fresh Instrument per case: its Status starts with the start values.
+  // A fresh Instrument and state per case: its Status and the method's
+  // report numbers start with the start values.
   void init() {
-    instrument_.reset();
-    instrument_ = std::make_unique<Instrument>();
-    ClearReportNumbers();
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
+    instrument_ = std::make_unique<Instrument>(*method_, *measurement_, *session_);
   }
-  void cleanup() { instrument_.reset(); }
-  void cleanupTestCase() { ClearReportNumbers(); }
+  void cleanup() {
+    instrument_.reset();
+    session_.reset();
+    measurement_.reset();
+    method_.reset();
+  }
 
   void replies_data();
   void replies();
   void replyTexts();
   void simulatorReplies();
  private:
+  // The dispatcher of the receive thread's kind, writing into this case's
+  // objects.
+  FrameDispatcher Dispatcher() {
+    return FrameDispatcher(*method_, *measurement_, instrument_->Status(), instrument_->Thread().LinkMonitoring);
+  }
+
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   std::unique_ptr<Instrument> instrument_;
 };
 
@@ -306,7 +327,7 @@ void TestReplyParser::replies() {
   QCOMPARE(fields.size(), expected.size());
 
   TVtComm32 link;
-  FrameDispatcher dispatcher(instrument_->Status());
+  FrameDispatcher dispatcher = Dispatcher();
   instrument_->Status().InstrumentGeneration = uint8_t(generation);
 
   if (!setup.isEmpty()) {
@@ -323,8 +344,10 @@ void TestReplyParser::replies() {
   QCOMPARE(link.RxFrame(), FromBytes(frame));
   for (int i = 0; i < fields.size(); ++i) {
     const auto it = Fields().find(fields[i]);
-    QVERIFY2(it != Fields().end(), qPrintable(fields[i]));
-    const QVariant got = it->second(instrument_->Status());
+    const auto object = ObjectFields().find(fields[i]);
+    QVERIFY2(it != Fields().end() || object != ObjectFields().end(), qPrintable(fields[i]));
+    const QVariant got = it != Fields().end() ? it->second(instrument_->Status())
+                                              : object->second(*method_, instrument_->Thread().LinkMonitoring);
     const QVariant want = expected[i];
     if (want.typeId() == QMetaType::Double) {
       QVERIFY2(std::fabs(got.toDouble() - want.toDouble()) < 1e-3,
@@ -347,12 +370,12 @@ void TestReplyParser::replyTexts() {
 
   TVtComm32 link;
   Status& status = instrument_->Status();
-  FrameDispatcher dispatcher(status);
+  FrameDispatcher dispatcher = Dispatcher();
   dispatcher.Dispatch(link, FromBytes(Main(34, 0, {1, 0, 255, 255, 0xFF, 0xFF})));
   QCOMPARE(status.LampInfo[0].GetLampNo(), QStringLiteral("255-255-65535"));
   // The widest instrument number is cut to the report header's field.
   dispatcher.Dispatch(link, FromBytes(Main(39, 0, {255, 0xFF, 0xFF, 255, 255, 255})));
-  QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("255A65535-255-25525"));
+  QCOMPARE(method_->ReportInfo.GetInstNum(), QStringLiteral("255A65535-255-25525"));
 }
 
 // Every query the simulator answers, read back through the parser, gives
@@ -385,7 +408,7 @@ void TestReplyParser::simulatorReplies() {
 
   TVtComm32 link;
   Status& status = instrument_->Status();
-  FrameDispatcher dispatcher(status);
+  FrameDispatcher dispatcher = Dispatcher();
   // Sends the query, lays out the simulator's reply and hands it over;
   // returns the reply status the link saw.
   auto ask = [&](std::initializer_list<int> request) {
@@ -429,7 +452,7 @@ void TestReplyParser::simulatorReplies() {
   QCOMPARE(status.ReportedElement[2].load(), -1);
 
   QCOMPARE(ask({1, 0xFF, 39}), 0);
-  QCOMPARE(ReportInfo.GetInstNum(), QStringLiteral("36A1705-07-0009"));
+  QCOMPARE(method_->ReportInfo.GetInstNum(), QStringLiteral("36A1705-07-0009"));
   QCOMPARE(status.SerialBytes[1].load() * 256 + status.SerialBytes[2].load(), 1705);
   QCOMPARE(ask({1, 0xFF, 40}), 0);
   QCOMPARE(status.InstrumentStatus.ModelNo.load(), int(d.versionModel));
@@ -448,7 +471,7 @@ void TestReplyParser::simulatorReplies() {
   QCOMPARE(ask({1, 0xFF, 83}), 0);
   QCOMPARE(status.NeedleState.load(), 2);
   QCOMPARE(ask({1, 0xFF, 87}), 0);
-  QCOMPARE(ReportInfo.GetSampNum(), QStringLiteral("01-0203-04-0506"));
+  QCOMPARE(method_->ReportInfo.GetSampNum(), QStringLiteral("01-0203-04-0506"));
   QCOMPARE(ask({1, 0xFF, 146}), 0);
   QVERIFY(std::fabs(status.InstrumentReadings.Value146.load() - 12.3) < 1e-9);
   QCOMPARE(ask({1, 0xFF, 147}), 0);
@@ -467,7 +490,7 @@ void TestReplyParser::simulatorReplies() {
   QVERIFY(status.LevelFlags.SecondWasteAbnormal.load());
 
   QCOMPARE(ask({40, 0xFF, 40, 13}), 0);
-  QCOMPARE(ReportInfo.GetInstSerial(), QStringLiteral("01-2024-03-0012"));
+  QCOMPARE(method_->ReportInfo.GetInstSerial(), QStringLiteral("01-2024-03-0012"));
   QCOMPARE(ask({40, 0xFF, 40, 27}), 0);
   QVERIFY(std::fabs(status.AccessoryStatus.Value27.load() - 45.6) < 1e-9);
   QCOMPARE(ask({40, 0xFF, 40, 28}), 0);

@@ -9,6 +9,9 @@
 #include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"
 #include "LinkFixture.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/MessageTable.h"
 #include "link/LinkWatchdog.h"
@@ -60,13 +63,17 @@ class TestWatchdog : public QObject {
       ++triggers;
       triggerOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
     });
-    ExitRequested = exitBefore;
+    Method method;
+    Measurement measurement;
+    Session session;
+    session.ExitRequested = exitBefore;
 
     LinkFixture fixture(kWatchdogScale);
+    fixture.UseState(method, measurement, session);
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
-    QVERIFY(SwitchMonitoringOn(link));
+    QVERIFY(SwitchMonitoringOn(fixture));
     const int64_t lastFrame = fixture.Status().LastReceiveTick.load();
     QVERIFY(fixture.Sim().Control("silent 38"));
 
@@ -83,14 +90,13 @@ class TestWatchdog : public QObject {
     QCOMPARE(Checks(fixture), 2);
 
     QVERIFY(!link.Connected);
-    QVERIFY(!LinkMonitoring);
+    QVERIFY(!fixture.Thread().LinkMonitoring);
     QTRY_COMPARE(triggers.load(), triggered);
     if (triggered) QVERIFY(triggerOnGui);
-    QCOMPARE(ExitRequested.load(), exitRequested);
+    QCOMPARE(session.ExitRequested.load(), exitRequested);
     // Monitoring is off: no further question, well past another silence.
     QVERIFY(ProgramClock::Run(2 * LinkWatchdog::kSilenceMs));
     QCOMPARE(presenter.Messages().size(), 1);
-    ExitRequested = false;
   }
 
   void goodAnswerKeepsTheLinkUp() {
@@ -99,7 +105,7 @@ class TestWatchdog : public QObject {
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
-    QVERIFY(SwitchMonitoringOn(link));
+    QVERIFY(SwitchMonitoringOn(fixture));
     const int64_t lastFrame = fixture.Status().LastReceiveTick.load();
     // After 3 s of silence the watchdog checks; the answer keeps all as it is.
     QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
@@ -107,7 +113,7 @@ class TestWatchdog : public QObject {
     QVERIFY(ProgramClock::Settle());
     QVERIFY(fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
     QVERIFY(link.Connected);
-    QVERIFY(LinkMonitoring);
+    QVERIFY(fixture.Thread().LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());
   }
 
@@ -119,7 +125,7 @@ class TestWatchdog : public QObject {
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
-    QVERIFY(SwitchMonitoringOn(link));
+    QVERIFY(SwitchMonitoringOn(fixture));
     link.Connected = false;
     QVERIFY(ProgramClock::Run(2 * LinkWatchdog::kSilenceMs));
     QCOMPARE(Checks(fixture), 1);  // none while the link is down
@@ -127,7 +133,7 @@ class TestWatchdog : public QObject {
     QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
     QVERIFY(ProgramClock::Settle());
     QVERIFY(link.Connected);
-    QVERIFY(LinkMonitoring);
+    QVERIFY(fixture.Thread().LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());
   }
 
@@ -145,7 +151,7 @@ class TestWatchdog : public QObject {
     ProgramClock clock;
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
-    QVERIFY(SwitchMonitoringOn(link));
+    QVERIFY(SwitchMonitoringOn(fixture));
     QVERIFY(fixture.Sim().Control("silent 38"));
     if (duringCheck) {
       // The watchdog's check is the only reply wait here.
@@ -169,7 +175,7 @@ class TestWatchdog : public QObject {
     ScriptedPresenter presenter;
     LinkFixture fixture(0.5, {});
     QVERIFY(fixture.Start());
-    QVERIFY(SwitchMonitoringOn(fixture.Link()));
+    QVERIFY(SwitchMonitoringOn(fixture));
     QVERIFY(fixture.Sim().Control("silent 38"));
     // Twice the silence on the program clock.
     const int64_t end = Clock::TickCount() + 2 * LinkWatchdog::kSilenceMs;
@@ -187,10 +193,11 @@ class TestWatchdog : public QObject {
     return fixture.Sim().Received().count(kWatchdogCheck);
   }
   // A link check answered switches the watchdog on.
-  static bool SwitchMonitoringOn(TVtComm32& link) {
-    LinkMonitoring = false;
+  static bool SwitchMonitoringOn(LinkFixture& fixture) {
+    TVtComm32& link = fixture.Link();
+    fixture.Thread().LinkMonitoring = false;
     if (LinkTestAccess::Commands(link).CheckLink(2) != 0 || LinkTestAccess::WaitReply(link, 2) != 0) return false;
-    return LinkMonitoring.load();
+    return fixture.Thread().LinkMonitoring.load();
   }
 };
 

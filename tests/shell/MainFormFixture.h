@@ -36,7 +36,7 @@ class MainFormFixture {
     for (int i = 0; i < rights.size(); ++i) session_.CurrentUserInfo.SetRight(i, rights[i] == u'0');
     session_.DebugMode = debug;
     QLocale::setDefault(locale);
-    instrument_ = std::make_unique<Instrument>();
+    instrument_ = std::make_unique<Instrument>(method_, measurement_, session_);
     if (beforeWindow) beforeWindow(*instrument_, method_);
     window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_);
     // No connection attempt from the first timer tick (a test that wants

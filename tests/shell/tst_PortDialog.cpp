@@ -15,7 +15,6 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
-#include <optional>
 
 #include "core/Method.h"
 #include "link/ConnectFixture.h"
@@ -41,17 +40,15 @@ class TestPortDialog : public QObject {
   }
   void cleanupTestCase() { fixture_.reset(); }
   void init() {
-    method_.emplace();
     SerialPortNames::SetMapping(ptyMapping_);
     QVERIFY(fixture_->Reset());
   }
   void cleanup() {
     QVERIFY(!QApplication::overrideCursor());
-    method_.reset();
   }
 
   void formsAsLaidOut() {
-    TSetPortForm form(fixture_->Get(), *method_);
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
     QCOMPARE(form.windowTitle(), QStringLiteral("Set communication port"));
     QCOMPARE(form.Label1->text(), QStringLiteral("Port(&P):"));
     QCOMPARE(form.Label1->buddy(), form.PortList);
@@ -62,7 +59,7 @@ class TestPortDialog : public QObject {
     form.HelpBtnClick();
     QCOMPARE(fixture_->Host().helpTopics, QList<int>{1018});
 
-    TConnectForm connecting(fixture_->Get(), *method_);
+    TConnectForm connecting(fixture_->Get(), fixture_->GetMethod());
     QCOMPARE(connecting.windowTitle(), QStringLiteral("Connecting..."));
     QCOMPARE(connecting.PortLabel->text(), QStringLiteral("COM3"));
     QCOMPARE(connecting.Label1->text(),
@@ -132,21 +129,21 @@ class TestPortDialog : public QObject {
   void typedNamesAndFailedDevices() {
     fixture_->Link().Connected = false;
     {
-      TSetPortForm form(fixture_->Get(), *method_);
+      TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
       form.show();
       form.PortList->setCurrentText(QStringLiteral("com3"));
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
       QCOMPARE(form.result(), int(QDialog::Accepted));
-      QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM3"));
+      QCOMPARE(fixture_->GetMethod().SystemParams.Port, QStringLiteral("COM3"));
     }
     fixture_->Host().Reset();
     {
-      TSetPortForm form(fixture_->Get(), *method_);
+      TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
       form.show();
       form.PortList->setCurrentText(QStringLiteral("my port"));
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
       QVERIFY(form.isVisible());
-      QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM3"));
+      QCOMPARE(fixture_->GetMethod().SystemParams.Port, QStringLiteral("COM3"));
       QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(11, QStringLiteral("my port"))});
       QCOMPARE(fixture_->Host().newMeasurements, 0);
       form.reject();
@@ -157,7 +154,7 @@ class TestPortDialog : public QObject {
       QVERIFY(fixture_->Sim().Control("stream off"));
       QVERIFY(fixture_->Sim().Control("silent *"));
       SerialPortNames::SetMapping({});
-      TSetPortForm form(fixture_->Get(), *method_);
+      TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
       form.show();
       form.PortList->setCurrentText(fixture_->Sim().PtyPath());
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -182,10 +179,10 @@ class TestPortDialog : public QObject {
     QFETCH(int, config);
     QFETCH(QString, blankLimit);
     for (const QString& l : lamps) QVERIFY(fixture_->Sim().Control(l));
-    method_->SystemParams.Port = QStringLiteral("COM1");
+    fixture_->GetMethod().SystemParams.Port = QStringLiteral("COM1");
     fixture_->Link().Connected = false;
 
-    TSetPortForm form(fixture_->Get(), *method_);
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
     form.show();
     QCOMPARE(form.PortList->currentText(), QStringLiteral("COM1"));
     form.PortList->setCurrentText(QStringLiteral("COM3"));
@@ -194,8 +191,8 @@ class TestPortDialog : public QObject {
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
     QVERIFY(fixture_->Link().Connected);
-    QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM3"));
-    QCOMPARE(int(method_->ChannelParams.ChannelConfig), config);
+    QCOMPARE(fixture_->GetMethod().SystemParams.Port, QStringLiteral("COM3"));
+    QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), config);
     QCOMPARE(fixture_->Host().blankLimit, blankLimit);
     QCOMPARE(fixture_->Host().lampRefreshes, 1);
     QCOMPARE(fixture_->Host().atomizerResets, 1);
@@ -218,19 +215,19 @@ class TestPortDialog : public QObject {
 
   void okWithUnnamedDevice() {
     SerialPortNames::SetMapping({});
-    TSetPortForm form(fixture_->Get(), *method_);
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
     form.show();
     form.PortList->setCurrentText(fixture_->Sim().PtyPath());
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
 
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QVERIFY(method_->SystemParams.Port.startsWith(QLatin1String("COM")));
-    QCOMPARE(SerialPortNames::DevicePath(method_->SystemParams.Port), fixture_->Sim().PtyPath());
+    QVERIFY(fixture_->GetMethod().SystemParams.Port.startsWith(QLatin1String("COM")));
+    QCOMPARE(SerialPortNames::DevicePath(fixture_->GetMethod().SystemParams.Port), fixture_->Sim().PtyPath());
   }
 
   void igniteOffFailingStillResetsButtons() {
     QVERIFY(fixture_->Sim().Control("status 17:5"));
-    TSetPortForm form(fixture_->Get(), *method_);
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
     form.show();
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -257,8 +254,8 @@ class TestPortDialog : public QObject {
     mapping.insert(QStringLiteral("COM9"), QStringLiteral("/nonexistent/ttyQ9"));
     SerialPortNames::SetMapping(mapping);
 
-    const QString before = method_->SystemParams.Port;
-    TSetPortForm form(fixture_->Get(), *method_);
+    const QString before = fixture_->GetMethod().SystemParams.Port;
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
     form.show();
     form.PortList->setCurrentText(port);
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -267,7 +264,7 @@ class TestPortDialog : public QObject {
     QVERIFY(form.result() != QDialog::Accepted);
     QVERIFY(!fixture_->Link().Connected);
     // The port that failed is not kept for the next start.
-    QCOMPARE(method_->SystemParams.Port, before);
+    QCOMPARE(fixture_->GetMethod().SystemParams.Port, before);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(message, port)});
     QCOMPARE(fixture_->Host().blankLimit, QStringLiteral("4"));
     QCOMPARE(fixture_->Host().atomizerResets, 0);
@@ -280,17 +277,17 @@ class TestPortDialog : public QObject {
     QVERIFY(ConnectInstrument(fixture_->Get(), true));
     fixture_->ClearFrames();
     fixture_->Host().Reset();
-    const CHANNEL_PARAMS channels = method_->ChannelParams;
+    const CHANNEL_PARAMS channels = fixture_->GetMethod().ChannelParams;
 
-    TSetPortForm form(fixture_->Get(), *method_);
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
     form.show();
     form.PortList->setCurrentText(QStringLiteral("COM7"));
     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);
 
     QCOMPARE(form.result(), int(QDialog::Rejected));
     QVERIFY(!form.isVisible());
-    QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM3"));
-    QVERIFY(method_->ChannelParams == channels);
+    QCOMPARE(fixture_->GetMethod().SystemParams.Port, QStringLiteral("COM3"));
+    QVERIFY(fixture_->GetMethod().ChannelParams == channels);
     QVERIFY(fixture_->Link().Connected);
     QCOMPARE(SerialPortNames::Mapping(), ptyMapping_);
     // No reconnect (its contact reads the lamps, command 34) and no ignition.
@@ -302,7 +299,6 @@ class TestPortDialog : public QObject {
   }
 
  private:
-  std::optional<Method> method_;  // fresh per case, before the fixture's reset sets it
   std::unique_ptr<ConnectFixture> fixture_;
   QMap<QString, QString> ptyMapping_;
 };

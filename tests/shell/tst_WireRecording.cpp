@@ -90,13 +90,12 @@ class TestWireRecording : public QObject {
  private:
   // The connect against a simulator with lamps in all three channels.
   QStringList RecordConnect() {
-    Method method;  // before the fixture, whose reset sets it
     ConnectFixture fixture(0.1);
     if (!fixture.Start() || !fixture.Reset()) {
       qWarning("simulator did not start");
       return {QStringLiteral("# connect: no simulator")};
     }
-    method.SystemParams.InjectorSensorFlag = 0;
+    fixture.GetMethod().SystemParams.InjectorSensorFlag = 0;
     const bool connected = ConnectInstrument(fixture.Get(), true);
     fixture.Sim().Control(QStringLiteral("stats"));
     QStringList frames = fixture.Sim().Received();

@@ -7,10 +7,12 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 #include "../support/SimProcess.h"
 #include "SimLine.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/LiveFilter.h"
 
 
@@ -34,8 +36,6 @@ class TestSimReferenceLight : public QObject {
 
  private slots:
   void initTestCase() {
-    FilterParams.FilterType = 2;
-    FilterParams.Filter = 0.01;
     sim_ = std::make_unique<SimProcess>(QStringLiteral(QELTO_SIM_PATH), kLightScale, QStringList{});
     QVERIFY(sim_->Start());
     for (const QString& c : {QStringLiteral("stream on"), QStringLiteral("noise 0.5"),
@@ -47,6 +47,17 @@ class TestSimReferenceLight : public QObject {
   void cleanupTestCase() {
     line_.reset();
     sim_.reset();
+  }
+  // Fresh live state per case, filtered as the workstation does.
+  void init() {
+    method_.emplace();
+    measurement_.emplace();
+    method_->FilterParams.FilterType = 2;
+    method_->FilterParams.Filter = 0.01;
+  }
+  void cleanup() {
+    measurement_.reset();
+    method_.reset();
   }
 
   void referenceLevels_data();
@@ -64,11 +75,13 @@ class TestSimReferenceLight : public QObject {
     if (!line_->WaitReply(f[2], before, kLightWaitMs, &reply)) return {};
     const auto live = line_->Collect(reply.liveBefore, points, kLightWaitMs);
     if (live.size() != points) return {};
-    ShapingRestart = 1;
-    for (const auto& p : live) LiveFilter::MakeLivePoint(ToLinkFrame(p));
-    return SecondLivePoint.Load();
+    measurement_->ShapingRestart = 1;
+    for (const auto& p : live) LiveFilter::MakeLivePoint(*method_, *measurement_, ToLinkFrame(p));
+    return measurement_->SecondLivePoint.Load();
   }
 
+  std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
   std::unique_ptr<SimProcess> sim_;
   std::unique_ptr<SimLine> line_;
 };

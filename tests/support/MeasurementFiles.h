@@ -11,6 +11,8 @@
 #include "core/DataFileCodec.h"
 #include "core/FileHeadRecord.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/MethodState.h"
 
 namespace MeasurementFiles {
@@ -73,6 +75,15 @@ inline QByteArray State() {
   DataFileCodec::Write(w, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList);
   w.I32(CapturePointSpacing);
   w.U8(SystemParams.DataFileOpen);
+  return w.Data();
+}
+// The same of the given objects.
+inline QByteArray State(Method& method, Measurement& m) {
+  const TSampleList* lists[4] = {&m.StdBlankList, &m.StdList, &m.UnkBlankList, &m.UnkList};
+  ByteWriter w;
+  DataFileCodec::Write(w, CurrentMethodBody(method, m), method.FilterParams.Filter.load(), lists, &m.StdDeleteList);
+  w.I32(method.CapturePointSpacing);
+  w.U8(method.SystemParams.DataFileOpen);
   return w.Data();
 }
 

@@ -39,6 +39,9 @@
 
 #include "SimProcess.h"
 #include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "link/TCommThread.h"
@@ -71,6 +74,15 @@ class SimInstrument {
     return MakeInstrument();
   }
 
+  // The objects the Instruments Start and Renew make work on; set before
+  // Start, they outlive the fixture.  Without them an Instrument works over
+  // the program-wide values.
+  void UseState(::Method& method, ::Measurement& measurement, ::Session& session) {
+    boundMethod_ = &method;
+    boundMeasurement_ = &measurement;
+    boundSession_ = &session;
+  }
+
   // A fresh Instrument (fresh Status) on the running simulator.
   bool Renew() {
     instrument_.reset();
@@ -92,6 +104,9 @@ class SimInstrument {
     started_ = false;
     Clock::SetTimeScale(1.0);
   }
+  // Frees the Instrument made by Start or Renew (before the objects it was
+  // bound to go; Renew makes the next).
+  void FreeInstrument() { instrument_.reset(); }
   // Whether Start made or set up the Instrument (and Shutdown did not end it).
   bool Started() const { return started_; }
 
@@ -163,7 +178,9 @@ class SimInstrument {
 
  private:
   bool MakeInstrument() {
-    if (!existing_) instrument_ = std::make_unique<Instrument>();
+    if (!existing_)
+      instrument_ = boundMethod_ ? std::make_unique<Instrument>(*boundMethod_, *boundMeasurement_, *boundSession_)
+                                 : std::make_unique<Instrument>();
     started_ = true;
     TVtComm32& link = Get().Link();
     link.SetBaudRate(38400);
@@ -189,6 +206,9 @@ class SimInstrument {
   Mode mode_;
   SimProcess sim_;
   Instrument* existing_;
+  ::Method* boundMethod_ = nullptr;
+  ::Measurement* boundMeasurement_ = nullptr;
+  ::Session* boundSession_ = nullptr;
   bool started_ = false;
   std::unique_ptr<Instrument> instrument_;
 };
