@@ -36,14 +36,12 @@ void Quietly(const std::function<void()>& step) {
 
 void SetGlobalsLinkHooks(GlobalsLinkHooks hooks) { Hooks() = std::move(hooks); }
 
-// `method` is what the settings load into: LoadSettings still reaches it
-// through the program-wide names.
-bool InitGlobals([[maybe_unused]] Method& method, Measurement& measurement) {
+bool InitGlobals(Method& method, Measurement& measurement, const Session& session) {
   for (auto& row : measurement.MeasureStepCounts)
     for (int32_t& count : row) count = 0;
 
 
-  LoadSettings();
+  LoadSettings(method, measurement, session);
 
   // One level each; a folder that cannot be made is not reported here (the
   // dialogs and writers that use it report their own failures).
@@ -65,20 +63,25 @@ std::atomic<bool> g_keepEmergencyFile{false};
 void KeepEmergencyFileAtExit(bool keep) { g_keepEmergencyFile.store(keep); }
 bool EmergencyFileKeptAtExit() { return g_keepEmergencyFile.load(); }
 
-// Old form: goes once every caller passes its Method and Measurement.
+// Old form: goes once every caller passes its Session.
+bool InitGlobals(Method& method, Measurement& measurement) {
+  const Session session{Session::OldNames{}};
+  return InitGlobals(method, measurement, session);
+}
+
+// Old form: goes once every caller passes its Method, Measurement and Session.
 bool InitGlobals() {
   Method& method = OldMethod();
   Measurement measurement{Measurement::OldNames{}};
-  return InitGlobals(method, measurement);
+  const Session session{Session::OldNames{}};
+  return InitGlobals(method, measurement, session);
 }
 
-// `method` is what the settings are saved from: SaveSettings still reaches
-// it through the program-wide names.
-void FreeGlobals([[maybe_unused]] Method& method, Measurement& measurement, Session& session) {
+void FreeGlobals(Method& method, Measurement& measurement, Session& session) {
   QString error;
   bool saved = false;
   try {
-    saved = SaveSettings(&error);
+    saved = SaveSettings(method, measurement, &error);
   } catch (const std::exception& e) {
     error = QString::fromLocal8Bit(e.what());
   } catch (...) {

@@ -34,7 +34,9 @@ struct GlobalsLinkHooks {
 void SetGlobalsLinkHooks(GlobalsLinkHooks hooks);
 
 // Returns true.  An exception of a hook passes to the caller.
-bool InitGlobals(Method& method, Measurement& measurement);
+// The session's debug mode decides whether "IntTime" is read.
+bool InitGlobals(Method& method, Measurement& measurement, const Session& session);
+bool InitGlobals(Method& method, Measurement& measurement);  // old form
 bool InitGlobals();  // old form
 
 // Saves the settings (a failure is shown through the presenter and the

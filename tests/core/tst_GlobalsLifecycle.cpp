@@ -104,7 +104,7 @@ class GlobalsLifecycleTest : public QObject {
 
   void startCreatesFoldersAndLink() {
     measurement_->MeasureStepCounts[1][3] = 9;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     for (const char* sub : {"Data", "Text", "Temp"})
       QVERIFY2(QFileInfo(dir_->filePath(sub)).isDir(), sub);
     QCOMPARE(DataFolder(), dir_->path() + "/Data/");
@@ -124,7 +124,7 @@ class GlobalsLifecycleTest : public QObject {
     WriteAll(dir_->filePath("Data/keep.met"), "x");
     WriteAll(IniFileName(), "[System]\nLastUser=anna\n[Conc]\nCount=1\nCup_0=5\n");
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     QCOMPARE(ReadAll(dir_->filePath("Data/keep.met")), QByteArray("x"));
     QCOMPARE(method_->SystemParams.LastUser, QString("anna"));
     QCOMPARE(measurement_->ConcList.Count(), 1);
@@ -135,7 +135,7 @@ class GlobalsLifecycleTest : public QObject {
 
   void shutdownSavesEmptiesAndDeletesEmergencyFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     method_->SystemParams.LastUser = "operator";
     measurement_->StdList.Add(SAMPLE_PARAMS());
     WriteAll(EmergencyFileName(), "emergency");
@@ -155,7 +155,7 @@ class GlobalsLifecycleTest : public QObject {
   // Lost data of an earlier run that were not restored stay for the next start.
   void unrestoredEmergencyFileStays() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     WriteAll(EmergencyFileName(), "lost data");
     KeepEmergencyFileAtExit(true);
     FreeGlobals(*method_, *measurement_, *session_);
@@ -168,7 +168,7 @@ class GlobalsLifecycleTest : public QObject {
   // The settings file name is taken by a folder: nothing can be written.
   void failedSaveIsReportedAndThreadsStillStop() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     measurement_->StdList.Add(SAMPLE_PARAMS());
     QVERIFY(QDir(dir_->path()).mkdir("Qelto.ini"));
     WriteAll(EmergencyFileName(), "emergency");
@@ -188,7 +188,7 @@ class GlobalsLifecycleTest : public QObject {
   // A full disk: the old settings file stays exactly as it was.
   void fullDiskKeepsOldFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     const QByteArray old = "[System]\r\nLastUser=old\r\n";
     WriteAll(IniFileName(), old);
     method_->SystemParams.LastUser = "new";
@@ -212,7 +212,7 @@ class GlobalsLifecycleTest : public QObject {
 
   void failingTeardownStepDoesNotStopTheOthers() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     link_->throwOnStop = true;
     link_->calls.clear();
     WriteAll(EmergencyFileName(), "emergency");
@@ -225,7 +225,7 @@ class GlobalsLifecycleTest : public QObject {
 
   void withoutHooksNothingIsCreated() {
     SetGlobalsLinkHooks({});
-    QVERIFY(InitGlobals(*method_, *measurement_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     FreeGlobals(*method_, *measurement_, *session_);
     QVERIFY(link_->calls.isEmpty());
     QVERIFY(AllListsEmpty(*measurement_, *session_));
