@@ -6,10 +6,9 @@
 #include "FuzzSupport.h"
 #include "core/CurveFile.h"
 #include "core/FileFrame.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "support/MeasurementFiles.h"
-#include "support/ProgramValuesGuard.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -18,25 +17,25 @@ using MeasurementFiles::State;
 
 // The measurement in memory when a curve file is opened: two standards,
 // the second not measured yet.
-void MeasurementInMemory() {
-  ClearSampleLists();
-  StdDeleteList->Clear();
-  StdList->Add(Standard(1, true, 1));
-  StdList->Add(Standard(2, false, 0));
-  for (int i = 0; i < 2; ++i) StdDeleteList->Add(SAMPLE_DOFIT(0));
+void MeasurementInMemory(Measurement& measurement) {
+  measurement.ClearSampleLists();
+  measurement.StdDeleteList.Clear();
+  measurement.StdList.Add(Standard(1, true, 1));
+  measurement.StdList.Add(Standard(2, false, 0));
+  for (int i = 0; i < 2; ++i) measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
 }
 
 void WriteSeeds(const QString& folder) {
-  ClearSampleLists();
-  StdDeleteList->Clear();
+  Method method;
+  Measurement measurement;
   for (int i = 0; i < 3; ++i) {
-    StdList->Add(Standard(i + 1, true, i));
-    StdDeleteList->Add(SAMPLE_DOFIT(i == 2 ? 1 : 0));
+    measurement.StdList.Add(Standard(i + 1, true, i));
+    measurement.StdDeleteList.Add(SAMPLE_DOFIT(i == 2 ? 1 : 0));
   }
-  CurveFitted = 1;
-  CurveType[2] = 3;
+  method.CurveFitted = 1;
+  method.CurveType[2] = 3;
   for (const FileFrame::Version version : {FileFrame::Version{3, 0, 0}, FileFrame::Version{1, 1, 0}}) {
-    CurveFile writer;
+    CurveFile writer(method, measurement);
     writer.WriteVersion = version;
     FILE_HEAD head;
     head.SetFileName(fuzz::ScratchPath("seed.afdc"));
@@ -53,7 +52,6 @@ struct QuietHost : ICurveFileHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static SampleListsFixture lists;
   fuzz::Initialize(WriteSeeds);
   return 0;
 }
@@ -62,12 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = fuzz::WriteInput("input.afdc", data, size);
   QuietHost host;
   {
-    ProgramValuesGuard values;
-    MeasurementInMemory();
-    const QByteArray before = State();
-    CurveFile reader(&host);
+    Method method;
+    Measurement measurement;
+    MeasurementInMemory(measurement);
+    const QByteArray before = State(method, measurement);
+    CurveFile reader(method, measurement, &host);
     if (reader.ReadCurveFile(path) != CurveFile::ReadResult::Loaded) {
-      FUZZ_CHECK(State() == before);
+      FUZZ_CHECK(State(method, measurement) == before);
       return 0;
     }
   }
@@ -76,22 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString again = fuzz::ScratchPath("again.afdc");
   QByteArray read;
   {
-    ProgramValuesGuard values;
-    ClearSampleLists();
-    StdDeleteList->Clear();
-    CurveFile reader(&host);
+    Method method;
+    Measurement measurement;
+    CurveFile reader(method, measurement, &host);
     FUZZ_CHECK(reader.ReadCurveFile(path) == CurveFile::ReadResult::Loaded);
-    read = State();
-    CurveFile writer;
+    read = State(method, measurement);
+    CurveFile writer(method, measurement);
     FILE_HEAD head = reader.FileHead;
     head.SetFileName(again);
     FUZZ_CHECK(writer.WriteCurveFile(head));
   }
-  ProgramValuesGuard values;
-  ClearSampleLists();
-  StdDeleteList->Clear();
-  CurveFile reader(&host);
+  Method method;
+  Measurement measurement;
+  CurveFile reader(method, measurement, &host);
   FUZZ_CHECK(reader.ReadCurveFile(again) == CurveFile::ReadResult::Loaded);
-  FUZZ_CHECK(State() == read);
+  FUZZ_CHECK(State(method, measurement) == read);
   return 0;
 }

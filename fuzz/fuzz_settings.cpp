@@ -3,19 +3,23 @@
 // settings read from it and saved again are saved the same a second time,
 // and the text saved survives a parse and write unchanged.
 #include "FuzzSupport.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Settings.h"
 #include "foundation/Constants.h"
 #include "foundation/IniFile.h"
-#include "support/ProgramValuesGuard.h"
 
 namespace {
 
+// Reads the settings into fresh objects and saves them again.
 QByteArray LoadAndSave() {
-  ConcList->Clear();
-  LoadSettings();
+  Method method;
+  Measurement measurement;
+  Session session;
+  LoadSettings(method, measurement, session);
   QString error;
-  FUZZ_CHECK(SaveSettings(&error));
+  FUZZ_CHECK(SaveSettings(method, measurement, &error));
   return fuzz::ReadBytes(IniFileName());
 }
 
@@ -23,7 +27,6 @@ QByteArray LoadAndSave() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SetProgramFolder(fuzz::Scratch().path());
-  ConcList = new TConcList();
   fuzz::Initialize([](const QString& folder) {
     QFile::remove(IniFileName());
     fuzz::WriteSeed(folder, "defaults.ini", LoadAndSave());
@@ -32,7 +35,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ProgramValuesGuard values;
   fuzz::WriteInput("Qelto.ini", data, size);
   const QByteArray first = LoadAndSave();
   // The text written survives a parse and write unchanged, and settings
@@ -41,6 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.Parse(first);
   FUZZ_CHECK(ini.ToBytes() == first);
   FUZZ_CHECK(LoadAndSave() == first);
-  ConcList->Clear();
   return 0;
 }
