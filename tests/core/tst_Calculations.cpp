@@ -1,6 +1,7 @@
 // Signal reductions, rounding of signals, statistics and number formatting.
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 #include "core/Method.h"
@@ -71,8 +72,14 @@ class CalculationsTest : public QObject {
     QCOMPARE(out[2], 4.0);
 
     const TDoubleChannelDataList empty;
-    for (auto reduce : {&ComputeAreaSignal, &ComputeHeightSignal, &ComputeMeanSignal,
-                        &ComputeChannelSignals}) {
+    Method method;
+    Session session;
+    const std::function<void(const TDoubleChannelDataList&, double*)> reductions[] = {
+        &ComputeAreaSignal, &ComputeHeightSignal, &ComputeMeanSignal,
+        [&](const TDoubleChannelDataList& capture, double* values) {
+          ComputeChannelSignals(method, session, capture, values);
+        }};
+    for (const auto& reduce : reductions) {
       out[0] = out[1] = out[2] = 7.0;
       reduce(empty, out);
       QCOMPARE(out[0], 0.0);

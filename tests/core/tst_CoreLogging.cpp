@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "core/DataFile.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/IniFile.h"
 #include "foundation/LogCategories.h"
 #include "foundation/SafeFile.h"
@@ -44,10 +46,14 @@ class CoreLoggingTest : public QObject {
     }) << "read of %1/missing.txt refused:";
     QTest::newRow("data file of another kind") << FileAction([](const QString& d) {
       SafeFile::Write(d + "/notes.afd", QByteArray(2000, 'x'));
-      DataFile().ReadDataFile(d + "/notes.afd");
+      Method method;
+      Measurement measurement;
+      DataFile(method, measurement).ReadDataFile(d + "/notes.afd");
     }) << "read of %1/notes.afd refused: cannot be opened or does not begin with \"QELTO DATA FILE\"";
     QTest::newRow("missing data file") << FileAction([](const QString& d) {
-      DataFile().ReadDataFile(d + "/missing.afd");
+      Method method;
+      Measurement measurement;
+      DataFile(method, measurement).ReadDataFile(d + "/missing.afd");
     }) << "read of %1/missing.afd refused: no such file";
     QTest::newRow("settings file written") << FileAction([](const QString& d) {
       IniFile ini;

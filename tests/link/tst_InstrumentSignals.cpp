@@ -10,6 +10,9 @@
 #include <QThread>
 
 #include "LinkFixture.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
@@ -59,7 +62,11 @@ class TestInstrumentSignals : public QObject {
 
  private slots:
   void oneSignalPerChangingFrame() {
+    Method method;
+    Measurement measurement;
+    Session session;
     LinkFixture sim(kSignalScale);
+    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     QVERIFY(sim.Control("lamp 2:9"));
     Heard heard(sim.Get());
@@ -90,7 +97,11 @@ class TestInstrumentSignals : public QObject {
   }
 
   void livePointsTellNothing() {
+    Method method;
+    Measurement measurement;
+    Session session;
     LinkFixture sim(kSignalScale, {QStringLiteral("--stream-ms=20")});
+    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     Heard heard(sim.Get());
     QVERIFY(SimInstrument::WaitFor([&] { return sim.Thread().FramesReceived() >= 30; }));
@@ -100,7 +111,11 @@ class TestInstrumentSignals : public QObject {
   }
 
   void connectionComesAndGoes() {
+    Method method;
+    Measurement measurement;
+    Session session;
     SimInstrument sim(kSignalScale, {QStringLiteral("--no-stream")}, SimInstrument::Unconnected);
+    sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
     Heard heard(sim.Get());
     TVtComm32& link = sim.Link();

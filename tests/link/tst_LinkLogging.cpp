@@ -46,7 +46,7 @@ class TestLinkLogging : public QObject {
   void corruptReplyDuringConnect() {
     QVERIFY(fixture_->Sim().Control(QStringLiteral("corrupt 148:1")));
     qInstallMessageHandler(Capture);
-    const bool connected = ConnectInstrument(fixture_->Get(), true);
+    const bool connected = ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true);
     qInstallMessageHandler(nullptr);
     QVERIFY(connected);
     QCOMPARE(fixture_->Frames(148).size(), 2);

@@ -8,10 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "stationwidgets/EscWatcher.h"
 
 class AbortKeyTest : public QObject {
@@ -23,10 +24,11 @@ class AbortKeyTest : public QObject {
     // A press stays fresh for a minute here: a busy machine between the key
     // and the check never makes it stale.
     SetAbortKeyLatchMs(60000);
-    StopRequested = 0;
-    Measuring = 1;
+    measurement_ = std::make_unique<Measurement>();
+    measurement_->Measuring = 1;
     SetAbortKeyActions({});
   }
+  void cleanup() { measurement_.reset(); }
 
   void escStopsOnceAndKeepsTheKeyForItsWindow() {
     int stops = 0;
@@ -34,13 +36,13 @@ class AbortKeyTest : public QObject {
     SetAbortKeyActions({[&] { ++stops; }, [&](bool on) { toolBar.push_back(on); }});
     QLineEdit edit;
     edit.show();
-    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));
 
     QTest::keyClick(&edit, Qt::Key_Escape);
     QTest::keyClicks(&edit, "ab");
-    QVERIFY(!CheckAbortKey('A'));     // only Esc is watched
-    QVERIFY(CheckAbortKey(VK_ESCAPE));
-    QVERIFY(!CheckAbortKey(VK_ESCAPE));  // the press is reported once
+    QVERIFY(!CheckAbortKey(*measurement_, 'A'));     // only Esc is watched
+    QVERIFY(CheckAbortKey(*measurement_, VK_ESCAPE));
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));  // the press is reported once
     QCOMPARE(stops, 1);
     QCOMPARE(toolBar, std::vector<bool>{true});
     QCOMPARE(edit.text(), QStringLiteral("ab"));  // no key was swallowed
@@ -49,16 +51,16 @@ class AbortKeyTest : public QObject {
   void withoutActionsTheStopFlagsAreSet() {
     QWidget window;
     QTest::keyClick(&window, Qt::Key_Escape);
-    QVERIFY(CheckAbortKey(VK_ESCAPE));
-    QCOMPARE(StopRequested.load(), uint8_t{1});
-    QCOMPARE(Measuring.load(), uint8_t{0});
+    QVERIFY(CheckAbortKey(*measurement_, VK_ESCAPE));
+    QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});
+    QCOMPARE(measurement_->Measuring.load(), uint8_t{0});
   }
 
   void pendingEventsRunInsideTheCheck() {
     // A click posted before the check is delivered, not dropped.
     int delivered = 0;
     QTimer::singleShot(0, [&] { ++delivered; });
-    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));
     QCOMPARE(delivered, 1);
   }
 
@@ -69,7 +71,7 @@ class AbortKeyTest : public QObject {
     QWidget window;
     QTest::keyClick(&window, Qt::Key_Escape);
     QTest::qWait(150);
-    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));
   }
 
   void escOfAModalDialogBelongsToTheDialog() {
@@ -77,7 +79,7 @@ class AbortKeyTest : public QObject {
     QTimer::singleShot(50, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
     QTimer::singleShot(3000, &dialog, [&] { dialog.done(99); });  // never hang
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-    QVERIFY(!CheckAbortKey(VK_ESCAPE));
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));
   }
 
   void escClosingAPopupMenuIsNotLatched() {
@@ -89,8 +91,11 @@ class AbortKeyTest : public QObject {
     QTRY_VERIFY(QApplication::activePopupWidget() == &menu);
     QTest::keyClick(&menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu.isVisible());
-    QVERIFY(!CheckAbortKey(VK_ESCAPE));  // a measurement started next is not stopped
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));  // a measurement started next is not stopped
   }
+
+ private:
+  std::unique_ptr<Measurement> measurement_;
 };
 
 QTEST_MAIN(AbortKeyTest)
