@@ -41,7 +41,8 @@
 #include "core/ByteStream.h"
 #include "core/DataFile.h"
 #include "core/EmergencyFileWriter.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/RecordIO.h"
 
 namespace {
@@ -55,17 +56,22 @@ QTemporaryDir& Folder() {
   return dir;
 }
 
-// The program-wide lists with 500 measured samples.
-void FillLists() {
+// The method and the measurement every benchmark works on.
+struct Objects {
+  Method method;
+  Measurement measurement;
+};
+Objects& TheObjects() {
+  static Objects objects;
+  return objects;
+}
+
+// The measurement's lists with 500 measured samples.
+Objects& FillLists() {
+  Objects& objects = TheObjects();
   static bool filled = false;
-  if (filled) return;
+  if (filled) return objects;
   filled = true;
-  StdBlankList = new TSampleList;
-  StdList = new TSampleList;
-  UnkBlankList = new TSampleList;
-  UnkList = new TSampleList;
-  StdDeleteList = new TSampleDeleteList;
-  ConcList = new TConcList;
   for (int row = 0; row < kRows; ++row) {
     SAMPLE_PARAMS s;
     s.SeqNo = row;
@@ -80,8 +86,9 @@ void FillLists() {
         trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(0.5f * p, 0.25f * p + r, float(row)));
       s.DataList->Add(std::move(trace));
     }
-    UnkList->Add(s);
+    objects.measurement.UnkList.Add(s);
   }
+  return objects;
 }
 
 QString DataPath() { return Folder().filePath(QStringLiteral("bench.afd")); }
@@ -92,8 +99,8 @@ QString FloorPath() { return Folder().filePath(QStringLiteral("floor.afd")); }
 const QByteArray& FileBytes() {
   static QByteArray bytes;
   if (bytes.isEmpty()) {
-    FillLists();
-    DataFile file;
+    Objects& objects = FillLists();
+    DataFile file(objects.method, objects.measurement);
     FILE_HEAD head;
     head.SetFileName(DataPath());
     QFile written(DataPath());
@@ -160,8 +167,8 @@ void BM_ReadFloor(benchmark::State& state) {
 }
 
 void BM_DataFileWrite(benchmark::State& state) {
-  FillLists();
-  DataFile file;
+  Objects& objects = FillLists();
+  DataFile file(objects.method, objects.measurement);
   FILE_HEAD head;
   head.SetFileName(DataPath());
   for (auto _ : state)
@@ -170,9 +177,9 @@ void BM_DataFileWrite(benchmark::State& state) {
 }
 
 void BM_EmergencyCopy(benchmark::State& state) {
-  FillLists();
-  DataFile file;
-  EmergencyFileWriter writer(file);
+  Objects& objects = FillLists();
+  DataFile file(objects.method, objects.measurement);
+  EmergencyFileWriter writer(objects.measurement, file);
   const QString path = Folder().filePath(QStringLiteral("QeltoTmp.tmp"));
   writer.Start(path);
   writer.Adopt();
@@ -182,13 +189,14 @@ void BM_EmergencyCopy(benchmark::State& state) {
 }
 
 void BM_DataFileRead(benchmark::State& state) {
-  FillLists();
-  DataFile file;
+  Objects& objects = FillLists();
+  DataFile file(objects.method, objects.measurement);
   FILE_HEAD head;
   head.SetFileName(DataPath());
   if (!file.WriteDataFile(head)) state.SkipWithError("write failed");
   for (auto _ : state)
-    if (!file.ReadDataFile(DataPath()) || UnkList->Count() != kRows) state.SkipWithError("read failed");
+    if (!file.ReadDataFile(DataPath()) || objects.measurement.UnkList.Count() != kRows)
+      state.SkipWithError("read failed");
   state.SetBytesProcessed(state.iterations() * QFile(DataPath()).size());
 }
 
@@ -198,9 +206,10 @@ bool StreamWrite() {
   QDataStream out(&file);
   out.setByteOrder(QDataStream::LittleEndian);
   out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-  out << quint32(UnkList->Count());
-  for (int i = 0; i < UnkList->Count(); ++i) {
-    const SAMPLE_PARAMS* s = UnkList->GetItems(i);
+  const TSampleList& unknowns = TheObjects().measurement.UnkList;
+  out << quint32(unknowns.Count());
+  for (int i = 0; i < unknowns.Count(); ++i) {
+    const SAMPLE_PARAMS* s = unknowns.GetItems(i);
     ByteWriter record;
     WriteRecord(record, *s);
     out.writeRawData(record.Data().constData(), int(record.Data().size()));
