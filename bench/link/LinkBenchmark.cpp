@@ -18,7 +18,6 @@
 #include <chrono>
 #include <vector>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

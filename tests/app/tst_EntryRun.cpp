@@ -14,7 +14,6 @@
 #include <stdexcept>
 
 #include "foundation/Constants.h"
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "core/Measurement.h"
 #include "core/Method.h"

@@ -7,7 +7,6 @@
 
 #include "LinkFixture.h"
 #include "PtyPair.h"
-#include "core/Globals.h"
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
