@@ -412,7 +412,7 @@ class tst_SaApply : public QObject {
     method_->MeasureParams.ReadTime = 15;
     method_->FilterParams.Filter = 0.05;
     for (int c = 0; c < 3; ++c) method_->LampParams.MainCurrent[c] = method_->LampParams.AuxCurrent[c] = 40;
-    QVERIFY(SaveSettings());
+    QVERIFY(SaveSettings(*method_, *measurement_));
     const QByteArray before = ReadAll(IniFileName());
     sim_->ClearFrames();
 
@@ -437,7 +437,7 @@ class tst_SaApply : public QObject {
     QVERIFY(currentsInForce);
     QVERIFY(sim_->AllFrames().isEmpty());
     QVERIFY(presenter_->Texts().isEmpty());
-    QVERIFY(SaveSettings());
+    QVERIFY(SaveSettings(*method_, *measurement_));
     QCOMPARE(ReadAll(IniFileName()), before);
     QCOMPARE(int(method_->MeasureParams.ReadTime), 15);
     QCOMPARE(method_->FilterParams.Filter.load(), 0.05);
