@@ -124,7 +124,7 @@ class tst_SampleFrame : public QObject {
     changes = 0;
     SamplePageServices() = SamplePageHooks();
     SamplePageServices().ResultsChanged = [this] { ++changes; };
-    instrument.emplace();
+    instrument.emplace(*method_, *measurement_, *session_);
     page = std::make_unique<TSampleForm>(*instrument, *method_, *measurement_, *session_);
     Frame()->SetColumnCount(7);
     Frame()->RepeatList->setColumnCount(4);
