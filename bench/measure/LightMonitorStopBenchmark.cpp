@@ -14,8 +14,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 #include "measure/LightMonitorThread.h"
@@ -34,18 +35,20 @@ class NoWindows : public ILightMonitorWindows {
 };
 
 void BM_StopDuringPhase(benchmark::State& state) {
+  Method method;
   Measurement measurement;
-  Instrument instrument;  // never connected: the light switches fail at once
+  Session session;
+  Instrument instrument(method, measurement, session);  // never connected: the light switches fail at once
   NoWindows windows;
   std::atomic<uint8_t> running{0};
   std::atomic<int32_t> phase{0};
   std::atomic<uint8_t> onReference{0};
-  LightMonitorThread monitor(instrument, measurement, windows, LightMonitorFlags{running, phase, onReference});
+  LightMonitorThread monitor(instrument, method, measurement, session, windows, LightMonitorFlags{running, phase, onReference});
   double worst = 0;
   double total = 0;
   int runs = 0;
   for (auto _ : state) {
-    StopRequested = 0;
+    measurement.StopRequested = 0;
     monitor.Reset();
     running = 1;
     monitor.Start(1800, 30, 7, 6);
@@ -53,7 +56,7 @@ void BM_StopDuringPhase(benchmark::State& state) {
     Clock::Sleep(250 + 37 * (runs % 3));
     QElapsedTimer timer;
     timer.start();
-    StopRequested = 1;
+    measurement.StopRequested = 1;
     while (!monitor.Ended()) QThread::usleep(50);
     const double ms = timer.nsecsElapsed() / 1e6 / Clock::TimeScale();
     monitor.Join();

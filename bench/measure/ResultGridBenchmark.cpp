@@ -18,6 +18,7 @@
 #include "core/LampStates.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
 #include "measure/TSampleFrameForm.h"
@@ -29,6 +30,7 @@ constexpr int kStandards = 10;
 
 Method* g_method = nullptr;
 Measurement* g_measurement = nullptr;
+Session* g_session = nullptr;
 
 void FillLists(Method& method, Measurement& measurement) {
   method.ChannelParams.ChannelConfig = 6;
@@ -73,14 +75,14 @@ void BM_CellTexts(benchmark::State& state) {
     for (int tab = 0; tab < 5; ++tab)
       for (const SAMPLE_PARAMS* s : rows)
         for (int column = 0; column < 7; ++column)
-          length += TSampleFrameForm::GetSampleCellText(tab, s, column).size();
+          length += TSampleFrameForm::GetSampleCellText(*g_method, *g_measurement, tab, s, column).size();
     benchmark::DoNotOptimize(length);
   }
 }
 BENCHMARK(BM_CellTexts)->Unit(benchmark::kMillisecond);
 
 void BM_Repaint(benchmark::State& state) {
-  TSampleFrameForm frame(*g_method, *g_measurement, nullptr);
+  TSampleFrameForm frame(*g_method, *g_measurement, *g_session, nullptr);
   frame.resize(1000, 600);
   frame.SetColumnCount(7);
   frame.show();
@@ -99,8 +101,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Method method;
   Measurement measurement;
+  Session session;
   g_method = &method;
   g_measurement = &measurement;
+  g_session = &session;
   FillLists(method, measurement);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

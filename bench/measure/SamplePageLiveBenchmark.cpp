@@ -46,7 +46,7 @@ struct ShownPage {
   Method method;
   Measurement measurement;
   Session session;
-  Instrument instrument;  // never connected
+  Instrument instrument{method, measurement, session};  // never connected
   QWidget window;
   TSampleForm* page = nullptr;
   TMyGuage* gauge = nullptr;

@@ -125,11 +125,11 @@ void KeepNewest(TDoubleChannelDataList& window, int keep) {
   for (int i = 0; i < newest.Count(); ++i) window.Add(*newest.GetItems(i));
 }
 
-void EvaluateReference(Levels& s, int c, TDoubleChannelDataList& window) {
+void EvaluateReference(Method& method, Session& session, Levels& s, int c, TDoubleChannelDataList& window) {
   if (c > 2)
     for (int ch = 0; ch < 3; ++ch) s.LastReference[ch] = s.CurrentReference[ch];
   KeepNewest(window);
-  ComputeChannelSignals(window, s.CurrentReference);
+  ComputeChannelSignals(method, session, window, s.CurrentReference);
   if (c == 2)
     for (int ch = 0; ch < 3; ++ch) s.InitialReference[ch] = s.CurrentReference[ch];
 }

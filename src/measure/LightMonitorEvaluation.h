@@ -20,6 +20,9 @@
 
 #include "core/SampleRecords.h"
 
+class Method;
+class Session;
+
 namespace LightMonitor {
 
 constexpr int kWindowPoints = 650;       // newest points of a phase that are evaluated
@@ -77,7 +80,7 @@ struct Levels {
 void KeepNewest(TDoubleChannelDataList& window, int keep = kWindowPoints);
 
 // After a reference phase c (the window is cut to its newest 650 points).
-void EvaluateReference(Levels& s, int c, TDoubleChannelDataList& window);
+void EvaluateReference(Method& method, Session& session, Levels& s, int c, TDoubleChannelDataList& window);
 
 // After a sample phase c (the window is cut to its newest 650 points);
 // `channelMask` bit 0 A, 1 B, 2 C.

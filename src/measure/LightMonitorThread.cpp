@@ -49,9 +49,14 @@ bool SwitchLight(TVtComm32& link, bool reference) {
 
 }  // namespace
 
-LightMonitorThread::LightMonitorThread(Instrument& instrument, Measurement& measurement, ILightMonitorWindows& windows,
-                                       LightMonitorFlags flags)
-    : instrument_(instrument), measurement_(measurement), windows_(windows), flags_(flags) {}
+LightMonitorThread::LightMonitorThread(Instrument& instrument, Method& method, Measurement& measurement,
+                                       Session& session, ILightMonitorWindows& windows, LightMonitorFlags flags)
+    : instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      session_(session),
+      windows_(windows),
+      flags_(flags) {}
 
 LightMonitorThread::~LightMonitorThread() {
   if (!thread_.joinable()) return;
@@ -127,7 +132,7 @@ bool LightMonitorThread::WaitPhase() {
 bool LightMonitorThread::ReferencePhase(int c) {
   TDoubleChannelDataList window;
   TakeCapture(measurement_, measurement_.CaptureReferenceLight, measurement_.ReferenceLightList, window);
-  LightMonitor::EvaluateReference(levels_, c, window);
+  LightMonitor::EvaluateReference(method_, session_, levels_, c, window);
   for (int ch = 0; ch < 3; ++ch) measurement_.LastReference[ch] = levels_.LastReference[ch];
 
   if (!SwitchLight(instrument_.Link(), false)) {

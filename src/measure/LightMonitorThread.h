@@ -50,11 +50,13 @@ struct LightMonitorFlags {
 
 class Instrument;
 class Measurement;
+class Method;
+class Session;
 
 class LightMonitorThread {
  public:
-  LightMonitorThread(Instrument& instrument, Measurement& measurement, ILightMonitorWindows& windows,
-                     LightMonitorFlags flags);
+  LightMonitorThread(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                     ILightMonitorWindows& windows, LightMonitorFlags flags);
   // Stops a running monitor and joins it (the event loop runs meanwhile).
   ~LightMonitorThread();
   LightMonitorThread(const LightMonitorThread&) = delete;
@@ -87,7 +89,9 @@ class LightMonitorThread {
   void OnGui(const std::function<void()>& routine);
 
   Instrument& instrument_;
+  Method& method_;
   Measurement& measurement_;
+  Session& session_;
   ILightMonitorWindows& windows_;
   LightMonitorFlags flags_;
   LightMonitor::Levels levels_;

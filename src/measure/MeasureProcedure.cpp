@@ -216,7 +216,7 @@ bool MeasureProcedure::Stopped(const char* step) {
   const bool exiting = session_.ExitRequested.load();
   if (measurement_.StopRequested.load() != 0 || exiting) {
     if (!stopLogged_)
-      qCDebug(lcMeasure).noquote() << "run stopped at" << step << "of" << MeasurementRun::RowForLog(ListedRow())
+      qCDebug(lcMeasure).noquote() << "run stopped at" << step << "of" << MeasurementRun::RowForLog(measurement_, ListedRow())
                                     << (exiting ? "(the program closes)" : "(Stop)");
     stopLogged_ = true;
     return true;
@@ -316,7 +316,7 @@ void MeasureProcedure::ErrorBox(const QString& text, unsigned icon) {
 }
 
 void MeasureProcedure::ErrorAndEnd(const char* why, const char* detail) {
-  qCDebug(lcMeasure).noquote().nospace() << "run aborted (" << MeasurementRun::RowForLog(ListedRow())
+  qCDebug(lcMeasure).noquote().nospace() << "run aborted (" << MeasurementRun::RowForLog(measurement_, ListedRow())
                                           << " not stored): " << why << (detail ? " (" : "") << (detail ? detail : "")
                                           << (detail ? ")" : "");
   // A failed step ends the run: the Start loop must not try the row again
@@ -902,7 +902,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     }
     if (reference.Count() > 0) {
       double signal[3];
-      ComputeChannelSignals(reference, signal);
+      ComputeChannelSignals(method_, session_, reference, signal);
       for (int ch = 0; ch < 3; ++ch) row->RefIF[ch] = float(signal[ch]);
     }
     if (Stopped("sample light")) return ReadingEnd::Return;
@@ -977,7 +977,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // The points from the end of the delay on, those the ring holds already
   // first: a GUI thread held up past the end (a busy machine) still reads
   // the moment the method asks for, not a later one.
-  const CollectEnd collected = CollectLivePoints(
+  const CollectEnd collected = CollectLivePoints(measurement_, 
       readingList_, points, AcquisitionSilenceLimitMs(),
       [](int maximum, int position) { MainWindowPanels().ShowProgress(maximum, position); }, delayEnd_);
   measurement_.ShapingRestartAtTick = -1;
@@ -1022,7 +1022,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     if (Stopped("signal")) return ReadingEnd::Return;
     RunLog(QStringLiteral("reading not used: %1").arg(spoiled_ == Spoiled::Intake ? QStringLiteral("intake")
                                                                                   : QStringLiteral("reference")));
-    qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(row) << "not used:"
+    qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(measurement_, row) << "not used:"
                                   << (spoiled_ == Spoiled::Intake ? "the intake did not complete"
                                                                   : "the reference light was not measured in time");
     if (!session_.ExitRequested.load())
@@ -1041,9 +1041,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     if (Stopped("signal")) return ReadingEnd::Return;
     double values[3] = {0, 0, 0};
     if (doubleBeam)
-      DoubleBeamReadingSignal(readingList_, values);
+      DoubleBeamReadingSignal(measurement_, readingList_, values);
     else
-      ComputeChannelSignals(readingList_, values);
+      ComputeChannelSignals(method_, session_, readingList_, values);
     if (firstStandard) {
       const int blanks = measurement_.StdBlankList.Count();
       for (int ch = 0; ch < 3; ++ch) {
@@ -1068,7 +1068,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       reading.PlannedReadings = planned;
       reading.FirstOfRow = firstOfRow;
       reading.Interference = measurement_.InterferenceTestMode.load() != 0;
-      CorrectDoubleBeamSignal(reading, v);
+      CorrectDoubleBeamSignal(measurement_, reading, v);
     };
     run.StoreReading(listType, row, values, thinned, correct);
     NoteReadingStored();
@@ -1087,7 +1087,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     RestoreCursor();
     // A reading that was not stored has nothing to take back.
     if (spoiled_ == Spoiled::No) {
-      qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(row)
+      qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(measurement_, row)
                                     << "taken back: the end of the push did not come";
       page_.DiscardLastReading = 1;
       page_.SampleFrame()->SelectedKey = row->SeqNo;

@@ -69,10 +69,10 @@ bool MeasurementRun::AutoRun() const { return method_.MeasureParams.IsAutoRepeat
 
 QString MeasurementRun::CarrierBlankNo(int count) { return QString::fromLatin1(kCarrierBlankName) + QString::number(count); }
 
-QString MeasurementRun::RowForLog(const SAMPLE_PARAMS* row) {
+QString MeasurementRun::RowForLog(Measurement& measurement, const SAMPLE_PARAMS* row) {
   if (!row) return QStringLiteral("no row");
   static const char* const kLists[] = {"carrier blank", "standard", "sample blank", "sample"};
-  const int type = ListTypeOf(row);
+  const int type = ListTypeOf(measurement, row);
   return QStringLiteral("row %1 \"%2\" (%3)")
       .arg(row->SeqNo + 1)
       .arg(row->GetNo(), QString::fromLatin1(type >= 0 && type < 4 ? kLists[type] : "no list"));
@@ -153,11 +153,11 @@ void MeasurementRun::RenumberAfterCarrierBlanks() {
   // Every list after the carrier blanks that takes part in the numbering
   // follows on, so that the numbers keep rising in table order.
   int next = measurement_.StdBlankList.Count();
-  RenumberSamples(ListStandard, next);
+  RenumberSamples(measurement_, ListStandard, next);
   next += measurement_.StdList.Count();
-  if (AnyNumbered(&measurement_.UnkBlankList)) RenumberSamples(ListSampleBlank, next);
+  if (AnyNumbered(&measurement_.UnkBlankList)) RenumberSamples(measurement_, ListSampleBlank, next);
   next += measurement_.UnkBlankList.Count();
-  if (AnyNumbered(&measurement_.UnkList)) RenumberSamples(ListSample, next);
+  if (AnyNumbered(&measurement_.UnkList)) RenumberSamples(measurement_, ListSample, next);
 }
 
 bool MeasurementRun::PrepareNextSample(int listType) {
@@ -165,7 +165,7 @@ bool MeasurementRun::PrepareNextSample(int listType) {
   switch (listType) {
     case ListCarrierBlank: {
       if (s_.WashPending) {
-        SAMPLE_PARAMS* row = FindSampleByKey(measurement_.CurrentSampleNo);
+        SAMPLE_PARAMS* row = FindSampleByKey(measurement_, measurement_.CurrentSampleNo);
         if (row && !row->Measured && measurement_.UnkList.IndexOf(row) > 0) {
           measurement_.CurrentStdIndex -= 1;
           if (measurement_.CurrentStdIndex >= 0 && measurement_.CurrentStdIndex < measurement_.UnkList.Count())
@@ -192,13 +192,13 @@ bool MeasurementRun::PrepareNextSample(int listType) {
       break;
     }
     case ListStandard:
-      RenumberSamples(ListStandard, measurement_.StdBlankList.Count());
+      RenumberSamples(measurement_, ListStandard, measurement_.StdBlankList.Count());
       measurement_.CurrentStdIndex += 1;
       if (measurement_.CurrentStdIndex >= measurement_.StdList.Count()) measurement_.CurrentStdIndex = 0;
       break;
     case ListSampleBlank: {
       const SAMPLE_PARAMS* lastStandard = Last(&measurement_.StdList);
-      RenumberSamples(ListSampleBlank, lastStandard ? lastStandard->SeqNo + 1 : measurement_.StdBlankList.Count());
+      RenumberSamples(measurement_, ListSampleBlank, lastStandard ? lastStandard->SeqNo + 1 : measurement_.StdBlankList.Count());
       measurement_.CurrentStdIndex += 1;
       if (measurement_.CurrentStdIndex >= measurement_.UnkBlankList.Count()) measurement_.CurrentStdIndex = 0;
       if (measurement_.UnkBlankList.Count() > 0 && !measurement_.UnkBlankList.GetItems(0)->Measured)
@@ -206,7 +206,7 @@ bool MeasurementRun::PrepareNextSample(int listType) {
       break;
     }
     case ListSample:
-      RenumberSamples(ListSample, FirstSampleKey());
+      RenumberSamples(measurement_, ListSample, FirstSampleKey());
       measurement_.CurrentStdIndex += 1;
       break;
     default:
@@ -269,7 +269,7 @@ bool MeasurementRun::CarrierBlankStable() {
   const SAMPLE_PARAMS* last = measurement_.StdBlankList.GetItems(count - 1);
   const SAMPLE_PARAMS* before = measurement_.StdBlankList.GetItems(count - 2);
   for (int c = 0; c < 3; ++c) {
-    if (!ChannelInUse(c)) continue;
+    if (!ChannelInUse(measurement_, c)) continue;
     if (!measurement_.InterferenceTestMode.load() && count <= 3) return false;
     if (std::abs(double(last->IF[c]) - double(before->IF[c])) > method_.MeasureParams.BlankLimit) {
       s_.WashPending = 0;
@@ -326,7 +326,7 @@ bool MeasurementRun::AdvanceCarrierBlank() {
       s_.BlankRetestMode = 0;
       measurement_.CurrentSampleNo = measurement_.StdBlankList.Count() + s_.BlankRetestKey - s_.BlankRetestCount;
       s_.CurrentListType = s_.BlankRetestListType;
-      RenumberSamples(ListSample, FirstSampleKey());
+      RenumberSamples(measurement_, ListSample, FirstSampleKey());
     }
   }
   return s_.CurrentListType == ListCarrierBlank && AutoRun();
@@ -341,13 +341,13 @@ bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
     const int index = measurement_.StdList.IndexOf(row);
     if (index >= 0 && index < measurement_.StdDeleteList.Count()) measurement_.StdDeleteList.GetItems(index)->Value = 0;
     s_.StandardsFinished = 1;
-    FitCalibration();
+    FitCalibration(method_, measurement_);
     NoteResultsChanged();
     windows_.ShowStandardsPage();
   }
   if (row && row == lastStandard) {
     s_.StandardsDone = 1;
-    if (FindSampleByKey(LastStandardKey()) == lastStandard) {
+    if (FindSampleByKey(measurement_, LastStandardKey()) == lastStandard) {
       if (measurement_.UnkBlankList.Count() > 0) {
         s_.CurrentListType = ListCarrierBlank;
       } else {
@@ -380,7 +380,7 @@ bool MeasurementRun::AdvanceSampleBlank(SAMPLE_PARAMS* row) {
   if (s_.RemeasureMode) {
     measurement_.CurrentSampleNo -= 1;
     s_.CurrentListType = s_.SavedListType;
-    RecalcSamplesWithAllBlanks();
+    RecalcSamplesWithAllBlanks(method_, measurement_);
     return false;
   }
   return !s_.SampleBlanksDone && AutoRun();
@@ -407,8 +407,8 @@ bool MeasurementRun::AdvanceSample(SAMPLE_PARAMS* row) {
       const double limit = top->IF[c] >= 0 ? top->IF[c] * 1.5 : top->IF[c] * 2.0 / 3.0;
       if (row->IF[c] > limit) {
         s_.SamplesSinceBlank = 0;
-        const SAMPLE_PARAMS* lastRow = FindSampleByKey(LastRowKey());
-        s_.WashPending = (row != lastRow && ListTypeOf(lastRow) == ListSample) ? 1 : 0;
+        const SAMPLE_PARAMS* lastRow = FindSampleByKey(measurement_, LastRowKey());
+        s_.WashPending = (row != lastRow && ListTypeOf(measurement_, lastRow) == ListSample) ? 1 : 0;
         s_.CurrentListType = ListCarrierBlank;
         Message(kMsgTooConcentrated);
         break;
@@ -437,7 +437,7 @@ bool MeasurementRun::AdvanceSample(SAMPLE_PARAMS* row) {
 // ---- Remeasure, retest, interrupted remeasure ------------------------------
 
 void MeasurementRun::RemeasureRow(SAMPLE_PARAMS* row) {
-  const int type = ListTypeOf(row);
+  const int type = ListTypeOf(measurement_, row);
   if (type < 0) return;
   s_.CurrentSample = row;
   page_.RepaintTable();
@@ -505,10 +505,10 @@ SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
     const SAMPLE_PARAMS* lastBlank = Last(&measurement_.StdBlankList);
     newRow = s_.BlankRemeasureMode && lastBlank && lastBlank->Measured;
   } else {
-    SAMPLE_PARAMS* row = FindSampleByKey(measurement_.CurrentSampleNo);
+    SAMPLE_PARAMS* row = FindSampleByKey(measurement_, measurement_.CurrentSampleNo);
     if (!row || row->Measured) {
       newRow = true;
-    } else if (s_.WashPending && ListTypeOf(row) != ListCarrierBlank) {
+    } else if (s_.WashPending && ListTypeOf(measurement_, row) != ListCarrierBlank) {
       // A wash comes first: the row is measured later from the start.
       for (int c = 0; c < 3; ++c) {
         row->SD[c] = row->RSD[c] = 0.0f;
@@ -516,7 +516,7 @@ SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
       }
       if (row->DataList) row->DataList->Clear();
       newRow = true;
-    } else if (ListTypeOf(row) != listType) {
+    } else if (ListTypeOf(measurement_, row) != listType) {
       // The key points into another list (a carrier blank is due before the
       // next sample): the row of this list type is made or numbered first.
       newRow = true;
@@ -530,7 +530,7 @@ SAMPLE_PARAMS* MeasurementRun::ChooseRow(int listType) {
     measurement_.CurrentRepeat = 0;
     PrepareNextSample(listType);
     s_.CurrentSample =
-        s_.BlankRemeasureMode ? Last(&measurement_.StdBlankList) : FindSampleByKey(measurement_.CurrentSampleNo);
+        s_.BlankRemeasureMode ? Last(&measurement_.StdBlankList) : FindSampleByKey(measurement_, measurement_.CurrentSampleNo);
   }
   SAMPLE_PARAMS* row = s_.CurrentSample;
   if (row && !s_.RemeasureMode && row->DataList && row->DataList->Count() >= PlannedReadings(listType, row)) {
@@ -555,8 +555,8 @@ void MeasurementRun::StoreReading(int listType, SAMPLE_PARAMS* row, double value
   if (listType == ListCarrierBlank)
     s_.BlankReadingList.Add(DOUBLE_CHANNEL_DATA_STRUCT(float(values[0]), float(values[1]), float(values[2])));
   if (correct) correct(values);
-  SubtractCarrierBlank(listType, values, s_.BlankReadingList);
-  ScaleLowSignals(listType, values);
+  SubtractCarrierBlank(method_, measurement_, listType, values, s_.BlankReadingList);
+  ScaleLowSignals(measurement_, listType, values);
   const int slot = measurement_.CurrentRepeat;
   measurement_.CurrentRepeat += 1;
   if (slot < 0 || slot >= SAMPLE_PARAMS::kMaxReadings) return;
@@ -568,10 +568,10 @@ void MeasurementRun::StoreReading(int listType, SAMPLE_PARAMS* row, double value
 
 bool MeasurementRun::CompleteRow(int listType, SAMPLE_PARAMS* row, int planned) {
   if (s_.RemeasureMode) page_.TakeRemeasuredResults(planned);
-  ComputeSampleResult(row, planned, s_.RemeasureMode ? s_.ChannelReplace : nullptr);
+  ComputeSampleResult(method_, measurement_, row, planned, s_.RemeasureMode ? s_.ChannelReplace : nullptr);
   measurement_.CurrentRepeat = (s_.RemeasureMode || s_.BlankRemeasureMode) ? s_.RemeasureCount : 0;
   if (row)
-    qCDebug(lcMeasure).noquote() << RowForLog(row) << "stored:" << planned << "readings, signal" << row->IF[0]
+    qCDebug(lcMeasure).noquote() << RowForLog(measurement_, row) << "stored:" << planned << "readings, signal" << row->IF[0]
                                   << row->IF[1] << row->IF[2];
   const bool more = AdvanceSequence(listType, row);
   s_.CurrentSample = nullptr;

@@ -87,7 +87,7 @@ class MeasurementRun {
   static QString CarrierBlankNo(int count);
   // A row as the log names it: its place in the table, its name and its
   // list ("row 4 \"Std2\" (standard)"); "no row" for null.
-  static QString RowForLog(const SAMPLE_PARAMS* row);
+  static QString RowForLog(Measurement& measurement, const SAMPLE_PARAMS* row);
 
  private:
   void Start();

@@ -57,10 +57,10 @@ SAMPLE_PARAMS* SampleGridModel::RecordAtRow(int row, int* type) const {
 int SampleGridModel::MarkedRow() const {
   const int key = measurement_.CurrentSampleNo;
   if (key == 0) return -1;
-  return FindSampleByKey(key) ? key + 1 : key;
+  return FindSampleByKey(measurement_, key) ? key + 1 : key;
 }
 
-QString SampleGridModel::TitleText(int tab, int column) { return SampleColumnTitle(tab, column); }
+QString SampleGridModel::TitleText(int tab, int column) const { return SampleColumnTitle(method_, tab, column); }
 
 QString SampleGridModel::ShownText(int row, int column) const {
   if (row == 0) return TitleText(tab_, column);
@@ -68,7 +68,7 @@ QString SampleGridModel::ShownText(int row, int column) const {
   const SAMPLE_PARAMS* s = RecordAtRow(row, &type);
   if (!s) return QString();
   if ((column == 1 || column == 2) && type >= 0 && type <= 2 && s->Cup == 0) return QStringLiteral("--");
-  return SampleCellText(tab_, s, column);
+  return SampleCellText(method_, measurement_, tab_, s, column);
 }
 
 QColor SampleGridModel::Background(int row, int column) const {
@@ -78,7 +78,7 @@ QColor SampleGridModel::Background(int row, int column) const {
   int type = -1;
   const SAMPLE_PARAMS* s = RecordAtRow(row, &type);
   switch (type) {
-    case 1: return IsExcludedStandard(s) ? palette.color(QPalette::Disabled, QPalette::WindowText) : kStandardColor;
+    case 1: return IsExcludedStandard(measurement_, s) ? palette.color(QPalette::Disabled, QPalette::WindowText) : kStandardColor;
     case 3: return kSampleColor;
     default: return palette.color(QPalette::Base);
   }
@@ -94,7 +94,7 @@ QVariant SampleGridModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole: return Background(row, column);
     case Qt::ForegroundRole:
       if (row == 0 && column >= SampleFirstChannelColumn)
-        return ToQColor(method_.SystemParams.Color[SampleColumnChannel(column)]);
+        return ToQColor(method_.SystemParams.Color[SampleColumnChannel(method_, column)]);
       return QVariant();
     case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
     case MarkerRole: return row > 0 && row == MarkedRow();

@@ -60,7 +60,7 @@ class SampleGridModel : public SizedTableModel {
   // CurrentSampleNo is 0.
   int MarkedRow() const;
   // The title of column `column` on tab `tab`.
-  static QString TitleText(int tab, int column);
+  QString TitleText(int tab, int column) const;
   // The text a data cell shows (the cell text, with "--" as rack and rack
   // type of blanks and standards at position 0).
   QString ShownText(int row, int column) const;

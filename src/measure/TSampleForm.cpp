@@ -137,7 +137,7 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
     plot->OnAfterDraw = [this](TMyPlot* p) { DrawPeakMarkers(p); };
     frame->show();
   }
-  sampleFrame_ = new TSampleFrameForm(method_, measurement_, content_, this);
+  sampleFrame_ = new TSampleFrameForm(method_, measurement_, session_, content_, this);
   PlaceFrame(sampleFrame_, 3);
   sampleFrame_->OnRemeasure = [this](int key) { RemeasureRow(key); };
   sampleFrame_->OnDilute = [this](int key) { DiluteRow(key); };
@@ -481,7 +481,7 @@ void TSampleForm::StopMeasurement() {
 }
 
 void TSampleForm::ExportClick() {
-  if (!CheckPermission(kRightExport)) return;
+  if (!CheckPermission(session_, kRightExport)) return;
   sampleFrame_->ExportResults();
 }
 
@@ -513,7 +513,7 @@ bool TSampleForm::NewMeasurement() {
   run.SamplesSinceBlank = 0;
   run.SamplesInPass = 0;
   measurement_.ClearSampleLists();
-  RebuildStdList();
+  RebuildStdList(method_, measurement_);
   run.BlankReadingList.Clear();
   measurement_.LocatePending = 0;
   run.CurrentSample = nullptr;
@@ -535,7 +535,7 @@ bool TSampleForm::NewMeasurement() {
   for (auto& coefficients : method_.CurveCoef)
     for (int k = 0; k < 4; ++k) coefficients[k] = 0;
 
-  if (method_.SystemParams.DataFileOpen) RestoreMethodSnapshot();
+  if (method_.SystemParams.DataFileOpen) RestoreMethodSnapshot(method_);
   method_.SystemParams.DataFileOpen = 0;
 
   sampleFrame_->RepeatList->clear();
@@ -559,10 +559,10 @@ bool TSampleForm::NewMeasurement() {
 void TSampleForm::RemeasureRow(int key) {
   const int rows = RowCount(measurement_) + 1;  // the grid's rows: header and every record
   if (key < 0 || key > rows - 1) return;
-  SAMPLE_PARAMS* sample = FindSampleByKey(key);
+  SAMPLE_PARAMS* sample = FindSampleByKey(measurement_, key);
   // A key that no row bears yet starts nothing.
   if (!sample) return;
-  const SAMPLE_PARAMS* last = FindSampleByKey(rows - 2);
+  const SAMPLE_PARAMS* last = FindSampleByKey(measurement_, rows - 2);
   if (InList(&measurement_.UnkBlankList, last) && !measurement_.Run.SampleBlanksDone &&
       InList(&measurement_.UnkList, sample)) {
     ShowMessageByCode(kMsgBlankBeforeSample);
@@ -572,7 +572,7 @@ void TSampleForm::RemeasureRow(int key) {
 }
 
 void TSampleForm::DiluteRow(int key) {
-  SAMPLE_PARAMS* sample = FindSampleByKey(key);
+  SAMPLE_PARAMS* sample = FindSampleByKey(measurement_, key);
   if (!sample) {
     ShowMessageByCode(kMsgNoSampleChosen);
     return;

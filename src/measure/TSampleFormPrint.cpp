@@ -51,7 +51,7 @@ void TSampleForm::PrintDialogClose() {
 }
 
 void TSampleForm::PrintClick() {
-  if (!CheckPermission(kTablePrintRight) || !CheckPrinter()) return;
+  if (!CheckPermission(session_, kTablePrintRight) || !CheckPrinter()) return;
   PagePrintJob job;
   job.busyText = QLatin1String(_msgTablePrinting);
   job.documentName = QLatin1String(_PrintSampleTitle);
@@ -65,15 +65,15 @@ void TSampleForm::PrintClick() {
 }
 
 void TSampleForm::PreviewClick() {
-  PreviewPrintRequested = false;
+  bool printRequested = false;
   {
     TPreviewBox preview(this);
     preview.SetPageSource(0, [this](QPainter& canvas, QWidget*, int width, int height, int, int page, int count) {
       return DrawDataPage(canvas, QRect(0, 0, width, height), std::max(page, 1), count != 0);
     });
-    preview.ShowPreview(0);
+    printRequested = preview.ShowPreview(0) == 1;
   }
-  if (PreviewPrintRequested) PrintClick();
+  if (printRequested) PrintClick();
 }
 
 int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumber, bool countOnly) {
@@ -127,13 +127,13 @@ int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumbe
     y += 2 * h;
     for (int r = 0; r <= measurement_.CurrentSampleNo + 1; ++r) {
       if (r == 0) {
-        TextOutAt(canvas, left, y, GetColumnTitle(0));
-        for (int i = 1; i <= channels; ++i) TextOutAt(canvas, left + q * i, y, GetColumnTitle(i));
+        TextOutAt(canvas, left, y, GetColumnTitle(method_, 0));
+        for (int i = 1; i <= channels; ++i) TextOutAt(canvas, left + q * i, y, GetColumnTitle(method_, i));
       } else {
-        const SAMPLE_PARAMS* s = FindSampleByKey(r - 1);
-        TextOutAt(canvas, left, y, SampleCellText(n, s, 0));
+        const SAMPLE_PARAMS* s = FindSampleByKey(measurement_, r - 1);
+        TextOutAt(canvas, left, y, SampleCellText(method_, measurement_, n, s, 0));
         for (int i = 1; i <= channels; ++i)
-          TextOutAt(canvas, left + q * i, y, SampleCellText(n, s, SampleFirstChannelColumn + i - 1));
+          TextOutAt(canvas, left + q * i, y, SampleCellText(method_, measurement_, n, s, SampleFirstChannelColumn + i - 1));
       }
       y += h;
       if (r == 0) canvas.drawLine(left, y, right, y);

@@ -85,7 +85,7 @@ LightMonitorThread& TSampleForm::Monitor() {
   if (!monitor_) {
     monitorWindows_ = std::make_unique<SamplePageMonitorWindows>(*this);
     monitor_ =
-        std::make_unique<LightMonitorThread>(instrument_, measurement_, *monitorWindows_,
+        std::make_unique<LightMonitorThread>(instrument_, method_, measurement_, session_, *monitorWindows_,
                                              LightMonitorFlags{MonitorRunning, MonitorPhaseCount, OnReferenceLight});
   }
   return *monitor_;
@@ -151,7 +151,7 @@ void TSampleForm::RealTimeScan() {
   double mean[3] = {0, 0, 0};
   {
     TDoubleChannelDataList points;
-    const bool collected = CollectPoints(points, kBaselinePoints, [](int maximum, int position) {
+    const bool collected = CollectPoints(measurement_, points, kBaselinePoints, [](int maximum, int position) {
       MainWindowPanels().ShowProgress(maximum, position);
     });
     if (collected && points.Count() == kBaselinePoints && !StopSeen(measurement_)) ComputeMeanSignal(points, mean);

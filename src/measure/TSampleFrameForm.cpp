@@ -66,14 +66,16 @@ bool LastStandardMeasured(const Measurement& measurement) {
 }
 
 // The row numbered `key`; rows not numbered yet (-1) are nobody's.
-SAMPLE_PARAMS* RecordForKey(int key) { return key >= 0 ? FindSampleByKey(key) : nullptr; }
+SAMPLE_PARAMS* RecordForKey(Measurement& measurement, int key) {
+  return key >= 0 ? FindSampleByKey(measurement, key) : nullptr;
+}
 
 // The record the selection shows for table row `row`: carrier blanks by
 // position, the other rows by their number.
 SAMPLE_PARAMS* SelectionRecord(Measurement& measurement, int row) {
   const int i = row - 1;
   if (i >= 0 && i < measurement.StdBlankList.Count()) return measurement.StdBlankList.GetItems(i);
-  return RecordForKey(i);
+  return RecordForKey(measurement, i);
 }
 
 // A number typed by the user: "." as the decimal point, finite.
@@ -87,8 +89,9 @@ bool ParseNumber(const QString& text, double* value) {
 
 }  // namespace
 
-TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, QWidget* parent, TSampleForm* page)
-    : TPasteFrameForm(parent), method_(method), measurement_(measurement), page_(page) {
+TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, Session& session, QWidget* parent,
+                                   TSampleForm* page)
+    : TPasteFrameForm(parent), method_(method), measurement_(measurement), session_(session), page_(page) {
   setObjectName(QStringLiteral("SampleFrame"));
   HitCode = -1;
   auto* layout = new QVBoxLayout(this);
@@ -176,8 +179,9 @@ TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, QWi
   connect(RepeatList, &QTreeWidget::itemClicked, this, [this] { RepeatListClick(); });
 }
 
-QString TSampleFrameForm::GetSampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
-  return SampleCellText(tab, s, column);
+QString TSampleFrameForm::GetSampleCellText(Method& method, Measurement& measurement, int tab, const SAMPLE_PARAMS* s,
+                                            int column) {
+  return SampleCellText(method, measurement, tab, s, column);
 }
 
 // ---- Grid ---------------------------------------------------------------------
@@ -218,7 +222,7 @@ void TSampleFrameForm::GridSelectCell(int column, int row) {
   const int lastRow = Grid->Model()->WantedRowCount() - 1;
   if (measurement_.CurrentRepeat == 0 || (row == lastRow && !running)) {
     SelectedKey = row - 1;
-    const bool excluded = IsExcludedStandard(s);
+    const bool excluded = IsExcludedStandard(measurement_, s);
     if (!s || excluded)
       RepeatList->clear();
     else
@@ -231,7 +235,7 @@ void TSampleFrameForm::GridSelectCell(int column, int row) {
 }
 
 QString TSampleFrameForm::GridGetEditText(int column, int row) const {
-  return SampleCellText(kDlTab, SelectionRecord(measurement_, row), column);
+  return SampleCellText(method_, measurement_, kDlTab, SelectionRecord(measurement_, row), column);
 }
 
 void TSampleFrameForm::GridSetEditText(int column, int row, const QString& text) {
@@ -242,7 +246,7 @@ void TSampleFrameForm::GridSetEditText(int column, int row, const QString& text)
     if (!ParseNumber(text, &factor)) {
       ShowMessageByCode(kMsgInvalidData);
     } else {
-      s->Factor[SampleColumnChannel(column)] = static_cast<float>(factor);
+      s->Factor[SampleColumnChannel(method_, column)] = static_cast<float>(factor);
       NoteResultsChanged();
     }
   }
@@ -265,12 +269,12 @@ void TSampleFrameForm::ShowGridMenu(const QPoint& pos) {
 
 void TSampleFrameForm::GridPopupMenuPopup() {
   const int row = CurrentRow();
-  const SAMPLE_PARAMS* s = RecordForKey(row - 1);
+  const SAMPLE_PARAMS* s = RecordForKey(measurement_, row - 1);
   // Also while a stopped run still unwinds.
-  const bool busy = TSampleForm::MeasurementActive();
+  const bool busy = ::MeasurementActive(measurement_);
   const bool locked = page_ && measurement_.Run.RemeasureMode && s && s == measurement_.Run.CurrentSample;
   const bool blankRemeasure = page_ && measurement_.Run.BlankRemeasureMode;
-  const bool excluded = IsExcludedStandard(s);
+  const bool excluded = IsExcludedStandard(measurement_, s);
   const bool standard = InList(&measurement_.StdList, s);
 
   RemeasureItem->setEnabled(!busy && !blankRemeasure && !InList(&measurement_.StdBlankList, s) &&
@@ -300,14 +304,14 @@ void TSampleFrameForm::DiluteItemClick() {
 }
 
 void TSampleFrameForm::DoFitItemClick() {
-  SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
+  SAMPLE_PARAMS* s = RecordForKey(measurement_, CurrentRow() - 1);
   const int i = s ? measurement_.StdList.IndexOf(s) : -1;
   if (i < 0) return;
   while (measurement_.StdDeleteList.Count() <= i) measurement_.StdDeleteList.Add(SAMPLE_DOFIT());
   SAMPLE_DOFIT* flag = measurement_.StdDeleteList.GetItems(i);
   flag->Value = flag->Value == 0 ? 1 : 0;
   NoteResultsChanged();
-  if (LastStandardMeasured(measurement_)) FitCalibration();
+  if (LastStandardMeasured(measurement_)) FitCalibration(method_, measurement_);
   if (flag->Value == 1) {
     RepeatList->clear();
     ClearPlots();
@@ -316,9 +320,9 @@ void TSampleFrameForm::DoFitItemClick() {
 }
 
 void TSampleFrameForm::DeleteItemClick() {
-  if (TSampleForm::MeasurementActive()) return;
+  if (::MeasurementActive(measurement_)) return;
   if (ShowMessageByCode(kMsgDeleteMeasured) != IDOK) return;
-  SAMPLE_PARAMS* s = RecordForKey(CurrentRow() - 1);
+  SAMPLE_PARAMS* s = RecordForKey(measurement_, CurrentRow() - 1);
   if (!s || s->GetNo().isEmpty()) return;
   const int index = measurement_.UnkList.IndexOf(s);
   if (index < 0) return;
@@ -329,7 +333,7 @@ void TSampleFrameForm::DeleteItemClick() {
 
   measurement_.UnkList.Delete(index);
   for (int key = k + 1; key <= measurement_.CurrentSampleNo; ++key)
-    if (SAMPLE_PARAMS* row = FindSampleByKey(key)) row->SeqNo = key - 1;
+    if (SAMPLE_PARAMS* row = FindSampleByKey(measurement_, key)) row->SeqNo = key - 1;
   if (numbered) {
     for (int i = n < 0 ? 0 : n; i < measurement_.UnkList.Count(); ++i) {
       SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(i);
@@ -351,12 +355,12 @@ void TSampleFrameForm::ReTestStdBlankClick() {
 }
 
 void TSampleFrameForm::ExportItemClick() {
-  if (!CheckPermission(kRightExport)) return;
+  if (!CheckPermission(session_, kRightExport)) return;
   ExportResults();
 }
 
 void TSampleFrameForm::SetExportParamItemClick() {
-  if (!CheckPermission(kRightExport)) return;
+  if (!CheckPermission(session_, kRightExport)) return;
   TExportDataForm dialog(method_, this);
   ShowModal(dialog);
 }
@@ -423,7 +427,7 @@ void TSampleFrameForm::RepeatListClick() {
     if (CurrentRow() == 0 || rows < 2) return;
     key = CurrentRow() - 1;
   }
-  const SAMPLE_PARAMS* s = RecordForKey(key);
+  const SAMPLE_PARAMS* s = RecordForKey(measurement_, key);
   const int index = RepeatList->indexOfTopLevelItem(item);
   if (s && s->DataList && index >= 0 && index < s->DataList->Count()) DrawStoredCurve(*s->DataList->GetItems(index));
 }
@@ -450,26 +454,26 @@ void TSampleFrameForm::DelItemClick() {
   }
   if (page_) page_->DiscardLastReading = 0;
   if (Grid->Model()->WantedRowCount() < 2) return;
-  SAMPLE_PARAMS* s = RecordForKey(SelectedKey);
+  SAMPLE_PARAMS* s = RecordForKey(measurement_, SelectedKey);
   int type = -1;
   int index = -1;
-  if (!LocateSample(s, &type, &index)) return;
+  if (!LocateSample(measurement_, s, &type, &index)) return;
   const int left = RemoveReading(*s, r);
   if (type == 1) {
     // Every standard's signal as the run gives it from the readings left;
     // the standards keep their nominal concentrations.
-    ApplyZeroStandardRule();
+    ApplyZeroStandardRule(method_, measurement_);
     RecalcSpread(*s, left);
   } else {
-    RecalcReadings(*s);
+    RecalcReadings(method_, *s);
   }
   NoteResultsChanged();
   if (type != 0) RepaintGrid();
 }
 
-void TSampleFrameForm::RecalcSample(TSampleList* list, int index) {
+void TSampleFrameForm::RecalcSample(Method& method, TSampleList* list, int index) {
   if (!list || index < 0 || index >= list->Count()) return;
-  RecalcReadings(*list->GetItems(index));
+  RecalcReadings(method, *list->GetItems(index));
   NoteResultsChanged();
 }
 

@@ -23,6 +23,7 @@ class QTabBar;
 class QTreeWidget;
 class Measurement;
 class Method;
+class Session;
 class SampleGridView;
 class TSampleForm;
 class TSampleSinglePrintForm;
@@ -32,11 +33,13 @@ class TSampleFrameForm : public TPasteFrameForm {
  public:
   // `page`: the sample page whose run and plots the frame uses; null for a
   // frame on its own (nothing runs then and no plot is drawn).
-  TSampleFrameForm(Method& method, Measurement& measurement, QWidget* parent, TSampleForm* page = nullptr);
+  TSampleFrameForm(Method& method, Measurement& measurement, Session& session, QWidget* parent,
+                   TSampleForm* page = nullptr);
 
   // The text of a cell: tab 0..4, the row's record, grid column 0..6.  The
   // exports of the result table and the printed measurement table use it.
-  static QString GetSampleCellText(int tab, const SAMPLE_PARAMS* s, int column);
+  static QString GetSampleCellText(Method& method, Measurement& measurement, int tab, const SAMPLE_PARAMS* s,
+                                   int column);
 
   // ---- Grid ----
   // Columns of the grid (4 + channels of the configuration).
@@ -106,7 +109,7 @@ class TSampleFrameForm : public TPasteFrameForm {
   TSampleSinglePrintForm* SinglePrintFrame = nullptr;
   // Signal, concentration, SD and RSD of row `index` of `list` from its
   // readings.
-  static void RecalcSample(TSampleList* list, int index);
+  static void RecalcSample(Method& method, TSampleList* list, int index);
   // Per channel column c of the repeat list, start[c - 1] := the first
   // index of the window of 7 (RSD) or 11 (SD) readings with the smallest
   // spread; the caller's value stays when no window is examined.
@@ -142,6 +145,7 @@ class TSampleFrameForm : public TPasteFrameForm {
   void ClearPlots();
   Method& method_;
   Measurement& measurement_;
+  Session& session_;
   TSampleForm* page_ = nullptr;
   bool printDialogOpen_ = false;
 };

@@ -71,7 +71,7 @@ QString DetectionLimitLabel(const Method& method, const std::vector<int>& channe
 void TSampleFrameForm::PrintItemClick() {
   // Reached from the preview of the panel of an open dialog: OK there prints.
   if (printDialogOpen_) return;
-  if (!CheckPermission(kRepeatPrintRight) || !CheckPrinter()) return;
+  if (!CheckPermission(session_, kRepeatPrintRight) || !CheckPrinter()) return;
   printDialogOpen_ = true;
   PagePrintJob job;
   job.busyText = QLatin1String(_msgRepeatPrinting);
@@ -101,16 +101,16 @@ void TSampleFrameForm::PrintDlgClose() {
 }
 
 void TSampleFrameForm::PrintPreview() {
-  PreviewPrintRequested = false;
+  bool printRequested = false;
   {
     TPreviewBox preview(this);
     preview.SetPageSource(kRepeatPreviewKind, [this](QPainter& canvas, QWidget* control, int width, int height,
                                                      int previewFlag, int page, int count) {
       return PrintResults(canvas, control, width, height, previewFlag, page, count);
     });
-    preview.ShowPreview(kRepeatPreviewKind);
+    printRequested = preview.ShowPreview(kRepeatPreviewKind) == 1;
   }
-  if (PreviewPrintRequested) PrintItemClick();
+  if (printRequested) PrintItemClick();
 }
 
 int TSampleFrameForm::PrintResults(QPainter& canvas, QWidget* control, int width, int height, int preview, int page,
@@ -160,7 +160,7 @@ int TSampleFrameForm::PrintResults(QPainter& canvas, QWidget* control, int width
   const std::vector<int> channels = ChannelsOfConfig(method_.ChannelParams.ChannelConfig);
   const int dataColumns = std::min(columns - 1, kRepeatDataColumns);
   std::array<RepeatColumnStats, kRepeatDataColumns> stats{};
-  const SAMPLE_PARAMS* selected = FindSampleByKey(CurrentRow() - 1);
+  const SAMPLE_PARAMS* selected = FindSampleByKey(measurement_, CurrentRow() - 1);
   for (int c = 0; c < dataColumns; ++c)
     if (selected && c < static_cast<int>(channels.size())) stats[c].k1 = method_.CurveCoef[channels[c]][1];
 
@@ -220,7 +220,7 @@ int TSampleFrameForm::PrintResults(QPainter& canvas, QWidget* control, int width
     for (int c = 0; c < dataColumns; ++c) {
       TextOutAt(canvas, left + 10, y, RepeatList->headerItem()->text(c + 1));
       const int channel = c < static_cast<int>(channels.size()) ? channels[c] : -1;
-      TextOutAt(canvas, left + (right - left) / 4 + 10, y, channel >= 0 ? CurveEquationText(channel) : QString());
+      TextOutAt(canvas, left + (right - left) / 4 + 10, y, channel >= 0 ? CurveEquationText(method_, channel) : QString());
       y += h;
     }
   }

@@ -72,8 +72,8 @@ void SetPrintFont(QPainter& canvas, int pointSize) {
 
 }  // namespace
 
-TStdForm::TStdForm(Method& method, Measurement& measurement, QWidget* owner)
-    : QWidget(owner), method_(method), measurement_(measurement) {
+TStdForm::TStdForm(Method& method, Measurement& measurement, Session& session, QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement), session_(session) {
   setObjectName(QStringLiteral("StdForm"));
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
   scrollBox_->setFrameShape(QFrame::NoFrame);
@@ -263,7 +263,7 @@ void TStdForm::PrintDialogClose() {
 }
 
 void TStdForm::PrintCurves() {
-  if (!CheckPermission(kRightPrint) || !CheckPrinter()) return;
+  if (!CheckPermission(session_, kRightPrint) || !CheckPrinter()) return;
   PagePrintJob job;
   job.busyText = QLatin1String(_msgPrinting);
   job.documentName = QLatin1String(_PrintStdTitle);
@@ -277,7 +277,7 @@ void TStdForm::PrintCurves() {
 }
 
 void TStdForm::PreviewCurves() {
-  PreviewPrintRequested = false;
+  bool printRequested = false;
   // Channels the configuration does not use are not printed.
   const int config = method_.ChannelParams.ChannelConfig;
   if (config >= 0 && config <= 6)
@@ -288,10 +288,10 @@ void TStdForm::PreviewCurves() {
     preview.SetPageSource(2, [this](QPainter& canvas, QWidget*, int width, int height, int, int, int) {
       return DrawCurvePage(canvas, QRect(0, 0, width, height), 0, false);
     });
-    preview.ShowPreview(2);
+    printRequested = preview.ShowPreview(2) == 1;
   }
   AddOperationLog(QLatin1String(_PrintPreviewStr));
-  if (PreviewPrintRequested) PrintCurves();
+  if (printRequested) PrintCurves();
 }
 
 int TStdForm::DrawCurvePage(QPainter& canvas, const QRect& page, int, bool countOnly) {
@@ -340,7 +340,7 @@ int TStdForm::DrawCurvePage(QPainter& canvas, const QRect& page, int, bool count
     TextOutAt(canvas, x0, slotTop + h, ChannelCaptions[channel]);
     TextOutAt(canvas, x0, plotArea.Top + 2 * metrics.height(),
               FormatFloat(CorrelationFormat, method_.CurveCorrelation[channel]));
-    TextOutAt(canvas, plotArea.Left, plotArea.Bottom, QLatin1String(_rpEquation) + CurveEquationText(channel));
+    TextOutAt(canvas, plotArea.Left, plotArea.Bottom, QLatin1String(_rpEquation) + CurveEquationText(method_, channel));
 
     // The standards table in the right third.
     const int tableLeft = L + 2 * (slotWidth / 3);

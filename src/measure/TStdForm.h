@@ -20,11 +20,12 @@ class TStdPrintFrameForm;
 
 class Method;
 class Measurement;
+class Session;
 
 class TStdForm : public QWidget, public IStdPage {
   Q_OBJECT
  public:
-  TStdForm(Method& method, Measurement& measurement, QWidget* owner);
+  TStdForm(Method& method, Measurement& measurement, Session& session, QWidget* owner);
   ~TStdForm() override;
 
   // The frame of channel 0 (A), 1 (B) or 2 (C); null otherwise.
@@ -101,6 +102,7 @@ class TStdForm : public QWidget, public IStdPage {
   TStdFrameForm* frames_[3] = {};
   Method& method_;
   Measurement& measurement_;
+  Session& session_;
 };
 
 // The standards page, or null until the main window has created it.

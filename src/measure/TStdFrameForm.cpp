@@ -50,11 +50,11 @@ bool IsStandardExcluded(const Measurement& measurement, int index) {
 
 // Every sample blank and sample takes its concentrations from the curves of
 // its stored signal (which already holds the sample-blank deduction).
-void RecomputeSampleConcentrations(Measurement& measurement) {
+void RecomputeSampleConcentrations(Method& method, Measurement& measurement) {
   for (TSampleList* list : {&measurement.UnkBlankList, &measurement.UnkList}) {
     for (int i = 0; i < list->Count(); ++i) {
       SAMPLE_PARAMS* s = list->GetItems(i);
-      for (int c = 0; c < 3; ++c) s->Conc[c] = static_cast<float>(EvalCurve(c, s->IF[c]));
+      for (int c = 0; c < 3; ++c) s->Conc[c] = static_cast<float>(EvalCurve(method, c, s->IF[c]));
     }
   }
 }
@@ -279,7 +279,7 @@ void TStdFrameForm::StdSampleDoFitPopupMenuPopup() {
     if (!IsStandardExcluded(measurement_, i)) ++used;
   bool enabled = true;
   if (used <= 2 && !IsStandardExcluded(measurement_, s)) enabled = false;  // two must stay in the fit
-  if (TSampleForm::MeasurementActive()) enabled = false;
+  if (::MeasurementActive(measurement_)) enabled = false;
   if (measurement_.Run.RemeasureMode && measurement_.Run.CurrentSample == measurement_.StdList.GetItems(s))
     enabled = false;
   DoFitItem->setEnabled(enabled);
@@ -287,8 +287,8 @@ void TStdFrameForm::StdSampleDoFitPopupMenuPopup() {
 }
 
 void TStdFrameForm::RefitAndRecompute() {
-  if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured) FitCalibration();
-  RecomputeSampleConcentrations(measurement_);
+  if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured) FitCalibration(method_, measurement_);
+  RecomputeSampleConcentrations(method_, measurement_);
   NoteResultsChanged();
   emit measurement_.ResultsChanged();  // the sample table shows them
 }
@@ -305,7 +305,7 @@ void TStdFrameForm::DoFitItemClick() {
 void TStdFrameForm::DeleteItemClick() {
   const int s = SelectedStandard();
   // A running measurement may hold the standard.
-  if (s < 0 || s >= measurement_.StdList.Count() || TSampleForm::MeasurementActive()) return;
+  if (s < 0 || s >= measurement_.StdList.Count() || ::MeasurementActive(measurement_)) return;
   // The rows after a standard the run has passed move up by one: the row
   // to measure next keeps its place.
   const SAMPLE_PARAMS* gone = measurement_.StdList.GetItems(s);
@@ -313,7 +313,7 @@ void TStdFrameForm::DeleteItemClick() {
   if (measurement_.Run.CurrentListType == 1 && s < measurement_.CurrentStdIndex) --measurement_.CurrentStdIndex;
   measurement_.StdList.Delete(s);
   if (s < measurement_.StdDeleteList.Count()) measurement_.StdDeleteList.Delete(s);
-  RenumberAllSamples();
+  RenumberAllSamples(measurement_);
   RefitAndRecompute();
 }
 
@@ -325,8 +325,8 @@ void TStdFrameForm::EquationListChange() {
     if (measurement_.StdList.GetItems(i)->Measured) anyMeasured = true;
   if (!anyMeasured) return;
   method_.CurveType[Channel] = kind;
-  FitCalibration();
-  RecomputeSampleConcentrations(measurement_);
+  FitCalibration(method_, measurement_);
+  RecomputeSampleConcentrations(method_, measurement_);
   NoteResultsChanged();
   emit measurement_.ResultsChanged();  // the sample table shows them
 }

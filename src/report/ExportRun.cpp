@@ -41,8 +41,9 @@ int FailureMessageOf(ExportFormat format) {
 
 }  // namespace
 
-ExportRun::ExportRun(Session& session, ExportFormat format, int dataRows)
-    : session_(session), format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
+ExportRun::ExportRun(Measurement& measurement, Session& session, ExportFormat format, int dataRows)
+    : measurement_(measurement),
+      session_(session), format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
   ClearAbortKey();
   if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -63,7 +64,7 @@ void ExportRun::Exporting() {
 bool ExportRun::RowWritten(int row) {
   if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, ++position_);
   if (const auto& hook = ExportRowHookFunction()) hook(row);
-  return !CheckAbortKey(VK_ESCAPE);
+  return !CheckAbortKey(measurement_, VK_ESCAPE);
 }
 
 QString ExportRun::ClosingLine() const { return ExportClosingLine(session_.CurrentUserInfo.GetName(), ExportNow()); }

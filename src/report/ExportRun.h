@@ -10,12 +10,13 @@
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 
+class Measurement;
 class Session;
 
 class ExportRun {
  public:
   // Clears a latched Esc and shows the hourglass.
-  ExportRun(Session& session, ExportFormat format, int dataRows);
+  ExportRun(Measurement& measurement, Session& session, ExportFormat format, int dataRows);
   ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
@@ -36,6 +37,7 @@ class ExportRun {
   bool Finish(bool ok, const QString& error);
 
  private:
+  Measurement& measurement_;
   Session& session_;
   ExportFormat format_;
   bool movesGauge_;
@@ -51,8 +53,9 @@ class ExportRun {
 // returns false when Esc stops the export); then the closing line and the
 // save.  Returns whether the file was written.
 template <typename Writer, typename Begin, typename Rows>
-bool RunExport(Session& session, Writer& writer, int dataRows, const QString& chosenName, Begin begin, Rows rows) {
-  ExportRun run(session, writer.Format(), dataRows);
+bool RunExport(Measurement& measurement, Session& session, Writer& writer, int dataRows, const QString& chosenName,
+               Begin begin, Rows rows) {
+  ExportRun run(measurement, session, writer.Format(), dataRows);
   QString error;
   const auto rowWritten = [&](int index) {
     if (run.RowWritten(index)) return true;

@@ -260,7 +260,7 @@ void ReportLayout::CurveBand(int channel, int plotH) {
           RpChannelHasElement(method_, channel) ? ElementSymbolText(method_.ChannelParams.Element[channel])
                                                 : QString());
   SetFontSize(10);
-  const QString equation = RpText(_rpEquation) + CurveEquationText(channel);
+  const QString equation = RpText(_rpEquation) + CurveEquationText(method_, channel);
   TextOut(left_ + (plotRight - left_ - TextWidth(equation)) / 2, y_ + plotH, equation);
 
   // The standards in the right third; an excluded standard shows its first

@@ -98,7 +98,7 @@ bool RunResultExport(Method& method, Measurement& measurement, Session& session,
   const int n = ExportDataRowCount(measurement);
   const int configuration = method.ChannelParams.ChannelConfig;
   return RunExport(
-      session, writer, n, chosenName,
+      measurement, session, writer, n, chosenName,
       [&] { return writer.Begin(n + 1, ExportColumnCount(configuration), configuration); },
       [&](const auto& rowWritten) {
         for (int row = 0; row <= n; ++row) {
@@ -121,7 +121,7 @@ bool ExportResultTable(Method& method, Measurement& measurement, Session& sessio
 }
 
 void ExportResultCommand(Method& method, Measurement& measurement, Session& session) {
-  if (!CheckPermission(kExportRight)) return;
+  if (!CheckPermission(session, kExportRight)) return;
   FileDialogRequest request;
   request.caption = QString::fromUtf8(_ExportTitle);
   request.filter = QStringList{QString::fromUtf8(_ExportFilterWord), QString::fromUtf8(_ExportFilterExcel),

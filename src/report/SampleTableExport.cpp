@@ -42,13 +42,13 @@ int SampleExportColumnCount(Method& method) { return 3 + ConfiguredChannels(meth
 
 // The rows come from the measurement's lists (FindSampleByKey), the titles
 // from the method's channels and units (SampleColumnTitle).
-QStringList SampleExportRowTexts(Method& method, Measurement& /*measurement*/, int kind, int row) {
+QStringList SampleExportRowTexts(Method& method, Measurement& measurement, int kind, int row) {
   QStringList cells;
   const int columns = SampleExportColumnCount(method);
-  const SAMPLE_PARAMS* s = row > 0 ? FindSampleByKey(row - 1) : nullptr;
+  const SAMPLE_PARAMS* s = row > 0 ? FindSampleByKey(measurement, row - 1) : nullptr;
   for (int c = 0; c < columns; ++c) {
     const int column = TableColumnOf(c);
-    cells << (row == 0 ? SampleColumnTitle(kind, column) : SampleCellText(kind, s, column));
+    cells << (row == 0 ? SampleColumnTitle(method, kind, column) : SampleCellText(method, measurement, kind, s, column));
   }
   return cells;
 }
@@ -61,7 +61,7 @@ bool RunSampleTableExport(Method& method, Measurement& measurement, Session& ses
                           const QString& chosenName) {
   const int rows = SampleExportRowCount(measurement);
   return RunExport(
-      session, writer, rows, chosenName, [&] { return writer.Begin(rows + 1, SampleExportColumnCount(method)); },
+      measurement, session, writer, rows, chosenName, [&] { return writer.Begin(rows + 1, SampleExportColumnCount(method)); },
       [&](const auto& rowWritten) {
         int written = 0;
         for (int kind = 0; kind < kSampleExportKinds; ++kind) {

@@ -185,7 +185,7 @@ void TKVReportForm::NewPrintButtonClick() {
 }
 
 void TKVReportForm::PrintReport() {
-  if (!CheckPermission(kRightPrint) || !CheckPrinter()) return;
+  if (!CheckPermission(session_, kRightPrint) || !CheckPrinter()) return;
   PagePrintJob job;
   job.busyText = QString::fromUtf8(_msgPrinting);
   job.documentName = QString::fromUtf8(_PrintReportTitle);
@@ -285,7 +285,7 @@ void TKVReportForm::ExportToText(const QString& fileName) {
 
 void TKVReportForm::UploadResultBtnClick() {
   // Sending results out of the workstation is an export.
-  if (!CheckPermission(7)) return;
+  if (!CheckPermission(session_, 7)) return;
   UploadResultBtn->setEnabled(false);
   LabDatabaseClient& database = LabDatabase();
   if (!database.IsConnect() && !database.ConnectDB()) {
@@ -304,7 +304,7 @@ void TKVReportForm::UploadResultBtnClick() {
     QElapsedTimer waited;
     waited.start();
     bool esc = false;
-    const auto escPressed = [&esc] { return esc = esc || CheckAbortKey(VK_ESCAPE); };
+    const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
     outcome = database.UploadAll(
         rows,
         [&] {

@@ -96,7 +96,7 @@ void TSelfForm::RunStatusChecks() {
         ProgressInfo1->setValue(10 * step);
         QApplication::processEvents();
         Clock::Delay(1000);
-        if (CheckAbortKey(VK_ESCAPE)) break;
+        if (CheckAbortKey(measurement_, VK_ESCAPE)) break;
       }
       UncoverPane(ProgressInfo1, lbArState);
       GasSourceOk = int(status.GasFlowReadback[0].load()) - f0 >= 51;

@@ -31,7 +31,7 @@ void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int
     AirProgress1->setValue(k * stepPercent);
     QApplication::processEvents();
     Clock::Delay(1000);
-    if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
+    if (CheckAbortKey(measurement_, VK_ESCAPE) || stopTests_) break;
   }
   UncoverPane(AirProgress1, pane);
   if (pressure && Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {

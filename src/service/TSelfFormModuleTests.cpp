@@ -146,7 +146,7 @@ void TSelfForm::HeatWait() {
     ProgressTemp1->setValue(step);
     QApplication::processEvents();
     Clock::Delay(1000);
-    if (CheckAbortKey(VK_ESCAPE) || stopTests_) break;
+    if (CheckAbortKey(measurement_, VK_ESCAPE) || stopTests_) break;
   }
 }
 

@@ -210,7 +210,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The pages, docked into the page area.
   // The instrument page when first shown (a normal start never shows it).
-  StdForm = new TStdForm(method_, measurement_, MainPanel);
+  StdForm = new TStdForm(method_, measurement_, session_, MainPanel);
   MainPanel->addWidget(StdForm);
   StdForm->ClearCurves();
   SampleForm = new TSampleForm(GetInstrument(), method_, measurement_, session_, MainPanel);

@@ -85,6 +85,7 @@ struct ProcedureFixture {
       : sim(scale, QStringList{QStringLiteral("--timing=plausible"),
                                QStringLiteral("--solutions=") + QStringLiteral(QELTO_SOLUTIONS_FILE)} +
                        extra) {
+    sim.UseState(method, measurement, session);
     method.MeasureParams.IsASC = 1;
     method.MeasureParams.StdZeroRepeat = method.MeasureParams.StdRepeat = method.MeasureParams.UnkRepeat = 1;
     method.MeasureParams.IsAutoRepeat = 0;

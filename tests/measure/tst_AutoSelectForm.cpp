@@ -62,7 +62,7 @@ class tst_AutoSelectForm : public QObject {
     AddSampleRow(measurement_->StdBlankList, 0);
     SAMPLE_PARAMS* last = AddSampleRow(measurement_->StdList, 1);
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.AutoSelectTickMs = 100000;
     int prompts = 0;

@@ -103,9 +103,9 @@ class tst_ExportDataForm : public QObject {
     SetProgramFolder(dir.path());
     SetFlags(*method_, {0, 1, 1, 0, 1});
     QString error;
-    QVERIFY2(SaveSettings(&error), qPrintable(error));
+    QVERIFY2(SaveSettings(*method_, *measurement_, &error), qPrintable(error));
     SetFlags(*method_, {1, 0, 0, 1, 0});
-    LoadSettings();
+    LoadSettings(*method_, *measurement_, *session_);
     QCOMPARE(Flags(*method_), (QList<int>{0, 1, 1, 0, 1}));
     TExportDataForm form(*method_);
     QVERIFY(!form.ExportAbsCheckBox->isChecked() && form.ExportConcCheckBox->isChecked());

@@ -26,6 +26,9 @@ TDoubleChannelDataList Window(int n, float a, float b, float c) {
 // a sample evaluation) by the row step.  Stops when the rows are complete or
 // after `maxPhases`.
 struct PhaseRun {
+  Method& method;
+  Session& session;
+  PhaseRun(Method& m, Session& s) : method(m), session(s) {}
   Levels levels;
   int mask = 7;
   int scanTime = 1800;
@@ -43,7 +46,7 @@ struct PhaseRun {
       const int c = ++count;
       if (c % 2 == 0) {
         TDoubleChannelDataList w = referenceWindow(phases);
-        EvaluateReference(levels, c, w);
+        EvaluateReference(method, session, levels, c, w);
         continue;
       }
       TDoubleChannelDataList w = phases == 1 ? TDoubleChannelDataList() : sampleWindow(phases);
@@ -80,16 +83,16 @@ class tst_LightMonitorEvaluation : public QObject {
   }
   void phaseSequenceToStability() {
     method_->MeasureParams.ReadType = 1;  // reference signal: the height
-    PhaseRun run;
+    PhaseRun run(*method_, *session_);
     run.mask = 3;
     run.Run(1);
     // The first phase has no captured points: every level is 0.
     for (double level : run.levels.SampleLevel) QCOMPARE(level, 0.0);
-    PhaseRun two;
+    PhaseRun two(*method_, *session_);
     two.Run(2);
     QCOMPARE(two.levels.InitialReference[0], 400.0);
 
-    PhaseRun full;
+    PhaseRun full(*method_, *session_);
     full.mask = 3;
     full.Run(5);
     // c = 3 took the baseline (650 points of 1.0 over 0.02 s: 13); c = 5
@@ -149,7 +152,7 @@ class tst_LightMonitorEvaluation : public QObject {
     QFETCH(int, interval);
     QFETCH(int, rows);
     QFETCH(int, phasesBetweenRows);
-    PhaseRun run;
+    PhaseRun run(*method_, *session_);
     run.scanTime = scanTime;
     run.interval = interval;
     run.Run(10000);
@@ -161,7 +164,7 @@ class tst_LightMonitorEvaluation : public QObject {
   }
 
   void aChannelStuckAtZeroIsNeverStable() {
-    PhaseRun run;
+    PhaseRun run(*method_, *session_);
     run.mask = 3;
     run.sampleWindow = [](int) { return Window(650, 1, 0, 1); };
     run.Run(40);

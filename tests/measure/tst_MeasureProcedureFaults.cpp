@@ -48,7 +48,7 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   {
     CategoryLog log("qelto.measure");
     f.page->Procedure().MeasureSample(ListStandard);
-    const QString line = QStringLiteral("run aborted (%1 not stored): %2").arg(MeasurementRun::RowForLog(row), why);
+    const QString line = QStringLiteral("run aborted (%1 not stored): %2").arg(MeasurementRun::RowForLog(f.measurement, row), why);
     QVERIFY2(log.Lines().contains(line), qPrintable(line + QLatin1Char('\n') + log.Text()));
   }
   f.sim.Link().BeforeSend = {};

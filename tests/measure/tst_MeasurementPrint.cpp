@@ -66,7 +66,7 @@ void AddSamples(Measurement& measurement, SampleListsBuilder& lists, int count) 
   for (int i = 0; i < count; ++i)
     lists.Unknown(QString::number(i), QStringLiteral("U%1").arg(i)).Measured(
         {100.0f + i, 500.0f + i, 0}, {0, 0, 0});
-  RenumberAllSamples();
+  RenumberAllSamples(measurement);
   measurement.CurrentSampleNo = count - 1;
 }
 
@@ -175,7 +175,7 @@ class tst_MeasurementPrint : public QObject {
     lists.Channels(3, 2, 3);  // A+B: As, Se
     AddSamples(*measurement_, lists, 5);
     SetTableItems(*method_, {1, 0, 0, 0, 0});
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     PaintItemRecorder device(QSize(800, 1100));
     int pages = 0;
@@ -216,7 +216,7 @@ class tst_MeasurementPrint : public QObject {
     // 15-pixel preview rows on a 1100-pixel sheet: 63 rows a page.
     AddSamples(*measurement_, lists, 150);
     SetTableItems(*method_, {0, 0, 0, 1, 0});
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     PaintItemRecorder device(QSize(800, 1100));
     const QRect sheet(0, 0, 800, 1100);
@@ -240,7 +240,9 @@ class tst_MeasurementPrint : public QObject {
     QVERIFY(device.Texts().contains(QStringLiteral("Page 1")));  // drawn, then wiped
 
     // The preview window counts once and pages through.
-    SetModalRunner([](QDialog& dialog) {
+    QStringList shown;
+    SetModalRunner([&shown](QDialog& dialog) {
+      shown << dialog.objectName();
       auto* preview = qobject_cast<TPreviewBox*>(&dialog);
       if (!preview) return int(QDialog::Rejected);
       preview->Palette->grab();
@@ -251,9 +253,9 @@ class tst_MeasurementPrint : public QObject {
       if (preview->CurrentPage() != 3) return 78;
       return int(QDialog::Rejected);
     });
-    PreviewPrintRequested = true;
     page.PreviewClick();
-    QVERIFY(!PreviewPrintRequested);
+    // Closed without Print: nothing goes to the printer.
+    QCOMPARE(shown, QStringList{"TPreviewBox"});
   }
 
   void printedTableReadsBackFromThePdf() {
@@ -261,7 +263,7 @@ class tst_MeasurementPrint : public QObject {
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
     for (int i = 0; i < 3; ++i)
       lists.Unknown(QString::number(i), QStringLiteral("U%1").arg(i)).Measured({11.5f + i, 22.25f, 33.0f}, {0, 0, 0});
-    RenumberAllSamples();
+    RenumberAllSamples(*measurement_);
     measurement_->CurrentSampleNo = 2;
     SetTableItems(*method_, {1, 0, 0, 0, 0});
     const QString pdf = dir_.filePath(QStringLiteral("table.pdf"));
@@ -275,7 +277,7 @@ class tst_MeasurementPrint : public QObject {
       frame->CheckBox4->click();  // RSD too
       return int(QDialog::Accepted);
     });
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.PrintClick();
     QCOMPARE(shown, 1);
@@ -315,7 +317,7 @@ class tst_MeasurementPrint : public QObject {
       return int(QDialog::Rejected);
     });
     SetTableItems(*method_, {1, 0, 0, 0, 0});
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.PrintClick();
     QVERIFY(!QFile::exists(pdf));
@@ -352,10 +354,10 @@ class tst_MeasurementPrint : public QObject {
                  : int(QDialog::Rejected);
     });
     if (standards) {
-      TStdForm page(*method_, *measurement_, nullptr);
+      TStdForm page(*method_, *measurement_, *session_, nullptr);
       page.PrintCurves();
     } else {
-      Instrument instrument;
+      Instrument instrument(*method_, *measurement_, *session_);
       TSampleForm page(instrument, *method_, *measurement_, *session_);
       page.PrintClick();
     }
@@ -376,9 +378,9 @@ class tst_MeasurementPrint : public QObject {
       lists.Standard(QString::number(i), QString()).Measured({11.0f * (i + 1), 20.0f * (i + 1), 5.0f * (i + 1)},
                                                             {1.0f * (i + 1), 2.0f * (i + 1), 3.0f * (i + 1)});
     measurement_->StdDeleteList.GetItems(1)->Value = 1;
-    RenumberAllSamples();
-    TStdForm page(*method_, *measurement_, nullptr);
-    FitCalibration();
+    RenumberAllSamples(*measurement_);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    FitCalibration(*method_, *measurement_);
     QString title;
     QWidget* frame = nullptr;
     int height = 0;
@@ -430,9 +432,9 @@ class tst_MeasurementPrint : public QObject {
     for (int i = 0; i < 3; ++i)
       lists.Standard(QString::number(i), QString()).Measured({10.0f * (i + 1), 0, 5.0f * (i + 1)},
                                                             {1.0f * (i + 1), 0, 3.0f * (i + 1)});
-    RenumberAllSamples();
-    TStdForm page(*method_, *measurement_, nullptr);
-    FitCalibration();
+    RenumberAllSamples(*measurement_);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    FitCalibration(*method_, *measurement_);
     const QString pdf = dir_.filePath(QStringLiteral("curves.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;
@@ -454,7 +456,7 @@ class tst_MeasurementPrint : public QObject {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
     method_->PrintParams.StdItem[0] = method_->PrintParams.StdItem[1] = method_->PrintParams.StdItem[2] = 1;
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     const QString pdf = dir_.filePath(QStringLiteral("fromPreview.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;

@@ -39,7 +39,7 @@ struct FrameOnPage {
   Instrument instrument;
   QWidget parent;
   TPlotFrameForm* frame;
-  FrameOnPage(Method& method, Measurement& measurement, Session& session) {
+  FrameOnPage(Method& method, Measurement& measurement, Session& session) : instrument(method, measurement, session) {
     parent.resize(800, 600);
     frame = new TPlotFrameForm(instrument, method, measurement, session, 0, &parent);
     frame->setGeometry(100, 100, 300, 200);
@@ -136,7 +136,7 @@ class tst_PlotFrames : public QObject {
     PageLayout::SetScreenSize(QSize(1366, 768));
     method_->MeasureParams.ReadTime = 15;
     method_->ChannelParams.ChannelConfig = 6;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(1366, 600);
     page.show();
@@ -177,7 +177,7 @@ class tst_PlotFrames : public QObject {
     }
     method_->SystemParams.ShowHorzGrid = 1;
     method_->SystemParams.ShowVertGrid = 1;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(1200, 700);
     page.ApplyPlotColors();
@@ -255,7 +255,7 @@ class tst_PlotFrames : public QObject {
     method_->SystemParams.Low[1] = -1;
     method_->SystemParams.High[1] = 1;
     method_->MeasureParams.ReadTime = 20;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     TSaveMapForm dialog(instrument, *method_, *measurement_, &page);
     QCOMPARE(dialog.BLowEdit->text(), QStringLiteral("-1.0"));
@@ -287,7 +287,7 @@ class tst_PlotFrames : public QObject {
     method_->SystemParams.ShowHorzGrid = 1;
     method_->SystemParams.ShowVertGrid = 1;
     method_->SystemParams.AutoDraw = 0;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.ApplyPlotColors();
     TSaveMapForm dialog(instrument, *method_, *measurement_, &page);
@@ -322,7 +322,7 @@ class tst_PlotFrames : public QObject {
     QFETCH(QList<int>, tops);
     QFETCH(int, gridTop);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSaveMapForm dialog(instrument, *method_, *measurement_);
     QLineEdit* edits[3] = {dialog.AHighEdit, dialog.BHighEdit, dialog.CHighEdit};
     QLineEdit* lows[3] = {dialog.ALowEdit, dialog.BLowEdit, dialog.CLowEdit};

@@ -72,16 +72,26 @@ class tst_RealTimeScan : public QObject {
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(kScale, QStringList{});
-    QVERIFY(sim_->Start());
+    {
+      // Objects for the Instrument Start makes; Release frees it before they go.
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      const bool started = sim_->Start();
+      sim_->Release();
+      QVERIFY(started);
+    }
   }
   void cleanupTestCase() { sim_.reset(); }
 
   void init() {
-    QVERIFY(sim_->Renew());
-    sim_->Control("clear");
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
     session_ = std::make_unique<Session>();
+    sim_->UseState(*method_, *measurement_, *session_);
+    QVERIFY(sim_->Renew());
+    sim_->Control("clear");
     presenter_ = std::make_unique<ScriptedPresenter>();
     SetPresenter(presenter_.get());
     page_ = std::make_unique<TSampleForm>(sim_->Get(), *method_, *measurement_, *session_);
@@ -106,6 +116,7 @@ class tst_RealTimeScan : public QObject {
     presenter_.reset();
     SamplePageServices() = SamplePageHooks();
     SetLinkConnectedQuery({});
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();

@@ -106,10 +106,10 @@ class tst_RepeatPrint : public QObject {
     method_->CurveCoef[0][1] = 0.5;
     method_->CurveCoef[1][1] = 2;
     lists_->Unknown("1", "U1").Measured({1, 2, 0}, {0, 0, 0});
-    RenumberAllSamples();
+    RenumberAllSamples(*measurement_);
     measurement_->CurrentSampleNo = 0;
     session_->CurrentUserInfo.SetRight(8, true);
-    frame_ = std::make_unique<TSampleFrameForm>(*method_, *measurement_, nullptr);
+    frame_ = std::make_unique<TSampleFrameForm>(*method_, *measurement_, *session_, nullptr);
     SetModalRunner({});
   }
   void cleanup() {

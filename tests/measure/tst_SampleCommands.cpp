@@ -71,7 +71,7 @@ class tst_SampleCommands : public QObject {
   void fullPlot() {
     QFETCH(bool, repeat);
     method_->MeasureParams.ReadTime = 0;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 3);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
@@ -104,7 +104,7 @@ class tst_SampleCommands : public QObject {
   void realTimeRows() {
     method_->ChannelParams.ChannelConfig = 5;  // B+C
     method_->ScanInterval = 2;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     measurement_->RealTimeScanOn = 1;
     for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
@@ -132,7 +132,7 @@ class tst_SampleCommands : public QObject {
 
   // The marker's label reads the time the bottom axis shows at that point.
   void peakLabelTimeIsTheAxisTime() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     TMyPlot* plot = page.Plot(0);
     QString axis;
@@ -144,7 +144,7 @@ class tst_SampleCommands : public QObject {
   // A full plot draws the markers (and survives the paint); below full it
   // draws none.
   void peakMarkersPaint() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(1200, 700);
     page.show();
@@ -172,7 +172,7 @@ class tst_SampleCommands : public QObject {
     PtyPair pty;
     QVERIFY(pty.Ok());
     SerialPortNames::SetMapping({{QStringLiteral("COM8"), pty.SlavePath()}});
-    Instrument instrument;  // its link on the pseudo-terminal
+    Instrument instrument(*method_, *measurement_, *session_);  // its link on the pseudo-terminal
     TVtComm32& link = instrument.Link();
     link.SetPortA(QStringLiteral("COM8"));
     QVERIFY(link.Open());
@@ -259,7 +259,7 @@ class tst_SampleCommands : public QObject {
     session_->CurrentUserInfo.SetName(QStringLiteral("analyst"));
     // The method in force came from a data file.
     method_->MeasureParams.ReadTime = 15;
-    SaveMethodSnapshot();
+    SaveMethodSnapshot(*method_);
     method_->MeasureParams.ReadTime = 40;
     method_->SystemParams.DataFileOpen = 1;
 
@@ -267,7 +267,7 @@ class tst_SampleCommands : public QObject {
     int reset = 0;
     SamplePageServices().RefreshAfterNewMeasurement = [&] { ++refreshed; };
     SamplePageServices().ResetAfterNewMeasurement = [&] { ++reset; };
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.FileHead.SetFileName(QStringLiteral("/data/run.afd"));
     page.FileHead.LoadedFlag = 1;
@@ -314,7 +314,7 @@ class tst_SampleCommands : public QObject {
   }
 
   void nothingMeasured() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     AddSampleRow(measurement_->StdBlankList, 0);
     AddSampleRow(measurement_->UnkBlankList, 1);
@@ -351,7 +351,7 @@ class tst_SampleCommands : public QObject {
     method_->MeasureParams.StdZeroRepeat = 4;
     method_->MeasureParams.StdRepeat = 3;
     method_->MeasureParams.UnkRepeat = 5;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
@@ -363,7 +363,7 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(measurement_->Run.CurrentListType, listType);
     QCOMPARE(measurement_->Run.RemeasureCount, count);
     QCOMPARE(measurement_->Run.SavedListType, 2);
-    QCOMPARE(measurement_->Run.CurrentSample, blankRemeasure ? nullptr : FindSampleByKey(key));
+    QCOMPARE(measurement_->Run.CurrentSample, blankRemeasure ? nullptr : FindSampleByKey(*measurement_, key));
   }
 
   // A sample of the sample list while the last row is an unfinished sample
@@ -373,7 +373,7 @@ class tst_SampleCommands : public QObject {
     AddSampleRow(measurement_->StdList, 0);
     AddSampleRow(measurement_->UnkList, 1);
     SAMPLE_PARAMS* blank = AddSampleRow(measurement_->UnkBlankList, 2);  // numbered last
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
@@ -399,7 +399,7 @@ class tst_SampleCommands : public QObject {
   void diluteRow() {
     ScriptedPresenter presenter;
     SAMPLE_PARAMS* row = AddSampleRow(measurement_->UnkList, 4);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     int shown = 0;
     SetModalRunner([&](QDialog& dialog) {
@@ -428,7 +428,7 @@ class tst_SampleCommands : public QObject {
     for (int r = 0; r < 20; ++r) row->Reading[1][r] = 7.0f;
     row->SD[1] = 1.0f;
     row->DataList->Add(TDoubleChannelDataList());
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     measurement_->Run.CurrentSample = row;
     for (int i = 0; i < 3; ++i) {
@@ -465,7 +465,7 @@ class tst_SampleCommands : public QObject {
     row->DataList->Add(TDoubleChannelDataList(old));
     row->Reading[0][0] = 1.0f;
     row->Reading[2][0] = 1.0f;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     measurement_->Run.CurrentSample = row;
     TDoubleChannelDataList fresh;
@@ -563,7 +563,7 @@ class tst_SampleCommands : public QObject {
     method_->ChannelParams.Element[0] = 11;
     method_->ChannelParams.Element[1] = 11;
     method_->ChannelParams.Element[2] = 3;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     QCOMPARE(page.Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Null"));
     QCOMPARE(page.Plot(1)->TopAxis()->Title(), QStringLiteral("IF"));
@@ -575,12 +575,12 @@ class tst_SampleCommands : public QObject {
   // The tiled background only for a Chinese (PRC) locale, screen-sized.
   void chineseBackground() {
     {
-      Instrument instrument;
+      Instrument instrument(*method_, *measurement_, *session_);
       TSampleForm page(instrument, *method_, *measurement_, *session_);
       QVERIFY(page.BackgroundImage()->isHidden());
     }
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(!page.BackgroundImage()->isHidden());

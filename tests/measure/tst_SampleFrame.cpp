@@ -96,7 +96,7 @@ class tst_SampleFrame : public QObject {
   int changes = 0;
 
   TSampleFrameForm* Frame() const { return page->SampleFrame(); }
-  SAMPLE_PARAMS* Key(int key) const { return FindSampleByKey(key); }
+  SAMPLE_PARAMS* Key(int key) { return FindSampleByKey(*measurement_, key); }
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
@@ -124,7 +124,7 @@ class tst_SampleFrame : public QObject {
     changes = 0;
     SamplePageServices() = SamplePageHooks();
     SamplePageServices().ResultsChanged = [this] { ++changes; };
-    instrument.emplace();
+    instrument.emplace(*method_, *measurement_, *session_);
     page = std::make_unique<TSampleForm>(*instrument, *method_, *measurement_, *session_);
     Frame()->SetColumnCount(7);
     Frame()->RepeatList->setColumnCount(4);
@@ -466,7 +466,7 @@ class tst_SampleFrame : public QObject {
   // A recalculation of a row marks the results unsaved.
   void recalcSample() {
     SetReadings(Key(kS0), {4, 6});
-    TSampleFrameForm::RecalcSample(&measurement_->UnkList, 0);
+    TSampleFrameForm::RecalcSample(*method_, &measurement_->UnkList, 0);
     QCOMPARE(Key(kS0)->IF[0], 5.0f);
     QCOMPARE(changes, 1);
   }
@@ -500,7 +500,7 @@ class tst_SampleFrame : public QObject {
     QCOMPARE(model->data(model->index(0, 1)).toString(), QStringLiteral("Rack No."));
     QCOMPARE(model->data(model->index(1, 1)).toString(), QStringLiteral("--"));
     QCOMPARE(model->data(model->index(1, 2)).toString(), QStringLiteral("--"));
-    QCOMPARE(TSampleFrameForm::GetSampleCellText(1, Key(0), 1), QString());
+    QCOMPARE(TSampleFrameForm::GetSampleCellText(*method_, *measurement_, 1, Key(0), 1), QString());
     QCOMPARE(model->data(model->index(kStd0 + 1, 1)).toString(), QStringLiteral("Rack 1"));
   }
 
@@ -527,7 +527,7 @@ class tst_SampleFrame : public QObject {
   // pale yellow, and the next row red; after the last row was measured the
   // last row is red.
   void painting() {
-    TSampleFrameForm frame(*method_, *measurement_, nullptr);
+    TSampleFrameForm frame(*method_, *measurement_, *session_, nullptr);
     frame.resize(900, 400);
     frame.SetColumnCount(7);
     frame.show();

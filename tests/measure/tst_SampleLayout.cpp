@@ -88,7 +88,7 @@ class tst_SampleLayout : public QObject {
     QFETCH(Rects, vertical);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) measurement_->LampStates[c] = inUse.contains(c) ? LampInUse : LampStopped;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(W, H);
     page.show();
@@ -129,7 +129,7 @@ class tst_SampleLayout : public QObject {
     QFETCH(QList<int>, channels);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     measurement_->LampStates[2] = LampStopped;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(W, H);
     page.show();
@@ -151,7 +151,7 @@ class tst_SampleLayout : public QObject {
   void storedExtents() {
     method_->SmpLayouts[0] = WINDOW_LAYOUT{10, 20, 50, 300, 0};
     method_->SmpLayouts[1] = WINDOW_LAYOUT{30, 40, 400, INT32_MAX, 0};
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     QCOMPARE(page.PlotFrame(0)->geometry(), QRect(10, 20, 1366 / 4, 300));
     QCOMPARE(page.PlotFrame(1)->geometry(), QRect(30, 40, 400, 768 / 4));

@@ -41,7 +41,7 @@ class tst_SamplePage : public QObject {
 
   void registersAsLiveSink() {
     {
-      Instrument instrument;
+      Instrument instrument(*method_, *measurement_, *session_);
       TSampleForm page(instrument, *method_, *measurement_, *session_);
       QCOMPARE(LivePointSink(), static_cast<ILivePointSink*>(&page));
       page.ShowLiveFlag = 1;
@@ -51,7 +51,7 @@ class tst_SamplePage : public QObject {
   }
 
   void pointsAppendAtTheirIndex() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.5f, 2.5f, 3.5f));
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(4.0f, 5.0f, 6.0f));
@@ -83,7 +83,7 @@ class tst_SamplePage : public QObject {
     QFETCH(double, minimum);
     QFETCH(double, maximum);
     method_->SystemParams.AutoDraw = 1;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     for (double v : values) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(v), 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Minimum(), minimum);
@@ -92,7 +92,7 @@ class tst_SamplePage : public QObject {
 
   void noAutoScaleDuringRealTimeScan() {
     method_->SystemParams.AutoDraw = 1;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);  // its axes clear the scan flag offline
     measurement_->RealTimeScanOn = 1;
     page.Plot(0)->LeftAxis()->SetMinMax(0, 100);
@@ -107,7 +107,7 @@ class tst_SamplePage : public QObject {
   }
   void fullTimeAxis() {
     QFETCH(bool, repeat);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 4);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
@@ -128,7 +128,7 @@ class tst_SamplePage : public QObject {
   void realTimeScanAddsRepeatRows() {
     method_->ChannelParams.ChannelConfig = 4;  // A+C
     method_->ScanInterval = 1;                 // a row every 50 points
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     measurement_->RealTimeScanOn = 1;
     for (int i = 0; i < 101; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f));
@@ -141,7 +141,7 @@ class tst_SamplePage : public QObject {
 
   void tileFollowsTheConfiguration() {
     method_->ChannelParams.ChannelConfig = 6;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     page.resize(900, 600);
     page.show();
@@ -164,7 +164,7 @@ class tst_SamplePage : public QObject {
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));  // left out of the fit
     {
-      TStdForm page(*method_, *measurement_, nullptr);
+      TStdForm page(*method_, *measurement_, *session_, nullptr);
       QCOMPARE(StdPage(), static_cast<IStdPage*>(&page));
       page.AddStandardPoint(1, 0, 120.5, 2.0);
       page.AddStandardPoint(1, 1, 300.0, 4.0);
@@ -196,7 +196,7 @@ class tst_SamplePage : public QObject {
   void standardsFramesKeepTheirPlaces() {
     method_->StdLayouts[0] = WINDOW_LAYOUT{15, 25, 0, 0, 1};
     method_->StdLayouts[1] = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 0};
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     QCOMPARE(page.Frame(0)->pos(), QPoint(15, 25));
     QCOMPARE(page.Frame(0)->Mode, uint8_t(1));
     QVERIFY(page.Frame(1)->x() >= 0 && page.Frame(1)->x() < 10000);  // no stored place

@@ -34,7 +34,7 @@ class tst_SamplePageRun : public QObject {
   void startThroughHooks() {
     ScriptedPresenter presenter;
     AddSampleRow(measurement_->StdList, -1, false);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_);
     QStringList calls;
     SamplePageHooks& hooks = SamplePageServices();

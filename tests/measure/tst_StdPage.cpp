@@ -36,7 +36,8 @@ namespace {
 
 // Standards of channel A with the given (concentration, IF), measured,
 // numbered in table order; the sample lists after them numbered too.
-void AddStandards(SampleListsBuilder& lists, const QList<QPair<float, float>>& points, bool measured = true) {
+void AddStandards(Measurement& measurement, SampleListsBuilder& lists, const QList<QPair<float, float>>& points,
+                  bool measured = true) {
   int i = 0;
   for (const auto& [conc, signal] : points) {
     auto s = lists.Standard(QStringLiteral("Std.%1").arg(i), QStringLiteral("STD - %1").arg(i));
@@ -44,7 +45,7 @@ void AddStandards(SampleListsBuilder& lists, const QList<QPair<float, float>>& p
     s->Measured = measured ? 1 : 0;
     ++i;
   }
-  RenumberAllSamples();
+  RenumberAllSamples(measurement);
 }
 
 void Select(TStdFrameForm* frame, int row) {
@@ -100,7 +101,7 @@ class tst_StdPage : public QObject {
     QFETCH(QString, shown);
     SampleListsBuilder lists;
     lists.Channels(4, 2, 3, 8).StdUnits(1, 0, 3);
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.ShowChannels();  // A+C first
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.ShowChannels();
@@ -117,7 +118,7 @@ class tst_StdPage : public QObject {
   void symbolAndCaptionsReadableOnThePage() {
     SampleListsBuilder lists;
     lists.Channels(6, 2, 8, 6);
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.resize(900, 900);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -141,7 +142,7 @@ class tst_StdPage : public QObject {
   void verticalLeavesNoGapForHiddenFrames() {
     SampleListsBuilder lists;
     lists.Channels(5, 2, 3, 8);  // B+C
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.resize(1000, 800);
     page.ShowChannels();
     page.ArrangeVertical();
@@ -158,7 +159,7 @@ class tst_StdPage : public QObject {
   void cascadeStepsBySixteenthsOfTheScreen() {
     SampleListsBuilder lists;
     lists.Channels(6, 2, 3, 8);
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.ShowChannels();
     page.CascadeWindows();
     QCOMPARE(page.Frame(0)->pos(), QPoint(0, 0));
@@ -174,7 +175,7 @@ class tst_StdPage : public QObject {
   void tileWrapsAtTheScrollBoxWidth() {
     SampleListsBuilder lists;
     lists.Channels(6, 2, 3, 8);
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.ShowChannels();
     const int w = page.Frame(0)->width();
     const int h = page.Frame(0)->height();
@@ -194,7 +195,7 @@ class tst_StdPage : public QObject {
 
   void framesComeBackWhereTheyWereLeft() {
     method_->StdLayouts[1] = WINDOW_LAYOUT{40, 50, 0, 0, 1};
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     QCOMPARE(page.Frame(1)->pos(), QPoint(40, 50));
     QCOMPARE(page.Frame(1)->Mode, uint8_t(1));
     QVERIFY(!page.Frame(1)->ListView->isHidden());
@@ -207,7 +208,7 @@ class tst_StdPage : public QObject {
   }
 
   void aPressOnTheCaptionsMovesTheFrame() {
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.resize(1200, 900);
     page.show();
     TStdFrameForm* frame = page.Frame(0);
@@ -222,10 +223,10 @@ class tst_StdPage : public QObject {
   void drawingFollowsTheFit() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
-    AddStandards(lists, {{0, 5}, {1, 105}, {2, 205}, {4, 405}});
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    AddStandards(*measurement_, lists, {{0, 5}, {1, 105}, {2, 205}, {4, 405}});
     measurement_->StdDeleteList.GetItems(3)->Value = 1;  // the last left out
-    FitCalibration();
+    FitCalibration(*method_, *measurement_);
     TStdFrameForm* frame = page.Frame(0);
     // The signal axis up to the last standard in the fit; the
     // concentration axis over every standard.
@@ -243,7 +244,7 @@ class tst_StdPage : public QObject {
     QVERIFY(!frame->EquationLabel->text().isEmpty());
 
     method_->CurveType[0] = 2;
-    FitCalibration();
+    FitCalibration(*method_, *measurement_);
     QVERIFY(frame->CurveSeries->Count() >= 99 && frame->CurveSeries->Count() <= 101);
     QCOMPARE(frame->EquationList->currentIndex(), 2);
     QCOMPARE(frame->CurveSeries->GetYV(0), 0.0);
@@ -253,9 +254,9 @@ class tst_StdPage : public QObject {
   void exclusionKeepsTwoStandardsInTheFit() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
-    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}});
-    FitCalibration();
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}});
+    FitCalibration(*method_, *measurement_);
     TStdFrameForm* frame = page.Frame(0);
     frame->ListView->clearSelection();
     frame->ListView->setCurrentItem(nullptr);
@@ -285,12 +286,12 @@ class tst_StdPage : public QObject {
   void exclusionRecomputesTheSamplesFromTheirSignals() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
-    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
     lists.SampleBlank("0", "B1").Measured({2, 0, 0}, {0, 0, 0});
     lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
-    RenumberAllSamples();
-    FitCalibration();
+    RenumberAllSamples(*measurement_);
+    FitCalibration(*method_, *measurement_);
     TStdFrameForm* frame = page.Frame(0);
     Select(frame, 3);
     frame->DoFitItemClick();  // the bent top standard out: C = IF / 10
@@ -301,15 +302,15 @@ class tst_StdPage : public QObject {
   // The sample page's table on the same measurement follows a refit made on
   // the standards page without a repaint of its own.
   void refitShowsInTheSampleTable() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm samplePage(instrument, *method_, *measurement_, *session_);
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
-    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
     lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
-    RenumberAllSamples();
-    FitCalibration();
+    RenumberAllSamples(*measurement_);
+    FitCalibration(*method_, *measurement_);
     const QAbstractItemModel* table = samplePage.SampleFrame()->Grid->model();
     QCOMPARE(table->rowCount(), 1);  // nothing has asked it to follow the lists yet
     TStdFrameForm* frame = page.Frame(0);
@@ -321,13 +322,13 @@ class tst_StdPage : public QObject {
   void deletingTheFirstStandardKeepsTheOthersFlags() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
-    AddStandards(lists, {{1, 10}, {2, 20}, {4, 40}, {8, 80}});
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 80}});
     lists.Unknown("0", "U1");
-    RenumberAllSamples();
+    RenumberAllSamples(*measurement_);
     measurement_->StdDeleteList.GetItems(2)->Value = 1;
     measurement_->CurrentSampleNo = 4;  // the sample is next
-    FitCalibration();
+    FitCalibration(*method_, *measurement_);
     TStdFrameForm* frame = page.Frame(0);
     QVERIFY(PopupEnabled(frame, 0));
     frame->DeleteItemClick();
@@ -340,15 +341,15 @@ class tst_StdPage : public QObject {
     QCOMPARE(measurement_->StdList.GetItems(0)->SeqNo, 0);
     QCOMPARE(measurement_->UnkList.GetItems(0)->SeqNo, 3);
     // The sample stays the row measured next.
-    QCOMPARE(FindSampleByKey(measurement_->CurrentSampleNo), measurement_->UnkList.GetItems(0));
+    QCOMPARE(FindSampleByKey(*measurement_, measurement_->CurrentSampleNo), measurement_->UnkList.GetItems(0));
     QCOMPARE(frame->ListView->topLevelItemCount(), 3);
   }
 
   void equationChangeBeforeAnyMeasuredStandardStoresNothing() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
-    AddStandards(lists, {{1, 10}, {2, 20}}, false);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    AddStandards(*measurement_, lists, {{1, 10}, {2, 20}}, false);
     lists.Unknown("0", "U1").If({30, 0, 0}).Conc({9, 0, 0});
     page.Frame(0)->EquationList->setCurrentIndex(2);
     QCOMPARE(method_->CurveType[0], 0);
@@ -359,21 +360,21 @@ class tst_StdPage : public QObject {
   void equationChangeRefitsAndRecomputesTheSamples() {
     SampleListsBuilder lists;
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, nullptr);
     // IF = C^2 + 10 C over four standards: exact for the quadratic.
-    AddStandards(lists, {{0, 0}, {1, 11}, {2, 24}, {4, 56}});
+    AddStandards(*measurement_, lists, {{0, 0}, {1, 11}, {2, 24}, {4, 56}});
     lists.SampleBlank("0", "B1").Measured({11, 0, 0}, {0, 0, 0});
     // The stored signal already holds the sample-blank deduction.
     lists.Unknown("0", "U1").Measured({24, 0, 0}, {0, 0, 0});
-    RenumberAllSamples();
-    FitCalibration();
+    RenumberAllSamples(*measurement_);
+    FitCalibration(*method_, *measurement_);
     page.Frame(0)->EquationList->setCurrentIndex(2);
     QCOMPARE(method_->CurveType[0], 2);
     QCOMPARE(page.Frame(0)->CurveSeries->Count() > 2, true);
     // C(IF) for the quadratic through the standards, without the blanks'
     // concentration taken off a second time.
-    QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - EvalCurve(0, 24)) < 1e-5);
-    QVERIFY(std::fabs(measurement_->UnkBlankList.GetItems(0)->Conc[0] - EvalCurve(0, 11)) < 1e-5);
+    QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - EvalCurve(*method_, 0, 24)) < 1e-5);
+    QVERIFY(std::fabs(measurement_->UnkBlankList.GetItems(0)->Conc[0] - EvalCurve(*method_, 0, 11)) < 1e-5);
     QVERIFY(std::fabs(measurement_->UnkList.GetItems(0)->Conc[0] - 2.0f) < 0.05f);
   }
 };

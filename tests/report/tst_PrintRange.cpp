@@ -65,8 +65,8 @@ class tst_PrintRange : public QObject {
     lists.Unknown("3", "c");
     lists.Unknown("1", "a");
     lists.Unknown("2", "b");
-    Instrument instrument;
     Session session;
+    Instrument instrument(method, measurement, session);
     TKVReportForm form(instrument, method, measurement, session);
     form.PrintRangeList = {"garbage"};
     method.PrintParams.ReportRangeStyle = 0;

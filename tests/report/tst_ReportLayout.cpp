@@ -472,7 +472,7 @@ class tst_ReportLayout : public QObject {
     if (!curves) return;
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
-    QVERIFY(SaveSettings());
+    QVERIFY(SaveSettings(*method_, *measurement_));
     IniFile ini;
     QVERIFY(ini.Load(IniFileName()));
     QCOMPARE(ini.ReadString("Print", "CData_Print", "?"), QString("0"));

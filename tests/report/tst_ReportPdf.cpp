@@ -92,8 +92,8 @@ class tst_ReportPdf : public QObject {
     method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
     method.PrintParams.ReportRangeStyle = 0;
     method.SystemParams.LastUser = "Alice";
-    Instrument instrument;
     Session session;
+    Instrument instrument(method, measurement, session);
     TKVReportForm form(instrument, method, measurement, session);
     QPrinter& printer = ApplicationPrinter();
 
@@ -167,8 +167,8 @@ class tst_ReportPdf : public QObject {
           .Sd({12.34f + f, 5.67f + f, 0.89f + f})
           .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
     }
-    Instrument instrument;
     Session session;
+    Instrument instrument(method, measurement, session);
     TKVReportForm form(instrument, method, measurement, session);
     form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = true;
     QPrinter& printer = ApplicationPrinter();

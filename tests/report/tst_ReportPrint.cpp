@@ -69,7 +69,7 @@ class tst_ReportPrint : public QObject {
   // fresh PDF; the texts of its pages.
   QStringList PrintBySingleChannel(const ReportPrintRun& run = {}) {
     QFile::remove(pdf_);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QPrinter& printer = ApplicationPrinter();
     form.PrintRun() = run;
@@ -129,7 +129,7 @@ class tst_ReportPrint : public QObject {
     const int shown = static_cast<int>(tops.size()) - static_cast<int>(tops.count(-1));
     uint8_t* flags[3] = {&method_->PrintParams.AData_Print, &method_->PrintParams.BData_Print, &method_->PrintParams.CData_Print};
     for (int ch = 0; ch < 3; ++ch) *flags[ch] = shown > 1 && tops[ch] >= 0 ? 1 : 0;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ReportPrintRun run;
     TKVReportPrintFrameForm panel(instrument, *method_, *session_, run);
     QCOMPARE(panel.size(), QSize(435, 246));
@@ -167,7 +167,7 @@ class tst_ReportPrint : public QObject {
     ReportPrintRun run;
     run.ReportPrintSD = run.ReportPrintRSD = true;
     {
-      Instrument instrument;
+      Instrument instrument(*method_, *measurement_, *session_);
       TKVReportPrintFrameForm panel(instrument, *method_, *session_, run);
       // The report covers standards and samples, never blanks.
       QCOMPARE(method_->PrintParams.Std_Print, uint8_t(1));
@@ -202,7 +202,7 @@ class tst_ReportPrint : public QObject {
       QVERIFY(panel.AllBtn->isChecked() && !panel.IsRangeMode() && !panel.RangeEdit->isEnabled());
     }
     // The next opening starts SD and RSD unticked again.
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TKVReportPrintFrameForm again(instrument, *method_, *session_, run);
     QVERIFY(!again.SDCheckBox->isChecked() && !run.ReportPrintSD && !run.ReportPrintRSD);
     QVERIFY(again.SelfCheckBox->isChecked());
@@ -212,7 +212,7 @@ class tst_ReportPrint : public QObject {
   // each check box and radio button is at least as wide as its text asks
   // and stays inside its group box.
   void panelCaptionsFit() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ReportPrintRun run;
     TKVReportPrintFrameForm panel(instrument, *method_, *session_, run);
     int checked = 0;
@@ -235,7 +235,7 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     method_->PrintParams.Info_Print = 1;
     ScriptedPresenter presenter;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QStringList seen;
     int runs = 0;
@@ -277,7 +277,7 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     PrintFailureProbe probe;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TKVReportForm form(instrument, *method_, *measurement_, *session_);
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
@@ -306,7 +306,7 @@ class tst_ReportPrint : public QObject {
     lists.Channels(0, 2);
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QList<float> scales;
     QStringList shown;
@@ -335,7 +335,7 @@ class tst_ReportPrint : public QObject {
     lists.Channels(0, 2);
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TKVReportForm form(instrument, *method_, *measurement_, *session_);
     QStringList shown;
     int pages = 0;

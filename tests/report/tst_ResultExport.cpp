@@ -400,7 +400,7 @@ class ResultExportTest : public QObject {
   void exportCommandAsksForNameAndFormat() {
     ExportFixture f;
     FirstCase(f.lists);
-    Instrument instrument;
+    Instrument instrument(f.method, f.measurement, f.session);
     TKVReportForm form(instrument, f.method, f.measurement, f.session);
     // Word chosen with ".txt" typed: a word-processor file named .odt.
     f.presenter.QueueSaveFile(f.Path("results.txt"), 1);
@@ -433,7 +433,7 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     f.session.CurrentUserInfo.SetRight(7, false);
-    Instrument instrument;
+    Instrument instrument(f.method, f.measurement, f.session);
     TKVReportForm form(instrument, f.method, f.measurement, f.session);
     f.presenter.QueueSaveFile(f.Path("results"), 3);
     form.ExportDataBtnClick();

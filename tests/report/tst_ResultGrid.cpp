@@ -28,10 +28,11 @@ QColor ButtonFace() { return QGuiApplication::palette().color(QPalette::Button);
 
 // The page, shown, with its grid painted once.
 struct Page {
-  Instrument instrument;
   Session session;
+  Instrument instrument;
   TKVReportForm form;
-  Page(Method& method, Measurement& measurement) : form(instrument, method, measurement, session) {
+  Page(Method& method, Measurement& measurement)
+      : instrument(method, measurement, session), form(instrument, method, measurement, session) {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
   }

@@ -73,7 +73,7 @@ struct UploadFixture {
   QString file = lab.File();
   ButtonWatchingPresenter presenter;
   SampleListsBuilder lists{method, measurement};
-  Instrument instrument;
+  Instrument instrument{method, measurement, session};
   TKVReportForm form{instrument, method, measurement, session};
 
   ~UploadFixture() {

@@ -73,7 +73,7 @@ void GapCase(SampleExportFixture& f) {
   l.Unknown("2", "U2").Measured({20}, {2});
   l.Unknown("3", "U3").Measured({30}, {3});
   l.Unknown("4", "U4").Measured({40}, {4});
-  RenumberAllSamples();
+  RenumberAllSamples(f.measurement);
   f.measurement.UnkList.GetItems(2)->SeqNo = 3;
   f.measurement.UnkList.GetItems(3)->SeqNo = 4;
   f.measurement.UnkList.GetItems(1)->SeqNo = 1;
@@ -87,7 +87,7 @@ void PlainCase(SampleExportFixture& f, int config, int count) {
   l.Channels(config, 2, 3, 8).StdUnits(1, 0, 2);
   for (int i = 0; i < count; ++i)
     l.Unknown(QString::number(i + 1), QStringLiteral("S%1").arg(i)).Measured({1.0f + i, 2.0f + i, 3.0f + i}, {0.5f, 0.25f, 0.125f});
-  RenumberAllSamples();
+  RenumberAllSamples(f.measurement);
   f.measurement.CurrentSampleNo = count - 1;
 }
 
@@ -279,7 +279,7 @@ class SampleTableExportTest : public QObject {
     f.presenter.QueueSaveFile(f.Path("again"), 3);
     ExportSampleTableCommand(f.method, f.measurement, f.session);
     ExportSampleTableCommand(f.method, f.measurement, f.session);  // cancelled: nothing
-    Instrument instrument;
+    Instrument instrument(f.method, f.measurement, f.session);
     TKVReportForm report(instrument, f.method, f.measurement, f.session);
     report.ExportDataBtnClick();  // cancelled
     const QList<FileDialogRequest> requests = f.presenter.FileRequests();

@@ -18,6 +18,7 @@
 #include "../support/SimInstrument.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "service/TSelfForm.h"
 
 class SelfFormFixture {
@@ -31,6 +32,7 @@ class SelfFormFixture {
   explicit SelfFormFixture(double scale, Time time = Scaled)
       : sim(scale, {QStringLiteral("--no-stream"),
                     time == Skipping ? QStringLiteral("--readback-ms=0") : QStringLiteral("--readback-ms=1000")}) {
+    sim.UseState(method, measurement, session);
     if (time == Skipping) clock.emplace();
   }
 
@@ -100,6 +102,7 @@ class SelfFormFixture {
   // Fresh per fixture; made before and gone after the simulator.
   Method method;
   Measurement measurement;
+  Session session;
   SimInstrument sim;
   std::optional<ProgramClock> clock;  // ends before the simulator
   // Called on the GUI thread after each skip of program time (Skipping).

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Session.h"
 #include "service/TSampleDebug.h"
 #include "support/ModalPresenter.h"
@@ -25,6 +27,8 @@ class tst_SampleDebug : public QObject {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
+  std::unique_ptr<Method> method_;
+  std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;  // fresh per case, made before its Instrument
 
   // The simulator's state line.
@@ -39,12 +43,23 @@ class tst_SampleDebug : public QObject {
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
-    QVERIFY(sim_->Start());
-    sim_->Release();
+    {
+      // Objects for the Instrument Start makes; Release frees it before they go.
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      const bool started = sim_->Start();
+      sim_->Release();
+      QVERIFY(started);
+    }
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    method_ = std::make_unique<Method>();
+    measurement_ = std::make_unique<Measurement>();
     session_ = std::make_unique<Session>();
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
@@ -52,6 +67,8 @@ class tst_SampleDebug : public QObject {
   void cleanup() {
     sim_->Release();
     session_.reset();
+    measurement_.reset();
+    method_.reset();
   }
 
   void buttonsSendTheirFrames_data() {

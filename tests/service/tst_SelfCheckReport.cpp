@@ -21,6 +21,7 @@
 #include "../support/ScriptedPresenter.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 #include "link/Instrument.h"
@@ -114,14 +115,16 @@ class tst_SelfCheckReport : public QObject {
     QDir().mkpath(DataFolder());
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
   }
   void cleanup() {
+    session_.reset();
     measurement_.reset();
     method_.reset();
   }
 
   void nothingTicked() {
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     ToReportPage(form);
     Refresh("report-nothing.txt", form.ReportBytes());
@@ -133,7 +136,7 @@ class tst_SelfCheckReport : public QObject {
   }
 
   void everythingFilled() {
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     FillScripted(form);
     ToReportPage(form);
@@ -144,7 +147,7 @@ class tst_SelfCheckReport : public QObject {
   }
 
   void rebuiltOnEnteringThePage() {
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     ToReportPage(form);
     QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Abnormal")));
@@ -156,7 +159,7 @@ class tst_SelfCheckReport : public QObject {
 
   void saveAsTxt() {
     ScriptedPresenter presenter;
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     form.show();
     measurement_->KeepAlivePaused = 1;
@@ -177,7 +180,7 @@ class tst_SelfCheckReport : public QObject {
 
   void cancelKeepsThePage() {
     ScriptedPresenter presenter;
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     form.show();
     ToReportPage(form);
@@ -201,7 +204,7 @@ class tst_SelfCheckReport : public QObject {
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write("old report");
     }
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     form.show();
     ToReportPage(form);
@@ -229,6 +232,7 @@ class tst_SelfCheckReport : public QObject {
   // Fresh per case.
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
 };
 
 QTEST_MAIN(tst_SelfCheckReport)

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/Session.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "link/TVtComm32.h"
@@ -28,17 +29,28 @@ class tst_ServiceTools : public QObject {
   // Fresh per case, made before and freed after the case's Instrument.
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
 
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
-    QVERIFY(sim_->Start());
-    sim_->Release();
+    {
+      // Objects for the Instrument Start makes; Release frees it before they go.
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      const bool started = sim_->Start();
+      sim_->Release();
+      QVERIFY(started);
+    }
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
@@ -46,6 +58,7 @@ class tst_ServiceTools : public QObject {
   }
   void cleanup() {
     sim_->Release();
+    session_.reset();
     measurement_.reset();
     method_.reset();
   }

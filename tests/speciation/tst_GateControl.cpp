@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/Session.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "speciation/TGateControlForm.h"
@@ -40,6 +41,7 @@ class tst_GateControl : public QObject {
   // Fresh per case, made before and freed after the case's Instrument.
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
 
   // (valve, state) of every valve frame (module 40, command 3) received.
   QList<QPair<int, int>> ValveFrames() {
@@ -64,20 +66,31 @@ class tst_GateControl : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
-    QVERIFY(sim_->Start());
-    sim_->Release();
+    {
+      // Objects for the Instrument Start makes; Release frees it before they go.
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      const bool started = sim_->Start();
+      sim_->Release();
+      QVERIFY(started);
+    }
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     presenter_->Clear();
     sim_->ClearFrames();
   }
   void cleanup() {
     sim_->Release();
+    session_.reset();
     measurement_.reset();
     method_.reset();
   }

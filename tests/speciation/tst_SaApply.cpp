@@ -20,6 +20,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
+#include "core/Session.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Settings.h"
@@ -66,6 +67,7 @@ class tst_SaApply : public QObject {
   // Fresh per case, made before and freed after the case's Instrument.
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
   std::unique_ptr<TSaParamForm> form_;
   int axisResets_ = 0;
   QList<bool> pressurePanel_;
@@ -112,8 +114,16 @@ class tst_SaApply : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
-    QVERIFY(sim_->Start());
-    sim_->Release();
+    {
+      // Objects for the Instrument Start makes; Release frees it before they go.
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      const bool started = sim_->Start();
+      sim_->Release();
+      QVERIFY(started);
+    }
     SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
     SpeciationServices().ShowPumpPressurePanel = [this](bool on) { pressurePanel_ << on; };
   }
@@ -126,7 +136,9 @@ class tst_SaApply : public QObject {
   void init() {
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     axisResets_ = 0;
@@ -136,6 +148,7 @@ class tst_SaApply : public QObject {
   void cleanup() {
     form_.reset();
     sim_->Release();
+    session_.reset();
     measurement_.reset();
     method_.reset();
   }
@@ -412,7 +425,7 @@ class tst_SaApply : public QObject {
     method_->MeasureParams.ReadTime = 15;
     method_->FilterParams.Filter = 0.05;
     for (int c = 0; c < 3; ++c) method_->LampParams.MainCurrent[c] = method_->LampParams.AuxCurrent[c] = 40;
-    QVERIFY(SaveSettings());
+    QVERIFY(SaveSettings(*method_, *measurement_));
     const QByteArray before = ReadAll(IniFileName());
     sim_->ClearFrames();
 
@@ -437,7 +450,7 @@ class tst_SaApply : public QObject {
     QVERIFY(currentsInForce);
     QVERIFY(sim_->AllFrames().isEmpty());
     QVERIFY(presenter_->Texts().isEmpty());
-    QVERIFY(SaveSettings());
+    QVERIFY(SaveSettings(*method_, *measurement_));
     QCOMPARE(ReadAll(IniFileName()), before);
     QCOMPARE(int(method_->MeasureParams.ReadTime), 15);
     QCOMPARE(method_->FilterParams.Filter.load(), 0.05);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "foundation/Clock.h"
+#include "core/Session.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/IMainWindowPanels.h"
@@ -47,6 +48,7 @@ class tst_SaLampSettings : public QObject {
   // Fresh per case, made before and freed after the case's Instrument.
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
   RecordingPanels panels_;
   std::unique_ptr<TSaParamForm> form_;
   std::function<int(QDialog&)> modal_;
@@ -67,8 +69,16 @@ class tst_SaLampSettings : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampSettingsScale);
-    QVERIFY(sim_->Start());
-    sim_->Release();
+    {
+      // Objects for the Instrument Start makes; Release frees it before they go.
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      const bool started = sim_->Start();
+      sim_->Release();
+      QVERIFY(started);
+    }
     SetMainWindowPanels(&panels_);
     SpeciationServices().TileSampleWindows = [this] { ++tiles_; };
     SetModalRunner([this](QDialog& d) { return modal_ ? modal_(d) : int(QDialog::Rejected); });
@@ -83,7 +93,9 @@ class tst_SaLampSettings : public QObject {
   void init() {
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
+    session_ = std::make_unique<Session>();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     panels_ = RecordingPanels();
@@ -95,6 +107,7 @@ class tst_SaLampSettings : public QObject {
   void cleanup() {
     form_.reset();
     sim_->Release();
+    session_.reset();
     measurement_.reset();
     method_.reset();
   }

@@ -17,6 +17,7 @@
 
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ModalPresenter.h"
@@ -49,6 +50,7 @@ class tst_SaPumpTab : public QObject {
   // Fresh per case, made before and freed after the case's Instrument.
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
+  std::unique_ptr<Session> session_;
   std::unique_ptr<Instrument> instrument_;  // fresh per case, not connected
   std::unique_ptr<TSaParamForm> form_;
 
@@ -78,12 +80,14 @@ class tst_SaPumpTab : public QObject {
   void init() {
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
-    instrument_ = std::make_unique<Instrument>();
+    session_ = std::make_unique<Session>();
+    instrument_ = std::make_unique<Instrument>(*method_, *measurement_, *session_);
     presenter_->Clear();
   }
   void cleanup() {
     form_.reset();
     instrument_.reset();
+    session_.reset();
     measurement_.reset();
     method_.reset();
   }

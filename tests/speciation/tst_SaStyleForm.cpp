@@ -12,6 +12,7 @@
 
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "link/Instrument.h"
 #include "speciation/TSaParamForm.h"
 #include "speciation/TSaStyleForm.h"
@@ -152,7 +153,8 @@ class tst_SaStyleForm : public QObject {
     method.GradientParams.Time[1] = 10;
     method.GradientParams.CurveStyle[0] = 3;
     method.GradientParams.CurveStyle[1] = 1;
-    Instrument instrument;  // not connected
+    Session session;
+    Instrument instrument(method, measurement, session);  // not connected
     TSaParamForm form(instrument, method, measurement, nullptr);
     form.SetGridCell(2, 1, QStringLiteral("60"));
     form.SetGridCell(3, 1, QStringLiteral("40"));
