@@ -8,7 +8,7 @@
 // before "Standard conc." is left, and loads method files ("Loading Method").
 //
 // The form is built in TSetupFormLayout.cpp; the behaviour is here and in
-// TSetupForm.cpp.
+// TSetupForm.cpp.  The flow-circuit tab is its own class, TSetupFlowTab.
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -23,6 +23,7 @@ class Measurement;
 class Method;
 class Session;
 class TScanForm;
+class TSetupFlowTab;
 
 class QCheckBox;
 class QComboBox;
@@ -222,22 +223,9 @@ class TSetupForm : public QWidget {
   void BindServiceControls();
   // True for a furnace height the instrument takes: 0..22 mm.
   static bool IsFurnaceHeightValid(long long height);
-  // Motor speed of the flow motor chosen; false on an empty or bad text and
-  // when the frame could not be sent (a missing reply still gives true).
-  bool ApplyMotorSpeed();
   // Sends HeightEdit's height, adjusts the furnace and reads the height
   // back into HeightEdit; false when the height is refused or a step fails.
   bool ApplyFurnaceHeight();
-  void FlowPathButtonClick();
-  void MicRzButtonClick();
-  void MicAppRzButtonClick();
-  void SetMVRzButtonClick();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void StopButtonClick();
-  void Button7Click();
-  void btnSXLClick();
   void btnAirWriteClick();
   void StoInitButtonClick();
   void HeightButtonClick();
@@ -257,9 +245,6 @@ class TSetupForm : public QWidget {
   void CLampBtnClick() { LampInfoButtonClick(3); }
   // Writes every item of the channel chosen in cbLampCh.
   void btnLampWriteClick();
-  // Steps the furnace height motor was moved since the last zero-point
-  // send (anticlockwise counts up).
-  int32_t FurnaceZeroSteps = 0;
 
   // ---- Controls ----
   QScrollArea* ScrollBox1 = nullptr;
@@ -270,7 +255,7 @@ class TSetupForm : public QWidget {
   QWidget* MeasureTabSheet = nullptr;
   QWidget* ConcSheet = nullptr;
   QWidget* UnkSampleTabSheet = nullptr;
-  QWidget* FlowTabSheet = nullptr;
+  QWidget* FlowTabSheet = nullptr;  // the flow-circuit tab, FlowCircuitTab()
   QWidget* SamplerTabSheet = nullptr;
 
   // Button group below the tabs.
@@ -423,38 +408,6 @@ class TSetupForm : public QWidget {
   QComboBox* ZoneComboBox = nullptr;
   QComboBox* TrayComboBox = nullptr;
 
-  // Tab 4: flow circuit service controls.
-  QGroupBox* MotorSpeedGroupBox = nullptr;
-  QRadioButton* ConRadioButton = nullptr;
-  QRadioButton* MicRadioButton = nullptr;
-  QRadioButton* HigRadioButton = nullptr;
-  QRadioButton* MagRadioButton = nullptr;
-  QRadioButton* ForewardRadioButton = nullptr;
-  QRadioButton* InversionRadioButton = nullptr;
-  QLineEdit* RevolvingSpeedEdit = nullptr;
-  QPushButton* FlowPathButton = nullptr;
-  QGroupBox* MotorStepGroupBox = nullptr;
-  QRadioButton* ConRzRadioButton = nullptr;
-  QRadioButton* MicRzRadioButton = nullptr;
-  QRadioButton* HigRzRadioButton = nullptr;
-  QRadioButton* CloRzRadioButton = nullptr;
-  QRadioButton* AnCloRzRadioButton = nullptr;
-  QLineEdit* SpeedRzEdit = nullptr;
-  QPushButton* MicRzButton = nullptr;
-  QPushButton* MicAppRzButton = nullptr;
-  QGroupBox* ValveGroupBox = nullptr;
-  std::array<QRadioButton*, 11> OpenButtons{};   // OpenButton_1 .. OpenButton_11
-  std::array<QRadioButton*, 11> CloseButtons{};  // CloseButton_1 .. CloseButton_11
-  QPushButton* SetMVRzButton = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* StopButton = nullptr;
-  QPushButton* Button7 = nullptr;
-  QGroupBox* WashVolumeGroupBox = nullptr;
-  QLineEdit* edtSXL = nullptr;
-  QPushButton* btnSXL = nullptr;
-
   // Tab 5: gas flow calibration and lamp information write.
   QGroupBox* GasFlowGroupBox = nullptr;
   QRadioButton* rbAir1 = nullptr;
@@ -496,6 +449,9 @@ class TSetupForm : public QWidget {
   QLineEdit* PushTimeEdit = nullptr;
   QLineEdit* AutoSaveEdit = nullptr;
 
+  // Tab 4: the flow-circuit service controls.
+  TSetupFlowTab& FlowCircuitTab() { return *flowTab_; }
+
   // The twelve group boxes that are locked and unlocked together.
   std::array<QGroupBox*, 12> LockableGroupBoxes() const;
 
@@ -515,7 +471,6 @@ class TSetupForm : public QWidget {
   QWidget* BuildMeasureTab();
   QWidget* BuildConcTab();
   QWidget* BuildUnkSampleTab();
-  QWidget* BuildFlowTab();
   QWidget* BuildSamplerTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
@@ -724,6 +679,7 @@ class TSetupForm : public QWidget {
   int unkSelBottom_ = -1;
   int unkSelColumn_ = -1;
 
+  TSetupFlowTab* flowTab_ = nullptr;
   Instrument& instrument_;
   ISetupPageHost defaultHost_;
   ISetupPageHost* host_;
