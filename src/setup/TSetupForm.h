@@ -8,7 +8,8 @@
 // before "Standard conc." is left, and loads method files ("Loading Method").
 //
 // The form is built in TSetupFormLayout.cpp; the behaviour is here and in
-// TSetupForm.cpp.  The flow-circuit tab is its own class, TSetupFlowTab.
+// TSetupForm.cpp.  The flow-circuit and the information tabs are classes of
+// their own, TSetupFlowTab and TSetupInfoTab.
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@ class Method;
 class Session;
 class TScanForm;
 class TSetupFlowTab;
+class TSetupInfoTab;
 
 class QCheckBox;
 class QComboBox;
@@ -219,14 +221,14 @@ class TSetupForm : public QWidget {
   // ---- Service controls and lamp information (TSetupFormService.cpp,
   // TSetupFormLampInfo.cpp) ----
   // Binds the buttons of the service controls, the furnace height group,
-  // the reference-light group and the lamp information (constructor).
+  // the reference-light group and the lamp information buttons
+  // (constructor).
   void BindServiceControls();
   // True for a furnace height the instrument takes: 0..22 mm.
   static bool IsFurnaceHeightValid(long long height);
   // Sends HeightEdit's height, adjusts the furnace and reads the height
   // back into HeightEdit; false when the height is refused or a step fails.
   bool ApplyFurnaceHeight();
-  void btnAirWriteClick();
   void StoInitButtonClick();
   void HeightButtonClick();
   // Reference light automatic adjustment of channel A, B, C.
@@ -243,8 +245,6 @@ class TSetupForm : public QWidget {
   void ALampBtnClick() { LampInfoButtonClick(1); }
   void BLampBtnClick() { LampInfoButtonClick(2); }
   void CLampBtnClick() { LampInfoButtonClick(3); }
-  // Writes every item of the channel chosen in cbLampCh.
-  void btnLampWriteClick();
 
   // ---- Controls ----
   QScrollArea* ScrollBox1 = nullptr;
@@ -256,7 +256,7 @@ class TSetupForm : public QWidget {
   QWidget* ConcSheet = nullptr;
   QWidget* UnkSampleTabSheet = nullptr;
   QWidget* FlowTabSheet = nullptr;  // the flow-circuit tab, FlowCircuitTab()
-  QWidget* SamplerTabSheet = nullptr;
+  QWidget* SamplerTabSheet = nullptr;  // the information tab, InformationTab()
 
   // Button group below the tabs.
   QGroupBox* RzGroupBox6 = nullptr;
@@ -408,28 +408,6 @@ class TSetupForm : public QWidget {
   QComboBox* ZoneComboBox = nullptr;
   QComboBox* TrayComboBox = nullptr;
 
-  // Tab 5: gas flow calibration and lamp information write.
-  QGroupBox* GasFlowGroupBox = nullptr;
-  QRadioButton* rbAir1 = nullptr;
-  QRadioButton* rbAir2 = nullptr;
-  QLineEdit* txtValueStart = nullptr;
-  QLineEdit* txtValueEnd = nullptr;
-  QPushButton* btnAirWrite = nullptr;
-  QGroupBox* LampWriteGroupBox = nullptr;
-  QComboBox* cbLampCh = nullptr;
-  QGroupBox* LampInfoGroupBox = nullptr;
-  QLineEdit* txtLampID1 = nullptr;
-  QLineEdit* txtLampID2 = nullptr;
-  QLineEdit* txtLampID3 = nullptr;
-  QComboBox* cbLampName = nullptr;
-  QDateEdit* tmDate = nullptr;
-  QLineEdit* txtLampA = nullptr;
-  QLineEdit* txtLampLA = nullptr;
-  QLineEdit* txtLampV = nullptr;
-  QLineEdit* txtLampT = nullptr;
-  QLineEdit* txtLampUsed = nullptr;
-  QPushButton* btnLampWrite = nullptr;
-
   // Outside the tabs: the filter group (debug mode only).
   QGroupBox* FilterGroupBox = nullptr;
   QComboBox* FilterTypeComboBox = nullptr;
@@ -451,6 +429,8 @@ class TSetupForm : public QWidget {
 
   // Tab 4: the flow-circuit service controls.
   TSetupFlowTab& FlowCircuitTab() { return *flowTab_; }
+  // Tab 5: the lamp information write and the gas flow calibration.
+  TSetupInfoTab& InformationTab() { return *infoTab_; }
 
   // The twelve group boxes that are locked and unlocked together.
   std::array<QGroupBox*, 12> LockableGroupBoxes() const;
@@ -471,7 +451,6 @@ class TSetupForm : public QWidget {
   QWidget* BuildMeasureTab();
   QWidget* BuildConcTab();
   QWidget* BuildUnkSampleTab();
-  QWidget* BuildSamplerTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
@@ -680,6 +659,7 @@ class TSetupForm : public QWidget {
   int unkSelColumn_ = -1;
 
   TSetupFlowTab* flowTab_ = nullptr;
+  TSetupInfoTab* infoTab_ = nullptr;
   Instrument& instrument_;
   ISetupPageHost defaultHost_;
   ISetupPageHost* host_;

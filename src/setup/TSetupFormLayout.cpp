@@ -23,6 +23,7 @@
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
 #include "setup/TSetupFlowTab.h"
+#include "setup/TSetupInfoTab.h"
 #include "setup/SetupFormParts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
@@ -61,7 +62,8 @@ void TSetupForm::BuildForm() {
   UnkSampleTabSheet = BuildUnkSampleTab();
   flowTab_ = new TSetupFlowTab(instrument_, measurement_);
   FlowTabSheet = flowTab_;
-  SamplerTabSheet = BuildSamplerTab();
+  infoTab_ = new TSetupInfoTab(instrument_);
+  SamplerTabSheet = infoTab_;
   PageControl->addTab(InstrumentTabSheet, QStringLiteral("Instrument settings"));
   PageControl->addTab(MeasureTabSheet, QStringLiteral("Sampling and meas. settings"));
   PageControl->addTab(ConcSheet, QStringLiteral("Standard conc."));
@@ -443,90 +445,6 @@ QWidget* TSetupForm::BuildUnkSampleTab() {
   layout->addWidget(RzGroupBox1, 0, 1);
   layout->setColumnStretch(0, 1);
   layout->setRowStretch(1, 1);
-  return page;
-}
-
-QWidget* TSetupForm::BuildSamplerTab() {
-  auto* page = Named(new QWidget(), "SamplerTabSheet");
-  auto* layout = new QGridLayout(page);
-
-  LampWriteGroupBox = Group("LampWriteGroupBox", QStringLiteral("Lamp information write"), page);
-  auto* write = new QGridLayout(LampWriteGroupBox);
-  cbLampCh = Combo("cbLampCh", LampWriteGroupBox, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-  Row(write, 0, QStringLiteral("Write channel:"), cbLampCh);
-  LampInfoGroupBox = Group("LampInfoGroupBox", QStringLiteral("Information"), LampWriteGroupBox);
-  auto* info = new QGridLayout(LampInfoGroupBox);
-  auto* number = new QWidget(LampInfoGroupBox);
-  auto* numberParts = new QHBoxLayout(number);
-  numberParts->setContentsMargins(0, 0, 0, 0);
-  txtLampID1 = Edit("txtLampID1", number, 40);
-  txtLampID2 = Edit("txtLampID2", number, 50);
-  txtLampID3 = Edit("txtLampID3", number, 60);
-  txtLampID1->setMaxLength(2);
-  txtLampID2->setMaxLength(4);
-  txtLampID3->setMaxLength(4);
-  txtLampID1->setText(QStringLiteral("13"));
-  txtLampID2->setText(QStringLiteral("00"));
-  txtLampID3->setText(QStringLiteral("0000"));
-  numberParts->addWidget(txtLampID1);
-  numberParts->addWidget(txtLampID2);
-  numberParts->addWidget(txtLampID3);
-  Row(info, 0, QStringLiteral("Lamp No.:"), number);
-  QStringList elements;
-  for (const char* symbol : {"Zn", "Ge", "As", "Se", "Cd", "Sn", "Sb", "Te", "Hg", "Pb", "Bi"})
-    elements << QString::fromLatin1(symbol);
-  cbLampName = Combo("cbLampName", LampInfoGroupBox, elements);
-  Row(info, 1, QStringLiteral("Element name:"), cbLampName);
-  tmDate = Named(new QDateEdit(QDate::currentDate(), LampInfoGroupBox), "tmDate");
-  tmDate->setCalendarPopup(true);
-  Row(info, 2, QStringLiteral("Producing date:"), tmDate);
-  struct Item {
-    QLineEdit** edit;
-    const char* name;
-    int length;
-    const char* text;
-    const char* caption;
-    const char* unit;
-  };
-  const Item items[] = {
-      {&txtLampA, "txtLampA", 3, "40", "Main lamp current:", "mA"},
-      {&txtLampLA, "txtLampLA", 3, "40", "Minor lamp current:", "mA"},
-      {&txtLampV, "txtLampV", 3, "280", "Negative voltage:", "V"},
-      {&txtLampT, "txtLampT", 5, "5000", "Total lifetime:", "mAh"},
-      {&txtLampUsed, "txtLampUsed", 5, "0", "Operation time:", "mAh"},
-  };
-  int row = 3;
-  for (const Item& item : items) {
-    *item.edit = Edit(item.name, LampInfoGroupBox);
-    (*item.edit)->setMaxLength(item.length);
-    (*item.edit)->setText(QString::fromLatin1(item.text));
-    Row(info, row++, QString::fromLatin1(item.caption), *item.edit, QString::fromLatin1(item.unit));
-  }
-  write->addWidget(LampInfoGroupBox, 1, 0, 1, 2);
-  btnLampWrite = Button("btnLampWrite", QStringLiteral("Write"), LampWriteGroupBox);
-  write->addWidget(btnLampWrite, 2, 1);
-  layout->addWidget(LampWriteGroupBox, 0, 0, 2, 1);
-
-  GasFlowGroupBox = Group("GasFlowGroupBox", QStringLiteral("Gas flow setting"), page);
-  auto* gas = new QGridLayout(GasFlowGroupBox);
-  rbAir1 = Radio("rbAir1", QStringLiteral("Carrier gas"), GasFlowGroupBox);
-  rbAir2 = Radio("rbAir2", QStringLiteral("Shield gas"), GasFlowGroupBox);
-  rbAir1->setChecked(true);
-  gas->addWidget(rbAir1, 0, 0);
-  gas->addWidget(rbAir2, 0, 1);
-  txtValueStart = Edit("txtValueStart", GasFlowGroupBox);
-  txtValueEnd = Edit("txtValueEnd", GasFlowGroupBox);
-  for (QLineEdit* e : {txtValueStart, txtValueEnd}) {
-    e->setMaxLength(3);
-    e->setToolTip(QStringLiteral("0~255"));
-  }
-  Row(gas, 1, QStringLiteral("Zero point parameter:"), txtValueStart);
-  Row(gas, 2, QStringLiteral("Terminal point parameter:"), txtValueEnd);
-  btnAirWrite = Button("btnAirWrite", QStringLiteral("Write"), GasFlowGroupBox);
-  gas->addWidget(btnAirWrite, 3, 1);
-  layout->addWidget(GasFlowGroupBox, 0, 1);
-  layout->setRowStretch(2, 1);
-  layout->setColumnStretch(2, 1);
   return page;
 }
 

@@ -1,5 +1,5 @@
 // The service controls of the setup page (the flow-circuit tab is
-// TSetupFlowTab): the gas-flow calibration of the information tab, the furnace-height group and the automatic
+// TSetupFlowTab, the information tab TSetupInfoTab): the furnace-height group and the automatic
 // adjustment of the reference light.  Each control sends one or a few
 // commands, waits for the reply and reports what failed.
 #include <QGroupBox>
@@ -42,7 +42,6 @@ constexpr int kServiceReferenceRoom = 100;     // recorded readings
 constexpr int kServiceReferenceReadings = 70;  // the search ends above this many
 constexpr int kServiceMaxMovesDown = 100;
 
-constexpr char kSvc_IlegalNumStr[] = "Illegal Values!";
 constexpr char kSvc_InitFurnaceHigStr[] = "Furnace height initializing, do not operate...";
 constexpr char kSvc_FaileInitFurMotorStr[] = "Furnace height motor initialization failed!";
 constexpr char kSvc_ControlFurHigStr[] = "Furnace height adjusting, cannot carry on the other operation...";
@@ -99,7 +98,6 @@ bool TSetupForm::IsFurnaceHeightValid(long long height) {
 
 void TSetupForm::BindServiceControls() {
   const std::pair<QPushButton*, void (TSetupForm::*)()> buttons[] = {
-      {btnAirWrite, &TSetupForm::btnAirWriteClick},
       {StoInitButton, &TSetupForm::StoInitButtonClick},
       {HeightButton, &TSetupForm::HeightButtonClick},
       {Button5, &TSetupForm::Button5Click},
@@ -108,7 +106,6 @@ void TSetupForm::BindServiceControls() {
       {ALampBtn, &TSetupForm::ALampBtnClick},
       {BLampBtn, &TSetupForm::BLampBtnClick},
       {CLampBtn, &TSetupForm::CLampBtnClick},
-      {btnLampWrite, &TSetupForm::btnLampWriteClick},
   };
   // Each operation holds the link for its whole length: a close of the
   // main window waits for its end.
@@ -118,32 +115,6 @@ void TSetupForm::BindServiceControls() {
         LinkOperationGuard linkHeld;
         (this->*handler)();
       });
-}
-
-// ---- Gas-flow calibration ----------------------------------------------------
-
-void TSetupForm::btnAirWriteClick() {
-  SvcDisabled disabled(GasFlowGroupBox);
-  const std::optional<long long> zero = SvcInteger(txtValueStart->text());
-  if (!zero) {
-    SvcShowNotInteger(txtValueStart->text());
-    return;
-  }
-  const std::optional<long long> terminal = SvcInteger(txtValueEnd->text());
-  if (!terminal) {
-    SvcShowNotInteger(txtValueEnd->text());
-    return;
-  }
-  if (*zero < 0 || *zero > 255 || *terminal < 0 || *terminal > 255) {
-    ShowError(SvcText(kSvc_IlegalNumStr));
-    return;
-  }
-  const int gas = rbAir1->isChecked() ? 1 : (rbAir2->isChecked() ? 2 : 0);
-  const int z = static_cast<int>(*zero), t = static_cast<int>(*terminal);
-  if (SvcExchange([gas, z, t](LinkCommands& c) { return c.WriteGasCalibration(gas, z, t); }, 5))
-    ShowInfo(SvcText(kSvc_SetSuccessStr));
-  else
-    ShowError(SvcText(kSvc_SetFaileStr));
 }
 
 // ---- Furnace height ------------------------------------------------------------

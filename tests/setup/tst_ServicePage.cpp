@@ -25,6 +25,7 @@
 #include "core/IMainWindowPanels.h"
 #include "setup/TSetupFlowTab.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSetupInfoTab.h"
 #include "setup/TSpinEdit.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
@@ -188,17 +189,17 @@ class tst_ServicePage : public QObject {
          {SentFrame(103, {60, 0, 0, 0, 0, 0, 0, 255})}},
         {"gas calibration: carrier 0..255",
          [](TSetupForm& p) {
-           p.txtValueStart->setText(QStringLiteral("0"));
-           p.txtValueEnd->setText(QStringLiteral("255"));
-           p.btnAirWrite->click();
+           p.InformationTab().txtValueStart->setText(QStringLiteral("0"));
+           p.InformationTab().txtValueEnd->setText(QStringLiteral("255"));
+           p.InformationTab().btnAirWrite->click();
          },
          {SentFrame(12, {1, 0, 0, 0, 255, 0, 0, 255})}},
         {"gas calibration: shield 12..200",
          [](TSetupForm& p) {
-           p.rbAir2->setChecked(true);
-           p.txtValueStart->setText(QStringLiteral("12"));
-           p.txtValueEnd->setText(QStringLiteral("200"));
-           p.btnAirWrite->click();
+           p.InformationTab().rbAir2->setChecked(true);
+           p.InformationTab().txtValueStart->setText(QStringLiteral("12"));
+           p.InformationTab().txtValueEnd->setText(QStringLiteral("200"));
+           p.InformationTab().btnAirWrite->click();
          },
          {SentFrame(12, {2, 0, 0, 12, 200, 0, 0, 255})}},
         {"furnace initialisation", [](TSetupForm& p) { p.StoInitButton->click(); },
@@ -287,9 +288,9 @@ class tst_ServicePage : public QObject {
          kOutOfRange},
         {"gas calibration 256",
          [](TSetupForm& p) {
-           p.txtValueStart->setText(QStringLiteral("0"));
-           p.txtValueEnd->setText(QStringLiteral("256"));
-           p.btnAirWrite->click();
+           p.InformationTab().txtValueStart->setText(QStringLiteral("0"));
+           p.InformationTab().txtValueEnd->setText(QStringLiteral("256"));
+           p.InformationTab().btnAirWrite->click();
          },
          kIllegal},
         {"steps 0",
@@ -351,7 +352,7 @@ class tst_ServicePage : public QObject {
       QVERIFY2(Frames().isEmpty(), row.name);
       QVERIFY2(presenter_->Texts().endsWith(row.message),
                qPrintable(QString::fromLatin1(row.name) + QLatin1String(": ") + presenter_->Texts().join(QLatin1Char('|'))));
-      QVERIFY2(page_->GasFlowGroupBox->isEnabled() && page_->isEnabled() && page_->FlowCircuitTab().FlowPathButton->isEnabled(),
+      QVERIFY2(page_->InformationTab().GasFlowGroupBox->isEnabled() && page_->isEnabled() && page_->FlowCircuitTab().FlowPathButton->isEnabled(),
                row.name);
     }
   }
