@@ -59,8 +59,8 @@ bool SvcSendFailed(const ExchangeResult& r) {
 
 }  // namespace
 
-TSetupFlowTab::TSetupFlowTab(Instrument& instrument, Measurement& measurement, QWidget* owner)
-    : QWidget(owner), instrument_(instrument), measurement_(measurement) {
+TSetupFlowTab::TSetupFlowTab(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
+    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement) {
   BuildForm();
   BindControls();
 }
@@ -191,7 +191,7 @@ void TSetupFlowTab::BindControls() {
 // ---- Simple command buttons ----------------------------------------------------
 
 void TSetupFlowTab::Button3Click() {
-  ResetSamplerNeedle(instrument_);
+  ResetSamplerNeedle(instrument_, method_);
   if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
 }
 
@@ -209,7 +209,7 @@ void TSetupFlowTab::Button2Click() {
 void TSetupFlowTab::Button1Click() {
   SvcDisabled disabled(Button1);
   if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
-  ResetSamplerNeedle(instrument_);
+  ResetSamplerNeedle(instrument_, method_);
   {
     SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
     if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));

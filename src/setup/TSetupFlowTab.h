@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Instrument;
+class Method;
 class Measurement;
 class QGroupBox;
 class QLineEdit;
@@ -17,7 +18,7 @@ class QRadioButton;
 class TSetupFlowTab : public QWidget {
   Q_OBJECT
  public:
-  TSetupFlowTab(Instrument& instrument, Measurement& measurement, QWidget* owner = nullptr);
+  TSetupFlowTab(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   // Motor speed of the flow motor chosen; false on an empty or bad text and
   // when the frame could not be sent (a missing reply still gives true).
@@ -73,5 +74,6 @@ class TSetupFlowTab : public QWidget {
   void BindControls();
 
   Instrument& instrument_;
+  Method& method_;
   Measurement& measurement_;
 };

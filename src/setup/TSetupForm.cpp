@@ -486,7 +486,7 @@ void TSetupForm::PreviousPageBtnClick() {
 }
 
 void TSetupForm::PageControlChanging(int leaving) {
-  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !host_->StandardsDone()) UpdateStdList();
+  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !host_->StandardsDone()) UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::PageControlChange() {

@@ -303,7 +303,7 @@ void TSetupForm::ColorPanelClick(int tag) {
 
 bool TSetupForm::ApplyGasFlows() {
   HourglassCursor cursor;
-  return ApplyGasFlowTexts(instrument_, GasEdit->text(), PBGasEdit->text());
+  return ApplyGasFlowTexts(instrument_, method_, GasEdit->text(), PBGasEdit->text());
 }
 
 bool TSetupForm::ApplyLampCurrents() {

@@ -355,7 +355,7 @@ void TSetupForm::MeasureButtonClick() {
     AddOperationLog(QString::fromLatin1(kMpSetParams));
   }
   // After Yes with success, and after No: the standards follow the method.
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
   RepaintSampleResults();
   panels.ShowBusy(QString());
 }

@@ -99,7 +99,7 @@ class tst_InitDialog : public QObject {
   }
 
   void defaultsRunEveryStepInOrder() {
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QCOMPARE(initDialogActive_, uint8_t(1));
     QCOMPARE(form.RunResult, 2);
     QCOMPARE(form.nbCtrl->currentIndex(), 0);
@@ -131,9 +131,9 @@ class tst_InitDialog : public QObject {
 
   void generationThreeHasNoTubeWash() {
     sim_->Status().InstrumentGeneration = 1;
-    TASCInitForm plain(sim_->Get(), initDialogActive_);
+    TASCInitForm plain(sim_->Get(), *method_, initDialogActive_);
     sim_->Status().InstrumentGeneration = 3;
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QVERIFY(form.cb4->isHidden());
     QVERIFY(!form.cb4->isChecked());
     QCOMPARE(form.cb5->y(), plain.cb5->y() - 25);
@@ -168,7 +168,7 @@ class tst_InitDialog : public QObject {
     QFETCH(QStringList, outcomes);
     QFETCH(QList<int>, commands);
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = sampler ? 1 : 0;
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QCheckBox* boxes[5] = {form.cb1, form.cb2, form.cb3, form.cb4, form.cb5};
     if (box > 0) boxes[box - 1]->setChecked(!boxes[box - 1]->isChecked());
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -178,7 +178,7 @@ class tst_InitDialog : public QObject {
 
   void withoutLinkEveryRowFailsAndTheDialogCloses() {
     sim_->Link().Connected = false;
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     form.cb4->setChecked(true);
     const int64_t start = Clock::TickCount();
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -191,7 +191,7 @@ class tst_InitDialog : public QObject {
   }
 
   void skipAsksFirst() {
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QSignalSpy finished(&form, &QDialog::finished);
     presenter_->QueueAnswer(IDNO);
     form.btnSkip->click();
@@ -218,7 +218,7 @@ class tst_InitDialog : public QObject {
   }
   void enterStarts() {
     QFETCH(bool, focusSkip);
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QSignalSpy finished(&form, &QDialog::finished);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -237,7 +237,7 @@ class tst_InitDialog : public QObject {
   void escAndCloseDoNothingWhileStepsRun() {
     // The syringe's reply takes a while.
     QVERIFY(sim_->Sim().Control(QStringLiteral("delay 122:10000")));
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     form.show();
     QSignalSpy finished(&form, &QDialog::finished);
     // The steps run inside the timer's handler, in the waits' event loops:
@@ -271,7 +271,7 @@ class tst_InitDialog : public QObject {
       return PressStartAndWait(static_cast<TASCInitForm&>(dialog));
     });
     {
-      TASCInitForm form(sim_->Get(), initDialogActive_);
+      TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
       QCOMPARE(ShowModal(form), int(QDialog::Accepted));
     }
     QCOMPARE(runs, 1);
@@ -299,7 +299,7 @@ class tst_InitDialog : public QObject {
     QFETCH(QString, message);
     QFETCH(QList<int>, data);
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
-    TMeterFrameForm_1 page(sim_->Get());
+    TMeterFrameForm_1 page(sim_->Get(), *method_);
     QCOMPARE(page.PowerOnCleanBtn->text(), QStringLiteral("开机清洗"));
     (wash ? page.PowerOnCleanBtn : page.FlowExhaustBtn)->click();
     QCOMPARE(presenter_->Texts(), QStringList{message});
