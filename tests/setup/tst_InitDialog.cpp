@@ -18,7 +18,9 @@
 #include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
+#include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "support/ScriptedPresenter.h"
@@ -58,6 +60,8 @@ class tst_InitDialog : public QObject {
   std::unique_ptr<ScriptedPresenter> presenter_;
   // Fresh per case: the method, and the flag the dialogs of a case share.
   std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   uint8_t initDialogActive_ = 0;
 
   // Command and data bytes of every frame received, in order.
@@ -80,14 +84,26 @@ class tst_InitDialog : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
-    method_.emplace();
     method_->MeasureParams.IsASC = 0;  // the needle reset sends nothing
     initDialogActive_ = 0;
     sim_->ClearFrames();
@@ -95,6 +111,9 @@ class tst_InitDialog : public QObject {
   }
   void cleanup() {
     SetModalRunner({});
+    sim_->Release();
+    session_.reset();
+    measurement_.reset();
     method_.reset();
   }
 

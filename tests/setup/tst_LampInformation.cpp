@@ -95,7 +95,16 @@ class tst_LampInformation : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
     SetModalRunner([this](QDialog& d) {
       auto* form = qobject_cast<TZNLampInfoForm*>(&d);
       if (!form) return int(QDialog::Rejected);
@@ -122,6 +131,7 @@ class tst_LampInformation : public QObject {
     measurement_.emplace();
     session_.emplace();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     measurement_->KeepAlivePaused = 0;
     page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
@@ -131,6 +141,7 @@ class tst_LampInformation : public QObject {
   }
   void cleanup() {
     page_.reset();
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();

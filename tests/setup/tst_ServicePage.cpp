@@ -97,7 +97,16 @@ class tst_ServicePage : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kServiceScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
   }
   void cleanupTestCase() {
     page_.reset();
@@ -108,6 +117,7 @@ class tst_ServicePage : public QObject {
     measurement_.emplace();
     session_.emplace();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     method_->MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
     sim_->Status().InstrumentGeneration = 2;
@@ -118,6 +128,7 @@ class tst_ServicePage : public QObject {
   }
   void cleanup() {
     page_.reset();
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();
