@@ -15,7 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "foundation/Presenter.h"

@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"

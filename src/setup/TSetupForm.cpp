@@ -21,7 +21,6 @@
 #include <algorithm>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

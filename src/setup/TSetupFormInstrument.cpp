@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

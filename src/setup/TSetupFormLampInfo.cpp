@@ -11,11 +11,11 @@
 #include <functional>
 #include <optional>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "setup/TSetupForm.h"
 #include "stationwidgets/TZNLampInfoForm.h"

@@ -23,7 +23,6 @@
 #include <functional>
 #include <set>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "foundation/Clock.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

@@ -16,7 +16,6 @@
 #include <climits>
 #include <functional>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

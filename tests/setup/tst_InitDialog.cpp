@@ -15,7 +15,6 @@
 #include <optional>
 #include <QTimer>
 
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "core/Measurement.h"

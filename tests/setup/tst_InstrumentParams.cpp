@@ -16,7 +16,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
 #include "setup/TSetupForm.h"

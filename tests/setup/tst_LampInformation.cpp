@@ -23,7 +23,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/LampInfo.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSetupInfoTab.h"

@@ -19,7 +19,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
 #include "core/SamplePageHooks.h"

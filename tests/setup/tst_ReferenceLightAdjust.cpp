@@ -11,7 +11,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"

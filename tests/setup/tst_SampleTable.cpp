@@ -24,7 +24,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/LampStates.h"
 #include "foundation/MessageTable.h"

@@ -21,7 +21,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "setup/TSetupFlowTab.h"
 #include "setup/TSetupForm.h"

@@ -21,7 +21,6 @@
 
 #include "link/Instrument.h"
 #include "support/ComboChoice.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
