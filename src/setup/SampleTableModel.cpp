@@ -8,7 +8,6 @@
 
 #include "controls/ControlTypes.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/WindowRoutines.h"

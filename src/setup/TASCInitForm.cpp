@@ -15,7 +15,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "foundation/Presenter.h"
@@ -107,9 +106,10 @@ class InitListDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-TASCInitForm::TASCInitForm(Instrument& instrument, uint8_t& initDialogActive, QWidget* owner)
+TASCInitForm::TASCInitForm(Instrument& instrument, Method& method, uint8_t& initDialogActive, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       instrument_(instrument),
+      method_(method),
       initDialogActive_(initDialogActive) {
   BuildForm();
   for (int state = 1; state <= 3; ++state) images_[state] = DrawStatePicture(state);
@@ -281,7 +281,7 @@ void TASCInitForm::RunInitSteps() {
 
   if (cb2->isChecked()) {
     SelectStepRow(1);
-    ResetSamplerNeedle(instrument_);
+    ResetSamplerNeedle(instrument_, method_);
     Clock::Delay(kStepPauseMs);
     SetState(1, StepOutcomeOf(link, [](LinkCommands& c) { return c.InitMotor(0, 60); }, kSyringeWait));
   } else {
@@ -298,7 +298,7 @@ void TASCInitForm::RunInitSteps() {
 
   SelectStepRow(3);
   if (cb4->isChecked()) {
-    ResetSamplerNeedle(instrument_);
+    ResetSamplerNeedle(instrument_, method_);
     Clock::Delay(kStepPauseMs);
     SetState(3, StepOutcomeOf(link, [](LinkCommands& c) { return c.PowerOnWash(70); }, kWashWait));
   } else {
@@ -307,7 +307,7 @@ void TASCInitForm::RunInitSteps() {
 
   SelectStepRow(4);
   if (cb5->isChecked()) {
-    ResetSamplerNeedle(instrument_);
+    ResetSamplerNeedle(instrument_, method_);
     Clock::Delay(kStepPauseMs);
     SetState(4, StepOutcomeOf(link, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, kPurgeWait));
   } else {

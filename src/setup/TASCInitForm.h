@@ -26,6 +26,7 @@ class QStackedWidget;
 class QTimer;
 class QWidget;
 class Instrument;
+class Method;
 
 class TASCInitForm : public QDialog {
   Q_OBJECT
@@ -41,7 +42,7 @@ class TASCInitForm : public QDialog {
   // is 1 from the moment an initialisation dialog is made until a run of its
   // steps has ended.  The connect routine opens the dialog only while it is
   // 0, so after a Skip later reconnections do not ask again.
-  TASCInitForm(Instrument& instrument, uint8_t& initDialogActive, QWidget* owner = nullptr);
+  TASCInitForm(Instrument& instrument, Method& method, uint8_t& initDialogActive, QWidget* owner = nullptr);
   ~TASCInitForm() override;
 
   // ---- Handlers ----
@@ -102,6 +103,7 @@ class TASCInitForm : public QDialog {
   void SetState(int step, int32_t state);
 
   Instrument& instrument_;
+  Method& method_;
   uint8_t& initDialogActive_;
   std::array<QPixmap, 4> images_;  // by state number 1..3
   bool running_ = false;

@@ -7,7 +7,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
@@ -23,9 +22,9 @@ constexpr char _SuccessExhaustStr[] = "Flow path system exhaust success!";
 // The needle to rest, then one exchange with the hourglass cursor; the
 // outcome in an error or information box.
 template <typename Send>
-void RunServiceStep(Instrument& instrument, Send send, int seconds, const char* failText, const char* successText) {
+void RunServiceStep(Instrument& instrument, Method& method, Send send, int seconds, const char* failText, const char* successText) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ResetSamplerNeedle(instrument);
+  ResetSamplerNeedle(instrument, method);
   const bool done = instrument.Link().Exchange(send, seconds).Done();
   QGuiApplication::restoreOverrideCursor();
   if (done)
@@ -36,7 +35,8 @@ void RunServiceStep(Instrument& instrument, Send send, int seconds, const char* 
 
 }  // namespace
 
-TMeterFrameForm_1::TMeterFrameForm_1(Instrument& instrument, QWidget* owner) : QWidget(owner), instrument_(instrument) {
+TMeterFrameForm_1::TMeterFrameForm_1(Instrument& instrument, Method& method, QWidget* owner)
+    : QWidget(owner), instrument_(instrument), method_(method) {
   setObjectName(QStringLiteral("MeterFrameForm_1"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -70,11 +70,11 @@ TMeterFrameForm_1::TMeterFrameForm_1(Instrument& instrument, QWidget* owner) : Q
 TMeterFrameForm_1::~TMeterFrameForm_1() = default;
 
 void TMeterFrameForm_1::PowerOnCleanBtnClick() {
-  RunServiceStep(instrument_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr,
+  RunServiceStep(instrument_, method_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70, _FaileOrderOpenWashStr,
                  _SuccessWanshBootStr);
 }
 
 void TMeterFrameForm_1::FlowExhaustBtnClick() {
-  RunServiceStep(instrument_, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120,
+  RunServiceStep(instrument_, method_, [](LinkCommands& c) { return c.FlowExhaust(0, 120); }, 120,
                  _FaileOrderExhaustStr, _SuccessExhaustStr);
 }

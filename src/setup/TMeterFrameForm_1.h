@@ -9,11 +9,12 @@ class QPushButton;
 class QScrollArea;
 class QTabWidget;
 class Instrument;
+class Method;
 
 class TMeterFrameForm_1 : public QWidget {
   Q_OBJECT
  public:
-  explicit TMeterFrameForm_1(Instrument& instrument, QWidget* owner = nullptr);
+  TMeterFrameForm_1(Instrument& instrument, Method& method, QWidget* owner = nullptr);
   ~TMeterFrameForm_1() override;
 
   // The needle to rest, then the power-on wash (70 s) or the flow-path
@@ -31,4 +32,5 @@ class TMeterFrameForm_1 : public QWidget {
 
  private:
   Instrument& instrument_;
+  Method& method_;
 };

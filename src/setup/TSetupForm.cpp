@@ -21,7 +21,6 @@
 #include <algorithm>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -486,7 +485,7 @@ void TSetupForm::PreviousPageBtnClick() {
 }
 
 void TSetupForm::PageControlChanging(int leaving) {
-  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !host_->StandardsDone()) UpdateStdList();
+  if (leaving == ConcTab && measurement_.StdBlankList.Count() == 0 && !host_->StandardsDone()) UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::PageControlChange() {

@@ -8,7 +8,8 @@
 // before "Standard conc." is left, and loads method files ("Loading Method").
 //
 // The form is built in TSetupFormLayout.cpp; the behaviour is here and in
-// TSetupForm.cpp.
+// TSetupForm.cpp.  The flow-circuit and the information tabs are classes of
+// their own, TSetupFlowTab and TSetupInfoTab.
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -23,6 +24,8 @@ class Measurement;
 class Method;
 class Session;
 class TScanForm;
+class TSetupFlowTab;
+class TSetupInfoTab;
 
 class QCheckBox;
 class QComboBox;
@@ -218,27 +221,14 @@ class TSetupForm : public QWidget {
   // ---- Service controls and lamp information (TSetupFormService.cpp,
   // TSetupFormLampInfo.cpp) ----
   // Binds the buttons of the service controls, the furnace height group,
-  // the reference-light group and the lamp information (constructor).
+  // the reference-light group and the lamp information buttons
+  // (constructor).
   void BindServiceControls();
   // True for a furnace height the instrument takes: 0..22 mm.
   static bool IsFurnaceHeightValid(long long height);
-  // Motor speed of the flow motor chosen; false on an empty or bad text and
-  // when the frame could not be sent (a missing reply still gives true).
-  bool ApplyMotorSpeed();
   // Sends HeightEdit's height, adjusts the furnace and reads the height
   // back into HeightEdit; false when the height is refused or a step fails.
   bool ApplyFurnaceHeight();
-  void FlowPathButtonClick();
-  void MicRzButtonClick();
-  void MicAppRzButtonClick();
-  void SetMVRzButtonClick();
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void StopButtonClick();
-  void Button7Click();
-  void btnSXLClick();
-  void btnAirWriteClick();
   void StoInitButtonClick();
   void HeightButtonClick();
   // Reference light automatic adjustment of channel A, B, C.
@@ -255,11 +245,6 @@ class TSetupForm : public QWidget {
   void ALampBtnClick() { LampInfoButtonClick(1); }
   void BLampBtnClick() { LampInfoButtonClick(2); }
   void CLampBtnClick() { LampInfoButtonClick(3); }
-  // Writes every item of the channel chosen in cbLampCh.
-  void btnLampWriteClick();
-  // Steps the furnace height motor was moved since the last zero-point
-  // send (anticlockwise counts up).
-  int32_t FurnaceZeroSteps = 0;
 
   // ---- Controls ----
   QScrollArea* ScrollBox1 = nullptr;
@@ -270,8 +255,8 @@ class TSetupForm : public QWidget {
   QWidget* MeasureTabSheet = nullptr;
   QWidget* ConcSheet = nullptr;
   QWidget* UnkSampleTabSheet = nullptr;
-  QWidget* FlowTabSheet = nullptr;
-  QWidget* SamplerTabSheet = nullptr;
+  QWidget* FlowTabSheet = nullptr;  // the flow-circuit tab, FlowCircuitTab()
+  QWidget* SamplerTabSheet = nullptr;  // the information tab, InformationTab()
 
   // Button group below the tabs.
   QGroupBox* RzGroupBox6 = nullptr;
@@ -423,60 +408,6 @@ class TSetupForm : public QWidget {
   QComboBox* ZoneComboBox = nullptr;
   QComboBox* TrayComboBox = nullptr;
 
-  // Tab 4: flow circuit service controls.
-  QGroupBox* MotorSpeedGroupBox = nullptr;
-  QRadioButton* ConRadioButton = nullptr;
-  QRadioButton* MicRadioButton = nullptr;
-  QRadioButton* HigRadioButton = nullptr;
-  QRadioButton* MagRadioButton = nullptr;
-  QRadioButton* ForewardRadioButton = nullptr;
-  QRadioButton* InversionRadioButton = nullptr;
-  QLineEdit* RevolvingSpeedEdit = nullptr;
-  QPushButton* FlowPathButton = nullptr;
-  QGroupBox* MotorStepGroupBox = nullptr;
-  QRadioButton* ConRzRadioButton = nullptr;
-  QRadioButton* MicRzRadioButton = nullptr;
-  QRadioButton* HigRzRadioButton = nullptr;
-  QRadioButton* CloRzRadioButton = nullptr;
-  QRadioButton* AnCloRzRadioButton = nullptr;
-  QLineEdit* SpeedRzEdit = nullptr;
-  QPushButton* MicRzButton = nullptr;
-  QPushButton* MicAppRzButton = nullptr;
-  QGroupBox* ValveGroupBox = nullptr;
-  std::array<QRadioButton*, 11> OpenButtons{};   // OpenButton_1 .. OpenButton_11
-  std::array<QRadioButton*, 11> CloseButtons{};  // CloseButton_1 .. CloseButton_11
-  QPushButton* SetMVRzButton = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
-  QPushButton* Button3 = nullptr;
-  QPushButton* StopButton = nullptr;
-  QPushButton* Button7 = nullptr;
-  QGroupBox* WashVolumeGroupBox = nullptr;
-  QLineEdit* edtSXL = nullptr;
-  QPushButton* btnSXL = nullptr;
-
-  // Tab 5: gas flow calibration and lamp information write.
-  QGroupBox* GasFlowGroupBox = nullptr;
-  QRadioButton* rbAir1 = nullptr;
-  QRadioButton* rbAir2 = nullptr;
-  QLineEdit* txtValueStart = nullptr;
-  QLineEdit* txtValueEnd = nullptr;
-  QPushButton* btnAirWrite = nullptr;
-  QGroupBox* LampWriteGroupBox = nullptr;
-  QComboBox* cbLampCh = nullptr;
-  QGroupBox* LampInfoGroupBox = nullptr;
-  QLineEdit* txtLampID1 = nullptr;
-  QLineEdit* txtLampID2 = nullptr;
-  QLineEdit* txtLampID3 = nullptr;
-  QComboBox* cbLampName = nullptr;
-  QDateEdit* tmDate = nullptr;
-  QLineEdit* txtLampA = nullptr;
-  QLineEdit* txtLampLA = nullptr;
-  QLineEdit* txtLampV = nullptr;
-  QLineEdit* txtLampT = nullptr;
-  QLineEdit* txtLampUsed = nullptr;
-  QPushButton* btnLampWrite = nullptr;
-
   // Outside the tabs: the filter group (debug mode only).
   QGroupBox* FilterGroupBox = nullptr;
   QComboBox* FilterTypeComboBox = nullptr;
@@ -495,6 +426,11 @@ class TSetupForm : public QWidget {
   QLineEdit* RealTimeEdit = nullptr;
   QLineEdit* PushTimeEdit = nullptr;
   QLineEdit* AutoSaveEdit = nullptr;
+
+  // Tab 4: the flow-circuit service controls.
+  TSetupFlowTab& FlowCircuitTab() { return *flowTab_; }
+  // Tab 5: the lamp information write and the gas flow calibration.
+  TSetupInfoTab& InformationTab() { return *infoTab_; }
 
   // The twelve group boxes that are locked and unlocked together.
   std::array<QGroupBox*, 12> LockableGroupBoxes() const;
@@ -515,8 +451,6 @@ class TSetupForm : public QWidget {
   QWidget* BuildMeasureTab();
   QWidget* BuildConcTab();
   QWidget* BuildUnkSampleTab();
-  QWidget* BuildFlowTab();
-  QWidget* BuildSamplerTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
@@ -724,6 +658,8 @@ class TSetupForm : public QWidget {
   int unkSelBottom_ = -1;
   int unkSelColumn_ = -1;
 
+  TSetupFlowTab* flowTab_ = nullptr;
+  TSetupInfoTab* infoTab_ = nullptr;
   Instrument& instrument_;
   ISetupPageHost defaultHost_;
   ISetupPageHost* host_;

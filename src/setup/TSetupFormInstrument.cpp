@@ -15,7 +15,6 @@
 #include <optional>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -303,7 +302,7 @@ void TSetupForm::ColorPanelClick(int tag) {
 
 bool TSetupForm::ApplyGasFlows() {
   HourglassCursor cursor;
-  return ApplyGasFlowTexts(instrument_, GasEdit->text(), PBGasEdit->text());
+  return ApplyGasFlowTexts(instrument_, method_, GasEdit->text(), PBGasEdit->text());
 }
 
 bool TSetupForm::ApplyLampCurrents() {

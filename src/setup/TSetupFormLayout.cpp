@@ -22,68 +22,19 @@
 #include "setup/SampleTableDelegate.h"
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
+#include "setup/TSetupFlowTab.h"
+#include "setup/TSetupInfoTab.h"
+#include "setup/SetupFormParts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/LayOutWhenShown.h"
+
+using namespace SetupFormParts;
 
 namespace {
 
 const QStringList kTrayItems{QStringLiteral("NONE"), QStringLiteral("32 Tubes"), QStringLiteral("18 Tubes"),
                              QStringLiteral("10 Tubes"), QStringLiteral("55 Tubes")};
-
-template <typename T>
-T* Named(T* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
-QGroupBox* Group(const char* name, const QString& title, QWidget* parent) {
-  return Named(new QGroupBox(title, parent), name);
-}
-
-QLabel* Label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
-
-QLineEdit* Edit(const char* name, QWidget* parent, int width = 80) {
-  auto* edit = Named(new QLineEdit(parent), name);
-  edit->setMaximumWidth(width);
-  return edit;
-}
-
-TSpinEdit* Spin(const char* name, int minimum, int maximum, QWidget* parent, const QString& hint = QString()) {
-  auto* edit = Named(new TSpinEdit(minimum, maximum, parent), name);
-  edit->setMaximumWidth(80);
-  if (!hint.isEmpty()) edit->setToolTip(hint);
-  return edit;
-}
-
-QComboBox* Combo(const char* name, QWidget* parent, const QStringList& items = {}) {
-  auto* box = Named(new QComboBox(parent), name);
-  box->addItems(items);
-  return box;
-}
-
-QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
-  return Named(new QPushButton(caption, parent), name);
-}
-
-QRadioButton* Radio(const char* name, const QString& caption, QWidget* parent) {
-  return Named(new QRadioButton(caption, parent), name);
-}
-
-// A row "caption  control  unit" in a grid.
-void Row(QGridLayout* grid, int row, const QString& caption, QWidget* control, const QString& unit = {}) {
-  QWidget* parent = grid->parentWidget();
-  grid->addWidget(Label(caption, parent), row, 0);
-  grid->addWidget(control, row, 1);
-  if (!unit.isEmpty()) grid->addWidget(Label(unit, parent), row, 2);
-}
-
-QLabel* Picture(const char* name, QWidget* parent) {
-  auto* picture = Named(new QLabel(parent), name);
-  picture->setFixedSize(64, 48);
-  picture->setFrameShape(QFrame::StyledPanel);
-  return picture;
-}
 
 }  // namespace
 
@@ -109,8 +60,10 @@ void TSetupForm::BuildForm() {
   MeasureTabSheet = BuildMeasureTab();
   ConcSheet = BuildConcTab();
   UnkSampleTabSheet = BuildUnkSampleTab();
-  FlowTabSheet = BuildFlowTab();
-  SamplerTabSheet = BuildSamplerTab();
+  flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_);
+  FlowTabSheet = flowTab_;
+  infoTab_ = new TSetupInfoTab(instrument_);
+  SamplerTabSheet = infoTab_;
   PageControl->addTab(InstrumentTabSheet, QStringLiteral("Instrument settings"));
   PageControl->addTab(MeasureTabSheet, QStringLiteral("Sampling and meas. settings"));
   PageControl->addTab(ConcSheet, QStringLiteral("Standard conc."));
@@ -492,191 +445,6 @@ QWidget* TSetupForm::BuildUnkSampleTab() {
   layout->addWidget(RzGroupBox1, 0, 1);
   layout->setColumnStretch(0, 1);
   layout->setRowStretch(1, 1);
-  return page;
-}
-
-QWidget* TSetupForm::BuildFlowTab() {
-  auto* page = Named(new QWidget(), "FlowTabSheet");
-  auto* layout = new QGridLayout(page);
-
-  MotorSpeedGroupBox = Group("MotorSpeedGroupBox", QStringLiteral("The flow motor speed setting"), page);
-  auto* speed = new QGridLayout(MotorSpeedGroupBox);
-  auto* speedMotor = new QWidget(MotorSpeedGroupBox);
-  auto* speedMotorRows = new QVBoxLayout(speedMotor);
-  ConRadioButton = Radio("ConRadioButton", QStringLiteral("General syringe pump"), speedMotor);
-  MicRadioButton = Radio("MicRadioButton", QStringLiteral("Micro syringe pump"), speedMotor);
-  HigRadioButton = Radio("HigRadioButton", QStringLiteral("Furnace height motor"), speedMotor);
-  MagRadioButton = Radio("MagRadioButton", QStringLiteral("Stirrer motor"), speedMotor);
-  for (QRadioButton* b : {ConRadioButton, MicRadioButton, HigRadioButton, MagRadioButton})
-    speedMotorRows->addWidget(b);
-  ConRadioButton->setChecked(true);
-  auto* speedDirection = new QWidget(MotorSpeedGroupBox);
-  auto* speedDirectionRows = new QVBoxLayout(speedDirection);
-  ForewardRadioButton = Radio("ForewardRadioButton", QStringLiteral("Clockwise"), speedDirection);
-  InversionRadioButton = Radio("InversionRadioButton", QStringLiteral("anticlockwise"), speedDirection);
-  speedDirectionRows->addWidget(ForewardRadioButton);
-  speedDirectionRows->addWidget(InversionRadioButton);
-  ForewardRadioButton->setChecked(true);
-  RevolvingSpeedEdit = Edit("RevolvingSpeedEdit", MotorSpeedGroupBox);
-  RevolvingSpeedEdit->setText(QStringLiteral("60"));
-  FlowPathButton = Button("FlowPathButton", QStringLiteral("Apply"), MotorSpeedGroupBox);
-  speed->addWidget(speedMotor, 0, 0, 2, 1);
-  speed->addWidget(speedDirection, 0, 1, 2, 1);
-  speed->addWidget(RevolvingSpeedEdit, 0, 2);
-  speed->addWidget(FlowPathButton, 1, 2);
-  layout->addWidget(MotorSpeedGroupBox, 0, 0);
-
-  MotorStepGroupBox = Group("MotorStepGroupBox", QStringLiteral("The flow motor step setting"), page);
-  auto* steps = new QGridLayout(MotorStepGroupBox);
-  auto* stepMotor = new QWidget(MotorStepGroupBox);
-  auto* stepMotorRows = new QVBoxLayout(stepMotor);
-  ConRzRadioButton = Radio("ConRzRadioButton", QStringLiteral("General syringe pump"), stepMotor);
-  MicRzRadioButton = Radio("MicRzRadioButton", QStringLiteral("Micro syringe pump"), stepMotor);
-  HigRzRadioButton = Radio("HigRzRadioButton", QStringLiteral("Furnace height motor"), stepMotor);
-  for (QRadioButton* b : {ConRzRadioButton, MicRzRadioButton, HigRzRadioButton}) stepMotorRows->addWidget(b);
-  ConRzRadioButton->setChecked(true);
-  auto* stepDirection = new QWidget(MotorStepGroupBox);
-  auto* stepDirectionRows = new QVBoxLayout(stepDirection);
-  CloRzRadioButton = Radio("CloRzRadioButton", QStringLiteral("Clockwise"), stepDirection);
-  AnCloRzRadioButton = Radio("AnCloRzRadioButton", QStringLiteral("anticlockwise"), stepDirection);
-  stepDirectionRows->addWidget(CloRzRadioButton);
-  stepDirectionRows->addWidget(AnCloRzRadioButton);
-  CloRzRadioButton->setChecked(true);
-  SpeedRzEdit = Edit("SpeedRzEdit", MotorStepGroupBox);
-  MicRzButton = Button("MicRzButton", QStringLiteral("adjustment"), MotorStepGroupBox);
-  MicAppRzButton = Button("MicAppRzButton", QStringLiteral("OK"), MotorStepGroupBox);
-  steps->addWidget(stepMotor, 0, 0, 3, 1);
-  steps->addWidget(stepDirection, 0, 1, 3, 1);
-  steps->addWidget(SpeedRzEdit, 0, 2);
-  steps->addWidget(MicRzButton, 1, 2);
-  steps->addWidget(MicAppRzButton, 2, 2);
-  steps->addWidget(Label(QStringLiteral("Press OK when the furnace height adjustment is finished."),
-                         MotorStepGroupBox), 3, 0, 1, 3);
-  layout->addWidget(MotorStepGroupBox, 1, 0);
-
-  ValveGroupBox = Group("ValveGroupBox", QStringLiteral("The flow valve setting"), page);
-  auto* valves = new QGridLayout(ValveGroupBox);
-  for (int v = 0; v < 11; ++v) {
-    auto* row = new QWidget(ValveGroupBox);  // one exclusive pair per valve
-    auto* pair = new QHBoxLayout(row);
-    pair->setContentsMargins(0, 0, 0, 0);
-    pair->addWidget(Label(QStringLiteral("MV%1").arg(v + 1), row));
-    OpenButtons[v] = new QRadioButton(QStringLiteral("ON"), row);
-    OpenButtons[v]->setObjectName(QStringLiteral("OpenButton_%1").arg(v + 1));
-    CloseButtons[v] = new QRadioButton(QStringLiteral("OFF"), row);
-    CloseButtons[v]->setObjectName(QStringLiteral("CloseButton_%1").arg(v + 1));
-    CloseButtons[v]->setChecked(true);
-    pair->addWidget(OpenButtons[v]);
-    pair->addWidget(CloseButtons[v]);
-    valves->addWidget(row, v % 6, v / 6);
-  }
-  SetMVRzButton = Button("SetMVRzButton", QStringLiteral("Apply"), ValveGroupBox);
-  valves->addWidget(SetMVRzButton, 6, 1);
-  layout->addWidget(ValveGroupBox, 0, 1, 2, 1);
-
-  auto* washes = new QHBoxLayout();
-  Button2 = Button("Button2", QStringLiteral("1st washing"), page);
-  Button1 = Button("Button1", QStringLiteral("Drain waste"), page);
-  Button3 = Button("Button3", QStringLiteral("Washing with power"), page);
-  StopButton = Button("StopButton", QStringLiteral("Liquid circuit stop"), page);
-  Button7 = Button("Button7", QStringLiteral("Open the valve 7 seconds"), page);
-  for (QPushButton* b : {Button2, Button1, Button3, StopButton, Button7}) washes->addWidget(b);
-  layout->addLayout(washes, 2, 0, 1, 2);
-
-  WashVolumeGroupBox = Group("WashVolumeGroupBox", QStringLiteral("Washing volume setting"), page);
-  auto* wash = new QGridLayout(WashVolumeGroupBox);
-  edtSXL = Edit("edtSXL", WashVolumeGroupBox);
-  edtSXL->setText(QStringLiteral("10"));
-  btnSXL = Button("btnSXL", QStringLiteral("Apply"), WashVolumeGroupBox);
-  Row(wash, 0, QStringLiteral("Volume(0~60)："), edtSXL, QStringLiteral("x 100 uL"));
-  wash->addWidget(btnSXL, 0, 3);
-  layout->addWidget(WashVolumeGroupBox, 3, 0);
-  layout->setRowStretch(4, 1);
-  layout->setColumnStretch(2, 1);
-  return page;
-}
-
-QWidget* TSetupForm::BuildSamplerTab() {
-  auto* page = Named(new QWidget(), "SamplerTabSheet");
-  auto* layout = new QGridLayout(page);
-
-  LampWriteGroupBox = Group("LampWriteGroupBox", QStringLiteral("Lamp information write"), page);
-  auto* write = new QGridLayout(LampWriteGroupBox);
-  cbLampCh = Combo("cbLampCh", LampWriteGroupBox, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-  Row(write, 0, QStringLiteral("Write channel:"), cbLampCh);
-  LampInfoGroupBox = Group("LampInfoGroupBox", QStringLiteral("Information"), LampWriteGroupBox);
-  auto* info = new QGridLayout(LampInfoGroupBox);
-  auto* number = new QWidget(LampInfoGroupBox);
-  auto* numberParts = new QHBoxLayout(number);
-  numberParts->setContentsMargins(0, 0, 0, 0);
-  txtLampID1 = Edit("txtLampID1", number, 40);
-  txtLampID2 = Edit("txtLampID2", number, 50);
-  txtLampID3 = Edit("txtLampID3", number, 60);
-  txtLampID1->setMaxLength(2);
-  txtLampID2->setMaxLength(4);
-  txtLampID3->setMaxLength(4);
-  txtLampID1->setText(QStringLiteral("13"));
-  txtLampID2->setText(QStringLiteral("00"));
-  txtLampID3->setText(QStringLiteral("0000"));
-  numberParts->addWidget(txtLampID1);
-  numberParts->addWidget(txtLampID2);
-  numberParts->addWidget(txtLampID3);
-  Row(info, 0, QStringLiteral("Lamp No.:"), number);
-  QStringList elements;
-  for (const char* symbol : {"Zn", "Ge", "As", "Se", "Cd", "Sn", "Sb", "Te", "Hg", "Pb", "Bi"})
-    elements << QString::fromLatin1(symbol);
-  cbLampName = Combo("cbLampName", LampInfoGroupBox, elements);
-  Row(info, 1, QStringLiteral("Element name:"), cbLampName);
-  tmDate = Named(new QDateEdit(QDate::currentDate(), LampInfoGroupBox), "tmDate");
-  tmDate->setCalendarPopup(true);
-  Row(info, 2, QStringLiteral("Producing date:"), tmDate);
-  struct Item {
-    QLineEdit** edit;
-    const char* name;
-    int length;
-    const char* text;
-    const char* caption;
-    const char* unit;
-  };
-  const Item items[] = {
-      {&txtLampA, "txtLampA", 3, "40", "Main lamp current:", "mA"},
-      {&txtLampLA, "txtLampLA", 3, "40", "Minor lamp current:", "mA"},
-      {&txtLampV, "txtLampV", 3, "280", "Negative voltage:", "V"},
-      {&txtLampT, "txtLampT", 5, "5000", "Total lifetime:", "mAh"},
-      {&txtLampUsed, "txtLampUsed", 5, "0", "Operation time:", "mAh"},
-  };
-  int row = 3;
-  for (const Item& item : items) {
-    *item.edit = Edit(item.name, LampInfoGroupBox);
-    (*item.edit)->setMaxLength(item.length);
-    (*item.edit)->setText(QString::fromLatin1(item.text));
-    Row(info, row++, QString::fromLatin1(item.caption), *item.edit, QString::fromLatin1(item.unit));
-  }
-  write->addWidget(LampInfoGroupBox, 1, 0, 1, 2);
-  btnLampWrite = Button("btnLampWrite", QStringLiteral("Write"), LampWriteGroupBox);
-  write->addWidget(btnLampWrite, 2, 1);
-  layout->addWidget(LampWriteGroupBox, 0, 0, 2, 1);
-
-  GasFlowGroupBox = Group("GasFlowGroupBox", QStringLiteral("Gas flow setting"), page);
-  auto* gas = new QGridLayout(GasFlowGroupBox);
-  rbAir1 = Radio("rbAir1", QStringLiteral("Carrier gas"), GasFlowGroupBox);
-  rbAir2 = Radio("rbAir2", QStringLiteral("Shield gas"), GasFlowGroupBox);
-  rbAir1->setChecked(true);
-  gas->addWidget(rbAir1, 0, 0);
-  gas->addWidget(rbAir2, 0, 1);
-  txtValueStart = Edit("txtValueStart", GasFlowGroupBox);
-  txtValueEnd = Edit("txtValueEnd", GasFlowGroupBox);
-  for (QLineEdit* e : {txtValueStart, txtValueEnd}) {
-    e->setMaxLength(3);
-    e->setToolTip(QStringLiteral("0~255"));
-  }
-  Row(gas, 1, QStringLiteral("Zero point parameter:"), txtValueStart);
-  Row(gas, 2, QStringLiteral("Terminal point parameter:"), txtValueEnd);
-  btnAirWrite = Button("btnAirWrite", QStringLiteral("Write"), GasFlowGroupBox);
-  gas->addWidget(btnAirWrite, 3, 1);
-  layout->addWidget(GasFlowGroupBox, 0, 1);
-  layout->setRowStretch(2, 1);
-  layout->setColumnStretch(2, 1);
   return page;
 }
 

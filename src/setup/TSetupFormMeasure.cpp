@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "foundation/Clock.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -30,6 +29,7 @@
 #include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupForm.h"
@@ -355,7 +355,7 @@ void TSetupForm::MeasureButtonClick() {
     AddOperationLog(QString::fromLatin1(kMpSetParams));
   }
   // After Yes with success, and after No: the standards follow the method.
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
   RepaintSampleResults();
   panels.ShowBusy(QString());
 }

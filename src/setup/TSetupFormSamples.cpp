@@ -23,7 +23,6 @@
 #include <functional>
 #include <set>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -455,7 +454,7 @@ void TSetupForm::SetSelectedSampleUnits(int unit) {
 // ---- Insert and delete ---------------------------------------------------------------
 
 bool TSetupForm::RefusedDuringRun() const {
-  if (!MeasurementActive()) return false;
+  if (!MeasurementActive(measurement_)) return false;
   ShowInfo(MeasurementActiveText());
   return true;
 }
@@ -500,7 +499,7 @@ bool TSetupForm::DeleteUnmeasuredSample(int index) {
   // current row, the run's position moves back by one and the sample page
   // forgets it.
   RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
-  const bool runsHere = FindSampleByKey(measurement_.CurrentSampleNo) == s || (run && run->CurrentSample == s);
+  const bool runsHere = FindSampleByKey(measurement_, measurement_.CurrentSampleNo) == s || (run && run->CurrentSample == s);
   if (runsHere) measurement_.CurrentStdIndex -= 1;
   if (run) {
     if (run->CurrentSample == s) run->CurrentSample = nullptr;

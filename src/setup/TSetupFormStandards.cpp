@@ -16,7 +16,6 @@
 #include <climits>
 #include <functional>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -277,7 +276,7 @@ void TSetupForm::AddStdMenuItemClick() {
   }
   measurement_.ConcList.Add(row);
   StdModel->Repaint();
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::InsertStdMenuItemClick() {
@@ -303,7 +302,7 @@ void TSetupForm::InsertStdMenuItemClick() {
     if (confirmed) measurement_.ConcList.Insert(row, std::max(i, 1));
   }
   StdModel->Repaint();
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::DeleteStdMenuItemClick() {
@@ -312,14 +311,14 @@ void TSetupForm::DeleteStdMenuItemClick() {
   // The zero standard and the stock row stay.
   if (i >= 1 && i < measurement_.ConcList.Count()) measurement_.ConcList.Delete(i);
   StdModel->Repaint();
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::ClearStdMenuItemClick() {
   if (RefusedDuringRun()) return;
   while (measurement_.ConcList.Count() > 1) measurement_.ConcList.Delete(1);
   StdModel->Repaint();
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::DefaultMenuItemClick() {
@@ -339,7 +338,7 @@ void TSetupForm::DefaultMenuItemClick() {
   StdComboBox1Change(nullptr);
   StdModel->Repaint();
   StdGrid->setCurrentIndex(StdModel->index(StdGridModel::kStockRow, 1));
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::ChangeStdPosItemClick() {

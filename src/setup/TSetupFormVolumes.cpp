@@ -8,12 +8,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupForm.h"

@@ -247,7 +247,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   pageControls.BuildPage = [this](int index) -> QWidget* {
     if (index == PageReport) return KVReportForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
-    MeterFrameForm_1 = new TMeterFrameForm_1(GetInstrument(), MainPanel);
+    MeterFrameForm_1 = new TMeterFrameForm_1(GetInstrument(), method_, MainPanel);
     MainPanel->addWidget(MeterFrameForm_1);
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;

@@ -24,7 +24,7 @@ StartupHooks DefaultStartupHooks(TMainForm& window) {
   };
   hooks.ShowBottlePressure = [&instrument] { ShowBottlePressure(instrument); };
   hooks.RunInitDialog = [&window] {
-    TASCInitForm form(window.GetInstrument(), window.InitDialogActive, &window);
+    TASCInitForm form(window.GetInstrument(), window.GetMethod(), window.InitDialogActive, &window);
     ShowModal(form);
   };
   hooks.InitInProgress = [&window] { return window.InitDialogActive != 0; };

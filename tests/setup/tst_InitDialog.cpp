@@ -15,10 +15,11 @@
 #include <optional>
 #include <QTimer>
 
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
+#include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/Session.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"
 #include "support/ScriptedPresenter.h"
@@ -58,6 +59,8 @@ class tst_InitDialog : public QObject {
   std::unique_ptr<ScriptedPresenter> presenter_;
   // Fresh per case: the method, and the flag the dialogs of a case share.
   std::optional<Method> method_;
+  std::optional<Measurement> measurement_;
+  std::optional<Session> session_;
   uint8_t initDialogActive_ = 0;
 
   // Command and data bytes of every frame received, in order.
@@ -80,14 +83,26 @@ class tst_InitDialog : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
+    method_.emplace();
+    measurement_.emplace();
+    session_.emplace();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
-    method_.emplace();
     method_->MeasureParams.IsASC = 0;  // the needle reset sends nothing
     initDialogActive_ = 0;
     sim_->ClearFrames();
@@ -95,11 +110,14 @@ class tst_InitDialog : public QObject {
   }
   void cleanup() {
     SetModalRunner({});
+    sim_->Release();
+    session_.reset();
+    measurement_.reset();
     method_.reset();
   }
 
   void defaultsRunEveryStepInOrder() {
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QCOMPARE(initDialogActive_, uint8_t(1));
     QCOMPARE(form.RunResult, 2);
     QCOMPARE(form.nbCtrl->currentIndex(), 0);
@@ -131,9 +149,9 @@ class tst_InitDialog : public QObject {
 
   void generationThreeHasNoTubeWash() {
     sim_->Status().InstrumentGeneration = 1;
-    TASCInitForm plain(sim_->Get(), initDialogActive_);
+    TASCInitForm plain(sim_->Get(), *method_, initDialogActive_);
     sim_->Status().InstrumentGeneration = 3;
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QVERIFY(form.cb4->isHidden());
     QVERIFY(!form.cb4->isChecked());
     QCOMPARE(form.cb5->y(), plain.cb5->y() - 25);
@@ -168,7 +186,7 @@ class tst_InitDialog : public QObject {
     QFETCH(QStringList, outcomes);
     QFETCH(QList<int>, commands);
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = sampler ? 1 : 0;
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QCheckBox* boxes[5] = {form.cb1, form.cb2, form.cb3, form.cb4, form.cb5};
     if (box > 0) boxes[box - 1]->setChecked(!boxes[box - 1]->isChecked());
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -178,7 +196,7 @@ class tst_InitDialog : public QObject {
 
   void withoutLinkEveryRowFailsAndTheDialogCloses() {
     sim_->Link().Connected = false;
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     form.cb4->setChecked(true);
     const int64_t start = Clock::TickCount();
     QCOMPARE(PressStartAndWait(form), int(QDialog::Accepted));
@@ -191,7 +209,7 @@ class tst_InitDialog : public QObject {
   }
 
   void skipAsksFirst() {
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QSignalSpy finished(&form, &QDialog::finished);
     presenter_->QueueAnswer(IDNO);
     form.btnSkip->click();
@@ -218,7 +236,7 @@ class tst_InitDialog : public QObject {
   }
   void enterStarts() {
     QFETCH(bool, focusSkip);
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     QSignalSpy finished(&form, &QDialog::finished);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -237,7 +255,7 @@ class tst_InitDialog : public QObject {
   void escAndCloseDoNothingWhileStepsRun() {
     // The syringe's reply takes a while.
     QVERIFY(sim_->Sim().Control(QStringLiteral("delay 122:10000")));
-    TASCInitForm form(sim_->Get(), initDialogActive_);
+    TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     form.show();
     QSignalSpy finished(&form, &QDialog::finished);
     // The steps run inside the timer's handler, in the waits' event loops:
@@ -271,7 +289,7 @@ class tst_InitDialog : public QObject {
       return PressStartAndWait(static_cast<TASCInitForm&>(dialog));
     });
     {
-      TASCInitForm form(sim_->Get(), initDialogActive_);
+      TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
       QCOMPARE(ShowModal(form), int(QDialog::Accepted));
     }
     QCOMPARE(runs, 1);
@@ -299,7 +317,7 @@ class tst_InitDialog : public QObject {
     QFETCH(QString, message);
     QFETCH(QList<int>, data);
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
-    TMeterFrameForm_1 page(sim_->Get());
+    TMeterFrameForm_1 page(sim_->Get(), *method_);
     QCOMPARE(page.PowerOnCleanBtn->text(), QStringLiteral("开机清洗"));
     (wash ? page.PowerOnCleanBtn : page.FlowExhaustBtn)->click();
     QCOMPARE(presenter_->Texts(), QStringList{message});

@@ -16,7 +16,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
 #include "setup/TSetupForm.h"
@@ -106,7 +105,16 @@ class tst_InstrumentParams : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kParamsScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
     SetMainWindowPanels(&panels_);
   }
   void cleanupTestCase() {
@@ -118,11 +126,13 @@ class tst_InstrumentParams : public QObject {
     measurement_.emplace();
     session_.emplace();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     panels_ = ParamsPanels();
     host_ = ParamsSetupHost();
   }
   void cleanup() {
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();

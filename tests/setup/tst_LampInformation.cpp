@@ -23,9 +23,9 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/LampInfo.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSetupInfoTab.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -83,18 +83,27 @@ class tst_LampInformation : public QObject {
   }
 
   void SetWriteControls(int channelIndex, QDate date, const char* id1, const char* id2, const char* id3) {
-    page_->cbLampCh->setCurrentIndex(channelIndex);
-    page_->tmDate->setDate(date);
-    page_->txtLampID1->setText(QString::fromLatin1(id1));
-    page_->txtLampID2->setText(QString::fromLatin1(id2));
-    page_->txtLampID3->setText(QString::fromLatin1(id3));
+    page_->InformationTab().cbLampCh->setCurrentIndex(channelIndex);
+    page_->InformationTab().tmDate->setDate(date);
+    page_->InformationTab().txtLampID1->setText(QString::fromLatin1(id1));
+    page_->InformationTab().txtLampID2->setText(QString::fromLatin1(id2));
+    page_->InformationTab().txtLampID3->setText(QString::fromLatin1(id3));
   }
 
  private slots:
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
     SetModalRunner([this](QDialog& d) {
       auto* form = qobject_cast<TZNLampInfoForm*>(&d);
       if (!form) return int(QDialog::Rejected);
@@ -121,6 +130,7 @@ class tst_LampInformation : public QObject {
     measurement_.emplace();
     session_.emplace();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     measurement_->KeepAlivePaused = 0;
     page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
@@ -130,6 +140,7 @@ class tst_LampInformation : public QObject {
   }
   void cleanup() {
     page_.reset();
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();
@@ -139,8 +150,8 @@ class tst_LampInformation : public QObject {
   // with their values laid out in the frame.
   void writeFrames() {
     SetWriteControls(1, QDate(2024, 3, 5), "13", "0", "513");
-    page_->cbLampName->setCurrentIndex(8);
-    page_->btnLampWrite->click();
+    page_->InformationTab().cbLampName->setCurrentIndex(8);
+    page_->InformationTab().btnLampWrite->click();
     QCOMPARE(Data(8), (QList<Bytes>{
                           {2, 4, 9, 0, 0, 0, 0, 0},
                           {2, 0, 13, 0, 2, 1, 0, 0},
@@ -152,11 +163,11 @@ class tst_LampInformation : public QObject {
                           {2, 14, 0, 0, 0, 0, 0, 0},
                       }));
     QVERIFY(presenter_->Texts().isEmpty());
-    QVERIFY(page_->LampWriteGroupBox->isEnabled());
+    QVERIFY(page_->InformationTab().LampWriteGroupBox->isEnabled());
 
     init();
     SetWriteControls(2, QDate(2000, 1, 1), "99", "255", "9999");
-    page_->btnLampWrite->click();
+    page_->InformationTab().btnLampWrite->click();
     const QList<Bytes> data = Data(8);
     QCOMPARE(data.size(), 8);
     QCOMPARE(data[1], (Bytes{3, 0, 99, 255, 39, 15, 0, 0}));
@@ -167,10 +178,10 @@ class tst_LampInformation : public QObject {
   void writeFailureGoesOn() {
     SetWriteControls(0, QDate(2024, 3, 5), "13", "0", "513");
     QVERIFY(sim_->Control("silent 8.1.0:1"));
-    page_->btnLampWrite->click();
+    page_->InformationTab().btnLampWrite->click();
     QCOMPARE(Items(8), QList<int>({4, 0, 5, 8, 9, 10, 12, 14}));
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Element lamp number setting failed!")});
-    QVERIFY(page_->LampWriteGroupBox->isEnabled());
+    QVERIFY(page_->InformationTab().LampWriteGroupBox->isEnabled());
   }
 
   // Values the item's bytes cannot carry are refused with the item's
@@ -190,34 +201,34 @@ class tst_LampInformation : public QObject {
       return l;
     };
     const Row rows[] = {
-        {"main current 255", [](TSetupForm& p) { p.txtLampA->setText(QStringLiteral("255")); }, all, QString()},
-        {"main current 256", [](TSetupForm& p) { p.txtLampA->setText(QStringLiteral("256")); }, without(8),
+        {"main current 255", [](TSetupForm& p) { p.InformationTab().txtLampA->setText(QStringLiteral("255")); }, all, QString()},
+        {"main current 256", [](TSetupForm& p) { p.InformationTab().txtLampA->setText(QStringLiteral("256")); }, without(8),
          QStringLiteral("Lamp current setting failed!")},
-        {"aux current 999", [](TSetupForm& p) { p.txtLampLA->setText(QStringLiteral("999")); }, without(9),
+        {"aux current 999", [](TSetupForm& p) { p.InformationTab().txtLampLA->setText(QStringLiteral("999")); }, without(9),
          QStringLiteral("The auxiliary lamp current setting failed!")},
-        {"design life 65535", [](TSetupForm& p) { p.txtLampT->setText(QStringLiteral("65535")); }, all, QString()},
-        {"design life 65536", [](TSetupForm& p) { p.txtLampT->setText(QStringLiteral("65536")); }, without(12),
+        {"design life 65535", [](TSetupForm& p) { p.InformationTab().txtLampT->setText(QStringLiteral("65535")); }, all, QString()},
+        {"design life 65536", [](TSetupForm& p) { p.InformationTab().txtLampT->setText(QStringLiteral("65536")); }, without(12),
          QStringLiteral("Failed to set the total lamp life!")},
-        {"used time 99999", [](TSetupForm& p) { p.txtLampUsed->setText(QStringLiteral("99999")); }, without(14),
+        {"used time 99999", [](TSetupForm& p) { p.InformationTab().txtLampUsed->setText(QStringLiteral("99999")); }, without(14),
          QStringLiteral("Failed to set the lamp wastage!")},
-        {"high voltage -1", [](TSetupForm& p) { p.txtLampV->setText(QStringLiteral("-1")); }, without(10),
+        {"high voltage -1", [](TSetupForm& p) { p.InformationTab().txtLampV->setText(QStringLiteral("-1")); }, without(10),
          QStringLiteral("Negative high voltage settings failed!")},
-        {"lamp number part 256", [](TSetupForm& p) { p.txtLampID2->setText(QStringLiteral("256")); }, without(0),
+        {"lamp number part 256", [](TSetupForm& p) { p.InformationTab().txtLampID2->setText(QStringLiteral("256")); }, without(0),
          QStringLiteral("Element lamp number setting failed!")},
-        {"year 1999", [](TSetupForm& p) { p.tmDate->setDate(QDate(1999, 12, 31)); }, without(5),
+        {"year 1999", [](TSetupForm& p) { p.InformationTab().tmDate->setDate(QDate(1999, 12, 31)); }, without(5),
          QStringLiteral("Production date setting failed!")},
-        {"main current not a number", [](TSetupForm& p) { p.txtLampA->setText(QStringLiteral("4x")); },
+        {"main current not a number", [](TSetupForm& p) { p.InformationTab().txtLampA->setText(QStringLiteral("4x")); },
          {4, 0, 5}, QStringLiteral("'4x' is not a valid integer value")},
     };
     for (const Row& row : rows) {
       init();
       SetWriteControls(0, QDate(2024, 3, 5), "13", "0", "513");
       row.set(*page_);
-      page_->btnLampWrite->click();
+      page_->InformationTab().btnLampWrite->click();
       QVERIFY2(Items(8) == row.items, row.name);
       QVERIFY2(presenter_->Texts() == (row.message.isEmpty() ? QStringList() : QStringList{row.message}),
                qPrintable(QString::fromLatin1(row.name) + QLatin1String(": ") + presenter_->Texts().join(QLatin1Char('|'))));
-      QVERIFY2(page_->LampWriteGroupBox->isEnabled(), row.name);
+      QVERIFY2(page_->InformationTab().LampWriteGroupBox->isEnabled(), row.name);
     }
   }
 
@@ -287,12 +298,12 @@ class tst_LampInformation : public QObject {
   // What the write group wrote comes back in the dialog.
   void writtenValuesComeBack() {
     SetWriteControls(0, QDate(2024, 3, 5), "13", "0", "513");
-    page_->txtLampA->setText(QStringLiteral("55"));
-    page_->txtLampLA->setText(QStringLiteral("35"));
-    page_->txtLampV->setText(QStringLiteral("300"));
-    page_->txtLampT->setText(QStringLiteral("4000"));
-    page_->txtLampUsed->setText(QStringLiteral("2468"));
-    page_->btnLampWrite->click();
+    page_->InformationTab().txtLampA->setText(QStringLiteral("55"));
+    page_->InformationTab().txtLampLA->setText(QStringLiteral("35"));
+    page_->InformationTab().txtLampV->setText(QStringLiteral("300"));
+    page_->InformationTab().txtLampT->setText(QStringLiteral("4000"));
+    page_->InformationTab().txtLampUsed->setText(QStringLiteral("2468"));
+    page_->InformationTab().btnLampWrite->click();
     QVERIFY(presenter_->Texts().isEmpty());
     method_->ChannelParams.Element[0] = 2;
     page_->ALampBtn->click();

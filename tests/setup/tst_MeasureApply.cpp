@@ -19,7 +19,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
 #include "core/SamplePageHooks.h"
@@ -131,7 +130,16 @@ class tst_MeasureApply : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
     SetMainWindowPanels(&panels_);
   }
   void cleanupTestCase() {
@@ -144,11 +152,13 @@ class tst_MeasureApply : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     QVERIFY(sim_->Control("clear"));
     panels_ = ApplyPanels();
   }
   void cleanup() {
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();

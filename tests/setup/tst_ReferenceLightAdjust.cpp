@@ -11,7 +11,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -51,7 +50,16 @@ class tst_ReferenceLightAdjust : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kAdjustScale, QStringList{});
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
   }
   void cleanupTestCase() {
     page_.reset();
@@ -65,12 +73,14 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Control("ref-profile off"));
     QVERIFY(sim_->Control("reference 420,450,480"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
     presenter_->Clear();
   }
   void cleanup() {
     page_.reset();
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();

@@ -24,7 +24,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "core/LampStates.h"
 #include "foundation/MessageTable.h"
@@ -183,7 +182,7 @@ class tst_SampleTable : public QObject {
     method_->ChannelParams.ChannelConfig = 6;
     measurement_->LampChannelMask = 7;
     method_->DRDisplayFormat = 0;
-    ResetSampleEntryValues();
+    ResetSampleEntryValues(*measurement_);
     measurement_->CurrentStdIndex = 0;
     resultsChanged_ = 0;
     SamplePageServices().ResultsChanged = [this] { ++resultsChanged_; };
@@ -196,7 +195,7 @@ class tst_SampleTable : public QObject {
     measurement_->LampChannelMask = 0;
     method_->DRDisplayFormat = 0;
     measurement_->CurrentStdIndex = 0;
-    ResetSampleEntryValues();
+    ResetSampleEntryValues(*measurement_);
     instrument_.reset();
     session_.reset();
     measurement_.reset();

@@ -21,9 +21,10 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/IMainWindowPanels.h"
+#include "setup/TSetupFlowTab.h"
 #include "setup/TSetupForm.h"
+#include "setup/TSetupInfoTab.h"
 #include "setup/TSpinEdit.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
@@ -95,7 +96,16 @@ class tst_ServicePage : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kServiceScale);
-    QVERIFY(sim_->Start());
+    bool started = false;
+    {
+      Method method;
+      Measurement measurement;
+      Session session;
+      sim_->UseState(method, measurement, session);
+      started = sim_->Start();
+      sim_->Release();
+    }
+    QVERIFY(started);
   }
   void cleanupTestCase() {
     page_.reset();
@@ -106,6 +116,7 @@ class tst_ServicePage : public QObject {
     measurement_.emplace();
     session_.emplace();
     QVERIFY(sim_->Control("clear"));
+    sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     method_->MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
     sim_->Status().InstrumentGeneration = 2;
@@ -116,6 +127,7 @@ class tst_ServicePage : public QObject {
   }
   void cleanup() {
     page_.reset();
+    sim_->Release();
     session_.reset();
     measurement_.reset();
     method_.reset();
@@ -131,39 +143,39 @@ class tst_ServicePage : public QObject {
     const Row rows[] = {
         {"motor speed: furnace motor anticlockwise 60",
          [](TSetupForm& p) {
-           p.HigRadioButton->setChecked(true);
-           p.InversionRadioButton->setChecked(true);
-           p.FlowPathButton->click();
+           p.FlowCircuitTab().HigRadioButton->setChecked(true);
+           p.FlowCircuitTab().InversionRadioButton->setChecked(true);
+           p.FlowCircuitTab().FlowPathButton->click();
          },
          {SentFrame(97, {2, 0, 60, 1, 0, 0, 0, 255})}},
         {"motor speed: stirrer clockwise 300",
          [](TSetupForm& p) {
-           p.MagRadioButton->setChecked(true);
-           p.RevolvingSpeedEdit->setText(QStringLiteral("300"));
-           p.FlowPathButton->click();
+           p.FlowCircuitTab().MagRadioButton->setChecked(true);
+           p.FlowCircuitTab().RevolvingSpeedEdit->setText(QStringLiteral("300"));
+           p.FlowCircuitTab().FlowPathButton->click();
          },
          {SentFrame(97, {3, 1, 44, 0, 0, 0, 0, 255})}},
         {"motor steps: micro syringe clockwise 1",
          [](TSetupForm& p) {
-           p.MicRzRadioButton->setChecked(true);
-           p.SpeedRzEdit->setText(QStringLiteral("1"));
-           p.MicRzButton->click();
+           p.FlowCircuitTab().MicRzRadioButton->setChecked(true);
+           p.FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("1"));
+           p.FlowCircuitTab().MicRzButton->click();
          },
          {SentFrame(125, {1, 0, 0, 1, 0, 0, 0, 20})}},
         {"motor steps: furnace anticlockwise 599, then the zero offset",
          [](TSetupForm& p) {
-           p.HigRzRadioButton->setChecked(true);
-           p.AnCloRzRadioButton->setChecked(true);
-           p.SpeedRzEdit->setText(QStringLiteral("599"));
-           p.MicRzButton->click();
-           p.MicAppRzButton->click();
+           p.FlowCircuitTab().HigRzRadioButton->setChecked(true);
+           p.FlowCircuitTab().AnCloRzRadioButton->setChecked(true);
+           p.FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("599"));
+           p.FlowCircuitTab().MicRzButton->click();
+           p.FlowCircuitTab().MicAppRzButton->click();
          },
          {SentFrame(125, {2, 1, 2, 87, 0, 0, 0, 20}), SentFrame(105, {2, 87, 1, 0, 0, 0, 0, 255})}},
         {"valves 1 and 11 on",
          [](TSetupForm& p) {
-           p.OpenButtons[0]->setChecked(true);
-           p.OpenButtons[10]->setChecked(true);
-           p.SetMVRzButton->click();
+           p.FlowCircuitTab().OpenButtons[0]->setChecked(true);
+           p.FlowCircuitTab().OpenButtons[10]->setChecked(true);
+           p.FlowCircuitTab().SetMVRzButton->click();
          },
          {SentFrame(127, {1, 1, 0, 0, 0, 0, 0, 255}), SentFrame(127, {2, 0, 0, 0, 0, 0, 0, 255}),
           SentFrame(127, {3, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {4, 0, 0, 0, 0, 0, 0, 255}),
@@ -171,33 +183,33 @@ class tst_ServicePage : public QObject {
           SentFrame(127, {7, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {8, 0, 0, 0, 0, 0, 0, 255}),
           SentFrame(127, {9, 0, 0, 0, 0, 0, 0, 255}), SentFrame(127, {10, 0, 0, 0, 0, 0, 0, 255}),
           SentFrame(127, {11, 1, 0, 0, 0, 0, 0, 255})}},
-        {"1st washing", [](TSetupForm& p) { p.Button2->click(); },
+        {"1st washing", [](TSetupForm& p) { p.FlowCircuitTab().Button2->click(); },
          {SentFrame(1, {0, 0, 0, 0, 0, 0, 0, 255}), SentFrame(130, {0, 0, 0, 0, 0, 0, 0, 255})}},
-        {"drain waste", [](TSetupForm& p) { p.Button1->click(); },
+        {"drain waste", [](TSetupForm& p) { p.FlowCircuitTab().Button1->click(); },
          {SentFrame(1, {1, 44, 2, 88, 0, 0, 0, 255}), SentFrame(120, {0, 0, 0, 0, 0, 0, 0, 30})}},
-        {"washing with power", [](TSetupForm& p) { p.Button3->click(); },
+        {"washing with power", [](TSetupForm& p) { p.FlowCircuitTab().Button3->click(); },
          {SentFrame(115, {0, 0, 0, 0, 0, 0, 0, 70})}},
-        {"liquid circuit stop", [](TSetupForm& p) { p.StopButton->click(); },
+        {"liquid circuit stop", [](TSetupForm& p) { p.FlowCircuitTab().StopButton->click(); },
          {SentFrame(0, {0, 1, 0, 0, 0, 0, 0, 255})}},
         {"washing volume 60",
          [](TSetupForm& p) {
-           p.edtSXL->setText(QStringLiteral("60"));
-           p.btnSXL->click();
+           p.FlowCircuitTab().edtSXL->setText(QStringLiteral("60"));
+           p.FlowCircuitTab().btnSXL->click();
          },
          {SentFrame(103, {60, 0, 0, 0, 0, 0, 0, 255})}},
         {"gas calibration: carrier 0..255",
          [](TSetupForm& p) {
-           p.txtValueStart->setText(QStringLiteral("0"));
-           p.txtValueEnd->setText(QStringLiteral("255"));
-           p.btnAirWrite->click();
+           p.InformationTab().txtValueStart->setText(QStringLiteral("0"));
+           p.InformationTab().txtValueEnd->setText(QStringLiteral("255"));
+           p.InformationTab().btnAirWrite->click();
          },
          {SentFrame(12, {1, 0, 0, 0, 255, 0, 0, 255})}},
         {"gas calibration: shield 12..200",
          [](TSetupForm& p) {
-           p.rbAir2->setChecked(true);
-           p.txtValueStart->setText(QStringLiteral("12"));
-           p.txtValueEnd->setText(QStringLiteral("200"));
-           p.btnAirWrite->click();
+           p.InformationTab().rbAir2->setChecked(true);
+           p.InformationTab().txtValueStart->setText(QStringLiteral("12"));
+           p.InformationTab().txtValueEnd->setText(QStringLiteral("200"));
+           p.InformationTab().btnAirWrite->click();
          },
          {SentFrame(12, {2, 0, 0, 12, 200, 0, 0, 255})}},
         {"furnace initialisation", [](TSetupForm& p) { p.StoInitButton->click(); },
@@ -224,11 +236,11 @@ class tst_ServicePage : public QObject {
   // The washes end with "Finshed.", the settings with "Set Success!", the
   // furnace operations with the height read back in the edit.
   void successMessagesAndReadBack() {
-    page_->Button2->click();
+    page_->FlowCircuitTab().Button2->click();
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Finshed.")});
-    QVERIFY(page_->Button2->isEnabled());
+    QVERIFY(page_->FlowCircuitTab().Button2->isEnabled());
     presenter_->Clear();
-    page_->btnSXL->click();
+    page_->FlowCircuitTab().btnSXL->click();
     QCOMPARE(presenter_->Texts(), QStringList{kSetSuccess});
     presenter_->Clear();
     page_->HeightEdit->setText(QStringLiteral("15"));
@@ -274,52 +286,52 @@ class tst_ServicePage : public QObject {
     const Row rows[] = {
         {"washing volume 61",
          [](TSetupForm& p) {
-           p.edtSXL->setText(QStringLiteral("61"));
-           p.btnSXL->click();
+           p.FlowCircuitTab().edtSXL->setText(QStringLiteral("61"));
+           p.FlowCircuitTab().btnSXL->click();
          },
          kOutOfRange},
         {"washing volume -1",
          [](TSetupForm& p) {
-           p.edtSXL->setText(QStringLiteral("-1"));
-           p.btnSXL->click();
+           p.FlowCircuitTab().edtSXL->setText(QStringLiteral("-1"));
+           p.FlowCircuitTab().btnSXL->click();
          },
          kOutOfRange},
         {"gas calibration 256",
          [](TSetupForm& p) {
-           p.txtValueStart->setText(QStringLiteral("0"));
-           p.txtValueEnd->setText(QStringLiteral("256"));
-           p.btnAirWrite->click();
+           p.InformationTab().txtValueStart->setText(QStringLiteral("0"));
+           p.InformationTab().txtValueEnd->setText(QStringLiteral("256"));
+           p.InformationTab().btnAirWrite->click();
          },
          kIllegal},
         {"steps 0",
          [](TSetupForm& p) {
-           p.SpeedRzEdit->setText(QStringLiteral("0"));
-           p.MicRzButton->click();
+           p.FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("0"));
+           p.FlowCircuitTab().MicRzButton->click();
          },
          kSteps},
         {"steps 600",
          [](TSetupForm& p) {
-           p.SpeedRzEdit->setText(QStringLiteral("600"));
-           p.MicRzButton->click();
+           p.FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("600"));
+           p.FlowCircuitTab().MicRzButton->click();
          },
          kSteps},
-        {"steps empty", [](TSetupForm& p) { p.MicRzButton->click(); }, kSteps},
+        {"steps empty", [](TSetupForm& p) { p.FlowCircuitTab().MicRzButton->click(); }, kSteps},
         {"steps not a number",
          [](TSetupForm& p) {
-           p.SpeedRzEdit->setText(QStringLiteral("1x"));
-           p.MicRzButton->click();
+           p.FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("1x"));
+           p.FlowCircuitTab().MicRzButton->click();
          },
          QStringLiteral("'1x' is not a valid integer value")},
         {"motor speed empty",
          [](TSetupForm& p) {
-           p.RevolvingSpeedEdit->clear();
-           p.FlowPathButton->click();
+           p.FlowCircuitTab().RevolvingSpeedEdit->clear();
+           p.FlowCircuitTab().FlowPathButton->click();
          },
          kSpeedEmpty},
         {"motor speed not a number",
          [](TSetupForm& p) {
-           p.RevolvingSpeedEdit->setText(QStringLiteral("fast"));
-           p.FlowPathButton->click();
+           p.FlowCircuitTab().RevolvingSpeedEdit->setText(QStringLiteral("fast"));
+           p.FlowCircuitTab().FlowPathButton->click();
          },
          QStringLiteral("The number of carrier liq. is error. Please try again!")},
         {"furnace height 23",
@@ -350,7 +362,7 @@ class tst_ServicePage : public QObject {
       QVERIFY2(Frames().isEmpty(), row.name);
       QVERIFY2(presenter_->Texts().endsWith(row.message),
                qPrintable(QString::fromLatin1(row.name) + QLatin1String(": ") + presenter_->Texts().join(QLatin1Char('|'))));
-      QVERIFY2(page_->GasFlowGroupBox->isEnabled() && page_->isEnabled() && page_->FlowPathButton->isEnabled(),
+      QVERIFY2(page_->InformationTab().GasFlowGroupBox->isEnabled() && page_->isEnabled() && page_->FlowCircuitTab().FlowPathButton->isEnabled(),
                row.name);
     }
   }
@@ -378,11 +390,11 @@ class tst_ServicePage : public QObject {
   // cannot go out does not.
   void motorSpeedReply() {
     QVERIFY(sim_->Control("silent 97:1"));
-    QVERIFY(page_->ApplyMotorSpeed());
+    QVERIFY(page_->FlowCircuitTab().ApplyMotorSpeed());
     QCOMPARE(Frames().size(), 1);
     QVERIFY(presenter_->Texts().isEmpty());
     sim_->Link().Connected = false;
-    QVERIFY(!page_->ApplyMotorSpeed());
+    QVERIFY(!page_->FlowCircuitTab().ApplyMotorSpeed());
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Set the flow motor speed command errors!")});
     sim_->Link().Connected = true;
   }
@@ -418,7 +430,7 @@ class tst_ServicePage : public QObject {
   // failure shown.
   void valvesGoOnAfterAFailure() {
     QVERIFY(sim_->Control("silent 127.3:1"));
-    page_->SetMVRzButton->click();
+    page_->FlowCircuitTab().SetMVRzButton->click();
     QList<int> valves;
     for (const Sent& s : Frames()) valves << s.data[0];
     QCOMPARE(valves, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
@@ -430,7 +442,7 @@ class tst_ServicePage : public QObject {
   void valveOpening() {
     QElapsedTimer timer;
     timer.start();
-    page_->Button7->click();
+    page_->FlowCircuitTab().Button7->click();
     QVERIFY(timer.elapsed() >= sim_->Real(7000));
     QList<QList<int>> sent;
     for (const Sent& s : Frames()) sent << QList<int>{s.command, s.data[0], s.data[1]};
@@ -440,7 +452,7 @@ class tst_ServicePage : public QObject {
 
     init();
     QVERIFY(sim_->Control("silent 127.4:1"));
-    page_->Button7->click();
+    page_->FlowCircuitTab().Button7->click();
     sent.clear();
     for (const Sent& s : Frames()) sent << QList<int>{s.command, s.data[0], s.data[1]};
     QCOMPARE(sent, (QList<QList<int>>{{127, 2, 1}, {127, 4, 1}, {127, 2, 0}, {127, 4, 0}, {127, 5, 0}, {127, 8, 0}}));
@@ -456,7 +468,7 @@ class tst_ServicePage : public QObject {
       }
     });
     arm.start(2);
-    page_->Button7->click();
+    page_->FlowCircuitTab().Button7->click();
     arm.stop();
     sent.clear();
     for (const Sent& s : Frames()) sent << QList<int>{s.command, s.data[0], s.data[1]};
@@ -467,31 +479,31 @@ class tst_ServicePage : public QObject {
 
   // The furnace steps add up; OK sends their sum and starts again from 0.
   void furnaceZeroPoint() {
-    page_->HigRzRadioButton->setChecked(true);
-    page_->AnCloRzRadioButton->setChecked(true);
-    page_->SpeedRzEdit->setText(QStringLiteral("100"));
-    page_->MicRzButton->click();
-    page_->CloRzRadioButton->setChecked(true);
-    page_->SpeedRzEdit->setText(QStringLiteral("30"));
-    page_->MicRzButton->click();
+    page_->FlowCircuitTab().HigRzRadioButton->setChecked(true);
+    page_->FlowCircuitTab().AnCloRzRadioButton->setChecked(true);
+    page_->FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("100"));
+    page_->FlowCircuitTab().MicRzButton->click();
+    page_->FlowCircuitTab().CloRzRadioButton->setChecked(true);
+    page_->FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("30"));
+    page_->FlowCircuitTab().MicRzButton->click();
     // Steps of another motor do not count.
-    page_->ConRzRadioButton->setChecked(true);
-    page_->MicRzButton->click();
-    QCOMPARE(page_->FurnaceZeroSteps, 70);
-    page_->MicAppRzButton->click();
-    page_->MicAppRzButton->click();
+    page_->FlowCircuitTab().ConRzRadioButton->setChecked(true);
+    page_->FlowCircuitTab().MicRzButton->click();
+    QCOMPARE(page_->FlowCircuitTab().FurnaceZeroSteps, 70);
+    page_->FlowCircuitTab().MicAppRzButton->click();
+    page_->FlowCircuitTab().MicAppRzButton->click();
     QCOMPARE(sim_->Frames(105).size(), 2);
     QCOMPARE(sim_->Frames(105)[0].mid(3, 3), QList<int>({0, 70, 1}));
     QCOMPARE(sim_->Frames(105)[1].mid(3, 3), QList<int>({0, 0, 1}));
     // Clockwise beyond the zero: the magnitude with sign flag 0; a failed
     // send still starts again from 0.
-    page_->HigRzRadioButton->setChecked(true);
-    page_->SpeedRzEdit->setText(QStringLiteral("300"));
-    page_->MicRzButton->click();
+    page_->FlowCircuitTab().HigRzRadioButton->setChecked(true);
+    page_->FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("300"));
+    page_->FlowCircuitTab().MicRzButton->click();
     QVERIFY(sim_->Control("silent 105:1"));
-    page_->MicAppRzButton->click();
+    page_->FlowCircuitTab().MicAppRzButton->click();
     QCOMPARE(sim_->Frames(105).last().mid(3, 3), QList<int>({1, 44, 0}));
-    QCOMPARE(page_->FurnaceZeroSteps, 0);
+    QCOMPARE(page_->FlowCircuitTab().FurnaceZeroSteps, 0);
     QCOMPARE(presenter_->Texts(),
              QStringList{QStringLiteral("Send zero point offset of furnace height command failed!")});
   }
@@ -499,10 +511,10 @@ class tst_ServicePage : public QObject {
   // A failed step adjustment is shown and not counted.
   void failedStepNotCounted() {
     QVERIFY(sim_->Control("silent 125:1"));
-    page_->HigRzRadioButton->setChecked(true);
-    page_->SpeedRzEdit->setText(QStringLiteral("50"));
-    page_->MicRzButton->click();
-    QCOMPARE(page_->FurnaceZeroSteps, 0);
+    page_->FlowCircuitTab().HigRzRadioButton->setChecked(true);
+    page_->FlowCircuitTab().SpeedRzEdit->setText(QStringLiteral("50"));
+    page_->FlowCircuitTab().MicRzButton->click();
+    QCOMPARE(page_->FlowCircuitTab().FurnaceZeroSteps, 0);
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Flow motor step adjustment command sending failed!")});
   }
 
@@ -510,23 +522,23 @@ class tst_ServicePage : public QObject {
   void motorSpeedBusyText() {
     BusyPanels panels;
     SetMainWindowPanels(&panels);
-    page_->FlowPathButton->click();
+    page_->FlowCircuitTab().FlowPathButton->click();
     SetMainWindowPanels(nullptr);
     QCOMPARE(panels.texts, QStringList({QStringLiteral("Applying the new settings"), QString()}));
-    QVERIFY(page_->FlowPathButton->isEnabled());
+    QVERIFY(page_->FlowCircuitTab().FlowPathButton->isEnabled());
   }
 
   // Washes and gas go on after a failure and report each one.
   void washFailures() {
     QVERIFY(sim_->Control("silent 1:1"));
     QVERIFY(sim_->Control("status 130:5"));
-    page_->Button2->click();
+    page_->FlowCircuitTab().Button2->click();
     QCOMPARE(presenter_->Texts(), QStringList({QStringLiteral("Switch off the carrier gas fail!"),
                                                QStringLiteral("1st washing process after Flow test fail!"),
                                                QStringLiteral("Finshed.")}));
     init();
     QVERIFY(sim_->Control("silent 0:1"));
-    page_->StopButton->click();
+    page_->FlowCircuitTab().StopButton->click();
     QCOMPARE(presenter_->Texts(),
              QStringList{QStringLiteral("Send flow circuit board emergency stop command failed!")});
   }

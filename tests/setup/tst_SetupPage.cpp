@@ -26,7 +26,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
 #include "setup/StdGridModel.h"

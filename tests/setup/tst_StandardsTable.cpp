@@ -21,7 +21,6 @@
 
 #include "link/Instrument.h"
 #include "support/ComboChoice.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -377,7 +376,7 @@ class tst_StandardsTable : public QObject {
   void unitChangeReachesStandards() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 2);
-    UpdateStdList();
+    UpdateStdList(*method_, *measurement_);
     Choose(page.ThirdStdUnitComboBox, 3);
     Choose(page.FirstStdUnitComboBox, 0);
     QCOMPARE(method_->StockParams.Unit[0], 0);
@@ -397,7 +396,7 @@ class tst_StandardsTable : public QObject {
   void autoDiluteOffAndOnWithStockVialAtSeven() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 4);
-    UpdateStdList();
+    UpdateStdList(*method_, *measurement_);
     page.StdModel->StockPos = 7;
     page.AutoStdCheckBox->setChecked(true);
     QCOMPARE(method_->StockParams.IsAutoStd, uint8_t(1));
@@ -652,7 +651,7 @@ class tst_StandardsTable : public QObject {
     tube.answer = {confirmed, startMode, position};
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
     FillStandards(*measurement_, 5, 1, 3);
-    UpdateStdList();
+    UpdateStdList(*method_, *measurement_);
     page.StdModel->Repaint();
     SelectStd(page, top, 3, bottom, 3);
     page.ChangeStdPopupMenuPopup();
