@@ -67,11 +67,11 @@ void TSampleForm::PrintClick() {
 void TSampleForm::PreviewClick() {
   PreviewPrintRequested = false;
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     preview.SetPageSource(0, [this](QPainter& canvas, QWidget*, int width, int height, int, int page, int count) {
       return DrawDataPage(canvas, QRect(0, 0, width, height), std::max(page, 1), count != 0);
     });
-    preview.ShowPreview(0);
+    PreviewPrintRequested = preview.ShowPreview(0) == 1;
   }
   if (PreviewPrintRequested) PrintClick();
 }

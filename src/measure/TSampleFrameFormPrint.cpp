@@ -103,12 +103,12 @@ void TSampleFrameForm::PrintDlgClose() {
 void TSampleFrameForm::PrintPreview() {
   PreviewPrintRequested = false;
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     preview.SetPageSource(kRepeatPreviewKind, [this](QPainter& canvas, QWidget* control, int width, int height,
                                                      int previewFlag, int page, int count) {
       return PrintResults(canvas, control, width, height, previewFlag, page, count);
     });
-    preview.ShowPreview(kRepeatPreviewKind);
+    PreviewPrintRequested = preview.ShowPreview(kRepeatPreviewKind) == 1;
   }
   if (PreviewPrintRequested) PrintItemClick();
 }

@@ -284,11 +284,11 @@ void TStdForm::PreviewCurves() {
     for (int channel = 0; channel < 3; ++channel)
       if (!kShownByConfig[config][channel]) method_.PrintParams.StdItem[channel] = 0;
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     preview.SetPageSource(2, [this](QPainter& canvas, QWidget*, int width, int height, int, int, int) {
       return DrawCurvePage(canvas, QRect(0, 0, width, height), 0, false);
     });
-    preview.ShowPreview(2);
+    PreviewPrintRequested = preview.ShowPreview(2) == 1;
   }
   AddOperationLog(QLatin1String(_PrintPreviewStr));
   if (PreviewPrintRequested) PrintCurves();
