@@ -20,9 +20,6 @@
 int main(int argc, char* argv[]) {
   std::unique_ptr<TestHookPresenter> testPresenter(TestHookPresenter::FromEnvironment());
   if (testPresenter) SetPresenter(testPresenter.get());
-  // Every AddOperationLog text goes into "qelto.mdb" beside the program.
-  InstallOperationLogSink();
-
   // The program's state: the method, the measurement with its sample lists
   // and the session, made before the start-up loads the settings into them,
   // and gone after the instrument (whose receive thread writes the live
@@ -30,6 +27,8 @@ int main(int argc, char* argv[]) {
   Method method;
   Measurement measurement;
   Session session;
+  // Every AddOperationLog text goes into "qelto.mdb" beside the program.
+  InstallOperationLogSink(session);
   // The one instrument of the program: the start-up sets its line and starts
   // its receive thread, the shutdown stops and closes it; the main window
   // gets it by reference, as it gets the state.

@@ -67,7 +67,7 @@ void TSampleForm::PrintClick() {
 void TSampleForm::PreviewClick() {
   bool printRequested = false;
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     preview.SetPageSource(0, [this](QPainter& canvas, QWidget*, int width, int height, int, int page, int count) {
       return DrawDataPage(canvas, QRect(0, 0, width, height), std::max(page, 1), count != 0);
     });

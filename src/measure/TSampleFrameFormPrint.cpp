@@ -103,7 +103,7 @@ void TSampleFrameForm::PrintDlgClose() {
 void TSampleFrameForm::PrintPreview() {
   bool printRequested = false;
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     preview.SetPageSource(kRepeatPreviewKind, [this](QPainter& canvas, QWidget* control, int width, int height,
                                                      int previewFlag, int page, int count) {
       return PrintResults(canvas, control, width, height, previewFlag, page, count);

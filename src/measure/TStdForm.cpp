@@ -284,7 +284,7 @@ void TStdForm::PreviewCurves() {
     for (int channel = 0; channel < 3; ++channel)
       if (!kShownByConfig[config][channel]) method_.PrintParams.StdItem[channel] = 0;
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     preview.SetPageSource(2, [this](QPainter& canvas, QWidget*, int width, int height, int, int, int) {
       return DrawCurvePage(canvas, QRect(0, 0, width, height), 0, false);
     });

@@ -222,7 +222,7 @@ void TKVReportForm::PreviewReport() {
     return;
   }
   {
-    TPreviewBox preview(this);
+    TPreviewBox preview(method_, this);
     // The pages are drawn at full size in the enlarged view and at 0.6 in
     // the view fitted to the window.
     const auto scale = [this, &preview] { printRun_.ReportScale = preview.IsZoomed() ? 1.0f : 0.6f; };

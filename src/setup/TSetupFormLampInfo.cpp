@@ -78,7 +78,7 @@ void TSetupForm::LampInfoButtonClick(int channel) {
   for (QPushButton* b : buttons) b->setEnabled(false);
   ReadLampInformation(channel);
   {
-    TZNLampInfoForm form(instrument_.Status(), this);
+    TZNLampInfoForm form(instrument_.Status(), method_, this);
     form.ShowLampInfo(channel - 1);
   }
   for (QPushButton* b : buttons) b->setEnabled(true);

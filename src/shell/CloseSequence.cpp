@@ -92,7 +92,7 @@ bool CloseSequence::CloseQuery() {
     link.StopAll();
   }
   measurement_.Measuring = 0;
-  if (SampleForm) SampleForm->PageRunState().StopRequest = 1;
+  host_->RequestSampleStop();
 
   // Results of a named data file are kept up to date at every close
   // attempt; a failed rewrite leaves them unsaved, for the question below.

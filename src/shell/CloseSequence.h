@@ -36,6 +36,8 @@ class ICloseHost {
   virtual bool ConfirmDropResults() { return true; }
   // Brings the auto sampler's needle to its rest position.
   virtual void ResetSamplerNeedle() {}
+  // The sample page's run stops at its next check.
+  virtual void RequestSampleStop() {}
 };
 
 class Instrument;

@@ -33,7 +33,7 @@ QString CurveFileCommands::ForceCurveExtension(const QString& fileName) {
 }
 
 bool CurveFileCommands::SaveCurve() {
-  if (!CheckPermission(kSaveRight)) return false;
+  if (!CheckPermission(session_, kSaveRight)) return false;
   FILE_HEAD& head = file_.FileHead;
   if (head.GetFileName().isEmpty()) {
     const QString chosen = PresentSaveFile(CurveDialog());

@@ -6,14 +6,16 @@
 #include "core/CurveFile.h"
 
 class Measurement;
+class Method;
+class Session;
 
 class CurveFileCommands {
  public:
   static constexpr const char* kCurveFilter = "Corvane curve file (*.afdc)";
   static constexpr int kSaveRight = 6;
 
-  explicit CurveFileCommands(Measurement& measurement, ICurveFileHost* host = nullptr)
-      : file_(host), measurement_(measurement) {}
+  CurveFileCommands(Method& method, Measurement& measurement, Session& session, ICurveFileHost* host = nullptr)
+      : file_(method, measurement, host), measurement_(measurement), session_(session) {}
   CurveFile& File() { return file_; }
 
   bool SaveCurveClick() { return SaveCurve(); }
@@ -29,4 +31,5 @@ class CurveFileCommands {
  private:
   CurveFile file_;
   Measurement& measurement_;
+  Session& session_;
 };

@@ -45,7 +45,7 @@ bool DataFileCommands::IsNothingMeasured() const {
 }
 
 bool DataFileCommands::SaveDataFile() {
-  if (!CheckPermission(kSaveRight)) return false;
+  if (!CheckPermission(session_, kSaveRight)) return false;
   FILE_HEAD& head = file_.Head;
   const QString name = head.GetFileName();
   if (name.isEmpty() || QFileInfo(name).suffix().compare("tmp", Qt::CaseInsensitive) == 0) {

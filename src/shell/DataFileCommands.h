@@ -19,7 +19,7 @@ class DataFileCommands {
   static constexpr int kSaveRight = 6;
 
   DataFileCommands(Method& method, Measurement& measurement, Session& session, IDataFileHost* host = nullptr)
-      : file_(host), method_(method), measurement_(measurement), session_(session) {}
+      : file_(method, measurement, host), method_(method), measurement_(measurement), session_(session) {}
 
   DataFile& File() { return file_; }
 

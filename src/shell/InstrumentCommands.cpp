@@ -130,12 +130,13 @@ ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
 TVtComm32& InstrumentCommands::Link() const { return instrument_.Link(); }
 
 InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement,
-                                       const InstrumentControls& controls, IInstrumentHost* host)
+                                       Session& session, const InstrumentControls& controls, IInstrumentHost* host)
     : c_(controls),
       instrument_(instrument),
       host_(host ? host : &defaultHost_),
       method_(method),
-      measurement_(measurement) {
+      measurement_(measurement),
+      session_(session) {
   if (QCoreApplication* app = QCoreApplication::instance()) {
     escapeWatcher_ = new EscapeWatcher();
     app->installEventFilter(escapeWatcher_);
@@ -168,7 +169,7 @@ bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool
 
 void InstrumentCommands::FireItemClick() {
   if (MeasurementRuns(measurement_)) return;
-  if (!CheckPermission(kRightIgnite)) return;
+  if (!CheckPermission(session_, kRightIgnite)) return;
   HourglassCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
                                [](LinkCommands& c) { return c.IgniteOn(); },
@@ -296,7 +297,7 @@ void InstrumentCommands::TurnLampBtnClick() {
 void InstrumentCommands::ReCalBtnClick() {
   // The readings of the running measurement are still being written.
   if (MeasurementRuns(measurement_)) return;
-  if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured == 1) FitCalibration();
+  if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured == 1) FitCalibration(method_, measurement_);
   const int repeat = std::min<int>(method_.MeasureParams.UnkRepeat, SAMPLE_PARAMS::kMaxReadings);
   for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
     SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(i);
@@ -311,7 +312,7 @@ void InstrumentCommands::ReCalBtnClick() {
       for (int k = 0; k < n; ++k) values[k] = sample->Reading[channel][k];
       sample->IF[channel] = static_cast<float>(RoundValue(Mean(values, n)));
     }
-    DeductSampleBlank(sample);
+    DeductSampleBlank(method_, measurement_, sample);
   }
   NoteResultsChanged();
   host_->RepaintResultGrid();

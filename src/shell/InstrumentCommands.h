@@ -80,10 +80,11 @@ void SetButtonImage(QAction* button, int image);
 
 class Method;
 class Measurement;
+class Session;
 class InstrumentCommands {
  public:
   // Talks to `instrument`.
-  InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement,
+  InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
                      const InstrumentControls& controls, IInstrumentHost* host = nullptr);
   ~InstrumentCommands();
 
@@ -148,4 +149,5 @@ class InstrumentCommands {
   QObject* escapeWatcher_ = nullptr;
   Method& method_;
   Measurement& measurement_;
+  Session& session_;
 };

@@ -39,5 +39,5 @@ void TMainConnectHost::SetStopButtonEnabled(bool enabled) { window_.StopBtn->set
 void TMainConnectHost::ShowContextHelp(int topic) { ::ShowContextHelp(topic); }
 
 void TMainConnectHost::NewMeasurement() {
-  if (SampleForm) SampleForm->NewMeasurement();
+  if (window_.SampleForm) window_.SampleForm->NewMeasurement();
 }

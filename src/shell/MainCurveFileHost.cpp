@@ -33,36 +33,36 @@ void TMainCurveFileHost::ReloadMeasureParams() {
 }
 
 void TMainCurveFileHost::SetStandardsDone() {
-  if (SampleForm) SampleForm->PageRunState().StandardsDone = 1;
+  if (window_.SampleForm) window_.SampleForm->PageRunState().StandardsDone = 1;
 }
 
 void TMainCurveFileHost::TakeLastSampleAsCurrent() {
-  if (!SampleForm) return;
+  if (!window_.SampleForm) return;
   // The standards were replaced: a last sample among them is gone.
-  SampleForm->PageRunState().CurrentSample =
-      StillListed(window_.GetMeasurement(), SampleForm->PageRunState().LastSample) ? SampleForm->PageRunState().LastSample : nullptr;
-  SampleForm->PageRunState().LastSample = nullptr;
+  window_.SampleForm->PageRunState().CurrentSample =
+      StillListed(window_.GetMeasurement(), window_.SampleForm->PageRunState().LastSample) ? window_.SampleForm->PageRunState().LastSample : nullptr;
+  window_.SampleForm->PageRunState().LastSample = nullptr;
 }
 
 void TMainCurveFileHost::RestartAfterStandards(int listType) {
-  if (!SampleForm) return;
-  SampleForm->PageRunState().CurrentListType = listType;
-  SampleForm->PageRunState().CurrentSample = nullptr;
-  SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
+  if (!window_.SampleForm) return;
+  window_.SampleForm->PageRunState().CurrentListType = listType;
+  window_.SampleForm->PageRunState().CurrentSample = nullptr;
+  window_.SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
   window_.GetMeasurement().CurrentRepeat = 0;
   window_.GetMeasurement().CurrentStdIndex = 0;
 }
 
 void TMainCurveFileHost::ClearCurves() {
-  if (StdForm) StdForm->ClearCurves();
+  if (window_.StdForm) window_.StdForm->ClearCurves();
 }
 
-void TMainCurveFileHost::FitCalibration() { ::FitCalibration(); }
+void TMainCurveFileHost::FitCalibration() { ::FitCalibration(window_.GetMethod(), window_.GetMeasurement()); }
 
 void TMainCurveFileHost::AfterCurveLoad() {
-  if (!SampleForm) return;
+  if (!window_.SampleForm) return;
   // Records of the replaced standards are gone.
-  if (!StillListed(window_.GetMeasurement(), SampleForm->PageRunState().CurrentSample)) SampleForm->PageRunState().CurrentSample = nullptr;
-  if (!StillListed(window_.GetMeasurement(), SampleForm->PageRunState().LastSample)) SampleForm->PageRunState().LastSample = nullptr;
-  SampleForm->SampleFrame()->RepaintGrid();
+  if (!StillListed(window_.GetMeasurement(), window_.SampleForm->PageRunState().CurrentSample)) window_.SampleForm->PageRunState().CurrentSample = nullptr;
+  if (!StillListed(window_.GetMeasurement(), window_.SampleForm->PageRunState().LastSample)) window_.SampleForm->PageRunState().LastSample = nullptr;
+  window_.SampleForm->SampleFrame()->RepaintGrid();
 }

@@ -10,17 +10,17 @@ void TMainDataFileHost::ShowProgress(int position, int maximum) { window_.ShowPr
 
 void TMainDataFileHost::RefreshAfterDataLoad() {
   window_.RefreshPagesFromMethod();
-  if (SampleForm) {
-    SampleForm->ResetAxes();
-    SampleForm->TileWindows();
+  if (window_.SampleForm) {
+    window_.SampleForm->ResetAxes();
+    window_.SampleForm->TileWindows();
   }
 }
 
-void TMainDataFileHost::FitCalibration() { ::FitCalibration(); }
+void TMainDataFileHost::FitCalibration() { ::FitCalibration(window_.GetMethod(), window_.GetMeasurement()); }
 
 void TMainDataFileHost::AfterDataLoad() {
-  if (!SampleForm) return;
-  SampleForm->PageRunState().CurrentSample = nullptr;
-  SampleForm->PageRunState().LastSample = nullptr;
-  SampleForm->SampleFrame()->RepaintGrid();
+  if (!window_.SampleForm) return;
+  window_.SampleForm->PageRunState().CurrentSample = nullptr;
+  window_.SampleForm->PageRunState().LastSample = nullptr;
+  window_.SampleForm->SampleFrame()->RepaintGrid();
 }

@@ -82,7 +82,7 @@ class TMainMethodHost : public IMethodFileHost {
     return services.NewMeasurement ? services.NewMeasurement() : true;
   }
   void RefreshAfterMethodLoad() override { window_.RefreshPagesFromMethod(); }
-  void FitCalibration() override { ::FitCalibration(); }
+  void FitCalibration() override { ::FitCalibration(window_.GetMethod(), window_.GetMeasurement()); }
 
  private:
   TMainForm& window_;
@@ -100,7 +100,10 @@ class TMainCloseHost : public ICloseHost {
     if (window_.StartupConnection && window_.StartupConnection->KeepAlive())
       window_.StartupConnection->KeepAlive()->Quiet();
   }
-  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument()); }
+  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
+  void RequestSampleStop() override {
+    if (window_.SampleForm) window_.SampleForm->PageRunState().StopRequest = 1;
+  }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
   bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
@@ -176,9 +179,9 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
   curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
   sampleFile_ = std::make_unique<DataFileCommands>(method_, measurement_, session_, dataFileHost_.get());
-  standardsFile_ = std::make_unique<CurveFileCommands>(measurement_, curveFileHost_.get());
+  standardsFile_ = std::make_unique<CurveFileCommands>(method_, measurement_, session_, curveFileHost_.get());
   emergencyFile_ = std::make_unique<EmergencyFileWriter>(sampleFile_->File());
-  setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_);
+  setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_, this);
   panels_ = std::make_unique<TMainWindowPanels>(*this);
   SetMainWindowPanels(panels_.get());
   setWindowTitle(ApplicationTitle());
@@ -216,7 +219,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   SampleForm = new TSampleForm(GetInstrument(), method_, measurement_, session_, MainPanel);
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
-  UpdateStdList();
+  UpdateStdList(method_, measurement_);
   SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm(measurement_);
@@ -231,7 +234,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
-    report->CurveFrames = [](int channel) {
+    report->CurveFrames = [this](int channel) {
       const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
       return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
     };
@@ -252,7 +255,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;
   };
-  PageCommands = new TPageCommands(instrument_, method_, measurement_, std::move(pageControls), this);
+  PageCommands = new TPageCommands(instrument_, method_, measurement_, session_, std::move(pageControls), this);
   InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
@@ -273,7 +276,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), method_, measurement_, this); });
 
   RefreshChannelColors(method_, this);
-  RefreshPlotColors();
+  RefreshPlotColors(this);
 
   StartupHooks startupHooks = DefaultStartupHooks(*this);
   InstallFileCommands(*sampleFile_, *standardsFile_, *emergencyFile_, startupHooks);
@@ -323,7 +326,17 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   SetConnectHost(connectHost_.get());
 }
 
+// The page operations the window installs over its own pages.
+constexpr PageOperation kWindowPageOperations[] = {
+    PageOperation::SampleArrangeVertical, PageOperation::SampleTileWindows,  PageOperation::SampleCascadeWindows,
+    PageOperation::SampleStartMeasure,    PageOperation::SampleStopMeasurement, PageOperation::SampleExportClick,
+    PageOperation::ReportExportData,      PageOperation::ReportPrint,        PageOperation::ReportPreview,
+    PageOperation::SamplePrintClick,      PageOperation::SamplePreviewClick, PageOperation::StdPrintCurves,
+    PageOperation::StdPreviewCurves,      PageOperation::StdArrangeVertical, PageOperation::StdTileWindows,
+    PageOperation::StdCascadeWindows,     PageOperation::SampleRealTimeScan};
+
 TMainForm::~TMainForm() {
+  for (PageOperation operation : kWindowPageOperations) SetPageOperation(operation, {});
   PageServices& services = PageCommandServices();
   services.ResetAxes = {};
   services.NewMeasurement = {};
@@ -336,12 +349,14 @@ TMainForm::~TMainForm() {
   if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
   if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
   delete std::exchange(MeterFrameForm_1, nullptr);
-  delete StdForm;
-  delete SampleForm;
+  delete std::exchange(StdForm, nullptr);
+  delete std::exchange(SampleForm, nullptr);
   delete std::exchange(SetupForm, nullptr);
-  delete TestForm;
+  delete std::exchange(TestForm, nullptr);
   KVReportForm.SetBuilder({});
-  delete KVReportForm.Built();
+  TKVReportForm* const report = KVReportForm.Built();
+  KVReportForm = nullptr;
+  delete report;
   PageList.clear();
   delete Guage;
   Guage = nullptr;
@@ -350,25 +365,28 @@ TMainForm::~TMainForm() {
   TScanForm* const scanWindow = ScanForm.Built();
   ScanForm = nullptr;
   delete scanWindow;
+  TSaParamForm* const speciationWindow = SaParamForm.Built();
+  SaParamForm = nullptr;
+  delete speciationWindow;
 }
 
 // ---- Building ----------------------------------------------------------------
 
 void TMainForm::InstallSamplePageServices() {
   PageServices& services = PageCommandServices();
-  services.ResetAxes = [] {
+  services.ResetAxes = [this] {
     if (SampleForm) SampleForm->ResetAxes();
   };
-  services.NewMeasurement = [] { return SampleForm ? SampleForm->NewMeasurement() : true; };
+  services.NewMeasurement = [this] { return SampleForm ? SampleForm->NewMeasurement() : true; };
   // New measurement, Open and loading a method ask before unsaved results go.
   if (SampleForm) SampleForm->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
-  services.StandardsTouched = [] { return SampleForm && SampleForm->PageRunState().StandardsDone; };
+  services.StandardsTouched = [this] { return SampleForm && SampleForm->PageRunState().StandardsDone; };
 
   SpeciationHooks& speciation = SpeciationServices();
-  speciation.TileSampleWindows = [] {
+  speciation.TileSampleWindows = [this] {
     if (SampleForm) SampleForm->TileWindows();
   };
-  speciation.ResetSampleAxes = [] {
+  speciation.ResetSampleAxes = [this] {
     if (SampleForm) SampleForm->ResetAxes();
   };
   speciation.ShowPumpPressurePanel = [this](bool visible) {
@@ -398,13 +416,13 @@ void TMainForm::InstallSamplePageServices() {
       StdForm->ClearCurves();
       StdForm->ShowChannels();
     }
-    RefreshSampleColumns(method_);
+    RefreshSampleColumns(method_, this);
     RefreshStatusPanels();
     RefreshLampCurrents();
     RefreshChannelColors(method_, this);
-    RefreshAxisTitles(method_);
+    RefreshAxisTitles(method_, this);
     RefreshSetupElements(method_, this);
-    RefreshPlotColors();
+    RefreshPlotColors(this);
   };
   hooks.ResetAfterNewMeasurement = [this] {
     // The new results belong to no file yet: Save asks for a name.
@@ -434,10 +452,58 @@ void TMainForm::InstallSamplePageServices() {
   hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
   hooks.RunLog = [](const QString& line) { RunLogText(line); };
   hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
-  hooks.CheckReferenceBeam = [this](int channel) { CheckReferenceBeam(instrument_, channel); };
+  hooks.CheckReferenceBeam = [this](int channel) { CheckReferenceBeam(instrument_, measurement_, channel); };
   hooks.SaveDataFile = [this] { SampleFileCommands().SaveClick(); };
 
-  SetPageOperation(PageOperation::SampleRealTimeScan, [](QObject*) {
+  SetPageOperation(PageOperation::SampleArrangeVertical, [this](QObject*) {
+    if (SampleForm) SampleForm->ArrangeVertical();
+  });
+  SetPageOperation(PageOperation::SampleTileWindows, [this](QObject*) {
+    if (SampleForm) SampleForm->TileWindows();
+  });
+  SetPageOperation(PageOperation::SampleCascadeWindows, [this](QObject*) {
+    if (SampleForm) SampleForm->CascadeWindows();
+  });
+  SetPageOperation(PageOperation::SampleStartMeasure, [this](QObject*) {
+    if (SampleForm) SampleForm->StartMeasure();
+  });
+  SetPageOperation(PageOperation::SampleStopMeasurement, [this](QObject*) {
+    if (SampleForm) SampleForm->StopMeasurement();
+  });
+  SetPageOperation(PageOperation::SampleExportClick, [this](QObject*) {
+    if (SampleForm) SampleForm->ExportClick();
+  });
+  SetPageOperation(PageOperation::ReportExportData, [this](QObject*) {
+    if (KVReportForm) KVReportForm->ExportDataBtnClick();
+  });
+  SetPageOperation(PageOperation::ReportPrint, [this](QObject*) {
+    if (KVReportForm) KVReportForm->NewPrintButtonClick();
+  });
+  SetPageOperation(PageOperation::ReportPreview, [this](QObject*) {
+    if (KVReportForm) KVReportForm->PreviewReport();
+  });
+  SetPageOperation(PageOperation::SamplePrintClick, [this](QObject*) {
+    if (SampleForm) SampleForm->PrintClick();
+  });
+  SetPageOperation(PageOperation::SamplePreviewClick, [this](QObject*) {
+    if (SampleForm) SampleForm->PreviewClick();
+  });
+  SetPageOperation(PageOperation::StdPrintCurves, [this](QObject*) {
+    if (StdForm) StdForm->PrintCurves();
+  });
+  SetPageOperation(PageOperation::StdPreviewCurves, [this](QObject*) {
+    if (StdForm) StdForm->PreviewCurves();
+  });
+  SetPageOperation(PageOperation::StdArrangeVertical, [this](QObject*) {
+    if (StdForm) StdForm->ArrangeVertical();
+  });
+  SetPageOperation(PageOperation::StdTileWindows, [this](QObject*) {
+    if (StdForm) StdForm->TileWindows();
+  });
+  SetPageOperation(PageOperation::StdCascadeWindows, [this](QObject*) {
+    if (StdForm) StdForm->CascadeWindows();
+  });
+  SetPageOperation(PageOperation::SampleRealTimeScan, [this](QObject*) {
     if (SampleForm) SampleForm->RealTimeScan();
   });
   services.ShowRealTimeSettings = [this] {
@@ -837,13 +903,13 @@ void TMainForm::RefreshPagesFromMethod() {
   }
   if (SampleForm) SampleForm->ClearPlots();
   if (StdForm) StdForm->ShowChannels();
-  RefreshSampleColumns(method_);
+  RefreshSampleColumns(method_, this);
   RefreshStatusPanels();
   RefreshChannelColors(method_, this);
   RefreshSetupElements(method_, this);
   RefreshLampCurrents();
-  RefreshAxisTitles(method_);
-  RefreshPlotColors();
+  RefreshAxisTitles(method_, this);
+  RefreshPlotColors(this);
   if (StdForm) StdForm->ClearCurves();
   // After the other pages have their channels.
   if (SetupForm) SetupForm->ShowChannelControls();

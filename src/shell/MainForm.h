@@ -38,8 +38,13 @@ class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
 class TMeterFrameForm_1;
+class TKVReportForm;
+class TSaParamForm;
+class TSampleForm;
 class TScanForm;
 class TSetupForm;
+class TStdForm;
+class TTestForm;
 
 // One lamp panel of the second status row: a title panel and an element
 // panel side by side.
@@ -204,8 +209,16 @@ class TMainForm : public QMainWindow {
   // The setup page, and the instrument page (null until first shown).
   TSetupForm* SetupForm = nullptr;
   TMeterFrameForm_1* MeterFrameForm_1 = nullptr;
-  // The bar-code window, built when first asked for.
+  // The sample and standards pages, and the interference-test window.
+  TSampleForm* SampleForm = nullptr;
+  TStdForm* StdForm = nullptr;
+  TTestForm* TestForm = nullptr;
+  // The report page, built when first shown or used.
+  LazyWidget<TKVReportForm> KVReportForm;
+  // The bar-code and the speciation settings windows, built when first
+  // asked for.
   LazyWidget<TScanForm> ScanForm;
+  LazyWidget<TSaParamForm> SaParamForm;
   // Whether the report page shows its upload button (the instrument
   // generation the start-up connection found).
   bool ResultUploadShown = false;

@@ -2,12 +2,13 @@
 
 #include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
+#include "shell/MainForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/SharedWindowRoutines.h"
 
-TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost)
-    : file_(file), methodHost_(methodHost) {}
+TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, TMainForm* window)
+    : window_(window), file_(file), methodHost_(methodHost) {}
 
 bool TMainSetupHost::NewMeasurement() { return methodHost_.NewMeasurement(); }
 
@@ -25,10 +26,10 @@ bool TMainSetupHost::StandardsDone() {
 
 void TMainSetupHost::UpdateResultColumns() {
   // A report page built later takes the columns then.
-  if (TKVReportForm* report = KVReportForm.Built()) report->UpdateResultColumns();
+  if (TKVReportForm* report = window_ ? window_->KVReportForm.Built() : nullptr) report->UpdateResultColumns();
 }
 
 void TMainSetupHost::ShowStandardsChannels() {
-  if (StdForm) StdForm->ShowChannels();
+  if (window_ && window_->StdForm) window_->StdForm->ShowChannels();
 }
-void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(); }
+void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(window_); }

@@ -6,10 +6,12 @@
 
 class IMethodFileHost;
 class MethodFile;
+class TMainForm;
 
 class TMainSetupHost : public ISetupPageHost {
  public:
-  TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost);
+  // `window` (null: none) holds the standards and report pages.
+  TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, TMainForm* window = nullptr);
 
   bool NewMeasurement() override;
   // The main window's method file name := `path`, then the method file is
@@ -25,6 +27,7 @@ class TMainSetupHost : public ISetupPageHost {
   void RefreshStdTitles() override;
 
  private:
+  TMainForm* window_;
   MethodFile& file_;
   IMethodFileHost& methodHost_;
 };

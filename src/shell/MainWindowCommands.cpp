@@ -44,12 +44,12 @@ class TMainInstrumentHost : public IInstrumentHost {
       if (bar && bar->value() != 1) bar->setValue(1);
   }
   void RepaintResultGrid() override {
-    if (SampleForm && SampleForm->SampleFrame() && SampleForm->SampleFrame()->Grid)
-      SampleForm->SampleFrame()->Grid->viewport()->update();
+    if (window_.SampleForm && window_.SampleForm->SampleFrame() && window_.SampleForm->SampleFrame()->Grid)
+      window_.SampleForm->SampleFrame()->Grid->viewport()->update();
   }
-  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(instrument_); }
+  void ResetSamplerNeedle() override { ::ResetSamplerNeedle(instrument_, window_.GetMethod()); }
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
-  int DetectChannelMode() override { return ::DetectChannelMode(instrument_); }
+  int DetectChannelMode() override { return ::DetectChannelMode(instrument_, window_.GetMethod()); }
   void ShowBrightnessDialog() override {
     const QString text =
         window_.SetupForm && window_.SetupForm->BrightnessEdit ? window_.SetupForm->BrightnessEdit->text() : QString();
@@ -73,7 +73,7 @@ class TMainServiceHost : public IServiceHost {
   void StopTestTimer() override { window_.TestTimer->stop(); }
   void StartTestTimer() override { window_.TestTimer->start(); }
   void ShowPortDialog() override {
-    TSetPortForm form(window_.GetInstrument(), window_.GetMethod(), &window_);
+    TSetPortForm form(window_.GetInstrument(), window_.GetMethod(), window_.GetMeasurement(), &window_);
     ShowModal(form);
   }
   void ConnectAndConfigure(bool showConnectDialog) override {
@@ -88,7 +88,7 @@ class TMainServiceHost : public IServiceHost {
     if (window_.SetupForm) window_.SetupForm->MarkAllChanged();
   }
   void ShowTestMode() override {
-    if (TestForm) TestForm->ShowTopmost();
+    if (window_.TestForm) window_.TestForm->ShowTopmost();
   }
   // The self-diagnosis wizard, shown modally and freed.
   void ShowSelfCheck() override {
@@ -108,7 +108,7 @@ class TMainServiceHost : public IServiceHost {
     ShowModal(form);
   }
   void ShowSpeciationSettings() override {
-    if (SaParamForm) SaParamForm->ShowSettings();
+    if (window_.SaParamForm) window_.SaParamForm->ShowSettings();
   }
 
  private:
@@ -185,7 +185,7 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   instrumentHost_ = std::make_unique<TMainInstrumentHost>(window);
   serviceHost_ = std::make_unique<TMainServiceHost>(window);
   instrument_ = std::make_unique<InstrumentCommands>(window.GetInstrument(), window.GetMethod(),
-                                                     window.GetMeasurement(), controls, instrumentHost_.get());
+                                                     window.GetMeasurement(), window.GetSession(), controls, instrumentHost_.get());
   service_ = std::make_unique<ServiceCommands>(window.GetInstrument(), window.GetMethod(), window.GetMeasurement(),
                                                window.GetSession(), serviceHost_.get());
 

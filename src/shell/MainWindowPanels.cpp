@@ -16,7 +16,7 @@ void TMainWindowPanels::SetLampPanelVisible(int channel, bool visible) {
 void TMainWindowPanels::RefreshStatusPanels() { window_.RefreshStatusPanels(); }
 void TMainWindowPanels::RefreshLampCurrents() { window_.RefreshLampCurrents(); }
 void TMainWindowPanels::RefreshChannelColors() { ::RefreshChannelColors(window_.GetMethod(), &window_); }
-void TMainWindowPanels::RefreshSampleColumns() { ::RefreshSampleColumns(window_.GetMethod()); }
+void TMainWindowPanels::RefreshSampleColumns() { ::RefreshSampleColumns(window_.GetMethod(), &window_); }
 
 void TMainWindowPanels::ShowBusy(const QString& text, bool animate, int icon) {
   QIcon picture;

@@ -46,7 +46,7 @@ QString MethodFile::ForceMethodExtension(const QString& fileName) {
   return stem + QString::fromLatin1(kExtension);
 }
 
-MethodBody MethodFile::CurrentMethod() { return CurrentMethodBody(); }
+MethodBody MethodFile::CurrentMethod() { return CurrentMethodBody(method_, measurement_); }
 
 bool MethodFile::WriteMethodFile(FILE_HEAD head) {
   ByteWriter body;
@@ -118,7 +118,7 @@ bool MethodFile::LoadMethodFile(const QString& path) {
 void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& body,
                              int version) {
   if (version != 0) method_.CapturePointSpacing = version >= 115 ? 20 : 10;
-  RebuildConcList();
+  RebuildConcList(measurement_);
 
   MethodHead.AssignFileInfo(file.head);
   MethodHead.SetLampParams(file.head.LampParams);
@@ -132,10 +132,10 @@ void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& 
 
   // The method in force before is kept for the next new measurement, unless
   // it already holds the method from before an opened data file.
-  if (method_.SystemParams.DataFileOpen == 0) SaveMethodSnapshot();
+  if (method_.SystemParams.DataFileOpen == 0) SaveMethodSnapshot(method_);
 
   method_.LampParams = body.LampParams;
-  StoreChannelParams(body.ChannelParams);
+  StoreChannelParams(method_, body.ChannelParams);
   method_.SamplingParams = body.SamplingParams;
   method_.MeasureParams = body.MeasureParams;
   method_.AscParams = body.AscParams;

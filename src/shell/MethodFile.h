@@ -74,7 +74,7 @@ class MethodFile {
   bool WriteMethodFile(FILE_HEAD head);
 
   // The method body of the program's current state.
-  static MethodBody CurrentMethod();
+  MethodBody CurrentMethod();
   // `fileName` with its extension replaced by (or extended with) ".met".
   static QString ForceMethodExtension(const QString& fileName);
 

@@ -2,17 +2,31 @@
 
 #include <QDateTime>
 
-#include "core/Globals.h"
+#include "core/Session.h"
 #include "core/WindowRoutines.h"
 #include "platform/OperationLogDatabase.h"
 #include "service/OperationLogFile.h"
 #include "shell/RunLog.h"
 
+namespace {
+
+void WriteOperationLog(Session& session, const QString& text) {
+  OperationLogDatabase log(OperationLogFileName());
+  if (!log.Add(QDateTime::currentDateTime(), session.CurrentUserInfo.GetName(), text))
+    RunLogText(QStringLiteral("Operation log not written: ") + log.LastError());
+}
+
+}  // namespace
+
+void InstallOperationLogSink(Session& session) {
+  SetOperationLogSink([&session](const QString& text) { WriteOperationLog(session, text); });
+}
+
+// Old form: goes once every caller passes its Session.
 void InstallOperationLogSink() {
   SetOperationLogSink([](const QString& text) {
-    OperationLogDatabase log(OperationLogFileName());
-    if (!log.Add(QDateTime::currentDateTime(), CurrentUserInfo.GetName(), text))
-      RunLogText(QStringLiteral("Operation log not written: ") + log.LastError());
+    Session session{Session::OldNames{}};
+    WriteOperationLog(session, text);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/StdListKeeper.h"
+#include "core/ISamplePage.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
@@ -47,58 +48,7 @@ const char* LoggedPageName(int index) {
 }
 
 std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations() {
-  static std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> ops = [] {
-    std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> o{};
-    o[int(PageOperation::SampleArrangeVertical)] = [](QObject*) {
-      if (SampleForm) SampleForm->ArrangeVertical();
-    };
-    o[int(PageOperation::SampleTileWindows)] = [](QObject*) {
-      if (SampleForm) SampleForm->TileWindows();
-    };
-    o[int(PageOperation::SampleCascadeWindows)] = [](QObject*) {
-      if (SampleForm) SampleForm->CascadeWindows();
-    };
-    o[int(PageOperation::SampleStartMeasure)] = [](QObject*) {
-      if (SampleForm) SampleForm->StartMeasure();
-    };
-    o[int(PageOperation::SampleStopMeasurement)] = [](QObject*) {
-      if (SampleForm) SampleForm->StopMeasurement();
-    };
-    o[int(PageOperation::SampleExportClick)] = [](QObject*) {
-      if (SampleForm) SampleForm->ExportClick();
-    };
-    o[int(PageOperation::ReportExportData)] = [](QObject*) {
-      if (KVReportForm) KVReportForm->ExportDataBtnClick();
-    };
-    o[int(PageOperation::ReportPrint)] = [](QObject*) {
-      if (KVReportForm) KVReportForm->NewPrintButtonClick();
-    };
-    o[int(PageOperation::ReportPreview)] = [](QObject*) {
-      if (KVReportForm) KVReportForm->PreviewReport();
-    };
-    o[int(PageOperation::SamplePrintClick)] = [](QObject*) {
-      if (SampleForm) SampleForm->PrintClick();
-    };
-    o[int(PageOperation::SamplePreviewClick)] = [](QObject*) {
-      if (SampleForm) SampleForm->PreviewClick();
-    };
-    o[int(PageOperation::StdPrintCurves)] = [](QObject*) {
-      if (StdForm) StdForm->PrintCurves();
-    };
-    o[int(PageOperation::StdPreviewCurves)] = [](QObject*) {
-      if (StdForm) StdForm->PreviewCurves();
-    };
-    o[int(PageOperation::StdArrangeVertical)] = [](QObject*) {
-      if (StdForm) StdForm->ArrangeVertical();
-    };
-    o[int(PageOperation::StdTileWindows)] = [](QObject*) {
-      if (StdForm) StdForm->TileWindows();
-    };
-    o[int(PageOperation::StdCascadeWindows)] = [](QObject*) {
-      if (StdForm) StdForm->CascadeWindows();
-    };
-    return o;
-  }();
+  static std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> ops{};
   return ops;
 }
 
@@ -135,7 +85,7 @@ PageServices& PageCommandServices() {
 }
 
 // Also while a stopped run still unwinds (Measuring is already 0 then).
-bool MeasurementRunning() { return TSampleForm::MeasurementActive(); }
+bool MeasurementRunning(Measurement& measurement) { return MeasurementActive(measurement); }
 
 // ---- Controls ------------------------------------------------------------------
 
@@ -208,9 +158,14 @@ PageCommandControls PageCommandControls::FromWindow(QWidget* window, const QList
 
 // ---- The page commands -------------------------------------------------------------
 
-TPageCommands::TPageCommands(Instrument& instrument, Method& method, Measurement& measurement,
+TPageCommands::TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
                              const PageCommandControls& controls, QObject* parent)
-    : QObject(parent), instrument_(instrument), c_(controls), method_(method), measurement_(measurement) {
+    : QObject(parent),
+      instrument_(instrument),
+      c_(controls),
+      method_(method),
+      measurement_(measurement),
+      session_(session) {
   auto on = [this](QAction* a, void (TPageCommands::*handler)()) {
     if (a) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
@@ -330,7 +285,7 @@ bool TPageCommands::SwitchPage() {
     if (c_.SetupPage && ShownPageIndex() == PageSetup && c_.SetupPage->PageControl &&
         c_.SetupPage->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage &&
         measurement_.StdBlankList.Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
-      UpdateStdList();
+      UpdateStdList(method_, measurement_);
     if (services.ResetAxes) services.ResetAxes();
     if (n < 0 || ShownPageIndex() == n) return true;
     qCDebug(lcShell) << "page" << LoggedPageName(n) << "shown";
@@ -355,12 +310,13 @@ bool TPageCommands::SwitchPage() {
       Bind(SlotOpen, page, PageOperation::StdOpenCurve);
       Bind(SlotPrint, page, PageOperation::StdPrintCurves);
       Bind(SlotPreview, page, PageOperation::StdPreviewCurves);
-      if (SampleForm && SampleForm->PageRunState().StandardsFinished) {
+      QWidget* const samplePage = PageByIndex(PageSample);
+      if (samplePage && measurement_.Run.StandardsFinished) {
         // A run has just measured its last standards: it goes on from here.
-        SampleForm->PageRunState().StandardsFinished = 0;
-        Bind(SlotStart, SampleForm, PageOperation::SampleStartMeasure);
-        for (int s = SlotStdBlank; s <= SlotUnk; ++s) Bind(s, SampleForm, PageOperation::Nothing);
-        Bind(SlotStop, SampleForm, PageOperation::SampleStopMeasurement);
+        measurement_.Run.StandardsFinished = 0;
+        Bind(SlotStart, samplePage, PageOperation::SampleStartMeasure);
+        for (int s = SlotStdBlank; s <= SlotUnk; ++s) Bind(s, samplePage, PageOperation::Nothing);
+        Bind(SlotStop, samplePage, PageOperation::SampleStopMeasurement);
       }
       CallSlot(SlotVertical);
     } else if (n == PageReport) {
@@ -392,7 +348,7 @@ void TPageCommands::UpdateToolButtons() {
   Enable(c_.SaveBtn, SlotBound(SlotSave));
   Enable(c_.OpenBtn, SlotBound(SlotOpen));
   Enable(c_.PrintBtn, SlotBound(SlotPrint));
-  if (MeasurementRunning()) {
+  if (MeasurementRunning(measurement_)) {
     for (QAction* a : {c_.AutoStartBtn, c_.StartBtn, c_.ReCalBtn, c_.TurnLampBtn, c_.CommBtn, c_.FireBtn, c_.HeatBtn,
                        c_.CoolingToolButton, c_.StirToolButton})
       Enable(a, false);
@@ -416,7 +372,7 @@ void TPageCommands::InstItemClick(QAction* item) {
 }
 
 void TPageCommands::ViewMenuClick() {
-  const bool running = MeasurementRunning();
+  const bool running = MeasurementRunning(measurement_);
   const int pressed = PressedModuleIndex();
   for (int i = 0; i < PageIndexCount; ++i) {
     QAction* a = c_.ViewPageItems[i];
@@ -450,7 +406,7 @@ void TPageCommands::FileMenuClick() {
 }
 
 void TPageCommands::GenericCommand(int slot, QObject* sender) {
-  if (MeasurementRunning() || !SlotBound(slot)) return;
+  if (MeasurementRunning(measurement_) || !SlotBound(slot)) return;
   CallSlot(slot, sender);
 }
 
@@ -461,7 +417,7 @@ void TPageCommands::PrintItemClick() { GenericCommand(SlotPrint, sender()); }
 void TPageCommands::PreviewItemClick() { GenericCommand(SlotPreview, sender()); }
 
 void TPageCommands::SaveItemClick() {
-  if (MeasurementRunning() || !SlotBound(SlotSave)) return;
+  if (MeasurementRunning(measurement_) || !SlotBound(SlotSave)) return;
   const bool onStandards = ShownPageIndex() == PageStandards;
   // Data read from a data file are saved again only as a curve file.
   if (method_.SystemParams.DataFileOpen && !onStandards) return;
@@ -474,12 +430,12 @@ void TPageCommands::SaveItemClick() {
 
 void TPageCommands::OpenUrgItemClick() {
   // Reading a file empties the lists the run measures.
-  if (MeasurementRunning()) return;
+  if (MeasurementRunning(measurement_)) return;
   if (PageCommandServices().OpenEmergencyFile) PageCommandServices().OpenEmergencyFile();
 }
 
 void TPageCommands::NewItemClick() {
-  if (MeasurementRunning()) return;
+  if (MeasurementRunning(measurement_)) return;
   if (ShowMessageByCode(kMsgNewMeasurement) != IDOK) return;
   const PageServices& services = PageCommandServices();
   const bool renewed = services.NewMeasurement ? services.NewMeasurement() : true;
@@ -487,7 +443,7 @@ void TPageCommands::NewItemClick() {
 }
 
 void TPageCommands::MeasureMenuClick() {
-  if (MeasurementRunning()) {
+  if (MeasurementRunning(measurement_)) {
     for (QAction* a : {c_.StartItem, c_.mmStdBlankItem, c_.mmStdItem, c_.mmUnkBlankItem, c_.mmUnkItem, c_.RealTimeItem})
       Enable(a, false);
     return;
@@ -502,12 +458,12 @@ void TPageCommands::MeasureMenuClick() {
 }
 
 void TPageCommands::RealTimeItemClick() {
-  if (MeasurementRunning()) return;
+  if (MeasurementRunning(measurement_)) return;
   if (measurement_.LampChannelMask == 0) {
     ShowInfo(QString::fromUtf8(_SetOneLampStr));
     return;
   }
-  if (CheckPermission(kRightRealTime) && SlotBound(SlotRealTime)) CallSlot(SlotRealTime, c_.RealTimeItem);
+  if (CheckPermission(session_, kRightRealTime) && SlotBound(SlotRealTime)) CallSlot(SlotRealTime, c_.RealTimeItem);
 }
 
 void TPageCommands::RealTimeSetItemClick() {
@@ -525,7 +481,7 @@ bool AtomizerNotIgnited(const PageCommandControls& c) {
 void TPageCommands::StartItemClick() {
   // The space bar reaches Start even when the menu was not opened since the
   // run began: a running measurement is never started again.
-  if (MeasurementRunning()) return;
+  if (MeasurementRunning(measurement_)) return;
   if (measurement_.LampChannelMask == 0) {
     ShowError(QString::fromUtf8(_SetOneLampStr));
     return;
@@ -544,7 +500,7 @@ void TPageCommands::StartItemClick() {
 }
 
 void TPageCommands::AutoStartBtnClick() {
-  if (MeasurementRunning()) return;
+  if (MeasurementRunning(measurement_)) return;
   if (measurement_.LampChannelMask == 0) {
     ShowInfo(QString::fromUtf8(_SetOneLampStr));
     return;

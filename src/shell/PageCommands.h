@@ -168,6 +168,7 @@ struct PageCommandControls {
 
 class Method;
 class Measurement;
+class Session;
 
 class TPageCommands : public QObject {
   Q_OBJECT
@@ -175,8 +176,8 @@ class TPageCommands : public QObject {
   // Connects the generic commands' actions and the menus' opening to the
   // handlers below.  The module buttons and the View page items are the
   // window's: it calls SwitchPage.
-  TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, const PageCommandControls& controls,
-                QObject* parent = nullptr);
+  TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
+                const PageCommandControls& controls, QObject* parent = nullptr);
 
   const PageCommandControls& Controls() const { return c_; }
   const PageCommand& Slot(int slot) const;
@@ -243,7 +244,8 @@ class TPageCommands : public QObject {
   std::array<PageCommand, PageSlotCount> slots_{};
   Method& method_;
   Measurement& measurement_;
+  Session& session_;
 };
 
-// True while the sample page measures (its Measuring flag).
-bool MeasurementRunning();
+// True while the sample page of `measurement` measures (its Measuring flag).
+bool MeasurementRunning(Measurement& measurement);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/Measurement.h"
 #include "foundation/MessageTable.h"
 #include "link/InstrumentConnect.h"
 
@@ -9,6 +10,6 @@ namespace {
 constexpr char _MessageTransfer5[] = "Reference beam failed.";
 }
 
-void CheckReferenceBeam(Instrument& instrument, int channel) {
-  if (AutoAdjustReferenceLight(instrument, channel) != 0) ShowError(QString::fromLatin1(_MessageTransfer5));
+void CheckReferenceBeam(Instrument& instrument, Measurement& measurement, int channel) {
+  if (AutoAdjustReferenceLight(instrument, measurement, channel) != 0) ShowError(QString::fromLatin1(_MessageTransfer5));
 }

@@ -71,21 +71,22 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
     for (int channel = 0; channel < 3; ++channel)
       SetBackColor(panels[channel], ColorOf(method.SystemParams.Color[channel]));
   }
-  if (SampleForm) {
+  if (window && window->SampleForm) {
     for (int channel = 0; channel < 3; ++channel) {
-      TMyPlot* plot = SampleForm->Plot(channel);
+      TMyPlot* plot = window->SampleForm->Plot(channel);
       if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr)
         series->SetLineColor(method.SystemParams.Color[channel]);
     }
   }
 }
 
-void RefreshAxisTitles(const Method& method) {
-  if (!SampleForm) return;
+void RefreshAxisTitles(const Method& method, TMainForm* window) {
+  TSampleForm* const page = window ? window->SampleForm : nullptr;
+  if (!page) return;
   for (int channel = 0; channel < 3; ++channel) {
     const int element = method.ChannelParams.Element[channel];
     if (!ElementShown(element)) continue;
-    if (TMyPlot* plot = SampleForm->Plot(channel))
+    if (TMyPlot* plot = page->Plot(channel))
       plot->TopAxis()->SetTitle(QStringLiteral("IF -- ") + ElementSymbolText(element));
   }
 }
@@ -100,23 +101,24 @@ void RefreshSetupElements(const Method& method, TMainForm* window) {
   }
 }
 
-void RefreshPlotColors() {
-  if (SampleForm) SampleForm->ApplyPlotColors();
+void RefreshPlotColors(TMainForm* window) {
+  if (window && window->SampleForm) window->SampleForm->ApplyPlotColors();
 }
 
-void RefreshStdTitles() {
-  if (StdForm) StdForm->RefreshStdTitles();
+void RefreshStdTitles(TMainForm* window) {
+  if (window && window->StdForm) window->StdForm->RefreshStdTitles();
 }
 
-void RefreshStdElements() {
-  if (StdForm) StdForm->RefreshStdElements();
+void RefreshStdElements(TMainForm* window) {
+  if (window && window->StdForm) window->StdForm->RefreshStdElements();
 }
 
-void RefreshSampleColumns(const Method& method) {
-  if (!SampleForm) return;
+void RefreshSampleColumns(const Method& method, TMainForm* window) {
+  TSampleForm* const page = window ? window->SampleForm : nullptr;
+  if (!page) return;
   const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   if (channels.empty()) return;
-  TSampleFrameForm* frame = SampleForm->SampleFrame();
+  TSampleFrameForm* frame = page->SampleFrame();
   frame->SetColumnCount(4 + static_cast<int>(channels.size()));
   QTreeWidget* list = frame->RepeatList;
   const QString first = list->headerItem()->text(0);

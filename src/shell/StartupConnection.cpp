@@ -225,7 +225,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.SetupForm && w_.SetupForm->ScanButton) w_.SetupForm->ScanButton->setVisible(first);
   // A report page built later shows the button then.
   w_.ResultUploadShown = first;
-  if (TKVReportForm* report = KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
+  if (TKVReportForm* report = w_.KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
 }
 
 void TStartupConnection::ConnectAndConfigure(bool ask) {
@@ -387,7 +387,7 @@ void TStartupConnection::TestTimerTimer() {
   // The first tick connects, then refreshes like every other tick.
   if (w_.FirstTick) FirstTick();
   // The keep-alive thread may not ask the sample page itself.
-  KeepAliveLiveShown = (SampleForm && SampleForm->ShowLive()) ? 1 : 0;
+  KeepAliveLiveShown = (w_.SampleForm && w_.SampleForm->ShowLive()) ? 1 : 0;
   if (instrument_.Connected()) {
     RefreshHighVoltage();
     RefreshLampPanels();

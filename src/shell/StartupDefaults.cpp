@@ -19,7 +19,7 @@ StartupHooks DefaultStartupHooks(TMainForm& window) {
   Instrument& instrument = window.GetInstrument();
   StartupHooks hooks;
   hooks.RunConnectDialog = [&window] {
-    TConnectForm form(window.GetInstrument(), window.GetMethod(), &window);
+    TConnectForm form(window.GetInstrument(), window.GetMethod(), window.GetMeasurement(), &window);
     form.exec();
   };
   hooks.ShowBottlePressure = [&instrument] { ShowBottlePressure(instrument); };
@@ -34,7 +34,7 @@ StartupHooks DefaultStartupHooks(TMainForm& window) {
   hooks.ApplyGasFlows = [&window] {
     if (window.SetupForm) return window.SetupForm->ApplyGasFlows();
     const SAMPLING_PARAMS& sampling = window.GetMethod().SamplingParams;
-    return ApplyGasFlowTexts(window.GetInstrument(), QString::number(sampling.GasAmt),
+    return ApplyGasFlowTexts(window.GetInstrument(), window.GetMethod(), QString::number(sampling.GasAmt),
                              QString::number(sampling.PBGasAmt));
   };
   hooks.MakeKeepAlive = [&window](const std::atomic<uint8_t>& liveShown) {

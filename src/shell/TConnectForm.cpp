@@ -31,10 +31,11 @@ void CentreOnScreen(QWidget* w) {
 
 }  // namespace
 
-TConnectForm::TConnectForm(Instrument& instrument, Method& method, QWidget* owner)
+TConnectForm::TConnectForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint),
       instrument_(instrument),
-      method_(method) {
+      method_(method),
+      measurement_(measurement) {
   setWindowTitle(QStringLiteral("Connecting..."));
   setFont(QApplication::font("QMenu"));
   setModal(true);
@@ -81,7 +82,7 @@ void TConnectForm::TimerTimer() {
   for (auto& element : method_.ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
 
   connecting_ = true;
-  connectResult_ = ConnectInstrument(instrument_, true);
+  connectResult_ = ConnectInstrument(instrument_, method_, measurement_, true);
   connecting_ = false;
 
   const int config = std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).load();

@@ -9,13 +9,14 @@ class Instrument;
 class QLabel;
 class QTimer;
 
+class Measurement;
 class Method;
 
 class TConnectForm : public QDialog {
   Q_OBJECT
 
  public:
-  TConnectForm(Instrument& instrument, Method& method, QWidget* owner = nullptr);
+  TConnectForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   QLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -39,4 +40,5 @@ class TConnectForm : public QDialog {
   bool connecting_ = false;
   bool connectResult_ = false;
   Method& method_;
+  Measurement& measurement_;
 };

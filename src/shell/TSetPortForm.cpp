@@ -108,8 +108,8 @@ QString TSetPortForm::ResolvePortChoice(const QString& rawText, QMap<QString, QS
   return {};
 }
 
-TSetPortForm::TSetPortForm(Instrument& instrument, Method& method, QWidget* owner)
-    : QDialog(owner), instrument_(instrument), method_(method) {
+TSetPortForm::TSetPortForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
+    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement) {
   setWindowTitle(QStringLiteral("Set communication port"));
   setFont(QApplication::font("QMenu"));
 
@@ -177,7 +177,7 @@ void TSetPortForm::OKBtnClick() {
   SerialPortNames::SetMapping(mapping);
 
   {
-    TConnectForm connecting(instrument_, method_, this);
+    TConnectForm connecting(instrument_, method_, measurement_, this);
     connecting.exec();
   }
   // The connect dialog normally restores the cursor; never leave it busy.

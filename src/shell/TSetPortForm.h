@@ -21,13 +21,14 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+class Measurement;
 class Method;
 
 class TSetPortForm : public QDialog {
   Q_OBJECT
 
  public:
-  TSetPortForm(Instrument& instrument, Method& method, QWidget* owner = nullptr);
+  TSetPortForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   QLabel* Label1 = nullptr;
   QLabel* Image1 = nullptr;
@@ -56,4 +57,5 @@ class TSetPortForm : public QDialog {
  private:
   Instrument& instrument_;
   Method& method_;
+  Measurement& measurement_;
 };

@@ -80,7 +80,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
 
     SetGlobalsLinkHooks(hooks.Link);
     globalsStarted = true;
-    InitGlobals();
+    InitGlobals(method, measurement);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -115,7 +115,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
     emergency.Stop();
 
     FreeHtmlHelp();
-    FreeGlobals();
+    FreeGlobals(method, measurement, session);
     mainWindow.reset();
     return 0;
   } catch (const std::exception& e) {

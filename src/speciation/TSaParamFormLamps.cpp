@@ -99,7 +99,7 @@ void TSaParamForm::LampInfoClick(int channel) {
       ShowError(QString::fromLatin1(item.failure));
   }
   {
-    TZNLampInfoForm form(instrument_.Status(), this);
+    TZNLampInfoForm form(instrument_.Status(), method_, this);
     form.ShowLampInfo(channel - 1);
   }
   SetLampCommandsEnabled(true);

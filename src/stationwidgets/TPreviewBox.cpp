@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/Globals.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "foundation/MessageTable.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
@@ -77,7 +78,10 @@ void DrawPreviewSheet(QPainter& canvas, int width, int height, const QColor& bac
   canvas.restore();
 }
 
-TPreviewBox::TPreviewBox(QWidget* owner) : QDialog(owner) {
+// Old form: goes once every caller passes its Method.
+TPreviewBox::TPreviewBox(QWidget* owner) : TPreviewBox(OldMethod(), owner) {}
+
+TPreviewBox::TPreviewBox(Method& method, QWidget* owner) : QDialog(owner), method_(method) {
   setObjectName(QStringLiteral("TPreviewBox"));
   setWindowTitle(QStringLiteral("Preview"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -144,7 +148,7 @@ void TPreviewBox::SetReportSources(PreviewDrawRoutine byChannels, PreviewDrawRou
 }
 
 PreviewDrawRoutine TPreviewBox::RoutineOfKind() const {
-  if (kind_ == 3) return PrintParams.Sel_Print ? reportBySingleChannel_ : reportByChannels_;
+  if (kind_ == 3) return method_.PrintParams.Sel_Print ? reportBySingleChannel_ : reportByChannels_;
   if (kind_ >= 0 && kind_ < 3) return sources_[kind_];
   return {};
 }
@@ -248,7 +252,6 @@ void TPreviewBox::Palette1MouseDown() {
 void TPreviewBox::ZoomIn() {
   ++zoomLevel_;
   zoomed_ = true;
-  ReportScale = 1.0f;
   height_ = int(height_ * (zoomLevel_ + 0.5));
   width_ = int(height_ * aspect_);
   top_ = 4;
@@ -259,7 +262,6 @@ void TPreviewBox::ZoomIn() {
 void TPreviewBox::ZoomOut() {
   zoomed_ = false;
   zoomLevel_ = 0;
-  ReportScale = 0.6f;
   top_ = 4;
   ScrollBoxResize();
   Palette->setCursor(zoomInCursor_);
@@ -295,7 +297,6 @@ void TPreviewBox::BackPageBtnClick() {
 }
 
 void TPreviewBox::PrintBtnClick() {
-  PreviewPrintRequested = true;
   done(1);
 }
 

@@ -9,21 +9,22 @@
 // routines of the kinds it shows:
 //   0 measurement-data page, 1 sample results table, 2 standard-curve page
 //   (always one page), 3 report (the layout by channels or by single
-//   channel, chosen by PrintParams.Sel_Print at every paint).
+//   channel, chosen by the method's PrintParams.Sel_Print at every paint).
 // A routine gets (canvas, control, width, height, preview, page, count):
 // with count 1 it lays out every page and returns their number; with count
 // 0 it draws the requested page (wiping the pages before it with
 // DrawPreviewSheet) and returns 0.  Kind 2 gets page 0 and count 0 and its
 // result is not used.  Any other kind leaves the sheet blank.
 //
-// ShowPreview(kind) returns 1 when Print closed the window (which also sets
-// PreviewPrintRequested) and 2 otherwise; the caller clears the flag before
-// and prints when it is set afterwards.  GUI thread only; the window runs
-// through ShowModal.
+// ShowPreview(kind) returns 1 when Print closed the window and 2 otherwise;
+// the caller prints when it got 1.  A caller that draws at another size in
+// the enlarged view asks IsZoomed() as it draws.  GUI thread only; the
+// window runs through ShowModal.
 #include <QCursor>
 #include <QDialog>
 #include <functional>
 
+class Method;
 class QPainter;
 class QScrollArea;
 class QStatusBar;
@@ -40,6 +41,8 @@ void DrawPreviewSheet(QPainter& canvas, int width, int height, const QColor& bac
 class TPreviewBox : public QDialog {
   Q_OBJECT
  public:
+  TPreviewBox(Method& method, QWidget* owner);
+  // Old form: goes once every caller passes its Method.
   explicit TPreviewBox(QWidget* owner);
 
   // The routine that draws the pages of `kind` (0 to 3; for 3 both report
@@ -97,6 +100,7 @@ class TPreviewBox : public QDialog {
   void PlacePage();
   PreviewDrawRoutine RoutineOfKind() const;
 
+  Method& method_;
   PreviewDrawRoutine sources_[3];
   PreviewDrawRoutine reportByChannels_;
   PreviewDrawRoutine reportBySingleChannel_;

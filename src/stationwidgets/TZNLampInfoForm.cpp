@@ -10,12 +10,17 @@
 
 #include "foundation/Constants.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
+#include "core/Method.h"
+#include "core/OldNames.h"
 #include "core/LampInfo.h"
 #include "core/Status.h"
 #include "widgets/ModalDialogs.h"
 
-TZNLampInfoForm::TZNLampInfoForm(const Status& status, QWidget* owner) : QDialog(owner), status_(status) {
+// Old form: goes once every caller passes its Method.
+TZNLampInfoForm::TZNLampInfoForm(const Status& status, QWidget* owner) : TZNLampInfoForm(status, OldMethod(), owner) {}
+
+TZNLampInfoForm::TZNLampInfoForm(const Status& status, Method& method, QWidget* owner)
+    : QDialog(owner), status_(status), method_(method) {
   setObjectName(QStringLiteral("ZNLampInfoForm"));
   setWindowTitle(QStringLiteral("Lamp Info."));
   auto* layout = new QVBoxLayout(this);
@@ -65,7 +70,7 @@ TZNLampInfoForm::TZNLampInfoForm(const Status& status, QWidget* owner) : QDialog
 void TZNLampInfoForm::FillValues(int index) {
   const LAMP_INFO& info = status_.LampInfo[index];
   ZNLampId->setText(info.GetLampNo());
-  const int element = ChannelParams.Element[index];
+  const int element = method_.ChannelParams.Element[index];
   if (element >= 0 && element <= 10) ZNLampName->setText(QString::fromLatin1(ElementSymbols[element]));
   ZNLampProductionDate->setText(GetLampDate(info));
   ZNLampHowLongUsed->setText(FormatFloat("0.0", info.UsedTime.load() * 0.1));

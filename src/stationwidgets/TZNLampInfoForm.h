@@ -9,12 +9,16 @@
 
 class QLabel;
 class QPushButton;
+class Method;
 struct Status;
 
 class TZNLampInfoForm : public QDialog {
   Q_OBJECT
  public:
-  // Shows what `status` (the instrument's Status) holds of the lamps.
+  // Shows what `status` (the instrument's Status) holds of the lamps, with
+  // the elements of `method`.
+  TZNLampInfoForm(const Status& status, Method& method, QWidget* owner = nullptr);
+  // Old form: goes once every caller passes its Method.
   explicit TZNLampInfoForm(const Status& status, QWidget* owner = nullptr);
 
   // Fills the values from the lamp information of channel `index` (0..2;
@@ -38,5 +42,6 @@ class TZNLampInfoForm : public QDialog {
   void FillValues(int index);
 
   const Status& status_;
+  Method& method_;
   int16_t channel_ = 0;
 };

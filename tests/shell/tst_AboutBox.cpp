@@ -32,7 +32,9 @@ class TestAboutBox : public QObject {
 
   void constructionShowsVersionAndDateOnly() {
     Method method;
-    Instrument instrument;
+    Measurement measurement;
+    Session session;
+    Instrument instrument(method, measurement, session);
     TLoginForm form(instrument, method);
     QCOMPARE(form.width(), TLoginForm::kClientWidth);
     QCOMPARE(form.height(), TLoginForm::kShortHeight);
@@ -64,7 +66,9 @@ class TestAboutBox : public QObject {
   // build information file.
   void textsFitTheForm() {
     Method method;
-    Instrument instrument;
+    Measurement measurement;
+    Session session;
+    Instrument instrument(method, measurement, session);
     TLoginForm form(instrument, method);
     for (QLabel* label : {form.VerLabel, form.DateLabel}) {
       QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
@@ -85,7 +89,9 @@ class TestAboutBox : public QObject {
 
   void offlineShowsUnknownSerial() {
     Method method;
-    Instrument instrument;  // not connected
+    Measurement measurement;
+    Session session;
+    Instrument instrument(method, measurement, session);  // not connected
     TLoginForm form(instrument, method);
     form.PrepareAbout();
     QCOMPARE(form.windowTitle(), QStringLiteral("About"));
@@ -126,7 +132,9 @@ class TestAboutBox : public QObject {
     QFETCH(bool, chinese);
     QLocale::setDefault(locale);
     Method method;
-    Instrument instrument;
+    Measurement measurement;
+    Session session;
+    Instrument instrument(method, measurement, session);
     TLoginForm form(instrument, method);
     QCOMPARE(form.ChineseBanner(), chinese);
     QVERIFY(!form.Image->pixmap().isNull());
@@ -146,7 +154,7 @@ class TestAboutBox : public QObject {
     Method method;
     Measurement measurement;
     Session session;
-    Instrument instrument;
+    Instrument instrument(method, measurement, session);
     ServiceCommands commands(instrument, method, measurement, session);
     commands.AboutItemClick();
     QCOMPARE(TLoginForm::LiveCount(), 0);

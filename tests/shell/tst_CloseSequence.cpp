@@ -200,7 +200,7 @@ class TestCloseSequence : public QObject {
     host.saved = false;
     host.fileName = QStringLiteral("/data/run.afd");
     measurement_->Measuring = 1;
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     CloseSequence sequence(instrument, *measurement_, *session_, &host);
     QVERIFY(!sequence.CloseQuery());
     QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
@@ -242,7 +242,7 @@ class TestCloseSequence : public QObject {
   }
 
   void generationThreeAsksNoWashQuestion() {
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     instrument.Status().InstrumentGeneration = 3;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
@@ -273,7 +273,7 @@ class TestCloseSequence : public QObject {
       RecordingHost host;
       host.saved = saved;
       host.fileName = name;
-      Instrument instrument;  // not connected
+      Instrument instrument(*method_, *measurement_, *session_);  // not connected
       CloseSequence sequence(instrument, *measurement_, *session_, &host);
       QCOMPARE(sequence.CloseQuery(), answer == IDOK);
       QCOMPARE(host.writes, writes);
@@ -302,7 +302,7 @@ class TestCloseSequence : public QObject {
     presenter.QueueAnswer(IDNO);  // no washing
     RecordingHost host;
     host.dropResults = drop;
-    Instrument instrument;  // not connected
+    Instrument instrument(*method_, *measurement_, *session_);  // not connected
     CloseSequence sequence(instrument, *measurement_, *session_, &host);
     QCOMPARE(sequence.CloseQuery(), closes);
     QCOMPARE(host.dropQuestions, questions);

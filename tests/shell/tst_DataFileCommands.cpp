@@ -40,7 +40,7 @@ class TestDataFileCommands : public QObject {
   QString Stored(const QString& name) {
     measurement_->UnkList.Clear();
     measurement_->UnkList.Add(Measured(1));
-    DataFile file;
+    DataFile file(*method_, *measurement_);
     FILE_HEAD h;
     h.SetFileName(dir_.filePath(name));
     return file.WriteDataFile(h) ? dir_.filePath(name) : QString();
@@ -174,7 +174,7 @@ class TestDataFileCommands : public QObject {
   void curveSaveAlwaysAsksAndOpenLoads() {
     measurement_->StdList.Add(Measured(0));
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));
-    CurveFileCommands commands(*measurement_);
+    CurveFileCommands commands(*method_, *measurement_, *session_);
     presenter_->QueueSaveFile(dir_.filePath("curve"));
     QVERIFY(commands.SaveCurve());
     QVERIFY(QFile::exists(dir_.filePath("curve.afdc")));

@@ -45,12 +45,12 @@ SAMPLE_PARAMS* AddMeasured(TSampleList* list, int key) {
 }
 
 // One reading taken again of `sample`, waiting in the re-measure buffer.
-void BufferRemeasure(SAMPLE_PARAMS* sample) {
-  SampleForm->PageRunState().CurrentSample = sample;
-  SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
+void BufferRemeasure(TSampleForm& page, SAMPLE_PARAMS* sample) {
+  page.PageRunState().CurrentSample = sample;
+  page.PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
   TDoubleChannelDataList trace;
   trace.Add(DOUBLE_CHANNEL_DATA_STRUCT(9.0f, 9.0f, 9.0f));
-  SampleForm->PageRunState().RemeasureBuffer.DataList->Add(std::move(trace));
+  page.PageRunState().RemeasureBuffer.DataList->Add(std::move(trace));
 }
 
 }  // namespace
@@ -90,8 +90,8 @@ class tst_DataFilePages : public QObject {
     QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     if (change == "remeasure") {
-      BufferRemeasure(sample);
-      QVERIFY(SampleForm->TakeRemeasuredResults(true));
+      BufferRemeasure(*f.Window().SampleForm, sample);
+      QVERIFY(f.Window().SampleForm->TakeRemeasuredResults(true));
     } else if (change == "dilute") {
       SetModalRunner([](QDialog& dialog) {
         auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
@@ -101,7 +101,7 @@ class tst_DataFilePages : public QObject {
         form->OkButtonClick();
         return form->result();
       });
-      SampleForm->DiluteRow(2);
+      f.Window().SampleForm->DiluteRow(2);
       QCOMPARE(sample->DiluteMultiple, uint16_t(5));
     } else if (change == "recalculate") {
       f.Window().ReCalBtn->setEnabled(true);
@@ -115,7 +115,7 @@ class tst_DataFilePages : public QObject {
 
     presenter.Clear();
     presenter.QueueAnswer(IDCANCEL);
-    QCOMPARE(SampleForm->NewMeasurement(), change.isEmpty());
+    QCOMPARE(f.Window().SampleForm->NewMeasurement(), change.isEmpty());
     QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kPagesUnsaved});
     QCOMPARE(f.GetMeasurement().UnkList.Count(), change.isEmpty() ? 0 : 1);
   }
@@ -140,13 +140,13 @@ class tst_DataFilePages : public QObject {
     f.GetMethod().MeasureParams.ReadTime = 20;
     f.GetMethod().MeasureParams.DelayTime = 0;
     f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
-    RefreshSampleColumns(f.GetMethod());
-    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
-    SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
-    QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
-    StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    SampleForm->PageRunState().CurrentSample = f.GetMeasurement().UnkList.GetItems(0);
-    SampleForm->PageRunState().LastSample = f.GetMeasurement().UnkList.GetItems(0);
+    RefreshSampleColumns(f.GetMethod(), &f.Window());
+    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
+    f.Window().SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
+    QCOMPARE(f.Window().SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
+    f.Window().StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
+    f.Window().SampleForm->PageRunState().CurrentSample = f.GetMeasurement().UnkList.GetItems(0);
+    f.Window().SampleForm->PageRunState().LastSample = f.GetMeasurement().UnkList.GetItems(0);
 
     presenter.QueueOpenFile(path);
     f.Window().SampleFileCommands().OpenClick();
@@ -154,17 +154,17 @@ class tst_DataFilePages : public QObject {
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
     QCOMPARE(f.Window().SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
     QCOMPARE(f.Window().SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
-    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
-    QCOMPARE(SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
-    QCOMPARE(SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
-    QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
-    QVERIFY(SampleForm->PageRunState().CurrentSample == nullptr);
-    QVERIFY(SampleForm->PageRunState().LastSample == nullptr);
+    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
+    QCOMPARE(f.Window().SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
+    QCOMPARE(f.Window().SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
+    QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
+    QVERIFY(f.Window().SampleForm->PageRunState().CurrentSample == nullptr);
+    QVERIFY(f.Window().SampleForm->PageRunState().LastSample == nullptr);
     QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     // New measurement: the next Save asks for a name instead of writing
     // over the file that was opened.
-    QVERIFY(SampleForm->NewMeasurement());
+    QVERIFY(f.Window().SampleForm->NewMeasurement());
     AddMeasured(&f.GetMeasurement().UnkList, 1);
     QVERIFY(!f.Window().SampleFileCommands().File().Saved());
     presenter.Clear();
@@ -188,15 +188,15 @@ class tst_DataFilePages : public QObject {
     f.GetMeasurement().StdList.Clear();
     f.GetMethod().MeasureParams.StdRepeat = 1;
     f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
-    StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    SampleForm->PageRunState().StandardsDone = 0;
+    f.Window().StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
+    f.Window().SampleForm->PageRunState().StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
     f.Window().StandardsFileCommands().OpenCurveClick();
     QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
     QCOMPARE(f.Window().SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
-    QCOMPARE(SampleForm->PageRunState().StandardsDone, uint8_t(1));
-    QCOMPARE(StdForm->Frame(0)->CurveSeries->Count(), 0);
+    QCOMPARE(f.Window().SampleForm->PageRunState().StandardsDone, uint8_t(1));
+    QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
   }
 };
 

@@ -100,9 +100,9 @@ class tst_InitOnConnect : public QObject {
     QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
 
     // Closing the interference test window sends the page's currents again.
-    TestForm->ShowTopmost();
+    window.Window().TestForm->ShowTopmost();
     sim.ClearFrames();
-    TestForm->close();
+    window.Window().TestForm->close();
     QCOMPARE(DataOf(sim, 2).size(), 1);
 
     // The page reaches the main window's lamp panels through the seam.
@@ -134,7 +134,7 @@ class tst_InitOnConnect : public QObject {
     MainFormFixture window;
     window.Window().TestTimer->stop();
     window.GetInstrument().Status().DetectedChannelMode = 5;  // B and C
-    QVERIFY(SampleForm->NewMeasurement());
+    QVERIFY(window.Window().SampleForm->NewMeasurement());
     QVERIFY(window.Window().SetupForm->FirstElementBar->isHidden());
     QVERIFY(!window.Window().SetupForm->SecondElementBar->isHidden());
     QVERIFY(!window.Window().SetupForm->ThirdElementBar->isHidden());

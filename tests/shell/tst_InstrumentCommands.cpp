@@ -47,7 +47,7 @@ class TestInstrumentCommands : public QObject {
     if (silent) QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 178:%1").arg(silent)));
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     f_->measurement.ShapingRestart = 0;
     reference ? commands.N14Click() : commands.N15Click();
     QTRY_COMPARE(f_->link.Sim().Received().size(), frames);
@@ -66,7 +66,7 @@ class TestInstrumentCommands : public QObject {
   void beamMode() {
     Controls controls;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     f_->measurement.DoubleBeamMode = 1;
     // The form's caption "Double" is not "Double beam": double beam first.
     commands.BeamBtnClick();
@@ -107,7 +107,7 @@ class TestInstrumentCommands : public QObject {
 
     Controls controls;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     f_->measurement.Measuring = 1;
     commands.ReCalBtnClick();
     QCOMPARE(samples.GetItems(0)->IF[0], 0.0f);
@@ -126,7 +126,7 @@ class TestInstrumentCommands : public QObject {
   void pumpRunAndStop() {
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     f_->method.PumpParams.PumpCount = 1;
     f_->method.PumpParams.Flow = 1.0f;
     commands.PumpRunItemClick();
@@ -162,7 +162,7 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     InstrumentCommands::SetEscapeHeldForTesting(escape);
     commands.PumpEmptyItemClick();
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("The release valve is open?")});
@@ -175,7 +175,7 @@ class TestInstrumentCommands : public QObject {
   void washWithFailedSend() {
     f_->link.Link().Connected = false;
     Controls controls;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     QStringList texts;
     QList<int> progress;
     QTimer probe;
@@ -196,7 +196,7 @@ class TestInstrumentCommands : public QObject {
   void cleanBeforeExitWithUnconfirmedValve() {
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 40/3:1")));
     Controls controls;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     QStringList texts;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -218,7 +218,7 @@ class TestInstrumentCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     commands.OpenCleanItemClick();
     QCOMPARE(host.calls, QStringList({QStringLiteral("needle"), QStringLiteral("levels")}));
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("washing with power on command sending error!")});
@@ -230,7 +230,7 @@ class TestInstrumentCommands : public QObject {
   void replaceLiquid() {
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     commands.ReplaceLiqItemClick();
     QCOMPARE(presenter.Texts(),
              QStringList{QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample.")});
@@ -241,7 +241,7 @@ class TestInstrumentCommands : public QObject {
 
   void enableInstrumentButtons() {
     Controls controls;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     commands.EnableInstrumentButtons(false);
     for (QAction* a : {controls.c.TurnLampBtn, controls.c.CommBtn, controls.c.FireBtn, controls.c.HeatBtn,
                        controls.c.CoolingToolButton, controls.c.StirToolButton, controls.c.WashBtn,

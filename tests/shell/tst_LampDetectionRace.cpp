@@ -29,16 +29,16 @@ class TestLampDetectionRace : public QObject {
     QObject::connect(&timer, &QTimer::timeout, [&] {
       window.Window().RefreshStatusPanels();
       window.Window().RefreshLampCurrents();
-      RefreshAxisTitles(window.GetMethod());
+      RefreshAxisTitles(window.GetMethod(), &window.Window());
       RefreshSetupElements(window.GetMethod(), &window.Window());
-      RefreshStdTitles();
-      RefreshStdElements();
+      RefreshStdTitles(&window.Window());
+      RefreshStdElements(&window.Window());
       ++refreshes;
     });
     timer.start(1);
     for (int round = 0; round < 5; ++round) {
       for (auto& element : window.GetMethod().ChannelParams.Element) element = 11;
-      QCOMPARE(DetectChannelMode(link.Get()), 6);
+      QCOMPARE(DetectChannelMode(link.Get(), window.GetMethod()), 6);
       QCOMPARE(int(window.GetMethod().ChannelParams.Element[0]), 2);
       QCOMPARE(int(window.GetMethod().ChannelParams.Element[1]), 8);
       QCOMPARE(int(window.GetMethod().ChannelParams.Element[2]), 6);

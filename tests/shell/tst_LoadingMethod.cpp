@@ -101,7 +101,7 @@ class tst_LoadingMethod : public QObject {
     LoadingHost host;
     MethodFile file(*method_, *measurement_, *session_, &host);
     TMainSetupHost setupHost(file, host);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
     // The standards in memory become the method's concentration rows: the
     // first names rack 2 on tray type 3.
@@ -175,7 +175,7 @@ class tst_LoadingMethod : public QObject {
     MethodFile method(*method_, *measurement_, *session_, &host);
     method.MethodFileName = QStringLiteral("/before.met");
     TMainSetupHost setupHost(method, host);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
     presenter_->QueueOpenFile(file.isEmpty() ? QString() : dir_.filePath(file));
     page.LoadMeasureBtnClick(nullptr);
@@ -221,10 +221,10 @@ class tst_LoadingMethod : public QObject {
     // The setup page's channel controls adjust the result table.
     fixture.GetMethod().ChannelParams.ChannelConfig = 6;
     window.SetupForm->ShowChannelControls();
-    QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 11);
+    QCOMPARE(fixture.Window().KVReportForm->ResultListGrid->model()->columnCount(), 11);
     fixture.GetMethod().ChannelParams.ChannelConfig = 0;
     window.SetupForm->ShowChannelControls();
-    QCOMPARE(KVReportForm->ResultListGrid->model()->columnCount(), 5);
+    QCOMPARE(fixture.Window().KVReportForm->ResultListGrid->model()->columnCount(), 5);
   }
 };
 

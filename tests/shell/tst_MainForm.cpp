@@ -19,6 +19,7 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 
@@ -165,21 +166,21 @@ class tst_MainForm : public QObject {
     // first shown.
     QVERIFY(!w.PageList[0] && !w.MeterFrameForm_1);
     QCOMPARE(w.PageList[1], static_cast<QWidget*>(w.SetupForm));
-    QCOMPARE(w.PageList[2], static_cast<QWidget*>(SampleForm));
+    QCOMPARE(w.PageList[2], static_cast<QWidget*>(f.Window().SampleForm));
     // The sample table's export is the report's sample-table export.
-    QVERIFY(static_cast<bool>(SampleForm->SampleFrame()->OnExportResults));
-    QCOMPARE(w.PageList[3], static_cast<QWidget*>(StdForm));
+    QVERIFY(static_cast<bool>(f.Window().SampleForm->SampleFrame()->OnExportResults));
+    QCOMPARE(w.PageList[3], static_cast<QWidget*>(f.Window().StdForm));
     // So is the report page.
-    QVERIFY(!w.PageList[4] && !KVReportForm.Built());
+    QVERIFY(!w.PageList[4] && !f.Window().KVReportForm.Built());
     for (QWidget* page : w.PageList.mid(1, 3)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
     QVERIFY(w.SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
-    QVERIFY(TestForm && !TestForm->parent());
+    QVERIFY(f.Window().TestForm && !f.Window().TestForm->parent());
     // The bar-code and speciation settings windows are built on first use.
-    QVERIFY(!w.ScanForm.Built() && !SaParamForm.Built());
+    QVERIFY(!w.ScanForm.Built() && !f.Window().SaParamForm.Built());
     QVERIFY(w.ScanForm && w.ScanForm->parent() == &w);
-    QVERIFY(SaParamForm && SaParamForm->parent() == &w);
+    QVERIFY(f.Window().SaParamForm && f.Window().SaParamForm->parent() == &w);
     QVERIFY(w.FirstTick);
     QVERIFY(w.TestTimer->isActive());
     QCOMPARE(w.TestTimer->interval(), 1000);
@@ -199,12 +200,12 @@ class tst_MainForm : public QObject {
     // A page item of the View menu presses its module button.
     w.SampleItem->trigger();
     QVERIFY(w.SampleBtn->isChecked());
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(SampleForm));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(f.Window().SampleForm));
     w.ReportBtn->trigger();
-    QVERIFY(KVReportForm.Built());
-    QCOMPARE(w.PageList[4], static_cast<QWidget*>(KVReportForm.Built()));
-    QCOMPARE(KVReportForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(KVReportForm));
+    QVERIFY(f.Window().KVReportForm.Built());
+    QCOMPARE(w.PageList[4], static_cast<QWidget*>(f.Window().KVReportForm.Built()));
+    QCOMPARE(f.Window().KVReportForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(f.Window().KVReportForm));
     QCOMPARE(w.PageCommands->ShownPageIndex(), 4);
     // The next page after the report is the instrument page, built now.
     w.PageCommands->NextItemClick();
@@ -221,16 +222,17 @@ class tst_MainForm : public QObject {
   }
 
   void pagesGoWithTheWindow() {
+    QList<QPointer<QObject>> pages;
     {
       MainFormFixture f;
       f.Window().SelectPage(PageInstrument);
       f.Window().SelectPage(PageReport);
       TMainForm& w = f.Window();
-      QVERIFY(SampleForm && StdForm && w.SetupForm && KVReportForm && TestForm && w.ScanForm && SaParamForm);
+      QVERIFY(w.SampleForm && w.StdForm && w.SetupForm && w.KVReportForm && w.TestForm && w.ScanForm && w.SaParamForm);
       QVERIFY(w.MeterFrameForm_1);
+      pages = {w.SampleForm, w.StdForm, w.KVReportForm.Built(), w.TestForm, w.SaParamForm.Built()};
     }
-    QVERIFY(!SampleForm && !StdForm && !KVReportForm);
-    QVERIFY(!TestForm && !SaParamForm);
+    for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
   }
 
   void statusPanels() {
@@ -497,7 +499,7 @@ class tst_MainForm : public QObject {
     presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 2);
     exportItem->trigger();
     presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 3);
-    KVReportForm->ExportDataBtn->click();
+    f.Window().KVReportForm->ExportDataBtn->click();
     for (const char* name : {"results.odt", "results.xlsx", "results.txt"})
       QVERIFY2(QFileInfo(dir.filePath(QString::fromLatin1(name))).size() > 0, name);
     QVERIFY(QFile(dir.filePath(QStringLiteral("results.txt"))).open(QIODevice::ReadOnly));
@@ -572,12 +574,12 @@ class tst_MainForm : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing
-    auto run = std::make_optional<LinkOperationGuard>(&MeasureProcedure::StopRunForClose);
+    auto run = std::make_optional<LinkOperationGuard>([&w] { w.SampleForm->Procedure().StopForClose(); });
     QVERIFY(!w.close());
     QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
     QVERIFY(f.GetSession().ExitRequested.load());
-    QVERIFY(SampleForm->PageRunState().StopRequest);
+    QVERIFY(f.Window().SampleForm->PageRunState().StopRequest);
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
     QCoreApplication::processEvents();
@@ -614,8 +616,8 @@ class tst_MainForm : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     w.show();
-    SampleForm->SampleFrame()->setGeometry(10, 220, 500, 300);
-    StdForm->Frame(1)->move(30, 40);
+    f.Window().SampleForm->SampleFrame()->setGeometry(10, 220, 500, 300);
+    f.Window().StdForm->Frame(1)->move(30, 40);
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing

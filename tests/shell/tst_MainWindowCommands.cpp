@@ -85,7 +85,7 @@ class TestMainWindowCommands : public QObject {
     QVERIFY(link.Start());
     window.StartupConnection->ShowSpeciationItem();
     QVERIFY(item->isVisible());
-    QVERIFY(SaParamForm);
+    QVERIFY(fixture.Window().SaParamForm);
     QDialog* shown = nullptr;
     SetModalRunner([&](QDialog& dialog) {
       shown = &dialog;
@@ -93,7 +93,7 @@ class TestMainWindowCommands : public QObject {
     });
     item->trigger();
     SetModalRunner({});
-    QCOMPARE(shown, static_cast<QDialog*>(SaParamForm));
+    QCOMPARE(shown, static_cast<QDialog*>(fixture.Window().SaParamForm));
     QCOMPARE(shown->windowTitle(), QStringLiteral("Param Setting"));
 
     QVERIFY(link.Control("silent 40/29"));

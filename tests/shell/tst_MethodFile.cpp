@@ -23,6 +23,7 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
+#include "core/MethodState.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "core/ISetupPageHost.h"
@@ -218,7 +219,7 @@ void LoadingMethod(Method& method, Measurement& measurement, Session& session, M
                    IMethodFileHost& host) {
   TMainSetupHost setupHost(file, host);
   {
-    Instrument instrument;
+    Instrument instrument(method, measurement, session);
     TSetupForm page(instrument, method, measurement, session, &setupHost);
     page.LoadMeasureBtnClick(nullptr);
   }
@@ -250,10 +251,10 @@ struct StateImage {
   QString lastUser, ascPort;
   int32_t repeat = 0, stdIndex = 0;
 
-  static StateImage Take(const Method& method, const Measurement& measurement, const MethodFile& file) {
+  static StateImage Take(Method& method, Measurement& measurement, const MethodFile& file) {
     StateImage s;
     ByteWriter w;
-    MethodBodyCodec::Write(w, MethodFile::CurrentMethod());
+    MethodBodyCodec::Write(w, CurrentMethodBody(method, measurement));
     s.method = w.Data();
     s.head = file.MethodHead.ToBytes();
     ByteWriter saved;
@@ -435,7 +436,7 @@ class TestMethodFile : public QObject {
     Install(*method_, *measurement_, OtherMethod());
     QVERIFY(file.LoadMethodFile(dir_.filePath("round.met")));
     QVERIFY2(log.Has("method loaded from " + dir_.filePath("round.met") + " (version "), qPrintable(log.Text()));
-    const MethodBody loaded = MethodFile::CurrentMethod();
+    const MethodBody loaded = file.CurrentMethod();
     CompareBlocks(loaded, m);
     for (int c = 0; c < 3; ++c) QCOMPARE(loaded.CurveType[c], m.CurveType[c]);
     QCOMPARE(loaded.Reserved, m.Reserved);
@@ -470,7 +471,7 @@ class TestMethodFile : public QObject {
     Install(*method_, *measurement_, OtherMethod());
     QVERIFY(file.LoadMethodFile(dir_.filePath("port.met")));
     QCOMPARE(method_->SystemParams.Port, QStringLiteral("COM3"));
-    const MethodBody loaded = MethodFile::CurrentMethod();
+    const MethodBody loaded = file.CurrentMethod();
     QCOMPARE(loaded.SystemParams.ExportStd, m.SystemParams.ExportStd);
     for (int i = 0; i < 5; ++i) QCOMPARE(loaded.SystemParams.ExportItem[i], m.SystemParams.ExportItem[i]);
     QCOMPARE(loaded.SystemParams.UseAsc, m.SystemParams.UseAsc);
@@ -524,7 +525,7 @@ class TestMethodFile : public QObject {
     MethodFile file(*method_, *measurement_, *session_);
     QVERIFY(file.LoadMethodFile(path));
     const MethodBody expected = DistinctMethod();
-    const MethodBody loaded = MethodFile::CurrentMethod();
+    const MethodBody loaded = file.CurrentMethod();
     CompareBlocks(loaded, expected);
     for (int c = 0; c < 3; ++c) QCOMPARE(method_->CurveType[c], curveType ? expected.CurveType[c] : 0);
     QCOMPARE(method_->MethodReservedValue, reserved ? expected.Reserved : uint16_t{77});

@@ -181,11 +181,11 @@ class tst_PageCommands : public QObject {
   void standardsPageTakesOverTheRunAfterItsStandards() {
     Fixture f;
     f.Show(2);
-    SampleForm->PageRunState().StandardsFinished = 1;
+    f.window.Window().SampleForm->PageRunState().StandardsFinished = 1;
     f.Show(3);
-    QCOMPARE(SampleForm->PageRunState().StandardsFinished, uint8_t(0));
+    QCOMPARE(f.window.Window().SampleForm->PageRunState().StandardsFinished, uint8_t(0));
     QCOMPARE(f.BoundSlots(), (QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15}));
-    for (int s = 4; s <= 9; ++s) QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(SampleForm));
+    for (int s = 4; s <= 9; ++s) QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(f.window.Window().SampleForm));
     QCOMPARE(f.commands->Slot(4).Operation, O::SampleStartMeasure);
     QCOMPARE(f.commands->Slot(9).Operation, O::SampleStopMeasurement);
     QCOMPARE(EnabledTools(f.commands->Controls()),

@@ -48,7 +48,7 @@ class TestPortDialog : public QObject {
   }
 
   void formsAsLaidOut() {
-    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     QCOMPARE(form.windowTitle(), QStringLiteral("Set communication port"));
     QCOMPARE(form.Label1->text(), QStringLiteral("Port(&P):"));
     QCOMPARE(form.Label1->buddy(), form.PortList);
@@ -59,7 +59,7 @@ class TestPortDialog : public QObject {
     form.HelpBtnClick();
     QCOMPARE(fixture_->Host().helpTopics, QList<int>{1018});
 
-    TConnectForm connecting(fixture_->Get(), fixture_->GetMethod());
+    TConnectForm connecting(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     QCOMPARE(connecting.windowTitle(), QStringLiteral("Connecting..."));
     QCOMPARE(connecting.PortLabel->text(), QStringLiteral("COM3"));
     QCOMPARE(connecting.Label1->text(),
@@ -129,7 +129,7 @@ class TestPortDialog : public QObject {
   void typedNamesAndFailedDevices() {
     fixture_->Link().Connected = false;
     {
-      TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+      TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
       form.show();
       form.PortList->setCurrentText(QStringLiteral("com3"));
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -138,7 +138,7 @@ class TestPortDialog : public QObject {
     }
     fixture_->Host().Reset();
     {
-      TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+      TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
       form.show();
       form.PortList->setCurrentText(QStringLiteral("my port"));
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -154,7 +154,7 @@ class TestPortDialog : public QObject {
       QVERIFY(fixture_->Sim().Control("stream off"));
       QVERIFY(fixture_->Sim().Control("silent *"));
       SerialPortNames::SetMapping({});
-      TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+      TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
       form.show();
       form.PortList->setCurrentText(fixture_->Sim().PtyPath());
       QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -182,7 +182,7 @@ class TestPortDialog : public QObject {
     fixture_->GetMethod().SystemParams.Port = QStringLiteral("COM1");
     fixture_->Link().Connected = false;
 
-    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     form.show();
     QCOMPARE(form.PortList->currentText(), QStringLiteral("COM1"));
     form.PortList->setCurrentText(QStringLiteral("COM3"));
@@ -205,7 +205,7 @@ class TestPortDialog : public QObject {
     QTemporaryDir dir;
     SetProgramFolder(dir.path());
     QString error;
-    const bool saved = SaveSettings(&error);
+    const bool saved = SaveSettings(fixture_->GetMethod(), fixture_->GetMeasurement(), &error);
     SetProgramFolder(QString());
     QVERIFY2(saved, qPrintable(error));
     QFile ini(dir.filePath(QStringLiteral("Qelto.ini")));
@@ -215,7 +215,7 @@ class TestPortDialog : public QObject {
 
   void okWithUnnamedDevice() {
     SerialPortNames::SetMapping({});
-    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     form.show();
     form.PortList->setCurrentText(fixture_->Sim().PtyPath());
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -227,7 +227,7 @@ class TestPortDialog : public QObject {
 
   void igniteOffFailingStillResetsButtons() {
     QVERIFY(fixture_->Sim().Control("status 17:5"));
-    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     form.show();
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
     QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -255,7 +255,7 @@ class TestPortDialog : public QObject {
     SerialPortNames::SetMapping(mapping);
 
     const QString before = fixture_->GetMethod().SystemParams.Port;
-    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     form.show();
     form.PortList->setCurrentText(port);
     QTest::mouseClick(form.OKBtn, Qt::LeftButton);
@@ -274,12 +274,12 @@ class TestPortDialog : public QObject {
   }
 
   void cancelChangesNothing() {
-    QVERIFY(ConnectInstrument(fixture_->Get(), true));
+    QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
     fixture_->ClearFrames();
     fixture_->Host().Reset();
     const CHANNEL_PARAMS channels = fixture_->GetMethod().ChannelParams;
 
-    TSetPortForm form(fixture_->Get(), fixture_->GetMethod());
+    TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     form.show();
     form.PortList->setCurrentText(QStringLiteral("COM7"));
     QTest::mouseClick(form.CancelBtn, Qt::LeftButton);

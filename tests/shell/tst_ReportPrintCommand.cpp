@@ -196,8 +196,9 @@ class tst_ReportPrintCommand : public QObject {
 
   void informationEditsKeepWhatTheFieldsHold() {
     Method method;
-    Instrument instrument;
+    Measurement measurement;
     Session session;
+    Instrument instrument(method, measurement, session);
     TKVReportInfoForm form(instrument, method, session);  // offline: no request, no box
     struct Field {
       QLineEdit* edit;

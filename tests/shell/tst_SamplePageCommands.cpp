@@ -44,13 +44,13 @@ class tst_SamplePageCommands : public QObject {
     QVERIFY(commands->Controls().CascadeItem != none);
     commands->Controls().CascadeItem->trigger();
     const int d = 1366 / 16;
-    QCOMPARE(SampleForm->PlotFrame(1)->pos(), QPoint(d, d));
-    QCOMPARE(SampleForm->SampleFrame()->pos(), QPoint(3 * d, 3 * d));
+    QCOMPARE(f.Window().SampleForm->PlotFrame(1)->pos(), QPoint(d, d));
+    QCOMPARE(f.Window().SampleForm->SampleFrame()->pos(), QPoint(3 * d, 3 * d));
     commands->Controls().VertItem->trigger();
-    QCOMPARE(SampleForm->PlotFrame(2)->y(), SampleForm->PlotFrame(0)->height());
+    QCOMPARE(f.Window().SampleForm->PlotFrame(2)->y(), f.Window().SampleForm->PlotFrame(0)->height());
     commands->Controls().TileItem->trigger();
-    QCOMPARE(SampleForm->PlotFrame(0)->pos(), QPoint(0, 0));
-    QCOMPARE(SampleForm->SampleFrame()->x(), 0);
+    QCOMPARE(f.Window().SampleForm->PlotFrame(0)->pos(), QPoint(0, 0));
+    QCOMPARE(f.Window().SampleForm->SampleFrame()->x(), 0);
   }
 
   // The results table as the main window shows it: the method's standards
@@ -60,7 +60,7 @@ class tst_SamplePageCommands : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture f;
     f.Window().PageCommands->SelectPage(PageSample);
-    TSampleFrameForm* frame = SampleForm->SampleFrame();
+    TSampleFrameForm* frame = f.Window().SampleForm->SampleFrame();
     SampleGridModel* model = frame->Grid->Model();
     QVERIFY(f.GetMeasurement().StdList.Count() > 0);
     model->SyncRowCount();
@@ -93,7 +93,7 @@ class tst_SamplePageCommands : public QObject {
     commands->StopItemClick();
     QCOMPARE(f.GetMeasurement().Measuring.load(), uint8_t(0));
     QCOMPARE(f.GetMeasurement().StopRequested.load(), uint8_t(1));
-    QCOMPARE(SampleForm->PageRunState().StopPressed, uint8_t(1));
+    QCOMPARE(f.Window().SampleForm->PageRunState().StopPressed, uint8_t(1));
     QVERIFY(f.Window().StopBtn->isEnabled());
     presenter.Clear();
     QVERIFY(commands->CallSlot(SlotExport));
@@ -110,15 +110,15 @@ class tst_SamplePageCommands : public QObject {
     SAMPLE_PARAMS sample;
     sample.Measured = 1;
     f.GetMeasurement().UnkList.Add(sample);
-    QVERIFY(!SampleForm->NothingMeasured());
+    QVERIFY(!f.Window().SampleForm->NothingMeasured());
     presenter.QueueAnswer(IDOK);  // "All test results will be cleared"
     presenter.QueueAnswer(IDNO);  // the unsaved results: not saved
     commands->NewItemClick();
     QCOMPARE(f.GetMeasurement().UnkList.Count(), 0);
-    QVERIFY(SampleForm->NothingMeasured());
+    QVERIFY(f.Window().SampleForm->NothingMeasured());
     f.GetMethod().MeasureParams.ReadTime = 12;
     commands->SelectPage(PageSample);
-    QCOMPARE(SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
+    QCOMPARE(f.Window().SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
   }
 
   // Unsaved results: Cancel at the save question keeps them.
@@ -132,7 +132,7 @@ class tst_SamplePageCommands : public QObject {
     presenter.QueueAnswer(IDCANCEL);
     f.Window().PageCommands->NewItemClick();
     QCOMPARE(f.GetMeasurement().UnkList.Count(), 1);
-    QVERIFY(!SampleForm->NothingMeasured());
+    QVERIFY(!f.Window().SampleForm->NothingMeasured());
   }
 };
 

@@ -98,7 +98,7 @@ class TestServiceCommands : public QObject {
   }
 
   void administrationStartsLauncherWithSwitch() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.ManageItemClick();
     QTRY_COMPARE(ReadRecord(record(QStringLiteral("launcher"))),
@@ -106,7 +106,7 @@ class TestServiceCommands : public QObject {
   }
 
   void documentManagerStartsFromLauncherFolder() {
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.RunLumiscribeClick();
     QTRY_COMPARE(ReadRecord(record(QStringLiteral("manager"))),
@@ -115,7 +115,7 @@ class TestServiceCommands : public QObject {
 
   void whileMeasuring() {
     measurement_->Measuring = 1;
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.ManageItemClick();
     // The document manager runs also during a measurement.
@@ -137,7 +137,7 @@ class TestServiceCommands : public QObject {
   void missingProgramsShowNothing() {
     ScriptedPresenter presenter;
     session_->LauncherPath = root_.filePath(QStringLiteral("nowhere/Dorvi"));
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_);
     commands.ManageItemClick();
     commands.RunLumiscribeClick();
@@ -171,7 +171,7 @@ class TestServiceCommands : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(answer);
     ServiceHost host(*measurement_);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_, &host);
     commands.CommSetupItemClick();
     QCOMPARE(host.calls, calls);
@@ -183,7 +183,7 @@ class TestServiceCommands : public QObject {
 
   void initialisationPausesKeepAlive() {
     ServiceHost host(*measurement_);
-    Instrument instrument;
+    Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_, &host);
     commands.ASCInitItem1Click();
     QCOMPARE(host.pausedDuringInit, uint8_t(1));

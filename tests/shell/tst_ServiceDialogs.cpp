@@ -126,13 +126,13 @@ class tst_ServiceDialogs : public QObject {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
-    QVERIFY(TestForm && TestForm->isVisible());
+    QVERIFY(fixture.Window().TestForm && fixture.Window().TestForm->isVisible());
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
-    TestForm->chkA->click();
-    TestForm->chkC->click();
+    fixture.Window().TestForm->chkA->click();
+    fixture.Window().TestForm->chkC->click();
     QCOMPARE(fixture.GetMeasurement().InterferenceLightOffMask.load(), 5);
     sim.ClearFrames();
-    TestForm->close();
+    fixture.Window().TestForm->close();
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(0));
     QCOMPARE(fixture.GetMeasurement().InterferenceLightOffMask.load(), 5);
     const QList<QList<int>> currents = sim.Frames(2);
@@ -145,9 +145,9 @@ class tst_ServiceDialogs : public QObject {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
-    QVERIFY(TestForm->chkA->isChecked() && !TestForm->chkB->isChecked() && TestForm->chkC->isChecked());
+    QVERIFY(fixture.Window().TestForm->chkA->isChecked() && !fixture.Window().TestForm->chkB->isChecked() && fixture.Window().TestForm->chkC->isChecked());
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
-    TestForm->close();
+    fixture.Window().TestForm->close();
   }
 };
 

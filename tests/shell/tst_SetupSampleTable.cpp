@@ -72,8 +72,8 @@ class tst_SetupSampleTable : public QObject {
     QCOMPARE(table->data(table->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("1"));
 
     commands->SelectPage(PageSample);
-    QVERIFY(SampleForm->isVisible());
-    SampleGridView* grid = SampleForm->SampleFrame()->Grid;
+    QVERIFY(f.Window().SampleForm->isVisible());
+    SampleGridView* grid = f.Window().SampleForm->SampleFrame()->Grid;
     QTRY_COMPARE(grid->model()->rowCount(),
                  1 + f.GetMeasurement().StdBlankList.Count() + f.GetMeasurement().StdList.Count() +
                      f.GetMeasurement().UnkBlankList.Count() + f.GetMeasurement().UnkList.Count());

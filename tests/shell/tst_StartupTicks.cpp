@@ -307,7 +307,7 @@ class tst_StartupTicks : public QObject {
     startup::SimSession s({QStringLiteral("--no-stream")}, false, 0.05);
     QVERIFY(s.Connect());
     s.S().Hooks().ApplyGasFlows = [&s] {
-      return ApplyGasFlowTexts(s.W().GetInstrument(), QStringLiteral("300"), QStringLiteral("600"));
+      return ApplyGasFlowTexts(s.W().GetInstrument(), s.W().GetMethod(), QStringLiteral("300"), QStringLiteral("600"));
     };
     s.idleMs = 700000;
     // Ticks until the gas is off (a reply may miss its short wait here).
@@ -316,7 +316,8 @@ class tst_StartupTicks : public QObject {
     QVERIFY(s.Sim().Control(QStringLiteral("silent 115")));
     s.Sim().ClearLines();
     InstrumentControls controls;
-    InstrumentCommands commands(s.W().GetInstrument(), s.W().GetMethod(), s.W().GetMeasurement(), controls);
+    InstrumentCommands commands(s.W().GetInstrument(), s.W().GetMethod(), s.W().GetMeasurement(), s.W().GetSession(),
+                                controls);
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {

@@ -100,7 +100,7 @@ class TestSwitchCommands : public QObject {
     }
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     void (InstrumentCommands::*handlers[])() = {&InstrumentCommands::FireItemClick, &InstrumentCommands::HeatBtnClick,
                                                 &InstrumentCommands::CoolingToolButtonClick,
                                                 &InstrumentCommands::StirToolButtonClick,
@@ -138,7 +138,7 @@ class TestSwitchCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     bool heaterClicked = false;
     // Clicked once Ignite's reply wait is open (its events run meanwhile).
     QTimer click;
@@ -170,7 +170,7 @@ class TestSwitchCommands : public QObject {
     Controls controls;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     // While measuring: nothing at all, not even the rights check.
     f_->session.CurrentUserInfo.SetRight(4, false);
     f_->measurement.Measuring = 1;
@@ -201,7 +201,7 @@ class TestSwitchCommands : public QObject {
     controls.c.OffFireItem->setEnabled(true);
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     QVERIFY(f_->link.Sim().Control(QStringLiteral("silent 17:1")));
     commands.OffFireItemClick();
     QCOMPARE(presenter.Texts(), QStringList{MessageText(1)});
@@ -224,7 +224,7 @@ class TestSwitchCommands : public QObject {
     QAction* lamp = controls.c.TurnLampBtn;
     ScriptedPresenter presenter;
     CommandsHost host;
-    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, controls.c, &host);
+    InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c, &host);
     f_->method.ChannelParams.Element[0] = 2;
     f_->method.ChannelParams.Element[1] = 3;
     f_->method.ChannelParams.Element[2] = 4;

@@ -86,7 +86,7 @@ class tst_WindowRefreshers : public QObject {
     QLabel* panels[3] = {w.SetupForm->FirstColorPanel, w.SetupForm->SecondColorPanel, w.SetupForm->ThirdColorPanel};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
-      QCOMPARE(SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
+      QCOMPARE(f.Window().SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
     }
   }
 
@@ -107,10 +107,10 @@ class tst_WindowRefreshers : public QObject {
     MainFormFixture f;
     SetElements(f.GetMethod(), 0, 2, 11);
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    QTreeWidget* list = SampleForm->SampleFrame()->RepeatList;
+    QTreeWidget* list = f.Window().SampleForm->SampleFrame()->RepeatList;
     list->setHeaderLabels({"No.", "x", "y", "z", "w"});
-    RefreshSampleColumns(f.GetMethod());
-    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), gridColumns);
+    RefreshSampleColumns(f.GetMethod(), &f.Window());
+    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), gridColumns);
     QCOMPARE(list->columnCount(), repeatColumns.size());
     for (int column = 0; column < repeatColumns.size(); ++column) {
       QCOMPARE(list->headerItem()->text(column), repeatColumns[column]);
@@ -121,20 +121,20 @@ class tst_WindowRefreshers : public QObject {
   void sampleColumnsIgnoreUnknownConfiguration() {
     MainFormFixture f;
     f.GetMethod().ChannelParams.ChannelConfig = 9;
-    SampleForm->SampleFrame()->SetColumnCount(9);
-    RefreshSampleColumns(f.GetMethod());
-    QCOMPARE(SampleForm->SampleFrame()->Grid->Model()->columnCount(), 9);
+    f.Window().SampleForm->SampleFrame()->SetColumnCount(9);
+    RefreshSampleColumns(f.GetMethod(), &f.Window());
+    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 9);
   }
 
   void titlesAndElements() {
     MainFormFixture f;
     SetElements(f.GetMethod(), 3, 11, 10);  // Se, none, Bi
-    for (int c = 0; c < 3; ++c) SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
+    for (int c = 0; c < 3; ++c) f.Window().SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
     f.Window().SetupForm->SecondElement->setText(QStringLiteral("old"));
-    RefreshAxisTitles(f.GetMethod());
-    QCOMPARE(SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
-    QCOMPARE(SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
-    QCOMPARE(SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
+    RefreshAxisTitles(f.GetMethod(), &f.Window());
+    QCOMPARE(f.Window().SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
+    QCOMPARE(f.Window().SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
+    QCOMPARE(f.Window().SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
     RefreshSetupElements(f.GetMethod(), &f.Window());
     QCOMPARE(f.Window().SetupForm->FirstElement->text(), QStringLiteral("Se"));
     QCOMPARE(f.Window().SetupForm->SecondElement->text(), QStringLiteral("old"));
@@ -143,12 +143,12 @@ class tst_WindowRefreshers : public QObject {
 
   void stdElements() {
     MainFormFixture f;
-    StdForm->Frame(1)->TitlePanel->setText(QStringLiteral("old"));
+    f.Window().StdForm->Frame(1)->TitlePanel->setText(QStringLiteral("old"));
     SetElements(f.GetMethod(), 11, 11, 4);
-    RefreshStdElements();
-    QCOMPARE(StdForm->Frame(0)->TitlePanel->text(), QStringLiteral("Null"));
-    QCOMPARE(StdForm->Frame(1)->TitlePanel->text(), QStringLiteral("old"));
-    QCOMPARE(StdForm->Frame(2)->TitlePanel->text(), QStringLiteral("Cd"));
+    RefreshStdElements(&f.Window());
+    QCOMPARE(f.Window().StdForm->Frame(0)->TitlePanel->text(), QStringLiteral("Null"));
+    QCOMPARE(f.Window().StdForm->Frame(1)->TitlePanel->text(), QStringLiteral("old"));
+    QCOMPARE(f.Window().StdForm->Frame(2)->TitlePanel->text(), QStringLiteral("Cd"));
   }
 
   void stdTitles() {
@@ -156,11 +156,11 @@ class tst_WindowRefreshers : public QObject {
     f.GetMethod().StockParams.Unit[0] = 0;
     f.GetMethod().StockParams.Unit[1] = 3;
     f.GetMethod().StockParams.Unit[2] = 1;
-    RefreshStdTitles();
+    RefreshStdTitles(&f.Window());
     const QString expected[3] = {"Conc. [mg/L]", "Conc. [ng/mL]", "Conc. [ug/L]"};
     for (int c = 0; c < 3; ++c) {
-      QCOMPARE(StdForm->Frame(c)->Plot->BottomAxis()->Title(), expected[c]);
-      QCOMPARE(StdForm->Frame(c)->ListView->headerItem()->text(2), expected[c]);
+      QCOMPARE(f.Window().StdForm->Frame(c)->Plot->BottomAxis()->Title(), expected[c]);
+      QCOMPARE(f.Window().StdForm->Frame(c)->ListView->headerItem()->text(2), expected[c]);
     }
     f.GetMethod().StockParams = STOCK_PARAMS();
   }
@@ -170,9 +170,9 @@ class tst_WindowRefreshers : public QObject {
     for (int c = 0; c < 3; ++c) f.GetMethod().SystemParams.PlotBackColor[c] = 0x101010 * (c + 1);
     f.GetMethod().SystemParams.ShowHorzGrid = 1;
     f.GetMethod().SystemParams.ShowVertGrid = 0;
-    RefreshPlotColors();
+    RefreshPlotColors(&f.Window());
     for (int c = 0; c < 3; ++c) {
-      TMyPlot* plot = SampleForm->Plot(c);
+      TMyPlot* plot = f.Window().SampleForm->Plot(c);
       QCOMPARE(plot->BodyColor(), 0x101010 * (c + 1));
       QVERIFY(plot->LeftAxis()->Grid()->Visible());
       QVERIFY(!plot->BottomAxis()->Grid()->Visible());
@@ -180,15 +180,14 @@ class tst_WindowRefreshers : public QObject {
   }
 
   void refreshersWithoutWindowsDoNothing() {
-    QVERIFY(!SampleForm && !StdForm);
     Method method;
     RefreshChannelColors(method, nullptr);
-    RefreshAxisTitles(method);
+    RefreshAxisTitles(method, nullptr);
     RefreshSetupElements(method, nullptr);
-    RefreshPlotColors();
-    RefreshStdTitles();
-    RefreshStdElements();
-    RefreshSampleColumns(method);
+    RefreshPlotColors(nullptr);
+    RefreshStdTitles(nullptr);
+    RefreshStdElements(nullptr);
+    RefreshSampleColumns(method, nullptr);
     EnableToolBar(nullptr, false);
     EnableMainMenus(nullptr, false);
   }
@@ -230,9 +229,12 @@ class tst_WindowRefreshers : public QObject {
 
   void referenceBeamFailureIsShown() {
     // Without a connected instrument the adjustment cannot move the motor.
-    Instrument instrument;
+    Method method;
+    Measurement measurement;
+    Session session;
+    Instrument instrument(method, measurement, session);
     ScriptedPresenter presenter;
-    CheckReferenceBeam(instrument, 1);
+    CheckReferenceBeam(instrument, measurement, 1);
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Reference beam failed.")});
   }
 

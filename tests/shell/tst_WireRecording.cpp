@@ -96,7 +96,7 @@ class TestWireRecording : public QObject {
       return {QStringLiteral("# connect: no simulator")};
     }
     fixture.GetMethod().SystemParams.InjectorSensorFlag = 0;
-    const bool connected = ConnectInstrument(fixture.Get(), true);
+    const bool connected = ConnectInstrument(fixture.Get(), fixture.GetMethod(), fixture.GetMeasurement(), true);
     fixture.Sim().Control(QStringLiteral("stats"));
     QStringList frames = fixture.Sim().Received();
     fixture.Link().Connected = false;
@@ -156,7 +156,7 @@ class TestWireRecording : public QObject {
     QStringList lines;
     Controls controls;
     ScriptedPresenter presenter;
-    InstrumentCommands commands(link.Get(), method, measurement, controls.c);
+    InstrumentCommands commands(link.Get(), method, measurement, session, controls.c);
     for (const Step& step : steps) {
       presenter.Clear();
       for (int answer : step.answers) presenter.QueueAnswer(answer);

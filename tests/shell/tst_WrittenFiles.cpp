@@ -87,7 +87,7 @@ class tst_WrittenFiles : public QObject {
     Measurement measurement;
     ::Session session;
     SetGlobalsLinkHooks({});
-    QVERIFY(InitGlobals());
+    QVERIFY(InitGlobals(method, measurement));
     session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);
 
@@ -114,10 +114,10 @@ class tst_WrittenFiles : public QObject {
     methods.SaveMethodClick();
     presenter.QueueSaveFile(QStringLiteral("written.afd"));
     QVERIFY(data.SaveAsClick());
-    CurveFileCommands curves(measurement);
+    CurveFileCommands curves(method, measurement, session);
     presenter.QueueSaveFile(QStringLiteral("written.afdc"));
     QVERIFY(curves.SaveCurveClick());
-    EmergencyFileWriter emergency(data.File());
+    EmergencyFileWriter emergency(measurement, data.File());
     emergency.Start(dir_.filePath(QStringLiteral("QeltoTmp.tmp")));
     QVERIFY(emergency.WriteNow());
     const QByteArray emergencyBytes = ReadAll(dir_.filePath(QStringLiteral("QeltoTmp.tmp")));
@@ -129,7 +129,7 @@ class tst_WrittenFiles : public QObject {
     }
 
     {
-      Instrument instrument;
+      Instrument instrument(method, measurement, session);
       TKVReportForm form(instrument, method, measurement, session);
       QPrinter& printer = ApplicationPrinter();
       QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
@@ -139,7 +139,7 @@ class tst_WrittenFiles : public QObject {
     QVERIFY2(presenter.Messages().isEmpty(), qPrintable(presenter.Texts().join(u'\n')));
 
     // The shutdown writes the settings.
-    FreeGlobals();
+    FreeGlobals(method, measurement, session);
 
     const QList<WrittenFixtureFile> files = {
         {QStringLiteral("written.met"), QStringLiteral("fixture/method.met")},

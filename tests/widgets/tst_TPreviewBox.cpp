@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "stationwidgets/TPreviewBox.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
@@ -63,17 +63,15 @@ class tst_TPreviewBox : public QObject {
   }
   void cleanup() {
     SetModalRunner({});
-    PrintParams.Sel_Print = 0;
-    ReportScale = 1.0f;
-    PreviewPrintRequested = false;
   }
 
   void sheetIsFittedToTheScrollBox() {
     const QRect paper = ApplicationPrinter().pageLayout().fullRectPixels(ApplicationPrinter().resolution());
     const QSize windows[] = {{1000, 800}, {640, 480}, {900, 1200}, {330, 1000}};
     bool narrowSeen = false;
+    Method method;
     for (const QSize& size : windows) {
-      TPreviewBox preview(nullptr);
+      TPreviewBox preview(method, nullptr);
       preview.setWindowState(Qt::WindowNoState);  // sized by the test, not by the screen
       preview.resize(size);
       QRect sheet;
@@ -96,7 +94,8 @@ class tst_TPreviewBox : public QObject {
     StandInReport byChannels;
     StandInReport bySingle;
     bySingle.layout = QStringLiteral("Single");
-    TPreviewBox preview(nullptr);
+    Method method;
+    TPreviewBox preview(method, nullptr);
     preview.SetReportSources(byChannels.Routine(), bySingle.Routine());
     int repaints = 0;
     connect(&preview, &TPreviewBox::PageRepaintRequested, [&repaints] { ++repaints; });
@@ -132,17 +131,15 @@ class tst_TPreviewBox : public QObject {
       QCOMPARE(byChannels.counts, 1);  // never recounted
       QCOMPARE(byChannels.drawn.last(), 2);
       // The layout is chosen again at every paint.
-      PrintParams.Sel_Print = 1;
+      method.PrintParams.Sel_Print = 1;
       preview.Palette->grab();
       QCOMPARE(bySingle.drawn, QList<int>{2});
       QCOMPARE(bySingle.counts, 0);
 
       // Zoom in and out.
       const QRect fitted = preview.Palette->geometry();
-      ReportScale = 0.6f;
       preview.Palette1MouseDown();
       QVERIFY(preview.IsZoomed());
-      QCOMPARE(ReportScale, 1.0f);
       QCOMPARE(preview.Palette->height(), int(fitted.height() * 1.5));
       QCOMPARE(preview.Palette->y(), 4);
       // Resizing while zoomed keeps the height and re-centres.
@@ -155,7 +152,6 @@ class tst_TPreviewBox : public QObject {
       preview.ScrollBox->verticalScrollBar()->setValue(120);
       preview.Palette1MouseDown();
       QVERIFY(!preview.IsZoomed());
-      QCOMPARE(ReportScale, 0.6f);
       QCOMPARE(preview.ScrollBox->verticalScrollBar()->value(), 0);
       QCOMPARE(preview.ScrollBox->horizontalScrollBar()->value(), 0);
       QCOMPARE(preview.Palette->height(), preview.ScrollBox->height() - 30);
@@ -170,14 +166,14 @@ class tst_TPreviewBox : public QObject {
     QCOMPARE(preview.ShowPreview(3), 1);
     if (QTest::currentTestFailed()) return;
     QVERIFY(ran);
-    QVERIFY(PreviewPrintRequested);
   }
 
   void kindsAndClosing() {
+    Method method;
     {
       // Kind 2 is one page whatever its routine returns.
       StandInReport curves;
-      TPreviewBox preview(nullptr);
+      TPreviewBox preview(method, nullptr);
       preview.SetPageSource(2, curves.Routine());
       SetModalRunner([&](QDialog&) {
         preview.Palette->grab();
@@ -188,12 +184,11 @@ class tst_TPreviewBox : public QObject {
       QCOMPARE(preview.StatusText(), QStringLiteral("Page 1 of 1"));
       QCOMPARE(curves.counts, 0);
       QCOMPARE(curves.drawn, QList<int>{0});
-      QVERIFY(!PreviewPrintRequested);
     }
     {
       // An unknown kind: a blank sheet and no counter; the close box.
       StandInReport report;
-      TPreviewBox preview(nullptr);
+      TPreviewBox preview(method, nullptr);
       preview.SetPageSource(3, report.Routine());
       SetModalRunner([&](QDialog&) {
         const QImage image = preview.Palette->grab().toImage();
@@ -204,7 +199,6 @@ class tst_TPreviewBox : public QObject {
       QCOMPARE(preview.ShowPreview(5), 2);
       QCOMPARE(preview.StatusText(), QString());
       QCOMPARE(report.counts + report.drawn.size(), 0);
-      QVERIFY(!PreviewPrintRequested);
     }
   }
 };
