@@ -91,7 +91,7 @@ class ConnectFixture : public SimInstrument {
   bool Reset() {
     host_.Reset();
     presenter_.Clear();
-    FreeInstrument();
+    Release();
     session_.emplace();
     measurement_.emplace();
     method_.emplace();

@@ -72,16 +72,7 @@ class tst_RealTimeScan : public QObject {
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(kScale, QStringList{});
-    {
-      // Objects for the Instrument Start makes; Release frees it before they go.
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      const bool started = sim_->Start();
-      sim_->Release();
-      QVERIFY(started);
-    }
+    QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() { sim_.reset(); }
 

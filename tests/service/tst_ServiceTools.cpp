@@ -34,16 +34,7 @@ class tst_ServiceTools : public QObject {
  private slots:
   void initTestCase() {
     sim_ = std::make_unique<SimInstrument>(0.05);
-    {
-      // Objects for the Instrument Start makes; Release frees it before they go.
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      const bool started = sim_->Start();
-      sim_->Release();
-      QVERIFY(started);
-    }
+    QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {

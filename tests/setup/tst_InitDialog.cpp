@@ -83,16 +83,7 @@ class tst_InitDialog : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
-    bool started = false;
-    {
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      started = sim_->Start();
-      sim_->Release();
-    }
-    QVERIFY(started);
+    QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {

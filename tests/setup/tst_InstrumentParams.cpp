@@ -105,16 +105,7 @@ class tst_InstrumentParams : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kParamsScale);
-    bool started = false;
-    {
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      started = sim_->Start();
-      sim_->Release();
-    }
-    QVERIFY(started);
+    QVERIFY(sim_->StartForCases());
     SetMainWindowPanels(&panels_);
   }
   void cleanupTestCase() {

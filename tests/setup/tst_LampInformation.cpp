@@ -94,16 +94,7 @@ class tst_LampInformation : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampScale);
-    bool started = false;
-    {
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      started = sim_->Start();
-      sim_->Release();
-    }
-    QVERIFY(started);
+    QVERIFY(sim_->StartForCases());
     SetModalRunner([this](QDialog& d) {
       auto* form = qobject_cast<TZNLampInfoForm*>(&d);
       if (!form) return int(QDialog::Rejected);

@@ -50,16 +50,7 @@ class tst_ReferenceLightAdjust : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kAdjustScale, QStringList{});
-    bool started = false;
-    {
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      started = sim_->Start();
-      sim_->Release();
-    }
-    QVERIFY(started);
+    QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() {
     page_.reset();

@@ -96,16 +96,7 @@ class tst_ServicePage : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kServiceScale);
-    bool started = false;
-    {
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      started = sim_->Start();
-      sim_->Release();
-    }
-    QVERIFY(started);
+    QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() {
     page_.reset();

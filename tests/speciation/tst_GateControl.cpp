@@ -66,16 +66,7 @@ class tst_GateControl : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kScale);
-    {
-      // Objects for the Instrument Start makes; Release frees it before they go.
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      const bool started = sim_->Start();
-      sim_->Release();
-      QVERIFY(started);
-    }
+    QVERIFY(sim_->StartForCases());
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {

@@ -114,16 +114,7 @@ class tst_SaApply : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
-    {
-      // Objects for the Instrument Start makes; Release frees it before they go.
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      const bool started = sim_->Start();
-      sim_->Release();
-      QVERIFY(started);
-    }
+    QVERIFY(sim_->StartForCases());
     SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
     SpeciationServices().ShowPumpPressurePanel = [this](bool on) { pressurePanel_ << on; };
   }

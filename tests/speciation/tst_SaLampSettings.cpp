@@ -69,16 +69,7 @@ class tst_SaLampSettings : public QObject {
   void initTestCase() {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampSettingsScale);
-    {
-      // Objects for the Instrument Start makes; Release frees it before they go.
-      Method method;
-      Measurement measurement;
-      Session session;
-      sim_->UseState(method, measurement, session);
-      const bool started = sim_->Start();
-      sim_->Release();
-      QVERIFY(started);
-    }
+    QVERIFY(sim_->StartForCases());
     SetMainWindowPanels(&panels_);
     SpeciationServices().TileSampleWindows = [this] { ++tiles_; };
     SetModalRunner([this](QDialog& d) { return modal_ ? modal_(d) : int(QDialog::Rejected); });

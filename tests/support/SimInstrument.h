@@ -83,6 +83,22 @@ class SimInstrument {
     boundSession_ = &session;
   }
 
+  // Starts the simulator for a test class whose cases bind objects of their
+  // own (UseState, then Renew): the first Instrument works on objects of its
+  // own and goes again at once.
+  bool StartForCases() {
+    ::Method method;
+    ::Measurement measurement;
+    ::Session session;
+    UseState(method, measurement, session);
+    const bool started = Start();
+    Release();
+    boundMethod_ = nullptr;
+    boundMeasurement_ = nullptr;
+    boundSession_ = nullptr;
+    return started;
+  }
+
   // A fresh Instrument (fresh Status) on the running simulator.
   bool Renew() {
     instrument_.reset();
@@ -104,9 +120,6 @@ class SimInstrument {
     started_ = false;
     Clock::SetTimeScale(1.0);
   }
-  // Frees the Instrument made by Start or Renew (before the objects it was
-  // bound to go; Renew makes the next).
-  void FreeInstrument() { instrument_.reset(); }
   // Whether Start made or set up the Instrument (and Shutdown did not end it).
   bool Started() const { return started_; }
 
