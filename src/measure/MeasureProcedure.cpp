@@ -200,15 +200,6 @@ void MeasureProcedure::StopForClose() {
   instrument_.Link().Abort();
 }
 
-void MeasureProcedure::StopRunForClose() {
-  if (SampleForm) {
-    SampleForm->Procedure().StopForClose();
-    return;
-  }
-  ExitRequested = true;
-  Measuring = 0;
-}
-
 // ---- Small steps ----------------------------------------------------------------
 
 bool MeasureProcedure::Stopped(const char* step) {

@@ -78,8 +78,6 @@ class MeasureProcedure {
   // the next check without boxes, the current wait of the sample page's
   // link aborted.
   void StopForClose();
-  // Old form: goes once every caller passes the page's procedure.
-  static void StopRunForClose();
 
   // ---- Test seams ----
   // Called at every stop check with the name of the step about to run, and

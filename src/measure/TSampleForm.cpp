@@ -42,7 +42,6 @@
 #include "measure/TSampleFrameForm.h"
 #include "widgets/TManualWarnForm.h"
 
-TSampleForm* SampleForm = nullptr;
 
 namespace {
 
@@ -158,7 +157,6 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
 TSampleForm::~TSampleForm() {
   if (LivePointSink() == this) SetLivePointSink(nullptr);
   if (SamplePage() == this) SetSamplePage(nullptr);
-  if (SampleForm == this) SampleForm = nullptr;
   delete ManualWarnForm;
   ManualWarnForm = nullptr;
   measurement_.ClearSampleLists();

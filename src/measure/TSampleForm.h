@@ -245,5 +245,3 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   std::unique_ptr<LightMonitorThread> monitor_;
 };
 
-// The sample page, or null until the main window has created it.
-extern TSampleForm* SampleForm;

@@ -36,7 +36,6 @@
 #include "stationwidgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
-TStdForm* StdForm = nullptr;
 
 namespace {
 
@@ -103,7 +102,6 @@ TStdForm::TStdForm(Method& method, Measurement& measurement, Session& session, Q
 
 TStdForm::~TStdForm() {
   if (StdPage() == this) SetStdPage(nullptr);
-  if (StdForm == this) StdForm = nullptr;
   delete PrintFrame;
   PrintFrame = nullptr;
 }

@@ -105,5 +105,3 @@ class TStdForm : public QWidget, public IStdPage {
   Session& session_;
 };
 
-// The standards page, or null until the main window has created it.
-extern TStdForm* StdForm;

@@ -37,7 +37,6 @@
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
 
-LazyWidget<TKVReportForm> KVReportForm;
 
 namespace {
 
@@ -147,7 +146,6 @@ TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement
 
 TKVReportForm::~TKVReportForm() {
   delete PrintFrame;
-  if (KVReportForm.Built() == this) KVReportForm = nullptr;
 }
 
 void TKVReportForm::PaintBackground() {

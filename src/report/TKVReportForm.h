@@ -120,6 +120,3 @@ class TKVReportForm : public QWidget {
   Session& session_;
 };
 
-// The report page: the main window builds it when it is first shown or used;
-// null without a main window.
-extern LazyWidget<TKVReportForm> KVReportForm;

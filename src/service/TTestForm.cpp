@@ -9,7 +9,6 @@
 
 #include "core/Measurement.h"
 
-TTestForm* TestForm = nullptr;
 
 TTestForm::TTestForm(Measurement& measurement) : QWidget(nullptr, Qt::Tool), measurement_(measurement) {
   setObjectName(QStringLiteral("TestForm"));
@@ -39,7 +38,6 @@ TTestForm::TTestForm(Measurement& measurement) : QWidget(nullptr, Qt::Tool), mea
 }
 
 TTestForm::~TTestForm() {
-  if (TestForm == this) TestForm = nullptr;
 }
 
 void TTestForm::chkClick() {

@@ -43,5 +43,3 @@ class TTestForm : public QWidget {
   Measurement& measurement_;
 };
 
-// The tool window, or null until the main window has created it.
-extern TTestForm* TestForm;

@@ -25,7 +25,6 @@
 #include "speciation/TGateControlForm.h"
 #include "widgets/ModalDialogs.h"
 
-LazyWidget<TSaParamForm> SaParamForm;
 
 namespace {
 
@@ -101,7 +100,6 @@ TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& 
 }
 
 TSaParamForm::~TSaParamForm() {
-  if (SaParamForm.Built() == this) SaParamForm = nullptr;
 }
 
 int TSaParamForm::ShowSettings() {

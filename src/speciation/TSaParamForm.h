@@ -242,6 +242,3 @@ class TSaParamForm : public QDialog {
   GridDelegate* gridDelegate_ = nullptr;
 };
 
-// The speciation settings dialog: the main window builds it on first use;
-// null without a main window.
-extern LazyWidget<TSaParamForm> SaParamForm;

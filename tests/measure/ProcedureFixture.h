@@ -166,19 +166,6 @@ struct ProcedureFixture {
   SAMPLE_PARAMS* OneStandard(int tray = 1, int cup = 3, std::initializer_list<float> conc = {2, 0.4f, 1}) {
     return AddRow(measurement.StdList, 0, {1, tray, cup}, conc);
   }
-  // Old form: goes once every caller passes the fixture's list.
-  static SAMPLE_PARAMS* AddRow(TSampleList* list, int key, std::initializer_list<int> place,
-                               std::initializer_list<float> conc = {0, 0, 0}) {
-    SAMPLE_PARAMS* row = AddSampleRow(*list, key, false);
-    auto p = place.begin();
-    row->Area = uint16_t(p[0]);
-    row->Disk = uint16_t(p[1]);
-    row->Cup = uint16_t(p[2]);
-    int c = 0;
-    for (float v : conc) row->Conc[c++] = v;
-    if (list == StdList) StdDeleteList->Add(SAMPLE_DOFIT(0));
-    return row;
-  }
 
   // Stops the live stream and returns once the program has taken every
   // frame sent before the stop: the read-backs asked for after it come

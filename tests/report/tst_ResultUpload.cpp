@@ -50,16 +50,17 @@ QList<Row> ReadResults(const QString& file) {
 class ButtonWatchingPresenter : public ScriptedPresenter {
  public:
   int MessageBox(const QString& text, const QString& caption, unsigned style) override {
-    buttonEnabled << (KVReportForm && KVReportForm->UploadResultBtn->isEnabled());
+    buttonEnabled << (form && form->UploadResultBtn->isEnabled());
     return ScriptedPresenter::MessageBox(text, caption, style);
   }
   QList<bool> buttonEnabled;
+  TKVReportForm* form = nullptr;  // the report page whose button is watched
 };
 
 struct UploadFixture {
   explicit UploadFixture(const QString& resultsTable = LabDatabaseFixture::StandardResultsTable())
       : lab({}, resultsTable) {
-    KVReportForm = &form;
+    presenter.form = &form;
     session.CurrentUserInfo.SetRight(7, true);
     LabDatabase().SetFileName(file);
     // A = As, B = Se; standards in ug/L.

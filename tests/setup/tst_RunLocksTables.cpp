@@ -104,7 +104,6 @@ class tst_RunLocksTables : public QObject {
     QFETCH(bool, afterFailure);
     ProcedureFixture f(afterFailure ? ProcedureFixture::kLostReply : ProcedureFixture::ProgramClockAt{});
     QVERIFY(f.Start());
-    SampleForm = f.page.get();
     TSetupForm page(f.sim.Get(), f.method, f.measurement, f.session);
     // Three standards, three samples on rack 2; the first sample is measured
     // now.
@@ -149,7 +148,6 @@ class tst_RunLocksTables : public QObject {
     };
     f.page->Procedure().MeasureSample(ListSample);
     SamplePageServices().EnableToolBar = {};
-    SampleForm = nullptr;
 
     QVERIFY(tried);
     QVERIFY2(notRefused.isEmpty(), qPrintable(notRefused.join(QStringLiteral(", "))));
