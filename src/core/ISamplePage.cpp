@@ -19,9 +19,6 @@ bool MeasurementActive(Measurement& measurement) {
   return measurement.Measuring.load() != 0 || (page && page->RunOnStack());
 }
 
-// Old form: goes once every caller passes its Measurement.
-bool MeasurementActive() { Measurement measurement{Measurement::OldNames{}}; return MeasurementActive(measurement); }
-
 QString MeasurementActiveText() {
   return QStringLiteral("A measurement is running: the sample and standards tables cannot be changed now. "
                         "Stop the measurement first.");

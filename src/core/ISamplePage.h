@@ -32,6 +32,5 @@ void SetSamplePage(ISamplePage* page);
 // or procedure is on the stack.  Rows of the sample and standards tables are
 // then neither inserted, deleted nor reordered.
 bool MeasurementActive(Measurement& measurement);
-bool MeasurementActive();  // old form
 // The text a command shows when it refuses for a running measurement.
 QString MeasurementActiveText();

@@ -629,8 +629,6 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
 
 void TSampleForm::DiscardInterruptedSample() { run_->DiscardInterruptedSample(); }
 
-bool TSampleForm::MeasurementActive() { return ::MeasurementActive(); }
-
 QString TSampleForm::MeasurementActiveText() { return ::MeasurementActiveText(); }
 
 RunState& TSampleForm::PageRunState() { return measurement_.Run; }

@@ -131,8 +131,8 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   void DiscardInterruptedSample();
   // The run's Start.
   void StartMeasure();
-  // A measurement runs (core's MeasurementActive, ISamplePage.h); its text.
-  static bool MeasurementActive();
+  // What a table change during a measurement is told (core's
+  // MeasurementActiveText, ISamplePage.h).
   static QString MeasurementActiveText();
   // Why Start, Auto and Remeasure do nothing while the results of an opened
   // data file are shown, and what to do instead.
