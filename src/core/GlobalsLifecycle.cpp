@@ -9,7 +9,6 @@
 #include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "foundation/ApplicationTitle.h"
@@ -63,20 +62,6 @@ std::atomic<bool> g_keepEmergencyFile{false};
 void KeepEmergencyFileAtExit(bool keep) { g_keepEmergencyFile.store(keep); }
 bool EmergencyFileKeptAtExit() { return g_keepEmergencyFile.load(); }
 
-// Old form: goes once every caller passes its Session.
-bool InitGlobals(Method& method, Measurement& measurement) {
-  const Session session{Session::OldNames{}};
-  return InitGlobals(method, measurement, session);
-}
-
-// Old form: goes once every caller passes its Method, Measurement and Session.
-bool InitGlobals() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  const Session session{Session::OldNames{}};
-  return InitGlobals(method, measurement, session);
-}
-
 void FreeGlobals(Method& method, Measurement& measurement, Session& session) {
   QString error;
   bool saved = false;
@@ -117,12 +102,4 @@ void FreeGlobals(Method& method, Measurement& measurement, Session& session) {
     const QString emergency = EmergencyFileName();
     if (QFile::exists(emergency)) QFile::remove(emergency);
   }
-}
-
-// Old form: goes once every caller passes its Method, Measurement and Session.
-void FreeGlobals() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  Session session{Session::OldNames{}};
-  FreeGlobals(method, measurement, session);
 }

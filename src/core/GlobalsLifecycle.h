@@ -36,8 +36,6 @@ void SetGlobalsLinkHooks(GlobalsLinkHooks hooks);
 // Returns true.  An exception of a hook passes to the caller.
 // The session's debug mode decides whether "IntTime" is read.
 bool InitGlobals(Method& method, Measurement& measurement, const Session& session);
-bool InitGlobals(Method& method, Measurement& measurement);  // old form
-bool InitGlobals();  // old form
 
 // Saves the settings (a failure is shown through the presenter and the
 // shutdown goes on with the link's teardown), empties the lists, stops the
@@ -45,7 +43,6 @@ bool InitGlobals();  // old form
 // When the settings could not be saved the lists and the emergency file are
 // left as they are.  Failures of single steps end that step silently.
 void FreeGlobals(Method& method, Measurement& measurement, Session& session);
-void FreeGlobals();  // old form
 
 // An emergency file left by an earlier run and neither restored nor deleted
 // by the analyst stays at exit (the start-up's restore offer sets this).

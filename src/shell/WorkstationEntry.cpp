@@ -80,7 +80,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
 
     SetGlobalsLinkHooks(hooks.Link);
     globalsStarted = true;
-    InitGlobals(method, measurement);
+    InitGlobals(method, measurement, session);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

@@ -31,7 +31,7 @@ class MainFormFixture {
     QDir::setCurrent(dir_.path());
     SetProgramFolder(dir_.path());
     SetGlobalsLinkHooks({});
-    InitGlobals(method_, measurement_);
+    InitGlobals(method_, measurement_, session_);
     session_.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int i = 0; i < rights.size(); ++i) session_.CurrentUserInfo.SetRight(i, rights[i] == u'0');
     session_.DebugMode = debug;

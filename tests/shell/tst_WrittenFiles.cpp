@@ -87,7 +87,7 @@ class tst_WrittenFiles : public QObject {
     Measurement measurement;
     ::Session session;
     SetGlobalsLinkHooks({});
-    QVERIFY(InitGlobals(method, measurement));
+    QVERIFY(InitGlobals(method, measurement, session));
     session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);
 
