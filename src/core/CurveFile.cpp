@@ -7,7 +7,6 @@
 #include "core/Globals.h"
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
-#include "core/StateInUse.h"
 #include "core/StdListKeeper.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -39,14 +38,11 @@ void ICurveFileHost::ShowChannelWarning(const QString& text) {
 }
 
 CurveFile::CurveFile(Method& method, Measurement& measurement, ICurveFileHost* host)
-    : host_(host ? host : &noHost_), method_(&method), measurement_(&measurement) {}
-
-CurveFile::CurveFile(ICurveFileHost* host) : host_(host ? host : &noHost_) {}
+    : host_(host ? host : &noHost_), method_(method), measurement_(measurement) {}
 
 bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
-  StateInUse state(method_, measurement_);
-  Method& method = state.method;
-  Measurement& measurement = state.measurement;
+  Method& method = method_;
+  Measurement& measurement = measurement_;
   ByteWriter w;
   w.U8(method.CurveFitted);
   for (int c = 0; c < 3; ++c) w.I32(method.CurveType[c]);
@@ -78,9 +74,8 @@ bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
 }
 
 CurveFile::ReadResult CurveFile::ReadCurveFile(const QString& path) {
-  StateInUse state(method_, measurement_);
-  Method& method = state.method;
-  Measurement& measurement = state.measurement;
+  Method& method = method_;
+  Measurement& measurement = measurement_;
   FileFrame::Contents file;
   if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return ReadResult::Unreadable;
 
@@ -139,8 +134,7 @@ QString CurveFile::ChannelWarningText(const CHANNEL_PARAMS& fileChannels) {
 }
 
 bool CurveFile::CheckCurveChannels(const CHANNEL_PARAMS& fileChannels) {
-  StateInUse state(method_, measurement_);
-  const CHANNEL_PARAMS current = LoadChannelParams(state.method);
+  const CHANNEL_PARAMS current = LoadChannelParams(method_);
   bool same = true;
   for (int c = 0; c < 3; ++c) same = same && fileChannels.Element[c] == current.Element[c];
   if (same) return true;
@@ -149,8 +143,7 @@ bool CurveFile::CheckCurveChannels(const CHANNEL_PARAMS& fileChannels) {
 }
 
 void CurveFile::CopyStandardsToList(const TSampleList& source) {
-  StateInUse state(method_, measurement_);
-  Measurement& measurement = state.measurement;
+  Measurement& measurement = measurement_;
   TSampleList& stdList = measurement.StdList;
   const int n = source.Count();
   auto copies = [&](int first) {

@@ -54,8 +54,6 @@ class CurveFile {
   enum class ReadResult { Loaded, ChannelsDiffer, Unreadable };
 
   CurveFile(Method& method, Measurement& measurement, ICurveFileHost* host = nullptr);
-  // Old form: goes once every caller passes its Method and Measurement.
-  explicit CurveFile(ICurveFileHost* host = nullptr);
   void SetHost(ICurveFileHost* host) { host_ = host ? host : &noHost_; }
 
   // The page's header, the standards of the last file read, and the
@@ -87,6 +85,6 @@ class CurveFile {
   ICurveFileHost* host_;
   ICurveFileHost noHost_;
   // Null only when made through the old constructor.
-  Method* method_ = nullptr;
-  Measurement* measurement_ = nullptr;
+  Method& method_;
+  Measurement& measurement_;
 };

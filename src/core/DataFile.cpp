@@ -7,7 +7,6 @@
 #include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"
-#include "core/StateInUse.h"
 #include "foundation/Constants.h"
 
 namespace {
@@ -27,13 +26,10 @@ void Replace(TSampleList& to, TSampleList& from) {
 }  // namespace
 
 DataFile::DataFile(Method& method, Measurement& measurement, IDataFileHost* host)
-    : host_(host ? host : &noHost_), method_(&method), measurement_(&measurement) {}
-
-DataFile::DataFile(IDataFileHost* host) : host_(host ? host : &noHost_) {}
+    : host_(host ? host : &noHost_), method_(method), measurement_(measurement) {}
 
 QByteArray DataFile::BuildFile(const FILE_HEAD& head, bool gauge) const {
-  StateInUse state(method_, measurement_);
-  Measurement& measurement = state.measurement;
+  Measurement& measurement = measurement_;
   const TSampleList* lists[kDataFileListCount] = {&measurement.StdBlankList, &measurement.StdList,
                                                    &measurement.UnkBlankList, &measurement.UnkList};
   // The whole file in one buffer sized up front: a day's run is megabytes.
@@ -43,7 +39,7 @@ QByteArray DataFile::BuildFile(const FILE_HEAD& head, bool gauge) const {
   FileFrame::BeginFile(file, DataFileMagic, head);
   std::function<void(int, int)> progress;
   if (gauge) progress = [this](int position, int maximum) { host_->ShowProgress(position, maximum); };
-  DataFileCodec::Write(file, CurrentMethodBody(state.method, measurement), state.method.FilterParams.Filter.load(), lists,
+  DataFileCodec::Write(file, CurrentMethodBody(method_, measurement), method_.FilterParams.Filter.load(), lists,
                        &measurement.StdDeleteList, progress);
   FileFrame::FinishFile(file, DataFileMagic, WriteVersion);
   return file.Data();
@@ -70,10 +66,9 @@ bool DataFile::ReadDataFile(const QString& path) {
     return false;
   }
 
-  StateInUse state(method_, measurement_);
   DataFileImage image;
   // What an older file lacks: straight lines, the current reserved value.
-  image.Method = CurrentMethodBody(state.method, state.measurement);
+  image.Method = CurrentMethodBody(method_, measurement_);
   for (int c = 0; c < 3; ++c) image.Method.CurveType[c] = 0;
   // The stored part of SYSTEM_PARAMS starts from the record's defaults.
   image.Method.SystemParams = SYSTEM_PARAMS();
@@ -88,14 +83,13 @@ bool DataFile::ReadDataFile(const QString& path) {
                                       << image.Lists[Standards].Count() << " standards, "
                                       << image.Lists[SampleBlanks].Count() << " sample blanks, "
                                       << image.Lists[Samples].Count() << " samples";
-  Install(state, path, file, image);
+  Install(path, file, image);
   return true;
 }
 
-void DataFile::Install(StateInUse& state, const QString& path, const FileFrame::Contents& file,
-                       DataFileImage& image) {
-  Method& method = state.method;
-  Measurement& measurement = state.measurement;
+void DataFile::Install(const QString& path, const FileFrame::Contents& file, DataFileImage& image) {
+  Method& method = method_;
+  Measurement& measurement = measurement_;
   // Stored traces of versioned files were captured every 20 ms.
   if (file.versionNumber != 0) method.CapturePointSpacing = 20;
 

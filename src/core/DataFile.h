@@ -17,7 +17,6 @@
 
 class Measurement;
 class Method;
-class StateInUse;
 
 class IDataFileHost {
  public:
@@ -43,8 +42,6 @@ class DataFile {
                                         FileFrame::kTrailerSize;  // 817
 
   DataFile(Method& method, Measurement& measurement, IDataFileHost* host = nullptr);
-  // Old form: goes once every caller passes its Method and Measurement.
-  explicit DataFile(IDataFileHost* host = nullptr);
   void SetHost(IDataFileHost* host) { host_ = host ? host : &noHost_; }
 
   // The header of the current file (its LoadedFlag is the saved flag) and
@@ -75,11 +72,11 @@ class DataFile {
 
  private:
   QByteArray BuildFile(const FILE_HEAD& head, bool gauge) const;
-  void Install(StateInUse& state, const QString& path, const FileFrame::Contents& file, DataFileImage& image);
+  void Install(const QString& path, const FileFrame::Contents& file, DataFileImage& image);
 
   IDataFileHost* host_;
   IDataFileHost noHost_;
   // Null only when made through the old constructor.
-  Method* method_ = nullptr;
-  Measurement* measurement_ = nullptr;
+  Method& method_;
+  Measurement& measurement_;
 };

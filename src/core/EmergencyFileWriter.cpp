@@ -36,11 +36,6 @@ bool EmergencyFileWriter::AnythingMeasured(Measurement& measurement) {
   return false;
 }
 
-// Old form: goes once every caller passes its Measurement.
-bool EmergencyFileWriter::AnythingMeasured() {
-  Measurement measurement{Measurement::OldNames{}};
-  return AnythingMeasured(measurement);
-}
 
 void EmergencyFileWriter::Schedule() {
   if (!Active() || pending_) return;
@@ -77,7 +72,7 @@ bool EmergencyFileWriter::MoveLostDataAside() {
 
 bool EmergencyFileWriter::WriteNow() {
   if (!Active()) return true;
-  if (!(measurement_ ? AnythingMeasured(*measurement_) : AnythingMeasured())) {
+  if (!AnythingMeasured(measurement_)) {
     // Nothing to lose: no copy (this run's copy of emptied lists goes).
     if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_)) {
       Report(QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));

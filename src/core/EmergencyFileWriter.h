@@ -27,9 +27,7 @@ class Measurement;
 
 class EmergencyFileWriter {
  public:
-  EmergencyFileWriter(Measurement& measurement, DataFile& file) : file_(file), measurement_(&measurement) {}
-  // Old form: goes once every caller passes its Measurement.
-  explicit EmergencyFileWriter(DataFile& file) : file_(file) {}
+  EmergencyFileWriter(Measurement& measurement, DataFile& file) : file_(file), measurement_(measurement) {}
 
   // Copies go to `path` from now on.
   void Start(const QString& path);
@@ -53,7 +51,6 @@ class EmergencyFileWriter {
 
   // True when some row of the four lists was measured or holds a reading.
   static bool AnythingMeasured(Measurement& measurement);
-  static bool AnythingMeasured();  // old form
 
  private:
   bool MoveLostDataAside();
@@ -64,5 +61,5 @@ class EmergencyFileWriter {
   QObject context_;  // ends the scheduled write with the writer
   bool pending_ = false;
   bool owned_ = false;  // the file at the path is this run's copy
-  Measurement* measurement_ = nullptr;  // null only when made through the old constructor
+  Measurement& measurement_;
 };

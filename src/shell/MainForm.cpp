@@ -180,7 +180,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
   sampleFile_ = std::make_unique<DataFileCommands>(method_, measurement_, session_, dataFileHost_.get());
   standardsFile_ = std::make_unique<CurveFileCommands>(method_, measurement_, session_, curveFileHost_.get());
-  emergencyFile_ = std::make_unique<EmergencyFileWriter>(sampleFile_->File());
+  emergencyFile_ = std::make_unique<EmergencyFileWriter>(measurement_, sampleFile_->File());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_, this);
   panels_ = std::make_unique<TMainWindowPanels>(*this);
   SetMainWindowPanels(panels_.get());
