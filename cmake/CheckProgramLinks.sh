@@ -6,13 +6,15 @@
 #
 # For each file (and each library of its NEEDED list that lies in the same
 # staged tree) it fails on
-#   - a defined symbol named after a global of the workstation (every
-#     `extern` of the core's headers, and FitCalibration);
+#   - a defined symbol of the workstation's model: a member function of the
+#     core's state objects (Method, Measurement, Session), the start-up and
+#     shutdown of that state, the settings file's load and save, and
+#     FitCalibration;
 #   - a symbol, defined or not, that libTamvek.so exports, or any symbol
 #     whose name holds "Tamvek";
 #   - a NEEDED entry naming libTamvek.
 # Each fault is listed as "<file>: <what>: <symbol>", then one line per file:
-#   "<file>: <g> workstation global(s), <t> Tamvek symbol(s), <n> NEEDED libTamvek"
+#   "<file>: <g> workstation model symbol(s), <t> Tamvek symbol(s), <n> NEEDED libTamvek"
 set -u
 NM=${NM:-nm}
 READELF=${READELF:-readelf}
@@ -25,19 +27,22 @@ core=$1
 tamvek=$2
 shift 2
 
-# The globals: the declared name of every `extern` of the core's headers
-# ("extern T Name;", "extern T Name[3];", "extern T (&Name)[3];").
-globals=$(sed -n 's#//.*##; /^extern "C"/d; s/^extern \(.*\);.*/\1/p' "$core"/*.h |
-          grep -v '[^&*]([^)]*)\s*\(const\)\?\s*$' |
-          sed -E 's/^.*\(\s*[&*]\s*([A-Za-z_][A-Za-z0-9_]*)\s*\).*$/\1/;
-                  s/^.*[^A-Za-z0-9_]([A-Za-z_][A-Za-z0-9_]*)\s*(\[[^]]*\]\s*)*$/\1/' |
-          sort -u)
-globals="$globals
+# The model's symbols, by their demangled names without arguments: a
+# `Class::` prefix stands for every member function of the class.
+model_prefixes="Method::
+Measurement::
+Session::"
+model_names="InitGlobals
+FreeGlobals
+LoadSettings
+SaveSettings
 FitCalibration"
-if [ "$(printf '%s\n' "$globals" | grep -c .)" -lt 50 ]; then
-  echo "CheckProgramLinks: only $(printf '%s\n' "$globals" | grep -c .) globals read from $core" >&2
-  exit 2
-fi
+for class in Method Measurement Session; do
+  if ! grep -q "^class $class\b" "$core/$class.h" 2>/dev/null; then
+    echo "CheckProgramLinks: no class $class in $core" >&2
+    exit 2
+  fi
+done
 exports=$("$NM" -D --defined-only "$tamvek" | awk 'NF == 3 && $3 !~ /^_/ { print $3 }' | sort -u)
 if [ -z "$exports" ]; then
   echo "CheckProgramLinks: no exported symbol read from $tamvek" >&2
@@ -74,18 +79,20 @@ while [ $i -lt ${#files[@]} ]; do
   done
   bad_needed=$(printf '%s\n' "$needed" | grep -i 'tamvek')
   # Defined globals: "<address> <type> <name>", plain or as a function.
-  bad_globals=$(printf '%s\n' "$defined" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
-                sed 's/(.*$//' | grep -xF -f <(printf '%s\n' "$globals") | sort -u)
+  names=$(printf '%s\n' "$defined" | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' | sed 's/(.*$//')
+  bad_globals=$( { printf '%s\n' "$names" | grep -xF -f <(printf '%s\n' "$model_names");
+                   printf '%s\n' "$names" | grep -F -f <(printf '%s\n' "$model_prefixes") |
+                     grep -E '^(Method|Measurement|Session)::'; } | sort -u)
   # Tamvek symbols, defined or wanted: the exports (C names) by their exact
   # name, anything else by "Tamvek" in its name.
   bad_tamvek=$( { "$NM" "$file" | awk '{ print $NF }' | grep -xF -f <(printf '%s\n' "$exports");
                   "$NM" -C "$file" | grep -i 'tamvek' | sed -E 's/^[ 0-9a-f]* [A-Za-z] //'; } | sort -u)
   count() { printf '%s' "$1" | grep -c . ; }
   while IFS= read -r s; do [ -n "$s" ] && echo "$file: NEEDED: $s"; done <<< "$bad_needed"
-  while IFS= read -r s; do [ -n "$s" ] && echo "$file: workstation global: $s"; done <<< "$bad_globals"
+  while IFS= read -r s; do [ -n "$s" ] && echo "$file: workstation model: $s"; done <<< "$bad_globals"
   while IFS= read -r s; do [ -n "$s" ] && echo "$file: Tamvek symbol: $s"; done <<< "$bad_tamvek"
   g=$(count "$bad_globals"); t=$(count "$bad_tamvek"); n=$(count "$bad_needed")
-  echo "$(basename "$file"): $g workstation global(s), $t Tamvek symbol(s), $n NEEDED libTamvek"
+  echo "$(basename "$file"): $g workstation model symbol(s), $t Tamvek symbol(s), $n NEEDED libTamvek"
   [ "$g" -eq 0 ] && [ "$t" -eq 0 ] && [ "$n" -eq 0 ] || status=1
 done
 exit $status

@@ -67,9 +67,6 @@ qelto_folder(mathlib)
 # Brimtallow (installer) and Lumiscribe (documents) stand on it and on the
 # shared widgets alone, never on the workstation's model or the math library.
 qelto_folder(foundation                               QT Core)
-# Exception outside the includes: core/Globals.h forward-declares the link
-# classes TVtComm32, TSAComm32 and TCommThread for the global link objects;
-# the declarations go when those globals go.
 qelto_folder(core       SEES foundation platform mathlib
                                                       QT Core)
 qelto_folder(link       SEES core                     QT Core SerialPort)

@@ -14,8 +14,6 @@
 #include <QTabBar>
 #include <vector>
 
-#include "core/Globals.h"
-#include "core/LampStates.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

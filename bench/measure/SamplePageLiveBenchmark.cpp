@@ -30,7 +30,6 @@
 #include "controls/TMyGuage.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

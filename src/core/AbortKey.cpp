@@ -7,7 +7,6 @@
 #include <chrono>
 #include <utility>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 
 namespace {
@@ -50,6 +49,3 @@ bool CheckAbortKey(Measurement& measurement, int key) {
   if (g_actions.enableToolBar) g_actions.enableToolBar(true);
   return true;
 }
-
-// Old form: goes once every caller passes its Measurement.
-bool CheckAbortKey(int key) { Measurement measurement{Measurement::OldNames{}}; return CheckAbortKey(measurement, key); }

@@ -31,7 +31,6 @@ void LatchAbortKey();
 // key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
 // or a pop-up (menu, combo box list) is open belongs to it and is not latched.
 bool CheckAbortKey(Measurement& measurement, int key);
-bool CheckAbortKey(int key);  // old form
 
 // Forgets a latched press.  Every loop that checks the key calls it when it
 // starts, so an Esc pressed before (a press stays latched for the latch

@@ -6,11 +6,9 @@
 #include <vector>
 
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/IStdPage.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "foundation/Constants.h"
 #include "mathlib/Tamvek.h"
 
@@ -158,19 +156,6 @@ QString CurveEquationText(Method& method, int channel) {
          (offset >= 0 ? QStringLiteral("-") : QStringLiteral("+")) +
          FormatFloat(CoefFormat, std::fabs(offset));
 }
-
-// Old form: goes once every caller passes its Method and Measurement.
-void FitCalibration() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  FitCalibration(method, measurement);
-}
-
-// Old form: goes once every caller passes its Method.
-double EvalCurve(int channel, double x) { Method& method = OldMethod(); return EvalCurve(method, channel, x); }
-
-// Old form: goes once every caller passes its Method.
-QString CurveEquationText(int channel) { Method& method = OldMethod(); return CurveEquationText(method, channel); }
 
 double UnitFactor(int sampleType, int stdUnit, int resultUnit) {
   // Standard units: mg/L and ug/mL are one scale, ug/L and ng/mL the

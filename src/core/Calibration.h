@@ -15,18 +15,15 @@ class Method;
 // fit (flag 0 in StdDeleteList), stores coefficients and correlation,
 // sets CurveFitted and refreshes the standards page when it exists.
 void FitCalibration(Method& method, Measurement& measurement);
-void FitCalibration();  // old form
 
 // Concentration of the channel's curve at signal x; 0 for an unknown type
 // or channel.
 double EvalCurve(Method& method, int channel, double x);
-double EvalCurve(int channel, double x);  // old form
 
 // The equation text the standards page shows.  Type 0 shows the line as
 // the signal over the concentration ("IF=10.0000*C+5.0000"); the other types
 // list their non-zero coefficients from the highest ("k1=0.1000  k0=-0.5000  ").
 QString CurveEquationText(Method& method, int channel);
-QString CurveEquationText(int channel);  // old form
 
 // Factor between the standard unit and a sample's result unit; the result
 // table divides the concentration by it.  sampleType 0 liquid, 1 solid;

@@ -4,7 +4,8 @@
 
 #include "core/ByteStream.h"
 #include "core/DataFileCodec.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/MethodState.h"
 #include "core/RecordIO.h"
 #include "core/StdListKeeper.h"

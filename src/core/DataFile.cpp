@@ -3,7 +3,8 @@
 #include <QFileInfo>
 
 #include "core/ByteStream.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
 #include "core/MethodState.h"

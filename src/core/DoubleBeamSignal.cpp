@@ -3,15 +3,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/ReadingEvaluation.h"
 #include "core/SignalCalc.h"
 #include "mathlib/Tamvek.h"
 
-std::atomic<double> HalfSlope[3] = {0.0, 0.0, 0.0};
-std::atomic<double> LastReference[3] = {0.0, 0.0, 0.0};
-DoubleBeamState DoubleBeam;
 
 namespace {
 constexpr double kFlatSlope = 0.7;
@@ -159,16 +155,4 @@ void CorrectDoubleBeamSignal(Measurement& measurement, const DoubleBeamReading& 
     }
   }
   for (int c = 0; c < 3; ++c) measurement.LastReference[c] = reading.Reference[c];
-}
-
-// Old form: goes once every caller passes its Measurement.
-void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]) {
-  Measurement measurement{Measurement::OldNames{}};
-  DoubleBeamReadingSignal(measurement, points, out);
-}
-
-// Old form: goes once every caller passes its Measurement.
-void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3]) {
-  Measurement measurement{Measurement::OldNames{}};
-  CorrectDoubleBeamSignal(measurement, reading, values);
 }

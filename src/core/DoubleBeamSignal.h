@@ -11,13 +11,6 @@
 
 class Measurement;
 
-// Magnitude of the slope (per second) of the line fitted to the second half
-// of the last reading, per channel; the light monitoring writes it too.
-extern std::atomic<double> HalfSlope[3];
-// Reference signal of the last double-beam reading, per channel; read by
-// the light monitoring.
-extern std::atomic<double> LastReference[3];
-
 // Settling state of the carrier blanks and the first reading of the current
 // row (GUI thread only).
 struct DoubleBeamState {
@@ -26,14 +19,12 @@ struct DoubleBeamState {
   double FirstReading[3] = {0, 0, 0};
   double FirstReference[3] = {0, 0, 0};
 };
-extern DoubleBeamState DoubleBeam;
 
 // One reading's signal per channel from its points (20 ms apart): a line
 // fitted to the second half gives HalfSlope; below 0.7 the signal is the
 // area under the line fitted to the whole reading, otherwise the sum of the
 // points times 0.02.  Both through RoundValue.  No points: 0.
 void DoubleBeamReadingSignal(Measurement& measurement, const TDoubleChannelDataList& points, double out[3]);
-void DoubleBeamReadingSignal(const TDoubleChannelDataList& points, double out[3]);  // old form
 
 // What the corrections need to know of the reading besides its signals.
 struct DoubleBeamReading {
@@ -49,7 +40,6 @@ struct DoubleBeamReading {
 // blank, then the pull of repeat readings, in place.  Carrier blanks are
 // those of StdBlankList, the current one included.  Sets LastReference.
 void CorrectDoubleBeamSignal(Measurement& measurement, const DoubleBeamReading& reading, double values[3]);
-void CorrectDoubleBeamSignal(const DoubleBeamReading& reading, double values[3]);  // old form
 
 // The value of values[0..count-1] closest to `target`: the first value is
 // taken and a later one replaces it only when strictly closer.

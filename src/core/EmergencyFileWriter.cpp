@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "core/DataFile.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/GlobalsLifecycle.h"
 
@@ -66,7 +65,7 @@ bool EmergencyFileWriter::MoveLostDataAside() {
   }
   Report(QStringLiteral("Lost data of an earlier run moved to \"%1\"").arg(aside));
   // The path now holds this run's copy, which an orderly exit deletes.
-  KeepEmergencyFileAtExit(false);
+  measurement_.KeepEmergencyFileAtExit = false;
   return true;
 }
 

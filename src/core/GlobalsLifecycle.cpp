@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -16,11 +15,6 @@
 #include "foundation/Presenter.h"
 
 namespace {
-
-GlobalsLinkHooks& Hooks() {
-  static GlobalsLinkHooks hooks;
-  return hooks;
-}
 
 // A step of the teardown: its failure ends that step quietly.
 void Quietly(const std::function<void()>& step) {
@@ -33,9 +27,7 @@ void Quietly(const std::function<void()>& step) {
 
 }  // namespace
 
-void SetGlobalsLinkHooks(GlobalsLinkHooks hooks) { Hooks() = std::move(hooks); }
-
-bool InitGlobals(Method& method, Measurement& measurement, const Session& session) {
+bool InitGlobals(Method& method, Measurement& measurement, const Session& session, const GlobalsLinkHooks& link) {
   for (auto& row : measurement.MeasureStepCounts)
     for (int32_t& count : row) count = 0;
 
@@ -48,21 +40,13 @@ bool InitGlobals(Method& method, Measurement& measurement, const Session& sessio
     if (!QDir(folder).exists()) QDir().mkdir(folder);
   }
 
-  const GlobalsLinkHooks& hooks = Hooks();
-  if (hooks.CreateLink) hooks.CreateLink();
-  if (hooks.StartReceiveThread) hooks.StartReceiveThread();
-  if (hooks.CreateAccessoryLink) hooks.CreateAccessoryLink();
+  if (link.CreateLink) link.CreateLink();
+  if (link.StartReceiveThread) link.StartReceiveThread();
+  if (link.CreateAccessoryLink) link.CreateAccessoryLink();
   return true;
 }
 
-namespace {
-std::atomic<bool> g_keepEmergencyFile{false};
-}  // namespace
-
-void KeepEmergencyFileAtExit(bool keep) { g_keepEmergencyFile.store(keep); }
-bool EmergencyFileKeptAtExit() { return g_keepEmergencyFile.load(); }
-
-void FreeGlobals(Method& method, Measurement& measurement, Session& session) {
+void FreeGlobals(Method& method, Measurement& measurement, Session& session, const GlobalsLinkHooks& link) {
   QString error;
   bool saved = false;
   try {
@@ -93,12 +77,11 @@ void FreeGlobals(Method& method, Measurement& measurement, Session& session) {
 
   // The threads are stopped and joined before the objects they use go, and
   // this runs whatever happened above.
-  const GlobalsLinkHooks& hooks = Hooks();
-  Quietly(hooks.StopThreads);
-  Quietly(hooks.FreeAccessoryLink);
-  Quietly(hooks.CloseAndFreeLink);
+  Quietly(link.StopThreads);
+  Quietly(link.FreeAccessoryLink);
+  Quietly(link.CloseAndFreeLink);
 
-  if (listsFreed && !EmergencyFileKeptAtExit()) {
+  if (listsFreed && !measurement.KeepEmergencyFileAtExit.load()) {
     const QString emergency = EmergencyFileName();
     if (QFile::exists(emergency)) QFile::remove(emergency);
   }

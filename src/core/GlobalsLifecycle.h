@@ -1,5 +1,5 @@
 #pragma once
-// Start-up and shutdown of the program-wide state.
+// Start-up and shutdown of the program's state.
 //
 // InitGlobals loads the settings into the program's Method, makes sure
 // the data, text and temporary folders exist and lets the instrument link
@@ -11,8 +11,8 @@
 //
 // The link objects (the Instrument's link, receive thread and accessory
 // link) belong to the link library, which core does not know: the program
-// registers what to do at each step through SetGlobalsLinkHooks.  Without
-// hooks those steps do nothing.
+// hands InitGlobals and FreeGlobals what to do at each step.  Without hooks
+// those steps do nothing.
 #include <functional>
 
 class Measurement;
@@ -30,21 +30,14 @@ struct GlobalsLinkHooks {
   std::function<void()> CloseAndFreeLink;     // close the port
 };
 
-// Installs the link's hooks (replacing earlier ones); call before InitGlobals.
-void SetGlobalsLinkHooks(GlobalsLinkHooks hooks);
-
 // Returns true.  An exception of a hook passes to the caller.
 // The session's debug mode decides whether "IntTime" is read.
-bool InitGlobals(Method& method, Measurement& measurement, const Session& session);
+bool InitGlobals(Method& method, Measurement& measurement, const Session& session,
+                 const GlobalsLinkHooks& link = {});
 
 // Saves the settings (a failure is shown through the presenter and the
 // shutdown goes on with the link's teardown), empties the lists, stops the
 // link's threads, frees the link objects and deletes the emergency file.
 // When the settings could not be saved the lists and the emergency file are
 // left as they are.  Failures of single steps end that step silently.
-void FreeGlobals(Method& method, Measurement& measurement, Session& session);
-
-// An emergency file left by an earlier run and neither restored nor deleted
-// by the analyst stays at exit (the start-up's restore offer sets this).
-void KeepEmergencyFileAtExit(bool keep);
-bool EmergencyFileKeptAtExit();
+void FreeGlobals(Method& method, Measurement& measurement, Session& session, const GlobalsLinkHooks& link = {});

@@ -1,6 +1,5 @@
 #include "core/ISamplePage.h"
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // What the setup page needs of the main window and the other pages.  The
-// setup page cannot link the shell or another page: the main window installs
-// an implementation with SetSetupPageHost; until then (and in tests that
-// install none) every call answers with the default stated below.
+// setup page cannot link the shell or another page: the main window hands it
+// an implementation when it makes the page; a test may hand it one with the
+// defaults stated below.
 #include <QString>
 
 class ISetupPageHost {
@@ -34,8 +34,3 @@ class ISetupPageHost {
   // nothing.
   virtual void RefreshStdTitles() {}
 };
-
-// The installed host, or a host with the defaults when none is installed.
-ISetupPageHost& SetupPageHost();
-// Installs `host` (not owned); nullptr returns to the defaults.
-void SetSetupPageHost(ISetupPageHost* host);

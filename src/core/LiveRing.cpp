@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/AbortKey.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
 
@@ -174,38 +173,4 @@ bool CollectPoints(Measurement& measurement, TDoubleChannelDataList& capture, in
   if (end == CollectEnd::Complete || end == CollectEnd::Stopped) return true;
   measurement.ReadingActive = 0;
   return false;
-}
-
-// Old form: goes once every caller passes its Measurement.
-bool RingStep(int& reader) { Measurement measurement{Measurement::OldNames{}}; return RingStep(measurement, reader); }
-
-// Old form: goes once every caller passes its Measurement.
-DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index) {
-  Measurement measurement{Measurement::OldNames{}};
-  return RingPoint(measurement, index);
-}
-
-// Old form: goes once every caller passes its Measurement.
-void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second) {
-  Measurement measurement{Measurement::OldNames{}};
-  StoreRingPoint(measurement, point, second);
-}
-
-// Old form: goes once every caller passes its Measurement.
-void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point, const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick) {
-  Measurement measurement{Measurement::OldNames{}};
-  StoreRingPoint(measurement, point, second, tick);
-}
-
-// Old form: goes once every caller passes its Measurement.
-CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
-                             const CollectProgress& progress, int64_t storedFrom) {
-  Measurement measurement{Measurement::OldNames{}};
-  return CollectLivePoints(measurement, capture, n, silenceLimitMs, progress, storedFrom);
-}
-
-// Old form: goes once every caller passes its Measurement.
-bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress) {
-  Measurement measurement{Measurement::OldNames{}};
-  return CollectPoints(measurement, capture, n, progress);
 }

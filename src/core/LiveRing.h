@@ -21,11 +21,9 @@ int NextRingIndex(int i);
 // False when `reader` equals LiveRingIndex (no newer point); otherwise
 // advances `reader` to the next slot and returns true.
 bool RingStep(Measurement& measurement, int& reader);
-bool RingStep(int& reader);  // old form
 
 // The point in slot `index` of LiveRing (0, 0, 0 outside 0..1499).
 DOUBLE_CHANNEL_DATA_STRUCT RingPoint(Measurement& measurement, int index);
-DOUBLE_CHANNEL_DATA_STRUCT RingPoint(int index);  // old form
 
 // Writer side (receive thread), before it reads anything the next point is
 // made from (the smoothing state, its restart flags): a collection that
@@ -39,11 +37,6 @@ void BeginRingPoint();
 void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second);
 void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
-                    const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
-// Old forms.
-void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
-                    const DOUBLE_CHANNEL_DATA_STRUCT& second);
-void StoreRingPoint(const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick);
 
 // The program tick at which slot `index` was stored (0 outside 0..1499 or
@@ -90,11 +83,8 @@ enum class CollectEnd {
 // reports Complete.
 CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
                              int64_t silenceLimitMs, const CollectProgress& progress = {}, int64_t storedFrom = -1);
-CollectEnd CollectLivePoints(TDoubleChannelDataList& capture, int n, int64_t silenceLimitMs,
-                             const CollectProgress& progress = {}, int64_t storedFrom = -1);  // old form
 
 // CollectLivePoints without a silence limit: true for Complete and Stopped,
 // false otherwise (ReadingActive then cleared).
 bool CollectPoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
                    const CollectProgress& progress = {});
-bool CollectPoints(TDoubleChannelDataList& capture, int n, const CollectProgress& progress = {});  // old form

@@ -10,15 +10,11 @@
 // window, which hands it on to the pages and command classes; a test makes a
 // fresh one per case.
 //
-// At most one Measurement exists at a time.  A new Measurement holds the
-// start values and empty lists, and so does the program after it is gone.
-// Until every user takes the Measurement, its members are the program-wide
-// values of core/Globals.h under the same names (the lists are made and
-// owned by the Measurement; the old list pointers point at them while it
-// lives).
+// A new Measurement holds the start values and empty lists.
 //
-// Threads: see core/Globals.h for what the receive thread writes and which
-// lock or atomic guards it.
+// Threads: values written by one thread and read by another (live data, run
+// flags) are std::atomic; the live capture lists are guarded by
+// LiveListsMutex; the rest belongs to the GUI thread.
 //
 // Signals: RunStarted and RunEnded around a measurement run; ResultsChanged
 // after readings, results or the lists changed.
@@ -31,11 +27,14 @@
 #include <mutex>
 
 #include "core/DoubleBeamSignal.h"
-#include "core/Globals.h"
-#include "core/InterferenceTest.h"
 #include "core/LampStates.h"
+#include "core/MyList.h"
+#include "core/SampleRecords.h"
+#include "core/StatusRecords.h"
+#include "core/Measurement.h"
 #include "core/RunState.h"
-#include "core/SampleEntryValues.h"
+
+constexpr int LiveRingLength = 1500;
 
 class Measurement : public QObject {
   Q_OBJECT
@@ -43,98 +42,122 @@ class Measurement : public QObject {
  public:
   Measurement();
   ~Measurement() override;
-  // The program-wide values and lists seen through a Measurement, for the
-  // old forms of the core functions while their callers move to their own
-  // Measurement: it claims nothing and puts nothing back; a list whose
-  // program-wide pointer is null is an empty list of its own.  Goes with the
-  // program-wide names.
-  struct OldNames {};
-  explicit Measurement(OldNames);
   Measurement(const Measurement&) = delete;
   Measurement& operator=(const Measurement&) = delete;
 
- private:
-  Measurement(OldNames, bool owner);
-
-  // The lists themselves; declared first so that they exist before the
-  // references below are bound.
-  struct Lists;
-  std::unique_ptr<Lists> lists_;
-  bool owner_ = false;
-
- public:
   // ---- Sample lists, in their fixed order ----
-  TSampleList& StdBlankList;
-  TSampleList& StdList;
-  TSampleList& UnkBlankList;
-  TSampleList& UnkList;
-  TSampleDeleteList& StdDeleteList;  // fit flag per standard, parallel to StdList
-  TConcList& ConcList;               // concentration row per standard
-  TSaSampleList& SaSampleList;
+  TSampleList StdBlankList;
+  TSampleList StdList;
+  TSampleList UnkBlankList;
+  TSampleList UnkList;
+  TSampleDeleteList StdDeleteList;  // fit flag per standard, parallel to StdList
+  TConcList ConcList;               // concentration row per standard
+  TSaSampleList SaSampleList;
 
   // ---- Position in the run ----
-  int32_t& CurrentSampleNo;
-  int32_t& CurrentRepeat;
-  int32_t& CurrentStdIndex;
-  int32_t (&MeasureStepCounts)[2][4];
-  bool& LocatePending;
+  int32_t CurrentSampleNo = 0;
+  int32_t CurrentRepeat = 0;  // readings taken of the current sample
+  int32_t CurrentStdIndex = 0;  // current standard of a run
+  int32_t MeasureStepCounts[2][4] = {};
+  // Set when a data file was read: the next Start first locates the current
+  // row.
+  bool LocatePending = false;
   // The state of the run the sample page drives (core/RunState.h).
   RunState Run;
 
   // ---- Run flags, read by the link's dispatcher ----
-  std::atomic<uint8_t>& ReadingActive;
-  std::atomic<uint8_t>& RunDisplay;
-  std::atomic<uint8_t>& CaptureEnabled;
-  std::atomic<uint8_t>& CaptureReferenceLight;
-  std::atomic<uint8_t>& CaptureSampleLight;
-  std::atomic<uint8_t>& RealTimeScanOn;
-  std::atomic<uint8_t>& ShapingRestart;
-  std::atomic<uint8_t>& ShapingFromAverage;
-  std::atomic<int64_t>& ShapingRestartAtTick;
-  std::atomic<uint8_t>& StopRequested;
-  std::atomic<uint8_t>& Measuring;
-  std::atomic<uint8_t>& DoubleBeamMode;
-  std::atomic<uint8_t>& KeepAlivePaused;
-  std::atomic<uint8_t>& PumpStopped;
+  std::atomic<uint8_t> ReadingActive{0};
+  std::atomic<uint8_t> RunDisplay{0};
+  std::atomic<uint8_t> CaptureEnabled{0};
+  std::atomic<uint8_t> CaptureReferenceLight{0};
+  std::atomic<uint8_t> CaptureSampleLight{0};
+  std::atomic<uint8_t> RealTimeScanOn{0};
+  std::atomic<uint8_t> ShapingRestart{0};
+  std::atomic<uint8_t> ShapingFromAverage{0};
+  // A restart set ahead for a moment: the first point stored at or after
+  // this program tick restarts the floating-point shaping from the mean of
+  // the last 50 ring points, as ShapingRestart with ShapingFromAverage does
+  // for the next point; -1 when none is set.  The receive thread clears it
+  // when it restarts.
+  std::atomic<int64_t> ShapingRestartAtTick{-1};
+  std::atomic<uint8_t> StopRequested{0};
+  std::atomic<uint8_t> Measuring{0};  // 1 while the sample page measures a sample
+  std::atomic<uint8_t> DoubleBeamMode{1};
+  std::atomic<uint8_t> KeepAlivePaused{0};  // 1: the keep-alive thread makes no poll
+  std::atomic<uint8_t> PumpStopped{1};  // 1 after a pump stop
 
   // ---- Live data ----
-  AtomicChannelPoint (&LiveRing)[LiveRingLength];
-  AtomicChannelPoint (&SecondLiveRing)[LiveRingLength];
-  std::atomic<int32_t>& LiveRingIndex;
-  AtomicChannelPoint& LivePoint;
-  AtomicChannelPoint& SecondLivePoint;
-  RAW_SAMPLE& RawSample;
-  DOUBLE_CHANNEL_DATA_STRUCT& PreviousPoint;
-  DOUBLE_CHANNEL_DATA_STRUCT& LastStoredPoint;
-  std::atomic<bool>& LivePointRejected;
-  TDoubleChannelDataList& CaptureList;
-  TDoubleChannelDataList& ReferenceLightList;
-  TDoubleChannelDataList& SampleLightList;
-  TDoubleChannelDataList& ReadingPointList;
-  std::mutex& LiveListsMutex;
+  AtomicChannelPoint LiveRing[LiveRingLength];
+  AtomicChannelPoint SecondLiveRing[LiveRingLength];
+  // Slot of the newest point of both rings; -1 until the first point.  The
+  // writer stores the slot first and then publishes the index (release); a
+  // reader loads the index with acquire.
+  std::atomic<int32_t> LiveRingIndex{-1};
+  AtomicChannelPoint LivePoint;
+  AtomicChannelPoint SecondLivePoint;
+  RAW_SAMPLE RawSample;  // the readings of the last live frame (receive thread)
+  // Receive thread only.
+  DOUBLE_CHANNEL_DATA_STRUCT PreviousPoint;
+  DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint;
+  std::atomic<bool> LivePointRejected{false};
+  // Live capture lists.  The receive thread appends to them while the GUI
+  // thread and the light monitoring read, trim and clear them: every access
+  // (and to the light monitoring's TScanLists) holds LiveListsMutex.
+  TDoubleChannelDataList CaptureList;
+  TDoubleChannelDataList ReferenceLightList;
+  TDoubleChannelDataList SampleLightList;
+  TDoubleChannelDataList ReadingPointList;
+  std::mutex LiveListsMutex;
 
   // ---- Double-beam evaluation, interference test, lamps ----
-  std::atomic<double> (&HalfSlope)[3];
-  std::atomic<double> (&LastReference)[3];
-  DoubleBeamState& DoubleBeam;
-  std::atomic<int32_t>& InterferenceLightOffMask;
-  std::atomic<uint8_t>& InterferenceTestMode;
-  uint16_t (&LampStates)[3];
-  int32_t& LampChannelMask;
+  // Magnitude of the slope (per second) of the line fitted to the second half
+  // of the last reading, per channel; the light monitoring writes it too.
+  std::atomic<double> HalfSlope[3] = {0.0, 0.0, 0.0};
+  // Reference signal of the last double-beam reading, per channel; read by
+  // the light monitoring.
+  std::atomic<double> LastReference[3] = {0.0, 0.0, 0.0};
+  DoubleBeamState DoubleBeam;  // GUI thread only
+  // Channels whose light is off for the channel-interference test: bit 0 A,
+  // bit 1 B, bit 2 C; the test mode is 1 while the interference tool window
+  // is shown (the measurement reads it).
+  std::atomic<int32_t> InterferenceLightOffMask{0};
+  std::atomic<uint8_t> InterferenceTestMode{0};
+  // Lamp state of each channel, the position of its element bar
+  // (core/LampStates.h), and the channels whose lamp is in use (bit 0 A,
+  // bit 1 B, bit 2 C; 0: none).
+  uint16_t LampStates[3] = {LampInUse, LampInUse, LampInUse};
+  int32_t LampChannelMask = 0;
 
   // ---- Sample entry ----
-  int32_t& CurrentRack;
-  int32_t& CurrentRackTray;
-  int32_t& FreeRackPositions;
-  int32_t& UsedRackPositions;
-  uint8_t& InsertSampleMode;
-  int32_t& CupNameMode;
-  QString& CupBaseName;
-  int32_t& CupNumber;
-  uint8_t& CupStartMode;
-  int32_t& CupPosition;
-  float& DilutionAmount;
-  float& DilutionVolume;
+  // Values the sample entry dialogs share with the setup page's standards and
+  // sample tables (GUI thread only).  The rack (1..3) the new samples go to
+  // and its tray type: 1 "32 Tubes", 2 "18 Tubes", 3 "10 Tubes", 4 "55 Tubes".
+  int32_t CurrentRack = 1;
+  int32_t CurrentRackTray = 1;
+  // Vials of that rack left for samples (upper limit and default of the
+  // sample count; the count entered is written back), and vials already
+  // taken by standards and sample blanks.
+  int32_t FreeRackPositions = 0;
+  int32_t UsedRackPositions = 0;
+  // 1 while an insertion uses the sample entry dialog: the rack's unmeasured
+  // samples are not replaced then.  The dialog's OK resets it.
+  uint8_t InsertSampleMode = 0;
+  // How the Set Tube dialog names rows: -1 the name only, 0 the name followed
+  // by a number rising per row, 1 the name followed by one fixed number.
+  int32_t CupNameMode = 0;
+  QString CupBaseName;
+  int32_t CupNumber = 0;
+  // 1: consecutive vial positions from CupPosition; 0: all at CupPosition.
+  uint8_t CupStartMode = 1;
+  int32_t CupPosition = 0;
+  // The last accepted dilution ratio, sample amount / constant volume.
+  float DilutionAmount = 1.0f;
+  float DilutionVolume = 1.0f;
+
+  // An emergency file left by an earlier run and neither restored nor
+  // deleted by the analyst stays at exit (the start-up's restore offer sets
+  // this; the emergency writer clears it once the file holds this run's copy).
+  std::atomic<bool> KeepEmergencyFileAtExit{false};
 
   // Empties the captures of every record of the four sample lists, then the
   // lists themselves, in their fixed order.
@@ -144,7 +167,4 @@ class Measurement : public QObject {
   void RunStarted();
   void RunEnded();
   void ResultsChanged();
-
- private:
-  void Reset();
 };

@@ -9,11 +9,7 @@
 // on to the pages and command classes that read or change the method; a test
 // makes a fresh one per case.
 //
-// At most one Method exists at a time.  A new Method holds the start values
-// of every member, and so does the program after it is gone.  Until every
-// reader takes the Method, its members are the program-wide records of
-// core/Globals.h under the same names: code reads `method.SystemParams`
-// where it has the object and the old name where it does not yet.
+// A new Method holds the start values of every member.
 //
 // Threads: the method is changed on the GUI thread.  ChannelParams' Element
 // and ChannelConfig are read by worker threads (see core/MethodState.h).
@@ -24,7 +20,11 @@
 
 #include <cstdint>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+
+constexpr int StdLayoutCount = 3;  // channel frames A, B, C of the standards page
+constexpr int SmpLayoutCount = 4;  // three plot frames and the sample table
+constexpr int CurveEquationCount = 4;
 
 class Method : public QObject {
   Q_OBJECT
@@ -32,71 +32,71 @@ class Method : public QObject {
  public:
   Method();
   ~Method() override;
-  // The program-wide values seen through a Method, for the old forms of the
-  // core functions while their callers move to their own Method: it claims
-  // nothing and puts nothing back.  Goes with the program-wide names.
-  struct OldNames {};
-  explicit Method(OldNames);
   Method(const Method&) = delete;
   Method& operator=(const Method&) = delete;
 
   // ---- Parameter records ----
-  SYSTEM_PARAMS& SystemParams;
-  LAMP_PARAMS& LampParams;
-  CHANNEL_PARAMS& ChannelParams;
-  SAMPLING_PARAMS& SamplingParams;
-  MEASURE_PARAMS& MeasureParams;
-  ASC_PARAMS& AscParams;
-  STOCK_PARAMS& StockParams;
-  PRINT_PARAMS& PrintParams;
-  REPORT_INFO& ReportInfo;
-  PUMP_PARAMS& PumpParams;
-  FILTER_PARAMS& FilterParams;
-  WINDOW_LAYOUT (&StdLayouts)[StdLayoutCount];
-  WINDOW_LAYOUT (&SmpLayouts)[SmpLayoutCount];
+  SYSTEM_PARAMS SystemParams;
+  LAMP_PARAMS LampParams;
+  CHANNEL_PARAMS ChannelParams;
+  SAMPLING_PARAMS SamplingParams;
+  MEASURE_PARAMS MeasureParams;
+  ASC_PARAMS AscParams;
+  STOCK_PARAMS StockParams;
+  PRINT_PARAMS PrintParams;
+  REPORT_INFO ReportInfo;
+  PUMP_PARAMS PumpParams;
+  FILTER_PARAMS FilterParams;
+  WINDOW_LAYOUT StdLayouts[StdLayoutCount];
+  WINDOW_LAYOUT SmpLayouts[SmpLayoutCount];
 
   // ---- Speciation accessory (in memory only) ----
-  SA_LAMP_PARAMS& SaLampParams;
-  int32_t& SaReadTime;
-  float& SaAtomizerHeight;
-  GRADIENT_PARAMS& GradientParams;
-  int32_t (&ValveStates)[8];
+  SA_LAMP_PARAMS SaLampParams;
+  int32_t SaReadTime = 0;  // min
+  float SaAtomizerHeight = 0.0f;  // mm
+  GRADIENT_PARAMS GradientParams;
+  int32_t ValveStates[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // 0 off, 1 on; valve 1 first
 
   // ---- The method snapshot (core/MethodSnapshot.h) ----
-  SYSTEM_PARAMS& SavedSystemParams;
-  CHANNEL_PARAMS& SavedChannelParams;
-  LAMP_PARAMS& SavedLampParams;
-  SAMPLING_PARAMS& SavedSamplingParams;
-  ASC_PARAMS& SavedAscParams;
-  MEASURE_PARAMS& SavedMeasureParams;
-  STOCK_PARAMS& SavedStockParams;
+  SYSTEM_PARAMS SavedSystemParams;
+  CHANNEL_PARAMS SavedChannelParams;
+  LAMP_PARAMS SavedLampParams;
+  SAMPLING_PARAMS SavedSamplingParams;
+  ASC_PARAMS SavedAscParams;
+  MEASURE_PARAMS SavedMeasureParams;
+  STOCK_PARAMS SavedStockParams;
 
   // ---- Single values ----
-  int32_t& DRDisplayFormat;
-  int32_t& SipperSpeed;
-  double& DelayB;
-  double& FirstCarrierValveTime;
-  double& SecondCarrierValveTime;
-  double& SampleValveTime;
-  int32_t& ScanTime;
-  int32_t& ScanInterval;
-  double& ExpandFactor;
-  uint16_t& FilamentBrightness;
-  int32_t& CapturePointSpacing;
-  uint16_t& MethodReservedValue;
+  int32_t DRDisplayFormat = 0;  // decimals of dilution ratios, 0..5
+  int32_t SipperSpeed = 0;  // r/min
+  double DelayB = 0;  // auto-sampler valve constant
+  // Open times (s) of the auto-sampler injector valve for the first carrier,
+  // the second carrier and the sample: 1.25 x volume + DelayB.  0 until the
+  // setup page applies the volumes; read by the measurement.
+  double FirstCarrierValveTime = 0;
+  double SecondCarrierValveTime = 0;
+  double SampleValveTime = 0;
+  int32_t ScanTime = 0;  // s
+  int32_t ScanInterval = 0;  // s
+  double ExpandFactor = 0;
+  uint16_t FilamentBrightness = 248;
+  int32_t CapturePointSpacing = 20;
+  // The reserved 16-bit value of the method: stored in method and data files
+  // and restored from them, used by nothing else.
+  uint16_t MethodReservedValue = 3;
 
   // ---- Calibration curves ----
-  QString (&CurveEquationTexts)[CurveEquationCount];
-  int32_t (&CurveType)[3];
-  uint8_t& CurveFitted;
-  double (&CurveCoef)[3][10];
-  double (&CurveCorrelation)[3];
+  QString CurveEquationTexts[CurveEquationCount] = {
+      QStringLiteral("1st [IF]=K1[C]+K0"),
+      QStringLiteral("1st [C]=K1[IF]+K0"),
+      QStringLiteral("2nd [C]=K2[IF]^2+K1[IF]+K0"),
+      QStringLiteral("3rd [C]=K3[IF]^3+K2[IF]^2+K1[IF]+K0"),
+  };
+  int32_t CurveType[3] = {0, 0, 0};  // per channel: 0, 1 line, 2 quadratic, 3 cubic
+  uint8_t CurveFitted = 0;
+  double CurveCoef[3][10] = {};  // per channel k0..k3 in slots 0..3 (core/Calibration.h)
+  double CurveCorrelation[3] = {};  // r of each channel's last fit
 
  signals:
   void Loaded();
-
- private:
-  void Reset();
-
-  bool owner_ = false;
 };

@@ -1,8 +1,6 @@
 #include "core/MethodSnapshot.h"
 
-#include "core/Globals.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 
 void CopySystemSettings(SYSTEM_PARAMS& to, const SYSTEM_PARAMS& from) {
   to.IntTime = from.IntTime;
@@ -46,9 +44,3 @@ void RestoreMethodSnapshot(Method& method) {
   method.StockParams = method.SavedStockParams;
   method.SystemParams.DataFileOpen = 0;
 }
-
-// Old form: goes once every caller passes its Method.
-void SaveMethodSnapshot() { Method& method = OldMethod(); SaveMethodSnapshot(method); }
-
-// Old form: goes once every caller passes its Method.
-void RestoreMethodSnapshot() { Method& method = OldMethod(); RestoreMethodSnapshot(method); }

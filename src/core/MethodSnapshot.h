@@ -9,14 +9,12 @@ class Method;
 // SamplingParams, AscParams, MeasureParams and StockParams into the Saved...
 // records.
 void SaveMethodSnapshot(Method& method);
-void SaveMethodSnapshot();  // old form
 
 // Copies the Saved... records back into the live records and sets
 // DataFileOpen of SystemParams to 0.  Of SystemParams only the display, port
 // and export settings are restored; in-memory link state (InjectorSensorFlag,
 // AscPort) stays as it is.
 void RestoreMethodSnapshot(Method& method);
-void RestoreMethodSnapshot();  // old form
 
 // Copies the display, port and export settings of one SYSTEM_PARAMS into
 // another (every member that method and data files hold, plus DataFileOpen).

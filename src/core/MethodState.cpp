@@ -2,12 +2,9 @@
 
 #include <atomic>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 
-uint16_t MethodReservedValue = 3;
 
 void StoreChannelParams(Method& method, const CHANNEL_PARAMS& from) {
   CHANNEL_PARAMS& channel = method.ChannelParams;
@@ -55,24 +52,4 @@ MethodBody CurrentMethodBody(Method& method, Measurement& measurement) {
   b.StockParams = method.StockParams;
   b.SystemParams = method.SystemParams;
   return b;
-}
-
-// Old form: goes once every caller passes its Method.
-void StoreChannelParams(const CHANNEL_PARAMS& from) { Method& method = OldMethod(); StoreChannelParams(method, from); }
-
-// Old form: goes once every caller passes its Method.
-CHANNEL_PARAMS LoadChannelParams() { Method& method = OldMethod(); return LoadChannelParams(method); }
-
-// Old form: goes once every caller passes its Measurement.
-void RebuildConcList() {
-  if (::ConcList == nullptr) return;
-  Measurement measurement{Measurement::OldNames{}};
-  RebuildConcList(measurement);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-MethodBody CurrentMethodBody() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  return CurrentMethodBody(method, measurement);
 }

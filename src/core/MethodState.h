@@ -5,26 +5,18 @@
 
 #include "core/MethodBodyCodec.h"
 
-// The reserved 16-bit value of the method (start value 3): stored in method
-// and data files and restored from them, used by nothing else.
-extern uint16_t MethodReservedValue;
-
 class Measurement;
 class Method;
 
 // The method body of the program's current state.
 MethodBody CurrentMethodBody(Method& method, Measurement& measurement);
-MethodBody CurrentMethodBody();  // old form
 
 // Stores a channel block into ChannelParams.  ChannelConfig and Element are
 // read (and Element written) by worker threads while the GUI thread replaces
 // the method: those members go through atomic references.
 void StoreChannelParams(Method& method, const CHANNEL_PARAMS& from);
 CHANNEL_PARAMS LoadChannelParams(Method& method);
-void StoreChannelParams(const CHANNEL_PARAMS& from);  // old form
-CHANNEL_PARAMS LoadChannelParams();                   // old form
 
 // ConcList from StdList: one row per standard with its rack, disk and cup and
 // its concentrations.
 void RebuildConcList(Measurement& measurement);
-void RebuildConcList();  // old form

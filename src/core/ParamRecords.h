@@ -1,5 +1,5 @@
 #pragma once
-// The program-wide parameter records: the six method blocks (stored whole in
+// The parameter records of the method (core/Method.h): the six method blocks (stored whole in
 // method and data files, see core/RecordIO.h for their byte layout), the
 // display/port settings, print options, report header, speciation pump
 // settings, live-signal filter and window layouts.

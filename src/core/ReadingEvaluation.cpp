@@ -4,11 +4,8 @@
 #include <cmath>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
@@ -129,48 +126,4 @@ void RecalcSamplesWithAllBlanks(Method& method, Measurement& measurement) {
     changed = true;
   }
   if (changed) NoteResultsChanged();
-}
-
-// Old form: goes once every caller passes its Measurement.
-int ListTypeOf(const SAMPLE_PARAMS* row) {
-  Measurement measurement{Measurement::OldNames{}};
-  return ListTypeOf(measurement, row);
-}
-
-// Old form: goes once every caller passes its Measurement.
-bool ChannelInUse(int c) { Measurement measurement{Measurement::OldNames{}}; return ChannelInUse(measurement, c); }
-
-// Old form: goes once every caller passes its Method and Measurement.
-int NewestStableBlankPair() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  return NewestStableBlankPair(method, measurement);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-void SubtractCarrierBlank(int listType, double values[3], const TDoubleChannelDataList& blankReadings) {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  SubtractCarrierBlank(method, measurement, listType, values, blankReadings);
-}
-
-// Old form: goes once every caller passes its Measurement.
-void ScaleLowSignals(int listType, double values[3]) {
-  Measurement measurement{Measurement::OldNames{}};
-  ScaleLowSignals(measurement, listType, values);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels) {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  ComputeSampleResult(method, measurement, row, n, channels);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-void RecalcSamplesWithAllBlanks() {
-  if (!::UnkList) return;
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  RecalcSamplesWithAllBlanks(method, measurement);
 }

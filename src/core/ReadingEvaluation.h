@@ -5,7 +5,7 @@
 // the origin of the other standards, the selected sample blanks are
 // subtracted from a sample and its concentration is read from the curve.
 //
-// Plain functions over the program-wide lists; they read BlankLimit
+// Plain functions over the measurement's lists; they read BlankLimit
 // (MeasureParams), the channels in use (LampChannelMask), the channel
 // configuration and DoubleBeamMode.  GUI thread only.
 #include <cstdint>
@@ -20,17 +20,14 @@ enum RunListType : int { ListCarrierBlank = 0, ListStandard = 1, ListSampleBlank
 
 // The run list type of a row held by one of the four lists; -1 otherwise.
 int ListTypeOf(Measurement& measurement, const SAMPLE_PARAMS* row);
-int ListTypeOf(const SAMPLE_PARAMS* row);  // old form
 
 // True when channel c (0..2) is in use (bit c of LampChannelMask).
 bool ChannelInUse(Measurement& measurement, int c);
-bool ChannelInUse(int c);  // old form
 
 // Index j of the newest stable pair of carrier blanks (j, j - 1): their
 // signals differ by at most BlankLimit on every channel in use.  -1 when
 // there are fewer than two carrier blanks or no pair agrees.
 int NewestStableBlankPair(Method& method, Measurement& measurement);
-int NewestStableBlankPair();  // old form
 
 // Subtracts the carrier blank from the three signals of one reading of a
 // standard, sample blank or sample (carrier blanks are left alone): the
@@ -39,12 +36,10 @@ int NewestStableBlankPair();  // old form
 // two, as after a run resumed from a file).  No stable pair: nothing.
 void SubtractCarrierBlank(Method& method, Measurement& measurement, int listType, double values[3],
                           const TDoubleChannelDataList& blankReadings);
-void SubtractCarrierBlank(int listType, double values[3], const TDoubleChannelDataList& blankReadings);  // old form
 
 // Scales small signals by 0.2: single beam standards and samples below 20,
 // double beam standards below 30 (samples are left alone there).
 void ScaleLowSignals(Measurement& measurement, int listType, double values[3]);
-void ScaleLowSignals(int listType, double values[3]);  // old form
 
 // The result of `row` from its first n readings, on every channel or only
 // on those whose flag is set in `channels`: the rounded mean as signal,
@@ -53,7 +48,6 @@ void ScaleLowSignals(int listType, double values[3]);  // old form
 // and notes that the results changed.
 void ComputeSampleResult(Method& method, Measurement& measurement, SAMPLE_PARAMS* row, int n,
                          const uint8_t* channels = nullptr);
-void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels = nullptr);  // old form
 
 // After a sample blank was measured again: every measured sample from the
 // first one gets the rounded mean of its readings less the mean signal of
@@ -61,4 +55,3 @@ void ComputeSampleResult(SAMPLE_PARAMS* row, int n, const uint8_t* channels = nu
 // first unmeasured sample and at the first one numbered below the last
 // sample blank.
 void RecalcSamplesWithAllBlanks(Method& method, Measurement& measurement);
-void RecalcSamplesWithAllBlanks();  // old form

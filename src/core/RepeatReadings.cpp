@@ -4,7 +4,6 @@
 
 #include "core/Calibration.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -56,9 +55,6 @@ void RecalcReadings(Method& method, SAMPLE_PARAMS& s) {
   }
   RecalcSpread(s, n);
 }
-
-// Old form: goes once every caller passes its Method.
-void RecalcReadings(SAMPLE_PARAMS& s) { Method& method = OldMethod(); RecalcReadings(method, s); }
 
 int RemoveReading(SAMPLE_PARAMS& s, int r) {
   const int n = ReadingCountOf(s);

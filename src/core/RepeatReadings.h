@@ -21,7 +21,6 @@ void RecalcSpread(SAMPLE_PARAMS& s, int n);
 // Signal (rounded mean), concentration (from the curve), SD and RSD of
 // every channel from the row's readings.
 void RecalcReadings(Method& method, SAMPLE_PARAMS& s);
-void RecalcReadings(SAMPLE_PARAMS& s);  // old form
 
 // Removes reading r on every channel: the readings after it move down one
 // place and the last of the former ones becomes 0; capture r is deleted.

@@ -4,11 +4,8 @@
 
 #include "core/FormatFloat.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
-#include "core/LampStates.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/WindowRoutines.h"
 
 namespace {
@@ -161,39 +158,4 @@ QString SampleColumnTitle(Method& method, int tab, int column) {
     text += QLatin1Char('(') + name + QLatin1Char(')');
   }
   return text;
-}
-
-// Old form: goes once every caller passes its Method.
-int SampleColumnChannel(int column) { Method& method = OldMethod(); return SampleColumnChannel(method, column); }
-
-// Old form: goes once every caller passes its Measurement.
-bool IsExcludedStandard(const SAMPLE_PARAMS* s) {
-  if (!::StdDeleteList) return false;
-  Measurement measurement{Measurement::OldNames{}};
-  return IsExcludedStandard(measurement, s);
-}
-
-// Old form: goes once every caller passes its Measurement.
-bool LocateSample(const SAMPLE_PARAMS* s, int* type, int* index) {
-  Measurement measurement{Measurement::OldNames{}};
-  return LocateSample(measurement, s, type, index);
-}
-
-// Old form: goes once every caller passes its Measurement.
-int SampleListTypeOf(const SAMPLE_PARAMS* s) {
-  Measurement measurement{Measurement::OldNames{}};
-  return SampleListTypeOf(measurement, s);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column) {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  return SampleCellText(method, measurement, tab, s, column);
-}
-
-// Old form: goes once every caller passes its Method.
-QString SampleColumnTitle(int tab, int column) {
-  Method& method = OldMethod();
-  return SampleColumnTitle(method, tab, column);
 }

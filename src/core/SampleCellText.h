@@ -22,31 +22,25 @@ inline constexpr int SampleFirstChannelColumn = 4;
 // current channel configuration; a column the configuration does not map
 // (and any column before the channel columns) reads as channel A.
 int SampleColumnChannel(Method& method, int column);
-int SampleColumnChannel(int column);  // old form
 
 // True when `s` is a standard of StdList whose fit flag is 1 (left out of
 // the calibration fit).
 bool IsExcludedStandard(Measurement& measurement, const SAMPLE_PARAMS* s);
-bool IsExcludedStandard(const SAMPLE_PARAMS* s);  // old form
 
 // Finds `s` in the four lists: `type` 0 carrier blanks, 1 standards, 2
 // sample blanks, 3 samples, and its `index` in that list; false (-1, -1)
 // for null or a record of no list.  Records asked for in table order are
 // found without a search.
 bool LocateSample(Measurement& measurement, const SAMPLE_PARAMS* s, int* type, int* index);
-bool LocateSample(const SAMPLE_PARAMS* s, int* type, int* index);  // old form
 
 // The list `s` belongs to: 0 carrier blanks, 1 standards, 2 sample blanks,
 // 3 samples; -1 for null or a record of no list.
 int SampleListTypeOf(Measurement& measurement, const SAMPLE_PARAMS* s);
-int SampleListTypeOf(const SAMPLE_PARAMS* s);  // old form
 
 // The text of the cell (tab, record, column); empty for a null record.
 QString SampleCellText(Method& method, Measurement& measurement, int tab, const SAMPLE_PARAMS* s, int column);
-QString SampleCellText(int tab, const SAMPLE_PARAMS* s, int column);  // old form
 
 // The title over `column` on tab `tab`: "Sample", "Rack No.", "Rack type",
 // "Pos.", over a channel column its element symbol, on the "Conc" tab
 // followed by the standards' unit of that channel in round brackets.
 QString SampleColumnTitle(Method& method, int tab, int column);
-QString SampleColumnTitle(int tab, int column);  // old form

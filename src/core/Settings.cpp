@@ -549,28 +549,6 @@ bool Save(const M& method, const TConcList& concList, QString* error) {
   return ini.Save(path, error);
 }
 
-// Old form: goes once every caller passes its Method.
-// The program-wide records under the Method's names.
-struct ProgramWideMethod {
-  SYSTEM_PARAMS& SystemParams = ::SystemParams;
-  LAMP_PARAMS& LampParams = ::LampParams;
-  SAMPLING_PARAMS& SamplingParams = ::SamplingParams;
-  MEASURE_PARAMS& MeasureParams = ::MeasureParams;
-  ASC_PARAMS& AscParams = ::AscParams;
-  STOCK_PARAMS& StockParams = ::StockParams;
-  PRINT_PARAMS& PrintParams = ::PrintParams;
-  REPORT_INFO& ReportInfo = ::ReportInfo;
-  FILTER_PARAMS& FilterParams = ::FilterParams;
-  WINDOW_LAYOUT (&StdLayouts)[StdLayoutCount] = ::StdLayouts;
-  WINDOW_LAYOUT (&SmpLayouts)[SmpLayoutCount] = ::SmpLayouts;
-  int32_t& DRDisplayFormat = ::DRDisplayFormat;
-  int32_t& SipperSpeed = ::SipperSpeed;
-  double& DelayB = ::DelayB;
-  int32_t& ScanTime = ::ScanTime;
-  int32_t& ScanInterval = ::ScanInterval;
-  double& ExpandFactor = ::ExpandFactor;
-};
-
 }  // namespace
 
 const QStringList& SettingsNotes() { return g_lastNotes; }
@@ -581,19 +559,4 @@ void LoadSettings(Method& method, Measurement& measurement, const Session& sessi
 
 bool SaveSettings(const Method& method, const Measurement& measurement, QString* error) {
   return Save(method, measurement.ConcList, error);
-}
-
-// Old form: goes once every caller passes its Method.  Without a
-// Measurement the rows go nowhere and none are written.
-void LoadSettings() {
-  ProgramWideMethod method;
-  TConcList none;
-  Load(method, ConcList ? *ConcList : none, IsDebugMode());
-}
-
-// Old form: goes once every caller passes its Method.
-bool SaveSettings(QString* error) {
-  const ProgramWideMethod method;
-  const TConcList none;
-  return Save(method, ConcList ? *ConcList : none, error);
 }

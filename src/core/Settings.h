@@ -39,11 +39,6 @@ const QStringList& SettingsNotes();
 // false is returned with the reason in `error`.
 bool SaveSettings(const Method& method, const Measurement& measurement, QString* error = nullptr);
 
-// Old form: goes once every caller passes its Method.
-void LoadSettings();
-// Old form: goes once every caller passes its Method.
-bool SaveSettings(QString* error = nullptr);
-
 // Ranges of the values used as indexes or counts.
 namespace SettingsLimits {
 inline constexpr int MaxRepeat = 20;         // reading slots per channel of a sample

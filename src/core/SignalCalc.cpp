@@ -3,9 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/Globals.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/Session.h"
 
 void ComputeAreaSignal(const TDoubleChannelDataList& capture, double out[3]) {
@@ -51,13 +49,6 @@ void ComputeChannelSignals(Method& method, Session& session, const TDoubleChanne
     if (expand) value *= method.ExpandFactor;
     out[ch] = RoundValue(value);
   }
-}
-
-// Old form: goes once every caller passes its Method and Session.
-void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]) {
-  Method& method = OldMethod();
-  Session session{Session::OldNames{}};
-  ComputeChannelSignals(method, session, capture, out);
 }
 
 double RoundValue(double x) {

@@ -25,7 +25,6 @@ void ComputeMeanSignal(const TDoubleChannelDataList& capture, double out[3]);
 // times ExpandFactor in debug mode, each value through RoundValue.  Also
 // called from the light-monitoring thread: it reads the settings only.
 void ComputeChannelSignals(Method& method, Session& session, const TDoubleChannelDataList& capture, double out[3]);
-void ComputeChannelSignals(const TDoubleChannelDataList& capture, double out[3]);  // old form
 
 // Truncates x to ten-thousandths (toward zero), then rounds that to
 // hundredths, halves away from zero: 1.23499 -> 1.23, 1.23999 -> 1.24,

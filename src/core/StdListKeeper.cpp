@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 
 namespace {
 
@@ -124,49 +122,4 @@ SAMPLE_PARAMS* FindSampleByKey(Measurement& measurement, int key) {
       if (list->GetItems(i)->SeqNo == key) return list->GetItems(i);
   }
   return nullptr;
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-void UpdateStdList() {
-  if (!::StdList || !::StdDeleteList || !::ConcList) return;
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  UpdateStdList(method, measurement);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-void RebuildStdList() {
-  if (!::StdList || !::StdDeleteList || !::ConcList) return;
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  RebuildStdList(method, measurement);
-}
-
-// Old form: goes once every caller passes its Measurement.
-int RenumberSamples(int list, int start) {
-  Measurement measurement{Measurement::OldNames{}};
-  return RenumberSamples(measurement, list, start);
-}
-
-// Old form: goes once every caller passes its Measurement.
-void RenumberAllSamples() { Measurement measurement{Measurement::OldNames{}}; RenumberAllSamples(measurement); }
-
-// Old form: goes once every caller passes its Method and Measurement.
-void DeductSampleBlank(SAMPLE_PARAMS* sample) {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  DeductSampleBlank(method, measurement, sample);
-}
-
-// Old form: goes once every caller passes its Measurement.
-SAMPLE_PARAMS* SampleByIndex(int index) {
-  if (!::StdList) return nullptr;
-  Measurement measurement{Measurement::OldNames{}};
-  return SampleByIndex(measurement, index);
-}
-
-// Old form: goes once every caller passes its Measurement.
-SAMPLE_PARAMS* FindSampleByKey(int key) {
-  Measurement measurement{Measurement::OldNames{}};
-  return FindSampleByKey(measurement, key);
 }

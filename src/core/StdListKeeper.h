@@ -19,35 +19,28 @@ QString StandardName(int index);
 // readings stay), surplus standards are deleted from the end (a measured one
 // moves CurrentSampleNo back by one).  Every fit flag is reset to 0.
 void UpdateStdList(Method& method, Measurement& measurement);
-void UpdateStdList();  // old form
 
 // Discards all standards and creates them anew from ConcList.
 void RebuildStdList(Method& method, Measurement& measurement);
-void RebuildStdList();  // old form
 
 // Gives the rows of list 1 (StdList), 2 (UnkBlankList) or 3 (UnkList) the
 // sequence numbers start, start + 1, ... and returns the list's count; any
 // other list number changes nothing and gives 0.
 int RenumberSamples(Measurement& measurement, int list, int start);
-int RenumberSamples(int list, int start);  // old form
 
 // Renumbers the measurement sequence after the carrier blanks: standards,
 // then sample blanks, then samples, each list following the last number of
 // the one before.
 void RenumberAllSamples(Measurement& measurement);
-void RenumberAllSamples();  // old form
 
 // Subtracts the mean signal of the sample blanks selected in the sample's
 // BlankFlag from its signal and reads its concentrations from the curves.
 // Null does nothing.
 void DeductSampleBlank(Method& method, Measurement& measurement, SAMPLE_PARAMS* sample);
-void DeductSampleBlank(SAMPLE_PARAMS* sample);  // old form
 
 // Position i of the standards followed by the samples; null outside.
 SAMPLE_PARAMS* SampleByIndex(Measurement& measurement, int index);
-SAMPLE_PARAMS* SampleByIndex(int index);  // old form
 
 // The first row, over carrier blanks, standards, sample blanks and samples
 // in this order, whose SeqNo equals key; null when none has it.
 SAMPLE_PARAMS* FindSampleByKey(Measurement& measurement, int key);
-SAMPLE_PARAMS* FindSampleByKey(int key);  // old form

@@ -3,9 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "core/Globals.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/Session.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -49,12 +47,6 @@ bool CheckPermission(Session& session, int right) {
   ShowMessageByCode(40);
   return false;
 }
-
-// Old form: goes once every caller passes its Method.
-QString GetColumnTitle(int column) { Method& method = OldMethod(); return GetColumnTitle(method, column); }
-
-// Old form: goes once every caller passes its Session.
-bool CheckPermission(int right) { Session session{Session::OldNames{}}; return CheckPermission(session, right); }
 
 int FrameHitCode(const QRect& client, int x, int y) {
   const int left = client.left();

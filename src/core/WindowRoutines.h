@@ -28,12 +28,10 @@ QString ElementSymbolText(int index);
 // second and third channel of the current configuration; empty for a column
 // the configuration does not have and for any other column.
 QString GetColumnTitle(Method& method, int column);
-QString GetColumnTitle(int column);  // old form
 
 // True when 0 <= right < 12 and the current user holds it; otherwise shows
 // message 40 and returns false.
 bool CheckPermission(Session& session, int right);
-bool CheckPermission(int right);  // old form
 
 // Hit codes of the frame windows that are resized with the mouse.
 enum FrameHit : int {

@@ -1,9 +1,7 @@
 #include "core/ZeroStandard.h"
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 
@@ -54,18 +52,4 @@ void ApplyZeroStandardRule(Method& method, Measurement& measurement) {
     if (!s->Measured) continue;
     for (int ch = 0; ch < 3; ++ch) s->IF[ch] = static_cast<float>(s->IF[ch] - offset[ch]);
   }
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-bool HasZeroStandard() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  return HasZeroStandard(method, measurement);
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-void ApplyZeroStandardRule() {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  ApplyZeroStandardRule(method, measurement);
 }

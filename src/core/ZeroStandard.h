@@ -16,7 +16,6 @@ int FirstChannelOfConfig(int config);
 // True when StdList has a first standard whose concentration on the first
 // channel of the current configuration is exactly 0.
 bool HasZeroStandard(Method& method, Measurement& measurement);
-bool HasZeroStandard();  // old form
 
 // The mean of the first `n` readings of `s` on channel `ch`, n being the
 // number of captures `s` holds; 0 without captures.
@@ -28,4 +27,3 @@ double CaptureMeanReading(const SAMPLE_PARAMS& s, int ch);
 // standard loses the mean of the zero standard's readings.  A zero standard
 // without captures gives no correction.  Concentrations are not touched.
 void ApplyZeroStandardRule(Method& method, Measurement& measurement);
-void ApplyZeroStandardRule();  // old form

@@ -3,9 +3,7 @@
 #include <atomic>
 #include <optional>
 
-#include "core/Globals.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
@@ -92,17 +90,4 @@ bool ApplyGasFlowsFromAnyThread(Instrument& instrument, Method& method,
   std::pair<QString, QString> texts;
   if (readTexts) RunOnGuiThreadAndWait([&] { texts = readTexts(); });
   return ApplyGasFlowTexts(instrument, method, texts.first, texts.second);
-}
-
-// Old form: goes once every caller passes its Method.
-bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText) {
-  Method& method = OldMethod();
-  return ApplyGasFlowTexts(instrument, method, carrierText, shieldText);
-}
-
-// Old form: goes once every caller passes its Method.
-bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
-                                const std::function<std::pair<QString, QString>()>& readTexts) {
-  Method& method = OldMethod();
-  return ApplyGasFlowsFromAnyThread(instrument, method, readTexts);
 }

@@ -23,14 +23,10 @@ inline constexpr int MaxGasFlow = 1000;
 // bad text or when the instrument did not confirm; true on success.  Any
 // thread.
 bool ApplyGasFlowTexts(Instrument& instrument, Method& method, const QString& carrierText, const QString& shieldText);
-bool ApplyGasFlowTexts(Instrument& instrument, const QString& carrierText, const QString& shieldText);  // old form
 
 // `readTexts` runs on the GUI thread and returns the carrier and the shield
 // text; the apply then runs on the calling thread.  The GUI thread must not
 // be waiting for the calling thread meanwhile.
 bool ApplyGasFlowsFromAnyThread(Instrument& instrument, Method& method,
-                                const std::function<std::pair<QString, QString>()>& readTexts);
-// Old form.
-bool ApplyGasFlowsFromAnyThread(Instrument& instrument,
                                 const std::function<std::pair<QString, QString>()>& readTexts);
 

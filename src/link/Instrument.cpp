@@ -3,7 +3,9 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyParser.h"
 #include "link/TCommThread.h"
@@ -16,16 +18,6 @@ std::atomic<bool> g_exists{false};
 
 Instrument::Instrument(Method& method, Measurement& measurement, Session& session)
     : method_(method), measurement_(measurement), session_(session) {
-  Build();
-}
-
-Instrument::Instrument()
-    : oldMethod_(std::in_place, Method::OldNames{}),
-      oldMeasurement_(std::in_place, Measurement::OldNames{}),
-      oldSession_(std::in_place, Session::OldNames{}),
-      method_(*oldMethod_),
-      measurement_(*oldMeasurement_),
-      session_(*oldSession_) {
   Build();
 }
 

@@ -54,9 +54,6 @@ class Instrument : public QObject {
 
  public:
   Instrument(Method& method, Measurement& measurement, Session& session);
-  // Old form: goes once every caller passes its Method, Measurement and
-  // Session (until then the Instrument works over the program-wide values).
-  Instrument();
   ~Instrument() override;
   Instrument(const Instrument&) = delete;
   Instrument& operator=(const Instrument&) = delete;
@@ -93,10 +90,6 @@ class Instrument : public QObject {
   void NoteConnection(bool connected);
 
   std::atomic<bool> connectedTold_{false};
-  // The old constructor's views over the program-wide values.
-  std::optional<::Method> oldMethod_;
-  std::optional<::Measurement> oldMeasurement_;
-  std::optional<::Session> oldSession_;
   // Before the link and the threads, which are handed them.
   ::Method& method_;
   ::Measurement& measurement_;

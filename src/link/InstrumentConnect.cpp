@@ -5,10 +5,8 @@
 #include <atomic>
 
 #include "foundation/Clock.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/Instrument.h"
@@ -267,38 +265,4 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
 
   stopButton(true);
   return result;
-}
-
-// Old form: goes once every caller passes its Method and Measurement.
-bool ConnectInstrument(Instrument& instrument, bool showPortMessage) {
-  Method& method = OldMethod();
-  Measurement measurement{Measurement::OldNames{}};
-  return ConnectInstrument(instrument, method, measurement, showPortMessage);
-}
-
-// Old form: goes once every caller passes its Method.
-void SetOfflineState() { Method& method = OldMethod(); SetOfflineState(method); }
-
-// Old form: goes once every caller passes its Method.
-int DetectChannelMode(Instrument& instrument) {
-  Method& method = OldMethod();
-  return DetectChannelMode(instrument, method);
-}
-
-// Old form: goes once every caller passes its Method.
-void TakeReportedElements(Instrument& instrument) {
-  Method& method = OldMethod();
-  TakeReportedElements(instrument, method);
-}
-
-// Old form: goes once every caller passes its Method.
-void ResetSamplerNeedle(Instrument& instrument) {
-  Method& method = OldMethod();
-  ResetSamplerNeedle(instrument, method);
-}
-
-// Old form: goes once every caller passes its Measurement.
-int AutoAdjustReferenceLight(Instrument& instrument, int channel) {
-  Measurement measurement{Measurement::OldNames{}};
-  return AutoAdjustReferenceLight(instrument, measurement, channel);
 }

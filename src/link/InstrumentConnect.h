@@ -22,12 +22,10 @@ class Method;
 // the port cannot be opened, with message 11 only when `showPortMessage`)
 // the program goes into its offline state and the result is false.
 bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage);
-bool ConnectInstrument(Instrument& instrument, bool showPortMessage);  // old form
 
 // The offline state after a failed connect: injector sensors assumed,
 // channel A alone, no element on channel A, and a new measurement.
 void SetOfflineState(Method& method);
-void SetOfflineState();  // old form
 
 // Probes run by ConnectInstrument; each sets its presence flag and shows its
 // error box when the part is silent.  True when the part answered.
@@ -38,12 +36,10 @@ bool ProbeGasSystem(Instrument& instrument);
 // 6 A+B+C; -1, -2, -3 when reading the lamp of channel A, B or C failed;
 // -255 when no channel carries a lamp.
 int DetectChannelMode(Instrument& instrument, Method& method);
-int DetectChannelMode(Instrument& instrument);  // old form
 // Moves the elements the lamp-information replies reported
 // (ReportedElement) into ChannelParams.Element.  GUI thread: the method's
 // records are written there only, so the windows read them without locks.
 void TakeReportedElements(Instrument& instrument, Method& method);
-void TakeReportedElements(Instrument& instrument);  // old form
 // The channel mode of the presence of lamps in channels A, B and C (-255
 // for none).
 int ChannelModeOf(bool a, bool b, bool c);
@@ -55,7 +51,6 @@ void ShowBottlePressure(Instrument& instrument);
 // Brings the auto sampler's needle to its rest position and initialises the
 // sampler when the instrument asks for it; nothing without auto sampler.
 void ResetSamplerNeedle(Instrument& instrument, Method& method);
-void ResetSamplerNeedle(Instrument& instrument);  // old form
 
 // Reads the liquid levels of the flow path and of the injector, as far as
 // they are present; the replies update LevelFlags.  With `stop`, no
@@ -79,4 +74,3 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel);
-int AutoAdjustReferenceLight(Instrument& instrument, int channel);  // old form

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Globals.h"
 #include "core/Session.h"
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/Globals.h"
 #include "core/LiveRing.h"
 #include "core/Measurement.h"
 #include "core/Method.h"

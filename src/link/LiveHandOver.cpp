@@ -9,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "link/ILivePointSink.h"
 

@@ -1,6 +1,6 @@
 #include "link/ReplyParser.h"
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/Method.h"
 #include "link/CommandCodes.h"
 #include "link/FrameDispatcher.h"

@@ -1,6 +1,6 @@
 #pragma once
 // What the instrument's replies and its unsolicited frames carry, moved into
-// the program-wide status records.
+// the instrument's status records.
 //
 // Every function here takes one good frame and only changes the Status it
 // is given (and ReportInfo's numbers); none touches a window, waits or
@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "core/Status.h"
 #include "link/LinkFrame.h"
 

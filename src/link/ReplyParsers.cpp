@@ -1,6 +1,7 @@
 // Parsers of the instrument's replies: they move the data of a reply into
 // the status records.
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
 #include "link/FrameDispatcher.h"
 #include "link/ReplyParser.h"
 

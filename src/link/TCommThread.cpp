@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "core/Globals.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "foundation/LogCategories.h"

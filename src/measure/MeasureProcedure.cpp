@@ -18,8 +18,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
-#include "core/InterferenceTest.h"
-#include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
 #include "foundation/LogCategories.h"
@@ -436,7 +434,7 @@ bool MeasureProcedure::EntryWash() {
   if (hooks.EnableStopButton) hooks.EnableStopButton(false);
   ShowWindowText(Text(kFlowWashing));
   RefreshLiquidLevels(instrument_);
-  ResetSamplerNeedle(instrument_);
+  ResetSamplerNeedle(instrument_, method_);
   const ExchangeResult wash = Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30);
   if (!wash.Done()) {
     ValveToWaste();
@@ -642,7 +640,7 @@ bool MeasureProcedure::OpenInjectorValveStep(const char* tag, double seconds, co
 
 bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   const QString logLine = Text(kDoubleBeamLog);
-  ResetSamplerNeedle(instrument_);
+  ResetSamplerNeedle(instrument_, method_);
   ShowWindowText(Text(kFirstCarrier));
   if (Stopped("needle to first carrier")) return false;
   if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
@@ -1104,7 +1102,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     CloseBusyWindow();
   }
 
-  ResetSamplerNeedle(instrument_);
+  ResetSamplerNeedle(instrument_, method_);
   if (Stopped("wash")) return ReadingEnd::Return;
   Busy(Text(kWashing));
   if (!Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30).Done()) {

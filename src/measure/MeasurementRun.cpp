@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Calibration.h"
-#include "core/InterferenceTest.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "core/Measurement.h"

@@ -10,7 +10,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
-#include "core/LampStates.h"
 #include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
 #include "core/SamplePageHooks.h"

@@ -105,7 +105,7 @@ void TSelfForm::RunStatusChecks() {
   lbArState->setText(Verdict(GasSourceOk));
 
   // Lamps.
-  ChannelMode = DetectChannelMode(instrument_);
+  ChannelMode = DetectChannelMode(instrument_, method_);
   for (int c = 0; c < 3; ++c) ChannelRecords[c].ElementSymbol = SymbolOf(method_.ChannelParams.Element[c]);
   const QString a = ChannelRecords[0].ElementSymbol, b = ChannelRecords[1].ElementSymbol,
                 c = ChannelRecords[2].ElementSymbol;

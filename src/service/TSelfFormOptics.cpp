@@ -43,7 +43,7 @@ void TSelfForm::RunOpticsTest() {
     }
     // The adjustment brings the live point, as the filter in use gives it,
     // into 300..600: the check reads that same value.
-    AutoAdjustReferenceLight(instrument_, c + 1);
+    AutoAdjustReferenceLight(instrument_, measurement_, c + 1);
     const float level = measurement_.LivePoint.Get(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
     panes[c]->setText(Verdict(r.BackgroundOk[c]));

@@ -16,7 +16,9 @@
 #include <functional>
 
 #include "core/ISetupPageHost.h"
-#include "core/LampStates.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
 #include "core/ParamRecords.h"
 
 class Instrument;

@@ -6,7 +6,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"

@@ -2,7 +2,8 @@
 
 #include <QDateTime>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "core/Measurement.h"
 #include "core/SamplePageHooks.h"
 #include "core/WindowRoutines.h"

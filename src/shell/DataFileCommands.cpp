@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

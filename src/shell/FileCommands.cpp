@@ -1,7 +1,6 @@
 #include "shell/FileCommands.h"
 
 #include "core/EmergencyFileWriter.h"
-#include "core/Globals.h"
 #include "core/Session.h"
 #include "shell/PageCommands.h"
 #include "shell/StartupConnection.h"

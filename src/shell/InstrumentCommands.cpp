@@ -11,7 +11,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/Calibration.h"
-#include "core/Globals.h"
 #include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <vector>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

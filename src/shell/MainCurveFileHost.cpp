@@ -2,7 +2,6 @@
 
 
 #include "core/Calibration.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "measure/TSampleForm.h"

@@ -24,7 +24,6 @@
 #include "foundation/Constants.h"
 #include "foundation/LogCategories.h"
 #include "core/SamplePageHooks.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"

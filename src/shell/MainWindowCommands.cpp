@@ -8,7 +8,6 @@
 #include <QSlider>
 #include <QTimer>
 
-#include "core/Globals.h"
 #include "core/Method.h"
 #include "link/ConnectHost.h"
 #include "link/InstrumentConnect.h"

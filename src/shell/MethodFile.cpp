@@ -12,7 +12,6 @@
 #include "core/Session.h"
 #include "core/ByteStream.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"

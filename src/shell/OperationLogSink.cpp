@@ -22,12 +22,4 @@ void InstallOperationLogSink(Session& session) {
   SetOperationLogSink([&session](const QString& text) { WriteOperationLog(session, text); });
 }
 
-// Old form: goes once every caller passes its Session.
-void InstallOperationLogSink() {
-  SetOperationLogSink([](const QString& text) {
-    Session session{Session::OldNames{}};
-    WriteOperationLog(session, text);
-  });
-}
-
 void RemoveOperationLogSink() { SetOperationLogSink({}); }

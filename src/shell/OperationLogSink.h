@@ -10,7 +10,5 @@ class Session;
 // Installs the sink that writes the log database (core/WindowRoutines.h)
 // with the user of `session`, which outlives the sink.
 void InstallOperationLogSink(Session& session);
-// Old form: goes once every caller passes its Session.
-void InstallOperationLogSink();
 // Removes it again.
 void RemoveOperationLogSink();

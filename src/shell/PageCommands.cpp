@@ -12,7 +12,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"

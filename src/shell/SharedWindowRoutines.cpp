@@ -11,7 +11,6 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
-#include "core/Globals.h"
 #include "core/Method.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"

@@ -23,7 +23,6 @@
 #include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
@@ -355,18 +354,18 @@ void TStartupConnection::OfferEmergencyRestore() {
   if (!QFileInfo::exists(path)) return;
   // The lost data stay on disk until they were read back or the analyst
   // deleted them; without a reader there is nothing to offer.
-  KeepEmergencyFileAtExit(true);
+  measurement_.KeepEmergencyFileAtExit = true;
   if (!hooks_.ReadDataFile) return;
   if (ShowMessageByCode(kMsgRestore) == IDYES) {
     if (hooks_.ReadDataFile(path)) {
       if (hooks_.ForgetDataFileName) hooks_.ForgetDataFileName();
-      KeepEmergencyFileAtExit(false);
+      measurement_.KeepEmergencyFileAtExit = false;
     } else {
       // Nothing was restored: say so; the file stays for another try.
       ShowMessageByCode(kMsgUnreadableFile);
     }
   } else if (ShowMessageByCode(kMsgDeleteLost) == IDOK) {
-    if (QFile::remove(path)) KeepEmergencyFileAtExit(false);
+    if (QFile::remove(path)) measurement_.KeepEmergencyFileAtExit = false;
   }
 }
 

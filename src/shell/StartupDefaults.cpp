@@ -3,7 +3,8 @@
 #include <QString>
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "core/Method.h"
 #include "link/GasFlowApply.h"
 #include "link/InstrumentConnect.h"

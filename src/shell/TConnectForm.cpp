@@ -13,7 +13,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "link/ConnectHost.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"

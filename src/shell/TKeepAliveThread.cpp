@@ -5,7 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "foundation/Clock.h"
 
 TKeepAliveThread::TKeepAliveThread(Operations operations) : ops_(std::move(operations)) {}

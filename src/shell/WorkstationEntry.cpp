@@ -11,7 +11,7 @@
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
 #include "core/EmergencyFileWriter.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
@@ -78,9 +78,8 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
   try {
     InitHtmlHelp(ProgramFolder() + QLatin1String(kHelpFileName));
 
-    SetGlobalsLinkHooks(hooks.Link);
     globalsStarted = true;
-    InitGlobals(method, measurement, session);
+    InitGlobals(method, measurement, session, hooks.Link);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -115,7 +114,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
     emergency.Stop();
 
     FreeHtmlHelp();
-    FreeGlobals(method, measurement, session);
+    FreeGlobals(method, measurement, session, hooks.Link);
     mainWindow.reset();
     return 0;
   } catch (const std::exception& e) {

@@ -1,5 +1,5 @@
 // The speciation settings dialog: building the two tabs, loading them from
-// the program-wide values, and the channel layout.
+// the method, and the channel layout.
 #include "speciation/TSaParamForm.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,6 @@
 
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/Globals.h"
 #include "widgets/ModalDialogs.h"
 
 TDeductBlankForm::TDeductBlankForm(Measurement& measurement, QWidget* owner)

@@ -10,7 +10,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/SampleEntryValues.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"

@@ -16,7 +16,6 @@
 #include <algorithm>
 
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "foundation/MessageTable.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/ModalDialogs.h"
@@ -77,9 +76,6 @@ void DrawPreviewSheet(QPainter& canvas, int width, int height, const QColor& bac
   canvas.fillRect(QRect(QPoint(1, 1), QPoint(width - 6, height - 6)), Qt::white);
   canvas.restore();
 }
-
-// Old form: goes once every caller passes its Method.
-TPreviewBox::TPreviewBox(QWidget* owner) : TPreviewBox(OldMethod(), owner) {}
 
 TPreviewBox::TPreviewBox(Method& method, QWidget* owner) : QDialog(owner), method_(method) {
   setObjectName(QStringLiteral("TPreviewBox"));

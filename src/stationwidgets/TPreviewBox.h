@@ -42,8 +42,6 @@ class TPreviewBox : public QDialog {
   Q_OBJECT
  public:
   TPreviewBox(Method& method, QWidget* owner);
-  // Old form: goes once every caller passes its Method.
-  explicit TPreviewBox(QWidget* owner);
 
   // The routine that draws the pages of `kind` (0 to 3; for 3 both report
   // layouts).

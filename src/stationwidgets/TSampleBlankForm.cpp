@@ -11,7 +11,6 @@
 
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/FormatFloat.h"
-#include "core/Globals.h"
 #include "core/SampleEntryValues.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"

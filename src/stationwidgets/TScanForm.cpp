@@ -10,7 +10,6 @@
 
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/Globals.h"
 #include "foundation/Constants.h"
 #include "platform/LabDatabaseClient.h"
 

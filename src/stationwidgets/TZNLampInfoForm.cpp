@@ -11,13 +11,9 @@
 #include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Method.h"
-#include "core/OldNames.h"
 #include "core/LampInfo.h"
 #include "core/Status.h"
 #include "widgets/ModalDialogs.h"
-
-// Old form: goes once every caller passes its Method.
-TZNLampInfoForm::TZNLampInfoForm(const Status& status, QWidget* owner) : TZNLampInfoForm(status, OldMethod(), owner) {}
 
 TZNLampInfoForm::TZNLampInfoForm(const Status& status, Method& method, QWidget* owner)
     : QDialog(owner), status_(status), method_(method) {

@@ -18,8 +18,6 @@ class TZNLampInfoForm : public QDialog {
   // Shows what `status` (the instrument's Status) holds of the lamps, with
   // the elements of `method`.
   TZNLampInfoForm(const Status& status, Method& method, QWidget* owner = nullptr);
-  // Old form: goes once every caller passes its Method.
-  explicit TZNLampInfoForm(const Status& status, QWidget* owner = nullptr);
 
   // Fills the values from the lamp information of channel `index` (0..2;
   // any other index leaves them empty), shows the dialog modally and

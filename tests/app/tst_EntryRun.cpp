@@ -77,7 +77,7 @@ class tst_EntryRun : public QObject {
   QTemporaryDir dir_;
 
   int Run(FakeLink& link, QStringList arguments, bool closeWindow = true,
-          std::function<void(TMainForm&)> shown = {}) {
+          std::function<void(TMainForm&)> shown = {}, bool logSink = false) {
     arguments.prepend(QStringLiteral("Qelto"));
     std::vector<QByteArray> storage;
     std::vector<char*> argv;
@@ -98,7 +98,11 @@ class tst_EntryRun : public QObject {
     Measurement measurement;
     Session session;
     Instrument instrument(method, measurement, session);  // not connected: the window's commands send nothing
-    return RunWorkstation(instrument, method, measurement, session, argc, argv.data(), hooks);
+    // As the program does: the log sink first.
+    if (logSink) InstallOperationLogSink(session);
+    const int code = RunWorkstation(instrument, method, measurement, session, argc, argv.data(), hooks);
+    if (logSink) RemoveOperationLogSink();
+    return code;
   }
 
   bool SettingsWritten() const { return QFile::exists(dir_.filePath(QStringLiteral("Qelto.ini"))); }
@@ -172,7 +176,6 @@ class tst_EntryRun : public QObject {
     ScriptedPresenter presenter;
     FakeLink link;
     QFile::remove(dir_.filePath(QStringLiteral("qelto.mdb")));
-    InstallOperationLogSink();
     QStringList rows;
     SetModalRunner([&rows](QDialog& dialog) {
       if (auto* log = qobject_cast<TLogForm*>(&dialog))
@@ -183,9 +186,9 @@ class tst_EntryRun : public QObject {
                          true, [](TMainForm& w) {
                            if (auto* commands = w.findChild<MainWindowCommands*>())
                              commands->Item("ViewlogItem")->trigger();
-                         });
+                         },
+                         true);
     SetModalRunner({});
-    RemoveOperationLogSink();
     QCOMPARE(code, 0);
     QCOMPARE(rows, QStringList{QStringLiteral("Li Lei|View log")});
   }

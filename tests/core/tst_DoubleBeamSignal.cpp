@@ -6,7 +6,6 @@
 
 #include "core/DoubleBeamSignal.h"
 #include "core/Measurement.h"
-#include "core/LampStates.h"
 #include "core/SignalCalc.h"
 
 namespace {

@@ -57,7 +57,6 @@ class tst_EmergencyFileWriter : public QObject {
   void init() {
     QDir(dir_.path()).removeRecursively();
     QDir().mkpath(dir_.path());
-    KeepEmergencyFileAtExit(false);
   }
 
   // Nothing measured: no file.  A stored reading (a row not yet complete
@@ -138,7 +137,7 @@ class tst_EmergencyFileWriter : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(lost);
       f.close();
-      KeepEmergencyFileAtExit(!adopted);
+      measurement.KeepEmergencyFileAtExit = !adopted;
       EmergencyFileWriter writer(measurement, file);
       writer.Log = [&log](const QString& line) { log << line; };
       writer.Start(Path());
@@ -161,7 +160,7 @@ class tst_EmergencyFileWriter : public QObject {
         QCOMPARE(Contents(dir_.filePath(aside[0])), lost);
         QVERIFY(log.last().contains(aside[0]));
         // The path now holds this run's copy: an orderly exit deletes it.
-        QVERIFY(!EmergencyFileKeptAtExit());
+        QVERIFY(!measurement.KeepEmergencyFileAtExit.load());
       }
       // Later copies replace this run's own.
       QVERIFY(writer.WriteNow());

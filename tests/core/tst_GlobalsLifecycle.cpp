@@ -1,4 +1,4 @@
-// Start-up and shutdown of the program-wide state in a temporary program
+// Start-up and shutdown of the program's state in a temporary program
 // folder: folders, lists, settings, the link hooks and the emergency file.
 #include <QDir>
 #include <QFile>
@@ -80,6 +80,7 @@ class GlobalsLifecycleTest : public QObject {
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;
+  GlobalsLinkHooks hooks_;
 
  private slots:
   void init() {
@@ -87,7 +88,7 @@ class GlobalsLifecycleTest : public QObject {
     QVERIFY(dir_->isValid());
     SetProgramFolder(dir_->path());
     link_ = std::make_unique<FakeLink>();
-    SetGlobalsLinkHooks(link_->Hooks());
+    hooks_ = link_->Hooks();
     method_ = std::make_unique<Method>();
     measurement_ = std::make_unique<Measurement>();
     session_ = std::make_unique<Session>();
@@ -96,7 +97,7 @@ class GlobalsLifecycleTest : public QObject {
     session_.reset();
     measurement_.reset();
     method_.reset();
-    SetGlobalsLinkHooks({});
+    hooks_ = {};
     link_.reset();
     SetProgramFolder(QString());
     dir_.reset();
@@ -104,7 +105,7 @@ class GlobalsLifecycleTest : public QObject {
 
   void startCreatesFoldersAndLink() {
     measurement_->MeasureStepCounts[1][3] = 9;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     for (const char* sub : {"Data", "Text", "Temp"})
       QVERIFY2(QFileInfo(dir_->filePath(sub)).isDir(), sub);
     QCOMPARE(DataFolder(), dir_->path() + "/Data/");
@@ -124,24 +125,24 @@ class GlobalsLifecycleTest : public QObject {
     WriteAll(dir_->filePath("Data/keep.met"), "x");
     WriteAll(IniFileName(), "[System]\nLastUser=anna\n[Conc]\nCount=1\nCup_0=5\n");
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     QCOMPARE(ReadAll(dir_->filePath("Data/keep.met")), QByteArray("x"));
     QCOMPARE(method_->SystemParams.LastUser, QString("anna"));
     QCOMPARE(measurement_->ConcList.Count(), 1);
     QCOMPARE(measurement_->ConcList.GetItems(0)->Cup, uint16_t(5));
     QVERIFY(presenter.Texts().isEmpty());
-    FreeGlobals(*method_, *measurement_, *session_);
+    FreeGlobals(*method_, *measurement_, *session_, hooks_);
   }
 
   void shutdownSavesEmptiesAndDeletesEmergencyFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     method_->SystemParams.LastUser = "operator";
     measurement_->StdList.Add(SAMPLE_PARAMS());
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
 
-    FreeGlobals(*method_, *measurement_, *session_);
+    FreeGlobals(*method_, *measurement_, *session_, hooks_);
 
     QVERIFY(!QFile::exists(EmergencyFileName()));
     QVERIFY(ReadAll(IniFileName()).contains("\r\nLastUser=operator\r\n"));
@@ -155,11 +156,10 @@ class GlobalsLifecycleTest : public QObject {
   // Lost data of an earlier run that were not restored stay for the next start.
   void unrestoredEmergencyFileStays() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     WriteAll(EmergencyFileName(), "lost data");
-    KeepEmergencyFileAtExit(true);
-    FreeGlobals(*method_, *measurement_, *session_);
-    KeepEmergencyFileAtExit(false);
+    measurement_->KeepEmergencyFileAtExit = true;
+    FreeGlobals(*method_, *measurement_, *session_, hooks_);
     QCOMPARE(ReadAll(EmergencyFileName()), QByteArray("lost data"));
     QVERIFY(AllListsEmpty(*measurement_, *session_));
     QFile::remove(EmergencyFileName());
@@ -168,13 +168,13 @@ class GlobalsLifecycleTest : public QObject {
   // The settings file name is taken by a folder: nothing can be written.
   void failedSaveIsReportedAndThreadsStillStop() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     measurement_->StdList.Add(SAMPLE_PARAMS());
     QVERIFY(QDir(dir_->path()).mkdir("Qelto.ini"));
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
 
-    FreeGlobals(*method_, *measurement_, *session_);
+    FreeGlobals(*method_, *measurement_, *session_, hooks_);
 
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(presenter.Texts().first().contains("Qelto.ini"));
@@ -188,7 +188,7 @@ class GlobalsLifecycleTest : public QObject {
   // A full disk: the old settings file stays exactly as it was.
   void fullDiskKeepsOldFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     const QByteArray old = "[System]\r\nLastUser=old\r\n";
     WriteAll(IniFileName(), old);
     method_->SystemParams.LastUser = "new";
@@ -200,7 +200,7 @@ class GlobalsLifecycleTest : public QObject {
     struct rlimit small = saved;
     small.rlim_cur = 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    FreeGlobals(*method_, *measurement_, *session_);
+    FreeGlobals(*method_, *measurement_, *session_, hooks_);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -212,11 +212,11 @@ class GlobalsLifecycleTest : public QObject {
 
   void failingTeardownStepDoesNotStopTheOthers() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
+    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
     link_->throwOnStop = true;
     link_->calls.clear();
     WriteAll(EmergencyFileName(), "emergency");
-    FreeGlobals(*method_, *measurement_, *session_);
+    FreeGlobals(*method_, *measurement_, *session_, hooks_);
     QCOMPARE(link_->calls, kStopCalls);
     QVERIFY(!link_->running);
     QVERIFY(!QFile::exists(EmergencyFileName()));
@@ -224,7 +224,6 @@ class GlobalsLifecycleTest : public QObject {
   }
 
   void withoutHooksNothingIsCreated() {
-    SetGlobalsLinkHooks({});
     QVERIFY(InitGlobals(*method_, *measurement_, *session_));
     FreeGlobals(*method_, *measurement_, *session_);
     QVERIFY(link_->calls.isEmpty());

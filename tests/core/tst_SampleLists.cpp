@@ -1,18 +1,15 @@
 // The sample lists, the captures shared by copies of a record,
-// ClearSampleLists, the method snapshot, the start values of the state and
-// the old forms' view over the program-wide values.
+// ClearSampleLists, the method snapshot and the start values of the state.
 #include <QStringLiteral>
 #include <QTest>
 
 #include <memory>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/MethodSnapshot.h"
 #include "core/Status.h"
-#include "support/SampleListsFixture.h"
 
 namespace {
 
@@ -45,34 +42,6 @@ class SampleListsTest : public QObject {
     QCOMPARE(method.SavedChannelParams.Element[2], uint16_t{11});
     QCOMPARE(method.SavedStockParams.Unit[0], 1);
     QCOMPARE(measurement.StdBlankList.Count(), 0);
-  }
-
-  // The old forms of the core functions see the program-wide values through
-  // a view: it reaches what the program's objects hold, the lists a test
-  // made by hand too, and claims and puts back nothing.
-  void oldNamesViewSharesTheValues() {
-    {
-      Method method;
-      Measurement measurement;
-      measurement.StdList.Add(SAMPLE_PARAMS());
-      {
-        Method view{Method::OldNames{}};
-        Measurement lists{Measurement::OldNames{}};
-        view.FilamentBrightness = 100;
-        QCOMPARE(&lists.StdList, &measurement.StdList);
-        lists.CurrentSampleNo = 4;
-      }
-      QCOMPARE(method.FilamentBrightness, uint16_t{100});
-      QCOMPARE(measurement.StdList.Count(), 1);
-      QCOMPARE(measurement.CurrentSampleNo, 4);
-      Method second{Method::OldNames{}};  // no second Method: a view claims nothing
-    }
-    // Goes with the program-wide names.
-    SampleListsFixture lists;
-    Measurement view{Measurement::OldNames{}};
-    QCOMPARE(&view.UnkList, UnkList);  // the lists made by hand
-    QCOMPARE(view.SaSampleList.Count(), 0);  // no program-wide list: one of its own
-    Method method;  // the views left the one Method free
   }
 
   void storedCopySharesCaptures() {
@@ -126,18 +95,6 @@ class SampleListsTest : public QObject {
     QCOMPARE(other.DataList->Count(), 0);
     measurement.ClearSampleLists();  // empty lists: nothing changes
     QCOMPARE(measurement.StdList.Count(), 0);
-  }
-
-  void clearSampleListsSkipsMissingLists() {
-    SampleListsFixture lists;
-    SAMPLE_PARAMS row;
-    row.DataList->Add(Capture(2));
-    UnkList->Add(row);
-    delete StdList;
-    StdList = nullptr;
-    ClearSampleLists();
-    QCOMPARE(UnkList->Count(), 0);
-    QCOMPARE(row.DataList->Count(), 0);
   }
 
   void snapshotRestoresSettingsOfBeforeTheFile() {

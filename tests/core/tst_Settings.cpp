@@ -190,27 +190,6 @@ class SettingsTest : public QObject {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
-  // The old forms reach the same members as the Method: a file read by one
-  // form and written by the other comes back byte for byte.  (Goes with the
-  // old forms.)
-  void oldFormsReachTheMethodsMembers() {
-    const QByteArray every = ReadAll(QELTO_TEST_DATA_DIR "/Qelto-every-key.ini");
-    for (const bool oldLoad : {true, false}) {
-      FreshState();
-      WriteChecked(IniFileName(), every);
-      session().DebugMode = true;
-      if (oldLoad)
-        LoadSettings();
-      else
-        Load();
-      QVERIFY(QFile::remove(IniFileName()));
-      QVERIFY(oldLoad ? Save() : SaveSettings());
-      const QString difference = FirstDifference(ReadAll(IniFileName()), every);
-      SerialPortNames::SetMapping({});
-      QVERIFY2(difference.isEmpty(), qPrintable(QString(oldLoad ? "old load: " : "old save: ") + difference));
-    }
-  }
-
   void edgeCases_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("member");

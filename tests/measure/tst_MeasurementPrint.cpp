@@ -137,7 +137,7 @@ class tst_MeasurementPrint : public QObject {
   }
 
   void stdOptionsFollowTheConfiguration() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(4, 2, 3, 8);  // A+C: As, -, Hg
     method_->PrintParams.StdItem[0] = 1;
     method_->PrintParams.StdItem[1] = 1;
@@ -171,7 +171,7 @@ class tst_MeasurementPrint : public QObject {
   // ---- The measurement table ----
 
   void tablePageLayout() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(3, 2, 3);  // A+B: As, Se
     AddSamples(*measurement_, lists, 5);
     SetTableItems(*method_, {1, 0, 0, 0, 0});
@@ -211,7 +211,7 @@ class tst_MeasurementPrint : public QObject {
   }
 
   void tableBreaksPagesWithoutRepeatingTheHeader() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(3, 2, 3);
     // 15-pixel preview rows on a 1100-pixel sheet: 63 rows a page.
     AddSamples(*measurement_, lists, 150);
@@ -259,7 +259,7 @@ class tst_MeasurementPrint : public QObject {
   }
 
   void printedTableReadsBackFromThePdf() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
     for (int i = 0; i < 3; ++i)
       lists.Unknown(QString::number(i), QStringLiteral("U%1").arg(i)).Measured({11.5f + i, 22.25f, 33.0f}, {0, 0, 0});
@@ -307,7 +307,7 @@ class tst_MeasurementPrint : public QObject {
   }
 
   void cancelledOptionsPrintNothingButKeepTheChoice() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     const QString pdf = dir_.filePath(QStringLiteral("cancelled.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
@@ -341,7 +341,7 @@ class tst_MeasurementPrint : public QObject {
   }
   void failedPrintIsReported() {
     QFETCH(bool, standards);
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     AddSamples(*measurement_, lists, 3);
     SetTableItems(*method_, {1, 1, 0, 0, 0});
@@ -372,7 +372,7 @@ class tst_MeasurementPrint : public QObject {
   // ---- The curve page ----
 
   void curvePageSlots() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);
     for (int i = 0; i < 3; ++i)
       lists.Standard(QString::number(i), QString()).Measured({11.0f * (i + 1), 20.0f * (i + 1), 5.0f * (i + 1)},
@@ -427,7 +427,7 @@ class tst_MeasurementPrint : public QObject {
   }
 
   void curvePagePrintsToThePdf() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(4, 2, 3, 8);  // A+C
     for (int i = 0; i < 3; ++i)
       lists.Standard(QString::number(i), QString()).Measured({10.0f * (i + 1), 0, 5.0f * (i + 1)},
@@ -453,7 +453,7 @@ class tst_MeasurementPrint : public QObject {
   }
 
   void curvePreviewAndItsPrintButton() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     method_->PrintParams.StdItem[0] = method_->PrintParams.StdItem[1] = method_->PrintParams.StdItem[2] = 1;
     TStdForm page(*method_, *measurement_, *session_, nullptr);

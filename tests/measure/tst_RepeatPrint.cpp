@@ -101,7 +101,7 @@ class tst_RepeatPrint : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
-    lists_.emplace();
+    lists_.emplace(*method_, *measurement_);
     lists_->Channels(3, 2, 3).StdUnits(1, 1, 1);  // A+B: As, Se in ug/L
     method_->CurveCoef[0][1] = 0.5;
     method_->CurveCoef[1][1] = 2;

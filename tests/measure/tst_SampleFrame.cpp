@@ -21,7 +21,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "measure/SampleRows.h"
-#include "core/LampStates.h"
 #include "foundation/MessageTable.h"
 #include "core/SampleCellText.h"
 #include "core/SamplePageHooks.h"

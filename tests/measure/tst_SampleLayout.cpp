@@ -12,7 +12,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/LampStates.h"
 #include "link/Instrument.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"

@@ -99,7 +99,7 @@ class tst_StdPage : public QObject {
   void showChannelsFollowsTheConfiguration() {
     QFETCH(int, config);
     QFETCH(QString, shown);
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(4, 2, 3, 8).StdUnits(1, 0, 3);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.ShowChannels();  // A+C first
@@ -116,7 +116,7 @@ class tst_StdPage : public QObject {
   // in a dark colour on the white plot, and the captions are not cut nor
   // covered by the values beside them.
   void symbolAndCaptionsReadableOnThePage() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 8, 6);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.resize(900, 900);
@@ -140,7 +140,7 @@ class tst_StdPage : public QObject {
   }
 
   void verticalLeavesNoGapForHiddenFrames() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(5, 2, 3, 8);  // B+C
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.resize(1000, 800);
@@ -157,7 +157,7 @@ class tst_StdPage : public QObject {
   }
 
   void cascadeStepsBySixteenthsOfTheScreen() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.ShowChannels();
@@ -173,7 +173,7 @@ class tst_StdPage : public QObject {
   }
 
   void tileWrapsAtTheScrollBoxWidth() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     page.ShowChannels();
@@ -221,7 +221,7 @@ class tst_StdPage : public QObject {
   }
 
   void drawingFollowsTheFit() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     AddStandards(*measurement_, lists, {{0, 5}, {1, 105}, {2, 205}, {4, 405}});
@@ -252,7 +252,7 @@ class tst_StdPage : public QObject {
   }
 
   void exclusionKeepsTwoStandardsInTheFit() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}});
@@ -284,7 +284,7 @@ class tst_StdPage : public QObject {
   }
 
   void exclusionRecomputesTheSamplesFromTheirSignals() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
@@ -304,7 +304,7 @@ class tst_StdPage : public QObject {
   void refitShowsInTheSampleTable() {
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm samplePage(instrument, *method_, *measurement_, *session_);
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
@@ -320,7 +320,7 @@ class tst_StdPage : public QObject {
   }
 
   void deletingTheFirstStandardKeepsTheOthersFlags() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 80}});
@@ -346,7 +346,7 @@ class tst_StdPage : public QObject {
   }
 
   void equationChangeBeforeAnyMeasuredStandardStoresNothing() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}}, false);
@@ -358,7 +358,7 @@ class tst_StdPage : public QObject {
   }
 
   void equationChangeRefitsAndRecomputesTheSamples() {
-    SampleListsBuilder lists;
+    SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     TStdForm page(*method_, *measurement_, *session_, nullptr);
     // IF = C^2 + 10 C over four standards: exact for the quadratic.

@@ -317,7 +317,7 @@ class tst_LampInformation : public QObject {
     sim_->Status().LampInfo[1].RecommendedHighVoltage = 280;
     method_->ChannelParams.Element[1] = 11;
     {
-      TZNLampInfoForm form(sim_->Status());
+      TZNLampInfoForm form(sim_->Status(), *method_);
       QVERIFY(form.ShowLampInfo(1));
       QCOMPARE(form.Channel(), int16_t(1));
     }
@@ -326,7 +326,7 @@ class tst_LampInformation : public QObject {
     QCOMPARE(dialog_.name, QString());
     dialog_ = ShownDialog();
     {
-      TZNLampInfoForm form(sim_->Status());
+      TZNLampInfoForm form(sim_->Status(), *method_);
       QVERIFY(form.ShowLampInfo(3));
     }
     QVERIFY(dialog_.shown);

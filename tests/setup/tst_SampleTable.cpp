@@ -25,7 +25,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/ISetupPageHost.h"
-#include "core/LampStates.h"
 #include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
 #include "core/SamplePageHooks.h"
@@ -177,7 +176,7 @@ class tst_SampleTable : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
-    instrument_.emplace();
+    instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     method_->ChannelParams.ChannelConfig = 6;
     measurement_->LampChannelMask = 7;

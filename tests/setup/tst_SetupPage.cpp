@@ -97,7 +97,7 @@ class tst_SetupPage : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
-    instrument_.emplace();
+    instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     host_ = RecordingSetupHost();
     instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;

@@ -124,7 +124,7 @@ class tst_StandardsTable : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
-    instrument_.emplace();
+    instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     host_ = StdTitleHost();
     method_->ChannelParams.ChannelConfig = 6;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-#include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -30,7 +29,6 @@ class MainFormFixture {
     previousFolder_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     SetProgramFolder(dir_.path());
-    SetGlobalsLinkHooks({});
     InitGlobals(method_, measurement_, session_);
     session_.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int i = 0; i < rights.size(); ++i) session_.CurrentUserInfo.SetRight(i, rights[i] == u'0');

@@ -16,7 +16,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
 #include "link/LinkFixture.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/ServiceCommands.h"
@@ -103,7 +102,10 @@ class TestAboutBox : public QObject {
 
   void serialNumberFromInstrument() {
     Method method;
+    Measurement measurement;
+    Session session;
     LinkFixture link(1.0);
+    link.UseState(method, measurement, session);
     QVERIFY(link.Start());
     method.ReportInfo.SetInstNum(QStringLiteral("before"));
     TLoginForm form(link.Get(), method);

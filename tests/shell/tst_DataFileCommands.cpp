@@ -10,7 +10,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"

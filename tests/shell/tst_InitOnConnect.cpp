@@ -12,7 +12,7 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "measure/TSampleForm.h"

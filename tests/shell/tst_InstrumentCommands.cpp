@@ -9,7 +9,8 @@
 #include <memory>
 
 #include "../support/ScriptedPresenter.h"
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "shell/InstrumentCommands.h"
 #include "shell/InstrumentCommandsFixture.h"
 #include "widgets/TManualWarnForm.h"

@@ -16,7 +16,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "foundation/Clock.h"
 #include "link/ConnectHost.h"
 #include "link/LinkFixture.h"

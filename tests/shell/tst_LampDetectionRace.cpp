@@ -5,7 +5,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "link/InstrumentConnect.h"
 #include "link/LinkFixture.h"
 #include "shell/MainFormFixture.h"

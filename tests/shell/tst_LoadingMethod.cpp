@@ -12,7 +12,6 @@
 
 #include <optional>
 
-#include "core/Globals.h"
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"
 #include "core/ISetupPageHost.h"

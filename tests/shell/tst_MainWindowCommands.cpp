@@ -11,7 +11,7 @@
 
 #include "../support/ScriptedPresenter.h"
 #include "MainFormFixture.h"
-#include "core/Globals.h"
+#include "core/Method.h"
 #include "link/Instrument.h"
 #include "link/LinkFixture.h"
 #include "shell/MainWindowCommands.h"

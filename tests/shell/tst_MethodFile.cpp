@@ -20,7 +20,6 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/MethodState.h"

@@ -12,7 +12,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"

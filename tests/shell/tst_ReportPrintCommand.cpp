@@ -20,7 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/Globals.h"
+#include "core/Measurement.h"
+#include "core/Session.h"
 #include "link/LinkFixture.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportInfoForm.h"
@@ -76,7 +77,8 @@ class tst_ReportPrintCommand : public QObject {
 
   // The main window on the report page with one measured sample.
   struct ReportWindow {
-    explicit ReportWindow(const QString& rights = QStringLiteral("000000000")) : fixture(false, rights) {
+    explicit ReportWindow(const QString& rights = QStringLiteral("000000000"))
+        : fixture(false, rights), lists(fixture.GetMethod(), fixture.GetMeasurement()) {
       fixture.Window().TestTimer->stop();
       lists.Channels(0, 2);
       lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 0, 0}, {0.5f, 0, 0});

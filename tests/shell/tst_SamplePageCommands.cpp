@@ -11,7 +11,8 @@
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "foundation/MessageTable.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"

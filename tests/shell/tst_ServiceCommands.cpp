@@ -18,7 +18,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/Globals.h"
 #include "link/Instrument.h"
 #include "shell/ServiceCommands.h"
 

@@ -13,8 +13,8 @@
 #include <QStringLiteral>
 #include <QTest>
 
-#include "core/Globals.h"
-#include "core/InterferenceTest.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "service/TAddLogForm.h"
 #include "service/TChangeBriForm.h"
 #include "service/TLogForm.h"
@@ -42,7 +42,7 @@ class tst_ServiceDialogs : public QObject {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
     window.TestTimer->stop();
-    InstallOperationLogSink();
+    InstallOperationLogSink(fixture.GetSession());
     auto* commands = window.findChild<MainWindowCommands*>();
     QVERIFY(commands);
 

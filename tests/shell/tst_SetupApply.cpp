@@ -6,7 +6,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
 #include "support/ScriptedPresenter.h"

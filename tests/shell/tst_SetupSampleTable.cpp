@@ -9,7 +9,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "core/SampleEntryValues.h"
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"

@@ -18,7 +18,8 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "core/GlobalsLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"

@@ -18,7 +18,7 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
-#include "core/Globals.h"
+#include "core/Measurement.h"
 #include "core/GlobalsLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"
@@ -63,7 +63,6 @@ class tst_StartupTicks : public QObject {
     QFETCH(bool, fileKept);
     QFETCH(int, reader);
     QFETCH(bool, keptAtExit);
-    KeepEmergencyFileAtExit(false);
     startup::SimSession s;
     if (reader == 0) s.S().Hooks().ReadDataFile = nullptr;
     if (reader == 2)
@@ -91,8 +90,7 @@ class tst_StartupTicks : public QObject {
     QCOMPARE(s.Presenter().Texts(), expected);
     QCOMPARE(s.readFiles, read ? QStringList{EmergencyFileName()} : QStringList{});
     QCOMPARE(QFile::exists(EmergencyFileName()), fileKept);
-    QCOMPARE(EmergencyFileKeptAtExit(), keptAtExit);
-    KeepEmergencyFileAtExit(false);
+    QCOMPARE(s.W().GetMeasurement().KeepEmergencyFileAtExit.load(), keptAtExit);
     QVERIFY(!s.W().FirstTick);
     QVERIFY(s.W().TestTimer->isActive());
     QCOMPARE(keepAlives, 1);

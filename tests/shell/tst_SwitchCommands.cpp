@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "../support/ScriptedPresenter.h"
-#include "core/Globals.h"
+#include "core/ParamRecords.h"
+#include "core/SampleRecords.h"
 #include "foundation/MessageTable.h"
 #include "shell/InstrumentCommandsFixture.h"
 #include "shell/InstrumentControlsFixture.h"

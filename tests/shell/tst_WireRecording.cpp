@@ -19,7 +19,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "../support/ScriptedPresenter.h"
-#include "core/Globals.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/ConnectFixture.h"

@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include "core/EmergencyFileWriter.h"
-#include "core/Globals.h"
 #include "core/GlobalsLifecycle.h"
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
@@ -86,7 +85,6 @@ class tst_WrittenFiles : public QObject {
     Method method;
     Measurement measurement;
     ::Session session;
-    SetGlobalsLinkHooks({});
     QVERIFY(InitGlobals(method, measurement, session));
     session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);

@@ -411,7 +411,7 @@ class tst_SaApply : public QObject {
 
     // The connection finds the lamps and their elements; the method holds
     // a 15 s reading time and the setup page's currents.
-    sim_->Status().DetectedChannelMode = DetectChannelMode(sim_->Get());
+    sim_->Status().DetectedChannelMode = DetectChannelMode(sim_->Get(), *method_);
     QCOMPARE(sim_->Status().DetectedChannelMode.load(), 6);
     method_->MeasureParams.ReadTime = 15;
     method_->FilterParams.Filter = 0.05;

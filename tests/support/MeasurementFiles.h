@@ -10,7 +10,6 @@
 #include "core/ByteStream.h"
 #include "core/DataFileCodec.h"
 #include "core/FileHeadRecord.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/MethodState.h"
@@ -68,16 +67,7 @@ inline FILE_HEAD HeadFor(const QString& path) {
 }
 
 // The four lists, the exclusion flags, the method, the capture spacing and
-// the data-file flag.
-inline QByteArray State() {
-  const TSampleList* lists[4] = {StdBlankList, StdList, UnkBlankList, UnkList};
-  ByteWriter w;
-  DataFileCodec::Write(w, CurrentMethodBody(), FilterParams.Filter.load(), lists, StdDeleteList);
-  w.I32(CapturePointSpacing);
-  w.U8(SystemParams.DataFileOpen);
-  return w.Data();
-}
-// The same of the given objects.
+// the data-file flag of the given objects.
 inline QByteArray State(Method& method, Measurement& m) {
   const TSampleList* lists[4] = {&m.StdBlankList, &m.StdList, &m.UnkBlankList, &m.UnkList};
   ByteWriter w;

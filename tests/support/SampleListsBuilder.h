@@ -1,23 +1,16 @@
 #pragma once
-// Builds the program-wide sample lists and the method values the result
-// table reads (channel configuration, elements, standards' units, channel
+// Fills a Measurement's sample lists and the method values the result table
+// reads (channel configuration, elements, standards' units, channel
 // colours), for the tests of the result table, the report, the exports and
-// the upload.
+// the upload.  The lists are emptied when it is made and when it goes.
 //
-// The constructor creates whatever list does not exist and remembers the
-// method records it may change; the destructor empties and deletes the lists
-// it created and restores the records.  Built over a Method and a
-// Measurement it works on theirs instead (and creates no list).
-//
-//   SampleListsBuilder lists;                 // or lists(method, measurement)
+//   SampleListsBuilder lists(method, measurement);
 //   lists.Channels(3, 2, 3);                  // A+B, A = As, B = Se
 //   lists.Standard("1", "S1", {10, 20, 0});   // IF of A, B, C
 //   lists.Standard("2", "S2").Excluded();     // left out of the fit
 //   lists.Unknown("3", "0123456789").Measured({1, 2, 0}, {0.5f, 0.1f, 0});
 #include <initializer_list>
-#include <vector>
 
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 
@@ -74,59 +67,22 @@ class SampleListsBuilder {
     TSampleDeleteList* flags_;  // the fit flags, for a standard
   };
 
-  SampleListsBuilder()
-      : channels_(ChannelParams), stock_(StockParams), system_(SystemParams) {
-    for (TSampleList** list : {&StdBlankList, &StdList, &UnkBlankList, &UnkList}) {
-      if (*list) continue;
-      *list = new TSampleList;
-      created_.push_back(list);
-    }
-    if (!StdDeleteList) {
-      StdDeleteList = new TSampleDeleteList;
-      createdFlags_ = true;
-    }
-    lists_[0] = StdBlankList;
-    lists_[1] = StdList;
-    lists_[2] = UnkBlankList;
-    lists_[3] = UnkList;
-    flags_ = StdDeleteList;
-    Clear();
-  }
   SampleListsBuilder(Method& method, Measurement& measurement)
       : measurement_(&measurement),
         channelParams_(&method.ChannelParams),
         stockParams_(&method.StockParams),
         systemParams_(&method.SystemParams),
         lists_{&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList},
-        flags_(&measurement.StdDeleteList),
-        channels_(method.ChannelParams),
-        stock_(method.StockParams),
-        system_(method.SystemParams) {
+        flags_(&measurement.StdDeleteList) {
     Clear();
   }
-  ~SampleListsBuilder() {
-    Clear();
-    for (TSampleList** list : created_) {
-      delete *list;
-      *list = nullptr;
-    }
-    if (createdFlags_) {
-      delete StdDeleteList;
-      StdDeleteList = nullptr;
-    }
-    *channelParams_ = channels_;
-    *stockParams_ = stock_;
-    *systemParams_ = system_;
-  }
+  ~SampleListsBuilder() { Clear(); }
   SampleListsBuilder(const SampleListsBuilder&) = delete;
   SampleListsBuilder& operator=(const SampleListsBuilder&) = delete;
 
   // Empties the four lists and the fit flags.
   void Clear() {
-    if (measurement_)
-      measurement_->ClearSampleLists();
-    else
-      ClearSampleLists();
+    measurement_->ClearSampleLists();
     flags_->Clear();
   }
 
@@ -173,16 +129,10 @@ class SampleListsBuilder {
     return Record(list, index, flags);
   }
 
-  // Built over the objects: theirs; otherwise null and the program-wide ones.
-  Measurement* measurement_ = nullptr;
-  CHANNEL_PARAMS* channelParams_ = &ChannelParams;
-  STOCK_PARAMS* stockParams_ = &StockParams;
-  SYSTEM_PARAMS* systemParams_ = &SystemParams;
-  TSampleList* lists_[4] = {};
-  TSampleDeleteList* flags_ = nullptr;
-  CHANNEL_PARAMS channels_;
-  STOCK_PARAMS stock_;
-  SYSTEM_PARAMS system_;
-  std::vector<TSampleList**> created_;
-  bool createdFlags_ = false;
+  Measurement* measurement_;
+  CHANNEL_PARAMS* channelParams_;
+  STOCK_PARAMS* stockParams_;
+  SYSTEM_PARAMS* systemParams_;
+  TSampleList* lists_[4];
+  TSampleDeleteList* flags_;
 };

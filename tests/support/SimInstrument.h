@@ -38,7 +38,6 @@
 #include <memory>
 
 #include "SimProcess.h"
-#include "core/Globals.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -75,8 +74,8 @@ class SimInstrument {
   }
 
   // The objects the Instruments Start and Renew make work on; set before
-  // Start, they outlive the fixture.  Without them an Instrument works over
-  // the program-wide values.
+  // Start, they outlive the fixture.  Without them the fixture's Instrument
+  // works on objects of the fixture's own.
   void UseState(::Method& method, ::Measurement& measurement, ::Session& session) {
     boundMethod_ = &method;
     boundMeasurement_ = &measurement;
@@ -191,9 +190,15 @@ class SimInstrument {
 
  private:
   bool MakeInstrument() {
-    if (!existing_)
-      instrument_ = boundMethod_ ? std::make_unique<Instrument>(*boundMethod_, *boundMeasurement_, *boundSession_)
-                                 : std::make_unique<Instrument>();
+    if (!existing_) {
+      if (!boundMethod_) {
+        ownMethod_ = std::make_unique<::Method>();
+        ownMeasurement_ = std::make_unique<::Measurement>();
+        ownSession_ = std::make_unique<::Session>();
+        UseState(*ownMethod_, *ownMeasurement_, *ownSession_);
+      }
+      instrument_ = std::make_unique<Instrument>(*boundMethod_, *boundMeasurement_, *boundSession_);
+    }
     started_ = true;
     TVtComm32& link = Get().Link();
     link.SetBaudRate(38400);
@@ -223,6 +228,10 @@ class SimInstrument {
   ::Measurement* boundMeasurement_ = nullptr;
   ::Session* boundSession_ = nullptr;
   bool started_ = false;
+  // Declared before the Instrument, which works on them: freed after it.
+  std::unique_ptr<::Method> ownMethod_;
+  std::unique_ptr<::Measurement> ownMeasurement_;
+  std::unique_ptr<::Session> ownSession_;
   std::unique_ptr<Instrument> instrument_;
 };
 
