@@ -19,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -173,6 +174,24 @@ class PostgresServer {
     }
     QSqlDatabase::removeDatabase("pg-admin");
     return value;
+  }
+  // Every row of `sql` in the laboratory database, each column as text.
+  QList<QStringList> Rows(const QString& sql) {
+    QList<QStringList> rows;
+    {
+      QSqlDatabase db = Open(kDatabase);
+      QSqlQuery q(db);
+      if (db.isOpen() && q.exec(sql)) {
+        while (q.next()) {
+          QStringList row;
+          for (int c = 0; c < q.record().count(); ++c) row << q.value(c).toString();
+          rows << row;
+        }
+      }
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("pg-admin");
+    return rows;
   }
   int Count(const QString& where = QString()) {
     const QVariant n = Value("SELECT COUNT(*) FROM Results" + (where.isEmpty() ? QString() : " WHERE " + where));
