@@ -9,44 +9,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "platform/LabDatabaseClient.h"
 #include "support/PostgresServer.h"
+#include "support/SilentListener.h"
 
 namespace {
 
 const QList<LabResult> kServerRun{{"S000000001", "As", "0.1000ug/L"}, {"S000000002", "As", "0.2000ug/L"},
-                             {"S000000003", "As", "0.3000ug/L"}, {"S000000004", "Se", "0.4000ug/L"},
-                             {"S000000005", "Se", "0.5000ug/L"}};
-
-// A local port that takes connections and never says a word.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd_, 4) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-      port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int Port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
+                                  {"S000000003", "As", "0.3000ug/L"}, {"S000000004", "Se", "0.4000ug/L"},
+                                  {"S000000005", "Se", "0.5000ug/L"}};
 
 }  // namespace
 
