@@ -389,7 +389,8 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
   };
   const auto rollBack = [&] {
     if (server) {
-      db.rollback();
+      // A connection the server dropped has nothing to roll back.
+      if (db.isOpen()) db.rollback();
       return;
     }
     QSqlQuery query(db);
@@ -424,7 +425,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
   }
   insert.finish();
   if (!runWhileBusy("COMMIT", outcome)) {
-    if (open_) rollBack();
+    rollBack();
     return outcome;
   }
   return LabUploadOutcome::Stored;
