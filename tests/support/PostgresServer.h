@@ -223,6 +223,12 @@ class PostgresServer {
     return port;
   }
 
+  // As root the folder lies in /tmp, which "nobody" can always reach (a
+  // TMPDIR inside root's home it could not).
+  static QString FolderTemplate() {
+    return geteuid() == 0 ? QStringLiteral("/tmp/qelto-pg-XXXXXX") : QDir::tempPath() + "/qelto-pg-XXXXXX";
+  }
+
   QString Data() const { return dir_.filePath("data"); }
 
   QSqlDatabase Open(const QString& database) const {
@@ -286,7 +292,7 @@ class PostgresServer {
     if (watcher.startDetached(&pid)) watcher_ = static_cast<pid_t>(pid);
   }
 
-  QTemporaryDir dir_;
+  QTemporaryDir dir_{FolderTemplate()};
   QString bin_;
   QString why_;
   uid_t uid_ = 0;
