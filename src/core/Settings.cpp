@@ -208,11 +208,28 @@ class SettingsReader {
     for (const QString& key : ini_.Keys(section)) entries.insert(key, ini_.ReadString(section, key, QString()));
     SerialPortNames::SetMapping(entries);  // ignores names that are not COM1..COM256
   }
-  // The laboratory database file; a relative name lies in the program
-  // folder.
-  void LabDatabaseFile(const QString& section, const QString& key) {
-    const QString file = ini_.ReadString(section, key, QString()).trimmed();
-    LabDatabase().SetFileName(file.isEmpty() || QDir::isAbsolutePath(file) ? file : ProgramFolder() + file);
+  // The laboratory database: its file or its server; relative file names
+  // lie in the program folder.
+  void LabDatabaseKeys(const QString& section) {
+    const auto file = [this, &section](const char* key) {
+      const QString name = ini_.ReadString(section, key, QString()).trimmed();
+      return name.isEmpty() || QDir::isAbsolutePath(name) ? name : ProgramFolder() + name;
+    };
+    const auto text = [this, &section](const char* key) { return ini_.ReadString(section, key, QString()).trimmed(); };
+    LabDatabase().SetFileName(file("File"));
+    LabDatabaseServer server;
+    server.driver = text("Driver");
+    server.host = text("Host");
+    int port = ini_.ReadInteger(section, "Port", 0);
+    if (port < 0 || port > 65535) {
+      Note(QStringLiteral("Port"), QString::number(port), QStringLiteral("0"));
+      port = 0;
+    }
+    server.port = port;
+    server.database = text("Database");
+    server.user = text("User");
+    server.passwordFile = file("PasswordFile");
+    LabDatabase().SetServer(server);
   }
 
  private:
@@ -281,8 +298,8 @@ class SettingsWriter {
     });
     for (const QString& name : names) ini_.WriteString(section, name, mapping.value(name));
   }
-  // Only read: the program never writes the key.
-  void LabDatabaseFile(const QString&, const QString&) {}
+  // Only read: the program never writes these keys.
+  void LabDatabaseKeys(const QString&) {}
 
  private:
   void Whole(const QString& section, const QString& key, int value, int def, Use use) {
@@ -502,7 +519,7 @@ void SettingsKeys(W& w, M& method, L& concList) {
   FilterTypeKeys(w, method);
   InstrumentKeys(w, method);
   w.PortMapping(kSerialPorts);
-  w.LabDatabaseFile(kLabDatabase, "File");
+  w.LabDatabaseKeys(kLabDatabase);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,9 +10,11 @@
 // does not know are kept in the file.  Values that serve as indexes or
 // counts are checked on reading: one outside its range takes the key's
 // default.  The "[SerialPorts]" section maps logical port names to devices
-// (platform/SerialPortNames.h); "[LabDatabase] File" names the laboratory
-// database file (platform/LabDatabaseClient.h; a relative name lies in the
-// program folder).
+// (platform/SerialPortNames.h); "[LabDatabase]" names the laboratory
+// database: its file ("File"), or a server ("Driver", "Host", "Port",
+// "Database", "User" and "PasswordFile", the file holding the password;
+// platform/LabDatabaseClient.h).  Relative file names lie in the program
+// folder; the program never writes these keys.
 #include <QString>
 #include <QStringList>
 

@@ -1,19 +1,34 @@
 #pragma once
 // The client of the laboratory database: the barcode look-up and the result
-// upload over an SQLite file through QtSql.
+// upload through QtSql, over an SQLite file (the default) or a database
+// server.
 //
-// The file is named by the settings ("[LabDatabase] File" of Qelto.ini).
-// It belongs to the laboratory and must exist with its two tables
+// The settings ("[LabDatabase]" of Qelto.ini) name the file, or the QtSql
+// driver, host, port, database and user of a server (SetServer).  Either
+// belongs to the laboratory and must hold its two tables
 //   Barcodes(Barcode, Items)      Items: element symbols joined by "_"
 //   Results(SampleCode, Element, Concentration, UploadedAt)
 // ConnectDB never creates anything: no file set, a missing file, a file that
-// is no database or lacks a table fail, and LastError() names the file.
-// Every statement binds its values; no user name or password is used.
+// is no database, a server that cannot be reached or refuses the login, and
+// a missing table fail, and LastError() names the file or the server.
+// Every statement binds its values and uses no dialect of one database.
 //
-// Locks: the connection waits at most kBusyTimeoutMs for another writer.
-// UploadAll stores the rows of one user action in one transaction (all or
-// nothing) and, while the file stays locked, asks its caller whether to try
-// again, so the caller keeps its window responsive between tries.
+// The server's password is never in Qelto.ini: it is the first line of a
+// file that only its owner may read (LabDatabaseServer::passwordFile); a
+// file others may read or change is refused.  The password is neither
+// logged nor shown.
+//
+// Locks: the file connection waits at most kBusyTimeoutMs for another
+// writer.  UploadAll stores the rows of one user action in one transaction
+// (all or nothing) and, while the file stays locked, asks its caller whether
+// to try again, so the caller keeps its window responsive between tries.
+//
+// A server connection is opened on a thread of its own while the caller's
+// thread keeps handling its events (the attempt ends after
+// kConnectTimeoutS); its statements are bounded by the network time-outs
+// the connection is opened with.  A server that goes away is found by the
+// statement that fails: the connection is closed, so the next use opens a
+// new one.
 //
 // The workstation holds one connection at a time (LabDatabase()); it is
 // opened by whoever needs it first and closed by the upload at its end.
@@ -21,6 +36,8 @@
 #include <QList>
 #include <QString>
 #include <functional>
+
+class QSqlError;
 
 // The calls the barcode window makes of the laboratory database.
 class ILabDatabase {
@@ -36,6 +53,16 @@ class ILabDatabase {
   // Why the last ConnectDB, GetCodeInfo or upload failed (naming the file);
   // empty after a call that succeeded.
   virtual QString LastError() const = 0;
+};
+
+// Where a server database is.  An empty driver or "QSQLITE" means the file.
+struct LabDatabaseServer {
+  QString driver;        // a QtSql driver name, e.g. "QPSQL"
+  QString host;          // empty: the driver's default (the local machine)
+  int port = 0;          // 0: the driver's default
+  QString database;
+  QString user;
+  QString passwordFile;  // empty: no password is sent
 };
 
 struct LabResult {
@@ -54,6 +81,7 @@ enum class LabUploadOutcome {
 class LabDatabaseClient : public ILabDatabase {
  public:
   static constexpr int kBusyTimeoutMs = 200;
+  static constexpr int kConnectTimeoutS = 5;
 
   // `connectionName` names the QtSql connection; two clients need two names.
   explicit LabDatabaseClient(const QString& connectionName = QStringLiteral("LabDatabase"));
@@ -65,11 +93,19 @@ class LabDatabaseClient : public ILabDatabase {
   // it is until DisConnect.
   void SetFileName(const QString& fileName);
   QString FileName() const;
+  // The server the next ConnectDB opens instead of the file (see
+  // LabDatabaseServer); an open connection stays as it is until DisConnect.
+  void SetServer(const LabDatabaseServer& server);
+  const LabDatabaseServer& Server() const { return server_; }
+  // True when the server, not the file, is used.
+  bool UsesServer() const;
 
   // True while a connection is open.
   bool IsConnect() const override;
-  // Opens the existing database file and checks its two tables.  An open
-  // connection is left as it is.
+  // Opens the existing database file, or logs in to the server, and checks
+  // the two tables.  An open connection is left as it is.  While a server
+  // connection is being opened the caller's events are handled; a call made
+  // from one of them fails.
   bool ConnectDB() override;
   // Closes the connection; nothing happens when none is open.
   void DisConnect() override;
@@ -89,11 +125,30 @@ class LabDatabaseClient : public ILabDatabase {
 
  private:
   bool Fail(const QString& what, const QString& detail);
+  // The file or the server, as messages name it.
+  QString Where() const;
+  bool ConnectFile();
+  bool ConnectServer();
+  // After a failed statement on a server: true when the server no longer
+  // answers.
+  bool LostServer();
+  // Sets LastError() for a failed statement: on a server with its reason
+  // or, when the server is gone, saying so (the connection is then closed
+  // by CloseIfLost once the statement's objects are gone).
+  bool StatementFailed(const QString& what, const QSqlError& error);
+  void CloseIfLost();
+  bool Store(const QString& sampleCode, const QString& element, const QString& concentration);
+  LabUploadOutcome Upload(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
+                          const std::function<bool(int stored)>& rowStored, const std::function<bool()>& stopped);
+  QString LookUp(const QString& barcode);
 
   QString connectionName_;
   QString fileName_;
+  LabDatabaseServer server_;
   QString lastError_;
   bool open_ = false;
+  bool connecting_ = false;
+  bool lost_ = false;
 };
 
 // The workstation's one client (created on first use, never destroyed while

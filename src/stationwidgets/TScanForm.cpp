@@ -94,7 +94,11 @@ void TScanForm::hideEvent(QHideEvent* event) {
 }
 
 void TScanForm::FormShow() {
-  if (!database_->IsConnect() && !database_->ConnectDB()) {
+  // A server connection handles events while it opens: no scan meanwhile.
+  ScanEdit->setEnabled(false);
+  const bool connected = database_->IsConnect() || database_->ConnectDB();
+  ScanEdit->setEnabled(!pending_);
+  if (!connected) {
     setWindowTitle(QStringLiteral("Database connection fail"));
     ShowInfo(database_->LastError());
     return;
@@ -131,9 +135,19 @@ void TScanForm::ScanEditChange() {
     ScanEdit->setFocus();
     return;
   }
-  // The result upload closes the shared connection when it ends.
+  // The result upload closes the shared connection when it ends.  Opening
+  // a server connection handles events meanwhile: no second scan starts.
+  ScanEdit->setEnabled(false);
   if (!database_->IsConnect()) database_->ConnectDB();
   const QString info = database_->GetCodeInfo(barcode);
+  ScanEdit->setEnabled(true);
+  ScanEdit->setFocus();
+  if (NextSampleIndex >= measurement_.UnkList.Count()) {
+    // The list changed while the database was asked.
+    ShowInfo(QStringLiteral("Please add sample!"));
+    ScanEdit->clear();
+    return;
+  }
   if (info.isNull()) {
     // A database that could not be read is not one without the record.
     const QString error = database_->LastError();

@@ -590,6 +590,36 @@ class SettingsTest : public QObject {
     LabDatabase().SetFileName(QString());
   }
 
+  // The server keys: read as they stand (file names relative to the program
+  // folder, a port outside 0..65535 taking 0 with a note), never written.
+  void labDatabaseServer() {
+    FreshState();
+    const QByteArray ini =
+        "[LabDatabase]\nDriver=QPSQL\nHost= db.lab \nPort=5433\nDatabase=lims\nUser=station\n"
+        "PasswordFile=secret/lab.pw\n";
+    WriteChecked(IniFileName(), ini);
+    Load();
+    LabDatabaseServer server = LabDatabase().Server();
+    QCOMPARE(server.driver, QString("QPSQL"));
+    QCOMPARE(server.host, QString("db.lab"));
+    QCOMPARE(server.port, 5433);
+    QCOMPARE(server.database, QString("lims"));
+    QCOMPARE(server.user, QString("station"));
+    QCOMPARE(server.passwordFile, ProgramFolder() + "secret/lab.pw");
+    QVERIFY(LabDatabase().UsesServer());
+    QVERIFY(Save());
+    const QByteArray written = ReadAll(IniFileName());
+    QVERIFY(written.contains("PasswordFile=secret/lab.pw"));
+    QCOMPARE(written.count("[LabDatabase]"), 1);
+
+    WriteChecked(IniFileName(), "[LabDatabase]\nPort=70000\n");
+    Load();
+    QCOMPARE(LabDatabase().Server().port, 0);
+    QVERIFY(SettingsNotes().join(u' ').contains("Port"));
+    QVERIFY(!LabDatabase().UsesServer());
+    LabDatabase().SetServer({});
+  }
+
   void failedSaveIsReported_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("settings file is a folder") << "folder";

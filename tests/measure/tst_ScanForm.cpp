@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "core/Measurement.h"
@@ -17,6 +18,8 @@
 #include "stationwidgets/TScanForm.h"
 #include "platform/LabDatabaseClient.h"
 #include "support/LabDatabaseFixture.h"
+#include "support/PostgresServer.h"
+#include "support/SilentListener.h"
 
 namespace {
 
@@ -196,6 +199,71 @@ class tst_ScanForm : public QObject {
       QVERIFY(!form.ConfirmationPending());
     }
     QSqlDatabase::removeDatabase("other");
+  }
+
+  // On a database server: a scan finds its items (a code with quotes and a
+  // semicolon too); a server gone away, and one that cannot be reached,
+  // say so instead of "no record".
+  void lookUpOnServer() {
+    PostgresServer server;
+    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    QVERIFY(server.Admin(PostgresServer::kDatabase,
+                         {"INSERT INTO Barcodes VALUES ('HG00000001', 'Hg_As'), ('O''B\"r;0001', 'Pb')"}));
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    measurement_->UnkList.Add(Sample("second", 1, 1, 2));
+    LabDatabaseClient db("scan");
+    db.SetServer(server.Server());
+    TScanForm form(*measurement_, nullptr, &db);
+    form.FormShow();
+    QCOMPARE(form.windowTitle(), QString("Scanning"));
+    Scan(form, "HG00000001");
+    QVERIFY(form.ConfirmationPending());
+    form.BtnOk->click();
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Element[0], 8.0f);  // Hg
+    QCOMPARE(measurement_->UnkList.GetItems(0)->Element[1], 2.0f);  // As
+    Scan(form, "O'B\"r;0001");
+    form.BtnOk->click();
+    QCOMPARE(measurement_->UnkList.GetItems(1)->GetName(), QString("O'B\"r;0001"));
+    QCOMPARE(measurement_->UnkList.GetItems(1)->Element[0], 9.0f);  // Pb
+
+    form.NextSampleIndex = 0;
+    QVERIFY(server.Stop());
+    Scan(form, "HG00000001");
+    QVERIFY2(form.mmoInfo->toPlainText().contains("connection to the server was lost"),
+             qPrintable(form.mmoInfo->toPlainText()));
+    QVERIFY(form.ScanEdit->isEnabled());
+    form.ScanEdit->clear();
+    Scan(form, "HG00000001");
+    QVERIFY2(form.mmoInfo->toPlainText().startsWith("Database connection fail\n") &&
+                 form.mmoInfo->toPlainText().contains("cannot be reached"),
+             qPrintable(form.mmoInfo->toPlainText()));
+    QVERIFY(!form.ConfirmationPending());
+  }
+
+  // The window keeps handling events while a server connection opens: the
+  // samples may go meanwhile, and the scan then asks for a sample.
+  void listEmptiedWhileConnecting() {
+    SilentListener silent;
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    LabDatabaseServer server;
+    server.driver = "QPSQL";
+    server.host = "127.0.0.1";
+    server.port = silent.Port();
+    server.database = "lab";
+    LabDatabaseClient db("scan");
+    db.SetServer(server);
+    TScanForm form(*measurement_, nullptr, &db);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      ran = true;
+      QVERIFY(!form.ScanEdit->isEnabled());
+      measurement_->UnkList.Clear();
+    });
+    Scan(form, "HG00000001");
+    QVERIFY(ran);
+    QCOMPARE(form.mmoInfo->toPlainText(), kAddSample);
+    QVERIFY(form.ScanEdit->isEnabled());
+    QVERIFY(!form.ConfirmationPending());
   }
 
   // A barcode used as name is cut to the 50-byte field.

@@ -20,6 +20,7 @@
 #include "link/Instrument.h"
 #include "report/TKVReportForm.h"
 #include "support/LabDatabaseFixture.h"
+#include "support/PostgresServer.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 
@@ -80,6 +81,7 @@ struct UploadFixture {
   ~UploadFixture() {
     LabDatabase().DisConnect();
     LabDatabase().SetFileName(QString());
+    LabDatabase().SetServer({});
   }
 };
 
@@ -238,6 +240,59 @@ class ResultUploadTest : public QObject {
       f.form.UploadResultBtnClick();
       QCOMPARE(ReadResults(f.file).size(), 5);
     }
+    QVERIFY(!LabDatabase().IsConnect());
+  }
+
+  // On a database server: a whole run goes up in one press; with the server
+  // stopped, and with a wrong password, a press says why (naming the
+  // server) and sends nothing; the next good press sends the run again.
+  void serverAcrossPresses() {
+    PostgresServer server;
+    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    UploadFixture f;
+    LabDatabase().SetServer(server.Server());
+    auto& l = f.lists;
+    l.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.1234f, 0.5f}).Units({1, 1}).Slots({2, 3});
+    l.Unknown("1", "O'Br\"en;01").Measured({1, 1}, {1, 0}).Units({1, 1}).Slots({2});
+    l.Unknown("2", "SOLID00001").Measured({1, 1}, {2.0f, 0}).Kind(1).Units({1, 1}).Dilution(1, 0.5f, 50).Slots({2});
+    const QList<Row> run{{"ABCDE12345", "As", "0.1234ug/L"},
+                         {"ABCDE12345", "Se", "0.5000ug/L"},
+                         {"O'Br\"en;01", "As", "1.0000ug/L"},
+                         {"SOLID00001", "As", "0.2000mg/kg"}};
+    const QString results = "SELECT SampleCode, Element, Concentration FROM Results ORDER BY UploadedAt, SampleCode";
+    const auto sorted = [](QList<Row> rows) {
+      std::sort(rows.begin(), rows.end());
+      return rows;
+    };
+
+    f.form.UploadResultBtnClick();
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QCOMPARE(sorted(server.Rows(results)), sorted(run));
+    QVERIFY(!LabDatabase().IsConnect());
+
+    QVERIFY(server.Stop());
+    f.form.UploadResultBtnClick();
+    QVERIFY(server.Start());
+    LabDatabaseServer wrong = server.Server();
+    wrong.passwordFile = server.PasswordFile("wrong");
+    LabDatabase().SetServer(wrong);
+    f.form.UploadResultBtnClick();
+    const QString where = QString("\"lab on 127.0.0.1:%1\"").arg(server.Port());
+    QCOMPARE(f.presenter.Texts().size(), 2);
+    for (const QString& text : f.presenter.Texts()) {
+      QVERIFY2(text.startsWith("Database connection fail\n") && text.contains(where), qPrintable(text));
+      QVERIFY(!text.contains(PostgresServer::kPassword));
+    }
+    QVERIFY(f.presenter.Texts()[0].contains("cannot be reached"));
+    QVERIFY(f.presenter.Texts()[1].contains("refused the login of user \"station\""));
+    QCOMPARE(f.presenter.buttonEnabled, (QList<bool>{false, false}));
+    QVERIFY(f.form.UploadResultBtn->isEnabled());
+    QCOMPARE(server.Count(), run.size());
+
+    LabDatabase().SetServer(server.Server());
+    f.form.UploadResultBtnClick();
+    QCOMPARE(f.presenter.Texts().size(), 2);
+    QCOMPARE(sorted(server.Rows(results)), sorted(run + run));
     QVERIFY(!LabDatabase().IsConnect());
   }
 
