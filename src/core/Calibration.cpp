@@ -14,8 +14,6 @@
 
 namespace {
 
-IStdPage* g_stdPage = nullptr;
-
 // Fit flag of standard i; a standard without a flag takes part in the fit.
 bool Excluded(Measurement& measurement, int i) {
   const SAMPLE_DOFIT* flag = measurement.StdDeleteList.GetItems(i);
@@ -79,10 +77,13 @@ void RefreshFrame(Method& method, Measurement& measurement, IStdPage& page, int 
   page.SetEquationText(ch, CurveEquationText(method, ch));
 }
 
-}  // namespace
+// A fit without a unique solution leaves every coefficient 0.
+bool Fitted(const Method& method, int ch, int terms) {
+  const double* k = method.CurveCoef[ch];
+  return std::any_of(k, k + std::min(terms, 4), [](double v) { return v != 0.0; });
+}
 
-IStdPage* StdPage() { return g_stdPage; }
-void SetStdPage(IStdPage* page) { g_stdPage = page; }
+}  // namespace
 
 void FitCalibration(Method& method, Measurement& measurement) {
   const int count = measurement.StdList.Count();
@@ -93,9 +94,6 @@ void FitCalibration(Method& method, Measurement& measurement) {
   std::vector<double> signal(static_cast<size_t>(n) + 2, 0.0);
   std::vector<double> conc(static_cast<size_t>(n) + 2, 0.0);
   std::vector<double> residuals(static_cast<size_t>(std::max(n, 20)), 0.0);
-
-  IStdPage* page = StdPage();
-  if (page) page->ClearCurves();
 
   for (int ch = 0; ch < 3; ++ch) {
     int j = 0;
@@ -113,13 +111,19 @@ void FitCalibration(Method& method, Measurement& measurement) {
     if (n > 0) Fit0(terms, 0, n, signal.data(), conc.data(), coef, r, residuals.data());
     for (int k = 0; k < 4; ++k) method.CurveCoef[ch][k] = coef[k];
     method.CurveCorrelation[ch] = r;
-    // Degenerate data (fewer distinct signals than terms, e.g. a quadratic
-    // over two standards) leave every coefficient 0.
-    const bool fitted = std::any_of(coef, coef + std::min(terms, 4), [](double k) { return k != 0.0; });
-
-    if (page) RefreshFrame(method, measurement, *page, ch, terms, fitted);
   }
   method.CurveFitted = 1;
+  emit method.CurvesFitted();
+}
+
+void DrawCalibration(Method& method, Measurement& measurement, IStdPage& page) {
+  page.ClearCurves();
+  for (int ch = 0; ch < 3; ++ch) {
+    const int terms = FitTerms(method.CurveType[ch]);
+    // Degenerate data (fewer distinct signals than terms, e.g. a quadratic
+    // over two standards) leave every coefficient 0: no curve is drawn.
+    RefreshFrame(method, measurement, page, ch, terms, Fitted(method, ch, terms));
+  }
 }
 
 double EvalCurve(Method& method, int channel, double x) {

@@ -8,13 +8,19 @@
 // type 3 cubic.
 #include <QString>
 
+class IStdPage;
 class Measurement;
 class Method;
 
 // Fits all three curves from the standards of StdList that take part in the
-// fit (flag 0 in StdDeleteList), stores coefficients and correlation,
-// sets CurveFitted and refreshes the standards page when it exists.
+// fit (flag 0 in StdDeleteList), stores coefficients and correlation, sets
+// CurveFitted and emits the method's CurvesFitted.
 void FitCalibration(Method& method, Measurement& measurement);
+
+// Shows the fitted curves on the standards page: the series are emptied,
+// then each channel's frame gets its equation choice, axis ranges,
+// standards, curve points, correlation and equation text.
+void DrawCalibration(Method& method, Measurement& measurement, IStdPage& page);
 
 // Concentration of the channel's curve at signal x; 0 for an unknown type
 // or channel.

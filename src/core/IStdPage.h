@@ -2,9 +2,9 @@
 // What the calibration needs of the standards page: one channel frame per
 // channel (0 = A, 1 = B, 2 = C) with its equation list, the two axes of its
 // plot, the standards series and list view, the curve series and the two
-// captions.  The standards page implements it and registers itself with
-// SetStdPage once it exists; until then the calibration skips every display
-// step.
+// captions.  The standards page implements it and draws the curves through
+// DrawCalibration (core/Calibration.h) whenever the method's curves were
+// fitted.
 #include <QString>
 
 class IStdPage {
@@ -30,7 +30,3 @@ class IStdPage {
   virtual void SetCorrelationText(int channel, const QString& text) = 0;
   virtual void SetEquationText(int channel, const QString& text) = 0;
 };
-
-// The standards page, or null while it does not exist.
-IStdPage* StdPage();
-void SetStdPage(IStdPage* page);

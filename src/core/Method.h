@@ -14,7 +14,8 @@
 // Threads: the method is changed on the GUI thread.  ChannelParams' Element
 // and ChannelConfig are read by worker threads (see core/MethodState.h).
 //
-// Signals: Loaded after a method (file, settings or data file) was installed.
+// Signals: Loaded after a method (file, settings or data file) was installed;
+// CurvesFitted after the calibration curves were fitted.
 #include <QObject>
 #include <QString>
 
@@ -99,4 +100,6 @@ class Method : public QObject {
 
  signals:
   void Loaded();
+  // FitCalibration stored new curves (core/Calibration.h).
+  void CurvesFitted();
 };

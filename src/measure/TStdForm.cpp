@@ -97,11 +97,10 @@ TStdForm::TStdForm(Method& method, Measurement& measurement, Session& session, Q
   }
   ShowBackground();
   FitContent();
-  SetStdPage(this);
+  connect(&method_, &Method::CurvesFitted, this, [this] { DrawCalibration(method_, measurement_, *this); });
 }
 
 TStdForm::~TStdForm() {
-  if (StdPage() == this) SetStdPage(nullptr);
   delete PrintFrame;
   PrintFrame = nullptr;
 }

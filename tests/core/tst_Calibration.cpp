@@ -105,10 +105,9 @@ class CalibrationTest : public QObject {
   void init() {
     method_.emplace();
     measurement_.emplace();
-    SetStdPage(nullptr);
   }
   void cleanup() {
-    SetStdPage(nullptr);
+    QObject::disconnect(drawing_);
     measurement_.reset();
     method_.reset();
   }
@@ -165,7 +164,7 @@ class CalibrationTest : public QObject {
     QFETCH(std::vector<double>, readings);
     QFETCH(bool, fits);
     FakeStdPage page;
-    SetStdPage(&page);
+    Show(page);
     const double concs[] = {1, 2, 4, 8, 10, 12};
     for (size_t i = 0; i < readings.size(); ++i) {
       SAMPLE_PARAMS s = Row(-1, 0, 0);
@@ -237,7 +236,7 @@ class CalibrationTest : public QObject {
 
   void excludedStandardStillWidensTheAxisAndKeepsItsRow() {
     FakeStdPage page;
-    SetStdPage(&page);
+    Show(page);
     AddStandard(*measurement_, 15, 1);
     AddStandard(*measurement_, 25, 2);
     AddStandard(*measurement_, 35, 3);
@@ -262,7 +261,7 @@ class CalibrationTest : public QObject {
 
   void higherCurvesAreDrawnInSteps() {
     FakeStdPage page;
-    SetStdPage(&page);
+    Show(page);
     for (float x : {10.0f, 20.0f, 30.0f, 40.0f}) AddStandard(*measurement_, x, x * x / 100);
     method_->CurveType[0] = 2;
     FitCalibration(*method_, *measurement_);
@@ -277,7 +276,7 @@ class CalibrationTest : public QObject {
 
   void noStandardInTheFitGivesAFlatCurve() {
     FakeStdPage page;
-    SetStdPage(&page);
+    Show(page);
     AddStandard(*measurement_, 15, 1, true);
     AddStandard(*measurement_, 25, 2, true);
     for (int ch = 0; ch < 3; ++ch) SetCurve(*method_, ch, 1, {7, 7, 7, 7});
@@ -291,14 +290,14 @@ class CalibrationTest : public QObject {
 
   void emptyStandardsListKeepsTheAxes() {
     FakeStdPage page;
-    SetStdPage(&page);
+    Show(page);
     FitCalibration(*method_, *measurement_);
     QCOMPARE(method_->CurveFitted, uint8_t{1});
     QVERIFY(!page.frame[0].axesSet);
     QCOMPARE(page.frame[0].leftMax, 100.0);
     QVERIFY(page.frame[0].standardRows.empty());
     // And without any page at all.
-    SetStdPage(nullptr);
+    QObject::disconnect(drawing_);
     AddStandard(*measurement_, 15, 1);
     FitCalibration(*method_, *measurement_);
   }
@@ -464,6 +463,14 @@ class CalibrationTest : public QObject {
   }
  private:
   std::optional<Method> method_;
+  QMetaObject::Connection drawing_;
+
+  // The page draws the curves whenever they were fitted, as the standards
+  // page does.
+  void Show(FakeStdPage& page) {
+    drawing_ = QObject::connect(&*method_, &Method::CurvesFitted,
+                                [this, &page] { DrawCalibration(*method_, *measurement_, page); });
+  }
   std::optional<Measurement> measurement_;
 };
 

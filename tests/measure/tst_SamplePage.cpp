@@ -13,6 +13,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "core/Calibration.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -165,7 +166,6 @@ class tst_SamplePage : public QObject {
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));  // left out of the fit
     {
       TStdForm page(*method_, *measurement_, *session_, nullptr);
-      QCOMPARE(StdPage(), static_cast<IStdPage*>(&page));
       page.AddStandardPoint(1, 0, 120.5, 2.0);
       page.AddStandardPoint(1, 1, 300.0, 4.0);
       TStdFrameForm* frame = page.Frame(1);
@@ -189,8 +189,11 @@ class tst_SamplePage : public QObject {
       QCOMPARE(frame->R2Label->text(), QString());
       QCOMPARE(frame->ListView->topLevelItemCount(), 0);
       QCOMPARE(page.LeftAxisMinimum(7), 0.0);  // no such channel
+      // A fit of the method's curves draws on the page.
+      FitCalibration(*method_, *measurement_);
+      QCOMPARE(frame->R2Label->text(), QStringLiteral("0.00000"));
     }
-    QVERIFY(!StdPage());
+    FitCalibration(*method_, *measurement_);  // the page is gone: nothing draws
   }
 
   void standardsFramesKeepTheirPlaces() {
