@@ -5,6 +5,7 @@
 #include "core/GlobalsLifecycle.h"
 
 class Instrument;
+class Measurement;
 class Method;
 
-GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method);
+GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement);

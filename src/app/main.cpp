@@ -39,7 +39,7 @@ int main(int argc, char* argv[]) {
     return 4;
   }
   WorkstationHooks hooks;
-  hooks.Link = MakeLinkHooks(instrument, method);
+  hooks.Link = MakeLinkHooks(instrument, method, measurement);
   hooks.MainWindowShown = [&testPresenter, &instrument, &measurement, &session](TMainForm& window) {
     ApplyQuitAfterHook(session, window, testPresenter.get());
     ApplyShownCpuHook(window);

@@ -11,7 +11,6 @@
 
 namespace {
 
-AbortKeyActions g_actions;
 std::atomic<int64_t> g_pressMs{0};  // real time of the latched press, 0 = none
 std::atomic<int> g_latchMs{2000};
 
@@ -22,8 +21,6 @@ int64_t NowMs() {
 }
 
 }  // namespace
-
-void SetAbortKeyActions(AbortKeyActions actions) { g_actions = std::move(actions); }
 
 void LatchAbortKey() { g_pressMs.store(NowMs()); }
 
@@ -40,12 +37,7 @@ bool CheckAbortKey(Measurement& measurement, int key) {
   if (pressed == 0 || NowMs() - pressed > g_latchMs.load()) return false;
   g_pressMs.store(0);
 
-  if (g_actions.stopMeasurement) {
-    g_actions.stopMeasurement();
-  } else {
-    measurement.StopRequested = 1;
-    measurement.Measuring = 0;
-  }
-  if (g_actions.enableToolBar) g_actions.enableToolBar(true);
+  measurement.StopRequested = 1;
+  measurement.Measuring = 0;
   return true;
 }

@@ -12,22 +12,14 @@ class Measurement;
 
 inline constexpr int VK_ESCAPE = 0x1B;
 
-// What an abort does: stop the measurement and enable the tool bar again.
-// The main window installs both; without a stop action the abort only sets
-// the stop flags (StopRequested := 1, Measuring := 0).
-struct AbortKeyActions {
-  std::function<void()> stopMeasurement;
-  std::function<void(bool)> enableToolBar;
-};
-void SetAbortKeyActions(AbortKeyActions actions);
-
 // Latches an Esc press now (the Esc watcher calls it for each press that
 // belongs to no modal dialog or pop-up).
 void LatchAbortKey();
 
 // GUI thread.  True when Esc was pressed within the latch time and not yet
 // reported (a held key keeps re-latching through its auto-repeat); the press
-// is then consumed, the measurement stopped and the tool bar enabled.  Any
+// is then consumed and the measurement stopped (StopRequested := 1,
+// Measuring := 0).  Any
 // key other than VK_ESCAPE gives false.  An Esc pressed while a modal dialog
 // or a pop-up (menu, combo box list) is open belongs to it and is not latched.
 bool CheckAbortKey(Measurement& measurement, int key);

@@ -12,7 +12,6 @@
 #include "foundation/Clock.h"
 
 namespace {
-std::function<bool()> g_connectedQuery;
 std::atomic<int64_t> g_slotTicks[LiveRingLength];
 
 // The slot after which a collection of the points stored at or after
@@ -114,15 +113,13 @@ void WakeRingWaiters() {
   Clock::WakeGuiThread();
 }
 
-void SetLinkConnectedQuery(std::function<bool()> query) { g_connectedQuery = std::move(query); }
-
-bool LinkConnected() { return g_connectedQuery && g_connectedQuery(); }
+bool LinkConnected(const Measurement& measurement) { return measurement.LinkUpQuery && measurement.LinkUpQuery(); }
 
 CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& capture, int n,
                              int64_t silenceLimitMs, const CollectProgress& progress, int64_t storedFrom) {
   // An Esc pressed before this collection began is not meant for it.
   ClearAbortKey();
-  if (!LinkConnected()) {
+  if (!LinkConnected(measurement)) {
     for (int i = 0; i < n; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT());
     measurement.Measuring = 0;
     return CollectEnd::Complete;
@@ -155,7 +152,7 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
       measurement.ReadingActive = 0;
       return CollectEnd::Cancelled;
     }
-    if (!LinkConnected()) {
+    if (!LinkConnected(measurement)) {
       measurement.ReadingActive = 0;
       return CollectEnd::LinkLost;
     }

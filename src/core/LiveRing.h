@@ -50,10 +50,9 @@ int64_t RingPointTick(int index);
 // check interval.
 void WakeRingWaiters();
 
-// Whether the link to the instrument is up; the link installs the query.
-// Without one the program counts as offline.
-void SetLinkConnectedQuery(std::function<bool()> query);
-bool LinkConnected();
+// Whether the link to the instrument is up (the measurement's LinkUpQuery;
+// without one it counts as offline).
+bool LinkConnected(const Measurement& measurement);
 
 using CollectProgress = std::function<void(int maximum, int position)>;
 

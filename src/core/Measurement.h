@@ -22,6 +22,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -153,6 +154,11 @@ class Measurement : public QObject {
   // The last accepted dilution ratio, sample amount / constant volume.
   float DilutionAmount = 1.0f;
   float DilutionVolume = 1.0f;
+
+  // Whether the instrument's link is up: the program's link start-up sets
+  // the question (app/LinkHooks.h) and its shutdown takes it away; without
+  // one the measurement counts as offline (core/LiveRing.h).
+  std::function<bool()> LinkUpQuery;
 
   // An emergency file left by an earlier run and neither restored nor
   // deleted by the analyst stays at exit (the start-up's restore offer sets

@@ -30,6 +30,7 @@ void Instrument::Build() {
   // Runs after the parsers: the Status holds the frame's values already.
   thread_->Dispatcher().AddObserver([this](const LinkFrame& frame) { NoteFrame(frame); });
   thread_->SetConnectionObserver([this](bool connected) { NoteConnection(connected); });
+  thread_->SetReconnectRequest([this] { emit ReconnectRequested(); });
 }
 
 Instrument::~Instrument() {

@@ -27,6 +27,8 @@
 // gets them queued, after the Status already holds the new values.  The
 // receive thread notices a change of the link's connected flag within one
 // of its rounds (at most its idle wait while the line is down).
+// ReconnectRequested comes from the watchdog's thread after the analyst
+// answered its lost-link question with Yes or No.
 //
 // Lifetime: made with the port closed and the receive thread not running;
 // StartReceiving starts the receive thread (the start-up starts the
@@ -80,6 +82,10 @@ class Instrument : public QObject {
   void StatusChanged();
   void ConnectionChanged(bool connected);
   void LampInfoChanged(int channel);
+  // The analyst answered the watchdog's lost-link question with Yes or No:
+  // the window's reconnect timer takes over.  Emitted on the watchdog's
+  // thread.
+  void ReconnectRequested();
 
  private:
   // The constructors' common part.

@@ -12,39 +12,14 @@
 #include "foundation/Presenter.h"
 #include "link/TVtComm32.h"
 
-namespace {
-
-std::mutex& TriggerMutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::function<void()>& Trigger() {
-  static std::function<void()> trigger;
-  return trigger;
-}
-
-void RunTriggerOnGuiThread() {
-  std::function<void()> trigger;
-  {
-    std::lock_guard lock(TriggerMutex());
-    trigger = Trigger();
-  }
-  if (!trigger) return;
-  if (auto* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, trigger, Qt::QueuedConnection);
-}
-
-}  // namespace
-
-void SetAutoConnectTrigger(std::function<void()> trigger) {
-  std::lock_guard lock(TriggerMutex());
-  Trigger() = std::move(trigger);
-}
-
 LinkWatchdog::LinkWatchdog(Session& session, TVtComm32& link, Status& status, const std::atomic<bool>& receiveStop,
-                           std::atomic<bool>& linkMonitoring)
-    : session_(session), link_(link), status_(status), receiveStop_(receiveStop), linkMonitoring_(linkMonitoring) {}
+                           std::atomic<bool>& linkMonitoring, std::function<void()> reconnect)
+    : session_(session),
+      link_(link),
+      status_(status),
+      receiveStop_(receiveStop),
+      linkMonitoring_(linkMonitoring),
+      reconnect_(std::move(reconnect)) {}
 
 LinkWatchdog::~LinkWatchdog() { StopAndJoin(); }
 
@@ -149,10 +124,10 @@ void LinkWatchdog::Check() {
     const int answer = ShowMessageByCode(57);
     if (answer == IDYES) {
       session_.ExitRequested = false;
-      RunTriggerOnGuiThread();
+      if (reconnect_) reconnect_();
     } else if (answer == IDNO) {
       session_.ExitRequested = true;
-      RunTriggerOnGuiThread();
+      if (reconnect_) reconnect_();
     }
   }
   Nap(1000);

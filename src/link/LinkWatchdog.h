@@ -6,8 +6,8 @@
 // link check with a 2-s reply wait.  When it fails the link is marked down,
 // monitoring stops and the user is asked (message 57, on the GUI thread)
 // whether to reconnect (Yes), end the program (No) or leave the link down
-// (Cancel).  Yes and No hand over to the reconnect trigger on the GUI
-// thread (the main window's reconnect timer).
+// (Cancel).  Yes and No hand over to the Instrument's ReconnectRequested
+// (the main window's reconnect timer).
 //
 // The receive thread starts it and joins it before it ends.
 #include "core/Status.h"
@@ -21,11 +21,6 @@
 class Session;
 class TVtComm32;
 
-// What Yes and No of message 57 start on the GUI thread (the main window
-// installs the enabling of its reconnect timer).  An empty function does
-// nothing.
-void SetAutoConnectTrigger(std::function<void()> trigger);
-
 class LinkWatchdog {
  public:
   static constexpr int64_t kSilenceMs = 3000;
@@ -33,9 +28,10 @@ class LinkWatchdog {
   // Watches the frames counted in `status` (its LastReceiveTick) while
   // `linkMonitoring` is set, and ends with `receiveStop` (the receive
   // thread's flags).  The answer to message 57 goes into the session's
-  // ExitRequested.
+  // ExitRequested; after Yes and after No `reconnect` runs on this thread
+  // (the Instrument's ReconnectRequested).
   LinkWatchdog(Session& session, TVtComm32& link, Status& status, const std::atomic<bool>& receiveStop,
-               std::atomic<bool>& linkMonitoring);
+               std::atomic<bool>& linkMonitoring, std::function<void()> reconnect = {});
   ~LinkWatchdog();  // stops and joins
   LinkWatchdog(const LinkWatchdog&) = delete;
   LinkWatchdog& operator=(const LinkWatchdog&) = delete;
@@ -71,6 +67,7 @@ class LinkWatchdog {
   Status& status_;
   const std::atomic<bool>& receiveStop_;
   std::atomic<bool>& linkMonitoring_;
+  const std::function<void()> reconnect_;
   std::thread thread_;
   std::mutex napMutex_;
   std::condition_variable napWake_;

@@ -70,7 +70,7 @@ void TCommThread::run() { Execute(); }
 
 void TCommThread::Execute() {
   LinkMonitoring = false;
-  LinkWatchdog watchdog(session_, link_, status_, ReceiveStop, LinkMonitoring);
+  LinkWatchdog watchdog(session_, link_, status_, ReceiveStop, LinkMonitoring, reconnectRequest_);
   watchdog.Start();
 
   FrameAssembler assembler;

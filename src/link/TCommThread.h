@@ -62,6 +62,9 @@ class TCommThread : public QThread {
   void SetConnectionObserver(std::function<void(bool connected)> observer) {
     connectionObserver_ = std::move(observer);
   }
+  // Called on the watchdog's thread when the analyst answered its lost-link
+  // question with Yes or No.  Set before Start.
+  void SetReconnectRequest(std::function<void()> request) { reconnectRequest_ = std::move(request); }
   void DispatchFrame(const LinkFrame& frame);
 
   uint64_t FramesReceived() const { return framesReceived_.load(); }
@@ -94,6 +97,7 @@ class TCommThread : public QThread {
   Status& status_;
   FrameDispatcher dispatcher_;
   std::function<void(bool connected)> connectionObserver_;
+  std::function<void()> reconnectRequest_;
   std::atomic<uint64_t> framesReceived_{0};
   std::atomic<uint64_t> checksumErrors_{0};
   std::atomic<uint64_t> bytesRead_{0};

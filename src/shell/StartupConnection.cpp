@@ -158,14 +158,13 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   if (w_.TestTimer) connect(w_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
-  SetAutoConnectTrigger([this] { RequestReconnect(); });
+  connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
   // However the message loop ends, the thread is gone before the link
   // object is freed.
   if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, &TStartupConnection::StopKeepAlive);
 }
 
 TStartupConnection::~TStartupConnection() {
-  SetAutoConnectTrigger({});
   StopKeepAlive();
 }
 

@@ -67,12 +67,10 @@ class LiveRingTest : public QObject {
     measurement_.emplace();
     measurement_->Measuring = 1;
     measurement_->ReadingActive = 1;
-    SetLinkConnectedQuery([] { return true; });
-    SetAbortKeyActions({});
+    measurement_->LinkUpQuery = [] { return true; };
     ClearAbortKey();
   }
   void cleanup() {
-    SetLinkConnectedQuery({});
     measurement_.reset();
   }
 
@@ -197,14 +195,6 @@ class LiveRingTest : public QObject {
   }
 
   void escEndsCollection() {
-    int stops = 0;
-    std::vector<bool> toolBar;
-    SetAbortKeyActions({[&] {
-                          ++stops;
-                          measurement_->StopRequested = 1;
-                          measurement_->Measuring = 0;
-                        },
-                        [&](bool on) { toolBar.push_back(on); }});
     // Esc pressed while the points come in (as the Esc watcher latches it).
     QTimer::singleShot(150, [] { LatchAbortKey(); });
     TDoubleChannelDataList capture;
@@ -214,21 +204,14 @@ class LiveRingTest : public QObject {
       ok = CollectPoints(*measurement_, capture, 1000);
     }
     QVERIFY(!ok);
-    QCOMPARE(stops, 1);
-    QCOMPARE(toolBar, std::vector<bool>{true});
+    QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});
+    QCOMPARE(measurement_->Measuring.load(), uint8_t{0});
     QVERIFY(capture.Count() < 100);
   }
 
   // An Esc pressed before the collection started (it stays latched for two
   // seconds) belongs to nothing that runs now: the collection is not aborted.
   void escPressedBeforeTheStartIsForgotten() {
-    int stops = 0;
-    SetAbortKeyActions({[&] {
-                          ++stops;
-                          measurement_->StopRequested = 1;
-                          measurement_->Measuring = 0;
-                        },
-                        {}});
     LatchAbortKey();  // as the Esc watcher latches a press
     TDoubleChannelDataList capture;
     bool ok = false;
@@ -238,12 +221,12 @@ class LiveRingTest : public QObject {
     }
     QVERIFY(ok);
     QCOMPARE(capture.Count(), 5);
-    QCOMPARE(stops, 0);
+    QCOMPARE(measurement_->StopRequested.load(), uint8_t{0});
     QCOMPARE(measurement_->Measuring.load(), uint8_t{1});
   }
 
   void offlineAppendsZeroPoints() {
-    SetLinkConnectedQuery({});
+    measurement_->LinkUpQuery = nullptr;
     TDoubleChannelDataList capture;
     for (int k = 1; k <= 3; ++k) capture.Add({float(k), 0, 0});
     QVERIFY(CollectPoints(*measurement_, capture, 5));
@@ -264,7 +247,7 @@ class LiveRingTest : public QObject {
     QFETCH(bool, linkDrops);
     std::atomic<bool> up{true};
     std::atomic<bool> over{false};
-    SetLinkConnectedQuery([&] { return up.load(); });
+    measurement_->LinkUpQuery = [&] { return up.load(); };
     TDoubleChannelDataList capture;
     CollectEnd end = CollectEnd::Complete;
     {

@@ -256,7 +256,7 @@ void TestLiveFilter::restart() {
 // level.
 void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   SetFilter(*method_, 2, 0.01);
-  SetLinkConnectedQuery([] { return true; });
+  measurement_->LinkUpQuery = [] { return true; };
   measurement_->Measuring = 1;
   measurement_->StopRequested = 0;
   const LinkFrame reference = LiveFrame(15600, 15600, 15600);  // 420
@@ -289,7 +289,6 @@ void TestLiveFilter::collectionAfterARestartSkipsThePointInTheMaking() {
   stop = true;
   receive.join();
   LiveFilter::SetPointMadeHook({});
-  SetLinkConnectedQuery({});
 
   QVERIFY(collected);
   QCOMPARE(points.Count(), 20);

@@ -39,8 +39,6 @@ class TestWatchdog : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { SetAutoConnectTrigger({}); }
-
   void lostLinkAsksMessage57_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("exitBefore");
@@ -59,10 +57,6 @@ class TestWatchdog : public QObject {
     presenter.QueueAnswer(answer);
     std::atomic<int> triggers{0};
     std::atomic<bool> triggerOnGui{false};
-    SetAutoConnectTrigger([&] {
-      ++triggers;
-      triggerOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
-    });
     Method method;
     Measurement measurement;
     Session session;
@@ -72,6 +66,12 @@ class TestWatchdog : public QObject {
     fixture.UseState(method, measurement, session);
     ProgramClock clock;
     QVERIFY(fixture.Start());
+    // A receiver on the window thread, as the main window's reconnect timer.
+    QObject receiver;
+    connect(&fixture.Get(), &Instrument::ReconnectRequested, &receiver, [&] {
+      ++triggers;
+      triggerOnGui = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(fixture));
     const int64_t lastFrame = fixture.Status().LastReceiveTick.load();

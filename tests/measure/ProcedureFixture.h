@@ -121,14 +121,13 @@ struct ProcedureFixture {
     hooks.RunLog = [this](const QString& line) { runLog << line; };
     hooks.CheckReferenceBeam = [this](int channel) { referenceChecks << channel; };
     SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
-    SetLinkConnectedQuery([this] { return sim.Get().Connected(); });
+    measurement.LinkUpQuery = [this] { return sim.Get().Connected(); };
   }
 
   ~ProcedureFixture() {
     page.reset();
     clock.reset();
     sim.Shutdown();
-    SetLinkConnectedQuery({});
     SetModalRunner({});
     SamplePageHooks& hooks = SamplePageServices();
     hooks.RunLog = {};

@@ -92,7 +92,7 @@ class tst_RealTimeScan : public QObject {
     hooks.CheckReferenceBeam = [this](int channel) { adjusted_ << channel; };
     hooks.EnableMainMenus = [this](bool on) { menus_ << (on ? "on" : "off"); };
     // The link's answer to "connected?", as the program installs it.
-    SetLinkConnectedQuery([this] { return sim_->Get().Connected(); });
+    measurement_->LinkUpQuery = [this] { return sim_->Get().Connected(); };
     method_->FilterParams.FilterType = 2;
     method_->MeasureParams.ReadType = 1;
     method_->ChannelParams.ChannelConfig = 5;  // B + C
@@ -106,7 +106,6 @@ class tst_RealTimeScan : public QObject {
     SetPresenter(nullptr);
     presenter_.reset();
     SamplePageServices() = SamplePageHooks();
-    SetLinkConnectedQuery({});
     sim_->Release();
     session_.reset();
     measurement_.reset();

@@ -70,20 +70,17 @@ struct ExportFixture {
   Measurement measurement;
   Session session;
   SampleListsBuilder lists{method, measurement};
-  int stops = 0;
 
   ExportFixture() {
     QLocale::setDefault(QLocale::c());
     session.CurrentUserInfo.SetName(QString::fromUtf8("张三"));
     session.CurrentUserInfo.SetRight(7, true);
     SetExportClock([] { return kNow; });
-    SetAbortKeyActions({[this] { ++stops; }, {}});
     ClearAbortKey();
   }
   ~ExportFixture() {
     SetExportClock(nullptr);
     SetExportRowHook(nullptr);
-    SetAbortKeyActions({});
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
@@ -325,7 +322,7 @@ class ResultExportTest : public QObject {
     QCOMPARE(rows, (QList<int>{0, 1, 2}));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(fmt))});
     QCOMPARE(f.presenter.Messages().first().style & 0xF0u, unsigned(MB_ICONSTOP));
-    QCOMPARE(f.stops, 1);  // the measurement's stop ran too
+    QCOMPARE(f.measurement.StopRequested.load(), uint8_t{1});  // the measurement was stopped too
     QCOMPARE(ReadAll(final), QByteArray("older export"));
     QCOMPARE(f.Files(), QStringList{QFileInfo(final).fileName()});
     QCOMPARE(f.panels.busy.last(), QString());

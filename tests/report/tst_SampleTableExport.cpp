@@ -47,13 +47,11 @@ struct SampleExportFixture {
     session.CurrentUserInfo.SetName(QStringLiteral("Ann"));
     session.CurrentUserInfo.SetRight(7, true);
     SetExportClock([] { return kSampleNow; });
-    SetAbortKeyActions({[] {}, {}});
     ClearAbortKey();
   }
   ~SampleExportFixture() {
     SetExportClock(nullptr);
     SetExportRowHook(nullptr);
-    SetAbortKeyActions({});
   }
   QString Path(const QString& name) const { return dir.filePath(name); }
   QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }

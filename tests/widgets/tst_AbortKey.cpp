@@ -26,14 +26,10 @@ class AbortKeyTest : public QObject {
     SetAbortKeyLatchMs(60000);
     measurement_ = std::make_unique<Measurement>();
     measurement_->Measuring = 1;
-    SetAbortKeyActions({});
   }
   void cleanup() { measurement_.reset(); }
 
   void escStopsOnceAndKeepsTheKeyForItsWindow() {
-    int stops = 0;
-    std::vector<bool> toolBar;
-    SetAbortKeyActions({[&] { ++stops; }, [&](bool on) { toolBar.push_back(on); }});
     QLineEdit edit;
     edit.show();
     QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));
@@ -43,17 +39,9 @@ class AbortKeyTest : public QObject {
     QVERIFY(!CheckAbortKey(*measurement_, 'A'));     // only Esc is watched
     QVERIFY(CheckAbortKey(*measurement_, VK_ESCAPE));
     QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));  // the press is reported once
-    QCOMPARE(stops, 1);
-    QCOMPARE(toolBar, std::vector<bool>{true});
-    QCOMPARE(edit.text(), QStringLiteral("ab"));  // no key was swallowed
-  }
-
-  void withoutActionsTheStopFlagsAreSet() {
-    QWidget window;
-    QTest::keyClick(&window, Qt::Key_Escape);
-    QVERIFY(CheckAbortKey(*measurement_, VK_ESCAPE));
-    QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});
+    QCOMPARE(measurement_->StopRequested.load(), uint8_t{1});  // the measurement is stopped
     QCOMPARE(measurement_->Measuring.load(), uint8_t{0});
+    QCOMPARE(edit.text(), QStringLiteral("ab"));  // no key was swallowed
   }
 
   void pendingEventsRunInsideTheCheck() {
