@@ -16,6 +16,7 @@
 #include "launcher/UsersFile.h"
 #include "launcherui/LauncherBackground.h"
 #include "launcherui/TFingerFrame.h"
+#include "launcher/StoredPrints.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -249,6 +250,8 @@ void TUserManageFrame::lvUserListSelectItem(const QString& name, bool selected) 
   }
 }
 
+TUserManageFrame::~TUserManageFrame() { StoredPrints::Remove(FNewTemplate); }
+
 void TUserManageFrame::btnAddClick() {
   if (!LoginUser.Granted(1)) return;
   FEditMode = 1;
@@ -274,8 +277,12 @@ void TUserManageFrame::btnDelClick() {
   LockEditing();
   if (!hasSelection_) return;
   if (PresentMessage(LangText("langb01"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  UserTable.erase(TextCodec::ToLocal8(selectedName_));
-  WriteUsersFile();
+  const auto found = UserTable.find(TextCodec::ToLocal8(selectedName_));
+  if (found == UserTable.end()) return;
+  const QByteArray print = found->second.Template;
+  UserTable.erase(found);
+  // The user's stored print goes with the record, once the file lacks it.
+  if (WriteUsersFile()) StoredPrints::Remove(print);
   FillUserList();
 }
 
@@ -293,6 +300,7 @@ void TUserManageFrame::btnFingerClick() {
   LockEditing();
   edtPasswordOld->setEnabled(true);
   btnApply->setEnabled(true);
+  StoredPrints::Remove(FNewTemplate);  // an enrolment never saved
   FNewTemplate.clear();
   try {
     TFingerFrame enrolment;
@@ -389,8 +397,11 @@ bool TUserManageFrame::SaveFingerprint() {
     ShowWarning(LangText("langb11"));
     return true;
   }
-  UserTable[LoginUser.Name].Template = FNewTemplate;
-  WriteUsersFile();
+  USER_INFO& user = UserTable[LoginUser.Name];
+  const QByteArray replaced = user.Template;
+  user.Template = FNewTemplate;
+  FNewTemplate.clear();
+  if (WriteUsersFile() && replaced != user.Template) StoredPrints::Remove(replaced);
   return true;
 }
 

@@ -4,13 +4,14 @@
 //                        cannot be written.  Registering again changes
 //                        nothing.
 //   DllUnregisterServer  removes the class key; 0 also when it was absent.
-//   CreateFingerprintDevice  a new software engine, owned by the caller.
+//   CreateFingerprintDevice  a new engine (SelectedDevice.h), owned by the
+//                        caller.
 #include <dlfcn.h>
 
 #include <QFileInfo>
 #include <QString>
 
-#include "SoftwareDevice.h"
+#include "SelectedDevice.h"
 #include "platform/Registry.h"
 
 #define FP_EXPORT extern "C" __attribute__((visibility("default")))
@@ -35,4 +36,4 @@ FP_EXPORT long DllUnregisterServer() {
   return Registry::RemoveKey(QString::fromLatin1(kFingerprintClassKey)) ? 0 : -1;
 }
 
-FP_EXPORT FingerprintDevice* CreateFingerprintDevice() { return new SoftwareDevice(); }
+FP_EXPORT FingerprintDevice* CreateFingerprintDevice() { return new SelectedDevice(); }
