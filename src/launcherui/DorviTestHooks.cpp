@@ -99,7 +99,8 @@ int RunEnrolment(TFingerFrame& dialog) {
 }
 
 // With DORVI_ENROL_PASSWORD the management dialog enrols the logged-in
-// user's finger at once and saves it with that password as the old one.
+// user's finger at once, saves it with that password as the old one and
+// closes.
 void EnrolAtOnce(TUserManageFrame& manage) {
   const QString password = qEnvironmentVariable("DORVI_ENROL_PASSWORD");
   if (password.isEmpty()) return;
@@ -109,7 +110,7 @@ void EnrolAtOnce(TUserManageFrame& manage) {
     manage.btnApply->click();
     g_hookLog->AppendLine(QStringLiteral("state\tenrol-saved\t") + QString::fromLatin1(
                                                                          UserTable[LoginUser.Name].Template.left(7)));
-    CloseLater(manage);
+    manage.close();
   });
 }
 
