@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <sys/stat.h>
@@ -129,6 +130,26 @@ class TestLibfprintReader : public QObject {
     QVERIFY(!Matches(*engine, reader, 1, foreign));
     StoredPrints::Remove(foreign);
     QVERIFY(!QFileInfo::exists(StoredPrints::FilePath(foreign)));
+  }
+
+  // The engine follows the driver key's setting; without one, the reader
+  // libfprint finds wins over the reader folder.
+  void choosesEngine_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("libfprint");
+    QTest::newRow("by what is present") << QStringLiteral("auto") << true;
+    QTest::newRow("libfprint") << QStringLiteral("libfprint") << true;
+    QTest::newRow("reader folder") << QStringLiteral("folder") << false;
+  }
+  void choosesEngine() {
+    QFETCH(QString, setting);
+    QFETCH(bool, libfprint);
+    QVERIFY(!enrolled_.isEmpty());
+    ReaderFixture::UseEngine(setting);
+    auto restore = qScopeGuard([] { ReaderFixture::UseEngine(QStringLiteral("libfprint")); });
+    auto engine = Engine();
+    QVERIFY(engine);
+    QCOMPARE(!engine->DecodeTemplate1(enrolled_).isEmpty(), libfprint);
   }
 
   // An unplugged reader is reported as not connected; a new engine finds

@@ -1,8 +1,10 @@
 // The control library's entry points, with C linkage:
 //   DllRegisterServer    writes the control's class key (naming this
-//                        library's absolute path); 0, or -1 when the key
-//                        cannot be written.  Registering again changes
-//                        nothing.
+//                        library's absolute path) and, when it is missing,
+//                        the readers' driver key (the readers libfprint
+//                        drives come with the control); 0, or -1 when the
+//                        class key cannot be written.  Registering again
+//                        changes nothing.
 //   DllUnregisterServer  removes the class key; 0 also when it was absent.
 //   CreateFingerprintDevice  a new engine (SelectedDevice.h), owned by the
 //                        caller.
@@ -29,7 +31,10 @@ FP_EXPORT long DllRegisterServer() {
   if (path.isEmpty()) return -1;
   const QString key = QString::fromLatin1(kFingerprintClassKey);
   if (Registry::Value(key, QStringLiteral("Path")) == path) return 0;
-  return Registry::SetValue(key, QStringLiteral("Path"), path) ? 0 : -1;
+  if (!Registry::SetValue(key, QStringLiteral("Path"), path)) return -1;
+  if (!IsFingerprintDriverInstalled())
+    Registry::SetValue(QString::fromLatin1(kFingerprintDriverKey), QStringLiteral("Engine"), QStringLiteral("auto"));
+  return 0;
 }
 
 FP_EXPORT long DllUnregisterServer() {
