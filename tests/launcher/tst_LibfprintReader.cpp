@@ -79,6 +79,20 @@ class TestLibfprintReader : public QObject {
     qputenv("FP_VIRTUAL_IMAGE", QByteArray::fromStdString(SocketPath()));
   }
 
+  // Before any print is stored a press is still read (and matches nothing);
+  // the reader stays.
+  void noPrintsYet() {
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
+    QSignalSpy captured(engine.get(), &FingerprintEngine::OnCapture);
+    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(1)), captured));
+    QVERIFY(engine->GetTemplate().isEmpty());
+    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(2)), captured));
+    QVERIFY(lost.isEmpty());
+  }
+
   // Enrolment takes the reader's own number of presses, each reported;
   // the print lies owner-only in the users folder and the template names
   // it in a form the folder reader's codec reads as no template.
