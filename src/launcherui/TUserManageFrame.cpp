@@ -13,10 +13,10 @@
 #include "foundation/Presenter.h"
 #include "foundation/TextCodec.h"
 #include "launcher/LanguageTexts.h"
+#include "launcher/StoredPrints.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/LauncherBackground.h"
 #include "launcherui/TFingerFrame.h"
-#include "launcher/StoredPrints.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -277,10 +277,12 @@ void TUserManageFrame::btnDelClick() {
   LockEditing();
   if (!hasSelection_) return;
   if (PresentMessage(LangText("langb01"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  QByteArray print;
   const auto found = UserTable.find(TextCodec::ToLocal8(selectedName_));
-  if (found == UserTable.end()) return;
-  const QByteArray print = found->second.Template;
-  UserTable.erase(found);
+  if (found != UserTable.end()) {
+    print = found->second.Template;
+    UserTable.erase(found);
+  }
   // The user's stored print goes with the record, once the file lacks it.
   if (WriteUsersFile()) StoredPrints::Remove(print);
   FillUserList();
