@@ -142,7 +142,7 @@ endfunction()
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
     app_tst_ScriptedRun:142 app_tst_CloseDuringOperation:68 app_tst_WrittenRun:66 launcher_tst_DorviRun:65
-    service_tst_SelfCheckAtomizer:62 service_tst_SelfCheckPages:52
+    launcher_tst_LibfprintReader:30 service_tst_SelfCheckAtomizer:62 service_tst_SelfCheckPages:52
     service_tst_SelfCheckLampItems:51 measure_tst_MeasureProcedureIntakeFaults:50
     report_tst_ReportLayout:49 measure_tst_MeasureProcedureStops:49 launcher_tst_Fingerprint:48
     measure_tst_MeasureProcedure:47 measure_tst_WholeRun:46 service_tst_SelfCheckOpticsSignal:45

@@ -137,6 +137,7 @@ class TestLibfprintReader : public QObject {
 
     auto engine = Engine();
     QVERIFY(engine);
+    QCOMPARE(FingerprintEngine::Create()->InitEngine(), 2);  // one engine at a time holds the reader
     VirtualReader reader(SocketPath());
     QVERIFY(Matches(*engine, reader, 1, enrolled_));
     QVERIFY(!Matches(*engine, reader, 2, enrolled_));
@@ -144,6 +145,28 @@ class TestLibfprintReader : public QObject {
     QVERIFY(!Matches(*engine, reader, 1, foreign));
     StoredPrints::Remove(foreign);
     QVERIFY(!QFileInfo::exists(StoredPrints::FilePath(foreign)));
+  }
+
+  // An engine ended in the middle of an enrolment (the dialog closed)
+  // cancels it and closes the reader: the next engine gets the reader at
+  // once, and no print is stored.
+  void endedMidEnrolment() {
+    const auto prints = [] { return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
+                                 .entryList({QStringLiteral("fprint-*.print")}, QDir::Files); };
+    const QStringList before = prints();
+    {
+      auto engine = Engine();
+      QVERIFY(engine);
+      VirtualReader reader(SocketPath());
+      QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
+      engine->BeginEnroll();
+      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(0)), pressed));
+    }
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QVERIFY(Matches(*engine, reader, 1, enrolled_));
+    QCOMPARE(prints(), before);
   }
 
   // The engine follows the driver key's setting; without one, the reader

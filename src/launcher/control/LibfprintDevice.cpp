@@ -40,10 +40,12 @@ namespace {
 using SessionPtr = std::shared_ptr<LibfprintDevice::Session>;
 
 // The readers of the process: one libfprint context (enumerated once; USB
-// readers come and go through its hot-plug handling) and the readers in
-// use by an engine.
+// readers come and go through its hot-plug handling), the engine that
+// claims each reader, and the session that has it open (opening, open or
+// closing: it may belong to an engine already ended).
 struct Readers {
   FpContext* context = nullptr;
+  std::map<FpDevice*, LibfprintDevice::Session*> claimed;
   std::map<FpDevice*, LibfprintDevice::Session*> inUse;
   std::map<FpDevice*, std::vector<std::function<void()>>> afterClose;
 
@@ -138,10 +140,12 @@ void Finished(const SessionPtr& s) {
   Start(s);
 }
 
+// The session no longer holds the reader: an engine waiting for it opens it.
 void Released(const SessionPtr& s) {
   Readers& readers = Readers::Instance();
   auto found = readers.inUse.find(s->device);
-  if (found != readers.inUse.end() && found->second == s.get()) readers.inUse.erase(found);
+  if (found == readers.inUse.end() || found->second != s.get()) return;
+  readers.inUse.erase(found);
   auto waiting = readers.afterClose.extract(s->device);
   if (!waiting.empty())
     for (auto& fn : waiting.mapped()) fn();
@@ -343,14 +347,14 @@ int LibfprintDevice::InitEngine() {
   FpDevice* device = Readers::Instance().Find(reader_);
   if (!device) return 1;
   Readers& readers = Readers::Instance();
-  auto held = readers.inUse.find(device);
-  if (held != readers.inUse.end() && held->second->want != Session::Want::Close) return 2;
+  if (readers.claimed.count(device)) return 2;
   auto s = std::make_shared<Session>();
   s->device = device;
   s->relay = relay_.get();
   s->owner = this;
   session_ = s;
-  if (held != readers.inUse.end())
+  readers.claimed[device] = s.get();
+  if (readers.inUse.count(device))
     readers.afterClose[device].push_back([s] { Open(s); });  // opens once the last engine closed it
   else
     Open(s);
@@ -363,6 +367,9 @@ void LibfprintDevice::EndEngine() {
   if (!session_) return;
   SessionPtr s = std::move(session_);
   s->relay = nullptr;
+  Readers& readers = Readers::Instance();
+  auto claim = readers.claimed.find(s->device);
+  if (claim != readers.claimed.end() && claim->second == s.get()) readers.claimed.erase(claim);
   Ask(s, Session::Want::Close);
 }
 
