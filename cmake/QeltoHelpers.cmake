@@ -142,7 +142,7 @@ endfunction()
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
     app_tst_ScriptedRun:142 app_tst_CloseDuringOperation:68 app_tst_WrittenRun:66 launcher_tst_DorviRun:65
-    launcher_tst_LibfprintReader:30 service_tst_SelfCheckAtomizer:62 service_tst_SelfCheckPages:52
+    service_tst_SelfCheckAtomizer:62 service_tst_SelfCheckPages:52
     service_tst_SelfCheckLampItems:51 measure_tst_MeasureProcedureIntakeFaults:50
     report_tst_ReportLayout:49 measure_tst_MeasureProcedureStops:49 launcher_tst_Fingerprint:48
     measure_tst_MeasureProcedure:47 measure_tst_WholeRun:46 service_tst_SelfCheckOpticsSignal:45
@@ -150,6 +150,7 @@ set(QELTO_LONG_TESTS
     app_tst_EntryAccepted:43 setup_tst_MeasureApply:41 link_tst_Connect:38 shell_tst_KeepAlive:36
     shell_tst_InstrumentCommands:36 shell_tst_WireRecording:35 service_tst_SelfCheckGasPath:35
     shell_tst_StartupTicks:32 shell_tst_MainForm:32 shell_tst_StartupConnection:31
+    launcher_tst_LibfprintReader:30
     sim_tst_SimMeasurement:28 app_tst_RunLinkLoss:28 app_tst_NewMeasurementReload:28
     shell_tst_SwitchCommands:27 setup_tst_InstrumentParams:27 setup_tst_RunLocksTables:24
     shell_tst_WindowRefreshers:23 setup_tst_ReferenceLightAdjust:22 link_tst_Exchange:21
