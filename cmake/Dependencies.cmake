@@ -86,6 +86,8 @@ qelto_folder(speciation SEES stationwidgets link      QT Core Gui Widgets Charts
 qelto_folder(shell      SEES measure setup report service speciation
                                                       QT Core Gui Widgets PrintSupport SerialPort Svg)
 qelto_folder(app        SEES shell                    QT Core Gui Widgets)
+# launcher/control (the fingerprint control's own library) alone links
+# libfprint-2, for the readers that library drives.
 qelto_folder(launcher   SEES foundation platform      QT Core Gui)
 qelto_folder(launcherui SEES launcher widgets         QT Core Gui Widgets Network)
 qelto_folder(installer  SEES widgets                  QT Core Gui Widgets)

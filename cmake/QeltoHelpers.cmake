@@ -149,7 +149,7 @@ set(QELTO_LONG_TESTS
     app_tst_CrashRestore:44 service_tst_SelfCheckModuleTests:43 measure_tst_MeasureProcedureWaits:43
     app_tst_EntryAccepted:43 setup_tst_MeasureApply:41 link_tst_Connect:38 shell_tst_KeepAlive:36
     shell_tst_InstrumentCommands:36 shell_tst_WireRecording:35 service_tst_SelfCheckGasPath:35
-    shell_tst_StartupTicks:32 shell_tst_MainForm:32 shell_tst_StartupConnection:31
+    launcher_tst_LibfprintReader:34 shell_tst_StartupTicks:32 shell_tst_MainForm:32 shell_tst_StartupConnection:31
     sim_tst_SimMeasurement:28 app_tst_RunLinkLoss:28 app_tst_NewMeasurementReload:28
     shell_tst_SwitchCommands:27 setup_tst_InstrumentParams:27 setup_tst_RunLocksTables:24
     shell_tst_WindowRefreshers:23 setup_tst_ReferenceLightAdjust:22 link_tst_Exchange:21

@@ -13,95 +13,24 @@
 //
 //   build-rel/bench/launcher/bench_fingerprint_libfprint
 #include <fprint.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QTemporaryDir>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <mutex>
-#include <thread>
 
 #include "support/FingerprintImages.h"
+#include "support/VirtualReader.h"
 
 using namespace fingerprint;
 using namespace fingerprint_test;
 
 namespace {
 
-// Sends presses to the virtual device from its own thread: the device reads
-// them while a libfprint call runs the main loop on the calling thread.
-class Feeder {
- public:
-  explicit Feeder(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
-  ~Feeder() {
-    {
-      std::lock_guard l(mutex_);
-      stop_ = true;
-    }
-    cv_.notify_one();
-    thread_.join();
-    if (fd_ >= 0) close(fd_);
-  }
-  void Push(const GreyImage& image) {
-    std::lock_guard l(mutex_);
-    queue_.push_back(image);
-    cv_.notify_one();
-  }
-
- private:
-  void Connect() {
-    for (int i = 0; i < 250 && fd_ < 0; ++i) {
-      const int s = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
-      if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        fd_ = s;
-        break;
-      }
-      close(s);
-      usleep(20000);
-    }
-  }
-  bool SendAll(const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-      const ssize_t n = send(fd_, p, size, MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      p += n;
-      size -= size_t(n);
-    }
-    return true;
-  }
-  void Run() {
-    for (;;) {
-      GreyImage image;
-      {
-        std::unique_lock l(mutex_);
-        cv_.wait(l, [&] { return stop_ || !queue_.empty(); });
-        if (stop_) return;
-        image = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      if (fd_ < 0) Connect();
-      const int32_t header[2] = {image.width, image.height};
-      if (fd_ < 0 || !SendAll(header, sizeof header) || !SendAll(image.pixels.data(), image.pixels.size())) return;
-    }
-  }
-
-  std::string path_;
-  int fd_ = -1;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<GreyImage> queue_;
-  bool stop_ = false;
-  std::thread thread_;
-};
+// Presses reach the virtual device from a thread of their own: the device
+// reads them while a libfprint call runs the main loop on the calling thread.
+using Feeder = VirtualReader;
 
 struct EnrolFeed {
   Feeder* feeder;

@@ -17,6 +17,9 @@ class FingerprintEvents {
   virtual void Capture(bool result, const QByteArray& templateValue) = 0;
   virtual void FeatureInfo(int quality) = 0;
   virtual void Enroll(bool success, const QByteArray& templateValue) = 0;
+  // The reader went away while the engine ran (unplugged, or failed):
+  // 1 not connected, 2 held by another program.  The engine stays ended.
+  virtual void ReaderLost(int /*reason*/) {}
 };
 
 class FingerprintDevice {

@@ -46,6 +46,8 @@ class FingerprintEngine : public QObject, private FingerprintEvents {
   void OnCapture(bool result, const QByteArray& templateValue);
   void OnFeatureInfo(int quality);
   void OnEnroll(bool success, const QByteArray& templateValue);
+  // The reader went away while the engine ran: 1 not connected, 2 in use.
+  void OnReaderLost(int reason);
 
  private:
   FingerprintEngine(std::unique_ptr<QLibrary> library, FingerprintDevice* device);
@@ -54,6 +56,7 @@ class FingerprintEngine : public QObject, private FingerprintEvents {
   void Capture(bool result, const QByteArray& t) override { emit OnCapture(result, t); }
   void FeatureInfo(int quality) override { emit OnFeatureInfo(quality); }
   void Enroll(bool success, const QByteArray& t) override { emit OnEnroll(success, t); }
+  void ReaderLost(int reason) override { emit OnReaderLost(reason); }
 
   std::unique_ptr<QLibrary> library_;
   FingerprintDevice* device_ = nullptr;

@@ -13,6 +13,7 @@
 #include "launcher/UsersFile.h"
 #include "launcherui/DorviEntry.h"
 #include "launcherui/ProgramStarter.h"
+#include "launcherui/TFingerFrame.h"
 #include "launcherui/TLoginFrame.h"
 #include "launcherui/TMainFrame.h"
 #include "launcherui/TUserManageFrame.h"
@@ -69,21 +70,61 @@ int RunLogin(TLoginFrame& dialog) {
     if (index >= 0) dialog.cbbUser->setCurrentIndex(index);
     ReadPasswords(dialog);
   }
-  // After the dialog's own handler: what the press gave.
-  if (FingerprintEngine* engine = dialog.Engine())
+  // After the dialog's own handler: what the press gave, or why the reader
+  // went away.
+  if (FingerprintEngine* engine = dialog.Engine()) {
     QObject::connect(engine, &FingerprintEngine::OnCapture, &dialog,
                      [&dialog] { g_hookLog->AppendLine(QStringLiteral("state\tfinger\t") + dialog.FPInfo->text()); });
+    QObject::connect(engine, &FingerprintEngine::OnReaderLost, &dialog,
+                     [&dialog] { g_hookLog->AppendLine(QStringLiteral("state\treader\t") + dialog.FPInfo->text()); });
+  }
   CloseLater(dialog);
   return dialog.exec();
 }
 
+// The enrolment dialog: each status line is logged; a finished enrolment
+// closes it with OK.
+int RunEnrolment(TFingerFrame& dialog) {
+  if (FingerprintEngine* engine = dialog.Engine()) {
+    const auto logLine = [&dialog] { g_hookLog->AppendLine(QStringLiteral("state\tenrol\t") + dialog.msg->text()); };
+    QObject::connect(engine, &FingerprintEngine::OnFeatureInfo, &dialog, logLine);
+    QObject::connect(engine, &FingerprintEngine::OnReaderLost, &dialog, logLine);
+    QObject::connect(engine, &FingerprintEngine::OnEnroll, &dialog, [&dialog, logLine](bool success) {
+      logLine();
+      if (success) QTimer::singleShot(0, &dialog, [&dialog] { dialog.btnOK->click(); });
+    });
+  }
+  CloseLater(dialog);
+  return dialog.exec();
+}
+
+// With DORVI_ENROL_PASSWORD the management dialog enrols the logged-in
+// user's finger at once, saves it with that password as the old one and
+// closes.
+void EnrolAtOnce(TUserManageFrame& manage) {
+  const QString password = qEnvironmentVariable("DORVI_ENROL_PASSWORD");
+  if (password.isEmpty()) return;
+  QTimer::singleShot(0, &manage, [&manage, password] {
+    manage.btnFingerClick();  // returns when the enrolment dialog closed
+    manage.edtPasswordOld->setText(password);
+    manage.btnApply->click();
+    g_hookLog->AppendLine(QStringLiteral("state\tenrol-saved\t") + QString::fromLatin1(
+                                                                         UserTable[LoginUser.Name].Template.left(7)));
+    manage.close();
+  });
+}
+
 int RunHooked(QDialog& dialog) {
   if (auto* login = qobject_cast<TLoginFrame*>(&dialog)) return RunLogin(*login);
+  if (auto* enrolment = qobject_cast<TFingerFrame*>(&dialog)) return RunEnrolment(*enrolment);
   if (auto* manage = qobject_cast<TUserManageFrame*>(&dialog)) {
     g_hookLog->AppendLine(QStringLiteral("state\tmanagement\tuser=%1\tboxes=%2")
                               .arg(LoginUser.NameText())
                               .arg(manage->FWorkstationRights == 1 ? 9 : 7));
-    CloseLater(*manage);
+    if (qEnvironmentVariableIsEmpty("DORVI_ENROL_PASSWORD"))
+      CloseLater(*manage);
+    else
+      EnrolAtOnce(*manage);
   }
   return dialog.exec();
 }

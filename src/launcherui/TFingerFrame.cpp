@@ -39,6 +39,7 @@ TFingerFrame::TFingerFrame(QWidget* parent) : QDialog(parent) {
   connect(engine_.get(), &FingerprintEngine::OnImageReceived, this, &TFingerFrame::ImageReceived);
   connect(engine_.get(), &FingerprintEngine::OnFeatureInfo, this, &TFingerFrame::FeatureInfo);
   connect(engine_.get(), &FingerprintEngine::OnEnroll, this, &TFingerFrame::Enrolled);
+  connect(engine_.get(), &FingerprintEngine::OnReaderLost, this, &TFingerFrame::ReaderLost);
 
   FCacheDB = engine_->CreateFPCacheDB();
   Label4->setText(LangText("uic01"));
@@ -113,3 +114,6 @@ void TFingerFrame::Enrolled(bool success) {
   msg->setText(LangText("langc07"));
   FTemplate = engine_->EncodeTemplate1(engine_->GetTemplate());
 }
+
+// The reader went away during the enrolment: nothing more comes from it.
+void TFingerFrame::ReaderLost(int reason) { msg->setText(LangText(reason == 2 ? "langa07" : "langa06")); }

@@ -48,6 +48,7 @@ class TFingerFrame : public QDialog {
   void ImageReceived();
   void FeatureInfo(int quality);
   void Enrolled(bool success);
+  void ReaderLost(int reason);
 
   std::unique_ptr<FingerprintEngine> engine_;
   bool shown_ = false;

@@ -96,6 +96,7 @@ TLoginFrame::TLoginFrame(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
   connect(engine_.get(), &FingerprintEngine::OnFingerTouching, this, &TLoginFrame::FingerTouching);
   connect(engine_.get(), &FingerprintEngine::OnImageReceived, this, &TLoginFrame::ImageReceived);
   connect(engine_.get(), &FingerprintEngine::OnCapture, this, &TLoginFrame::Capture);
+  connect(engine_.get(), &FingerprintEngine::OnReaderLost, this, &TLoginFrame::ReaderLost);
 
   ProgramBuild->setText(BuildLabel(QCoreApplication::applicationFilePath()));
   FCacheDB = engine_->CreateFPCacheDB();
@@ -250,6 +251,16 @@ void TLoginFrame::Capture() {
     throttle.Failed(ChosenName());
     FPInfo->setText(LangText("langa10"));
   }
+}
+
+// The reader went away: the red mark tells why, as when the engine does not
+// start; passwords still work.
+void TLoginFrame::ReaderLost(int reason) {
+  FEngineReady = false;
+  const QString text = LangText(reason == 2 ? "langa07" : "langa06");
+  lbMark->setToolTip(text);
+  lbMark->setVisible(true);
+  FPInfo->setText(text);
 }
 
 namespace {

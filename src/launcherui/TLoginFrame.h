@@ -72,6 +72,7 @@ class TLoginFrame : public QDialog {
   void FingerTouching();
   void ImageReceived();
   void Capture();
+  void ReaderLost(int reason);
   // The time left to wait in FPInfo while the chosen user must wait.
   void ShowWait();
   static QString WaitText(qint64 waitMs);

@@ -13,6 +13,7 @@
 #include "foundation/Presenter.h"
 #include "foundation/TextCodec.h"
 #include "launcher/LanguageTexts.h"
+#include "launcher/StoredPrints.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/LauncherBackground.h"
 #include "launcherui/TFingerFrame.h"
@@ -249,6 +250,8 @@ void TUserManageFrame::lvUserListSelectItem(const QString& name, bool selected) 
   }
 }
 
+TUserManageFrame::~TUserManageFrame() { StoredPrints::Remove(FNewTemplate); }
+
 void TUserManageFrame::btnAddClick() {
   if (!LoginUser.Granted(1)) return;
   FEditMode = 1;
@@ -274,8 +277,14 @@ void TUserManageFrame::btnDelClick() {
   LockEditing();
   if (!hasSelection_) return;
   if (PresentMessage(LangText("langb01"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  UserTable.erase(TextCodec::ToLocal8(selectedName_));
-  WriteUsersFile();
+  QByteArray print;
+  const auto found = UserTable.find(TextCodec::ToLocal8(selectedName_));
+  if (found != UserTable.end()) {
+    print = found->second.Template;
+    UserTable.erase(found);
+  }
+  // The user's stored print goes with the record, once the file lacks it.
+  if (WriteUsersFile()) StoredPrints::Remove(print);
   FillUserList();
 }
 
@@ -293,6 +302,7 @@ void TUserManageFrame::btnFingerClick() {
   LockEditing();
   edtPasswordOld->setEnabled(true);
   btnApply->setEnabled(true);
+  StoredPrints::Remove(FNewTemplate);  // an enrolment never saved
   FNewTemplate.clear();
   try {
     TFingerFrame enrolment;
@@ -389,8 +399,11 @@ bool TUserManageFrame::SaveFingerprint() {
     ShowWarning(LangText("langb11"));
     return true;
   }
-  UserTable[LoginUser.Name].Template = FNewTemplate;
-  WriteUsersFile();
+  USER_INFO& user = UserTable[LoginUser.Name];
+  const QByteArray replaced = user.Template;
+  user.Template = FNewTemplate;
+  FNewTemplate.clear();
+  if (WriteUsersFile() && replaced != user.Template) StoredPrints::Remove(replaced);
   return true;
 }
 

@@ -27,6 +27,8 @@ class TUserManageFrame : public QDialog {
   Q_OBJECT
  public:
   TUserManageFrame(QWidget* parent, int workstationRights);
+  // An enrolment taken but never saved leaves no stored print behind.
+  ~TUserManageFrame() override;
 
   // The rights column text: "--", then "o" (granted) or "x" per right, "--".
   static QString RightsText(const USER_INFO& user);

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +33,9 @@
 #include "launcherui/SingleInstance.h"
 #include "platform/Registry.h"
 #include "support/ChildProcess.h"
+#include "launcher/StoredPrints.h"
 #include "support/ReaderFixture.h"
+#include "support/VirtualReader.h"
 
 using namespace fingerprint_test;
 
@@ -234,6 +237,37 @@ class TestDorviRun : public QObject {
     UserTable["eight"] = eight;
     UserTable["viewer"] = RunAccount("viewer", "v", "011111111");
     QVERIFY(WriteUsersFile());
+  }
+
+  static int CountLines(const Tree& tree, const QString& prefix) {
+    return int(LogLines(tree).filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix))).size());
+  }
+  // Presses `image` on the virtual reader until one more line starting
+  // with `prefix` is logged (a press before the reader waits for a finger
+  // is dropped by it, so it is given again).
+  // Ends early when a line starting with `end` is logged.
+  static bool PressUntilLine(VirtualReader& reader, const fingerprint::GreyImage& image, const Tree& tree,
+                             const QString& prefix, const QString& end = {}) {
+    const int before = CountLines(tree, prefix);
+    const auto logged = [&] { return CountLines(tree, prefix) > before || (!end.isEmpty() && CountLines(tree, end) > 0); };
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+      if (logged()) return true;
+      reader.Push(image);
+      if (QTest::qWaitFor(logged, 3000)) return true;
+    }
+    return false;
+  }
+  // A launcher on libfprint's virtual image reader behind `socket`.
+  void StartOnVirtualReader(QProcess& process, const Tree& tree, const QString& user, const QString& socket,
+                            const QStringList& arguments = {}, const QString& enrolPassword = {}) {
+    Prepare(process, tree, user, 120000);
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("FP_VIRTUAL_IMAGE", socket);
+    if (!enrolPassword.isEmpty()) env.insert("DORVI_ENROL_PASSWORD", enrolPassword);
+    process.setProcessEnvironment(env);
+    testsupport::EndWithTest(process);
+    process.start(tree.root + QStringLiteral("/Dorvi"), arguments);
   }
 
   void HoldClaim() {
@@ -494,6 +528,102 @@ class TestDorviRun : public QObject {
     QVERIFY(StartedProgramEnded(tree));  // the successor ended too
     QCOMPARE(LogLines(tree).filter(QRegularExpression(QStringLiteral("^state\tlogin\t"))).size(), 2);
     QCOMPARE(LogLines(tree).filter(QRegularExpression(QStringLiteral("^state\tlauncher\t"))).size(), 1);
+  }
+
+  // On a reader libfprint drives: "printer" enrols in the management
+  // dialog (the reader's own number of presses), the print is stored
+  // owner-only and named from the users file; at the login another finger
+  // is turned away and the enrolled finger logs in.
+  void libfprintEnrolAndLogin() {
+    ReaderFixture::UseEngine(QStringLiteral("libfprint"));
+    const auto workstationUsers = [] {
+      UsersFilePath = QDir(UsersFolder()).filePath(QStringLiteral("userdata.dat"));
+      UserTable.clear();
+      return ReadUsersFile() == 0;
+    };
+    QVERIFY(workstationUsers());
+    UserTable["printer"] = RunAccount("printer", "p", "000011111");
+    QVERIFY(WriteUsersFile());
+    auto restore = qScopeGuard([&] {
+      ReaderFixture::UseEngine(QStringLiteral("folder"));
+      if (!workstationUsers()) return;
+      StoredPrints::Remove(UserTable["printer"].Template);
+      UserTable.erase("printer");
+      WriteUsersFile();
+    });
+    const Press presses[] = {ReaderFixture::Pose(0), ReaderFixture::Pose(1), ReaderFixture::Pose(2)};
+    {
+      const Tree tree = MakeTree(true, "printer");
+      const QString socket = tree.root + QStringLiteral("/reader.sock");
+      QProcess process;
+      StartOnVirtualReader(process, tree, QStringLiteral("printer"), socket, {"-s"}, QStringLiteral("p"));
+      QVERIFY(process.waitForStarted(10000));
+      process.write("p\n");
+      process.closeWriteChannel();
+      QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=printer")));
+      VirtualReader reader(socket.toStdString());
+      const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
+      for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
+        QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(3), presses[k % 3]), tree,
+                               QStringLiteral("state\tenrol\t"), done));
+      QVERIFY(WaitForLine(tree, done));
+      QVERIFY(CountLines(tree, QStringLiteral("state\tenrol\t") + LangText("langc08")) >= 2);
+      QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
+      QVERIFY(process.waitForFinished(60000));
+      QCOMPARE(process.exitCode(), 2);
+    }
+    QVERIFY(workstationUsers());
+    const QByteArray reference = UserTable.at("printer").Template;
+    QVERIFY(StoredPrints::IsReference(reference));
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(StoredPrints::FilePath(reference)).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+    const Tree tree = MakeTree(true);
+    const QString socket = tree.root + QStringLiteral("/reader.sock");
+    QProcess process;
+    StartOnVirtualReader(process, tree, QStringLiteral("printer"), socket);
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
+    VirtualReader reader(socket.toStdString());
+    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(4), presses[1]), tree, QStringLiteral("state\tfinger\t")));
+    QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa10"));
+    QVERIFY(LineStarting(tree, QStringLiteral("start\t")).isEmpty());
+    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(3), presses[1]), tree, QStringLiteral("state\tfinger\t")));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=printer\t")));
+    QVERIFY(StartedProgramEnded(tree));
+  }
+
+  // The reader is unplugged while the login dialog waits: the dialog says
+  // the reader is not connected, and the password still logs in.
+  void libfprintUnplugged() {
+    ReaderFixture::UseEngine(QStringLiteral("libfprint"));
+    auto restore = qScopeGuard([] { ReaderFixture::UseEngine(QStringLiteral("folder")); });
+    const Tree tree = MakeTree(true);
+    const QString socket = tree.root + QStringLiteral("/reader.sock");
+    QProcess process;
+    StartOnVirtualReader(process, tree, QStringLiteral("analyst"), socket);
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
+    {
+      VirtualReader reader(socket.toStdString());
+      const QString lost = QStringLiteral("state\treader\t");
+      QDeadlineTimer deadline(60000);
+      while (LineStarting(tree, lost).isEmpty() && !deadline.hasExpired()) {
+        reader.Unplug();
+        QTest::qWaitFor([&] { return !LineStarting(tree, lost).isEmpty(); }, 3000);
+      }
+      QCOMPARE(LineStarting(tree, lost), lost + LangText("langa06"));
+    }
+    process.write("secret\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=analyst\t")));
+    QVERIFY(StartedProgramEnded(tree));
   }
 };
 

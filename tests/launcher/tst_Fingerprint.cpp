@@ -86,9 +86,13 @@ class TestFingerprint : public QObject {
   // removes it, the engine is made through it.
   void registrationRecord() {
     Registry::RemoveKey(QString::fromLatin1(kFingerprintClassKey));
+    Registry::RemoveKey(QString::fromLatin1(kFingerprintDriverKey));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, FingerprintEngine::Create());
     QCOMPARE(CallEntry("DllRegisterServer"), 0L);
     QVERIFY(IsFingerprintControlRegistered());
+    // The readers libfprint drives come with the control: their driver key
+    // is made, choosing the engine by what is present.
+    QCOMPARE(Registry::Value(QString::fromLatin1(kFingerprintDriverKey), QStringLiteral("Engine")), QStringLiteral("auto"));
     QCOMPARE(Registry::Value(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path")),
              QFileInfo(kControlLibrary).absoluteFilePath());
     QCOMPARE(CallEntry("DllRegisterServer"), 0L);

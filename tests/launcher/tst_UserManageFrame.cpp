@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "foundation/TextCodec.h"
+#include "launcher/StoredPrints.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/TFingerFrame.h"
 #include "launcherui/TUserManageFrame.h"
@@ -376,6 +378,60 @@ class TestUserManageFrame : public QObject {
           row.warning.isEmpty() ? QStringList{} : QStringList{LangText(row.warning.toLatin1().constData())};
       QVERIFY2(presenter_.Texts() == expected, row.what);
     }
+  }
+
+  // Prints a reader's library keeps beside the users file follow their
+  // record: a replaced print, an enrolment never saved and a deleted
+  // user's print are removed, the saved one stays.
+  void storedPrintsFollowTheirUser() {
+    const auto stored = [](const QByteArray& reference) { return QFileInfo::exists(StoredPrints::FilePath(reference)); };
+    const auto newPrint = [] {
+      const QByteArray reference = StoredPrints::NewReference();
+      return StoredPrints::Write(reference, "print") ? reference : QByteArray();
+    };
+    struct Row {
+      const char* what;
+      int enrolments;
+      const char* old;
+      bool keptOld;
+      bool keptLast;
+    };
+    const Row rows[] = {{"replaced", 1, "pw", false, true},
+                        {"never saved", 1, "wrong", true, false},
+                        {"enrolled twice", 2, "pw", false, true}};
+    for (const Row& row : rows) {
+      Arrange("bob");
+      const QByteArray old = newPrint();
+      UserTable["bob"].Template = old;
+      QVERIFY(WriteUsersFile());
+      QList<QByteArray> enrolled;
+      SetModalRunner([&](QDialog& d) {
+        enrolled << newPrint();
+        static_cast<TFingerFrame&>(d).FTemplate = enrolled.last();
+        return int(QDialog::Accepted);
+      });
+      {
+        TUserManageFrame dialog(nullptr, 1);
+        for (int i = 0; i < row.enrolments; ++i) dialog.btnFinger->click();
+        dialog.edtPasswordOld->setText(QString::fromLatin1(row.old));
+        dialog.btnApply->click();
+      }
+      QVERIFY2(stored(old) == row.keptOld, row.what);
+      QVERIFY2(stored(enrolled.last()) == row.keptLast, row.what);
+      for (int i = 0; i + 1 < enrolled.size(); ++i) QVERIFY2(!stored(enrolled[i]), row.what);
+      QVERIFY2(UserTable["bob"].Template == (row.keptLast ? enrolled.last() : old), row.what);
+    }
+
+    Arrange("alice");
+    const QByteArray print = newPrint();
+    UserTable["bob"].Template = print;
+    QVERIFY(WriteUsersFile());
+    TUserManageFrame dialog(nullptr, 1);
+    dialog.SelectUser("bob");
+    presenter_.QueueAnswer(IDYES);
+    dialog.btnDel->click();
+    QVERIFY(!UserTable.count("bob"));
+    QVERIFY(!stored(print));
   }
 };
 

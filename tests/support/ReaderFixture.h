@@ -43,9 +43,15 @@ class ReaderFixture {
 
   QString ReaderFolder() const { return dir_.filePath(QStringLiteral("reader")); }
   QString Path(const QString& name) const { return dir_.filePath(name); }
+  // The reader folder, chosen over any reader libfprint finds.
   void InstallDriver(const QString& folder = {}) {
     Registry::SetValue(QString::fromLatin1(kFingerprintDriverKey), QStringLiteral("Folder"),
                        folder.isEmpty() ? ReaderFolder() : folder);
+    UseEngine(QStringLiteral("folder"));
+  }
+  // Forces an engine ("folder", "libfprint"; empty: chosen by what is present).
+  static void UseEngine(const QString& engine) {
+    Registry::SetValue(QString::fromLatin1(kFingerprintDriverKey), QStringLiteral("Engine"), engine);
   }
   static void RemoveDriver() { Registry::RemoveKey(QString::fromLatin1(kFingerprintDriverKey)); }
 

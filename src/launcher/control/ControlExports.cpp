@@ -1,16 +1,19 @@
 // The control library's entry points, with C linkage:
 //   DllRegisterServer    writes the control's class key (naming this
-//                        library's absolute path); 0, or -1 when the key
-//                        cannot be written.  Registering again changes
-//                        nothing.
+//                        library's absolute path) and, when it is missing,
+//                        the readers' driver key (the readers libfprint
+//                        drives come with the control); 0, or -1 when the
+//                        class key cannot be written.  Registering again
+//                        changes nothing.
 //   DllUnregisterServer  removes the class key; 0 also when it was absent.
-//   CreateFingerprintDevice  a new software engine, owned by the caller.
+//   CreateFingerprintDevice  a new engine (SelectedDevice.h), owned by the
+//                        caller.
 #include <dlfcn.h>
 
 #include <QFileInfo>
 #include <QString>
 
-#include "SoftwareDevice.h"
+#include "SelectedDevice.h"
 #include "platform/Registry.h"
 
 #define FP_EXPORT extern "C" __attribute__((visibility("default")))
@@ -28,11 +31,14 @@ FP_EXPORT long DllRegisterServer() {
   if (path.isEmpty()) return -1;
   const QString key = QString::fromLatin1(kFingerprintClassKey);
   if (Registry::Value(key, QStringLiteral("Path")) == path) return 0;
-  return Registry::SetValue(key, QStringLiteral("Path"), path) ? 0 : -1;
+  if (!Registry::SetValue(key, QStringLiteral("Path"), path)) return -1;
+  if (!IsFingerprintDriverInstalled())
+    Registry::SetValue(QString::fromLatin1(kFingerprintDriverKey), QStringLiteral("Engine"), QStringLiteral("auto"));
+  return 0;
 }
 
 FP_EXPORT long DllUnregisterServer() {
   return Registry::RemoveKey(QString::fromLatin1(kFingerprintClassKey)) ? 0 : -1;
 }
 
-FP_EXPORT FingerprintDevice* CreateFingerprintDevice() { return new SoftwareDevice(); }
+FP_EXPORT FingerprintDevice* CreateFingerprintDevice() { return new SelectedDevice(); }

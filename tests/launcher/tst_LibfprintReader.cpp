@@ -1,0 +1,217 @@
+// The fingerprint control on a reader libfprint drives: its virtual image
+// reader, fed with presses of generated fingers through its socket.
+// Enrolment stores the print owner-only beside the users file, a press of
+// the same finger matches it and another finger's does not, a print of
+// another reader is refused, and an unplugged reader is reported.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTest>
+#include <sys/stat.h>
+
+#include "launcher/FingerprintEngine.h"
+#include "launcher/StoredPrints.h"
+#include "launcher/control/TemplateCodec.h"
+#include "support/ReaderFixture.h"
+#include "support/VirtualReader.h"
+
+using namespace fingerprint_test;
+
+namespace {
+// Waits under the sanitizers on a loaded machine: they end when the
+// condition holds.
+constexpr int kWaitMs = 60000;
+// A press that comes before the reader waits for a finger is dropped by
+// it: the press is given again when nothing came of it after this long.
+constexpr int kAgainMs = 3000;
+
+Press Probe(int n) {
+  Press p;
+  p.rotationDegrees = 4.0 * (n % 3) - 4;
+  p.shiftX = 3.0 * n;
+  p.seed = uint32_t(500 + n);
+  return p;
+}
+}  // namespace
+
+class TestLibfprintReader : public QObject {
+  Q_OBJECT
+
+  ReaderFixture fixture_;
+  QByteArray enrolled_;  // finger 1's reference
+
+  std::string SocketPath() const { return fixture_.Path(QStringLiteral("virtual-image.sock")).toStdString(); }
+
+  std::unique_ptr<FingerprintEngine> Engine() {
+    auto engine = FingerprintEngine::Create();
+    if (engine->InitEngine() != 0) return nullptr;
+    return engine;
+  }
+
+  // Presses `image` until `spy` (or `ended`, when given) records something.
+  static bool PressUntil(VirtualReader& reader, const fingerprint::GreyImage& image, QSignalSpy& spy,
+                         QSignalSpy* ended = nullptr) {
+    const int before = int(spy.count());
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+      reader.Push(image);
+      if (QTest::qWaitFor([&] { return spy.count() > before || (ended && !ended->isEmpty()); }, kAgainMs))
+        return true;
+    }
+    return false;
+  }
+
+  // Whether a press of finger `n` matches `reference` on `engine`.
+  bool Matches(FingerprintEngine& engine, VirtualReader& reader, int n, const QByteArray& reference) {
+    QSignalSpy captured(&engine, &FingerprintEngine::OnCapture);
+    if (!PressUntil(reader, RenderPress(fixture_.FingerOf(n), Probe(n)), captured)) return false;
+    return engine.VerFinger(engine.DecodeTemplate1(reference), engine.GetTemplate());
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(fixture_.SetUp());
+    ReaderFixture::UseEngine(QStringLiteral("libfprint"));
+    qputenv("FP_VIRTUAL_IMAGE", QByteArray::fromStdString(SocketPath()));
+  }
+
+  // Before any print is stored a press is still read (and matches nothing);
+  // the reader stays.
+  void noPrintsYet() {
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
+    QSignalSpy captured(engine.get(), &FingerprintEngine::OnCapture);
+    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(1)), captured));
+    QVERIFY(engine->GetTemplate().isEmpty());
+    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(2)), captured));
+    QVERIFY(lost.isEmpty());
+  }
+
+  // Enrolment takes the reader's own number of presses, each reported;
+  // the print lies owner-only in the users folder and the template names
+  // it in a form the folder reader's codec reads as no template.
+  void enrols() {
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
+    QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
+    engine->BeginEnroll();
+    QVERIFY(engine->IsRegister());
+    for (int k = 0; enrolled.isEmpty() && k < 20; ++k)
+      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(k)), pressed, &enrolled));
+    QVERIFY(!enrolled.isEmpty() || enrolled.wait(kWaitMs));
+    QVERIFY(enrolled[0][0].toBool());
+    QVERIFY(pressed.count() >= 2);  // several presses, each with its quality
+    QVERIFY(!engine->IsRegister());
+    enrolled_ = engine->EncodeTemplate1(engine->GetTemplate());
+    QVERIFY(StoredPrints::IsReference(enrolled_));
+    QVERIFY(fingerprint::DecodeText(enrolled_).isEmpty());
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(StoredPrints::FilePath(enrolled_)).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QImage white(20, 20, QImage::Format_Grayscale8);
+    white.fill(255);
+    QImage drawn = white.copy();
+    QPainter painter(&drawn);
+    engine->PrintImageAt(painter, drawn.rect());
+    painter.end();
+    QVERIFY(drawn != white);  // the last press is drawn
+  }
+
+  // The same finger matches; another finger and a print of another reader
+  // (the same print, made by a reader of another driver) do not.
+  void verifies() {
+    QVERIFY(!enrolled_.isEmpty());
+    QByteArray print = StoredPrints::Read(enrolled_);
+    QVERIFY(print.contains("virtual_image"));
+    print.replace("virtual_image", "virtual_imagf");
+    const QByteArray foreign = StoredPrints::NewReference();
+    QVERIFY(StoredPrints::Write(foreign, print));
+
+    auto engine = Engine();
+    QVERIFY(engine);
+    QCOMPARE(FingerprintEngine::Create()->InitEngine(), 2);  // one engine at a time holds the reader
+    VirtualReader reader(SocketPath());
+    QVERIFY(Matches(*engine, reader, 1, enrolled_));
+    QVERIFY(!Matches(*engine, reader, 2, enrolled_));
+    QVERIFY(engine->DecodeTemplate1(foreign).isEmpty());
+    QVERIFY(!Matches(*engine, reader, 1, foreign));
+    StoredPrints::Remove(foreign);
+    QVERIFY(!QFileInfo::exists(StoredPrints::FilePath(foreign)));
+  }
+
+  // An engine ended in the middle of an enrolment (the dialog closed)
+  // cancels it and closes the reader: the next engine gets the reader at
+  // once, and no print is stored.
+  void endedMidEnrolment() {
+    const auto prints = [] { return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
+                                 .entryList({QStringLiteral("fprint-*.print")}, QDir::Files); };
+    const QStringList before = prints();
+    {
+      auto engine = Engine();
+      QVERIFY(engine);
+      VirtualReader reader(SocketPath());
+      QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
+      engine->BeginEnroll();
+      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(0)), pressed));
+    }
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QVERIFY(Matches(*engine, reader, 1, enrolled_));
+    QCOMPARE(prints(), before);
+  }
+
+  // The engine follows the driver key's setting; without one, the reader
+  // libfprint finds wins over the reader folder.
+  void choosesEngine_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("libfprint");
+    QTest::newRow("by what is present") << QStringLiteral("auto") << true;
+    QTest::newRow("libfprint") << QStringLiteral("libfprint") << true;
+    QTest::newRow("reader folder") << QStringLiteral("folder") << false;
+  }
+  void choosesEngine() {
+    QFETCH(QString, setting);
+    QFETCH(bool, libfprint);
+    QVERIFY(!enrolled_.isEmpty());
+    ReaderFixture::UseEngine(setting);
+    auto restore = qScopeGuard([] { ReaderFixture::UseEngine(QStringLiteral("libfprint")); });
+    auto engine = Engine();
+    QVERIFY(engine);
+    QCOMPARE(!engine->DecodeTemplate1(enrolled_).isEmpty(), libfprint);
+  }
+
+  // An unplugged reader is reported as not connected; a new engine finds
+  // the reader again.
+  void unplugged() {
+    auto engine = Engine();
+    QVERIFY(engine);
+    {
+      VirtualReader reader(SocketPath());
+      QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
+      QDeadlineTimer deadline(kWaitMs);
+      while (lost.isEmpty() && !deadline.hasExpired()) {
+        reader.Unplug();
+        lost.wait(kAgainMs);
+      }
+      QCOMPARE(lost.count(), 1);
+      QCOMPARE(lost[0][0].toInt(), 1);
+    }
+    engine.reset();
+    engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QVERIFY(Matches(*engine, reader, 1, enrolled_));
+  }
+};
+
+QTEST_MAIN(TestLibfprintReader)
+#include "tst_LibfprintReader.moc"
