@@ -5,10 +5,11 @@
 // sample page and the run's logic (MeasurementRun, without widgets) work on
 // it, and the other pages reach it through ISamplePage.
 //
-// Program-wide parts of the run are globals: CurrentSampleNo (the key of
-// the row to measure now or next), CurrentRepeat (readings taken of the
-// current row), CurrentStdIndex (position within its list), StopRequested,
-// Measuring, LocatePending and MeasureParams.IsAutoRepeat (automatic run).
+// The rest of the run is held by the Measurement beside it: CurrentSampleNo
+// (the key of the row to measure now or next), CurrentRepeat (readings taken
+// of the current row), CurrentStdIndex (position within its list),
+// StopRequested, Measuring and LocatePending; and by the Method:
+// MeasureParams.IsAutoRepeat (automatic run).
 #include <cstdint>
 
 #include "core/SampleRecords.h"
