@@ -281,6 +281,10 @@ void TSetupForm::LoadLampParams(LAMP_PARAMS params) {
     auxLabels[c]->setEnabled(!mercury);
     auxes[c]->setEnabled(!mercury);
     auxes[c]->setText(mercury ? QStringLiteral("0") : Integer(params.AuxCurrent[c]));
+    // The method keeps the 0 the field shows, as Apply stores it: an Apply
+    // pressed before this load (while opening a method still waited on the
+    // instrument) then leaves the same method as one pressed after it.
+    if (mercury) method_.LampParams.AuxCurrent[c] = 0;
   }
 }
 

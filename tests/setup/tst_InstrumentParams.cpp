@@ -249,6 +249,9 @@ class tst_InstrumentParams : public QObject {
     page->LoadLampParams(method_->LampParams);
     QCOMPARE(page->B_BLCEdit->text(), QStringLiteral("0"));
     QVERIFY(!page->B_BLCEdit->isEnabled());
+    // The method keeps what the field shows; the other channels keep theirs.
+    QCOMPARE(method_->LampParams.AuxCurrent[1], 0);
+    QCOMPARE(method_->LampParams.AuxCurrent[0], 32);
     page->B_LCEdit->setText(QStringLiteral("25"));
     page->B_BLCEdit->setText(QStringLiteral("9"));
     page->ChangedMarks[TSetupForm::LampCurrentsFlag] = 0;

@@ -816,7 +816,11 @@ class TestMethodFile : public QObject {
              (QStringList{"NewMeasurement", "ResetRunPosition", "Refresh", "Fit"}));
     QCOMPARE(host.captions, QStringList{dir_.filePath("open.met")});
     QCOMPARE(file.MethodFileName, dir_.filePath("open.met"));
-    QCOMPARE(method_->LampParams, DistinctMethod().LampParams);
+    // The file's lamps, but channel C is mercury: the page shows no
+    // auxiliary current for it and the method keeps that 0.
+    LAMP_PARAMS lamps = DistinctMethod().LampParams;
+    lamps.AuxCurrent[2] = 0;
+    QCOMPARE(method_->LampParams, lamps);
     QVERIFY(presenter_->Messages().isEmpty());
   }
 
