@@ -59,8 +59,9 @@ bool SvcSendFailed(const ExchangeResult& r) {
 
 }  // namespace
 
-TSetupFlowTab::TSetupFlowTab(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
-    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement) {
+TSetupFlowTab::TSetupFlowTab(Instrument& instrument, Method& method, Measurement& measurement,
+                             IMainWindowPanels& panels, QWidget* owner)
+    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement), panels_(panels) {
   BuildForm();
   BindControls();
 }
@@ -274,9 +275,9 @@ void TSetupFlowTab::FlowPathButtonClick() {
   FlowPathButton->setEnabled(false);
   {
     SvcHourglass hourglass;
-    MainWindowPanels().ShowBusy(SvcText(kSvc_SettingStr));
+    panels_.ShowBusy(SvcText(kSvc_SettingStr));
     ApplyMotorSpeed();
-    MainWindowPanels().ShowBusy(QString());
+    panels_.ShowBusy(QString());
   }
   FlowPathButton->setEnabled(true);
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+class IMainWindowPanels;
 class Instrument;
 class Method;
 class Measurement;
@@ -18,7 +19,8 @@ class QRadioButton;
 class TSetupFlowTab : public QWidget {
   Q_OBJECT
  public:
-  TSetupFlowTab(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner = nullptr);
+  TSetupFlowTab(Instrument& instrument, Method& method, Measurement& measurement, IMainWindowPanels& panels,
+                QWidget* owner = nullptr);
 
   // Motor speed of the flow motor chosen; false on an empty or bad text and
   // when the frame could not be sent (a missing reply still gives true).
@@ -76,4 +78,5 @@ class TSetupFlowTab : public QWidget {
   Instrument& instrument_;
   Method& method_;
   Measurement& measurement_;
+  IMainWindowPanels& panels_;
 };

@@ -79,13 +79,14 @@ void EnableField(QWidget* field, bool enabled) {
 }  // namespace
 
 TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                       ISetupPageHost* host, QWidget* owner)
+                       IMainWindowPanels& panels, ISetupPageHost* host, QWidget* owner)
     : QWidget(owner),
       instrument_(instrument),
       host_(host ? host : &defaultHost_),
       method_(method),
       measurement_(measurement),
-      session_(session) {
+      session_(session),
+      panels_(panels) {
   // 1. The form.
   BuildForm();
   BindModifiedFlags();

@@ -21,6 +21,7 @@
 #include "core/Session.h"
 #include "core/ParamRecords.h"
 
+class IMainWindowPanels;
 class Instrument;
 class Measurement;
 class Method;
@@ -98,10 +99,11 @@ class TSetupForm : public QWidget {
     FurnaceHeightFlag = 19,
   };
 
-  // `host`: what the page asks of the main window and the other pages (null:
-  // the defaults of ISetupPageHost).
+  // `panels`: the main window's panels the page refreshes; `host`: what the
+  // page asks of the main window and the other pages (null: the defaults of
+  // ISetupPageHost).
   TSetupForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-             ISetupPageHost* host = nullptr, QWidget* owner = nullptr);
+             IMainWindowPanels& panels, ISetupPageHost* host = nullptr, QWidget* owner = nullptr);
   ~TSetupForm() override;
 
   // ---- Modified flags ----
@@ -668,4 +670,5 @@ class TSetupForm : public QWidget {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
 };

@@ -133,7 +133,7 @@ void TSetupForm::ElementBarChange() {
   UpdateLampCurrentControls();
   DeriveChannelConfiguration();
   LayoutChannelControls();
-  IMainWindowPanels& panels = MainWindowPanels();
+  IMainWindowPanels& panels = panels_;
   panels.RefreshStatusPanels();
   panels.RefreshLampCurrents();
   panels.RefreshSampleColumns();
@@ -159,7 +159,7 @@ void TSetupForm::UpdateLampCurrentControls() {
   TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
   QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
   TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  IMainWindowPanels& panels = MainWindowPanels();
+  IMainWindowPanels& panels = panels_;
   std::array<int, 6> currents{};  // A main, A aux, B main, B aux, C main, C aux
   for (int c = 0; c < 3; ++c) {
     if (measurement_.LampStates[c] == LampStopped) {
@@ -295,7 +295,7 @@ void TSetupForm::ColorPanelClick(int tag) {
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   if (ShowModal(dialog) != QDialog::Accepted) return;
   method_.SystemParams.Color[tag] = SettingOfColor(dialog.currentColor());
-  MainWindowPanels().RefreshChannelColors();
+  panels_.RefreshChannelColors();
 }
 
 // ---- Send operations -------------------------------------------------------------------

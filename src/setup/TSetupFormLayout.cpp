@@ -60,7 +60,7 @@ void TSetupForm::BuildForm() {
   MeasureTabSheet = BuildMeasureTab();
   ConcSheet = BuildConcTab();
   UnkSampleTabSheet = BuildUnkSampleTab();
-  flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_);
+  flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_, panels_);
   FlowTabSheet = flowTab_;
   infoTab_ = new TSetupInfoTab(instrument_);
   SamplerTabSheet = infoTab_;

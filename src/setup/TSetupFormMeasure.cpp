@@ -339,7 +339,7 @@ void TSetupForm::MeasureButtonClick() {
 
   LinkOperationGuard linkHeld;
   ApplyHourglass cursor;
-  IMainWindowPanels& panels = MainWindowPanels();
+  IMainWindowPanels& panels = panels_;
   panels.ShowBusy(QString::fromLatin1(kMpApplying));
   panels.RefreshLampCurrents();
   DeriveChannelConfiguration();
@@ -403,7 +403,7 @@ bool TSetupForm::ApplyModifiedSettings() {
 
   if (!step(LampCurrentsFlag, "lamp currents", [this] {
         if (!ApplyLampCurrents()) return false;
-        MainWindowPanels().RefreshLampCurrents();
+        panels_.RefreshLampCurrents();
         return true;
       }))
     return false;

@@ -219,7 +219,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainPanel->addWidget(SampleForm);
   SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
   UpdateStdList(method_, measurement_);
-  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, setupHost_.get(), MainPanel);
+  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.

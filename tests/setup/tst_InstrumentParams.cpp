@@ -87,7 +87,7 @@ class tst_InstrumentParams : public QObject {
       method_->LampParams.MainCurrent[c] = mains[c];
       method_->LampParams.AuxCurrent[c] = mains[c] + 1;
     }
-    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, &host_);
+    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_, &host_);
     page->LoadChannelSettings(method_->ChannelParams);
     page->LoadLampParams(method_->LampParams);
     sim_->ClearFrames();

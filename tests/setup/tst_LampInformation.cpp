@@ -24,6 +24,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/LampInfo.h"
+#include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSetupInfoTab.h"
 #include "support/ScriptedPresenter.h"
@@ -64,6 +65,7 @@ class tst_LampInformation : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSetupForm> page_;
@@ -124,7 +126,7 @@ class tst_LampInformation : public QObject {
     sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
     measurement_->KeepAlivePaused = 0;
-    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
+    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
     sim_->ClearFrames();
     presenter_->Clear();
     dialog_ = ShownDialog();

@@ -113,7 +113,7 @@ class tst_MeasureApply : public QObject {
     method_->MeasureParams.SampleNum = 10;
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
     sim_->Status().InstrumentStatus.GasPresent = 1;
-    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
+    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
     page->MarkAllChanged();
     sim_->ClearFrames();
     presenter_->Clear();

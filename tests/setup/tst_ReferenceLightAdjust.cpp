@@ -11,6 +11,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -34,6 +35,7 @@ class tst_ReferenceLightAdjust : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSetupForm> page_;
@@ -66,7 +68,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Control("reference 420,450,480"));
     sim_->UseState(*method_, *measurement_, *session_);
     QVERIFY(sim_->Renew());
-    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
+    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
     presenter_->Clear();
   }
   void cleanup() {

@@ -20,6 +20,7 @@
 #include "measure/ProcedureFixture.h"
 #include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
+#include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 
 namespace {
@@ -104,7 +105,8 @@ class tst_RunLocksTables : public QObject {
     QFETCH(bool, afterFailure);
     ProcedureFixture f(afterFailure ? ProcedureFixture::kLostReply : ProcedureFixture::ProgramClockAt{});
     QVERIFY(f.Start());
-    TSetupForm page(f.sim.Get(), f.method, f.measurement, f.session);
+    IMainWindowPanels panels;
+    TSetupForm page(f.sim.Get(), f.method, f.measurement, f.session, panels);
     // Three standards, three samples on rack 2; the first sample is measured
     // now.
     for (int i = 0; i < 3; ++i) {

@@ -38,6 +38,7 @@
 #include "platform/LabDatabaseClient.h"
 #include "setup/SampleTableModel.h"
 #include "setup/SetupTexts.h"
+#include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "link/Instrument.h"
@@ -169,6 +170,7 @@ class tst_SampleTable : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
@@ -262,7 +264,7 @@ class tst_SampleTable : public QObject {
   // ---- Racks -------------------------------------------------------------------------
 
   void standardsTrayWinsAndUsedVialsAreCounted() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     // Six standards, standard 0 without a vial, on rack 2 with 32 tubes.
     for (int i = 0; i < 6; ++i) {
       CONC_PARAMS row;
@@ -309,7 +311,7 @@ class tst_SampleTable : public QObject {
   }
 
   void rackTrayAddsSamplesAndNoneRemovesUnmeasured() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSample(*measurement_, "0", "Old1", 3, 3, 1, true);
     AddSample(*measurement_, "1", "Old2", 3, 3, 2, false);
     AddSample(*measurement_, "2", "Other", 1, 3, 1, false);
@@ -354,7 +356,7 @@ class tst_SampleTable : public QObject {
     QFETCH(int, position);
     QFETCH(QList<int>, cups);
     QFETCH(QStringList, messages);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 5);  // rack 1, 10 tubes, at 1..5
     Select(page, 1, 6, 5, 6);
     QCOMPARE(Popup(page), QStringList{"ChangePosItem"});
@@ -366,7 +368,7 @@ class tst_SampleTable : public QObject {
   }
 
   void doubleClickOnPositionTakesAnyVialOfTheTray() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 5);
     AddSample(*measurement_, "5", "NoRack", 0, 0, 3);
     for (int row : {1, 5}) {
@@ -400,7 +402,7 @@ class tst_SampleTable : public QObject {
     QFETCH(QString, numbering);
     QFETCH(int, number);
     QFETCH(QStringList, names);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 3);
     Select(page, 1, 1, 3, 1);
     QCOMPARE(Popup(page), (QStringList{"ChangeNameItem", "InsertItem", "DeleteItem", "ClearItem"}));
@@ -419,7 +421,7 @@ class tst_SampleTable : public QObject {
   }
 
   void enterRenamesAndMovesOn() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 3);
     Select(page, 1, 1, 1, 1);
     DialogScript script;
@@ -442,7 +444,7 @@ class tst_SampleTable : public QObject {
   // ---- Kinds, dilution, blanks, units -----------------------------------------------------
 
   void liquidTurnsNgPerGramIntoUgPerLitre() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     SAMPLE_PARAMS* s = AddSample(*measurement_, "0", "Soil", 1, 3, 1, false, 1);
     s->Unit[0] = 4;
     s->Unit[1] = 2;
@@ -457,7 +459,7 @@ class tst_SampleTable : public QObject {
   }
 
   void dilutionCancelledChangesNothing() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 2);
     measurement_->DilutionAmount = 3.0f;  // accepted earlier
     measurement_->DilutionVolume = 30.0f;
@@ -486,7 +488,7 @@ class tst_SampleTable : public QObject {
   }
 
   void blankDeductionFollowsTheTickedBoxes() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 2);
     for (int i = 0; i < 3; ++i) measurement_->UnkBlankList.Add(SAMPLE_PARAMS());
     measurement_->UnkList.GetItems(0)->BlankFlag[4] = 1;
@@ -515,7 +517,7 @@ class tst_SampleTable : public QObject {
   void unitColumnsFollowTheChannelsInUse() {
     method_->ChannelParams.ChannelConfig = 5;  // B + C
     measurement_->LampChannelMask = 6;
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     page.SetTableColumnCounts();
     AddSample(*measurement_, "0", "Solid", 1, 3, 1, false, 1);
     AddSample(*measurement_, "1", "Liquid", 1, 3, 2, false, 0);
@@ -563,7 +565,7 @@ class tst_SampleTable : public QObject {
   // ---- Popup ------------------------------------------------------------------------------
 
   void popupItemsByColumn() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     Select(page, 1, 1, 1, 1);
     QCOMPARE(Popup(page), QStringList{});  // empty table
     AddSamples(*measurement_, 2);
@@ -577,7 +579,7 @@ class tst_SampleTable : public QObject {
   // ---- Insert and delete --------------------------------------------------------------------
 
   void insertAfterTheCurrentSample() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 6);
     measurement_->UnkList.GetItems(4)->SetName("Fifth");
     Select(page, 4, 1, 4, 1);
@@ -611,7 +613,7 @@ class tst_SampleTable : public QObject {
   }
 
   void insertAndDeleteAllRefused() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     page.InsertItemClick();
     page.ClearItemClick();
     AddSample(*measurement_, "0", "Done", 1, 3, 1, true);
@@ -624,7 +626,7 @@ class tst_SampleTable : public QObject {
   }
 
   void deleteKeepsMeasuredSamples() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 5);
     measurement_->UnkList.GetItems(2)->Measured = 1;
     Select(page, 2, 1, 4, 1);
@@ -649,7 +651,7 @@ class tst_SampleTable : public QObject {
   }
   void everyDeleteMovesTheRunOffTheDeletedRow() {
     QFETCH(QString, path);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     RunState run;
     page.SampleRunState = [&run] { return &run; };
     AddSamples(*measurement_, 4, 2, 3);
@@ -680,7 +682,7 @@ class tst_SampleTable : public QObject {
   }
 
   void deletingOtherRowsLeavesTheRunAlone() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     RunState run;
     page.SampleRunState = [&run] { return &run; };
     AddSamples(*measurement_, 3);
@@ -699,7 +701,7 @@ class tst_SampleTable : public QObject {
   // ---- Buttons ------------------------------------------------------------------------------
 
   void sampleBlankButtonRefreshesTheBlankColumn() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     AddSamples(*measurement_, 1);
     DialogScript script;
     script.Then([](QDialog& d) {
@@ -716,7 +718,7 @@ class tst_SampleTable : public QObject {
   }
 
   void barcodeButtonShowsTheScanWindowFromTheStart() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     LabDatabaseClient none("none");
     TScanForm scan(*measurement_, nullptr, &none);
     page.ScanWindow = [&scan] { return &scan; };
@@ -732,7 +734,7 @@ class tst_SampleTable : public QObject {
   // ---- The measurement tab's hidden boxes ------------------------------------------------------
 
   void blankIntervalAndHighWashing() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     RunState run;
     run.SamplesSinceBlank = 4;
     page.SampleRunState = [&run] { return &run; };

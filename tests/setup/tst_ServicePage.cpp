@@ -78,6 +78,7 @@ class tst_ServicePage : public QObject {
   std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
+  BusyPanels panels_;
   std::unique_ptr<TSetupForm> page_;
 
   // Every frame the simulator received since the last ClearFrames, in order.
@@ -112,7 +113,7 @@ class tst_ServicePage : public QObject {
     method_->MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
     sim_->Status().InstrumentGeneration = 2;
     measurement_->KeepAlivePaused = 0;
-    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_);
+    page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
     sim_->ClearFrames();
     presenter_->Clear();
   }
@@ -511,11 +512,9 @@ class tst_ServicePage : public QObject {
 
   // The motor-speed button shows its busy text and clears it.
   void motorSpeedBusyText() {
-    BusyPanels panels;
-    SetMainWindowPanels(&panels);
+    panels_.texts.clear();
     page_->FlowCircuitTab().FlowPathButton->click();
-    SetMainWindowPanels(nullptr);
-    QCOMPARE(panels.texts, QStringList({QStringLiteral("Applying the new settings"), QString()}));
+    QCOMPARE(panels_.texts, QStringList({QStringLiteral("Applying the new settings"), QString()}));
     QVERIFY(page_->FlowCircuitTab().FlowPathButton->isEnabled());
   }
 

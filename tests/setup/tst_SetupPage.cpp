@@ -29,6 +29,7 @@
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
 #include "setup/StdGridModel.h"
+#include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "support/ScriptedPresenter.h"
@@ -90,6 +91,7 @@ class tst_SetupPage : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
@@ -114,7 +116,7 @@ class tst_SetupPage : public QObject {
 
   // Zero values: formats and defaults as the page writes them.
   void constructionFromZeroValues() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     QCOMPARE(page.HClFirstEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(page.HClSecondEdit->text(), QStringLiteral("0.00"));
     QCOMPARE(page.SampleEdit->text(), QStringLiteral("0.00"));
@@ -180,7 +182,7 @@ class tst_SetupPage : public QObject {
     method_->StockParams.OrigConc[0] = method_->StockParams.OrigConc[1] = method_->StockParams.OrigConc[2] = 10;
     instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     const QList<QPair<QLineEdit*, QString>> texts = {
         {page.HClFirstEdit, "1.00"},      {page.HClSecondEdit, "1.60"},   {page.SampleEdit, "0.35"},
         {page.AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
@@ -251,7 +253,7 @@ class tst_SetupPage : public QObject {
     QFETCH(QString, action);
     QFETCH(int, flag);
     instrument_->Status().InstrumentStatus.InjectorSensorsPresent = 0;  // manual sampling chosen
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.ChangedMarks.fill(0);
     FlagActions().at(action)(page);
     QCOMPARE(SetFlags(page), flag < 0 ? QList<int>{} : QList<int>{flag});
@@ -259,7 +261,7 @@ class tst_SetupPage : public QObject {
 
   // A loader's writes mark their groups; its index changes mark nothing.
   void loaderMarksWhatItWrites() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.ChangedMarks.fill(0);
     MEASURE_PARAMS p;
     p.StdZeroRepeat = 3;
@@ -280,7 +282,7 @@ class tst_SetupPage : public QObject {
   }
 
   void furnaceHeightOutOfRange() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.ChangedMarks.fill(0);
     // The edit takes the heights the furnace can reach, 0..22 mm, and
     // judges a typed text once the edit is finished: one box for "abc",
@@ -306,7 +308,7 @@ class tst_SetupPage : public QObject {
   }
 
   void nextAndPrevious() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     QVERIFY(!page.PreviousPageBtn->isEnabled());
     // Previous from tab 0 stays on 0.
     page.PreviousPageBtnClick();
@@ -334,14 +336,14 @@ class tst_SetupPage : public QObject {
 
   // The standards table's first column holds its longest label whole.
   void stockSolutionLabelNotCut() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     const int needed = QFontMetrics(page.StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
     QVERIFY2(page.StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StdGrid->columnWidth(0))));
   }
 
   // A tab chosen by clicking it: Next and Previous follow it.
   void nextAndPreviousFollowAClickedTab() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.resize(1000, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -376,7 +378,7 @@ class tst_SetupPage : public QObject {
     CONC_PARAMS row;
     row.Conc[0] = standard;
     measurement_->ConcList.Add(row);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     QVERIFY(page.AutoStdCheckBox->isChecked());
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     QVERIFY(presenter_->Messages().isEmpty());
@@ -397,7 +399,7 @@ class tst_SetupPage : public QObject {
     host_.standardsDone = true;
     measurement_->ConcList.Add(CONC_PARAMS());
     measurement_->ConcList.Add(CONC_PARAMS());
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     page.PageControl->setCurrentIndex(TSetupForm::InstrumentTab);
     QCOMPARE(measurement_->StdList.Count(), 0);
@@ -415,7 +417,7 @@ class tst_SetupPage : public QObject {
     QFETCH(int, config);
     QFETCH(int, stdColumns);
     QFETCH(int, sampleColumns);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
@@ -428,7 +430,7 @@ class tst_SetupPage : public QObject {
   }
 
   void showChannelControls() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     auto rows = [&page] {
       QList<bool> shown;
       for (QWidget* w : {static_cast<QWidget*>(page.FirstStdUnitLabel), static_cast<QWidget*>(page.FirstStdUnitComboBox),
@@ -461,7 +463,7 @@ class tst_SetupPage : public QObject {
   void debugOnlyControls() {
     QFETCH(bool, debug);
     session_->DebugMode = debug;
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     QCOMPARE(page.PageControl->count(), 6);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::FlowTab), debug);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::SamplerTab), debug);
@@ -501,12 +503,12 @@ class tst_SetupPage : public QObject {
     measurement_->UnkBlankList.Add(record(2, 1));
     measurement_->UnkList.Add(record(2, 3));
     measurement_->UnkList.Add(record(1, 2));
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     QCOMPARE(page.FindTrayConflict(rack, tray), result);
   }
 
   void defaults() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.HVEdit->clear();
     page.SetDefaultHighVoltage();
     page.SetDefaultMainCurrents();
@@ -542,7 +544,7 @@ class tst_SetupPage : public QObject {
     QFETCH(int, config);
     QFETCH(double, stockC);
     QFETCH(bool, ok);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     method_->StockParams.OrigConc[2] = stockC;
@@ -565,7 +567,7 @@ class tst_SetupPage : public QObject {
     QFETCH(int, check);
     QFETCH(double, standard);
     QFETCH(int, result);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     method_->ChannelParams.ChannelConfig = 0;
     CONC_PARAMS row;
@@ -581,7 +583,7 @@ class tst_SetupPage : public QObject {
   }
 
   void lampBarsSetTheConfiguration() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     method_->ChannelParams.ChannelConfig = 6;
     page.FirstElementBar->setValue(LampInUse);
     page.SecondElementBar->setValue(LampStopped);

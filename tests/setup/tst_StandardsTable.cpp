@@ -36,6 +36,7 @@
 #include "setup/SetTubeQuestion.h"
 #include "setup/SetupTexts.h"
 #include "setup/StdGridModel.h"
+#include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "support/ScriptedPresenter.h"
 
@@ -117,6 +118,7 @@ class tst_StandardsTable : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::optional<Instrument> instrument_;
 
  private slots:
@@ -340,7 +342,7 @@ class tst_StandardsTable : public QObject {
 
   // Double-click, editor and commit on the real grid.
   void doubleClickEditsOnceAtTheSelectionsTopLeft() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     FillStandards(*measurement_, 3);
@@ -374,7 +376,7 @@ class tst_StandardsTable : public QObject {
   // ---- Units and auto dilution -------------------------------------------------------------
 
   void unitChangeReachesStandards() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 2);
     UpdateStdList(*method_, *measurement_);
     Choose(page.ThirdStdUnitComboBox, 3);
@@ -394,7 +396,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void autoDiluteOffAndOnWithStockVialAtSeven() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 4);
     UpdateStdList(*method_, *measurement_);
     page.StdModel->StockPos = 7;
@@ -415,7 +417,7 @@ class tst_StandardsTable : public QObject {
   // ---- Racks -------------------------------------------------------------------------------
 
   void trayConflictPutsTheListBack() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
     SAMPLE_PARAMS blank;
     blank.Area = 2;
@@ -436,7 +438,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void trayChoiceTakesOneRackAtATime() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
     page.AutoStdCheckBox->setChecked(true);
     QVERIFY(!page.StdFirstAreaImage->pixmap().isNull());
@@ -464,7 +466,7 @@ class tst_StandardsTable : public QObject {
   // ---- Popup menu and commands -------------------------------------------------------------
 
   void popupItemsBySelection() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 4, 4);
@@ -484,7 +486,7 @@ class tst_StandardsTable : public QObject {
   }
 
   void rightPressMovesASingleRowSelection() {
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 4);
     page.StdModel->Repaint();
     SelectStd(page, 2, 3, 2, 3);
@@ -517,7 +519,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<int>, positions);
     SetTubeScript tube;
     tube.answer = {true, true, 9};
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 5, 2, 2);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(currentRow, 4));
@@ -545,7 +547,7 @@ class tst_StandardsTable : public QObject {
 
   void insertWithTheSetTubeDialogCancelledInsertsNothing() {
     SetTubeScript tube;  // answers "cancelled"
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
     page.StdModel->Repaint();
     page.StdGrid->setCurrentIndex(page.StdModel->index(3, 4));
@@ -557,7 +559,7 @@ class tst_StandardsTable : public QObject {
 
   void insertAndAddWithAutoDilutionUseTheStockVial() {
     SetTubeScript tube;
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
     page.AutoStdCheckBox->setChecked(true);
     page.StdModel->StockRack = 2;
@@ -585,7 +587,7 @@ class tst_StandardsTable : public QObject {
   void defaultConc() {
     QFETCH(bool, autoDilute);
     QFETCH(QList<int>, positions);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.AutoStdCheckBox->setChecked(autoDilute);
     FillStandards(*measurement_, 2, 3, 4);
     page.StdComboBox3->setCurrentIndex(4);
@@ -649,7 +651,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(int, stockPos);
     SetTubeScript tube;
     tube.answer = {confirmed, startMode, position};
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 5, 1, 3);
     UpdateStdList(*method_, *measurement_);
     page.StdModel->Repaint();
@@ -684,7 +686,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(QList<double>, standard);
     QFETCH(bool, stockOk);
     QFETCH(int, standards);
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.AutoStdCheckBox->setChecked(true);
     method_->ChannelParams.ChannelConfig = 3;
     CONC_PARAMS row;
@@ -705,7 +707,7 @@ class tst_StandardsTable : public QObject {
   // QELTO_SCREENSHOT_DIR set the tab is saved as standards-default-conc.png.
   void defaultConcOnTheShownPage() {
     method_->ChannelParams.ChannelConfig = 3;
-    TSetupForm page(*instrument_, *method_, *measurement_, *session_, &host_);
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     page.resize(1100, 700);
     page.SetTableColumnCounts();
     page.show();

@@ -14,6 +14,7 @@
 
 #include "report/ResultTableView.h"
 #include "report/TKVReportForm.h"
+#include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
@@ -101,7 +102,8 @@ class tst_LoadingMethod : public QObject {
     MethodFile file(*method_, *measurement_, *session_, &host);
     TMainSetupHost setupHost(file, host);
     Instrument instrument(*method_, *measurement_, *session_);
-    TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
+    IMainWindowPanels panels;
+    TSetupForm page(instrument, *method_, *measurement_, *session_, panels, &setupHost);
     // The standards in memory become the method's concentration rows: the
     // first names rack 2 on tray type 3.
     measurement_->StdList.Add(Placed(2, 3));
@@ -175,7 +177,8 @@ class tst_LoadingMethod : public QObject {
     method.MethodFileName = QStringLiteral("/before.met");
     TMainSetupHost setupHost(method, host);
     Instrument instrument(*method_, *measurement_, *session_);
-    TSetupForm page(instrument, *method_, *measurement_, *session_, &setupHost);
+    IMainWindowPanels panels;
+    TSetupForm page(instrument, *method_, *measurement_, *session_, panels, &setupHost);
     presenter_->QueueOpenFile(file.isEmpty() ? QString() : dir_.filePath(file));
     page.LoadMeasureBtnClick(nullptr);
 

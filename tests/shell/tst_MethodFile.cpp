@@ -25,6 +25,7 @@
 #include "core/MethodState.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
+#include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
 #include "link/Instrument.h"
 #include "setup/TSetupForm.h"
@@ -219,7 +220,8 @@ void LoadingMethod(Method& method, Measurement& measurement, Session& session, M
   TMainSetupHost setupHost(file, host);
   {
     Instrument instrument(method, measurement, session);
-    TSetupForm page(instrument, method, measurement, session, &setupHost);
+    IMainWindowPanels panels;
+    TSetupForm page(instrument, method, measurement, session, panels, &setupHost);
     page.LoadMeasureBtnClick(nullptr);
   }
 }
