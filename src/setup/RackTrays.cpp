@@ -13,6 +13,11 @@ int TrayTubeCount(int trayType) {
   }
 }
 
+QStringList TrayChoices() {
+  return {QStringLiteral("NONE"), QStringLiteral("32 Tubes"), QStringLiteral("18 Tubes"), QStringLiteral("10 Tubes"),
+          QStringLiteral("55 Tubes")};
+}
+
 QString RackText(int rack) {
   // _Area1 .. _Area3
   if (rack < 1 || rack > 3) return {};

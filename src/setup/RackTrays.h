@@ -7,6 +7,7 @@
 // 4 = 55 tubes (0 none).
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 // The tube count every position limit uses: 55 for type 4, 32 for type 1,
 // 18 for type 2 and 10 for any other value.
@@ -19,5 +20,7 @@ QString RackText(int rack);
 // empty for any other type.
 QString TrayText(int trayType);
 
+// The choices of a rack list: "NONE" and the four tray types.
+QStringList TrayChoices();
 // The picture of tray type 1..4; a null pixmap for any other type.
 QPixmap TrayPicture(int trayType);

@@ -48,11 +48,6 @@ int ChannelConfigOfMask(int32_t mask) {
   }
 }
 
-QObject* ProgrammaticChangeMarker() {
-  static QObject marker;
-  return &marker;
-}
-
 namespace {
 
 constexpr int kMsgStockZero = 65;
@@ -91,7 +86,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   BuildForm();
   BindModifiedFlags();
   BindStandardsTable();
-  BindSampleTable();
+  samplesTab_->StandardsTray = [this](int rack) { return StdRackList(rack)->currentIndex(); };
 
   // 2. Channels, gas and temperature, then the default instrument texts.
   LoadChannelSettings(method_.ChannelParams);
@@ -164,7 +159,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   StdZeroRepeatEdit->SetMaximum(50);
 
   // 16.
-  ScanButton->setEnabled(true);
+  samplesTab_->ScanButton->setEnabled(true);
 
   shownTab_ = PageControl->currentIndex();
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
@@ -179,9 +174,13 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   connect(StdComboBox1, &QComboBox::activated, this, [this] { StdComboBox1Change(StdComboBox1); });
   connect(StdComboBox2, &QComboBox::activated, this, [this] { StdComboBox2Change(StdComboBox2); });
   connect(StdComboBox3, &QComboBox::activated, this, [this] { StdComboBox3Change(StdComboBox3); });
-  connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(ComboBox1); });
-  connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(ComboBox2); });
-  connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
+  connect(ReMeasureBlankCheckBox, &QCheckBox::toggled, this, [this] { ReMeasureBlankCheckBoxClick(); });
+  connect(HighWashCheckBox, &QCheckBox::toggled, this, [this] { HighWashCheckBoxClick(); });
+  // UnkList may have changed while the tab was hidden (a method or data file
+  // was read, a sample deleted on the sample page).
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == UnkSampleTab) samplesTab_->SampleModel->Repaint();
+  });
   connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
   BindInstrumentControls();
   BindMeasureControls();
@@ -396,7 +395,7 @@ void TSetupForm::SetTableColumnCounts() {
     return;
   }
   StdModel->SetColumnCount(stdColumns);
-  SampleModel->SetColumnCount(sampleColumns);
+  samplesTab_->SetColumnCount(sampleColumns);
 }
 
 void TSetupForm::SetInitialColumnWidths() {
@@ -409,9 +408,7 @@ void TSetupForm::SetInitialColumnWidths() {
                             metrics.horizontalAdvance(StdModel->index(row, 0).data().toString()) + 12);
   for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
 
-  SetSampleColumnWidths();
-  // The grid has its real width only once its tab is first shown.
-  SampleGrid->installEventFilter(this);
+  samplesTab_->SetInitialColumnWidths();
 }
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
@@ -423,22 +420,7 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == SampleGrid && event->type() == QEvent::Show && !sampleWidthsSet_) {
-    sampleWidthsSet_ = true;
-    SetSampleColumnWidths();
-  }
   return QWidget::eventFilter(watched, event);
-}
-
-void TSetupForm::SetSampleColumnWidths() {
-  SampleGrid->setColumnWidth(0, 55);
-  const int share = (SampleGrid->width() - SampleGrid->columnWidth(0) - 36) / 8;
-  const int adjust[9] = {0, -10, -5, -5, 5, 5, -10, 30, -10};
-  for (int c = 1; c <= 8 && c < SampleModel->columnCount(); ++c)
-    SampleGrid->setColumnWidth(c, std::max(0, share + adjust[c]));
-  // The unit columns keep their own width.
-  for (int c = SampleTableModel::kFirstUnitColumn; c < SampleModel->columnCount(); ++c)
-    SampleGrid->setColumnWidth(c, SampleTableModel::kUnitColumnWidth);
 }
 
 int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
@@ -455,7 +437,7 @@ int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
   return {ChannelSettingGroupBox, GasTempGroupBox, VoltageGroupBox, AddStyeGroupBox,
           MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     RzGroupBox2,
-          RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     RzGroupBox1};
+          RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     samplesTab_->RzGroupBox1};
 }
 
 // ---- Showing and navigation -----------------------------------------------------
@@ -538,8 +520,8 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
     if (stdRack >= 1 && stdRack <= 3) {
       StdRackList(stdRack)->setCurrentIndex(first->Disk);
       StdRackChange(stdRack, nullptr);
-      SampleRackList(stdRack)->setCurrentIndex(first->Disk);
-      SampleRackChange(stdRack, ProgrammaticChangeMarker());
+      samplesTab_->RackList(stdRack)->setCurrentIndex(first->Disk);
+      samplesTab_->RackChange(stdRack, ProgrammaticChangeMarker());
     }
   }
   for (int rack = 1; rack <= 3; ++rack) {
@@ -548,8 +530,8 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
       const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
       if (s->Area != rack) continue;
       if (s->Disk != 0) {
-        SampleRackList(rack)->setCurrentIndex(s->Disk);
-        SampleRackChange(rack, ProgrammaticChangeMarker());
+        samplesTab_->RackList(rack)->setCurrentIndex(s->Disk);
+        samplesTab_->RackChange(rack, ProgrammaticChangeMarker());
       }
       break;
     }
@@ -560,21 +542,12 @@ QComboBox* TSetupForm::StdRackList(int rack) const {
   return rack == 1 ? StdComboBox1 : rack == 2 ? StdComboBox2 : StdComboBox3;
 }
 
-QComboBox* TSetupForm::SampleRackList(int rack) const {
-  return rack == 1 ? ComboBox1 : rack == 2 ? ComboBox2 : ComboBox3;
-}
-
 void TSetupForm::StdRackChange(int rack, QObject* sender) {
   if (rack == 1) StdComboBox1Change(sender);
   if (rack == 2) StdComboBox2Change(sender);
   if (rack == 3) StdComboBox3Change(sender);
 }
 
-void TSetupForm::SampleRackChange(int rack, QObject* sender) {
-  if (rack == 1) ComboBox1Change(sender);
-  if (rack == 2) ComboBox2Change(sender);
-  if (rack == 3) ComboBox3Change(sender);
-}
 
 // ---- Handlers whose work comes with the tables ------------------------------------
 

@@ -20,6 +20,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/ParamRecords.h"
+#include "setup/TSetupSamplesTab.h"
 
 class IMainWindowPanels;
 class Instrument;
@@ -53,11 +54,6 @@ class TSpinEdit;
 // The channel configuration (0..6) a non-zero channel mask stands for; -1
 // for mask 0 and for values above 7.
 int ChannelConfigOfMask(int32_t mask);
-
-// The object "Loading Method" passes as the sender of the sample-rack
-// handlers, so that they skip the interactive part of a tray change.
-// Created on first use and kept for the life of the program.
-QObject* ProgrammaticChangeMarker();
 
 class TSetupForm : public QWidget {
   Q_OBJECT
@@ -193,14 +189,11 @@ class TSetupForm : public QWidget {
   void PageControlChange();
   // "Loading Method"; also the main window's open-method command (no sender).
   void LoadMeasureBtnClick(QObject* sender = nullptr);
-  // Handlers of the standards' and the samples' rack lists, the auto
+  // Handlers of the standards' rack lists, the auto
   // dilution box and the furnace height edit.
   void StdComboBox1Change(QObject* sender);
   void StdComboBox2Change(QObject* sender);
   void StdComboBox3Change(QObject* sender);
-  void ComboBox1Change(QObject* sender);
-  void ComboBox2Change(QObject* sender);
-  void ComboBox3Change(QObject* sender);
   void AutoStdCheckBoxClick(QObject* sender);
   // The standards table (TSetupFormStandards.cpp).
   void StdGridDblClick();
@@ -394,18 +387,6 @@ class TSetupForm : public QWidget {
   QLabel* CanImage3 = nullptr;
   QLabel* CanImage5 = nullptr;
 
-  // Tab 3: sample table and sample racks.
-  QGroupBox* RzGroupBox1 = nullptr;
-  QTableView* SampleGrid = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QComboBox* ComboBox2 = nullptr;
-  QComboBox* ComboBox3 = nullptr;
-  QLabel* FirstAreaImage = nullptr;
-  QLabel* SecondAreaImage = nullptr;
-  QLabel* ThirdAreaImage = nullptr;
-  QPushButton* SetBlankButton = nullptr;
-  QPushButton* ScanButton = nullptr;
-
   // Drop-down editors of the table cells, hidden until a cell is edited.
   QComboBox* ModalityComboBox = nullptr;
   QComboBox* UnitComboBox = nullptr;
@@ -431,6 +412,9 @@ class TSetupForm : public QWidget {
   QLineEdit* PushTimeEdit = nullptr;
   QLineEdit* AutoSaveEdit = nullptr;
 
+  // Tab 3: the sample table and the sample racks.
+  TSetupSamplesTab& SamplesTab() { return *samplesTab_; }
+  const TSetupSamplesTab& SamplesTab() const { return *samplesTab_; }
   // Tab 4: the flow-circuit service controls.
   TSetupFlowTab& FlowCircuitTab() { return *flowTab_; }
   // Tab 5: the lamp information write and the gas flow calibration.
@@ -454,7 +438,6 @@ class TSetupForm : public QWidget {
   QWidget* BuildInstrumentTab();
   QWidget* BuildMeasureTab();
   QWidget* BuildConcTab();
-  QWidget* BuildUnkSampleTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
@@ -462,13 +445,9 @@ class TSetupForm : public QWidget {
   void BindModifiedFlags();
   // The constructor's column widths of the two tables.
   void SetInitialColumnWidths();
-  // Column 0 of SampleGrid 55 pixels, the others shares of the grid's width.
-  void SetSampleColumnWidths();
   // The rack lists (rack 1..3) and their handlers.
   QComboBox* StdRackList(int rack) const;
-  QComboBox* SampleRackList(int rack) const;
   void StdRackChange(int rack, QObject* sender);
-  void SampleRackChange(int rack, QObject* sender);
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
   // Binds the bars and the colour panels of tab 0.
@@ -493,7 +472,6 @@ class TSetupForm : public QWidget {
   int stdSelColumn_ = -1;
 
   int shownTab_ = 0;
-  bool sampleWidthsSet_ = false;
 
   // ==== Measurement parameters, volumes and the Apply sequence (tab 1) ====
   // TSetupFormMeasure.cpp: the parameter checks, Apply, the filter group and
@@ -512,9 +490,6 @@ class TSetupForm : public QWidget {
   // The volume limits of the work mode chosen on the page; shows the first
   // failing test's message.
   bool CheckVolumeLimits();
-  // True (after its message, with the sample's row selected) when a sample
-  // sits on a vial position beyond its tray.
-  bool CheckRackCapacity();
   // The checks of the measurement parameters: each reads its control, shows
   // its own message on a refused text and stores the value only when it is
   // accepted.
@@ -568,100 +543,18 @@ class TSetupForm : public QWidget {
   // running, so a second Apply must not start inside it).
   bool applyRunning_ = false;
 
-  // ---- Sample table (tab 3; TSetupFormSamples.cpp) ----
  public:
-  SampleTableModel* SampleModel = nullptr;  // the table over UnkList
-  QMenu* ChangeUnkPopupMenu = nullptr;
-  QAction* ChangeNameItem = nullptr;           // "Modify name"
-  QAction* ModalityItem = nullptr;             // "Modify modality"
-  QAction* LiquidItem = nullptr;
-  QAction* SolidItem = nullptr;
-  QAction* ChangeDilutionRatioItem = nullptr;  // "Modify dilution ratio"
-  QAction* ChangePosItem = nullptr;            // "Change position"
-  QAction* DeductBlankItem = nullptr;          // "Deduction of blank"
-  QAction* UnitItem = nullptr;                 // "Modify unit"
-  QAction* mgL1 = nullptr;
-  QAction* ugL1 = nullptr;
-  QAction* ugmL1 = nullptr;
-  QAction* ngmL1 = nullptr;
-  QAction* ngg1 = nullptr;
-  QAction* InsertItem = nullptr;               // "Instert sample"
-  QAction* DeleteItem = nullptr;               // "Delate sample"
-  QAction* ClearItem = nullptr;                // "Delete all"
-
   // Where the sample page's run state comes from (the sample page when
   // unset); the delete commands keep the run's position and the page's
   // reference to its current row valid.
   std::function<RunState*()> SampleRunState;
-  // The bar-code window the "Barcode" button starts (the main window's, built
-  // when first asked for); none while unset.
-  std::function<TScanForm*()> ScanWindow;
 
-  // True, after saying so, while a measurement runs: the commands that
-  // insert, delete or reorder rows of the sample or standards table refuse
-  // then, so no row the run holds goes.
-  bool RefusedDuringRun() const;
-
-  void SampleGridSelectCell(int column, int row);
-  // A press of `button` on the cell at (column, row); -1 outside the cells.
-  void SampleGridMouseDown(Qt::MouseButton button, int column, int row);
-  void SampleGridDblClick();
-  // Delete and Enter (other keys do nothing); true when the key was used.
-  bool SampleGridKeyDown(int key);
-  void ChangeUnkPopupMenuPopup();
-  void ChangeNameItemClick();
-  void LiquidItemClick();
-  void SolidItemClick();
-  void ChangeDilutionRatioItemClick();
-  void ChangePosItemClick();
-  void DeductBlankItemClick();
-  void mgL1Click() { SetSelectedSampleUnits(0); }
-  void ugL1Click() { SetSelectedSampleUnits(1); }
-  void ugmL1Click() { SetSelectedSampleUnits(2); }
-  void ngmL1Click() { SetSelectedSampleUnits(3); }
-  void ngg1Click() { SetSelectedSampleUnits(4); }
-  void InsertItemClick();
-  void DeleteItemClick();
-  void ClearItemClick();
-  void SetBlankButtonClick();
-  void ScanButtonClick();
+  // The measurement tab's hidden blank-interval and high-washing boxes.
   void ReMeasureBlankCheckBoxClick();
   void HighWashCheckBoxClick();
-  // Vials of rack `rack` on tray type `trayType` taken before the samples:
-  // the standards (or the stock vial with auto dilution) and the distinct
-  // positions of the sample blanks on that rack and tray.
-  int CountUsedRackPositions(int rack, int trayType) const;
-  // Unit index `unit` for the channel of the remembered column, on the
-  // remembered rows (ng/g only on solid samples).
-  void SetSelectedSampleUnits(int unit);
-  // The sample table's selection remembered when its menu opened or a key
-  // was pressed: table rows and column.
-  int UnkSelTop() const { return unkSelTop_; }
-  int UnkSelBottom() const { return unkSelBottom_; }
-  int UnkSelColumn() const { return unkSelColumn_; }
 
  private:
-  void BuildSamplePopupMenu();
-  void BindSampleTable();
-  void SampleRackChosen(int rack, QObject* sender);
-  bool SampleSelection(int* top, int* bottom, int* left, int* right) const;
-  bool RememberSampleSelection();
-  int SampleCurrentRow() const;
-  // Opens the Set Tube dialog on names and renames rows top..bottom.
-  bool RenameSampleRows(int top, int bottom, const QString& preset);
-  void SetSamplePosition(int row);
-  void SetSampleKinds(int kind);
-  // Deletes sample `index` of UnkList when it is unmeasured, after moving
-  // the run off it; true when it was deleted.
-  bool DeleteUnmeasuredSample(int index);
-  // Repaints this table and the sample page's, and marks the results
-  // changed when `changed`.
-  void SampleTableChanged(bool changed);
-
-  int unkSelTop_ = -1;
-  int unkSelBottom_ = -1;
-  int unkSelColumn_ = -1;
-
+  TSetupSamplesTab* samplesTab_ = nullptr;
   TSetupFlowTab* flowTab_ = nullptr;
   TSetupInfoTab* infoTab_ = nullptr;
   Instrument& instrument_;

@@ -59,7 +59,8 @@ void TSetupForm::BuildForm() {
   InstrumentTabSheet = BuildInstrumentTab();
   MeasureTabSheet = BuildMeasureTab();
   ConcSheet = BuildConcTab();
-  UnkSampleTabSheet = BuildUnkSampleTab();
+  samplesTab_ = new TSetupSamplesTab(method_, measurement_, SampleRunState);
+  UnkSampleTabSheet = samplesTab_;
   flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_, panels_);
   FlowTabSheet = flowTab_;
   infoTab_ = new TSetupInfoTab(instrument_);
@@ -402,49 +403,6 @@ QWidget* TSetupForm::BuildConcTab() {
   layout->addWidget(RzGroupBox2, 2, 1);
   layout->setColumnStretch(0, 1);
   layout->setRowStretch(3, 1);
-  return page;
-}
-
-QWidget* TSetupForm::BuildUnkSampleTab() {
-  auto* page = Named(new QWidget(), "UnkSampleTabSheet");
-  auto* layout = new QGridLayout(page);
-
-  SampleGrid = Named(new QTableView(page), "SampleGrid");
-  SampleModel = new SampleTableModel(method_, measurement_, SampleGrid);
-  SampleGrid->setModel(SampleModel);
-  SampleGrid->setItemDelegate(new SampleTableDelegate(SampleGrid));
-  SampleGrid->horizontalHeader()->hide();
-  SampleGrid->verticalHeader()->hide();
-  SampleGrid->horizontalHeader()->setDefaultSectionSize(85);
-  SampleGrid->verticalHeader()->setDefaultSectionSize(20);
-  SampleGrid->setFont(QFont(QStringLiteral("Arial")));
-  SampleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  SampleGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  SampleGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  layout->addWidget(SampleGrid, 0, 0, 2, 1);
-
-  RzGroupBox1 = Group("RzGroupBox1", QStringLiteral("Sample racks"), page);
-  auto* racks = new QGridLayout(RzGroupBox1);
-  QComboBox** lists[3] = {&ComboBox1, &ComboBox2, &ComboBox3};
-  QLabel** pictures[3] = {&FirstAreaImage, &SecondAreaImage, &ThirdAreaImage};
-  const char* listNames[3] = {"ComboBox1", "ComboBox2", "ComboBox3"};
-  const char* pictureNames[3] = {"FirstAreaImage", "SecondAreaImage", "ThirdAreaImage"};
-  for (int r = 0; r < 3; ++r) {
-    racks->addWidget(Label(QStringLiteral("Rack %1").arg(r + 1), RzGroupBox1), r, 0);
-    *lists[r] = Combo(listNames[r], RzGroupBox1, kTrayItems);
-    racks->addWidget(*lists[r], r, 1);
-    *pictures[r] = Picture(pictureNames[r], RzGroupBox1);
-    racks->addWidget(*pictures[r], r, 2);
-  }
-  SetBlankButton = Button("SetBlankButton", QStringLiteral("Sample blank"), RzGroupBox1);
-  ScanButton = Button("ScanButton", QStringLiteral("Barcode"), RzGroupBox1);
-  ScanButton->setEnabled(false);  // enabled by the constructor
-  ScanButton->hide();             // shown for instrument generation 1 only
-  racks->addWidget(SetBlankButton, 3, 0, 1, 2);
-  racks->addWidget(ScanButton, 4, 0, 1, 2);
-  layout->addWidget(RzGroupBox1, 0, 1);
-  layout->setColumnStretch(0, 1);
-  layout->setRowStretch(1, 1);
   return page;
 }
 

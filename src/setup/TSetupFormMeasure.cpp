@@ -73,7 +73,6 @@ constexpr char kMpMercurySample[] =
     "Micro volume Hg mode, the sample volume should be less than 6mL, please confirm again.";  // _Warning81
 constexpr char kMpMercuryTotal[] =
     "Micro volume Hg mode, the total volume of HCl and sample cannot over 8mL, please confirm again. ";  // _Warning80
-constexpr char kMpTubesExceeded[] = "%1, Tube quantity exceeded, please re-enter quantity.";  // _MessageTransfer8
 constexpr char kMpApplying[] = "Applying the new settings";  // _SettingStr
 constexpr char kMpApplyQuestion[] = "Apply the new settings?";  // _IfApplyStr
 constexpr char kMpPromptCaption[] = "Information";  // _Prompt
@@ -135,17 +134,6 @@ bool CheckWholeParam(const QString& text, long long lo, long long hi, int rangeC
   }
   *target = static_cast<uint16_t>(*v);
   return true;
-}
-
-// Vial positions of a tray type; 0 for a type that is not tested.
-int TrayCapacity(int trayType) {
-  switch (trayType) {
-    case 1: return 32;
-    case 2: return 18;
-    case 3: return 10;
-    case 4: return 55;
-    default: return 0;
-  }
 }
 
 void RepaintSampleResults() {
@@ -316,26 +304,11 @@ bool TSetupForm::CheckVolumeLimits() {
   return true;
 }
 
-bool TSetupForm::CheckRackCapacity() {
-  for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
-    const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
-    const int capacity = TrayCapacity(s->Disk);
-    if (capacity == 0 || s->Cup <= capacity) continue;
-    ShowInfo(QString::fromLatin1(kMpTubesExceeded).arg(s->GetName()));
-    if (QAbstractItemModel* model = SampleGrid->model()) {
-      const QModelIndex cell = model->index(i + 1, 1);
-      if (cell.isValid()) SampleGrid->setCurrentIndex(cell);
-    }
-    return true;
-  }
-  return false;
-}
-
 // ---- Apply ---------------------------------------------------------------------------
 
 void TSetupForm::MeasureButtonClick() {
   if (applyRunning_) return;
-  if (CheckRackCapacity()) return;
+  if (samplesTab_->CheckRackCapacity()) return;
 
   LinkOperationGuard linkHeld;
   ApplyHourglass cursor;
@@ -535,3 +508,17 @@ void TSetupForm::SendStopCommand() {
   // hand-over run, clicks and keys wait until the pause is over.
   Clock::PauseWithoutInput(kAfterStopMs);
 }
+
+// ---- The hidden blank-interval and high-washing boxes ----------------------------------
+
+void TSetupForm::ReMeasureBlankCheckBoxClick() {
+  const bool on = ReMeasureBlankCheckBox->isChecked();
+  method_.MeasureParams.ReMeasureBlank = on ? 1 : 0;
+  SampleNumEdit->setEnabled(on);
+  SampleNumEdit->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
+  ISamplePage* samplePage = SamplePage();
+  RunState* run = SampleRunState ? SampleRunState() : samplePage ? &samplePage->PageRunState() : nullptr;
+  if (run) run->SamplesSinceBlank = 0;
+}
+
+void TSetupForm::HighWashCheckBoxClick() { method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }

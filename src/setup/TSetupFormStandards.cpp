@@ -198,7 +198,7 @@ void TSetupForm::StdRackChosen(int rack) {
   QComboBox* list = StdRackList(rack);
   const int tray = list->currentIndex();
   if (tray < 0) return;
-  if (RefusedDuringRun()) {
+  if (RefusedDuringRun(measurement_)) {
     int held = 0;
     for (int i = 0; i < measurement_.ConcList.Count() && !held; ++i)
       if (measurement_.ConcList.GetItems(i)->Area == rack) held = measurement_.ConcList.GetItems(i)->Disk;
@@ -259,7 +259,7 @@ void TSetupForm::ChangeStdPopupMenuPopup() {
 }
 
 void TSetupForm::AddStdMenuItemClick() {
-  if (RefusedDuringRun()) return;
+  if (RefusedDuringRun(measurement_)) return;
   CONC_PARAMS row;
   const CONC_PARAMS* last = measurement_.ConcList.GetLast();
   if (last) std::copy(std::begin(last->Conc), std::end(last->Conc), std::begin(row.Conc));
@@ -280,7 +280,7 @@ void TSetupForm::AddStdMenuItemClick() {
 }
 
 void TSetupForm::InsertStdMenuItemClick() {
-  if (RefusedDuringRun()) return;
+  if (RefusedDuringRun(measurement_)) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   if (i >= 0 && i < measurement_.ConcList.Count()) {
     CONC_PARAMS row;
@@ -306,7 +306,7 @@ void TSetupForm::InsertStdMenuItemClick() {
 }
 
 void TSetupForm::DeleteStdMenuItemClick() {
-  if (RefusedDuringRun()) return;
+  if (RefusedDuringRun(measurement_)) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   // The zero standard and the stock row stay.
   if (i >= 1 && i < measurement_.ConcList.Count()) measurement_.ConcList.Delete(i);
@@ -315,14 +315,14 @@ void TSetupForm::DeleteStdMenuItemClick() {
 }
 
 void TSetupForm::ClearStdMenuItemClick() {
-  if (RefusedDuringRun()) return;
+  if (RefusedDuringRun(measurement_)) return;
   while (measurement_.ConcList.Count() > 1) measurement_.ConcList.Delete(1);
   StdModel->Repaint();
   UpdateStdList(method_, measurement_);
 }
 
 void TSetupForm::DefaultMenuItemClick() {
-  if (RefusedDuringRun()) return;
+  if (RefusedDuringRun(measurement_)) return;
   measurement_.ConcList.Clear();
   StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;
   const bool autoDilute = AutoStdCheckBox->isChecked();

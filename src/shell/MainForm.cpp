@@ -271,7 +271,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
-  SetupForm->ScanWindow = [this]() -> TScanForm* { return ScanForm; };
+  SetupForm->SamplesTab().ScanWindow = [this]() -> TScanForm* { return ScanForm; };
   SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), method_, measurement_, this); });
 
   RefreshChannelColors(method_, this);

@@ -31,11 +31,11 @@ struct Command {
 };
 
 void SelectSample(TSetupForm& page, int row) {
-  page.SampleModel->Repaint();
-  const QModelIndex cell = page.SampleModel->index(row, 1);
-  page.SampleGrid->setCurrentIndex(cell);
-  page.SampleGrid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
-  page.ChangeUnkPopupMenuPopup();
+  page.SamplesTab().SampleModel->Repaint();
+  const QModelIndex cell = page.SamplesTab().SampleModel->index(row, 1);
+  page.SamplesTab().SampleGrid->setCurrentIndex(cell);
+  page.SamplesTab().SampleGrid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+  page.SamplesTab().ChangeUnkPopupMenuPopup();
 }
 
 void SelectStandard(TSetupForm& page, int row) {
@@ -53,13 +53,13 @@ void ChooseRack(QComboBox* list, int index) {
 // Every row-changing command of the page, as the user reaches it.
 QList<Command> RowCommands() {
   return {
-      {"Instert sample", [](TSetupForm& p) { SelectSample(p, 2); p.InsertItem->trigger(); }},
-      {"Delate sample", [](TSetupForm& p) { SelectSample(p, 2); p.DeleteItem->trigger(); }},
-      {"Delete key", [](TSetupForm& p) { SelectSample(p, 2); QTest::keyClick(p.SampleGrid, Qt::Key_Delete); }},
-      {"Delete all", [](TSetupForm& p) { SelectSample(p, 1); p.ClearItem->trigger(); }},
-      {"sample rack emptied", [](TSetupForm& p) { ChooseRack(p.ComboBox2, 0); }},
-      {"sample rack filled", [](TSetupForm& p) { ChooseRack(p.ComboBox3, 1); }},
-      {"sample blanks", [](TSetupForm& p) { p.SetBlankButton->click(); }},
+      {"Instert sample", [](TSetupForm& p) { SelectSample(p, 2); p.SamplesTab().InsertItem->trigger(); }},
+      {"Delate sample", [](TSetupForm& p) { SelectSample(p, 2); p.SamplesTab().DeleteItem->trigger(); }},
+      {"Delete key", [](TSetupForm& p) { SelectSample(p, 2); QTest::keyClick(p.SamplesTab().SampleGrid, Qt::Key_Delete); }},
+      {"Delete all", [](TSetupForm& p) { SelectSample(p, 1); p.SamplesTab().ClearItem->trigger(); }},
+      {"sample rack emptied", [](TSetupForm& p) { ChooseRack(p.SamplesTab().ComboBox2, 0); }},
+      {"sample rack filled", [](TSetupForm& p) { ChooseRack(p.SamplesTab().ComboBox3, 1); }},
+      {"sample blanks", [](TSetupForm& p) { p.SamplesTab().SetBlankButton->click(); }},
       {"Add standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.AddStdMenuItem->trigger(); }},
       {"Instert standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.InsertStdMenuItem->trigger(); }},
       {"Delete standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.DeleteStdMenuItem->trigger(); }},
@@ -82,7 +82,7 @@ Tables Snapshot(const Measurement& measurement, const TSetupForm& page) {
        {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
     for (int i = 0; i < list->Count(); ++i) t.rows << list->GetItems(i);
   for (int i = 0; i < measurement.ConcList.Count(); ++i) t.rows << measurement.ConcList.GetItems(i);
-  for (QComboBox* box : {page.ComboBox1, page.ComboBox2, page.ComboBox3, page.StdComboBox1, page.StdComboBox2,
+  for (QComboBox* box : {page.SamplesTab().ComboBox1, page.SamplesTab().ComboBox2, page.SamplesTab().ComboBox3, page.StdComboBox1, page.StdComboBox2,
                          page.StdComboBox3})
     t.racks << box->currentIndex();
   return t;
@@ -119,7 +119,7 @@ class tst_RunLocksTables : public QObject {
     }
     for (int i = 0; i < 3; ++i) f.AddRow(f.measurement.StdList, i, {1, 1, i + 1}, {float(i), 0, 0});
     for (int i = 0; i < 3; ++i) f.AddRow(f.measurement.UnkList, 3 + i, {2, 1, 5 + i});
-    page.ComboBox2->setCurrentIndex(1);
+    page.SamplesTab().ComboBox2->setCurrentIndex(1);
     f.measurement.CurrentSampleNo = 3;
     SAMPLE_PARAMS* measured = f.measurement.UnkList.GetItems(0);
     if (afterFailure) QVERIFY(f.sim.Control(QStringLiteral("silent 117:1")));
@@ -161,7 +161,7 @@ class tst_RunLocksTables : public QObject {
     QCOMPARE(toolBar, (QList<bool>{false, true}));
     // Once it has ended, the commands work again.
     SelectSample(page, 3);
-    page.DeleteItem->trigger();
+    page.SamplesTab().DeleteItem->trigger();
     QCOMPARE(f.measurement.UnkList.Count(), 2);
   }
 };

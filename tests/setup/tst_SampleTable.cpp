@@ -143,18 +143,18 @@ QList<int> Cups(const Measurement& measurement) {
 }
 
 void Select(TSetupForm& page, int top, int left, int bottom, int right) {
-  page.SampleModel->Repaint();
-  QItemSelectionModel* selection = page.SampleGrid->selectionModel();
-  page.SampleGrid->setCurrentIndex(page.SampleModel->index(top, left));
-  selection->select(QItemSelection(page.SampleModel->index(top, left), page.SampleModel->index(bottom, right)),
+  page.SamplesTab().SampleModel->Repaint();
+  QItemSelectionModel* selection = page.SamplesTab().SampleGrid->selectionModel();
+  page.SamplesTab().SampleGrid->setCurrentIndex(page.SamplesTab().SampleModel->index(top, left));
+  selection->select(QItemSelection(page.SamplesTab().SampleModel->index(top, left), page.SamplesTab().SampleModel->index(bottom, right)),
                     QItemSelectionModel::ClearAndSelect);
 }
 
 // Opens the popup on the selection and gives the visible items.
 QStringList Popup(TSetupForm& page) {
-  page.ChangeUnkPopupMenuPopup();
+  page.SamplesTab().ChangeUnkPopupMenuPopup();
   QStringList names;
-  for (QAction* a : page.ChangeUnkPopupMenu->actions())
+  for (QAction* a : page.SamplesTab().ChangeUnkPopupMenu->actions())
     if (a->isVisible()) names << a->objectName();
   return names;
 }
@@ -293,8 +293,8 @@ class tst_SampleTable : public QObject {
       free = measurement_->FreeRackPositions;
       return Cancel(d);
     });
-    Choose(page.ComboBox2, 2);  // "18 Tubes"
-    QCOMPARE(page.ComboBox2->currentText(), QStringLiteral("32 Tubes"));
+    Choose(page.SamplesTab().ComboBox2, 2);  // "18 Tubes"
+    QCOMPARE(page.SamplesTab().ComboBox2->currentText(), QStringLiteral("32 Tubes"));
     QCOMPARE(script.run, QStringList{"SampleInfoForm"});
     QCOMPARE(measurement_->UsedRackPositions, 7);
     QCOMPARE(free, 25);
@@ -304,8 +304,8 @@ class tst_SampleTable : public QObject {
     // With auto dilution only the stock vial counts; a rack without
     // standards counts nothing.
     method_->StockParams.IsAutoStd = 1;
-    QCOMPARE(page.CountUsedRackPositions(2, 1), 3);
-    Choose(page.ComboBox3, 3);
+    QCOMPARE(page.SamplesTab().CountUsedRackPositions(2, 1), 3);
+    Choose(page.SamplesTab().ComboBox3, 3);
     QCOMPARE(measurement_->UsedRackPositions, 0);
     QCOMPARE(measurement_->FreeRackPositions, 10);
   }
@@ -318,25 +318,25 @@ class tst_SampleTable : public QObject {
     {
       DialogScript script;
       script.Then(Append(2, "New"));
-      Choose(page.ComboBox3, 3);  // "10 Tubes"
+      Choose(page.SamplesTab().ComboBox3, 3);  // "10 Tubes"
     }
     // The rack's unmeasured sample was replaced, the measured one stays.
     QCOMPARE(Names(*measurement_), (QStringList{"Old1", "Other", "New1", "New2"}));
-    QCOMPARE(page.SampleModel->rowCount(), 5);
+    QCOMPARE(page.SamplesTab().SampleModel->rowCount(), 5);
     QVERIFY(resultsChanged_ > 0);
 
-    Choose(page.ComboBox3, 0);  // NONE
+    Choose(page.SamplesTab().ComboBox3, 0);  // NONE
     QCOMPARE(Names(*measurement_), (QStringList{"Old1", "Other"}));
-    QVERIFY(page.ThirdAreaImage->pixmap().isNull());
+    QVERIFY(page.SamplesTab().ThirdAreaImage->pixmap().isNull());
 
     // "Loading Method" passes the marker: no dialog.
     DialogScript none;
-    page.ComboBox1->setCurrentIndex(2);
-    page.ComboBox1Change(ProgrammaticChangeMarker());
+    page.SamplesTab().ComboBox1->setCurrentIndex(2);
+    page.SamplesTab().ComboBox1Change(ProgrammaticChangeMarker());
     QVERIFY(none.run.isEmpty());
     // Rack 1 holds the standards' 32 tubes.
     QCOMPARE(measurement_->CurrentRackTray, 1);
-    QCOMPARE(page.ComboBox1->currentIndex(), 1);
+    QCOMPARE(page.SamplesTab().ComboBox1->currentIndex(), 1);
   }
 
   // ---- Positions -----------------------------------------------------------------------
@@ -362,7 +362,7 @@ class tst_SampleTable : public QObject {
     QCOMPARE(Popup(page), QStringList{"ChangePosItem"});
     DialogScript script;
     script.Then(Position(start, position));
-    page.ChangePosItem->trigger();
+    page.SamplesTab().ChangePosItem->trigger();
     QCOMPARE(Cups(*measurement_), cups);
     QCOMPARE(presenter_->Texts(), messages);
   }
@@ -372,17 +372,17 @@ class tst_SampleTable : public QObject {
     AddSamples(*measurement_, 5);
     AddSample(*measurement_, "5", "NoRack", 0, 0, 3);
     for (int row : {1, 5}) {
-      page.SampleGrid->setCurrentIndex(page.SampleModel->index(row, 6));
+      page.SamplesTab().SampleGrid->setCurrentIndex(page.SamplesTab().SampleModel->index(row, 6));
       DialogScript script;
       script.Then(Position(true, 10));
-      page.SampleGridDblClick();
+      page.SamplesTab().SampleGridDblClick();
       QCOMPARE(measurement_->UnkList.GetItems(row - 1)->Cup, uint16_t(10));
     }
     // A sample on no rack has no vial.
-    page.SampleGrid->setCurrentIndex(page.SampleModel->index(6, 6));
+    page.SamplesTab().SampleGrid->setCurrentIndex(page.SamplesTab().SampleModel->index(6, 6));
     DialogScript script;
     script.Then(Position(true, 4));
-    page.SampleGridDblClick();
+    page.SamplesTab().SampleGridDblClick();
     QCOMPARE(measurement_->UnkList.GetItems(5)->Cup, uint16_t(0));
     QVERIFY(presenter_->Texts().isEmpty());
   }
@@ -414,7 +414,7 @@ class tst_SampleTable : public QObject {
       limit = dynamic_cast<TSetCupForm&>(d).FixedPosEdit->maximum();
       return numbering == "cancel" ? Cancel(d) : Names("S", numbering, number)(d);
     });
-    page.ChangeNameItem->trigger();
+    page.SamplesTab().ChangeNameItem->trigger();
     QCOMPARE(Names(*measurement_), names);
     QCOMPARE(limit, 165);
     QCOMPARE(preset, QString());  // several rows: no name to start from
@@ -430,15 +430,15 @@ class tst_SampleTable : public QObject {
       preset = dynamic_cast<TSetCupForm&>(d).NameEdit->text();
       return Names("A", "none", 0)(d);
     });
-    QTest::keyClick(page.SampleGrid, Qt::Key_Return);
+    QTest::keyClick(page.SamplesTab().SampleGrid, Qt::Key_Return);
     QCOMPARE(preset, QStringLiteral("Cu1"));
     QCOMPARE(Names(*measurement_), (QStringList{"A", "Cu2", "Cu3"}));
-    QCOMPARE(page.SampleGrid->currentIndex().row(), 2);
+    QCOMPARE(page.SamplesTab().SampleGrid->currentIndex().row(), 2);
     // A double-click names the next row the same way.
     script.Then(Names("B", "none", 0));
-    page.SampleGridDblClick();
+    page.SamplesTab().SampleGridDblClick();
     QCOMPARE(Names(*measurement_), (QStringList{"A", "B", "Cu3"}));
-    QCOMPARE(page.SampleGrid->currentIndex().row(), 3);
+    QCOMPARE(page.SamplesTab().SampleGrid->currentIndex().row(), 3);
   }
 
   // ---- Kinds, dilution, blanks, units -----------------------------------------------------
@@ -450,12 +450,12 @@ class tst_SampleTable : public QObject {
     s->Unit[1] = 2;
     Select(page, 1, 2, 1, 2);
     QCOMPARE(Popup(page), QStringList{"ModalityItem"});
-    page.LiquidItem->trigger();
+    page.SamplesTab().LiquidItem->trigger();
     QCOMPARE(s->Type, uint16_t(0));
-    QCOMPARE(page.SampleModel->CellText(1, 8), QStringLiteral("ug/L"));
+    QCOMPARE(page.SamplesTab().SampleModel->CellText(1, 8), QStringLiteral("ug/L"));
     QCOMPARE(s->Unit[1], uint16_t(2));
-    page.SolidItem->trigger();
-    QCOMPARE(page.SampleModel->CellText(1, 2), QStringLiteral("Solid"));
+    page.SamplesTab().SolidItem->trigger();
+    QCOMPARE(page.SamplesTab().SampleModel->CellText(1, 2), QStringLiteral("Solid"));
   }
 
   void dilutionCancelledChangesNothing() {
@@ -467,7 +467,7 @@ class tst_SampleTable : public QObject {
     QCOMPARE(Popup(page), QStringList{"ChangeDilutionRatioItem"});
     {
       DialogScript script;
-      page.ChangeDilutionRatioItem->trigger();
+      page.SamplesTab().ChangeDilutionRatioItem->trigger();
       QCOMPARE(script.run, QStringList{"DilutionRatioForm"});
     }
     QCOMPARE(measurement_->UnkList.GetItems(0)->Amount, 1.0f);
@@ -480,7 +480,7 @@ class tst_SampleTable : public QObject {
       form.Button1Click();
       return form.result();
     });
-    page.ChangeDilutionRatioItem->trigger();
+    page.SamplesTab().ChangeDilutionRatioItem->trigger();
     for (int i = 0; i < 2; ++i) {
       QCOMPARE(measurement_->UnkList.GetItems(i)->Amount, 0.5f);
       QCOMPARE(measurement_->UnkList.GetItems(i)->Volume, 25.0f);
@@ -504,14 +504,14 @@ class tst_SampleTable : public QObject {
       form.Button1Click();
       return form.result();
     });
-    page.DeductBlankItem->trigger();
+    page.SamplesTab().DeductBlankItem->trigger();
     QVERIFY(boxesPerBlank);
     for (int i = 0; i < 2; ++i) {
       const SAMPLE_PARAMS* s = measurement_->UnkList.GetItems(i);
       QCOMPARE((QList<int>{s->BlankFlag[0], s->BlankFlag[1], s->BlankFlag[2], s->BlankFlag[3], s->BlankFlag[4]}),
                (QList<int>{1, 0, 1, 0, 0}));
     }
-    QCOMPARE(page.SampleModel->CellText(1, 7), QStringLiteral("1,3,"));
+    QCOMPARE(page.SamplesTab().SampleModel->CellText(1, 7), QStringLiteral("1,3,"));
   }
 
   void unitColumnsFollowTheChannelsInUse() {
@@ -526,39 +526,39 @@ class tst_SampleTable : public QObject {
 
     Select(page, 1, 8, 2, 8);
     QCOMPARE(Popup(page), QStringList{"UnitItem"});
-    QVERIFY(page.ngg1->isVisible());  // the current row is solid
+    QVERIFY(page.SamplesTab().ngg1->isVisible());  // the current row is solid
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
-    QTRY_VERIFY(page.SampleGrid->isVisible());
-    QCOMPARE(page.SampleGrid->columnWidth(8), 75);
-    QCOMPARE(page.SampleGrid->columnWidth(9), 75);
-    page.ngmL1->trigger();
+    QTRY_VERIFY(page.SamplesTab().SampleGrid->isVisible());
+    QCOMPARE(page.SamplesTab().SampleGrid->columnWidth(8), 75);
+    QCOMPARE(page.SamplesTab().SampleGrid->columnWidth(9), 75);
+    page.SamplesTab().ngmL1->trigger();
     QCOMPARE((QList<int>{measurement_->UnkList.GetItems(0)->Unit[1], measurement_->UnkList.GetItems(1)->Unit[1]}),
              (QList<int>{3, 3}));
     QCOMPARE(measurement_->UnkList.GetItems(0)->Unit[2], uint16_t(1));
 
     Select(page, 1, 9, 2, 9);
     Popup(page);
-    page.mgL1->trigger();
+    page.SamplesTab().mgL1->trigger();
     QCOMPARE((QList<int>{measurement_->UnkList.GetItems(0)->Unit[2], measurement_->UnkList.GetItems(1)->Unit[2]}),
              (QList<int>{0, 0}));
     QCOMPARE(measurement_->UnkList.GetItems(0)->Unit[1], uint16_t(3));
 
     // ng/g reaches the solid sample only.
-    page.ngg1->trigger();
+    page.SamplesTab().ngg1->trigger();
     QCOMPARE((QList<int>{measurement_->UnkList.GetItems(0)->Unit[2], measurement_->UnkList.GetItems(1)->Unit[2]}),
              (QList<int>{4, 0}));
-    QCOMPARE(page.SampleModel->CellText(2, 9), QStringLiteral("mg/L"));
+    QCOMPARE(page.SamplesTab().SampleModel->CellText(2, 9), QStringLiteral("mg/L"));
 
     Select(page, 2, 8, 2, 8);
     Popup(page);
-    QVERIFY(!page.ngg1->isVisible());  // the current row is liquid
+    QVERIFY(!page.SamplesTab().ngg1->isVisible());  // the current row is liquid
 
     // One channel: every unit column is that channel.
     measurement_->LampChannelMask = 4;
     Select(page, 1, 8, 1, 8);
     Popup(page);
-    page.ugL1->trigger();
+    page.SamplesTab().ugL1->trigger();
     QCOMPARE(measurement_->UnkList.GetItems(0)->Unit[2], uint16_t(1));
   }
 
@@ -592,7 +592,7 @@ class tst_SampleTable : public QObject {
       mode = measurement_->InsertSampleMode;
       return Append(1, "Ins")(d);
     });
-    page.InsertItem->trigger();
+    page.SamplesTab().InsertItem->trigger();
     QCOMPARE(free, 1);
     QCOMPARE(mode, 1);
     QCOMPARE(measurement_->UnkList.Count(), 7);
@@ -607,19 +607,19 @@ class tst_SampleTable : public QObject {
 
     // A cancelled dialog inserts nothing and leaves no insert mode behind.
     script.Then(Cancel);
-    page.InsertItem->trigger();
+    page.SamplesTab().InsertItem->trigger();
     QCOMPARE(measurement_->UnkList.Count(), 7);
     QCOMPARE(int(measurement_->InsertSampleMode), 0);
   }
 
   void insertAndDeleteAllRefused() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
-    page.InsertItemClick();
-    page.ClearItemClick();
+    page.SamplesTab().InsertItemClick();
+    page.SamplesTab().ClearItemClick();
     AddSample(*measurement_, "0", "Done", 1, 3, 1, true);
     Select(page, 1, 1, 1, 1);
     DialogScript script;
-    page.InsertItemClick();
+    page.SamplesTab().InsertItemClick();
     QVERIFY(script.run.isEmpty());
     QCOMPARE(presenter_->Texts(), (QStringList{"Without any sample, cannot insert!", "Without any sample, cannot cleanup!",
                                               "Cannot insert sample before the measured sample!"}));
@@ -631,15 +631,15 @@ class tst_SampleTable : public QObject {
     measurement_->UnkList.GetItems(2)->Measured = 1;
     Select(page, 2, 1, 4, 1);
     Popup(page);
-    page.DeleteItem->trigger();
+    page.SamplesTab().DeleteItem->trigger();
     QCOMPARE(Names(*measurement_), (QStringList{"Cu1", "Cu3", "Cu5"}));
     // The Delete key takes the selection itself.
     Select(page, 3, 1, 3, 3);
-    QTest::keyClick(page.SampleGrid, Qt::Key_Delete);
+    QTest::keyClick(page.SamplesTab().SampleGrid, Qt::Key_Delete);
     QCOMPARE(Names(*measurement_), (QStringList{"Cu1", "Cu3"}));
-    page.ClearItem->trigger();
+    page.SamplesTab().ClearItem->trigger();
     QCOMPARE(Names(*measurement_), (QStringList{"Cu3"}));
-    QCOMPARE(page.SampleModel->rowCount(), 2);
+    QCOMPARE(page.SamplesTab().SampleModel->rowCount(), 2);
   }
 
   void everyDeleteMovesTheRunOffTheDeletedRow_data() {
@@ -664,15 +664,15 @@ class tst_SampleTable : public QObject {
     run.LastSample = current;
     Select(page, 3, 1, 3, 1);
     if (path == "key") {
-      QTest::keyClick(page.SampleGrid, Qt::Key_Delete);
+      QTest::keyClick(page.SamplesTab().SampleGrid, Qt::Key_Delete);
     } else if (path == "menu") {
       Popup(page);
-      page.DeleteItem->trigger();
+      page.SamplesTab().DeleteItem->trigger();
     } else if (path == "none") {
-      page.ComboBox2->setCurrentIndex(0);
-      page.ComboBox2Change(page.ComboBox2);
+      page.SamplesTab().ComboBox2->setCurrentIndex(0);
+      page.SamplesTab().ComboBox2Change(page.SamplesTab().ComboBox2);
     } else {
-      page.ClearItemClick();
+      page.SamplesTab().ClearItemClick();
     }
     QCOMPARE(measurement_->UnkList.IndexOf(current), -1);
     QVERIFY(run.CurrentSample == nullptr);
@@ -692,7 +692,7 @@ class tst_SampleTable : public QObject {
     run.CurrentSample = measurement_->UnkList.GetItems(0);
     Select(page, 3, 1, 3, 1);
     Popup(page);
-    page.DeleteItem->trigger();
+    page.SamplesTab().DeleteItem->trigger();
     QCOMPARE(measurement_->UnkList.Count(), 2);
     QVERIFY(run.CurrentSample == measurement_->UnkList.GetItems(0));
     QCOMPARE(measurement_->CurrentStdIndex, 1);
@@ -711,20 +711,20 @@ class tst_SampleTable : public QObject {
       form.ApplyBtnClick();
       return form.result();
     });
-    page.SetBlankButton->click();
+    page.SamplesTab().SetBlankButton->click();
     QCOMPARE(script.run, QStringList{"SampleBlankForm"});
     QCOMPARE(measurement_->UnkBlankList.Count(), 2);
-    QCOMPARE(page.SampleModel->CellText(1, SampleTableModel::kBlankColumn), QStringLiteral("1,2,"));
+    QCOMPARE(page.SamplesTab().SampleModel->CellText(1, SampleTableModel::kBlankColumn), QStringLiteral("1,2,"));
   }
 
   void barcodeButtonShowsTheScanWindowFromTheStart() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     LabDatabaseClient none("none");
     TScanForm scan(*measurement_, nullptr, &none);
-    page.ScanWindow = [&scan] { return &scan; };
+    page.SamplesTab().ScanWindow = [&scan] { return &scan; };
     scan.NextSampleIndex = 3;
     scan.ScanEdit->setText(QStringLiteral("HG"));
-    page.ScanButton->click();
+    page.SamplesTab().ScanButton->click();
     QVERIFY(scan.isVisible());
     QCOMPARE(scan.NextSampleIndex, 0);
     QVERIFY(scan.ScanEdit->text().isEmpty());

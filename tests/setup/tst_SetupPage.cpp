@@ -140,7 +140,7 @@ class tst_SetupPage : public QObject {
     QVERIFY(page.ManualDelayTimeEdit->isEnabled());
     QCOMPARE(page.StdComboBox1->currentIndex(), 1);
     QCOMPARE(page.PageControl->currentIndex(), 0);
-    QVERIFY(page.ScanButton->isEnabled());
+    QVERIFY(page.SamplesTab().ScanButton->isEnabled());
     QCOMPARE(page.UnkRepeatEdit->Maximum(), 60);
     QCOMPARE(page.StdZeroRepeatEdit->Maximum(), 50);
     QCOMPARE(page.StdRepeatEdit->Maximum(), 20);
@@ -421,12 +421,12 @@ class tst_SetupPage : public QObject {
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
-    QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
+    QCOMPARE(page.SamplesTab().SampleGrid->model()->columnCount(), sampleColumns);
     // 255 (no configuration) leaves both.
     method_->ChannelParams.ChannelConfig = 255;
     page.SetTableColumnCounts();
     QCOMPARE(page.StdModel->columnCount(), stdColumns);
-    QCOMPARE(page.SampleGrid->model()->columnCount(), sampleColumns);
+    QCOMPARE(page.SamplesTab().SampleGrid->model()->columnCount(), sampleColumns);
   }
 
   void showChannelControls() {
@@ -451,7 +451,7 @@ class tst_SetupPage : public QObject {
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
     QCOMPARE(page.StdModel->columnCount(), 7);
-    QCOMPARE(page.SampleGrid->model()->columnCount(), 11);
+    QCOMPARE(page.SamplesTab().SampleGrid->model()->columnCount(), 11);
     QCOMPARE(host_.resultColumnUpdates, 2);
   }
 

@@ -130,9 +130,9 @@ class tst_LoadingMethod : public QObject {
     // the samples from their first samples.
     QCOMPARE(measurement_->ConcList.Count(), 2);
     QCOMPARE(page.StdComboBox2->currentIndex(), 3);
-    QCOMPARE(page.ComboBox2->currentIndex(), 3);
-    QCOMPARE(page.ComboBox1->currentIndex(), 2);
-    QCOMPARE(page.ComboBox3->currentIndex(), 4);
+    QCOMPARE(page.SamplesTab().ComboBox2->currentIndex(), 3);
+    QCOMPARE(page.SamplesTab().ComboBox1->currentIndex(), 2);
+    QCOMPARE(page.SamplesTab().ComboBox3->currentIndex(), 4);
     // The standards use one rack at a time.
     QCOMPARE(page.StdComboBox1->currentIndex(), 0);
     QCOMPARE(page.StdComboBox3->currentIndex(), 0);

@@ -42,7 +42,7 @@ class tst_SetupSampleTable : public QObject {
     commands->SelectPage(PageSetup);
     QVERIFY(f.Window().SetupForm && f.Window().SetupForm->isVisible());
     f.Window().SetupForm->PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
-    QVERIFY(f.Window().SetupForm->SampleGrid->isVisible());
+    QVERIFY(f.Window().SetupForm->SamplesTab().SampleGrid->isVisible());
 
     QStringList dialogs;
     SetModalRunner([&](QDialog& d) {
@@ -54,7 +54,7 @@ class tst_SetupSampleTable : public QObject {
       entry->Button1Click();
       return entry->result();
     });
-    QComboBox* rack = f.Window().SetupForm->ComboBox1;
+    QComboBox* rack = f.Window().SetupForm->SamplesTab().ComboBox1;
     const int tenTubes = rack->findText(QStringLiteral("10 Tubes"));
     rack->setCurrentIndex(tenTubes);
     emit rack->activated(tenTubes);
@@ -67,7 +67,7 @@ class tst_SetupSampleTable : public QObject {
     QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk), f.Window().SetupForm->StdComboBox1->currentIndex() > 0
                                                                     ? f.Window().SetupForm->StdComboBox1->currentIndex()
                                                                     : tenTubes);
-    const SampleTableModel* table = f.Window().SetupForm->SampleModel;
+    const SampleTableModel* table = f.Window().SetupForm->SamplesTab().SampleModel;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->data(table->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("River3"));
     QCOMPARE(table->data(table->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("1"));

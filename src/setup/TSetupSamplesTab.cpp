@@ -1,11 +1,12 @@
 // The "Sample settings" tab of the setup page: the sample table over
 // UnkList, the three sample racks, the table's popup commands, keys and
-// double-clicks, the sample-blank and barcode buttons, and the hidden
-// blank-interval and high-washing boxes of the measurement tab.
+// double-clicks, and the sample-blank and barcode buttons.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -14,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableView>
@@ -36,7 +36,9 @@
 #include "setup/SampleTableModel.h"
 #include "setup/SetTubeQuestion.h"
 #include "setup/SetupTexts.h"
-#include "setup/TSetupForm.h"
+#include "setup/SetupFormParts.h"
+#include "setup/SampleTableDelegate.h"
+#include "setup/TSetupSamplesTab.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/ModalDialogs.h"
 #include "stationwidgets/TDeductBlankForm.h"
@@ -45,6 +47,8 @@
 #include "stationwidgets/TSampleInfoForm.h"
 #include "stationwidgets/TScanForm.h"
 #include "stationwidgets/TSetCupForm.h"
+
+using namespace SetupFormParts;
 
 namespace {
 
@@ -55,12 +59,24 @@ constexpr int kMsgInsertBeforeMeasured = 224;  // _error224
 constexpr int kSampleNumberLimit = 165;
 constexpr int kSolidUnitOnly = 4;  // ng/g
 constexpr int kLiquidUnitForSolid = 1;  // ug/L
+constexpr char kTubesExceeded[] = "%1, Tube quantity exceeded, please re-enter quantity.";  // _MessageTransfer8
+
+// Vial positions of a tray type; 0 for a type that is not tested.
+int TrayCapacity(int trayType) {
+  switch (trayType) {
+    case 1: return 32;
+    case 2: return 18;
+    case 3: return 10;
+    case 4: return 55;
+    default: return 0;
+  }
+}
 
 // Hands the sample grid's mouse presses and keys to the page.  A right
 // press goes no further, so the selection stays for the popup menu.
 class SampleGridEventFilter : public QObject {
  public:
-  SampleGridEventFilter(TSetupForm* page, QTableView* grid)
+  SampleGridEventFilter(TSetupSamplesTab* page, QTableView* grid)
       : QObject(grid), page_(page), grid_(grid), viewport_(grid->viewport()) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -79,7 +95,7 @@ class SampleGridEventFilter : public QObject {
   }
 
  private:
-  TSetupForm* page_;
+  TSetupSamplesTab* page_;
   QTableView* grid_;
   QObject* viewport_;
 };
@@ -104,9 +120,110 @@ bool AskSampleNames(Measurement& measurement, const QString& preset) {
 
 }  // namespace
 
+QObject* ProgrammaticChangeMarker() {
+  static QObject marker;
+  return &marker;
+}
+
+TSetupSamplesTab::TSetupSamplesTab(Method& method, Measurement& measurement,
+                                   const std::function<RunState*()>& sampleRunState, QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement), sampleRunState_(sampleRunState) {
+  BuildForm();
+  BindSampleTable();
+  connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(ComboBox1); });
+  connect(ComboBox2, &QComboBox::activated, this, [this] { ComboBox2Change(ComboBox2); });
+  connect(ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Change(ComboBox3); });
+}
+
+void TSetupSamplesTab::BuildForm() {
+  setObjectName(QStringLiteral("UnkSampleTabSheet"));
+  QWidget* page = this;
+  auto* layout = new QGridLayout(page);
+
+  SampleGrid = Named(new QTableView(page), "SampleGrid");
+  SampleModel = new SampleTableModel(method_, measurement_, SampleGrid);
+  SampleGrid->setModel(SampleModel);
+  SampleGrid->setItemDelegate(new SampleTableDelegate(SampleGrid));
+  SampleGrid->horizontalHeader()->hide();
+  SampleGrid->verticalHeader()->hide();
+  SampleGrid->horizontalHeader()->setDefaultSectionSize(85);
+  SampleGrid->verticalHeader()->setDefaultSectionSize(20);
+  SampleGrid->setFont(QFont(QStringLiteral("Arial")));
+  SampleGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SampleGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  SampleGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(SampleGrid, 0, 0, 2, 1);
+
+  RzGroupBox1 = Group("RzGroupBox1", QStringLiteral("Sample racks"), page);
+  auto* racks = new QGridLayout(RzGroupBox1);
+  QComboBox** lists[3] = {&ComboBox1, &ComboBox2, &ComboBox3};
+  QLabel** pictures[3] = {&FirstAreaImage, &SecondAreaImage, &ThirdAreaImage};
+  const char* listNames[3] = {"ComboBox1", "ComboBox2", "ComboBox3"};
+  const char* pictureNames[3] = {"FirstAreaImage", "SecondAreaImage", "ThirdAreaImage"};
+  for (int r = 0; r < 3; ++r) {
+    racks->addWidget(Label(QStringLiteral("Rack %1").arg(r + 1), RzGroupBox1), r, 0);
+    *lists[r] = Combo(listNames[r], RzGroupBox1, TrayChoices());
+    racks->addWidget(*lists[r], r, 1);
+    *pictures[r] = Picture(pictureNames[r], RzGroupBox1);
+    racks->addWidget(*pictures[r], r, 2);
+  }
+  SetBlankButton = Button("SetBlankButton", QStringLiteral("Sample blank"), RzGroupBox1);
+  ScanButton = Button("ScanButton", QStringLiteral("Barcode"), RzGroupBox1);
+  ScanButton->setEnabled(false);  // enabled by the page's constructor
+  ScanButton->hide();             // shown for instrument generation 1 only
+  racks->addWidget(SetBlankButton, 3, 0, 1, 2);
+  racks->addWidget(ScanButton, 4, 0, 1, 2);
+  layout->addWidget(RzGroupBox1, 0, 1);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(1, 1);
+}
+
+void TSetupSamplesTab::SetInitialColumnWidths() {
+  SetSampleColumnWidths();
+  // The grid has its real width only once its tab is first shown.
+  SampleGrid->installEventFilter(this);
+}
+
+bool TSetupSamplesTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == SampleGrid && event->type() == QEvent::Show && !sampleWidthsSet_) {
+    sampleWidthsSet_ = true;
+    SetSampleColumnWidths();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSetupSamplesTab::SetSampleColumnWidths() {
+  SampleGrid->setColumnWidth(0, 55);
+  const int share = (SampleGrid->width() - SampleGrid->columnWidth(0) - 36) / 8;
+  const int adjust[9] = {0, -10, -5, -5, 5, 5, -10, 30, -10};
+  for (int c = 1; c <= 8 && c < SampleModel->columnCount(); ++c)
+    SampleGrid->setColumnWidth(c, std::max(0, share + adjust[c]));
+  // The unit columns keep their own width.
+  for (int c = SampleTableModel::kFirstUnitColumn; c < SampleModel->columnCount(); ++c)
+    SampleGrid->setColumnWidth(c, SampleTableModel::kUnitColumnWidth);
+}
+
+void TSetupSamplesTab::SetColumnCount(int columns) { SampleModel->SetColumnCount(columns); }
+
+QComboBox* TSetupSamplesTab::RackList(int rack) const {
+  return rack == 1 ? ComboBox1 : rack == 2 ? ComboBox2 : ComboBox3;
+}
+
+void TSetupSamplesTab::RackChange(int rack, QObject* sender) {
+  if (rack == 1) ComboBox1Change(sender);
+  if (rack == 2) ComboBox2Change(sender);
+  if (rack == 3) ComboBox3Change(sender);
+}
+
+int TSetupSamplesTab::StandardsTrayOf(int rack) const { return StandardsTray ? StandardsTray(rack) : 0; }
+
+RunState* TSetupSamplesTab::CurrentRunState() const {
+  return sampleRunState_ ? sampleRunState_() : SamplePageRunState();
+}
+
 // ---- Bindings ---------------------------------------------------------------------
 
-void TSetupForm::BuildSamplePopupMenu() {
+void TSetupSamplesTab::BuildSamplePopupMenu() {
   ChangeUnkPopupMenu = new QMenu(SampleGrid);
   ChangeUnkPopupMenu->setObjectName(QStringLiteral("ChangeUnkPopupMenu"));
   auto item = [this](QMenu* menu, const char* name, const QString& caption, std::function<void()> handler) {
@@ -142,7 +259,7 @@ void TSetupForm::BuildSamplePopupMenu() {
   ClearItem = item(menu, "ClearItem", QStringLiteral("Delete all"), [this] { ClearItemClick(); });
 }
 
-void TSetupForm::BindSampleTable() {
+void TSetupSamplesTab::BindSampleTable() {
   BuildSamplePopupMenu();
   QPalette gridPalette = SampleGrid->palette();
   gridPalette.setColor(QPalette::Highlight, SampleTableModel::SkyBlue());
@@ -170,18 +287,11 @@ void TSetupForm::BindSampleTable() {
   });
   connect(SetBlankButton, &QPushButton::clicked, this, [this] { SetBlankButtonClick(); });
   connect(ScanButton, &QPushButton::clicked, this, [this] { ScanButtonClick(); });
-  connect(ReMeasureBlankCheckBox, &QCheckBox::toggled, this, [this] { ReMeasureBlankCheckBoxClick(); });
-  connect(HighWashCheckBox, &QCheckBox::toggled, this, [this] { HighWashCheckBoxClick(); });
-  // UnkList may have changed while the tab was hidden (a method or data file
-  // was read, a sample deleted on the sample page).
-  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
-    if (tab == UnkSampleTab) SampleModel->Repaint();
-  });
 }
 
 // ---- Selection ----------------------------------------------------------------------
 
-bool TSetupForm::SampleSelection(int* top, int* bottom, int* left, int* right) const {
+bool TSetupSamplesTab::SampleSelection(int* top, int* bottom, int* left, int* right) const {
   const QModelIndexList selected = SampleGrid->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) {
     const QModelIndex current = SampleGrid->currentIndex();
@@ -201,7 +311,7 @@ bool TSetupForm::SampleSelection(int* top, int* bottom, int* left, int* right) c
   return true;
 }
 
-bool TSetupForm::RememberSampleSelection() {
+bool TSetupSamplesTab::RememberSampleSelection() {
   int top = 0, bottom = 0, left = 0, right = 0;
   if (!SampleSelection(&top, &bottom, &left, &right)) return false;
   unkSelTop_ = top;
@@ -210,12 +320,12 @@ bool TSetupForm::RememberSampleSelection() {
   return left == right;
 }
 
-int TSetupForm::SampleCurrentRow() const {
+int TSetupSamplesTab::SampleCurrentRow() const {
   const QModelIndex current = SampleGrid->currentIndex();
   return current.isValid() ? current.row() : -1;
 }
 
-void TSetupForm::SampleTableChanged(bool changed) {
+void TSetupSamplesTab::SampleTableChanged(bool changed) {
   SampleModel->Repaint();
   if (ISamplePage* samplePage = SamplePage()) samplePage->RepaintSampleGrid();
   if (changed) NoteResultsChanged();
@@ -223,19 +333,19 @@ void TSetupForm::SampleTableChanged(bool changed) {
 
 // ---- Grid handlers -------------------------------------------------------------------
 
-void TSetupForm::SampleGridSelectCell(int /*column*/, int row) {
+void TSetupSamplesTab::SampleGridSelectCell(int /*column*/, int row) {
   SampleModel->SetCurrentRow(row);
   SampleModel->Repaint();
 }
 
-void TSetupForm::SampleGridMouseDown(Qt::MouseButton /*button*/, int column, int row) {
+void TSetupSamplesTab::SampleGridMouseDown(Qt::MouseButton /*button*/, int column, int row) {
   if (column <= 0 || row <= 0) return;
   int top = 0, bottom = 0, left = 0, right = 0;
   if (!SampleSelection(&top, &bottom, &left, &right) || top == bottom)
     SampleGrid->setCurrentIndex(SampleModel->index(row, column));
 }
 
-void TSetupForm::SampleGridDblClick() {
+void TSetupSamplesTab::SampleGridDblClick() {
   const QModelIndex current = SampleGrid->currentIndex();
   if (!current.isValid() || !SampleModel->SampleAtRow(current.row())) return;
   const int row = current.row();
@@ -247,7 +357,7 @@ void TSetupForm::SampleGridDblClick() {
   }
 }
 
-bool TSetupForm::SampleGridKeyDown(int key) {
+bool TSetupSamplesTab::SampleGridKeyDown(int key) {
   if (key == Qt::Key_Delete) {
     RememberSampleSelection();
     DeleteItemClick();
@@ -269,7 +379,7 @@ bool TSetupForm::SampleGridKeyDown(int key) {
 
 // ---- Popup menu ------------------------------------------------------------------------
 
-void TSetupForm::ChangeUnkPopupMenuPopup() {
+void TSetupSamplesTab::ChangeUnkPopupMenuPopup() {
   for (QAction* action : ChangeUnkPopupMenu->actions()) action->setVisible(false);
   if (measurement_.UnkList.Count() == 0) return;
   int top = 0, bottom = 0, left = 0, right = 0;
@@ -299,7 +409,7 @@ void TSetupForm::ChangeUnkPopupMenuPopup() {
   }
 }
 
-bool TSetupForm::RenameSampleRows(int top, int bottom, const QString& preset) {
+bool TSetupSamplesTab::RenameSampleRows(int top, int bottom, const QString& preset) {
   if (!AskSampleNames(measurement_, preset)) return false;
   int number = measurement_.CupNumber;
   for (int row = std::max(top, 1); row <= bottom; ++row) {
@@ -318,12 +428,12 @@ bool TSetupForm::RenameSampleRows(int top, int bottom, const QString& preset) {
   return true;
 }
 
-void TSetupForm::ChangeNameItemClick() {
+void TSetupSamplesTab::ChangeNameItemClick() {
   const SAMPLE_PARAMS* only = unkSelTop_ == unkSelBottom_ ? SampleModel->SampleAtRow(unkSelTop_) : nullptr;
   RenameSampleRows(unkSelTop_, unkSelBottom_, only ? only->GetName() : QString());
 }
 
-void TSetupForm::SetSamplePosition(int row) {
+void TSetupSamplesTab::SetSamplePosition(int row) {
   SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
   if (!s) return;
   const int tubes = TrayTubeCount(s->Disk);
@@ -341,7 +451,7 @@ void TSetupForm::SetSamplePosition(int row) {
   SampleTableChanged(true);
 }
 
-void TSetupForm::ChangePosItemClick() {
+void TSetupSamplesTab::ChangePosItemClick() {
   const SAMPLE_PARAMS* first = SampleModel->SampleAtRow(unkSelTop_);
   if (!first) return;
   const SetTubeAnswer answer = AskSetTube(measurement_, SetTubePositionMode, TrayTubeCount(first->Disk));
@@ -385,7 +495,7 @@ void TSetupForm::ChangePosItemClick() {
   SampleTableChanged(changed);
 }
 
-void TSetupForm::SetSampleKinds(int kind) {
+void TSetupSamplesTab::SetSampleKinds(int kind) {
   for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
     SAMPLE_PARAMS* s = SampleModel->SampleAtRow(row);
     if (!s) continue;
@@ -398,11 +508,11 @@ void TSetupForm::SetSampleKinds(int kind) {
   SampleTableChanged(true);
 }
 
-void TSetupForm::LiquidItemClick() { SetSampleKinds(0); }
+void TSetupSamplesTab::LiquidItemClick() { SetSampleKinds(0); }
 
-void TSetupForm::SolidItemClick() { SetSampleKinds(1); }
+void TSetupSamplesTab::SolidItemClick() { SetSampleKinds(1); }
 
-void TSetupForm::ChangeDilutionRatioItemClick() {
+void TSetupSamplesTab::ChangeDilutionRatioItemClick() {
   TDilutionRatioForm dialog(method_, measurement_, this);
   // A cancelled dialog changes no sample.
   if (ShowModal(dialog) != QDialog::Accepted) return;
@@ -415,7 +525,7 @@ void TSetupForm::ChangeDilutionRatioItemClick() {
   SampleTableChanged(true);
 }
 
-void TSetupForm::DeductBlankItemClick() {
+void TSetupSamplesTab::DeductBlankItemClick() {
   TDeductBlankForm dialog(measurement_, this);
   const QList<int> ticked = dialog.SelectBlanks();
   for (int row = std::max(unkSelTop_, 1); row <= unkSelBottom_; ++row) {
@@ -426,7 +536,7 @@ void TSetupForm::DeductBlankItemClick() {
   SampleTableChanged(true);
 }
 
-void TSetupForm::SetSelectedSampleUnits(int unit) {
+void TSetupSamplesTab::SetSelectedSampleUnits(int unit) {
   // Column 8 is the first channel in use, 9 the second, 10 the third; with
   // one channel every unit column is that channel.
   std::vector<int> channels;
@@ -453,14 +563,14 @@ void TSetupForm::SetSelectedSampleUnits(int unit) {
 
 // ---- Insert and delete ---------------------------------------------------------------
 
-bool TSetupForm::RefusedDuringRun() const {
-  if (!MeasurementActive(measurement_)) return false;
+bool RefusedDuringRun(Measurement& measurement) {
+  if (!MeasurementActive(measurement)) return false;
   ShowInfo(MeasurementActiveText());
   return true;
 }
 
-void TSetupForm::InsertItemClick() {
-  if (RefusedDuringRun()) return;
+void TSetupSamplesTab::InsertItemClick() {
+  if (RefusedDuringRun(measurement_)) return;
   if (measurement_.UnkList.Count() == 0) {
     ShowMessageByCode(kMsgNoSampleToInsert);
     return;
@@ -492,13 +602,13 @@ void TSetupForm::InsertItemClick() {
   SampleTableChanged(added.Count() > 0);
 }
 
-bool TSetupForm::DeleteUnmeasuredSample(int index) {
+bool TSetupSamplesTab::DeleteUnmeasuredSample(int index) {
   SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(index);
   if (!s || s->Measured) return false;
   // The run must never go on from a deleted row: when it is the run's
   // current row, the run's position moves back by one and the sample page
   // forgets it.
-  RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
+  RunState* run = CurrentRunState();
   const bool runsHere = FindSampleByKey(measurement_, measurement_.CurrentSampleNo) == s || (run && run->CurrentSample == s);
   if (runsHere) measurement_.CurrentStdIndex -= 1;
   if (run) {
@@ -509,15 +619,15 @@ bool TSetupForm::DeleteUnmeasuredSample(int index) {
   return true;
 }
 
-void TSetupForm::DeleteItemClick() {
-  if (RefusedDuringRun()) return;
+void TSetupSamplesTab::DeleteItemClick() {
+  if (RefusedDuringRun(measurement_)) return;
   bool deleted = false;
   for (int row = unkSelBottom_; row >= std::max(unkSelTop_, 1); --row) deleted |= DeleteUnmeasuredSample(row - 1);
   SampleTableChanged(deleted);
 }
 
-void TSetupForm::ClearItemClick() {
-  if (RefusedDuringRun()) return;
+void TSetupSamplesTab::ClearItemClick() {
+  if (RefusedDuringRun(measurement_)) return;
   if (measurement_.UnkList.Count() == 0) {
     ShowMessageByCode(kMsgNoSampleToClear);
     return;
@@ -527,9 +637,24 @@ void TSetupForm::ClearItemClick() {
   SampleTableChanged(deleted);
 }
 
+bool TSetupSamplesTab::CheckRackCapacity() {
+  for (int i = 0; i < measurement_.UnkList.Count(); ++i) {
+    const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
+    const int capacity = TrayCapacity(s->Disk);
+    if (capacity == 0 || s->Cup <= capacity) continue;
+    ShowInfo(QString::fromLatin1(kTubesExceeded).arg(s->GetName()));
+    if (QAbstractItemModel* model = SampleGrid->model()) {
+      const QModelIndex cell = model->index(i + 1, 1);
+      if (cell.isValid()) SampleGrid->setCurrentIndex(cell);
+    }
+    return true;
+  }
+  return false;
+}
+
 // ---- Racks ---------------------------------------------------------------------------
 
-int TSetupForm::CountUsedRackPositions(int rack, int trayType) const {
+int TSetupSamplesTab::CountUsedRackPositions(int rack, int trayType) const {
   int used = 0;
   if (method_.StockParams.IsAutoStd) {
     used = 1;  // the stock vial
@@ -545,25 +670,25 @@ int TSetupForm::CountUsedRackPositions(int rack, int trayType) const {
   return used + static_cast<int>(blanks.size());
 }
 
-void TSetupForm::ComboBox1Change(QObject* sender) { SampleRackChosen(1, sender); }
-void TSetupForm::ComboBox2Change(QObject* sender) { SampleRackChosen(2, sender); }
-void TSetupForm::ComboBox3Change(QObject* sender) { SampleRackChosen(3, sender); }
+void TSetupSamplesTab::ComboBox1Change(QObject* sender) { SampleRackChosen(1, sender); }
+void TSetupSamplesTab::ComboBox2Change(QObject* sender) { SampleRackChosen(2, sender); }
+void TSetupSamplesTab::ComboBox3Change(QObject* sender) { SampleRackChosen(3, sender); }
 
-void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
-  QComboBox* list = SampleRackList(rack);
+void TSetupSamplesTab::SampleRackChosen(int rack, QObject* sender) {
+  QComboBox* list = RackList(rack);
   int tray = list->currentIndex();
   if (tray < 0) return;
-  if (RefusedDuringRun()) {
+  if (RefusedDuringRun(measurement_)) {
     // The rack shows again the tray its samples stand on.
     int held = 0;
     for (int i = 0; i < measurement_.UnkList.Count() && !held; ++i)
       if (measurement_.UnkList.GetItems(i)->Area == rack) held = measurement_.UnkList.GetItems(i)->Disk;
-    if (!held) held = std::max(0, StdRackList(rack)->currentIndex());
+    if (!held) held = std::max(0, StandardsTrayOf(rack));
     const QSignalBlocker quiet(list);
     list->setCurrentIndex(held);
     return;
   }
-  const int stdTray = StdRackList(rack)->currentIndex();
+  const int stdTray = StandardsTrayOf(rack);
   if (stdTray > 0) {
     // A rack holds one tray: the standards' tray wins.
     if (tray != stdTray) {
@@ -576,11 +701,10 @@ void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
     measurement_.UsedRackPositions = 0;
   }
   QLabel* pictures[3] = {FirstAreaImage, SecondAreaImage, ThirdAreaImage};
-  QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
   measurement_.CurrentRack = rack;
   bool changed = false;
   if (tray >= 1 && tray <= 4) {
-    pictures[rack - 1]->setPixmap(trays[tray - 1]->pixmap());
+    pictures[rack - 1]->setPixmap(TrayPicture(tray));
     measurement_.CurrentRackTray = tray;
     measurement_.FreeRackPositions = TrayTubeCount(tray) - measurement_.UsedRackPositions;
     if (sender != ProgrammaticChangeMarker()) {
@@ -596,17 +720,17 @@ void TSetupForm::SampleRackChosen(int rack, QObject* sender) {
   SampleTableChanged(changed);
 }
 
-// ---- Buttons and the measurement tab's hidden boxes ------------------------------------
+// ---- Buttons ---------------------------------------------------------------------------
 
-void TSetupForm::SetBlankButtonClick() {
+void TSetupSamplesTab::SetBlankButtonClick() {
   // The dialog makes and deletes sample-blank rows.
-  if (RefusedDuringRun()) return;
+  if (RefusedDuringRun(measurement_)) return;
   {
     // The dialog places its blanks by the standards' racks as this page
     // shows them.
     const auto standardRacks = [this] {
       TSampleBlankForm::StandardRacks racks;
-      for (int rack = 1; rack <= 3; ++rack) racks.trays[rack - 1] = std::max(0, StdRackList(rack)->currentIndex());
+      for (int rack = 1; rack <= 3; ++rack) racks.trays[rack - 1] = std::max(0, StandardsTrayOf(rack));
       if (measurement_.ConcList.Count() > 0) racks.lastPosition = measurement_.ConcList.GetLast()->Cup;
       return racks;
     };
@@ -616,23 +740,12 @@ void TSetupForm::SetBlankButtonClick() {
   SampleTableChanged(false);
 }
 
-void TSetupForm::ScanButtonClick() {
+void TSetupSamplesTab::ScanButtonClick() {
   TScanForm* scan = ScanWindow ? ScanWindow() : nullptr;
   if (!scan) return;
-  scan->SampleChanged = [page = QPointer<TSetupForm>(this)] {
+  scan->SampleChanged = [page = QPointer<TSetupSamplesTab>(this)] {
     if (page) page->SampleTableChanged(true);
   };
   // Counter 0, scan field emptied, shown without waiting.
   scan->StartScanning();
 }
-
-void TSetupForm::ReMeasureBlankCheckBoxClick() {
-  const bool on = ReMeasureBlankCheckBox->isChecked();
-  method_.MeasureParams.ReMeasureBlank = on ? 1 : 0;
-  SampleNumEdit->setEnabled(on);
-  SampleNumEdit->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
-  RunState* run = SampleRunState ? SampleRunState() : SamplePageRunState();
-  if (run) run->SamplesSinceBlank = 0;
-}
-
-void TSetupForm::HighWashCheckBoxClick() { method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }
