@@ -85,8 +85,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   // 1. The form.
   BuildForm();
   BindModifiedFlags();
-  BindStandardsTable();
-  samplesTab_->StandardsTray = [this](int rack) { return StdRackList(rack)->currentIndex(); };
+  samplesTab_->StandardsTray = [this](int rack) { return standardsTab_->RackList(rack)->currentIndex(); };
 
   // 2. Channels, gas and temperature, then the default instrument texts.
   LoadChannelSettings(method_.ChannelParams);
@@ -115,7 +114,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   LoadMeasureOptions(&method_.SystemParams.IntTime);
   LoadVolumes(method_.SamplingParams);
   LoadMeasureParams(method_.MeasureParams);
-  LoadConcUnits(method_.StockParams);
+  standardsTab_->LoadConcUnits(method_.StockParams);
 
   // 8. The form takes the screen's size.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
@@ -137,9 +136,9 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   ZeroFilterEdit->setText(QString::number(method_.FilterParams.Correction, 'g', 15));
 
   // 11. The standards' first rack on 32 tubes.
-  StdComboBox1->setCurrentIndex(1);
-  StdComboBox1Change(nullptr);
-  StdFirstAreaImage->setPixmap(CanImage1->pixmap());
+  standardsTab_->StdComboBox1->setCurrentIndex(1);
+  standardsTab_->StdComboBox1Change(nullptr);
+  standardsTab_->StdFirstAreaImage->setPixmap(standardsTab_->CanImage1->pixmap());
 
   // 12. The first Apply sends everything.
   MarkAllChanged();
@@ -152,7 +151,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   DepthComboBox->setVisible(debug);
 
   // 14.
-  AutoStdCheckBoxClick(nullptr);
+  standardsTab_->AutoStdCheckBoxClick(nullptr);
 
   // 15. Repeat limits of the spin edits.
   UnkRepeatEdit->SetMaximum(60);
@@ -171,9 +170,11 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   connect(NextPageBtn, &QPushButton::clicked, this, [this] { NextPageBtnClick(); });
   connect(PreviousPageBtn, &QPushButton::clicked, this, [this] { PreviousPageBtnClick(); });
   connect(LoadMeasureBtn, &QPushButton::clicked, this, [this] { LoadMeasureBtnClick(LoadMeasureBtn); });
-  connect(StdComboBox1, &QComboBox::activated, this, [this] { StdComboBox1Change(StdComboBox1); });
-  connect(StdComboBox2, &QComboBox::activated, this, [this] { StdComboBox2Change(StdComboBox2); });
-  connect(StdComboBox3, &QComboBox::activated, this, [this] { StdComboBox3Change(StdComboBox3); });
+  TSetupStandardsTab& standards = *standardsTab_;
+  for (int rack = 1; rack <= 3; ++rack) {
+    QComboBox* list = standards.RackList(rack);
+    connect(list, &QComboBox::activated, this, [&standards, rack, list] { standards.RackChange(rack, list); });
+  }
   connect(ReMeasureBlankCheckBox, &QCheckBox::toggled, this, [this] { ReMeasureBlankCheckBoxClick(); });
   connect(HighWashCheckBox, &QCheckBox::toggled, this, [this] { HighWashCheckBoxClick(); });
   // UnkList may have changed while the tab was hidden (a method or data file
@@ -181,7 +182,15 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == UnkSampleTab) samplesTab_->SampleModel->Repaint();
   });
-  connect(AutoStdCheckBox, &QCheckBox::toggled, this, [this] { AutoStdCheckBoxClick(AutoStdCheckBox); });
+  // The box follows its own changes only from here on: the loaders above
+  // set it without the handler.
+  connect(standards.AutoStdCheckBox, &QCheckBox::toggled, this,
+          [&standards] { standards.AutoStdCheckBoxClick(standards.AutoStdCheckBox); });
+  // ConcList may have changed while the tab was hidden (a method or data
+  // file was read).
+  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
+    if (tab == ConcTab) standardsTab_->StdModel->Repaint();
+  });
   BindInstrumentControls();
   BindMeasureControls();
   BindServiceControls();
@@ -349,31 +358,8 @@ void TSetupForm::UpdateManualIntervalState() {
   EnableField(ManualDelayTimeEdit, manual);
 }
 
-void TSetupForm::LoadConcUnits(STOCK_PARAMS params) {
-  QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
-  for (int c = 0; c < 3; ++c) {
-    boxes[c]->clear();
-    for (const char* unit : ConcUnits) boxes[c]->addItem(QString::fromLatin1(unit));
-    const int unit = params.Unit[c];
-    boxes[c]->setCurrentIndex(unit >= 0 && unit < boxes[c]->count() ? unit : -1);
-  }
-  AutoStdCheckBox->setChecked(params.IsAutoStd != 0);
-}
-
 void TSetupForm::ShowChannelControls() {
-  // Unit rows shown per detected channel mode (A, B, C).
-  static constexpr bool kRows[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
-                                       {true, true, false},  {true, false, true},  {false, true, true},
-                                       {true, true, true}};
-  const int mode = instrument_.Status().DetectedChannelMode.load();
-  if (mode >= 0 && mode <= 6) {
-    QLabel* labels[3] = {FirstStdUnitLabel, SecondStdUnitLabel, ThirdStdUnitLabel};
-    QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
-    for (int c = 0; c < 3; ++c) {
-      labels[c]->setVisible(kRows[mode][c]);
-      boxes[c]->setVisible(kRows[mode][c]);
-    }
-  }
+  standardsTab_->ShowUnitRows(instrument_.Status().DetectedChannelMode.load());
   SetTableColumnCounts();
   host_->UpdateResultColumns();
 }
@@ -394,20 +380,12 @@ void TSetupForm::SetTableColumnCounts() {
   } else {
     return;
   }
-  StdModel->SetColumnCount(stdColumns);
+  standardsTab_->StdModel->SetColumnCount(stdColumns);
   samplesTab_->SetColumnCount(sampleColumns);
 }
 
 void TSetupForm::SetInitialColumnWidths() {
-  StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
-  int stdWidths[4] = {80, 100, 80, 80};
-  // The first column's labels ("Stock Solution") are never cut.
-  const QFontMetrics metrics(StdGrid->font());
-  for (int row = 0; row < StdModel->rowCount(); ++row)
-    stdWidths[0] = std::max(stdWidths[0],
-                            metrics.horizontalAdvance(StdModel->index(row, 0).data().toString()) + 12);
-  for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
-
+  standardsTab_->SetInitialColumnWidths();
   samplesTab_->SetInitialColumnWidths();
 }
 
@@ -423,21 +401,10 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-int TSetupForm::FindTrayConflict(int rack, int trayIndex) const {
-  for (TSampleList* list : {&measurement_.UnkBlankList, &measurement_.UnkList}) {
-    if (!list) continue;
-    for (int i = 0; i < list->Count(); ++i) {
-      const SAMPLE_PARAMS* s = list->GetItems(i);
-      if (s->Area == rack && s->Disk != trayIndex) return s->Disk;
-    }
-  }
-  return -1;
-}
-
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
   return {ChannelSettingGroupBox, GasTempGroupBox, VoltageGroupBox, AddStyeGroupBox,
-          MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     RzGroupBox2,
-          RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     samplesTab_->RzGroupBox1};
+          MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     standardsTab_->RzGroupBox2,
+          standardsTab_->RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     samplesTab_->RzGroupBox1};
 }
 
 // ---- Showing and navigation -----------------------------------------------------
@@ -449,7 +416,7 @@ void TSetupForm::showEvent(QShowEvent* event) {
 
 void TSetupForm::FormShow() {
   host_->HideStdWarningPanel();
-  StdModel->Repaint();
+  standardsTab_->StdModel->Repaint();
   ConcSheet->setEnabled(true);
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
@@ -483,10 +450,10 @@ void TSetupForm::PageControlChange() {
   ModalityComboBox->hide();
   UnitComboBox->hide();
   if (PageControl->currentIndex() == ConcTab) return;
-  if (!CheckStockConcentration()) {
+  if (!standardsTab_->CheckStockConcentration()) {
     ShowMessageByCode(kMsgStockZero);
     PageControl->setCurrentIndex(ConcTab);
-  } else if (CheckAutoDiluteStandards(2) == 2) {
+  } else if (standardsTab_->CheckAutoDiluteStandards(2) == 2) {
     ShowMessageByCode(kMsgStandardAboveStock);
     PageControl->setCurrentIndex(ConcTab);
   }
@@ -518,8 +485,8 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
     const CONC_PARAMS* first = measurement_.ConcList.GetItems(0);
     stdRack = first->Area;
     if (stdRack >= 1 && stdRack <= 3) {
-      StdRackList(stdRack)->setCurrentIndex(first->Disk);
-      StdRackChange(stdRack, nullptr);
+      standardsTab_->RackList(stdRack)->setCurrentIndex(first->Disk);
+      standardsTab_->RackChange(stdRack, nullptr);
       samplesTab_->RackList(stdRack)->setCurrentIndex(first->Disk);
       samplesTab_->RackChange(stdRack, ProgrammaticChangeMarker());
     }
@@ -538,20 +505,7 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
   }
 }
 
-QComboBox* TSetupForm::StdRackList(int rack) const {
-  return rack == 1 ? StdComboBox1 : rack == 2 ? StdComboBox2 : StdComboBox3;
-}
-
-void TSetupForm::StdRackChange(int rack, QObject* sender) {
-  if (rack == 1) StdComboBox1Change(sender);
-  if (rack == 2) StdComboBox2Change(sender);
-  if (rack == 3) StdComboBox3Change(sender);
-}
-
-
 // ---- Handlers whose work comes with the tables ------------------------------------
-
-void TSetupForm::ListApplyBtnClick() { StdModel->Repaint(); }
 
 void TSetupForm::ChannelAddButtonClick() { AddChannel(); }
 

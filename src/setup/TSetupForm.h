@@ -21,6 +21,7 @@
 #include "core/Session.h"
 #include "core/ParamRecords.h"
 #include "setup/TSetupSamplesTab.h"
+#include "setup/TSetupStandardsTab.h"
 
 class IMainWindowPanels;
 class Instrument;
@@ -121,16 +122,12 @@ class TSetupForm : public QWidget {
   void LoadVolumes(SAMPLING_PARAMS params);
   void LoadMeasureOptions(const double* intTime);
   void LoadMeasureParams(MEASURE_PARAMS params);
-  void LoadConcUnits(STOCK_PARAMS params);
   // The unit rows of the channels the instrument reported, the table
   // column counts and the result table's columns.
   void ShowChannelControls();
   // The column counts of StdGrid and SampleGrid for the channel
   // configuration (any configuration outside 0..6 leaves them).
   void SetTableColumnCounts();
-  // The tray type of the first sample blank, else sample, on rack `rack`
-  // whose tray type differs from `trayIndex`; -1 when there is none.
-  int FindTrayConflict(int rack, int trayIndex) const;
 
   // The defaults after a connection: HVEdit := 280; the main currents :=
   // 40; the auxiliary currents := 40, or 0 for a mercury channel.
@@ -138,13 +135,6 @@ class TSetupForm : public QWidget {
   void SetDefaultMainCurrents();
   void SetDefaultAuxCurrents();
 
-  // With "Auto dilute" ticked: false when the stock concentration of a
-  // channel of the configuration is 0.  True otherwise.
-  bool CheckStockConcentration() const;
-  // 0 without "Auto dilute" and for any kind but 2.  Kind 2: 2 when a
-  // standard of a channel of the configuration exceeds that channel's stock
-  // concentration, else 0.
-  int CheckAutoDiluteStandards(int kind) const;
 
   // ---- Instrument parameters (tab 0; TSetupFormInstrument.cpp) ----
   // A bar moved: LampStates from the bars, the lamp-current controls (and
@@ -189,30 +179,8 @@ class TSetupForm : public QWidget {
   void PageControlChange();
   // "Loading Method"; also the main window's open-method command (no sender).
   void LoadMeasureBtnClick(QObject* sender = nullptr);
-  // Handlers of the standards' rack lists, the auto
-  // dilution box and the furnace height edit.
-  void StdComboBox1Change(QObject* sender);
-  void StdComboBox2Change(QObject* sender);
-  void StdComboBox3Change(QObject* sender);
-  void AutoStdCheckBoxClick(QObject* sender);
-  // The standards table (TSetupFormStandards.cpp).
-  void StdGridDblClick();
-  // A press of `button` on the cell at (column, row); -1 outside the cells.
-  void StdGridMouseDown(Qt::MouseButton button, int column, int row);
-  void StdGridSelectCell(int column, int row);
-  QString StdGridGetEditText(int column, int row) const;
-  void StdGridSetEditText(int column, int row, const QString& text);
-  void FirstStdUnitComboBoxChange();
-  void ChangeStdPopupMenuPopup();
-  void AddStdMenuItemClick();
-  void InsertStdMenuItemClick();
-  void DeleteStdMenuItemClick();
-  void ClearStdMenuItemClick();
-  void DefaultMenuItemClick();
-  void ChangeStdPosItemClick();
   void HeightEditChange(bool finished);
-  // Bound to no control: repaints the standards grid; adds no channel.
-  void ListApplyBtnClick();
+  // Bound to no control: adds no channel.
   void ChannelAddButtonClick();
 
   // ---- Service controls and lamp information (TSetupFormService.cpp,
@@ -355,38 +323,6 @@ class TSetupForm : public QWidget {
   QGroupBox* KV3GroupBox = nullptr;
   TSpinEdit* SipperPumEdit = nullptr;
 
-  // Tab 2: standards table, units, auto dilution, standards' rack.
-  QGroupBox* RzGroupBox4 = nullptr;
-  QTableView* StdGrid = nullptr;
-  StdGridModel* StdModel = nullptr;  // the table over ConcList; keeps the stock vial
-  QMenu* ChangeStdPopupMenu = nullptr;
-  QAction* AddStdMenuItem = nullptr;
-  QAction* InsertStdMenuItem = nullptr;
-  QAction* DeleteStdMenuItem = nullptr;
-  QAction* ClearStdMenuItem = nullptr;
-  QAction* DefaultMenuItem = nullptr;
-  QAction* ChangeStdPosItem = nullptr;
-  QCheckBox* AutoStdCheckBox = nullptr;
-  QGroupBox* UnitGroupBox = nullptr;
-  QLabel* FirstStdUnitLabel = nullptr;
-  QLabel* SecondStdUnitLabel = nullptr;
-  QLabel* ThirdStdUnitLabel = nullptr;
-  QComboBox* FirstStdUnitComboBox = nullptr;
-  QComboBox* SecondStdUnitComboBox = nullptr;
-  QComboBox* ThirdStdUnitComboBox = nullptr;
-  QGroupBox* RzGroupBox2 = nullptr;
-  QComboBox* StdComboBox1 = nullptr;
-  QComboBox* StdComboBox2 = nullptr;
-  QComboBox* StdComboBox3 = nullptr;
-  QLabel* StdFirstAreaImage = nullptr;
-  QLabel* StdSecondAreaImage = nullptr;
-  QLabel* StdThirdAreaImage = nullptr;
-  // Hidden tray pictures: 32, 18, 10 and 55 tubes.
-  QLabel* CanImage1 = nullptr;
-  QLabel* CanImage2 = nullptr;
-  QLabel* CanImage3 = nullptr;
-  QLabel* CanImage5 = nullptr;
-
   // Drop-down editors of the table cells, hidden until a cell is edited.
   QComboBox* ModalityComboBox = nullptr;
   QComboBox* UnitComboBox = nullptr;
@@ -412,6 +348,9 @@ class TSetupForm : public QWidget {
   QLineEdit* PushTimeEdit = nullptr;
   QLineEdit* AutoSaveEdit = nullptr;
 
+  // Tab 2: the standards table, units, auto dilution and the standards' rack.
+  TSetupStandardsTab& StandardsTab() { return *standardsTab_; }
+  const TSetupStandardsTab& StandardsTab() const { return *standardsTab_; }
   // Tab 3: the sample table and the sample racks.
   TSetupSamplesTab& SamplesTab() { return *samplesTab_; }
   const TSetupSamplesTab& SamplesTab() const { return *samplesTab_; }
@@ -437,7 +376,6 @@ class TSetupForm : public QWidget {
   void BuildForm();
   QWidget* BuildInstrumentTab();
   QWidget* BuildMeasureTab();
-  QWidget* BuildConcTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
@@ -445,9 +383,6 @@ class TSetupForm : public QWidget {
   void BindModifiedFlags();
   // The constructor's column widths of the two tables.
   void SetInitialColumnWidths();
-  // The rack lists (rack 1..3) and their handlers.
-  QComboBox* StdRackList(int rack) const;
-  void StdRackChange(int rack, QObject* sender);
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
   // Binds the bars and the colour panels of tab 0.
@@ -455,22 +390,6 @@ class TSetupForm : public QWidget {
   // Sends the six currents with one retry after 1 s; false when the
   // instrument did not confirm either.
   bool SendLampCurrents(const std::array<int, 6>& currents);
-  // The standards table's menu and signal bindings (TSetupFormStandards.cpp).
-  void BuildStdPopupMenu();
-  void BindStandardsTable();
-  // Tray choice `trayIndex` (0 NONE, 1..4) for the standards' rack `rack`.
-  void StdRackChosen(int rack);
-  // The selection's top, bottom, left and right rows and columns (the
-  // current cell when nothing is selected); false when there is neither.
-  bool StdSelection(int* top, int* bottom, int* left, int* right) const;
-  // Current row of StdGrid (-1 when none).
-  int StdCurrentRow() const;
-
-  // The standards table's selection remembered when its menu opened.
-  int stdSelTop_ = -1;
-  int stdSelBottom_ = -1;
-  int stdSelColumn_ = -1;
-
   int shownTab_ = 0;
 
   // ==== Measurement parameters, volumes and the Apply sequence (tab 1) ====
@@ -554,6 +473,7 @@ class TSetupForm : public QWidget {
   void HighWashCheckBoxClick();
 
  private:
+  TSetupStandardsTab* standardsTab_ = nullptr;
   TSetupSamplesTab* samplesTab_ = nullptr;
   TSetupFlowTab* flowTab_ = nullptr;
   TSetupInfoTab* infoTab_ = nullptr;

@@ -31,13 +31,6 @@
 
 using namespace SetupFormParts;
 
-namespace {
-
-const QStringList kTrayItems{QStringLiteral("NONE"), QStringLiteral("32 Tubes"), QStringLiteral("18 Tubes"),
-                             QStringLiteral("10 Tubes"), QStringLiteral("55 Tubes")};
-
-}  // namespace
-
 void TSetupForm::BuildForm() {
   setObjectName(QStringLiteral("SetupForm"));
   auto* outer = new QVBoxLayout(this);
@@ -58,7 +51,8 @@ void TSetupForm::BuildForm() {
   PageControl = Named(new QTabWidget(content), "PageControl");
   InstrumentTabSheet = BuildInstrumentTab();
   MeasureTabSheet = BuildMeasureTab();
-  ConcSheet = BuildConcTab();
+  standardsTab_ = new TSetupStandardsTab(method_, measurement_, *host_);
+  ConcSheet = standardsTab_;
   samplesTab_ = new TSetupSamplesTab(method_, measurement_, SampleRunState);
   UnkSampleTabSheet = samplesTab_;
   flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_, panels_);
@@ -330,79 +324,6 @@ QWidget* TSetupForm::BuildMeasureTab() {
   RzGroupBox10->hide();
   layout->setRowStretch(5, 1);
   layout->setColumnStretch(2, 1);
-  return page;
-}
-
-QWidget* TSetupForm::BuildConcTab() {
-  auto* page = Named(new QWidget(), "ConcSheet");
-  auto* layout = new QGridLayout(page);
-
-  RzGroupBox4 = Group("RzGroupBox4", QStringLiteral("Standards"), page);
-  auto* table = new QVBoxLayout(RzGroupBox4);
-  // Row 0 of the model is the header row and column 0 the number column,
-  // so the view's own headers stay hidden.
-  StdGrid = Named(new QTableView(RzGroupBox4), "StdGrid");
-  StdModel = new StdGridModel(method_, measurement_, StdGrid);
-  StdGrid->setModel(StdModel);
-  StdGrid->horizontalHeader()->hide();
-  StdGrid->verticalHeader()->hide();
-  StdGrid->horizontalHeader()->setDefaultSectionSize(90);
-  StdGrid->verticalHeader()->setDefaultSectionSize(20);
-  StdGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  StdGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
-  StdGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-  QPalette gridPalette = StdGrid->palette();
-  gridPalette.setColor(QPalette::Highlight, StdGridModel::SkyBlue());
-  gridPalette.setColor(QPalette::HighlightedText, Qt::black);
-  StdGrid->setPalette(gridPalette);
-  table->addWidget(StdGrid);
-  layout->addWidget(RzGroupBox4, 0, 0, 3, 1);
-
-  AutoStdCheckBox = Named(new QCheckBox(QStringLiteral("Auto dilute"), page), "AutoStdCheckBox");
-  layout->addWidget(AutoStdCheckBox, 0, 1);
-
-  UnitGroupBox = Group("UnitGroupBox", QStringLiteral("Conc. unit"), page);
-  auto* units = new QGridLayout(UnitGroupBox);
-  QLabel** unitLabels[3] = {&FirstStdUnitLabel, &SecondStdUnitLabel, &ThirdStdUnitLabel};
-  QComboBox** unitBoxes[3] = {&FirstStdUnitComboBox, &SecondStdUnitComboBox, &ThirdStdUnitComboBox};
-  const char* ordinals[3] = {"First", "Second", "Third"};
-  for (int c = 0; c < 3; ++c) {
-    const QString ordinal = QString::fromLatin1(ordinals[c]);
-    *unitLabels[c] = Label(QStringLiteral("Channel %1:").arg(QChar(u'A' + c)), UnitGroupBox);
-    (*unitLabels[c])->setObjectName(ordinal + QStringLiteral("StdUnitLabel"));
-    auto* box = new QComboBox(UnitGroupBox);
-    box->setObjectName(ordinal + QStringLiteral("StdUnitComboBox"));
-    *unitBoxes[c] = box;
-    units->addWidget(*unitLabels[c], c, 0);
-    units->addWidget(box, c, 1);
-  }
-  layout->addWidget(UnitGroupBox, 1, 1);
-
-  RzGroupBox2 = Group("RzGroupBox2", QStringLiteral("Standards' rack"), page);
-  auto* racks = new QGridLayout(RzGroupBox2);
-  QComboBox** lists[3] = {&StdComboBox1, &StdComboBox2, &StdComboBox3};
-  QLabel** pictures[3] = {&StdFirstAreaImage, &StdSecondAreaImage, &StdThirdAreaImage};
-  const char* listNames[3] = {"StdComboBox1", "StdComboBox2", "StdComboBox3"};
-  const char* pictureNames[3] = {"StdFirstAreaImage", "StdSecondAreaImage", "StdThirdAreaImage"};
-  for (int r = 0; r < 3; ++r) {
-    racks->addWidget(Label(QStringLiteral("Rack %1").arg(r + 1), RzGroupBox2), 0, r);
-    *lists[r] = Combo(listNames[r], RzGroupBox2, kTrayItems);
-    racks->addWidget(*lists[r], 1, r);
-    *pictures[r] = Picture(pictureNames[r], RzGroupBox2);
-    racks->addWidget(*pictures[r], 2, r);
-  }
-  CanImage1 = Picture("CanImage1", RzGroupBox2);
-  CanImage2 = Picture("CanImage2", RzGroupBox2);
-  CanImage3 = Picture("CanImage3", RzGroupBox2);
-  CanImage5 = Picture("CanImage5", RzGroupBox2);
-  QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
-  for (int t = 0; t < 4; ++t) {
-    trays[t]->setPixmap(TrayPicture(t + 1));
-    trays[t]->hide();
-  }
-  layout->addWidget(RzGroupBox2, 2, 1);
-  layout->setColumnStretch(0, 1);
-  layout->setRowStretch(3, 1);
   return page;
 }
 

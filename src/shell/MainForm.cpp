@@ -406,7 +406,7 @@ void TMainForm::InstallSamplePageServices() {
       SetupForm->LoadLampParams(method_.LampParams);
       SetupForm->LoadVolumes(method_.SamplingParams);
       SetupForm->LoadMeasureParams(method_.MeasureParams);
-      SetupForm->LoadConcUnits(method_.StockParams);
+      SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
       SetupForm->ShowChannelControls();
       SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
       SetupForm->UpdateLampCurrentControls();
@@ -898,7 +898,7 @@ void TMainForm::RefreshPagesFromMethod() {
     SetupForm->LoadVolumes(method_.SamplingParams);
     SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
     SetupForm->LoadMeasureParams(method_.MeasureParams);
-    SetupForm->LoadConcUnits(method_.StockParams);
+    SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
   }
   if (SampleForm) SampleForm->ClearPlots();
   if (StdForm) StdForm->ShowChannels();

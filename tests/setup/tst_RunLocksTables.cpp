@@ -39,10 +39,10 @@ void SelectSample(TSetupForm& page, int row) {
 }
 
 void SelectStandard(TSetupForm& page, int row) {
-  const QModelIndex cell = page.StdModel->index(row, 4);
-  page.StdGrid->setCurrentIndex(cell);
-  page.StdGrid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
-  page.ChangeStdPopupMenuPopup();
+  const QModelIndex cell = page.StandardsTab().StdModel->index(row, 4);
+  page.StandardsTab().StdGrid->setCurrentIndex(cell);
+  page.StandardsTab().StdGrid->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+  page.StandardsTab().ChangeStdPopupMenuPopup();
 }
 
 void ChooseRack(QComboBox* list, int index) {
@@ -60,12 +60,12 @@ QList<Command> RowCommands() {
       {"sample rack emptied", [](TSetupForm& p) { ChooseRack(p.SamplesTab().ComboBox2, 0); }},
       {"sample rack filled", [](TSetupForm& p) { ChooseRack(p.SamplesTab().ComboBox3, 1); }},
       {"sample blanks", [](TSetupForm& p) { p.SamplesTab().SetBlankButton->click(); }},
-      {"Add standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.AddStdMenuItem->trigger(); }},
-      {"Instert standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.InsertStdMenuItem->trigger(); }},
-      {"Delete standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.DeleteStdMenuItem->trigger(); }},
-      {"Delete all standards", [](TSetupForm& p) { SelectStandard(p, 3); p.ClearStdMenuItem->trigger(); }},
-      {"Default conc", [](TSetupForm& p) { SelectStandard(p, 3); p.DefaultMenuItem->trigger(); }},
-      {"standards rack", [](TSetupForm& p) { ChooseRack(p.StdComboBox2, 2); }},
+      {"Add standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.StandardsTab().AddStdMenuItem->trigger(); }},
+      {"Instert standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.StandardsTab().InsertStdMenuItem->trigger(); }},
+      {"Delete standard sample", [](TSetupForm& p) { SelectStandard(p, 3); p.StandardsTab().DeleteStdMenuItem->trigger(); }},
+      {"Delete all standards", [](TSetupForm& p) { SelectStandard(p, 3); p.StandardsTab().ClearStdMenuItem->trigger(); }},
+      {"Default conc", [](TSetupForm& p) { SelectStandard(p, 3); p.StandardsTab().DefaultMenuItem->trigger(); }},
+      {"standards rack", [](TSetupForm& p) { ChooseRack(p.StandardsTab().StdComboBox2, 2); }},
   };
 }
 
@@ -82,8 +82,8 @@ Tables Snapshot(const Measurement& measurement, const TSetupForm& page) {
        {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
     for (int i = 0; i < list->Count(); ++i) t.rows << list->GetItems(i);
   for (int i = 0; i < measurement.ConcList.Count(); ++i) t.rows << measurement.ConcList.GetItems(i);
-  for (QComboBox* box : {page.SamplesTab().ComboBox1, page.SamplesTab().ComboBox2, page.SamplesTab().ComboBox3, page.StdComboBox1, page.StdComboBox2,
-                         page.StdComboBox3})
+  for (QComboBox* box : {page.SamplesTab().ComboBox1, page.SamplesTab().ComboBox2, page.SamplesTab().ComboBox3, page.StandardsTab().StdComboBox1, page.StandardsTab().StdComboBox2,
+                         page.StandardsTab().StdComboBox3})
     t.racks << box->currentIndex();
   return t;
 }

@@ -273,7 +273,7 @@ class tst_SampleTable : public QObject {
       row.Cup = static_cast<uint16_t>(i);
       measurement_->ConcList.Add(row);
     }
-    Choose(page.StdComboBox2, 1);
+    Choose(page.StandardsTab().StdComboBox2, 1);
     // Two sample blanks on that tray at 6 and 7, one elsewhere.
     for (int cup : {6, 7, 7}) {
       SAMPLE_PARAMS b;

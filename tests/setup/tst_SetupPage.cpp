@@ -138,7 +138,7 @@ class tst_SetupPage : public QObject {
     QVERIFY(!page.AutoRadioButton->isEnabled());
     QCOMPARE(method_->MeasureParams.IsASC, uint8_t(0));
     QVERIFY(page.ManualDelayTimeEdit->isEnabled());
-    QCOMPARE(page.StdComboBox1->currentIndex(), 1);
+    QCOMPARE(page.StandardsTab().StdComboBox1->currentIndex(), 1);
     QCOMPARE(page.PageControl->currentIndex(), 0);
     QVERIFY(page.SamplesTab().ScanButton->isEnabled());
     QCOMPARE(page.UnkRepeatEdit->Maximum(), 60);
@@ -201,13 +201,13 @@ class tst_SetupPage : public QObject {
     QCOMPARE(page.ReadTypeComboBox->itemText(0), QStringLiteral("Area"));
     QCOMPARE(page.ReadTypeComboBox->currentText(), QStringLiteral("Height"));
     QCOMPARE(page.MeaMethodComboBox->currentText(), QStringLiteral("Standard curve"));
-    QCOMPARE(page.FirstStdUnitComboBox->currentText(), QStringLiteral("mg/L"));
-    QCOMPARE(page.SecondStdUnitComboBox->currentText(), QStringLiteral("ug/mL"));
-    QCOMPARE(page.ThirdStdUnitComboBox->currentText(), QStringLiteral("ng/mL"));
-    QCOMPARE(page.FirstStdUnitComboBox->count(), 4);
+    QCOMPARE(page.StandardsTab().FirstStdUnitComboBox->currentText(), QStringLiteral("mg/L"));
+    QCOMPARE(page.StandardsTab().SecondStdUnitComboBox->currentText(), QStringLiteral("ug/mL"));
+    QCOMPARE(page.StandardsTab().ThirdStdUnitComboBox->currentText(), QStringLiteral("ng/mL"));
+    QCOMPARE(page.StandardsTab().FirstStdUnitComboBox->count(), 4);
     QCOMPARE(page.FilterTypeComboBox->currentIndex(), 0);
     QVERIFY(!page.FilterEdit->isEnabled());
-    QVERIFY(page.AutoStdCheckBox->isChecked());
+    QVERIFY(page.StandardsTab().AutoStdCheckBox->isChecked());
     QVERIFY(page.ReMeasureBlankCheckBox->isChecked());
     QVERIFY(page.SampleNumEdit->isEnabled());
     QVERIFY(page.HighWashCheckBox->isChecked());
@@ -337,8 +337,8 @@ class tst_SetupPage : public QObject {
   // The standards table's first column holds its longest label whole.
   void stockSolutionLabelNotCut() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    const int needed = QFontMetrics(page.StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
-    QVERIFY2(page.StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StdGrid->columnWidth(0))));
+    const int needed = QFontMetrics(page.StandardsTab().StdGrid->font()).horizontalAdvance(QStringLiteral("Stock Solution"));
+    QVERIFY2(page.StandardsTab().StdGrid->columnWidth(0) > needed, qPrintable(QString::number(page.StandardsTab().StdGrid->columnWidth(0))));
   }
 
   // A tab chosen by clicking it: Next and Previous follow it.
@@ -379,7 +379,7 @@ class tst_SetupPage : public QObject {
     row.Conc[0] = standard;
     measurement_->ConcList.Add(row);
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    QVERIFY(page.AutoStdCheckBox->isChecked());
+    QVERIFY(page.StandardsTab().AutoStdCheckBox->isChecked());
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     QVERIFY(presenter_->Messages().isEmpty());
     page.PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
@@ -420,12 +420,12 @@ class tst_SetupPage : public QObject {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.SetTableColumnCounts();
-    QCOMPARE(page.StdModel->columnCount(), stdColumns);
+    QCOMPARE(page.StandardsTab().StdModel->columnCount(), stdColumns);
     QCOMPARE(page.SamplesTab().SampleGrid->model()->columnCount(), sampleColumns);
     // 255 (no configuration) leaves both.
     method_->ChannelParams.ChannelConfig = 255;
     page.SetTableColumnCounts();
-    QCOMPARE(page.StdModel->columnCount(), stdColumns);
+    QCOMPARE(page.StandardsTab().StdModel->columnCount(), stdColumns);
     QCOMPARE(page.SamplesTab().SampleGrid->model()->columnCount(), sampleColumns);
   }
 
@@ -433,9 +433,9 @@ class tst_SetupPage : public QObject {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     auto rows = [&page] {
       QList<bool> shown;
-      for (QWidget* w : {static_cast<QWidget*>(page.FirstStdUnitLabel), static_cast<QWidget*>(page.FirstStdUnitComboBox),
-                         static_cast<QWidget*>(page.SecondStdUnitLabel), static_cast<QWidget*>(page.SecondStdUnitComboBox),
-                         static_cast<QWidget*>(page.ThirdStdUnitLabel), static_cast<QWidget*>(page.ThirdStdUnitComboBox)})
+      for (QWidget* w : {static_cast<QWidget*>(page.StandardsTab().FirstStdUnitLabel), static_cast<QWidget*>(page.StandardsTab().FirstStdUnitComboBox),
+                         static_cast<QWidget*>(page.StandardsTab().SecondStdUnitLabel), static_cast<QWidget*>(page.StandardsTab().SecondStdUnitComboBox),
+                         static_cast<QWidget*>(page.StandardsTab().ThirdStdUnitLabel), static_cast<QWidget*>(page.StandardsTab().ThirdStdUnitComboBox)})
         shown << Shown(w);
       return shown;
     };
@@ -450,7 +450,7 @@ class tst_SetupPage : public QObject {
     method_->ChannelParams.ChannelConfig = 6;
     page.ShowChannelControls();
     QCOMPARE(rows(), ac);
-    QCOMPARE(page.StdModel->columnCount(), 7);
+    QCOMPARE(page.StandardsTab().StdModel->columnCount(), 7);
     QCOMPARE(page.SamplesTab().SampleGrid->model()->columnCount(), 11);
     QCOMPARE(host_.resultColumnUpdates, 2);
   }
@@ -504,7 +504,7 @@ class tst_SetupPage : public QObject {
     measurement_->UnkList.Add(record(2, 3));
     measurement_->UnkList.Add(record(1, 2));
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    QCOMPARE(page.FindTrayConflict(rack, tray), result);
+    QCOMPARE(page.StandardsTab().FindTrayConflict(rack, tray), result);
   }
 
   void defaults() {
@@ -545,10 +545,10 @@ class tst_SetupPage : public QObject {
     QFETCH(double, stockC);
     QFETCH(bool, ok);
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    page.AutoStdCheckBox->setChecked(autoDilute);
+    page.StandardsTab().AutoStdCheckBox->setChecked(autoDilute);
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     method_->StockParams.OrigConc[2] = stockC;
-    QCOMPARE(page.CheckStockConcentration(), ok);
+    QCOMPARE(page.StandardsTab().CheckStockConcentration(), ok);
   }
 
   void autoDiluteStandards_data() {
@@ -568,12 +568,12 @@ class tst_SetupPage : public QObject {
     QFETCH(double, standard);
     QFETCH(int, result);
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    page.AutoStdCheckBox->setChecked(autoDilute);
+    page.StandardsTab().AutoStdCheckBox->setChecked(autoDilute);
     method_->ChannelParams.ChannelConfig = 0;
     CONC_PARAMS row;
     row.Conc[0] = standard;
     measurement_->ConcList.Add(row);
-    QCOMPARE(page.CheckAutoDiluteStandards(check), result);
+    QCOMPARE(page.StandardsTab().CheckAutoDiluteStandards(check), result);
   }
 
   void maskToConfiguration() {

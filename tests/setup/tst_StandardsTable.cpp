@@ -95,15 +95,15 @@ QStringList StdRow(const StdGridModel& model, int row) {
 
 QStringList VisibleItems(const TSetupForm& page) {
   QStringList names;
-  for (QAction* a : page.ChangeStdPopupMenu->actions())
+  for (QAction* a : page.StandardsTab().ChangeStdPopupMenu->actions())
     if (a->isVisible()) names << a->text();
   return names;
 }
 
 void SelectStd(TSetupForm& page, int top, int left, int bottom, int right) {
-  QItemSelectionModel* selection = page.StdGrid->selectionModel();
-  page.StdGrid->setCurrentIndex(page.StdModel->index(top, left));
-  selection->select(QItemSelection(page.StdModel->index(top, left), page.StdModel->index(bottom, right)),
+  QItemSelectionModel* selection = page.StandardsTab().StdGrid->selectionModel();
+  page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(top, left));
+  selection->select(QItemSelection(page.StandardsTab().StdModel->index(top, left), page.StandardsTab().StdModel->index(bottom, right)),
                     QItemSelectionModel::ClearAndSelect);
 }
 
@@ -346,31 +346,31 @@ class tst_StandardsTable : public QObject {
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     FillStandards(*measurement_, 3);
-    page.StdModel->Repaint();
-    const QModelIndex cell = page.StdModel->index(3, 4);
-    page.StdGrid->setCurrentIndex(cell);
-    page.StdGridDblClick();
-    QVERIFY(page.StdModel->EditingEnabled);
-    auto* editor = qobject_cast<QLineEdit*>(page.StdGrid->indexWidget(cell));
+    page.StandardsTab().StdModel->Repaint();
+    const QModelIndex cell = page.StandardsTab().StdModel->index(3, 4);
+    page.StandardsTab().StdGrid->setCurrentIndex(cell);
+    page.StandardsTab().StdGridDblClick();
+    QVERIFY(page.StandardsTab().StdModel->EditingEnabled);
+    auto* editor = qobject_cast<QLineEdit*>(page.StandardsTab().StdGrid->indexWidget(cell));
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("10.0000"));
     editor->setText("7.5");
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(measurement_->ConcList.GetItems(1)->Conc[0], 7.5);
-    QVERIFY(!page.StdModel->EditingEnabled);
-    QVERIFY(!(page.StdModel->flags(cell) & Qt::ItemIsEditable));
+    QVERIFY(!page.StandardsTab().StdModel->EditingEnabled);
+    QVERIFY(!(page.StandardsTab().StdModel->flags(cell) & Qt::ItemIsEditable));
 
     // Not at the top-left of the selection, or not a concentration column.
     SelectStd(page, 3, 4, 4, 4);
-    page.StdGrid->setCurrentIndex(page.StdModel->index(4, 4));
-    page.StdGrid->selectionModel()->select(QItemSelection(page.StdModel->index(3, 4), page.StdModel->index(4, 4)),
+    page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(4, 4));
+    page.StandardsTab().StdGrid->selectionModel()->select(QItemSelection(page.StandardsTab().StdModel->index(3, 4), page.StandardsTab().StdModel->index(4, 4)),
                                            QItemSelectionModel::ClearAndSelect);
-    page.StdGridDblClick();
-    QVERIFY(!page.StdModel->EditingEnabled);
-    page.StdGrid->setCurrentIndex(page.StdModel->index(3, 3));
-    page.StdGridDblClick();
-    QVERIFY(!page.StdModel->EditingEnabled);
-    QVERIFY(!page.StdGrid->indexWidget(page.StdModel->index(3, 3)));
+    page.StandardsTab().StdGridDblClick();
+    QVERIFY(!page.StandardsTab().StdModel->EditingEnabled);
+    page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(3, 3));
+    page.StandardsTab().StdGridDblClick();
+    QVERIFY(!page.StandardsTab().StdModel->EditingEnabled);
+    QVERIFY(!page.StandardsTab().StdGrid->indexWidget(page.StandardsTab().StdModel->index(3, 3)));
   }
 
   // ---- Units and auto dilution -------------------------------------------------------------
@@ -379,8 +379,8 @@ class tst_StandardsTable : public QObject {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 2);
     UpdateStdList(*method_, *measurement_);
-    Choose(page.ThirdStdUnitComboBox, 3);
-    Choose(page.FirstStdUnitComboBox, 0);
+    Choose(page.StandardsTab().ThirdStdUnitComboBox, 3);
+    Choose(page.StandardsTab().FirstStdUnitComboBox, 0);
     QCOMPARE(method_->StockParams.Unit[0], 0);
     QCOMPARE(method_->StockParams.Unit[2], 3);
     for (int i = 0; i < measurement_->StdList.Count(); ++i) {
@@ -389,9 +389,9 @@ class tst_StandardsTable : public QObject {
       QCOMPARE(measurement_->StdList.GetItems(i)->Unit[2], uint16_t(3));
     }
     QCOMPARE(host_.stdTitleRefreshes, 2);
-    QCOMPARE(page.StdModel->CellText(0, 4), QStringLiteral("As(mg/L)"));
+    QCOMPARE(page.StandardsTab().StdModel->CellText(0, 4), QStringLiteral("As(mg/L)"));
     // A list set by code (a loader) changes nothing.
-    page.SecondStdUnitComboBox->setCurrentIndex(2);
+    page.StandardsTab().SecondStdUnitComboBox->setCurrentIndex(2);
     QCOMPARE(method_->StockParams.Unit[1], 1);
   }
 
@@ -399,15 +399,15 @@ class tst_StandardsTable : public QObject {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 4);
     UpdateStdList(*method_, *measurement_);
-    page.StdModel->StockPos = 7;
-    page.AutoStdCheckBox->setChecked(true);
+    page.StandardsTab().StdModel->StockPos = 7;
+    page.StandardsTab().AutoStdCheckBox->setChecked(true);
     QCOMPARE(method_->StockParams.IsAutoStd, uint8_t(1));
     QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 7, 7, 7}));
-    page.AutoStdCheckBox->setChecked(false);
+    page.StandardsTab().AutoStdCheckBox->setChecked(false);
     QCOMPARE(method_->StockParams.IsAutoStd, uint8_t(0));
     QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 1, 2, 3}));
     QCOMPARE(StdPositions(*measurement_), (QList<int>{0, 1, 2, 3}));
-    page.AutoStdCheckBox->setChecked(true);
+    page.StandardsTab().AutoStdCheckBox->setChecked(true);
     QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 7, 7, 7}));
     // Rack and tray stay.
     QCOMPARE(measurement_->ConcList.GetItems(2)->Area, uint16_t(1));
@@ -423,43 +423,43 @@ class tst_StandardsTable : public QObject {
     blank.Area = 2;
     blank.Disk = 1;
     measurement_->UnkBlankList.Add(blank);
-    Choose(page.StdComboBox2, 2);
+    Choose(page.StandardsTab().StdComboBox2, 2);
     QCOMPARE(presenter_->Messages().size(), 1);
     QCOMPARE(presenter_->Messages()[0].text, QString::fromLatin1(_error300));
     QCOMPARE(presenter_->Messages()[0].caption, QStringLiteral("Information"));
-    QCOMPARE(page.StdComboBox2->currentText(), QStringLiteral("32 Tubes"));
-    QCOMPARE(page.StdComboBox1->currentText(), QStringLiteral("32 Tubes"));
+    QCOMPARE(page.StandardsTab().StdComboBox2->currentText(), QStringLiteral("32 Tubes"));
+    QCOMPARE(page.StandardsTab().StdComboBox1->currentText(), QStringLiteral("32 Tubes"));
     // Had the put-back run the handler again, the rows would now be on rack 2.
     for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
       QCOMPARE(measurement_->ConcList.GetItems(i)->Area, uint16_t(1));
       QCOMPARE(measurement_->ConcList.GetItems(i)->Disk, uint16_t(1));
     }
-    QVERIFY(page.StdSecondAreaImage->pixmap().isNull());
+    QVERIFY(page.StandardsTab().StdSecondAreaImage->pixmap().isNull());
   }
 
   void trayChoiceTakesOneRackAtATime() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
-    page.AutoStdCheckBox->setChecked(true);
-    QVERIFY(!page.StdFirstAreaImage->pixmap().isNull());
-    Choose(page.StdComboBox3, 3);
-    QCOMPARE(page.StdComboBox1->currentIndex(), 0);
-    QCOMPARE(page.StdComboBox2->currentIndex(), 0);
-    QVERIFY(page.StdFirstAreaImage->pixmap().isNull());
-    QCOMPARE(page.StdThirdAreaImage->pixmap().toImage(), page.CanImage3->pixmap().toImage());
-    QCOMPARE(page.StdModel->StockRack, 3);
-    QCOMPARE(page.StdModel->StockTray, 3);
+    page.StandardsTab().AutoStdCheckBox->setChecked(true);
+    QVERIFY(!page.StandardsTab().StdFirstAreaImage->pixmap().isNull());
+    Choose(page.StandardsTab().StdComboBox3, 3);
+    QCOMPARE(page.StandardsTab().StdComboBox1->currentIndex(), 0);
+    QCOMPARE(page.StandardsTab().StdComboBox2->currentIndex(), 0);
+    QVERIFY(page.StandardsTab().StdFirstAreaImage->pixmap().isNull());
+    QCOMPARE(page.StandardsTab().StdThirdAreaImage->pixmap().toImage(), page.StandardsTab().CanImage3->pixmap().toImage());
+    QCOMPARE(page.StandardsTab().StdModel->StockRack, 3);
+    QCOMPARE(page.StandardsTab().StdModel->StockTray, 3);
     for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
       QCOMPARE(measurement_->ConcList.GetItems(i)->Area, uint16_t(3));
       QCOMPARE(measurement_->ConcList.GetItems(i)->Disk, uint16_t(3));
     }
     // NONE clears the picture and takes the rows off every tray.
-    Choose(page.StdComboBox3, 0);
-    QVERIFY(page.StdThirdAreaImage->pixmap().isNull());
+    Choose(page.StandardsTab().StdComboBox3, 0);
+    QVERIFY(page.StandardsTab().StdThirdAreaImage->pixmap().isNull());
     QCOMPARE(measurement_->ConcList.GetItems(0)->Disk, uint16_t(0));
     QVERIFY(presenter_->Messages().isEmpty());
     // The four tray pictures are there.
-    for (QLabel* tray : {page.CanImage1, page.CanImage2, page.CanImage3, page.CanImage5})
+    for (QLabel* tray : {page.StandardsTab().CanImage1, page.StandardsTab().CanImage2, page.StandardsTab().CanImage3, page.StandardsTab().CanImage5})
       QVERIFY(!tray->pixmap().isNull());
   }
 
@@ -468,9 +468,9 @@ class tst_StandardsTable : public QObject {
   void popupItemsBySelection() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
-    page.StdModel->Repaint();
+    page.StandardsTab().StdModel->Repaint();
     SelectStd(page, 2, 3, 4, 4);
-    page.ChangeStdPopupMenuPopup();
+    page.StandardsTab().ChangeStdPopupMenuPopup();
     QCOMPARE(presenter_->Messages().size(), 1);
     QCOMPARE(presenter_->Messages()[0].text, QString::fromLatin1(_SelectSameColStr));
     QCOMPARE(presenter_->Messages()[0].caption, QStringLiteral("Error"));
@@ -478,25 +478,25 @@ class tst_StandardsTable : public QObject {
     const QStringList common{"Add standard sample", "Instert standard sample", "Delete standard sample", "Delete all",
                              "Default conc"};
     SelectStd(page, 2, 4, 4, 4);
-    page.ChangeStdPopupMenuPopup();
+    page.StandardsTab().ChangeStdPopupMenuPopup();
     QCOMPARE(VisibleItems(page), common);
     SelectStd(page, 2, 3, 4, 3);
-    page.ChangeStdPopupMenuPopup();
+    page.StandardsTab().ChangeStdPopupMenuPopup();
     QCOMPARE(VisibleItems(page), common + QStringList{"Modify vial position"});
   }
 
   void rightPressMovesASingleRowSelection() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 4);
-    page.StdModel->Repaint();
+    page.StandardsTab().StdModel->Repaint();
     SelectStd(page, 2, 3, 2, 3);
-    page.StdGridMouseDown(Qt::RightButton, 4, 4);
-    QCOMPARE(page.StdGrid->currentIndex(), page.StdModel->index(4, 4));
-    QCOMPARE(page.StdModel->CurrentRow(), 4);
+    page.StandardsTab().StdGridMouseDown(Qt::RightButton, 4, 4);
+    QCOMPARE(page.StandardsTab().StdGrid->currentIndex(), page.StandardsTab().StdModel->index(4, 4));
+    QCOMPARE(page.StandardsTab().StdModel->CurrentRow(), 4);
     // A selection over several rows stays for the menu.
     SelectStd(page, 2, 3, 4, 3);
-    page.StdGridMouseDown(Qt::RightButton, 5, 5);
-    QCOMPARE(page.StdGrid->currentIndex(), page.StdModel->index(2, 3));
+    page.StandardsTab().StdGridMouseDown(Qt::RightButton, 5, 5);
+    QCOMPARE(page.StandardsTab().StdGrid->currentIndex(), page.StandardsTab().StdModel->index(2, 3));
   }
 
   void structuralCommands_data() {
@@ -521,17 +521,17 @@ class tst_StandardsTable : public QObject {
     tube.answer = {true, true, 9};
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 5, 2, 2);
-    page.StdModel->Repaint();
-    page.StdGrid->setCurrentIndex(page.StdModel->index(currentRow, 4));
-    page.ChangeStdPopupMenuPopup();
-    if (command == "insert") page.InsertStdMenuItem->trigger();
-    if (command == "delete") page.DeleteStdMenuItem->trigger();
-    if (command == "clear") page.ClearStdMenuItem->trigger();
-    if (command == "add") page.AddStdMenuItem->trigger();
+    page.StandardsTab().StdModel->Repaint();
+    page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(currentRow, 4));
+    page.StandardsTab().ChangeStdPopupMenuPopup();
+    if (command == "insert") page.StandardsTab().InsertStdMenuItem->trigger();
+    if (command == "delete") page.StandardsTab().DeleteStdMenuItem->trigger();
+    if (command == "clear") page.StandardsTab().ClearStdMenuItem->trigger();
+    if (command == "add") page.StandardsTab().AddStdMenuItem->trigger();
     QCOMPARE(ConcPositions(*measurement_), positions);
     // StdList follows after every command, also when nothing changed.
     QCOMPARE(StdPositions(*measurement_), positions);
-    QCOMPARE(page.StdModel->rowCount(), positions.size() + 2);
+    QCOMPARE(page.StandardsTab().StdModel->rowCount(), positions.size() + 2);
     if (command == "insert" && currentRow > 1) {
       QCOMPARE(tube.asked, (QList<QPair<int, int>>{{SetTubeOnePositionMode, 18}}));
       const CONC_PARAMS* added = measurement_->ConcList.GetItems(positions.indexOf(9));
@@ -549,9 +549,9 @@ class tst_StandardsTable : public QObject {
     SetTubeScript tube;  // answers "cancelled"
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
-    page.StdModel->Repaint();
-    page.StdGrid->setCurrentIndex(page.StdModel->index(3, 4));
-    page.InsertStdMenuItemClick();
+    page.StandardsTab().StdModel->Repaint();
+    page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(3, 4));
+    page.StandardsTab().InsertStdMenuItemClick();
     QCOMPARE(tube.asked.size(), 1);
     QCOMPARE(ConcPositions(*measurement_), (QList<int>{0, 1, 2}));
     QCOMPARE(measurement_->StdList.Count(), 3);  // UpdateStdList ran all the same
@@ -561,14 +561,14 @@ class tst_StandardsTable : public QObject {
     SetTubeScript tube;
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 3);
-    page.AutoStdCheckBox->setChecked(true);
-    page.StdModel->StockRack = 2;
-    page.StdModel->StockTray = 3;
-    page.StdModel->StockPos = 6;
-    page.StdModel->Repaint();
-    page.StdGrid->setCurrentIndex(page.StdModel->index(3, 4));
-    page.InsertStdMenuItemClick();
-    page.AddStdMenuItemClick();
+    page.StandardsTab().AutoStdCheckBox->setChecked(true);
+    page.StandardsTab().StdModel->StockRack = 2;
+    page.StandardsTab().StdModel->StockTray = 3;
+    page.StandardsTab().StdModel->StockPos = 6;
+    page.StandardsTab().StdModel->Repaint();
+    page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(3, 4));
+    page.StandardsTab().InsertStdMenuItemClick();
+    page.StandardsTab().AddStdMenuItemClick();
     QVERIFY(tube.asked.isEmpty());
     for (int i : {1, 4}) {
       const CONC_PARAMS* row = measurement_->ConcList.GetItems(i);
@@ -588,12 +588,12 @@ class tst_StandardsTable : public QObject {
     QFETCH(bool, autoDilute);
     QFETCH(QList<int>, positions);
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    page.AutoStdCheckBox->setChecked(autoDilute);
+    page.StandardsTab().AutoStdCheckBox->setChecked(autoDilute);
     FillStandards(*measurement_, 2, 3, 4);
-    page.StdComboBox3->setCurrentIndex(4);
-    page.StdComboBox1->setCurrentIndex(0);
-    page.StdModel->StockPos = 9;
-    page.DefaultMenuItemClick();
+    page.StandardsTab().StdComboBox3->setCurrentIndex(4);
+    page.StandardsTab().StdComboBox1->setCurrentIndex(0);
+    page.StandardsTab().StdModel->StockPos = 9;
+    page.StandardsTab().DefaultMenuItemClick();
     QCOMPARE(ConcPositions(*measurement_), positions);
     QCOMPARE(StdPositions(*measurement_), positions);
     const double concs[6] = {0, 1, 2, 4, 8, 10};
@@ -603,14 +603,14 @@ class tst_StandardsTable : public QObject {
       QCOMPARE(row->Disk, uint16_t(1));
       for (double c : row->Conc) QCOMPARE(c, concs[i]);
     }
-    QCOMPARE(page.StdModel->StockPos, 1);
-    QCOMPARE(page.StdComboBox1->currentText(), QStringLiteral("32 Tubes"));
-    QCOMPARE(page.StdComboBox2->currentText(), QStringLiteral("NONE"));
-    QCOMPARE(page.StdComboBox3->currentText(), QStringLiteral("NONE"));
-    QCOMPARE(page.StdModel->rowCount(), 8);
-    QCOMPARE(page.StdModel->CellText(2, 1), QStringLiteral("--"));
-    QCOMPARE(page.StdModel->CellText(2, 2), QStringLiteral("--"));
-    QCOMPARE(page.StdGrid->currentIndex(), page.StdModel->index(1, 1));
+    QCOMPARE(page.StandardsTab().StdModel->StockPos, 1);
+    QCOMPARE(page.StandardsTab().StdComboBox1->currentText(), QStringLiteral("32 Tubes"));
+    QCOMPARE(page.StandardsTab().StdComboBox2->currentText(), QStringLiteral("NONE"));
+    QCOMPARE(page.StandardsTab().StdComboBox3->currentText(), QStringLiteral("NONE"));
+    QCOMPARE(page.StandardsTab().StdModel->rowCount(), 8);
+    QCOMPARE(page.StandardsTab().StdModel->CellText(2, 1), QStringLiteral("--"));
+    QCOMPARE(page.StandardsTab().StdModel->CellText(2, 2), QStringLiteral("--"));
+    QCOMPARE(page.StandardsTab().StdGrid->currentIndex(), page.StandardsTab().StdModel->index(1, 1));
   }
 
   void modifyVialPosition_data() {
@@ -654,16 +654,16 @@ class tst_StandardsTable : public QObject {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     FillStandards(*measurement_, 5, 1, 3);
     UpdateStdList(*method_, *measurement_);
-    page.StdModel->Repaint();
+    page.StandardsTab().StdModel->Repaint();
     SelectStd(page, top, 3, bottom, 3);
-    page.ChangeStdPopupMenuPopup();
-    QVERIFY(page.ChangeStdPosItem->isVisible());
-    page.ChangeStdPosItem->trigger();
+    page.StandardsTab().ChangeStdPopupMenuPopup();
+    QVERIFY(page.StandardsTab().ChangeStdPosItem->isVisible());
+    page.StandardsTab().ChangeStdPosItem->trigger();
     QCOMPARE(tube.asked, (QList<QPair<int, int>>{{SetTubePositionMode, 10}}));
     QCOMPARE(ConcPositions(*measurement_), positions);
     if (top > 1) QCOMPARE(StdPositions(*measurement_), positions);
     QCOMPARE(presenter_->Texts(), message.isEmpty() ? QStringList{} : QStringList{message});
-    QCOMPARE(page.StdModel->StockPos, stockPos);
+    QCOMPARE(page.StandardsTab().StdModel->StockPos, stockPos);
   }
 
   // ---- Checks before the tab is left ----------------------------------------------------
@@ -687,7 +687,7 @@ class tst_StandardsTable : public QObject {
     QFETCH(bool, stockOk);
     QFETCH(int, standards);
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    page.AutoStdCheckBox->setChecked(true);
+    page.StandardsTab().AutoStdCheckBox->setChecked(true);
     method_->ChannelParams.ChannelConfig = 3;
     CONC_PARAMS row;
     for (int c = 0; c < 3; ++c) {
@@ -696,9 +696,9 @@ class tst_StandardsTable : public QObject {
     }
     measurement_->ConcList.Add(CONC_PARAMS());
     measurement_->ConcList.Add(row);
-    QCOMPARE(page.CheckStockConcentration(), stockOk);
-    QCOMPARE(page.CheckAutoDiluteStandards(2), standards);
-    QCOMPARE(page.CheckAutoDiluteStandards(1), 0);
+    QCOMPARE(page.StandardsTab().CheckStockConcentration(), stockOk);
+    QCOMPARE(page.StandardsTab().CheckAutoDiluteStandards(2), standards);
+    QCOMPARE(page.StandardsTab().CheckAutoDiluteStandards(1), 0);
   }
 
   // ---- Seen on the screen ----------------------------------------------------------------
@@ -713,14 +713,14 @@ class tst_StandardsTable : public QObject {
     page.show();
     page.PageControl->setCurrentIndex(TSetupForm::ConcTab);
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    page.StdGrid->setCurrentIndex(page.StdModel->index(1, 4));
-    page.ChangeStdPopupMenuPopup();
-    QVERIFY(page.DefaultMenuItem->isVisible());
-    page.DefaultMenuItem->trigger();
-    QCOMPARE(page.StdGrid->model()->rowCount(), 8);
-    QCOMPARE(page.StdGrid->model()->index(7, 0).data().toString(), QStringLiteral("5"));
-    QCOMPARE(page.StdGrid->model()->index(7, 5).data().toString(), QStringLiteral("10.0000"));
-    QVERIFY(page.StdGrid->visualRect(page.StdModel->index(7, 0)).isValid());
+    page.StandardsTab().StdGrid->setCurrentIndex(page.StandardsTab().StdModel->index(1, 4));
+    page.StandardsTab().ChangeStdPopupMenuPopup();
+    QVERIFY(page.StandardsTab().DefaultMenuItem->isVisible());
+    page.StandardsTab().DefaultMenuItem->trigger();
+    QCOMPARE(page.StandardsTab().StdGrid->model()->rowCount(), 8);
+    QCOMPARE(page.StandardsTab().StdGrid->model()->index(7, 0).data().toString(), QStringLiteral("5"));
+    QCOMPARE(page.StandardsTab().StdGrid->model()->index(7, 5).data().toString(), QStringLiteral("10.0000"));
+    QVERIFY(page.StandardsTab().StdGrid->visualRect(page.StandardsTab().StdModel->index(7, 0)).isValid());
     const QByteArray folder = qgetenv("QELTO_SCREENSHOT_DIR");
     if (!folder.isEmpty())
       QVERIFY(page.ConcSheet->grab().save(QString::fromLocal8Bit(folder) + "/standards-default-conc.png"));

@@ -129,13 +129,13 @@ class tst_LoadingMethod : public QObject {
     // Rack 2 of both lists on the first standard's tray; racks 1 and 3 of
     // the samples from their first samples.
     QCOMPARE(measurement_->ConcList.Count(), 2);
-    QCOMPARE(page.StdComboBox2->currentIndex(), 3);
+    QCOMPARE(page.StandardsTab().StdComboBox2->currentIndex(), 3);
     QCOMPARE(page.SamplesTab().ComboBox2->currentIndex(), 3);
     QCOMPARE(page.SamplesTab().ComboBox1->currentIndex(), 2);
     QCOMPARE(page.SamplesTab().ComboBox3->currentIndex(), 4);
     // The standards use one rack at a time.
-    QCOMPARE(page.StdComboBox1->currentIndex(), 0);
-    QCOMPARE(page.StdComboBox3->currentIndex(), 0);
+    QCOMPARE(page.StandardsTab().StdComboBox1->currentIndex(), 0);
+    QCOMPARE(page.StandardsTab().StdComboBox3->currentIndex(), 0);
     for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
       QCOMPARE(measurement_->ConcList.GetItems(i)->Area, uint16_t(2));
       QCOMPARE(measurement_->ConcList.GetItems(i)->Disk, uint16_t(3));

@@ -224,7 +224,7 @@ class tst_PageCommands : public QObject {
     CONC_PARAMS row{};
     row.Conc[0] = standard;
     f.window.GetMeasurement().ConcList.Add(row);
-    f.window.Window().SetupForm->AutoStdCheckBox->setChecked(true);
+    f.window.Window().SetupForm->StandardsTab().AutoStdCheckBox->setChecked(true);
     f.window.Window().SetupForm->PageControl->setCurrentIndex(0);
     f.presenter.Clear();
 
@@ -238,7 +238,7 @@ class tst_PageCommands : public QObject {
     QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
     QVERIFY(f.recorder.calls.isEmpty());
 
-    f.window.Window().SetupForm->AutoStdCheckBox->setChecked(false);
+    f.window.Window().SetupForm->StandardsTab().AutoStdCheckBox->setChecked(false);
     f.window.GetMethod().StockParams.OrigConc[0] = 10.0;
     f.window.GetMeasurement().ConcList.Clear();
   }

@@ -64,8 +64,8 @@ class tst_SetupSampleTable : public QObject {
     QCOMPARE(f.GetMeasurement().UnkList.GetItems(0)->GetName(), QStringLiteral("River1"));
     QCOMPARE(f.GetMeasurement().UnkList.GetItems(2)->Area, uint16_t(1));
     // The standards' rack 1 keeps its tray.
-    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk), f.Window().SetupForm->StdComboBox1->currentIndex() > 0
-                                                                    ? f.Window().SetupForm->StdComboBox1->currentIndex()
+    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk), f.Window().SetupForm->StandardsTab().StdComboBox1->currentIndex() > 0
+                                                                    ? f.Window().SetupForm->StandardsTab().StdComboBox1->currentIndex()
                                                                     : tenTubes);
     const SampleTableModel* table = f.Window().SetupForm->SamplesTab().SampleModel;
     QCOMPARE(table->rowCount(), 4);

@@ -5,12 +5,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QVBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QTabWidget>
 #include <QTableView>
 #include <algorithm>
 #include <climits>
@@ -28,7 +32,11 @@
 #include "setup/SetTubeQuestion.h"
 #include "setup/SetupTexts.h"
 #include "setup/StdGridModel.h"
-#include "setup/TSetupForm.h"
+#include "setup/SetupFormParts.h"
+#include "setup/TSetupSamplesTab.h"
+#include "setup/TSetupStandardsTab.h"
+
+using namespace SetupFormParts;
 
 namespace {
 
@@ -59,26 +67,165 @@ uint16_t Position(int value) { return static_cast<uint16_t>(std::clamp(value, 0,
 
 }  // namespace
 
+TSetupStandardsTab::TSetupStandardsTab(Method& method, Measurement& measurement, ISetupPageHost& host,
+                                       QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement), host_(host) {
+  BuildForm();
+  BindStandardsTable();
+}
+
+void TSetupStandardsTab::BuildForm() {
+  setObjectName(QStringLiteral("ConcSheet"));
+  QWidget* page = this;
+  auto* layout = new QGridLayout(page);
+
+  RzGroupBox4 = Group("RzGroupBox4", QStringLiteral("Standards"), page);
+  auto* table = new QVBoxLayout(RzGroupBox4);
+  // Row 0 of the model is the header row and column 0 the number column,
+  // so the view's own headers stay hidden.
+  StdGrid = Named(new QTableView(RzGroupBox4), "StdGrid");
+  StdModel = new StdGridModel(method_, measurement_, StdGrid);
+  StdGrid->setModel(StdModel);
+  StdGrid->horizontalHeader()->hide();
+  StdGrid->verticalHeader()->hide();
+  StdGrid->horizontalHeader()->setDefaultSectionSize(90);
+  StdGrid->verticalHeader()->setDefaultSectionSize(20);
+  StdGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  StdGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+  StdGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  QPalette gridPalette = StdGrid->palette();
+  gridPalette.setColor(QPalette::Highlight, StdGridModel::SkyBlue());
+  gridPalette.setColor(QPalette::HighlightedText, Qt::black);
+  StdGrid->setPalette(gridPalette);
+  table->addWidget(StdGrid);
+  layout->addWidget(RzGroupBox4, 0, 0, 3, 1);
+
+  AutoStdCheckBox = Named(new QCheckBox(QStringLiteral("Auto dilute"), page), "AutoStdCheckBox");
+  layout->addWidget(AutoStdCheckBox, 0, 1);
+
+  UnitGroupBox = Group("UnitGroupBox", QStringLiteral("Conc. unit"), page);
+  auto* units = new QGridLayout(UnitGroupBox);
+  QLabel** unitLabels[3] = {&FirstStdUnitLabel, &SecondStdUnitLabel, &ThirdStdUnitLabel};
+  QComboBox** unitBoxes[3] = {&FirstStdUnitComboBox, &SecondStdUnitComboBox, &ThirdStdUnitComboBox};
+  const char* ordinals[3] = {"First", "Second", "Third"};
+  for (int c = 0; c < 3; ++c) {
+    const QString ordinal = QString::fromLatin1(ordinals[c]);
+    *unitLabels[c] = Label(QStringLiteral("Channel %1:").arg(QChar(u'A' + c)), UnitGroupBox);
+    (*unitLabels[c])->setObjectName(ordinal + QStringLiteral("StdUnitLabel"));
+    auto* box = new QComboBox(UnitGroupBox);
+    box->setObjectName(ordinal + QStringLiteral("StdUnitComboBox"));
+    *unitBoxes[c] = box;
+    units->addWidget(*unitLabels[c], c, 0);
+    units->addWidget(box, c, 1);
+  }
+  layout->addWidget(UnitGroupBox, 1, 1);
+
+  RzGroupBox2 = Group("RzGroupBox2", QStringLiteral("Standards' rack"), page);
+  auto* racks = new QGridLayout(RzGroupBox2);
+  QComboBox** lists[3] = {&StdComboBox1, &StdComboBox2, &StdComboBox3};
+  QLabel** pictures[3] = {&StdFirstAreaImage, &StdSecondAreaImage, &StdThirdAreaImage};
+  const char* listNames[3] = {"StdComboBox1", "StdComboBox2", "StdComboBox3"};
+  const char* pictureNames[3] = {"StdFirstAreaImage", "StdSecondAreaImage", "StdThirdAreaImage"};
+  for (int r = 0; r < 3; ++r) {
+    racks->addWidget(Label(QStringLiteral("Rack %1").arg(r + 1), RzGroupBox2), 0, r);
+    *lists[r] = Combo(listNames[r], RzGroupBox2, TrayChoices());
+    racks->addWidget(*lists[r], 1, r);
+    *pictures[r] = Picture(pictureNames[r], RzGroupBox2);
+    racks->addWidget(*pictures[r], 2, r);
+  }
+  CanImage1 = Picture("CanImage1", RzGroupBox2);
+  CanImage2 = Picture("CanImage2", RzGroupBox2);
+  CanImage3 = Picture("CanImage3", RzGroupBox2);
+  CanImage5 = Picture("CanImage5", RzGroupBox2);
+  QLabel* trays[4] = {CanImage1, CanImage2, CanImage3, CanImage5};
+  for (int t = 0; t < 4; ++t) {
+    trays[t]->setPixmap(TrayPicture(t + 1));
+    trays[t]->hide();
+  }
+  layout->addWidget(RzGroupBox2, 2, 1);
+  layout->setColumnStretch(0, 1);
+  layout->setRowStretch(3, 1);
+}
+
+void TSetupStandardsTab::LoadConcUnits(STOCK_PARAMS params) {
+  QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
+  for (int c = 0; c < 3; ++c) {
+    boxes[c]->clear();
+    for (const char* unit : ConcUnits) boxes[c]->addItem(QString::fromLatin1(unit));
+    const int unit = params.Unit[c];
+    boxes[c]->setCurrentIndex(unit >= 0 && unit < boxes[c]->count() ? unit : -1);
+  }
+  AutoStdCheckBox->setChecked(params.IsAutoStd != 0);
+}
+
+void TSetupStandardsTab::ShowUnitRows(int mode) {
+  // Unit rows shown per detected channel mode (A, B, C).
+  static constexpr bool kRows[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
+                                       {true, true, false},  {true, false, true},  {false, true, true},
+                                       {true, true, true}};
+  if (mode < 0 || mode > 6) return;
+  QLabel* labels[3] = {FirstStdUnitLabel, SecondStdUnitLabel, ThirdStdUnitLabel};
+  QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
+  for (int c = 0; c < 3; ++c) {
+    labels[c]->setVisible(kRows[mode][c]);
+    boxes[c]->setVisible(kRows[mode][c]);
+  }
+}
+
+void TSetupStandardsTab::SetInitialColumnWidths() {
+  StdGrid->setRowHeight(0, StdGrid->verticalHeader()->defaultSectionSize());
+  int stdWidths[4] = {80, 100, 80, 80};
+  // The first column's labels ("Stock Solution") are never cut.
+  const QFontMetrics metrics(StdGrid->font());
+  for (int row = 0; row < StdModel->rowCount(); ++row)
+    stdWidths[0] = std::max(stdWidths[0],
+                            metrics.horizontalAdvance(StdModel->index(row, 0).data().toString()) + 12);
+  for (int c = 0; c < 4 && c < StdModel->columnCount(); ++c) StdGrid->setColumnWidth(c, stdWidths[c]);
+}
+
+QComboBox* TSetupStandardsTab::RackList(int rack) const {
+  return rack == 1 ? StdComboBox1 : rack == 2 ? StdComboBox2 : StdComboBox3;
+}
+
+void TSetupStandardsTab::RackChange(int rack, QObject* sender) {
+  if (rack == 1) StdComboBox1Change(sender);
+  if (rack == 2) StdComboBox2Change(sender);
+  if (rack == 3) StdComboBox3Change(sender);
+}
+
+int TSetupStandardsTab::FindTrayConflict(int rack, int trayIndex) const {
+  for (TSampleList* list : {&measurement_.UnkBlankList, &measurement_.UnkList}) {
+    if (!list) continue;
+    for (int i = 0; i < list->Count(); ++i) {
+      const SAMPLE_PARAMS* s = list->GetItems(i);
+      if (s->Area == rack && s->Disk != trayIndex) return s->Disk;
+    }
+  }
+  return -1;
+}
+
+void TSetupStandardsTab::ListApplyBtnClick() { StdModel->Repaint(); }
+
 // ---- Bindings -----------------------------------------------------------------------
 
-void TSetupForm::BuildStdPopupMenu() {
+void TSetupStandardsTab::BuildStdPopupMenu() {
   ChangeStdPopupMenu = new QMenu(StdGrid);
   ChangeStdPopupMenu->setObjectName(QStringLiteral("ChangeStdPopupMenu"));
-  auto item = [this](const char* name, const char* caption, void (TSetupForm::*handler)()) {
+  auto item = [this](const char* name, const char* caption, void (TSetupStandardsTab::*handler)()) {
     QAction* action = ChangeStdPopupMenu->addAction(QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     return action;
   };
-  AddStdMenuItem = item("AddStdMenuItem", "Add standard sample", &TSetupForm::AddStdMenuItemClick);
-  InsertStdMenuItem = item("InsertStdMenuItem", "Instert standard sample", &TSetupForm::InsertStdMenuItemClick);
-  DeleteStdMenuItem = item("DeleteStdMenuItem", "Delete standard sample", &TSetupForm::DeleteStdMenuItemClick);
-  ClearStdMenuItem = item("ClearStdMenuItem", "Delete all", &TSetupForm::ClearStdMenuItemClick);
-  DefaultMenuItem = item("DefaultMenuItem", "Default conc", &TSetupForm::DefaultMenuItemClick);
-  ChangeStdPosItem = item("ChangeStdPosItem", "Modify vial position", &TSetupForm::ChangeStdPosItemClick);
+  AddStdMenuItem = item("AddStdMenuItem", "Add standard sample", &TSetupStandardsTab::AddStdMenuItemClick);
+  InsertStdMenuItem = item("InsertStdMenuItem", "Instert standard sample", &TSetupStandardsTab::InsertStdMenuItemClick);
+  DeleteStdMenuItem = item("DeleteStdMenuItem", "Delete standard sample", &TSetupStandardsTab::DeleteStdMenuItemClick);
+  ClearStdMenuItem = item("ClearStdMenuItem", "Delete all", &TSetupStandardsTab::ClearStdMenuItemClick);
+  DefaultMenuItem = item("DefaultMenuItem", "Default conc", &TSetupStandardsTab::DefaultMenuItemClick);
+  ChangeStdPosItem = item("ChangeStdPosItem", "Modify vial position", &TSetupStandardsTab::ChangeStdPosItemClick);
 }
 
-void TSetupForm::BindStandardsTable() {
+void TSetupStandardsTab::BindStandardsTable() {
   BuildStdPopupMenu();
   StdModel->SetAutoDiluteSource([this] { return AutoStdCheckBox->isChecked(); });
   connect(StdGrid, &QAbstractItemView::doubleClicked, this, [this] { StdGridDblClick(); });
@@ -94,16 +241,11 @@ void TSetupForm::BindStandardsTable() {
   });
   for (QComboBox* box : {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox})
     connect(box, &QComboBox::activated, this, [this] { FirstStdUnitComboBoxChange(); });
-  // ConcList may have changed while the tab was hidden (a method or data
-  // file was read).
-  connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
-    if (tab == ConcTab) StdModel->Repaint();
-  });
 }
 
 // ---- Selection ------------------------------------------------------------------------
 
-bool TSetupForm::StdSelection(int* top, int* bottom, int* left, int* right) const {
+bool TSetupStandardsTab::StdSelection(int* top, int* bottom, int* left, int* right) const {
   const QModelIndexList selected = StdGrid->selectionModel()->selectedIndexes();
   if (selected.isEmpty()) {
     const QModelIndex current = StdGrid->currentIndex();
@@ -123,14 +265,14 @@ bool TSetupForm::StdSelection(int* top, int* bottom, int* left, int* right) cons
   return true;
 }
 
-int TSetupForm::StdCurrentRow() const {
+int TSetupStandardsTab::StdCurrentRow() const {
   const QModelIndex current = StdGrid->currentIndex();
   return current.isValid() ? current.row() : -1;
 }
 
 // ---- Grid handlers ----------------------------------------------------------------------
 
-void TSetupForm::StdGridDblClick() {
+void TSetupStandardsTab::StdGridDblClick() {
   const QModelIndex current = StdGrid->currentIndex();
   int top = 0, bottom = 0, left = 0, right = 0;
   const bool topLeft = current.isValid() && StdSelection(&top, &bottom, &left, &right) &&
@@ -143,38 +285,38 @@ void TSetupForm::StdGridDblClick() {
   }
 }
 
-void TSetupForm::StdGridMouseDown(Qt::MouseButton /*button*/, int column, int row) {
+void TSetupStandardsTab::StdGridMouseDown(Qt::MouseButton /*button*/, int column, int row) {
   if (column <= 0 || row <= 0) return;
   int top = 0, bottom = 0, left = 0, right = 0;
   if (!StdSelection(&top, &bottom, &left, &right) || top == bottom)
     StdGrid->setCurrentIndex(StdModel->index(row, column));
 }
 
-void TSetupForm::StdGridSelectCell(int /*column*/, int row) {
+void TSetupStandardsTab::StdGridSelectCell(int /*column*/, int row) {
   StdModel->SetCurrentRow(row);
   StdModel->Repaint();
 }
 
-QString TSetupForm::StdGridGetEditText(int column, int row) const { return StdModel->EditText(column, row); }
+QString TSetupStandardsTab::StdGridGetEditText(int column, int row) const { return StdModel->EditText(column, row); }
 
-void TSetupForm::StdGridSetEditText(int column, int row, const QString& text) {
+void TSetupStandardsTab::StdGridSetEditText(int column, int row, const QString& text) {
   StdModel->StoreEditText(column, row, text);
 }
 
 // ---- Units, auto dilution, racks ------------------------------------------------------
 
-void TSetupForm::FirstStdUnitComboBoxChange() {
+void TSetupStandardsTab::FirstStdUnitComboBoxChange() {
   QComboBox* boxes[3] = {FirstStdUnitComboBox, SecondStdUnitComboBox, ThirdStdUnitComboBox};
   for (int c = 0; c < 3; ++c)
     if (boxes[c]->currentIndex() >= 0) method_.StockParams.Unit[c] = boxes[c]->currentIndex();
   for (int i = 0; i < measurement_.StdList.Count(); ++i)
     for (int c = 0; c < 3; ++c)
       measurement_.StdList.GetItems(i)->Unit[c] = static_cast<uint16_t>(method_.StockParams.Unit[c]);
-  host_->RefreshStdTitles();
+  host_.RefreshStdTitles();
   StdModel->Repaint();
 }
 
-void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {
+void TSetupStandardsTab::AutoStdCheckBoxClick(QObject* /*sender*/) {
   const bool on = AutoStdCheckBox->isChecked();
   method_.StockParams.IsAutoStd = on ? 1 : 0;
   for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
@@ -190,12 +332,12 @@ void TSetupForm::AutoStdCheckBoxClick(QObject* /*sender*/) {
   StdModel->Repaint();
 }
 
-void TSetupForm::StdComboBox1Change(QObject* /*sender*/) { StdRackChosen(1); }
-void TSetupForm::StdComboBox2Change(QObject* /*sender*/) { StdRackChosen(2); }
-void TSetupForm::StdComboBox3Change(QObject* /*sender*/) { StdRackChosen(3); }
+void TSetupStandardsTab::StdComboBox1Change(QObject* /*sender*/) { StdRackChosen(1); }
+void TSetupStandardsTab::StdComboBox2Change(QObject* /*sender*/) { StdRackChosen(2); }
+void TSetupStandardsTab::StdComboBox3Change(QObject* /*sender*/) { StdRackChosen(3); }
 
-void TSetupForm::StdRackChosen(int rack) {
-  QComboBox* list = StdRackList(rack);
+void TSetupStandardsTab::StdRackChosen(int rack) {
+  QComboBox* list = RackList(rack);
   const int tray = list->currentIndex();
   if (tray < 0) return;
   if (RefusedDuringRun(measurement_)) {
@@ -224,8 +366,8 @@ void TSetupForm::StdRackChosen(int rack) {
     // The standards use one rack at a time.
     for (int other = 1; other <= 3; ++other) {
       if (other == rack) continue;
-      const QSignalBlocker quiet(StdRackList(other));
-      StdRackList(other)->setCurrentIndex(0);
+      const QSignalBlocker quiet(RackList(other));
+      RackList(other)->setCurrentIndex(0);
       pictures[other - 1]->clear();
     }
   }
@@ -242,7 +384,7 @@ void TSetupForm::StdRackChosen(int rack) {
 
 // ---- Popup menu -----------------------------------------------------------------------
 
-void TSetupForm::ChangeStdPopupMenuPopup() {
+void TSetupStandardsTab::ChangeStdPopupMenuPopup() {
   for (QAction* action : ChangeStdPopupMenu->actions()) action->setVisible(false);
   int top = 0, bottom = 0, left = 0, right = 0;
   if (!StdSelection(&top, &bottom, &left, &right)) return;
@@ -258,7 +400,7 @@ void TSetupForm::ChangeStdPopupMenuPopup() {
   ChangeStdPosItem->setVisible(left == 3);
 }
 
-void TSetupForm::AddStdMenuItemClick() {
+void TSetupStandardsTab::AddStdMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
   CONC_PARAMS row;
   const CONC_PARAMS* last = measurement_.ConcList.GetLast();
@@ -279,7 +421,7 @@ void TSetupForm::AddStdMenuItemClick() {
   UpdateStdList(method_, measurement_);
 }
 
-void TSetupForm::InsertStdMenuItemClick() {
+void TSetupStandardsTab::InsertStdMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   if (i >= 0 && i < measurement_.ConcList.Count()) {
@@ -305,7 +447,7 @@ void TSetupForm::InsertStdMenuItemClick() {
   UpdateStdList(method_, measurement_);
 }
 
-void TSetupForm::DeleteStdMenuItemClick() {
+void TSetupStandardsTab::DeleteStdMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
   const int i = StdCurrentRow() - StdGridModel::kFirstStandardRow;
   // The zero standard and the stock row stay.
@@ -314,14 +456,14 @@ void TSetupForm::DeleteStdMenuItemClick() {
   UpdateStdList(method_, measurement_);
 }
 
-void TSetupForm::ClearStdMenuItemClick() {
+void TSetupStandardsTab::ClearStdMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
   while (measurement_.ConcList.Count() > 1) measurement_.ConcList.Delete(1);
   StdModel->Repaint();
   UpdateStdList(method_, measurement_);
 }
 
-void TSetupForm::DefaultMenuItemClick() {
+void TSetupStandardsTab::DefaultMenuItemClick() {
   if (RefusedDuringRun(measurement_)) return;
   measurement_.ConcList.Clear();
   StdModel->StockRack = StdModel->StockTray = StdModel->StockPos = 1;
@@ -341,7 +483,7 @@ void TSetupForm::DefaultMenuItemClick() {
   UpdateStdList(method_, measurement_);
 }
 
-void TSetupForm::ChangeStdPosItemClick() {
+void TSetupStandardsTab::ChangeStdPosItemClick() {
   // Positions are checked against the tray of the zero standard, as the
   // sample table checks its rows against theirs.
   const CONC_PARAMS* zero = measurement_.ConcList.GetItems(0);
@@ -388,14 +530,14 @@ void TSetupForm::ChangeStdPosItemClick() {
 
 // ---- Checks before the tab is left ------------------------------------------------------
 
-bool TSetupForm::CheckStockConcentration() const {
+bool TSetupStandardsTab::CheckStockConcentration() const {
   if (!AutoStdCheckBox->isChecked()) return true;
   for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
     if (method_.StockParams.OrigConc[channel] == 0) return false;
   return true;
 }
 
-int TSetupForm::CheckAutoDiluteStandards(int kind) const {
+int TSetupStandardsTab::CheckAutoDiluteStandards(int kind) const {
   if (!AutoStdCheckBox->isChecked() || kind != 2) return 0;
   for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig)) {
     const double stock = method_.StockParams.OrigConc[channel];
