@@ -101,7 +101,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   const bool debug = session_.IsDebugMode();
   BurnerLabel->setVisible(debug);
   BrightnessEdit->setVisible(debug);
-  RzGroupBox9->setVisible(debug);
+  measureTab_->RzGroupBox9->setVisible(debug);
 
   // 5. First tab, table geometry.
   PageControl->setCurrentIndex(InstrumentTab);
@@ -112,7 +112,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
 
   // 7. The measurement values.
   LoadMeasureOptions(&method_.SystemParams.IntTime);
-  LoadVolumes(method_.SamplingParams);
+  measureTab_->LoadVolumes(method_.SamplingParams);
   LoadMeasureParams(method_.MeasureParams);
   standardsTab_->LoadConcUnits(method_.StockParams);
 
@@ -146,16 +146,16 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   // 13. Service tabs and controls: debug mode only.
   PageControl->setTabVisible(FlowTab, debug);
   PageControl->setTabVisible(SamplerTab, debug);
-  RzGroupBox10->setVisible(debug);
-  Label49->setVisible(debug);
-  DepthComboBox->setVisible(debug);
+  measureTab_->RzGroupBox10->setVisible(debug);
+  measureTab_->Label49->setVisible(debug);
+  measureTab_->DepthComboBox->setVisible(debug);
 
   // 14.
   standardsTab_->AutoStdCheckBoxClick(nullptr);
 
   // 15. Repeat limits of the spin edits.
-  UnkRepeatEdit->SetMaximum(60);
-  StdZeroRepeatEdit->SetMaximum(50);
+  measureTab_->UnkRepeatEdit->SetMaximum(60);
+  measureTab_->StdZeroRepeatEdit->SetMaximum(50);
 
   // 16.
   samplesTab_->ScanButton->setEnabled(true);
@@ -175,8 +175,6 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
     QComboBox* list = standards.RackList(rack);
     connect(list, &QComboBox::activated, this, [&standards, rack, list] { standards.RackChange(rack, list); });
   }
-  connect(ReMeasureBlankCheckBox, &QCheckBox::toggled, this, [this] { ReMeasureBlankCheckBoxClick(); });
-  connect(HighWashCheckBox, &QCheckBox::toggled, this, [this] { HighWashCheckBoxClick(); });
   // UnkList may have changed while the tab was hidden (a method or data file
   // was read, a sample deleted on the sample page).
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -201,13 +199,9 @@ TSetupForm::~TSetupForm() = default;
 // ---- Modified flags ---------------------------------------------------------
 
 void TSetupForm::BindModifiedFlags() {
-  // Texts mark on every change, by the user or by code; radio buttons on
-  // every change of state; drop-down lists only on the user's choice.
+  // Texts mark on every change, by the user or by code.
   auto onText = [this](QLineEdit* edit, ModifiedFlag flag) {
     connect(edit, &QLineEdit::textChanged, this, [this, flag] { ChangedMarks[flag] = 1; });
-  };
-  auto onChoice = [this](QComboBox* box, ModifiedFlag flag) {
-    connect(box, &QComboBox::activated, this, [this, flag] { ChangedMarks[flag] = 1; });
   };
   onText(GasEdit, GasFlag);  // GasEditChange
   onText(PBGasEdit, GasFlag);  // PBGasEditChange
@@ -215,41 +209,9 @@ void TSetupForm::BindModifiedFlags() {
     onText(e, LampCurrentsFlag);  // A_LCEditChange
   onText(TemperatureEdit, FurnaceVoltageFlag);  // TemperatureEditChange
   onText(HVEdit, FurnaceVoltageFlag);
-  onText(StdRepeatEdit, StdRepeatFlag);
-  onText(UnkRepeatEdit, UnkRepeatFlag);
-  onText(StdZeroRepeatEdit, StdZeroRepeatFlag);
-  onText(ManualDelayTimeEdit, ManualIntervalFlag);
-  onText(DelayTimeEdit, DelayTimeFlag);
-  onText(ReadTimeEdit, ReadTimeFlag);
-  onChoice(ReadTypeComboBox, ReadModeFlag);  // ReadTypeComboBoxChange
-  onChoice(MeaMethodComboBox, MeasureModeFlag);  // MeaMethodComboBoxChange
-  onChoice(DepthComboBox, MeasureModeFlag);
-  onText(BlankLimitEdit, BlankLimitFlag);
-  for (QLineEdit* e : {HClFirstEdit, HClSecondEdit, SampleEdit}) onText(e, VolumesFlag);  // HClFirstEditChange
-  for (QRadioButton* b : {CommonRadioButton, MicInjectRadioButton, MicHgRadioButton})
-    connect(b, &QRadioButton::toggled, this, [this] { ChangedMarks[VolumesFlag] = 1; });
-  // The sampling mode follows the buttons at once.
-  for (QRadioButton* b : {AutoRadioButton, ManualRadioButton})
-    connect(b, &QRadioButton::toggled, this, [this] { AutoRadioButtonClick(); });
-  onText(SampleNumEdit, BlankIntervalFlag);  // SampleNumEditChange
-  // A typed height marks the group as soon as it is valid; it is judged,
-  // with its box, once the edit is finished (not at every keystroke).
-  connect(HeightEdit, &QLineEdit::textChanged, this, [this] { HeightEditChange(false); });
-  connect(HeightEdit, &QLineEdit::editingFinished, this, [this] { HeightEditChange(true); });
 }
 
 void TSetupForm::MarkAllChanged() { ChangedMarks.fill(1); }
-
-void TSetupForm::HeightEditChange(bool finished) {
-  const QString text = HeightEdit->text().trimmed();
-  if (text.isEmpty()) return;
-  bool ok = false;
-  const long long height = text.toLongLong(&ok);
-  if (ok && IsFurnaceHeightValid(height))
-    ChangedMarks[FurnaceHeightFlag] = 1;
-  else if (finished)
-    PostError(this, QString::fromUtf8(kRangeFurnaceStr));  // after the key that finished it
-}
 
 // ---- Defaults and loaders -------------------------------------------------------
 
@@ -297,22 +259,9 @@ void TSetupForm::LoadLampParams(LAMP_PARAMS params) {
   }
 }
 
-void TSetupForm::LoadVolumes(SAMPLING_PARAMS params) {
-  HClFirstEdit->setText(FormatFloat(VolumeFormat, params.HClFirsAmt));
-  HClSecondEdit->setText(FormatFloat(VolumeFormat, params.HClSecondAmt));
-  SampleEdit->setText(FormatFloat(VolumeFormat, params.SampleAmt));
-  AscMVEdit->setText(FormatFloat(VolumeFormat, method_.DelayB));
-}
-
 void TSetupForm::LoadMeasureOptions(const double* intTime) {
   IntEdit->setText(FormatFloat(OneDecimalFormat, intTime ? *intTime : 0.0));
-  const bool sampler = instrument_.Status().InstrumentStatus.InjectorSensorsPresent.load() != 0;
-  AutoRadioButton->setEnabled(sampler);
-  if (sampler)
-    AutoRadioButton->setChecked(true);
-  else
-    ManualRadioButton->setChecked(true);
-  method_.MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
+  measureTab_->ShowSamplingOptions();
   FilterGroupBox->setVisible(session_.IsDebugMode());
   const int filterType = method_.FilterParams.FilterType.load();
   FilterTypeComboBox->setCurrentIndex(filterType >= 0 && filterType < FilterTypeComboBox->count() ? filterType : -1);
@@ -320,42 +269,15 @@ void TSetupForm::LoadMeasureOptions(const double* intTime) {
   FilterNumLabel->setEnabled(item == 1 || item == 2);
   EnableField(FilterEdit, item == 1 || item == 2);
   FilterEdit->setText(FormatFloat(VolumeFormat, method_.FilterParams.Filter.load()));
-  HighWashCheckBox->setChecked(method_.SystemParams.HighConcCheck != 0);
 }
 
 void TSetupForm::LoadMeasureParams(MEASURE_PARAMS params) {
-  const bool sampler = instrument_.Status().InstrumentStatus.InjectorSensorsPresent.load() != 0;
-  if (sampler)
-    AutoRadioButton->setChecked(true);
-  else
-    ManualRadioButton->setChecked(true);
-  StdZeroRepeatEdit->setText(Integer(params.StdZeroRepeat));
-  StdRepeatEdit->setText(Integer(params.StdRepeat));
-  UnkRepeatEdit->setText(Integer(params.UnkRepeat));
   StdBlankRepeatEdit->setText(Integer(params.StdBlankRepeat));
   UnkBlankRepeatEdit->setText(Integer(params.UnkBlankRepeat));
   RealTimeEdit->setText(Integer(params.RealTimeMin));
-  ManualDelayTimeEdit->setText(Integer(params.ManualDelayTime));
   PushTimeEdit->setText(Integer(params.PushTime));
-  ReadTimeEdit->setText(Integer(params.ReadTime));
-  DelayTimeEdit->setText(FormatFloat(OneDecimalFormat, params.DelayTime));
-  ReadTypeComboBox->clear();
-  for (const char* name : SignalKindNames) ReadTypeComboBox->addItem(QString::fromLatin1(name));
-  ReadTypeComboBox->setCurrentIndex(params.ReadType < ReadTypeComboBox->count() ? params.ReadType : -1);
-  MeaMethodComboBox->setCurrentIndex(params.MeaMethord < MeaMethodComboBox->count() ? params.MeaMethord : -1);
   AutoSaveEdit->setText(Integer(params.AutoSave));
-  BlankLimitEdit->setText(FormatFloat(OneDecimalFormat, params.BlankLimit));
-  SampleNumEdit->setText(Integer(params.SampleNum));
-  ReMeasureBlankCheckBox->setChecked(params.ReMeasureBlank != 0);
-  EnableField(SampleNumEdit, params.ReMeasureBlank != 0);
-  SipperPumEdit->setText(Integer(method_.SipperSpeed));
-  UpdateManualIntervalState();
-}
-
-void TSetupForm::UpdateManualIntervalState() {
-  const bool manual = method_.MeasureParams.IsASC == 0;
-  ManualDelayTimeLabel->setEnabled(manual);
-  EnableField(ManualDelayTimeEdit, manual);
+  measureTab_->ShowMeasureParams(params);
 }
 
 void TSetupForm::ShowChannelControls() {
@@ -402,9 +324,10 @@ bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
-  return {ChannelSettingGroupBox, GasTempGroupBox, VoltageGroupBox, AddStyeGroupBox,
-          MeaParamGroupBox,       RzGroupBox7,     RzGroupBox8,     standardsTab_->RzGroupBox2,
-          standardsTab_->RzGroupBox4,            KV3GroupBox,     RzGroupBox9,     samplesTab_->RzGroupBox1};
+  const TSetupMeasureTab& measure = *measureTab_;
+  return {ChannelSettingGroupBox,     GasTempGroupBox,      VoltageGroupBox,           measure.AddStyeGroupBox,
+          measure.MeaParamGroupBox,   measure.RzGroupBox7,  measure.RzGroupBox8,       standardsTab_->RzGroupBox2,
+          standardsTab_->RzGroupBox4, measure.KV3GroupBox,  measure.RzGroupBox9,       samplesTab_->RzGroupBox1};
 }
 
 // ---- Showing and navigation -----------------------------------------------------

@@ -20,6 +20,8 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/ParamRecords.h"
+#include "setup/SetupChanges.h"
+#include "setup/TSetupMeasureTab.h"
 #include "setup/TSetupSamplesTab.h"
 #include "setup/TSetupStandardsTab.h"
 
@@ -59,7 +61,7 @@ int ChannelConfigOfMask(int32_t mask);
 class TSetupForm : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kChangedMarkCount = 20;
+  static constexpr int kChangedMarkCount = SetupChanges::kChangedMarkCount;
   // Tab indexes.
   enum Tab : int {
     InstrumentTab = 0,
@@ -71,30 +73,9 @@ class TSetupForm : public QWidget {
   };
   static constexpr int kStandardConcentrationPage = ConcTab;
 
-  // The modified flags, by index into ChangedMarks (flag n of the table of
-  // parameter groups is index n - 1).
-  enum ModifiedFlag : int {
-    GasFlag = 0,             // carrier and shield gas
-    LampCurrentsFlag = 1,    // six lamp currents
-    FurnaceVoltageFlag = 2,  // brightness, atomizer temperature, high voltage
-    StdRepeatFlag = 3,
-    UnkRepeatFlag = 4,
-    StdZeroRepeatFlag = 5,
-    ManualIntervalFlag = 6,
-    DelayTimeFlag = 7,
-    ReadTimeFlag = 8,
-    ReadModeFlag = 9,
-    MeasureModeFlag = 10,
-    AutoSaveFlag = 11,       // set only by the constructor
-    BlankLimitFlag = 12,
-    VolumesFlag = 13,        // work mode and volumes
-    UnusedFlag15 = 14,       // nothing sets or reads it
-    SamplingModeFlag = 15,
-    BlankIntervalFlag = 16,
-    UnusedFlag18 = 17,       // nothing sets or reads it
-    CleaningFlag = 18,       // set only by the constructor
-    FurnaceHeightFlag = 19,
-  };
+  // The modified flags, by index into ChangedMarks.
+  using ModifiedFlag = SetupChanges::ModifiedFlag;
+  using enum SetupChanges::ModifiedFlag;
 
   // `panels`: the main window's panels the page refreshes; `host`: what the
   // page asks of the main window and the other pages (null: the defaults of
@@ -105,7 +86,7 @@ class TSetupForm : public QWidget {
 
   // ---- Modified flags ----
   // Flag per parameter group; 1 = Apply sends (or checks) the group.
-  std::array<uint8_t, kChangedMarkCount> ChangedMarks{};
+  SetupChanges::Marks ChangedMarks{};
   // Marks every parameter group as modified: the next Apply sends them all.
   void MarkAllChanged();
 
@@ -119,7 +100,6 @@ class TSetupForm : public QWidget {
   void LoadChannelSettings(CHANNEL_PARAMS params);
   void LoadGasTemperature(SAMPLING_PARAMS params);
   void LoadLampParams(LAMP_PARAMS params);
-  void LoadVolumes(SAMPLING_PARAMS params);
   void LoadMeasureOptions(const double* intTime);
   void LoadMeasureParams(MEASURE_PARAMS params);
   // The unit rows of the channels the instrument reported, the table
@@ -166,8 +146,6 @@ class TSetupForm : public QWidget {
   bool ApplyFurnaceAndHighVoltage();
   // HVEdit := `voltage` formatted "0".
   void ShowHighVoltage(double voltage);
-  // Manual interval editable exactly while manual sampling is chosen.
-  void UpdateManualIntervalState();
 
   // ---- Handlers ----
   void FormShow();
@@ -179,28 +157,10 @@ class TSetupForm : public QWidget {
   void PageControlChange();
   // "Loading Method"; also the main window's open-method command (no sender).
   void LoadMeasureBtnClick(QObject* sender = nullptr);
-  void HeightEditChange(bool finished);
   // Bound to no control: adds no channel.
   void ChannelAddButtonClick();
 
-  // ---- Service controls and lamp information (TSetupFormService.cpp,
-  // TSetupFormLampInfo.cpp) ----
-  // Binds the buttons of the service controls, the furnace height group,
-  // the reference-light group and the lamp information buttons
-  // (constructor).
-  void BindServiceControls();
-  // True for a furnace height the instrument takes: 0..22 mm.
-  static bool IsFurnaceHeightValid(long long height);
-  // Sends HeightEdit's height, adjusts the furnace and reads the height
-  // back into HeightEdit; false when the height is refused or a step fails.
-  bool ApplyFurnaceHeight();
-  void StoInitButtonClick();
-  void HeightButtonClick();
-  // Reference light automatic adjustment of channel A, B, C.
-  void AdjustReferenceLight(int channel);
-  void Button5Click() { AdjustReferenceLight(1); }
-  void Button6Click() { AdjustReferenceLight(2); }
-  void Button8Click() { AdjustReferenceLight(3); }
+  // ---- Lamp information (TSetupFormLampInfo.cpp) ----
   // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
   // information record, each failure shown, with the progress in a busy
   // window.
@@ -272,57 +232,6 @@ class TSetupForm : public QWidget {
   QLabel* BurnerLabel = nullptr;
   TSpinEdit* BrightnessEdit = nullptr;
 
-  // Tab 1: measurement parameters.
-  QGroupBox* MeaParamGroupBox = nullptr;
-  QComboBox* ReadTypeComboBox = nullptr;
-  QComboBox* MeaMethodComboBox = nullptr;
-  TSpinEdit* ReadTimeEdit = nullptr;
-  QLineEdit* DelayTimeEdit = nullptr;
-  QLabel* ManualDelayTimeLabel = nullptr;
-  TSpinEdit* ManualDelayTimeEdit = nullptr;
-  QLineEdit* BlankLimitEdit = nullptr;
-  QLabel* Label49 = nullptr;
-  QComboBox* DepthComboBox = nullptr;
-  // Tab 1: number of repeats.
-  QGroupBox* RzGroupBox7 = nullptr;
-  TSpinEdit* StdZeroRepeatEdit = nullptr;
-  TSpinEdit* StdRepeatEdit = nullptr;
-  TSpinEdit* UnkRepeatEdit = nullptr;
-  // Tab 1: sampling mode, and the hidden blank-interval and high-washing
-  // boxes.
-  QGroupBox* AddStyeGroupBox = nullptr;
-  QRadioButton* AutoRadioButton = nullptr;
-  QRadioButton* ManualRadioButton = nullptr;
-  QCheckBox* ReMeasureBlankCheckBox = nullptr;
-  TSpinEdit* SampleNumEdit = nullptr;
-  QCheckBox* HighWashCheckBox = nullptr;
-  // Tab 1: work mode and volumes.
-  QGroupBox* RzGroupBox5 = nullptr;
-  QRadioButton* CommonRadioButton = nullptr;
-  QRadioButton* MicInjectRadioButton = nullptr;
-  QRadioButton* MicHgRadioButton = nullptr;
-  QGroupBox* RzGroupBox8 = nullptr;
-  QLineEdit* HClFirstEdit = nullptr;
-  QLineEdit* HClSecondEdit = nullptr;
-  QLineEdit* SampleEdit = nullptr;
-  // Tab 1: auto-sampler valve constant (debug mode only).
-  QGroupBox* RzGroupBox9 = nullptr;
-  QLineEdit* AscMVEdit = nullptr;
-  QPushButton* AscMVButton = nullptr;
-  // Tab 1: furnace height.
-  QGroupBox* RzGroupBox3 = nullptr;
-  TSpinEdit* HeightEdit = nullptr;
-  QPushButton* StoInitButton = nullptr;
-  QPushButton* HeightButton = nullptr;
-  // Tab 1: reference light automatic adjustment (debug mode only).
-  QGroupBox* RzGroupBox10 = nullptr;
-  QPushButton* Button5 = nullptr;
-  QPushButton* Button6 = nullptr;
-  QPushButton* Button8 = nullptr;
-  // Tab 1: sipper pump (instrument generation 3 only).
-  QGroupBox* KV3GroupBox = nullptr;
-  TSpinEdit* SipperPumEdit = nullptr;
-
   // Drop-down editors of the table cells, hidden until a cell is edited.
   QComboBox* ModalityComboBox = nullptr;
   QComboBox* UnitComboBox = nullptr;
@@ -348,6 +257,10 @@ class TSetupForm : public QWidget {
   QLineEdit* PushTimeEdit = nullptr;
   QLineEdit* AutoSaveEdit = nullptr;
 
+  // Tab 1: measurement parameters, repeats, sampling and work mode, volumes,
+  // furnace height and the debug groups.
+  TSetupMeasureTab& MeasureSettingsTab() { return *measureTab_; }
+  const TSetupMeasureTab& MeasureSettingsTab() const { return *measureTab_; }
   // Tab 2: the standards table, units, auto dilution and the standards' rack.
   TSetupStandardsTab& StandardsTab() { return *standardsTab_; }
   const TSetupStandardsTab& StandardsTab() const { return *standardsTab_; }
@@ -367,15 +280,9 @@ class TSetupForm : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // One exchange of the service tabs with the instrument: the command
-  // written and its reply with status 0 within `seconds`
-  // (TSetupFormService.cpp).
-  template <typename Send>
-  bool SvcExchange(Send send, int seconds);
   // The form itself (TSetupFormLayout.cpp).
   void BuildForm();
   QWidget* BuildInstrumentTab();
-  QWidget* BuildMeasureTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
@@ -392,10 +299,7 @@ class TSetupForm : public QWidget {
   bool SendLampCurrents(const std::array<int, 6>& currents);
   int shownTab_ = 0;
 
-  // ==== Measurement parameters, volumes and the Apply sequence (tab 1) ====
-  // TSetupFormMeasure.cpp: the parameter checks, Apply, the filter group and
-  // the stop command; TSetupFormVolumes.cpp: the volumes, the sampling mode
-  // and the valve constant.
+  // ==== The Apply sequence (TSetupFormMeasure.cpp) ====
  public:
   // "Apply": the rack check, the busy text, the question; Yes runs
   // ApplyModifiedSettings; after Yes with success, and after No, the
@@ -406,73 +310,31 @@ class TSetupForm : public QWidget {
   // set (a failed gas step is passed over); generation 3 sends the sipper
   // speed on every call.  True when everything went through.
   bool ApplyModifiedSettings();
-  // The volume limits of the work mode chosen on the page; shows the first
-  // failing test's message.
-  bool CheckVolumeLimits();
-  // The checks of the measurement parameters: each reads its control, shows
-  // its own message on a refused text and stores the value only when it is
-  // accepted.
-  bool ValidateStdRepeat();
-  bool ValidateUnkRepeat();
-  bool ValidateStdZeroRepeat();
-  bool ValidateManualDelayTime();
-  bool ValidateDelayTime();
-  bool ValidateReadTime();
-  bool ValidateReadType();
-  bool ValidateMeaMethod();
+  // The hidden auto-save interval: stored only when it is a whole number.
   bool ValidateAutoSave();
-  bool ValidateBlankLimit();
-  bool ValidateSampleNum();
-  // The sipper pump (motor 4) at SipperSpeed, direction 1; false after its
-  // box when the instrument did not take it.
-  bool ApplySipperSpeed();
   // Nothing to send for the cleaning option.
   bool ApplyCleaningOption();
   // The stop command, then a 100 ms pause in which no user input is taken.
   void SendStopCommand();
-  // Either sampling radio button: IsASC, the manual interval, the flag.
-  void AutoRadioButtonClick();
   // The filter group (debug mode).
   void FilterTypeComboBoxChange();
   void FilterButtonClick();
   void ZeroCheckBoxClick();
 
-  // The work mode the radio buttons choose: 0 fluorescence, 1 micro
-  // samples, 2 trace mercury.
-  int ChosenWorkMode() const;
-  // Work mode, volumes, valve constant and valve times stored and sent
-  // (command 99); micro samples first initialise the micro syringe.
-  bool ApplyVolumes();
-  // Host, sampling and work mode sent (command 106); then IsASC.
-  bool ApplySamplingMode();
-  // The valve constant group's button: ApplyVolumes, result ignored.
-  void AscMVButtonClick();
-
-  // Hidden group "Host mode", read only by ApplySamplingMode.
-  QGroupBox* HostModeGroupBox = nullptr;
-  QRadioButton* KVRadioButton = nullptr;
-  QRadioButton* PARadioButton = nullptr;
-
- private:
-  // Binds Apply, the valve constant button and the filter group; builds the
-  // hidden host-mode group.
-  void BindMeasureControls();
-  void BuildHostModeGroup();
-  // True while ApplyModifiedSettings runs (its waits keep the event loop
-  // running, so a second Apply must not start inside it).
-  bool applyRunning_ = false;
-
- public:
   // Where the sample page's run state comes from (the sample page when
   // unset); the delete commands keep the run's position and the page's
   // reference to its current row valid.
   std::function<RunState*()> SampleRunState;
 
-  // The measurement tab's hidden blank-interval and high-washing boxes.
-  void ReMeasureBlankCheckBoxClick();
-  void HighWashCheckBoxClick();
-
  private:
+  // Binds Apply, the filter group and the lamp information buttons.
+  void BindMeasureControls();
+  void BindServiceControls();
+  // True while ApplyModifiedSettings runs (its waits keep the event loop
+  // running, so a second Apply must not start inside it).
+  bool applyRunning_ = false;
+
+  TSetupMeasureTab* measureTab_ = nullptr;
   TSetupStandardsTab* standardsTab_ = nullptr;
   TSetupSamplesTab* samplesTab_ = nullptr;
   TSetupFlowTab* flowTab_ = nullptr;

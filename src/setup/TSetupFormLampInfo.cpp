@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/LinkOperationGuard.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -55,6 +56,21 @@ class LampKeepAliveQuiet {
 };
 
 }  // namespace
+
+void TSetupForm::BindServiceControls() {
+  const std::pair<QPushButton*, void (TSetupForm::*)()> buttons[] = {
+      {ALampBtn, &TSetupForm::ALampBtnClick},
+      {BLampBtn, &TSetupForm::BLampBtnClick},
+      {CLampBtn, &TSetupForm::CLampBtnClick},
+  };
+  // Each operation holds the link for its whole length: a close of the
+  // main window waits for its end.
+  for (const auto& [button, handler] : buttons)
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+      LinkOperationGuard linkHeld;
+      (this->*handler)();
+    });
+}
 
 void TSetupForm::ReadLampInformation(int channel) {
   LampKeepAliveQuiet quiet(measurement_.KeepAlivePaused);

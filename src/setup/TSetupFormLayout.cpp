@@ -50,7 +50,8 @@ void TSetupForm::BuildForm() {
 
   PageControl = Named(new QTabWidget(content), "PageControl");
   InstrumentTabSheet = BuildInstrumentTab();
-  MeasureTabSheet = BuildMeasureTab();
+  measureTab_ = new TSetupMeasureTab(instrument_, method_, measurement_, ChangedMarks, *this, SampleRunState);
+  MeasureTabSheet = measureTab_;
   standardsTab_ = new TSetupStandardsTab(method_, measurement_, *host_);
   ConcSheet = standardsTab_;
   samplesTab_ = new TSetupSamplesTab(method_, measurement_, SampleRunState);
@@ -187,142 +188,6 @@ QWidget* TSetupForm::BuildInstrumentTab() {
   gas->addWidget(BrightnessEdit, 3, 1);
   layout->addWidget(GasTempGroupBox, 1, 1);
   layout->setRowStretch(2, 1);
-  layout->setColumnStretch(2, 1);
-  return page;
-}
-
-QWidget* TSetupForm::BuildMeasureTab() {
-  auto* page = Named(new QWidget(), "MeasureTabSheet");
-  auto* layout = new QGridLayout(page);
-
-  MeaParamGroupBox = Group("MeaParamGroupBox", QStringLiteral("Measurement parameters"), page);
-  auto* params = new QGridLayout(MeaParamGroupBox);
-  ReadTypeComboBox = Combo("ReadTypeComboBox", MeaParamGroupBox);
-  MeaMethodComboBox = Combo("MeaMethodComboBox", MeaParamGroupBox, {QStringLiteral("Standard curve")});
-  ReadTimeEdit = Spin("ReadTimeEdit", 1, 20, MeaParamGroupBox, QStringLiteral("1~20s"));
-  DelayTimeEdit = Edit("DelayTimeEdit", MeaParamGroupBox);
-  DelayTimeEdit->setToolTip(QStringLiteral("0~20s"));
-  ManualDelayTimeEdit = Spin("ManualDelayTimeEdit", 0, 20, MeaParamGroupBox, QStringLiteral("0~20s"));
-  BlankLimitEdit = Edit("BlankLimitEdit", MeaParamGroupBox);
-  for (QLineEdit* e : {static_cast<QLineEdit*>(ReadTimeEdit), DelayTimeEdit,
-                       static_cast<QLineEdit*>(ManualDelayTimeEdit), BlankLimitEdit})
-    e->setMaxLength(4);
-  Row(params, 0, QStringLiteral("Read mode :"), ReadTypeComboBox);
-  Row(params, 1, QStringLiteral("Measure mode :"), MeaMethodComboBox);
-  Row(params, 2, QStringLiteral("Read time(s) :"), ReadTimeEdit);
-  Row(params, 3, QStringLiteral("Delay time(s) :"), DelayTimeEdit);
-  ManualDelayTimeLabel = Named(Label(QStringLiteral("Manual interval(s) :"), MeaParamGroupBox), "ManualDelayTimeLabel");
-  params->addWidget(ManualDelayTimeLabel, 4, 0);
-  params->addWidget(ManualDelayTimeEdit, 4, 1);
-  Row(params, 5, QStringLiteral("Blank deviation (IF) :"), BlankLimitEdit);
-  Label49 = Named(Label(QStringLiteral("Dropping depth :"), MeaParamGroupBox), "Label49");
-  DepthComboBox = Combo("DepthComboBox", MeaParamGroupBox,
-                        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                         QStringLiteral("4")});
-  params->addWidget(Label49, 6, 0);
-  params->addWidget(DepthComboBox, 6, 1);
-  layout->addWidget(MeaParamGroupBox, 0, 0, 2, 1);
-
-  RzGroupBox7 = Group("RzGroupBox7", QStringLiteral("Number of repeats"), page);
-  auto* repeats = new QGridLayout(RzGroupBox7);
-  StdZeroRepeatEdit = Spin("StdZeroRepeatEdit", 1, 20, RzGroupBox7, QStringLiteral("1~20"));
-  StdRepeatEdit = Spin("StdRepeatEdit", 1, 20, RzGroupBox7, QStringLiteral("1~20"));
-  UnkRepeatEdit = Spin("UnkRepeatEdit", 1, 20, RzGroupBox7, QStringLiteral("1~20"));
-  Row(repeats, 0, QStringLiteral("Std. Blank : "), StdZeroRepeatEdit);
-  Row(repeats, 1, QStringLiteral("Standard :"), StdRepeatEdit);
-  Row(repeats, 2, QStringLiteral("Samples : "), UnkRepeatEdit);
-  layout->addWidget(RzGroupBox7, 0, 1);
-
-  AddStyeGroupBox = Group("AddStyeGroupBox", QStringLiteral("Sampling mode"), page);
-  auto* sampling = new QGridLayout(AddStyeGroupBox);
-  AutoRadioButton = Radio("AutoRadioButton", QStringLiteral("Automatic sampling"), AddStyeGroupBox);
-  ManualRadioButton = Radio("ManualRadioButton", QStringLiteral("Manual sampling"), AddStyeGroupBox);
-  AutoRadioButton->setChecked(true);
-  sampling->addWidget(AutoRadioButton, 0, 0, 1, 2);
-  sampling->addWidget(ManualRadioButton, 1, 0, 1, 2);
-  // The blank-correction interval and high washing: hidden and disabled.
-  ReMeasureBlankCheckBox = Named(new QCheckBox(QStringLiteral("Interval of blank correction :"), AddStyeGroupBox),
-                                 "ReMeasureBlankCheckBox");
-  SampleNumEdit = Spin("SampleNumEdit", 1, 65535, AddStyeGroupBox);
-  HighWashCheckBox = Named(new QCheckBox(QStringLiteral("High washing"), AddStyeGroupBox), "HighWashCheckBox");
-  sampling->addWidget(ReMeasureBlankCheckBox, 2, 0);
-  sampling->addWidget(SampleNumEdit, 2, 1);
-  sampling->addWidget(HighWashCheckBox, 3, 0);
-  for (QWidget* w : {static_cast<QWidget*>(ReMeasureBlankCheckBox), static_cast<QWidget*>(SampleNumEdit),
-                     static_cast<QWidget*>(HighWashCheckBox)}) {
-    w->setEnabled(false);
-    w->hide();
-  }
-  layout->addWidget(AddStyeGroupBox, 1, 1);
-
-  RzGroupBox5 = Group("RzGroupBox5", QStringLiteral("Work mode"), page);
-  auto* work = new QVBoxLayout(RzGroupBox5);
-  CommonRadioButton = Radio("CommonRadioButton", QStringLiteral("Fluorescence"), RzGroupBox5);
-  MicInjectRadioButton = Radio("MicInjectRadioButton", QStringLiteral("Micro samples"), RzGroupBox5);
-  MicHgRadioButton = Radio("MicHgRadioButton", QStringLiteral("Trace mercury"), RzGroupBox5);
-  CommonRadioButton->setChecked(true);
-  work->addWidget(CommonRadioButton);
-  work->addWidget(MicInjectRadioButton);
-  work->addWidget(MicHgRadioButton);
-  layout->addWidget(RzGroupBox5, 2, 0);
-
-  RzGroupBox8 = Group("RzGroupBox8", QStringLiteral("Volume settings"), page);
-  auto* volumes = new QGridLayout(RzGroupBox8);
-  HClFirstEdit = Edit("HClFirstEdit", RzGroupBox8);
-  HClSecondEdit = Edit("HClSecondEdit", RzGroupBox8);
-  SampleEdit = Edit("SampleEdit", RzGroupBox8);
-  HClFirstEdit->setToolTip(QStringLiteral("0~3ml"));
-  HClSecondEdit->setToolTip(QStringLiteral("0~3ml"));
-  SampleEdit->setToolTip(QStringLiteral("常规：0~3 ml 微量：0~0.35 ml 微量汞：0~6 ml"));
-  Row(volumes, 0, QStringLiteral("1st carrier liquid volume(mL)："), HClFirstEdit);
-  Row(volumes, 1, QStringLiteral("2nd carrier liquid volume(mL)："), HClSecondEdit);
-  Row(volumes, 2, QStringLiteral("Sample volume(mL)："), SampleEdit);
-  layout->addWidget(RzGroupBox8, 2, 1);
-
-  RzGroupBox3 = Group("RzGroupBox3", QStringLiteral("Furnace height setting"), page);
-  auto* furnace = new QGridLayout(RzGroupBox3);
-  HeightEdit = Spin("HeightEdit", 0, 22, RzGroupBox3, QStringLiteral("0~22"));
-  HeightEdit->setText(QStringLiteral("9"));
-  StoInitButton = Button("StoInitButton", QStringLiteral("Initialization"), RzGroupBox3);
-  HeightButton = Button("HeightButton", QStringLiteral("OK"), RzGroupBox3);
-  furnace->addWidget(HeightEdit, 0, 0);
-  furnace->addWidget(StoInitButton, 0, 1);
-  furnace->addWidget(HeightButton, 0, 2);
-  layout->addWidget(RzGroupBox3, 3, 0);
-
-  KV3GroupBox = Group("KV3GroupBox", QStringLiteral("Setting of sipper pum"), page);
-  auto* sipper = new QGridLayout(KV3GroupBox);
-  SipperPumEdit = Spin("SipperPumEdit", 10, 300, KV3GroupBox);
-  SipperPumEdit->setText(QStringLiteral("110"));
-  Row(sipper, 0, QStringLiteral("Rotational speed："), SipperPumEdit, QStringLiteral("r/min"));
-  KV3GroupBox->hide();  // shown for instrument generation 3 only
-  layout->addWidget(KV3GroupBox, 3, 1);
-
-  RzGroupBox9 = Group("RzGroupBox9", QStringLiteral("进样器电磁阀设置"), page);
-  auto* valve = new QGridLayout(RzGroupBox9);
-  AscMVEdit = Edit("AscMVEdit", RzGroupBox9);
-  AscMVEdit->setText(QStringLiteral("2.8"));
-  AscMVButton = Button("AscMVButton", QStringLiteral("应用"), RzGroupBox9);
-  valve->addWidget(Label(QStringLiteral("B ="), RzGroupBox9), 0, 0);
-  valve->addWidget(AscMVEdit, 0, 1);
-  valve->addWidget(AscMVButton, 0, 2);
-  layout->addWidget(RzGroupBox9, 4, 0);
-
-  RzGroupBox10 = Group("RzGroupBox10", QStringLiteral("参比光自动调整"), page);
-  auto* reference = new QHBoxLayout(RzGroupBox10);
-  Button5 = Button("Button5", QStringLiteral("A通道自动调整"), RzGroupBox10);
-  Button6 = Button("Button6", QStringLiteral("B通道自动调整"), RzGroupBox10);
-  Button8 = Button("Button8", QStringLiteral("C通道自动调整"), RzGroupBox10);
-  reference->addWidget(Button5);
-  reference->addWidget(Button6);
-  reference->addWidget(Button8);
-  layout->addWidget(RzGroupBox10, 4, 1);
-  // Both groups show in debug mode only (the form shows them then); hidden
-  // from the start, they stay out of the page's first measuring, and their
-  // texts need no Chinese font in a normal start.
-  RzGroupBox9->hide();
-  RzGroupBox10->hide();
-  layout->setRowStretch(5, 1);
   layout->setColumnStretch(2, 1);
   return page;
 }

@@ -1,8 +1,6 @@
-// The measurement parameters of the setup page (tab 1) and its Apply
-// command: the parameter checks, the volume limits, the rack check, the
-// sequence that sends the flagged groups in their fixed order, the sipper
-// speed of generation-3 instruments, the sampling-mode buttons, the filter
-// group and the stop command.
+// The setup page's Apply command: the rack check, the sequence that sends
+// the flagged groups of the tabs in their fixed order, the sipper speed of
+// generation-3 instruments; and the filter group and the stop command.
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <functional>
 #include <vector>
 
 #include "foundation/Clock.h"
@@ -39,40 +38,12 @@ namespace {
 
 // Codes of the message table.
 enum MeasureMsg : int {
-  kMsgInvalidData = 0,
   kMsgWrongCommand = 1,
-  kMsgStdRepeatRange = 181,
-  kMsgStdRepeatText = 182,
-  kMsgUnkRepeatRange = 183,
-  kMsgUnkRepeatText = 184,
-  kMsgStdZeroRepeatRange = 185,
-  kMsgStdZeroRepeatText = 186,
-  kMsgManualDelayRange = 192,
-  kMsgManualDelayText = 193,
-  kMsgReadTimeRange = 197,
-  kMsgReadTimeText = 198,
-  kMsgDelayTimeText = 200,
-  kMsgReadTypeText = 201,
-  kMsgMeaMethodText = 202,
-  kMsgBlankLimitText = 203,
-  kMsgSampleNumRange = 204,
-  kMsgSampleNumText = 205,
-  kMsgTotalVolume = 206,
   kMsgFilterText = 212,
   kMsgCorrectionText = 213,
 };
 
-constexpr char kMpRangeDelayTime[] = "Delay time 1-20 seconds, please input again!";  // _ResetRangeDelayTimeStr
 constexpr char kMpAutoSaveText[] = "Auto save interval setting error, please re-enter!";  // _ResetAutoSaveStr
-constexpr char kMpFirstCarrier[] = "The first carrier liquid sampling volume is 0~3ml!";  // _FirstCarrierNumStr
-constexpr char kMpSecondCarrier[] = "The second carrier liquid injection volume is 0~3ml!";  // _SecondCarrierNumStr
-constexpr char kMpSampleVolume[] = "The sample volume is 0~2ml!";  // _SampleNumStr
-constexpr char kMpMicroSample[] =
-    "Micro volume injection mode, sample volume should be less than 0.35mL, please confirm again.";  // _Warning82
-constexpr char kMpMercurySample[] =
-    "Micro volume Hg mode, the sample volume should be less than 6mL, please confirm again.";  // _Warning81
-constexpr char kMpMercuryTotal[] =
-    "Micro volume Hg mode, the total volume of HCl and sample cannot over 8mL, please confirm again. ";  // _Warning80
 constexpr char kMpApplying[] = "Applying the new settings";  // _SettingStr
 constexpr char kMpApplyQuestion[] = "Apply the new settings?";  // _IfApplyStr
 constexpr char kMpPromptCaption[] = "Information";  // _Prompt
@@ -81,20 +52,9 @@ constexpr char kMpSipperFailed[] = "Set sipper pum speed error";
 constexpr char kMpSipperLog[] = "KV3 Mode set sipper pum speed : %1 r/min";
 constexpr char kMpErrorCaption[] = "Error";  // _Error
 
-constexpr int kSipperMotor = 4;
-constexpr int kSipperDirection = 1;
-constexpr int kSipperWaitSeconds = 3;
 constexpr int kSipperMinSpeed = 10;  // the speed field's range
 constexpr int kSipperMaxSpeed = 300;
 constexpr int kAfterStopMs = 100;
-constexpr double kMaxCarrierVolume = 3.0;  // mL, each carrier
-constexpr double kMaxCommonSample = 2.0;  // as the range message says
-constexpr double kMaxCommonTotal = 6.0;
-constexpr double kMaxMicroSample = 0.35;
-constexpr double kMaxMercurySample = 6.0;
-constexpr double kMaxMercuryTotal = 8.0;
-constexpr double kMinDelayTime = 1.0;  // s
-constexpr double kMaxDelayTime = 20.0;
 
 void MpStopBox(const char* text) {
   PresentMessage(QString::fromUtf8(text), QString::fromLatin1(kMpErrorCaption), MB_OK | MB_ICONSTOP);
@@ -118,24 +78,6 @@ class ApplyHourglass {
   bool active_;
 };
 
-// A whole-number parameter: `lo`..`hi` accepted, the range tested on the
-// full value; the message of the range or of the text otherwise.  Stores
-// into `target` only what is accepted.
-bool CheckWholeParam(const QString& text, long long lo, long long hi, int rangeCode, int textCode,
-                     uint16_t* target) {
-  const std::optional<long long> v = ParamText::Whole(text);
-  if (!v) {
-    ShowMessageByCode(textCode);
-    return false;
-  }
-  if (*v < lo || *v > hi) {
-    ShowMessageByCode(rangeCode);
-    return false;
-  }
-  *target = static_cast<uint16_t>(*v);
-  return true;
-}
-
 void RepaintSampleResults() {
   if (ISamplePage* samplePage = SamplePage()) samplePage->RepaintSampleGrid();
 }
@@ -143,165 +85,10 @@ void RepaintSampleResults() {
 }  // namespace
 
 void TSetupForm::BindMeasureControls() {
-  BuildHostModeGroup();
   connect(MeasureButton, &QPushButton::clicked, this, [this] { MeasureButtonClick(); });
-  connect(AscMVButton, &QPushButton::clicked, this, [this] { AscMVButtonClick(); });
   connect(FilterTypeComboBox, &QComboBox::activated, this, [this] { FilterTypeComboBoxChange(); });
   connect(FilterButton, &QPushButton::clicked, this, [this] { FilterButtonClick(); });
   connect(ZeroCheckBox, &QCheckBox::clicked, this, [this] { ZeroCheckBoxClick(); });
-}
-
-// ---- The parameter checks ---------------------------------------------------------
-
-bool TSetupForm::ValidateStdRepeat() {
-  return CheckWholeParam(StdRepeatEdit->text(), 1, 20, kMsgStdRepeatRange, kMsgStdRepeatText,
-                         &method_.MeasureParams.StdRepeat);
-}
-
-bool TSetupForm::ValidateUnkRepeat() {
-  return CheckWholeParam(UnkRepeatEdit->text(), 1, 60, kMsgUnkRepeatRange, kMsgUnkRepeatText,
-                         &method_.MeasureParams.UnkRepeat);
-}
-
-bool TSetupForm::ValidateStdZeroRepeat() {
-  return CheckWholeParam(StdZeroRepeatEdit->text(), 1, 20, kMsgStdZeroRepeatRange, kMsgStdZeroRepeatText,
-                         &method_.MeasureParams.StdZeroRepeat);
-}
-
-bool TSetupForm::ValidateManualDelayTime() {
-  return CheckWholeParam(ManualDelayTimeEdit->text(), 0, 20, kMsgManualDelayRange, kMsgManualDelayText,
-                         &method_.MeasureParams.ManualDelayTime);
-}
-
-bool TSetupForm::ValidateDelayTime() {
-  const std::optional<double> v = ParamText::Real(DelayTimeEdit->text());
-  if (!v) {
-    ShowMessageByCode(kMsgDelayTimeText);
-    return false;
-  }
-  if (*v < kMinDelayTime || *v > kMaxDelayTime) {
-    ShowError(QString::fromLatin1(kMpRangeDelayTime));
-    return false;
-  }
-  method_.MeasureParams.DelayTime = *v;
-  return true;
-}
-
-bool TSetupForm::ValidateReadTime() {
-  // The range its message names; the whole value is tested, never a
-  // wrapped one.
-  return CheckWholeParam(ReadTimeEdit->text(), MethodRanges::MinReadTime, MethodRanges::MaxReadTime, kMsgReadTimeRange,
-                         kMsgReadTimeText, &method_.MeasureParams.ReadTime);
-}
-
-bool TSetupForm::ValidateReadType() {
-  const int item = ReadTypeComboBox->currentIndex();
-  if (item < 0) {
-    ShowMessageByCode(kMsgReadTypeText);
-    return false;
-  }
-  method_.MeasureParams.ReadType = static_cast<uint16_t>(item);
-  return true;
-}
-
-bool TSetupForm::ValidateMeaMethod() {
-  const int item = MeaMethodComboBox->currentIndex();
-  if (item < 0) {
-    ShowMessageByCode(kMsgMeaMethodText);
-    return false;
-  }
-  method_.MeasureParams.MeaMethord = static_cast<uint16_t>(item);
-  return true;
-}
-
-bool TSetupForm::ValidateAutoSave() {
-  const std::optional<long long> v = ParamText::Whole(AutoSaveEdit->text());
-  if (!v) {
-    MpStopBox(kMpAutoSaveText);
-    return false;
-  }
-  method_.MeasureParams.AutoSave = static_cast<uint16_t>(*v);
-  return true;
-}
-
-bool TSetupForm::ValidateBlankLimit() {
-  const std::optional<double> v = ParamText::Real(BlankLimitEdit->text());
-  if (!v) {
-    ShowMessageByCode(kMsgBlankLimitText);
-    return false;
-  }
-  method_.MeasureParams.BlankLimit = *v;
-  return true;
-}
-
-bool TSetupForm::ValidateSampleNum() {
-  const std::optional<long long> v = ParamText::Whole(SampleNumEdit->text());
-  if (!v) {
-    ShowMessageByCode(kMsgSampleNumText);
-    return false;
-  }
-  // The whole value is tested: -1 is refused, not stored as 65535.
-  if (*v < 1 || *v > 65535) {
-    ShowMessageByCode(kMsgSampleNumRange);
-    return false;
-  }
-  const auto interval = static_cast<uint16_t>(*v);
-  ISamplePage* samplePage = SamplePage();
-  if (interval != method_.MeasureParams.SampleNum && samplePage) samplePage->PageRunState().SamplesSinceBlank = 0;
-  method_.MeasureParams.SampleNum = interval;
-  return true;
-}
-
-// ---- Volume limits and the racks --------------------------------------------------
-
-bool TSetupForm::CheckVolumeLimits() {
-  const int mode = ChosenWorkMode();
-  const std::optional<double> v1 = ParamText::Real(HClFirstEdit->text());
-  const std::optional<double> v2 = ParamText::Real(HClSecondEdit->text());
-  const std::optional<double> s = ParamText::Real(SampleEdit->text());
-  if (!v1 || !v2 || !s) {
-    ShowError(MessageText(kMsgInvalidData));
-    return false;
-  }
-  if (*v1 < 0 || *v1 > kMaxCarrierVolume) {
-    ShowError(QString::fromLatin1(kMpFirstCarrier));
-    return false;
-  }
-  if (*v2 < 0 || *v2 > kMaxCarrierVolume) {
-    ShowError(QString::fromLatin1(kMpSecondCarrier));
-    return false;
-  }
-  const double total = *v1 + *s + *v2;
-  switch (mode) {
-    case 0:
-      if (*s < 0 || *s > kMaxCommonSample) {
-        ShowError(QString::fromLatin1(kMpSampleVolume));
-        return false;
-      }
-      if (total > kMaxCommonTotal) {
-        ShowMessageByCode(kMsgTotalVolume);
-        return false;
-      }
-      break;
-    case 1:
-      // A negative volume would go out as a huge 16-bit amount.
-      if (*s < 0 || *s > kMaxMicroSample) {
-        ShowError(QString::fromLatin1(kMpMicroSample));
-        return false;
-      }
-      break;
-    default:
-      if (*s < 0 || *s > kMaxMercurySample) {
-        ShowError(QString::fromLatin1(kMpMercurySample));
-        return false;
-      }
-      if (total > kMaxMercuryTotal) {
-        ShowError(QString::fromLatin1(kMpMercuryTotal));
-        return false;
-      }
-      break;
-  }
-  return true;
 }
 
 // ---- Apply ---------------------------------------------------------------------------
@@ -335,7 +122,8 @@ void TSetupForm::MeasureButtonClick() {
 
 bool TSetupForm::ApplyModifiedSettings() {
   if (applyRunning_) return false;
-  if (!CheckVolumeLimits()) {
+  TSetupMeasureTab& measure = *measureTab_;
+  if (!measure.CheckVolumeLimits()) {
     qCDebug(lcSetup) << "Apply refused: the volumes are outside their limits";
     return false;
   }
@@ -396,70 +184,63 @@ bool TSetupForm::ApplyModifiedSettings() {
     }
   }
 
-  using Check = bool (TSetupForm::*)();
-  static constexpr struct {
+  const struct {
     ModifiedFlag flag;
     const char* name;
-    Check check;
-  } kChecks[] = {
-      {StdRepeatFlag, "standard repeats", &TSetupForm::ValidateStdRepeat},
-      {UnkRepeatFlag, "sample repeats", &TSetupForm::ValidateUnkRepeat},
-      {StdZeroRepeatFlag, "zero standard repeats", &TSetupForm::ValidateStdZeroRepeat},
-      {ManualIntervalFlag, "manual interval", &TSetupForm::ValidateManualDelayTime},
-      {DelayTimeFlag, "delay time", &TSetupForm::ValidateDelayTime},
-      {ReadTimeFlag, "reading time", &TSetupForm::ValidateReadTime},
-      {ReadModeFlag, "reading mode", &TSetupForm::ValidateReadType},
-      {MeasureModeFlag, "measuring method", &TSetupForm::ValidateMeaMethod},
-      {AutoSaveFlag, "auto save", &TSetupForm::ValidateAutoSave},
-      {BlankLimitFlag, "blank limit", &TSetupForm::ValidateBlankLimit},
+    std::function<bool()> check;
+  } checks[] = {
+      {StdRepeatFlag, "standard repeats", [&measure] { return measure.ValidateStdRepeat(); }},
+      {UnkRepeatFlag, "sample repeats", [&measure] { return measure.ValidateUnkRepeat(); }},
+      {StdZeroRepeatFlag, "zero standard repeats", [&measure] { return measure.ValidateStdZeroRepeat(); }},
+      {ManualIntervalFlag, "manual interval", [&measure] { return measure.ValidateManualDelayTime(); }},
+      {DelayTimeFlag, "delay time", [&measure] { return measure.ValidateDelayTime(); }},
+      {ReadTimeFlag, "reading time", [&measure] { return measure.ValidateReadTime(); }},
+      {ReadModeFlag, "reading mode", [&measure] { return measure.ValidateReadType(); }},
+      {MeasureModeFlag, "measuring method", [&measure] { return measure.ValidateMeaMethod(); }},
+      {AutoSaveFlag, "auto save", [this] { return ValidateAutoSave(); }},
+      {BlankLimitFlag, "blank limit", [&measure] { return measure.ValidateBlankLimit(); }},
   };
-  for (const auto& c : kChecks)
-    if (!step(c.flag, c.name, [this, &c] { return (this->*c.check)(); })) return false;
+  for (const auto& c : checks)
+    if (!step(c.flag, c.name, c.check)) return false;
 
-  if (!step(VolumesFlag, "work mode and volumes", [this] { return ApplyVolumes(); })) return false;
-  if (!step(SamplingModeFlag, "sampling mode", [this] { return ApplySamplingMode(); })) return false;
+  if (!step(VolumesFlag, "work mode and volumes", [&measure] { return measure.ApplyVolumes(); })) return false;
+  if (!step(SamplingModeFlag, "sampling mode", [&measure] { return measure.ApplySamplingMode(); })) return false;
   if (!step(BlankIntervalFlag, "blank-correction interval",
-            [this] { return method_.MeasureParams.ReMeasureBlank != 1 || ValidateSampleNum(); }))
+            [this, &measure] { return method_.MeasureParams.ReMeasureBlank != 1 || measure.ValidateSampleNum(); }))
     return false;
   if (!step(CleaningFlag, "cleaning option",
             [this] { return method_.SamplingParams.IsClena != 1 || ApplyCleaningOption(); }))
     return false;
 
   if (instrument_.Status().InstrumentGeneration.load() == 3) {
-    const std::optional<long long> speed = ParamText::Whole(SipperPumEdit->text());
+    const std::optional<long long> speed = ParamText::Whole(measure.SipperPumEdit->text());
     if (!speed || *speed < kSipperMinSpeed || *speed > kSipperMaxSpeed) {
       MpStopBox(kMpSipperFailed);
       return stopped("sipper speed", "refused");
     }
     method_.SipperSpeed = static_cast<int32_t>(*speed);
     if (const auto& log = SamplePageServices().RunLog) log(QString::fromLatin1(kMpSipperLog).arg(method_.SipperSpeed));
-    if (!ApplySipperSpeed()) return stopped("sipper speed", "not taken");
+    if (!measure.ApplySipperSpeed()) return stopped("sipper speed", "not taken");
     groupsDone.push_back("sipper speed");
   }
   qCDebug(lcSetup).noquote() << "Apply done:" << doneText();
   return true;
 }
 
-bool TSetupForm::ApplySipperSpeed() {
-  const int speed = method_.SipperSpeed;
-  const bool sent =
-      instrument_.Link()
-          .Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
-                    kSipperWaitSeconds)
-          .Done();
-  if (!sent) MpStopBox(kMpSipperFailed);
-  return sent;
-}
-
 bool TSetupForm::ApplyCleaningOption() { return true; }
 
-// ---- Sampling mode, filter group, stop -----------------------------------------------
-
-void TSetupForm::AutoRadioButtonClick() {
-  method_.MeasureParams.IsASC = AutoRadioButton->isChecked() ? 1 : 0;
-  UpdateManualIntervalState();
-  ChangedMarks[SamplingModeFlag] = 1;
+bool TSetupForm::ValidateAutoSave() {
+  const std::optional<long long> v = ParamText::Whole(AutoSaveEdit->text());
+  if (!v) {
+    MpStopBox(kMpAutoSaveText);
+    return false;
+  }
+  method_.MeasureParams.AutoSave = static_cast<uint16_t>(*v);
+  return true;
 }
+
+
+// ---- Sampling mode, filter group, stop -----------------------------------------------
 
 void TSetupForm::FilterTypeComboBoxChange() {
   const int item = FilterTypeComboBox->currentIndex();
@@ -508,17 +289,3 @@ void TSetupForm::SendStopCommand() {
   // hand-over run, clicks and keys wait until the pause is over.
   Clock::PauseWithoutInput(kAfterStopMs);
 }
-
-// ---- The hidden blank-interval and high-washing boxes ----------------------------------
-
-void TSetupForm::ReMeasureBlankCheckBoxClick() {
-  const bool on = ReMeasureBlankCheckBox->isChecked();
-  method_.MeasureParams.ReMeasureBlank = on ? 1 : 0;
-  SampleNumEdit->setEnabled(on);
-  SampleNumEdit->setBackgroundRole(on ? QPalette::Base : QPalette::Button);
-  ISamplePage* samplePage = SamplePage();
-  RunState* run = SampleRunState ? SampleRunState() : samplePage ? &samplePage->PageRunState() : nullptr;
-  if (run) run->SamplesSinceBlank = 0;
-}
-
-void TSetupForm::HighWashCheckBoxClick() { method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }

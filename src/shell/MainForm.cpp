@@ -404,7 +404,7 @@ void TMainForm::InstallSamplePageServices() {
       SetupForm->LoadChannelSettings(method_.ChannelParams);
       SetupForm->LoadGasTemperature(method_.SamplingParams);
       SetupForm->LoadLampParams(method_.LampParams);
-      SetupForm->LoadVolumes(method_.SamplingParams);
+      SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
       SetupForm->LoadMeasureParams(method_.MeasureParams);
       SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
       SetupForm->ShowChannelControls();
@@ -895,7 +895,7 @@ void TMainForm::RefreshPagesFromMethod() {
     SetupForm->LoadChannelSettings(method_.ChannelParams);
     SetupForm->LoadGasTemperature(method_.SamplingParams);
     SetupForm->LoadLampParams(method_.LampParams);
-    SetupForm->LoadVolumes(method_.SamplingParams);
+    SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
     SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
     SetupForm->LoadMeasureParams(method_.MeasureParams);
     SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);

@@ -205,28 +205,28 @@ class tst_MeasureApply : public QObject {
     QFETCH(double, stored);
     struct Param {
       std::function<QLineEdit*(TSetupForm&)> edit;
-      bool (TSetupForm::*check)();
+      std::function<bool(TSetupForm&)> check;
       std::function<double()> value;
     };
     MEASURE_PARAMS& m = method_->MeasureParams;
     const std::map<QString, Param> params = {
-        {"UnkRepeat", {[](TSetupForm& p) { return p.UnkRepeatEdit; }, &TSetupForm::ValidateUnkRepeat,
+        {"UnkRepeat", {[](TSetupForm& p) { return p.MeasureSettingsTab().UnkRepeatEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateUnkRepeat(); },
                        [&] { return double(m.UnkRepeat); }}},
-        {"StdZeroRepeat", {[](TSetupForm& p) { return p.StdZeroRepeatEdit; }, &TSetupForm::ValidateStdZeroRepeat,
+        {"StdZeroRepeat", {[](TSetupForm& p) { return p.MeasureSettingsTab().StdZeroRepeatEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateStdZeroRepeat(); },
                            [&] { return double(m.StdZeroRepeat); }}},
-        {"StdRepeat", {[](TSetupForm& p) { return p.StdRepeatEdit; }, &TSetupForm::ValidateStdRepeat,
+        {"StdRepeat", {[](TSetupForm& p) { return p.MeasureSettingsTab().StdRepeatEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateStdRepeat(); },
                        [&] { return double(m.StdRepeat); }}},
-        {"ManualDelayTime", {[](TSetupForm& p) { return p.ManualDelayTimeEdit; },
-                             &TSetupForm::ValidateManualDelayTime, [&] { return double(m.ManualDelayTime); }}},
-        {"ReadTime", {[](TSetupForm& p) { return p.ReadTimeEdit; }, &TSetupForm::ValidateReadTime,
+        {"ManualDelayTime", {[](TSetupForm& p) { return p.MeasureSettingsTab().ManualDelayTimeEdit; },
+                             [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateManualDelayTime(); }, [&] { return double(m.ManualDelayTime); }}},
+        {"ReadTime", {[](TSetupForm& p) { return p.MeasureSettingsTab().ReadTimeEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateReadTime(); },
                       [&] { return double(m.ReadTime); }}},
-        {"DelayTime", {[](TSetupForm& p) { return p.DelayTimeEdit; }, &TSetupForm::ValidateDelayTime,
+        {"DelayTime", {[](TSetupForm& p) { return p.MeasureSettingsTab().DelayTimeEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateDelayTime(); },
                        [&] { return m.DelayTime; }}},
-        {"BlankLimit", {[](TSetupForm& p) { return p.BlankLimitEdit; }, &TSetupForm::ValidateBlankLimit,
+        {"BlankLimit", {[](TSetupForm& p) { return p.MeasureSettingsTab().BlankLimitEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateBlankLimit(); },
                         [&] { return m.BlankLimit; }}},
-        {"AutoSave", {[](TSetupForm& p) { return p.AutoSaveEdit; }, &TSetupForm::ValidateAutoSave,
+        {"AutoSave", {[](TSetupForm& p) { return p.AutoSaveEdit; }, [](TSetupForm& p) { return p.ValidateAutoSave(); },
                       [&] { return double(m.AutoSave); }}},
-        {"SampleNum", {[](TSetupForm& p) { return p.SampleNumEdit; }, &TSetupForm::ValidateSampleNum,
+        {"SampleNum", {[](TSetupForm& p) { return p.MeasureSettingsTab().SampleNumEdit; }, [](TSetupForm& p) { return p.MeasureSettingsTab().ValidateSampleNum(); },
                        [&] { return double(m.SampleNum); }}},
     };
     const Param& param = params.at(field);
@@ -237,7 +237,7 @@ class tst_MeasureApply : public QObject {
     // A marker no text of the table gives: a refused text leaves it.
     m.UnkRepeat = m.StdZeroRepeat = m.StdRepeat = m.ManualDelayTime = m.ReadTime = m.AutoSave = m.SampleNum = 7;
     m.DelayTime = m.BlankLimit = 7;
-    const bool accepted = ((*page).*param.check)();
+    const bool accepted = param.check(*page);
     QCOMPARE(accepted, code == -1);
     if (code == -1) {
       QVERIFY(presenter_->Texts().isEmpty());
@@ -250,12 +250,12 @@ class tst_MeasureApply : public QObject {
 
   void readAndMeasureModeTakeTheItem() {
     auto page = MakePage();
-    page->ReadTypeComboBox->setCurrentIndex(1);
-    QVERIFY(page->ValidateReadType());
+    page->MeasureSettingsTab().ReadTypeComboBox->setCurrentIndex(1);
+    QVERIFY(page->MeasureSettingsTab().ValidateReadType());
     QCOMPARE(method_->MeasureParams.ReadType, uint16_t(1));
-    page->MeaMethodComboBox->setCurrentIndex(-1);
+    page->MeasureSettingsTab().MeaMethodComboBox->setCurrentIndex(-1);
     method_->MeasureParams.MeaMethord = 7;
-    QVERIFY(!page->ValidateMeaMethod());
+    QVERIFY(!page->MeasureSettingsTab().ValidateMeaMethod());
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(202)});
     QCOMPARE(method_->MeasureParams.MeaMethord, uint16_t(7));
   }
@@ -290,12 +290,12 @@ class tst_MeasureApply : public QObject {
     QFETCH(QString, s);
     QFETCH(QString, message);
     auto page = MakePage();
-    QRadioButton* modes[3] = {page->CommonRadioButton, page->MicInjectRadioButton, page->MicHgRadioButton};
+    QRadioButton* modes[3] = {page->MeasureSettingsTab().CommonRadioButton, page->MeasureSettingsTab().MicInjectRadioButton, page->MeasureSettingsTab().MicHgRadioButton};
     modes[mode]->setChecked(true);
-    page->HClFirstEdit->setText(v1);
-    page->HClSecondEdit->setText(v2);
-    page->SampleEdit->setText(s);
-    QCOMPARE(page->CheckVolumeLimits(), message.isEmpty());
+    page->MeasureSettingsTab().HClFirstEdit->setText(v1);
+    page->MeasureSettingsTab().HClSecondEdit->setText(v2);
+    page->MeasureSettingsTab().SampleEdit->setText(s);
+    QCOMPARE(page->MeasureSettingsTab().CheckVolumeLimits(), message.isEmpty());
     QCOMPARE(presenter_->Texts(), message.isEmpty() ? QStringList() : QStringList{message});
   }
 
@@ -317,13 +317,13 @@ class tst_MeasureApply : public QObject {
     QFETCH(QString, step);
     auto page = MakePage();
     page->A_LCEdit->setText("55");
-    page->StdRepeatEdit->setText("9");
+    page->MeasureSettingsTab().StdRepeatEdit->setText("9");
     if (fault == "lamp") QVERIFY(sim_->Control("silent 2:2"));
     if (fault == "furnace") QVERIFY(sim_->Control("silent 3:2"));
-    if (fault == "delay") page->DelayTimeEdit->setText("0.5");
+    if (fault == "delay") page->MeasureSettingsTab().DelayTimeEdit->setText("0.5");
     if (fault == "micro") {
-      page->MicInjectRadioButton->setChecked(true);
-      page->SampleEdit->setText("0.2");
+      page->MeasureSettingsTab().MicInjectRadioButton->setChecked(true);
+      page->MeasureSettingsTab().SampleEdit->setText("0.2");
       QVERIFY(sim_->Control("silent 122"));
     }
     presenter_->Clear();
@@ -354,8 +354,8 @@ class tst_MeasureApply : public QObject {
 
     // The next Apply starts again at the step that failed.
     QVERIFY(sim_->Control("clear"));
-    if (fault == "delay") page->DelayTimeEdit->setText("5.0");
-    if (fault == "micro") page->CommonRadioButton->setChecked(true);
+    if (fault == "delay") page->MeasureSettingsTab().DelayTimeEdit->setText("5.0");
+    if (fault == "micro") page->MeasureSettingsTab().CommonRadioButton->setChecked(true);
     sim_->ClearFrames();
     log.emplace("qelto.setup");
     QVERIFY(page->ApplyModifiedSettings());
@@ -404,8 +404,8 @@ class tst_MeasureApply : public QObject {
 
   void volumeLimitsComeFirst() {
     auto page = MakePage();
-    page->HClFirstEdit->setText("3");
-    page->HClSecondEdit->setText("3");
+    page->MeasureSettingsTab().HClFirstEdit->setText("3");
+    page->MeasureSettingsTab().HClSecondEdit->setText("3");
     QVERIFY(!page->ApplyModifiedSettings());
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(206)});
     QVERIFY(Data(2).isEmpty());
@@ -484,7 +484,7 @@ class tst_MeasureApply : public QObject {
 
   void volumesFrameAndValveTimes() {
     auto page = MakePage();
-    QVERIFY(page->ApplyVolumes());
+    QVERIFY(page->MeasureSettingsTab().ApplyVolumes());
     QCOMPARE(Data(99), QList<QList<int>>{Ints({0, 0x03, 0xE8, 0x06, 0x40, 0x03, 0xE8, 0xFF})});
     QCOMPARE(method_->FirstCarrierValveTime, 4.05);
     QCOMPARE(method_->SecondCarrierValveTime, 4.8);
@@ -493,9 +493,9 @@ class tst_MeasureApply : public QObject {
 
     // The volume is truncated on the line: 2.01 mL goes out as 2009 uL.
     sim_->ClearFrames();
-    page->MicHgRadioButton->setChecked(true);
-    page->SampleEdit->setText("2.01");
-    QVERIFY(page->ApplyVolumes());
+    page->MeasureSettingsTab().MicHgRadioButton->setChecked(true);
+    page->MeasureSettingsTab().SampleEdit->setText("2.01");
+    QVERIFY(page->MeasureSettingsTab().ApplyVolumes());
     QCOMPARE(Data(99), QList<QList<int>>{Ints({2, 0x03, 0xE8, 0x06, 0x40, 0x07, 0xD9, 0xFF})});
     QCOMPARE(int(method_->SamplingParams.WorkMode), 2);
   }
@@ -503,29 +503,29 @@ class tst_MeasureApply : public QObject {
   void volumesWithoutReplyStillPass() {
     auto page = MakePage();
     QVERIFY(sim_->Control("silent 99"));
-    QVERIFY(page->ApplyVolumes());
+    QVERIFY(page->MeasureSettingsTab().ApplyVolumes());
     QVERIFY(presenter_->Texts().isEmpty());
     // Not sent at all: the box and false.
     sim_->Link().Connected = false;
-    QVERIFY(!page->ApplyVolumes());
+    QVERIFY(!page->MeasureSettingsTab().ApplyVolumes());
     sim_->Link().Connected = true;
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Set up carrier fluid, sample Volumecommand errors!")});
   }
 
   void samplingModeFrame() {
     auto page = MakePage();
-    QVERIFY(page->AutoRadioButton->isChecked());
+    QVERIFY(page->MeasureSettingsTab().AutoRadioButton->isChecked());
     method_->MeasureParams.IsASC = 0;
-    QVERIFY(page->ApplySamplingMode());
+    QVERIFY(page->MeasureSettingsTab().ApplySamplingMode());
     QCOMPARE(int(method_->MeasureParams.IsASC), 1);
     // The buttons set IsASC at once and the manual interval follows them.
-    page->ManualRadioButton->setChecked(true);
+    page->MeasureSettingsTab().ManualRadioButton->setChecked(true);
     QCOMPARE(int(method_->MeasureParams.IsASC), 0);
-    QVERIFY(page->ManualDelayTimeEdit->isEnabled());
+    QVERIFY(page->MeasureSettingsTab().ManualDelayTimeEdit->isEnabled());
     QVERIFY(page->ChangedMarks[F::SamplingModeFlag]);
     method_->MeasureParams.IsASC = 1;
-    page->MicHgRadioButton->setChecked(true);
-    QVERIFY(page->ApplySamplingMode());
+    page->MeasureSettingsTab().MicHgRadioButton->setChecked(true);
+    QVERIFY(page->MeasureSettingsTab().ApplySamplingMode());
     QCOMPARE(int(method_->MeasureParams.IsASC), 0);
     QCOMPARE(Data(106), (QList<QList<int>>{Ints({0, 1, 0, 0, 0, 0, 0, 0xFF}), Ints({0, 0, 2, 0, 0, 0, 0, 0xFF})}));
   }
@@ -535,7 +535,7 @@ class tst_MeasureApply : public QObject {
     sim_->Status().InstrumentGeneration = 3;
     QStringList log;
     SamplePageServices().RunLog = [&log](const QString& line) { log << line; };
-    page->SipperPumEdit->setText("120");
+    page->MeasureSettingsTab().SipperPumEdit->setText("120");
     page->MeasureButtonClick();  // Yes
     page->MeasureButtonClick();  // Yes, nothing flagged any more
     presenter_->QueueAnswer(IDNO);
@@ -581,10 +581,10 @@ class tst_MeasureApply : public QObject {
     QFETCH(QString, message);
     QFETCH(double, valveTime);
     auto page = MakePage();
-    page->AscMVEdit->setText(b);
-    page->SampleEdit->setText(sample);
-    if (QTest::currentDataTag() == QByteArray("carrier 3.5")) page->HClFirstEdit->setText("3.5");
-    page->AscMVButton->click();
+    page->MeasureSettingsTab().AscMVEdit->setText(b);
+    page->MeasureSettingsTab().SampleEdit->setText(sample);
+    if (QTest::currentDataTag() == QByteArray("carrier 3.5")) page->MeasureSettingsTab().HClFirstEdit->setText("3.5");
+    page->MeasureSettingsTab().AscMVButton->click();
     QCOMPARE(presenter_->Texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(method_->SampleValveTime, valveTime);
     QCOMPARE(Data(99).size(), message.isEmpty() ? 1 : 0);

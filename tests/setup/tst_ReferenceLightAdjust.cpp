@@ -86,7 +86,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Control("ref-profile 1:250,290,300,200"));
     QVERIFY(ReferenceLightShows(250));
     sim_->ClearFrames();
-    page_->Button5->click();
+    page_->MeasureSettingsTab().Button5->click();
     const QList<QList<int>> moves = Moves();
     QCOMPARE(moves.size(), 72);
     for (int i = 0; i < 71; ++i) QCOMPARE(Data(moves[i]), QList<int>({1, 1, 0, 10, 0, 0, 0, 5}));
@@ -94,7 +94,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QCOMPARE(Data(moves[71]), QList<int>({1, 0, back >> 8, back & 0xFF, 0, 0, 0, 10}));
     QCOMPARE(sim_->Frames(178).size(), 1);
     QVERIFY(presenter_->Texts().isEmpty());
-    QVERIFY(page_->RzGroupBox10->isEnabled());
+    QVERIFY(page_->MeasureSettingsTab().RzGroupBox10->isEnabled());
   }
 
   // Reaching the window ends the moves up.
@@ -103,7 +103,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
     QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(1) - 250) < 0.5; }));
     sim_->ClearFrames();
-    page_->Button6->click();
+    page_->MeasureSettingsTab().Button6->click();
     // 250 + 160 * p / 300 passes 300 between p = 90 and 100: ten moves.
     const QList<QList<int>> moves = Moves();
     QCOMPARE(moves.size(), 10);
@@ -117,7 +117,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
     QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(2) - 710) < 0.5; }));
     sim_->ClearFrames();
-    page_->Button8->click();
+    page_->MeasureSettingsTab().Button8->click();
     // 500 + 210 * (1 - |p| / 100) drops below 600 between p = -50 and -60.
     const QList<QList<int>> moves = Moves();
     QCOMPARE(moves.size(), 6);
@@ -131,10 +131,10 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(sim_->Control("reference 700"));
     QVERIFY(ReferenceLightShows(700));
     sim_->ClearFrames();
-    page_->Button5->click();
+    page_->MeasureSettingsTab().Button5->click();
     QCOMPARE(Moves().size(), 100);
     QCOMPARE(presenter_->Texts(), QStringList{kTuningFailed});
-    QVERIFY(page_->RzGroupBox10->isEnabled());
+    QVERIFY(page_->MeasureSettingsTab().RzGroupBox10->isEnabled());
   }
 
   // Inside 300..600 nothing moves; a failed switch of the light path is
@@ -143,7 +143,7 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(ReferenceLightShows(420));
     sim_->ClearFrames();
     QVERIFY(sim_->Control("silent 178:1"));
-    page_->Button5->click();
+    page_->MeasureSettingsTab().Button5->click();
     QCOMPARE(Moves().size(), 0);
     QCOMPARE(sim_->Frames(178).size(), 1);
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Conversion of the reference light path failure!")});
@@ -156,10 +156,10 @@ class tst_ReferenceLightAdjust : public QObject {
     QVERIFY(ReferenceLightShows(250));
     sim_->ClearFrames();
     QVERIFY(sim_->Control("silent 177:2"));
-    page_->Button5->click();
+    page_->MeasureSettingsTab().Button5->click();
     QCOMPARE(Moves().size(), 2);
     QCOMPARE(presenter_->Texts(), QStringList{kTuningFailed});
-    QVERIFY(page_->RzGroupBox10->isEnabled());
+    QVERIFY(page_->MeasureSettingsTab().RzGroupBox10->isEnabled());
   }
 };
 

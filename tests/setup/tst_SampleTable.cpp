@@ -738,16 +738,16 @@ class tst_SampleTable : public QObject {
     RunState run;
     run.SamplesSinceBlank = 4;
     page.SampleRunState = [&run] { return &run; };
-    page.ReMeasureBlankCheckBox->setChecked(true);
+    page.MeasureSettingsTab().ReMeasureBlankCheckBox->setChecked(true);
     QCOMPARE(int(method_->MeasureParams.ReMeasureBlank), 1);
-    QVERIFY(page.SampleNumEdit->isEnabled());
+    QVERIFY(page.MeasureSettingsTab().SampleNumEdit->isEnabled());
     QCOMPARE(run.SamplesSinceBlank, 0);
-    page.ReMeasureBlankCheckBox->setChecked(false);
+    page.MeasureSettingsTab().ReMeasureBlankCheckBox->setChecked(false);
     QCOMPARE(int(method_->MeasureParams.ReMeasureBlank), 0);
-    QVERIFY(!page.SampleNumEdit->isEnabled());
-    page.HighWashCheckBox->setChecked(true);
+    QVERIFY(!page.MeasureSettingsTab().SampleNumEdit->isEnabled());
+    page.MeasureSettingsTab().HighWashCheckBox->setChecked(true);
     QCOMPARE(int(method_->SystemParams.HighConcCheck), 1);
-    page.HighWashCheckBox->setChecked(false);
+    page.MeasureSettingsTab().HighWashCheckBox->setChecked(false);
     QCOMPARE(int(method_->SystemParams.HighConcCheck), 0);
   }
 };

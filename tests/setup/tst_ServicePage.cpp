@@ -204,12 +204,12 @@ class tst_ServicePage : public QObject {
            p.InformationTab().btnAirWrite->click();
          },
          {SentFrame(12, {2, 0, 0, 12, 200, 0, 0, 255})}},
-        {"furnace initialisation", [](TSetupForm& p) { p.StoInitButton->click(); },
+        {"furnace initialisation", [](TSetupForm& p) { p.MeasureSettingsTab().StoInitButton->click(); },
          {SentFrame(122, {2, 0, 0, 0, 0, 0, 0, 150}), SentFrame(149, {0, 0, 0, 0, 0, 0, 0, 2})}},
         {"furnace height 12",
          [](TSetupForm& p) {
-           p.HeightEdit->setText(QStringLiteral("12"));
-           p.HeightButton->click();
+           p.MeasureSettingsTab().HeightEdit->setText(QStringLiteral("12"));
+           p.MeasureSettingsTab().HeightButton->click();
          },
          {SentFrame(104, {0, 120, 0, 0, 0, 0, 0, 255}), SentFrame(124, {0, 0, 0, 0, 0, 0, 0, 200}),
           SentFrame(149, {0, 0, 0, 0, 0, 0, 0, 2})}},
@@ -235,9 +235,9 @@ class tst_ServicePage : public QObject {
     page_->FlowCircuitTab().btnSXL->click();
     QCOMPARE(presenter_->Texts(), QStringList{kSetSuccess});
     presenter_->Clear();
-    page_->HeightEdit->setText(QStringLiteral("15"));
-    page_->HeightButton->click();
-    QCOMPARE(page_->HeightEdit->text(), QStringLiteral("15"));
+    page_->MeasureSettingsTab().HeightEdit->setText(QStringLiteral("15"));
+    page_->MeasureSettingsTab().HeightButton->click();
+    QCOMPARE(page_->MeasureSettingsTab().HeightEdit->text(), QStringLiteral("15"));
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(page_->isEnabled());
     QCOMPARE(measurement_->KeepAlivePaused.load(), uint8_t(0));
@@ -259,7 +259,7 @@ class tst_ServicePage : public QObject {
       }
     });
     probe.start(5);
-    page_->StoInitButton->click();
+    page_->MeasureSettingsTab().StoInitButton->click();
     probe.stop();
     QVERIFY(seen);
     QVERIFY(page_->isEnabled());
@@ -328,23 +328,23 @@ class tst_ServicePage : public QObject {
          QStringLiteral("The number of carrier liq. is error. Please try again!")},
         {"furnace height 23",
          [](TSetupForm& p) {
-           p.HeightEdit->setText(QStringLiteral("23"));
+           p.MeasureSettingsTab().HeightEdit->setText(QStringLiteral("23"));
            QCoreApplication::processEvents();  // the edit's own refusal, answered first
-           p.HeightButton->click();
+           p.MeasureSettingsTab().HeightButton->click();
          },
          kFurnaceRange},
         {"furnace height 150",
          [](TSetupForm& p) {
-           p.HeightEdit->setText(QStringLiteral("150"));
+           p.MeasureSettingsTab().HeightEdit->setText(QStringLiteral("150"));
            QCoreApplication::processEvents();  // the edit's own refusal, answered first
-           p.HeightButton->click();
+           p.MeasureSettingsTab().HeightButton->click();
          },
          kFurnaceRange},
         {"furnace height not a number",
          [](TSetupForm& p) {
-           p.HeightEdit->setText(QStringLiteral("x"));
+           p.MeasureSettingsTab().HeightEdit->setText(QStringLiteral("x"));
            QCoreApplication::processEvents();  // the edit's own refusal, answered first
-           p.HeightButton->click();
+           p.MeasureSettingsTab().HeightButton->click();
          },
          QStringLiteral("The furnace height setting error, please reset!")},
     };
@@ -368,8 +368,8 @@ class tst_ServicePage : public QObject {
     for (const auto& row : rows) {
       init();
       page_->ChangedMarks.fill(0);
-      page_->HeightEdit->setText(QString::fromLatin1(row.text));
-      QTest::keyClick(page_->HeightEdit, Qt::Key_Return);  // the edit finished
+      page_->MeasureSettingsTab().HeightEdit->setText(QString::fromLatin1(row.text));
+      QTest::keyClick(page_->MeasureSettingsTab().HeightEdit, Qt::Key_Return);  // the edit finished
       QCOMPARE(page_->ChangedMarks[TSetupForm::FurnaceHeightFlag] == 1, row.accepted);
       // The refusal's box comes after the change, from the event loop.
       QVERIFY(presenter_->Texts().isEmpty());
@@ -394,24 +394,24 @@ class tst_ServicePage : public QObject {
   // A failed furnace step ends the adjustment with its error.
   void furnaceHeightFailures() {
     QVERIFY(sim_->Control("silent 104:1"));
-    page_->HeightEdit->setText(QStringLiteral("10"));
-    QVERIFY(!page_->ApplyFurnaceHeight());
+    page_->MeasureSettingsTab().HeightEdit->setText(QStringLiteral("10"));
+    QVERIFY(!page_->MeasureSettingsTab().ApplyFurnaceHeight());
     QCOMPARE(Frames().size(), 1);
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height adjust command errors")});
     init();
     QVERIFY(sim_->Control("silent 124:1"));
-    page_->HeightEdit->setText(QStringLiteral("10"));
+    page_->MeasureSettingsTab().HeightEdit->setText(QStringLiteral("10"));
     // The adjustment waits 200 s for its reply: waited out at a tenth of the
     // page's scale (2 s), the height before it still answered within the
     // suite's reply floor.
     Clock::SetTimeScale(kServiceScale / 10);
-    const bool applied = page_->ApplyFurnaceHeight();
+    const bool applied = page_->MeasureSettingsTab().ApplyFurnaceHeight();
     Clock::SetTimeScale(kServiceScale);
     QVERIFY(!applied);
     QCOMPARE(Frames().size(), 2);
     init();
     QVERIFY(sim_->Control("status 122:5"));
-    page_->StoInitButton->click();
+    page_->MeasureSettingsTab().StoInitButton->click();
     QCOMPARE(Frames().size(), 1);  // no read-back after a failed initialisation
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height motor initialization failed!")});
     QVERIFY(page_->isEnabled());

@@ -55,24 +55,24 @@ const std::map<QString, Action>& FlagActions() {
       {"C_CLCEdit text", [](TSetupForm& p) { p.C_CLCEdit->setText("41"); }},
       {"HVEdit text", [](TSetupForm& p) { p.HVEdit->setText("300"); }},
       {"TemperatureEdit text", [](TSetupForm& p) { p.TemperatureEdit->setText("210"); }},
-      {"StdRepeatEdit text", [](TSetupForm& p) { p.StdRepeatEdit->setText("7"); }},
-      {"UnkRepeatEdit text", [](TSetupForm& p) { p.UnkRepeatEdit->setText("61"); }},
-      {"StdZeroRepeatEdit text", [](TSetupForm& p) { p.StdZeroRepeatEdit->setText("9"); }},
-      {"ManualDelayTimeEdit text", [](TSetupForm& p) { p.ManualDelayTimeEdit->setText("abc"); }},
-      {"DelayTimeEdit text", [](TSetupForm& p) { p.DelayTimeEdit->setText("5.5"); }},
-      {"ReadTimeEdit text", [](TSetupForm& p) { p.ReadTimeEdit->setText("20"); }},
-      {"BlankLimitEdit text", [](TSetupForm& p) { p.BlankLimitEdit->setText("3.0"); }},
-      {"SampleEdit text", [](TSetupForm& p) { p.SampleEdit->setText("2.00"); }},
-      {"SampleNumEdit text", [](TSetupForm& p) { p.SampleNumEdit->setText("12"); }},
-      {"HeightEdit text", [](TSetupForm& p) { p.HeightEdit->setText("12"); }},
-      {"work mode radio by code", [](TSetupForm& p) { p.MicHgRadioButton->setChecked(true); }},
-      {"sampling radio by code", [](TSetupForm& p) { p.AutoRadioButton->setChecked(true); }},
-      {"ReadType index by code", [](TSetupForm& p) { p.ReadTypeComboBox->setCurrentIndex(1); }},
-      {"MeaMethod index by code", [](TSetupForm& p) { p.MeaMethodComboBox->setCurrentIndex(-1); }},
-      {"Depth index by code", [](TSetupForm& p) { p.DepthComboBox->setCurrentIndex(3); }},
-      {"ReadType chosen", [](TSetupForm& p) { emit p.ReadTypeComboBox->activated(1); }},
-      {"MeaMethod chosen", [](TSetupForm& p) { emit p.MeaMethodComboBox->activated(0); }},
-      {"Depth chosen", [](TSetupForm& p) { emit p.DepthComboBox->activated(2); }},
+      {"StdRepeatEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().StdRepeatEdit->setText("7"); }},
+      {"UnkRepeatEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().UnkRepeatEdit->setText("61"); }},
+      {"StdZeroRepeatEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().StdZeroRepeatEdit->setText("9"); }},
+      {"ManualDelayTimeEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().ManualDelayTimeEdit->setText("abc"); }},
+      {"DelayTimeEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().DelayTimeEdit->setText("5.5"); }},
+      {"ReadTimeEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().ReadTimeEdit->setText("20"); }},
+      {"BlankLimitEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().BlankLimitEdit->setText("3.0"); }},
+      {"SampleEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().SampleEdit->setText("2.00"); }},
+      {"SampleNumEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().SampleNumEdit->setText("12"); }},
+      {"HeightEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().HeightEdit->setText("12"); }},
+      {"work mode radio by code", [](TSetupForm& p) { p.MeasureSettingsTab().MicHgRadioButton->setChecked(true); }},
+      {"sampling radio by code", [](TSetupForm& p) { p.MeasureSettingsTab().AutoRadioButton->setChecked(true); }},
+      {"ReadType index by code", [](TSetupForm& p) { p.MeasureSettingsTab().ReadTypeComboBox->setCurrentIndex(1); }},
+      {"MeaMethod index by code", [](TSetupForm& p) { p.MeasureSettingsTab().MeaMethodComboBox->setCurrentIndex(-1); }},
+      {"Depth index by code", [](TSetupForm& p) { p.MeasureSettingsTab().DepthComboBox->setCurrentIndex(3); }},
+      {"ReadType chosen", [](TSetupForm& p) { emit p.MeasureSettingsTab().ReadTypeComboBox->activated(1); }},
+      {"MeaMethod chosen", [](TSetupForm& p) { emit p.MeasureSettingsTab().MeaMethodComboBox->activated(0); }},
+      {"Depth chosen", [](TSetupForm& p) { emit p.MeasureSettingsTab().DepthComboBox->activated(2); }},
   };
   return actions;
 }
@@ -117,14 +117,14 @@ class tst_SetupPage : public QObject {
   // Zero values: formats and defaults as the page writes them.
   void constructionFromZeroValues() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    QCOMPARE(page.HClFirstEdit->text(), QStringLiteral("0.00"));
-    QCOMPARE(page.HClSecondEdit->text(), QStringLiteral("0.00"));
-    QCOMPARE(page.SampleEdit->text(), QStringLiteral("0.00"));
-    QCOMPARE(page.AscMVEdit->text(), QStringLiteral("0.00"));
-    QCOMPARE(page.DelayTimeEdit->text(), QStringLiteral("0.0"));
+    QCOMPARE(page.MeasureSettingsTab().HClFirstEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.MeasureSettingsTab().HClSecondEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.MeasureSettingsTab().SampleEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.MeasureSettingsTab().AscMVEdit->text(), QStringLiteral("0.00"));
+    QCOMPARE(page.MeasureSettingsTab().DelayTimeEdit->text(), QStringLiteral("0.0"));
     QCOMPARE(page.IntEdit->text(), QStringLiteral("0.0"));
-    QCOMPARE(page.BlankLimitEdit->text(), QStringLiteral("0.0"));
-    QCOMPARE(page.ReadTimeEdit->text(), QStringLiteral("0"));
+    QCOMPARE(page.MeasureSettingsTab().BlankLimitEdit->text(), QStringLiteral("0.0"));
+    QCOMPARE(page.MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("0"));
     // The instrument defaults, whatever the program values hold.
     QCOMPARE(page.GasEdit->text(), QStringLiteral("300"));
     QCOMPARE(page.PBGasEdit->text(), QStringLiteral("600"));
@@ -134,16 +134,16 @@ class tst_SetupPage : public QObject {
       QCOMPARE(e->text(), QStringLiteral("40"));
     for (uint8_t mark : page.ChangedMarks) QCOMPARE(mark, uint8_t(1));
     // No auto sampler: manual sampling, the automatic button disabled.
-    QVERIFY(page.ManualRadioButton->isChecked());
-    QVERIFY(!page.AutoRadioButton->isEnabled());
+    QVERIFY(page.MeasureSettingsTab().ManualRadioButton->isChecked());
+    QVERIFY(!page.MeasureSettingsTab().AutoRadioButton->isEnabled());
     QCOMPARE(method_->MeasureParams.IsASC, uint8_t(0));
-    QVERIFY(page.ManualDelayTimeEdit->isEnabled());
+    QVERIFY(page.MeasureSettingsTab().ManualDelayTimeEdit->isEnabled());
     QCOMPARE(page.StandardsTab().StdComboBox1->currentIndex(), 1);
     QCOMPARE(page.PageControl->currentIndex(), 0);
     QVERIFY(page.SamplesTab().ScanButton->isEnabled());
-    QCOMPARE(page.UnkRepeatEdit->Maximum(), 60);
-    QCOMPARE(page.StdZeroRepeatEdit->Maximum(), 50);
-    QCOMPARE(page.StdRepeatEdit->Maximum(), 20);
+    QCOMPARE(page.MeasureSettingsTab().UnkRepeatEdit->Maximum(), 60);
+    QCOMPARE(page.MeasureSettingsTab().StdZeroRepeatEdit->Maximum(), 50);
+    QCOMPARE(page.MeasureSettingsTab().StdRepeatEdit->Maximum(), 20);
     QVERIFY(!Shown(page.SignalGroupBox));
     QVERIFY(presenter_->Messages().isEmpty());
   }
@@ -184,23 +184,23 @@ class tst_SetupPage : public QObject {
 
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     const QList<QPair<QLineEdit*, QString>> texts = {
-        {page.HClFirstEdit, "1.00"},      {page.HClSecondEdit, "1.60"},   {page.SampleEdit, "0.35"},
-        {page.AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
-        {page.BrightnessEdit, "248"},     {page.StdZeroRepeatEdit, "2"},  {page.StdRepeatEdit, "3"},
-        {page.UnkRepeatEdit, "4"},        {page.StdBlankRepeatEdit, "5"}, {page.UnkBlankRepeatEdit, "6"},
-        {page.RealTimeEdit, "30"},        {page.ManualDelayTimeEdit, "6"}, {page.PushTimeEdit, "20"},
-        {page.ReadTimeEdit, "15"},        {page.DelayTimeEdit, "4.0"},    {page.AutoSaveEdit, "5"},
-        {page.BlankLimitEdit, "4.3"},     {page.SampleNumEdit, "10"},     {page.SipperPumEdit, "110"},
+        {page.MeasureSettingsTab().HClFirstEdit, "1.00"},      {page.MeasureSettingsTab().HClSecondEdit, "1.60"},   {page.MeasureSettingsTab().SampleEdit, "0.35"},
+        {page.MeasureSettingsTab().AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
+        {page.BrightnessEdit, "248"},     {page.MeasureSettingsTab().StdZeroRepeatEdit, "2"},  {page.MeasureSettingsTab().StdRepeatEdit, "3"},
+        {page.MeasureSettingsTab().UnkRepeatEdit, "4"},        {page.StdBlankRepeatEdit, "5"}, {page.UnkBlankRepeatEdit, "6"},
+        {page.RealTimeEdit, "30"},        {page.MeasureSettingsTab().ManualDelayTimeEdit, "6"}, {page.PushTimeEdit, "20"},
+        {page.MeasureSettingsTab().ReadTimeEdit, "15"},        {page.MeasureSettingsTab().DelayTimeEdit, "4.0"},    {page.AutoSaveEdit, "5"},
+        {page.MeasureSettingsTab().BlankLimitEdit, "4.3"},     {page.MeasureSettingsTab().SampleNumEdit, "10"},     {page.MeasureSettingsTab().SipperPumEdit, "110"},
         {page.GasEdit, "300"},
     };
     for (const auto& [edit, text] : texts) {
       if (edit->text() != text) qWarning() << edit->objectName();
       QCOMPARE(edit->text(), text);
     }
-    QCOMPARE(page.ReadTypeComboBox->count(), 2);
-    QCOMPARE(page.ReadTypeComboBox->itemText(0), QStringLiteral("Area"));
-    QCOMPARE(page.ReadTypeComboBox->currentText(), QStringLiteral("Height"));
-    QCOMPARE(page.MeaMethodComboBox->currentText(), QStringLiteral("Standard curve"));
+    QCOMPARE(page.MeasureSettingsTab().ReadTypeComboBox->count(), 2);
+    QCOMPARE(page.MeasureSettingsTab().ReadTypeComboBox->itemText(0), QStringLiteral("Area"));
+    QCOMPARE(page.MeasureSettingsTab().ReadTypeComboBox->currentText(), QStringLiteral("Height"));
+    QCOMPARE(page.MeasureSettingsTab().MeaMethodComboBox->currentText(), QStringLiteral("Standard curve"));
     QCOMPARE(page.StandardsTab().FirstStdUnitComboBox->currentText(), QStringLiteral("mg/L"));
     QCOMPARE(page.StandardsTab().SecondStdUnitComboBox->currentText(), QStringLiteral("ug/mL"));
     QCOMPARE(page.StandardsTab().ThirdStdUnitComboBox->currentText(), QStringLiteral("ng/mL"));
@@ -208,14 +208,14 @@ class tst_SetupPage : public QObject {
     QCOMPARE(page.FilterTypeComboBox->currentIndex(), 0);
     QVERIFY(!page.FilterEdit->isEnabled());
     QVERIFY(page.StandardsTab().AutoStdCheckBox->isChecked());
-    QVERIFY(page.ReMeasureBlankCheckBox->isChecked());
-    QVERIFY(page.SampleNumEdit->isEnabled());
-    QVERIFY(page.HighWashCheckBox->isChecked());
+    QVERIFY(page.MeasureSettingsTab().ReMeasureBlankCheckBox->isChecked());
+    QVERIFY(page.MeasureSettingsTab().SampleNumEdit->isEnabled());
+    QVERIFY(page.MeasureSettingsTab().HighWashCheckBox->isChecked());
     // An auto sampler: automatic sampling, manual interval locked.
-    QVERIFY(page.AutoRadioButton->isChecked());
-    QVERIFY(page.AutoRadioButton->isEnabled());
+    QVERIFY(page.MeasureSettingsTab().AutoRadioButton->isChecked());
+    QVERIFY(page.MeasureSettingsTab().AutoRadioButton->isEnabled());
     QCOMPARE(method_->MeasureParams.IsASC, uint8_t(1));
-    QVERIFY(!page.ManualDelayTimeEdit->isEnabled());
+    QVERIFY(!page.MeasureSettingsTab().ManualDelayTimeEdit->isEnabled());
     for (uint8_t mark : page.ChangedMarks) QCOMPARE(mark, uint8_t(1));
     method_->FilterParams.FilterType = 2;
     method_->FilterParams.Filter = 0.01;
@@ -278,7 +278,7 @@ class tst_SetupPage : public QObject {
     QCOMPARE(SetFlags(page), (QList<int>{F::StdRepeatFlag, F::UnkRepeatFlag, F::StdZeroRepeatFlag,
                                          F::ManualIntervalFlag, F::DelayTimeFlag, F::ReadTimeFlag,
                                          F::BlankLimitFlag, F::BlankIntervalFlag}));
-    QCOMPARE(page.ReadTypeComboBox->currentIndex(), 1);
+    QCOMPARE(page.MeasureSettingsTab().ReadTypeComboBox->currentIndex(), 1);
   }
 
   void furnaceHeightOutOfRange() {
@@ -288,20 +288,20 @@ class tst_SetupPage : public QObject {
     // judges a typed text once the edit is finished: one box for "abc",
     // none while typing. The box comes once the key has returned to the
     // event loop, never inside the edit's own handler.
-    page.HeightEdit->clear();
-    QTest::keyClicks(page.HeightEdit, QStringLiteral("abc"));
+    page.MeasureSettingsTab().HeightEdit->clear();
+    QTest::keyClicks(page.MeasureSettingsTab().HeightEdit, QStringLiteral("abc"));
     QVERIFY(presenter_->Texts().isEmpty());
-    QTest::keyClick(page.HeightEdit, Qt::Key_Return);
+    QTest::keyClick(page.MeasureSettingsTab().HeightEdit, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Furnace height range is between 0~22!")});
-    page.HeightEdit->setText(QStringLiteral("23"));
-    QTest::keyClick(page.HeightEdit, Qt::Key_Return);
+    page.MeasureSettingsTab().HeightEdit->setText(QStringLiteral("23"));
+    QTest::keyClick(page.MeasureSettingsTab().HeightEdit, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(presenter_->Texts().size(), 2);
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(0));
-    page.HeightEdit->clear();
-    QTest::keyClicks(page.HeightEdit, QStringLiteral("22"));
-    QTest::keyClick(page.HeightEdit, Qt::Key_Return);
+    page.MeasureSettingsTab().HeightEdit->clear();
+    QTest::keyClicks(page.MeasureSettingsTab().HeightEdit, QStringLiteral("22"));
+    QTest::keyClick(page.MeasureSettingsTab().HeightEdit, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(presenter_->Texts().size(), 2);
     QCOMPARE(page.ChangedMarks[TSetupForm::FurnaceHeightFlag], uint8_t(1));
@@ -468,16 +468,16 @@ class tst_SetupPage : public QObject {
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::FlowTab), debug);
     QCOMPARE(page.PageControl->isTabVisible(TSetupForm::SamplerTab), debug);
     for (int tab = 0; tab < 4; ++tab) QVERIFY(page.PageControl->isTabVisible(tab));
-    for (QWidget* w : {static_cast<QWidget*>(page.FilterGroupBox), static_cast<QWidget*>(page.RzGroupBox10),
-                       static_cast<QWidget*>(page.DepthComboBox), static_cast<QWidget*>(page.Label49),
+    for (QWidget* w : {static_cast<QWidget*>(page.FilterGroupBox), static_cast<QWidget*>(page.MeasureSettingsTab().RzGroupBox10),
+                       static_cast<QWidget*>(page.MeasureSettingsTab().DepthComboBox), static_cast<QWidget*>(page.MeasureSettingsTab().Label49),
                        static_cast<QWidget*>(page.BurnerLabel), static_cast<QWidget*>(page.BrightnessEdit),
-                       static_cast<QWidget*>(page.RzGroupBox9)})
+                       static_cast<QWidget*>(page.MeasureSettingsTab().RzGroupBox9)})
       QCOMPARE(Shown(w), debug);
     QCOMPARE(page.PageControl->tabText(4), QStringLiteral("Flow circuit setting "));
     QCOMPARE(page.PageControl->tabText(5), QStringLiteral("Information Setting"));
     // Always shown: the furnace height group, which holds HeightEdit.
-    QVERIFY(Shown(page.RzGroupBox3));
-    QCOMPARE(page.HeightEdit->parentWidget(), page.RzGroupBox3);
+    QVERIFY(Shown(page.MeasureSettingsTab().RzGroupBox3));
+    QCOMPARE(page.MeasureSettingsTab().HeightEdit->parentWidget(), page.MeasureSettingsTab().RzGroupBox3);
   }
 
   void findTrayConflict_data() {

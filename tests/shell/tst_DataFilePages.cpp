@@ -153,8 +153,8 @@ class tst_DataFilePages : public QObject {
     f.Window().SampleFileCommands().OpenClick();
     QCOMPARE(f.Window().SampleFileCommands().File().Head.GetFileName(), path);
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
-    QCOMPARE(f.Window().SetupForm->ReadTimeEdit->text(), QStringLiteral("12"));
-    QCOMPARE(f.Window().SetupForm->DelayTimeEdit->text(), QStringLiteral("2.5"));
+    QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("12"));
+    QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().DelayTimeEdit->text(), QStringLiteral("2.5"));
     QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
     QCOMPARE(f.Window().SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
     QCOMPARE(f.Window().SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
@@ -195,7 +195,7 @@ class tst_DataFilePages : public QObject {
     presenter.QueueOpenFile(path);
     f.Window().StandardsFileCommands().OpenCurveClick();
     QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
-    QCOMPARE(f.Window().SetupForm->StdRepeatEdit->text(), QStringLiteral("4"));
+    QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().StdRepeatEdit->text(), QStringLiteral("4"));
     QCOMPARE(f.Window().SampleForm->PageRunState().StandardsDone, uint8_t(1));
     QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
   }

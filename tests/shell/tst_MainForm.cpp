@@ -427,7 +427,7 @@ class tst_MainForm : public QObject {
       IConnectHost* host = ConnectHost();
       QVERIFY(host);
       host->SetBlankLimitText(QStringLiteral("5"));
-      QCOMPARE(w.SetupForm->BlankLimitEdit->text(), QStringLiteral("5"));
+      QCOMPARE(w.SetupForm->MeasureSettingsTab().BlankLimitEdit->text(), QStringLiteral("5"));
       host->SetPressureText(QStringLiteral("Bottle Pressure: normal"));
       QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: normal"));
       w.FireBtn->setEnabled(false);

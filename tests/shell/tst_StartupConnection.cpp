@@ -87,7 +87,7 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(Shown(w.StirToolButton), !kv3);
     QCOMPARE(Shown(w.Panel2), !kv3);
     QCOMPARE(Shown(w.WashBtn), kv3);
-    QCOMPARE(Shown(w.SetupForm->KV3GroupBox), kv3);
+    QCOMPARE(Shown(w.SetupForm->MeasureSettingsTab().KV3GroupBox), kv3);
     QCOMPARE(Shown(w.SetupForm->SamplesTab().ScanButton), generation == 1);
     QCOMPARE(Shown(s.W().KVReportForm->UploadResultBtn), generation == 1);
 

@@ -1,5 +1,5 @@
-// The work mode, the intake volumes and the sampling mode of the setup page
-// (tab 1): stored in the method, turned into the auto sampler's valve open
+// The work mode, the intake volumes and the sampling mode of the setup
+// page's measurement tab: stored in the method, turned into the auto sampler's valve open
 // times and sent to the instrument; and the debug group of the valve
 // constant B.
 #include <QGridLayout>
@@ -16,7 +16,7 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
-#include "setup/TSetupForm.h"
+#include "setup/TSetupMeasureTab.h"
 
 namespace {
 
@@ -78,9 +78,9 @@ bool NotSent(const ExchangeResult& r) {
 
 }  // namespace
 
-void TSetupForm::BuildHostModeGroup() {
+void TSetupMeasureTab::BuildHostModeGroup() {
   // Never shown; the fluorescence host is ticked.
-  HostModeGroupBox = new QGroupBox(QStringLiteral("Host mode"), MeasureTabSheet);
+  HostModeGroupBox = new QGroupBox(QStringLiteral("Host mode"), this);
   HostModeGroupBox->setObjectName(QStringLiteral("HostModeGroupBox"));
   auto* layout = new QGridLayout(HostModeGroupBox);
   KVRadioButton = new QRadioButton(QStringLiteral("Fluorescence mode"), HostModeGroupBox);
@@ -93,13 +93,13 @@ void TSetupForm::BuildHostModeGroup() {
   HostModeGroupBox->hide();
 }
 
-int TSetupForm::ChosenWorkMode() const {
+int TSetupMeasureTab::ChosenWorkMode() const {
   if (MicInjectRadioButton->isChecked()) return 1;
   if (MicHgRadioButton->isChecked()) return 2;
   return 0;
 }
 
-bool TSetupForm::ApplyVolumes() {
+bool TSetupMeasureTab::ApplyVolumes() {
   VolumeHourglass cursor;
   // 1. The work mode is stored first, whatever follows.
   const int mode = ChosenWorkMode();
@@ -163,7 +163,7 @@ bool TSetupForm::ApplyVolumes() {
   return true;
 }
 
-bool TSetupForm::ApplySamplingMode() {
+bool TSetupMeasureTab::ApplySamplingMode() {
   VolumeHourglass cursor;
   const int host = KVRadioButton->isChecked() ? 0 : 1;
   const int addition = ManualRadioButton->isChecked() ? 0 : 1;
@@ -180,4 +180,4 @@ bool TSetupForm::ApplySamplingMode() {
   return true;
 }
 
-void TSetupForm::AscMVButtonClick() { ApplyVolumes(); }
+void TSetupMeasureTab::AscMVButtonClick() { ApplyVolumes(); }

@@ -1,6 +1,5 @@
-// The service controls of the setup page (the flow-circuit tab is
-// TSetupFlowTab, the information tab TSetupInfoTab): the furnace-height group and the automatic
-// adjustment of the reference light.  Each control sends one or a few
+// The service controls of the setup page's measurement tab: the
+// furnace-height group and the automatic adjustment of the reference light.  Each control sends one or a few
 // commands, waits for the reply and reports what failed.
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,7 +23,7 @@
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
 #include "setup/ServiceSteps.h"
-#include "setup/TSetupForm.h"
+#include "setup/TSetupMeasureTab.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/TManualWarnForm.h"
 
@@ -51,11 +50,11 @@ constexpr char kSvc_RangeFurnaceStr[] = "Furnace height range is between 0~22!";
 constexpr char kSvc_TransformLightStr[] = "Conversion of the reference light path failure!";
 constexpr char kSvc_FaileRegulateStr[] = "The reference light intensity control motor tuning failure!";
 
-// The frame of the long furnace operations: the setup form disabled, the
+// The frame of the long furnace operations: the setup page disabled, the
 // keep-alive silent and the busy window on top with `text`.
 class SvcFurnaceFrame {
  public:
-  SvcFurnaceFrame(TSetupForm* form, std::atomic<uint8_t>& keepAlivePaused, const char* text)
+  SvcFurnaceFrame(QWidget* form, std::atomic<uint8_t>& keepAlivePaused, const char* text)
       : disabled_(form), quiet_(std::in_place, keepAlivePaused), busy_(new TManualWarnForm(form, true)) {
     busy_->ShowText(SvcText(text));
   }
@@ -86,58 +85,32 @@ QString SvcHeightText(Status& status) {
 
 }  // namespace
 
-template <typename Send>
-bool TSetupForm::SvcExchange(Send send, int seconds) {
-  return instrument_.Link().Exchange(send, seconds).Done();
-}
-
-bool TSetupForm::IsFurnaceHeightValid(long long height) {
+bool TSetupMeasureTab::IsFurnaceHeightValid(long long height) {
   return height >= 0 && height <= kServiceMaxFurnaceHeight;
-}
-
-void TSetupForm::BindServiceControls() {
-  const std::pair<QPushButton*, void (TSetupForm::*)()> buttons[] = {
-      {StoInitButton, &TSetupForm::StoInitButtonClick},
-      {HeightButton, &TSetupForm::HeightButtonClick},
-      {Button5, &TSetupForm::Button5Click},
-      {Button6, &TSetupForm::Button6Click},
-      {Button8, &TSetupForm::Button8Click},
-      {ALampBtn, &TSetupForm::ALampBtnClick},
-      {BLampBtn, &TSetupForm::BLampBtnClick},
-      {CLampBtn, &TSetupForm::CLampBtnClick},
-  };
-  // Each operation holds the link for its whole length: a close of the
-  // main window waits for its end.
-  for (const auto& [button, handler] : buttons)
-    if (button)
-      connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-        LinkOperationGuard linkHeld;
-        (this->*handler)();
-      });
 }
 
 // ---- Furnace height ------------------------------------------------------------
 
-void TSetupForm::StoInitButtonClick() {
+void TSetupMeasureTab::StoInitButtonClick() {
   bool done = false;
   {
-    SvcFurnaceFrame frame(this, measurement_.KeepAlivePaused, kSvc_InitFurnaceHigStr);
-    done = SvcExchange([](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
+    SvcFurnaceFrame frame(&page_, measurement_.KeepAlivePaused, kSvc_InitFurnaceHigStr);
+    done = SvcExchange(instrument_, [](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
   }
   if (!done) {
     ShowError(SvcText(kSvc_FaileInitFurMotorStr));
     return;
   }
-  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
+  if (SvcExchange(instrument_, [](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
     HeightEdit->setText(SvcHeightText(instrument_.Status()));
 }
 
-void TSetupForm::HeightButtonClick() {
-  SvcFurnaceFrame frame(this, measurement_.KeepAlivePaused, kSvc_ControlFurHigStr);
+void TSetupMeasureTab::HeightButtonClick() {
+  SvcFurnaceFrame frame(&page_, measurement_.KeepAlivePaused, kSvc_ControlFurHigStr);
   ApplyFurnaceHeight();
 }
 
-bool TSetupForm::ApplyFurnaceHeight() {
+bool TSetupMeasureTab::ApplyFurnaceHeight() {
   SvcHourglass hourglass;
   const std::optional<long long> height = SvcInteger(HeightEdit->text());
   if (!height) {
@@ -151,25 +124,25 @@ bool TSetupForm::ApplyFurnaceHeight() {
     return false;
   }
   const float h = static_cast<float>(*height);
-  if (!SvcExchange([h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, 3)) {
+  if (!SvcExchange(instrument_, [h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, 3)) {
     SvcErrorBox(kSvc_Command_error47);
     return false;
   }
   Clock::Delay(200);
-  if (!SvcExchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200)) {
+  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200)) {
     SvcErrorBox(kSvc_Command_error46);
     return false;
   }
-  if (SvcExchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
+  if (SvcExchange(instrument_, [](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
     HeightEdit->setText(SvcHeightText(instrument_.Status()));
   return true;
 }
 
 // ---- Reference light automatic adjustment ---------------------------------------
 
-void TSetupForm::AdjustReferenceLight(int channel) {
+void TSetupMeasureTab::AdjustReferenceLight(int channel) {
   if (channel < 1 || channel > 3) return;
-  if (!SvcExchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10))
+  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.SelectReferenceLight(); }, 10))
     ShowError(SvcText(kSvc_TransformLightStr));
   SvcDisabled disabled(RzGroupBox10);
 
@@ -180,7 +153,7 @@ void TSetupForm::AdjustReferenceLight(int channel) {
     const auto send = [channel, direction](LinkCommands& c) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };
-    if (SvcExchange(send, 5) || SvcExchange(send, 5)) return true;
+    if (SvcExchange(instrument_, send, 5) || SvcExchange(instrument_, send, 5)) return true;
     ShowError(SvcText(kSvc_FaileRegulateStr));
     return false;
   };
@@ -215,8 +188,10 @@ void TSetupForm::AdjustReferenceLight(int channel) {
           }
         }
         const int back = (static_cast<int>(recorded.size()) - peak) * kServiceReferenceStep;
-        if (!SvcExchange([channel, back](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 10); },
-                         10))
+        const auto moveBack = [channel, back](LinkCommands& c) {
+          return c.MoveReferenceLightMotor(channel, 0, back, 10);
+        };
+        if (!SvcExchange(instrument_, moveBack, 10))
           ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
