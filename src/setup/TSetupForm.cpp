@@ -35,19 +35,6 @@
 #include "setup/StdGridModel.h"
 #include "setup/TSpinEdit.h"
 
-int ChannelConfigOfMask(int32_t mask) {
-  switch (mask) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 3;
-    case 4: return 2;
-    case 5: return 4;
-    case 6: return 5;
-    case 7: return 6;
-    default: return -1;
-  }
-}
-
 namespace {
 
 constexpr int kMsgStockZero = 65;
@@ -84,23 +71,23 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
       panels_(panels) {
   // 1. The form.
   BuildForm();
-  BindModifiedFlags();
   samplesTab_->StandardsTray = [this](int rack) { return standardsTab_->RackList(rack)->currentIndex(); };
 
   // 2. Channels, gas and temperature, then the default instrument texts.
-  LoadChannelSettings(method_.ChannelParams);
-  LoadGasTemperature(method_.SamplingParams);
+  TSetupInstrumentTab& instrumentTab = *instrumentTab_;
+  instrumentTab.LoadChannelSettings(method_.ChannelParams);
+  instrumentTab.LoadGasTemperature(method_.SamplingParams);
   ResetInstrumentDefaults();
 
   // 3. Element names are filled by the refreshers.
-  FirstElement->clear();
-  SecondElement->clear();
-  ThirdElement->clear();
+  instrumentTab.FirstElement->clear();
+  instrumentTab.SecondElement->clear();
+  instrumentTab.ThirdElement->clear();
 
   // 4. Filament brightness and the auto-sampler valve: debug mode only.
   const bool debug = session_.IsDebugMode();
-  BurnerLabel->setVisible(debug);
-  BrightnessEdit->setVisible(debug);
+  instrumentTab.BurnerLabel->setVisible(debug);
+  instrumentTab.BrightnessEdit->setVisible(debug);
   measureTab_->RzGroupBox9->setVisible(debug);
 
   // 5. First tab, table geometry.
@@ -189,39 +176,24 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
     if (tab == ConcTab) standardsTab_->StdModel->Repaint();
   });
-  BindInstrumentControls();
+  // A bar's move changes the channels in use: the tables' columns follow.
+  connect(instrumentTab_, &TSetupInstrumentTab::ChannelsChanged, this, [this] {
+    SetTableColumnCounts();
+    host_->UpdateResultColumns();
+  });
   BindMeasureControls();
-  BindServiceControls();
 }
 
 TSetupForm::~TSetupForm() = default;
 
 // ---- Modified flags ---------------------------------------------------------
 
-void TSetupForm::BindModifiedFlags() {
-  // Texts mark on every change, by the user or by code.
-  auto onText = [this](QLineEdit* edit, ModifiedFlag flag) {
-    connect(edit, &QLineEdit::textChanged, this, [this, flag] { ChangedMarks[flag] = 1; });
-  };
-  onText(GasEdit, GasFlag);  // GasEditChange
-  onText(PBGasEdit, GasFlag);  // PBGasEditChange
-  for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
-    onText(e, LampCurrentsFlag);  // A_LCEditChange
-  onText(TemperatureEdit, FurnaceVoltageFlag);  // TemperatureEditChange
-  onText(HVEdit, FurnaceVoltageFlag);
-}
-
 void TSetupForm::MarkAllChanged() { ChangedMarks.fill(1); }
 
 // ---- Defaults and loaders -------------------------------------------------------
 
 void TSetupForm::ResetInstrumentDefaults() {
-  GasEdit->setText(QStringLiteral("300"));
-  PBGasEdit->setText(QStringLiteral("600"));
-  TemperatureEdit->setText(QStringLiteral("200"));
-  HVEdit->setText(QStringLiteral("280"));
-  for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
-    e->setText(QStringLiteral("40"));
+  instrumentTab_->ShowDefaultTexts();
   EnableParameterTabs();
 }
 
@@ -229,34 +201,6 @@ void TSetupForm::EnableParameterTabs() {
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
   ConcSheet->setEnabled(true);
-}
-
-void TSetupForm::LoadChannelSettings(CHANNEL_PARAMS /*params*/) { LayoutChannelControls(); }
-
-void TSetupForm::LoadGasTemperature(SAMPLING_PARAMS params) {
-  GasEdit->setText(Integer(params.GasAmt));
-  PBGasEdit->setText(Integer(params.PBGasAmt));
-  TemperatureEdit->setText(Integer(params.Temperature));
-  BrightnessEdit->setText(Integer(method_.FilamentBrightness));
-}
-
-void TSetupForm::LoadLampParams(LAMP_PARAMS params) {
-  HVEdit->setText(FormatFloat("0", params.HV));
-  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
-  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
-  constexpr int kMercury = 8;  // no auxiliary current
-  for (int c = 0; c < 3; ++c) {
-    mains[c]->setText(Integer(params.MainCurrent[c]));
-    const bool mercury = method_.ChannelParams.Element[c] == kMercury;
-    auxLabels[c]->setEnabled(!mercury);
-    auxes[c]->setEnabled(!mercury);
-    auxes[c]->setText(mercury ? QStringLiteral("0") : Integer(params.AuxCurrent[c]));
-    // The method keeps the 0 the field shows, as Apply stores it: an Apply
-    // pressed before this load (while opening a method still waited on the
-    // instrument) then leaves the same method as one pressed after it.
-    if (mercury) method_.LampParams.AuxCurrent[c] = 0;
-  }
 }
 
 void TSetupForm::LoadMeasureOptions(const double* intTime) {
@@ -311,21 +255,11 @@ void TSetupForm::SetInitialColumnWidths() {
   samplesTab_->SetInitialColumnWidths();
 }
 
-bool TSetupForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease) {
-    const QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
-    for (int c = 0; c < 3; ++c) {
-      if (watched != panels[c]) continue;
-      ColorPanelClick(panels[c]->property("tag").toInt());
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
   const TSetupMeasureTab& measure = *measureTab_;
-  return {ChannelSettingGroupBox,     GasTempGroupBox,      VoltageGroupBox,           measure.AddStyeGroupBox,
+  const TSetupInstrumentTab& instrument = *instrumentTab_;
+  return {instrument.ChannelSettingGroupBox, instrument.GasTempGroupBox, instrument.VoltageGroupBox,
+          measure.AddStyeGroupBox,
           measure.MeaParamGroupBox,   measure.RzGroupBox7,  measure.RzGroupBox8,       standardsTab_->RzGroupBox2,
           standardsTab_->RzGroupBox4, measure.KV3GroupBox,  measure.RzGroupBox9,       samplesTab_->RzGroupBox1};
 }
@@ -399,7 +333,7 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
     return;
   }
   host.UpdateCaption(path);
-  LoadLampParams(method_.LampParams);
+  instrumentTab_->LoadLampParams(method_.LampParams);
 
   // The racks: the standards' rack and its sample rack from the first
   // standard, the other sample racks from their first samples.

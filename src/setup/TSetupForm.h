@@ -21,6 +21,7 @@
 #include "core/Session.h"
 #include "core/ParamRecords.h"
 #include "setup/SetupChanges.h"
+#include "setup/TSetupInstrumentTab.h"
 #include "setup/TSetupMeasureTab.h"
 #include "setup/TSetupSamplesTab.h"
 #include "setup/TSetupStandardsTab.h"
@@ -53,10 +54,6 @@ class SampleTableModel;
 struct RunState;
 class QTabWidget;
 class TSpinEdit;
-
-// The channel configuration (0..6) a non-zero channel mask stands for; -1
-// for mask 0 and for values above 7.
-int ChannelConfigOfMask(int32_t mask);
 
 class TSetupForm : public QWidget {
   Q_OBJECT
@@ -96,10 +93,7 @@ class TSetupForm : public QWidget {
   void ResetInstrumentDefaults();
   // Enables the instrument, measurement and standards tabs.
   void EnableParameterTabs();
-  // The loaders: each shows one program-wide block in the page's controls.
-  void LoadChannelSettings(CHANNEL_PARAMS params);
-  void LoadGasTemperature(SAMPLING_PARAMS params);
-  void LoadLampParams(LAMP_PARAMS params);
+  // The loaders of the blocks that have controls outside the tabs.
   void LoadMeasureOptions(const double* intTime);
   void LoadMeasureParams(MEASURE_PARAMS params);
   // The unit rows of the channels the instrument reported, the table
@@ -109,43 +103,6 @@ class TSetupForm : public QWidget {
   // configuration (any configuration outside 0..6 leaves them).
   void SetTableColumnCounts();
 
-  // The defaults after a connection: HVEdit := 280; the main currents :=
-  // 40; the auxiliary currents := 40, or 0 for a mercury channel.
-  void SetDefaultHighVoltage();
-  void SetDefaultMainCurrents();
-  void SetDefaultAuxCurrents();
-
-
-  // ---- Instrument parameters (tab 0; TSetupFormInstrument.cpp) ----
-  // A bar moved: LampStates from the bars, the lamp-current controls (and
-  // the lamp currents sent), the channel configuration, the rows, then the
-  // main window's panels and the other pages follow.
-  void ElementBarChange();
-  // LampChannelMask from the visible bars in use; a non-zero mask sets the
-  // channel configuration, mask 0 keeps it.  Always true.
-  bool DeriveChannelConfiguration();
-  // Enables the current edits of the lit channels, shows or hides the main
-  // window's lamp panels and, when the link is connected, sends the
-  // currents (0, 0 for a stopped or hidden channel; one retry after 1 s).
-  void UpdateLampCurrentControls();
-  // The channel rows of tab 0 for the instrument's Status().DetectedChannelMode
-  // (rows of absent channels hidden, the others moved up); a mercury channel
-  // gets 40 and 0; the hidden "Simultaneously Lighting" list.
-  void LayoutChannelControls();
-  // The colour dialog of channel `tag` (0..2); on OK the channel colour is
-  // stored and every place that shows channel colours repainted.
-  void ColorPanelClick(int tag);
-  void FirstColorPanelClick() { ColorPanelClick(0); }
-  void SecondColorPanelClick() { ColorPanelClick(1); }
-  void ThirdColorPanelClick() { ColorPanelClick(2); }
-  // The three send operations.  Each checks its edits, stores each value
-  // as it passes, sends (one retry) and shows its own message on a refused
-  // value or a failed send; true when the instrument confirmed.
-  bool ApplyGasFlows();
-  bool ApplyLampCurrents();
-  bool ApplyFurnaceAndHighVoltage();
-  // HVEdit := `voltage` formatted "0".
-  void ShowHighVoltage(double voltage);
 
   // ---- Handlers ----
   void FormShow();
@@ -159,17 +116,6 @@ class TSetupForm : public QWidget {
   void LoadMeasureBtnClick(QObject* sender = nullptr);
   // Bound to no control: adds no channel.
   void ChannelAddButtonClick();
-
-  // ---- Lamp information (TSetupFormLampInfo.cpp) ----
-  // Reads items 0, 5, 8, 9, 10, 12, 14 of `channel` (1..3) into its lamp
-  // information record, each failure shown, with the progress in a busy
-  // window.
-  void ReadLampInformation(int channel);
-  // The "Info" buttons: read the channel's lamp information and show it.
-  void LampInfoButtonClick(int channel);
-  void ALampBtnClick() { LampInfoButtonClick(1); }
-  void BLampBtnClick() { LampInfoButtonClick(2); }
-  void CLampBtnClick() { LampInfoButtonClick(3); }
 
   // ---- Controls ----
   QScrollArea* ScrollBox1 = nullptr;
@@ -189,48 +135,6 @@ class TSetupForm : public QWidget {
   QPushButton* NextPageBtn = nullptr;
   QPushButton* PreviousPageBtn = nullptr;
   QPushButton* LoadMeasureBtn = nullptr;
-
-  // Tab 0: channel settings.
-  QGroupBox* ChannelSettingGroupBox = nullptr;
-  QLabel* FirstElementLabel = nullptr;
-  QLabel* SecondElementLabel = nullptr;
-  QLabel* ThirdElementLabel = nullptr;
-  QLabel* FirstElement = nullptr;
-  QLabel* SecondElement = nullptr;
-  QLabel* ThirdElement = nullptr;
-  QSlider* FirstElementBar = nullptr;
-  QSlider* SecondElementBar = nullptr;
-  QSlider* ThirdElementBar = nullptr;
-  QPushButton* ALampBtn = nullptr;
-  QPushButton* BLampBtn = nullptr;
-  QPushButton* CLampBtn = nullptr;
-  QLabel* FirstColorPanel = nullptr;
-  QLabel* SecondColorPanel = nullptr;
-  QLabel* ThirdColorPanel = nullptr;
-  QLabel* MultiLampLabel = nullptr;
-  QComboBox* MultiLampComboBox = nullptr;
-  // Tab 0: high voltage and lamp currents.
-  QGroupBox* VoltageGroupBox = nullptr;
-  TSpinEdit* HVEdit = nullptr;
-  TSpinEdit* A_LCEdit = nullptr;
-  TSpinEdit* A_ALCEdit = nullptr;
-  TSpinEdit* B_LCEdit = nullptr;
-  TSpinEdit* B_BLCEdit = nullptr;
-  TSpinEdit* C_LCEdit = nullptr;
-  TSpinEdit* C_CLCEdit = nullptr;
-  QLabel* A_LCLabel = nullptr;
-  QLabel* B_LCLabel = nullptr;
-  QLabel* C_LCLabel = nullptr;
-  QLabel* A_ALCLabel = nullptr;
-  QLabel* B_BLCLabel = nullptr;
-  QLabel* C_CLCLabel = nullptr;
-  // Tab 0: gas and temperature.
-  QGroupBox* GasTempGroupBox = nullptr;
-  TSpinEdit* GasEdit = nullptr;
-  TSpinEdit* PBGasEdit = nullptr;
-  TSpinEdit* TemperatureEdit = nullptr;
-  QLabel* BurnerLabel = nullptr;
-  TSpinEdit* BrightnessEdit = nullptr;
 
   // Drop-down editors of the table cells, hidden until a cell is edited.
   QComboBox* ModalityComboBox = nullptr;
@@ -257,6 +161,9 @@ class TSetupForm : public QWidget {
   QLineEdit* PushTimeEdit = nullptr;
   QLineEdit* AutoSaveEdit = nullptr;
 
+  // Tab 0: channels, lamps, high voltage, gas and temperature.
+  TSetupInstrumentTab& InstrumentSettingsTab() { return *instrumentTab_; }
+  const TSetupInstrumentTab& InstrumentSettingsTab() const { return *instrumentTab_; }
   // Tab 1: measurement parameters, repeats, sampling and work mode, volumes,
   // furnace height and the debug groups.
   TSetupMeasureTab& MeasureSettingsTab() { return *measureTab_; }
@@ -277,26 +184,17 @@ class TSetupForm : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // The form itself (TSetupFormLayout.cpp).
   void BuildForm();
-  QWidget* BuildInstrumentTab();
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
-  // The change handlers of the modified flags.
-  void BindModifiedFlags();
   // The constructor's column widths of the two tables.
   void SetInitialColumnWidths();
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
-  // Binds the bars and the colour panels of tab 0.
-  void BindInstrumentControls();
-  // Sends the six currents with one retry after 1 s; false when the
-  // instrument did not confirm either.
-  bool SendLampCurrents(const std::array<int, 6>& currents);
   int shownTab_ = 0;
 
   // ==== The Apply sequence (TSetupFormMeasure.cpp) ====
@@ -327,13 +225,13 @@ class TSetupForm : public QWidget {
   std::function<RunState*()> SampleRunState;
 
  private:
-  // Binds Apply, the filter group and the lamp information buttons.
+  // Binds Apply and the filter group.
   void BindMeasureControls();
-  void BindServiceControls();
   // True while ApplyModifiedSettings runs (its waits keep the event loop
   // running, so a second Apply must not start inside it).
   bool applyRunning_ = false;
 
+  TSetupInstrumentTab* instrumentTab_ = nullptr;
   TSetupMeasureTab* measureTab_ = nullptr;
   TSetupStandardsTab* standardsTab_ = nullptr;
   TSetupSamplesTab* samplesTab_ = nullptr;

@@ -49,7 +49,8 @@ void TSetupForm::BuildForm() {
   Image2->hide();
 
   PageControl = Named(new QTabWidget(content), "PageControl");
-  InstrumentTabSheet = BuildInstrumentTab();
+  instrumentTab_ = new TSetupInstrumentTab(instrument_, method_, measurement_, ChangedMarks, panels_, *host_);
+  InstrumentTabSheet = instrumentTab_;
   measureTab_ = new TSetupMeasureTab(instrument_, method_, measurement_, ChangedMarks, *this, SampleRunState);
   MeasureTabSheet = measureTab_;
   standardsTab_ = new TSetupStandardsTab(method_, measurement_, *host_);
@@ -89,107 +90,6 @@ void TSetupForm::BuildForm() {
   for (QComboBox* editor : {ModalityComboBox, UnitComboBox, ZoneComboBox, TrayComboBox}) editor->hide();
 
   ScrollBox1->setWidget(content);
-}
-
-QWidget* TSetupForm::BuildInstrumentTab() {
-  auto* page = Named(new QWidget(), "InstrumentTabSheet");
-  auto* layout = new QGridLayout(page);
-
-  ChannelSettingGroupBox = Group("ChannelSettingGroupBox", QStringLiteral("Channel settings"), page);
-  auto* channels = new QGridLayout(ChannelSettingGroupBox);
-  channels->addWidget(Label(QStringLiteral("Use"), ChannelSettingGroupBox), 0, 2);
-  channels->addWidget(Label(QStringLiteral("Preheat"), ChannelSettingGroupBox), 0, 3);
-  channels->addWidget(Label(QStringLiteral("Stop"), ChannelSettingGroupBox), 0, 4);
-  QLabel** captions[3] = {&FirstElementLabel, &SecondElementLabel, &ThirdElementLabel};
-  QLabel** elements[3] = {&FirstElement, &SecondElement, &ThirdElement};
-  QSlider** bars[3] = {&FirstElementBar, &SecondElementBar, &ThirdElementBar};
-  QPushButton** infos[3] = {&ALampBtn, &BLampBtn, &CLampBtn};
-  QLabel** colorPanels[3] = {&FirstColorPanel, &SecondColorPanel, &ThirdColorPanel};
-  const char* ordinals[3] = {"First", "Second", "Third"};
-  for (int c = 0; c < 3; ++c) {
-    const QString ordinal = QString::fromLatin1(ordinals[c]);
-    const QChar letter(u'A' + c);
-    auto* caption = Label(QStringLiteral("Element %1 :").arg(letter), ChannelSettingGroupBox);
-    caption->setObjectName(ordinal + QStringLiteral("ElementLabel"));
-    *captions[c] = caption;
-    auto* element = new QLabel(ChannelSettingGroupBox);
-    element->setObjectName(ordinal + QStringLiteral("Element"));
-    element->setMinimumWidth(36);
-    *elements[c] = element;
-    auto* bar = new QSlider(Qt::Horizontal, ChannelSettingGroupBox);
-    bar->setObjectName(ordinal + QStringLiteral("ElementBar"));
-    bar->setRange(LampInUse, LampStopped);
-    bar->setTickPosition(QSlider::TicksBelow);
-    bar->setTickInterval(1);
-    bar->setPageStep(1);
-    bar->setValue(measurement_.LampStates[c]);
-    *bars[c] = bar;
-    auto* info = new QPushButton(QStringLiteral("Info"), ChannelSettingGroupBox);
-    info->setObjectName(QStringLiteral("%1LampBtn").arg(letter));
-    *infos[c] = info;
-    auto* color = new QLabel(ChannelSettingGroupBox);
-    color->setObjectName(ordinal + QStringLiteral("ColorPanel"));
-    color->setProperty("tag", c);
-    color->setFixedSize(24, 18);
-    color->setAutoFillBackground(true);
-    *colorPanels[c] = color;
-    channels->addWidget(caption, c + 1, 0);
-    channels->addWidget(element, c + 1, 1);
-    channels->addWidget(bar, c + 1, 2, 1, 3);
-    channels->addWidget(info, c + 1, 5);
-    channels->addWidget(color, c + 1, 6);
-  }
-  MultiLampLabel = Label(QStringLiteral("Simultaneously Lighting :"), ChannelSettingGroupBox);
-  MultiLampComboBox = Combo("MultiLampComboBox", ChannelSettingGroupBox);
-  channels->addWidget(MultiLampLabel, 4, 0, 1, 2);
-  channels->addWidget(MultiLampComboBox, 4, 2, 1, 3);
-  MultiLampLabel->hide();
-  MultiLampComboBox->hide();
-  layout->addWidget(ChannelSettingGroupBox, 0, 0, 1, 2);
-
-  VoltageGroupBox = Group("VoltageGroupBox", QStringLiteral("Neg. voltage and lamp current settings"), page);
-  auto* voltage = new QGridLayout(VoltageGroupBox);
-  HVEdit = Spin("HVEdit", 200, 400, VoltageGroupBox, QStringLiteral("200~400V"));
-  Row(voltage, 0, QStringLiteral("Neg. voltage[V]"), HVEdit);
-  const QString currentHint = QStringLiteral("0~100mA");
-  A_LCEdit = Spin("A_LCEdit", 0, 100, VoltageGroupBox, currentHint);
-  A_ALCEdit = Spin("A_ALCEdit", 0, 100, VoltageGroupBox, currentHint);
-  B_LCEdit = Spin("B_LCEdit", 0, 100, VoltageGroupBox, currentHint);
-  B_BLCEdit = Spin("B_BLCEdit", 0, 100, VoltageGroupBox, currentHint);
-  C_LCEdit = Spin("C_LCEdit", 0, 100, VoltageGroupBox, currentHint);
-  C_CLCEdit = Spin("C_CLCEdit", 0, 100, VoltageGroupBox, currentHint);
-  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
-  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  QLabel** auxLabels[3] = {&A_ALCLabel, &B_BLCLabel, &C_CLCLabel};
-  for (int c = 0; c < 3; ++c) {
-    const QChar letter(u'A' + c);
-    QLabel** mainLabels[3] = {&A_LCLabel, &B_LCLabel, &C_LCLabel};
-    *mainLabels[c] = Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox);
-    voltage->addWidget(*mainLabels[c], c + 1, 0);
-    voltage->addWidget(mains[c], c + 1, 1);
-    *auxLabels[c] = Label(QStringLiteral("Aux. current %1[mA]").arg(letter), VoltageGroupBox);
-    voltage->addWidget(*auxLabels[c], c + 1, 2);
-    voltage->addWidget(auxes[c], c + 1, 3);
-  }
-  layout->addWidget(VoltageGroupBox, 1, 0);
-
-  GasTempGroupBox = Group("GasTempGroupBox", QStringLiteral("Gas and temp. settings"), page);
-  auto* gas = new QGridLayout(GasTempGroupBox);
-  GasEdit = Spin("GasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("100~1000 ml/min"));
-  PBGasEdit = Spin("PBGasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("0~1000 ml/min"));
-  // The instrument takes at most 220 degrees; Apply refuses more.
-  TemperatureEdit = Spin("TemperatureEdit", 50, 220, GasTempGroupBox, QStringLiteral("50~220"));
-  BrightnessEdit = Spin("BrightnessEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
-  Row(gas, 0, QStringLiteral("Flow rate of carrier gas(ml/min) :"), GasEdit);
-  Row(gas, 1, QStringLiteral("Flow rate of sheathing gas(ml/min) :"), PBGasEdit);
-  Row(gas, 2, QStringLiteral("Atomizer temperature :"), TemperatureEdit);
-  BurnerLabel = Named(Label(QStringLiteral("Brightness of furnace filament :"), GasTempGroupBox), "BurnerLabel");
-  gas->addWidget(BurnerLabel, 3, 0);
-  gas->addWidget(BrightnessEdit, 3, 1);
-  layout->addWidget(GasTempGroupBox, 1, 1);
-  layout->setRowStretch(2, 1);
-  layout->setColumnStretch(2, 1);
-  return page;
 }
 
 void TSetupForm::BuildButtonGroup(QWidget* parent) {

@@ -102,7 +102,7 @@ void TSetupForm::MeasureButtonClick() {
   IMainWindowPanels& panels = panels_;
   panels.ShowBusy(QString::fromLatin1(kMpApplying));
   panels.RefreshLampCurrents();
-  DeriveChannelConfiguration();
+  instrumentTab_->DeriveChannelConfiguration();
 
   const int answer = PresentMessage(QString::fromLatin1(kMpApplyQuestion), QString::fromLatin1(kMpPromptCaption),
                                     MB_YESNO | MB_ICONQUESTION);
@@ -163,20 +163,20 @@ bool TSetupForm::ApplyModifiedSettings() {
   };
 
   if (!step(LampCurrentsFlag, "lamp currents", [this] {
-        if (!ApplyLampCurrents()) return false;
+        if (!instrumentTab_->ApplyLampCurrents()) return false;
         panels_.RefreshLampCurrents();
         return true;
       }))
     return false;
   if (!step(FurnaceVoltageFlag, "brightness, atomizer temperature and high voltage",
-            [this] { return ApplyFurnaceAndHighVoltage(); }))
+            [this] { return instrumentTab_->ApplyFurnaceAndHighVoltage(); }))
     return false;
   // The gas module may be missing: then the flag waits for a later Apply.
   // A failed gas step is reported by its own box and passed over.
   if (ChangedMarks[GasFlag]) {
     if (instrument_.Status().InstrumentStatus.GasPresent.load() == 0) {
       groupsDone.push_back("gas flows kept for later (no gas module)");
-    } else if (ApplyGasFlows()) {
+    } else if (instrumentTab_->ApplyGasFlows()) {
       groupsDone.push_back("gas flows");
       ChangedMarks[GasFlag] = 0;
     } else {

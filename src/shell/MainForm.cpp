@@ -224,7 +224,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.
   TestForm->OnClosed = [this] {
-    if (SetupForm) SetupForm->ApplyLampCurrents();
+    if (SetupForm) SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
   };
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
   // The report page when first shown or used.
@@ -401,15 +401,15 @@ void TMainForm::InstallSamplePageServices() {
     // channels and sampler (a connection ends with a new measurement); the
     // lamp currents go out again.
     if (SetupForm) {
-      SetupForm->LoadChannelSettings(method_.ChannelParams);
-      SetupForm->LoadGasTemperature(method_.SamplingParams);
-      SetupForm->LoadLampParams(method_.LampParams);
+      SetupForm->InstrumentSettingsTab().LoadChannelSettings(method_.ChannelParams);
+      SetupForm->InstrumentSettingsTab().LoadGasTemperature(method_.SamplingParams);
+      SetupForm->InstrumentSettingsTab().LoadLampParams(method_.LampParams);
       SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
       SetupForm->LoadMeasureParams(method_.MeasureParams);
       SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
       SetupForm->ShowChannelControls();
       SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
-      SetupForm->UpdateLampCurrentControls();
+      SetupForm->InstrumentSettingsTab().UpdateLampCurrentControls();
     }
     if (StdForm) {
       StdForm->ClearCurves();
@@ -892,9 +892,9 @@ void TMainForm::UpdateCaption(const QString& fileName) {
 
 void TMainForm::RefreshPagesFromMethod() {
   if (SetupForm) {
-    SetupForm->LoadChannelSettings(method_.ChannelParams);
-    SetupForm->LoadGasTemperature(method_.SamplingParams);
-    SetupForm->LoadLampParams(method_.LampParams);
+    SetupForm->InstrumentSettingsTab().LoadChannelSettings(method_.ChannelParams);
+    SetupForm->InstrumentSettingsTab().LoadGasTemperature(method_.SamplingParams);
+    SetupForm->InstrumentSettingsTab().LoadLampParams(method_.LampParams);
     SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
     SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
     SetupForm->LoadMeasureParams(method_.MeasureParams);

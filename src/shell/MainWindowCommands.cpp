@@ -39,7 +39,7 @@ class TMainInstrumentHost : public IInstrumentHost {
   void SetElementBarsInUse() override {
     if (!window_.SetupForm) return;
     for (QSlider* bar :
-         {window_.SetupForm->FirstElementBar, window_.SetupForm->SecondElementBar, window_.SetupForm->ThirdElementBar})
+         {window_.SetupForm->InstrumentSettingsTab().FirstElementBar, window_.SetupForm->InstrumentSettingsTab().SecondElementBar, window_.SetupForm->InstrumentSettingsTab().ThirdElementBar})
       if (bar && bar->value() != 1) bar->setValue(1);
   }
   void RepaintResultGrid() override {
@@ -51,13 +51,13 @@ class TMainInstrumentHost : public IInstrumentHost {
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_, window_.GetMethod()); }
   void ShowBrightnessDialog() override {
     const QString text =
-        window_.SetupForm && window_.SetupForm->BrightnessEdit ? window_.SetupForm->BrightnessEdit->text() : QString();
+        window_.SetupForm && window_.SetupForm->InstrumentSettingsTab().BrightnessEdit ? window_.SetupForm->InstrumentSettingsTab().BrightnessEdit->text() : QString();
     TChangeBriForm form(window_.GetInstrument(), window_.GetMethod(), &window_, text);
-    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm || !window_.SetupForm->BrightnessEdit) return;
+    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm || !window_.SetupForm->InstrumentSettingsTab().BrightnessEdit) return;
     // The setup page shows the brightness now in force; the instrument has
     // it already, so the page does not mark it for sending.
-    const QSignalBlocker quiet(window_.SetupForm->BrightnessEdit);
-    window_.SetupForm->BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
+    const QSignalBlocker quiet(window_.SetupForm->InstrumentSettingsTab().BrightnessEdit);
+    window_.SetupForm->InstrumentSettingsTab().BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
   }
 
  private:

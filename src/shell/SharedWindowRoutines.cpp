@@ -65,8 +65,8 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
     }
   }
   if (window && window->SetupForm) {
-    QLabel* panels[3] = {window->SetupForm->FirstColorPanel, window->SetupForm->SecondColorPanel,
-                         window->SetupForm->ThirdColorPanel};
+    QLabel* panels[3] = {window->SetupForm->InstrumentSettingsTab().FirstColorPanel, window->SetupForm->InstrumentSettingsTab().SecondColorPanel,
+                         window->SetupForm->InstrumentSettingsTab().ThirdColorPanel};
     for (int channel = 0; channel < 3; ++channel)
       SetBackColor(panels[channel], ColorOf(method.SystemParams.Color[channel]));
   }
@@ -92,8 +92,8 @@ void RefreshAxisTitles(const Method& method, TMainForm* window) {
 
 void RefreshSetupElements(const Method& method, TMainForm* window) {
   if (!window || !window->SetupForm) return;
-  QLabel* labels[3] = {window->SetupForm->FirstElement, window->SetupForm->SecondElement,
-                       window->SetupForm->ThirdElement};
+  QLabel* labels[3] = {window->SetupForm->InstrumentSettingsTab().FirstElement, window->SetupForm->InstrumentSettingsTab().SecondElement,
+                       window->SetupForm->InstrumentSettingsTab().ThirdElement};
   for (int channel = 0; channel < 3; ++channel) {
     const int element = method.ChannelParams.Element[channel];
     if (ElementShown(element)) labels[channel]->setText(ElementSymbolText(element));

@@ -290,9 +290,9 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     if (QAction* a = Item("OffFireItem")) a->setEnabled(false);
 
     if (w_.SetupForm) {
-      w_.SetupForm->SetDefaultHighVoltage();
-      w_.SetupForm->SetDefaultMainCurrents();
-      w_.SetupForm->SetDefaultAuxCurrents();
+      w_.SetupForm->InstrumentSettingsTab().SetDefaultHighVoltage();
+      w_.SetupForm->InstrumentSettingsTab().SetDefaultMainCurrents();
+      w_.SetupForm->InstrumentSettingsTab().SetDefaultAuxCurrents();
     }
 
     if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&

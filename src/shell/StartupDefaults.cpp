@@ -29,11 +29,11 @@ StartupHooks DefaultStartupHooks(TMainForm& window) {
     ShowModal(form);
   };
   hooks.InitInProgress = [&window] { return window.InitDialogActive != 0; };
-  hooks.ApplyLampCurrents = [&window] { return window.SetupForm && window.SetupForm->ApplyLampCurrents(); };
+  hooks.ApplyLampCurrents = [&window] { return window.SetupForm && window.SetupForm->InstrumentSettingsTab().ApplyLampCurrents(); };
   // The idle gas restore sends what the setup page's edits hold (this runs
   // on the GUI thread); without the page, the stored flows.
   hooks.ApplyGasFlows = [&window] {
-    if (window.SetupForm) return window.SetupForm->ApplyGasFlows();
+    if (window.SetupForm) return window.SetupForm->InstrumentSettingsTab().ApplyGasFlows();
     const SAMPLING_PARAMS& sampling = window.GetMethod().SamplingParams;
     return ApplyGasFlowTexts(window.GetInstrument(), window.GetMethod(), QString::number(sampling.GasAmt),
                              QString::number(sampling.PBGasAmt));

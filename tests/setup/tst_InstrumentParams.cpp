@@ -88,8 +88,8 @@ class tst_InstrumentParams : public QObject {
       method_->LampParams.AuxCurrent[c] = mains[c] + 1;
     }
     auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_, &host_);
-    page->LoadChannelSettings(method_->ChannelParams);
-    page->LoadLampParams(method_->LampParams);
+    page->InstrumentSettingsTab().LoadChannelSettings(method_->ChannelParams);
+    page->InstrumentSettingsTab().LoadLampParams(method_->LampParams);
     sim_->ClearFrames();
     presenter_->Clear();
     return page;
@@ -133,10 +133,10 @@ class tst_InstrumentParams : public QObject {
 
   void stopAndPreheatOfChannelA() {
     auto page = MakePage();
-    page->FirstElementBar->setValue(LampStopped);
+    page->InstrumentSettingsTab().FirstElementBar->setValue(LampStopped);
     QCOMPARE(Data(2), QList<QList<int>>{Ints({0, 0, 41, 42, 51, 52, 0, 0xFF})});
-    QVERIFY(!page->A_LCEdit->isEnabled());
-    QVERIFY(!page->A_ALCEdit->isEnabled());
+    QVERIFY(!page->InstrumentSettingsTab().A_LCEdit->isEnabled());
+    QVERIFY(!page->InstrumentSettingsTab().A_ALCEdit->isEnabled());
     QVERIFY(!panels_.lampVisible[0]);
     QCOMPARE(measurement_->LampChannelMask, 6);
     QCOMPARE(int(method_->ChannelParams.ChannelConfig), 5);
@@ -146,9 +146,9 @@ class tst_InstrumentParams : public QObject {
     QVERIFY(host_.standardsShown > 0 && host_.resultColumns > 0);
 
     sim_->ClearFrames();
-    page->FirstElementBar->setValue(LampPreheating);
+    page->InstrumentSettingsTab().FirstElementBar->setValue(LampPreheating);
     QCOMPARE(Data(2), QList<QList<int>>{Ints({31, 32, 41, 42, 51, 52, 0, 0xFF})});
-    QVERIFY(page->A_LCEdit->isEnabled());
+    QVERIFY(page->InstrumentSettingsTab().A_LCEdit->isEnabled());
     QVERIFY(panels_.lampVisible[0]);
     QCOMPARE(measurement_->LampChannelMask, 6);
     QCOMPARE(method_->LampParams.MainCurrent[0], 31);
@@ -177,14 +177,14 @@ class tst_InstrumentParams : public QObject {
     QFETCH(int, mask);
     QFETCH(int, config);
     auto page = MakePage();
-    QSlider* bars[3] = {page->FirstElementBar, page->SecondElementBar, page->ThirdElementBar};
+    QSlider* bars[3] = {page->InstrumentSettingsTab().FirstElementBar, page->InstrumentSettingsTab().SecondElementBar, page->InstrumentSettingsTab().ThirdElementBar};
     const int states[3] = {a, b, c};
     for (int i = 0; i < 3; ++i) {
       QSignalBlocker quiet(bars[i]);
       bars[i]->setValue(states[i]);
     }
     method_->ChannelParams.ChannelConfig = 6;
-    page->ElementBarChange();
+    page->InstrumentSettingsTab().ElementBarChange();
     QCOMPARE(measurement_->LampChannelMask, mask);
     QCOMPARE(int(method_->ChannelParams.ChannelConfig), config);
   }
@@ -192,11 +192,11 @@ class tst_InstrumentParams : public QObject {
   void noLinkSendsNothing() {
     auto page = MakePage();
     sim_->Link().Connected = false;
-    page->SecondElementBar->setValue(LampStopped);
+    page->InstrumentSettingsTab().SecondElementBar->setValue(LampStopped);
     sim_->Link().Connected = true;
     QVERIFY(Data(2).isEmpty());
     QVERIFY(presenter_->Texts().isEmpty());
-    QVERIFY(!page->B_LCEdit->isEnabled());
+    QVERIFY(!page->InstrumentSettingsTab().B_LCEdit->isEnabled());
   }
 
   // ---- Rows ----
@@ -204,37 +204,37 @@ class tst_InstrumentParams : public QObject {
   void rowsFollowTheDetectedChannels() {
     auto page = MakePage();
     page->show();
-    const int firstRowY = page->FirstElementBar->geometry().y();
-    const int firstCurrentY = page->A_LCEdit->geometry().y();
+    const int firstRowY = page->InstrumentSettingsTab().FirstElementBar->geometry().y();
+    const int firstCurrentY = page->InstrumentSettingsTab().A_LCEdit->geometry().y();
     sim_->Status().DetectedChannelMode = 5;  // B and C
-    page->LayoutChannelControls();
-    QVERIFY(page->FirstElementBar->isHidden());
-    QVERIFY(page->A_LCEdit->isHidden());
-    QVERIFY(page->FirstColorPanel->isHidden());
-    QVERIFY(!page->SecondElementBar->isHidden());
+    page->InstrumentSettingsTab().LayoutChannelControls();
+    QVERIFY(page->InstrumentSettingsTab().FirstElementBar->isHidden());
+    QVERIFY(page->InstrumentSettingsTab().A_LCEdit->isHidden());
+    QVERIFY(page->InstrumentSettingsTab().FirstColorPanel->isHidden());
+    QVERIFY(!page->InstrumentSettingsTab().SecondElementBar->isHidden());
     // B's row moved up into A's place.
-    QTRY_COMPARE(page->SecondElementBar->geometry().y(), firstRowY);
-    QTRY_COMPARE(page->B_LCEdit->geometry().y(), firstCurrentY);
+    QTRY_COMPARE(page->InstrumentSettingsTab().SecondElementBar->geometry().y(), firstRowY);
+    QTRY_COMPARE(page->InstrumentSettingsTab().B_LCEdit->geometry().y(), firstCurrentY);
     // A hidden bar counts for no channel.
-    page->FirstElementBar->setValue(LampInUse);
-    page->SecondElementBar->setValue(LampStopped);
+    page->InstrumentSettingsTab().FirstElementBar->setValue(LampInUse);
+    page->InstrumentSettingsTab().SecondElementBar->setValue(LampStopped);
     QCOMPARE(measurement_->LampChannelMask, 4);
-    QVERIFY(page->MultiLampComboBox->isHidden());
+    QVERIFY(page->InstrumentSettingsTab().MultiLampComboBox->isHidden());
     // Any other mode changes nothing.
     sim_->Status().DetectedChannelMode = 255;
-    page->LayoutChannelControls();
-    QVERIFY(page->FirstElementBar->isHidden());
+    page->InstrumentSettingsTab().LayoutChannelControls();
+    QVERIFY(page->InstrumentSettingsTab().FirstElementBar->isHidden());
   }
 
   void simultaneousLightingList() {
     auto page = MakePage();
     method_->ChannelParams.Element[0] = method_->ChannelParams.Element[1] = method_->ChannelParams.Element[2] = 3;
     method_->ChannelParams.SelectionWord2 = 4;
-    page->LayoutChannelControls();
-    QCOMPARE(page->MultiLampComboBox->count(), 3);
-    QCOMPARE(page->MultiLampComboBox->itemText(2), QStringLiteral("ABC"));
-    QCOMPARE(page->MultiLampComboBox->currentIndex(), 1);
-    QVERIFY(page->MultiLampComboBox->isHidden());
+    page->InstrumentSettingsTab().LayoutChannelControls();
+    QCOMPARE(page->InstrumentSettingsTab().MultiLampComboBox->count(), 3);
+    QCOMPARE(page->InstrumentSettingsTab().MultiLampComboBox->itemText(2), QStringLiteral("ABC"));
+    QCOMPARE(page->InstrumentSettingsTab().MultiLampComboBox->currentIndex(), 1);
+    QVERIFY(page->InstrumentSettingsTab().MultiLampComboBox->isHidden());
   }
 
   // ---- The mercury channel (element 8) has no auxiliary current ----
@@ -242,24 +242,24 @@ class tst_InstrumentParams : public QObject {
   void mercuryChannel() {
     auto page = MakePage();
     method_->ChannelParams.Element[1] = 8;
-    page->SetDefaultAuxCurrents();
-    QCOMPARE(page->A_ALCEdit->text(), QStringLiteral("40"));
-    QCOMPARE(page->B_BLCEdit->text(), QStringLiteral("0"));
-    page->B_BLCEdit->setText(QStringLiteral("7"));
-    page->LoadLampParams(method_->LampParams);
-    QCOMPARE(page->B_BLCEdit->text(), QStringLiteral("0"));
-    QVERIFY(!page->B_BLCEdit->isEnabled());
+    page->InstrumentSettingsTab().SetDefaultAuxCurrents();
+    QCOMPARE(page->InstrumentSettingsTab().A_ALCEdit->text(), QStringLiteral("40"));
+    QCOMPARE(page->InstrumentSettingsTab().B_BLCEdit->text(), QStringLiteral("0"));
+    page->InstrumentSettingsTab().B_BLCEdit->setText(QStringLiteral("7"));
+    page->InstrumentSettingsTab().LoadLampParams(method_->LampParams);
+    QCOMPARE(page->InstrumentSettingsTab().B_BLCEdit->text(), QStringLiteral("0"));
+    QVERIFY(!page->InstrumentSettingsTab().B_BLCEdit->isEnabled());
     // The method keeps what the field shows; the other channels keep theirs.
     QCOMPARE(method_->LampParams.AuxCurrent[1], 0);
     QCOMPARE(method_->LampParams.AuxCurrent[0], 32);
-    page->B_LCEdit->setText(QStringLiteral("25"));
-    page->B_BLCEdit->setText(QStringLiteral("9"));
+    page->InstrumentSettingsTab().B_LCEdit->setText(QStringLiteral("25"));
+    page->InstrumentSettingsTab().B_BLCEdit->setText(QStringLiteral("9"));
     page->ChangedMarks[TSetupForm::LampCurrentsFlag] = 0;
     // Any bar change: the layout writes 40 into the main edit (and so marks
     // the lamp flag), the frame carries aux 0 for B.
-    page->ThirdElementBar->setValue(LampPreheating);
-    QCOMPARE(page->B_LCEdit->text(), QStringLiteral("40"));
-    QCOMPARE(page->B_BLCEdit->text(), QStringLiteral("0"));
+    page->InstrumentSettingsTab().ThirdElementBar->setValue(LampPreheating);
+    QCOMPARE(page->InstrumentSettingsTab().B_LCEdit->text(), QStringLiteral("40"));
+    QCOMPARE(page->InstrumentSettingsTab().B_BLCEdit->text(), QStringLiteral("0"));
     QCOMPARE(page->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(1));
     QCOMPARE(Data(2), QList<QList<int>>{Ints({31, 32, 41, 0, 51, 52, 0, 0xFF})});
   }
@@ -276,7 +276,7 @@ class tst_InstrumentParams : public QObject {
       colours->setCurrentColor(QColor(0, 0, 255));
       return int(QDialog::Accepted);
     });
-    page->SecondColorPanelClick();
+    page->InstrumentSettingsTab().SecondColorPanelClick();
     QCOMPARE(offered, QColor(255, 0, 0));
     QCOMPARE(method_->SystemParams.Color[1], 0xFF0000);
     QCOMPARE(panels_.colorRefreshes, 1);
@@ -284,7 +284,7 @@ class tst_InstrumentParams : public QObject {
       qobject_cast<QColorDialog*>(&dialog)->setCurrentColor(Qt::green);
       return int(QDialog::Rejected);
     });
-    QTest::mouseClick(page->SecondColorPanel, Qt::LeftButton);
+    QTest::mouseClick(page->InstrumentSettingsTab().SecondColorPanel, Qt::LeftButton);
     QCOMPARE(method_->SystemParams.Color[1], 0xFF0000);
     QCOMPARE(panels_.colorRefreshes, 1);
     SetModalRunner({});
@@ -342,15 +342,15 @@ class tst_InstrumentParams : public QObject {
     QFETCH(QList<int>, sent);
     QFETCH(int, frames);
     auto page = MakePage();
-    TSpinEdit* fields[6] = {page->A_LCEdit, page->A_ALCEdit, page->B_LCEdit,
-                            page->B_BLCEdit, page->C_LCEdit, page->C_CLCEdit};
+    TSpinEdit* fields[6] = {page->InstrumentSettingsTab().A_LCEdit, page->InstrumentSettingsTab().A_ALCEdit, page->InstrumentSettingsTab().B_LCEdit,
+                            page->InstrumentSettingsTab().B_BLCEdit, page->InstrumentSettingsTab().C_LCEdit, page->InstrumentSettingsTab().C_CLCEdit};
     for (int i = 0; i < 6; ++i) fields[i]->setText(edits[i]);
     measurement_->LampStates[0] = static_cast<uint16_t>(stateA);
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
     sim_->ClearFrames();
     FrameClock clock(sim_->Sim(), 2);
 
-    QCOMPARE(page->ApplyLampCurrents(), ok);
+    QCOMPARE(page->InstrumentSettingsTab().ApplyLampCurrents(), ok);
     const QList<int> now{method_->LampParams.MainCurrent[0], method_->LampParams.MainCurrent[1],
                          method_->LampParams.MainCurrent[2], method_->LampParams.AuxCurrent[0],
                          method_->LampParams.AuxCurrent[1],  method_->LampParams.AuxCurrent[2]};
@@ -390,12 +390,12 @@ class tst_InstrumentParams : public QObject {
     QFETCH(int, frames);
     auto page = MakePage();
     method_->SamplingParams.GasAmt = 1;
-    page->GasEdit->setText(carrier);
-    page->PBGasEdit->setText(QStringLiteral("600"));
+    page->InstrumentSettingsTab().GasEdit->setText(carrier);
+    page->InstrumentSettingsTab().PBGasEdit->setText(QStringLiteral("600"));
     if (!rule.isEmpty()) QVERIFY(sim_->Sim().Control(rule));
     sim_->ClearFrames();
     FrameClock clock(sim_->Sim(), 1);
-    QCOMPARE(page->ApplyGasFlows(), ok);
+    QCOMPARE(page->InstrumentSettingsTab().ApplyGasFlows(), ok);
     const QStringList expected = message.isEmpty() ? QStringList{} : QStringList{message};
     QCOMPARE(presenter_->Texts(), expected);
     const auto data = Data(1);
@@ -460,11 +460,11 @@ class tst_InstrumentParams : public QObject {
     QFETCH(QList<int>, data);
     auto page = MakePage();
     method_->SamplingParams.Temperature = 180;
-    page->BrightnessEdit->setText(brightness);
-    page->TemperatureEdit->setText(temperature);
-    page->HVEdit->setText(voltage + QStringLiteral(" "));
+    page->InstrumentSettingsTab().BrightnessEdit->setText(brightness);
+    page->InstrumentSettingsTab().TemperatureEdit->setText(temperature);
+    page->InstrumentSettingsTab().HVEdit->setText(voltage + QStringLiteral(" "));
     sim_->ClearFrames();
-    QCOMPARE(page->ApplyFurnaceAndHighVoltage(), ok);
+    QCOMPARE(page->InstrumentSettingsTab().ApplyFurnaceAndHighVoltage(), ok);
     const QStringList expected = message.isEmpty() ? QStringList{} : QStringList{message};
     QCOMPARE(presenter_->Texts(), expected);
     const auto frames = Data(3);
@@ -473,7 +473,7 @@ class tst_InstrumentParams : public QObject {
       QCOMPARE(frames[0], data + Ints({0, 0, 0, 0xFF}));
       QCOMPARE(int(method_->SamplingParams.Temperature), temperature.toInt());
       QCOMPARE(method_->LampParams.HV, voltage.toInt());
-      QCOMPARE(page->HVEdit->text(), voltage);  // ShowHighVoltage
+      QCOMPARE(page->InstrumentSettingsTab().HVEdit->text(), voltage);  // ShowHighVoltage
     } else {
       QVERIFY(frames.isEmpty());
       QVERIFY(method_->SamplingParams.Temperature == 180 || method_->SamplingParams.Temperature == temperature.toInt());
@@ -484,7 +484,7 @@ class tst_InstrumentParams : public QObject {
   void furnaceRetryAndFailure() {
     auto page = MakePage();
     QVERIFY(sim_->Sim().Control(QStringLiteral("silent 3")));
-    QVERIFY(!page->ApplyFurnaceAndHighVoltage());
+    QVERIFY(!page->InstrumentSettingsTab().ApplyFurnaceAndHighVoltage());
     QCOMPARE(presenter_->Texts(),
              QStringList{QStringLiteral("Ignition furnace filament brightness, atomizer temperature or negative "
                                         "high voltage command sending failed!")});

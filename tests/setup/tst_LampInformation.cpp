@@ -109,7 +109,7 @@ class tst_LampInformation : public QObject {
       dialog_.main = form->ZNLampCurrent->text();
       dialog_.aux = form->ZNLampALC->text();
       dialog_.life = form->ZNLampLifeSpan->text();
-      dialog_.infoButtonsEnabled = page_ && page_->ALampBtn->isEnabled();
+      dialog_.infoButtonsEnabled = page_ && page_->InstrumentSettingsTab().ALampBtn->isEnabled();
       return int(QDialog::Accepted);
     });
   }
@@ -253,7 +253,7 @@ class tst_LampInformation : public QObject {
       }
     });
     probe.start(1);
-    page_->ReadLampInformation(2);
+    page_->InstrumentSettingsTab().ReadLampInformation(2);
     probe.stop();
     QCOMPARE(texts, QStringList({QStringLiteral("Reading 0%"), QStringLiteral("Reading 10%"),
                                  QStringLiteral("Reading 30%"), QStringLiteral("Reading 50%"),
@@ -272,18 +272,18 @@ class tst_LampInformation : public QObject {
   // Link down: seven messages one after the other, then the dialog.
   void infoWithoutTheInstrument() {
     sim_->Link().Connected = false;
-    page_->ALampBtn->click();
+    page_->InstrumentSettingsTab().ALampBtn->click();
     sim_->Link().Connected = true;
     QCOMPARE(presenter_->Texts(), kReadFailures);
     QVERIFY(dialog_.shown);
     QVERIFY(!dialog_.infoButtonsEnabled);
-    QVERIFY(page_->ALampBtn->isEnabled() && page_->BLampBtn->isEnabled() && page_->CLampBtn->isEnabled());
+    QVERIFY(page_->InstrumentSettingsTab().ALampBtn->isEnabled() && page_->InstrumentSettingsTab().BLampBtn->isEnabled() && page_->InstrumentSettingsTab().CLampBtn->isEnabled());
   }
 
   // A failing item is shown and the next one still read.
   void readFailureGoesOn() {
     QVERIFY(sim_->Control("silent 34.3:1"));
-    page_->ReadLampInformation(3);
+    page_->InstrumentSettingsTab().ReadLampInformation(3);
     QCOMPARE(Items(34), QList<int>({0, 5, 8, 9, 10, 12, 14}));
     QCOMPARE(presenter_->Texts(), QStringList{kReadFailures[0]});
   }
@@ -299,7 +299,7 @@ class tst_LampInformation : public QObject {
     page_->InformationTab().btnLampWrite->click();
     QVERIFY(presenter_->Texts().isEmpty());
     method_->ChannelParams.Element[0] = 2;
-    page_->ALampBtn->click();
+    page_->InstrumentSettingsTab().ALampBtn->click();
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(dialog_.shown);
     QCOMPARE(dialog_.id, QStringLiteral("13-00-0513"));

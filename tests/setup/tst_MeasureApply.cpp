@@ -316,7 +316,7 @@ class tst_MeasureApply : public QObject {
     QFETCH(int, flag);
     QFETCH(QString, step);
     auto page = MakePage();
-    page->A_LCEdit->setText("55");
+    page->InstrumentSettingsTab().A_LCEdit->setText("55");
     page->MeasureSettingsTab().StdRepeatEdit->setText("9");
     if (fault == "lamp") QVERIFY(sim_->Control("silent 2:2"));
     if (fault == "furnace") QVERIFY(sim_->Control("silent 3:2"));

@@ -50,11 +50,11 @@ using Action = std::function<void(TSetupForm&)>;
 // The actions of the flag table, by name.
 const std::map<QString, Action>& FlagActions() {
   static const std::map<QString, Action> actions = {
-      {"GasEdit text", [](TSetupForm& p) { p.GasEdit->setText("350"); }},
-      {"PBGasEdit text", [](TSetupForm& p) { p.PBGasEdit->setText("650"); }},
-      {"C_CLCEdit text", [](TSetupForm& p) { p.C_CLCEdit->setText("41"); }},
-      {"HVEdit text", [](TSetupForm& p) { p.HVEdit->setText("300"); }},
-      {"TemperatureEdit text", [](TSetupForm& p) { p.TemperatureEdit->setText("210"); }},
+      {"GasEdit text", [](TSetupForm& p) { p.InstrumentSettingsTab().GasEdit->setText("350"); }},
+      {"PBGasEdit text", [](TSetupForm& p) { p.InstrumentSettingsTab().PBGasEdit->setText("650"); }},
+      {"C_CLCEdit text", [](TSetupForm& p) { p.InstrumentSettingsTab().C_CLCEdit->setText("41"); }},
+      {"HVEdit text", [](TSetupForm& p) { p.InstrumentSettingsTab().HVEdit->setText("300"); }},
+      {"TemperatureEdit text", [](TSetupForm& p) { p.InstrumentSettingsTab().TemperatureEdit->setText("210"); }},
       {"StdRepeatEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().StdRepeatEdit->setText("7"); }},
       {"UnkRepeatEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().UnkRepeatEdit->setText("61"); }},
       {"StdZeroRepeatEdit text", [](TSetupForm& p) { p.MeasureSettingsTab().StdZeroRepeatEdit->setText("9"); }},
@@ -126,11 +126,11 @@ class tst_SetupPage : public QObject {
     QCOMPARE(page.MeasureSettingsTab().BlankLimitEdit->text(), QStringLiteral("0.0"));
     QCOMPARE(page.MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("0"));
     // The instrument defaults, whatever the program values hold.
-    QCOMPARE(page.GasEdit->text(), QStringLiteral("300"));
-    QCOMPARE(page.PBGasEdit->text(), QStringLiteral("600"));
-    QCOMPARE(page.TemperatureEdit->text(), QStringLiteral("200"));
-    QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
-    for (QLineEdit* e : {page.A_LCEdit, page.A_ALCEdit, page.B_LCEdit, page.B_BLCEdit, page.C_LCEdit, page.C_CLCEdit})
+    QCOMPARE(page.InstrumentSettingsTab().GasEdit->text(), QStringLiteral("300"));
+    QCOMPARE(page.InstrumentSettingsTab().PBGasEdit->text(), QStringLiteral("600"));
+    QCOMPARE(page.InstrumentSettingsTab().TemperatureEdit->text(), QStringLiteral("200"));
+    QCOMPARE(page.InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
+    for (QLineEdit* e : {page.InstrumentSettingsTab().A_LCEdit, page.InstrumentSettingsTab().A_ALCEdit, page.InstrumentSettingsTab().B_LCEdit, page.InstrumentSettingsTab().B_BLCEdit, page.InstrumentSettingsTab().C_LCEdit, page.InstrumentSettingsTab().C_CLCEdit})
       QCOMPARE(e->text(), QStringLiteral("40"));
     for (uint8_t mark : page.ChangedMarks) QCOMPARE(mark, uint8_t(1));
     // No auto sampler: manual sampling, the automatic button disabled.
@@ -186,12 +186,12 @@ class tst_SetupPage : public QObject {
     const QList<QPair<QLineEdit*, QString>> texts = {
         {page.MeasureSettingsTab().HClFirstEdit, "1.00"},      {page.MeasureSettingsTab().HClSecondEdit, "1.60"},   {page.MeasureSettingsTab().SampleEdit, "0.35"},
         {page.MeasureSettingsTab().AscMVEdit, "2.80"},         {page.IntEdit, "1.3"},          {page.FilterEdit, "0.02"},
-        {page.BrightnessEdit, "248"},     {page.MeasureSettingsTab().StdZeroRepeatEdit, "2"},  {page.MeasureSettingsTab().StdRepeatEdit, "3"},
+        {page.InstrumentSettingsTab().BrightnessEdit, "248"},     {page.MeasureSettingsTab().StdZeroRepeatEdit, "2"},  {page.MeasureSettingsTab().StdRepeatEdit, "3"},
         {page.MeasureSettingsTab().UnkRepeatEdit, "4"},        {page.StdBlankRepeatEdit, "5"}, {page.UnkBlankRepeatEdit, "6"},
         {page.RealTimeEdit, "30"},        {page.MeasureSettingsTab().ManualDelayTimeEdit, "6"}, {page.PushTimeEdit, "20"},
         {page.MeasureSettingsTab().ReadTimeEdit, "15"},        {page.MeasureSettingsTab().DelayTimeEdit, "4.0"},    {page.AutoSaveEdit, "5"},
         {page.MeasureSettingsTab().BlankLimitEdit, "4.3"},     {page.MeasureSettingsTab().SampleNumEdit, "10"},     {page.MeasureSettingsTab().SipperPumEdit, "110"},
-        {page.GasEdit, "300"},
+        {page.InstrumentSettingsTab().GasEdit, "300"},
     };
     for (const auto& [edit, text] : texts) {
       if (edit->text() != text) qWarning() << edit->objectName();
@@ -470,7 +470,7 @@ class tst_SetupPage : public QObject {
     for (int tab = 0; tab < 4; ++tab) QVERIFY(page.PageControl->isTabVisible(tab));
     for (QWidget* w : {static_cast<QWidget*>(page.FilterGroupBox), static_cast<QWidget*>(page.MeasureSettingsTab().RzGroupBox10),
                        static_cast<QWidget*>(page.MeasureSettingsTab().DepthComboBox), static_cast<QWidget*>(page.MeasureSettingsTab().Label49),
-                       static_cast<QWidget*>(page.BurnerLabel), static_cast<QWidget*>(page.BrightnessEdit),
+                       static_cast<QWidget*>(page.InstrumentSettingsTab().BurnerLabel), static_cast<QWidget*>(page.InstrumentSettingsTab().BrightnessEdit),
                        static_cast<QWidget*>(page.MeasureSettingsTab().RzGroupBox9)})
       QCOMPARE(Shown(w), debug);
     QCOMPARE(page.PageControl->tabText(4), QStringLiteral("Flow circuit setting "));
@@ -509,12 +509,12 @@ class tst_SetupPage : public QObject {
 
   void defaults() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
-    page.HVEdit->clear();
-    page.SetDefaultHighVoltage();
-    page.SetDefaultMainCurrents();
-    page.SetDefaultAuxCurrents();
-    QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
-    for (QLineEdit* e : {page.A_LCEdit, page.A_ALCEdit, page.B_LCEdit, page.B_BLCEdit, page.C_LCEdit, page.C_CLCEdit})
+    page.InstrumentSettingsTab().HVEdit->clear();
+    page.InstrumentSettingsTab().SetDefaultHighVoltage();
+    page.InstrumentSettingsTab().SetDefaultMainCurrents();
+    page.InstrumentSettingsTab().SetDefaultAuxCurrents();
+    QCOMPARE(page.InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
+    for (QLineEdit* e : {page.InstrumentSettingsTab().A_LCEdit, page.InstrumentSettingsTab().A_ALCEdit, page.InstrumentSettingsTab().B_LCEdit, page.InstrumentSettingsTab().B_BLCEdit, page.InstrumentSettingsTab().C_LCEdit, page.InstrumentSettingsTab().C_CLCEdit})
       QCOMPARE(e->text(), QStringLiteral("40"));
   }
 
@@ -585,18 +585,18 @@ class tst_SetupPage : public QObject {
   void lampBarsSetTheConfiguration() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
     method_->ChannelParams.ChannelConfig = 6;
-    page.FirstElementBar->setValue(LampInUse);
-    page.SecondElementBar->setValue(LampStopped);
-    page.ThirdElementBar->setValue(LampInUse);
-    page.DeriveChannelConfiguration();
+    page.InstrumentSettingsTab().FirstElementBar->setValue(LampInUse);
+    page.InstrumentSettingsTab().SecondElementBar->setValue(LampStopped);
+    page.InstrumentSettingsTab().ThirdElementBar->setValue(LampInUse);
+    page.InstrumentSettingsTab().DeriveChannelConfiguration();
     QCOMPARE(measurement_->LampChannelMask, 5);
     QCOMPARE(int(method_->ChannelParams.ChannelConfig), 4);
     QCOMPARE(measurement_->LampStates[1], uint16_t(LampStopped));
     // Every move derives it: A preheating leaves C alone; then no lamp is
     // in use and the configuration stays.
-    page.FirstElementBar->setValue(LampPreheating);
+    page.InstrumentSettingsTab().FirstElementBar->setValue(LampPreheating);
     QCOMPARE(int(method_->ChannelParams.ChannelConfig), 2);
-    page.ThirdElementBar->setValue(LampStopped);
+    page.InstrumentSettingsTab().ThirdElementBar->setValue(LampStopped);
     QCOMPARE(measurement_->LampChannelMask, 0);
     QCOMPARE(int(method_->ChannelParams.ChannelConfig), 2);
   }

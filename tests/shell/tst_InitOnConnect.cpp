@@ -88,13 +88,13 @@ class tst_InitOnConnect : public QObject {
     QCOMPARE(window.Window().InitDialogActive, uint8_t(0));
     for (int command : {122, 179, 123}) QCOMPARE(sim.Frames(command).size(), 1);
     // The defaults, then the page's lamp currents.
-    QCOMPARE(window.Window().SetupForm->HVEdit->text(), QStringLiteral("280"));
+    QCOMPARE(window.Window().SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
     QCOMPARE(DataOf(sim, 2), QList<QList<int>>{(QList<int>{40, 40, 40, 40, 40, 40, 0, 0xFF})});
     QCOMPARE(window.Window().SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
 
     // The idle gas restore sends what the page's edits hold.
-    window.Window().SetupForm->GasEdit->setText(QStringLiteral("350"));
-    window.Window().SetupForm->PBGasEdit->setText(QStringLiteral("650"));
+    window.Window().SetupForm->InstrumentSettingsTab().GasEdit->setText(QStringLiteral("350"));
+    window.Window().SetupForm->InstrumentSettingsTab().PBGasEdit->setText(QStringLiteral("650"));
     sim.ClearFrames();
     QVERIFY(window.Window().StartupConnection->Hooks().ApplyGasFlows());
     QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
@@ -107,10 +107,10 @@ class tst_InitOnConnect : public QObject {
 
     // The page reaches the main window's lamp panels through the seam.
     sim.ClearFrames();
-    window.Window().SetupForm->FirstElementBar->setValue(LampStopped);
+    window.Window().SetupForm->InstrumentSettingsTab().FirstElementBar->setValue(LampStopped);
     QVERIFY(window.Window().LampA.Panel->isHidden());
     QCOMPARE(DataOf(sim, 2).value(0).mid(0, 2), (QList<int>{0, 0}));
-    window.Window().SetupForm->FirstElementBar->setValue(LampInUse);
+    window.Window().SetupForm->InstrumentSettingsTab().FirstElementBar->setValue(LampInUse);
     QVERIFY(!window.Window().LampA.Panel->isHidden());
 
     // A reconnection after a completed run shows the dialog again (here it
@@ -135,9 +135,9 @@ class tst_InitOnConnect : public QObject {
     window.Window().TestTimer->stop();
     window.GetInstrument().Status().DetectedChannelMode = 5;  // B and C
     QVERIFY(window.Window().SampleForm->NewMeasurement());
-    QVERIFY(window.Window().SetupForm->FirstElementBar->isHidden());
-    QVERIFY(!window.Window().SetupForm->SecondElementBar->isHidden());
-    QVERIFY(!window.Window().SetupForm->ThirdElementBar->isHidden());
+    QVERIFY(window.Window().SetupForm->InstrumentSettingsTab().FirstElementBar->isHidden());
+    QVERIFY(!window.Window().SetupForm->InstrumentSettingsTab().SecondElementBar->isHidden());
+    QVERIFY(!window.Window().SetupForm->InstrumentSettingsTab().ThirdElementBar->isHidden());
   }
 };
 

@@ -125,7 +125,7 @@ class tst_LoadingMethod : public QObject {
     QVERIFY(presenter_->Messages().isEmpty());
     // The lamp controls show the method's lamps.
     QCOMPARE(method_->LampParams.HV, 350);
-    QCOMPARE(page.HVEdit->text(), QStringLiteral("350"));
+    QCOMPARE(page.InstrumentSettingsTab().HVEdit->text(), QStringLiteral("350"));
     // Rack 2 of both lists on the first standard's tray; racks 1 and 3 of
     // the samples from their first samples.
     QCOMPARE(measurement_->ConcList.Count(), 2);
@@ -186,7 +186,7 @@ class tst_LoadingMethod : public QObject {
     QCOMPARE(presenter_->Texts(), messages);
     QVERIFY(host.captions.isEmpty());
     QCOMPARE(method_->LampParams.HV, LAMP_PARAMS().HV);
-    QCOMPARE(page.HVEdit->text(), QStringLiteral("280"));
+    QCOMPARE(page.InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
     if (file != QStringLiteral("damaged.met")) QCOMPARE(method.MethodFileName, QStringLiteral("/before.met"));
   }
 
@@ -215,7 +215,7 @@ class tst_LoadingMethod : public QObject {
     presenter_->QueueOpenFile(path);
     window.OpenMethodItem->trigger();
     QCOMPARE(fixture.GetMethod().LampParams.HV, 330);
-    QCOMPARE(window.SetupForm->HVEdit->text(), QStringLiteral("330"));
+    QCOMPARE(window.SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("330"));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));
     QCOMPARE(window.Method().MethodFileName, path);
     QVERIFY(presenter_->Messages().isEmpty());

@@ -79,7 +79,7 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
 
-    window.SetupForm->BrightnessEdit->setText(QStringLiteral("120"));
+    window.SetupForm->InstrumentSettingsTab().BrightnessEdit->setText(QStringLiteral("120"));
     QString offered;
     int samplerDialogs = 0;
     SetModalRunner([&](QDialog& dialog) {
@@ -99,7 +99,7 @@ class tst_ServiceDialogs : public QObject {
     window.ChangeBriItem->trigger();
     QCOMPARE(offered, QStringLiteral("120"));
     QCOMPARE(fixture.GetMethod().FilamentBrightness, uint16_t(200));
-    QCOMPARE(window.SetupForm->BrightnessEdit->text(), QStringLiteral("200"));
+    QCOMPARE(window.SetupForm->InstrumentSettingsTab().BrightnessEdit->text(), QStringLiteral("200"));
     QCOMPARE(sim.Frames(23).size(), 1);
 
     QAction* samplerItem = commands->Item("ASCDebug");

@@ -110,7 +110,7 @@ class tst_StartupConnection : public QObject {
       QCOMPARE(at, wanted.size());
       QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
       QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
-      QCOMPARE(w.SetupForm->HVEdit->text(), QStringLiteral("280"));
+      QCOMPARE(w.SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
     }
   }
 

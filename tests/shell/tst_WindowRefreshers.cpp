@@ -83,7 +83,7 @@ class tst_WindowRefreshers : public QObject {
       QCOMPARE(FontColor(currents[i]), expected);
     }
     // The setup page and the plots follow the colours whatever the configuration.
-    QLabel* panels[3] = {w.SetupForm->FirstColorPanel, w.SetupForm->SecondColorPanel, w.SetupForm->ThirdColorPanel};
+    QLabel* panels[3] = {w.SetupForm->InstrumentSettingsTab().FirstColorPanel, w.SetupForm->InstrumentSettingsTab().SecondColorPanel, w.SetupForm->InstrumentSettingsTab().ThirdColorPanel};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
       QCOMPARE(f.Window().SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
@@ -130,15 +130,15 @@ class tst_WindowRefreshers : public QObject {
     MainFormFixture f;
     SetElements(f.GetMethod(), 3, 11, 10);  // Se, none, Bi
     for (int c = 0; c < 3; ++c) f.Window().SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
-    f.Window().SetupForm->SecondElement->setText(QStringLiteral("old"));
+    f.Window().SetupForm->InstrumentSettingsTab().SecondElement->setText(QStringLiteral("old"));
     RefreshAxisTitles(f.GetMethod(), &f.Window());
     QCOMPARE(f.Window().SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
     QCOMPARE(f.Window().SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
     QCOMPARE(f.Window().SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
     RefreshSetupElements(f.GetMethod(), &f.Window());
-    QCOMPARE(f.Window().SetupForm->FirstElement->text(), QStringLiteral("Se"));
-    QCOMPARE(f.Window().SetupForm->SecondElement->text(), QStringLiteral("old"));
-    QCOMPARE(f.Window().SetupForm->ThirdElement->text(), QStringLiteral("Bi"));
+    QCOMPARE(f.Window().SetupForm->InstrumentSettingsTab().FirstElement->text(), QStringLiteral("Se"));
+    QCOMPARE(f.Window().SetupForm->InstrumentSettingsTab().SecondElement->text(), QStringLiteral("old"));
+    QCOMPARE(f.Window().SetupForm->InstrumentSettingsTab().ThirdElement->text(), QStringLiteral("Bi"));
   }
 
   void stdElements() {

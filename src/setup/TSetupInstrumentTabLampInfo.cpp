@@ -1,6 +1,6 @@
-// Lamp information on the setup page: the "Info" buttons that read one
-// channel's lamp information and show it (the group that writes a lamp's
-// items is on the information tab, TSetupInfoTab).
+// Lamp information on the setup page's instrument tab: the "Info" buttons
+// that read one channel's lamp information and show it (the group that
+// writes a lamp's items is on the information tab, TSetupInfoTab).
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -11,14 +11,13 @@
 #include <functional>
 #include <optional>
 
-#include "core/LinkOperationGuard.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
-#include "setup/TSetupForm.h"
+#include "setup/TSetupInstrumentTab.h"
 #include "stationwidgets/TZNLampInfoForm.h"
 #include "widgets/TManualWarnForm.h"
 
@@ -57,22 +56,7 @@ class LampKeepAliveQuiet {
 
 }  // namespace
 
-void TSetupForm::BindServiceControls() {
-  const std::pair<QPushButton*, void (TSetupForm::*)()> buttons[] = {
-      {ALampBtn, &TSetupForm::ALampBtnClick},
-      {BLampBtn, &TSetupForm::BLampBtnClick},
-      {CLampBtn, &TSetupForm::CLampBtnClick},
-  };
-  // Each operation holds the link for its whole length: a close of the
-  // main window waits for its end.
-  for (const auto& [button, handler] : buttons)
-    connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
-      (this->*handler)();
-    });
-}
-
-void TSetupForm::ReadLampInformation(int channel) {
+void TSetupInstrumentTab::ReadLampInformation(int channel) {
   LampKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
   QPointer<TManualWarnForm> busy = new TManualWarnForm(nullptr, true);
   for (const LampReadItem& item : kLampReadItems) {
@@ -89,7 +73,7 @@ void TSetupForm::ReadLampInformation(int channel) {
   }
 }
 
-void TSetupForm::LampInfoButtonClick(int channel) {
+void TSetupInstrumentTab::LampInfoButtonClick(int channel) {
   QPushButton* const buttons[3] = {ALampBtn, BLampBtn, CLampBtn};
   for (QPushButton* b : buttons) b->setEnabled(false);
   ReadLampInformation(channel);

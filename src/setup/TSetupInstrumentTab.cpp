@@ -1,12 +1,14 @@
-// The instrument parameters of the setup page (tab 0): the element bars and
-// what follows a bar's move, the channel rows, the colour panels and the
-// three send operations (gas flows, lamp currents, furnace and high
-// voltage).
+// The "Instrument settings" tab of the setup page: its form, the element
+// bars and what follows a bar's move, the channel rows, the colour panels,
+// the loaders and the three send operations (gas flows, lamp currents,
+// furnace and high voltage).  The lamp information buttons are in
+// TSetupInstrumentTabLampInfo.cpp.
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -20,6 +22,7 @@
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "core/ISetupPageHost.h"
+#include "core/LinkOperationGuard.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -27,11 +30,16 @@
 #include "link/GasFlowApply.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
-#include "setup/TSetupForm.h"
+#include "setup/SetupFormParts.h"
+#include "setup/TSetupInstrumentTab.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/ModalDialogs.h"
 
+using namespace SetupFormParts;
+
 namespace {
+
+QString TabInteger(long long value) { return QString::number(value); }
 
 constexpr int kMercury = 8;  // element index without auxiliary current
 constexpr int kMsgLampSendFailed = 228;  // "Sending lamp current error!"
@@ -119,15 +127,216 @@ int32_t SettingOfColor(const QColor& color) {
 
 }  // namespace
 
-void TSetupForm::BindInstrumentControls() {
+int ChannelConfigOfMask(int32_t mask) {
+  switch (mask) {
+    case 1: return 0;
+    case 2: return 1;
+    case 3: return 3;
+    case 4: return 2;
+    case 5: return 4;
+    case 6: return 5;
+    case 7: return 6;
+    default: return -1;
+  }
+}
+
+TSetupInstrumentTab::TSetupInstrumentTab(Instrument& instrument, Method& method, Measurement& measurement,
+                                         SetupChanges::Marks& marks, IMainWindowPanels& panels, ISetupPageHost& host,
+                                         QWidget* owner)
+    : QWidget(owner),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      marks_(marks),
+      panels_(panels),
+      host_(host) {
+  BuildForm();
+  BindControls();
+}
+
+void TSetupInstrumentTab::BuildForm() {
+  setObjectName(QStringLiteral("InstrumentTabSheet"));
+  QWidget* page = this;
+  auto* layout = new QGridLayout(page);
+
+  ChannelSettingGroupBox = Group("ChannelSettingGroupBox", QStringLiteral("Channel settings"), page);
+  auto* channels = new QGridLayout(ChannelSettingGroupBox);
+  channels->addWidget(Label(QStringLiteral("Use"), ChannelSettingGroupBox), 0, 2);
+  channels->addWidget(Label(QStringLiteral("Preheat"), ChannelSettingGroupBox), 0, 3);
+  channels->addWidget(Label(QStringLiteral("Stop"), ChannelSettingGroupBox), 0, 4);
+  QLabel** captions[3] = {&FirstElementLabel, &SecondElementLabel, &ThirdElementLabel};
+  QLabel** elements[3] = {&FirstElement, &SecondElement, &ThirdElement};
+  QSlider** bars[3] = {&FirstElementBar, &SecondElementBar, &ThirdElementBar};
+  QPushButton** infos[3] = {&ALampBtn, &BLampBtn, &CLampBtn};
+  QLabel** colorPanels[3] = {&FirstColorPanel, &SecondColorPanel, &ThirdColorPanel};
+  const char* ordinals[3] = {"First", "Second", "Third"};
+  for (int c = 0; c < 3; ++c) {
+    const QString ordinal = QString::fromLatin1(ordinals[c]);
+    const QChar letter(u'A' + c);
+    auto* caption = Label(QStringLiteral("Element %1 :").arg(letter), ChannelSettingGroupBox);
+    caption->setObjectName(ordinal + QStringLiteral("ElementLabel"));
+    *captions[c] = caption;
+    auto* element = new QLabel(ChannelSettingGroupBox);
+    element->setObjectName(ordinal + QStringLiteral("Element"));
+    element->setMinimumWidth(36);
+    *elements[c] = element;
+    auto* bar = new QSlider(Qt::Horizontal, ChannelSettingGroupBox);
+    bar->setObjectName(ordinal + QStringLiteral("ElementBar"));
+    bar->setRange(LampInUse, LampStopped);
+    bar->setTickPosition(QSlider::TicksBelow);
+    bar->setTickInterval(1);
+    bar->setPageStep(1);
+    bar->setValue(measurement_.LampStates[c]);
+    *bars[c] = bar;
+    auto* info = new QPushButton(QStringLiteral("Info"), ChannelSettingGroupBox);
+    info->setObjectName(QStringLiteral("%1LampBtn").arg(letter));
+    *infos[c] = info;
+    auto* color = new QLabel(ChannelSettingGroupBox);
+    color->setObjectName(ordinal + QStringLiteral("ColorPanel"));
+    color->setProperty("tag", c);
+    color->setFixedSize(24, 18);
+    color->setAutoFillBackground(true);
+    *colorPanels[c] = color;
+    channels->addWidget(caption, c + 1, 0);
+    channels->addWidget(element, c + 1, 1);
+    channels->addWidget(bar, c + 1, 2, 1, 3);
+    channels->addWidget(info, c + 1, 5);
+    channels->addWidget(color, c + 1, 6);
+  }
+  MultiLampLabel = Label(QStringLiteral("Simultaneously Lighting :"), ChannelSettingGroupBox);
+  MultiLampComboBox = Combo("MultiLampComboBox", ChannelSettingGroupBox);
+  channels->addWidget(MultiLampLabel, 4, 0, 1, 2);
+  channels->addWidget(MultiLampComboBox, 4, 2, 1, 3);
+  MultiLampLabel->hide();
+  MultiLampComboBox->hide();
+  layout->addWidget(ChannelSettingGroupBox, 0, 0, 1, 2);
+
+  VoltageGroupBox = Group("VoltageGroupBox", QStringLiteral("Neg. voltage and lamp current settings"), page);
+  auto* voltage = new QGridLayout(VoltageGroupBox);
+  HVEdit = Spin("HVEdit", 200, 400, VoltageGroupBox, QStringLiteral("200~400V"));
+  Row(voltage, 0, QStringLiteral("Neg. voltage[V]"), HVEdit);
+  const QString currentHint = QStringLiteral("0~100mA");
+  A_LCEdit = Spin("A_LCEdit", 0, 100, VoltageGroupBox, currentHint);
+  A_ALCEdit = Spin("A_ALCEdit", 0, 100, VoltageGroupBox, currentHint);
+  B_LCEdit = Spin("B_LCEdit", 0, 100, VoltageGroupBox, currentHint);
+  B_BLCEdit = Spin("B_BLCEdit", 0, 100, VoltageGroupBox, currentHint);
+  C_LCEdit = Spin("C_LCEdit", 0, 100, VoltageGroupBox, currentHint);
+  C_CLCEdit = Spin("C_CLCEdit", 0, 100, VoltageGroupBox, currentHint);
+  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  QLabel** auxLabels[3] = {&A_ALCLabel, &B_BLCLabel, &C_CLCLabel};
+  for (int c = 0; c < 3; ++c) {
+    const QChar letter(u'A' + c);
+    QLabel** mainLabels[3] = {&A_LCLabel, &B_LCLabel, &C_LCLabel};
+    *mainLabels[c] = Label(QStringLiteral("Main current %1[mA]").arg(letter), VoltageGroupBox);
+    voltage->addWidget(*mainLabels[c], c + 1, 0);
+    voltage->addWidget(mains[c], c + 1, 1);
+    *auxLabels[c] = Label(QStringLiteral("Aux. current %1[mA]").arg(letter), VoltageGroupBox);
+    voltage->addWidget(*auxLabels[c], c + 1, 2);
+    voltage->addWidget(auxes[c], c + 1, 3);
+  }
+  layout->addWidget(VoltageGroupBox, 1, 0);
+
+  GasTempGroupBox = Group("GasTempGroupBox", QStringLiteral("Gas and temp. settings"), page);
+  auto* gas = new QGridLayout(GasTempGroupBox);
+  GasEdit = Spin("GasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("100~1000 ml/min"));
+  PBGasEdit = Spin("PBGasEdit", 0, 1000, GasTempGroupBox, QStringLiteral("0~1000 ml/min"));
+  // The instrument takes at most 220 degrees; Apply refuses more.
+  TemperatureEdit = Spin("TemperatureEdit", 50, 220, GasTempGroupBox, QStringLiteral("50~220"));
+  BrightnessEdit = Spin("BrightnessEdit", 50, 250, GasTempGroupBox, QStringLiteral("50~250"));
+  Row(gas, 0, QStringLiteral("Flow rate of carrier gas(ml/min) :"), GasEdit);
+  Row(gas, 1, QStringLiteral("Flow rate of sheathing gas(ml/min) :"), PBGasEdit);
+  Row(gas, 2, QStringLiteral("Atomizer temperature :"), TemperatureEdit);
+  BurnerLabel = Named(Label(QStringLiteral("Brightness of furnace filament :"), GasTempGroupBox), "BurnerLabel");
+  gas->addWidget(BurnerLabel, 3, 0);
+  gas->addWidget(BrightnessEdit, 3, 1);
+  layout->addWidget(GasTempGroupBox, 1, 1);
+  layout->setRowStretch(2, 1);
+  layout->setColumnStretch(2, 1);
+}
+
+void TSetupInstrumentTab::BindControls() {
+  // Texts mark on every change, by the user or by code.
+  auto onText = [this](QLineEdit* edit, SetupChanges::ModifiedFlag flag) {
+    connect(edit, &QLineEdit::textChanged, this, [this, flag] { marks_[flag] = 1; });
+  };
+  onText(GasEdit, SetupChanges::GasFlag);  // GasEditChange
+  onText(PBGasEdit, SetupChanges::GasFlag);  // PBGasEditChange
+  for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
+    onText(e, SetupChanges::LampCurrentsFlag);  // A_LCEditChange
+  onText(TemperatureEdit, SetupChanges::FurnaceVoltageFlag);  // TemperatureEditChange
+  onText(HVEdit, SetupChanges::FurnaceVoltageFlag);
   for (QSlider* bar : {FirstElementBar, SecondElementBar, ThirdElementBar})
     connect(bar, &QSlider::valueChanged, this, [this] { ElementBarChange(); });
   for (QLabel* panel : {FirstColorPanel, SecondColorPanel, ThirdColorPanel}) panel->installEventFilter(this);
+  const std::pair<QPushButton*, void (TSetupInstrumentTab::*)()> buttons[] = {
+      {ALampBtn, &TSetupInstrumentTab::ALampBtnClick},
+      {BLampBtn, &TSetupInstrumentTab::BLampBtnClick},
+      {CLampBtn, &TSetupInstrumentTab::CLampBtnClick},
+  };
+  // Each operation holds the link for its whole length: a close of the
+  // main window waits for its end.
+  for (const auto& [button, handler] : buttons)
+    connect(button, &QPushButton::clicked, this, [this, handler = handler] {
+      LinkOperationGuard linkHeld;
+      (this->*handler)();
+    });
+}
+
+bool TSetupInstrumentTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+    for (int c = 0; c < 3; ++c) {
+      if (watched != panels[c]) continue;
+      ColorPanelClick(panels[c]->property("tag").toInt());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---- Loaders and defaults ------------------------------------------------------------
+
+void TSetupInstrumentTab::LoadChannelSettings(CHANNEL_PARAMS /*params*/) { LayoutChannelControls(); }
+
+void TSetupInstrumentTab::LoadGasTemperature(SAMPLING_PARAMS params) {
+  GasEdit->setText(TabInteger(params.GasAmt));
+  PBGasEdit->setText(TabInteger(params.PBGasAmt));
+  TemperatureEdit->setText(TabInteger(params.Temperature));
+  BrightnessEdit->setText(TabInteger(method_.FilamentBrightness));
+}
+
+void TSetupInstrumentTab::LoadLampParams(LAMP_PARAMS params) {
+  HVEdit->setText(FormatFloat("0", params.HV));
+  TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
+  TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
+  QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
+  constexpr int kMercury = 8;  // no auxiliary current
+  for (int c = 0; c < 3; ++c) {
+    mains[c]->setText(TabInteger(params.MainCurrent[c]));
+    const bool mercury = method_.ChannelParams.Element[c] == kMercury;
+    auxLabels[c]->setEnabled(!mercury);
+    auxes[c]->setEnabled(!mercury);
+    auxes[c]->setText(mercury ? QStringLiteral("0") : TabInteger(params.AuxCurrent[c]));
+    // The method keeps the 0 the field shows, as Apply stores it: an Apply
+    // pressed before this load (while opening a method still waited on the
+    // instrument) then leaves the same method as one pressed after it.
+    if (mercury) method_.LampParams.AuxCurrent[c] = 0;
+  }
+}
+
+void TSetupInstrumentTab::ShowDefaultTexts() {
+  GasEdit->setText(QStringLiteral("300"));
+  PBGasEdit->setText(QStringLiteral("600"));
+  TemperatureEdit->setText(QStringLiteral("200"));
+  HVEdit->setText(QStringLiteral("280"));
+  for (QLineEdit* e : {A_LCEdit, A_ALCEdit, B_LCEdit, B_BLCEdit, C_LCEdit, C_CLCEdit})
+    e->setText(QStringLiteral("40"));
 }
 
 // ---- The bars ---------------------------------------------------------------------
 
-void TSetupForm::ElementBarChange() {
+void TSetupInstrumentTab::ElementBarChange() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   for (int c = 0; c < 3; ++c) measurement_.LampStates[c] = static_cast<uint16_t>(bars[c]->value());
   UpdateLampCurrentControls();
@@ -137,12 +346,11 @@ void TSetupForm::ElementBarChange() {
   panels.RefreshStatusPanels();
   panels.RefreshLampCurrents();
   panels.RefreshSampleColumns();
-  host_->ShowStandardsChannels();
-  SetTableColumnCounts();
-  host_->UpdateResultColumns();
+  host_.ShowStandardsChannels();
+  emit ChannelsChanged();
 }
 
-bool TSetupForm::DeriveChannelConfiguration() {
+bool TSetupInstrumentTab::DeriveChannelConfiguration() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   int32_t mask = 0;
   for (int c = 0; c < 3; ++c)
@@ -153,7 +361,7 @@ bool TSetupForm::DeriveChannelConfiguration() {
   return true;
 }
 
-void TSetupForm::UpdateLampCurrentControls() {
+void TSetupInstrumentTab::UpdateLampCurrentControls() {
   const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
   QLabel* mainLabels[3] = {A_LCLabel, B_LCLabel, C_LCLabel};
   TSpinEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
@@ -189,13 +397,13 @@ void TSetupForm::UpdateLampCurrentControls() {
     ShowMessageByCode(kMsgLampSendFailed);
 }
 
-bool TSetupForm::SendLampCurrents(const std::array<int, 6>& i) {
+bool TSetupInstrumentTab::SendLampCurrents(const std::array<int, 6>& i) {
   return ExchangeWithRetry(instrument_.Link(),
                            [i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
                            kLampWaitSeconds, kRetryPauseMs);
 }
 
-void TSetupForm::LayoutChannelControls() {
+void TSetupInstrumentTab::LayoutChannelControls() {
   // Channels shown per detected channel mode (A, B, C).
   static constexpr bool kShown[7][3] = {{true, false, false}, {false, true, false}, {false, false, true},
                                         {true, true, false},  {true, false, true},  {false, true, true},
@@ -274,22 +482,22 @@ void TSetupForm::LayoutChannelControls() {
 
 // ---- Defaults and colours ------------------------------------------------------------
 
-void TSetupForm::SetDefaultHighVoltage() { HVEdit->setText(FormatFloat("0", kDefaultHighVoltage)); }
+void TSetupInstrumentTab::SetDefaultHighVoltage() { HVEdit->setText(FormatFloat("0", kDefaultHighVoltage)); }
 
-void TSetupForm::SetDefaultMainCurrents() {
+void TSetupInstrumentTab::SetDefaultMainCurrents() {
   for (QLineEdit* edit : {A_LCEdit, B_LCEdit, C_LCEdit}) edit->setText(QString::number(kDefaultCurrent));
 }
 
-void TSetupForm::SetDefaultAuxCurrents() {
+void TSetupInstrumentTab::SetDefaultAuxCurrents() {
   TSpinEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
   for (int c = 0; c < 3; ++c)
     auxes[c]->setText(method_.ChannelParams.Element[c] == kMercury ? QStringLiteral("0")
                                                                    : QString::number(kDefaultCurrent));
 }
 
-void TSetupForm::ShowHighVoltage(double voltage) { HVEdit->setText(FormatFloat("0", voltage)); }
+void TSetupInstrumentTab::ShowHighVoltage(double voltage) { HVEdit->setText(FormatFloat("0", voltage)); }
 
-void TSetupForm::ColorPanelClick(int tag) {
+void TSetupInstrumentTab::ColorPanelClick(int tag) {
   if (tag < 0 || tag > 2) return;
   QColorDialog dialog(ColorOfSetting(method_.SystemParams.Color[tag]), this);
   dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -300,12 +508,12 @@ void TSetupForm::ColorPanelClick(int tag) {
 
 // ---- Send operations -------------------------------------------------------------------
 
-bool TSetupForm::ApplyGasFlows() {
+bool TSetupInstrumentTab::ApplyGasFlows() {
   HourglassCursor cursor;
   return ApplyGasFlowTexts(instrument_, method_, GasEdit->text(), PBGasEdit->text());
 }
 
-bool TSetupForm::ApplyLampCurrents() {
+bool TSetupInstrumentTab::ApplyLampCurrents() {
   // Edits in reading order, with the field each one sets.
   struct Field {
     TSpinEdit* edit;
@@ -346,7 +554,7 @@ bool TSetupForm::ApplyLampCurrents() {
   return true;
 }
 
-bool TSetupForm::ApplyFurnaceAndHighVoltage() {
+bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
   HourglassCursor cursor;
   const std::optional<long long> brightness = WholeNumber(BrightnessEdit->text());
   if (!brightness) {
