@@ -42,7 +42,6 @@ constexpr int kMsgStandardAboveStock = 225;
 constexpr int kMsgUnreadableFile = 43;
 constexpr int kChineseLocaleId = 0x0804;
 constexpr char kMethodFileFilter[] = "Corvane method file (*.met)";  // _MethodFileFilter
-constexpr char kRangeFurnaceStr[] = "Furnace height range is between 0~22!";  // _RangeFurnaceStr
 
 QString Integer(long long value) { return QString::number(value); }
 
@@ -256,12 +255,12 @@ void TSetupForm::SetInitialColumnWidths() {
 }
 
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
-  const TSetupMeasureTab& measure = *measureTab_;
   const TSetupInstrumentTab& instrument = *instrumentTab_;
+  const TSetupMeasureTab& measure = *measureTab_;
   return {instrument.ChannelSettingGroupBox, instrument.GasTempGroupBox, instrument.VoltageGroupBox,
-          measure.AddStyeGroupBox,
-          measure.MeaParamGroupBox,   measure.RzGroupBox7,  measure.RzGroupBox8,       standardsTab_->RzGroupBox2,
-          standardsTab_->RzGroupBox4, measure.KV3GroupBox,  measure.RzGroupBox9,       samplesTab_->RzGroupBox1};
+          measure.AddStyeGroupBox,           measure.MeaParamGroupBox,   measure.RzGroupBox7,
+          measure.RzGroupBox8,               standardsTab_->RzGroupBox2, standardsTab_->RzGroupBox4,
+          measure.KV3GroupBox,               measure.RzGroupBox9,        samplesTab_->RzGroupBox1};
 }
 
 // ---- Showing and navigation -----------------------------------------------------

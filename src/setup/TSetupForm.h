@@ -7,9 +7,12 @@
 // for Apply, walks its tabs with Next and Previous and checks the standards
 // before "Standard conc." is left, and loads method files ("Loading Method").
 //
-// The form is built in TSetupFormLayout.cpp; the behaviour is here and in
-// TSetupForm.cpp.  The flow-circuit and the information tabs are classes of
-// their own, TSetupFlowTab and TSetupInfoTab.
+// Each tab is a class of its own (TSetupInstrumentTab, TSetupMeasureTab,
+// TSetupStandardsTab, TSetupSamplesTab, TSetupFlowTab, TSetupInfoTab) that
+// shares no control with another; the page holds the tab control, the
+// buttons below it, the filter group, the hidden value holders and the
+// modified flags, and runs Apply over the tabs (TSetupFormMeasure.cpp).  The
+// form is built in TSetupFormLayout.cpp, the rest is in TSetupForm.cpp.
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -31,29 +34,18 @@ class Instrument;
 class Measurement;
 class Method;
 class Session;
-class TScanForm;
 class TSetupFlowTab;
 class TSetupInfoTab;
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollArea;
-class QSlider;
-class QMenu;
-class QAction;
-class QTableView;
-class QTableWidget;
-class StdGridModel;
-class SampleTableModel;
-struct RunState;
 class QTabWidget;
-class TSpinEdit;
+struct RunState;
 
 class TSetupForm : public QWidget {
   Q_OBJECT
@@ -102,7 +94,6 @@ class TSetupForm : public QWidget {
   // The column counts of StdGrid and SampleGrid for the channel
   // configuration (any configuration outside 0..6 leaves them).
   void SetTableColumnCounts();
-
 
   // ---- Handlers ----
   void FormShow();

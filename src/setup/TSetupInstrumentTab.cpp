@@ -21,6 +21,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
+#include "core/LampStates.h"
 #include "core/ISetupPageHost.h"
 #include "core/LinkOperationGuard.h"
 #include "core/WindowRoutines.h"

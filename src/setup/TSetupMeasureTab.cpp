@@ -433,8 +433,8 @@ bool TSetupMeasureTab::ValidateDelayTime() {
 bool TSetupMeasureTab::ValidateReadTime() {
   // The range its message names; the whole value is tested, never a
   // wrapped one.
-  return CheckWholeParam(ReadTimeEdit->text(), MethodRanges::MinReadTime, MethodRanges::MaxReadTime, kMtMsgReadTimeRange,
-                         kMtMsgReadTimeText, &method_.MeasureParams.ReadTime);
+  return CheckWholeParam(ReadTimeEdit->text(), MethodRanges::MinReadTime, MethodRanges::MaxReadTime,
+                         kMtMsgReadTimeRange, kMtMsgReadTimeText, &method_.MeasureParams.ReadTime);
 }
 
 bool TSetupMeasureTab::ValidateReadType() {
@@ -565,4 +565,6 @@ void TSetupMeasureTab::ReMeasureBlankCheckBoxClick() {
   if (run) run->SamplesSinceBlank = 0;
 }
 
-void TSetupMeasureTab::HighWashCheckBoxClick() { method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0; }
+void TSetupMeasureTab::HighWashCheckBoxClick() {
+  method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0;
+}

@@ -3,6 +3,7 @@
 // tables, the sequence stopping at each step in turn, the rack check and the
 // No answer, the frames of the volumes, the sampling mode and the sipper
 // speed, the valve constant, the filter group and the stop command.
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -478,6 +479,64 @@ class tst_MeasureApply : public QObject {
     QCOMPARE(Data(99).size(), 1);
     QCOMPARE(SetFlags(*page), kNeverCleared);
     QCOMPARE(panels_.busy.last(), QString());
+  }
+
+  // Apply reaches every tab: a change made on a tab's control (found by its
+  // name, as the scripts find it) is what Apply takes or checks.
+  void applyTakesAChangeOnEachTab_data() {
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("instrument settings") << QStringLiteral("InstrumentTabSheet");
+    QTest::newRow("sampling and measurement") << QStringLiteral("MeasureTabSheet");
+    QTest::newRow("standard concentrations") << QStringLiteral("ConcSheet");
+    QTest::newRow("sample settings") << QStringLiteral("UnkSampleTabSheet");
+  }
+  void applyTakesAChangeOnEachTab() {
+    QFETCH(QString, tab);
+    auto page = MakePage();
+    measurement_->ConcList.Add(CONC_PARAMS());
+    QWidget* sheet = page->findChild<QWidget*>(tab);
+    QVERIFY(sheet);
+    const auto control = [sheet](const char* name) { return sheet->findChild<QWidget*>(QString::fromLatin1(name)); };
+    struct Case {
+      std::function<void()> change;
+      std::function<bool()> taken;
+      QStringList texts;
+    };
+    const std::map<QString, Case> cases = {
+        {"InstrumentTabSheet",
+         {[&] { qobject_cast<QLineEdit*>(control("HVEdit"))->setText(QStringLiteral("310")); },
+          [&] { return method_->LampParams.HV == 310; }, {kQuestion}}},
+        {"MeasureTabSheet",
+         {[&] { qobject_cast<QLineEdit*>(control("StdRepeatEdit"))->setText(QStringLiteral("7")); },
+          [&] { return method_->MeasureParams.StdRepeat == 7; }, {kQuestion}}},
+        {"ConcSheet",
+         {[&] {
+            auto* rack = qobject_cast<QComboBox*>(control("StdComboBox2"));
+            rack->setCurrentIndex(2);
+            emit rack->activated(2);
+          },
+          [&] { return measurement_->StdList.Count() == 1 && measurement_->StdList.GetItems(0)->Area == 2; },
+          {kQuestion}}},
+        {"UnkSampleTabSheet",
+         {[&] {
+            // A sample beyond its 18-tube tray: Apply stops and selects its row.
+            SAMPLE_PARAMS* misplaced = measurement_->UnkList.GetItems(measurement_->UnkList.Add(SAMPLE_PARAMS()));
+            misplaced->SetName(QStringLiteral("S1"));
+            misplaced->Area = 1;
+            misplaced->Disk = 2;
+            misplaced->Cup = 19;
+          },
+          [&] {
+            const auto* grid = qobject_cast<QAbstractItemView*>(control("SampleGrid"));
+            return grid->currentIndex().row() == 1 && Data(97).isEmpty() && Data(99).isEmpty();
+          },
+          {QStringLiteral("S1, Tube quantity exceeded, please re-enter quantity.")}}},
+    };
+    const Case& c = cases.at(tab);
+    c.change();
+    page->MeasureButton->click();
+    QCOMPARE(presenter_->Texts(), c.texts);
+    QVERIFY(c.taken());
   }
 
   // ---- Frames ----
