@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <vector>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -80,7 +81,8 @@ void BM_CellTexts(benchmark::State& state) {
 BENCHMARK(BM_CellTexts)->Unit(benchmark::kMillisecond);
 
 void BM_Repaint(benchmark::State& state) {
-  TSampleFrameForm frame(*g_method, *g_measurement, *g_session, nullptr);
+  IMainWindowPanels panels;
+  TSampleFrameForm frame(*g_method, *g_measurement, *g_session, panels, nullptr);
   frame.resize(1000, 600);
   frame.SetColumnCount(7);
   frame.show();

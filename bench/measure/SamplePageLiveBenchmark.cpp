@@ -30,11 +30,13 @@
 #include "controls/TMyGuage.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/SampleRecords.h"
 #include "link/Instrument.h"
+#include "measure/ISamplePageHost.h"
 #include "measure/PageLayout.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
@@ -46,6 +48,8 @@ struct ShownPage {
   Measurement measurement;
   Session session;
   Instrument instrument{method, measurement, session};  // never connected
+  IMainWindowPanels panels;
+  ISamplePageHost host;
   QWidget window;
   TSampleForm* page = nullptr;
   TMyGuage* gauge = nullptr;
@@ -64,7 +68,7 @@ struct ShownPage {
     method.SystemParams.ShowHorzGrid = 1;
     method.SystemParams.ShowVertGrid = 1;
     window.resize(1366, 700);
-    page = new TSampleForm(instrument, method, measurement, session, &window);
+    page = new TSampleForm(instrument, method, measurement, session, panels, host, &window);
     page->setGeometry(0, 0, 1366, 670);
     // The main window's progress gauge, as its status bar holds it.
     gauge = new TMyGuage(&window);

@@ -2,9 +2,9 @@
 // What the pages need of the main window's panels: the lamp panels and the
 // status rows, the lamp-current panels, the channel colours, the sample
 // columns, the busy text and the progress gauge.  The pages cannot link the
-// shell: the main window installs an implementation with
-// SetMainWindowPanels; until then (and in tests that install none) every
-// call does nothing.  GUI thread only.
+// shell: the main window hands its implementation to each page (and to the
+// routines that show a busy text or the gauge) when it makes them.  A plain
+// IMainWindowPanels does nothing.  GUI thread only.
 #include <QString>
 
 class IMainWindowPanels {
@@ -33,7 +33,8 @@ class IMainWindowPanels {
   virtual void ShowProgressPosition(int /*position*/) {}
 };
 
-// The installed panels, or panels that do nothing when none is installed.
+// Old form for the setup page, which does not take the panels yet: the
+// installed panels, or panels that do nothing when none is installed.
 IMainWindowPanels& MainWindowPanels();
 // Installs `panels` (not owned); nullptr returns to the do-nothing panels.
 void SetMainWindowPanels(IMainWindowPanels* panels);

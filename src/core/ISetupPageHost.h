@@ -33,4 +33,6 @@ class ISetupPageHost {
   // The standards page's titles follow the concentration units.  Default:
   // nothing.
   virtual void RefreshStdTitles() {}
+  // A line of the run log.  Default: nothing.
+  virtual void RunLog(const QString& /*line*/) {}
 };

@@ -6,7 +6,6 @@
 #include "core/Calibration.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
@@ -105,7 +104,7 @@ void ComputeSampleResult(Method& method, Measurement& measurement, SAMPLE_PARAMS
     }
   }
   row->Measured = 1;
-  NoteResultsChanged();
+  emit measurement.ResultsChanged();
 }
 
 void RecalcSamplesWithAllBlanks(Method& method, Measurement& measurement) {
@@ -125,5 +124,5 @@ void RecalcSamplesWithAllBlanks(Method& method, Measurement& measurement) {
     }
     changed = true;
   }
-  if (changed) NoteResultsChanged();
+  if (changed) emit measurement.ResultsChanged();
 }

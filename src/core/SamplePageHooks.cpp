@@ -9,11 +9,3 @@ void NoteResultsChanged() {
   const SamplePageHooks& hooks = SamplePageServices();
   if (hooks.ResultsChanged) hooks.ResultsChanged();
 }
-
-void NoteReadingStored() {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.ReadingStored)
-    hooks.ReadingStored();
-  else
-    NoteResultsChanged();
-}

@@ -3,11 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
-#include <atomic>
 
 namespace {
-
-std::atomic<IConnectHost*> g_host{nullptr};
 
 bool OnGuiThreadOrNoApp() {
   auto* app = QCoreApplication::instance();
@@ -16,8 +13,6 @@ bool OnGuiThreadOrNoApp() {
 
 }  // namespace
 
-IConnectHost* ConnectHost() { return g_host.load(); }
-void SetConnectHost(IConnectHost* host) { g_host = host; }
 
 void RunOnGuiThread(std::function<void()> fn) {
   if (!fn) return;
@@ -26,4 +21,13 @@ void RunOnGuiThread(std::function<void()> fn) {
     return;
   }
   QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(fn), Qt::QueuedConnection);
+}
+
+void RunOnGuiThread(QObject* context, std::function<void()> fn) {
+  if (!fn || !context) return;
+  if (OnGuiThreadOrNoApp()) {
+    fn();
+    return;
+  }
+  QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }

@@ -1,14 +1,16 @@
 #pragma once
 // What the connect routines and the port and connect dialogs need of the
 // windows above the link: the sample page, the setup page and the main
-// window.  The main window installs its implementation with SetConnectHost;
-// without one these steps do nothing.
+// window.  The main window gives its implementation to the Instrument
+// (Instrument::SetConnectHost); without one these steps do nothing.
 //
 // Every member is called on the GUI thread.  Routines that a worker thread
 // may run (the bottle pressure of the keep-alive thread) pass their window
 // changes through RunOnGuiThread.
 #include <QString>
 #include <functional>
+
+class QObject;
 
 class IConnectHost {
  public:
@@ -31,13 +33,12 @@ class IConnectHost {
   virtual void ShowContextHelp(int /*topic*/) {}
 };
 
-// The host in use (not owned); nullptr when none is installed.
-IConnectHost* ConnectHost();
-void SetConnectHost(IConnectHost* host);
-
 // Runs `fn` on the GUI thread: at once when called there (or when there is
 // no application object), otherwise queued to the GUI thread's event loop
 // without waiting for it.
 void RunOnGuiThread(std::function<void()> fn);
+// The same for a routine that uses `context` (a QObject of the GUI thread):
+// a queued run is dropped when `context` is gone by then.
+void RunOnGuiThread(QObject* context, std::function<void()> fn);
 // (To run something on the GUI thread and wait for it: RunOnGuiThreadAndWait
 // of link/LiveHandOver.h.)

@@ -47,6 +47,7 @@
 #include "core/Status.h"
 #include "link/LinkFrame.h"
 
+class IConnectHost;
 class TVtComm32;
 class TSAComm32;
 class TCommThread;
@@ -78,6 +79,12 @@ class Instrument : public QObject {
   // Closes the port; the link is not connected afterwards.
   void Close();
 
+  // What the connect routines and dialogs ask of the windows above the link
+  // (not owned; null, the start, leaves those steps out).  The main window
+  // sets its own for its life and takes it away again.  GUI thread.
+  void SetConnectHost(IConnectHost* host) { connectHost_ = host; }
+  IConnectHost* ConnectHost() const { return connectHost_.load(); }
+
  signals:
   void StatusChanged();
   void ConnectionChanged(bool connected);
@@ -96,6 +103,7 @@ class Instrument : public QObject {
   void NoteConnection(bool connected);
 
   std::atomic<bool> connectedTold_{false};
+  std::atomic<IConnectHost*> connectHost_{nullptr};
   // Before the link and the threads, which are handed them.
   ::Method& method_;
   ::Measurement& measurement_;

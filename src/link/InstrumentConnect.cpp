@@ -34,19 +34,19 @@ void SetChannelConfig(Method& method, uint16_t config) {
   std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).store(config);
 }
 
-void NewMeasurement() {
-  if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
+void NewMeasurement(Instrument& instrument) {
+  if (IConnectHost* host = instrument.ConnectHost()) host->NewMeasurement();
 }
 
 int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 
 }  // namespace
 
-void SetOfflineState(Method& method) {
+void SetOfflineState(Instrument& instrument, Method& method) {
   method.SystemParams.InjectorSensorFlag = 1;
   SetChannelConfig(method, 0);
   SetElement(method, 0, kElementNone);
-  NewMeasurement();
+  NewMeasurement(instrument);
 }
 
 bool ProbeFlowPath(Instrument& instrument) {
@@ -85,7 +85,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
 
   if (!link.Open()) {
     if (showPortMessage) ShowMessageByCode(11, system.Port);
-    SetOfflineState(method);
+    SetOfflineState(instrument, method);
     return false;
   }
   link.SetWaitComm();
@@ -100,7 +100,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   if (link.Contact() == 1) {
     Clock::Delay(1000);
     ShowMessageByCode(12);
-    SetOfflineState(method);
+    SetOfflineState(instrument, method);
     return false;
   }
 
@@ -126,7 +126,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   SetChannelConfig(method, static_cast<uint16_t>(mode));
   status.DetectedChannelMode = mode;
 
-  NewMeasurement();
+  NewMeasurement(instrument);
   return true;
 }
 
@@ -169,8 +169,8 @@ void ShowBottlePressure(Instrument& instrument) {
   if (status.InstrumentGeneration.load() == 3 || status.InstrumentStatus.FlowPathPresent.load() == 0) return;
   if (!instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) return;
   const QString text = QString::asprintf(kPressureFormat, status.InstrumentReadings.BottlePressure.load());
-  RunOnGuiThread([text] {
-    if (IConnectHost* host = ConnectHost()) host->SetPressureText(text);
+  RunOnGuiThread(&instrument, [&instrument, text] {
+    if (IConnectHost* host = instrument.ConnectHost()) host->SetPressureText(text);
   });
 }
 
@@ -206,9 +206,9 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
   const auto reading = [channel, &measurement] { return measurement.LivePoint.Get(channel - 1); };
-  const auto stopButton = [](bool enabled) {
-    RunOnGuiThread([enabled] {
-      if (IConnectHost* host = ConnectHost()) host->SetStopButtonEnabled(enabled);
+  const auto stopButton = [&instrument](bool enabled) {
+    RunOnGuiThread(&instrument, [&instrument, enabled] {
+      if (IConnectHost* host = instrument.ConnectHost()) host->SetStopButtonEnabled(enabled);
     });
   };
   const auto step = [channel, &link](int direction) {

@@ -24,8 +24,9 @@ class Method;
 bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage);
 
 // The offline state after a failed connect: injector sensors assumed,
-// channel A alone, no element on channel A, and a new measurement.
-void SetOfflineState(Method& method);
+// channel A alone, no element on channel A, and a new measurement (through
+// the instrument's connect host).
+void SetOfflineState(Instrument& instrument, Method& method);
 
 // Probes run by ConnectInstrument; each sets its presence flag and shows its
 // error box when the part is silent.  True when the part answered.

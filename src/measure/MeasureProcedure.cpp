@@ -1,3 +1,4 @@
+#include "measure/ISamplePageHost.h"
 #include "measure/MeasureProcedure.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/ReadingEvaluation.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/WindowRoutines.h"
@@ -283,20 +283,16 @@ void MeasureProcedure::CloseBusyWindow() {
   if (page_.ManualWarnForm) page_.ManualWarnForm->hide();
 }
 
-void MeasureProcedure::Busy(const QString& text) { MainWindowPanels().ShowBusy(text); }
+void MeasureProcedure::Busy(const QString& text) { panels_.ShowBusy(text); }
 
-void MeasureProcedure::RunLog(const QString& line) {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.RunLog) hooks.RunLog(line);
-}
+void MeasureProcedure::RunLog(const QString& line) { host_.RunLog(line); }
 
 void MeasureProcedure::RestoreCursor() {
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
 void MeasureProcedure::EnableUserInterface() {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.EnableToolBar) hooks.EnableToolBar(true);
+  host_.EnableToolBar(true);
   RestoreCursor();
 }
 
@@ -430,8 +426,7 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
 
 bool MeasureProcedure::EntryWash() {
   measurement_.StopRequested = 0;
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+  host_.EnableStopButton(false);
   ShowWindowText(Text(kFlowWashing));
   RefreshLiquidLevels(instrument_);
   ResetSamplerNeedle(instrument_, method_);
@@ -440,7 +435,7 @@ bool MeasureProcedure::EntryWash() {
     ValveToWaste();
     ShowMessageByCode(kMsgWashFailed);
   }
-  if (hooks.EnableStopButton) hooks.EnableStopButton(true);
+  host_.EnableStopButton(true);
   return wash.Done();
 }
 
@@ -473,10 +468,7 @@ void MeasureProcedure::MeasureSample(int listType) {
   measurement_.Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (measurement_.StopRequested.load()) EntryWash();
-  {
-    const SamplePageHooks& hooks = SamplePageServices();
-    if (hooks.EnableToolBar) hooks.EnableToolBar(false);
-  }
+  host_.EnableToolBar(false);
   page_.SampleFrame()->Grid->setContextMenuPolicy(Qt::NoContextMenu);
   measurement_.StopRequested = 0;
   measurement_.Run.StopPressed = 0;
@@ -587,8 +579,7 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
   Busy(Text(kAdjustReferenceLight));
   ShowWindowText(Text(kAdjustReferenceLight));
   if (Stopped("reference adjustment")) return false;
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+  host_.EnableStopButton(false);
   Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, 20);
   Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
   const LAMP_PARAMS lamps = method_.LampParams;
@@ -613,14 +604,14 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
       a[k] = aux[k];
     }
     Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
-    if (hooks.CheckReferenceBeam) hooks.CheckReferenceBeam(ch + 1);
+    host_.CheckReferenceBeam(ch + 1);
   }
   for (int ch = 0; ch < 3; ++ch) {
     main[ch] = measurement_.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
     aux[ch] = measurement_.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
   }
   Exchange([&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); }, 3);
-  if (hooks.EnableStopButton) hooks.EnableStopButton(true);
+  host_.EnableStopButton(true);
   measurement_.DoubleBeam.BlankStable = false;
   return true;
 }
@@ -821,7 +812,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     measurement_.ReadingPointList.Clear();
   }
   const int points = std::max(1, int(method_.MeasureParams.ReadTime) * 50);
-  MainWindowPanels().ShowProgress(points, 0);
+  panels_.ShowProgress(points, 0);
   QCoreApplication::processEvents();
   page_.ClearOnPlay = 0;
   page_.ShowLiveFlag = 1;
@@ -868,10 +859,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   if (method_.SystemParams.AutoDraw)
     for (int ch = 0; ch < 3; ++ch)
       if (TMyPlot* plot = page_.Plot(ch)) plot->LeftAxis()->SetMinMax(0, 100);
-  {
-    const SamplePageHooks& hooks = SamplePageServices();
-    if (!page_.isVisible() && hooks.SelectSamplePage) hooks.SelectSamplePage();
-  }
+  if (!page_.isVisible()) host_.SelectSamplePage();
   for (int ch = 0; ch < 3; ++ch)
     if (TMyPlot* plot = page_.Plot(ch)) plot->SetPopupMenu(nullptr);
   Busy(Text(kPushing));
@@ -968,9 +956,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // the moment the method asks for, not a later one.
   const CollectEnd collected = CollectLivePoints(measurement_, 
       readingList_, points, AcquisitionSilenceLimitMs(),
-      [](int maximum, int position) { MainWindowPanels().ShowProgress(maximum, position); }, delayEnd_);
+      [this](int maximum, int position) { panels_.ShowProgress(maximum, position); }, delayEnd_);
   measurement_.ShapingRestartAtTick = -1;
-  MainWindowPanels().ShowProgress(points, 0);
+  panels_.ShowProgress(points, 0);
   if (collected != CollectEnd::Complete && collected != CollectEnd::Stopped) {
     measurement_.ReadingActive = 0;
     RestoreCursor();
@@ -1060,7 +1048,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       CorrectDoubleBeamSignal(measurement_, reading, v);
     };
     run.StoreReading(listType, row, values, thinned, correct);
-    NoteReadingStored();
+    host_.ReadingStored();
     AddRepeatLine(values);
   }
 
@@ -1127,7 +1115,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   const int notedPosition = method_.SystemParams.RackChangePrompt ? row->Cup : 0;
   const bool complete = c >= planned;
   if (complete) lastAdvance_ = run.CompleteRow(listType, row, planned);
-  if (complete) NoteReadingStored();
+  if (complete) host_.ReadingStored();
 
   page_.SampleFrame()->RepaintGrid();
   if (method_.SamplingParams.IsClena) {

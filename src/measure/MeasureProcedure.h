@@ -23,6 +23,8 @@
 #include "core/SampleRecords.h"
 #include "link/TVtComm32.h"
 
+class IMainWindowPanels;
+class ISamplePageHost;
 class TSampleForm;
 class TManualWarnForm;
 class Instrument;
@@ -32,9 +34,17 @@ class Session;
 
 class MeasureProcedure {
  public:
+  // `panels`: the main window's panels; `host`: what the run asks of the
+  // main window and the other pages.
   MeasureProcedure(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                   TSampleForm& page)
-      : instrument_(instrument), method_(method), measurement_(measurement), session_(session), page_(page) {}
+                   IMainWindowPanels& panels, ISamplePageHost& host, TSampleForm& page)
+      : instrument_(instrument),
+        method_(method),
+        measurement_(measurement),
+        session_(session),
+        panels_(panels),
+        host_(host),
+        page_(page) {}
 
   // Measures rows of `listType` and, while the sequence says so, the rows
   // after them.
@@ -152,6 +162,8 @@ class MeasureProcedure {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
+  ISamplePageHost& host_;
   TSampleForm& page_;
   TDoubleChannelDataList readingList_;
   bool lastAdvance_ = false;

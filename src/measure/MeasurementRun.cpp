@@ -8,7 +8,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/ReadingEvaluation.h"
-#include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 
 #include <cmath>
@@ -341,7 +340,7 @@ bool MeasurementRun::AdvanceStandard(SAMPLE_PARAMS* row) {
     if (index >= 0 && index < measurement_.StdDeleteList.Count()) measurement_.StdDeleteList.GetItems(index)->Value = 0;
     s_.StandardsFinished = 1;
     FitCalibration(method_, measurement_);
-    NoteResultsChanged();
+    emit measurement_.ResultsChanged();
     windows_.ShowStandardsPage();
   }
   if (row && row == lastStandard) {

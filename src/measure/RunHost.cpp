@@ -5,8 +5,8 @@
 #include "controls/TMyPlot.h"
 #include "core/LiveRing.h"
 #include "core/Measurement.h"
-#include "core/SamplePageHooks.h"
 #include "link/Instrument.h"
+#include "measure/ISamplePageHost.h"
 #include "measure/MeasureProcedure.h"
 #include "measure/TAutoSelectForm.h"
 #include "measure/TSelectChannelForm.h"
@@ -36,15 +36,9 @@ void RunHost::EndScans() {
   if (scanAxisShown) page_.ResetAxes();
 }
 
-void RunHost::EnableToolBar(bool on) {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.EnableToolBar) hooks.EnableToolBar(on);
-}
+void RunHost::EnableToolBar(bool on) { page_.Host().EnableToolBar(on); }
 
-void RunHost::EnableMainMenus(bool on) {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.EnableMainMenus) hooks.EnableMainMenus(on);
-}
+void RunHost::EnableMainMenus(bool on) { page_.Host().EnableMainMenus(on); }
 
 void RunHost::RepaintTable() { page_.SampleFrame()->RepaintGrid(); }
 
@@ -72,22 +66,13 @@ void RunHost::TakeRemeasuredResults(int planned) {
 
 bool RunHost::Connected() const { return page_.GetInstrument().Connected(); }
 
-bool RunHost::LampChangeActive() const {
-  const SamplePageHooks& hooks = SamplePageServices();
-  return hooks.LampChangeActive && hooks.LampChangeActive();
-}
+bool RunHost::LampChangeActive() const { return page_.Host().LampChangeActive(); }
 
-void RunHost::ShowStandardsPage() {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.SelectStandardsPage) hooks.SelectStandardsPage();
-}
+void RunHost::ShowStandardsPage() { page_.Host().SelectStandardsPage(); }
 
 bool RunHost::AskContinue() {
   TAutoSelectForm form(&page_, page_.AutoSelectTickMs);
   return ShowModal(form) == QDialog::Accepted;
 }
 
-void RunHost::RunLog(const QString& line) {
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.RunLog) hooks.RunLog(line);
-}
+void RunHost::RunLog(const QString& line) { page_.Host().RunLog(line); }

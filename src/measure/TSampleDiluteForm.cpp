@@ -8,7 +8,7 @@
 
 #include "foundation/MessageTable.h"
 #include "core/SampleRecords.h"
-#include "core/SamplePageHooks.h"
+#include "core/Measurement.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {
@@ -26,7 +26,8 @@ void SetEditColor(QLineEdit* edit, bool enabled) {
 
 }  // namespace
 
-TSampleDiluteForm::TSampleDiluteForm(QWidget* owner) : QDialog(owner) {
+TSampleDiluteForm::TSampleDiluteForm(Measurement& measurement, QWidget* owner)
+    : QDialog(owner), measurement_(measurement) {
   setObjectName(QStringLiteral("SampleDiluteForm"));
   setWindowTitle(QStringLiteral("Dilute option"));
   setFixedSize(377, 156);
@@ -90,7 +91,7 @@ void TSampleDiluteForm::OkButtonClick() {
   if (sample_) {
     sample_->DiluteMultiple = static_cast<uint16_t>(value);
     sample_->AutoDilute = AutoDiluteCheckBox->isChecked() ? 1 : 0;
-    NoteResultsChanged();
+    emit measurement_.ResultsChanged();
   }
   accept();
 }

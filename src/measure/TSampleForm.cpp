@@ -25,7 +25,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/LogCategories.h"
 #include "core/MethodSnapshot.h"
-#include "core/SamplePageHooks.h"
+#include "measure/ISamplePageHost.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/LiveHandOver.h"
@@ -92,12 +92,18 @@ QPixmap BackgroundTile() {
 }  // namespace
 
 TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                         QWidget* owner)
-    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
+                         IMainWindowPanels& panels, ISamplePageHost& host, QWidget* owner)
+    : QWidget(owner),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      session_(session),
+      panels_(panels),
+      host_(host) {
   setObjectName(QStringLiteral("SampleForm"));
   runHost_ = std::make_unique<RunHost>(measurement_, *this);
   run_ = std::make_unique<MeasurementRun>(method_, measurement_, *runHost_, *runHost_, *runHost_);
-  procedure_ = std::make_unique<MeasureProcedure>(instrument_, method_, measurement_, session_, *this);
+  procedure_ = std::make_unique<MeasureProcedure>(instrument_, method_, measurement_, session_, panels_, host_, *this);
   StartMeasureHook = [this] { run_->StartMeasure(); };
   run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
@@ -136,7 +142,7 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
     plot->OnAfterDraw = [this](TMyPlot* p) { DrawPeakMarkers(p); };
     frame->show();
   }
-  sampleFrame_ = new TSampleFrameForm(method_, measurement_, session_, content_, this);
+  sampleFrame_ = new TSampleFrameForm(method_, measurement_, session_, panels_, content_, this);
   PlaceFrame(sampleFrame_, 3);
   sampleFrame_->OnRemeasure = [this](int key) { RemeasureRow(key); };
   sampleFrame_->OnDilute = [this](int key) { DiluteRow(key); };
@@ -437,8 +443,7 @@ void TSampleForm::DrawPeakMarkers(TMyPlot* plot) {
 
 void TSampleForm::StopMeasurement() {
   RunState& run = measurement_.Run;
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+  host_.EnableStopButton(false);
   sampleFrame_->RestorePopupMenus();
   for (TPlotFrameForm* frame : plotFrames_) frame->Plot->SetPopupMenu(frame->PlotMenu);
 
@@ -468,7 +473,7 @@ void TSampleForm::StopMeasurement() {
 
   // While the run is still on the stack (it returns at its next check) the
   // tool bar stays off; the run gives it back once it has ended.
-  if (RunDepth == 0 && hooks.EnableToolBar) hooks.EnableToolBar(true);
+  if (RunDepth == 0) host_.EnableToolBar(true);
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   if (ManualWarnForm) {
     ManualWarnForm->close();
@@ -539,8 +544,7 @@ bool TSampleForm::NewMeasurement() {
   sampleFrame_->RepeatList->clear();
   ClearPlots();
   sampleFrame_->Grid->viewport()->update();
-  const SamplePageHooks& hooks = SamplePageServices();
-  if (hooks.RefreshAfterNewMeasurement) hooks.RefreshAfterNewMeasurement();
+  host_.RefreshAfterNewMeasurement();
   TileWindows();
 
   FileHead.SetFileName(QString());
@@ -549,7 +553,7 @@ bool TSampleForm::NewMeasurement() {
 
   run.ReferenceLevel = 0;
   for (double& level : run.ChannelReferenceLevel) level = 0;
-  if (hooks.ResetAfterNewMeasurement) hooks.ResetAfterNewMeasurement();
+  host_.ResetAfterNewMeasurement();
   AddOperationLog(QString::fromLatin1(_NewStr));
   return true;
 }
@@ -575,7 +579,7 @@ void TSampleForm::DiluteRow(int key) {
     ShowMessageByCode(kMsgNoSampleChosen);
     return;
   }
-  TSampleDiluteForm dialog(this);
+  TSampleDiluteForm dialog(measurement_, this);
   dialog.ShowForSample(sample);
 }
 
@@ -608,7 +612,7 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
     sample->DataList->Clear();
     for (int i = 0; i < n; ++i) sample->DataList->Add(std::move(*source->GetItems(i)));
     source->Clear();
-    NoteResultsChanged();
+    emit measurement_.ResultsChanged();
     return true;
   }
   const int n = sample->DataList->Count();
@@ -623,7 +627,7 @@ bool TSampleForm::TakeRemeasuredResults(bool all) {
       for (int p = 0; p < to->Count(); ++p) to->GetItems(p)->Set(c, from->GetItems(p)->Get(c));
     }
   }
-  NoteResultsChanged();
+  emit measurement_.ResultsChanged();
   return true;
 }
 

@@ -32,6 +32,8 @@ class MeasureProcedure;
 class RunHost;
 class ILightMonitorWindows;
 class LightMonitorThread;
+class IMainWindowPanels;
+class ISamplePageHost;
 class Instrument;
 class Method;
 class Measurement;
@@ -40,8 +42,10 @@ class Session;
 class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   Q_OBJECT
  public:
+  // `panels`: the main window's panels; `host`: what the page and its run
+  // ask of the main window and the other pages.  Both outlive the page.
   TSampleForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-              QWidget* owner = nullptr);
+              IMainWindowPanels& panels, ISamplePageHost& host, QWidget* owner = nullptr);
   ~TSampleForm() override;
 
   // The instrument the page measures with.
@@ -51,6 +55,8 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   Method& GetMethod() const { return method_; }
   Measurement& GetMeasurement() const { return measurement_; }
   Session& GetSession() const { return session_; }
+  IMainWindowPanels& Panels() const { return panels_; }
+  ISamplePageHost& Host() const { return host_; }
 
   // The plot frame and plot of channel 0 (A), 1 (B) or 2 (C); null otherwise.
   TPlotFrameForm* PlotFrame(int channel) const;
@@ -231,6 +237,8 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
+  ISamplePageHost& host_;
   QScrollArea* scrollBox_ = nullptr;
   QWidget* content_ = nullptr;
   QLabel* image1_ = nullptr;

@@ -61,7 +61,7 @@ void TSampleForm::PrintClick() {
   };
   job.closeOptions = [this] { PrintDialogClose(); };
   job.draw = [this](QPainter& canvas, const QRect& page) { DrawDataPage(canvas, page, 0, false); };
-  RunPagePrint(this, job);
+  RunPagePrint(this, panels_, job);
 }
 
 void TSampleForm::PreviewClick() {

@@ -10,9 +10,9 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
+#include "measure/ISamplePageHost.h"
 #include "core/LinkOperationGuard.h"
 #include "core/LiveRing.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -55,7 +55,7 @@ class SamplePageMonitorWindows : public ILightMonitorWindows {
  public:
   explicit SamplePageMonitorWindows(TSampleForm& page) : page_(page) {}
 
-  void ShowBusyText(const QString& text) override { MainWindowPanels().ShowBusy(text); }
+  void ShowBusyText(const QString& text) override { page_.Panels().ShowBusy(text); }
   void AddLevelPoints(const std::vector<LightMonitor::LevelPoint>& points) override {
     for (const LightMonitor::LevelPoint& p : points)
       if (TMySeries* series = page_.Plot(p.Channel)->GetSeries(0)) series->AddXY(p.X, p.Y);
@@ -64,7 +64,7 @@ class SamplePageMonitorWindows : public ILightMonitorWindows {
     for (int ch = 0; ch < 3; ++ch) SetLevelAxis(page_.Plot(ch), axes[ch]);
   }
   int RepeatRows() override { return page_.SampleFrame()->RepeatList->topLevelItemCount(); }
-  void SetGauge(int position) override { MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, position); }
+  void SetGauge(int position) override { page_.Panels().ShowProgress(LightMonitor::kGaugeMaximum, position); }
   void AddRow(const QStringList& cells) override {
     QTreeWidget* list = page_.SampleFrame()->RepeatList;
     auto* row = new QTreeWidgetItem(list);
@@ -94,12 +94,12 @@ void TSampleForm::RealTimeScan() {
   if (!instrument_.Link().Connected.load()) return;
   // A close of the main window ends the scan and waits for it.
   LinkOperationGuard linkHeld([this] { procedure_->StopForClose(); });
-  const SamplePageHooks& hooks = SamplePageServices();
+  ISamplePageHost& host = host_;
 
   // Carrier blanks measured: offer to save the results first.
   if (measurement_.StdBlankList.Count() > 0 && measurement_.StdBlankList.GetLast()->Measured &&
-      ShowMessageByCode(kMsgSaveFirst) == IDYES && hooks.SaveDataFile)
-    hooks.SaveDataFile();
+      ShowMessageByCode(kMsgSaveFirst) == IDYES)
+    host.SaveDataFile();
   if (!NewMeasurement()) return;
 
   // A Stop from before belongs to what it stopped; a Stop from here on ends
@@ -108,11 +108,11 @@ void TSampleForm::RealTimeScan() {
   measurement_.RealTimeScanOn = 1;
   RealTimeRows = 1;
   ResetAxes();
-  if (hooks.EnableToolBar) hooks.EnableToolBar(false);
-  if (hooks.EnableMainMenus) hooks.EnableMainMenus(false);
-  auto finish = [&hooks] {
-    if (hooks.EnableMainMenus) hooks.EnableMainMenus(true);
-    if (hooks.EnableToolBar) hooks.EnableToolBar(true);
+  host.EnableToolBar(false);
+  host.EnableMainMenus(false);
+  auto finish = [&host] {
+    host.EnableMainMenus(true);
+    host.EnableToolBar(true);
   };
   const bool doubleBeam = measurement_.DoubleBeamMode.load() != 0;
 
@@ -120,16 +120,15 @@ void TSampleForm::RealTimeScan() {
     TManualWarnForm* busy = new TManualWarnForm(this, true);
     ManualWarnForm = busy;
     busy->ShowText(QString::fromLatin1(_AdjustReferenceLightStr));
-    if (hooks.EnableStopButton) hooks.EnableStopButton(false);
+    host.EnableStopButton(false);
     // Their results are not looked at: the adjustment runs anyway.
     instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); },
                                 kOpticalInitSeconds);
     instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
     const int config = method_.ChannelParams.ChannelConfig;
     for (int ch = 0; ch < 3; ++ch)
-      if (measurement_.LampStates[ch] == LampInUse && ConfigHolds(config, ch) && hooks.CheckReferenceBeam)
-        hooks.CheckReferenceBeam(ch + 1);
-    if (hooks.EnableStopButton) hooks.EnableStopButton(true);
+      if (measurement_.LampStates[ch] == LampInUse && ConfigHolds(config, ch)) host.CheckReferenceBeam(ch + 1);
+    host.EnableStopButton(true);
     if (ManualWarnForm == busy) {
       busy->close();
       busy->deleteLater();
@@ -144,14 +143,14 @@ void TSampleForm::RealTimeScan() {
     ShowError(QString::fromUtf8(_FaileCovertLightStr));
   if (StopSeen(measurement_)) return finish();
 
-  MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
+  panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);
   measurement_.Measuring = 1;
   measurement_.ShapingRestart = 1;
   double mean[3] = {0, 0, 0};
   {
     TDoubleChannelDataList points;
-    const bool collected = CollectPoints(measurement_, points, kBaselinePoints, [](int maximum, int position) {
-      MainWindowPanels().ShowProgress(maximum, position);
+    const bool collected = CollectPoints(measurement_, points, kBaselinePoints, [this](int maximum, int position) {
+      panels_.ShowProgress(maximum, position);
     });
     if (collected && points.Count() == kBaselinePoints && !StopSeen(measurement_)) ComputeMeanSignal(points, mean);
   }
@@ -160,14 +159,14 @@ void TSampleForm::RealTimeScan() {
   DeliverLivePoints();
   if (StopSeen(measurement_)) {
     measurement_.Measuring = 0;
-    MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
+    panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);
     return finish();
   }
   for (int ch = 0; ch < 3; ++ch) SetLevelAxis(Plot(ch), LightMonitor::AxisForLevel(mean[ch]));
   ClearPlots();
   for (int ch = 0; ch < 3; ++ch) PlotFrame(ch)->PlayBtn->setChecked(true);
   measurement_.Measuring = 0;
-  MainWindowPanels().ShowProgress(LightMonitor::kGaugeMaximum, 0);
+  panels_.ShowProgress(LightMonitor::kGaugeMaximum, 0);
   ClearOnPlay = 0;
   ShowLiveFlag = 1;
 

@@ -22,7 +22,6 @@
 #include "foundation/Presenter.h"
 #include "core/RepeatReadings.h"
 #include "core/SampleCellText.h"
-#include "core/SamplePageHooks.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -89,9 +88,14 @@ bool ParseNumber(const QString& text, double* value) {
 
 }  // namespace
 
-TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, Session& session, QWidget* parent,
-                                   TSampleForm* page)
-    : TPasteFrameForm(parent), method_(method), measurement_(measurement), session_(session), page_(page) {
+TSampleFrameForm::TSampleFrameForm(Method& method, Measurement& measurement, Session& session,
+                                   IMainWindowPanels& panels, QWidget* parent, TSampleForm* page)
+    : TPasteFrameForm(parent),
+      method_(method),
+      measurement_(measurement),
+      session_(session),
+      panels_(panels),
+      page_(page) {
   setObjectName(QStringLiteral("SampleFrame"));
   HitCode = -1;
   auto* layout = new QVBoxLayout(this);
@@ -247,7 +251,7 @@ void TSampleFrameForm::GridSetEditText(int column, int row, const QString& text)
       ShowMessageByCode(kMsgInvalidData);
     } else {
       s->Factor[SampleColumnChannel(method_, column)] = static_cast<float>(factor);
-      NoteResultsChanged();
+      emit measurement_.ResultsChanged();
     }
   }
   RepaintGrid();
@@ -310,7 +314,7 @@ void TSampleFrameForm::DoFitItemClick() {
   while (measurement_.StdDeleteList.Count() <= i) measurement_.StdDeleteList.Add(SAMPLE_DOFIT());
   SAMPLE_DOFIT* flag = measurement_.StdDeleteList.GetItems(i);
   flag->Value = flag->Value == 0 ? 1 : 0;
-  NoteResultsChanged();
+  emit measurement_.ResultsChanged();
   if (LastStandardMeasured(measurement_)) FitCalibration(method_, measurement_);
   if (flag->Value == 1) {
     RepeatList->clear();
@@ -344,7 +348,7 @@ void TSampleFrameForm::DeleteItemClick() {
   }
   --measurement_.CurrentSampleNo;
   --measurement_.CurrentStdIndex;
-  NoteResultsChanged();
+  emit measurement_.ResultsChanged();
   ClearPlots();
   RepaintGrid();
 }
@@ -467,14 +471,14 @@ void TSampleFrameForm::DelItemClick() {
   } else {
     RecalcReadings(method_, *s);
   }
-  NoteResultsChanged();
+  emit measurement_.ResultsChanged();
   if (type != 0) RepaintGrid();
 }
 
-void TSampleFrameForm::RecalcSample(Method& method, TSampleList* list, int index) {
+void TSampleFrameForm::RecalcSample(Method& method, Measurement& measurement, TSampleList* list, int index) {
   if (!list || index < 0 || index >= list->Count()) return;
   RecalcReadings(method, *list->GetItems(index));
-  NoteResultsChanged();
+  emit measurement.ResultsChanged();
 }
 
 void TSampleFrameForm::FindMinWindows(int w, bool rsd, int start[]) {

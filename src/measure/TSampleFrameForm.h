@@ -10,7 +10,7 @@
 // out of the calibration fit, deletes measured samples, retests the carrier
 // blank and exports; through the repeat list's menu a single reading is
 // deleted and the row recalculated.  Every change of the results is
-// reported through NoteResultsChanged (core/SamplePageHooks.h).
+// reported through the measurement's ResultsChanged.
 #include <functional>
 
 #include "core/SampleRecords.h"
@@ -21,6 +21,7 @@ class QMenu;
 class QPainter;
 class QTabBar;
 class QTreeWidget;
+class IMainWindowPanels;
 class Measurement;
 class Method;
 class Session;
@@ -33,8 +34,9 @@ class TSampleFrameForm : public TPasteFrameForm {
  public:
   // `page`: the sample page whose run and plots the frame uses; null for a
   // frame on its own (nothing runs then and no plot is drawn).
-  TSampleFrameForm(Method& method, Measurement& measurement, Session& session, QWidget* parent,
-                   TSampleForm* page = nullptr);
+  // `panels`: the main window's panels (the busy text of the print).
+  TSampleFrameForm(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                   QWidget* parent, TSampleForm* page = nullptr);
 
   // The text of a cell: tab 0..4, the row's record, grid column 0..6.  The
   // exports of the result table and the printed measurement table use it.
@@ -108,8 +110,8 @@ class TSampleFrameForm : public TPasteFrameForm {
   // The panel of the open print dialog, else null.
   TSampleSinglePrintForm* SinglePrintFrame = nullptr;
   // Signal, concentration, SD and RSD of row `index` of `list` from its
-  // readings.
-  static void RecalcSample(Method& method, TSampleList* list, int index);
+  // readings; `measurement` (which holds the list) tells ResultsChanged.
+  static void RecalcSample(Method& method, Measurement& measurement, TSampleList* list, int index);
   // Per channel column c of the repeat list, start[c - 1] := the first
   // index of the window of 7 (RSD) or 11 (SD) readings with the smallest
   // spread; the caller's value stays when no window is examined.
@@ -146,6 +148,7 @@ class TSampleFrameForm : public TPasteFrameForm {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
   TSampleForm* page_ = nullptr;
   bool printDialogOpen_ = false;
 };

@@ -83,7 +83,7 @@ void TSampleFrameForm::PrintItemClick() {
   job.draw = [this](QPainter& canvas, const QRect& page) {
     PrintResults(canvas, nullptr, page.width(), page.height(), 0, 0, 0);
   };
-  RunPagePrint(this, job);
+  RunPagePrint(this, panels_, job);
   printDialogOpen_ = false;
 }
 

@@ -71,8 +71,9 @@ void SetPrintFont(QPainter& canvas, int pointSize) {
 
 }  // namespace
 
-TStdForm::TStdForm(Method& method, Measurement& measurement, Session& session, QWidget* owner)
-    : QWidget(owner), method_(method), measurement_(measurement), session_(session) {
+TStdForm::TStdForm(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                   QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement), session_(session), panels_(panels) {
   setObjectName(QStringLiteral("StdForm"));
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);
   scrollBox_->setFrameShape(QFrame::NoFrame);
@@ -270,7 +271,7 @@ void TStdForm::PrintCurves() {
   };
   job.closeOptions = [this] { PrintDialogClose(); };
   job.draw = [this](QPainter& canvas, const QRect& page) { DrawCurvePage(canvas, page, 0, false); };
-  RunPagePrint(this, job);
+  RunPagePrint(this, panels_, job);
 }
 
 void TStdForm::PreviewCurves() {

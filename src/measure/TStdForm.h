@@ -18,6 +18,7 @@ class QScrollArea;
 class TStdFrameForm;
 class TStdPrintFrameForm;
 
+class IMainWindowPanels;
 class Method;
 class Measurement;
 class Session;
@@ -25,7 +26,8 @@ class Session;
 class TStdForm : public QWidget, public IStdPage {
   Q_OBJECT
  public:
-  TStdForm(Method& method, Measurement& measurement, Session& session, QWidget* owner);
+  // `panels`: the main window's panels (the busy text of the print).
+  TStdForm(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels, QWidget* owner);
   ~TStdForm() override;
 
   // The frame of channel 0 (A), 1 (B) or 2 (C); null otherwise.
@@ -103,5 +105,6 @@ class TStdForm : public QWidget, public IStdPage {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
 };
 

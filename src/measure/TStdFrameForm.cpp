@@ -19,7 +19,6 @@
 #include "core/FormatFloat.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "foundation/Constants.h"
 #include "measure/TSampleForm.h"
@@ -289,8 +288,7 @@ void TStdFrameForm::StdSampleDoFitPopupMenuPopup() {
 void TStdFrameForm::RefitAndRecompute() {
   if (measurement_.StdList.Count() > 0 && measurement_.StdList.GetLast()->Measured) FitCalibration(method_, measurement_);
   RecomputeSampleConcentrations(method_, measurement_);
-  NoteResultsChanged();
-  emit measurement_.ResultsChanged();  // the sample table shows them
+  emit measurement_.ResultsChanged();  // the data file and the sample table
 }
 
 void TStdFrameForm::DoFitItemClick() {
@@ -327,6 +325,5 @@ void TStdFrameForm::EquationListChange() {
   method_.CurveType[Channel] = kind;
   FitCalibration(method_, measurement_);
   RecomputeSampleConcentrations(method_, measurement_);
-  NoteResultsChanged();
-  emit measurement_.ResultsChanged();  // the sample table shows them
+  emit measurement_.ResultsChanged();  // the data file and the sample table
 }

@@ -41,9 +41,12 @@ int FailureMessageOf(ExportFormat format) {
 
 }  // namespace
 
-ExportRun::ExportRun(Measurement& measurement, Session& session, ExportFormat format, int dataRows)
+ExportRun::ExportRun(Measurement& measurement, Session& session, IMainWindowPanels& panels, ExportFormat format,
+                     int dataRows)
     : measurement_(measurement),
-      session_(session), format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
+      session_(session),
+      panels_(panels),
+      format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
   ClearAbortKey();
   if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -53,16 +56,16 @@ ExportRun::~ExportRun() {
 }
 
 void ExportRun::Creating() {
-  if (const char* text = CreateBusyOf(format_)) MainWindowPanels().ShowBusy(QString::fromUtf8(text));
+  if (const char* text = CreateBusyOf(format_)) panels_.ShowBusy(QString::fromUtf8(text));
 }
 
 void ExportRun::Exporting() {
-  MainWindowPanels().ShowBusy(QString::fromUtf8(ExportBusyOf(format_)));
-  if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, 0);
+  panels_.ShowBusy(QString::fromUtf8(ExportBusyOf(format_)));
+  if (movesGauge_) panels_.ShowProgress(gaugeMax_, 0);
 }
 
 bool ExportRun::RowWritten(int row) {
-  if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, ++position_);
+  if (movesGauge_) panels_.ShowProgress(gaugeMax_, ++position_);
   if (const auto& hook = ExportRowHookFunction()) hook(row);
   return !CheckAbortKey(measurement_, VK_ESCAPE);
 }
@@ -70,7 +73,7 @@ bool ExportRun::RowWritten(int row) {
 QString ExportRun::ClosingLine() const { return ExportClosingLine(session_.CurrentUserInfo.GetName(), ExportNow()); }
 
 void ExportRun::GaugeFull() {
-  if (movesGauge_) MainWindowPanels().ShowProgress(gaugeMax_, gaugeMax_);
+  if (movesGauge_) panels_.ShowProgress(gaugeMax_, gaugeMax_);
 }
 
 bool ExportRun::Finish(bool ok, const QString& error) {
@@ -80,12 +83,11 @@ bool ExportRun::Finish(bool ok, const QString& error) {
     qCWarning(lcReport) << "export failed:" << error;
     ShowMessageByCode(FailureMessageOf(format_));
   }
-  IMainWindowPanels& panels = MainWindowPanels();
-  panels.ShowBusy(QString());
+  panels_.ShowBusy(QString());
   if (movesGauge_)
-    panels.ShowProgress(gaugeMax_, 0);
+    panels_.ShowProgress(gaugeMax_, 0);
   else
-    panels.ShowProgressPosition(0);
+    panels_.ShowProgressPosition(0);
   if (cursor_ && qGuiApp) QGuiApplication::restoreOverrideCursor();
   cursor_ = false;
   return ok;

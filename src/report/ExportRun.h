@@ -10,13 +10,15 @@
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
 
+class IMainWindowPanels;
 class Measurement;
 class Session;
 
 class ExportRun {
  public:
-  // Clears a latched Esc and shows the hourglass.
-  ExportRun(Measurement& measurement, Session& session, ExportFormat format, int dataRows);
+  // Clears a latched Esc and shows the hourglass; the busy texts and the
+  // gauge go to `panels`.
+  ExportRun(Measurement& measurement, Session& session, IMainWindowPanels& panels, ExportFormat format, int dataRows);
   ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
@@ -39,6 +41,7 @@ class ExportRun {
  private:
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
   ExportFormat format_;
   bool movesGauge_;
   int gaugeMax_ = 0;
@@ -53,9 +56,9 @@ class ExportRun {
 // returns false when Esc stops the export); then the closing line and the
 // save.  Returns whether the file was written.
 template <typename Writer, typename Begin, typename Rows>
-bool RunExport(Measurement& measurement, Session& session, Writer& writer, int dataRows, const QString& chosenName,
-               Begin begin, Rows rows) {
-  ExportRun run(measurement, session, writer.Format(), dataRows);
+bool RunExport(Measurement& measurement, Session& session, IMainWindowPanels& panels, Writer& writer, int dataRows,
+               const QString& chosenName, Begin begin, Rows rows) {
+  ExportRun run(measurement, session, panels, writer.Format(), dataRows);
   QString error;
   const auto rowWritten = [&](int index) {
     if (run.RowWritten(index)) return true;

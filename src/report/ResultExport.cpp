@@ -93,12 +93,12 @@ void SetExportRowHook(std::function<void(int)> hook) { ExportRowHook() = std::mo
 QDateTime ExportNow() { return ExportClock() ? ExportClock()() : QDateTime::currentDateTime(); }
 const std::function<void(int)>& ExportRowHookFunction() { return ExportRowHook(); }
 
-bool RunResultExport(Method& method, Measurement& measurement, Session& session, IResultExportWriter& writer,
-                     const QString& chosenName) {
+bool RunResultExport(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                     IResultExportWriter& writer, const QString& chosenName) {
   const int n = ExportDataRowCount(measurement);
   const int configuration = method.ChannelParams.ChannelConfig;
   return RunExport(
-      measurement, session, writer, n, chosenName,
+      measurement, session, panels, writer, n, chosenName,
       [&] { return writer.Begin(n + 1, ExportColumnCount(configuration), configuration); },
       [&](const auto& rowWritten) {
         for (int row = 0; row <= n; ++row) {
@@ -109,18 +109,18 @@ bool RunResultExport(Method& method, Measurement& measurement, Session& session,
       });
 }
 
-bool ExportResultTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
-                       const QString& chosenName) {
+bool ExportResultTable(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                       ExportFormat format, const QString& chosenName) {
   std::unique_ptr<IResultExportWriter> writer;
   switch (format) {
     case ExportFormat::Word: writer = std::make_unique<OdtExportWriter>(); break;
     case ExportFormat::Excel: writer = std::make_unique<XlsxExportWriter>(); break;
     case ExportFormat::Text: writer = std::make_unique<TextExportWriter>(); break;
   }
-  return RunResultExport(method, measurement, session, *writer, chosenName);
+  return RunResultExport(method, measurement, session, panels, *writer, chosenName);
 }
 
-void ExportResultCommand(Method& method, Measurement& measurement, Session& session) {
+void ExportResultCommand(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels) {
   if (!CheckPermission(session, kExportRight)) return;
   FileDialogRequest request;
   request.caption = QString::fromUtf8(_ExportTitle);
@@ -134,9 +134,9 @@ void ExportResultCommand(Method& method, Measurement& measurement, Session& sess
   const QString chosen = PresentSaveFile(request, &chosenFilter);
   if (chosen.isEmpty()) return;
   switch (chosenFilter) {
-    case 1: ExportResultTable(method, measurement, session, ExportFormat::Word, chosen); break;
-    case 2: ExportResultTable(method, measurement, session, ExportFormat::Excel, chosen); break;
-    case 3: ExportResultTable(method, measurement, session, ExportFormat::Text, chosen); break;
+    case 1: ExportResultTable(method, measurement, session, panels, ExportFormat::Word, chosen); break;
+    case 2: ExportResultTable(method, measurement, session, panels, ExportFormat::Excel, chosen); break;
+    case 3: ExportResultTable(method, measurement, session, panels, ExportFormat::Text, chosen); break;
     default: break;
   }
 }

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 
+class IMainWindowPanels;
 class Measurement;
 class Method;
 class Session;
@@ -62,17 +63,17 @@ class IResultExportWriter {
 // Runs one export through `writer`: the frame above, the failure message
 // (29, 30 or 31 by the format) and the reset of busy text, gauge and
 // cursor.  True when the file was written.
-bool RunResultExport(Method& method, Measurement& measurement, Session& session, IResultExportWriter& writer,
-                     const QString& chosenName);
+bool RunResultExport(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                     IResultExportWriter& writer, const QString& chosenName);
 
 // The writer of each format, then RunResultExport.
-bool ExportResultTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
-                       const QString& chosenName);
+bool ExportResultTable(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                       ExportFormat format, const QString& chosenName);
 
 // The export command: right 7, the save dialog (three filters, the first
 // chosen, overwrite prompt, default suffix following the chosen filter),
 // then the writer of the chosen filter.
-void ExportResultCommand(Method& method, Measurement& measurement, Session& session);
+void ExportResultCommand(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels);
 
 // ---- Test seams ----
 // The clock of the closing line (nullptr: the current date and time).

@@ -57,11 +57,12 @@ QString SampleExportCaption(int kind) {
   return kind >= 0 && kind < kSampleExportKinds ? QString::fromLatin1(kSampleExportCaptions[kind]) : QString();
 }
 
-bool RunSampleTableExport(Method& method, Measurement& measurement, Session& session, ISampleTableExportWriter& writer,
-                          const QString& chosenName) {
+bool RunSampleTableExport(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                          ISampleTableExportWriter& writer, const QString& chosenName) {
   const int rows = SampleExportRowCount(measurement);
   return RunExport(
-      measurement, session, writer, rows, chosenName, [&] { return writer.Begin(rows + 1, SampleExportColumnCount(method)); },
+      measurement, session, panels, writer, rows, chosenName,
+      [&] { return writer.Begin(rows + 1, SampleExportColumnCount(method)); },
       [&](const auto& rowWritten) {
         int written = 0;
         for (int kind = 0; kind < kSampleExportKinds; ++kind) {
@@ -76,22 +77,22 @@ bool RunSampleTableExport(Method& method, Measurement& measurement, Session& ses
       });
 }
 
-bool ExportSampleTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
-                       const QString& chosenName) {
+bool ExportSampleTable(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                       ExportFormat format, const QString& chosenName) {
   std::unique_ptr<ISampleTableExportWriter> writer;
   switch (format) {
     case ExportFormat::Word: writer = std::make_unique<SampleTableOdtWriter>(); break;
     case ExportFormat::Excel: writer = std::make_unique<SampleTableXlsxWriter>(); break;
     case ExportFormat::Text: writer = std::make_unique<SampleTableTextWriter>(); break;
   }
-  return RunSampleTableExport(method, measurement, session, *writer, chosenName);
+  return RunSampleTableExport(method, measurement, session, panels, *writer, chosenName);
 }
 
 QString SampleExportLogText(const QString& chosenName) { return QString::fromLatin1(_ExportToStr) + chosenName; }
 
 int SampleExportFilterIndex() { return RememberedFilter(); }
 
-void ExportSampleTableCommand(Method& method, Measurement& measurement, Session& session) {
+void ExportSampleTableCommand(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels) {
   FileDialogRequest request;
   request.caption = QString::fromUtf8(_ExportTitle);
   request.filter = QStringList{QString::fromUtf8(_ExportFilterWord), QString::fromUtf8(_ExportFilterExcel),
@@ -105,6 +106,6 @@ void ExportSampleTableCommand(Method& method, Measurement& measurement, Session&
   if (chosen.isEmpty()) return;
   if (chosenFilter < 1 || chosenFilter > 3) return;
   RememberedFilter() = chosenFilter;
-  ExportSampleTable(method, measurement, session, static_cast<ExportFormat>(chosenFilter), chosen);
+  ExportSampleTable(method, measurement, session, panels, static_cast<ExportFormat>(chosenFilter), chosen);
   AddOperationLog(SampleExportLogText(chosen));
 }

@@ -19,6 +19,7 @@
 
 #include "report/ResultExport.h"
 
+class IMainWindowPanels;
 class Measurement;
 class Method;
 class Session;
@@ -52,18 +53,18 @@ class ISampleTableExportWriter {
 };
 
 // Runs one export through `writer`; true when the file was written.
-bool RunSampleTableExport(Method& method, Measurement& measurement, Session& session, ISampleTableExportWriter& writer,
-                          const QString& chosenName);
+bool RunSampleTableExport(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                          ISampleTableExportWriter& writer, const QString& chosenName);
 
 // The writer of each format, then RunSampleTableExport.
-bool ExportSampleTable(Method& method, Measurement& measurement, Session& session, ExportFormat format,
-                       const QString& chosenName);
+bool ExportSampleTable(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels,
+                       ExportFormat format, const QString& chosenName);
 
 // The sample table's export command (the caller has checked right 7): the
 // save dialog on the filter chosen at the last sample-table export (the
 // first until then), the writer of the chosen filter, then the operation
 // log "Export files to  " with the name the dialog returned.
-void ExportSampleTableCommand(Method& method, Measurement& measurement, Session& session);
+void ExportSampleTableCommand(Method& method, Measurement& measurement, Session& session, IMainWindowPanels& panels);
 // The log text of an export to `chosenName`.
 QString SampleExportLogText(const QString& chosenName);
 // The filter index the next sample-table export starts on.

@@ -85,8 +85,13 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 }  // namespace
 
 TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                             QWidget* owner)
-    : QWidget(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
+                             IMainWindowPanels& panels, QWidget* owner)
+    : QWidget(owner),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      session_(session),
+      panels_(panels) {
   setObjectName(QStringLiteral("KVReportForm"));
   QFont pageFont = DialogFace();
   pageFont.setPointSize(8);
@@ -204,7 +209,7 @@ void TKVReportForm::PrintReport() {
     else
       DrawReport(canvas, nullptr, page.width(), page.height(), false, 0, false);
   };
-  RunPagePrint(this, job);
+  RunPagePrint(this, panels_, job);
 }
 
 void TKVReportForm::PreviewReport() {
@@ -267,18 +272,18 @@ void TKVReportForm::PrintDlgClose() {
   printRun_.PreviewFromPrintDialog = false;
 }
 
-void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(method_, measurement_, session_); }
+void TKVReportForm::ExportDataBtnClick() { ExportResultCommand(method_, measurement_, session_, panels_); }
 
 void TKVReportForm::ExportToWord(const QString& fileName) {
-  ExportResultTable(method_, measurement_, session_, ExportFormat::Word, fileName);
+  ExportResultTable(method_, measurement_, session_, panels_, ExportFormat::Word, fileName);
 }
 
 void TKVReportForm::ExportToExcel(const QString& fileName) {
-  ExportResultTable(method_, measurement_, session_, ExportFormat::Excel, fileName);
+  ExportResultTable(method_, measurement_, session_, panels_, ExportFormat::Excel, fileName);
 }
 
 void TKVReportForm::ExportToText(const QString& fileName) {
-  ExportResultTable(method_, measurement_, session_, ExportFormat::Text, fileName);
+  ExportResultTable(method_, measurement_, session_, panels_, ExportFormat::Text, fileName);
 }
 
 void TKVReportForm::UploadResultBtnClick() {
@@ -297,8 +302,8 @@ void TKVReportForm::UploadResultBtnClick() {
     // While another program holds the file, the window keeps running and Esc
     // gives up; the whole press goes up in one transaction or not at all.
     ClearAbortKey();
-    MainWindowPanels().ShowBusy(QString::fromUtf8(_UploadBusyStr));
-    MainWindowPanels().ShowProgress(static_cast<int>(rows.size()), 0);
+    panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
+    panels_.ShowProgress(static_cast<int>(rows.size()), 0);
     QElapsedTimer waited;
     waited.start();
     bool esc = false;
@@ -311,12 +316,12 @@ void TKVReportForm::UploadResultBtnClick() {
           return !escPressed();
         },
         [&](int stored) {
-          MainWindowPanels().ShowProgress(static_cast<int>(rows.size()), stored);
+          panels_.ShowProgress(static_cast<int>(rows.size()), stored);
           return !escPressed();
         },
         escPressed);
-    MainWindowPanels().ShowProgress(static_cast<int>(rows.size()), 0);
-    MainWindowPanels().ShowBusy(QString());
+    panels_.ShowProgress(static_cast<int>(rows.size()), 0);
+    panels_.ShowBusy(QString());
   }
   const QString error = database.LastError();
   if (database.IsConnect()) database.DisConnect();

@@ -23,14 +23,17 @@ class Instrument;
 class Measurement;
 class Method;
 class Session;
+class IMainWindowPanels;
 
 class TKVReportForm : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kChineseLocaleId = 2052;
 
+  // `panels`: the main window's panels (busy texts and gauge of the print,
+  // the exports and the upload).
   TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                QWidget* owner = nullptr);
+                IMainWindowPanels& panels, QWidget* owner = nullptr);
   ~TKVReportForm() override;
 
   // Column count of the grid from the method's channel configuration:
@@ -118,5 +121,6 @@ class TKVReportForm : public QWidget {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  IMainWindowPanels& panels_;
 };
 

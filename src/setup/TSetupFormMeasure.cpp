@@ -25,7 +25,6 @@
 #include "foundation/LogCategories.h"
 #include "core/MethodValueRanges.h"
 #include "foundation/Presenter.h"
-#include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
@@ -219,7 +218,7 @@ bool TSetupForm::ApplyModifiedSettings() {
       return stopped("sipper speed", "refused");
     }
     method_.SipperSpeed = static_cast<int32_t>(*speed);
-    if (const auto& log = SamplePageServices().RunLog) log(QString::fromLatin1(kMpSipperLog).arg(method_.SipperSpeed));
+    host_->RunLog(QString::fromLatin1(kMpSipperLog).arg(method_.SipperSpeed));
     if (!measure.ApplySipperSpeed()) return stopped("sipper speed", "not taken");
     groupsDone.push_back("sipper speed");
   }

@@ -5,7 +5,6 @@
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
 #include "core/Measurement.h"
-#include "core/SamplePageHooks.h"
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
@@ -58,7 +57,7 @@ void CurveFileCommands::OpenCurveClick() {
   switch (file_.ReadCurveFile(chosen)) {
     case CurveFile::ReadResult::Loaded:
       // The standards in memory are the file's now.
-      NoteResultsChanged();
+      emit measurement_.ResultsChanged();
       file_.FileHead.SetFileName(QString());
       AddOperationLog(QString::fromUtf8("打开标准曲线") + chosen);
       break;

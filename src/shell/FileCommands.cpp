@@ -16,13 +16,13 @@ constexpr PageOperation kFileOperations[] = {PageOperation::SampleSaveClick, Pag
 }  // namespace
 
 void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, EmergencyFileWriter& emergency,
-                         StartupHooks& hooks) {
+                         PageServices& services, StartupHooks& hooks) {
   SetPageOperation(PageOperation::SampleSaveClick, [&data](QObject*) { data.SaveClick(); });
   SetPageOperation(PageOperation::SampleSaveAsClick, [&data](QObject*) { data.SaveAsClick(); });
   SetPageOperation(PageOperation::SampleOpenClick, [&data](QObject*) { data.OpenClick(); });
   SetPageOperation(PageOperation::StdSaveCurve, [&curves](QObject*) { curves.SaveCurveClick(); });
   SetPageOperation(PageOperation::StdOpenCurve, [&curves](QObject*) { curves.OpenCurveClick(); });
-  PageCommandServices().OpenEmergencyFile = [&data] { data.OpenEmergencyFile(); };
+  services.OpenEmergencyFile = [&data] { data.OpenEmergencyFile(); };
   hooks.ReadDataFile = [&data](const QString& path) { return data.File().ReadDataFile(path); };
   // The restored lost data have no file: Save asks for a name, and they
   // count as unsaved until then (the close asks before they go).  Later
@@ -35,9 +35,9 @@ void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, Emer
   };
 }
 
-void RemoveFileCommands() {
+void RemoveFileCommands(PageServices& services) {
   for (PageOperation operation : kFileOperations) SetPageOperation(operation, {});
-  PageCommandServices().OpenEmergencyFile = {};
+  services.OpenEmergencyFile = {};
 }
 
 bool RewriteDataFile(DataFileCommands& data, const Session& session) {

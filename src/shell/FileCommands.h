@@ -6,16 +6,17 @@
 
 class EmergencyFileWriter;
 
+struct PageServices;
 struct StartupHooks;
 
 // Binds the sample page's Save, Save As and Open (to `data`), the standards
 // page's Save and Open curve (to `curves`) and the File menu's
-// emergency-file open, and gives the start-up its data-file reader and the
+// emergency-file open (in `services`), and gives the start-up its data-file reader and the
 // emergency copy's adoption.  The commands outlive the bindings:
 // RemoveFileCommands takes them away again.
 void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, EmergencyFileWriter& emergency,
-                         StartupHooks& hooks);
-void RemoveFileCommands();
+                         PageServices& services, StartupHooks& hooks);
+void RemoveFileCommands(PageServices& services);
 
 // The silent rewrite of the sample page's data file for the close (only
 // with right 6 of the session's user).

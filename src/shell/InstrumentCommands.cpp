@@ -11,7 +11,6 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/Calibration.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
@@ -313,7 +312,7 @@ void InstrumentCommands::ReCalBtnClick() {
     }
     DeductSampleBlank(method_, measurement_, sample);
   }
-  NoteResultsChanged();
+  emit measurement_.ResultsChanged();
   host_->RepaintResultGrid();
   host_->OperationLog(QStringLiteral("Recount"));
 }

@@ -67,7 +67,8 @@
 #include "shell/SharedWindowRoutines.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
-#include "core/SpeciationServices.h"
+#include "measure/ISamplePageHost.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 
 // What the method file commands need of the windows.
@@ -77,11 +78,29 @@ class TMainMethodHost : public IMethodFileHost {
   void ShowProgress(int position, int maximum) override { window_.ShowProgress(maximum, position); }
   void UpdateCaption(const QString& fileName) override { window_.UpdateCaption(fileName); }
   bool NewMeasurement() override {
-    const PageServices& services = PageCommandServices();
+    const PageServices& services = window_.PageCommandServices();
     return services.NewMeasurement ? services.NewMeasurement() : true;
   }
   void RefreshAfterMethodLoad() override { window_.RefreshPagesFromMethod(); }
   void FitCalibration() override { ::FitCalibration(window_.GetMethod(), window_.GetMeasurement()); }
+
+ private:
+  TMainForm& window_;
+};
+
+// What the speciation settings ask of the sample page and the main window.
+class TMainSpeciationHost : public ISpeciationHost {
+ public:
+  explicit TMainSpeciationHost(TMainForm& window) : window_(window) {}
+  void TileSampleWindows() override {
+    if (window_.SampleForm) window_.SampleForm->TileWindows();
+  }
+  void ResetSampleAxes() override {
+    if (window_.SampleForm) window_.SampleForm->ResetAxes();
+  }
+  void ShowPumpPressurePanel(bool visible) override {
+    if (window_.BPumpPressurePanel) window_.BPumpPressurePanel->setVisible(visible);
+  }
 
  private:
   TMainForm& window_;
@@ -162,6 +181,77 @@ QString FilePart(const QString& name) {
 
 }  // namespace
 
+// What the sample page and its measurement run ask of the main window and
+// the other pages.
+class TMainSamplePageHost : public ISamplePageHost {
+ public:
+  explicit TMainSamplePageHost(TMainForm& window) : window_(window) {}
+  void EnableStopButton(bool on) override { window_.StopBtn->setEnabled(on); }
+  void EnableToolBar(bool on) override { ::EnableToolBar(&window_, on); }
+  void RefreshAfterNewMeasurement() override {
+    ::Method& method = window_.GetMethod();
+    // The whole setup page follows the method in force (restored from the
+    // snapshot when a data file had replaced it) and the instrument's
+    // channels and sampler (a connection ends with a new measurement); the
+    // lamp currents go out again.
+    if (TSetupForm* setup = window_.SetupForm) {
+      setup->InstrumentSettingsTab().LoadChannelSettings(method.ChannelParams);
+      setup->InstrumentSettingsTab().LoadGasTemperature(method.SamplingParams);
+      setup->InstrumentSettingsTab().LoadLampParams(method.LampParams);
+      setup->MeasureSettingsTab().LoadVolumes(method.SamplingParams);
+      setup->LoadMeasureParams(method.MeasureParams);
+      setup->StandardsTab().LoadConcUnits(method.StockParams);
+      setup->ShowChannelControls();
+      setup->LoadMeasureOptions(&method.SystemParams.IntTime);
+      setup->InstrumentSettingsTab().UpdateLampCurrentControls();
+    }
+    if (TStdForm* standards = window_.StdForm) {
+      standards->ClearCurves();
+      standards->ShowChannels();
+    }
+    RefreshSampleColumns(method, &window_);
+    window_.RefreshStatusPanels();
+    window_.RefreshLampCurrents();
+    RefreshChannelColors(method, &window_);
+    RefreshAxisTitles(method, &window_);
+    RefreshSetupElements(method, &window_);
+    RefreshPlotColors(&window_);
+  }
+  void ResetAfterNewMeasurement() override {
+    // The new results belong to no file yet: Save asks for a name.
+    FILE_HEAD& head = window_.SampleFileCommands().File().Head;
+    head.SetFileName(QString());
+    head.SetOperator(window_.GetSession().CurrentUserInfo.GetName());
+    head.LoadedFlag = 0;
+    // The parameter tabs are usable again; their texts stay the method's
+    // just loaded (the instrument defaults would hide the values in force,
+    // and the next Apply would send them).
+    if (window_.SetupForm) window_.SetupForm->EnableParameterTabs();
+    window_.UpdateCaption(QString());
+    window_.ShowBusy(QString());
+    // The emptied lists need no emergency copy.
+    window_.SampleEmergencyFile().Schedule();
+  }
+  void ReadingStored() override {
+    window_.SampleFileCommands().ResultsChanged();
+    window_.SampleEmergencyFile().WriteNow();
+  }
+  void EnableMainMenus(bool on) override { ::EnableMainMenus(&window_, on); }
+  bool LampChangeActive() override {
+    return window_.TurnLampBtn && ButtonImage(window_.TurnLampBtn) == ImgLampChange;
+  }
+  void SelectStandardsPage() override { window_.SelectPage(PageStandards); }
+  void RunLog(const QString& line) override { RunLogText(line); }
+  void SelectSamplePage() override { window_.SelectPage(PageSample); }
+  void CheckReferenceBeam(int channel) override {
+    ::CheckReferenceBeam(window_.GetInstrument(), window_.GetMeasurement(), channel);
+  }
+  void SaveDataFile() override { window_.SampleFileCommands().SaveClick(); }
+
+ private:
+  TMainForm& window_;
+};
+
 int UserDefaultLocaleId() {
   const QLocale locale;
   if (locale.language() == QLocale::Chinese && locale.territory() == QLocale::China)
@@ -173,6 +263,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
                      QWidget* owner)
     : QMainWindow(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
   setObjectName(QStringLiteral("MainForm"));
+  pageServices_ = std::make_unique<PageServices>();
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
   methodFile_ = std::make_unique<MethodFile>(method_, measurement_, session_, methodHost_.get());
   dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
@@ -212,12 +303,15 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The pages, docked into the page area.
   // The instrument page when first shown (a normal start never shows it).
-  StdForm = new TStdForm(method_, measurement_, session_, MainPanel);
+  StdForm = new TStdForm(method_, measurement_, session_, *panels_, MainPanel);
   MainPanel->addWidget(StdForm);
   StdForm->ClearCurves();
-  SampleForm = new TSampleForm(GetInstrument(), method_, measurement_, session_, MainPanel);
+  samplePageHost_ = std::make_unique<TMainSamplePageHost>(*this);
+  SampleForm = new TSampleForm(GetInstrument(), method_, measurement_, session_, *panels_, *samplePageHost_, MainPanel);
   MainPanel->addWidget(SampleForm);
-  SampleForm->SampleFrame()->OnExportResults = [this] { ExportSampleTableCommand(method_, measurement_, session_); };
+  SampleForm->SampleFrame()->OnExportResults = [this] {
+    ExportSampleTableCommand(method_, measurement_, session_, *panels_);
+  };
   UpdateStdList(method_, measurement_);
   SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(SetupForm);
@@ -229,7 +323,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
-    auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, MainPanel);
+    auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, *panels_, MainPanel);
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
@@ -254,7 +348,8 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
     PageList[PageInstrument] = MeterFrameForm_1;
     return MeterFrameForm_1;
   };
-  PageCommands = new TPageCommands(instrument_, method_, measurement_, session_, std::move(pageControls), this);
+  PageCommands = new TPageCommands(instrument_, method_, measurement_, session_, *pageServices_,
+                                   std::move(pageControls), this);
   InstallSamplePageServices();
 
   Guage = new TMyGuage(this);
@@ -272,13 +367,16 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
   SetupForm->SamplesTab().ScanWindow = [this]() -> TScanForm* { return ScanForm; };
-  SaParamForm.SetBuilder([this] { return new TSaParamForm(GetInstrument(), method_, measurement_, this); });
+  speciationHost_ = std::make_unique<TMainSpeciationHost>(*this);
+  SaParamForm.SetBuilder([this] {
+    return new TSaParamForm(GetInstrument(), method_, measurement_, *panels_, *speciationHost_, this);
+  });
 
   RefreshChannelColors(method_, this);
   RefreshPlotColors(this);
 
   StartupHooks startupHooks = DefaultStartupHooks(*this);
-  InstallFileCommands(*sampleFile_, *standardsFile_, *emergencyFile_, startupHooks);
+  InstallFileCommands(*sampleFile_, *standardsFile_, *emergencyFile_, *pageServices_, startupHooks);
   sampleFile_->UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
   StartupConnection = new TStartupConnection(instrument_, method_, measurement_, session_, *this, startupHooks);
   FirstTick = true;
@@ -322,7 +420,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   closeHost_ = std::make_unique<TMainCloseHost>(*this);
   closeSequence_ = std::make_unique<CloseSequence>(instrument_, measurement_, session_, closeHost_.get());
   connectHost_ = std::make_unique<TMainConnectHost>(*this);
-  SetConnectHost(connectHost_.get());
+  instrument_.SetConnectHost(connectHost_.get());
 }
 
 // The page operations the window installs over its own pages.
@@ -336,16 +434,14 @@ constexpr PageOperation kWindowPageOperations[] = {
 
 TMainForm::~TMainForm() {
   for (PageOperation operation : kWindowPageOperations) SetPageOperation(operation, {});
-  PageServices& services = PageCommandServices();
-  services.ResetAxes = {};
-  services.NewMeasurement = {};
-  services.StandardsTouched = {};
-  services.ShowRealTimeSettings = {};
+  // The page commands go first: they call the pages' routines, which go
+  // with this window's members.
+  delete std::exchange(PageCommands, nullptr);
   SamplePageServices() = SamplePageHooks();
-  SpeciationServices() = SpeciationHooks();
-  RemoveFileCommands();
+  disconnect(&measurement_, &Measurement::ResultsChanged, this, nullptr);
+  RemoveFileCommands(*pageServices_);
   if (StartupConnection) StartupConnection->StopKeepAlive();
-  if (ConnectHost() == connectHost_.get()) SetConnectHost(nullptr);
+  if (instrument_.ConnectHost() == connectHost_.get()) instrument_.SetConnectHost(nullptr);
   if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
   delete std::exchange(MeterFrameForm_1, nullptr);
   delete std::exchange(StdForm, nullptr);
@@ -372,7 +468,7 @@ TMainForm::~TMainForm() {
 // ---- Building ----------------------------------------------------------------
 
 void TMainForm::InstallSamplePageServices() {
-  PageServices& services = PageCommandServices();
+  PageServices& services = *pageServices_;
   services.ResetAxes = [this] {
     if (SampleForm) SampleForm->ResetAxes();
   };
@@ -381,78 +477,14 @@ void TMainForm::InstallSamplePageServices() {
   if (SampleForm) SampleForm->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
   services.StandardsTouched = [this] { return SampleForm && SampleForm->PageRunState().StandardsDone; };
 
-  SpeciationHooks& speciation = SpeciationServices();
-  speciation.TileSampleWindows = [this] {
-    if (SampleForm) SampleForm->TileWindows();
-  };
-  speciation.ResetSampleAxes = [this] {
-    if (SampleForm) SampleForm->ResetAxes();
-  };
-  speciation.ShowPumpPressurePanel = [this](bool visible) {
-    if (BPumpPressurePanel) BPumpPressurePanel->setVisible(visible);
-  };
-
-  SamplePageHooks& hooks = SamplePageServices();
-  hooks.EnableStopButton = [this](bool on) { StopBtn->setEnabled(on); };
-  hooks.EnableToolBar = [this](bool on) { EnableToolBar(this, on); };
-  hooks.RefreshAfterNewMeasurement = [this] {
-    // The whole setup page follows the method in force (restored from the
-    // snapshot when a data file had replaced it) and the instrument's
-    // channels and sampler (a connection ends with a new measurement); the
-    // lamp currents go out again.
-    if (SetupForm) {
-      SetupForm->InstrumentSettingsTab().LoadChannelSettings(method_.ChannelParams);
-      SetupForm->InstrumentSettingsTab().LoadGasTemperature(method_.SamplingParams);
-      SetupForm->InstrumentSettingsTab().LoadLampParams(method_.LampParams);
-      SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
-      SetupForm->LoadMeasureParams(method_.MeasureParams);
-      SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
-      SetupForm->ShowChannelControls();
-      SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
-      SetupForm->InstrumentSettingsTab().UpdateLampCurrentControls();
-    }
-    if (StdForm) {
-      StdForm->ClearCurves();
-      StdForm->ShowChannels();
-    }
-    RefreshSampleColumns(method_, this);
-    RefreshStatusPanels();
-    RefreshLampCurrents();
-    RefreshChannelColors(method_, this);
-    RefreshAxisTitles(method_, this);
-    RefreshSetupElements(method_, this);
-    RefreshPlotColors(this);
-  };
-  hooks.ResetAfterNewMeasurement = [this] {
-    // The new results belong to no file yet: Save asks for a name.
-    FILE_HEAD& head = SampleFileCommands().File().Head;
-    head.SetFileName(QString());
-    head.SetOperator(session_.CurrentUserInfo.GetName());
-    head.LoadedFlag = 0;
-    // The parameter tabs are usable again; their texts stay the method's
-    // just loaded (the instrument defaults would hide the values in force,
-    // and the next Apply would send them).
-    if (SetupForm) SetupForm->EnableParameterTabs();
-    UpdateCaption(QString());
-    ShowBusy(QString());
-    // The emptied lists need no emergency copy.
-    SampleEmergencyFile().Schedule();
-  };
-  hooks.ResultsChanged = [this] {
+  // Results changed (readings, rows, fits, dilutions): the data file counts
+  // as unsaved again and the emergency copy is written once the event loop
+  // turns.  The setup page still reports its changes through the old hook.
+  connect(&measurement_, &Measurement::ResultsChanged, this, [this] {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().Schedule();
-  };
-  hooks.ReadingStored = [this] {
-    SampleFileCommands().ResultsChanged();
-    SampleEmergencyFile().WriteNow();
-  };
-  hooks.EnableMainMenus = [this](bool on) { EnableMainMenus(this, on); };
-  hooks.LampChangeActive = [this] { return TurnLampBtn && ButtonImage(TurnLampBtn) == ImgLampChange; };
-  hooks.SelectStandardsPage = [this] { SelectPage(PageStandards); };
-  hooks.RunLog = [](const QString& line) { RunLogText(line); };
-  hooks.SelectSamplePage = [this] { SelectPage(PageSample); };
-  hooks.CheckReferenceBeam = [this](int channel) { CheckReferenceBeam(instrument_, measurement_, channel); };
-  hooks.SaveDataFile = [this] { SampleFileCommands().SaveClick(); };
+  });
+  SamplePageServices().ResultsChanged = [this] { emit measurement_.ResultsChanged(); };
 
   SetPageOperation(PageOperation::SampleArrangeVertical, [this](QObject*) {
     if (SampleForm) SampleForm->ArrangeVertical();

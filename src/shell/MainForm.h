@@ -32,7 +32,10 @@ class TMainMethodHost;
 class TMainDataFileHost;
 class TMainCurveFileHost;
 class TMainCloseHost;
+class TMainSpeciationHost;
+class TMainSamplePageHost;
 class TPageCommands;
+struct PageServices;
 class TStartupConnection;
 class TMainConnectHost;
 class TMyGuage;
@@ -95,7 +98,7 @@ class TMainForm : public QMainWindow {
   // method, the plots are emptied, the standards page shows its channels and
   // clears its curves, columns, panels, lamps, colours and titles follow.
   void RefreshPagesFromMethod();
-  // Gives the page commands and the sample page the routines they call.
+  // Gives the page commands their routines and binds the pages' operations.
   void InstallSamplePageServices();
 
   // Index of the module button that is down (-1 when none).
@@ -198,6 +201,8 @@ class TMainForm : public QMainWindow {
   DataFileCommands& SampleFileCommands() { return *sampleFile_; }
   CurveFileCommands& StandardsFileCommands() { return *standardsFile_; }
   EmergencyFileWriter& SampleEmergencyFile() { return *emergencyFile_; }
+  // What the page commands ask of the pages (handed to PageCommands).
+  PageServices& PageCommandServices() { return *pageServices_; }
 
   // Connection of the operation-log database; empty without "qelto.mdb".
   QString AdoConnectionString;
@@ -264,6 +269,7 @@ class TMainForm : public QMainWindow {
   Measurement& measurement_;
   Session& session_;
   QColor moduleBarColor_;
+  std::unique_ptr<PageServices> pageServices_;
   std::unique_ptr<TMainConnectHost> connectHost_;
   std::unique_ptr<TMainCloseHost> closeHost_;
   std::unique_ptr<CloseSequence> closeSequence_;
@@ -276,6 +282,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<CurveFileCommands> standardsFile_;
   std::unique_ptr<EmergencyFileWriter> emergencyFile_;
   std::unique_ptr<TMainWindowPanels> panels_;
+  std::unique_ptr<TMainSpeciationHost> speciationHost_;
+  std::unique_ptr<TMainSamplePageHost> samplePageHost_;
   uint64_t lastFrameCount_ = 0;
   // A close waits for the end of the operation that holds the link.
   bool closeDeferred_ = false;

@@ -5,6 +5,7 @@
 #include "shell/MainForm.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
+#include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
 
 TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, TMainForm* window)
@@ -20,7 +21,8 @@ bool TMainSetupHost::LoadMethodFile(const QString& path) {
 void TMainSetupHost::UpdateCaption(const QString& fileName) { methodHost_.UpdateCaption(fileName); }
 
 bool TMainSetupHost::StandardsDone() {
-  const PageServices& services = PageCommandServices();
+  if (!window_) return false;
+  const PageServices& services = window_->PageCommandServices();
   return services.StandardsTouched && services.StandardsTouched();
 }
 
@@ -33,3 +35,5 @@ void TMainSetupHost::ShowStandardsChannels() {
   if (window_ && window_->StdForm) window_->StdForm->ShowChannels();
 }
 void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(window_); }
+
+void TMainSetupHost::RunLog(const QString& line) { RunLogText(line); }

@@ -25,6 +25,7 @@ class TMainSetupHost : public ISetupPageHost {
   void ShowStandardsChannels() override;
   // The standards page's axis titles and list columns.
   void RefreshStdTitles() override;
+  void RunLog(const QString& line) override;
 
  private:
   TMainForm* window_;

@@ -10,6 +10,7 @@
 
 #include "core/Method.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
 #include "shell/TSetPortForm.h"
 #include "measure/SampleGridView.h"
@@ -34,7 +35,7 @@ class TMainInstrumentHost : public IInstrumentHost {
  public:
   explicit TMainInstrumentHost(TMainForm& window) : window_(window), instrument_(window.GetInstrument()) {}
   void NewMeasurement() override {
-    if (IConnectHost* host = ConnectHost()) host->NewMeasurement();
+    if (IConnectHost* host = instrument_.ConnectHost()) host->NewMeasurement();
   }
   void SetElementBarsInUse() override {
     if (!window_.SetupForm) return;

@@ -78,11 +78,6 @@ bool PageOperationAvailable(PageOperation operation) {
   return static_cast<bool>(Operations()[i]);
 }
 
-PageServices& PageCommandServices() {
-  static PageServices services;
-  return services;
-}
-
 // Also while a stopped run still unwinds (Measuring is already 0 then).
 bool MeasurementRunning(Measurement& measurement) { return MeasurementActive(measurement); }
 
@@ -158,13 +153,14 @@ PageCommandControls PageCommandControls::FromWindow(QWidget* window, const QList
 // ---- The page commands -------------------------------------------------------------
 
 TPageCommands::TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                             const PageCommandControls& controls, QObject* parent)
+                             PageServices& services, const PageCommandControls& controls, QObject* parent)
     : QObject(parent),
       instrument_(instrument),
       c_(controls),
       method_(method),
       measurement_(measurement),
-      session_(session) {
+      session_(session),
+      services_(services) {
   auto on = [this](QAction* a, void (TPageCommands::*handler)()) {
     if (a) connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
   };
@@ -280,7 +276,7 @@ bool TPageCommands::SwitchPage() {
   if (refused) {
     RefuseToSetupPage();
   } else {
-    const PageServices& services = PageCommandServices();
+    const PageServices& services = services_;
     if (c_.SetupPage && ShownPageIndex() == PageSetup && c_.SetupPage->PageControl &&
         c_.SetupPage->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage &&
         measurement_.StdBlankList.Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
@@ -430,14 +426,13 @@ void TPageCommands::SaveItemClick() {
 void TPageCommands::OpenUrgItemClick() {
   // Reading a file empties the lists the run measures.
   if (MeasurementRunning(measurement_)) return;
-  if (PageCommandServices().OpenEmergencyFile) PageCommandServices().OpenEmergencyFile();
+  if (services_.OpenEmergencyFile) services_.OpenEmergencyFile();
 }
 
 void TPageCommands::NewItemClick() {
   if (MeasurementRunning(measurement_)) return;
   if (ShowMessageByCode(kMsgNewMeasurement) != IDOK) return;
-  const PageServices& services = PageCommandServices();
-  const bool renewed = services.NewMeasurement ? services.NewMeasurement() : true;
+  const bool renewed = services_.NewMeasurement ? services_.NewMeasurement() : true;
   if (renewed) LockSetupControls(false);
 }
 
@@ -466,12 +461,11 @@ void TPageCommands::RealTimeItemClick() {
 }
 
 void TPageCommands::RealTimeSetItemClick() {
-  if (PageCommandServices().ShowRealTimeSettings) PageCommandServices().ShowRealTimeSettings();
+  if (services_.ShowRealTimeSettings) services_.ShowRealTimeSettings();
 }
 
 namespace {
-bool AtomizerNotIgnited(const PageCommandControls& c) {
-  const PageServices& services = PageCommandServices();
+bool AtomizerNotIgnited(const PageServices& services, const PageCommandControls& c) {
   if (services.AtomizerNotIgnited) return services.AtomizerNotIgnited();
   return c.FireItem ? c.FireItem->isEnabled() : true;
 }
@@ -490,7 +484,7 @@ void TPageCommands::StartItemClick() {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
-  if (AtomizerNotIgnited(c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (AtomizerNotIgnited(services_, c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
   if (instrument_.Connected()) {
     CallSlot(SlotStart, c_.StartBtn);
@@ -509,7 +503,7 @@ void TPageCommands::AutoStartBtnClick() {
     ShowInfo(TSampleForm::OpenedFileText());
     return;
   }
-  if (AtomizerNotIgnited(c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (AtomizerNotIgnited(services_, c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (instrument_.Connected() && measurement_.UnkList.Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO)
     return;
   if (SlotBound(SlotStart) && instrument_.Connected()) {

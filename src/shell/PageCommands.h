@@ -104,7 +104,8 @@ void RunPageOperation(PageOperation operation, QObject* sender);
 bool PageOperationAvailable(PageOperation operation);
 
 // What the page commands ask of the pages beyond the slot operations.  The
-// pages install their routines; the defaults are stated with each member.
+// main window owns it and fills in the routines of its pages; the defaults
+// (a routine left empty) are stated with each member.
 struct PageServices {
   // The sample page's axes follow the settings again (default: nothing).
   std::function<void()> ResetAxes;
@@ -121,7 +122,6 @@ struct PageServices {
   // or true when there is none).
   std::function<bool()> AtomizerNotIgnited;
 };
-PageServices& PageCommandServices();
 
 // A bound slot: the window the operation belongs to and the operation.
 struct PageCommand {
@@ -176,10 +176,12 @@ class TPageCommands : public QObject {
   // Connects the generic commands' actions and the menus' opening to the
   // handlers below.  The module buttons and the View page items are the
   // window's: it calls SwitchPage.
+  // `services`: the pages' routines (not owned; it outlives this object).
   TPageCommands(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                const PageCommandControls& controls, QObject* parent = nullptr);
+                PageServices& services, const PageCommandControls& controls, QObject* parent = nullptr);
 
   const PageCommandControls& Controls() const { return c_; }
+  PageServices& Services() { return services_; }
   const PageCommand& Slot(int slot) const;
   bool SlotBound(int slot) const {
     return Slot(slot).Bound() && PageOperationAvailable(Slot(slot).Operation);
@@ -245,6 +247,7 @@ class TPageCommands : public QObject {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  PageServices& services_;
 };
 
 // True while the sample page of `measurement` measures (its Measuring flag).

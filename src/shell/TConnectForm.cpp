@@ -85,7 +85,7 @@ void TConnectForm::TimerTimer() {
   connecting_ = false;
 
   const int config = std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).load();
-  if (IConnectHost* host = ConnectHost()) {
+  if (IConnectHost* host = instrument_.ConnectHost()) {
     host->SetBlankLimitText(config >= 3 ? QStringLiteral("5") : QStringLiteral("4"));
     host->RefreshLampCurrents();
   }

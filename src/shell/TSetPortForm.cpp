@@ -189,7 +189,7 @@ void TSetPortForm::OKBtnClick() {
   if (connected) {
     if (link.Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
     // The atomizer is off after a reconnect, whatever the answer.
-    if (IConnectHost* host = ConnectHost()) host->ResetAtomizerControls();
+    if (IConnectHost* host = instrument_.ConnectHost()) host->ResetAtomizerControls();
   }
   if (link.Connected) {
     accept();
@@ -200,5 +200,5 @@ void TSetPortForm::OKBtnClick() {
 }
 
 void TSetPortForm::HelpBtnClick() {
-  if (IConnectHost* host = ConnectHost()) host->ShowContextHelp(kHelpTopic);
+  if (IConnectHost* host = instrument_.ConnectHost()) host->ShowContextHelp(kHelpTopic);
 }

@@ -52,8 +52,14 @@ QString SaElementSymbol(const Method& method, int channel) {
 
 }  // namespace
 
-TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
-    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement) {
+TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& measurement,
+                           IMainWindowPanels& panels, ISpeciationHost& host, QWidget* owner)
+    : QDialog(owner),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      panels_(panels),
+      host_(host) {
   setObjectName(QStringLiteral("SaParamForm"));
   setWindowTitle(QStringLiteral("Param Setting"));
   setFixedSize(750, 546);

@@ -23,6 +23,8 @@
 #include "core/ParamRecords.h"
 #include "widgets/LazyWidget.h"
 
+class IMainWindowPanels;
+class ISpeciationHost;
 class Instrument;
 class Measurement;
 class Method;
@@ -44,7 +46,10 @@ class TSaParamForm : public QDialog {
   // Element index of mercury: its lamp runs on the main current alone.
   static constexpr int kMercuryElement = 8;
 
-  TSaParamForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner);
+  // `panels`: the main window's panels; `host`: what the dialog asks of the
+  // main window and the sample page.
+  TSaParamForm(Instrument& instrument, Method& method, Measurement& measurement, IMainWindowPanels& panels,
+               ISpeciationHost& host, QWidget* owner);
   ~TSaParamForm() override;
 
   // Shows the dialog modally (through ShowModal) and returns its result.
@@ -210,6 +215,8 @@ class TSaParamForm : public QDialog {
   Instrument& instrument_;
   Method& method_;
   Measurement& measurement_;
+  IMainWindowPanels& panels_;
+  ISpeciationHost& host_;
   QWidget* BuildAfTab();
   // Element labels, channel rows and the fields of "AF Parameters" from
   // the values in force: gases, temperature, the lamps' currents and high

@@ -16,11 +16,11 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/LinkOperationGuard.h"
-#include "core/SpeciationServices.h"
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/TSAComm32.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
 
@@ -178,7 +178,7 @@ bool TSaParamForm::ApplySettings() {
   method_.PumpParams.MaxPressure = *maxPressure;
   method_.PumpParams.PressureUnit = PsiBtn->isChecked() ? QStringLiteral("psi") : QStringLiteral("mpa");
 
-  if (const auto& show = SpeciationServices().ShowPumpPressurePanel) show(method_.PumpParams.PumpCount == 2);
+  host_.ShowPumpPressurePanel(method_.PumpParams.PumpCount == 2);
 
   const std::optional<double> filter = StoredNumber(FilterEdit->text());
   if (!filter) return false;
@@ -378,7 +378,7 @@ bool TSaParamForm::StoreReadTimeAndHeight() {
   if (!minutes) return false;
   method_.SaReadTime = *minutes;
   method_.MeasureParams.ReadTime = static_cast<uint16_t>(*minutes * 60 + 3);
-  if (const auto& reset = SpeciationServices().ResetSampleAxes) reset();
+  host_.ResetSampleAxes();
   if (AtomHeightEdit->text().isEmpty()) return true;
   const std::optional<double> height = NumberOf(AtomHeightEdit->text());
   if (!height) return false;

@@ -11,8 +11,8 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/IMainWindowPanels.h"
-#include "core/SpeciationServices.h"
 #include "foundation/MessageTable.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
 #include "stationwidgets/TZNLampInfoForm.h"
@@ -56,7 +56,7 @@ void TSaParamForm::ApplyLampStates() {
   QLineEdit* mains[3] = {A_LCEdit, B_LCEdit, C_LCEdit};
   QLabel* auxLabels[3] = {A_ALCLabel, B_BLCLabel, C_CLCLabel};
   QLineEdit* auxes[3] = {A_ALCEdit, B_BLCEdit, C_CLCEdit};
-  IMainWindowPanels& panels = MainWindowPanels();
+  IMainWindowPanels& panels = panels_;
   std::array<int, 6> currents{};  // A main, A aux, B main, B aux, C main, C aux
   for (int c = 0; c < 3; ++c) {
     if (measurement_.LampStates[c] == LampStopped) {
@@ -87,7 +87,7 @@ void TSaParamForm::ApplyLampStates() {
     Clock::Sleep(kSaAfterLampsMs);
   else
     ShowMessageByCode(kSaMsgLampSendFailed);
-  if (const auto& tile = SpeciationServices().TileSampleWindows) tile();
+  host_.TileSampleWindows();
 }
 
 void TSaParamForm::LampInfoClick(int channel) {
@@ -117,7 +117,7 @@ void TSaParamForm::ColorPanelClick(int channel) {
   QColorDialog dialog(sa::ColorOfSetting(method_.SystemParams.Color[channel]), this);
   if (ShowModal(dialog) != QDialog::Accepted) return;
   method_.SystemParams.Color[channel] = sa::SettingOfColor(dialog.currentColor());
-  MainWindowPanels().RefreshChannelColors();
+  panels_.RefreshChannelColors();
   LoadColorPanels();
 }
 

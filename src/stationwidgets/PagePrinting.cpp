@@ -9,7 +9,7 @@
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/TVtPrintDlgEx.h"
 
-bool RunPagePrint(QWidget* parent, const PagePrintJob& job) {
+bool RunPagePrint(QWidget* parent, IMainWindowPanels& panels, const PagePrintJob& job) {
   {
     TVtPrintDlgEx dialog(parent);
     dialog.OnDlgShow = [&job](QObject*, QWidget*, QString& title, QWidget*& frame, int top, int& height, int width) {
@@ -23,7 +23,7 @@ bool RunPagePrint(QWidget* parent, const PagePrintJob& job) {
   }
   QPrinter& printer = ApplicationPrinter();
   // The program's icon becomes the busy picture when it could be loaded.
-  MainWindowPanels().ShowBusy(job.busyText, !QApplication::windowIcon().isNull(), IMainWindowPanels::kProgramIcon);
+  panels.ShowBusy(job.busyText, !QApplication::windowIcon().isNull(), IMainWindowPanels::kProgramIcon);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   printer.setDocName(job.documentName);
   bool printed = false;
@@ -34,7 +34,7 @@ bool RunPagePrint(QWidget* parent, const PagePrintJob& job) {
       printed = canvas.end() && printer.printerState() != QPrinter::Error;
     }
   }
-  MainWindowPanels().ShowBusy(QString());
+  panels.ShowBusy(QString());
   QApplication::restoreOverrideCursor();
   if (!printed) {
     ReportPrintFailure(printer);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class IMainWindowPanels;
 class QPainter;
 class QRect;
 class QWidget;
@@ -27,8 +28,8 @@ struct PagePrintJob {
 
 // Nothing when the dialog is cancelled.  A printer that cannot start (or
 // ends in an error) gets an error box instead of the log line and the beep.
-// True when the pages went to the printer.
-bool RunPagePrint(QWidget* parent, const PagePrintJob& job);
+// The busy text goes to `panels`.  True when the pages went to the printer.
+bool RunPagePrint(QWidget* parent, IMainWindowPanels& panels, const PagePrintJob& job);
 
 // Lays an options panel's group box across the dialog from `top`, with its
 // left margin on both sides; `height` gets the box's height.

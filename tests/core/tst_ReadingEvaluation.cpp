@@ -7,7 +7,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/ReadingEvaluation.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/ZeroStandard.h"
 
@@ -29,9 +28,8 @@ struct Lists {
       k[1] = 2;
       k[2] = k[3] = 0;
     }
-    SamplePageServices().ResultsChanged = [this] { ++changed; };
+    QObject::connect(&measurement, &Measurement::ResultsChanged, [this] { ++changed; });
   }
-  ~Lists() { SamplePageServices().ResultsChanged = {}; }
   // A row with signal `a` on every channel.
   static SAMPLE_PARAMS* Add(TSampleList& list, float a, int key = -1) {
     SAMPLE_PARAMS s;

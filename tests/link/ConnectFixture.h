@@ -20,6 +20,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "link/ReplyParser.h"
 
 class RecordingConnectHost : public IConnectHost {
@@ -75,13 +76,13 @@ class ConnectFixture : public SimInstrument {
   explicit ConnectFixture(double scale)
       : SimInstrument(scale, {QStringLiteral("--stream-ms=200")}, SimInstrument::Unconnected) {}
   ~ConnectFixture() {
-    SetConnectHost(nullptr);
     Shutdown();  // the Instrument goes before the objects it writes into
   }
 
+  // Every Instrument made here is given the recording host.
   bool Start() {
     if (!SimInstrument::Start()) return false;
-    SetConnectHost(&host_);
+    Get().SetConnectHost(&host_);
     return true;
   }
 
@@ -99,6 +100,7 @@ class ConnectFixture : public SimInstrument {
     method_->FilterParams.FilterType = 0;
     UseState(*method_, *measurement_, *session_);
     if (!Renew()) return false;
+    Get().SetConnectHost(&host_);
     for (const char* line : {"clear", "stream on", "raw=1000,1000,1000", "lamp 1:3", "lamp 2:9",
                              "lamp 3:7", "needle 0"})
       if (!Control(line)) return false;

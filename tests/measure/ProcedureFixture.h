@@ -28,7 +28,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/ReadingEvaluation.h"
-#include "core/SamplePageHooks.h"
+#include "measure/FakeSamplePageHost.h"
 #include "core/Session.h"
 #include "foundation/Clock.h"
 #include "foundation/MessageTable.h"
@@ -116,10 +116,8 @@ struct ProcedureFixture {
     for (int c = 0; c < 3; ++c) method.CurveType[c] = 1;
     measurement.DoubleBeamMode = 0;
 
-    SetMainWindowPanels(&panels);
-    SamplePageHooks& hooks = SamplePageServices();
-    hooks.RunLog = [this](const QString& line) { runLog << line; };
-    hooks.CheckReferenceBeam = [this](int channel) { referenceChecks << channel; };
+    host.runLog = [this](const QString& line) { runLog << line; };
+    host.checkReferenceBeam = [this](int channel) { referenceChecks << channel; };
     SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
     measurement.LinkUpQuery = [this] { return sim.Get().Connected(); };
   }
@@ -129,10 +127,6 @@ struct ProcedureFixture {
     clock.reset();
     sim.Shutdown();
     SetModalRunner({});
-    SamplePageHooks& hooks = SamplePageServices();
-    hooks.RunLog = {};
-    hooks.CheckReferenceBeam = {};
-    SetMainWindowPanels(nullptr);
   }
 
   // Simulator up, the page made.  The live stream runs.
@@ -142,7 +136,7 @@ struct ProcedureFixture {
       Clock::SetTimeScale(programScale_);
       clock->Follow(sim.Sim());
     }
-    page = std::make_unique<TSampleForm>(sim.Get(), method, measurement, session);
+    page = std::make_unique<TSampleForm>(sim.Get(), method, measurement, session, panels, host);
     return true;
   }
 
@@ -217,6 +211,9 @@ struct ProcedureFixture {
 
   ScriptedPresenter presenter;
   RecordingPanels panels;
+  // What the page asks of the main window (runLog and referenceChecks record
+  // two of its routines).
+  FakeSamplePageHost host;
   SimInstrument sim;
   std::optional<ProgramClock> clock;  // ends before the simulator
   std::unique_ptr<TSampleForm> page;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <QTimer>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -22,6 +24,8 @@ class tst_AutoSelectForm : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 
  private slots:
   void init() {
@@ -63,7 +67,7 @@ class tst_AutoSelectForm : public QObject {
     SAMPLE_PARAMS* last = AddSampleRow(measurement_->StdList, 1);
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.AutoSelectTickMs = 100000;
     int prompts = 0;
     SetModalRunner([&](QDialog& dialog) {

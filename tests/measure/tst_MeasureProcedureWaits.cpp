@@ -100,7 +100,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
 
   QList<bool> toolBar;
   bool returned = false;
-  SamplePageServices().EnableToolBar = [&](bool on) { toolBar << on; };
+  f.host.enableToolBar = [&](bool on) { toolBar << on; };
   f.page->Procedure().OnStopCheck = [&](const char* step) {
     if (QByteArray(step) != "acquisition") return;
     if (how == QLatin1String("silent")) {
@@ -119,7 +119,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
   f.page->Procedure().MeasureSample(ListStandard);
   returned = true;
   f.sim.Link().Connected = true;
-  SamplePageServices().EnableToolBar = {};
+  f.host.enableToolBar = {};
 
   QVERIFY(returned);
   QVERIFY(!row->Measured);

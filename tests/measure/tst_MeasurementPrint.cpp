@@ -18,6 +18,8 @@
 #include <optional>
 #include <QTreeWidget>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "core/Calibration.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -87,6 +89,8 @@ class tst_MeasurementPrint : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
   QTemporaryDir dir_;
 
  private slots:
@@ -176,7 +180,7 @@ class tst_MeasurementPrint : public QObject {
     AddSamples(*measurement_, lists, 5);
     SetTableItems(*method_, {1, 0, 0, 0, 0});
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     PaintItemRecorder device(QSize(800, 1100));
     int pages = 0;
     {
@@ -217,7 +221,7 @@ class tst_MeasurementPrint : public QObject {
     AddSamples(*measurement_, lists, 150);
     SetTableItems(*method_, {0, 0, 0, 1, 0});
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     PaintItemRecorder device(QSize(800, 1100));
     const QRect sheet(0, 0, 800, 1100);
     {
@@ -278,7 +282,7 @@ class tst_MeasurementPrint : public QObject {
       return int(QDialog::Accepted);
     });
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.PrintClick();
     QCOMPARE(shown, 1);
     QVERIFY(!page.PrintFrame);
@@ -318,7 +322,7 @@ class tst_MeasurementPrint : public QObject {
     });
     SetTableItems(*method_, {1, 0, 0, 0, 0});
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.PrintClick();
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(method_->PrintParams.TableItem[1], uint8_t(1));
@@ -354,11 +358,11 @@ class tst_MeasurementPrint : public QObject {
                  : int(QDialog::Rejected);
     });
     if (standards) {
-      TStdForm page(*method_, *measurement_, *session_, nullptr);
+      TStdForm page(*method_, *measurement_, *session_, probe, nullptr);
       page.PrintCurves();
     } else {
       Instrument instrument(*method_, *measurement_, *session_);
-      TSampleForm page(instrument, *method_, *measurement_, *session_);
+      TSampleForm page(instrument, *method_, *measurement_, *session_, probe, host_);
       page.PrintClick();
     }
     QCOMPARE(presenter.Texts(),
@@ -379,7 +383,7 @@ class tst_MeasurementPrint : public QObject {
                                                             {1.0f * (i + 1), 2.0f * (i + 1), 3.0f * (i + 1)});
     measurement_->StdDeleteList.GetItems(1)->Value = 1;
     RenumberAllSamples(*measurement_);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     FitCalibration(*method_, *measurement_);
     QString title;
     QWidget* frame = nullptr;
@@ -433,7 +437,7 @@ class tst_MeasurementPrint : public QObject {
       lists.Standard(QString::number(i), QString()).Measured({10.0f * (i + 1), 0, 5.0f * (i + 1)},
                                                             {1.0f * (i + 1), 0, 3.0f * (i + 1)});
     RenumberAllSamples(*measurement_);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     FitCalibration(*method_, *measurement_);
     const QString pdf = dir_.filePath(QStringLiteral("curves.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
@@ -456,7 +460,7 @@ class tst_MeasurementPrint : public QObject {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
     method_->PrintParams.StdItem[0] = method_->PrintParams.StdItem[1] = method_->PrintParams.StdItem[2] = 1;
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     const QString pdf = dir_.filePath(QStringLiteral("fromPreview.pdf"));
     ApplicationPrinter().setOutputFileName(pdf);
     ScriptedPresenter presenter;

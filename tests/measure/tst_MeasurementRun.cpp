@@ -12,7 +12,6 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/ReadingEvaluation.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "foundation/MessageTable.h"
 #include "measure/FakeRunPage.h"
@@ -93,9 +92,8 @@ struct RunFixture {
       return rowSignals[row.GetNo()];
     };
     page.AfterRow = [this] { keysRose = keysRose && KeysRise(measurement); };
-    SamplePageServices().ResultsChanged = [this] { ++resultsChanged; };
+    QObject::connect(&measurement, &Measurement::ResultsChanged, [this] { ++resultsChanged; });
   }
-  ~RunFixture() { SamplePageServices().ResultsChanged = {}; }
   // Start pressed until it measures nothing more (at most `limit` times).
   int StartUntilDone(int limit = 60) {
     int starts = 0;

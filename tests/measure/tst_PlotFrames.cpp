@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
@@ -61,6 +63,8 @@ class tst_PlotFrames : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 
  private slots:
   void init() {
@@ -137,7 +141,7 @@ class tst_PlotFrames : public QObject {
     method_->MeasureParams.ReadTime = 15;
     method_->ChannelParams.ChannelConfig = 6;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.resize(1366, 600);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -178,7 +182,7 @@ class tst_PlotFrames : public QObject {
     method_->SystemParams.ShowHorzGrid = 1;
     method_->SystemParams.ShowVertGrid = 1;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.resize(1200, 700);
     page.ApplyPlotColors();
     page.ResetAxes();
@@ -256,7 +260,7 @@ class tst_PlotFrames : public QObject {
     method_->SystemParams.High[1] = 1;
     method_->MeasureParams.ReadTime = 20;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     TSaveMapForm dialog(instrument, *method_, *measurement_, &page);
     QCOMPARE(dialog.BLowEdit->text(), QStringLiteral("-1.0"));
     dialog.BLowEdit->setText(QStringLiteral("-5"));
@@ -288,7 +292,7 @@ class tst_PlotFrames : public QObject {
     method_->SystemParams.ShowVertGrid = 1;
     method_->SystemParams.AutoDraw = 0;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.ApplyPlotColors();
     TSaveMapForm dialog(instrument, *method_, *measurement_, &page);
     QVERIFY(dialog.AHighEdit->isEnabled());

@@ -9,13 +9,14 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/LiveRing.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
-#include "core/SamplePageHooks.h"
 #include "core/Session.h"
 #include "foundation/Clock.h"
 #include "measure/LightMonitorThread.h"
@@ -61,6 +62,8 @@ class tst_RealTimeScan : public QObject {
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   std::unique_ptr<TSampleForm> page_;
   QList<int> adjusted_;
@@ -85,12 +88,11 @@ class tst_RealTimeScan : public QObject {
     sim_->Control("clear");
     presenter_ = std::make_unique<ScriptedPresenter>();
     SetPresenter(presenter_.get());
-    page_ = std::make_unique<TSampleForm>(sim_->Get(), *method_, *measurement_, *session_);
+    page_ = std::make_unique<TSampleForm>(sim_->Get(), *method_, *measurement_, *session_, panels_, host_);
     adjusted_.clear();
     menus_.clear();
-    SamplePageHooks& hooks = SamplePageServices();
-    hooks.CheckReferenceBeam = [this](int channel) { adjusted_ << channel; };
-    hooks.EnableMainMenus = [this](bool on) { menus_ << (on ? "on" : "off"); };
+    host_.checkReferenceBeam = [this](int channel) { adjusted_ << channel; };
+    host_.enableMainMenus = [this](bool on) { menus_ << (on ? "on" : "off"); };
     // The link's answer to "connected?", as the program installs it.
     measurement_->LinkUpQuery = [this] { return sim_->Get().Connected(); };
     method_->FilterParams.FilterType = 2;
@@ -105,7 +107,7 @@ class tst_RealTimeScan : public QObject {
     page_.reset();
     SetPresenter(nullptr);
     presenter_.reset();
-    SamplePageServices() = SamplePageHooks();
+    host_ = FakeSamplePageHost();
     sim_->Release();
     session_.reset();
     measurement_.reset();

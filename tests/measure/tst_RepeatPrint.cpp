@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 
 #include "core/FormatFloat.h"
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -83,6 +84,7 @@ class tst_RepeatPrint : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
 
   QTemporaryDir dir_;
   std::optional<SampleListsBuilder> lists_;
@@ -109,7 +111,7 @@ class tst_RepeatPrint : public QObject {
     RenumberAllSamples(*measurement_);
     measurement_->CurrentSampleNo = 0;
     session_->CurrentUserInfo.SetRight(8, true);
-    frame_ = std::make_unique<TSampleFrameForm>(*method_, *measurement_, *session_, nullptr);
+    frame_ = std::make_unique<TSampleFrameForm>(*method_, *measurement_, *session_, panels_, nullptr);
     SetModalRunner({});
   }
   void cleanup() {

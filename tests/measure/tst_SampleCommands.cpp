@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
@@ -25,7 +27,6 @@
 #include "measure/SampleRows.h"
 #include "foundation/MessageTable.h"
 #include "core/MethodSnapshot.h"
-#include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "link/Instrument.h"
 #include "link/PtyPair.h"
@@ -46,6 +47,8 @@ class tst_SampleCommands : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
@@ -53,7 +56,7 @@ class tst_SampleCommands : public QObject {
     method_.emplace();
     measurement_.emplace();
     session_.emplace();
-    SamplePageServices() = SamplePageHooks();
+    host_ = FakeSamplePageHost();
   }
   void cleanup() {
     session_.reset();
@@ -72,7 +75,7 @@ class tst_SampleCommands : public QObject {
     QFETCH(bool, repeat);
     method_->MeasureParams.ReadTime = 0;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 3);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
     page.PlotFrame(0)->PlayBtnClick();
@@ -105,7 +108,7 @@ class tst_SampleCommands : public QObject {
     method_->ChannelParams.ChannelConfig = 5;  // B+C
     method_->ScanInterval = 2;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->RealTimeScanOn = 1;
     for (int i = 0; i < 201; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 2.345f, 3));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
@@ -133,7 +136,7 @@ class tst_SampleCommands : public QObject {
   // The marker's label reads the time the bottom axis shows at that point.
   void peakLabelTimeIsTheAxisTime() {
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     TMyPlot* plot = page.Plot(0);
     QString axis;
     plot->OnGetAxisLabel(plot, plot->BottomAxis(), 0, 750, axis);
@@ -145,7 +148,7 @@ class tst_SampleCommands : public QObject {
   // draws none.
   void peakMarkersPaint() {
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.resize(1200, 700);
     page.show();
     page.TileWindows();
@@ -180,10 +183,10 @@ class tst_SampleCommands : public QObject {
 
     bool stopButton = true;
     bool toolBar = false;
-    SamplePageServices().EnableStopButton = [&](bool on) { stopButton = on; };
-    SamplePageServices().EnableToolBar = [&](bool on) { toolBar = on; };
+    host_.enableStopButton = [&](bool on) { stopButton = on; };
+    host_.enableToolBar = [&](bool on) { toolBar = on; };
 
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     QPointer<TManualWarnForm> busy = new TManualWarnForm();
     page.ManualWarnForm = busy;
     measurement_->Run.CurrentSample = row;
@@ -265,10 +268,10 @@ class tst_SampleCommands : public QObject {
 
     int refreshed = 0;
     int reset = 0;
-    SamplePageServices().RefreshAfterNewMeasurement = [&] { ++refreshed; };
-    SamplePageServices().ResetAfterNewMeasurement = [&] { ++reset; };
+    host_.refreshAfterNewMeasurement = [&] { ++refreshed; };
+    host_.resetAfterNewMeasurement = [&] { ++reset; };
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.FileHead.SetFileName(QStringLiteral("/data/run.afd"));
     page.FileHead.LoadedFlag = 1;
     measurement_->Run.StandardsDone = 1;
@@ -315,7 +318,7 @@ class tst_SampleCommands : public QObject {
 
   void nothingMeasured() {
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     AddSampleRow(measurement_->StdBlankList, 0);
     AddSampleRow(measurement_->UnkBlankList, 1);
     AddSampleRow(measurement_->StdList, 2, false);
@@ -352,7 +355,7 @@ class tst_SampleCommands : public QObject {
     method_->MeasureParams.StdRepeat = 3;
     method_->MeasureParams.UnkRepeat = 5;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
     measurement_->Run.CurrentListType = 2;
@@ -374,7 +377,7 @@ class tst_SampleCommands : public QObject {
     AddSampleRow(measurement_->UnkList, 1);
     SAMPLE_PARAMS* blank = AddSampleRow(measurement_->UnkBlankList, 2);  // numbered last
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     int started = 0;
     page.StartMeasureHook = [&] { ++started; };
     page.RemeasureRow(1);
@@ -400,7 +403,7 @@ class tst_SampleCommands : public QObject {
     ScriptedPresenter presenter;
     SAMPLE_PARAMS* row = AddSampleRow(measurement_->UnkList, 4);
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     int shown = 0;
     SetModalRunner([&](QDialog& dialog) {
       auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
@@ -429,7 +432,7 @@ class tst_SampleCommands : public QObject {
     row->SD[1] = 1.0f;
     row->DataList->Add(TDoubleChannelDataList());
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->Run.CurrentSample = row;
     for (int i = 0; i < 3; ++i) {
       TDoubleChannelDataList trace;
@@ -466,7 +469,7 @@ class tst_SampleCommands : public QObject {
     row->Reading[0][0] = 1.0f;
     row->Reading[2][0] = 1.0f;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->Run.CurrentSample = row;
     TDoubleChannelDataList fresh;
     fresh.Add(DOUBLE_CHANNEL_DATA_STRUCT(8, 8, 8));
@@ -539,7 +542,7 @@ class tst_SampleCommands : public QObject {
     ScriptedPresenter presenter;
     SAMPLE_PARAMS sample;
     sample.DiluteMultiple = 3;
-    TSampleDiluteForm dialog;
+    TSampleDiluteForm dialog(*measurement_);
     dialog.SetSample(&sample);
     QCOMPARE(dialog.DiluteMultipleEdit->text(), QStringLiteral("3"));
     QVERIFY(!dialog.DiluteMultipleEdit->isEnabled());
@@ -564,7 +567,7 @@ class tst_SampleCommands : public QObject {
     method_->ChannelParams.Element[1] = 11;
     method_->ChannelParams.Element[2] = 3;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     QCOMPARE(page.Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Null"));
     QCOMPARE(page.Plot(1)->TopAxis()->Title(), QStringLiteral("IF"));
     QCOMPARE(page.Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
@@ -576,12 +579,12 @@ class tst_SampleCommands : public QObject {
   void chineseBackground() {
     {
       Instrument instrument(*method_, *measurement_, *session_);
-      TSampleForm page(instrument, *method_, *measurement_, *session_);
+      TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
       QVERIFY(page.BackgroundImage()->isHidden());
     }
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(!page.BackgroundImage()->isHidden());
     QCOMPARE(page.BackgroundImage()->size(), QSize(1366, 768));
@@ -591,7 +594,7 @@ class tst_SampleCommands : public QObject {
 
   void newSampleShowsMultipleOne() {
     SAMPLE_PARAMS sample;
-    TSampleDiluteForm dialog;
+    TSampleDiluteForm dialog(*measurement_);
     dialog.SetSample(&sample);
     QCOMPARE(dialog.DiluteMultipleEdit->text(), QStringLiteral("1"));
     QVERIFY(!dialog.AutoDiluteCheckBox->isChecked());

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <optional>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
@@ -23,7 +25,6 @@
 #include "measure/SampleRows.h"
 #include "foundation/MessageTable.h"
 #include "core/SampleCellText.h"
-#include "core/SamplePageHooks.h"
 #include "core/SignalCalc.h"
 #include "core/Statistics.h"
 #include "core/StdListKeeper.h"
@@ -89,6 +90,8 @@ class tst_SampleFrame : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 
   std::optional<Instrument> instrument;  // a fresh one per case, never connected
   std::unique_ptr<TSampleForm> page;
@@ -121,17 +124,15 @@ class tst_SampleFrame : public QObject {
     Row(measurement_->UnkList, 8, QStringLiteral("2"), false);
     measurement_->CurrentSampleNo = kS2;
     changes = 0;
-    SamplePageServices() = SamplePageHooks();
-    SamplePageServices().ResultsChanged = [this] { ++changes; };
+    QObject::connect(&*measurement_, &Measurement::ResultsChanged, this, [this] { ++changes; });
     instrument.emplace(*method_, *measurement_, *session_);
-    page = std::make_unique<TSampleForm>(*instrument, *method_, *measurement_, *session_);
+    page = std::make_unique<TSampleForm>(*instrument, *method_, *measurement_, *session_, panels_, host_);
     Frame()->SetColumnCount(7);
     Frame()->RepeatList->setColumnCount(4);
   }
   void cleanup() {
     page.reset();
     instrument.reset();
-    SamplePageServices() = SamplePageHooks();
     session_.reset();
     measurement_.reset();
     method_.reset();
@@ -465,7 +466,7 @@ class tst_SampleFrame : public QObject {
   // A recalculation of a row marks the results unsaved.
   void recalcSample() {
     SetReadings(Key(kS0), {4, 6});
-    TSampleFrameForm::RecalcSample(*method_, &measurement_->UnkList, 0);
+    TSampleFrameForm::RecalcSample(*method_, *measurement_, &measurement_->UnkList, 0);
     QCOMPARE(Key(kS0)->IF[0], 5.0f);
     QCOMPARE(changes, 1);
   }
@@ -473,7 +474,7 @@ class tst_SampleFrame : public QObject {
   // A dilution stored from the grid's Dilute marks the results unsaved;
   // the dialog closed without OK does not.
   void dilution() {
-    TSampleDiluteForm dialog;
+    TSampleDiluteForm dialog(*measurement_);
     dialog.SetSample(Key(kS0));
     dialog.reject();
     QCOMPARE(changes, 0);
@@ -526,7 +527,7 @@ class tst_SampleFrame : public QObject {
   // pale yellow, and the next row red; after the last row was measured the
   // last row is red.
   void painting() {
-    TSampleFrameForm frame(*method_, *measurement_, *session_, nullptr);
+    TSampleFrameForm frame(*method_, *measurement_, *session_, panels_, nullptr);
     frame.resize(900, 400);
     frame.SetColumnCount(7);
     frame.show();

@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -38,6 +40,8 @@ class tst_SampleLayout : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
@@ -88,7 +92,7 @@ class tst_SampleLayout : public QObject {
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) measurement_->LampStates[c] = inUse.contains(c) ? LampInUse : LampStopped;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.resize(W, H);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -129,7 +133,7 @@ class tst_SampleLayout : public QObject {
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     measurement_->LampStates[2] = LampStopped;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.resize(W, H);
     page.show();
     page.CascadeWindows();
@@ -151,7 +155,7 @@ class tst_SampleLayout : public QObject {
     method_->SmpLayouts[0] = WINDOW_LAYOUT{10, 20, 50, 300, 0};
     method_->SmpLayouts[1] = WINDOW_LAYOUT{30, 40, 400, INT32_MAX, 0};
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     QCOMPARE(page.PlotFrame(0)->geometry(), QRect(10, 20, 1366 / 4, 300));
     QCOMPARE(page.PlotFrame(1)->geometry(), QRect(30, 40, 400, 768 / 4));
   }

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
@@ -43,7 +45,7 @@ class tst_SamplePage : public QObject {
   void registersAsLiveSink() {
     {
       Instrument instrument(*method_, *measurement_, *session_);
-      TSampleForm page(instrument, *method_, *measurement_, *session_);
+      TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
       QCOMPARE(LivePointSink(), static_cast<ILivePointSink*>(&page));
       page.ShowLiveFlag = 1;
       QVERIFY(page.ShowLive());
@@ -53,7 +55,7 @@ class tst_SamplePage : public QObject {
 
   void pointsAppendAtTheirIndex() {
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.5f, 2.5f, 3.5f));
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(4.0f, 5.0f, 6.0f));
     for (int c = 0; c < 3; ++c) {
@@ -85,7 +87,7 @@ class tst_SamplePage : public QObject {
     QFETCH(double, maximum);
     method_->SystemParams.AutoDraw = 1;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     for (double v : values) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(float(v), 0, 0));
     QCOMPARE(page.Plot(0)->LeftAxis()->Minimum(), minimum);
     QCOMPARE(page.Plot(0)->LeftAxis()->Maximum(), maximum);
@@ -94,7 +96,8 @@ class tst_SamplePage : public QObject {
   void noAutoScaleDuringRealTimeScan() {
     method_->SystemParams.AutoDraw = 1;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);  // its axes clear the scan flag offline
+    // Its axes clear the scan flag offline.
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->RealTimeScanOn = 1;
     page.Plot(0)->LeftAxis()->SetMinMax(0, 100);
     page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(500, 0, 0));
@@ -109,7 +112,7 @@ class tst_SamplePage : public QObject {
   void fullTimeAxis() {
     QFETCH(bool, repeat);
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.Plot(0)->BottomAxis()->SetMinMax(0, 4);
     page.PlotFrame(0)->RepeatBtn->setChecked(repeat);
     for (int c = 0; c < 3; ++c) page.PlotFrame(c)->PlayBtn->setChecked(true);
@@ -130,7 +133,7 @@ class tst_SamplePage : public QObject {
     method_->ChannelParams.ChannelConfig = 4;  // A+C
     method_->ScanInterval = 1;                 // a row every 50 points
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     measurement_->RealTimeScanOn = 1;
     for (int i = 0; i < 101; ++i) page.AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1.234f, 2, 3.5f));
     QTreeWidget* list = page.SampleFrame()->RepeatList;
@@ -143,7 +146,7 @@ class tst_SamplePage : public QObject {
   void tileFollowsTheConfiguration() {
     method_->ChannelParams.ChannelConfig = 6;
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     page.resize(900, 600);
     page.show();
     page.TileWindows();
@@ -165,7 +168,7 @@ class tst_SamplePage : public QObject {
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(0));
     measurement_->StdDeleteList.Add(SAMPLE_DOFIT(1));  // left out of the fit
     {
-      TStdForm page(*method_, *measurement_, *session_, nullptr);
+      TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
       page.AddStandardPoint(1, 0, 120.5, 2.0);
       page.AddStandardPoint(1, 1, 300.0, 4.0);
       TStdFrameForm* frame = page.Frame(1);
@@ -199,7 +202,7 @@ class tst_SamplePage : public QObject {
   void standardsFramesKeepTheirPlaces() {
     method_->StdLayouts[0] = WINDOW_LAYOUT{15, 25, 0, 0, 1};
     method_->StdLayouts[1] = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 0};
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     QCOMPARE(page.Frame(0)->pos(), QPoint(15, 25));
     QCOMPARE(page.Frame(0)->Mode, uint8_t(1));
     QVERIFY(page.Frame(1)->x() >= 0 && page.Frame(1)->x() < 10000);  // no stored place
@@ -213,6 +216,8 @@ class tst_SamplePage : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 };
 
 QTEST_MAIN(tst_SamplePage)

@@ -1,15 +1,16 @@
 // The sample page's run: Start goes through the page's run object to the
 // row measurer the page is given, and reaches the main window through the
-// page hooks.
+// page's host.
 #include <QStringLiteral>
 #include <QTest>
 #include <optional>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/FakeSamplePageHost.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "measure/SampleRows.h"
-#include "core/SamplePageHooks.h"
 #include "link/Instrument.h"
 #include "measure/TSampleForm.h"
 #include "support/ScriptedPresenter.h"
@@ -19,6 +20,8 @@ class tst_SamplePageRun : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  FakeSamplePageHost host_;
 
  private slots:
   void init() {
@@ -35,12 +38,11 @@ class tst_SamplePageRun : public QObject {
     ScriptedPresenter presenter;
     AddSampleRow(measurement_->StdList, -1, false);
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm page(instrument, *method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
     QStringList calls;
-    SamplePageHooks& hooks = SamplePageServices();
-    hooks.EnableMainMenus = [&](bool on) { calls << QStringLiteral("menus %1").arg(on); };
-    hooks.RunLog = [&](const QString& line) { calls << line; };
-    hooks.LampChangeActive = [] { return false; };
+    host_.enableMainMenus = [&](bool on) { calls << QStringLiteral("menus %1").arg(on); };
+    host_.runLog = [&](const QString& line) { calls << line; };
+    host_.lampChangeActive = [] { return false; };
     QList<int> measured;
     page.MeasureSampleHook = [&](int listType) { measured << listType; };
     method_->MeasureParams.IsAutoRepeat = 1;
@@ -58,12 +60,10 @@ class tst_SamplePageRun : public QObject {
     QCOMPARE(measurement_->Measuring.load(), uint8_t(0));
 
     // The lamp change refuses Start.
-    hooks.LampChangeActive = [] { return true; };
+    host_.lampChangeActive = [] { return true; };
     page.StartMeasure();
     QCOMPARE(presenter.Texts().last(), QStringLiteral("Please stop lamp changing command before measuring!"));
-    hooks.EnableMainMenus = {};
-    hooks.RunLog = {};
-    hooks.LampChangeActive = {};
+    host_ = FakeSamplePageHost();
   }
 };
 

@@ -15,6 +15,8 @@
 #include <optional>
 #include <QTreeWidget>
 
+#include "core/IMainWindowPanels.h"
+#include "measure/ISamplePageHost.h"
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
@@ -68,6 +70,8 @@ class tst_StdPage : public QObject {
   std::optional<Method> method_;
   std::optional<Measurement> measurement_;
   std::optional<Session> session_;
+  IMainWindowPanels panels_;
+  ISamplePageHost host_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
@@ -101,7 +105,7 @@ class tst_StdPage : public QObject {
     QFETCH(QString, shown);
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(4, 2, 3, 8).StdUnits(1, 0, 3);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     page.ShowChannels();  // A+C first
     method_->ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     page.ShowChannels();
@@ -118,7 +122,7 @@ class tst_StdPage : public QObject {
   void symbolAndCaptionsReadableOnThePage() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 8, 6);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     page.resize(900, 900);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -142,7 +146,7 @@ class tst_StdPage : public QObject {
   void verticalLeavesNoGapForHiddenFrames() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(5, 2, 3, 8);  // B+C
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     page.resize(1000, 800);
     page.ShowChannels();
     page.ArrangeVertical();
@@ -159,7 +163,7 @@ class tst_StdPage : public QObject {
   void cascadeStepsBySixteenthsOfTheScreen() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     page.ShowChannels();
     page.CascadeWindows();
     QCOMPARE(page.Frame(0)->pos(), QPoint(0, 0));
@@ -175,7 +179,7 @@ class tst_StdPage : public QObject {
   void tileWrapsAtTheScrollBoxWidth() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(6, 2, 3, 8);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     page.ShowChannels();
     const int w = page.Frame(0)->width();
     const int h = page.Frame(0)->height();
@@ -195,7 +199,7 @@ class tst_StdPage : public QObject {
 
   void framesComeBackWhereTheyWereLeft() {
     method_->StdLayouts[1] = WINDOW_LAYOUT{40, 50, 0, 0, 1};
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     QCOMPARE(page.Frame(1)->pos(), QPoint(40, 50));
     QCOMPARE(page.Frame(1)->Mode, uint8_t(1));
     QVERIFY(!page.Frame(1)->ListView->isHidden());
@@ -208,7 +212,7 @@ class tst_StdPage : public QObject {
   }
 
   void aPressOnTheCaptionsMovesTheFrame() {
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     page.resize(1200, 900);
     page.show();
     TStdFrameForm* frame = page.Frame(0);
@@ -223,7 +227,7 @@ class tst_StdPage : public QObject {
   void drawingFollowsTheFit() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     AddStandards(*measurement_, lists, {{0, 5}, {1, 105}, {2, 205}, {4, 405}});
     measurement_->StdDeleteList.GetItems(3)->Value = 1;  // the last left out
     FitCalibration(*method_, *measurement_);
@@ -254,7 +258,7 @@ class tst_StdPage : public QObject {
   void exclusionKeepsTwoStandardsInTheFit() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}});
     FitCalibration(*method_, *measurement_);
     TStdFrameForm* frame = page.Frame(0);
@@ -286,7 +290,7 @@ class tst_StdPage : public QObject {
   void exclusionRecomputesTheSamplesFromTheirSignals() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
     lists.SampleBlank("0", "B1").Measured({2, 0, 0}, {0, 0, 0});
     lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
@@ -303,10 +307,10 @@ class tst_StdPage : public QObject {
   // the standards page without a repaint of its own.
   void refitShowsInTheSampleTable() {
     Instrument instrument(*method_, *measurement_, *session_);
-    TSampleForm samplePage(instrument, *method_, *measurement_, *session_);
+    TSampleForm samplePage(instrument, *method_, *measurement_, *session_, panels_, host_);
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 100}});
     lists.Unknown("0", "U1").Measured({30, 0, 0}, {0, 0, 0});
     RenumberAllSamples(*measurement_);
@@ -322,7 +326,7 @@ class tst_StdPage : public QObject {
   void deletingTheFirstStandardKeepsTheOthersFlags() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}, {4, 40}, {8, 80}});
     lists.Unknown("0", "U1");
     RenumberAllSamples(*measurement_);
@@ -348,7 +352,7 @@ class tst_StdPage : public QObject {
   void equationChangeBeforeAnyMeasuredStandardStoresNothing() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     AddStandards(*measurement_, lists, {{1, 10}, {2, 20}}, false);
     lists.Unknown("0", "U1").If({30, 0, 0}).Conc({9, 0, 0});
     page.Frame(0)->EquationList->setCurrentIndex(2);
@@ -360,7 +364,7 @@ class tst_StdPage : public QObject {
   void equationChangeRefitsAndRecomputesTheSamples() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    TStdForm page(*method_, *measurement_, *session_, nullptr);
+    TStdForm page(*method_, *measurement_, *session_, panels_, nullptr);
     // IF = C^2 + 10 C over four standards: exact for the quadratic.
     AddStandards(*measurement_, lists, {{0, 0}, {1, 11}, {2, 24}, {4, 56}});
     lists.SampleBlank("0", "B1").Measured({11, 0, 0}, {0, 0, 0});

@@ -3,6 +3,7 @@
 // and "print the defined range".
 #include <QTest>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/PrintRange.h"
@@ -67,7 +68,8 @@ class tst_PrintRange : public QObject {
     lists.Unknown("2", "b");
     Session session;
     Instrument instrument(method, measurement, session);
-    TKVReportForm form(instrument, method, measurement, session);
+    IMainWindowPanels panels;
+    TKVReportForm form(instrument, method, measurement, session, panels);
     form.PrintRangeList = {"garbage"};
     method.PrintParams.ReportRangeStyle = 0;
     method.PrintParams.ReportRangeString = "nonsense,,";

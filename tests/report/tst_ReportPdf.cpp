@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/ResultCellTexts.h"
@@ -94,7 +95,8 @@ class tst_ReportPdf : public QObject {
     method.SystemParams.LastUser = "Alice";
     Session session;
     Instrument instrument(method, measurement, session);
-    TKVReportForm form(instrument, method, measurement, session);
+    IMainWindowPanels panels;
+    TKVReportForm form(instrument, method, measurement, session, panels);
     QPrinter& printer = ApplicationPrinter();
 
     // Add samples until the report fills three pages.
@@ -169,7 +171,8 @@ class tst_ReportPdf : public QObject {
     }
     Session session;
     Instrument instrument(method, measurement, session);
-    TKVReportForm form(instrument, method, measurement, session);
+    IMainWindowPanels panels;
+    TKVReportForm form(instrument, method, measurement, session, panels);
     form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = true;
     QPrinter& printer = ApplicationPrinter();
     QPainter painter;

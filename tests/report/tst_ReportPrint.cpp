@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -64,13 +65,14 @@ class tst_ReportPrint : public QObject {
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;
+  IMainWindowPanels panels_;
 
   // Prints the single-channel layout with the print run's flags `run` to a
   // fresh PDF; the texts of its pages.
   QStringList PrintBySingleChannel(const ReportPrintRun& run = {}) {
     QFile::remove(pdf_);
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
     QPrinter& printer = ApplicationPrinter();
     form.PrintRun() = run;
     form.PrintRun().ReportScale = 1.0f;
@@ -236,7 +238,7 @@ class tst_ReportPrint : public QObject {
     method_->PrintParams.Info_Print = 1;
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
     QStringList seen;
     int runs = 0;
     bool placed = true;
@@ -278,7 +280,7 @@ class tst_ReportPrint : public QObject {
     ScriptedPresenter presenter;
     PrintFailureProbe probe;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, probe);
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -307,7 +309,7 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
     QList<float> scales;
     QStringList shown;
     SetModalRunner([&](QDialog& dialog) {
@@ -336,7 +338,7 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_);
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
     QStringList shown;
     int pages = 0;
     bool fromDialog = false;

@@ -97,7 +97,7 @@ class ResultExportTest : public QObject {
   void textFileIsByteExact() {
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("results")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Text, f.Path("results")));
     const QByteArray expected =
         "Corvane Measurement data(export)\r\n"
         "\r\n"
@@ -160,7 +160,7 @@ class ResultExportTest : public QObject {
     QCOMPARE(ExportRowTexts(f.method, f.measurement, 0), titles);
     QCOMPARE(ExportRowTexts(f.method, f.measurement, 1), unknown);
     // The same columns reach the file.
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("cols")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Excel, f.Path("cols")));
     const Sheet sheet = ReadXlsx(f.Path("cols.xlsx"));
     QCOMPARE(sheet.Cell(3, titles.size()), titles.last());
     QCOMPARE(sheet.Cell(4, 1), QStringLiteral("5"));
@@ -170,7 +170,7 @@ class ResultExportTest : public QObject {
   void spreadsheetReadsBack() {
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("book.txt")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Excel, f.Path("book.txt")));
     QCOMPARE(f.Files(), QStringList{"book.xlsx"});
     const Sheet sheet = ReadXlsx(f.Path("book.xlsx"));
     QCOMPARE(sheet.sheets, 1);
@@ -213,7 +213,7 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     f.lists.Channels(config, 2, 3, 8);
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("doc.txt")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Word, f.Path("doc.txt")));
     QCOMPARE(f.Files(), QStringList{"doc.odt"});
     const OdtDocument doc = ReadOdt(f.Path("doc.odt"));
     QVERIFY(doc.mimetypeFirst);
@@ -248,17 +248,17 @@ class ResultExportTest : public QObject {
     f.lists.Channels(0, 2);
     f.lists.Standard("1", "S1").Excluded();
     const QString closing = QString::fromUtf8("Operator:张三  Date:2026.03.05 09:07:08");
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("e")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Text, f.Path("e")));
     QCOMPARE(ReadAll(f.Path("e.txt")),
              QByteArray("Corvane Measurement data(export)\r\n\r\nNo.\tName\t\tAs IF\t\tAs Conc.\tAs Unit\r\n\r\n"
                         "Operator:\xD5\xC5\xC8\xFD  Date:2026.03.05 09:07:08\r\n"));
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("e")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Excel, f.Path("e")));
     const Sheet sheet = ReadXlsx(f.Path("e.xlsx"));
     QCOMPARE(sheet.rows.size(), 5);
     QCOMPARE(sheet.Cell(1, 1), kTitle);
     QCOMPARE(sheet.Cell(3, 5), QStringLiteral("As Unit"));
     QCOMPARE(sheet.Cell(5, 1), closing);
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("e")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Word, f.Path("e")));
     const OdtDocument doc = ReadOdt(f.Path("e.odt"));
     QCOMPARE(doc.tableRows.size(), 1);
     QCOMPARE(doc.tableRows[0][4].text, QStringLiteral("As Unit"));
@@ -283,7 +283,7 @@ class ResultExportTest : public QObject {
     QFETCH(QList<int>, positions);
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, FormatOf(format), f.Path("g")));
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, FormatOf(format), f.Path("g")));
     QCOMPARE(f.panels.busy, busy);
     QCOMPARE(f.panels.positions, positions);
     if (format != 3) {
@@ -318,7 +318,7 @@ class ResultExportTest : public QObject {
     });
     // A press from before the export does not stop it at row 0.
     LatchAbortKey();
-    QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, fmt, f.Path("old")));
+    QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, f.panels, fmt, f.Path("old")));
     QCOMPARE(rows, (QList<int>{0, 1, 2}));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(fmt))});
     QCOMPARE(f.presenter.Messages().first().style & 0xF0u, unsigned(MB_ICONSTOP));
@@ -351,7 +351,7 @@ class ResultExportTest : public QObject {
     rlimit small = saved;
     small.rlim_cur = 200;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = ExportResultTable(f.method, f.measurement, f.session, fmt, f.Path("keep"));
+    const bool ok = ExportResultTable(f.method, f.measurement, f.session, f.panels, fmt, f.Path("keep"));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     QVERIFY(!ok);
@@ -372,7 +372,8 @@ class ResultExportTest : public QObject {
     QFETCH(int, format);
     ExportFixture f;
     FirstCase(f.lists);
-    QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, FormatOf(format), f.Path("no-such-folder/results")));
+    QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, f.panels, FormatOf(format),
+                               f.Path("no-such-folder/results")));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(FormatOf(format)))});
     QVERIFY(f.Files().isEmpty());
     QVERIFY(!QDir(f.Path("no-such-folder")).exists());
@@ -398,7 +399,7 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     Instrument instrument(f.method, f.measurement, f.session);
-    TKVReportForm form(instrument, f.method, f.measurement, f.session);
+    TKVReportForm form(instrument, f.method, f.measurement, f.session, f.panels);
     // Word chosen with ".txt" typed: a word-processor file named .odt.
     f.presenter.QueueSaveFile(f.Path("results.txt"), 1);
     form.ExportDataBtnClick();
@@ -431,7 +432,7 @@ class ResultExportTest : public QObject {
     FirstCase(f.lists);
     f.session.CurrentUserInfo.SetRight(7, false);
     Instrument instrument(f.method, f.measurement, f.session);
-    TKVReportForm form(instrument, f.method, f.measurement, f.session);
+    TKVReportForm form(instrument, f.method, f.measurement, f.session, f.panels);
     f.presenter.QueueSaveFile(f.Path("results"), 3);
     form.ExportDataBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(40)});

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPalette>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/ResultTableModel.h"
@@ -30,9 +31,10 @@ QColor ButtonFace() { return QGuiApplication::palette().color(QPalette::Button);
 struct Page {
   Session session;
   Instrument instrument;
+  IMainWindowPanels panels;
   TKVReportForm form;
   Page(Method& method, Measurement& measurement)
-      : instrument(method, measurement, session), form(instrument, method, measurement, session) {
+      : instrument(method, measurement, session), form(instrument, method, measurement, session, panels) {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
   }

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "core/IMainWindowPanels.h"
 #include "core/AbortKey.h"
 #include "core/Session.h"
 #include "platform/LabDatabaseClient.h"
@@ -76,7 +77,8 @@ struct UploadFixture {
   ButtonWatchingPresenter presenter;
   SampleListsBuilder lists{method, measurement};
   Instrument instrument{method, measurement, session};
-  TKVReportForm form{instrument, method, measurement, session};
+  IMainWindowPanels panels;
+  TKVReportForm form{instrument, method, measurement, session, panels};
 
   ~UploadFixture() {
     LabDatabase().DisConnect();

@@ -100,7 +100,7 @@ class SampleTableExportTest : public QObject {
     SampleExportFixture f;
     GapCase(f);
     SetFlags(f, {1, 1, 0, 0});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("table")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Text, f.Path("table")));
     const QByteArray expected =
         "Corvane Measurement data(export)\r\n"
         "\r\n"
@@ -133,7 +133,7 @@ class SampleTableExportTest : public QObject {
     PlainCase(f, 6, 2);
     f.lists.Unknown("9", "").Get().SeqNo = -1;  // numbered nowhere
     SetFlags(f, {0, 0, 1, 0});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("three.txt")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Text, f.Path("three.txt")));
     const QList<QByteArray> lines = ReadAll(f.Path("three.txt")).split('\n');
     // title, empty, caption, title row, 2 rows, empty, closing, end
     QCOMPARE(lines.size(), 9);
@@ -151,10 +151,10 @@ class SampleTableExportTest : public QObject {
     SampleExportFixture f;
     PlainCase(f, 0, 3);
     SetFlags(f, {0, 0, 0, 0});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("none.txt")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Text, f.Path("none.txt")));
     QCOMPARE(ReadAll(f.Path("none.txt")),
              QByteArray("Corvane Measurement data(export)\r\n\r\nOperator:Ann  Date:2026.03.05 09:07:08\r\n"));
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("none.xlsx")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Excel, f.Path("none.xlsx")));
     const Sheet sheet = ReadXlsx(f.Path("none.xlsx"));
     QCOMPARE(sheet.rows.size(), 3);
     QCOMPARE(sheet.Cell(3, 1), QStringLiteral("Operator:Ann  Date:2026.03.05 09:07:08"));
@@ -165,7 +165,7 @@ class SampleTableExportTest : public QObject {
     SampleExportFixture f;
     PlainCase(f, 3, 3);  // A+B: As, Se
     SetFlags(f, {1, 0, 0, 1});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("book")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Excel, f.Path("book")));
     QCOMPARE(f.Files(), QStringList{"book.xlsx"});
     const Sheet sheet = ReadXlsx(f.Path("book.xlsx"));
     QCOMPARE(sheet.sheets, 1);
@@ -195,7 +195,7 @@ class SampleTableExportTest : public QObject {
     SampleExportFixture f;
     GapCase(f);
     SetFlags(f, {0, 0, 0, 1});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("doc")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Word, f.Path("doc")));
     OdtDocument doc = ReadOdt(f.Path("doc.odt"));
     QCOMPARE(doc.tables, 1);
     QCOMPARE(doc.paragraphsBeforeTable, 3);
@@ -214,7 +214,7 @@ class SampleTableExportTest : public QObject {
     QCOMPARE(doc.asianLanguage, QStringLiteral("zh-CN"));
 
     SetFlags(f, {1, 1, 0, 0});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Word, f.Path("two.odt")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Word, f.Path("two.odt")));
     doc = ReadOdt(f.Path("two.odt"));
     QCOMPARE(doc.tables, 2);
     QCOMPARE(doc.paragraphsBeforeTable, 2);
@@ -234,7 +234,7 @@ class SampleTableExportTest : public QObject {
     SampleExportFixture f;
     GapCase(f);
     SetFlags(f, {1, 1, 0, 0});
-    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Excel, f.Path("gauge")));
+    QVERIFY(ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Excel, f.Path("gauge")));
     QCOMPARE(f.panels.maxima.first(), 20);
     QList<int> expected{0};
     for (int i = 1; i <= 12; ++i) expected << i;
@@ -255,7 +255,7 @@ class SampleTableExportTest : public QObject {
       rows << row;
       if (row == 2) LatchAbortKey();
     });
-    QVERIFY(!ExportSampleTable(f.method, f.measurement, f.session, ExportFormat::Text, f.Path("stopped")));
+    QVERIFY(!ExportSampleTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Text, f.Path("stopped")));
     QCOMPARE(rows, (QList<int>{0, 1, 2}));
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(31)});
     QVERIFY(f.Files().isEmpty());
@@ -270,15 +270,15 @@ class SampleTableExportTest : public QObject {
     SetFlags(f, {1, 0, 0, 0});
     QCOMPARE(SampleExportFilterIndex(), 1);
     f.presenter.QueueSaveFile(f.Path("data1"), 2);
-    ExportSampleTableCommand(f.method, f.measurement, f.session);
+    ExportSampleTableCommand(f.method, f.measurement, f.session, f.panels);
     QCOMPARE(f.Files(), QStringList{"data1.xlsx"});
     QCOMPARE(SampleExportLogText(f.Path("data1")), QStringLiteral("Export files to  ") + f.Path("data1"));
     QCOMPARE(SampleExportLogText(QStringLiteral("data1")), QStringLiteral("Export files to  data1"));
     f.presenter.QueueSaveFile(f.Path("again"), 3);
-    ExportSampleTableCommand(f.method, f.measurement, f.session);
-    ExportSampleTableCommand(f.method, f.measurement, f.session);  // cancelled: nothing
+    ExportSampleTableCommand(f.method, f.measurement, f.session, f.panels);
+    ExportSampleTableCommand(f.method, f.measurement, f.session, f.panels);  // cancelled: nothing
     Instrument instrument(f.method, f.measurement, f.session);
-    TKVReportForm report(instrument, f.method, f.measurement, f.session);
+    TKVReportForm report(instrument, f.method, f.measurement, f.session, f.panels);
     report.ExportDataBtnClick();  // cancelled
     const QList<FileDialogRequest> requests = f.presenter.FileRequests();
     QCOMPARE(requests.size(), 4);

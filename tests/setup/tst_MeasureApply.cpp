@@ -22,7 +22,7 @@
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "foundation/MessageTable.h"
-#include "core/SamplePageHooks.h"
+#include "core/ISetupPageHost.h"
 #include "core/StdListKeeper.h"
 #include "support/CategoryLog.h"
 #include "support/IntList.h"
@@ -37,6 +37,15 @@ namespace {
 
 constexpr double kApplyScale = 0.05;
 using F = TSetupForm::ModifiedFlag;
+
+// Hands the run-log lines of the page to `log` while it is set.
+class RunLogHost : public ISetupPageHost {
+ public:
+  void RunLog(const QString& line) override {
+    if (log) log(line);
+  }
+  std::function<void(const QString& line)> log;
+};
 
 class ApplyPanels : public IMainWindowPanels {
  public:
@@ -85,6 +94,7 @@ class tst_MeasureApply : public QObject {
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   ApplyPanels panels_;
+  RunLogHost host_;
 
   // A page over channel A with valid parameters everywhere: 1.0/1.6/1.0 mL,
   // B = 2.8, automatic sampling, every flag set.
@@ -114,7 +124,7 @@ class tst_MeasureApply : public QObject {
     method_->MeasureParams.SampleNum = 10;
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
     sim_->Status().InstrumentStatus.GasPresent = 1;
-    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
+    auto page = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_, &host_);
     page->MarkAllChanged();
     sim_->ClearFrames();
     presenter_->Clear();
@@ -136,7 +146,6 @@ class tst_MeasureApply : public QObject {
   }
   void cleanupTestCase() {
     SetMainWindowPanels(nullptr);
-    SamplePageServices().RunLog = {};
     sim_.reset();
     presenter_.reset();
   }
@@ -593,13 +602,13 @@ class tst_MeasureApply : public QObject {
     auto page = MakePage();
     sim_->Status().InstrumentGeneration = 3;
     QStringList log;
-    SamplePageServices().RunLog = [&log](const QString& line) { log << line; };
+    host_.log = [&log](const QString& line) { log << line; };
     page->MeasureSettingsTab().SipperPumEdit->setText("120");
     page->MeasureButtonClick();  // Yes
     page->MeasureButtonClick();  // Yes, nothing flagged any more
     presenter_->QueueAnswer(IDNO);
     page->MeasureButtonClick();  // No
-    SamplePageServices().RunLog = {};
+    host_.log = {};
     QCOMPARE(Data(97), (QList<QList<int>>{Ints({4, 0, 120, 1, 0, 0, 0, 0xFF}), Ints({4, 0, 120, 1, 0, 0, 0, 0xFF})}));
     QCOMPARE(method_->SipperSpeed, 120);
     QCOMPARE(log, QStringList(2, QStringLiteral("KV3 Mode set sipper pum speed : 120 r/min")));

@@ -125,7 +125,7 @@ class tst_RunLocksTables : public QObject {
     if (afterFailure) QVERIFY(f.sim.Control(QStringLiteral("silent 117:1")));
 
     QList<bool> toolBar;
-    SamplePageServices().EnableToolBar = [&](bool on) { toolBar << on; };
+    f.host.enableToolBar = [&](bool on) { toolBar << on; };
     QStringList notRefused;
     bool tried = false;
     QStringList shownBefore;
@@ -149,7 +149,7 @@ class tst_RunLocksTables : public QObject {
       f.presenter.Clear();
     };
     f.page->Procedure().MeasureSample(ListSample);
-    SamplePageServices().EnableToolBar = {};
+    f.host.enableToolBar = {};
 
     QVERIFY(tried);
     QVERIFY2(notRefused.isEmpty(), qPrintable(notRefused.join(QStringLiteral(", "))));

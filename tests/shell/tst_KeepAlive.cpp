@@ -236,7 +236,7 @@ class tst_KeepAlive : public QObject {
     link.Status().LampCurrentReadback[0] = 600;  // 60.0 mA
     link.Status().LampInfo[0].UsedTime = 0;
     PressureHost host;
-    SetConnectHost(&host);
+    link.Get().SetConnectHost(&host);
     {
       TKeepAliveThread thread(TKeepAliveThread::DefaultOperations(link.Get(), method, measurement, session, liveShown));
       thread.Start();
@@ -247,7 +247,7 @@ class tst_KeepAlive : public QObject {
     // The bottle pressure reached its panel on the GUI thread only.
     QTRY_VERIFY(!host.texts.isEmpty());
     QCOMPARE(host.offGuiThread, 0);
-    SetConnectHost(nullptr);
+    link.Get().SetConnectHost(nullptr);
     QVERIFY(link.Sim().CountReceived(150) >= 10);
     QVERIFY(link.Sim().CountReceived(151) >= 10);
     QStringList writes;

@@ -203,7 +203,7 @@ class tst_LoadingMethod : public QObject {
         WriteMethod(fixture.GetMethod(), fixture.GetMeasurement(), fixture.GetSession(), "menu.met", 330);
     const int hvBefore = fixture.GetMethod().LampParams.HV;
     // The sample page keeps its unsaved results: nothing is loaded.
-    PageServices& services = PageCommandServices();
+    PageServices& services = window.PageCommandServices();
     const auto previous = services.NewMeasurement;
     services.NewMeasurement = [] { return false; };
     presenter_->QueueOpenFile(path);

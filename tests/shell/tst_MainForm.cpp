@@ -39,6 +39,7 @@
 #include "setup/TMeterFrameForm_1.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainFormFixture.h"
+#include "shell/DataFileCommands.h"
 #include "shell/MainWindowCommands.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
@@ -424,7 +425,7 @@ class tst_MainForm : public QObject {
     {
       MainFormFixture f;
       TMainForm& w = f.Window();
-      IConnectHost* host = ConnectHost();
+      IConnectHost* host = f.GetInstrument().ConnectHost();
       QVERIFY(host);
       host->SetBlankLimitText(QStringLiteral("5"));
       QCOMPARE(w.SetupForm->MeasureSettingsTab().BlankLimitEdit->text(), QStringLiteral("5"));
@@ -445,8 +446,27 @@ class tst_MainForm : public QObject {
       f.GetMethod().ChannelParams.Element[0] = 9;
       host->RefreshLampCurrents();
       QVERIFY(!w.ACurrentPanel->isHidden());
+      // The window takes its host away from the instrument when it goes.
+      f.CloseWindow();
+      QVERIFY(!f.GetInstrument().ConnectHost());
     }
-    QVERIFY(!ConnectHost());
+  }
+
+  // A change of the results, told by the measurement or by the setup page's
+  // report, makes the data file unsaved; once the window is gone neither
+  // reaches it.
+  void resultsChangedReachesTheWindow() {
+    MainFormFixture f;
+    FILE_HEAD& head = f.Window().SampleFileCommands().File().Head;
+    head.LoadedFlag = 1;
+    emit f.GetMeasurement().ResultsChanged();
+    QCOMPARE(head.LoadedFlag, uint8_t(0));
+    head.LoadedFlag = 1;
+    NoteResultsChanged();
+    QCOMPARE(head.LoadedFlag, uint8_t(0));
+    f.CloseWindow();
+    NoteResultsChanged();
+    emit f.GetMeasurement().ResultsChanged();
   }
 
   void methodFileCommands() {
@@ -545,7 +565,7 @@ class tst_MainForm : public QObject {
     measured.SetName(QStringLiteral("S1"));
     measured.Measured = 1;
     f.GetMeasurement().UnkList.Add(measured);
-    NoteResultsChanged();
+    emit f.GetMeasurement().ResultsChanged();
     const QString path = f.Folder() + QStringLiteral("/Data/kept.afd");
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit

@@ -309,7 +309,7 @@ class tst_PageCommands : public QObject {
 
     // Connected, not ignited: message 229; No stops.
     f.ConnectLink();
-    PageCommandServices().AtomizerNotIgnited = [] { return true; };
+    f.commands->Services().AtomizerNotIgnited = [] { return true; };
     f.presenter.QueueAnswer(IDNO);
     f.commands->StartItemClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(229)});
@@ -334,7 +334,7 @@ class tst_PageCommands : public QObject {
     QCOMPARE(f.window.GetMethod().MeasureParams.IsAutoRepeat, uint8_t(1));
 
     // Yes runs it and locks the setup page's groups.
-    PageCommandServices().AtomizerNotIgnited = [] { return false; };
+    f.commands->Services().AtomizerNotIgnited = [] { return false; };
     f.presenter.Clear();
     f.presenter.QueueAnswer(IDYES);
     f.commands->AutoStartBtnClick();
@@ -358,7 +358,7 @@ class tst_PageCommands : public QObject {
     QCOMPARE(f.presenter.Texts(), QStringList(2, TSampleForm::OpenedFileText()));
     QVERIFY(TSampleForm::OpenedFileText().contains(QStringLiteral("File > New")));
     f.window.GetMethod().SystemParams.DataFileOpen = 0;
-    PageCommandServices().AtomizerNotIgnited = {};
+    f.commands->Services().AtomizerNotIgnited = {};
     f.window.GetMethod().MeasureParams.IsAutoRepeat = 0;
   }
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/IMainWindowPanels.h"
 #include "core/EmergencyFileWriter.h"
 #include "core/GlobalsLifecycle.h"
 #include "foundation/Constants.h"
@@ -121,14 +122,15 @@ class tst_WrittenFiles : public QObject {
     const QByteArray emergencyBytes = ReadAll(dir_.filePath(QStringLiteral("QeltoTmp.tmp")));
     emergency.Stop();
 
+    IMainWindowPanels panels;
     for (ExportFormat format : {ExportFormat::Word, ExportFormat::Excel, ExportFormat::Text}) {
-      QVERIFY(ExportResultTable(method, measurement, session, format, QStringLiteral("results")));
-      QVERIFY(ExportSampleTable(method, measurement, session, format, QStringLiteral("table")));
+      QVERIFY(ExportResultTable(method, measurement, session, panels, format, QStringLiteral("results")));
+      QVERIFY(ExportSampleTable(method, measurement, session, panels, format, QStringLiteral("table")));
     }
 
     {
       Instrument instrument(method, measurement, session);
-      TKVReportForm form(instrument, method, measurement, session);
+      TKVReportForm form(instrument, method, measurement, session, panels);
       QPrinter& printer = ApplicationPrinter();
       QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
       QPainter painter;

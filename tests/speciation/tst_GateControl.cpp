@@ -11,9 +11,11 @@
 #include <memory>
 
 #include "core/Session.h"
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "speciation/TGateControlForm.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -186,7 +188,9 @@ class tst_GateControl : public QObject {
 
   // The "Valve" button of the speciation settings opens a fresh dialog.
   void valveButtonOpensTheDialog() {
-    TSaParamForm settings(sim_->Get(), *method_, *measurement_, nullptr);
+    IMainWindowPanels panels;
+    ISpeciationHost host;
+    TSaParamForm settings(sim_->Get(), *method_, *measurement_, panels, host, nullptr);
     int opened = 0;
     SetModalRunner([&](QDialog& d) {
       if (qobject_cast<TGateControlForm*>(&d)) ++opened;

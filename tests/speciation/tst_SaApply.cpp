@@ -24,9 +24,10 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Settings.h"
-#include "core/SpeciationServices.h"
+#include "core/IMainWindowPanels.h"
 #include "link/InstrumentConnect.h"
 #include "link/TVtComm32.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
@@ -59,6 +60,15 @@ const QString kGradientFailed = QStringLiteral("Gradient sending failed!");
 
 }  // namespace
 
+// Records what the dialog asks of the sample page and the main window.
+class RecordingHost : public ISpeciationHost {
+ public:
+  void ResetSampleAxes() override { ++axisResets; }
+  void ShowPumpPressurePanel(bool visible) override { pressurePanel << visible; }
+  int axisResets = 0;
+  QList<bool> pressurePanel;
+};
+
 class tst_SaApply : public QObject {
   Q_OBJECT
 
@@ -69,8 +79,10 @@ class tst_SaApply : public QObject {
   std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;
   std::unique_ptr<TSaParamForm> form_;
-  int axisResets_ = 0;
-  QList<bool> pressurePanel_;
+  IMainWindowPanels panels_;
+  RecordingHost host_;
+  int& axisResets_ = host_.axisResets;
+  QList<bool>& pressurePanel_ = host_.pressurePanel;
 
   QStringList Kinds() {
     QStringList out;
@@ -103,7 +115,7 @@ class tst_SaApply : public QObject {
       method_->GradientParams.MaxPressure[i] = 3000;
       method_->GradientParams.CurveStyle[i] = 1;
     }
-    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, panels_, host_, nullptr);
     // The grid holds the program; the stored one is emptied so that a
     // sent row can only come from the grid.
     method_->GradientParams = GRADIENT_PARAMS();
@@ -115,11 +127,8 @@ class tst_SaApply : public QObject {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
     QVERIFY(sim_->StartForCases());
-    SpeciationServices().ResetSampleAxes = [this] { ++axisResets_; };
-    SpeciationServices().ShowPumpPressurePanel = [this](bool on) { pressurePanel_ << on; };
   }
   void cleanupTestCase() {
-    SpeciationServices() = SpeciationHooks();
     SetModalRunner({});
     form_.reset();
     sim_.reset();
@@ -404,7 +413,7 @@ class tst_SaApply : public QObject {
     SetProgramFolder(folder.path());
     sim_->Status().DetectedChannelMode = 0;
     for (int c = 0; c < 3; ++c) method_->ChannelParams.Element[c] = NoElement;
-    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, panels_, host_, nullptr);
     QVERIFY(!form_->FirstElementBar->isHidden());
     QVERIFY(form_->SecondElementBar->isHidden());
     QCOMPARE(form_->FirstElementLabel->text(), QStringLiteral("Null"));

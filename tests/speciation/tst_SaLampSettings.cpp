@@ -16,7 +16,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/IMainWindowPanels.h"
-#include "core/SpeciationServices.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
@@ -38,6 +38,13 @@ class RecordingPanels : public IMainWindowPanels {
   int colorRefreshes = 0;
 };
 
+// Counts the sample page's Tile commands the dialog asks for.
+class TileCountingHost : public ISpeciationHost {
+ public:
+  void TileSampleWindows() override { ++tiles; }
+  int tiles = 0;
+};
+
 }  // namespace
 
 class tst_SaLampSettings : public QObject {
@@ -52,7 +59,8 @@ class tst_SaLampSettings : public QObject {
   RecordingPanels panels_;
   std::unique_ptr<TSaParamForm> form_;
   std::function<int(QDialog&)> modal_;
-  int tiles_ = 0;
+  TileCountingHost host_;
+  int& tiles_ = host_.tiles;
 
   // Data bytes 0..5 of the lamp-current frames (command 2).
   QList<QList<int>> LampFrames() {
@@ -62,7 +70,7 @@ class tst_SaLampSettings : public QObject {
   }
   void MakeForm(int mode) {
     sim_->Status().DetectedChannelMode = mode;
-    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(sim_->Get(), *method_, *measurement_, panels_, host_, nullptr);
   }
 
  private slots:
@@ -70,14 +78,10 @@ class tst_SaLampSettings : public QObject {
     presenter_ = std::make_unique<ModalPresenter>();
     sim_ = std::make_unique<SimInstrument>(kLampSettingsScale);
     QVERIFY(sim_->StartForCases());
-    SetMainWindowPanels(&panels_);
-    SpeciationServices().TileSampleWindows = [this] { ++tiles_; };
     SetModalRunner([this](QDialog& d) { return modal_ ? modal_(d) : int(QDialog::Rejected); });
   }
   void cleanupTestCase() {
     SetModalRunner({});
-    SpeciationServices() = SpeciationHooks();
-    SetMainWindowPanels(nullptr);
     form_.reset();
     sim_.reset();
   }

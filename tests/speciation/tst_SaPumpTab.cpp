@@ -15,10 +15,12 @@
 #include <QTest>
 #include <memory>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "support/ModalPresenter.h"
 
@@ -52,6 +54,8 @@ class tst_SaPumpTab : public QObject {
   std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;
   std::unique_ptr<Instrument> instrument_;  // fresh per case, not connected
+  IMainWindowPanels panels_;
+  ISpeciationHost host_;
   std::unique_ptr<TSaParamForm> form_;
 
   // Types `keys` into grid cell (column, row) through its editor, after
@@ -98,7 +102,7 @@ class tst_SaPumpTab : public QObject {
   void cellRule() {
     TwoPumpsWithGradient();
     method_->GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     form_->show();
     struct Case {
       const char* name;
@@ -135,7 +139,7 @@ class tst_SaPumpTab : public QObject {
   void invalidEntryTypedIntoFocusedCell() {
     TwoPumpsWithGradient();
     method_->GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     form_->PageControl->setCurrentWidget(form_->PumpTab);
     form_->show();
     form_->activateWindow();
@@ -175,7 +179,7 @@ class tst_SaPumpTab : public QObject {
   void addAndDelete() {
     TwoPumpsWithGradient();
     method_->GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     QCOMPARE(form_->GridRowCount(), 4);
     QCOMPARE(Row(2), (QStringList{"12", "50", "50", "1.5", "2900", "2"}));
 
@@ -204,7 +208,7 @@ class tst_SaPumpTab : public QObject {
   void pressureUnit() {
     TwoPumpsWithGradient();
     method_->GradientParams = StoredProgram();
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     QVERIFY(form_->PsiBtn->isChecked());
     form_->PsiBtn->click();
     QCOMPARE(form_->MaxPressureEdit->text(), QStringLiteral("3000"));
@@ -236,7 +240,7 @@ class tst_SaPumpTab : public QObject {
     method_->PumpParams.PressureUnit = QStringLiteral("mpa");
     method_->PumpParams.MaxPressure = 21;
     method_->PumpParams.MinPressure = 2;
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     QVERIFY(form_->MpaBtn->isChecked());
     QCOMPARE(form_->MaxPressureEdit->text(), QStringLiteral("21"));
     QCOMPARE(form_->MinPressureEdit->text(), QStringLiteral("2"));
@@ -245,7 +249,7 @@ class tst_SaPumpTab : public QObject {
   // The pump count and the gradient switch act at once; one pump disables
   // the gradient controls whatever the switch says.
   void pumpCountAndGradientSwitch() {
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     QWidget* gradient[] = {form_->GradTableGrid, form_->AddBtn, form_->DelBtn, form_->btnStyle};
     QVERIFY(form_->OnePumpBtn->isChecked());
     QVERIFY(!form_->UseGradTableBox->isEnabled());
@@ -274,7 +278,7 @@ class tst_SaPumpTab : public QObject {
 
   // Every grid caption fits its column in the face in use.
   void gridCaptionsFit() {
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     QTableWidget* grid = form_->GradTableGrid;
     const QFontMetrics metrics(grid->horizontalHeader()->font());
     for (int c = 0; c < grid->columnCount(); ++c) {
@@ -286,7 +290,7 @@ class tst_SaPumpTab : public QObject {
   // The pump tab is disabled while a measurement runs.
   void pumpTabWhileMeasuring() {
     measurement_->Measuring = 1;
-    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, nullptr);
+    form_ = std::make_unique<TSaParamForm>(*instrument_, *method_, *measurement_, panels_, host_, nullptr);
     QVERIFY(!form_->PumpTab->isEnabled());
     measurement_->Measuring = 0;
   }

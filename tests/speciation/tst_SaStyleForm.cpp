@@ -10,10 +10,12 @@
 #include <QValueAxis>
 #include <memory>
 
+#include "core/IMainWindowPanels.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
+#include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "speciation/TSaStyleForm.h"
 #include "support/ScriptedPresenter.h"
@@ -155,7 +157,9 @@ class tst_SaStyleForm : public QObject {
     method.GradientParams.CurveStyle[1] = 1;
     Session session;
     Instrument instrument(method, measurement, session);  // not connected
-    TSaParamForm form(instrument, method, measurement, nullptr);
+    IMainWindowPanels panels;
+    ISpeciationHost host;
+    TSaParamForm form(instrument, method, measurement, panels, host, nullptr);
     form.SetGridCell(2, 1, QStringLiteral("60"));
     form.SetGridCell(3, 1, QStringLiteral("40"));
     form.btnStyle->click();

@@ -17,11 +17,10 @@
 
 #include "core/IMainWindowPanels.h"
 
-// Every busy text and gauge change, and the cursor at each of them.
+// Every busy text and gauge change, and the cursor at each of them (the
+// panels an export or a page is given).
 class RecordingPanels : public IMainWindowPanels {
  public:
-  RecordingPanels() { SetMainWindowPanels(this); }
-  ~RecordingPanels() override { SetMainWindowPanels(nullptr); }
   void ShowBusy(const QString& text, bool, int) override {
     busy << text;
     hourglass << (QGuiApplication::overrideCursor() &&

@@ -1,7 +1,8 @@
 #pragma once
 // Aims the program's PDF printer (QELTO_PRINT_PDF set by the test) at a
 // folder that does not exist, so the print cannot start, and records what
-// the print command does then: the busy texts and the operation-log lines.
+// the print command does then: the busy texts (the probe is the panels the
+// page is given) and the operation-log lines.
 // Everything is put back when the probe ends.
 #include <QPrinter>
 #include <QStringList>
@@ -15,12 +16,10 @@ class PrintFailureProbe : public IMainWindowPanels {
  public:
   PrintFailureProbe() : file_(ApplicationPrinter().outputFileName()) {
     ApplicationPrinter().setOutputFileName(dir_.filePath(QStringLiteral("no/such/folder/out.pdf")));
-    SetMainWindowPanels(this);
     SetOperationLogSink([this](const QString& text) { logged << text; });
   }
   ~PrintFailureProbe() override {
     SetOperationLogSink({});
-    SetMainWindowPanels(nullptr);
     ApplicationPrinter().setOutputFileName(file_);
   }
   void ShowBusy(const QString& text, bool, int) override { busy << text; }

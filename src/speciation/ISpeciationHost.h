@@ -1,17 +1,16 @@
 #pragma once
 // What the speciation settings ask of the main window and of the sample
 // page.  The speciation library links neither the shell nor the measurement
-// pages; the main window installs these routines when it creates the pages.
-// A routine that is not installed does nothing.  GUI thread only.
-#include <functional>
-
-struct SpeciationHooks {
+// pages: the main window hands its implementation to the settings window
+// when it makes it.  Every member does nothing unless overridden.  GUI
+// thread only.
+class ISpeciationHost {
+ public:
+  virtual ~ISpeciationHost() = default;
   // The sample page arranges its windows side by side (its Tile command).
-  std::function<void()> TileSampleWindows;
+  virtual void TileSampleWindows() {}
   // The sample page sets its plots' ranges again (reading time changed).
-  std::function<void()> ResetSampleAxes;
+  virtual void ResetSampleAxes() {}
   // Shows or hides the main window's pressure panel of pump B.
-  std::function<void(bool visible)> ShowPumpPressurePanel;
+  virtual void ShowPumpPressurePanel(bool /*visible*/) {}
 };
-
-SpeciationHooks& SpeciationServices();

@@ -1,6 +1,0 @@
-#include "core/SpeciationServices.h"
-
-SpeciationHooks& SpeciationServices() {
-  static SpeciationHooks hooks;
-  return hooks;
-}
