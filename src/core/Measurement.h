@@ -17,7 +17,8 @@
 // LiveListsMutex; the rest belongs to the GUI thread.
 //
 // Signals: RunStarted and RunEnded around a measurement run; ResultsChanged
-// after readings, results or the lists changed.
+// after readings, results or the lists changed; SampleTableChanged when the
+// sample table must be shown again.
 #include <QObject>
 #include <QString>
 
@@ -65,6 +66,9 @@ class Measurement : public QObject {
   bool LocatePending = false;
   // The state of the run the sample page drives (core/RunState.h).
   RunState Run;
+  // Start or the measurement procedure is on the stack (their waits run the
+  // event loop, so commands and a close may come from inside them).
+  int32_t RunDepth = 0;
 
   // ---- Run flags, read by the link's dispatcher ----
   std::atomic<uint8_t> ReadingActive{0};
@@ -173,4 +177,7 @@ class Measurement : public QObject {
   void RunStarted();
   void RunEnded();
   void ResultsChanged();
+  // The sample table's rows or what they show (names, units, colours)
+  // changed outside the sample page: the page repaints its grid.
+  void SampleTableChanged();
 };

@@ -3,7 +3,7 @@
 // measured, the remeasure and retest modes, the blank-correction interval
 // counters and the progress flags.  The Measurement holds it (`Run`); the
 // sample page and the run's logic (MeasurementRun, without widgets) work on
-// it, and the other pages reach it through ISamplePage.
+// it, and the setup page reaches it through the Measurement.
 //
 // The rest of the run is held by the Measurement beside it: CurrentSampleNo
 // (the key of the row to measure now or next), CurrentRepeat (readings taken

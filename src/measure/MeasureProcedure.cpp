@@ -446,7 +446,7 @@ void MeasureProcedure::MeasureSample(int listType) {
     int& n;
     explicit Depth(int& d) : n(d) { ++n; }
     ~Depth() { --n; }
-  } depth(page_.RunDepth);
+  } depth(measurement_.RunDepth);
   // Called without Start around it (Start gives the tool bar back itself),
   // the procedure gives the tool bar back on every way out, and only then.
   struct EndOfRun {
@@ -455,7 +455,7 @@ void MeasureProcedure::MeasureSample(int listType) {
     ~EndOfRun() {
       if (outermost) procedure.EnableUserInterface();
     }
-  } endOfRun{*this, page_.RunDepth == 1};
+  } endOfRun{*this, measurement_.RunDepth == 1};
   struct RowReset {
     MeasureProcedure& procedure;
     ~RowReset() { procedure.row_ = nullptr; }

@@ -20,6 +20,7 @@
 #include "foundation/Constants.h"
 #include "core/FormatFloat.h"
 #include "core/Measurement.h"
+#include "core/MeasurementActive.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
@@ -157,12 +158,11 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
   }
   ShowBackground();
   SetLivePointSink(this);
-  SetSamplePage(this);
+  connect(&measurement_, &Measurement::SampleTableChanged, this, &TSampleForm::RepaintSampleGrid);
 }
 
 TSampleForm::~TSampleForm() {
   if (LivePointSink() == this) SetLivePointSink(nullptr);
-  if (SamplePage() == this) SetSamplePage(nullptr);
   delete ManualWarnForm;
   ManualWarnForm = nullptr;
   measurement_.ClearSampleLists();
@@ -447,7 +447,7 @@ void TSampleForm::StopMeasurement() {
   sampleFrame_->RestorePopupMenus();
   for (TPlotFrameForm* frame : plotFrames_) frame->Plot->SetPopupMenu(frame->PlotMenu);
 
-  qCDebug(lcMeasure).nospace() << "Stop pressed " << (RunDepth > 0 ? "during a run" : "with no run")
+  qCDebug(lcMeasure).nospace() << "Stop pressed " << (measurement_.RunDepth > 0 ? "during a run" : "with no run")
                                << (run.RemeasureMode ? " (the remeasure's readings are dropped)" : "");
   if (run.RemeasureMode) {
     measurement_.CurrentRepeat = run.RemeasureCount;
@@ -473,7 +473,7 @@ void TSampleForm::StopMeasurement() {
 
   // While the run is still on the stack (it returns at its next check) the
   // tool bar stays off; the run gives it back once it has ended.
-  if (RunDepth == 0) host_.EnableToolBar(true);
+  if (measurement_.RunDepth == 0) host_.EnableToolBar(true);
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   if (ManualWarnForm) {
     ManualWarnForm->close();
@@ -502,7 +502,7 @@ bool TSampleForm::CheckUnsavedResults() { return UnsavedResultsGuard ? UnsavedRe
 bool TSampleForm::NewMeasurement() {
   RunState& run = measurement_.Run;
   // The run holds rows of the lists: they are not emptied under it.
-  if (RunDepth > 0 || measurement_.Measuring.load() != 0) {
+  if (measurement_.RunDepth > 0 || measurement_.Measuring.load() != 0) {
     ShowInfo(MeasurementActiveText());
     return false;
   }
@@ -647,9 +647,9 @@ QString TSampleForm::OpenedFileText() {
 }
 
 void TSampleForm::StartMeasure() {
-  ++RunDepth;
+  ++measurement_.RunDepth;
   if (StartMeasureHook) StartMeasureHook();
-  --RunDepth;
+  --measurement_.RunDepth;
 }
 
 void TSampleForm::StartBlankRetest() { run_->StartBlankRetest(); }

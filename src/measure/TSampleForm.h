@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "core/FileHeadRecord.h"
-#include "core/ISamplePage.h"
+#include "core/RunState.h"
 #include "core/RunState.h"
 #include "core/SampleRecords.h"
 #include "link/ILivePointSink.h"
@@ -39,7 +39,7 @@ class Method;
 class Measurement;
 class Session;
 
-class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
+class TSampleForm : public QWidget, public ILivePointSink {
   Q_OBJECT
  public:
   // `panels`: the main window's panels; `host`: what the page and its run
@@ -99,11 +99,10 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   bool ShowLive() const override { return ShowLiveFlag.load() != 0; }
   void AddReading(const DOUBLE_CHANNEL_DATA_STRUCT& point) override;
 
-  // ISamplePage: the measurement's run state, RunDepth above 0, the sample
-  // frame's grid repainted.
-  RunState& PageRunState() override;
-  bool RunOnStack() const override { return RunDepth > 0; }
-  void RepaintSampleGrid() override;
+  // The measurement's run state.
+  RunState& PageRunState();
+  // Repaints the sample frame's grid (the measurement's SampleTableChanged).
+  void RepaintSampleGrid();
 
   // Where a peak marker's label goes: `p` the marked pixel, `size` the
   // label's, the plot rectangle from `plotLeft`, `plotTop` and `plotWidth`.
@@ -138,7 +137,7 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   // The run's Start.
   void StartMeasure();
   // What a table change during a measurement is told (core's
-  // MeasurementActiveText, ISamplePage.h).
+  // MeasurementActiveText, core/MeasurementActive.h).
   static QString MeasurementActiveText();
   // Why Start, Auto and Remeasure do nothing while the results of an opened
   // data file are shown, and what to do instead.
@@ -214,9 +213,6 @@ class TSampleForm : public QWidget, public ILivePointSink, public ISamplePage {
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
-  // Start or the measurement procedure is on the stack (their waits run
-  // the event loop, so a close may come from inside them).
-  int RunDepth = 0;
   // The last volumes sent were not the method's own (an auto dilution).
   uint8_t VolumesChanged = 0;
   // The busy window of the run, freed by Stop and by the page's destructor.

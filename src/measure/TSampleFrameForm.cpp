@@ -17,6 +17,7 @@
 #include "core/Calibration.h"
 #include "core/FormatFloat.h"
 #include "core/Measurement.h"
+#include "core/MeasurementActive.h"
 #include "core/Method.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"

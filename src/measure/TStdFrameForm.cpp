@@ -18,6 +18,7 @@
 #include "core/Calibration.h"
 #include "core/FormatFloat.h"
 #include "core/Measurement.h"
+#include "core/MeasurementActive.h"
 #include "core/Method.h"
 #include "core/StdListKeeper.h"
 #include "foundation/Constants.h"

@@ -210,10 +210,6 @@ class TSetupForm : public QWidget {
   void FilterButtonClick();
   void ZeroCheckBoxClick();
 
-  // Where the sample page's run state comes from (the sample page when
-  // unset); the delete commands keep the run's position and the page's
-  // reference to its current row valid.
-  std::function<RunState*()> SampleRunState;
 
  private:
   // Binds Apply and the filter group.

@@ -51,11 +51,11 @@ void TSetupForm::BuildForm() {
   PageControl = Named(new QTabWidget(content), "PageControl");
   instrumentTab_ = new TSetupInstrumentTab(instrument_, method_, measurement_, ChangedMarks, panels_, *host_);
   InstrumentTabSheet = instrumentTab_;
-  measureTab_ = new TSetupMeasureTab(instrument_, method_, measurement_, ChangedMarks, *this, SampleRunState);
+  measureTab_ = new TSetupMeasureTab(instrument_, method_, measurement_, ChangedMarks, *this);
   MeasureTabSheet = measureTab_;
   standardsTab_ = new TSetupStandardsTab(method_, measurement_, *host_);
   ConcSheet = standardsTab_;
-  samplesTab_ = new TSetupSamplesTab(method_, measurement_, SampleRunState);
+  samplesTab_ = new TSetupSamplesTab(method_, measurement_);
   UnkSampleTabSheet = samplesTab_;
   flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_, panels_);
   FlowTabSheet = flowTab_;

@@ -19,7 +19,6 @@
 #include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
-#include "core/ISamplePage.h"
 #include "core/RunState.h"
 #include "foundation/MessageTable.h"
 #include "foundation/LogCategories.h"
@@ -77,9 +76,7 @@ class ApplyHourglass {
   bool active_;
 };
 
-void RepaintSampleResults() {
-  if (ISamplePage* samplePage = SamplePage()) samplePage->RepaintSampleGrid();
-}
+void RepaintSampleResults(Measurement& measurement) { emit measurement.SampleTableChanged(); }
 
 }  // namespace
 
@@ -115,7 +112,7 @@ void TSetupForm::MeasureButtonClick() {
   }
   // After Yes with success, and after No: the standards follow the method.
   UpdateStdList(method_, measurement_);
-  RepaintSampleResults();
+  RepaintSampleResults(measurement_);
   panels.ShowBusy(QString());
 }
 

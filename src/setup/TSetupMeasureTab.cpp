@@ -19,13 +19,11 @@
 #include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/IMainWindowPanels.h"
-#include "core/ISamplePage.h"
 #include "core/RunState.h"
 #include "foundation/MessageTable.h"
 #include "foundation/LogCategories.h"
 #include "core/MethodValueRanges.h"
 #include "foundation/Presenter.h"
-#include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
@@ -128,15 +126,13 @@ void MtEnableField(QWidget* field, bool enabled) {
 }  // namespace
 
 TSetupMeasureTab::TSetupMeasureTab(Instrument& instrument, Method& method, Measurement& measurement,
-                                   SetupChanges::Marks& marks, QWidget& page,
-                                   const std::function<RunState*()>& sampleRunState, QWidget* owner)
+                                   SetupChanges::Marks& marks, QWidget& page, QWidget* owner)
     : QWidget(owner),
       instrument_(instrument),
       method_(method),
       measurement_(measurement),
       marks_(marks),
-      page_(page),
-      sampleRunState_(sampleRunState) {
+      page_(page) {
   BuildForm();
   BindControls();
   BuildHostModeGroup();
@@ -327,11 +323,7 @@ void TSetupMeasureTab::BindControls() {
     });
 }
 
-RunState* TSetupMeasureTab::CurrentRunState() const {
-  if (sampleRunState_) return sampleRunState_();
-  ISamplePage* samplePage = SamplePage();
-  return samplePage ? &samplePage->PageRunState() : nullptr;
-}
+RunState* TSetupMeasureTab::CurrentRunState() const { return &measurement_.Run; }
 
 // ---- Loaders ---------------------------------------------------------------------
 
@@ -479,8 +471,7 @@ bool TSetupMeasureTab::ValidateSampleNum() {
     return false;
   }
   const auto interval = static_cast<uint16_t>(*v);
-  ISamplePage* samplePage = SamplePage();
-  if (interval != method_.MeasureParams.SampleNum && samplePage) samplePage->PageRunState().SamplesSinceBlank = 0;
+  if (interval != method_.MeasureParams.SampleNum) measurement_.Run.SamplesSinceBlank = 0;
   method_.MeasureParams.SampleNum = interval;
   return true;
 }

@@ -28,10 +28,9 @@ class TSetupMeasureTab : public QWidget {
   Q_OBJECT
  public:
   // `marks`: the page's modified flags the controls set; `page`: the setup
-  // page, locked while the furnace moves; `sampleRunState`: where the sample
-  // page's run state comes from (the sample page when it is unset).
+  // page, locked while the furnace moves.
   TSetupMeasureTab(Instrument& instrument, Method& method, Measurement& measurement, SetupChanges::Marks& marks,
-                   QWidget& page, const std::function<RunState*()>& sampleRunState, QWidget* owner = nullptr);
+                   QWidget& page, QWidget* owner = nullptr);
 
   // The measurement parameters in the controls.
   void ShowMeasureParams(MEASURE_PARAMS params);
@@ -157,5 +156,4 @@ class TSetupMeasureTab : public QWidget {
   Measurement& measurement_;
   SetupChanges::Marks& marks_;
   QWidget& page_;
-  const std::function<RunState*()>& sampleRunState_;
 };

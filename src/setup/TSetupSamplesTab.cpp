@@ -24,13 +24,12 @@
 #include <set>
 
 #include "core/Measurement.h"
+#include "core/MeasurementActive.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/ISamplePage.h"
 #include "foundation/MessageTable.h"
 #include "core/RunState.h"
 #include "core/SampleEntryValues.h"
-#include "core/SamplePageHooks.h"
 #include "core/StdListKeeper.h"
 #include "setup/RackTrays.h"
 #include "setup/SampleTableModel.h"
@@ -102,11 +101,6 @@ class SampleGridEventFilter : public QObject {
 
 uint16_t Vial(int value) { return static_cast<uint16_t>(std::clamp(value, 0, 0xFFFF)); }
 
-RunState* SamplePageRunState() {
-  ISamplePage* page = SamplePage();
-  return page ? &page->PageRunState() : nullptr;
-}
-
 // The Set Tube dialog on names, its number fields up to 165; true when it
 // was confirmed (the answer is in CupNameMode, CupBaseName, CupNumber).
 bool AskSampleNames(Measurement& measurement, const QString& preset) {
@@ -125,9 +119,8 @@ QObject* ProgrammaticChangeMarker() {
   return &marker;
 }
 
-TSetupSamplesTab::TSetupSamplesTab(Method& method, Measurement& measurement,
-                                   const std::function<RunState*()>& sampleRunState, QWidget* owner)
-    : QWidget(owner), method_(method), measurement_(measurement), sampleRunState_(sampleRunState) {
+TSetupSamplesTab::TSetupSamplesTab(Method& method, Measurement& measurement, QWidget* owner)
+    : QWidget(owner), method_(method), measurement_(measurement) {
   BuildForm();
   BindSampleTable();
   connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(ComboBox1); });
@@ -217,9 +210,7 @@ void TSetupSamplesTab::RackChange(int rack, QObject* sender) {
 
 int TSetupSamplesTab::StandardsTrayOf(int rack) const { return StandardsTray ? StandardsTray(rack) : 0; }
 
-RunState* TSetupSamplesTab::CurrentRunState() const {
-  return sampleRunState_ ? sampleRunState_() : SamplePageRunState();
-}
+RunState* TSetupSamplesTab::CurrentRunState() const { return &measurement_.Run; }
 
 // ---- Bindings ---------------------------------------------------------------------
 
@@ -327,8 +318,8 @@ int TSetupSamplesTab::SampleCurrentRow() const {
 
 void TSetupSamplesTab::SampleTableChanged(bool changed) {
   SampleModel->Repaint();
-  if (ISamplePage* samplePage = SamplePage()) samplePage->RepaintSampleGrid();
-  if (changed) NoteResultsChanged();
+  emit measurement_.SampleTableChanged();
+  if (changed) emit measurement_.ResultsChanged();
 }
 
 // ---- Grid handlers -------------------------------------------------------------------
@@ -735,7 +726,7 @@ void TSetupSamplesTab::SetBlankButtonClick() {
       return racks;
     };
     TSampleBlankForm dialog(method_, measurement_, standardRacks, this);
-    if (ShowModal(dialog) == QDialog::Accepted) NoteResultsChanged();
+    if (ShowModal(dialog) == QDialog::Accepted) emit measurement_.ResultsChanged();
   }
   SampleTableChanged(false);
 }

@@ -31,11 +31,9 @@ bool RefusedDuringRun(Measurement& measurement);
 class TSetupSamplesTab : public QWidget {
   Q_OBJECT
  public:
-  // `sampleRunState`: where the sample page's run state comes from (the
-  // sample page when it is unset); the delete commands keep the run's
-  // position and the page's reference to its current row valid.
-  TSetupSamplesTab(Method& method, Measurement& measurement,
-                   const std::function<RunState*()>& sampleRunState, QWidget* owner = nullptr);
+  // The delete commands keep the run's position and its reference to its
+  // current row (the measurement's run state) valid.
+  TSetupSamplesTab(Method& method, Measurement& measurement, QWidget* owner = nullptr);
 
   // The tray type the standards' rack list shows for rack `rack` (1..3;
   // -1 when it shows none); unset, the standards use no rack.
@@ -157,5 +155,4 @@ class TSetupSamplesTab : public QWidget {
 
   Method& method_;
   Measurement& measurement_;
-  const std::function<RunState*()>& sampleRunState_;
 };

@@ -23,7 +23,6 @@
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
 #include "foundation/LogCategories.h"
-#include "core/SamplePageHooks.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -273,7 +272,6 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   emergencyFile_ = std::make_unique<EmergencyFileWriter>(measurement_, sampleFile_->File());
   setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_, this);
   panels_ = std::make_unique<TMainWindowPanels>(*this);
-  SetMainWindowPanels(panels_.get());
   setWindowTitle(ApplicationTitle());
 
   // The form itself.
@@ -437,12 +435,10 @@ TMainForm::~TMainForm() {
   // The page commands go first: they call the pages' routines, which go
   // with this window's members.
   delete std::exchange(PageCommands, nullptr);
-  SamplePageServices() = SamplePageHooks();
   disconnect(&measurement_, &Measurement::ResultsChanged, this, nullptr);
   RemoveFileCommands(*pageServices_);
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (instrument_.ConnectHost() == connectHost_.get()) instrument_.SetConnectHost(nullptr);
-  if (&MainWindowPanels() == panels_.get()) SetMainWindowPanels(nullptr);
   delete std::exchange(MeterFrameForm_1, nullptr);
   delete std::exchange(StdForm, nullptr);
   delete std::exchange(SampleForm, nullptr);
@@ -479,12 +475,11 @@ void TMainForm::InstallSamplePageServices() {
 
   // Results changed (readings, rows, fits, dilutions): the data file counts
   // as unsaved again and the emergency copy is written once the event loop
-  // turns.  The setup page still reports its changes through the old hook.
+  // turns.
   connect(&measurement_, &Measurement::ResultsChanged, this, [this] {
     SampleFileCommands().ResultsChanged();
     SampleEmergencyFile().Schedule();
   });
-  SamplePageServices().ResultsChanged = [this] { emit measurement_.ResultsChanged(); };
 
   SetPageOperation(PageOperation::SampleArrangeVertical, [this](QObject*) {
     if (SampleForm) SampleForm->ArrangeVertical();

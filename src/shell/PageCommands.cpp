@@ -16,7 +16,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/StdListKeeper.h"
-#include "core/ISamplePage.h"
+#include "core/MeasurementActive.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"

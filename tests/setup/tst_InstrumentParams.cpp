@@ -106,10 +106,8 @@ class tst_InstrumentParams : public QObject {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kParamsScale);
     QVERIFY(sim_->StartForCases());
-    SetMainWindowPanels(&panels_);
   }
   void cleanupTestCase() {
-    SetMainWindowPanels(nullptr);
     sim_.reset();
   }
   void init() {

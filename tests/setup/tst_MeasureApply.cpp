@@ -142,10 +142,8 @@ class tst_MeasureApply : public QObject {
     presenter_ = std::make_unique<ScriptedPresenter>();
     sim_ = std::make_unique<SimInstrument>(kApplyScale);
     QVERIFY(sim_->StartForCases());
-    SetMainWindowPanels(&panels_);
   }
   void cleanupTestCase() {
-    SetMainWindowPanels(nullptr);
     sim_.reset();
     presenter_.reset();
   }

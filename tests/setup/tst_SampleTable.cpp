@@ -27,7 +27,6 @@
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
 #include "core/SampleEntryValues.h"
-#include "core/SamplePageHooks.h"
 #include "core/RunState.h"
 #include "stationwidgets/TDeductBlankForm.h"
 #include "stationwidgets/TDilutionRatioForm.h"
@@ -186,10 +185,9 @@ class tst_SampleTable : public QObject {
     ResetSampleEntryValues(*measurement_);
     measurement_->CurrentStdIndex = 0;
     resultsChanged_ = 0;
-    SamplePageServices().ResultsChanged = [this] { ++resultsChanged_; };
+    QObject::connect(&*measurement_, &Measurement::ResultsChanged, [this] { ++resultsChanged_; });
   }
   void cleanup() {
-    SamplePageServices().ResultsChanged = {};
     SetModalRunner({});
     delete presenter_;
     presenter_ = nullptr;
@@ -652,8 +650,7 @@ class tst_SampleTable : public QObject {
   void everyDeleteMovesTheRunOffTheDeletedRow() {
     QFETCH(QString, path);
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
-    RunState run;
-    page.SampleRunState = [&run] { return &run; };
+    RunState& run = measurement_->Run;
     AddSamples(*measurement_, 4, 2, 3);
     for (int i = 0; i < 4; ++i) measurement_->UnkList.GetItems(i)->SeqNo = 10 + i;
     measurement_->UnkList.GetItems(0)->Measured = 1;
@@ -683,8 +680,7 @@ class tst_SampleTable : public QObject {
 
   void deletingOtherRowsLeavesTheRunAlone() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
-    RunState run;
-    page.SampleRunState = [&run] { return &run; };
+    RunState& run = measurement_->Run;
     AddSamples(*measurement_, 3);
     for (int i = 0; i < 3; ++i) measurement_->UnkList.GetItems(i)->SeqNo = 5 + i;
     measurement_->CurrentSampleNo = 5;
@@ -735,9 +731,8 @@ class tst_SampleTable : public QObject {
 
   void blankIntervalAndHighWashing() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
-    RunState run;
+    RunState& run = measurement_->Run;
     run.SamplesSinceBlank = 4;
-    page.SampleRunState = [&run] { return &run; };
     page.MeasureSettingsTab().ReMeasureBlankCheckBox->setChecked(true);
     QCOMPARE(int(method_->MeasureParams.ReMeasureBlank), 1);
     QVERIFY(page.MeasureSettingsTab().SampleNumEdit->isEnabled());

@@ -25,7 +25,6 @@
 
 #include "controls/TMyGuage.h"
 #include "core/LinkOperationGuard.h"
-#include "core/SamplePageHooks.h"
 #include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
 #include "measure/TSampleForm.h"
@@ -452,20 +451,15 @@ class tst_MainForm : public QObject {
     }
   }
 
-  // A change of the results, told by the measurement or by the setup page's
-  // report, makes the data file unsaved; once the window is gone neither
-  // reaches it.
+  // A change of the results, told by the measurement, makes the data file
+  // unsaved; once the window is gone it reaches nothing.
   void resultsChangedReachesTheWindow() {
     MainFormFixture f;
     FILE_HEAD& head = f.Window().SampleFileCommands().File().Head;
     head.LoadedFlag = 1;
     emit f.GetMeasurement().ResultsChanged();
     QCOMPARE(head.LoadedFlag, uint8_t(0));
-    head.LoadedFlag = 1;
-    NoteResultsChanged();
-    QCOMPARE(head.LoadedFlag, uint8_t(0));
     f.CloseWindow();
-    NoteResultsChanged();
     emit f.GetMeasurement().ResultsChanged();
   }
 
