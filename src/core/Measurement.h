@@ -38,6 +38,8 @@
 
 constexpr int LiveRingLength = 1500;
 
+class ILivePointSink;
+
 class Measurement : public QObject {
   Q_OBJECT
 
@@ -113,6 +115,10 @@ class Measurement : public QObject {
   TDoubleChannelDataList SampleLightList;
   TDoubleChannelDataList ReadingPointList;
   std::mutex LiveListsMutex;
+  // The page that draws the live points (link/ILivePointSink.h): it sets
+  // itself when made and clears it before it goes; null while there is
+  // none.  Read by the receive thread's hand-over (link/LiveHandOver.h).
+  std::atomic<ILivePointSink*> LivePointSink{nullptr};
 
   // ---- Double-beam evaluation, interference test, lamps ----
   // Magnitude of the slope (per second) of the line fitted to the second half

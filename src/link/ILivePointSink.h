@@ -1,6 +1,6 @@
 #pragma once
 // What the live stream needs of the sample page: the page implements it and
-// registers itself with SetLivePointSink (link/LiveHandOver.h).  Both
+// sets itself as its measurement's LivePointSink (link/LiveHandOver.h).  Both
 // operations are called on the GUI thread only.
 #include "core/SampleRecords.h"
 

@@ -13,23 +13,21 @@
 #include "link/ILivePointSink.h"
 
 namespace {
-std::atomic<ILivePointSink*> g_sink{nullptr};
-
-// The page when it exists and shows live points.
-ILivePointSink* ShowingSink() {
-  ILivePointSink* sink = g_sink.load();
+// The measurement's page when it exists and shows live points.
+ILivePointSink* ShowingSink(const Measurement& measurement) {
+  ILivePointSink* sink = measurement.LivePointSink.load();
   return (sink && sink->ShowLive()) ? sink : nullptr;
 }
 
 int NewestSlot(Measurement& measurement) { return measurement.LiveRingIndex.load(std::memory_order_acquire); }
 
-// A point handed over and not drawn yet; `store`: also appended to the
-// ReadingPointList of `measurement`, which outlives the receive thread.
+// A point handed over and not drawn yet, with its measurement (which
+// outlives the receive thread); `store`: also appended to the measurement's
+// ReadingPointList.
 struct QueuedPoint {
   DOUBLE_CHANNEL_DATA_STRUCT point;
   bool store = false;
-  TDoubleChannelDataList* readingPoints = nullptr;
-  std::mutex* listsMutex = nullptr;
+  Measurement* measurement = nullptr;
 };
 
 std::mutex g_queueMutex;
@@ -38,18 +36,18 @@ bool g_deliveryPosted = false;     // under g_queueMutex: a delivery is on its w
 bool g_delivering = false;         // GUI thread only
 
 void Draw(const QueuedPoint& queued) {
-  ILivePointSink* sink = ShowingSink();
+  ILivePointSink* sink = ShowingSink(*queued.measurement);
   if (!sink) return;
   sink->AddReading(queued.point);
   if (!queued.store) return;
-  std::lock_guard guard(*queued.listsMutex);
-  queued.readingPoints->Add(queued.point);
+  std::lock_guard guard(queued.measurement->LiveListsMutex);
+  queued.measurement->ReadingPointList.Add(queued.point);
 }
 
 // Receive thread: queues the newest slot's point; posts the delivery when
 // none is on its way.
 bool HandOver(Measurement& measurement, bool store) {
-  if (!g_sink.load()) return false;
+  if (!measurement.LivePointSink.load()) return false;
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
   if (QThread::currentThread() == app->thread()) {
@@ -60,7 +58,7 @@ bool HandOver(Measurement& measurement, bool store) {
   const int slot = NewestSlot(measurement);
   if (slot < 0) return false;
   const QueuedPoint queued{store ? measurement.SecondLiveRing[slot].Load() : measurement.LiveRing[slot].Load(), store,
-                           &measurement.ReadingPointList, &measurement.LiveListsMutex};
+                           &measurement};
   bool post;
   {
     std::lock_guard lock(g_queueMutex);
@@ -73,18 +71,15 @@ bool HandOver(Measurement& measurement, bool store) {
 }
 }  // namespace
 
-void SetLivePointSink(ILivePointSink* sink) { g_sink = sink; }
-ILivePointSink* LivePointSink() { return g_sink.load(); }
-
 void ShowLivePoint(Measurement& measurement) {
-  ILivePointSink* sink = ShowingSink();
+  ILivePointSink* sink = ShowingSink(measurement);
   const int slot = NewestSlot(measurement);
   if (!sink || slot < 0) return;
   sink->AddReading(measurement.LiveRing[slot].Load());
 }
 
 void ShowAndStoreLivePoint(Measurement& measurement) {
-  ILivePointSink* sink = ShowingSink();
+  ILivePointSink* sink = ShowingSink(measurement);
   const int slot = NewestSlot(measurement);
   if (!sink || slot < 0) return;
   const DOUBLE_CHANNEL_DATA_STRUCT point = measurement.SecondLiveRing[slot].Load();

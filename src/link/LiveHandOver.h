@@ -10,16 +10,12 @@
 // of an acquisition, the receive thread's end) it delivers the queue first,
 // so nothing overtakes the points received before it.  Called on the GUI
 // thread itself, a point is drawn at once; without an application object
-// nothing is drawn.
+// nothing is drawn.  The page that draws a measurement's live points is the
+// measurement's LivePointSink.
 #include <functional>
 
 class ILivePointSink;
 class Measurement;
-
-// GUI thread: the page that draws live points, or null when there is none
-// (the page removes itself before it is destroyed).
-void SetLivePointSink(ILivePointSink* sink);
-ILivePointSink* LivePointSink();
 
 // GUI thread: when the page shows live points, draws LiveRing[index].
 void ShowLivePoint(Measurement& measurement);
@@ -37,7 +33,8 @@ void DeliverLivePoints();
 bool RunOnGuiThreadAndWait(const std::function<void()>& routine);
 
 // Receive thread: queues the newest ring point for the two routines above
-// and returns at once; nothing happens while no page is registered.  True
+// and returns at once; nothing happens while the measurement has no page
+// (its LivePointSink).  True
 // when the point was queued (the GUI thread's event loop has been woken for
 // the queue's delivery, which has not run yet).
 bool HandOverShowLivePoint(Measurement& measurement);

@@ -157,12 +157,13 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
     frame->RepeatBtn->setChecked(false);
   }
   ShowBackground();
-  SetLivePointSink(this);
+  measurement_.LivePointSink = this;
   connect(&measurement_, &Measurement::SampleTableChanged, this, &TSampleForm::RepaintSampleGrid);
 }
 
 TSampleForm::~TSampleForm() {
-  if (LivePointSink() == this) SetLivePointSink(nullptr);
+  ILivePointSink* self = this;
+  measurement_.LivePointSink.compare_exchange_strong(self, nullptr);
   delete ManualWarnForm;
   ManualWarnForm = nullptr;
   measurement_.ClearSampleLists();

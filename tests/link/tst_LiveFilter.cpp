@@ -76,7 +76,7 @@ class TestLiveFilter : public QObject {
     measurement_.emplace();
   }
   void cleanup() {
-    SetLivePointSink(nullptr);
+    measurement_->LivePointSink = nullptr;
     measurement_.reset();
     method_.reset();
   }
@@ -377,7 +377,7 @@ void TestLiveFilter::handOver() {
   SetFilter(*method_, type, 0.01);
   RecordingSink sink;
   sink.showLive = showLive;
-  SetLivePointSink(&sink);
+  measurement_->LivePointSink = &sink;
   measurement_->ReadingActive = uint8_t(readingActive);
   measurement_->RunDisplay = uint8_t(runDisplay);
   measurement_->Measuring = uint8_t(measuring);
@@ -409,7 +409,7 @@ void TestLiveFilter::handOver() {
 void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
   SetFilter(*method_, 0, 0.01);
   RecordingSink sink;
-  SetLivePointSink(&sink);
+  measurement_->LivePointSink = &sink;
   measurement_->ReadingActive = 1;
   measurement_->RunDisplay = 1;
   measurement_->Measuring = 1;
@@ -446,12 +446,12 @@ void TestLiveFilter::handOverKeepsOrderAcrossABatch() {
 void TestLiveFilter::handOverOnGuiThreadCallsDirectly() {
   SetFilter(*method_, 2, 0.01);
   RecordingSink sink;
-  SetLivePointSink(&sink);
+  measurement_->LivePointSink = &sink;
   measurement_->RealTimeScanOn = 1;
   measurement_->DoubleBeamMode = 0;
   LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
-  SetLivePointSink(nullptr);
+  measurement_->LivePointSink = nullptr;
   LiveFilter::HandleLiveFrame(*method_, *measurement_, LiveFrame(3300, 3300, 3300));
   QCOMPARE(sink.calls.load(), 1);
 }

@@ -46,11 +46,11 @@ class tst_SamplePage : public QObject {
     {
       Instrument instrument(*method_, *measurement_, *session_);
       TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
-      QCOMPARE(LivePointSink(), static_cast<ILivePointSink*>(&page));
+      QCOMPARE(measurement_->LivePointSink.load(), static_cast<ILivePointSink*>(&page));
       page.ShowLiveFlag = 1;
       QVERIFY(page.ShowLive());
     }
-    QVERIFY(!LivePointSink());
+    QVERIFY(!measurement_->LivePointSink.load());
   }
 
   void pointsAppendAtTheirIndex() {
