@@ -17,11 +17,11 @@ constexpr PageOperation kFileOperations[] = {PageOperation::SampleSaveClick, Pag
 
 void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, EmergencyFileWriter& emergency,
                          PageServices& services, StartupHooks& hooks) {
-  SetPageOperation(PageOperation::SampleSaveClick, [&data](QObject*) { data.SaveClick(); });
-  SetPageOperation(PageOperation::SampleSaveAsClick, [&data](QObject*) { data.SaveAsClick(); });
-  SetPageOperation(PageOperation::SampleOpenClick, [&data](QObject*) { data.OpenClick(); });
-  SetPageOperation(PageOperation::StdSaveCurve, [&curves](QObject*) { curves.SaveCurveClick(); });
-  SetPageOperation(PageOperation::StdOpenCurve, [&curves](QObject*) { curves.OpenCurveClick(); });
+  SetPageOperation(services, PageOperation::SampleSaveClick, [&data](QObject*) { data.SaveClick(); });
+  SetPageOperation(services, PageOperation::SampleSaveAsClick, [&data](QObject*) { data.SaveAsClick(); });
+  SetPageOperation(services, PageOperation::SampleOpenClick, [&data](QObject*) { data.OpenClick(); });
+  SetPageOperation(services, PageOperation::StdSaveCurve, [&curves](QObject*) { curves.SaveCurveClick(); });
+  SetPageOperation(services, PageOperation::StdOpenCurve, [&curves](QObject*) { curves.OpenCurveClick(); });
   services.OpenEmergencyFile = [&data] { data.OpenEmergencyFile(); };
   hooks.ReadDataFile = [&data](const QString& path) { return data.File().ReadDataFile(path); };
   // The restored lost data have no file: Save asks for a name, and they
@@ -36,7 +36,7 @@ void InstallFileCommands(DataFileCommands& data, CurveFileCommands& curves, Emer
 }
 
 void RemoveFileCommands(PageServices& services) {
-  for (PageOperation operation : kFileOperations) SetPageOperation(operation, {});
+  for (PageOperation operation : kFileOperations) SetPageOperation(services, operation, {});
   services.OpenEmergencyFile = {};
 }
 

@@ -431,7 +431,7 @@ constexpr PageOperation kWindowPageOperations[] = {
     PageOperation::StdCascadeWindows,     PageOperation::SampleRealTimeScan};
 
 TMainForm::~TMainForm() {
-  for (PageOperation operation : kWindowPageOperations) SetPageOperation(operation, {});
+  for (PageOperation operation : kWindowPageOperations) SetPageOperation(*pageServices_, operation, {});
   // The page commands go first: they call the pages' routines, which go
   // with this window's members.
   delete std::exchange(PageCommands, nullptr);
@@ -481,55 +481,55 @@ void TMainForm::InstallSamplePageServices() {
     SampleEmergencyFile().Schedule();
   });
 
-  SetPageOperation(PageOperation::SampleArrangeVertical, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleArrangeVertical, [this](QObject*) {
     if (SampleForm) SampleForm->ArrangeVertical();
   });
-  SetPageOperation(PageOperation::SampleTileWindows, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleTileWindows, [this](QObject*) {
     if (SampleForm) SampleForm->TileWindows();
   });
-  SetPageOperation(PageOperation::SampleCascadeWindows, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleCascadeWindows, [this](QObject*) {
     if (SampleForm) SampleForm->CascadeWindows();
   });
-  SetPageOperation(PageOperation::SampleStartMeasure, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleStartMeasure, [this](QObject*) {
     if (SampleForm) SampleForm->StartMeasure();
   });
-  SetPageOperation(PageOperation::SampleStopMeasurement, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleStopMeasurement, [this](QObject*) {
     if (SampleForm) SampleForm->StopMeasurement();
   });
-  SetPageOperation(PageOperation::SampleExportClick, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleExportClick, [this](QObject*) {
     if (SampleForm) SampleForm->ExportClick();
   });
-  SetPageOperation(PageOperation::ReportExportData, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::ReportExportData, [this](QObject*) {
     if (KVReportForm) KVReportForm->ExportDataBtnClick();
   });
-  SetPageOperation(PageOperation::ReportPrint, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::ReportPrint, [this](QObject*) {
     if (KVReportForm) KVReportForm->NewPrintButtonClick();
   });
-  SetPageOperation(PageOperation::ReportPreview, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::ReportPreview, [this](QObject*) {
     if (KVReportForm) KVReportForm->PreviewReport();
   });
-  SetPageOperation(PageOperation::SamplePrintClick, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SamplePrintClick, [this](QObject*) {
     if (SampleForm) SampleForm->PrintClick();
   });
-  SetPageOperation(PageOperation::SamplePreviewClick, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SamplePreviewClick, [this](QObject*) {
     if (SampleForm) SampleForm->PreviewClick();
   });
-  SetPageOperation(PageOperation::StdPrintCurves, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::StdPrintCurves, [this](QObject*) {
     if (StdForm) StdForm->PrintCurves();
   });
-  SetPageOperation(PageOperation::StdPreviewCurves, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::StdPreviewCurves, [this](QObject*) {
     if (StdForm) StdForm->PreviewCurves();
   });
-  SetPageOperation(PageOperation::StdArrangeVertical, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::StdArrangeVertical, [this](QObject*) {
     if (StdForm) StdForm->ArrangeVertical();
   });
-  SetPageOperation(PageOperation::StdTileWindows, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::StdTileWindows, [this](QObject*) {
     if (StdForm) StdForm->TileWindows();
   });
-  SetPageOperation(PageOperation::StdCascadeWindows, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::StdCascadeWindows, [this](QObject*) {
     if (StdForm) StdForm->CascadeWindows();
   });
-  SetPageOperation(PageOperation::SampleRealTimeScan, [this](QObject*) {
+  SetPageOperation(*pageServices_, PageOperation::SampleRealTimeScan, [this](QObject*) {
     if (SampleForm) SampleForm->RealTimeScan();
   });
   services.ShowRealTimeSettings = [this] {

@@ -46,36 +46,31 @@ const char* LoggedPageName(int index) {
   return index >= 0 && index < PageIndexCount ? kNames[index] : "none";
 }
 
-std::array<PageOperationFn, static_cast<int>(PageOperation::Count)>& Operations() {
-  static std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> ops{};
-  return ops;
-}
-
 void Enable(QAction* a, bool on) {
   if (a) a->setEnabled(on);
 }
 
 }  // namespace
 
-void SetPageOperation(PageOperation operation, PageOperationFn fn) {
+void SetPageOperation(PageServices& services, PageOperation operation, PageOperationFn fn) {
   const int i = static_cast<int>(operation);
   if (i < 0 || i >= static_cast<int>(PageOperation::Count)) return;
-  Operations()[i] = std::move(fn);
+  services.Operations[i] = std::move(fn);
 }
 
-void RunPageOperation(PageOperation operation, QObject* sender) {
+void RunPageOperation(const PageServices& services, PageOperation operation, QObject* sender) {
   const int i = static_cast<int>(operation);
   if (i < 0 || i >= static_cast<int>(PageOperation::Count)) return;
   // A copy: the operation may replace its own registration while it runs.
-  const PageOperationFn fn = Operations()[i];
+  const PageOperationFn fn = services.Operations[i];
   if (fn) fn(sender);
 }
 
-bool PageOperationAvailable(PageOperation operation) {
+bool PageOperationAvailable(const PageServices& services, PageOperation operation) {
   if (operation == PageOperation::Nothing) return true;
   const int i = static_cast<int>(operation);
   if (i < 0 || i >= static_cast<int>(PageOperation::Count)) return false;
-  return static_cast<bool>(Operations()[i]);
+  return static_cast<bool>(services.Operations[i]);
 }
 
 // Also while a stopped run still unwinds (Measuring is already 0 then).
@@ -207,7 +202,7 @@ const PageCommand& TPageCommands::Slot(int slot) const {
 bool TPageCommands::CallSlot(int slot, QObject* sender) {
   const PageCommand command = Slot(slot);
   if (!command.Bound()) return false;
-  RunPageOperation(command.Operation, sender);
+  RunPageOperation(services_, command.Operation, sender);
   return true;
 }
 

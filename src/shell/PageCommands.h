@@ -91,17 +91,20 @@ enum class PageOperation : int {
 // when run by the program).
 using PageOperationFn = std::function<void(QObject* sender)>;
 
-// Registers (or with an empty function removes) the page's implementation
-// of `operation`.  The arrangement commands of the sample and standards
-// pages, the sample page's Start, Stop and Export, and the print and preview
-// commands of the sample and standards pages, are registered from the start.
-void SetPageOperation(PageOperation operation, PageOperationFn fn);
+struct PageServices;
+
+// Registers in `services` (or with an empty function removes) the page's
+// implementation of `operation`.  The arrangement commands of the sample
+// and standards pages, the sample page's Start, Stop and Export, and the
+// print and preview commands of the sample and standards pages, are
+// registered from the start.
+void SetPageOperation(PageServices& services, PageOperation operation, PageOperationFn fn);
 // Runs the registered operation; nothing when none is registered.
-void RunPageOperation(PageOperation operation, QObject* sender);
+void RunPageOperation(const PageServices& services, PageOperation operation, QObject* sender);
 // Whether the operation can run: registered by its page (Nothing always is).
 // A slot bound to an operation that is not available yet counts as empty,
 // so its controls stay disabled instead of doing nothing.
-bool PageOperationAvailable(PageOperation operation);
+bool PageOperationAvailable(const PageServices& services, PageOperation operation);
 
 // What the page commands ask of the pages beyond the slot operations.  The
 // main window owns it and fills in the routines of its pages; the defaults
@@ -121,6 +124,8 @@ struct PageServices {
   // The atomizer is not ignited (default: the FireItem action is enabled,
   // or true when there is none).
   std::function<bool()> AtomizerNotIgnited;
+  // The operations the pages offer, by PageOperation (SetPageOperation).
+  std::array<PageOperationFn, static_cast<int>(PageOperation::Count)> Operations{};
 };
 
 // A bound slot: the window the operation belongs to and the operation.
@@ -184,7 +189,7 @@ class TPageCommands : public QObject {
   PageServices& Services() { return services_; }
   const PageCommand& Slot(int slot) const;
   bool SlotBound(int slot) const {
-    return Slot(slot).Bound() && PageOperationAvailable(Slot(slot).Operation);
+    return Slot(slot).Bound() && PageOperationAvailable(services_, Slot(slot).Operation);
   }
   // Calls slot `slot` when bound (no measurement check); true when it ran.
   bool CallSlot(int slot, QObject* sender = nullptr);

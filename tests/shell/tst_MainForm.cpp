@@ -155,7 +155,7 @@ class tst_MainForm : public QObject {
     // Start, Auto, Stop and Print have their sample-page routines.
     for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.PrintBtn})
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(PageOperationAvailable(PageOperation::SampleStartMeasure));
+    QVERIFY(PageOperationAvailable(w.PageCommandServices(), PageOperation::SampleStartMeasure));
   }
 
   void pagesAndSetupPageFirst() {

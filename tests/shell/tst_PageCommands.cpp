@@ -32,16 +32,19 @@ using O = PageOperation;
 // Every page operation records its calls.
 class OperationRecorder {
  public:
-  OperationRecorder() {
+  explicit OperationRecorder(PageServices& services) : services_(services) {
     for (int i = 0; i < int(O::Count); ++i) {
       const O op = O(i);
-      SetPageOperation(op, [this, op](QObject*) { calls << op; });
+      SetPageOperation(services_, op, [this, op](QObject*) { calls << op; });
     }
   }
   ~OperationRecorder() {
-    for (int i = 0; i < int(O::Count); ++i) SetPageOperation(O(i), {});
+    for (int i = 0; i < int(O::Count); ++i) SetPageOperation(services_, O(i), {});
   }
   QList<O> calls;
+
+ private:
+  PageServices& services_;
 };
 
 // The window with its page commands, every page operation recorded.
@@ -66,7 +69,7 @@ struct Fixture {
 
   ScriptedPresenter presenter;
   MainFormFixture window;
-  OperationRecorder recorder;
+  OperationRecorder recorder{window.Window().PageCommandServices()};
   TPageCommands* commands = nullptr;
 };
 
