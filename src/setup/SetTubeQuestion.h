@@ -3,7 +3,7 @@
 //
 // The table asks through this one function so that tests can answer it and
 // so that the table does not depend on how the dialog is built.  The answer
-// carries what the dialog leaves in the program-wide values when it is
+// carries what the dialog leaves in the measurement's sample entry values when it is
 // confirmed: the start-position flag and the position entered.
 #include <functional>
 

@@ -2,7 +2,7 @@
 // The setup page: instrument settings, sampling and measurement settings,
 // standard concentrations, sample settings and, in debug mode, the flow
 // circuit and information tabs.  The main window creates it once and docks
-// it into its page area.  The page shows the program-wide method values in
+// it into its page area.  The page shows the method's values in
 // its controls (the loaders), keeps one modified flag per parameter group
 // for Apply, walks its tabs with Next and Previous and checks the standards
 // before "Standard conc." is left, and loads method files ("Loading Method").

@@ -36,7 +36,7 @@ class TSetupInstrumentTab : public QWidget {
   TSetupInstrumentTab(Instrument& instrument, Method& method, Measurement& measurement, SetupChanges::Marks& marks,
                       IMainWindowPanels& panels, ISetupPageHost& host, QWidget* owner = nullptr);
 
-  // The loaders: each shows one program-wide block in the tab's controls.
+  // The loaders: each shows one block of the method in the tab's controls.
   void LoadChannelSettings(CHANNEL_PARAMS params);
   void LoadGasTemperature(SAMPLING_PARAMS params);
   void LoadLampParams(LAMP_PARAMS params);

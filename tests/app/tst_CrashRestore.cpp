@@ -82,7 +82,7 @@ QByteArray Settings(const QString& pty) {
 }
 
 
-// The lists of a data file (parsed only: the program-wide lists stay as
+// The lists of a data file (parsed only: the measurement's lists stay as
 // they are).
 bool ParseDataFile(const QString& path, DataFileImage* image) {
   FileFrame::Contents file;
