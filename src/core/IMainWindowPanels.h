@@ -32,9 +32,3 @@ class IMainWindowPanels {
   // Position of the progress gauge alone (its maximum stays).
   virtual void ShowProgressPosition(int /*position*/) {}
 };
-
-// Old form for the setup page, which does not take the panels yet: the
-// installed panels, or panels that do nothing when none is installed.
-IMainWindowPanels& MainWindowPanels();
-// Installs `panels` (not owned); nullptr returns to the do-nothing panels.
-void SetMainWindowPanels(IMainWindowPanels* panels);
