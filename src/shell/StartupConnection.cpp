@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -169,10 +168,7 @@ TStartupConnection::~TStartupConnection() {
 }
 
 void TStartupConnection::RequestReconnect() {
-  QPointer<QTimer> timer = w_.AutoConnetTimer;
-  RunOnGuiThread([timer] {
-    if (timer) timer->start();
-  });
+  if (w_.AutoConnetTimer) w_.AutoConnetTimer->start();
 }
 
 TVtComm32& TStartupConnection::Link() const { return instrument_.Link(); }

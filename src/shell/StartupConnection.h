@@ -84,8 +84,9 @@ class TStartupConnection : public QObject {
   // ---- Timer events ----
   void TestTimerTimer();
   void AutoConnetTimerTimer();
-  // The reconnect request of the link watchdog (any thread): enables the
-  // reconnect timer on the GUI thread.
+  // The reconnect request of the link watchdog (the Instrument's
+  // ReconnectRequested, delivered on the GUI thread): starts the reconnect
+  // timer.
   void RequestReconnect();
 
   // Connect dialog (when `ask`), generation, controls and read-backs.
