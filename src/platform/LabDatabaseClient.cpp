@@ -31,6 +31,15 @@ constexpr char kProbe[] = "SELECT COUNT(*) FROM Barcodes WHERE 1 = 0";
 
 constexpr char kSqliteDriver[] = "QSQLITE";
 
+// The tables the workstation needs that are not among `found` (names
+// compared without case: a server may fold them to lower case).
+QStringList MissingTables(const QStringList& found) {
+  QStringList missing;
+  for (const QString& table : {QStringLiteral("Barcodes"), QStringLiteral("Results")})
+    if (!found.contains(table, Qt::CaseInsensitive)) missing << table;
+  return missing;
+}
+
 // SQLite's "database is busy" and "table is locked" (primary codes).
 bool IsBusy(const QSqlError& error) {
   bool ok = false;
@@ -184,9 +193,7 @@ bool LabDatabaseClient::ConnectFile() {
       QStringList found;
       if (tables.exec(QString::fromLatin1(kSelectTables))) {
         while (tables.next()) found << tables.value(0).toString();
-        QStringList missing;
-        if (!found.contains(QStringLiteral("barcodes"))) missing << QStringLiteral("Barcodes");
-        if (!found.contains(QStringLiteral("results"))) missing << QStringLiteral("Results");
+        const QStringList missing = MissingTables(found);
         ok = missing.isEmpty();
         if (!ok) Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
       } else if (IsBusy(tables.lastError())) {
@@ -197,6 +204,10 @@ bool LabDatabaseClient::ConnectFile() {
       if (!ok) db.close();
     }
   }
+  return Connected(ok);
+}
+
+bool LabDatabaseClient::Connected(bool ok) {
   if (!ok) {
     QSqlDatabase::removeDatabase(connectionName_);
     return false;
@@ -248,24 +259,17 @@ bool LabDatabaseClient::ConnectServer() {
     if (!opened) {
       Fail(ConnectCause(db.lastError(), server_), QString());
     } else {
-      // The table names as the server keeps them (a server may fold them
-      // to lower case, or name them with their schema).
-      QStringList missing{QStringLiteral("Barcodes"), QStringLiteral("Results")};
-      for (QString table : db.tables(QSql::Tables)) {
-        table = table.section(u'.', -1).toLower();
-        missing.removeIf([&table](const QString& name) { return name.toLower() == table; });
-      }
+      // The table names as the server keeps them (a server may name them
+      // with their schema).
+      QStringList found;
+      for (const QString& table : db.tables(QSql::Tables)) found << table.section(u'.', -1);
+      const QStringList missing = MissingTables(found);
       ok = missing.isEmpty();
       if (!ok) Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
     }
     if (!ok) db.close();
   }
-  if (!ok) {
-    QSqlDatabase::removeDatabase(connectionName_);
-    return false;
-  }
-  open_ = true;
-  return true;
+  return Connected(ok);
 }
 
 bool LabDatabaseClient::LostServer() {

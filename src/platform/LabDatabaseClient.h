@@ -129,6 +129,9 @@ class LabDatabaseClient : public ILabDatabase {
   QString Where() const;
   bool ConnectFile();
   bool ConnectServer();
+  // The end of both: a connection that failed (`ok` false) is removed,
+  // otherwise the client counts as connected.  Returns `ok`.
+  bool Connected(bool ok);
   // After a failed statement on a server: true when the server no longer
   // answers.
   bool LostServer();
