@@ -8,7 +8,14 @@
 // and prints the medians and their ratios, with the shared libraries each
 // process has mapped then.
 //
-//   bench_startup [--runs=7] [--rss-after=10] [--libraries]
+// Both programs show a maximised main window on one offscreen screen of
+// --screen (1280x1024 unless told).  The screen must hold the workstation's
+// smallest window (about 983x796): on the offscreen platform's own 800x600
+// screen the workstation's window stays larger than the screen while the
+// minimal one fills it, and the bigger window's backing store alone (1.3 MiB)
+// would be counted against the workstation.
+//
+//   bench_startup [--runs=7] [--rss-after=10] [--screen=1280x1024] [--libraries]
 //
 // Goal: at most 1.5x the processor time and 1.3x the resident set of the
 // minimal program.
@@ -71,14 +78,14 @@ double Median(std::vector<double> v) {
 
 // Starts the program, waits for its shown-window line and reads its resident
 // set at rssAfterMs from the start.
-RunResult RunOnce(const QString& program, const QStringList& arguments, const QString& folder, int rssAfterMs,
-                  QSet<QByteArray>* libraries) {
+RunResult RunOnce(const QString& program, const QStringList& arguments, const QString& folder,
+                  const QString& platform, int rssAfterMs, QSet<QByteArray>* libraries) {
   RunResult result;
   const QString cpuFile = QDir(folder).filePath(QStringLiteral("shown-cpu.txt"));
   QFile::remove(cpuFile);
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
   env.insert(QStringLiteral("QELTO_SHOWN_CPU_FILE"), cpuFile);
   env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), QDir(folder).filePath(QStringLiteral("presenter.log")));
   process.setProcessEnvironment(env);
@@ -135,6 +142,27 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dir;
   if (!dir.isValid()) return 1;
+  // One offscreen screen of the chosen size for both programs.
+  QString screenOption;
+  for (const QString& a : args)
+    if (a.startsWith(QStringLiteral("--screen="))) screenOption = a.mid(9);
+  const QStringList size = (screenOption.isEmpty() ? QStringLiteral("1280x1024") : screenOption).split(u'x');
+  const int screenWidth = size.value(0).toInt(), screenHeight = size.value(1).toInt();
+  if (size.size() != 2 || screenWidth < 320 || screenHeight < 240) {
+    std::fprintf(stderr, "--screen takes WIDTHxHEIGHT, e.g. 1280x1024\n");
+    return 1;
+  }
+  const QString screenFile = dir.filePath(QStringLiteral("screen.json"));
+  {
+    QFile json(screenFile);
+    if (!json.open(QIODevice::WriteOnly)) return 1;
+    json.write(QStringLiteral("{\"screens\": [{\"name\": \"bench\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+                   .arg(screenWidth)
+                   .arg(screenHeight)
+                   .toUtf8());
+  }
+  const QString platform = QStringLiteral("offscreen:configfile=") + screenFile;
   const QString link = dir.filePath(QStringLiteral("com1"));
 
   // The workstation in a folder of its own (the program and the libraries and
@@ -172,7 +200,7 @@ int main(int argc, char** argv) {
       }
       const RunResult r = RunOnce(dir.filePath(QStringLiteral("Qelto")),
                                   {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")},
-                                  dir.path(), rssAfterMs, &libsQ);
+                                  dir.path(), platform, rssAfterMs, &libsQ);
       sim.closeWriteChannel();
       sim.terminate();
       if (!sim.waitForFinished(5000)) sim.kill();
@@ -181,7 +209,7 @@ int main(int argc, char** argv) {
       rssQ.push_back(r.rssMiB);
       countQ = r.libraries;
     } else {
-      const RunResult r = RunOnce(QStringLiteral(QELTO_MINIMAL_PATH), {}, minimalFolder, rssAfterMs, &libsM);
+      const RunResult r = RunOnce(QStringLiteral(QELTO_MINIMAL_PATH), {}, minimalFolder, platform, rssAfterMs, &libsM);
       if (!r.ok) return 1;
       cpuM.push_back(r.cpuMs);
       rssM.push_back(r.rssMiB);
@@ -192,7 +220,8 @@ int main(int argc, char** argv) {
   }
 
   const double cq = Median(cpuQ), cm = Median(cpuM), rq = Median(rssQ), rm = Median(rssM);
-  std::printf("Start-up, median of %d interleaved runs each (offscreen):\n", runs);
+  std::printf("Start-up, median of %d interleaved runs each (offscreen, screen %dx%d):\n", runs, screenWidth,
+              screenHeight);
   std::printf("  %-34s %10s %10s %8s\n", "", "Qelto", "minimal", "ratio");
   std::printf("  %-34s %10.1f %10.1f %7.2fx  (goal <= 1.5)\n", "processor ms to the shown window", cq, cm, cq / cm);
   std::printf("  %-34s %10.1f %10.1f %7.2fx  (goal <= 1.3)\n", "resident MiB 10 s after the start", rq, rm, rq / rm);
