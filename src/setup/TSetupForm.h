@@ -28,6 +28,7 @@
 #include "setup/TSetupMeasureTab.h"
 #include "setup/TSetupSamplesTab.h"
 #include "setup/TSetupStandardsTab.h"
+#include "widgets/LazyWidget.h"
 
 class IMainWindowPanels;
 class Instrument;
@@ -117,8 +118,8 @@ class TSetupForm : public QWidget {
   QWidget* MeasureTabSheet = nullptr;
   QWidget* ConcSheet = nullptr;
   QWidget* UnkSampleTabSheet = nullptr;
-  QWidget* FlowTabSheet = nullptr;  // the flow-circuit tab, FlowCircuitTab()
-  QWidget* SamplerTabSheet = nullptr;  // the information tab, InformationTab()
+  QWidget* FlowTabSheet = nullptr;  // holds the flow-circuit tab, FlowCircuitTab()
+  QWidget* SamplerTabSheet = nullptr;  // holds the information tab, InformationTab()
 
   // Button group below the tabs.
   QGroupBox* RzGroupBox6 = nullptr;
@@ -165,10 +166,12 @@ class TSetupForm : public QWidget {
   // Tab 3: the sample table and the sample racks.
   TSetupSamplesTab& SamplesTab() { return *samplesTab_; }
   const TSetupSamplesTab& SamplesTab() const { return *samplesTab_; }
-  // Tab 4: the flow-circuit service controls.
-  TSetupFlowTab& FlowCircuitTab() { return *flowTab_; }
-  // Tab 5: the lamp information write and the gas flow calibration.
-  TSetupInfoTab& InformationTab() { return *infoTab_; }
+  // Tab 4: the flow-circuit service controls (built when first shown or
+  // asked for).
+  TSetupFlowTab& FlowCircuitTab() { return *flowTab_.Get(); }
+  // Tab 5: the lamp information write and the gas flow calibration (built
+  // when first shown or asked for).
+  TSetupInfoTab& InformationTab() { return *infoTab_.Get(); }
 
   // The twelve group boxes that are locked and unlocked together.
   std::array<QGroupBox*, 12> LockableGroupBoxes() const;
@@ -222,8 +225,8 @@ class TSetupForm : public QWidget {
   TSetupMeasureTab* measureTab_ = nullptr;
   TSetupStandardsTab* standardsTab_ = nullptr;
   TSetupSamplesTab* samplesTab_ = nullptr;
-  TSetupFlowTab* flowTab_ = nullptr;
-  TSetupInfoTab* infoTab_ = nullptr;
+  LazyWidget<TSetupFlowTab> flowTab_;
+  LazyWidget<TSetupInfoTab> infoTab_;
   Instrument& instrument_;
   ISetupPageHost defaultHost_;
   ISetupPageHost* host_;

@@ -31,6 +31,20 @@
 
 using namespace SetupFormParts;
 
+namespace {
+
+// `tab` as the whole content of `sheet`, shown when the sheet shows.
+template <class Tab>
+Tab* ContentOf(QWidget* sheet, Tab* tab) {
+  auto* frame = new QVBoxLayout(sheet);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->addWidget(tab);
+  if (sheet->isVisible()) tab->show();
+  return tab;
+}
+
+}  // namespace
+
 void TSetupForm::BuildForm() {
   setObjectName(QStringLiteral("SetupForm"));
   auto* outer = new QVBoxLayout(this);
@@ -57,10 +71,14 @@ void TSetupForm::BuildForm() {
   ConcSheet = standardsTab_;
   samplesTab_ = new TSetupSamplesTab(method_, measurement_);
   UnkSampleTabSheet = samplesTab_;
-  flowTab_ = new TSetupFlowTab(instrument_, method_, measurement_, panels_);
-  FlowTabSheet = flowTab_;
-  infoTab_ = new TSetupInfoTab(instrument_);
-  SamplerTabSheet = infoTab_;
+  // The two service tabs show in debug mode only: each is built into its
+  // sheet when the sheet first shows or code first asks for it.
+  FlowTabSheet = Named(new QWidget(), "FlowTabHolder");
+  SamplerTabSheet = Named(new QWidget(), "SamplerTabHolder");
+  flowTab_.SetBuilder([this] { return ContentOf(FlowTabSheet, new TSetupFlowTab(instrument_, method_, measurement_, panels_)); });
+  infoTab_.SetBuilder([this] { return ContentOf(SamplerTabSheet, new TSetupInfoTab(instrument_)); });
+  BuildWhenShown(FlowTabSheet, [this] { flowTab_.Get(); });
+  BuildWhenShown(SamplerTabSheet, [this] { infoTab_.Get(); });
   PageControl->addTab(InstrumentTabSheet, QStringLiteral("Instrument settings"));
   PageControl->addTab(MeasureTabSheet, QStringLiteral("Sampling and meas. settings"));
   PageControl->addTab(ConcSheet, QStringLiteral("Standard conc."));
@@ -69,8 +87,7 @@ void TSetupForm::BuildForm() {
   PageControl->addTab(SamplerTabSheet, QStringLiteral("Information Setting"));
   // The page opens on the first tab; the others are measured and laid out
   // when first shown.
-  for (QWidget* tab : {MeasureTabSheet, ConcSheet, UnkSampleTabSheet, FlowTabSheet, SamplerTabSheet})
-    LayOutWhenShown(tab);
+  for (QWidget* tab : {MeasureTabSheet, ConcSheet, UnkSampleTabSheet}) LayOutWhenShown(tab);
   columns->addWidget(PageControl, 1);
 
   auto* below = new QHBoxLayout();

@@ -4,29 +4,30 @@
 #include <QLayout>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
-// Shows the page's content on the page's first show.
+// Runs `shown` on the page's first show, before the page first paints.
 class FirstShowWatcher : public QObject {
  public:
-  FirstShowWatcher(QWidget* page, QWidget* content) : QObject(page), content_(content) {}
+  FirstShowWatcher(QWidget* page, std::function<void()> shown) : QObject(page), shown_(std::move(shown)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       watched->removeEventFilter(this);
-      auto* page = static_cast<QWidget*>(watched);
-      content_->show();
+      const std::function<void()> shown = std::exchange(shown_, {});
+      shown();
       // In place before the page first paints.
-      if (QLayout* layout = page->layout()) layout->activate();
+      if (QLayout* layout = static_cast<QWidget*>(watched)->layout()) layout->activate();
       deleteLater();
     }
     return false;
   }
 
  private:
-  QWidget* content_;
+  std::function<void()> shown_;
 };
 
 }  // namespace
@@ -48,5 +49,14 @@ void LayOutWhenShown(QWidget* page) {
   // A hidden widget is left out of its layout's size: nothing in it is
   // measured until it shows.
   content->hide();
-  page->installEventFilter(new FirstShowWatcher(page, content));
+  page->installEventFilter(new FirstShowWatcher(page, [content] { content->show(); }));
+}
+
+void BuildWhenShown(QWidget* page, std::function<void()> build) {
+  if (!page || !build) return;
+  if (page->isVisible()) {
+    build();
+    return;
+  }
+  page->installEventFilter(new FirstShowWatcher(page, std::move(build)));
 }
