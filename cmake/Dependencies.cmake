@@ -71,6 +71,9 @@ qelto_folder(core       SEES foundation platform mathlib
                                                       QT Core)
 qelto_folder(link       SEES core                     QT Core SerialPort)
 qelto_folder(widgets    SEES foundation               QT Core Gui Widgets PrintSupport)
+# libQeltoCharts.so, which the program loads when a window with a chart is
+# first opened: the one folder that includes Qt Charts.  Nothing sees it.
+qelto_folder(charts     SEES widgets                  QT Core Gui Widgets Charts)
 # The widget pieces that use the workstation's model.  The sample dialogs the
 # setup page opens as well (Set Tube, sample information, sample blanks,
 # dilution ratio, deduct blank, scan) live here.
@@ -81,8 +84,10 @@ qelto_folder(measure    SEES controls link            QT Core Gui Widgets PrintS
 # page through core's ISamplePage.
 qelto_folder(setup      SEES controls link            QT Core Gui Widgets Svg)
 qelto_folder(report     SEES controls link            QT Core Gui Widgets PrintSupport)
-qelto_folder(service    SEES stationwidgets link      QT Core Gui Widgets Sql Charts)
-qelto_folder(speciation SEES stationwidgets link      QT Core Gui Widgets Charts)
+# The self-diagnosis and gradient-curve windows draw their charts through
+# widgets/ChartLibrary.h, never Qt Charts itself (see charts below).
+qelto_folder(service    SEES stationwidgets link      QT Core Gui Widgets Sql)
+qelto_folder(speciation SEES stationwidgets link      QT Core Gui Widgets)
 qelto_folder(shell      SEES measure setup report service speciation
                                                       QT Core Gui Widgets PrintSupport SerialPort Svg)
 qelto_folder(app        SEES shell                    QT Core Gui Widgets)

@@ -1,14 +1,11 @@
 // The wizard's window: its pages, its buttons and the page flow.
 #include "service/TSelfForm.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -20,12 +17,12 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
+#include "widgets/ChartLibrary.h"
 
 namespace {
 
@@ -54,41 +51,31 @@ QProgressBar* HiddenBar(QWidget* parent, const char* name) {
   return bar;
 }
 
-// A line chart with its two axes (titles and ranges as the page shows them).
+// A line chart with its two axes (titles and ranges as the page shows them),
+// its view added to `layout`.  `reverseX`: the values of the horizontal axis
+// grow from right to left.
 QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
                   std::initializer_list<std::pair<QLineSeries**, const char*>> series, double xMin,
                   double xMax, double yMin, double yMax, const QString& xTitle, const QString& yTitle,
-                  bool legend) {
-  auto* chart = new QChart;
-  chart->setObjectName(QString::fromLatin1(name));
+                  bool legend, bool reverseX = false) {
+  ChartSpec spec;
+  spec.objectName = QString::fromLatin1(name);
   // Short labels ("%g": 240, not 240.0) so a small chart draws them whole
   // instead of eliding them.
-  auto* x = new QValueAxis(chart);
-  x->setRange(xMin, xMax);
-  x->setTitleText(xTitle);
-  x->setLabelFormat(QStringLiteral("%g"));
-  auto* y = new QValueAxis(chart);
-  y->setRange(yMin, yMax);
-  y->setTitleText(yTitle);
-  y->setLabelFormat(QStringLiteral("%g"));
-  chart->setMargins(QMargins(4, 4, 4, 4));
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
-  for (const auto& [slot, seriesName] : series) {
-    auto* s = new QLineSeries(chart);
-    s->setObjectName(QString::fromLatin1(seriesName));
-    s->setName(QString::fromLatin1(seriesName));
-    chart->addSeries(s);
-    s->attachAxis(x);
-    s->attachAxis(y);
-    *slot = s;
-  }
-  chart->legend()->setVisible(legend);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  auto* view = new QChartView(chart, parent);
-  view->setMinimumHeight(220);
-  layout->addWidget(view);
-  return chart;
+  spec.x = {true, xMin, xMax, xTitle, QStringLiteral("%g"), reverseX};
+  spec.y = {true, yMin, yMax, yTitle, QStringLiteral("%g")};
+  spec.hasMargins = true;
+  spec.margins = QMargins(4, 4, 4, 4);
+  for (const auto& [slot, seriesName] : series)
+    spec.series << ChartSeriesSpec{QString::fromLatin1(seriesName), QString::fromLatin1(seriesName), QColor()};
+  spec.legend = legend;
+  spec.legendAtBottom = true;
+  spec.viewMinimumHeight = 220;
+  const ChartParts parts = ChartLibrary::MakeChart(spec, parent);
+  int i = 0;
+  for (const auto& [slot, seriesName] : series) *slot = parts.series.value(i++);
+  if (parts.viewWidget) layout->addWidget(parts.viewWidget);
+  return parts.chart;
 }
 
 }  // namespace
@@ -426,10 +413,9 @@ QWidget* TSelfForm::BuildSignalPage() {
   lbSetState = Pane(box, "lbSetState");
   settings->addWidget(lbSetState, 1);
   layout->addLayout(settings);
-  SingalChart2 = LineChart(box, layout, "SingalChart2", {{&IF_A, "IF_A"}, {&IF_B, "IF_B"}, {&IF_C, "IF_C"}}, 0, 8,
-                           0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true);
   // The furnace height runs from right to left.
-  if (auto* x = qobject_cast<QValueAxis*>(SingalChart2->axes(Qt::Horizontal).value(0))) x->setReverse(true);
+  SingalChart2 = LineChart(box, layout, "SingalChart2", {{&IF_A, "IF_A"}, {&IF_B, "IF_B"}, {&IF_C, "IF_C"}}, 0, 8,
+                           0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true, true);
   LightScrollBox->setWidget(box);
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);

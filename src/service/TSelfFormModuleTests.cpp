@@ -3,7 +3,6 @@
 // instrument needs them); every wait goes through the program's clock.
 #include <QApplication>
 #include <QLabel>
-#include <QLineSeries>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -19,6 +18,7 @@
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
+#include "widgets/ChartLibrary.h"
 
 using SelfCheck::ChannelInUse;
 using SelfCheck::Verdict;
@@ -68,12 +68,12 @@ void TSelfForm::RunPowerTest() {
     sample[3] = state.Digital5V.load();
     sample[4] = state.Digital400V.load();
     sample[5] = state.Digital12V.load();
-    A5v->append(i, sample[0]);
-    A12v->append(i, sample[1]);
-    A12neg->append(i, sample[2]);
-    D5v->append(i, sample[3]);
-    D12v->append(i, sample[5]);
-    D400v->append(i, sample[4]);
+    ChartLibrary::Append(A5v, i, sample[0]);
+    ChartLibrary::Append(A12v, i, sample[1]);
+    ChartLibrary::Append(A12neg, i, sample[2]);
+    ChartLibrary::Append(D5v, i, sample[3]);
+    ChartLibrary::Append(D12v, i, sample[5]);
+    ChartLibrary::Append(D400v, i, sample[4]);
     Clock::Delay(1000);
   }
 }
@@ -156,7 +156,7 @@ bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* seri
     return false;
   for (int i = 0; i < 60; ++i) {
     temperatures[i] = instrument_.Status().AtomizerTemperature.load();
-    series->append(30.0 * i, temperatures[i]);
+    ChartLibrary::Append(series, 30.0 * i, temperatures[i]);
     if (i == 30) *ok = HoldReached(temperatures, setPoint);
     if (!StoppableDelay(30000)) break;
   }

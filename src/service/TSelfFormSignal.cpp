@@ -1,15 +1,9 @@
 // The signal-processing test of the wizard's page 3: the negative high
 // voltage against its read-back, the DAC/ADC check, the measurement
 // settings and the fluorescence at each furnace height.
-#include <QChart>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
-#include <QLineSeries>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QValueAxis>
-#include <algorithm>
 
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
@@ -17,39 +11,7 @@
 #include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
 #include "service/TSelfForm.h"
-
-namespace {
-
-// Shows `series` (and its legend entry) or hides it.
-void ShowSeries(QChart* chart, QLineSeries* series, bool shown) {
-  series->setVisible(shown);
-  for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(shown);
-}
-
-// The value axis fitted to the points of the shown series.
-void FitValueAxis(QChart* chart, std::initializer_list<QLineSeries*> series) {
-  auto* y = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
-  if (!y) return;
-  bool any = false;
-  double low = 0, high = 0;
-  for (QLineSeries* s : series) {
-    if (!s->isVisible()) continue;
-    for (const QPointF& p : s->points()) {
-      low = any ? std::min(low, p.y()) : p.y();
-      high = any ? std::max(high, p.y()) : p.y();
-      any = true;
-    }
-  }
-  if (!any) return;
-  if (high - low < 1e-9) {
-    low -= 1;
-    high += 1;
-  }
-  y->setRange(low, high);
-  y->applyNiceNumbers();
-}
-
-}  // namespace
+#include "widgets/ChartLibrary.h"
 
 void TSelfForm::RunSignalTest() {
   SELF_TEST_RESULTS& r = Results;
@@ -63,7 +25,7 @@ void TSelfForm::RunSignalTest() {
     if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
       Clock::Delay(5000);
       r.HvMeasured[i] = instrument_.Status().HighVoltageReadback.load() / 10;
-      IF1->append(volts, r.HvMeasured[i]);
+      ChartLibrary::Append(IF1, volts, r.HvMeasured[i]);
     }
     Clock::Delay(500);
   }
@@ -88,13 +50,14 @@ void TSelfForm::RunSignalTest() {
 
   // Fluorescence from 8 mm down to 0, the channels in use drawn.
   QLineSeries* channels[3] = {IF_A, IF_B, IF_C};
-  for (int c = 0; c < 3; ++c) ShowSeries(SingalChart2, channels[c], SelfCheck::ChannelInUse(ChannelMode, c));
+  for (int c = 0; c < 3; ++c)
+    ChartLibrary::ShowSeries(SingalChart2, channels[c], SelfCheck::ChannelInUse(ChannelMode, c));
   for (int h = 8; h >= 0 && !stopTests_; --h) {
     if (!MoveFurnace(float(h), false)) continue;
     Clock::Delay(5000);
     r.FluorescenceByHeight[h] = measurement_.LivePoint.Load();
-    for (int c = 0; c < 3; ++c) channels[c]->append(h, r.FluorescenceByHeight[h].Get(c));
-    FitValueAxis(SingalChart2, {IF_A, IF_B, IF_C});
+    for (int c = 0; c < 3; ++c) ChartLibrary::Append(channels[c], h, r.FluorescenceByHeight[h].Get(c));
+    ChartLibrary::FitValueAxis(SingalChart2, {IF_A, IF_B, IF_C});
   }
 
   // The furnace back at 8 mm.

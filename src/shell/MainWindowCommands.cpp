@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "core/Method.h"
+#include "foundation/MessageTable.h"
 #include "link/ConnectHost.h"
 #include "link/Instrument.h"
 #include "link/InstrumentConnect.h"
@@ -26,6 +27,7 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"
+#include "widgets/ChartLibrary.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
 
@@ -90,8 +92,14 @@ class TMainServiceHost : public IServiceHost {
   void ShowTestMode() override {
     if (window_.TestForm) window_.TestForm->ShowTopmost();
   }
-  // The self-diagnosis wizard, shown modally and freed.
+  // The self-diagnosis wizard, shown modally and freed.  Its charts need the
+  // chart library: without it the wizard is not opened and the box says why.
   void ShowSelfCheck() override {
+    QString why;
+    if (!ChartLibrary::Load(&why)) {
+      ShowError(QStringLiteral("The self-diagnosis cannot be opened: ") + why);
+      return;
+    }
     TSelfForm form(window_.GetInstrument(), window_.GetMethod(), window_.GetMeasurement(), &window_);
     ShowModal(form);
   }

@@ -1,14 +1,11 @@
 #include "speciation/TSaStyleForm.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QLineSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 
 #include "foundation/MessageTable.h"
+#include "widgets/ChartLibrary.h"
 #include "widgets/ModalDialogs.h"
 
 TSaStyleForm::TSaStyleForm(QWidget* owner) : QDialog(owner) {
@@ -18,38 +15,25 @@ TSaStyleForm::TSaStyleForm(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
 
-  auto* chart = new QChart;
-  chart->setBackgroundBrush(Qt::white);
-  chart->setPlotAreaBackgroundVisible(false);
-  chart->setTitle(QString());
-  chart->setMargins(QMargins(0, 10, 0, 0));
-  Series1 = new QLineSeries;
-  Series1->setName(QStringLiteral("Pump A"));
-  Series1->setColor(Qt::red);
-  Series2 = new QLineSeries;
-  Series2->setName(QStringLiteral("Pump B"));
-  Series2->setColor(Qt::blue);
-  chart->addSeries(Series1);
-  chart->addSeries(Series2);
-  auto* bottom = new QValueAxis;
-  bottom->setTitleText(QStringLiteral("min"));
-  auto* left = new QValueAxis;
-  left->setTitleText(QStringLiteral("ml/min"));
-  left->setRange(-5, 120);
-  for (QValueAxis* axis : {bottom, left}) {
-    QPen pen = axis->linePen();
-    pen.setWidth(1);
-    axis->setLinePen(pen);
-  }
-  chart->addAxis(bottom, Qt::AlignBottom);
-  chart->addAxis(left, Qt::AlignLeft);
-  for (QLineSeries* s : {Series1, Series2}) {
-    s->attachAxis(bottom);
-    s->attachAxis(left);
-  }
-  Chart = new QChartView(chart);
-  Chart->setObjectName(QStringLiteral("Chart"));
-  layout->addWidget(Chart);
+  ChartSpec spec;
+  spec.plain = true;
+  spec.hasMargins = true;
+  spec.margins = QMargins(0, 10, 0, 0);
+  spec.x.title = QStringLiteral("min");
+  spec.x.thinLine = true;
+  spec.y.title = QStringLiteral("ml/min");
+  spec.y.ranged = true;
+  spec.y.min = -5;
+  spec.y.max = 120;
+  spec.y.thinLine = true;
+  spec.series = {{QStringLiteral("Pump A"), QString(), QColor(Qt::red)},
+                 {QStringLiteral("Pump B"), QString(), QColor(Qt::blue)}};
+  spec.viewObjectName = QStringLiteral("Chart");
+  const ChartParts parts = ChartLibrary::MakeChart(spec, this);
+  Chart = parts.view;
+  Series1 = parts.series.value(0);
+  Series2 = parts.series.value(1);
+  if (parts.viewWidget) layout->addWidget(parts.viewWidget);
 }
 
 TSaStyleForm::Curve TSaStyleForm::CurveOf(const QList<Row>& rows) {
@@ -107,6 +91,11 @@ bool TSaStyleForm::ShowCurve(const QTableWidget* grid) {
     close();
     return false;
   }
+  QString why;
+  if (!ChartLibrary::Load(&why)) {
+    ShowError(QStringLiteral("The gradient curve cannot be shown: ") + why);
+    return false;
+  }
   // With one data row nothing is read: the chart stays empty.
   QList<Row> rows;
   for (int r = 0; grid->rowCount() >= 2 && r < grid->rowCount(); ++r) {
@@ -125,8 +114,8 @@ bool TSaStyleForm::ShowCurve(const QTableWidget* grid) {
     rows << Row{values[0], values[1], values[2], values[3]};
   }
   const Curve curve = CurveOf(rows);
-  Series1->append(curve.pumpA);
-  Series2->append(curve.pumpB);
+  ChartLibrary::Append(Series1, curve.pumpA);
+  ChartLibrary::Append(Series2, curve.pumpB);
   // The time axis follows the points.
   double minX = 0, maxX = 1;
   bool any = false;
@@ -137,7 +126,7 @@ bool TSaStyleForm::ShowCurve(const QTableWidget* grid) {
       any = true;
     }
   if (!any || maxX <= minX) maxX = minX + 1;
-  if (auto* axis = qobject_cast<QValueAxis*>(Series1->attachedAxes().value(0))) axis->setRange(minX, maxX);
+  ChartLibrary::SetHorizontalRange(Series1, minX, maxX);
   ShowModal(*this);
   return true;
 }

@@ -19,7 +19,8 @@ class TSaStyleForm : public QDialog {
   // Fills the two series from `grid` (its rows are the data rows; columns 1
   // time, 2 A%, 3 B%, 6 curve style, read as integers) and shows the window
   // modally.  A cell that holds no integer shows the conversion error and
-  // the window is not shown (false).  No grid: nothing is shown.
+  // the window is not shown (false), as when the chart library cannot be
+  // loaded (the box names the reason).  No grid: nothing is shown.
   bool ShowCurve(const QTableWidget* grid);
 
   // The points of pump A and pump B for grid rows of (time, A%, B%, style),

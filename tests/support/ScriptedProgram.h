@@ -46,7 +46,8 @@ inline QString MakeFolder(const QString& base, const QString& name, const QStrin
                           const QByteArray& settings = {}) {
   const QString folder = base + QLatin1Char('/') + name;
   QDir().mkpath(folder);
-  for (const QString& file : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so"), QStringLiteral("libQeltoExport.so")}) {
+  for (const QString& file : {QStringLiteral("Qelto"), QStringLiteral("libTamvek.so"), QStringLiteral("libQeltoExport.so"),
+                              QStringLiteral("libQeltoCharts.so")}) {
     const QString from = QStringLiteral(QELTO_STAGE_DIR "/Software/Qelto/") + file;
     const QString to = folder + QLatin1Char('/') + file;
     if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) QFile::copy(from, to);
