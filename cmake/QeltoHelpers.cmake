@@ -22,7 +22,7 @@ set(QELTO_UNITY_ALONE
     shell/ServiceCommands.cpp shell/PageCommands.cpp shell/CloseSequence.cpp
     shell/DataFileCommands.cpp shell/TLoginForm.cpp shell/FileCommands.cpp
     shell/MainWindowCommands.cpp shell/KeepAliveOperations.cpp measure/TSampleFrameForm.cpp
-    setup/TSetupFormStandards.cpp)
+    setup/TSetupFormStandards.cpp measure/TStdFrameForm.cpp)
 
 set(QELTO_LIBRARY_PCH_HEADERS
     <QtCore/QByteArray> <QtCore/QDateTime> <QtCore/QDir> <QtCore/QFile> <QtCore/QHash>

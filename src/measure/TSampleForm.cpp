@@ -25,7 +25,6 @@
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/LogCategories.h"
-#include "core/MethodSnapshot.h"
 #include "measure/ISamplePageHost.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
@@ -35,6 +34,7 @@
 #include "measure/MeasureProcedure.h"
 #include "measure/LightMonitorThread.h"
 #include "measure/MeasurementRun.h"
+#include "measure/NewMeasurement.h"
 #include "measure/PageLayout.h"
 #include "measure/RunHost.h"
 #include "measure/TPlotFrameForm.h"
@@ -50,7 +50,6 @@ constexpr int kRightExport = 7;
 constexpr int kMsgNoSampleChosen = 140;
 constexpr int kMsgBlankBeforeSample = 218;
 constexpr int kMsgCannotReplace = 233;
-constexpr char _NewStr[] = "new";
 constexpr double kPointsPerSecond = 1000 * 0.05;
 constexpr int kMarkerArm = 5;
 
@@ -501,62 +500,22 @@ bool TSampleForm::NothingMeasured() const {
 bool TSampleForm::CheckUnsavedResults() { return UnsavedResultsGuard ? UnsavedResultsGuard() : true; }
 
 bool TSampleForm::NewMeasurement() {
-  RunState& run = measurement_.Run;
-  // The run holds rows of the lists: they are not emptied under it.
-  if (measurement_.RunDepth > 0 || measurement_.Measuring.load() != 0) {
-    ShowInfo(MeasurementActiveText());
-    return false;
-  }
-  if (!CheckUnsavedResults()) return false;
+  return StartNewMeasurement(method_, measurement_, host_, UnsavedResultsGuard, this);
+}
 
-  run.StandardsDone = 0;
-  run.SampleBlanksDone = 0;
-  run.WashPending = 0;
-  run.BlankRetestMode = 0;
-  run.BlankIntervalDue = 0;
-  run.SamplesSinceBlank = 0;
-  run.SamplesInPass = 0;
-  measurement_.ClearSampleLists();
-  RebuildStdList(method_, measurement_);
-  run.BlankReadingList.Clear();
-  measurement_.LocatePending = 0;
-  run.CurrentSample = nullptr;
-  run.LastSample = nullptr;
-  measurement_.CurrentSampleNo = 0;
-  measurement_.CurrentRepeat = 0;
-  measurement_.CurrentStdIndex = 0;
-  run.CurrentListType = 0;
-  run.SavedListType = 0;
-  run.RemeasureMode = 0;
-  run.BlankRemeasureMode = 0;
-  run.RemeasureCount = 0;
-  run.RemeasureBuffer = SAMPLE_PARAMS();
-  run.StopPressed = 0;
-  run.StopRequest = 0;
-  run.StandardsFinished = 0;
+void TSampleForm::ClearForNewMeasurement() {
   ScanPointCounter = 0;
   RealTimeRows = 0;
-  for (auto& coefficients : method_.CurveCoef)
-    for (int k = 0; k < 4; ++k) coefficients[k] = 0;
-
-  if (method_.SystemParams.DataFileOpen) RestoreMethodSnapshot(method_);
-  method_.SystemParams.DataFileOpen = 0;
-
   sampleFrame_->RepeatList->clear();
   ClearPlots();
   sampleFrame_->Grid->viewport()->update();
-  host_.RefreshAfterNewMeasurement();
-  TileWindows();
+}
 
+void TSampleForm::ArrangeForNewMeasurement() {
+  TileWindows();
   FileHead.SetFileName(QString());
   FileHead.SetOperator(session_.CurrentUserInfo.GetName());
   FileHead.LoadedFlag = 0;
-
-  run.ReferenceLevel = 0;
-  for (double& level : run.ChannelReferenceLevel) level = 0;
-  host_.ResetAfterNewMeasurement();
-  AddOperationLog(QString::fromLatin1(_NewStr));
-  return true;
 }
 
 void TSampleForm::RemeasureRow(int key) {

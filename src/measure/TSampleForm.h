@@ -121,9 +121,15 @@ class TSampleForm : public QWidget, public ILivePointSink {
   void ExportClick();
   // True when no standard and no sample carries its measured flag.
   bool NothingMeasured() const;
-  // A new measurement: false when the user kept the results at the
-  // unsaved-results guard (nothing changed then).
+  // A new measurement (measure/NewMeasurement.h) asked through
+  // UnsavedResultsGuard: false when the user kept the results (nothing
+  // changed then).
   bool NewMeasurement();
+  // The page's part of a new measurement: before the windows are refreshed
+  // the live plots, the repeat list and the scan counters are emptied; after
+  // it the frames are tiled and the page's file header names no file.
+  void ClearForNewMeasurement();
+  void ArrangeForNewMeasurement();
   // Re-measures the row of key `key` (grid row - 1).
   void RemeasureRow(int key);
   // Edits the dilution of the row of key `key` in the dilution dialog.

@@ -38,6 +38,4 @@ void TMainConnectHost::SetStopButtonEnabled(bool enabled) { window_.StopBtn->set
 
 void TMainConnectHost::ShowContextHelp(int topic) { ::ShowContextHelp(topic); }
 
-void TMainConnectHost::NewMeasurement() {
-  if (window_.SampleForm) window_.SampleForm->NewMeasurement();
-}
+void TMainConnectHost::NewMeasurement() { window_.NewMeasurement(); }

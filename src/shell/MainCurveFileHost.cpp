@@ -31,37 +31,33 @@ void TMainCurveFileHost::ReloadMeasureParams() {
   if (window_.SetupForm) window_.SetupForm->LoadMeasureParams(window_.GetMethod().MeasureParams);
 }
 
-void TMainCurveFileHost::SetStandardsDone() {
-  if (window_.SampleForm) window_.SampleForm->PageRunState().StandardsDone = 1;
-}
+void TMainCurveFileHost::SetStandardsDone() { window_.GetMeasurement().Run.StandardsDone = 1; }
 
 void TMainCurveFileHost::TakeLastSampleAsCurrent() {
-  if (!window_.SampleForm) return;
+  RunState& run = window_.GetMeasurement().Run;
   // The standards were replaced: a last sample among them is gone.
-  window_.SampleForm->PageRunState().CurrentSample =
-      StillListed(window_.GetMeasurement(), window_.SampleForm->PageRunState().LastSample) ? window_.SampleForm->PageRunState().LastSample : nullptr;
-  window_.SampleForm->PageRunState().LastSample = nullptr;
+  run.CurrentSample = StillListed(window_.GetMeasurement(), run.LastSample) ? run.LastSample : nullptr;
+  run.LastSample = nullptr;
 }
 
 void TMainCurveFileHost::RestartAfterStandards(int listType) {
-  if (!window_.SampleForm) return;
-  window_.SampleForm->PageRunState().CurrentListType = listType;
-  window_.SampleForm->PageRunState().CurrentSample = nullptr;
-  window_.SampleForm->PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
+  RunState& run = window_.GetMeasurement().Run;
+  run.CurrentListType = listType;
+  run.CurrentSample = nullptr;
+  run.RemeasureBuffer = SAMPLE_PARAMS();
   window_.GetMeasurement().CurrentRepeat = 0;
   window_.GetMeasurement().CurrentStdIndex = 0;
 }
 
-void TMainCurveFileHost::ClearCurves() {
-  if (window_.StdForm) window_.StdForm->ClearCurves();
-}
+void TMainCurveFileHost::ClearCurves() { window_.ClearStandardsCurves(); }
 
 void TMainCurveFileHost::FitCalibration() { ::FitCalibration(window_.GetMethod(), window_.GetMeasurement()); }
 
 void TMainCurveFileHost::AfterCurveLoad() {
-  if (!window_.SampleForm) return;
+  RunState& run = window_.GetMeasurement().Run;
   // Records of the replaced standards are gone.
-  if (!StillListed(window_.GetMeasurement(), window_.SampleForm->PageRunState().CurrentSample)) window_.SampleForm->PageRunState().CurrentSample = nullptr;
-  if (!StillListed(window_.GetMeasurement(), window_.SampleForm->PageRunState().LastSample)) window_.SampleForm->PageRunState().LastSample = nullptr;
-  window_.SampleForm->SampleFrame()->RepaintGrid();
+  if (!StillListed(window_.GetMeasurement(), run.CurrentSample)) run.CurrentSample = nullptr;
+  if (!StillListed(window_.GetMeasurement(), run.LastSample)) run.LastSample = nullptr;
+  // A sample page built later shows the lists as they are.
+  if (TSampleForm* page = window_.SampleForm.Built()) page->SampleFrame()->RepaintGrid();
 }

@@ -2,6 +2,7 @@
 
 
 #include "core/Calibration.h"
+#include "core/Measurement.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "shell/MainForm.h"
@@ -10,17 +11,18 @@ void TMainDataFileHost::ShowProgress(int position, int maximum) { window_.ShowPr
 
 void TMainDataFileHost::RefreshAfterDataLoad() {
   window_.RefreshPagesFromMethod();
-  if (window_.SampleForm) {
-    window_.SampleForm->ResetAxes();
-    window_.SampleForm->TileWindows();
+  // A sample page built later lays out and scales itself.
+  if (TSampleForm* page = window_.SampleForm.Built()) {
+    page->ResetAxes();
+    page->TileWindows();
   }
 }
 
 void TMainDataFileHost::FitCalibration() { ::FitCalibration(window_.GetMethod(), window_.GetMeasurement()); }
 
 void TMainDataFileHost::AfterDataLoad() {
-  if (!window_.SampleForm) return;
-  window_.SampleForm->PageRunState().CurrentSample = nullptr;
-  window_.SampleForm->PageRunState().LastSample = nullptr;
-  window_.SampleForm->SampleFrame()->RepaintGrid();
+  RunState& run = window_.GetMeasurement().Run;
+  run.CurrentSample = nullptr;
+  run.LastSample = nullptr;
+  if (TSampleForm* page = window_.SampleForm.Built()) page->SampleFrame()->RepaintGrid();
 }

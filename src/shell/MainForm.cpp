@@ -33,6 +33,7 @@
 #include "link/Instrument.h"
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
+#include "measure/NewMeasurement.h"
 #include "measure/TSampleForm.h"
 #include "stationwidgets/TScanForm.h"
 #include "measure/TSetRealTimeForm.h"
@@ -91,11 +92,12 @@ class TMainMethodHost : public IMethodFileHost {
 class TMainSpeciationHost : public ISpeciationHost {
  public:
   explicit TMainSpeciationHost(TMainForm& window) : window_(window) {}
+  // A sample page built later lays out and scales itself.
   void TileSampleWindows() override {
-    if (window_.SampleForm) window_.SampleForm->TileWindows();
+    if (TSampleForm* page = window_.SampleForm.Built()) page->TileWindows();
   }
   void ResetSampleAxes() override {
-    if (window_.SampleForm) window_.SampleForm->ResetAxes();
+    if (TSampleForm* page = window_.SampleForm.Built()) page->ResetAxes();
   }
   void ShowPumpPressurePanel(bool visible) override {
     if (window_.BPumpPressurePanel) window_.BPumpPressurePanel->setVisible(visible);
@@ -118,9 +120,7 @@ class TMainCloseHost : public ICloseHost {
       window_.StartupConnection->KeepAlive()->Quiet();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
-  void RequestSampleStop() override {
-    if (window_.SampleForm) window_.SampleForm->PageRunState().StopRequest = 1;
-  }
+  void RequestSampleStop() override { window_.GetMeasurement().Run.StopRequest = 1; }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
   bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
@@ -204,10 +204,8 @@ class TMainSamplePageHost : public ISamplePageHost {
       setup->LoadMeasureOptions(&method.SystemParams.IntTime);
       setup->InstrumentSettingsTab().UpdateLampCurrentControls();
     }
-    if (TStdForm* standards = window_.StdForm) {
-      standards->ClearCurves();
-      standards->ShowChannels();
-    }
+    window_.ClearStandardsCurves();
+    if (TStdForm* standards = window_.StdForm.Built()) standards->ShowChannels();
     RefreshSampleColumns(method, &window_);
     window_.RefreshStatusPanels();
     window_.RefreshLampCurrents();
@@ -299,18 +297,16 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   // Settings that took their defaults on reading.
   for (const QString& line : SettingsNotes()) RunLogText(line);
 
-  // The pages, docked into the page area.
-  // The instrument page when first shown (a normal start never shows it).
-  StdForm = new TStdForm(method_, measurement_, session_, *panels_, MainPanel);
-  MainPanel->addWidget(StdForm);
-  StdForm->ClearCurves();
+  // The pages, docked into the page area.  The instrument, sample,
+  // standards and report pages when first shown or used (a normal start
+  // shows only the setup page).
   samplePageHost_ = std::make_unique<TMainSamplePageHost>(*this);
-  SampleForm = new TSampleForm(GetInstrument(), method_, measurement_, session_, *panels_, *samplePageHost_, MainPanel);
-  MainPanel->addWidget(SampleForm);
-  SampleForm->SampleFrame()->OnExportResults = [this] {
-    ExportSampleTableCommand(method_, measurement_, session_, *panels_);
-  };
+  connect(&method_, &::Method::CurvesFitted, this, [this] { standardsCurvesFitted_ = true; });
   UpdateStdList(method_, measurement_);
+  // Until the first page switch below the page area shows an empty page, so
+  // that the switch to the setup page runs in full (checks, tool buttons).
+  auto* noPage = new QWidget(MainPanel);
+  MainPanel->addWidget(noPage);
   SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(SetupForm);
   TestForm = new TTestForm(measurement_);
@@ -318,7 +314,9 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   TestForm->OnClosed = [this] {
     if (SetupForm) SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
   };
-  PageList = {MeterFrameForm_1, SetupForm, SampleForm, StdForm, KVReportForm.Built()};
+  PageList = {MeterFrameForm_1, SetupForm, SampleForm.Built(), StdForm.Built(), KVReportForm.Built()};
+  SampleForm.SetBuilder([this] { return BuildSamplePage(); });
+  StdForm.SetBuilder([this] { return BuildStandardsPage(); });
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
     auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, *panels_, MainPanel);
@@ -340,6 +338,8 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   pageControls.SetupPage = SetupForm;
   pageControls.BuildPage = [this](int index) -> QWidget* {
     if (index == PageReport) return KVReportForm.Get();
+    if (index == PageSample) return SampleForm.Get();
+    if (index == PageStandards) return StdForm.Get();
     if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
     MeterFrameForm_1 = new TMeterFrameForm_1(GetInstrument(), method_, MainPanel);
     MainPanel->addWidget(MeterFrameForm_1);
@@ -392,6 +392,8 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   SetupBtn->setChecked(true);
   SwitchPage();
+  MainPanel->removeWidget(noPage);
+  delete noPage;
 
   const QString logDatabase = ProgramFolder() + QLatin1String(kLogDatabaseFile);
   if (QFile::exists(logDatabase))
@@ -440,8 +442,17 @@ TMainForm::~TMainForm() {
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (instrument_.ConnectHost() == connectHost_.get()) instrument_.SetConnectHost(nullptr);
   delete std::exchange(MeterFrameForm_1, nullptr);
-  delete std::exchange(StdForm, nullptr);
-  delete std::exchange(SampleForm, nullptr);
+  StdForm.SetBuilder({});
+  SampleForm.SetBuilder({});
+  delete StdForm.Built();
+  StdForm = nullptr;
+  if (TSampleForm* const page = SampleForm.Built()) {
+    SampleForm = nullptr;
+    delete page;
+  } else {
+    // As the page does when it goes.
+    measurement_.ClearSampleLists();
+  }
   delete std::exchange(SetupForm, nullptr);
   delete std::exchange(TestForm, nullptr);
   KVReportForm.SetBuilder({});
@@ -465,13 +476,12 @@ TMainForm::~TMainForm() {
 
 void TMainForm::InstallSamplePageServices() {
   PageServices& services = *pageServices_;
+  // A sample page built later scales its axes itself.
   services.ResetAxes = [this] {
-    if (SampleForm) SampleForm->ResetAxes();
+    if (TSampleForm* page = SampleForm.Built()) page->ResetAxes();
   };
-  services.NewMeasurement = [this] { return SampleForm ? SampleForm->NewMeasurement() : true; };
-  // New measurement, Open and loading a method ask before unsaved results go.
-  if (SampleForm) SampleForm->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
-  services.StandardsTouched = [this] { return SampleForm && SampleForm->PageRunState().StandardsDone; };
+  services.NewMeasurement = [this] { return NewMeasurement(); };
+  services.StandardsTouched = [this] { return measurement_.Run.StandardsDone != 0; };
 
   // Results changed (readings, rows, fits, dilutions): the data file counts
   // as unsaved again and the emergency copy is written once the event loop
@@ -533,12 +543,55 @@ void TMainForm::InstallSamplePageServices() {
     if (SampleForm) SampleForm->RealTimeScan();
   });
   services.ShowRealTimeSettings = [this] {
-    TSetRealTimeForm dialog(method_, SampleForm);
+    // A sample page built later takes the scan time from the method.
+    TSetRealTimeForm dialog(method_, SampleForm.Built());
     dialog.ShowSettings(method_.ScanTime, method_.ScanInterval);
     ShowModal(dialog);
   };
 }
 
+TSampleForm* TMainForm::BuildSamplePage() {
+  auto* page = new TSampleForm(GetInstrument(), method_, measurement_, session_, *panels_, *samplePageHost_, MainPanel);
+  MainPanel->addWidget(page);
+  PageList[PageSample] = page;
+  page->SampleFrame()->OnExportResults = [this] {
+    ExportSampleTableCommand(method_, measurement_, session_, *panels_);
+  };
+  // New measurement, Open and loading a method ask before unsaved results go.
+  page->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
+  // The columns, colours and titles the method gave the other pages since
+  // the start.
+  SampleForm = page;
+  RefreshSampleColumns(method_, this);
+  RefreshChannelColors(method_, this);
+  RefreshAxisTitles(method_, this);
+  RefreshPlotColors(this);
+  return page;
+}
+
+TStdForm* TMainForm::BuildStandardsPage() {
+  auto* page = new TStdForm(method_, measurement_, session_, *panels_, MainPanel);
+  MainPanel->addWidget(page);
+  PageList[PageStandards] = page;
+  // The channels of the method, and the curves when they were fitted since
+  // they were last emptied.
+  page->ClearCurves();
+  page->ShowChannels();
+  if (standardsCurvesFitted_) DrawCalibration(method_, measurement_, *page);
+  return page;
+}
+
+bool TMainForm::NewMeasurement() {
+  // A page built keeps its own guard (tests put theirs there).
+  if (TSampleForm* page = SampleForm.Built()) return page->NewMeasurement();
+  return StartNewMeasurement(method_, measurement_, *samplePageHost_,
+                             [this] { return SampleFileCommands().ConfirmDropResults(); }, nullptr);
+}
+
+void TMainForm::ClearStandardsCurves() {
+  standardsCurvesFitted_ = false;
+  if (TStdForm* page = StdForm.Built()) page->ClearCurves();
+}
 
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
@@ -927,8 +980,8 @@ void TMainForm::RefreshPagesFromMethod() {
     SetupForm->LoadMeasureParams(method_.MeasureParams);
     SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
   }
-  if (SampleForm) SampleForm->ClearPlots();
-  if (StdForm) StdForm->ShowChannels();
+  if (TSampleForm* page = SampleForm.Built()) page->ClearPlots();
+  if (TStdForm* page = StdForm.Built()) page->ShowChannels();
   RefreshSampleColumns(method_, this);
   RefreshStatusPanels();
   RefreshChannelColors(method_, this);
@@ -936,7 +989,7 @@ void TMainForm::RefreshPagesFromMethod() {
   RefreshLampCurrents();
   RefreshAxisTitles(method_, this);
   RefreshPlotColors(this);
-  if (StdForm) StdForm->ClearCurves();
+  ClearStandardsCurves();
   // After the other pages have their channels.
   if (SetupForm) SetupForm->ShowChannelControls();
 }
@@ -1023,7 +1076,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  if (StdForm) StdForm->StoreFrameLayout();
-  if (SampleForm) SampleForm->StoreGridLayout();
+  // A page never built keeps the layouts the method brought.
+  if (TStdForm* page = StdForm.Built()) page->StoreFrameLayout();
+  if (TSampleForm* page = SampleForm.Built()) page->StoreGridLayout();
   QMainWindow::closeEvent(event);
 }

@@ -100,6 +100,13 @@ class TMainForm : public QMainWindow {
   void RefreshPagesFromMethod();
   // Gives the page commands their routines and binds the pages' operations.
   void InstallSamplePageServices();
+  // A new measurement over the method and the measurement (the sample
+  // page, when built, shows it): false when refused or when the user kept
+  // the unsaved results.
+  bool NewMeasurement();
+  // Empties the standards page's curves; a page built later shows none
+  // until the curves are fitted again.
+  void ClearStandardsCurves();
 
   // Index of the module button that is down (-1 when none).
   int PressedModuleIndex() const;
@@ -208,15 +215,17 @@ class TMainForm : public QMainWindow {
   QString AdoConnectionString;
 
   // ---- Members of the window's own ----
-  // The pages: instrument, setup, samples, standards, report (the instrument
-  // and report pages null until first shown or used).
+  // The pages: instrument, setup, samples, standards, report (all but the
+  // setup page null until first shown or used).
   QList<QWidget*> PageList;
   // The setup page, and the instrument page (null until first shown).
   TSetupForm* SetupForm = nullptr;
   TMeterFrameForm_1* MeterFrameForm_1 = nullptr;
-  // The sample and standards pages, and the interference-test window.
-  TSampleForm* SampleForm = nullptr;
-  TStdForm* StdForm = nullptr;
+  // The sample and standards pages, built when first shown or used; what
+  // they show lives in the method and the measurement.
+  LazyWidget<TSampleForm> SampleForm;
+  LazyWidget<TStdForm> StdForm;
+  // The interference-test window.
   TTestForm* TestForm = nullptr;
   // The report page, built when first shown or used.
   LazyWidget<TKVReportForm> KVReportForm;
@@ -263,6 +272,8 @@ class TMainForm : public QMainWindow {
   QAction* AddToolButton(const char* name, const QString& caption, int image);
   void InstItemClick(QAction* item);
   void StartPacketRateCount();
+  TSampleForm* BuildSamplePage();
+  TStdForm* BuildStandardsPage();
 
   Instrument& instrument_;
   ::Method& method_;
@@ -287,6 +298,9 @@ class TMainForm : public QMainWindow {
   uint64_t lastFrameCount_ = 0;
   // A close waits for the end of the operation that holds the link.
   bool closeDeferred_ = false;
+  // The curves were fitted since the standards page's curves were last
+  // emptied: a standards page built now draws them.
+  bool standardsCurvesFitted_ = false;
 };
 
 // The user's default locale identifier (0x0804 for Chinese, PRC), taken

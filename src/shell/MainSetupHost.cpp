@@ -32,7 +32,8 @@ void TMainSetupHost::UpdateResultColumns() {
 }
 
 void TMainSetupHost::ShowStandardsChannels() {
-  if (window_ && window_->StdForm) window_->StdForm->ShowChannels();
+  // A standards page built later shows the channels of the method then.
+  if (TStdForm* page = window_ ? window_->StdForm.Built() : nullptr) page->ShowChannels();
 }
 void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(window_); }
 

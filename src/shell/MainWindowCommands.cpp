@@ -46,8 +46,8 @@ class TMainInstrumentHost : public IInstrumentHost {
       if (bar && bar->value() != 1) bar->setValue(1);
   }
   void RepaintResultGrid() override {
-    if (window_.SampleForm && window_.SampleForm->SampleFrame() && window_.SampleForm->SampleFrame()->Grid)
-      window_.SampleForm->SampleFrame()->Grid->viewport()->update();
+    TSampleForm* const page = window_.SampleForm.Built();
+    if (page && page->SampleFrame() && page->SampleFrame()->Grid) page->SampleFrame()->Grid->viewport()->update();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(instrument_, window_.GetMethod()); }
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }

@@ -300,8 +300,10 @@ bool TPageCommands::SwitchPage() {
       Bind(SlotOpen, page, PageOperation::StdOpenCurve);
       Bind(SlotPrint, page, PageOperation::StdPrintCurves);
       Bind(SlotPreview, page, PageOperation::StdPreviewCurves);
-      QWidget* const samplePage = PageByIndex(PageSample);
-      if (samplePage && measurement_.Run.StandardsFinished) {
+      // Only a run that has just measured its last standards needs the
+      // sample page here.
+      QWidget* const samplePage = measurement_.Run.StandardsFinished ? PageByIndex(PageSample) : nullptr;
+      if (samplePage) {
         // A run has just measured its last standards: it goes on from here.
         measurement_.Run.StandardsFinished = 0;
         Bind(SlotStart, samplePage, PageOperation::SampleStartMeasure);

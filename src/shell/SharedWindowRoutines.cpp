@@ -70,9 +70,9 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
     for (int channel = 0; channel < 3; ++channel)
       SetBackColor(panels[channel], ColorOf(method.SystemParams.Color[channel]));
   }
-  if (window && window->SampleForm) {
+  if (TSampleForm* const page = window ? window->SampleForm.Built() : nullptr) {
     for (int channel = 0; channel < 3; ++channel) {
-      TMyPlot* plot = window->SampleForm->Plot(channel);
+      TMyPlot* plot = page->Plot(channel);
       if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr)
         series->SetLineColor(method.SystemParams.Color[channel]);
     }
@@ -80,7 +80,7 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
 }
 
 void RefreshAxisTitles(const Method& method, TMainForm* window) {
-  TSampleForm* const page = window ? window->SampleForm : nullptr;
+  TSampleForm* const page = window ? window->SampleForm.Built() : nullptr;
   if (!page) return;
   for (int channel = 0; channel < 3; ++channel) {
     const int element = method.ChannelParams.Element[channel];
@@ -101,19 +101,19 @@ void RefreshSetupElements(const Method& method, TMainForm* window) {
 }
 
 void RefreshPlotColors(TMainForm* window) {
-  if (window && window->SampleForm) window->SampleForm->ApplyPlotColors();
+  if (TSampleForm* const page = window ? window->SampleForm.Built() : nullptr) page->ApplyPlotColors();
 }
 
 void RefreshStdTitles(TMainForm* window) {
-  if (window && window->StdForm) window->StdForm->RefreshStdTitles();
+  if (TStdForm* const page = window ? window->StdForm.Built() : nullptr) page->RefreshStdTitles();
 }
 
 void RefreshStdElements(TMainForm* window) {
-  if (window && window->StdForm) window->StdForm->RefreshStdElements();
+  if (TStdForm* const page = window ? window->StdForm.Built() : nullptr) page->RefreshStdElements();
 }
 
 void RefreshSampleColumns(const Method& method, TMainForm* window) {
-  TSampleForm* const page = window ? window->SampleForm : nullptr;
+  TSampleForm* const page = window ? window->SampleForm.Built() : nullptr;
   if (!page) return;
   const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   if (channels.empty()) return;

@@ -381,7 +381,8 @@ void TStartupConnection::TestTimerTimer() {
   // The first tick connects, then refreshes like every other tick.
   if (w_.FirstTick) FirstTick();
   // The keep-alive thread may not ask the sample page itself.
-  KeepAliveLiveShown = (w_.SampleForm && w_.SampleForm->ShowLive()) ? 1 : 0;
+  TSampleForm* const samplePage = w_.SampleForm.Built();
+  KeepAliveLiveShown = (samplePage && samplePage->ShowLive()) ? 1 : 0;
   if (instrument_.Connected()) {
     RefreshHighVoltage();
     RefreshLampPanels();

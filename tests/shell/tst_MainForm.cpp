@@ -166,13 +166,11 @@ class tst_MainForm : public QObject {
     // first shown.
     QVERIFY(!w.PageList[0] && !w.MeterFrameForm_1);
     QCOMPARE(w.PageList[1], static_cast<QWidget*>(w.SetupForm));
-    QCOMPARE(w.PageList[2], static_cast<QWidget*>(f.Window().SampleForm));
-    // The sample table's export is the report's sample-table export.
-    QVERIFY(static_cast<bool>(f.Window().SampleForm->SampleFrame()->OnExportResults));
-    QCOMPARE(w.PageList[3], static_cast<QWidget*>(f.Window().StdForm));
-    // So is the report page.
+    QCOMPARE(w.SetupForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    // So are the sample, standards and report pages.
+    QVERIFY(!w.PageList[2] && !w.SampleForm.Built());
+    QVERIFY(!w.PageList[3] && !w.StdForm.Built());
     QVERIFY(!w.PageList[4] && !f.Window().KVReportForm.Built());
-    for (QWidget* page : w.PageList.mid(1, 3)) QCOMPARE(page->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
     QVERIFY(w.SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
@@ -200,7 +198,16 @@ class tst_MainForm : public QObject {
     // A page item of the View menu presses its module button.
     w.SampleItem->trigger();
     QVERIFY(w.SampleBtn->isChecked());
+    QVERIFY(w.SampleForm.Built());
+    QCOMPARE(w.PageList[2], static_cast<QWidget*>(w.SampleForm.Built()));
+    QCOMPARE(w.SampleForm.Built()->parentWidget(), static_cast<QWidget*>(w.MainPanel));
     QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(f.Window().SampleForm));
+    // The sample table's export is the report's sample-table export.
+    QVERIFY(static_cast<bool>(f.Window().SampleForm->SampleFrame()->OnExportResults));
+    w.StdBtn->trigger();
+    QCOMPARE(w.PageList[3], static_cast<QWidget*>(w.StdForm.Built()));
+    QCOMPARE(w.StdForm.Built()->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.StdForm.Built()));
     w.ReportBtn->trigger();
     QVERIFY(f.Window().KVReportForm.Built());
     QCOMPARE(w.PageList[4], static_cast<QWidget*>(f.Window().KVReportForm.Built()));
@@ -230,7 +237,7 @@ class tst_MainForm : public QObject {
       TMainForm& w = f.Window();
       QVERIFY(w.SampleForm && w.StdForm && w.SetupForm && w.KVReportForm && w.TestForm && w.ScanForm && w.SaParamForm);
       QVERIFY(w.MeterFrameForm_1);
-      pages = {w.SampleForm, w.StdForm, w.KVReportForm.Built(), w.TestForm, w.SaParamForm.Built()};
+      pages = {w.SampleForm.Built(), w.StdForm.Built(), w.KVReportForm.Built(), w.TestForm, w.SaParamForm.Built()};
     }
     for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
   }
