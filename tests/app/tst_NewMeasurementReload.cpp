@@ -2,9 +2,10 @@
 // the staged program against the simulator (auto sampler; arsenic, mercury
 // and antimony lamps): after the connection (which ends with a new
 // measurement), after New, and after New following an opened data file
-// whose method differs.  The page offers automatic sampling, shows the
-// sample table's unit columns and no auxiliary current for the mercury
-// lamp, and Apply sends what the page shows.
+// whose method differs; none of them builds the sample or standards page.
+// The setup page offers automatic sampling, shows the sample table's unit
+// columns and no auxiliary current for the mercury lamp, and Apply sends
+// what the page shows.
 #include <QFile>
 #include <QLatin1String>
 #include <QRegularExpression>
@@ -47,8 +48,10 @@ bool WriteDataFile(const QString& path) {
 }
 
 const char kReloadStartup[] = "wait-window ASCInitForm\nclick ASCInitForm/btnStart\nwait-startup\n";
-// What the page shows, then Apply, then the exit.
+// The pages in the page area, what the setup page shows, then Apply, then
+// the exit.
 const char kReportAndApply[] =
+    "report MainPanel count\n"
     "trigger SetupBtn\n"
     "report SetupForm/AutoRadioButton enabled\n"
     "report SetupForm/AutoRadioButton checked\n"
@@ -111,6 +114,11 @@ class tst_NewMeasurementReload : public QObject {
     const QString log = run.log.join(u'\n');
     QVERIFY2(run.exitCode == 0, qPrintable(log));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(log));
+
+    // The connection's new measurement, New and an opened data file build
+    // neither the sample nor the standards page: the page area holds the
+    // setup page alone.
+    QCOMPARE(Reported(run.log, "MainPanel", "count"), QStringLiteral("1"));
 
     // The page: automatic sampling offered and chosen (the simulator has
     // the auto sampler), no auxiliary current for mercury, the settings'

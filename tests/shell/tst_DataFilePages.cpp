@@ -7,11 +7,14 @@
 #include "measure/SampleGridView.h"
 #include <QStringLiteral>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTest>
 
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "core/Calibration.h"
+#include "core/Measurement.h"
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
 #include "foundation/MessageTable.h"
@@ -23,6 +26,7 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "shell/FileCommands.h"
+#include "shell/PageCommands.h"
 #include "shell/MainFormFixture.h"
 #include "shell/SharedWindowRoutines.h"
 #include "support/ScriptedPresenter.h"
@@ -197,6 +201,72 @@ class tst_DataFilePages : public QObject {
     QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
     QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().StdRepeatEdit->text(), QStringLiteral("4"));
     QCOMPARE(f.Window().SampleForm->PageRunState().StandardsDone, uint8_t(1));
+    QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
+  }
+
+  // The sample and standards pages are built when first shown: a data file
+  // read before then, with its rows and fitted curves, is on them then.
+  void dataFileReadBeforeThePagesAreBuilt() {
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    TMainForm& w = f.Window();
+    Measurement& m = f.GetMeasurement();
+    m.StdList.Clear();
+    m.StdDeleteList.Clear();
+    for (int i = 0; i < 2; ++i) {
+      SAMPLE_PARAMS* standard = AddMeasured(&m.StdList, i + 1);
+      m.StdDeleteList.Add(SAMPLE_DOFIT(0));
+      for (int c = 0; c < 3; ++c) {
+        standard->Conc[c] = 1.0f + i;
+        standard->IF[c] = 10.0f + 20.0f * i;
+      }
+    }
+    AddMeasured(&m.UnkList, 3);
+    f.GetMethod().ChannelParams.ChannelConfig = 6;  // A, B and C
+    FitCalibration(f.GetMethod(), m);
+    const QString path = dir_.filePath("unshown.afd");
+    presenter.QueueSaveFile(path);
+    QVERIFY(w.SampleFileCommands().SaveDataFile());
+    QVERIFY(w.NewMeasurement());
+    QCOMPARE(m.UnkList.Count(), 0);
+
+    presenter.QueueOpenFile(path);
+    w.SampleFileCommands().OpenClick();
+    QCOMPARE(m.UnkList.Count(), 1);
+    QVERIFY(!w.SampleForm.Built() && !w.StdForm.Built());
+
+    w.SelectPage(PageSample);
+    TSampleForm* samples = w.SampleForm.Built();
+    QVERIFY(samples);
+    const QAbstractItemModel* grid = samples->SampleFrame()->Grid->Model();
+    QCOMPARE(grid->columnCount(), 4 + 3);
+    QCOMPARE(grid->rowCount(), 1 + m.StdBlankList.Count() + 2 + m.UnkBlankList.Count() + 1);
+
+    w.SelectPage(PageStandards);
+    TStdForm* standards = w.StdForm.Built();
+    QVERIFY(standards);
+    QCOMPARE(standards->Frame(0)->ListView->topLevelItemCount(), 2);
+    QVERIFY(standards->Frame(0)->CurveSeries->Count() >= 2);
+  }
+
+  // Curves emptied while the standards page is not built stay empty on it
+  // when it is.
+  void curvesEmptiedBeforeTheStandardsPageIsBuilt() {
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    Measurement& m = f.GetMeasurement();
+    m.StdList.Clear();
+    m.StdDeleteList.Clear();
+    for (int i = 0; i < 2; ++i) {
+      SAMPLE_PARAMS* standard = AddMeasured(&m.StdList, i + 1);
+      m.StdDeleteList.Add(SAMPLE_DOFIT(0));
+      standard->Conc[0] = 1.0f + i;
+      standard->IF[0] = 10.0f + 20.0f * i;
+    }
+    FitCalibration(f.GetMethod(), m);
+    f.Window().RefreshPagesFromMethod();
+    QVERIFY(!f.Window().StdForm.Built());
+    QCOMPARE(f.Window().StdForm->Frame(0)->ListView->topLevelItemCount(), 0);
     QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
   }
 };
