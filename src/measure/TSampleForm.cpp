@@ -497,8 +497,6 @@ bool TSampleForm::NothingMeasured() const {
   return true;
 }
 
-bool TSampleForm::CheckUnsavedResults() { return UnsavedResultsGuard ? UnsavedResultsGuard() : true; }
-
 bool TSampleForm::NewMeasurement() {
   return StartNewMeasurement(method_, measurement_, host_, UnsavedResultsGuard, this);
 }

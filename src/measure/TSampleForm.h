@@ -4,7 +4,8 @@
 // page commands Vertical, Tile, Cascade, Stop and Export, starts a new
 // measurement, re-measures and dilutes single rows and drives the
 // measurement run over the Measurement's run state (`Run`).  The main window
-// creates it once and docks it into its page area.
+// builds it when the page is first shown or used and docks it into its page
+// area.
 #include <QPoint>
 #include <QWidget>
 #include <atomic>
@@ -188,8 +189,8 @@ class TSampleForm : public QWidget, public ILivePointSink {
   TSamplePrintFrameForm* PrintFrame = nullptr;
 
   // ---- Hooks filled by the issues that own them ----
-  // The unsaved-results question before a new measurement; true: go on.
-  bool CheckUnsavedResults();
+  // The unsaved-results question before a new measurement; true (or
+  // empty): go on.
   std::function<bool()> UnsavedResultsGuard;
   // What Start runs: the measurement run (tests may put a counter here).
   std::function<void()> StartMeasureHook;

@@ -3,9 +3,9 @@
 // scroll box.  It shows the frames of the channel configuration, arranges
 // them on request, remembers where they were, empties the curves, and
 // prints or previews one page with the chosen curves, their correlation
-// coefficients, equations and standards tables.  The main window creates it
-// once; it registers itself as the standards page of the calibration
-// (core/IStdPage.h).
+// coefficients, equations and standards tables.  The main window builds it
+// once, when the page is first shown or used; it draws the curves of each
+// later fit (core/IStdPage.h).
 #include <QString>
 #include <QWidget>
 
