@@ -582,7 +582,7 @@ TStdForm* TMainForm::BuildStandardsPage() {
 }
 
 bool TMainForm::NewMeasurement() {
-  // A page built keeps its own guard (tests put theirs there).
+  // A built page asks through its own guard.
   if (TSampleForm* page = SampleForm.Built()) return page->NewMeasurement();
   return StartNewMeasurement(method_, measurement_, *samplePageHost_,
                              [this] { return SampleFileCommands().ConfirmDropResults(); }, nullptr);
