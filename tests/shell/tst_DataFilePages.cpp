@@ -249,6 +249,39 @@ class tst_DataFilePages : public QObject {
     QVERIFY(standards->Frame(0)->CurveSeries->Count() >= 2);
   }
 
+  // New without the sample page: refused while a run holds the lists, asked
+  // before unsaved results go (Cancel keeps them), and the page is still not
+  // built when the lists were emptied.
+  void newMeasurementWithoutTheSamplePage() {
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    TMainForm& w = f.Window();
+    Measurement& m = f.GetMeasurement();
+    AddMeasured(&m.UnkList, 1);
+    emit m.ResultsChanged();
+    QVERIFY(!w.SampleFileCommands().File().Saved());
+
+    ++m.RunDepth;
+    QVERIFY(!w.NewMeasurement());
+    --m.RunDepth;
+    QCOMPARE(presenter.Texts(), QStringList{TSampleForm::MeasurementActiveText()});
+    presenter.Clear();
+    presenter.QueueAnswer(IDCANCEL);
+    QVERIFY(!w.NewMeasurement());
+    QCOMPARE(presenter.Texts(), QStringList{kPagesUnsaved});
+    QCOMPARE(m.UnkList.Count(), 1);
+
+    presenter.Clear();
+    presenter.QueueAnswer(IDNO);
+    m.Run.StandardsDone = 1;
+    QVERIFY(w.NewMeasurement());
+    QCOMPARE(presenter.Texts(), QStringList{kPagesUnsaved});
+    QCOMPARE(m.UnkList.Count(), 0);
+    QCOMPARE(m.Run.StandardsDone, uint8_t(0));
+    QCOMPARE(w.SampleFileCommands().File().Head.GetFileName(), QString());
+    QVERIFY(!w.SampleForm.Built() && !w.StdForm.Built());
+  }
+
   // Curves emptied while the standards page is not built stay empty on it
   // when it is.
   void curvesEmptiedBeforeTheStandardsPageIsBuilt() {
