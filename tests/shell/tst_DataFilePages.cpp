@@ -50,6 +50,21 @@ SAMPLE_PARAMS* AddMeasured(TSampleList* list, int key) {
 }
 
 // One reading taken again of `sample`, waiting in the re-measure buffer.
+// Two measured standards (1 and 2 in concentration, 10 and 30 in signal) on
+// the first `channels` channels, in place of the standards there were.
+void TwoMeasuredStandards(Measurement& m, int channels) {
+  m.StdList.Clear();
+  m.StdDeleteList.Clear();
+  for (int i = 0; i < 2; ++i) {
+    SAMPLE_PARAMS* standard = AddMeasured(&m.StdList, i + 1);
+    m.StdDeleteList.Add(SAMPLE_DOFIT(0));
+    for (int c = 0; c < channels; ++c) {
+      standard->Conc[c] = 1.0f + i;
+      standard->IF[c] = 10.0f + 20.0f * i;
+    }
+  }
+}
+
 void BufferRemeasure(TSampleForm& page, SAMPLE_PARAMS* sample) {
   page.PageRunState().CurrentSample = sample;
   page.PageRunState().RemeasureBuffer = SAMPLE_PARAMS();
@@ -211,16 +226,7 @@ class tst_DataFilePages : public QObject {
     ScriptedPresenter presenter;
     TMainForm& w = f.Window();
     Measurement& m = f.GetMeasurement();
-    m.StdList.Clear();
-    m.StdDeleteList.Clear();
-    for (int i = 0; i < 2; ++i) {
-      SAMPLE_PARAMS* standard = AddMeasured(&m.StdList, i + 1);
-      m.StdDeleteList.Add(SAMPLE_DOFIT(0));
-      for (int c = 0; c < 3; ++c) {
-        standard->Conc[c] = 1.0f + i;
-        standard->IF[c] = 10.0f + 20.0f * i;
-      }
-    }
+    TwoMeasuredStandards(m, 3);
     AddMeasured(&m.UnkList, 3);
     f.GetMethod().ChannelParams.ChannelConfig = 6;  // A, B and C
     FitCalibration(f.GetMethod(), m);
@@ -288,14 +294,7 @@ class tst_DataFilePages : public QObject {
     MainFormFixture f;
     ScriptedPresenter presenter;
     Measurement& m = f.GetMeasurement();
-    m.StdList.Clear();
-    m.StdDeleteList.Clear();
-    for (int i = 0; i < 2; ++i) {
-      SAMPLE_PARAMS* standard = AddMeasured(&m.StdList, i + 1);
-      m.StdDeleteList.Add(SAMPLE_DOFIT(0));
-      standard->Conc[0] = 1.0f + i;
-      standard->IF[0] = 10.0f + 20.0f * i;
-    }
+    TwoMeasuredStandards(m, 1);
     FitCalibration(f.GetMethod(), m);
     f.Window().RefreshPagesFromMethod();
     QVERIFY(!f.Window().StdForm.Built());
