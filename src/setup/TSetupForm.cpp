@@ -70,7 +70,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
       panels_(panels) {
   // 1. The form.
   BuildForm();
-  samplesTab_->StandardsTray = [this](int rack) { return standardsTab_->RackList(rack)->currentIndex(); };
+  pending_.stockParams = method_.StockParams;
 
   // 2. Channels, gas and temperature, then the default instrument texts.
   TSetupInstrumentTab& instrumentTab = *instrumentTab_;
@@ -91,7 +91,6 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
 
   // 5. First tab, table geometry.
   PageControl->setCurrentIndex(InstrumentTab);
-  SetInitialColumnWidths();
 
   // 6.
   SignalGroupBox->hide();
@@ -100,7 +99,6 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   LoadMeasureOptions(&method_.SystemParams.IntTime);
   measureTab_->LoadVolumes(method_.SamplingParams);
   LoadMeasureParams(method_.MeasureParams);
-  standardsTab_->LoadConcUnits(method_.StockParams);
 
   // 8. The form takes the screen's size.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->size());
@@ -121,10 +119,10 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   // 10.
   ZeroFilterEdit->setText(QString::number(method_.FilterParams.Correction, 'g', 15));
 
-  // 11. The standards' first rack on 32 tubes.
-  standardsTab_->StdComboBox1->setCurrentIndex(1);
-  standardsTab_->StdComboBox1Change(nullptr);
-  standardsTab_->StdFirstAreaImage->setPixmap(standardsTab_->CanImage1->pixmap());
+  // 11. The standards' first rack on 32 tubes (with the tab): rows read
+  // before the page are placed on it now.
+  if (measurement_.ConcList.Count() > 0 || measurement_.UnkList.Count() > 0 || measurement_.UnkBlankList.Count() > 0)
+    standardsTab_.Get();
 
   // 12. The first Apply sends everything.
   MarkAllChanged();
@@ -136,15 +134,11 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   measureTab_->Label49->setVisible(debug);
   measureTab_->DepthComboBox->setVisible(debug);
 
-  // 14.
-  standardsTab_->AutoStdCheckBoxClick(nullptr);
-
   // 15. Repeat limits of the spin edits.
   measureTab_->UnkRepeatEdit->SetMaximum(60);
   measureTab_->StdZeroRepeatEdit->SetMaximum(50);
 
-  // 16.
-  samplesTab_->ScanButton->setEnabled(true);
+  // 14, 16: with the standards and sample tabs.
 
   shownTab_ = PageControl->currentIndex();
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int) {
@@ -156,24 +150,16 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   connect(NextPageBtn, &QPushButton::clicked, this, [this] { NextPageBtnClick(); });
   connect(PreviousPageBtn, &QPushButton::clicked, this, [this] { PreviousPageBtnClick(); });
   connect(LoadMeasureBtn, &QPushButton::clicked, this, [this] { LoadMeasureBtnClick(LoadMeasureBtn); });
-  TSetupStandardsTab& standards = *standardsTab_;
-  for (int rack = 1; rack <= 3; ++rack) {
-    QComboBox* list = standards.RackList(rack);
-    connect(list, &QComboBox::activated, this, [&standards, rack, list] { standards.RackChange(rack, list); });
-  }
   // UnkList may have changed while the tab was hidden (a method or data file
-  // was read, a sample deleted on the sample page).
+  // was read, a sample deleted on the sample page); a tab built now shows
+  // the list as it is.
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
-    if (tab == UnkSampleTab) samplesTab_->SampleModel->Repaint();
+    if (TSetupSamplesTab* samples = samplesTab_.Built(); samples && tab == UnkSampleTab) samples->SampleModel->Repaint();
   });
-  // The box follows its own changes only from here on: the loaders above
-  // set it without the handler.
-  connect(standards.AutoStdCheckBox, &QCheckBox::toggled, this,
-          [&standards] { standards.AutoStdCheckBoxClick(standards.AutoStdCheckBox); });
   // ConcList may have changed while the tab was hidden (a method or data
   // file was read).
   connect(PageControl, &QTabWidget::currentChanged, this, [this](int tab) {
-    if (tab == ConcTab) standardsTab_->StdModel->Repaint();
+    if (TSetupStandardsTab* standards = standardsTab_.Built(); standards && tab == ConcTab) standards->StdModel->Repaint();
   });
   // A bar's move changes the channels in use: the tables' columns follow.
   connect(instrumentTab_, &TSetupInstrumentTab::ChannelsChanged, this, [this] {
@@ -181,6 +167,7 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
     host_->UpdateResultColumns();
   });
   BindMeasureControls();
+  constructed_ = true;
 }
 
 TSetupForm::~TSetupForm() = default;
@@ -223,8 +210,37 @@ void TSetupForm::LoadMeasureParams(MEASURE_PARAMS params) {
   measureTab_->ShowMeasureParams(params);
 }
 
+void TSetupForm::LoadConcUnits(STOCK_PARAMS params) {
+  // Another "Auto dilute" moves the standards' cups: the tab's handler does.
+  if ((params.IsAutoStd != 0) != (pending_.stockParams.IsAutoStd != 0)) standardsTab_.Get();
+  pending_.stockParams = params;
+  if (TSetupStandardsTab* standards = standardsTab_.Built()) standards->LoadConcUnits(params);
+}
+
+void TSetupForm::SetScanWindow(std::function<TScanForm*()> window) {
+  pending_.scanWindow = window;
+  if (TSetupSamplesTab* samples = samplesTab_.Built()) samples->ScanWindow = std::move(window);
+}
+
+void TSetupForm::ShowScanButton(bool shown) {
+  pending_.scanButtonShown = shown ? 1 : 0;
+  if (TSetupSamplesTab* samples = samplesTab_.Built()) samples->ScanButton->setVisible(shown);
+}
+
+bool TSetupForm::CheckStockConcentration() const {
+  if (const TSetupStandardsTab* standards = standardsTab_.Built()) return standards->CheckStockConcentration();
+  return TSetupStandardsTab::StockConcentrationsSet(method_, pending_.stockParams.IsAutoStd != 0);
+}
+
+int TSetupForm::CheckAutoDiluteStandards() const {
+  if (const TSetupStandardsTab* standards = standardsTab_.Built()) return standards->CheckAutoDiluteStandards(2);
+  return TSetupStandardsTab::StandardsAboveStock(method_, measurement_, pending_.stockParams.IsAutoStd != 0, 2);
+}
+
 void TSetupForm::ShowChannelControls() {
-  standardsTab_->ShowUnitRows(instrument_.Status().DetectedChannelMode.load());
+  const int mode = instrument_.Status().DetectedChannelMode.load();
+  if (mode >= 0 && mode <= 6) pending_.unitRowsMode = mode;
+  if (TSetupStandardsTab* standards = standardsTab_.Built()) standards->ShowUnitRows(mode);
   SetTableColumnCounts();
   host_->UpdateResultColumns();
 }
@@ -245,13 +261,10 @@ void TSetupForm::SetTableColumnCounts() {
   } else {
     return;
   }
-  standardsTab_->StdModel->SetColumnCount(stdColumns);
-  samplesTab_->SetColumnCount(sampleColumns);
-}
-
-void TSetupForm::SetInitialColumnWidths() {
-  standardsTab_->SetInitialColumnWidths();
-  samplesTab_->SetInitialColumnWidths();
+  pending_.stdColumns = stdColumns;
+  pending_.sampleColumns = sampleColumns;
+  if (TSetupStandardsTab* standards = standardsTab_.Built()) standards->StdModel->SetColumnCount(stdColumns);
+  if (TSetupSamplesTab* samples = samplesTab_.Built()) samples->SetColumnCount(sampleColumns);
 }
 
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
@@ -259,8 +272,8 @@ std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
   const TSetupMeasureTab& measure = *measureTab_;
   return {instrument.ChannelSettingGroupBox, instrument.GasTempGroupBox, instrument.VoltageGroupBox,
           measure.AddStyeGroupBox,           measure.MeaParamGroupBox,   measure.RzGroupBox7,
-          measure.RzGroupBox8,               standardsTab_->RzGroupBox2, standardsTab_->RzGroupBox4,
-          measure.KV3GroupBox,               measure.RzGroupBox9,        samplesTab_->RzGroupBox1};
+          measure.RzGroupBox8,               StandardsTab().RzGroupBox2, StandardsTab().RzGroupBox4,
+          measure.KV3GroupBox,               measure.RzGroupBox9,        SamplesTab().RzGroupBox1};
 }
 
 // ---- Showing and navigation -----------------------------------------------------
@@ -272,7 +285,7 @@ void TSetupForm::showEvent(QShowEvent* event) {
 
 void TSetupForm::FormShow() {
   host_->HideStdWarningPanel();
-  standardsTab_->StdModel->Repaint();
+  if (TSetupStandardsTab* standards = standardsTab_.Built()) standards->StdModel->Repaint();
   ConcSheet->setEnabled(true);
   InstrumentTabSheet->setEnabled(true);
   MeasureTabSheet->setEnabled(true);
@@ -306,10 +319,10 @@ void TSetupForm::PageControlChange() {
   ModalityComboBox->hide();
   UnitComboBox->hide();
   if (PageControl->currentIndex() == ConcTab) return;
-  if (!standardsTab_->CheckStockConcentration()) {
+  if (!CheckStockConcentration()) {
     ShowMessageByCode(kMsgStockZero);
     PageControl->setCurrentIndex(ConcTab);
-  } else if (standardsTab_->CheckAutoDiluteStandards(2) == 2) {
+  } else if (CheckAutoDiluteStandards() == 2) {
     ShowMessageByCode(kMsgStandardAboveStock);
     PageControl->setCurrentIndex(ConcTab);
   }
@@ -341,10 +354,10 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
     const CONC_PARAMS* first = measurement_.ConcList.GetItems(0);
     stdRack = first->Area;
     if (stdRack >= 1 && stdRack <= 3) {
-      standardsTab_->RackList(stdRack)->setCurrentIndex(first->Disk);
-      standardsTab_->RackChange(stdRack, nullptr);
-      samplesTab_->RackList(stdRack)->setCurrentIndex(first->Disk);
-      samplesTab_->RackChange(stdRack, ProgrammaticChangeMarker());
+      StandardsTab().RackList(stdRack)->setCurrentIndex(first->Disk);
+      StandardsTab().RackChange(stdRack, nullptr);
+      SamplesTab().RackList(stdRack)->setCurrentIndex(first->Disk);
+      SamplesTab().RackChange(stdRack, ProgrammaticChangeMarker());
     }
   }
   for (int rack = 1; rack <= 3; ++rack) {
@@ -353,8 +366,8 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
       const SAMPLE_PARAMS* s = measurement_.UnkList.GetItems(i);
       if (s->Area != rack) continue;
       if (s->Disk != 0) {
-        samplesTab_->RackList(rack)->setCurrentIndex(s->Disk);
-        samplesTab_->RackChange(rack, ProgrammaticChangeMarker());
+        SamplesTab().RackList(rack)->setCurrentIndex(s->Disk);
+        SamplesTab().RackChange(rack, ProgrammaticChangeMarker());
       }
       break;
     }

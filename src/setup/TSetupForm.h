@@ -37,6 +37,7 @@ class Method;
 class Session;
 class TSetupFlowTab;
 class TSetupInfoTab;
+class TScanForm;
 
 class QCheckBox;
 class QComboBox;
@@ -160,12 +161,30 @@ class TSetupForm : public QWidget {
   // furnace height and the debug groups.
   TSetupMeasureTab& MeasureSettingsTab() { return *measureTab_; }
   const TSetupMeasureTab& MeasureSettingsTab() const { return *measureTab_; }
-  // Tab 2: the standards table, units, auto dilution and the standards' rack.
-  TSetupStandardsTab& StandardsTab() { return *standardsTab_; }
-  const TSetupStandardsTab& StandardsTab() const { return *standardsTab_; }
-  // Tab 3: the sample table and the sample racks.
-  TSetupSamplesTab& SamplesTab() { return *samplesTab_; }
-  const TSetupSamplesTab& SamplesTab() const { return *samplesTab_; }
+  // Tab 2: the standards table, units, auto dilution and the standards' rack
+  // (built when first shown or asked for).
+  TSetupStandardsTab& StandardsTab() const { return *standardsTab_.Get(); }
+  // Tab 3: the sample table and the sample racks (built when first shown or
+  // asked for).
+  TSetupSamplesTab& SamplesTab() const { return *samplesTab_.Get(); }
+  // Whether the two tabs were built yet.
+  bool StandardsTabBuilt() const { return standardsTab_.Built() != nullptr; }
+  bool SamplesTabBuilt() const { return samplesTab_.Built() != nullptr; }
+
+  // What the page keeps for the standards and sample tabs while they are
+  // not built, and hands them when they are.
+  // The unit lists and the "Auto dilute" box (LoadConcUnits of the tab).
+  void LoadConcUnits(STOCK_PARAMS params);
+  // The window of the sample tab's scan button.
+  void SetScanWindow(std::function<TScanForm*()> window);
+  // The sample tab's scan button, shown for first-generation instruments.
+  void ShowScanButton(bool shown);
+  // With "Auto dilute" ticked: false when a stock concentration of the
+  // configuration is 0 (CheckStockConcentration of the standards tab).
+  bool CheckStockConcentration() const;
+  // 2 when a standard exceeds its stock concentration with "Auto dilute"
+  // ticked, else 0 (CheckAutoDiluteStandards(2) of the standards tab).
+  int CheckAutoDiluteStandards() const;
   // Tab 4: the flow-circuit service controls (built when first shown or
   // asked for).
   TSetupFlowTab& FlowCircuitTab() { return *flowTab_.Get(); }
@@ -185,8 +204,6 @@ class TSetupForm : public QWidget {
   void BuildButtonGroup(QWidget* parent);
   void BuildFilterGroup(QWidget* parent);
   void BuildValueHolders(QWidget* parent);
-  // The constructor's column widths of the two tables.
-  void SetInitialColumnWidths();
   // The routine of ChannelAddButtonClick: returns true, does nothing else.
   bool AddChannel();
   int shownTab_ = 0;
@@ -223,8 +240,25 @@ class TSetupForm : public QWidget {
 
   TSetupInstrumentTab* instrumentTab_ = nullptr;
   TSetupMeasureTab* measureTab_ = nullptr;
-  TSetupStandardsTab* standardsTab_ = nullptr;
-  TSetupSamplesTab* samplesTab_ = nullptr;
+  // Built on first use; mutable: the const accessors build too.
+  mutable LazyWidget<TSetupStandardsTab> standardsTab_;
+  mutable LazyWidget<TSetupSamplesTab> samplesTab_;
+  // Builds the two tabs into their sheets with what they would have been
+  // given so far (TSetupFormLayout.cpp).
+  TSetupStandardsTab* BuildStandardsTab();
+  TSetupSamplesTab* BuildSamplesTab();
+  // What an unbuilt tab would show: the stock parameters last loaded, the
+  // unit rows and column counts last set, the scan button and its window.
+  struct PendingTabState {
+    STOCK_PARAMS stockParams{};
+    int unitRowsMode = -1;
+    int stdColumns = 0;
+    int sampleColumns = 0;
+    int scanButtonShown = -1;
+    std::function<TScanForm*()> scanWindow;
+  } pending_;
+  // Set once the constructor is done.
+  bool constructed_ = false;
   LazyWidget<TSetupFlowTab> flowTab_;
   LazyWidget<TSetupInfoTab> infoTab_;
   Instrument& instrument_;

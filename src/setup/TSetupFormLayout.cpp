@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,10 +68,14 @@ void TSetupForm::BuildForm() {
   InstrumentTabSheet = instrumentTab_;
   measureTab_ = new TSetupMeasureTab(instrument_, method_, measurement_, ChangedMarks, *this);
   MeasureTabSheet = measureTab_;
-  standardsTab_ = new TSetupStandardsTab(method_, measurement_, *host_);
-  ConcSheet = standardsTab_;
-  samplesTab_ = new TSetupSamplesTab(method_, measurement_);
-  UnkSampleTabSheet = samplesTab_;
+  // The standards and sample tabs are built into their sheets when a sheet
+  // first shows or code first asks for the tab.
+  ConcSheet = Named(new QWidget(), "ConcTabHolder");
+  UnkSampleTabSheet = Named(new QWidget(), "UnkSampleTabHolder");
+  standardsTab_.SetBuilder([this] { return BuildStandardsTab(); });
+  samplesTab_.SetBuilder([this] { return BuildSamplesTab(); });
+  BuildWhenShown(ConcSheet, [this] { standardsTab_.Get(); });
+  BuildWhenShown(UnkSampleTabSheet, [this] { samplesTab_.Get(); });
   // The two service tabs show in debug mode only: each is built into its
   // sheet when the sheet first shows or code first asks for it.
   FlowTabSheet = Named(new QWidget(), "FlowTabHolder");
@@ -87,7 +92,7 @@ void TSetupForm::BuildForm() {
   PageControl->addTab(SamplerTabSheet, QStringLiteral("Information Setting"));
   // The page opens on the first tab; the others are measured and laid out
   // when first shown.
-  for (QWidget* tab : {MeasureTabSheet, ConcSheet, UnkSampleTabSheet}) LayOutWhenShown(tab);
+  LayOutWhenShown(MeasureTabSheet);
   columns->addWidget(PageControl, 1);
 
   auto* below = new QHBoxLayout();
@@ -107,6 +112,51 @@ void TSetupForm::BuildForm() {
   for (QComboBox* editor : {ModalityComboBox, UnitComboBox, ZoneComboBox, TrayComboBox}) editor->hide();
 
   ScrollBox1->setWidget(content);
+}
+
+TSetupStandardsTab* TSetupForm::BuildStandardsTab() {
+  auto* tab = ContentOf(ConcSheet, new TSetupStandardsTab(method_, measurement_, *host_));
+  tab->SetInitialColumnWidths();
+  tab->LoadConcUnits(pending_.stockParams);
+  // The standards' first rack on 32 tubes, auto dilution as loaded.
+  tab->StdComboBox1->setCurrentIndex(1);
+  if (constructed_) {
+    // What the two handlers did to the still empty lists at construction:
+    // the rack's picture, the other racks empty.
+    for (int other = 2; other <= 3; ++other) {
+      const QSignalBlocker quiet(tab->RackList(other));
+      tab->RackList(other)->setCurrentIndex(0);
+    }
+    tab->StdSecondAreaImage->clear();
+    tab->StdThirdAreaImage->clear();
+    tab->StdModel->Repaint();
+  } else {
+    // Built with the page: the handlers place the rows already read.
+    tab->StdComboBox1Change(nullptr);
+  }
+  tab->StdFirstAreaImage->setPixmap(tab->CanImage1->pixmap());
+  if (!constructed_) tab->AutoStdCheckBoxClick(nullptr);
+  for (int rack = 1; rack <= 3; ++rack) {
+    QComboBox* list = tab->RackList(rack);
+    connect(list, &QComboBox::activated, this, [tab, rack, list] { tab->RackChange(rack, list); });
+  }
+  // The box follows its own changes only from here on: the loaders above
+  // set it without the handler.
+  connect(tab->AutoStdCheckBox, &QCheckBox::toggled, this, [tab] { tab->AutoStdCheckBoxClick(tab->AutoStdCheckBox); });
+  tab->ShowUnitRows(pending_.unitRowsMode);
+  if (pending_.stdColumns > 0) tab->StdModel->SetColumnCount(pending_.stdColumns);
+  return tab;
+}
+
+TSetupSamplesTab* TSetupForm::BuildSamplesTab() {
+  auto* tab = ContentOf(UnkSampleTabSheet, new TSetupSamplesTab(method_, measurement_));
+  tab->StandardsTray = [this](int rack) { return StandardsTab().RackList(rack)->currentIndex(); };
+  tab->ScanWindow = pending_.scanWindow;
+  tab->SetInitialColumnWidths();
+  tab->ScanButton->setEnabled(true);
+  if (pending_.sampleColumns > 0) tab->SetColumnCount(pending_.sampleColumns);
+  if (pending_.scanButtonShown >= 0) tab->ScanButton->setVisible(pending_.scanButtonShown != 0);
+  return tab;
 }
 
 void TSetupForm::BuildButtonGroup(QWidget* parent) {

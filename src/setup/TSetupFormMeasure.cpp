@@ -91,7 +91,7 @@ void TSetupForm::BindMeasureControls() {
 
 void TSetupForm::MeasureButtonClick() {
   if (applyRunning_) return;
-  if (samplesTab_->CheckRackCapacity()) return;
+  if (SamplesTab().CheckRackCapacity()) return;
 
   LinkOperationGuard linkHeld;
   ApplyHourglass cursor;

@@ -531,18 +531,27 @@ void TSetupStandardsTab::ChangeStdPosItemClick() {
 // ---- Checks before the tab is left ------------------------------------------------------
 
 bool TSetupStandardsTab::CheckStockConcentration() const {
-  if (!AutoStdCheckBox->isChecked()) return true;
-  for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig))
-    if (method_.StockParams.OrigConc[channel] == 0) return false;
-  return true;
+  return StockConcentrationsSet(method_, AutoStdCheckBox->isChecked());
 }
 
 int TSetupStandardsTab::CheckAutoDiluteStandards(int kind) const {
-  if (!AutoStdCheckBox->isChecked() || kind != 2) return 0;
-  for (int channel : ChannelsOfConfig(method_.ChannelParams.ChannelConfig)) {
-    const double stock = method_.StockParams.OrigConc[channel];
-    for (int row = 0; row < measurement_.ConcList.Count(); ++row)
-      if (measurement_.ConcList.GetItems(row)->Conc[channel] > stock) return 2;
+  return StandardsAboveStock(method_, measurement_, AutoStdCheckBox->isChecked(), kind);
+}
+
+bool TSetupStandardsTab::StockConcentrationsSet(const Method& method, bool autoDilute) {
+  if (!autoDilute) return true;
+  for (int channel : ChannelsOfConfig(method.ChannelParams.ChannelConfig))
+    if (method.StockParams.OrigConc[channel] == 0) return false;
+  return true;
+}
+
+int TSetupStandardsTab::StandardsAboveStock(const Method& method, const Measurement& measurement, bool autoDilute,
+                                            int kind) {
+  if (!autoDilute || kind != 2) return 0;
+  for (int channel : ChannelsOfConfig(method.ChannelParams.ChannelConfig)) {
+    const double stock = method.StockParams.OrigConc[channel];
+    for (int row = 0; row < measurement.ConcList.Count(); ++row)
+      if (measurement.ConcList.GetItems(row)->Conc[channel] > stock) return 2;
   }
   return 0;
 }

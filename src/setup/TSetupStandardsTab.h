@@ -45,6 +45,10 @@ class TSetupStandardsTab : public QWidget {
   // standard of a channel of the configuration exceeds that channel's stock
   // concentration, else 0.
   int CheckAutoDiluteStandards(int kind) const;
+  // The two checks for a tab not built yet, whose box would show
+  // `autoDilute`.
+  static bool StockConcentrationsSet(const Method& method, bool autoDilute);
+  static int StandardsAboveStock(const Method& method, const Measurement& measurement, bool autoDilute, int kind);
 
   // Handlers of the rack lists and the auto dilution box.
   void StdComboBox1Change(QObject* sender);

@@ -199,7 +199,7 @@ class TMainSamplePageHost : public ISamplePageHost {
       setup->InstrumentSettingsTab().LoadLampParams(method.LampParams);
       setup->MeasureSettingsTab().LoadVolumes(method.SamplingParams);
       setup->LoadMeasureParams(method.MeasureParams);
-      setup->StandardsTab().LoadConcUnits(method.StockParams);
+      setup->LoadConcUnits(method.StockParams);
       setup->ShowChannelControls();
       setup->LoadMeasureOptions(&method.SystemParams.IntTime);
       setup->InstrumentSettingsTab().UpdateLampCurrentControls();
@@ -364,7 +364,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   // The bar-code and speciation settings windows when first asked for.
   ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
-  SetupForm->SamplesTab().ScanWindow = [this]() -> TScanForm* { return ScanForm; };
+  SetupForm->SetScanWindow([this]() -> TScanForm* { return ScanForm; });
   speciationHost_ = std::make_unique<TMainSpeciationHost>(*this);
   SaParamForm.SetBuilder([this] {
     return new TSaParamForm(GetInstrument(), method_, measurement_, *panels_, *speciationHost_, this);
@@ -978,7 +978,7 @@ void TMainForm::RefreshPagesFromMethod() {
     SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
     SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
     SetupForm->LoadMeasureParams(method_.MeasureParams);
-    SetupForm->StandardsTab().LoadConcUnits(method_.StockParams);
+    SetupForm->LoadConcUnits(method_.StockParams);
   }
   if (TSampleForm* page = SampleForm.Built()) page->ClearPlots();
   if (TStdForm* page = StdForm.Built()) page->ShowChannels();

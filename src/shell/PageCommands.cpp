@@ -257,11 +257,11 @@ bool TPageCommands::SwitchPage() {
   ClearSlots();
 
   bool refused = false;
-  if (c_.SetupPage && !c_.SetupPage->StandardsTab().CheckStockConcentration()) {
+  if (c_.SetupPage && !c_.SetupPage->CheckStockConcentration()) {
     qCDebug(lcShell) << "page change to" << LoggedPageName(n) << "refused: a stock concentration is 0";
     ShowMessageByCode(kMsgStockZero);
     refused = true;
-  } else if (c_.SetupPage && c_.SetupPage->StandardsTab().CheckAutoDiluteStandards(2) == 2) {
+  } else if (c_.SetupPage && c_.SetupPage->CheckAutoDiluteStandards() == 2) {
     qCDebug(lcShell) << "page change to" << LoggedPageName(n)
                      << "refused: a standard is above the stock concentration";
     ShowMessageByCode(kMsgStandardAboveStock);

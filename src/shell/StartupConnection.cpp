@@ -216,7 +216,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
   if (w_.SetupForm && w_.SetupForm->MeasureSettingsTab().KV3GroupBox) w_.SetupForm->MeasureSettingsTab().KV3GroupBox->setVisible(!kv57);
   const bool first = generation == 1;
-  if (w_.SetupForm && w_.SetupForm->SamplesTab().ScanButton) w_.SetupForm->SamplesTab().ScanButton->setVisible(first);
+  if (w_.SetupForm) w_.SetupForm->ShowScanButton(first);
   // A report page built later shows the button then.
   w_.ResultUploadShown = first;
   if (TKVReportForm* report = w_.KVReportForm.Built()) report->UploadResultBtn->setVisible(first);

@@ -489,18 +489,23 @@ class tst_MeasureApply : public QObject {
   }
 
   // Apply reaches every tab: a change made on a tab's control (found by its
-  // name, as the scripts find it) is what Apply takes or checks.
+  // name once the tab is shown, as the scripts find it) is what Apply takes
+  // or checks.
   void applyTakesAChangeOnEachTab_data() {
     QTest::addColumn<QString>("tab");
-    QTest::newRow("instrument settings") << QStringLiteral("InstrumentTabSheet");
-    QTest::newRow("sampling and measurement") << QStringLiteral("MeasureTabSheet");
-    QTest::newRow("standard concentrations") << QStringLiteral("ConcSheet");
-    QTest::newRow("sample settings") << QStringLiteral("UnkSampleTabSheet");
+    QTest::addColumn<int>("index");
+    QTest::newRow("instrument settings") << QStringLiteral("InstrumentTabSheet") << int(TSetupForm::InstrumentTab);
+    QTest::newRow("sampling and measurement") << QStringLiteral("MeasureTabSheet") << int(TSetupForm::MeasureTab);
+    QTest::newRow("standard concentrations") << QStringLiteral("ConcSheet") << int(TSetupForm::ConcTab);
+    QTest::newRow("sample settings") << QStringLiteral("UnkSampleTabSheet") << int(TSetupForm::UnkSampleTab);
   }
   void applyTakesAChangeOnEachTab() {
     QFETCH(QString, tab);
+    QFETCH(int, index);
     auto page = MakePage();
     measurement_->ConcList.Add(CONC_PARAMS());
+    page->show();
+    page->PageControl->setCurrentIndex(index);
     QWidget* sheet = page->findChild<QWidget*>(tab);
     QVERIFY(sheet);
     const auto control = [sheet](const char* name) { return sheet->findChild<QWidget*>(QString::fromLatin1(name)); };
