@@ -28,7 +28,10 @@
 #include "core/Session.h"
 #include "core/ISetupPageHost.h"
 #include "foundation/MessageTable.h"
+#include "setup/SampleTableModel.h"
 #include "setup/StdGridModel.h"
+#include "setup/TSetupSamplesTab.h"
+#include "setup/TSetupStandardsTab.h"
 #include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
@@ -539,6 +542,108 @@ class tst_SetupPage : public QObject {
     QTest::newRow("C unused, zero") << true << 3 << 0.0 << true;
     QTest::newRow("C used, set") << true << 6 << 5.0 << true;
   }
+  // The standards and sample tabs are built when first used: a tab built
+  // after the page was given method values, channels, the scan button or
+  // rows shows and does what a tab built with the page would, and the
+  // checks answer the same before it is built.
+  void tabsBuiltLaterShowWhatTheyWereGiven_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("nothing given") << "nothing";
+    QTest::newRow("stock units of a loaded method") << "units";
+    QTest::newRow("auto dilution switched on by a loaded method") << "auto on";
+    QTest::newRow("auto dilution with a zero stock") << "zero stock";
+    QTest::newRow("channels of the instrument") << "channels";
+    QTest::newRow("scan button of a first generation") << "scan shown";
+  }
+  void tabsBuiltLaterShowWhatTheyWereGiven() {
+    QFETCH(QString, name);
+    struct Case {
+      std::function<void()> before;  // on the method before the page is made
+      Action given;  // on the page
+      bool movesRows = false;  // the standards tab must move the rows
+    };
+    const auto addStandards = [this] {
+      for (int i = 0; i < 3; ++i) {
+        CONC_PARAMS* row = measurement_->ConcList.GetItems(measurement_->ConcList.Add(CONC_PARAMS()));
+        row->Cup = uint16_t(5 + i);
+        row->Conc[0] = 2.0f * i;
+      }
+    };
+    const std::map<QString, Case> cases = {
+        {"nothing", {[] {}, [](TSetupForm&) {}}},
+        {"units",
+         {[] {},
+          [](TSetupForm& p) {
+            STOCK_PARAMS stock;
+            stock.Unit[0] = 2;
+            stock.Unit[1] = 0;
+            stock.Unit[2] = 3;
+            p.LoadConcUnits(stock);
+          }}},
+        {"auto on",
+         {[] {},
+          [this, addStandards](TSetupForm& p) {
+            addStandards();
+            method_->StockParams.IsAutoStd = 1;
+            p.LoadConcUnits(method_->StockParams);
+          },
+          true}},
+        {"zero stock",
+         {[this] {
+            method_->StockParams.IsAutoStd = 1;
+            method_->StockParams.OrigConc[0] = 0;
+          },
+          [this, addStandards](TSetupForm&) { addStandards(); }}},
+        {"channels",
+         {[] {},
+          [this](TSetupForm& p) {
+            instrument_->Status().DetectedChannelMode = 4;
+            method_->ChannelParams.ChannelConfig = 4;
+            p.ShowChannelControls();
+          }}},
+        {"scan shown", {[] {}, [](TSetupForm& p) { p.ShowScanButton(true); }}},
+    };
+    const Case& c = cases.at(name);
+    // What the page shows and answers; `lazy`: the tabs were not built yet.
+    const auto observe = [this, &c](TSetupForm& page, bool lazy) {
+      QStringList seen;
+      seen << QString::number(page.CheckStockConcentration()) << QString::number(page.CheckAutoDiluteStandards());
+      if (lazy && (page.StandardsTabBuilt() != c.movesRows || page.SamplesTabBuilt())) seen << "built before use";
+      TSetupStandardsTab& standards = page.StandardsTab();
+      for (QComboBox* box : {standards.FirstStdUnitComboBox, standards.SecondStdUnitComboBox, standards.ThirdStdUnitComboBox})
+        seen << QString::number(box->currentIndex()) << QString::number(Shown(box));
+      seen << QString::number(standards.AutoStdCheckBox->isChecked());
+      for (int rack = 1; rack <= 3; ++rack) seen << QString::number(standards.RackList(rack)->currentIndex());
+      seen << QString::number(standards.StdFirstAreaImage->pixmap().isNull())
+           << QString::number(standards.StdModel->columnCount());
+      TSetupSamplesTab& samples = page.SamplesTab();
+      seen << QString::number(samples.SampleModel->columnCount()) << QString::number(Shown(samples.ScanButton))
+           << QString::number(samples.ScanButton->isEnabled()) << QString::number(samples.StandardsTray(1));
+      for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
+        const CONC_PARAMS* row = measurement_->ConcList.GetItems(i);
+        seen << QStringLiteral("%1/%2/%3").arg(row->Area).arg(row->Disk).arg(row->Cup);
+      }
+      seen << QString::number(method_->StockParams.IsAutoStd);
+      return seen;
+    };
+    QStringList withThePage;
+    {
+      c.before();
+      TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
+      page.StandardsTab();
+      page.SamplesTab();
+      c.given(page);
+      withThePage = observe(page, false);
+    }
+    cleanup();
+    init();
+    c.before();
+    TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_, &host_);
+    QVERIFY(!page.StandardsTabBuilt() && !page.SamplesTabBuilt());
+    c.given(page);
+    QCOMPARE(observe(page, true), withThePage);
+  }
+
   void stockConcentration() {
     QFETCH(bool, autoDilute);
     QFETCH(int, config);
