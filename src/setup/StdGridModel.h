@@ -29,7 +29,8 @@ class StdGridModel : public SizedTableModel {
   // The stock vial: 1, 1, 1 at program start and after "Default conc".
   int StockRack = 1;
   int StockTray = 1;
-  int StockPos = 1;
+  static constexpr int kFirstStockPos = 1;
+  int StockPos = kFirstStockPos;
 
   // Where the auto-dilution state comes from (the page's check box).
   void SetAutoDiluteSource(std::function<bool()> source);

@@ -22,6 +22,7 @@
 
 #include "core/FormatFloat.h"
 #include "core/Measurement.h"
+#include "core/MeasurementActive.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "core/ISetupPageHost.h"
@@ -119,10 +120,16 @@ TSetupForm::TSetupForm(Instrument& instrument, Method& method, Measurement& meas
   // 10.
   ZeroFilterEdit->setText(QString::number(method_.FilterParams.Correction, 'g', 15));
 
-  // 11. The standards' first rack on 32 tubes (with the tab): rows read
-  // before the page are placed on it now.
-  if (measurement_.ConcList.Count() > 0 || measurement_.UnkList.Count() > 0 || measurement_.UnkBlankList.Count() > 0)
+  // 11, 14. The standards' first rack on 32 tubes, and the cups of auto
+  // dilution as loaded: the standards read before the page go there.  Only
+  // a refusal (a run, a rack taken by samples) needs the tab for its box.
+  if (MeasurementActive(measurement_) || TSetupStandardsTab::FindTrayConflict(measurement_, 1, 1) != -1) {
     standardsTab_.Get();
+  } else {
+    TSetupStandardsTab::PutStandardsOnTray(measurement_, 1, 1);
+    TSetupStandardsTab::PlaceStandardCups(measurement_, pending_.stockParams.IsAutoStd != 0,
+                                          StdGridModel::kFirstStockPos);
+  }
 
   // 12. The first Apply sends everything.
   MarkAllChanged();

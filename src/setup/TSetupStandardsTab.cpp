@@ -194,7 +194,11 @@ void TSetupStandardsTab::RackChange(int rack, QObject* sender) {
 }
 
 int TSetupStandardsTab::FindTrayConflict(int rack, int trayIndex) const {
-  for (TSampleList* list : {&measurement_.UnkBlankList, &measurement_.UnkList}) {
+  return FindTrayConflict(measurement_, rack, trayIndex);
+}
+
+int TSetupStandardsTab::FindTrayConflict(const Measurement& measurement, int rack, int trayIndex) {
+  for (const TSampleList* list : {&measurement.UnkBlankList, &measurement.UnkList}) {
     if (!list) continue;
     for (int i = 0; i < list->Count(); ++i) {
       const SAMPLE_PARAMS* s = list->GetItems(i);
@@ -319,17 +323,28 @@ void TSetupStandardsTab::FirstStdUnitComboBoxChange() {
 void TSetupStandardsTab::AutoStdCheckBoxClick(QObject* /*sender*/) {
   const bool on = AutoStdCheckBox->isChecked();
   method_.StockParams.IsAutoStd = on ? 1 : 0;
-  for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
-    if (on) {
+  PlaceStandardCups(measurement_, on, StdModel->StockPos);
+  StdModel->Repaint();
+}
+
+void TSetupStandardsTab::PlaceStandardCups(Measurement& measurement, bool autoDilute, int stockPos) {
+  for (int i = 0; i < measurement.ConcList.Count(); ++i) {
+    if (autoDilute) {
       // Every standard is made from the stock vial, the zero standard from
       // no vial.
-      measurement_.ConcList.GetItems(i)->Cup = i == 0 ? 0 : Position(StdModel->StockPos);
+      measurement.ConcList.GetItems(i)->Cup = i == 0 ? 0 : Position(stockPos);
     } else {
-      measurement_.ConcList.GetItems(i)->Cup = Position(i);
-      if (SAMPLE_PARAMS* standard = measurement_.StdList.GetItems(i)) standard->Cup = Position(i);
+      measurement.ConcList.GetItems(i)->Cup = Position(i);
+      if (SAMPLE_PARAMS* standard = measurement.StdList.GetItems(i)) standard->Cup = Position(i);
     }
   }
-  StdModel->Repaint();
+}
+
+void TSetupStandardsTab::PutStandardsOnTray(Measurement& measurement, int rack, int tray) {
+  for (int i = 0; i < measurement.ConcList.Count(); ++i) {
+    measurement.ConcList.GetItems(i)->Area = static_cast<uint16_t>(rack);
+    measurement.ConcList.GetItems(i)->Disk = static_cast<uint16_t>(tray);
+  }
 }
 
 void TSetupStandardsTab::StdComboBox1Change(QObject* /*sender*/) { StdRackChosen(1); }
@@ -375,10 +390,7 @@ void TSetupStandardsTab::StdRackChosen(int rack) {
     StdModel->StockRack = rack;
     StdModel->StockTray = tray;
   }
-  for (int i = 0; i < measurement_.ConcList.Count(); ++i) {
-    measurement_.ConcList.GetItems(i)->Area = static_cast<uint16_t>(rack);
-    measurement_.ConcList.GetItems(i)->Disk = static_cast<uint16_t>(tray);
-  }
+  PutStandardsOnTray(measurement_, rack, tray);
   StdModel->Repaint();
 }
 

@@ -37,6 +37,12 @@ class TSetupStandardsTab : public QWidget {
   // The tray type of the first sample blank, else sample, on rack `rack`
   // whose tray type differs from `trayIndex`; -1 when there is none.
   int FindTrayConflict(int rack, int trayIndex) const;
+  static int FindTrayConflict(const Measurement& measurement, int rack, int trayIndex);
+  // The standards (ConcList) on tray `tray` of rack `rack`.
+  static void PutStandardsOnTray(Measurement& measurement, int rack, int tray);
+  // The standards' cups: with auto dilution every standard from the stock
+  // vial at `stockPos` and the zero standard from none, else one cup each.
+  static void PlaceStandardCups(Measurement& measurement, bool autoDilute, int stockPos);
 
   // With "Auto dilute" ticked: false when the stock concentration of a
   // channel of the configuration is 0.  True otherwise.

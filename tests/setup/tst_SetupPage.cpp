@@ -549,6 +549,8 @@ class tst_SetupPage : public QObject {
   void tabsBuiltLaterShowWhatTheyWereGiven_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("nothing given") << "nothing";
+    QTest::newRow("standards read before the page") << "rows";
+    QTest::newRow("auto diluted standards read before the page") << "auto rows";
     QTest::newRow("stock units of a loaded method") << "units";
     QTest::newRow("auto dilution switched on by a loaded method") << "auto on";
     QTest::newRow("auto dilution with a zero stock") << "zero stock";
@@ -561,16 +563,27 @@ class tst_SetupPage : public QObject {
       std::function<void()> before;  // on the method before the page is made
       Action given;  // on the page
       bool movesRows = false;  // the standards tab must move the rows
+      QStringList rows = {};  // rack/tray/cup of the standards at the end
     };
     const auto addStandards = [this] {
       for (int i = 0; i < 3; ++i) {
         CONC_PARAMS* row = measurement_->ConcList.GetItems(measurement_->ConcList.Add(CONC_PARAMS()));
+        row->Area = 2;
+        row->Disk = 3;
         row->Cup = uint16_t(5 + i);
         row->Conc[0] = 2.0f * i;
       }
     };
     const std::map<QString, Case> cases = {
         {"nothing", {[] {}, [](TSetupForm&) {}}},
+        // On the first rack's 32-tube tray, one cup each or the stock vial's.
+        {"rows", {addStandards, [](TSetupForm&) {}, false, {"1/1/0", "1/1/1", "1/1/2"}}},
+        {"auto rows",
+         {[this, addStandards] {
+            addStandards();
+            method_->StockParams.IsAutoStd = 1;
+          },
+          [](TSetupForm&) {}, false, {"1/1/0", "1/1/1", "1/1/1"}}},
         {"units",
          {[] {},
           [](TSetupForm& p) {
@@ -642,6 +655,14 @@ class tst_SetupPage : public QObject {
     QVERIFY(!page.StandardsTabBuilt() && !page.SamplesTabBuilt());
     c.given(page);
     QCOMPARE(observe(page, true), withThePage);
+    if (!c.rows.isEmpty()) {
+      QStringList rows;
+      for (int i = 0; i < measurement_->ConcList.Count(); ++i) {
+        const CONC_PARAMS* row = measurement_->ConcList.GetItems(i);
+        rows << QStringLiteral("%1/%2/%3").arg(row->Area).arg(row->Disk).arg(row->Cup);
+      }
+      QCOMPARE(rows, c.rows);
+    }
   }
 
   void stockConcentration() {

@@ -87,6 +87,11 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(Shown(w.StirToolButton), !kv3);
     QCOMPARE(Shown(w.Panel2), !kv3);
     QCOMPARE(Shown(w.WashBtn), kv3);
+    // The start and its connection build neither the standards nor the
+    // sample tab of the setup page; the sample tab built now has the scan
+    // button of the generation.
+    QVERIFY(!w.SetupForm->StandardsTabBuilt());
+    QVERIFY(!w.SetupForm->SamplesTabBuilt());
     QCOMPARE(Shown(w.SetupForm->MeasureSettingsTab().KV3GroupBox), kv3);
     QCOMPARE(Shown(w.SetupForm->SamplesTab().ScanButton), generation == 1);
     QCOMPARE(Shown(s.W().KVReportForm->UploadResultBtn), generation == 1);
