@@ -121,8 +121,9 @@ TSetupStandardsTab* TSetupForm::BuildStandardsTab() {
   // The standards' first rack on 32 tubes, auto dilution as loaded.
   tab->StdComboBox1->setCurrentIndex(1);
   if (constructed_) {
-    // What the two handlers did to the still empty lists at construction:
-    // the rack's picture, the other racks empty.
+    // The page placed the standards read before it when it was made; what
+    // the two handlers showed then: the rack's picture, the other racks
+    // empty.
     for (int other = 2; other <= 3; ++other) {
       const QSignalBlocker quiet(tab->RackList(other));
       tab->RackList(other)->setCurrentIndex(0);
@@ -131,7 +132,8 @@ TSetupStandardsTab* TSetupForm::BuildStandardsTab() {
     tab->StdThirdAreaImage->clear();
     tab->StdModel->Repaint();
   } else {
-    // Built with the page: the handlers place the rows already read.
+    // Built with the page (a run or samples on the rack refuse it, with a
+    // box): the handlers do it all.
     tab->StdComboBox1Change(nullptr);
   }
   tab->StdFirstAreaImage->setPixmap(tab->CanImage1->pixmap());
