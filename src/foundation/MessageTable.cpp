@@ -338,6 +338,10 @@ void ShowError(const QString& text) {
   PresentMessage(text, QString::fromUtf8(_Error), MB_OK | MB_ICONWARNING);
 }
 
+void ShowStopError(const QString& text) {
+  PresentMessage(text, QString::fromUtf8(_Error), MB_OK | MB_ICONSTOP);
+}
+
 void ShowInfo(const QString& text) {
   PresentMessage(text, QString::fromUtf8(_Prompt), MB_OK | MB_ICONINFORMATION);
 }

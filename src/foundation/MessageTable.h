@@ -35,6 +35,10 @@ int ShowMessageText(const QString& text, unsigned style);
 // `text` captioned "Error" with OK and the warning icon.
 void ShowError(const QString& text);
 
+// `text` captioned "Error" with OK and the stop icon: an entry or a command
+// that was not taken.
+void ShowStopError(const QString& text);
+
 // `text` captioned "Information" with OK and the information icon.
 void ShowInfo(const QString& text);
 

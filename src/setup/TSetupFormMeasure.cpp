@@ -29,6 +29,7 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
+#include "setup/SetupTexts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 
@@ -46,17 +47,12 @@ constexpr char kMpApplying[] = "Applying the new settings";  // _SettingStr
 constexpr char kMpApplyQuestion[] = "Apply the new settings?";  // _IfApplyStr
 constexpr char kMpPromptCaption[] = "Information";  // _Prompt
 constexpr char kMpSetParams[] = "Set parameters";  // _SetParamStr
-constexpr char kMpSipperFailed[] = "Set sipper pum speed error";
 constexpr char kMpSipperLog[] = "KV3 Mode set sipper pum speed : %1 r/min";
-constexpr char kMpErrorCaption[] = "Error";  // _Error
 
 constexpr int kSipperMinSpeed = 10;  // the speed field's range
 constexpr int kSipperMaxSpeed = 300;
 constexpr int kAfterStopMs = 100;
 
-void MpStopBox(const char* text) {
-  PresentMessage(QString::fromUtf8(text), QString::fromLatin1(kMpErrorCaption), MB_OK | MB_ICONSTOP);
-}
 
 // The hourglass from construction to destruction (nothing without a GUI).
 class ApplyHourglass {
@@ -211,7 +207,7 @@ bool TSetupForm::ApplyModifiedSettings() {
   if (instrument_.Status().InstrumentGeneration.load() == 3) {
     const std::optional<long long> speed = ParamText::Whole(measure.SipperPumEdit->text());
     if (!speed || *speed < kSipperMinSpeed || *speed > kSipperMaxSpeed) {
-      MpStopBox(kMpSipperFailed);
+      ShowStopError(QString::fromUtf8(_SipperSpeedErrorStr));
       return stopped("sipper speed", "refused");
     }
     method_.SipperSpeed = static_cast<int32_t>(*speed);
@@ -228,7 +224,7 @@ bool TSetupForm::ApplyCleaningOption() { return true; }
 bool TSetupForm::ValidateAutoSave() {
   const std::optional<long long> v = ParamText::Whole(AutoSaveEdit->text());
   if (!v) {
-    MpStopBox(kMpAutoSaveText);
+    ShowStopError(QString::fromUtf8(kMpAutoSaveText));
     return false;
   }
   method_.MeasureParams.AutoSave = static_cast<uint16_t>(*v);

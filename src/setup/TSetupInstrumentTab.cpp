@@ -71,11 +71,7 @@ constexpr char _SendOrderErrorStr[] =
 constexpr char _InputSettingErrorStr[] =
     "Ignition furnace filament brightness, atomizer temperature or negative high voltage input error, "
     "please input again!";
-constexpr char _Error[] = "Error";
 
-void Box(const char* text) {
-  PresentMessage(QString::fromUtf8(text), QString::fromUtf8(_Error), MB_OK | MB_ICONSTOP);
-}
 
 // The hourglass while an operation runs, the default cursor again on every
 // way out.
@@ -529,11 +525,11 @@ bool TSetupInstrumentTab::ApplyLampCurrents() {
     if (text.isEmpty()) continue;
     const std::optional<long long> value = WholeNumber(text);
     if (!value) {
-      Box(_FaileLampSetStr);
+      ShowStopError(QString::fromUtf8(_FaileLampSetStr));
       return false;
     }
     if (*value < 0 || *value > kMaxCurrent) {
-      Box(_ResetLampStr);
+      ShowStopError(QString::fromUtf8(_ResetLampStr));
       return false;
     }
     *f.value = static_cast<int32_t>(*value);
@@ -559,33 +555,33 @@ bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
   HourglassCursor cursor;
   const std::optional<long long> brightness = WholeNumber(BrightnessEdit->text());
   if (!brightness) {
-    Box(_InputSettingErrorStr);
+    ShowStopError(QString::fromUtf8(_InputSettingErrorStr));
     return false;
   }
   if (*brightness < kMinBrightness || *brightness > kMaxBrightness) {
-    Box(_ResetLightStr);
+    ShowStopError(QString::fromUtf8(_ResetLightStr));
     return false;
   }
   method_.FilamentBrightness = static_cast<uint16_t>(*brightness);
 
   const std::optional<long long> temperature = WholeNumber(TemperatureEdit->text());
   if (!temperature) {
-    Box(_InputSettingErrorStr);
+    ShowStopError(QString::fromUtf8(_InputSettingErrorStr));
     return false;
   }
   if (*temperature < kMinTemperature || *temperature > kMaxTemperature || *temperature % 10 != 0) {
-    Box(_ResetAtomStr);
+    ShowStopError(QString::fromUtf8(_ResetAtomStr));
     return false;
   }
   method_.SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
 
   const std::optional<long long> voltage = WholeNumber(HVEdit->text());
   if (!voltage) {
-    Box(_InputSettingErrorStr);
+    ShowStopError(QString::fromUtf8(_InputSettingErrorStr));
     return false;
   }
   if (*voltage < kMinHighVoltage || *voltage > kMaxHighVoltage) {
-    Box(_ResetNegativeVolStr);
+    ShowStopError(QString::fromUtf8(_ResetNegativeVolStr));
     return false;
   }
   method_.LampParams.HV = static_cast<int32_t>(*voltage);
@@ -596,7 +592,7 @@ bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
   if (!ExchangeWithRetry(instrument_.Link(),
                          [b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
                          kFurnaceWaitSeconds, kRetryPauseMs)) {
-    Box(_SendOrderErrorStr);
+    ShowStopError(QString::fromUtf8(_SendOrderErrorStr));
     return false;
   }
   ShowHighVoltage(method_.LampParams.HV);

@@ -31,6 +31,7 @@
 #include "setup/ParamText.h"
 #include "setup/TSpinEdit.h"
 #include "setup/SetupFormParts.h"
+#include "setup/SetupTexts.h"
 #include "setup/TSetupMeasureTab.h"
 #include "core/FormatFloat.h"
 #include "foundation/Constants.h"
@@ -76,8 +77,6 @@ constexpr char kMtMercurySample[] =
     "Micro volume Hg mode, the sample volume should be less than 6mL, please confirm again.";  // _Warning81
 constexpr char kMtMercuryTotal[] =
     "Micro volume Hg mode, the total volume of HCl and sample cannot over 8mL, please confirm again. ";  // _Warning80
-constexpr char kMtSipperFailed[] = "Set sipper pum speed error";
-constexpr char kMtErrorCaption[] = "Error";  // _Error
 
 constexpr int kSipperMotor = 4;
 constexpr int kSipperDirection = 1;
@@ -92,9 +91,6 @@ constexpr double kMinDelayTime = 1.0;  // s
 constexpr double kMaxDelayTime = 20.0;
 constexpr char kMtRangeFurnace[] = "Furnace height range is between 0~22!";  // _RangeFurnaceStr
 
-void MtStopBox(const char* text) {
-  PresentMessage(QString::fromUtf8(text), QString::fromLatin1(kMtErrorCaption), MB_OK | MB_ICONSTOP);
-}
 
 // A whole-number parameter: `lo`..`hi` accepted, the range tested on the
 // full value; the message of the range or of the text otherwise.  Stores
@@ -535,7 +531,7 @@ bool TSetupMeasureTab::ApplySipperSpeed() {
           .Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
                     kSipperWaitSeconds)
           .Done();
-  if (!sent) MtStopBox(kMtSipperFailed);
+  if (!sent) ShowStopError(QString::fromUtf8(_SipperSpeedErrorStr));
   return sent;
 }
 

@@ -27,7 +27,6 @@ constexpr char kVolMicroInitFailed[] =
 constexpr char kVolSendFailed[] = "Set up carrier fluid, sample Volumecommand errors!";  // _Command_error38
 constexpr char kVolBadText[] = "Sample volume set error, please input again!";  // _ReInputDataStr
 constexpr char kVolModeSendFailed[] = "Set sampling mode command errors";  // _Command_error49
-constexpr char kVolErrorCaption[] = "Error";  // _Error
 
 constexpr int kMicroSyringe = 1;      // mechanism of the micro-volume syringe
 constexpr int kMicroInitSeconds = 60;
@@ -36,9 +35,6 @@ constexpr int kSamplingWaitSeconds = 3;
 constexpr double kValveSecondsPerMl = 1.25;
 constexpr double kMaxCarrier = 3.0;  // mL
 
-void VolStopBox(const char* text) {
-  PresentMessage(QString::fromUtf8(text), QString::fromLatin1(kVolErrorCaption), MB_OK | MB_ICONSTOP);
-}
 
 // The hourglass while an operation of this group runs.
 class VolumeHourglass {
@@ -111,7 +107,7 @@ bool TSetupMeasureTab::ApplyVolumes() {
   const std::optional<double> sample = ParamText::Real(SampleEdit->text());
   const std::optional<double> b = ParamText::Real(AscMVEdit->text());
   if (!first || !second || !sample || !b) {
-    VolStopBox(kVolBadText);
+    ShowStopError(QString::fromUtf8(kVolBadText));
     return false;
   }
   // 3. The carriers, in every work mode.
@@ -157,7 +153,7 @@ bool TSetupMeasureTab::ApplyVolumes() {
       instrument_.Link().Exchange([mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); },
                                   kVolumesWaitSeconds);
   if (NotSent(r)) {
-    VolStopBox(kVolSendFailed);
+    ShowStopError(QString::fromUtf8(kVolSendFailed));
     return false;
   }
   return true;
@@ -173,7 +169,7 @@ bool TSetupMeasureTab::ApplySamplingMode() {
           [host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
           kSamplingWaitSeconds);
   if (NotSent(r)) {
-    VolStopBox(kVolModeSendFailed);
+    ShowStopError(QString::fromUtf8(kVolModeSendFailed));
     return false;
   }
   method_.MeasureParams.IsASC = static_cast<uint8_t>(addition);
