@@ -558,7 +558,7 @@ TSampleForm* TMainForm::BuildSamplePage() {
     ExportSampleTableCommand(method_, measurement_, session_, *panels_);
   };
   // New measurement, Open and loading a method ask before unsaved results go.
-  page->UnsavedResultsGuard = [this] { return SampleFileCommands().ConfirmDropResults(); };
+  page->UnsavedResultsGuard = [this] { return ConfirmDropResults(); };
   // The columns, colours and titles the method gave the other pages since
   // the start.
   SampleForm = page;
@@ -582,11 +582,13 @@ TStdForm* TMainForm::BuildStandardsPage() {
 }
 
 bool TMainForm::NewMeasurement() {
-  // A built page asks through its own guard.
-  if (TSampleForm* page = SampleForm.Built()) return page->NewMeasurement();
-  return StartNewMeasurement(method_, measurement_, *samplePageHost_,
-                             [this] { return SampleFileCommands().ConfirmDropResults(); }, nullptr);
+  // One way with the sample page built or not: the page, when it is, only
+  // empties and arranges its own widgets.
+  return StartNewMeasurement(method_, measurement_, *samplePageHost_, [this] { return ConfirmDropResults(); },
+                             SampleForm.Built());
 }
+
+bool TMainForm::ConfirmDropResults() { return SampleFileCommands().ConfirmDropResults(); }
 
 void TMainForm::ClearStandardsCurves() {
   standardsCurvesFitted_ = false;

@@ -273,6 +273,9 @@ class TMainForm : public QMainWindow {
   void InstItemClick(QAction* item);
   void StartPacketRateCount();
   TSampleForm* BuildSamplePage();
+  // Asks before unsaved results go (New, Open, loading a method); false
+  // when the user kept them.
+  bool ConfirmDropResults();
   TStdForm* BuildStandardsPage();
 
   Instrument& instrument_;
