@@ -3,8 +3,8 @@
 // the installer, nothing writable by group or others, run paths that stay
 // in the tree), then every program is started there while the build folder
 // is out of sight (a private mount namespace lays an empty file system over
-// it).  Run as root, the tree stays root's and two other users (uids 65534
-// and 65533, each with a private home) work with it as analysts do: each
+// it).  Run as root, the tree stays root's and two other users (two uids of
+// this run, each with a private home) work with it as analysts do: each
 // logs SYSTEM in with the delivered password, has the workstation save its
 // settings and a data file, starts the document manager and opens the user
 // management; each one's files land in an owner-only copy in that user's
@@ -186,10 +186,25 @@ class TestMovedTree : public QObject {
     QVERIFY2(account.LogLines().filter(QStringLiteral("script-error")).isEmpty(), qPrintable(account.LogLines().join(u'\n')));
     QVERIFY(QFile(dataFile).size() > 0);
 
-    QProcessEnvironment quit;
-    quit.insert("QELTO_QUIT_AFTER_MS", "200");
+    // The document manager adds a document: its copy goes to the user's
+    // backup folder.
+    const QString document = account.home + QStringLiteral("/report.pdf");
+    {
+      QFile f(document);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("report of " + QByteArray::number(account.uid));
+    }
+    QVERIFY(Give(account, document));
+    QProcessEnvironment add;
+    add.insert("LUMISCRIBE_ADD_FILE", document);
+    add.insert("QELTO_QUIT_AFTER_MS", "60000");
     const QString documents = tree_ + QStringLiteral("/Software/Lumiscribe");
-    QCOMPARE(Start(account, documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, quit), 0);
+    QCOMPARE(Start(account, documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, add), 0);
+    QVERIFY2(account.LogLines().contains(QStringLiteral("state\tadded\tSUCCESS!")), qPrintable(account.LogLines().join(u'\n')));
+    const QString backups = (asOtherUsers_ ? account.Copy() : tree_) + QStringLiteral("/Software/Lumiscribe/file_backup");
+    const QStringList copies = QDir(backups).entryList(QDir::Files);
+    QVERIFY2(asOtherUsers_ ? copies.size() == 1 : !copies.isEmpty(), qPrintable(copies.join(u',')));
+    if (asOtherUsers_) QCOMPARE(Bytes(QDir(backups).filePath(copies.first())), "report of " + QByteArray::number(account.uid));
 
     // The user management of the user who last started the workstation,
     // after that user logged in again: its controls are enabled.
@@ -221,7 +236,10 @@ class TestMovedTree : public QObject {
     asOtherUsers_ = ::geteuid() == 0 && canHide && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
     // Root: two analysts that are other users; else the user running the
     // test, whose tree it is.
-    const QList<uid_t> uids = asOtherUsers_ ? QList<uid_t>{65534, 65533} : QList<uid_t>{::geteuid()};
+    // Uids of this run alone (not "nobody", which other tests use), so that
+    // a process of the analyst tells that the analyst's work is not over.
+    const uid_t first = 3000000 + uid_t(::getpid() % 100000) * 2;
+    const QList<uid_t> uids = asOtherUsers_ ? QList<uid_t>{first, first + 1} : QList<uid_t>{::geteuid()};
     for (const uid_t uid : uids) {
       Account account;
       account.uid = uid;

@@ -4,12 +4,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QTimer>
 #include <cstdio>
 
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
+#include "documents/CChildAddDlg.h"
+#include "documents/CComboBoxXP.h"
 #include "documents/ClumiscribeDlg.h"
 #include "documents/DocumentFolders.h"
 #include "documents/DocumentLists.h"
@@ -62,6 +66,21 @@ int main(int argc, char** argv) {
     bool ok = false;
     const int quitAfter = qEnvironmentVariableIntValue("QELTO_QUIT_AFTER_MS", &ok);
     if (ok && quitAfter >= 0) QTimer::singleShot(quitAfter, &dialog, &QDialog::close);
+    // Test hook (with the presenter log): the add page adds this file under
+    // the first category and element, logs "state\tadded\t<the result's
+    // last line>" and closes the window.
+    const QString addFile = qEnvironmentVariable("LUMISCRIBE_ADD_FILE");
+    if (hooks && !addFile.isEmpty())
+      QTimer::singleShot(0, &dialog, [&dialog, &hooks, addFile] {
+        CChildAddDlg& add = *dialog.AddPage();
+        add.CategoryBox()->setCurrentIndex(1);
+        add.ElementBox()->setCurrentIndex(1);
+        add.KeywordsEdit()->setText(QStringLiteral("hook"));
+        add.PathEdit()->setText(addFile);
+        add.OnAdd();
+        hooks->AppendLine(QStringLiteral("state\tadded\t") + add.ResultLabel()->text().section(u'\n', -1).trimmed());
+        dialog.close();
+      });
     dialog.show();
     dialog.exec();
   }
