@@ -66,7 +66,9 @@ qelto_folder(mathlib)
 # What every program of the suite shares; Dorvi (launcher, launcherui),
 # Brimtallow (installer) and Lumiscribe (documents) stand on it and on the
 # shared widgets alone, never on the workstation's model or the math library.
-qelto_folder(foundation                               QT Core)
+# It sees platform for the user's owner-only folders (PrivateFiles), which
+# TreeFiles places the files of another user's tree in.
+qelto_folder(foundation SEES platform                QT Core)
 qelto_folder(core       SEES foundation platform mathlib
                                                       QT Core)
 qelto_folder(link       SEES core                     QT Core SerialPort)

@@ -19,6 +19,7 @@
 #include "foundation/Constants.h"
 #include "foundation/IniFile.h"
 #include "foundation/LogCategories.h"
+#include "foundation/TreeFiles.h"
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 
@@ -209,14 +210,16 @@ class SettingsReader {
     SerialPortNames::SetMapping(entries);  // ignores names that are not COM1..COM256
   }
   // The laboratory database: its file or its server; relative file names
-  // lie in the program folder.
+  // lie in the program folder (the database, which is written, at its place
+  // in the user's copy of another user's tree).
   void LabDatabaseKeys(const QString& section) {
     const auto file = [this, &section](const char* key) {
       const QString name = ini_.ReadString(section, key, QString()).trimmed();
       return name.isEmpty() || QDir::isAbsolutePath(name) ? name : ProgramFolder() + name;
     };
     const auto text = [this, &section](const char* key) { return ini_.ReadString(section, key, QString()).trimmed(); };
-    LabDatabase().SetFileName(file("File"));
+    const QString database = file("File");
+    LabDatabase().SetFileName(database.isEmpty() ? database : WritablePath(database));
     LabDatabaseServer server;
     server.driver = text("Driver");
     server.host = text("Host");

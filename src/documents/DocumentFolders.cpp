@@ -1,6 +1,7 @@
 #include "DocumentFolders.h"
 
 #include "foundation/Constants.h"
+#include "foundation/TreeFiles.h"
 
 QString GetProgramFolder() {
   QString folder = ProgramFolder();
@@ -8,6 +9,6 @@ QString GetProgramFolder() {
   return folder;
 }
 
-QString DatabaseFileName() { return GetProgramFolder() + QStringLiteral("/data.mdb"); }
+QString DatabaseFileName() { return WritablePath(GetProgramFolder() + QStringLiteral("/data.mdb")); }
 
-QString BackupFolder() { return GetProgramFolder() + QStringLiteral("/file_backup/"); }
+QString BackupFolder() { return WritablePath(GetProgramFolder() + QStringLiteral("/file_backup/")); }

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <mutex>
 
+#include "foundation/TreeFiles.h"
+
 namespace {
 
 std::mutex& FolderMutex() {
@@ -42,8 +44,8 @@ void SetProgramFolder(const QString& folder) {
   FolderOverride() = folder.isEmpty() ? QString() : WithSlash(folder);
 }
 
-QString DataFolder() { return ProgramFolder() + QStringLiteral("Data/"); }
+QString DataFolder() { return WritablePath(ProgramFolder() + QStringLiteral("Data/")); }
 QString TextFolder() { return ProgramFolder() + QStringLiteral("Text/"); }
-QString TemporaryFolder() { return ProgramFolder() + QStringLiteral("Temp/"); }
-QString IniFileName() { return ProgramFolder() + QStringLiteral("Qelto.ini"); }
-QString EmergencyFileName() { return ProgramFolder() + QStringLiteral("QeltoTmp.tmp"); }
+QString TemporaryFolder() { return WritablePath(ProgramFolder() + QStringLiteral("Temp/"), TreeCopy::Fresh); }
+QString IniFileName() { return WritablePath(ProgramFolder() + QStringLiteral("Qelto.ini")); }
+QString EmergencyFileName() { return WritablePath(ProgramFolder() + QStringLiteral("QeltoTmp.tmp"), TreeCopy::Fresh); }

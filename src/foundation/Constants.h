@@ -22,11 +22,14 @@ QString ProgramFolder();
 // and tools that run the program's code from another place.
 void SetProgramFolder(const QString& folder);
 
-QString DataFolder();         // program folder + "Data/"
-QString TextFolder();         // program folder + "Text/"
+// The files and folders the workstation writes: in the program folder, or
+// their place in the user's copy of another user's tree (TreeFiles.h).
+QString DataFolder();         // program folder + "Data/" (seeded)
 QString TemporaryFolder();    // program folder + "Temp/"
-QString IniFileName();        // program folder + "Qelto.ini"
+QString IniFileName();        // program folder + "Qelto.ini" (seeded)
 QString EmergencyFileName();  // program folder + "QeltoTmp.tmp"
+// Read only: always the program folder's.
+QString TextFolder();         // program folder + "Text/"
 
 inline constexpr char DataFileExt[] = ".afd";
 

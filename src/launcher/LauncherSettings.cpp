@@ -1,14 +1,22 @@
 #include "launcher/LauncherSettings.h"
 
+#include <QDebug>
+#include <QDir>
+
 #include "foundation/TextCodec.h"
+#include "foundation/TreeFiles.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 
 QString VersionText;
 
+QString LauncherSettingsPath() {
+  return WritablePath(QDir::currentPath() + u'/' + QLatin1String(kLauncherSettingsFile));
+}
+
 bool LoadLauncherSettings() {
   ConfigMgr& settings = ConfigMgr::Instance();
-  if (!settings.Load(QString::fromLatin1(kLauncherSettingsFile))) return false;
+  if (!settings.Load(LauncherSettingsPath())) return false;
   const bool workstation = settings.GetInt("RunAt", 0) != 0;
   VersionText = TextCodec::FromLocal8(settings.GetString("Version", "V1.0"));
   return workstation;
@@ -16,15 +24,16 @@ bool LoadLauncherSettings() {
 
 QString ReadCurrentUser() {
   ConfigMgr& settings = ConfigMgr::Instance();
-  if (!settings.Load(QString::fromLatin1(kLauncherSettingsFile))) return {};
+  if (!settings.Load(LauncherSettingsPath())) return {};
   return TextCodec::FromLocal8(settings.GetString("CurrentUser", QByteArray()));
 }
 
 void SaveCurrentUser(const QString& name) {
   ConfigMgr& settings = ConfigMgr::Instance();
-  settings.Load(QString::fromLatin1(kLauncherSettingsFile));
+  settings.Load(LauncherSettingsPath());
   settings.Set("CurrentUser", TextCodec::ToLocal8(name));
-  settings.Save(QString::fromLatin1(kLauncherSettingsFile));
+  const QString path = LauncherSettingsPath();
+  if (!settings.Save(path)) qWarning().noquote() << "Dorvi: the current user could not be saved to" << path;
 }
 
 QByteArray AdminDigestKey(int localeId) {

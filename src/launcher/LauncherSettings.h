@@ -1,5 +1,7 @@
 #pragma once
-// Dorvi's settings file "Dorvi.dat", read from the working folder:
+// Dorvi's settings file "Dorvi.dat", read from the working folder (in
+// another user's tree, from its place in the user's own copy, seeded from
+// the tree's: LauncherSettingsPath()):
 //   RunAt        not 0: workstation mode (the launcher starts the workstation
 //                after login); 0 or absent: launcher-window mode
 //   Version      the version label shown after the product name ("V1.0")
@@ -12,6 +14,9 @@
 
 inline constexpr char kLauncherSettingsFile[] = "Dorvi.dat";
 
+// Where "Dorvi.dat" of the working folder is read and written.
+QString LauncherSettingsPath();
+
 // The version label, empty until LoadLauncherSettings read it.
 extern QString VersionText;
 
@@ -21,7 +26,8 @@ bool LoadLauncherSettings();
 // The name under CurrentUser; empty when absent or unreadable.
 QString ReadCurrentUser();
 // Stores `name` under CurrentUser and rewrites "Dorvi.dat" in the saved form
-// (keys in byte order, comments dropped); a failed write is ignored.
+// (keys in byte order, comments dropped); a failed write is logged as a
+// warning naming the file.
 void SaveCurrentUser(const QString& name);
 
 // The settings key holding the initial administrator password's digest for

@@ -6,7 +6,6 @@
 #include <exception>
 
 #include "foundation/Presenter.h"
-#include "foundation/ProgramFolderCheck.h"
 #include "foundation/TextCodec.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
@@ -83,10 +82,6 @@ int Launch(const QStringList& arguments, const DorviHooks& hooks) {
   const QString first = arguments.value(0).toLower();
   if (first == QLatin1String("-s")) return ManageUsers(workstationMode);
   const bool debug = first == QLatin1String("-d");
-  // In workstation mode the launcher keeps the last user in "Dorvi.dat" in
-  // its working folder.
-  if (workstationMode) WarnWhenProgramFolderNotWritable(kTitle, QDir::currentPath());
-
   if (!IsFingerprintControlRegistered()) RunControlInstaller(QStringLiteral("-i"));
 
   SingleInstance instance;

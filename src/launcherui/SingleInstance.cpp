@@ -4,8 +4,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/LockHolder.h"
 #include "platform/PrivateFiles.h"
@@ -14,19 +12,6 @@ namespace {
 constexpr char kInstanceName[] = "DORVI_EXE_RUNNING";
 constexpr char kShowRequest[] = "show\n";
 constexpr char kProgramName[] = "Dorvi";
-
-// The user's runtime folder when it is the user's own and closed to
-// others; else the user's private data folder.  Never a shared folder such
-// as /tmp, where another user could plant the claim.  Empty when neither
-// can be had.
-QString RuntimeFolder() {
-  const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
-  struct stat st {};
-  if (QDir::isAbsolutePath(runtime) && ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 &&
-      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
-    return runtime;
-  return PrivateFiles::NerovaFolder();
-}
 
 // A live launcher of this user answers on the socket.
 bool SocketAnswers() {
@@ -43,7 +28,7 @@ SingleInstance::SingleInstance() = default;
 SingleInstance::~SingleInstance() { Release(); }
 
 QString SingleInstance::LockPath() {
-  const QString folder = RuntimeFolder();
+  const QString folder = PrivateFiles::RuntimeFolder();
   return folder.isEmpty() ? QString() : QDir(folder).filePath(QString::fromLatin1(kInstanceName));
 }
 

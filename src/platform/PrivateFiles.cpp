@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,20 +37,42 @@ QString DataHome() {
   return QDir::homePath() + QStringLiteral("/.local/share");
 }
 
-QString NerovaFolder() {
-  const QString base = DataHome();
-  const QString folder = base + QStringLiteral("/Nerova");
-  const QByteArray path = QFile::encodeName(folder);
+bool MakeOwnerOnlyFolder(const QString& folder) {
+  const QString clean = QDir::cleanPath(folder);
+  if (!QDir::isAbsolutePath(clean)) return false;
+  // The missing folders, from the top down.
+  QStringList missing;
   struct stat st {};
-  if (::lstat(path.constData(), &st) != 0) {
-    if (errno != ENOENT || !QDir().mkpath(base)) return {};
-    // Made with its mode: never readable by others, not even for a moment.
-    if (::mkdir(path.constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) return {};
-    if (::lstat(path.constData(), &st) != 0) return {};
+  for (QString f = clean; ::lstat(QFile::encodeName(f).constData(), &st) != 0; f = QFileInfo(f).path()) {
+    if (errno != ENOENT || f == QLatin1String("/")) return false;
+    missing.prepend(f);
   }
-  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
-  if ((st.st_mode & 077) != 0 && ::chmod(path.constData(), kOwnerOnlyFolder) != 0) return {};
-  return folder;
+  for (const QString& f : missing) {
+    const QByteArray path = QFile::encodeName(f);
+    // Made with its mode, then set to it: never readable by others, not
+    // even for a moment, and no wider or narrower for the umask.
+    if (::mkdir(path.constData(), kOwnerOnlyFolder) != 0 && errno != EEXIST) return false;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 07777) != kOwnerOnlyFolder && ::chmod(path.constData(), kOwnerOnlyFolder) != 0) return false;
+  }
+  const QByteArray path = QFile::encodeName(clean);
+  if (::lstat(path.constData(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  return (st.st_mode & 077) == 0 || ::chmod(path.constData(), kOwnerOnlyFolder) == 0;
+}
+
+QString NerovaFolder() {
+  const QString folder = DataHome() + QStringLiteral("/Nerova");
+  return MakeOwnerOnlyFolder(folder) ? folder : QString();
+}
+
+QString RuntimeFolder() {
+  const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+  struct stat st {};
+  if (QDir::isAbsolutePath(runtime) && ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 &&
+      S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0)
+    return runtime;
+  return NerovaFolder();
 }
 
 bool IsPlainOrMissing(const QString& path) {

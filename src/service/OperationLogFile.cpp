@@ -1,7 +1,6 @@
 #include "service/OperationLogFile.h"
 
-#include <QDir>
-
 #include "foundation/Constants.h"
+#include "foundation/TreeFiles.h"
 
-QString OperationLogFileName() { return QDir(ProgramFolder()).filePath(QStringLiteral("qelto.mdb")); }
+QString OperationLogFileName() { return WritablePath(ProgramFolder() + QStringLiteral("qelto.mdb"), TreeCopy::Fresh); }

@@ -99,7 +99,7 @@ void DataFileCommands::OpenClick() {
 
 void DataFileCommands::OpenEmergencyFile() {
   if (!ConfirmDropResults()) return;
-  const QString chosen = PresentOpenFile(Dialog(ProgramFolder(), kUrgencyFilter, nullptr));
+  const QString chosen = PresentOpenFile(Dialog(QFileInfo(EmergencyFileName()).path(), kUrgencyFilter, nullptr));
   if (chosen.isEmpty()) return;
   if (!file_.ReadDataFile(chosen)) {
     ShowMessageByCode(kMessageUnreadable);

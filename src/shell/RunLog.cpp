@@ -2,18 +2,26 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <mutex>
 #include <vector>
 
 #include "foundation/TextCodec.h"
+#include "foundation/TreeFiles.h"
 
 namespace {
 
 std::mutex& LogMutex() {
   static std::mutex m;
   return m;
+}
+
+// The log file `name` of the current folder.
+QByteArray LogFile(const char* name) {
+  return QFile::encodeName(WritablePath(QDir::currentPath() + u'/' + QLatin1String(name), TreeCopy::Fresh));
 }
 
 void AppendLine(const QString& message) {
@@ -29,15 +37,17 @@ void AppendLine(const QString& message) {
   std::snprintf(millis, sizeof millis, "%03d", t.msec());
 
   std::lock_guard lock(LogMutex());
-  std::FILE* f = std::fopen(RunLogFileNames[0], "ab");
+  const QByteArray current = LogFile(RunLogFileNames[0]);
+  std::FILE* f = std::fopen(current.constData(), "ab");
   if (f == nullptr) return;
   std::fprintf(f, "%s %s.%s : %s \n", date, time, millis, text.constData());
   const long size = std::ftell(f);
   std::fclose(f);
   if (size <= RunLogMaxSize) return;
-  if (std::rename(RunLogFileNames[0], RunLogFileNames[1]) != 0) {
-    std::remove(RunLogFileNames[1]);
-    std::rename(RunLogFileNames[0], RunLogFileNames[1]);
+  const QByteArray previous = LogFile(RunLogFileNames[1]);
+  if (std::rename(current.constData(), previous.constData()) != 0) {
+    std::remove(previous.constData());
+    std::rename(current.constData(), previous.constData());
   }
 }
 

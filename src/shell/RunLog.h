@@ -1,7 +1,8 @@
 #pragma once
 // The run log: a plain-text trace of the program's steps for service staff.
 // Each call appends one line "yyyy-mm-dd hh:mm:ss.zzz : <message> " to
-// "QELTO-LOG-1.log" in the current folder; when that file grows past
+// "QELTO-LOG-1.log" in the current folder (its place in the user's copy when
+// that folder lies in another user's tree, TreeFiles.h); when that file grows past
 // RunLogMaxSize bytes it becomes "QELTO-LOG-2.log" (replacing the previous
 // one) and the next line starts a new file.  Failures are silent.
 //

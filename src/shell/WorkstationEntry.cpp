@@ -7,7 +7,6 @@
 #include <exception>
 #include <memory>
 
-#include "foundation/ProgramFolderCheck.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
 #include "core/EmergencyFileWriter.h"
@@ -96,8 +95,6 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
       case CommandLineResult::Accepted:
         break;
     }
-    WarnWhenProgramFolderNotWritable(ApplicationTitle());
-
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
     mainWindow = std::make_unique<TMainForm>(instrument, method, measurement, session);
     // Maximised; without a window manager that honours it, the window

@@ -65,6 +65,8 @@ class TestLumiscribeProcess : public QObject {
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
+    // Nothing shown; the reason on the standard error.
+    QVERIFY(second.readAllStandardError().contains("Lumiscribe: not started: another Lumiscribe of this user holds"));
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("second.log"))));
     QCOMPARE(first.state(), QProcess::Running);
 
@@ -95,6 +97,33 @@ class TestLumiscribeProcess : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(holder(), next.processId(), 60000);
     next.terminate();
     QVERIFY(next.waitForFinished(30000));
+  }
+
+  // A lock file that names no running Lumiscribe (left empty or garbled by
+  // a crash or a full disk) does not keep the program from starting.
+  void emptyOrGarbledLockIsTakenOver_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("garbled") << QByteArray("\x01\xfe not a lock\n\n\n");
+  }
+  void emptyOrGarbledLockIsTakenOver() {
+    QFETCH(QByteArray, content);
+    QFile lock(QDir(runtime_).filePath(QStringLiteral("Lumiscribe")));
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(content);
+    lock.close();
+    QProcess p;
+    const QString log = dir_.filePath(QStringLiteral("taken.log"));
+    Prepare(p, log);
+    QProcessEnvironment env = p.processEnvironment();
+    env.insert(QStringLiteral("QELTO_QUIT_AFTER_MS"), QStringLiteral("200"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(!p.readAll().contains("not started"), "refused");
+    QVERIFY(!QFile::exists(lock.fileName()));  // released at the end
   }
 
   void quitHookEndsTheProgram() {

@@ -55,6 +55,26 @@ class TestPrivateFiles : public QObject {
     QCOMPARE(PrivateFiles::DataHome(), expected);
   }
 
+  // The folders made on the way to it (~/.local, ~/.local/share) are
+  // owner-only too, whatever the umask.
+  void foldersOnTheWayAreOwnerOnly_data() {
+    QTest::addColumn<int>("mask");
+    QTest::newRow("none") << 0;
+    QTest::newRow("usual") << 022;
+    QTest::newRow("odd") << 0257;
+  }
+  void foldersOnTheWayAreOwnerOnly() {
+    QFETCH(int, mask);
+    const QString home = dir_.filePath(QStringLiteral("way%1").arg(mask));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+    const mode_t saved = ::umask(mode_t(mask));
+    const QString folder = PrivateFiles::NerovaFolder();
+    ::umask(saved);
+    QCOMPARE(folder, home + QStringLiteral("/.local/share/Nerova"));
+    for (const QString& f : {home, home + QStringLiteral("/.local"), home + QStringLiteral("/.local/share"), folder})
+      QVERIFY2(Mode(f) == 0700, qPrintable(f));
+  }
+
   // The folder: made 0700, narrowed when wider, refused as a link or a file.
   void nerovaFolder() {
     const QString home = dir_.filePath(QStringLiteral("home1"));

@@ -1,32 +1,30 @@
 // Lumiscribe, the document manager.  One instance at a time: a second
-// start ends at once, silently.
+// start ends at once, showing nothing, with the reason on its standard
+// error.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
-#include <QStandardPaths>
 #include <QTimer>
+#include <cstdio>
 
-#include "foundation/ProgramFolderCheck.h"
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
+#include "documents/CChildAddDlg.h"
+#include "documents/CComboBoxXP.h"
 #include "documents/ClumiscribeDlg.h"
 #include "documents/DocumentFolders.h"
 #include "documents/DocumentLists.h"
 #include "documents/MenuLook.h"
+#include "platform/LockHolder.h"
+#include "platform/PrivateFiles.h"
 #include "widgets/WidgetPresenter.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Lumiscribe"));
-
-  // The single-instance lock lives in the user's runtime folder; it is held
-  // for the life of the process (a crashed holder's lock counts as stale).
-  QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (runtime.isEmpty()) runtime = QDir::tempPath();
-  QLockFile instance(QDir(runtime).filePath(QStringLiteral("Lumiscribe")));
-  instance.setStaleLockTime(0);
-  if (!instance.tryLock(0)) return 0;
 
   std::unique_ptr<TestHookPresenter> hooks(TestHookPresenter::FromEnvironment());
   if (hooks)
@@ -34,8 +32,25 @@ int main(int argc, char** argv) {
   else
     InstallWidgetPresenter();
 
-  // The database and its backups live beside the program.
-  WarnWhenProgramFolderNotWritable(QStringLiteral("Lumiscribe"));
+  // The single-instance lock lives in the user's runtime folder (or the
+  // user's private data folder), never a shared one; it is held for the
+  // life of the process.  A lock that no running Lumiscribe of this user
+  // holds (empty, garbled, another machine's, an ended process's) is taken
+  // over.
+  const QString folder = PrivateFiles::RuntimeFolder();
+  const QString lockPath = folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Lumiscribe"));
+  QLockFile instance(lockPath);
+  if (lockPath.isEmpty() || !LockHolder::TakeOver(instance, QStringLiteral("Lumiscribe"))) {
+    const bool held = !lockPath.isEmpty() && instance.error() == QLockFile::LockFailedError;
+    const QString why = held ? QStringLiteral("another Lumiscribe of this user holds %1").arg(lockPath)
+                             : QStringLiteral("the lock %1 cannot be made (XDG_RUNTIME_DIR, %2/Nerova)")
+                                   .arg(lockPath.isEmpty() ? QStringLiteral("Lumiscribe") : lockPath,
+                                        PrivateFiles::DataHome());
+    std::fprintf(stderr, "Lumiscribe: not started: %s\n", qPrintable(why));
+    if (!held) PresentMessage(why, kApplicationName, MB_OK | MB_ICONSTOP);
+    SetPresenter(nullptr);
+    return 0;
+  }
 
   // The program never makes its database: without it nothing can be
   // listed or stored, which the user learns at once, with the file's name.
@@ -51,6 +66,21 @@ int main(int argc, char** argv) {
     bool ok = false;
     const int quitAfter = qEnvironmentVariableIntValue("QELTO_QUIT_AFTER_MS", &ok);
     if (ok && quitAfter >= 0) QTimer::singleShot(quitAfter, &dialog, &QDialog::close);
+    // Test hook (with the presenter log): the add page adds this file under
+    // the first category and element, logs "state\tadded\t<the result's
+    // last line>" and closes the window.
+    const QString addFile = qEnvironmentVariable("LUMISCRIBE_ADD_FILE");
+    if (hooks && !addFile.isEmpty())
+      QTimer::singleShot(0, &dialog, [&dialog, &hooks, addFile] {
+        CChildAddDlg& add = *dialog.AddPage();
+        add.CategoryBox()->setCurrentIndex(1);
+        add.ElementBox()->setCurrentIndex(1);
+        add.KeywordsEdit()->setText(QStringLiteral("hook"));
+        add.PathEdit()->setText(addFile);
+        add.OnAdd();
+        hooks->AppendLine(QStringLiteral("state\tadded\t") + add.ResultLabel()->text().section(u'\n', -1).trimmed());
+        dialog.close();
+      });
     dialog.show();
     dialog.exec();
   }
