@@ -42,7 +42,7 @@ void LoginThrottle::Load() {
   if (file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly)) return;
   QHash<QByteArray, Record> records;
   for (const QByteArray& line : file.readAll().split('\n')) {
-    const QList<QByteArray> fields = line.trimmed().split(' ');
+    const QList<QByteArray> fields = line.split(' ');  // an empty name is an empty field
     if (fields.size() != 3) continue;
     bool countOk = false;
     bool timeOk = false;

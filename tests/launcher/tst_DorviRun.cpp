@@ -530,6 +530,48 @@ class TestDorviRun : public QObject {
     QCOMPARE(LogLines(tree).filter(QRegularExpression(QStringLiteral("^state\tlauncher\t"))).size(), 1);
   }
 
+  // Found in the running program: registry.ini a link (or another user's
+  // file) ended the start with the installer's boxes and "the fingerprint
+  // control is not registered".  Now the launcher warns, naming the file,
+  // runs no installer, writes nothing through the link, and the password
+  // logs in.
+  void registryNotPrivate() {
+    const Tree tree = MakeTree(true);
+    ConfigMgr settings;
+    QVERIFY(settings.Load(tree.Settings()));
+    settings.Set("AdminDigest", PasswordDigest(QByteArray("first")));
+    QVERIFY(settings.Save(tree.Settings()));
+    const QString nerova = tree.root + QStringLiteral("/data/Nerova");
+    QVERIFY(QDir().mkpath(nerova));
+    QVERIFY(QFile::setPermissions(nerova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString elsewhere = tree.root + QStringLiteral("/elsewhere.ini");
+    {
+      QFile f(elsewhere);
+      QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[other]\nkey=1\n") > 0);
+    }
+    QVERIFY(QFile::link(elsewhere, nerova + QStringLiteral("/registry.ini")));
+
+    QProcess process;
+    Prepare(process, tree, QStringLiteral("SYSTEM"), 120000);
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("XDG_DATA_HOME", tree.root + QStringLiteral("/data"));
+    process.setProcessEnvironment(env);
+    testsupport::EndWithTest(process);
+    process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(process.waitForStarted(10000));
+    process.write("first\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(StartedProgramEnded(tree));
+    const QString warning = LangText("langa19").replace(QLatin1String("%1"), nerova + QStringLiteral("/registry.ini"));
+    const QStringList boxes = LogLines(tree).filter(QRegularExpression(QStringLiteral("^message\t")));
+    // The launcher's only box comes first (the workstation's own follow).
+    QVERIFY2(!boxes.isEmpty() && boxes[0].endsWith(u'\t' + warning) && boxes.filter(QStringLiteral("registry")).size() == 1,
+             qPrintable(boxes.join(u'\n')));
+    QCOMPARE(Bytes(elsewhere), QByteArray("[other]\nkey=1\n"));
+  }
+
   // On a reader libfprint drives: "printer" enrols in the management
   // dialog (the reader's own number of presses), the print is stored
   // owner-only and named from the users file; at the login another finger
