@@ -336,6 +336,7 @@ class TestLoginFrame : public QObject {
       }
     });
     const QByteArray before = Bytes(link ? kept : registry);
+    presenter_.Clear();
     int shown = 0;
     SetModalRunner([&](QDialog& d) {
       auto& login = dynamic_cast<TLoginFrame&>(d);
