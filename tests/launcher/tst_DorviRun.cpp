@@ -260,10 +260,12 @@ class TestDorviRun : public QObject {
   }
   // A launcher on libfprint's virtual image reader behind `socket`.
   void StartOnVirtualReader(QProcess& process, const Tree& tree, const QString& user, const QString& socket,
-                            const QStringList& arguments = {}, const QString& enrolPassword = {}) {
+                            const QStringList& arguments = {}, const QString& enrolPassword = {},
+                            const QString& dataHome = {}) {
     Prepare(process, tree, user, 120000);
     QProcessEnvironment env = process.processEnvironment();
     env.insert("FP_VIRTUAL_IMAGE", socket);
+    if (!dataHome.isEmpty()) env.insert("XDG_DATA_HOME", dataHome);
     if (!enrolPassword.isEmpty()) env.insert("DORVI_ENROL_PASSWORD", enrolPassword);
     process.setProcessEnvironment(env);
     testsupport::EndWithTest(process);
@@ -636,6 +638,73 @@ class TestDorviRun : public QObject {
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=printer\t")));
+    QVERIFY(StartedProgramEnded(tree));
+  }
+
+  // Found in the running program: prints left by a replaced users file
+  // stayed in the identification gallery and the first match won, so a
+  // finger enrolled again was refused every time.  SYSTEM enrols finger 5
+  // ("-s"), the users file is lost and made anew at the next start, the
+  // old print lies first among the files, SYSTEM enrols the same finger
+  // again: that finger logs in.
+  void libfprintReenrolmentAfterReplacedUsers() {
+    ReaderFixture::UseEngine(QStringLiteral("libfprint"));
+    auto restore = qScopeGuard([] { ReaderFixture::UseEngine(QStringLiteral("folder")); });
+    const QString data = reader_.Path(QStringLiteral("reenrolment-data"));
+    const QString nerova = data + QStringLiteral("/Nerova");
+    QVERIFY(QDir().mkpath(nerova));
+    QVERIFY(QFile::setPermissions(nerova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QFile::copy(Registry::FilePath(), nerova + QStringLiteral("/registry.ini")));
+    const Press presses[] = {ReaderFixture::Pose(0), ReaderFixture::Pose(1), ReaderFixture::Pose(2)};
+    const auto enrol = [&] {
+      const Tree tree = MakeTree(true, "SYSTEM");
+      const QString socket = tree.root + QStringLiteral("/reader.sock");
+      QProcess process;
+      StartOnVirtualReader(process, tree, QStringLiteral("SYSTEM"), socket, {"-s"}, QStringLiteral("97086"), data);
+      QVERIFY(process.waitForStarted(10000));
+      process.write("97086\n");
+      process.closeWriteChannel();
+      QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=SYSTEM")));
+      VirtualReader reader(socket.toStdString());
+      const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
+      for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
+        QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), presses[k % 3]), tree,
+                               QStringLiteral("state\tenrol\t"), done));
+      QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
+      QVERIFY(process.waitForFinished(60000));
+      QCOMPARE(process.exitCode(), 2);
+    };
+    const auto systemPrint = [&] {
+      UsersFilePath = nerova + QStringLiteral("/userdata.dat");
+      UserTable.clear();
+      return ReadUsersFile() == 0 ? UserTable["SYSTEM"].Template : QByteArray();
+    };
+    enrol();
+    QVERIFY(!QTest::currentTestFailed());
+    const QByteArray first = systemPrint();
+    QVERIFY(first.startsWith("fprint:"));
+    // The users file is lost; its print is left first among the files.
+    QVERIFY(QFile::remove(nerova + QStringLiteral("/userdata.dat")));
+    QVERIFY(QFile::rename(nerova + QStringLiteral("/fprint-") + first.mid(7) + QStringLiteral(".print"),
+                          nerova + QStringLiteral("/fprint-") + QString(32, u'0') + QStringLiteral(".print")));
+    enrol();
+    QVERIFY(!QTest::currentTestFailed());
+    const QByteArray second = systemPrint();
+    QVERIFY(second.startsWith("fprint:") && second != first);
+
+    const Tree tree = MakeTree(true);
+    const QString socket = tree.root + QStringLiteral("/reader.sock");
+    QProcess process;
+    StartOnVirtualReader(process, tree, QStringLiteral("SYSTEM"), socket, {}, {}, data);
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
+    VirtualReader reader(socket.toStdString());
+    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), presses[1]), tree, QStringLiteral("state\tfinger\t")));
+    QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa09"));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=SYSTEM\t")));
     QVERIFY(StartedProgramEnded(tree));
   }
 
