@@ -272,6 +272,29 @@ class TestDorviRun : public QObject {
     process.start(tree.root + QStringLiteral("/Dorvi"), arguments);
   }
 
+  // "-s" for `user` on the virtual reader: logs in with `password`, enrols
+  // finger `finger` (presses in three poses until the enrolment is done)
+  // and saves it; the launcher ends with 2.
+  void EnrolInManagement(const Tree& tree, const QString& user, const QString& password, int finger,
+                         const QString& dataHome = {}) {
+    const QString socket = tree.root + QStringLiteral("/reader.sock");
+    QProcess process;
+    StartOnVirtualReader(process, tree, user, socket, {"-s"}, password, dataHome);
+    QVERIFY(process.waitForStarted(10000));
+    process.write(password.toUtf8() + '\n');
+    process.closeWriteChannel();
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=") + user));
+    VirtualReader reader(socket.toStdString());
+    const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
+    for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
+      QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(finger), ReaderFixture::Pose(k % 3)), tree,
+                             QStringLiteral("state\tenrol\t"), done));
+    QVERIFY(WaitForLine(tree, done));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+  }
+
   void HoldClaim() {
     held_ = std::make_unique<SingleInstance>();
     QVERIFY(held_->Claim());
@@ -539,10 +562,6 @@ class TestDorviRun : public QObject {
   // logs in.
   void registryNotPrivate() {
     const Tree tree = MakeTree(true);
-    ConfigMgr settings;
-    QVERIFY(settings.Load(tree.Settings()));
-    settings.Set("AdminDigest", PasswordDigest(QByteArray("first")));
-    QVERIFY(settings.Save(tree.Settings()));
     const QString nerova = tree.root + QStringLiteral("/data/Nerova");
     QVERIFY(QDir().mkpath(nerova));
     QVERIFY(QFile::setPermissions(nerova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -561,7 +580,7 @@ class TestDorviRun : public QObject {
     testsupport::EndWithTest(process);
     process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
     QVERIFY(process.waitForStarted(10000));
-    process.write("first\n");
+    process.write("97086\n");  // the staged initial password
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 1);
@@ -598,23 +617,9 @@ class TestDorviRun : public QObject {
     const Press presses[] = {ReaderFixture::Pose(0), ReaderFixture::Pose(1), ReaderFixture::Pose(2)};
     {
       const Tree tree = MakeTree(true, "printer");
-      const QString socket = tree.root + QStringLiteral("/reader.sock");
-      QProcess process;
-      StartOnVirtualReader(process, tree, QStringLiteral("printer"), socket, {"-s"}, QStringLiteral("p"));
-      QVERIFY(process.waitForStarted(10000));
-      process.write("p\n");
-      process.closeWriteChannel();
-      QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=printer")));
-      VirtualReader reader(socket.toStdString());
-      const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
-      for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
-        QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(3), presses[k % 3]), tree,
-                               QStringLiteral("state\tenrol\t"), done));
-      QVERIFY(WaitForLine(tree, done));
+      EnrolInManagement(tree, QStringLiteral("printer"), QStringLiteral("p"), 3);
+      QVERIFY(!QTest::currentTestFailed());
       QVERIFY(CountLines(tree, QStringLiteral("state\tenrol\t") + LangText("langc08")) >= 2);
-      QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
-      QVERIFY(process.waitForFinished(60000));
-      QCOMPARE(process.exitCode(), 2);
     }
     QVERIFY(workstationUsers());
     const QByteArray reference = UserTable.at("printer").Template;
@@ -655,25 +660,7 @@ class TestDorviRun : public QObject {
     QVERIFY(QDir().mkpath(nerova));
     QVERIFY(QFile::setPermissions(nerova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     QVERIFY(QFile::copy(Registry::FilePath(), nerova + QStringLiteral("/registry.ini")));
-    const Press presses[] = {ReaderFixture::Pose(0), ReaderFixture::Pose(1), ReaderFixture::Pose(2)};
-    const auto enrol = [&] {
-      const Tree tree = MakeTree(true, "SYSTEM");
-      const QString socket = tree.root + QStringLiteral("/reader.sock");
-      QProcess process;
-      StartOnVirtualReader(process, tree, QStringLiteral("SYSTEM"), socket, {"-s"}, QStringLiteral("97086"), data);
-      QVERIFY(process.waitForStarted(10000));
-      process.write("97086\n");
-      process.closeWriteChannel();
-      QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=SYSTEM")));
-      VirtualReader reader(socket.toStdString());
-      const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
-      for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
-        QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), presses[k % 3]), tree,
-                               QStringLiteral("state\tenrol\t"), done));
-      QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
-      QVERIFY(process.waitForFinished(60000));
-      QCOMPARE(process.exitCode(), 2);
-    };
+    const auto enrol = [&] { EnrolInManagement(MakeTree(true, "SYSTEM"), QStringLiteral("SYSTEM"), QStringLiteral("97086"), 5, data); };
     const auto systemPrint = [&] {
       UsersFilePath = nerova + QStringLiteral("/userdata.dat");
       UserTable.clear();
@@ -699,7 +686,8 @@ class TestDorviRun : public QObject {
     QVERIFY(process.waitForStarted(10000));
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
     VirtualReader reader(socket.toStdString());
-    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), presses[1]), tree, QStringLiteral("state\tfinger\t")));
+    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), ReaderFixture::Pose(1)), tree,
+                           QStringLiteral("state\tfinger\t")));
     QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa09"));
     process.closeWriteChannel();
     QVERIFY(process.waitForFinished(60000));

@@ -65,6 +65,12 @@ class TestLibfprintReader : public QObject {
     return false;
   }
 
+  // The stored print files of the users folder.
+  static QStringList StoredPrintFiles() {
+    return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
+        .entryList({QStringLiteral("fprint-*.print")}, QDir::Files);
+  }
+
   // Whether a press of finger `n` matches `reference` on `engine`, whose
   // users hold that print alone.
   bool Matches(FingerprintEngine& engine, VirtualReader& reader, int n, const QByteArray& reference) {
@@ -153,9 +159,7 @@ class TestLibfprintReader : public QObject {
   // cancels it and closes the reader: the next engine gets the reader at
   // once, and no print is stored.
   void endedMidEnrolment() {
-    const auto prints = [] { return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
-                                 .entryList({QStringLiteral("fprint-*.print")}, QDir::Files); };
-    const QStringList before = prints();
+    const QStringList before = StoredPrintFiles();
     {
       auto engine = Engine();
       QVERIFY(engine);
@@ -168,7 +172,7 @@ class TestLibfprintReader : public QObject {
     QVERIFY(engine);
     VirtualReader reader(SocketPath());
     QVERIFY(Matches(*engine, reader, 1, enrolled_));
-    QCOMPARE(prints(), before);
+    QCOMPARE(StoredPrintFiles(), before);
   }
 
   // The engine follows the driver key's setting; without one, the reader
@@ -196,9 +200,7 @@ class TestLibfprintReader : public QObject {
   // enrolment stores nothing; an enrolment of one finger then logs in with
   // that finger only.
   void enrolsOneFingerOnly() {
-    const auto prints = [] { return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
-                                 .entryList({QStringLiteral("fprint-*.print")}, QDir::Files); };
-    const QStringList before = prints();
+    const QStringList before = StoredPrintFiles();
     auto engine = Engine();
     QVERIFY(engine);
     VirtualReader reader(SocketPath());
@@ -212,7 +214,7 @@ class TestLibfprintReader : public QObject {
     QCOMPARE(pressed[0][0].toInt(), 0);
     for (int i = 1; i < pressed.count(); ++i) QCOMPARE(pressed[i][0].toInt(), 1);
     QVERIFY(engine->IsRegister());
-    QCOMPARE(prints(), before);
+    QCOMPARE(StoredPrintFiles(), before);
 
     engine->CancelEnroll();
     engine->BeginEnroll();
@@ -224,7 +226,7 @@ class TestLibfprintReader : public QObject {
     for (const QList<QVariant>& press : pressed) QCOMPARE(press[0].toInt(), 0);
     const QByteArray twelve = engine->EncodeTemplate1(engine->GetTemplate());
     QVERIFY(StoredPrints::IsReference(twelve));
-    QCOMPARE(prints().size(), before.size() + 1);
+    QCOMPARE(StoredPrintFiles().size(), before.size() + 1);
     QVERIFY(Matches(*engine, reader, 12, twelve));
     QVERIFY(!Matches(*engine, reader, 13, twelve));
     QVERIFY(!Matches(*engine, reader, 11, twelve));
