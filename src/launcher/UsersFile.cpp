@@ -94,7 +94,7 @@ bool FitsUsersFile(const QString& text) { return TextCodec::FromLocal8(TextCodec
 
 std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& marker, QString* unreadable) {
   const auto cannotRead = [unreadable](const QString& reason) -> std::unique_ptr<QFile> {
-    if (unreadable) *unreadable = reason;
+    if (unreadable) *unreadable = reason.isEmpty() ? QStringLiteral("read error") : reason;
     return nullptr;
   };
   // Opened without following a link; a link or anything but a plain file
