@@ -291,6 +291,29 @@ class TestLoginFrame : public QObject {
     SetLauncherFolder(reader_.Path("nowhere"));
     QCOMPARE(ShowLoginDialog(true, QStringLiteral("V1.0")), 0);
     QCOMPARE(shown, 0);
+
+    // An installer that ran but registered nothing: the second dialog
+    // still opens, by password alone, instead of ending the start.
+    {
+      QFile f(wrapper);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("#!/bin/sh\nexit 0\n");
+    }
+    SetLauncherFolder(wrapperFolder);
+    users.clear();
+    bool markShown = false;
+    SetModalRunner([&](QDialog& d) {
+      auto& login = dynamic_cast<TLoginFrame&>(d);
+      ++shown;
+      markShown = !login.FEngineReady && !login.lbMark->isHidden();
+      login.cbbUser->setCurrentText("alice");
+      login.edtPassword->setText("secret");
+      login.btnLogin->click();
+      return login.result();
+    });
+    QCOMPARE(ShowLoginDialog(true, QStringLiteral("V1.0")), 1);
+    QCOMPARE(shown, 1);
+    QVERIFY(markShown);
     SetLauncherFolder({});
   }
 
