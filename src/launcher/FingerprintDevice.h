@@ -8,6 +8,7 @@
 // text kept in the users file (at most 1539 characters).
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 
 class FingerprintEvents {
  public:
@@ -39,6 +40,10 @@ class FingerprintDevice {
   virtual int EnrollIndex() const = 0;
   // The last captured image (null before the first press).
   virtual QImage LastImage() const = 0;
+  // The template texts of the current users: an engine that identifies
+  // presses against stored prints takes only these prints (none until it
+  // is told).  Engines whose templates travel in the text ignore it.
+  virtual void SetGallery(const QList<QByteArray>& /*templateTexts*/) {}
 };
 
 // The library's factory, exported with C linkage under this name.

@@ -38,6 +38,8 @@ class FingerprintEngine : public QObject, private FingerprintEvents {
   void CancelEnroll() { device_->CancelEnroll(); }
   void BeginEnroll() { device_->BeginEnroll(); }
   bool IsRegister() const { return device_->IsRegister(); }
+  // The template texts of the current users (FingerprintDevice::SetGallery).
+  void SetGallery(const QList<QByteArray>& templateTexts) { device_->SetGallery(templateTexts); }
   int EnrollIndex() const { return device_->EnrollIndex(); }
 
  signals:

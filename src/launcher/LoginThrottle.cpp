@@ -1,38 +1,87 @@
 #include "launcher/LoginThrottle.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QList>
 #include <algorithm>
 
-LoginThrottle::LoginThrottle(std::function<qint64()> nowMs) : now_(std::move(nowMs)) {
-  if (!now_) {
-    now_ = [] {
-      static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-      }();
-      return clock.elapsed();
-    };
-  }
+#include "platform/PrivateFiles.h"
+
+namespace {
+// Far more than the users of one file ever make.
+constexpr qint64 kMaxStoreBytes = 1024 * 1024;
+
+QString LauncherStore() {
+  const QString folder = PrivateFiles::NerovaFolder();
+  return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("logins.dat"));
 }
+}  // namespace
+
+LoginThrottle::LoginThrottle()
+    : LoginThrottle([] { return QDateTime::currentMSecsSinceEpoch(); }, LauncherStore) {}
+
+LoginThrottle::LoginThrottle(std::function<qint64()> nowMs, std::function<QString()> storePath)
+    : now_(std::move(nowMs)), store_(std::move(storePath)) {}
 
 LoginThrottle& LoginThrottle::Instance() {
   static LoginThrottle throttle;
   return throttle;
 }
 
-qint64 LoginThrottle::WaitMs(const QByteArray& user) const {
+// One line per user: the name's bytes in hex, the failures, the time from
+// which the next try is allowed (ms).
+void LoginThrottle::Load() {
+  const QString path = store_ ? store_() : QString();
+  if (path.isEmpty() || !PrivateFiles::IsPlainOrMissing(path)) return;
+  QFile file(path);
+  if (!file.exists()) {
+    records_.clear();
+    return;
+  }
+  if (file.size() > kMaxStoreBytes || !file.open(QIODevice::ReadOnly)) return;
+  QHash<QByteArray, Record> records;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');  // an empty name is an empty field
+    if (fields.size() != 3) continue;
+    bool countOk = false;
+    bool timeOk = false;
+    Record r;
+    r.failures = fields[1].toInt(&countOk);
+    r.allowedAt = fields[2].toLongLong(&timeOk);
+    if (countOk && timeOk && r.failures > 0) records.insert(QByteArray::fromHex(fields[0]), r);
+  }
+  records_ = records;
+}
+
+void LoginThrottle::Save() const {
+  const QString path = store_ ? store_() : QString();
+  if (path.isEmpty()) return;
+  QByteArray text;
+  for (auto it = records_.constBegin(); it != records_.constEnd(); ++it)
+    text += it.key().toHex() + ' ' + QByteArray::number(it->failures) + ' ' + QByteArray::number(it->allowedAt) + '\n';
+  PrivateFiles::Write(path, text);
+}
+
+qint64 LoginThrottle::WaitMs(const QByteArray& user) {
+  Load();
   const auto found = records_.constFind(user);
   if (found == records_.constEnd()) return 0;
-  return std::max<qint64>(0, found->allowedAt - now_());
+  return std::clamp<qint64>(found->allowedAt - now_(), 0, kLongestWaitMs);
 }
 
 void LoginThrottle::Failed(const QByteArray& user) {
+  Load();
   Record& r = records_[user];
   ++r.failures;
-  if (r.failures < kFreeTries) return;
-  const int doublings = std::min(r.failures - kFreeTries, 16);
-  r.allowedAt = now_() + std::min(kLongestWaitMs, kFirstWaitMs << doublings);
+  if (r.failures >= kFreeTries) {
+    const int doublings = std::min(r.failures - kFreeTries, 16);
+    r.allowedAt = now_() + std::min(kLongestWaitMs, kFirstWaitMs << doublings);
+  }
+  Save();
 }
 
-void LoginThrottle::Succeeded(const QByteArray& user) { records_.remove(user); }
+void LoginThrottle::Succeeded(const QByteArray& user) {
+  Load();
+  if (records_.remove(user) != 0) Save();
+}

@@ -58,4 +58,10 @@ void Remove(const QByteArray& templateText) {
   if (!path.isEmpty() && PrivateFiles::IsPlainOrMissing(path)) QFile::remove(path);
 }
 
+void SetAside(const QByteArray& templateText, const QString& suffix) {
+  const QString path = FilePath(templateText);
+  if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) return;
+  QFile::rename(path, path + suffix);
+}
+
 }  // namespace StoredPrints

@@ -28,5 +28,9 @@ bool Write(const QByteArray& reference, const QByteArray& print);
 QByteArray Read(const QByteArray& reference);
 // Removes the print of a template text (nothing for other texts).
 void Remove(const QByteArray& templateText);
+// Renames the print of a template text to its file name followed by
+// `suffix` (the print of a users file kept aside goes with it); nothing for
+// other texts.
+void SetAside(const QByteArray& templateText, const QString& suffix);
 
 }  // namespace StoredPrints

@@ -5,14 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
+#include <QList>
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
+#include "launcher/StoredPrints.h"
 #include "platform/PrivateFiles.h"
 
 UserTableType UserTable;
@@ -37,6 +45,25 @@ QString RenameAside(const QString& path) {
   for (int n = 2; QFile::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
   // The name itself moves (a link is moved, not followed).
   return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside : QString();
+}
+
+// The stored prints named by the records of a users file about to be
+// replaced, read whatever its checksum says (its records may still name
+// prints); none for a file that cannot be read.
+QList<QByteArray> PrintReferencesIn(const QString& path) {
+  QList<QByteArray> references;
+  QFile file(path);
+  if (!PrivateFiles::IsPlainOrMissing(path) || !file.open(QIODevice::ReadOnly)) return references;
+  const qint64 headerAndCount = kHeaderSize + 4;
+  const qint64 records = std::max<qint64>(0, (file.size() - headerAndCount) / USER_INFO::kSize);
+  if (!file.seek(headerAndCount)) return references;
+  for (qint64 i = 0; i < records; ++i) {
+    const QByteArray record = file.read(USER_INFO::kSize);
+    if (record.size() < USER_INFO::kSize) break;
+    const QByteArray print = USER_INFO::FromBytes(record.constData()).Template;
+    if (StoredPrints::IsReference(print)) references << print;
+  }
+  return references;
 }
 }  // namespace
 
@@ -63,27 +90,53 @@ bool DigestsEqual(const QByteArray& a, const QByteArray& b) {
   return diff == 0;
 }
 
-std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& marker) {
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) return nullptr;
-  if (file->read(marker.size()) != marker) return nullptr;
+bool FitsUsersFile(const QString& text) { return TextCodec::FromLocal8(TextCodec::ToLocal8(text)) == text; }
+
+std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& marker, QString* unreadable) {
+  const auto cannotRead = [unreadable](const QString& reason) -> std::unique_ptr<QFile> {
+    if (unreadable) *unreadable = reason.isEmpty() ? QStringLiteral("read error") : reason;
+    return nullptr;
+  };
+  // Opened without following a link; a link or anything but a plain file
+  // is not read.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return nullptr;  // missing
+    if (errno == ELOOP) return cannotRead(QStringLiteral("a symbolic link"));
+    return cannotRead(QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return cannotRead(QStringLiteral("not a plain file"));
+  }
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return cannotRead(file->errorString());
+  }
+  // A read that fails is a read error, not a short file.
+  const auto readError = [&file] { return file->error() == QFileDevice::ReadError; };
+  if (file->read(marker.size()) != marker) return readError() ? cannotRead(file->errorString()) : nullptr;
   char checksum = 0;
-  if (!file->getChar(&checksum)) return nullptr;
+  if (!file->getChar(&checksum)) return readError() ? cannotRead(file->errorString()) : nullptr;
   uint8_t sum = 0;
   while (!file->atEnd()) {
     const QByteArray chunk = file->read(64 * 1024);
-    if (chunk.isEmpty()) return nullptr;  // a read error
+    if (chunk.isEmpty()) return cannotRead(file->errorString());
     sum = uint8_t(sum + ByteSum(chunk));
   }
+  if (readError()) return cannotRead(file->errorString());
   if (sum != uint8_t(checksum)) return nullptr;
-  if (!file->seek(marker.size() + 1)) return nullptr;
+  if (!file->seek(marker.size() + 1)) return cannotRead(file->errorString());
   return file;
 }
 
-int ReadUsersFile() {
-  if (!PrivateFiles::IsPlainOrMissing(UsersFilePath)) return 1;
-  std::unique_ptr<QFile> file = OpenUsersFile(UsersFilePath, QByteArray(kUsersFileMarker));
-  if (!file) return 1;
+int ReadUsersFile(QString* unreadable) {
+  QString reason;
+  std::unique_ptr<QFile> file = OpenUsersFile(UsersFilePath, QByteArray(kUsersFileMarker), &reason);
+  if (unreadable) *unreadable = reason;
+  if (!file) return reason.isEmpty() ? kUsersFileMissingOrDamaged : kUsersFileUnreadable;
   const QByteArray countBytes = file->read(4);
   if (countBytes.size() != 4) return 0;
   const int32_t count = qFromLittleEndian<int32_t>(countBytes.constData());
@@ -107,9 +160,12 @@ QByteArray UsersFileBytes() {
   return file;
 }
 
-bool WriteUsersFile() {
-  if (UsersFilePath.isEmpty()) return false;
-  return PrivateFiles::Write(UsersFilePath, UsersFileBytes());
+bool WriteUsersFile(QString* error) {
+  if (UsersFilePath.isEmpty()) {
+    if (error) *error = QStringLiteral("no users file was read");
+    return false;
+  }
+  return PrivateFiles::Write(UsersFilePath, UsersFileBytes(), error);
 }
 
 QString UsersFolder() { return PrivateFiles::NerovaFolder(); }
@@ -124,7 +180,16 @@ void LoadUsers(bool workstationMode) {
   }
   UsersFilePath =
       QDir(folder).filePath(workstationMode ? QStringLiteral("userdata.dat") : QStringLiteral("userdata_sa.dat"));
-  const bool damaged = ReadUsersFile() != 0;
+  const bool link = QFileInfo(UsersFilePath).isSymLink();
+  QString reason;
+  const int read = ReadUsersFile(&reason);
+  if (read == kUsersFileUnreadable && !link) {
+    // A file that exists but cannot be read is no damaged file: it and
+    // every account in it stay as they are, and nothing is written.
+    ShowWarning(LangText("langa17").replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), reason));
+    UsersFilePath.clear();
+    return;
+  }
   if (!UserTable.empty()) return;
 
   const QByteArray key = AdminDigestKey(LauncherLocaleId());
@@ -133,17 +198,21 @@ void LoadUsers(bool workstationMode) {
     ShowWarning(LangText("langa13").replace(QLatin1String("%1"), QString::fromLatin1(key)));
     return;
   }
-  // Any file about to be replaced is kept aside: a damaged one, and one
-  // that passes its checks but holds no account.
-  if (QFile::exists(UsersFilePath) || !PrivateFiles::IsPlainOrMissing(UsersFilePath)) {
+  // Any file about to be replaced is kept aside: a damaged one, one that
+  // passes its checks but holds no account, and a link (the link itself
+  // moves; what it points to is never read).  The prints its records name
+  // go aside with it.
+  if (link || QFile::exists(UsersFilePath)) {
+    const QList<QByteArray> prints = link ? QList<QByteArray>() : PrintReferencesIn(UsersFilePath);
     const QString aside = RenameAside(UsersFilePath);
-    const char* text = damaged ? "langa12" : "langa14";
+    const char* text = link ? "langa18" : read != 0 ? "langa12" : "langa14";
     if (aside.isEmpty()) {
       // The file stays where it is; nothing is written over it.
-      ShowWarning(LangText(text).replace(QLatin1String("%1"), UsersFilePath));
+      ShowWarning(LangText(text).replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), UsersFilePath));
       return;
     }
-    ShowWarning(LangText(text).replace(QLatin1String("%1"), aside));
+    for (const QByteArray& print : prints) StoredPrints::SetAside(print, aside.mid(UsersFilePath.size()));
+    ShowWarning(LangText(text).replace(QLatin1String("%1"), link ? UsersFilePath : aside).replace(QLatin1String("%2"), aside));
   }
   USER_INFO admin;
   admin.Name = QByteArrayLiteral("SYSTEM");

@@ -38,26 +38,40 @@ QByteArray PasswordDigest(const QString& password);  // code page 936 bytes
 // differ.
 bool DigestsEqual(const QByteArray& a, const QByteArray& b);
 
+// True when `text` survives the users file's code page unchanged (no
+// character becomes '?').
+bool FitsUsersFile(const QString& text);
+
 // Opens `path`, checks its marker and checksum and returns it positioned at
-// the record count; null when it cannot be read or fails a check.
-std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& marker);
+// the record count; null when it is missing, cannot be read or fails a
+// check.  When the file exists but cannot be read (no permission, a read
+// error, a link or no plain file) `unreadable` gets the reason; it stays
+// empty for a missing file and for one that was read and failed a check.
+std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& marker, QString* unreadable = nullptr);
+// ReadUsersFile's results besides 0 (read).
+inline constexpr int kUsersFileMissingOrDamaged = 1;
+inline constexpr int kUsersFileUnreadable = 2;
 // Adds the records of the users file to UserTable (a later record replaces
-// an earlier one of the same name).  1 when the file is missing or fails its
-// checks, else 0.
-int ReadUsersFile();
+// an earlier one of the same name).  0 when read; 1 when the file is missing
+// or fails its checks; 2 when it exists but cannot be read (the reason in
+// `unreadable`).
+int ReadUsersFile(QString* unreadable = nullptr);
 // The users file's bytes for UserTable.
 QByteArray UsersFileBytes();
 // Rewrites the users file from UserTable through a temporary file; false
-// when writing fails (UserTable keeps its changes).
-bool WriteUsersFile();
+// when writing fails (UserTable keeps its changes; the reason in `error`).
+bool WriteUsersFile(QString* error = nullptr);
 // The folder of the users files; made (owner-only) when missing; empty when
 // it is a link or not the user's own (PrivateFiles::NerovaFolder).
 QString UsersFolder();
 // Chooses the users file of the mode and reads it.  When no account exists
 // afterwards the default account "SYSTEM" is made with the initial
 // administrator password's digest from the settings (LauncherSettings.h)
-// and written; the file it replaces (damaged, or holding no account) is
-// first renamed aside with a warning.  When the users folder is not the
+// and written; the file it replaces (damaged, holding no account, or a
+// link) is first renamed aside with a warning, and the stored prints its
+// records name go aside with it.  A file that exists but cannot be read is
+// left as it is: a warning names it and the reason, nothing is made or
+// written (UsersFilePath stays empty).  When the users folder is not the
 // user's own (a link, another owner) nothing is read or written and a
 // warning names the folder.
 // Without the digest setting no account is made and a warning names the

@@ -82,7 +82,9 @@ int Launch(const QStringList& arguments, const DorviHooks& hooks) {
   const QString first = arguments.value(0).toLower();
   if (first == QLatin1String("-s")) return ManageUsers(workstationMode);
   const bool debug = first == QLatin1String("-d");
-  if (!IsFingerprintControlRegistered()) RunControlInstaller(QStringLiteral("-i"));
+  // A registry that is not private is never written: the login dialog
+  // warns and works by password.
+  if (Registry::IsPrivate() && !IsFingerprintControlRegistered()) RunControlInstaller(QStringLiteral("-i"));
 
   SingleInstance instance;
   if (!instance.Claim()) {

@@ -20,6 +20,7 @@
 #include "launcherui/LauncherBackground.h"
 #include "launcherui/TLoadingFrame.h"
 #include "launcher/UsersFile.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Registry.h"
 #include "widgets/ModalDialogs.h"
 
@@ -29,8 +30,17 @@ QString BuildLabel(const QString& programFile) {
   return QStringLiteral("(Build : ") + modified.toString(QStringLiteral("yyMM")) + QStringLiteral("B )");
 }
 
-TLoginFrame::TLoginFrame(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
-  engine_ = FingerprintEngine::Create();
+TLoginFrame::TLoginFrame(QWidget* parent, EngineNeed need) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
+  // The control's record is not read through a link or another user's
+  // file: the dialog then works by password alone.
+  const bool registryPrivate = Registry::IsPrivate();
+  if (registryPrivate) {
+    try {
+      engine_ = FingerprintEngine::Create();
+    } catch (const std::exception&) {
+      if (need == EngineNeed::Required) throw;
+    }
+  }
   setFixedSize(382, 252);
   CentreOnScreen(*this);
 
@@ -93,15 +103,23 @@ TLoginFrame::TLoginFrame(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
   connect(btnLogin, &QPushButton::clicked, this, [this] { TryLogin(false); });
   connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
   connect(btnQuit, &QToolButton::clicked, this, &QDialog::reject);
-  connect(engine_.get(), &FingerprintEngine::OnFingerTouching, this, &TLoginFrame::FingerTouching);
-  connect(engine_.get(), &FingerprintEngine::OnImageReceived, this, &TLoginFrame::ImageReceived);
-  connect(engine_.get(), &FingerprintEngine::OnCapture, this, &TLoginFrame::Capture);
-  connect(engine_.get(), &FingerprintEngine::OnReaderLost, this, &TLoginFrame::ReaderLost);
+  if (engine_) {
+    connect(engine_.get(), &FingerprintEngine::OnFingerTouching, this, &TLoginFrame::FingerTouching);
+    connect(engine_.get(), &FingerprintEngine::OnImageReceived, this, &TLoginFrame::ImageReceived);
+    connect(engine_.get(), &FingerprintEngine::OnCapture, this, &TLoginFrame::Capture);
+    connect(engine_.get(), &FingerprintEngine::OnReaderLost, this, &TLoginFrame::ReaderLost);
+  }
 
   ProgramBuild->setText(BuildLabel(QCoreApplication::applicationFilePath()));
-  FCacheDB = engine_->CreateFPCacheDB();
+  if (engine_) FCacheDB = engine_->CreateFPCacheDB();
   FEngineReady = StartEngine();
   if (!FEngineReady) lbMark->setVisible(true);
+  if (!registryPrivate) {
+    const QString text = LangText("langa19").replace(QLatin1String("%1"), Registry::FilePath());
+    lbMark->setToolTip(text);
+    // A folder that is not private is named by the users' warning already.
+    if (!PrivateFiles::NerovaFolder().isEmpty()) ShowWarning(text);
+  }
   RzLabel1->setText(LangText("uia01"));
   RzLabel2->setText(LangText("uia02"));
   FPInfo->setText(LangText("uia03"));
@@ -120,12 +138,24 @@ void TLoginFrame::Prepare(bool workstationMode, const QString& versionText) {
   cbbUser->clear();
   for (const auto& [name, user] : UserTable) cbbUser->addItem(TextCodec::FromLocal8(name));
   if (cbbUser->count() > 0) cbbUser->setCurrentIndex(0);
+  OfferPrints();
 }
 
 void TLoginFrame::LimitToUser(const QByteArray& name) {
   cbbUser->clear();
   if (!name.isEmpty() && UserTable.count(name) != 0) cbbUser->addItem(TextCodec::FromLocal8(name));
   if (cbbUser->count() > 0) cbbUser->setCurrentIndex(0);
+  OfferPrints();
+}
+
+void TLoginFrame::OfferPrints() {
+  if (!engine_) return;
+  QList<QByteArray> prints;
+  for (int i = 0; i < cbbUser->count(); ++i) {
+    const auto found = UserTable.find(TextCodec::ToLocal8(cbbUser->itemText(i)));
+    if (found != UserTable.end() && !found->second.Template.isEmpty()) prints << found->second.Template;
+  }
+  engine_->SetGallery(prints);
 }
 
 void TLoginFrame::showEvent(QShowEvent* event) {
@@ -185,7 +215,9 @@ void TLoginFrame::ShowWait() {
 
 int TLoginFrame::CheckPassword(const QByteArray& name, const QString& password) const {
   const auto found = UserTable.find(name);
-  if (found == UserTable.end()) return 1;
+  // A character the users file cannot hold is in no stored password (it
+  // would turn into '?' like any other).
+  if (found == UserTable.end() || !FitsUsersFile(password)) return 1;
   return DigestsEqual(PasswordDigest(password), found->second.PasswordDigest) ? 0 : 1;
 }
 
@@ -196,6 +228,7 @@ int TLoginFrame::CheckLoginRight(const QByteArray& name) const {
 }
 
 bool TLoginFrame::StartEngine() {
+  if (!engine_) return false;
   try {
     if (!IsFingerprintDriverInstalled()) {
       lbMark->setToolTip(LangText("langa05"));
@@ -213,7 +246,7 @@ bool TLoginFrame::StartEngine() {
 
 bool TLoginFrame::LoadRegisteredTemplate() {
   const auto found = UserTable.find(ChosenName());
-  if (found == UserTable.end() || found->second.Template.isEmpty()) return false;
+  if (!engine_ || found == UserTable.end() || found->second.Template.isEmpty()) return false;
   FRegTemplate = engine_->DecodeTemplate1(found->second.Template);
   return true;
 }
@@ -224,6 +257,7 @@ void TLoginFrame::FingerTouching() {
 }
 
 void TLoginFrame::ImageReceived() {
+  if (!engine_) return;
   QPixmap surface = bgImage->pixmap();
   QPainter painter(&surface);
   engine_->PrintImageAt(painter, QRect(1, 1, bgImage->width() - 2, bgImage->height() - 2));
@@ -264,8 +298,9 @@ void TLoginFrame::ReaderLost(int reason) {
 }
 
 namespace {
-int RunLoginDialog(bool workstationMode, const QString& versionText, const QByteArray* onlyUser) {
-  TLoginFrame dialog;
+int RunLoginDialog(bool workstationMode, const QString& versionText, const QByteArray* onlyUser,
+                   TLoginFrame::EngineNeed need) {
+  TLoginFrame dialog(nullptr, need);
   dialog.Prepare(workstationMode, versionText);
   if (onlyUser) dialog.LimitToUser(*onlyUser);
   return ShowModal(dialog);
@@ -274,9 +309,12 @@ int RunLoginDialog(bool workstationMode, const QString& versionText, const QByte
 int ShowLoginDialogOf(bool workstationMode, const QString& versionText, const QByteArray* onlyUser) {
   int result = 0;
   try {
-    result = RunLoginDialog(workstationMode, versionText, onlyUser);
+    result = RunLoginDialog(workstationMode, versionText, onlyUser, TLoginFrame::EngineNeed::Required);
   } catch (const std::exception&) {
-    if (RunControlInstaller(QStringLiteral("-r"))) result = RunLoginDialog(workstationMode, versionText, onlyUser);
+    // After the control was registered again the dialog opens whether or
+    // not its engine can be made: passwords still log in.
+    if (RunControlInstaller(QStringLiteral("-r")))
+      result = RunLoginDialog(workstationMode, versionText, onlyUser, TLoginFrame::EngineNeed::Optional);
   }
   return result;
 }

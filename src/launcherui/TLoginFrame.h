@@ -3,7 +3,11 @@
 // on the reader.  On success LoginUser holds the user's record, the splash
 // window shows and the dialog ends with Accepted.  One fingerprint engine per
 // dialog, made at creation: creating the dialog throws std::runtime_error when
-// the fingerprint control is not registered (ShowLoginDialog recovers once).
+// the fingerprint control is not registered and the engine is required
+// (ShowLoginDialog recovers once).  A registry that is not private to the
+// user (a link, another owner) is not read: the dialog then works by
+// password alone, the red mark and a warning name the file.  The engine
+// matches only the prints of the users the dialog lists.
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -20,7 +24,9 @@ class QToolButton;
 class TLoginFrame : public QDialog {
   Q_OBJECT
  public:
-  explicit TLoginFrame(QWidget* parent = nullptr);
+  // Whether a fingerprint control that cannot be made ends the creation.
+  enum class EngineNeed { Required, Optional };
+  explicit TLoginFrame(QWidget* parent = nullptr, EngineNeed need = EngineNeed::Required);
   ~TLoginFrame() override;
 
   // Sets the product name for the mode, loads the mode's users and lists
@@ -69,6 +75,8 @@ class TLoginFrame : public QDialog {
 
  private:
   QByteArray ChosenName() const;
+  // Hands the engine the prints of the listed users.
+  void OfferPrints();
   void FingerTouching();
   void ImageReceived();
   void Capture();
@@ -87,7 +95,8 @@ QString BuildLabel(const QString& programFile);
 
 // Creates, prepares and shows the login dialog; when that fails (the
 // fingerprint control cannot be made) the control is registered again with
-// Brimtallow "-r" and one more dialog is shown, whose errors pass on.
+// Brimtallow "-r" and one more dialog is shown, by password alone when the
+// control still cannot be made; its other errors pass on.
 // Returns 1 after a login, else 0.
 int ShowLoginDialog(bool workstationMode, const QString& versionText);
 // The same, listing only the user `onlyUser`.

@@ -29,6 +29,16 @@ bool HasUser(const QByteArray& name) { return !name.isEmpty() && UserTable.count
 
 // A password as the login takes it.
 QString Entered(const QLineEdit* box) { return box->text().trimmed(); }
+
+// The characters of `text` the users file cannot hold, each once.
+QString Unstorable(const QString& text) {
+  QString found;
+  for (char32_t c : text.toUcs4()) {
+    const QString one = QString::fromUcs4(&c, 1);
+    if (!FitsUsersFile(one) && !found.contains(one)) found += one;
+  }
+  return found;
+}
 }  // namespace
 
 TUserManageFrame::TUserManageFrame(QWidget* parent, int workstationRights)
@@ -45,7 +55,13 @@ TUserManageFrame::TUserManageFrame(QWidget* parent, int workstationRights)
   lvUserList->setColumnWidth(0, 100);
   lvUserList->setColumnWidth(1, 100);
   lvUserList->setColumnWidth(2, 308);
-  lvUserList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"));
+  // The selected row is drawn the same when the list has no focus (while
+  // the user being edited is typed into the boxes below).
+  const QPalette rows = lvUserList->palette();
+  lvUserList->setStyleSheet(QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }"
+                                           "QTreeView::item:selected { background: %1; color: %2; }")
+                                .arg(rows.color(QPalette::Active, QPalette::Highlight).name(),
+                                     rows.color(QPalette::Active, QPalette::HighlightedText).name()));
 
   AccessGroupBox = new QGroupBox(this);
   AccessGroupBox->setGeometry(8, 192, 300, 164);
@@ -193,6 +209,8 @@ void TUserManageFrame::UnlockDetails() {
 
 void TUserManageFrame::ShowUser(const QString& name) {
   const auto found = UserTable.find(TextCodec::ToLocal8(name));
+  // Passwords typed for someone else never carry over to this user.
+  for (QLineEdit* box : {edtPasswordOld, edtPassword1, edtPassword2}) box->clear();
   if (found == UserTable.end()) {
     edtUserName->clear();
     edtMark->clear();
@@ -265,6 +283,8 @@ void TUserManageFrame::btnAddClick() {
 void TUserManageFrame::btnEditClick() {
   if (!LoginUser.Granted(3)) return;
   FEditMode = 2;
+  const QList<QTreeWidgetItem*> rows = lvUserList->selectedItems();
+  editedKey_ = rows.isEmpty() ? QByteArray() : rows.first()->data(0, Qt::UserRole).toByteArray();
   LockEditing();
   UnlockRights();
   UnlockDetails();
@@ -277,14 +297,15 @@ void TUserManageFrame::btnDelClick() {
   LockEditing();
   if (!hasSelection_) return;
   if (PresentMessage(LangText("langb01"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  QByteArray print;
   const auto found = UserTable.find(TextCodec::ToLocal8(selectedName_));
-  if (found != UserTable.end()) {
-    print = found->second.Template;
-    UserTable.erase(found);
-  }
+  if (found == UserTable.end()) return;
+  const USER_INFO removed = found->second;
+  UserTable.erase(found);
   // The user's stored print goes with the record, once the file lacks it.
-  if (WriteUsersFile()) StoredPrints::Remove(print);
+  if (Store())
+    StoredPrints::Remove(removed.Template);
+  else
+    UserTable[removed.Name] = removed;
   FillUserList();
 }
 
@@ -325,19 +346,42 @@ bool TUserManageFrame::CheckNewPassword() {
     ShowWarning(LangText("langb04"));
     return false;
   }
+  // Characters the file's code page lacks would all become one '?'.
+  if (!FitsUsersFile(Entered(edtPassword1))) {
+    edtPassword1->clear();
+    edtPassword2->clear();
+    ShowWarning(LangText("langb14"));
+    edtPassword1->setFocus();
+    return false;
+  }
   return true;
 }
 
 bool TUserManageFrame::OldPasswordMatches() const {
   const auto found = UserTable.find(LoginUser.Name);
-  if (LoginUser.Name.isEmpty() || found == UserTable.end()) return false;
+  if (LoginUser.Name.isEmpty() || found == UserTable.end() || !FitsUsersFile(Entered(edtPasswordOld))) return false;
   return DigestsEqual(PasswordDigest(Entered(edtPasswordOld)), found->second.PasswordDigest);
 }
 
+bool TUserManageFrame::Store() {
+  QString reason;
+  if (WriteUsersFile(&reason)) return true;
+  ShowWarning(LangText("langb12").replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), reason));
+  return false;
+}
+
 bool TUserManageFrame::SaveUser() {
-  if (!CheckNewPassword()) return false;
+  // An edit with both password boxes empty keeps the user's password.
+  const bool keepPassword = FEditMode == 2 && Entered(edtPassword1).isEmpty() && Entered(edtPassword2).isEmpty();
+  if (!keepPassword && !CheckNewPassword()) return false;
   const QString nameText = edtUserName->text().trimmed();
-  const QByteArray name = TextCodec::ToLocal8(nameText);
+  if (FEditMode == 1 && !FitsUsersFile(nameText)) {
+    ShowWarning(LangText("langb13").replace(QLatin1String("%1"), Unstorable(nameText)));
+    edtUserName->setFocus();
+    return false;
+  }
+  // An edit keeps the stored name as it is.
+  const QByteArray name = FEditMode == 2 && !editedKey_.isEmpty() ? editedKey_ : TextCodec::ToLocal8(nameText);
   if (name.isEmpty() || (FEditMode == 1 && UserTable.count(name) != 0)) {
     edtUserName->setFocus();
     return false;
@@ -349,6 +393,11 @@ bool TUserManageFrame::SaveUser() {
   }
   if (edtMark->text().size() > kMaxDescriptionChars) {
     ShowWarning(LangText("langb05"));
+    edtMark->setFocus();
+    return false;
+  }
+  if (!FitsUsersFile(edtMark->text())) {
+    ShowWarning(LangText("langb15").replace(QLatin1String("%1"), Unstorable(edtMark->text())));
     edtMark->setFocus();
     return false;
   }
@@ -364,15 +413,26 @@ bool TUserManageFrame::SaveUser() {
   user.Name = name;
   user.PasswordDigest = PasswordDigest(Entered(edtPassword1));
   user.Description = description;
-  // Editing keeps the registered fingerprint.
-  if (FEditMode == 2) {
-    const auto old = UserTable.find(name);
-    if (old != UserTable.end()) user.Template = old->second.Template;
+  const auto old = UserTable.find(name);
+  const bool existed = old != UserTable.end();
+  const USER_INFO before = existed ? old->second : USER_INFO();
+  // Editing keeps the registered fingerprint, and the password when no
+  // new one was typed.
+  if (FEditMode == 2 && existed) {
+    user.Template = before.Template;
+    if (keepPassword) user.PasswordDigest = before.PasswordDigest;
   }
   UserTable[name] = user;
-  WriteUsersFile();
+  const bool stored = Store();
+  // The list shows what the file holds.
+  if (!stored) {
+    if (existed)
+      UserTable[name] = before;
+    else
+      UserTable.erase(name);
+  }
   FillUserList();
-  return true;
+  return stored;
 }
 
 bool TUserManageFrame::SavePassword() {
@@ -382,9 +442,12 @@ bool TUserManageFrame::SavePassword() {
     return false;
   }
   if (!CheckNewPassword()) return false;
-  UserTable[LoginUser.Name].PasswordDigest = PasswordDigest(Entered(edtPassword1));
-  WriteUsersFile();
-  return true;
+  QByteArray& digest = UserTable[LoginUser.Name].PasswordDigest;
+  const QByteArray before = digest;
+  digest = PasswordDigest(Entered(edtPassword1));
+  if (Store()) return true;
+  digest = before;
+  return false;
 }
 
 bool TUserManageFrame::SaveFingerprint() {
@@ -402,8 +465,13 @@ bool TUserManageFrame::SaveFingerprint() {
   USER_INFO& user = UserTable[LoginUser.Name];
   const QByteArray replaced = user.Template;
   user.Template = FNewTemplate;
+  if (!Store()) {
+    // The new print stays taken: a later save may still store it.
+    user.Template = replaced;
+    return false;
+  }
   FNewTemplate.clear();
-  if (WriteUsersFile() && replaced != user.Template) StoredPrints::Remove(replaced);
+  if (replaced != user.Template) StoredPrints::Remove(replaced);
   return true;
 }
 

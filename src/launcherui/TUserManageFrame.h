@@ -7,8 +7,12 @@
 //
 // Texts are limited by their fields in code page 936 bytes: a name of more
 // than 19 bytes, a description of more than 99 bytes and a fingerprint
-// template of more than 1539 characters are refused with a message.
-// Passwords are trimmed as the login trims them.
+// template of more than 1539 characters are refused with a message, and so
+// is a name, password or description holding a character code page 936
+// cannot hold.  Passwords are trimmed as the login trims them; an edit
+// with both password boxes empty keeps the password.  A save the users
+// file does not take is shown with the file and the reason and undone in
+// the list.
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
@@ -90,7 +94,10 @@ class TUserManageFrame : public QDialog {
   // The empty-password question and the match of the two boxes.
   bool CheckNewPassword();
   bool OldPasswordMatches() const;
+  // Writes the users file; a failure is shown with the file and the reason.
+  bool Store();
 
   QString selectedName_;
+  QByteArray editedKey_;  // the stored name of the user being edited
   bool hasSelection_ = false;
 };

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/PrivateFiles.h"
 
@@ -46,6 +48,13 @@ QString WritablePath() {
 }  // namespace
 
 QString FilePath() { return PrivateFiles::DataHome() + QStringLiteral("/Nerova/registry.ini"); }
+
+bool IsPrivate() {
+  if (PrivateFiles::NerovaFolder().isEmpty()) return false;
+  struct stat st {};
+  if (::lstat(QFile::encodeName(FilePath()).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
 
 bool KeyExists(const QString& key) {
   const QString path = ReadablePath();

@@ -10,6 +10,10 @@ namespace Registry {
 
 // The file behind the registry.
 QString FilePath();
+// True when the registry may be read and written: its folder is the user's
+// own (PrivateFiles::NerovaFolder) and the file is missing or a plain file
+// of the user's (no link).
+bool IsPrivate();
 bool KeyExists(const QString& key);
 // The value `name` of `key`, empty when absent.
 QString Value(const QString& key, const QString& name);

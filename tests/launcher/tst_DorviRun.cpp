@@ -260,14 +260,39 @@ class TestDorviRun : public QObject {
   }
   // A launcher on libfprint's virtual image reader behind `socket`.
   void StartOnVirtualReader(QProcess& process, const Tree& tree, const QString& user, const QString& socket,
-                            const QStringList& arguments = {}, const QString& enrolPassword = {}) {
+                            const QStringList& arguments = {}, const QString& enrolPassword = {},
+                            const QString& dataHome = {}) {
     Prepare(process, tree, user, 120000);
     QProcessEnvironment env = process.processEnvironment();
     env.insert("FP_VIRTUAL_IMAGE", socket);
+    if (!dataHome.isEmpty()) env.insert("XDG_DATA_HOME", dataHome);
     if (!enrolPassword.isEmpty()) env.insert("DORVI_ENROL_PASSWORD", enrolPassword);
     process.setProcessEnvironment(env);
     testsupport::EndWithTest(process);
     process.start(tree.root + QStringLiteral("/Dorvi"), arguments);
+  }
+
+  // "-s" for `user` on the virtual reader: logs in with `password`, enrols
+  // finger `finger` (presses in three poses until the enrolment is done)
+  // and saves it; the launcher ends with 2.
+  void EnrolInManagement(const Tree& tree, const QString& user, const QString& password, int finger,
+                         const QString& dataHome = {}) {
+    const QString socket = tree.root + QStringLiteral("/reader.sock");
+    QProcess process;
+    StartOnVirtualReader(process, tree, user, socket, {"-s"}, password, dataHome);
+    QVERIFY(process.waitForStarted(10000));
+    process.write(password.toUtf8() + '\n');
+    process.closeWriteChannel();
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=") + user));
+    VirtualReader reader(socket.toStdString());
+    const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
+    for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
+      QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(finger), ReaderFixture::Pose(k % 3)), tree,
+                             QStringLiteral("state\tenrol\t"), done));
+    QVERIFY(WaitForLine(tree, done));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
   }
 
   void HoldClaim() {
@@ -530,6 +555,44 @@ class TestDorviRun : public QObject {
     QCOMPARE(LogLines(tree).filter(QRegularExpression(QStringLiteral("^state\tlauncher\t"))).size(), 1);
   }
 
+  // Found in the running program: registry.ini a link (or another user's
+  // file) ended the start with the installer's boxes and "the fingerprint
+  // control is not registered".  Now the launcher warns, naming the file,
+  // runs no installer, writes nothing through the link, and the password
+  // logs in.
+  void registryNotPrivate() {
+    const Tree tree = MakeTree(true);
+    const QString nerova = tree.root + QStringLiteral("/data/Nerova");
+    QVERIFY(QDir().mkpath(nerova));
+    QVERIFY(QFile::setPermissions(nerova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QString elsewhere = tree.root + QStringLiteral("/elsewhere.ini");
+    {
+      QFile f(elsewhere);
+      QVERIFY(f.open(QIODevice::WriteOnly) && f.write("[other]\nkey=1\n") > 0);
+    }
+    QVERIFY(QFile::link(elsewhere, nerova + QStringLiteral("/registry.ini")));
+
+    QProcess process;
+    Prepare(process, tree, QStringLiteral("SYSTEM"), 120000);
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert("XDG_DATA_HOME", tree.root + QStringLiteral("/data"));
+    process.setProcessEnvironment(env);
+    testsupport::EndWithTest(process);
+    process.start(tree.root + QStringLiteral("/Dorvi"), QStringList{});
+    QVERIFY(process.waitForStarted(10000));
+    process.write("97086\n");  // the staged initial password
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(StartedProgramEnded(tree));
+    const QString warning = LangText("langa19").replace(QLatin1String("%1"), nerova + QStringLiteral("/registry.ini"));
+    const QStringList boxes = LogLines(tree).filter(QRegularExpression(QStringLiteral("^message\t")));
+    // The launcher's only box comes first (the workstation's own follow).
+    QVERIFY2(!boxes.isEmpty() && boxes[0].endsWith(u'\t' + warning) && boxes.filter(QStringLiteral("registry")).size() == 1,
+             qPrintable(boxes.join(u'\n')));
+    QCOMPARE(Bytes(elsewhere), QByteArray("[other]\nkey=1\n"));
+  }
+
   // On a reader libfprint drives: "printer" enrols in the management
   // dialog (the reader's own number of presses), the print is stored
   // owner-only and named from the users file; at the login another finger
@@ -554,23 +617,9 @@ class TestDorviRun : public QObject {
     const Press presses[] = {ReaderFixture::Pose(0), ReaderFixture::Pose(1), ReaderFixture::Pose(2)};
     {
       const Tree tree = MakeTree(true, "printer");
-      const QString socket = tree.root + QStringLiteral("/reader.sock");
-      QProcess process;
-      StartOnVirtualReader(process, tree, QStringLiteral("printer"), socket, {"-s"}, QStringLiteral("p"));
-      QVERIFY(process.waitForStarted(10000));
-      process.write("p\n");
-      process.closeWriteChannel();
-      QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=printer")));
-      VirtualReader reader(socket.toStdString());
-      const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
-      for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
-        QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(3), presses[k % 3]), tree,
-                               QStringLiteral("state\tenrol\t"), done));
-      QVERIFY(WaitForLine(tree, done));
+      EnrolInManagement(tree, QStringLiteral("printer"), QStringLiteral("p"), 3);
+      QVERIFY(!QTest::currentTestFailed());
       QVERIFY(CountLines(tree, QStringLiteral("state\tenrol\t") + LangText("langc08")) >= 2);
-      QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
-      QVERIFY(process.waitForFinished(60000));
-      QCOMPARE(process.exitCode(), 2);
     }
     QVERIFY(workstationUsers());
     const QByteArray reference = UserTable.at("printer").Template;
@@ -594,6 +643,56 @@ class TestDorviRun : public QObject {
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=printer\t")));
+    QVERIFY(StartedProgramEnded(tree));
+  }
+
+  // Found in the running program: prints left by a replaced users file
+  // stayed in the identification gallery and the first match won, so a
+  // finger enrolled again was refused every time.  SYSTEM enrols finger 5
+  // ("-s"), the users file is lost and made anew at the next start, the
+  // old print lies first among the files, SYSTEM enrols the same finger
+  // again: that finger logs in.
+  void libfprintReenrolmentAfterReplacedUsers() {
+    ReaderFixture::UseEngine(QStringLiteral("libfprint"));
+    auto restore = qScopeGuard([] { ReaderFixture::UseEngine(QStringLiteral("folder")); });
+    const QString data = reader_.Path(QStringLiteral("reenrolment-data"));
+    const QString nerova = data + QStringLiteral("/Nerova");
+    QVERIFY(QDir().mkpath(nerova));
+    QVERIFY(QFile::setPermissions(nerova, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(QFile::copy(Registry::FilePath(), nerova + QStringLiteral("/registry.ini")));
+    const auto enrol = [&] { EnrolInManagement(MakeTree(true, "SYSTEM"), QStringLiteral("SYSTEM"), QStringLiteral("97086"), 5, data); };
+    const auto systemPrint = [&] {
+      UsersFilePath = nerova + QStringLiteral("/userdata.dat");
+      UserTable.clear();
+      return ReadUsersFile() == 0 ? UserTable["SYSTEM"].Template : QByteArray();
+    };
+    enrol();
+    QVERIFY(!QTest::currentTestFailed());
+    const QByteArray first = systemPrint();
+    QVERIFY(first.startsWith("fprint:"));
+    // The users file is lost; its print is left first among the files.
+    QVERIFY(QFile::remove(nerova + QStringLiteral("/userdata.dat")));
+    QVERIFY(QFile::rename(nerova + QStringLiteral("/fprint-") + first.mid(7) + QStringLiteral(".print"),
+                          nerova + QStringLiteral("/fprint-") + QString(32, u'0') + QStringLiteral(".print")));
+    enrol();
+    QVERIFY(!QTest::currentTestFailed());
+    const QByteArray second = systemPrint();
+    QVERIFY(second.startsWith("fprint:") && second != first);
+
+    const Tree tree = MakeTree(true);
+    const QString socket = tree.root + QStringLiteral("/reader.sock");
+    QProcess process;
+    StartOnVirtualReader(process, tree, QStringLiteral("SYSTEM"), socket, {}, {}, data);
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
+    VirtualReader reader(socket.toStdString());
+    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), ReaderFixture::Pose(1)), tree,
+                           QStringLiteral("state\tfinger\t")));
+    QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa09"));
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=SYSTEM\t")));
     QVERIFY(StartedProgramEnded(tree));
   }
 

@@ -65,8 +65,16 @@ class TestLibfprintReader : public QObject {
     return false;
   }
 
-  // Whether a press of finger `n` matches `reference` on `engine`.
+  // The stored print files of the users folder.
+  static QStringList StoredPrintFiles() {
+    return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
+        .entryList({QStringLiteral("fprint-*.print")}, QDir::Files);
+  }
+
+  // Whether a press of finger `n` matches `reference` on `engine`, whose
+  // users hold that print alone.
   bool Matches(FingerprintEngine& engine, VirtualReader& reader, int n, const QByteArray& reference) {
+    engine.SetGallery({reference});
     QSignalSpy captured(&engine, &FingerprintEngine::OnCapture);
     if (!PressUntil(reader, RenderPress(fixture_.FingerOf(n), Probe(n)), captured)) return false;
     return engine.VerFinger(engine.DecodeTemplate1(reference), engine.GetTemplate());
@@ -151,9 +159,7 @@ class TestLibfprintReader : public QObject {
   // cancels it and closes the reader: the next engine gets the reader at
   // once, and no print is stored.
   void endedMidEnrolment() {
-    const auto prints = [] { return QDir(QFileInfo(StoredPrints::FilePath(StoredPrints::NewReference())).path())
-                                 .entryList({QStringLiteral("fprint-*.print")}, QDir::Files); };
-    const QStringList before = prints();
+    const QStringList before = StoredPrintFiles();
     {
       auto engine = Engine();
       QVERIFY(engine);
@@ -166,7 +172,7 @@ class TestLibfprintReader : public QObject {
     QVERIFY(engine);
     VirtualReader reader(SocketPath());
     QVERIFY(Matches(*engine, reader, 1, enrolled_));
-    QCOMPARE(prints(), before);
+    QCOMPARE(StoredPrintFiles(), before);
   }
 
   // The engine follows the driver key's setting; without one, the reader
@@ -187,6 +193,59 @@ class TestLibfprintReader : public QObject {
     auto engine = Engine();
     QVERIFY(engine);
     QCOMPARE(!engine->DecodeTemplate1(enrolled_).isEmpty(), libfprint);
+  }
+
+  // The presses of one enrolment come from one finger: after a first
+  // press, presses of other fingers are refused (the retry text) and the
+  // enrolment stores nothing; an enrolment of one finger then logs in with
+  // that finger only.
+  void enrolsOneFingerOnly() {
+    const QStringList before = StoredPrintFiles();
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
+    QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
+    engine->BeginEnroll();
+    const int mixed[] = {11, 12, 13, 12, 13};
+    for (int k = 0; k < 5; ++k)
+      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(mixed[k]), ReaderFixture::Pose(k)), pressed, &enrolled));
+    QVERIFY(enrolled.isEmpty());
+    QCOMPARE(pressed[0][0].toInt(), 0);
+    for (int i = 1; i < pressed.count(); ++i) QCOMPARE(pressed[i][0].toInt(), 1);
+    QVERIFY(engine->IsRegister());
+    QCOMPARE(StoredPrintFiles(), before);
+
+    engine->CancelEnroll();
+    engine->BeginEnroll();
+    pressed.clear();
+    for (int k = 0; enrolled.isEmpty() && k < 20; ++k)
+      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(12), ReaderFixture::Pose(k)), pressed, &enrolled));
+    QVERIFY(!enrolled.isEmpty() || enrolled.wait(kWaitMs));
+    QVERIFY(enrolled[0][0].toBool());
+    for (const QList<QVariant>& press : pressed) QCOMPARE(press[0].toInt(), 0);
+    const QByteArray twelve = engine->EncodeTemplate1(engine->GetTemplate());
+    QVERIFY(StoredPrints::IsReference(twelve));
+    QCOMPARE(StoredPrintFiles().size(), before.size() + 1);
+    QVERIFY(Matches(*engine, reader, 12, twelve));
+    QVERIFY(!Matches(*engine, reader, 13, twelve));
+    QVERIFY(!Matches(*engine, reader, 11, twelve));
+    StoredPrints::Remove(twelve);
+  }
+
+  // Only the prints the current users name are matched: a print left by a
+  // replaced users file (found first among the files) does not take the
+  // press from the print the finger was enrolled with again.
+  void leftOverPrintsAreNotMatched() {
+    QVERIFY(!enrolled_.isEmpty());
+    const QByteArray leftOver = QByteArray(StoredPrints::kPrefix) + QByteArray(32, '0');
+    QVERIFY(StoredPrints::Write(leftOver, StoredPrints::Read(enrolled_)));
+    auto removeLeftOver = qScopeGuard([&] { StoredPrints::Remove(leftOver); });
+    auto engine = Engine();
+    QVERIFY(engine);
+    VirtualReader reader(SocketPath());
+    QVERIFY(Matches(*engine, reader, 1, enrolled_));
+    QCOMPARE(engine->GetTemplate(), enrolled_);
   }
 
   // An unplugged reader is reported as not connected; a new engine finds

@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QTest>
 #include <QTime>
+#include <QScopeGuard>
+#include <unistd.h>
 
 #include "launcherui/ControlInstallerRun.h"
 #include "launcher/LoginThrottle.h"
@@ -26,6 +28,7 @@
 #include "launcherui/TLoadingFrame.h"
 #include "launcherui/TLoginFrame.h"
 #include "launcher/UsersFile.h"
+#include "platform/Registry.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
@@ -288,7 +291,95 @@ class TestLoginFrame : public QObject {
     SetLauncherFolder(reader_.Path("nowhere"));
     QCOMPARE(ShowLoginDialog(true, QStringLiteral("V1.0")), 0);
     QCOMPARE(shown, 0);
+
+    // An installer that ran but registered nothing: the second dialog
+    // still opens, by password alone, instead of ending the start.
+    {
+      QFile f(wrapper);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("#!/bin/sh\nexit 0\n");
+    }
+    SetLauncherFolder(wrapperFolder);
+    users.clear();
+    bool markShown = false;
+    SetModalRunner([&](QDialog& d) {
+      auto& login = dynamic_cast<TLoginFrame&>(d);
+      ++shown;
+      markShown = !login.FEngineReady && !login.lbMark->isHidden();
+      login.cbbUser->setCurrentText("alice");
+      login.edtPassword->setText("secret");
+      login.btnLogin->click();
+      return login.result();
+    });
+    QCOMPARE(ShowLoginDialog(true, QStringLiteral("V1.0")), 1);
+    QCOMPARE(shown, 1);
+    QVERIFY(markShown);
     SetLauncherFolder({});
+  }
+
+  // A password holding a character the users file cannot hold matches no
+  // account, not even one whose stored password has '?' in its place.
+  void unstorablePasswordNeverMatches() {
+    WriteAccounts();
+    UserTable["dora"] = LoginAccount("dora", "Gr??e", true, {});
+    QVERIFY(WriteUsersFile());
+    TLoginFrame dialog;
+    dialog.Prepare(true, QString());
+    QCOMPARE(dialog.CheckPassword("dora", QStringLiteral("Gr\u00f6\u00dfe")), 1);
+    QCOMPARE(dialog.CheckPassword("dora", QStringLiteral("Gr\U0001F600\U0001F600e")), 1);
+    QCOMPARE(dialog.CheckPassword("dora", QStringLiteral("Gr??e")), 0);
+  }
+
+  // A registry that is a link or another owner's file is not read: the
+  // dialog opens by password alone, the red mark and one warning name the
+  // file, and no installer is asked to mend it.
+  void registryNotPrivate_data() {
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link") << true;
+    QTest::newRow("another owner's file") << false;
+  }
+  void registryNotPrivate() {
+    QFETCH(bool, link);
+    if (!link && ::geteuid() != 0) QSKIP("only root can give the file to another owner");
+    WriteAccounts();
+    const QString registry = Registry::FilePath();
+    const QString kept = reader_.Path("registry.kept");
+    if (link) {
+      QVERIFY(QFile::rename(registry, kept));
+      QVERIFY(QFile::link(kept, registry));
+    } else {
+      QCOMPARE(::chown(QFile::encodeName(registry).constData(), 65534, 65534), 0);
+    }
+    auto restore = qScopeGuard([&] {
+      if (link) {
+        QFile::remove(registry);
+        QFile::rename(kept, registry);
+      } else {
+        ::chown(QFile::encodeName(registry).constData(), ::geteuid(), ::getegid());
+      }
+    });
+    const QByteArray before = Bytes(link ? kept : registry);
+    presenter_.Clear();
+    int shown = 0;
+    SetModalRunner([&](QDialog& d) {
+      auto& login = dynamic_cast<TLoginFrame&>(d);
+      ++shown;
+      login.cbbUser->setCurrentText("alice");
+      login.edtPassword->setText("secret");
+      login.btnLogin->click();
+      return login.result();
+    });
+    SetLauncherFolder(reader_.Path("nowhere"));  // an installer run would fail
+    auto noFolder = qScopeGuard([] { SetLauncherFolder({}); });
+    QCOMPARE(ShowLoginDialog(true, QString()), 1);
+    QCOMPARE(shown, 1);
+    QCOMPARE(LoginUser.Name, QByteArray("alice"));
+    const QString warning = LangText("langa19").replace(QLatin1String("%1"), registry);
+    QCOMPARE(presenter_.Texts(), QStringList{warning});
+    TLoginFrame dialog;
+    QVERIFY(!dialog.FEngineReady && !dialog.lbMark->isHidden());
+    QCOMPARE(dialog.lbMark->toolTip(), warning);
+    QCOMPARE(Bytes(link ? kept : registry), before);
   }
 
   void buildLabel() {
@@ -343,6 +434,10 @@ class TestLoginFrame : public QObject {
   }
 
  private:
+  static QByteArray Bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
   void WriteAccounts() {
     LoadUsers(true);
     UserTable.clear();

@@ -11,12 +11,18 @@
 #include <QStringLiteral>
 #include <QTest>
 #include <QTreeWidget>
+#include <QScopeGuard>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include "foundation/Presenter.h"
 #include "foundation/TextCodec.h"
 #include "launcher/StoredPrints.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/TFingerFrame.h"
 #include "launcherui/TUserManageFrame.h"
+#include "support/ModalPresenter.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
@@ -432,6 +438,148 @@ class TestUserManageFrame : public QObject {
     dialog.btnDel->click();
     QVERIFY(!UserTable.count("bob"));
     QVERIFY(!stored(print));
+  }
+  // Found in the running dialog: a refused Add left its password in the
+  // boxes and an Edit of another user stored it.  Selecting a user empties
+  // the password boxes, an Edit with them empty keeps the password (no
+  // question), and the row being edited stays drawn while the boxes below
+  // have the focus.
+  void refusedAddThenEditOfAnother() {
+    Arrange("alice");
+    auto restore = qScopeGuard([this] { SetPresenter(&presenter_); });  // after the boxes' presenter is gone
+    ModalPresenter boxes;
+    TUserManageFrame dialog(nullptr, 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+    QTest::keyClicks(dialog.edtUserName, QStringLiteral("a-name-of-twenty-one"));
+    QTest::keyClicks(dialog.edtPassword1, QStringLiteral("d1"));
+    QTest::keyClicks(dialog.edtPassword2, QStringLiteral("d1"));
+    QTest::mouseClick(dialog.btnApply, Qt::LeftButton);
+    QCOMPARE(boxes.Texts(), QStringList{LangText("langb09")});
+
+    QTreeWidgetItem* carol = dialog.lvUserList->findItems(QStringLiteral("carol"), Qt::MatchExactly, 0).value(0);
+    QVERIFY(carol);
+    QTest::mouseClick(dialog.lvUserList->viewport(), Qt::LeftButton, {},
+                      dialog.lvUserList->visualItemRect(carol).center());
+    QVERIFY(carol->isSelected());
+    QVERIFY(dialog.edtPassword1->text().isEmpty() && dialog.edtPassword2->text().isEmpty());
+    QTest::mouseClick(dialog.btnEdit, Qt::LeftButton);
+    QTest::mouseClick(dialog.cb[7], Qt::LeftButton, {}, QPoint(8, dialog.cb[7]->height() / 2));  // right 7 taken away
+    QTest::mouseClick(dialog.edtMark, Qt::LeftButton);
+    QVERIFY(!dialog.lvUserList->hasFocus());
+    // The selected row keeps the colour it has while the list has the focus.
+    const QImage shot = dialog.lvUserList->viewport()->grab().toImage();
+    const QRect row = dialog.lvUserList->visualItemRect(carol);
+    const QRgb highlight = dialog.lvUserList->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int drawn = 0;
+    for (int x = row.left() + 4; x < row.right() - 4; ++x)
+      drawn += shot.pixel(int(x * shot.devicePixelRatio()), int(row.center().y() * shot.devicePixelRatio())) == highlight;
+    QVERIFY2(drawn > row.width() / 4, qPrintable(QString::number(drawn)));
+
+    QTest::mouseClick(dialog.btnApply, Qt::LeftButton);
+    QCOMPARE(boxes.Texts(), QStringList{LangText("langb09")});  // no question about an empty password
+    QCOMPARE(UserTable["carol"].PasswordDigest, PasswordDigest(QStringLiteral("c")));
+    QCOMPARE(TUserManageFrame::RightsText(UserTable["carol"]), QStringLiteral("--oxxxxxxxo--"));
+    QVERIFY(Saved());
+  }
+
+  // A save the users file does not take is reported with the file and the
+  // reason; the list and the table keep only what is stored.
+  void failedSavesAreReported_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only users folder") << true;
+    QTest::newRow("file size limit") << false;
+  }
+  void failedSavesAreReported() {
+    QFETCH(bool, readOnlyFolder);
+    if (readOnlyFolder && ::geteuid() == 0) QSKIP("root writes into a read-only folder");
+    Arrange("alice");
+    const QByteArray before = UsersFileBytes();
+    auto restore = qScopeGuard([this] { SetPresenter(&presenter_); });  // after the boxes' presenter is gone
+    ModalPresenter boxes;
+    TUserManageFrame dialog(nullptr, 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QString folder = UsersFolder();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+      auto writable = qScopeGuard([&] {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+      });
+      if (readOnlyFolder) {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+      } else {
+        rlimit small = saved;
+        small.rlim_cur = 1000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      }
+      QTest::mouseClick(dialog.btnAdd, Qt::LeftButton);
+      QTest::keyClicks(dialog.edtUserName, QStringLiteral("dave"));
+      QTest::keyClicks(dialog.edtPassword1, QStringLiteral("d"));
+      QTest::keyClicks(dialog.edtPassword2, QStringLiteral("d"));
+      QTest::mouseClick(dialog.btnApply, Qt::LeftButton);
+      QCOMPARE(boxes.Texts().size(), 1);
+      QVERIFY2(boxes.Texts()[0].startsWith(LangText("langb12").section(QStringLiteral("%1"), 0, 0) + UsersFilePath),
+               qPrintable(boxes.Texts()[0]));
+      QVERIFY(dialog.lvUserList->findItems(QStringLiteral("dave"), Qt::MatchExactly, 0).isEmpty());
+      QVERIFY(!UserTable.count("dave"));
+
+      // Deleting and changing one's own password: the same.
+      QTest::mouseClick(dialog.lvUserList->viewport(), Qt::LeftButton, {},
+                        dialog.lvUserList->visualItemRect(dialog.lvUserList->findItems(QStringLiteral("carol"), Qt::MatchExactly, 0)[0]).center());
+      boxes.QueueAnswer(IDYES);
+      QTest::mouseClick(dialog.btnDel, Qt::LeftButton);
+      QCOMPARE(boxes.Texts().size(), 3);
+      QVERIFY(UserTable.count("carol"));
+      QCOMPARE(dialog.lvUserList->findItems(QStringLiteral("carol"), Qt::MatchExactly, 0).size(), 1);
+      QTest::mouseClick(dialog.btnEditPwd, Qt::LeftButton);
+      QTest::keyClicks(dialog.edtPasswordOld, QStringLiteral("secret"));
+      QTest::keyClicks(dialog.edtPassword1, QStringLiteral("s2"));
+      QTest::keyClicks(dialog.edtPassword2, QStringLiteral("s2"));
+      QTest::mouseClick(dialog.btnApply, Qt::LeftButton);
+      QCOMPARE(boxes.Texts().size(), 4);
+      QCOMPARE(UserTable["alice"].PasswordDigest, PasswordDigest(QStringLiteral("secret")));
+    }
+    QCOMPARE(QFile(UsersFilePath).size(), qint64(before.size()));
+    QVERIFY(Saved());
+  }
+
+  // Characters code page 936 lacks would become '?': a name, password or
+  // description holding one is refused with a message naming the field.
+  void charactersTheFileCannotHold_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("name") << QStringLiteral("S\u00f8ren") << "x" << "" << LangText("langb13").replace("%1", QStringLiteral("\u00f8"));
+    QTest::newRow("password") << "dave" << QStringLiteral("Gr\u00f6\u00dfe") << "" << LangText("langb14");
+    QTest::newRow("emoji password") << "dave" << QStringLiteral("Gr\U0001F600\U0001F600e") << "" << LangText("langb14");
+    QTest::newRow("description") << "dave" << "x" << QStringLiteral("caf\u00e9 \U0001F600") << LangText("langb15").replace("%1", QStringLiteral("\U0001F600"));
+  }
+  void charactersTheFileCannotHold() {
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, mark);
+    QFETCH(QString, warning);
+    Arrange("alice");
+    UserTable["S?ren"] = ManagedAccount("S?ren", "q", "000000000");
+    QVERIFY(WriteUsersFile());
+    const QByteArray before = UsersFileBytes();
+    TUserManageFrame dialog(nullptr, 1);
+    dialog.btnAdd->click();
+    dialog.edtUserName->setText(name);
+    dialog.edtMark->setText(mark);
+    dialog.edtPassword1->setText(password);
+    dialog.edtPassword2->setText(password);
+    dialog.btnApply->click();
+    QCOMPARE(presenter_.Texts(), QStringList{warning});
+    QCOMPARE(UsersFileBytes(), before);
+    QVERIFY(Saved());
+    QVERIFY(dialog.btnApply->isEnabled());
   }
 };
 

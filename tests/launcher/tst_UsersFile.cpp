@@ -8,14 +8,17 @@
 #include <QIODevice>
 #include <QLatin1String>
 #include <QStringLiteral>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
+#include <unistd.h>
 
 #include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
+#include "launcher/StoredPrints.h"
 #include "launcher/UsersFile.h"
 #include "support/ScriptedPresenter.h"
 
@@ -260,6 +263,9 @@ class TestUsersFile : public QObject {
     QCOMPARE(Names(), QStringList{"SYSTEM"});
     QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
     QCOMPARE(ReadAll(target), planted);
+    // Called a link, not a damaged file.
+    QCOMPARE(presenter.Messages().size(), 1);
+    QVERIFY(presenter.Messages()[0].text.startsWith(LangText("langa18").section(QStringLiteral("%1"), 0, 0) + path));
 
     const QString home = dir_.filePath(QStringLiteral("linked-home"));
     QVERIFY(QDir().mkpath(home));
@@ -275,6 +281,87 @@ class TestUsersFile : public QObject {
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("userdata.dat"))));
     QCOMPARE(presenter.Messages().size(), 1);
     QVERIFY(presenter.Messages()[0].text.contains(home + QStringLiteral("/Nerova")));
+  }
+
+  // A users file that exists but cannot be read is no damaged file: a
+  // warning names it and the reason, and it and every account stay as
+  // they were; nothing is made or written.
+  void unreadableFileIsLeftAlone_data() {
+    QTest::addColumn<bool>("noPermission");
+    QTest::newRow("no read permission") << true;
+    QTest::newRow("a folder") << false;
+  }
+  void unreadableFileIsLeftAlone() {
+    QFETCH(bool, noPermission);
+    if (noPermission && ::geteuid() == 0) QSKIP("root reads a file without read permission");
+    ScriptedPresenter presenter;
+    LoadUsers(true);
+    const QString path = UsersFilePath;
+    const QString folder = UsersFolder();
+    const QByteArray accounts = FileWithCount({User("analyst"), User("chief")}, 2);
+    QFile::remove(path);
+    if (noPermission) {
+      QVERIFY(WriteAll(path, accounts));
+      QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+    } else {
+      QVERIFY(QDir().mkdir(path));
+    }
+    auto restore = qScopeGuard([&] {
+      QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      QDir().rmdir(path);
+    });
+    const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    UserTable.clear();
+    presenter.Clear();
+    LoadUsers(true);
+    QVERIFY(UserTable.empty());
+    QCOMPARE(presenter.Messages().size(), 1);
+    const QString text = presenter.Messages()[0].text;
+    const QString withoutReason = LangText("langa17").replace(QLatin1String("%1"), path).replace(QLatin1String("%2"), QString());
+    QVERIFY2(text.startsWith(withoutReason.section(u'(', 0, 0) + u'(') && !text.contains(QLatin1String("%2")) &&
+                 text.size() > withoutReason.size(),
+             qPrintable(text));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
+    QVERIFY(!WriteUsersFile());  // nothing can be written over it now
+    restore.dismiss();
+    if (noPermission) {
+      QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+      QCOMPARE(ReadAll(path), accounts);
+      UserTable.clear();
+      LoadUsers(true);
+      QCOMPARE(Names(), (QStringList{"analyst", "chief"}));
+    } else {
+      QVERIFY(QFileInfo(path).isDir());
+      QVERIFY(QDir().rmdir(path));
+    }
+  }
+
+  // The prints a replaced users file names go aside with it: no identification
+  // gallery takes them for a print of the accounts made anew.
+  void printsGoAsideWithTheirFile() {
+    ScriptedPresenter presenter;
+    LoadUsers(true);
+    const QByteArray print = StoredPrints::NewReference();
+    QVERIFY(StoredPrints::Write(print, "print"));
+    const QByteArray unnamed = StoredPrints::NewReference();
+    QVERIFY(StoredPrints::Write(unnamed, "other"));
+    USER_INFO analyst = User("analyst");
+    analyst.Template = print;
+    QByteArray damaged = FileWithCount({User("chief"), analyst}, 2);
+    damaged[20] = char(damaged[20] ^ 0x01);
+    QVERIFY(WriteAll(UsersFilePath, damaged));
+    UserTable.clear();
+    LoadUsers(true);
+    QCOMPARE(Names(), QStringList{"SYSTEM"});
+    QVERIFY(!QFileInfo::exists(StoredPrints::FilePath(print)));
+    const QString folder = UsersFolder();
+    QString suffix;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("userdata.dat.damaged-*")}, QDir::Files))
+      if (ReadAll(QDir(folder).filePath(name)) == damaged) suffix = name.mid(QStringLiteral("userdata.dat").size());
+    QVERIFY(!suffix.isEmpty());
+    QCOMPARE(ReadAll(StoredPrints::FilePath(print) + suffix), QByteArray("print"));
+    QVERIFY(QFileInfo::exists(StoredPrints::FilePath(unnamed)));  // not this file's
+    StoredPrints::Remove(unnamed);
   }
 
   // Without the digest setting no account is made.

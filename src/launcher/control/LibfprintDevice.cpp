@@ -4,7 +4,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QDir>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -13,8 +12,8 @@
 #include <map>
 #include <vector>
 
+#include "GreyPress.h"
 #include "launcher/StoredPrints.h"
-#include "platform/PrivateFiles.h"
 
 // libfprint's state of one engine.  It lives on while an operation runs
 // (each callback holds it) and until the reader is closed, after the engine
@@ -29,6 +28,8 @@ struct LibfprintDevice::Session {
   bool lost = false;
   bool fingerOn = false;
   int stages = 0;
+  int enrollRun = 0;                    // counts the enrolments started
+  QList<QByteArray> allowed;            // the prints the gallery may hold
   GCancellable* cancel = nullptr;
   GPtrArray* gallery = nullptr;
   std::map<FpPrint*, QByteArray> references;
@@ -199,17 +200,17 @@ void OnOpened(GObject* source, GAsyncResult* result, gpointer data) {
   Start(s);
 }
 
-// The stored prints this reader can match.
+// The stored prints of the current users that this reader can match; a
+// print no user names (left over from a replaced users file) is never
+// matched.
 void LoadGallery(const SessionPtr& s) {
   if (s->gallery) g_ptr_array_unref(s->gallery);
   s->references.clear();
   s->gallery = g_ptr_array_new_with_free_func(g_object_unref);
-  const QString folder = PrivateFiles::NerovaFolder();
-  if (folder.isEmpty()) return;
-  const QStringList files = QDir(folder).entryList({QStringLiteral("fprint-*.print")}, QDir::Files, QDir::Name);
-  for (const QString& file : files) {
-    const QByteArray reference =
-        QByteArray(StoredPrints::kPrefix) + file.mid(7, file.size() - 7 - 6).toLatin1();  // "fprint-", ".print"
+  QList<QByteArray> taken;
+  for (const QByteArray& reference : s->allowed) {
+    if (!StoredPrints::IsReference(reference) || taken.contains(reference)) continue;
+    taken << reference;
     const QByteArray bytes = StoredPrints::Read(reference);
     if (bytes.isEmpty()) continue;
     FpPrint* print = fp_print_deserialize(reinterpret_cast<const guchar*>(bytes.constData()), gsize(bytes.size()), nullptr);
@@ -252,8 +253,11 @@ void OnProgress(FpDevice*, gint completed, FpPrint* print, gpointer data, GError
   const SessionPtr& s = *static_cast<SessionPtr*>(data);
   const QImage image = ImageOf(print);
   const int stages = s->stages;
+  const int run = s->enrollRun;
   const bool accepted = error == nullptr;
-  Post(s, [image, stages, completed, accepted](LibfprintDevice& d) { d.Pressed(image, stages, completed, accepted); });
+  Post(s, [run, image, stages, completed, accepted](LibfprintDevice& d) {
+    d.Pressed(run, image, stages, completed, accepted);
+  });
 }
 
 void OnEnrolled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -277,7 +281,8 @@ void OnEnrolled(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (!cancelled) {
     if (s->want == LibfprintDevice::Session::Want::Enroll) s->want = LibfprintDevice::Session::Want::Identify;
-    Post(s, [reference](LibfprintDevice& d) { d.Enrolled(reference); });
+    const int run = s->enrollRun;
+    Post(s, [run, reference](LibfprintDevice& d) { d.Enrolled(run, reference); });
   }
   Finished(s);
 }
@@ -306,6 +311,7 @@ void Start(const SessionPtr& s) {
   s->cancel = g_cancellable_new();
   if (s->want == Want::Enroll) {
     s->op = Op::Enroll;
+    ++s->enrollRun;
     FpPrint* blank = fp_print_new(s->device);
     fp_device_enroll(s->device, blank, s->cancel, OnProgress, Hold(s), FreeHolder, OnEnrolled, Hold(s));
     return;
@@ -352,6 +358,7 @@ int LibfprintDevice::InitEngine() {
   s->device = device;
   s->relay = relay_.get();
   s->owner = this;
+  s->allowed = gallery_;
   session_ = s;
   readers.claimed[device] = s.get();
   if (readers.inUse.count(device))
@@ -364,6 +371,7 @@ int LibfprintDevice::InitEngine() {
 void LibfprintDevice::EndEngine() {
   enrolling_ = false;
   enrollIndex_ = 0;
+  refusedRun_ = -1;  // the runs of the next session count afresh
   if (!session_) return;
   SessionPtr s = std::move(session_);
   s->relay = nullptr;
@@ -392,16 +400,26 @@ bool LibfprintDevice::VerFinger(const QByteArray& registered, const QByteArray& 
   return StoredPrints::IsReference(registered) && registered == captured;
 }
 
+void LibfprintDevice::SetGallery(const QList<QByteArray>& templateTexts) {
+  gallery_ = templateTexts;
+  if (!session_ || session_->allowed == templateTexts) return;
+  session_->allowed = templateTexts;
+  // An identification under way starts again with the new prints.
+  if (session_->want == Session::Want::Identify) Ask(session_, Session::Want::Identify);
+}
+
 void LibfprintDevice::BeginEnroll() {
   if (!session_) return;
   enrolling_ = true;
   enrollIndex_ = session_->stages;
+  presses_.clear();
   Ask(session_, Session::Want::Enroll);
 }
 
 void LibfprintDevice::CancelEnroll() {
   enrolling_ = false;
   enrollIndex_ = 0;
+  presses_.clear();
   if (session_ && session_->want == Session::Want::Enroll) Ask(session_, Session::Want::Identify);
 }
 
@@ -419,11 +437,36 @@ void LibfprintDevice::Captured(const QImage& image, const QByteArray& captured, 
   if (events_) events_->Capture(read, template_);
 }
 
-void LibfprintDevice::Pressed(const QImage& image, int stages, int completed, bool accepted) {
-  if (!enrolling_) return;
+bool LibfprintDevice::AgreesWithEarlierPresses(const QImage& image) {
+  if (image.isNull()) return true;  // a reader that matches on the chip shows no press
+  const fingerprint::Extraction e = fingerprint::Extract(fingerprint::GreyPress(image));
+  if (e.quality != 0) return true;  // too little to compare; the reader took it
+  bool agrees = presses_.empty();
+  for (const auto& earlier : presses_)
+    if (fingerprint::Verify(e.minutiae, earlier)) {
+      agrees = true;
+      break;
+    }
+  if (agrees) presses_.push_back(e.minutiae);
+  return agrees;
+}
+
+void LibfprintDevice::Pressed(int run, const QImage& image, int stages, int completed, bool accepted) {
+  if (!enrolling_ || run == refusedRun_) return;
   if (!image.isNull()) {
     image_ = image;
     if (events_) events_->ImageReceived(true);
+  }
+  if (accepted && !AgreesWithEarlierPresses(image)) {
+    // Another finger than the earlier presses: the reader's enrolment
+    // already counted it, so that enrolment is dropped and a new one
+    // starts (the earlier presses still say which finger is wanted); the
+    // press is reported as refused.
+    refusedRun_ = run;
+    enrollIndex_ = stages;
+    if (events_) events_->FeatureInfo(1);
+    if (session_ && enrolling_) Ask(session_, Session::Want::Enroll);
+    return;
   }
   // The counter holds the presses still to give, this one included, while
   // the press is reported.
@@ -432,8 +475,15 @@ void LibfprintDevice::Pressed(const QImage& image, int stages, int completed, bo
   enrollIndex_ = stages - completed;
 }
 
-void LibfprintDevice::Enrolled(const QByteArray& reference) {
-  if (!enrolling_) return;
+void LibfprintDevice::Enrolled(int run, const QByteArray& reference) {
+  if (run == refusedRun_) {
+    StoredPrints::Remove(reference);  // holds a refused press
+    return;
+  }
+  if (!enrolling_) {
+    StoredPrints::Remove(reference);
+    return;
+  }
   enrolling_ = false;
   enrollIndex_ = 0;
   template_ = reference;

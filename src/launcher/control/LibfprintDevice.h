@@ -7,10 +7,14 @@
 // for readers of the process waits for libfprint's enumeration.
 //
 // While the engine is ready and not enrolling, the reader identifies each
-// press against the stored prints of this reader (StoredPrints.h);
+// press against the stored prints of this reader that the current users
+// name (SetGallery; StoredPrints.h);
 // GetTemplate then gives the reference of the print that matched (empty
-// when none did).  An enrolment takes the reader's own number of presses;
-// its print is stored at once and its template is that reference.
+// when none did).  An enrolment takes the reader's own number of presses,
+// all of one finger: a press whose image matches none of the enrolment's
+// earlier presses (the project's matcher) is refused and the reader's
+// enrolment starts again.  Its print is stored at once and its template is
+// that reference.
 // DecodeTemplate gives the reference back only when its print is stored
 // and was made by this reader, so VerFinger refuses a print of another
 // reader.  Matching is libfprint's: on the host for image readers, on the
@@ -20,6 +24,9 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <vector>
+
+#include "FingerprintMatcher.h"
 
 #include "launcher/FingerprintDevice.h"
 
@@ -47,17 +54,24 @@ class LibfprintDevice : public FingerprintDevice {
   bool IsRegister() const override { return enrolling_; }
   int EnrollIndex() const override { return enrollIndex_; }
   QImage LastImage() const override { return image_; }
+  void SetGallery(const QList<QByteArray>& templateTexts) override;
 
   // What the reader reported, delivered on the engine's thread.
   void Touching();
   void Captured(const QImage& image, const QByteArray& captured, bool read);
-  void Pressed(const QImage& image, int stages, int completed, bool accepted);
-  void Enrolled(const QByteArray& reference);
+  // `run` tells the reader's enrolments apart: one dropped for a refused
+  // press reports nothing more.
+  void Pressed(int run, const QImage& image, int stages, int completed, bool accepted);
+  void Enrolled(int run, const QByteArray& reference);
   void Lost(int reason);
 
   struct Session;
 
  private:
+  // True when the press matches one of this enrolment's earlier presses
+  // (or is the first, or cannot be compared); an agreeing press is kept.
+  bool AgreesWithEarlierPresses(const QImage& image);
+
   QString reader_;
   std::unique_ptr<QObject> relay_;
   FingerprintEvents* events_ = nullptr;
@@ -66,4 +80,7 @@ class LibfprintDevice : public FingerprintDevice {
   QImage image_;
   bool enrolling_ = false;
   int enrollIndex_ = 0;
+  QList<QByteArray> gallery_;
+  std::vector<std::vector<fingerprint::Minutia>> presses_;  // this enrolment's
+  int refusedRun_ = -1;
 };

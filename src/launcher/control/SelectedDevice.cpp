@@ -31,8 +31,14 @@ int SelectedDevice::InitEngine() {
   else
     chosen = std::make_unique<SoftwareDevice>();
   chosen->SetEvents(events_);
+  chosen->SetGallery(gallery_);
   device_ = std::move(chosen);
   return device_->InitEngine();
 }
 
 void SelectedDevice::EndEngine() { device_->EndEngine(); }
+
+void SelectedDevice::SetGallery(const QList<QByteArray>& templateTexts) {
+  gallery_ = templateTexts;
+  device_->SetGallery(templateTexts);
+}

@@ -28,8 +28,10 @@ class SelectedDevice : public FingerprintDevice {
   bool IsRegister() const override { return device_->IsRegister(); }
   int EnrollIndex() const override { return device_->EnrollIndex(); }
   QImage LastImage() const override { return device_->LastImage(); }
+  void SetGallery(const QList<QByteArray>& templateTexts) override;
 
  private:
   FingerprintEvents* events_ = nullptr;
+  QList<QByteArray> gallery_;
   std::unique_ptr<FingerprintDevice> device_;
 };

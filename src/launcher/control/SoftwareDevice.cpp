@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 
+#include "GreyPress.h"
 #include "TemplateCodec.h"
 #include "platform/Registry.h"
 
@@ -66,12 +67,7 @@ void SoftwareDevice::CancelEnroll() {
 
 void SoftwareDevice::Press(const QImage& image) {
   const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-  fingerprint::GreyImage g;
-  g.width = grey.width();
-  g.height = grey.height();
-  g.pixels.resize(size_t(g.width) * size_t(g.height));
-  for (int y = 0; y < g.height; ++y)
-    std::copy_n(grey.constScanLine(y), g.width, g.pixels.data() + size_t(y) * size_t(g.width));
+  fingerprint::GreyImage g = fingerprint::GreyPress(grey);
   const unsigned generation = generation_;
   std::shared_ptr<Relay> relay = relay_;
   ExtractionPool().start([relay, grey, g = std::move(g), generation]() mutable {
