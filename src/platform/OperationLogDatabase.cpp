@@ -58,6 +58,28 @@ std::pair<QString, QString> MomentRange(const OperationLogPeriod& period) {
   return {text(first), text(after)};
 }
 
+// The moment of a stored "yyyy-MM-dd hh:mm:ss" text, read by hand (a
+// format-string parse costs more than the rest of reading a row); anything
+// else goes through the format as before.
+QDateTime MomentOf(const QString& text) {
+  const auto digits = [&text](int at, int count) {
+    int v = 0;
+    for (int i = at; i < at + count; ++i) {
+      const QChar c = text[i];
+      if (c < u'0' || c > u'9') return -1;
+      v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+  };
+  if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
+      text[16] == u':') {
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (date.isValid() && time.isValid()) return QDateTime(date, time);
+  }
+  return QDateTime::fromString(text, QString::fromLatin1(kLogMomentFormat));
+}
+
 // Runs `work` on a connection of its own to `fileName`, removed afterwards.
 // The text of the first failure goes to `error`.
 bool WithLogConnection(const QString& fileName, QString* error, const std::function<bool(QSqlDatabase&)>& work) {
@@ -153,10 +175,9 @@ bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, bool pag
       select.bindValue(QStringLiteral(":limit"), std::max(0, limit));
     }
     if (!ExecLogQuery(select, &error_)) return false;
-    const QString format = QString::fromLatin1(kLogMomentFormat);
     while (select.next()) {
       OperationLogRow row;
-      row.Moment = QDateTime::fromString(select.value(0).toString(), format);
+      row.Moment = MomentOf(select.value(0).toString());
       row.User = select.value(1).toString();
       row.Text = select.value(2).toString();
       if (lastRow) *lastRow = select.value(3).toLongLong();

@@ -1,5 +1,8 @@
 #include "service/OperationLogModel.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <algorithm>
 
 OperationLogModel::OperationLogModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -41,10 +44,27 @@ bool OperationLogModel::ReadPage(int limit, QList<OperationLogRow>* page) {
   return true;
 }
 
+namespace {
+
+// "yyyy-MM-dd" and "hh:mm:ss AP" (12-hour clock) of `moment`, written by
+// hand: a format string is parsed again for every call.
+QString DateText(const QDateTime& moment) {
+  if (!moment.isValid()) return QString();
+  const QDate d = moment.date();
+  return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+}
+QString TimeText(const QDateTime& moment) {
+  if (!moment.isValid()) return QString();
+  const QTime t = moment.time();
+  const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+  return QString::asprintf("%02d:%02d:%02d %s", hour, t.minute(), t.second(), t.hour() < 12 ? "AM" : "PM");
+}
+
+}  // namespace
+
 void OperationLogModel::Append(const QList<OperationLogRow>& page) {
   rows_.reserve(rows_.size() + page.size());
-  const QString date = QStringLiteral("yyyy-MM-dd"), time = QStringLiteral("hh:mm:ss AP");
-  for (const OperationLogRow& r : page) rows_.append(Row{{r.Moment.toString(date), r.Moment.toString(time), r.User, r.Text}});
+  for (const OperationLogRow& r : page) rows_.append(Row{{DateText(r.Moment), TimeText(r.Moment), r.User, r.Text}});
 }
 
 bool OperationLogModel::FetchPage(int limit) {
