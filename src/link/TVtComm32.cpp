@@ -279,7 +279,7 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
     std::lock_guard lock(waitMutex_);
     if (!(ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_) && lateTakenAt_ != writeGeneration_)
       lateReply_ = {true, LastCommand.load(), LastSubCommand.load(),
-                    Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000)};
+                    Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000), TxFrame()};
   }
   if (!r.Done())
     qCDebug(lcLink).nospace().noquote() << "exchange of command " << command << " failed: " << LinkErrorName(r.error)
@@ -579,13 +579,15 @@ void TVtComm32::SetReplyStatus(int status) {
 }
 
 bool TVtComm32::OfferReply(int address, int module, int command, int status) {
+  const LinkFrame written = TxFrame();
   {
     std::lock_guard lock(waitMutex_);
     if (address == kAccessoryAddress && lateReply_.open && module == lateReply_.module &&
         command == lateReply_.command) {
-      // The late reply of an exchange that gave up: it answers no later one.
+      // The late reply of an exchange that gave up answers no exchange of
+      // the very same command asked again.
       lateReply_.open = false;
-      if (Clock::TickCount() <= lateReply_.until) {
+      if (Clock::TickCount() <= lateReply_.until && written == lateReply_.frame) {
         lateTakenAt_ = writeGeneration_;
         qCDebug(lcLink) << "late reply of accessory command" << module << "/" << command << "taken as such";
         return false;

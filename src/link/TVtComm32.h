@@ -33,11 +33,13 @@
 // starts a new reply generation; a reply seen before belongs to an older
 // one).  A late reply of an earlier command therefore ends no later wait.
 // The accessory's replies echo only module and command, so a late reply of
-// an accessory command whose exchange gave up would also fit a later
-// exchange of the same command: until it has come (or kLateReplyMs of
-// program time have passed) the next reply with that echo is taken as the
-// late one and ends no wait.  Without the late reply that costs the later
-// exchange its reply (it fails, never passes as done).
+// an accessory command whose exchange gave up would also fit the same
+// command asked again: until it has come (or kLateReplyMs of program time
+// have passed) the next reply with that echo is taken as the late one and
+// ends no wait of that same frame.  Had the first reply been lost instead,
+// that costs the second exchange its reply (it fails, never passes as
+// done).  A command of the same echo with other data (another valve) is
+// answered by the next reply with that echo, as before.
 //
 // One rule for a second exchange on the same thread.  While an exchange of
 // a thread is open (waiting for the link, waiting for its reply, or pausing
@@ -431,6 +433,7 @@ class TVtComm32 : public TvwComm32 {
     int module = 0;
     int command = 0;
     int64_t until = 0;
+    LinkFrame frame{};  // the frame it wrote
   } lateReply_;
   // The write generation during which such a late reply was last taken.
   uint64_t lateTakenAt_ = 0;
