@@ -95,6 +95,17 @@ class tst_SaApply : public QObject {
       if (KindOf(f) == kind) out << f;
     return out;
   }
+  // Shown dialogs run `press` (the buttons it clicks end them) instead of a
+  // modal loop.
+  void PressInDialog(std::function<void(TSaParamForm&)>& press) {
+    SetModalRunner([&press](QDialog& d) {
+      auto* form = qobject_cast<TSaParamForm*>(&d);
+      if (!form) return int(QDialog::Rejected);
+      form->setResult(-1);
+      press(*form);
+      return form->result();
+    });
+  }
   // A dialog with three channels, two pumps and the gradient on, and a
   // gradient of three rows ending at 5, 12 and 20 min.
   void MakeForm() {
@@ -369,13 +380,7 @@ class tst_SaApply : public QObject {
       QTest::keyClicks(edit, QString::fromLatin1(text));
     };
     std::function<void(TSaParamForm&)> press;
-    SetModalRunner([&](QDialog& d) {
-      auto* form = qobject_cast<TSaParamForm*>(&d);
-      if (!form) return int(QDialog::Rejected);
-      form->setResult(-1);
-      press(*form);
-      return form->result();
-    });
+    PressInDialog(press);
     press = [&](TSaParamForm& f) {
       type(f.CarrierGasEdit, "350");
       f.ApplyBtn->click();
@@ -480,13 +485,7 @@ class tst_SaApply : public QObject {
     MakeForm();
     QVERIFY(sim_->Control("state"));  // nothing pending
     std::function<void(TSaParamForm&)> press;
-    SetModalRunner([&](QDialog& d) {
-      auto* form = qobject_cast<TSaParamForm*>(&d);
-      if (!form) return int(QDialog::Rejected);
-      form->setResult(-1);
-      press(*form);
-      return form->result();
-    });
+    PressInDialog(press);
     press = [](TSaParamForm& f) {
       f.ApplyBtn->click();
       f.OkBtn->click();
