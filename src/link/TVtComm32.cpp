@@ -276,10 +276,11 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
     // answer a later exchange.  When a late reply with its echo was taken
     // during its wait, that may have been its own: nothing more is awaited
     // (else one lost reply would fail every try after it).
+    const LinkFrame written = TxFrame();
     std::lock_guard lock(waitMutex_);
     if (!(ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_) && lateTakenAt_ != writeGeneration_)
       lateReply_ = {true, LastCommand.load(), LastSubCommand.load(),
-                    Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000), TxFrame()};
+                    Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000), written};
   }
   if (!r.Done())
     qCDebug(lcLink).nospace().noquote() << "exchange of command " << command << " failed: " << LinkErrorName(r.error)
