@@ -150,5 +150,8 @@ void CChildAddDlg::OnAdd() {
     return;
   }
   resultLabel_->setText(FitClosingLine(AddResultText(category, element, fileName, backupName)));
+  // The label grows to its seven lines in the face in use (its design
+  // height holds fewer), so the closing rule and "SUCCESS!" show whole.
+  resultLabel_->resize(resultLabel_->width(), std::max(resultLabel_->height(), resultLabel_->sizeHint().height()));
   OnReset();
 }

@@ -202,7 +202,8 @@ void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& st
     instrument.Link().Exchange([](LinkCommands& c) { return c.ReadInjectorLevels(1); }, 2);
 }
 
-int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel) {
+int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
+                             const std::function<bool()>& stop) {
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
   const auto reading = [channel, &measurement] { return measurement.LivePoint.Get(channel - 1); };
@@ -211,6 +212,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
       if (IConnectHost* host = instrument.ConnectHost()) host->SetStopButtonEnabled(enabled);
     });
   };
+  const auto stopped = [&stop] { return stop && stop(); };
   const auto step = [channel, &link](int direction) {
     return link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
   };
@@ -220,7 +222,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
-  for (int steps = 0; reading() > 600; ++steps) {
+  for (int steps = 0; reading() > 600 && !stopped(); ++steps) {
     if (steps >= ReferenceLightMaxReadings) {
       result += ReferenceLightStuckHigh;
       break;
@@ -236,7 +238,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
   // to the position of the brightest.
   std::array<float, ReferenceLightMaxReadings> readings{};
   int count = 0;
-  while (reading() < 300) {
+  while (reading() < 300 && !stopped()) {
     if (count >= ReferenceLightMaxReadings) {
       result += ReferenceLightStuckLow;
       break;

@@ -73,5 +73,7 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 
 // Moves the reference light motor of `channel` (1-3) until the channel's
 // live reading lies between 300 and 600; 0 when done, else the sum of the
-// failure codes above.  The live stream must be running.
-int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel);
+// failure codes above.  The live stream must be running.  With `stop`, no
+// step is begun once it says true.
+int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
+                             const std::function<bool()>& stop = {});

@@ -271,6 +271,17 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
   }
   const int command = LastCommand.load();
   const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark);
+  if ((r.error == LinkError::NoReply || r.error == LinkError::Aborted) && LastAddress.load() == kAccessoryAddress) {
+    // Its reply may still come (unless it came meanwhile): it must not
+    // answer a later exchange.  When a late reply with its echo was taken
+    // during its wait, that may have been its own: nothing more is awaited
+    // (else one lost reply would fail every try after it).
+    const LinkFrame written = TxFrame();
+    std::lock_guard lock(waitMutex_);
+    if (!(ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_) && lateTakenAt_ != writeGeneration_)
+      lateReply_ = {true, LastCommand.load(), LastSubCommand.load(),
+                    Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000), written};
+  }
   if (!r.Done())
     qCDebug(lcLink).nospace().noquote() << "exchange of command " << command << " failed: " << LinkErrorName(r.error)
                               << (r.error == LinkError::None ? QStringLiteral(" (status %1)").arg(r.status)
@@ -569,8 +580,20 @@ void TVtComm32::SetReplyStatus(int status) {
 }
 
 bool TVtComm32::OfferReply(int address, int module, int command, int status) {
+  const LinkFrame written = TxFrame();
   {
     std::lock_guard lock(waitMutex_);
+    if (address == kAccessoryAddress && lateReply_.open && module == lateReply_.module &&
+        command == lateReply_.command) {
+      // The late reply of an exchange that gave up answers no exchange of
+      // the very same command asked again.
+      lateReply_.open = false;
+      if (Clock::TickCount() <= lateReply_.until && written == lateReply_.frame) {
+        lateTakenAt_ = writeGeneration_;
+        qCDebug(lcLink) << "late reply of accessory command" << module << "/" << command << "taken as such";
+        return false;
+      }
+    }
     const int last = LastAddress.load();
     bool matches;
     if (address == kMainUnitAddress) {

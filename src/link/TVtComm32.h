@@ -32,6 +32,14 @@
 // module), and it must arrive after that command was written (every write
 // starts a new reply generation; a reply seen before belongs to an older
 // one).  A late reply of an earlier command therefore ends no later wait.
+// The accessory's replies echo only module and command, so a late reply of
+// an accessory command whose exchange gave up would also fit the same
+// command asked again: until it has come (or kLateReplyMs of program time
+// have passed) the next reply with that echo is taken as the late one and
+// ends no wait of that same frame.  Had the first reply been lost instead,
+// that costs the second exchange its reply (it fails, never passes as
+// done).  A command of the same echo with other data (another valve) is
+// answered by the next reply with that echo, as before.
 //
 // One rule for a second exchange on the same thread.  While an exchange of
 // a thread is open (waiting for the link, waiting for its reply, or pausing
@@ -240,6 +248,8 @@ class TVtComm32 : public TvwComm32 {
   // running rest, so a reply is never left waiting in the port.
   bool ReaderMayRest() const;
   static constexpr int64_t kReplyDueMs = 1000;  // wall-clock
+  // Program milliseconds a late accessory reply is waited for (see the top).
+  static constexpr int64_t kLateReplyMs = 10000;
   // True while an exchange of the calling thread is open: a new exchange
   // started now would be refused with Busy.
   bool ExchangeOpenOnThisThread() const;
@@ -415,6 +425,18 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<bool> ReplyTimeoutStop{false};
   // Generation of the last write; the reply status belongs to replyGeneration_.
   uint64_t writeGeneration_ = 0;
+  // An accessory command whose exchange gave up waiting (see the top):
+  // its module and command, and the program tick until which a reply with
+  // that echo is taken as its late one.  Under waitMutex_.
+  struct LateAccessoryReply {
+    bool open = false;
+    int module = 0;
+    int command = 0;
+    int64_t until = 0;
+    LinkFrame frame{};  // the frame it wrote
+  } lateReply_;
+  // The write generation during which such a late reply was last taken.
+  uint64_t lateTakenAt_ = 0;
   // The last frame written has had no reply yet (changed under waitMutex_
   // with the generations; read by the receive thread without it), and when
   // it was written (steady clock, ms).

@@ -1,12 +1,16 @@
 #include "platform/OperationLogDatabase.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -22,15 +26,58 @@ const QString& InsertLogRow() {
       QString::fromUtf8("INSERT INTO LOGTABLE (\"日期\", \"用户\", \"日志\") VALUES (?, ?, ?)");
   return sql;
 }
-QString SelectLogRows(OperationLogPeriod::Kind kind) {
-  QString sql = QString::fromUtf8("SELECT \"日期\", \"用户\", \"日志\" FROM LOGTABLE");
+// The listing of a period; a page (`paged`) starts after the row :after
+// and holds at most :limit rows.  The moment text of a period's rows lies
+// within :from (inclusive) and :to (exclusive); that cheap text comparison
+// comes first, so the date functions only see the rows it let through.
+QString SelectLogRows(OperationLogPeriod::Kind kind, bool paged = false) {
+  QString sql = QString::fromUtf8("SELECT \"日期\", \"用户\", \"日志\", rowid FROM LOGTABLE");
+  const QString range = QString::fromUtf8("\"日期\" >= :from AND \"日期\" < :to");
   const QString year = QString::fromUtf8("CAST(strftime('%Y', \"日期\") AS INTEGER) = :year");
   const QString month = QString::fromUtf8("CAST(strftime('%m', \"日期\") AS INTEGER) = :month");
   const QString day = QString::fromUtf8("CAST(strftime('%d', \"日期\") AS INTEGER) = :day");
-  if (kind == OperationLogPeriod::OneMonth) sql += QStringLiteral(" WHERE ") + month + QStringLiteral(" AND ") + year;
-  if (kind == OperationLogPeriod::OneDay)
-    sql += QStringLiteral(" WHERE ") + year + QStringLiteral(" AND ") + month + QStringLiteral(" AND ") + day;
-  return sql + QStringLiteral(" ORDER BY rowid");
+  QStringList where;
+  if (paged) where << QStringLiteral("rowid > :after");
+  if (kind == OperationLogPeriod::OneMonth) where << range << month << year;
+  if (kind == OperationLogPeriod::OneDay) where << range << year << month << day;
+  if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+  sql += QStringLiteral(" ORDER BY rowid");
+  if (paged) sql += QStringLiteral(" LIMIT :limit");
+  return sql;
+}
+
+// The moment texts that bound `period` (see SelectLogRows).
+std::pair<QString, QString> MomentRange(const OperationLogPeriod& period) {
+  const QDate first(period.Year, period.Month, period.kind == OperationLogPeriod::OneDay ? period.Day : 1);
+  const QDate after = period.kind == OperationLogPeriod::OneDay ? first.addDays(1) : first.addMonths(1);
+  const auto text = [](const QDate& d) {
+    return d.isValid() ? QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day()) : QString();
+  };
+  // A period with no valid date matches nothing: from "~" on (after every digit).
+  if (!first.isValid() || !after.isValid()) return {QStringLiteral("~"), QStringLiteral("~")};
+  return {text(first), text(after)};
+}
+
+// The moment of a stored "yyyy-MM-dd hh:mm:ss" text, read by hand (a
+// format-string parse costs more than the rest of reading a row); anything
+// else goes through the format as before.
+QDateTime MomentOf(const QString& text) {
+  const auto digits = [&text](int at, int count) {
+    int v = 0;
+    for (int i = at; i < at + count; ++i) {
+      const QChar c = text[i];
+      if (c < u'0' || c > u'9') return -1;
+      v = v * 10 + (c.unicode() - u'0');
+    }
+    return v;
+  };
+  if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':' &&
+      text[16] == u':') {
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (date.isValid() && time.isValid()) return QDateTime(date, time);
+  }
+  return QDateTime::fromString(text, QString::fromLatin1(kLogMomentFormat));
 }
 
 // Runs `work` on a connection of its own to `fileName`, removed afterwards.
@@ -92,6 +139,16 @@ bool OperationLogDatabase::Add(const QDateTime& moment, const QString& user, con
 }
 
 bool OperationLogDatabase::Select(const OperationLogPeriod& period, QList<OperationLogRow>* rows) {
+  return SelectRows(period, false, 0, 0, rows, nullptr);
+}
+
+bool OperationLogDatabase::SelectPage(const OperationLogPeriod& period, qint64 afterRow, int limit,
+                                      QList<OperationLogRow>* rows, qint64* lastRow) {
+  return SelectRows(period, true, afterRow, limit, rows, lastRow);
+}
+
+bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, bool paged, qint64 afterRow, int limit,
+                                      QList<OperationLogRow>* rows, qint64* lastRow) {
   error_.clear();
   const QFileInfo info(fileName_);
   if (!info.isFile()) {
@@ -101,21 +158,29 @@ bool OperationLogDatabase::Select(const OperationLogPeriod& period, QList<Operat
   return WithLogConnection(fileName_, &error_, [&](QSqlDatabase& db) {
     QSqlQuery select(db);
     select.setForwardOnly(true);
-    if (!select.prepare(SelectLogRows(period.kind))) {
+    if (!select.prepare(SelectLogRows(period.kind, paged))) {
       error_ = select.lastError().text();
       return false;
     }
     if (period.kind != OperationLogPeriod::All) {
+      const auto [from, to] = MomentRange(period);
+      select.bindValue(QStringLiteral(":from"), from);
+      select.bindValue(QStringLiteral(":to"), to);
       select.bindValue(QStringLiteral(":year"), period.Year);
       select.bindValue(QStringLiteral(":month"), period.Month);
     }
     if (period.kind == OperationLogPeriod::OneDay) select.bindValue(QStringLiteral(":day"), period.Day);
+    if (paged) {
+      select.bindValue(QStringLiteral(":after"), afterRow);
+      select.bindValue(QStringLiteral(":limit"), std::max(0, limit));
+    }
     if (!ExecLogQuery(select, &error_)) return false;
     while (select.next()) {
       OperationLogRow row;
-      row.Moment = QDateTime::fromString(select.value(0).toString(), QString::fromLatin1(kLogMomentFormat));
+      row.Moment = MomentOf(select.value(0).toString());
       row.User = select.value(1).toString();
       row.Text = select.value(2).toString();
+      if (lastRow) *lastRow = select.value(3).toLongLong();
       if (rows) rows->append(row);
     }
     return true;

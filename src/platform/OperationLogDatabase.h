@@ -38,6 +38,12 @@ class OperationLogDatabase {
   // The rows of `period` in the order they were added; false (with
   // LastError) when the file is missing or cannot be read.
   bool Select(const OperationLogPeriod& period, QList<OperationLogRow>* rows);
+  // One page of that listing: at most `limit` rows of `period` added after
+  // the row `afterRow` (0: from the first), in the order they were added;
+  // `lastRow` gets the row the page ended with (unchanged when it is
+  // empty).  A page costs about its own rows, wherever it starts.
+  bool SelectPage(const OperationLogPeriod& period, qint64 afterRow, int limit, QList<OperationLogRow>* rows,
+                  qint64* lastRow);
   // Deletes every row; false (with LastError) when that failed.
   bool Clear();
 
@@ -48,6 +54,9 @@ class OperationLogDatabase {
   static QString MomentText(const QDateTime& moment);
 
  private:
+  bool SelectRows(const OperationLogPeriod& period, bool paged, qint64 afterRow, int limit,
+                  QList<OperationLogRow>* rows, qint64* lastRow);
+
   QString fileName_;
   QString error_;
 };

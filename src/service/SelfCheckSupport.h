@@ -27,4 +27,9 @@ inline bool ChannelInUse(int mode, int channel) {
 
 inline QString Verdict(bool ok) { return ok ? QStringLiteral("Normal") : QStringLiteral("Abnormal"); }
 
+// What stands in place of a verdict for an item that was not measured: its
+// test was stopped before it, or the test did not run.
+inline QString StoppedText() { return QStringLiteral("stopped"); }
+inline QString NotTestedText() { return QStringLiteral("not tested"); }
+
 }  // namespace SelfCheck

@@ -2,12 +2,32 @@
 // What the module tests of the self-diagnosis wizard measured; the
 // diagnosis report is built from it.  All zero or false until a test fills
 // its own members (a test that was not ticked or could not run leaves them
-// so).
+// so).  Run and Measured say which values were taken: a verdict is given
+// only for what was measured, the others read "stopped" or "not tested".
 #include <cstdint>
 
 #include "core/SampleRecords.h"
 
+// How a module test ended: not run (not ticked, or skipped after a stop),
+// run to its end, or ended early by Stop.
+enum class SelfTestRun : uint8_t { NotRun, Completed, Stopped };
+
 struct SELF_TEST_RESULTS {
+  // Per test, in the order of the wizard's list (power, light source,
+  // atomizer, optics, signal processing, gas path).
+  SelfTestRun Run[6] = {};
+  // The items of a stopped test that were measured before the stop (in a
+  // test run to its end every item counts as measured: an item whose
+  // command failed keeps its "Abnormal").
+  struct {
+    bool LampChange = false;
+    bool HeatOff = false, HeatOn = false, Temp100 = false, Temp200 = false, FurnaceMotor = false;
+    bool LightPath = false, Optics = false, Background[3] = {};
+    bool Hv = false, DacAdc = false, MeasParams = false, Height[9] = {};
+    bool Pressure = false, Liquid = false, StirSpeed = false;
+  } Measured;
+  // Power samples taken.
+  int PowerSampleCount = 0;
   // Power: per sample analog +5, +12, -12, digital +5, +400, digital +12 (V).
   double PowerSamples[30][6] = {};
   // Light source: per current step the read-backs: negative high voltage

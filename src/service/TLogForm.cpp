@@ -1,6 +1,7 @@
 #include "service/TLogForm.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,12 +13,14 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "foundation/Presenter.h"
 #include "service/OperationLogFile.h"
+#include "service/OperationLogModel.h"
 
 namespace {
 
@@ -127,12 +130,15 @@ TLogForm::TLogForm(QWidget* owner) : QDialog(owner) {
   LogPanel->setFrameShape(QFrame::Panel);
   LogPanel->setFrameShadow(QFrame::Sunken);
   right->addWidget(LogPanel);
-  LogList = new QTreeWidget(this);
+  LogList = new QTreeView(this);
   LogList->setObjectName(QStringLiteral("LogList"));
-  LogList->setColumnCount(ColumnCount);
-  QStringList titles;
-  for (const char* t : kLogColumnTitles) titles << QString::fromLatin1(t);
-  LogList->setHeaderLabels(titles);
+  LogRows = new OperationLogModel(this);
+  for (int c = 0; c < ColumnCount; ++c)
+    LogRows->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kLogColumnTitles[c]), Qt::DisplayRole);
+  LogList->setModel(LogRows);
+  // Every row is one line high: the list lays out a page of a long log
+  // without measuring its rows.
+  LogList->setUniformRowHeights(true);
   // The design widths, widened to the longest date and time the face in
   // use draws ("2024-12-31", "12:59:59 PM").
   const QFontMetrics metrics(LogList->font());
@@ -198,32 +204,24 @@ int TLogForm::SelectedNode() const {
 }
 
 void TLogForm::LogTreeChange() {
-  LogList->clear();
   const int node = SelectedNode();
   OperationLogPeriod period;
   if (!LogPeriodOfNode(node, LogToday(), &period)) {
+    LogRows->Clear();
     LogPanel->clear();
     return;
   }
   const QString nodeText = Nodes[node]->text(0);
-  OperationLogDatabase log(OperationLogFileName());
-  QList<OperationLogRow> rows;
-  if (!log.Select(period, &rows)) {
+  // The first page of the period; the list reads on as it scrolls.
+  if (!LogRows->Reset(OperationLogFileName(), period)) {
     LogPanel->setText(QString::fromLatin1(kLogListFailed));
     return;
   }
-  if (rows.isEmpty()) {
+  if (LogRows->rowCount() == 0) {
     LogPanel->setText(QString::fromLatin1(kLogNoRecord).arg(nodeText));
     return;
   }
-  for (const OperationLogRow& row : rows) {
-    auto* item = new QTreeWidgetItem(LogList);
-    item->setText(0, row.Moment.toString(QStringLiteral("yyyy-MM-dd")));
-    item->setText(1, row.Moment.toString(QStringLiteral("hh:mm:ss AP")));
-    item->setText(2, row.User);
-    item->setText(3, row.Text);
-  }
-  LogList->setCurrentItem(LogList->topLevelItem(0));
+  LogList->setCurrentIndex(LogRows->index(0, 0));
   LogPanel->setText(QString::fromLatin1(kLogListed).arg(nodeText));
 }
 
@@ -236,7 +234,7 @@ void TLogForm::SetHeaderImage(int column, int image) {
   QIcon icon;
   if (image == ImageAscending) icon = style()->standardIcon(QStyle::SP_ArrowUp);
   if (image == ImageDescending) icon = style()->standardIcon(QStyle::SP_ArrowDown);
-  LogList->headerItem()->setIcon(column, icon);
+  LogRows->setHeaderData(column, Qt::Horizontal, icon, Qt::DecorationRole);
 }
 
 void TLogForm::LogListColumnClick(int column) {
@@ -252,15 +250,10 @@ void TLogForm::LogListColumnClick(int column) {
 }
 
 void TLogForm::SortList() {
-  QList<QTreeWidgetItem*> items;
-  while (LogList->topLevelItemCount() > 0) items << LogList->takeTopLevelItem(0);
-  const int column = sortColumn_;
-  const bool ascending = direction_[column];
-  std::stable_sort(items.begin(), items.end(), [column, ascending](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    const int order = QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive);
-    return ascending ? order < 0 : order > 0;
-  });
-  LogList->addTopLevelItems(items);
+  // Sorting reads the rest of the period first: the busy cursor meanwhile.
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  LogRows->Sort(sortColumn_, direction_[sortColumn_]);
+  QApplication::restoreOverrideCursor();
 }
 
 void TLogForm::SortbyDateClick(int index) { LogListColumnClick(index); }
@@ -291,11 +284,11 @@ void TLogForm::ViewBtnClick() { ViewMenu->popup(ViewBtn->mapToGlobal(QPoint(0, V
 
 QStringList TLogForm::RowTexts(int row) const {
   QStringList texts;
-  if (QTreeWidgetItem* item = LogList->topLevelItem(row))
-    for (int c = 0; c < ColumnCount; ++c) texts << item->text(c);
+  if (row >= 0 && row < LogRows->rowCount())
+    for (int c = 0; c < ColumnCount; ++c) texts << LogRows->Text(row, c);
   return texts;
 }
 
-int TLogForm::RowCount() const { return LogList->topLevelItemCount(); }
+int TLogForm::RowCount() const { return LogRows->rowCount(); }
 
 QString TLogForm::PanelText() const { return LogPanel->text(); }

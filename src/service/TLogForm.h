@@ -4,7 +4,9 @@
 // sortable by each column, with a Clear command.
 //
 // Use: create it, run it with ShowModal, free it.  It lists "today" when it
-// is made.  "Today" comes from the log clock (SetLogToday), so tests can
+// is made.  The list reads the period's rows a page at a time as it
+// scrolls (OperationLogModel), so a log of years opens at once; sorting
+// reads the rest.  "Today" comes from the log clock (SetLogToday), so tests can
 // fix the date.  GUI thread only.
 #include <QDate>
 #include <QDialog>
@@ -19,8 +21,10 @@ class QAction;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
+class OperationLogModel;
 
 // The date the viewer takes for today; an empty function restores the
 // system date.
@@ -63,6 +67,7 @@ class TLogForm : public QDialog {
   int HeaderImage(int column) const;
   // The texts of row `row`: date, time, user, log.
   QStringList RowTexts(int row) const;
+  // The rows listed so far (the list reads more as it scrolls).
   int RowCount() const;
   QString PanelText() const;
   QString TodayPanelText() const;
@@ -80,7 +85,8 @@ class TLogForm : public QDialog {
   QTreeWidget* LogTree = nullptr;
   std::array<QTreeWidgetItem*, 4> Nodes{};
   QLabel* LogPanel = nullptr;
-  QTreeWidget* LogList = nullptr;
+  QTreeView* LogList = nullptr;
+  OperationLogModel* LogRows = nullptr;
   QStatusBar* StatusBar = nullptr;
   QLabel* TodayPanel = nullptr;
   QLabel* FilePanel = nullptr;

@@ -86,8 +86,8 @@ class TSelfForm : public QDialog {
   QPushButton* btnNext = nullptr;
   QPushButton* btnFinish = nullptr;
   // "停止测试": shown while the module tests run; ends the running test at
-  // its next step (the heater switched off, the furnace back) and skips the
-  // tests after it.
+  // its next step, in its safe state (the heater switched off, the valves
+  // closed, the lamps on, the furnace back), and skips the tests after it.
   QPushButton* btnStopTests = nullptr;
   QTimer* tmrChecking = nullptr;
   // Page 0.
@@ -197,8 +197,8 @@ class TSelfForm : public QDialog {
   // Runs each ticked module test once.
   void RunModuleTests();
   // Reads the lamp information items of channel 1..3; 0 when every wait
-  // succeeded or exactly six of the seven failed, else the number of failed
-  // waits.
+  // succeeded or exactly six of the seven failed, -1 when Stop ended it,
+  // else the number of failed waits.
   int ReadAllLampItems(int channel);
   void RunPowerTest();
   void RunLightSourceTest();
@@ -206,6 +206,14 @@ class TSelfForm : public QDialog {
   void RunOpticsTest();
   void RunSignalTest();
   void RunGasPathTest();
+
+  // The text for an item of module test `test` (0..5): `verdict` when the
+  // item was measured or the test ran to its end, else "stopped" (the test
+  // was stopped before it) or "not tested" (the test did not run).
+  QString ItemText(int test, bool measured, const QString& verdict) const;
+  // After the module tests: the panes of the items that were not measured
+  // say "stopped" or "not tested".
+  void ShowUnmeasured();
 
   // The diagnosis report (lines end with CR LF).
   QString ReportText() const;
@@ -268,9 +276,10 @@ class TSelfForm : public QDialog {
   static void UncoverPane(QProgressBar* bar, QLabel* pane);
   // The heating checks: 60 one-second steps, Esc ends them early.
   void HeatWait();
-  // A temperature hold curve of 60 samples 30 s apart; false when a
-  // command failed.
-  bool HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok);
+  // A temperature hold curve of 60 samples 30 s apart (fewer when Stop
+  // ends it); `measured` once the verdict `ok` was taken.  False when a
+  // command failed or Stop came before the heater was on.
+  bool HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok, bool* measured);
   void CloseNow(int result);
   // Delay of `ms` in one-second slices; false (at once) when Stop was
   // pressed.

@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/AbortKey.h"
 #include "core/StatusRecords.h"
@@ -50,8 +52,10 @@ void TSelfForm::RunModuleTests() {
       case 5: RunGasPathTest(); break;
       default: break;
     }
+    Results.Run[i] = stopTests_ ? SelfTestRun::Stopped : SelfTestRun::Completed;
     StoppableDelay(2000);
   }
+  ShowUnmeasured();
 }
 
 // ---- Test 0: power ----
@@ -59,7 +63,9 @@ void TSelfForm::RunModuleTests() {
 void TSelfForm::RunPowerTest() {
   const INSTRUMENT_STATUS& state = instrument_.Status().InstrumentStatus;
   for (int i = 0; i < 30; ++i) {
+    if (stopTests_) return;
     Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, 2);
+    if (stopTests_) return;
     Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 2);
     double* sample = Results.PowerSamples[i];
     sample[0] = state.Analog5V.load();
@@ -68,13 +74,14 @@ void TSelfForm::RunPowerTest() {
     sample[3] = state.Digital5V.load();
     sample[4] = state.Digital400V.load();
     sample[5] = state.Digital12V.load();
+    Results.PowerSampleCount = i + 1;
     ChartLibrary::Append(A5v, i, sample[0]);
     ChartLibrary::Append(A12v, i, sample[1]);
     ChartLibrary::Append(A12neg, i, sample[2]);
     ChartLibrary::Append(D5v, i, sample[3]);
     ChartLibrary::Append(D12v, i, sample[5]);
     ChartLibrary::Append(D400v, i, sample[4]);
-    Clock::Delay(1000);
+    if (!StoppableDelay(1000)) return;
   }
 }
 
@@ -83,6 +90,7 @@ void TSelfForm::RunPowerTest() {
 int TSelfForm::ReadAllLampItems(int channel) {
   int failed = 0;
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
+    if (stopTests_) return -1;
     // A command that did not go out counts nothing; one without its reply counts.
     const ExchangeResult r = Exchange([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
     if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
@@ -95,6 +103,7 @@ void TSelfForm::RunLightSourceTest() {
   // Lamp information of the channels in use.
   static constexpr int kProgress[3] = {10, 40, 70};
   for (int c = 0; c < 3; ++c) {
+    if (stopTests_) return;
     ProgressLamp1->setValue(kProgress[c]);
     if (!ChannelInUse(ChannelMode, c) || ReadAllLampItems(c + 1) != 0) continue;
     const LAMP_INFO& info = status.LampInfo[c];
@@ -107,28 +116,38 @@ void TSelfForm::RunLightSourceTest() {
     record.Life = info.Life.load();
     record.UsedTime = info.UsedTime.load();
   }
+  if (stopTests_) return;
   ProgressLamp1->setValue(100);
 
-  // Lamp-current stability: 20 to 60 mA in steps of 10.
+  // Lamp-current stability: 20 to 60 mA in steps of 10.  A stop leaves the
+  // lamps lit at the current of the step.
   for (int k = 0; k < 5; ++k) {
+    if (stopTests_) return;
     const int current = 20 + 10 * k;
     if (!Exchange([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
                   5)
              .Done())
       continue;
-    Clock::Delay(5000);
+    if (!StoppableDelay(5000)) return;
     uint16_t(&sample)[7] = Results.LampCurrentSamples[k];
     CopyLiveReadbacks(status, sample);
     for (int c = 0; c < 3; ++c)
       lvLamp1->item(k, 1 + c)->setText(CurrentText(sample[1 + c]) + QLatin1Char(',') + CurrentText(sample[4 + c]));
   }
 
-  // Lamp change: the lamps go off as commanded.
-  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) return;
-  Clock::Delay(5000);
+  // Lamp change: the lamps go off as commanded.  Once they went off they
+  // are switched on again, also after a stop (no verdict then).
+  // A command that fails (not a stop) leaves the verdict false.
+  if (stopTests_) return;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+    Results.Measured.LampChange = !stopTests_;
+    return;
+  }
+  const bool waited = StoppableDelay(5000);
   uint16_t off[7] = {};
   CopyLiveReadbacks(status, off);
-  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) return;
+  Results.Measured.LampChange = waited;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done() || !waited) return;
   Results.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   strLampChangeState->setText(Verdict(Results.LampChangeOk));
 }
@@ -142,7 +161,7 @@ bool TSelfForm::HoldReached(const int32_t* temperatures, int setPoint) {
 
 void TSelfForm::HeatWait() {
   ClearAbortKey();
-  for (int step = 0; step < 60; ++step) {
+  for (int step = 0; step < 60 && !stopTests_; ++step) {
     ProgressTemp1->setValue(step);
     QApplication::processEvents();
     Clock::Delay(1000);
@@ -150,14 +169,17 @@ void TSelfForm::HeatWait() {
   }
 }
 
-bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok) {
+bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok, bool* measured) {
   if (!Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
-      !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
+      stopTests_ || !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
     return false;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 60 && !stopTests_; ++i) {
     temperatures[i] = instrument_.Status().AtomizerTemperature.load();
     ChartLibrary::Append(series, 30.0 * i, temperatures[i]);
-    if (i == 30) *ok = HoldReached(temperatures, setPoint);
+    if (i == 30) {
+      *ok = HoldReached(temperatures, setPoint);
+      *measured = true;
+    }
     if (!StoppableDelay(30000)) break;
   }
   return true;
@@ -165,46 +187,105 @@ bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* seri
 
 void TSelfForm::RunAtomizerTest() {
   const std::atomic<uint16_t>& temperature = instrument_.Status().AtomizerTemperature;
-  // Heating off: the temperature stays put.
+  // The two commands of a check, the second one not once Stop was pressed.
+  const auto pair = [this](const TVtComm32::Sender& first, const TVtComm32::Sender& second) {
+    return Exchange(first, 3).Done() && !stopTests_ && Exchange(second, 3).Done();
+  };
+  const TVtComm32::Sender heaterOff = [](LinkCommands& c) { return c.HeaterOff(); };
+  const TVtComm32::Sender heaterOn = [](LinkCommands& c) { return c.HeaterOn(); };
+  const TVtComm32::Sender setPoint100 = [](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); };
+
+  // Heating off: the temperature stays put.  A stop leaves the pane without
+  // a verdict (the wait did not run its length).
   Ck3ScrollBox->verticalScrollBar()->setValue(0);
   ProgressTemp1->setRange(0, 60);
   CoverPane(ProgressTemp1, strHeatState1, 0);
   QApplication::processEvents();
   int t0 = temperature.load();
-  if (Exchange([](LinkCommands& c) { return c.HeaterOff(); }, 3).Done() &&
-      Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done()) {
+  if (pair(heaterOff, setPoint100)) {
     HeatWait();
     UncoverPane(ProgressTemp1, strHeatState1);
-    Results.HeatOffOk = std::abs(int(temperature.load()) - t0) <= 5;
-    strHeatState1->setText(Verdict(Results.HeatOffOk));
+    if (!stopTests_) {
+      Results.HeatOffOk = std::abs(int(temperature.load()) - t0) <= 5;
+      Results.Measured.HeatOff = true;
+      strHeatState1->setText(Verdict(Results.HeatOffOk));
+    }
   } else {
     ProgressTemp1->hide();  // no verdict: the pane stays hidden
+    Results.Measured.HeatOff = !stopTests_;  // a failed command, not a stop
   }
 
   // Heating on: the temperature rises.
-  CoverPane(ProgressTemp1, strHeatState2, 0);
-  t0 = temperature.load();
-  if (Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); }, 3).Done() &&
-      Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done()) {
-    HeatWait();
-    UncoverPane(ProgressTemp1, strHeatState2);
-    Results.HeatOnOk = int(temperature.load()) - t0 > 5;
-    strHeatState2->setText(Verdict(Results.HeatOnOk));
-  } else {
-    ProgressTemp1->hide();
+  if (!stopTests_) {
+    CoverPane(ProgressTemp1, strHeatState2, 0);
+    t0 = temperature.load();
+    if (pair(setPoint100, heaterOn)) {
+      HeatWait();
+      UncoverPane(ProgressTemp1, strHeatState2);
+      if (!stopTests_) {
+        Results.HeatOnOk = int(temperature.load()) - t0 > 5;
+        Results.Measured.HeatOn = true;
+        strHeatState2->setText(Verdict(Results.HeatOnOk));
+      }
+    } else {
+      ProgressTemp1->hide();
+      Results.Measured.HeatOn = !stopTests_;
+    }
   }
 
   // The 100 and 200 degree holds, a sample every 30 s for 30 minutes each.
-  // Stop ends the test here, with the heater switched off.
-  if (!stopTests_) HoldCurve(100, Results.Temp100, Series1, &Results.Temp100Ok);
+  if (!stopTests_) HoldCurve(100, Results.Temp100, Series1, &Results.Temp100Ok, &Results.Measured.Temp100);
   Ck3ScrollBox->ensureWidgetVisible(MotorHeading);
-  if (!stopTests_) HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok);
+  if (!stopTests_) HoldCurve(200, Results.Temp200, LineSeries1, &Results.Temp200Ok, &Results.Measured.Temp200);
 
-  // Furnace-height motor.
-  Exchange([](LinkCommands& c) { return c.HeaterOff(); }, 3);  // the reply is not judged
+  // Furnace-height motor.  The heater goes off whether or not Stop was
+  // pressed; a stop ends the test here.  Once begun, the motor check runs to
+  // its end: it brings the furnace back to 8 mm.
+  Exchange(heaterOff, 3);  // the reply is not judged
   if (stopTests_) return;
   Results.FurnaceMotorOk = Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done() &&
                            Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
                            Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  Results.Measured.FurnaceMotor = true;
   strFurnaceState->setText(Results.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
+}
+
+// ---- Items that were not measured ----
+
+void TSelfForm::ShowUnmeasured() {
+  // The panes of each test with the item they show (none: a pane still at
+  // "?" was not filled).
+  const SELF_TEST_RESULTS& r = Results;
+  const std::vector<std::pair<QLabel*, const bool*>> panes[TestCount] = {
+      {},
+      {{strLampChangeState, &r.Measured.LampChange}},
+      {{strHeatState1, &r.Measured.HeatOff}, {strHeatState2, &r.Measured.HeatOn},
+       {strFurnaceState, &r.Measured.FurnaceMotor}},
+      {{strSettingState, nullptr}, {lbLightInitState, &r.Measured.LightPath},
+       {lbMotorAInitState, &r.Measured.Background[0]}, {lbMotorBInitState, &r.Measured.Background[1]},
+       {lbMotorCInitState, &r.Measured.Background[2]}, {lbLightState, &r.Measured.Optics}},
+      {{lbDacAdcState, &r.Measured.DacAdc}, {lbSetState, &r.Measured.MeasParams}},
+      {{lbArValue, &r.Measured.Pressure}, {lbLiquidState, &r.Measured.Liquid}, {lbMotorSpeed, &r.Measured.StirSpeed},
+       {lbTest1, nullptr}, {lbTest11, nullptr}, {lbTest111, nullptr}, {lbTest2, nullptr}, {lbTest22, nullptr},
+       {lbTest222, nullptr}, {lbTest3, nullptr}, {lbTest33, nullptr}, {lbTest333, nullptr}, {lbTest4, nullptr},
+       {lbTest44, nullptr}, {lbTest444, nullptr}},
+  };
+  const QString unknown = QStringLiteral("?");
+  for (int test = 0; test < TestCount; ++test) {
+    if (r.Run[test] == SelfTestRun::Completed) continue;
+    const QString text = ItemText(test, false, unknown);
+    for (const auto& [pane, measured] : panes[test]) {
+      if (measured ? *measured : pane->text() != unknown) continue;
+      // A "--" of a channel not in use stays.
+      if (pane->text() == QLatin1String("--")) continue;
+      pane->setText(text);
+      pane->show();
+    }
+    if (test == 1)
+      for (int k = 0; k < lvLamp1->rowCount(); ++k)
+        for (int c = 1; c < lvLamp1->columnCount(); ++c)
+          if (lvLamp1->item(k, c)->text() == unknown) lvLamp1->item(k, c)->setText(text);
+  }
+  ProgressTemp1->hide();
+  AirProgress1->hide();
 }

@@ -35,9 +35,22 @@ QString TemperatureLines(const int32_t* values) {
 
 }  // namespace
 
+QString TSelfForm::ItemText(int test, bool measured, const QString& verdict) const {
+  switch (Results.Run[test]) {
+    case SelfTestRun::NotRun: return SelfCheck::NotTestedText();
+    case SelfTestRun::Stopped: return measured ? verdict : SelfCheck::StoppedText();
+    case SelfTestRun::Completed: break;
+  }
+  return verdict;
+}
+
 QString TSelfForm::ReportText() const {
   using SelfCheck::Verdict;
   const SELF_TEST_RESULTS& r = Results;
+  const auto item = [this](int test, bool measured, bool ok) { return ItemText(test, measured, Verdict(ok)); };
+  const auto cell = [this](int test, const QString& text) {
+    return ItemText(test, text != QLatin1String("?"), text);
+  };
   QStringList l;
   l << kReportRule << QStringLiteral("|               Self-diagnosis report                  |") << kReportRule << QString();
   l << QStringLiteral("1.\tBasic information");
@@ -55,6 +68,10 @@ QString TSelfForm::ReportText() const {
   l << QStringLiteral("             +5V \t+12V \t-12V \t+5V \t+400V \t+12V");
   for (int i = 0; i < 30; ++i) {
     const double* v = r.PowerSamples[i];
+    if (i >= r.PowerSampleCount && r.Run[0] != SelfTestRun::Completed) {
+      l << QString::asprintf("      %02d : ", i) + ItemText(0, false, QString());
+      continue;
+    }
     l << QString::asprintf("      %02d : %02.2f \t%02.2f \t%02.2f \t%02.2f \t%03.2f \t%02.2f", i, v[0], v[1], v[2],
                            v[3], v[4], v[5]);
   }
@@ -68,47 +85,52 @@ QString TSelfForm::ReportText() const {
   l << QString::asprintf("           %s \t%s \t%s", "Channel A", "Channel B", "Channel C");
   for (int k = 0; k < 5; ++k)
     l << QStringLiteral("      %1 :\t%2\t%3\t%4")
-             .arg(QString::asprintf("%02d", 20 + 10 * k), lvLamp1->item(k, 1)->text(), lvLamp1->item(k, 2)->text(),
-                  lvLamp1->item(k, 3)->text());
-  l << QString() << Labelled("+Exchange lamp function: ", Verdict(r.LampChangeOk));
+             .arg(QString::asprintf("%02d", 20 + 10 * k), cell(1, lvLamp1->item(k, 1)->text()),
+                  cell(1, lvLamp1->item(k, 2)->text()), cell(1, lvLamp1->item(k, 3)->text()));
+  l << QString() << Labelled("+Exchange lamp function: ", item(1, r.Measured.LampChange, r.LampChangeOk));
   l << QString() << QStringLiteral("+3.3\tAtomizer system") << QString();
-  l << Labelled("+Temperature control when switch off :", Verdict(r.HeatOffOk))
-    << Labelled("+Temperature control when switch on:", Verdict(r.HeatOnOk))
-    << Labelled("+The furnace height initialization:", Verdict(r.FurnaceMotorOk));
+  l << Labelled("+Temperature control when switch off :", item(2, r.Measured.HeatOff, r.HeatOffOk))
+    << Labelled("+Temperature control when switch on:", item(2, r.Measured.HeatOn, r.HeatOnOk))
+    << Labelled("+The furnace height initialization:", item(2, r.Measured.FurnaceMotor, r.FurnaceMotorOk));
   l << QString();
   QString text = l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-  text += Labelled("+Temperature Control at 100°C:", Verdict(r.Temp100Ok)) + QStringLiteral("\r\n");
+  text += Labelled("+Temperature Control at 100°C:", item(2, r.Measured.Temp100, r.Temp100Ok)) + QStringLiteral("\r\n");
   text += TemperatureLines(r.Temp100);
-  text += Labelled("+Temperature Control at 200°C:", Verdict(r.Temp200Ok)) + QStringLiteral("\r\n");
+  text += Labelled("+Temperature Control at 200°C:", item(2, r.Measured.Temp200, r.Temp200Ok)) + QStringLiteral("\r\n");
   text += TemperatureLines(r.Temp200);
 
   l.clear();
   l << QStringLiteral("+3.4\tOptical system ") << QString();
-  l << Labelled("+Light path initialization:", Verdict(r.LightPathOk))
-    << Labelled("+Channel A initialization:", Verdict(r.BackgroundOk[0]))
-    << Labelled("+Channel B initialization:", Verdict(r.BackgroundOk[1]))
-    << Labelled("+Channel C initialization:", Verdict(r.BackgroundOk[2]));
+  l << Labelled("+Light path initialization:", item(3, r.Measured.LightPath, r.LightPathOk))
+    << Labelled("+Channel A initialization:", item(3, r.Measured.Background[0], r.BackgroundOk[0]))
+    << Labelled("+Channel B initialization:", item(3, r.Measured.Background[1], r.BackgroundOk[1]))
+    << Labelled("+Channel C initialization:", item(3, r.Measured.Background[2], r.BackgroundOk[2]));
   l << QString() << QStringLiteral("+3.5\tSignal processing system") << QString();
-  l << Labelled("+Negative high voltage: ", Verdict(r.HvOk));
+  l << Labelled("+Negative high voltage: ", item(4, r.Measured.Hv, r.HvOk));
   QString voltages = QStringLiteral("  + ");
   for (double v : r.HvMeasured) voltages += QString::asprintf("%03.2f,", v);
   l << voltages << QString();
-  l << Labelled("+DAC/ADC: ", Verdict(r.DacAdcOk)) << Labelled("+Measurement parameters:", Verdict(r.MeasParamsOk))
-    << Labelled("+Negative high voltage:", Verdict(r.HvOk));
+  l << Labelled("+DAC/ADC: ", item(4, r.Measured.DacAdc, r.DacAdcOk))
+    << Labelled("+Measurement parameters:", item(4, r.Measured.MeasParams, r.MeasParamsOk))
+    << Labelled("+Negative high voltage:", item(4, r.Measured.Hv, r.HvOk));
   l << QString() << QStringLiteral("+The fluorescent intensity for furnace height:");
   for (int h = 8; h >= 0; --h) {
     const DOUBLE_CHANNEL_DATA_STRUCT& p = r.FluorescenceByHeight[h];
+    if (!r.Measured.Height[h] && r.Run[4] != SelfTestRun::Completed) {
+      l << QStringLiteral("  + ") + ItemText(4, false, QString());
+      continue;
+    }
     l << QString::asprintf("  + %04.2f,%04.2f,%04.2f", double(p.Get(0)), double(p.Get(1)), double(p.Get(2)));
   }
   l << QString() << QStringLiteral("+3.6\tGas circuit system ") << QString();
-  l << QString::asprintf("%s %.2f KPa", "+Pressure value: ", r.Pressure);
-  l << Labelled("+Liquid level status:", Verdict(r.LiquidOk));
-  l << QString::asprintf("%s %.2f rad/min", "+Stirrer speed: ", r.StirSpeed);
+  l << Labelled("+Pressure value: ", ItemText(5, r.Measured.Pressure, QString::asprintf("%.2f KPa", r.Pressure)));
+  l << Labelled("+Liquid level status:", item(5, r.Measured.Liquid, r.LiquidOk));
+  l << Labelled("+Stirrer speed: ", ItemText(5, r.Measured.StirSpeed, QString::asprintf("%.2f rad/min", r.StirSpeed)));
   l << QString();
   text += l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   const QLabel* panes[4] = {lbTest111, lbTest222, lbTest333, lbTest444};
   for (int i = 0; i < 4; ++i)
-    text += QStringLiteral("+Test %1 :").arg(i + 1) + QLatin1Char(' ') + panes[i]->text() + QStringLiteral("\r\n");
+    text += QStringLiteral("+Test %1 :").arg(i + 1) + QLatin1Char(' ') + cell(5, panes[i]->text()) + QStringLiteral("\r\n");
   text += QStringLiteral("\r\n") + kReportRule + QStringLiteral("\r\n");
   return text;
 }

@@ -17,36 +17,48 @@ void TSelfForm::RunSignalTest() {
   SELF_TEST_RESULTS& r = Results;
 
   // Negative high voltage: 240 to 320 V in steps of 10, each read back in
-  // whole volts once it has settled.
+  // whole volts once it has settled.  A stop during the steps sets the
+  // voltage back to 280 V and gives no verdict on a part of the steps.
   LightScrollBox->verticalScrollBar()->setValue(0);
   for (int i = 0; i < 9; ++i) {
-    if (stopTests_) return;  // stopped: no verdict on a part of the steps
+    if (stopTests_) break;
     const int volts = 240 + 10 * i;
     if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
-      Clock::Delay(5000);
+      if (!StoppableDelay(5000)) break;
       r.HvMeasured[i] = instrument_.Status().HighVoltageReadback.load() / 10;
       ChartLibrary::Append(IF1, volts, r.HvMeasured[i]);
     }
-    Clock::Delay(500);
+    StoppableDelay(500);
+  }
+  if (stopTests_) {
+    Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3);
+    return;
   }
   r.HvOk = true;
   for (int i = 1; i < 9; ++i)
     if (r.HvMeasured[i] < r.HvMeasured[i - 1]) r.HvOk = false;
+  r.Measured.Hv = true;
 
   // DAC/ADC.
   LightScrollBox->verticalScrollBar()->setValue(DacAdcHeading->y());
   if (Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done())
     r.DacAdcOk = instrument_.Status().InstrumentStatus.DacAdcOk.load() != 0;
+  r.Measured.DacAdc = true;
   lbDacAdcState->setText(r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
+  if (stopTests_) return;
 
   // Measurement settings.
   int done = 0;
   const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  if (stopTests_) return;
   const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  if (stopTests_) return;
   if (lamps && voltage) ++done;
   if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
   r.MeasParamsOk = done == 2;
+  r.Measured.MeasParams = true;
   lbSetState->setText(r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
+  if (stopTests_) return;
 
   // Fluorescence from 8 mm down to 0, the channels in use drawn.
   QLineSeries* channels[3] = {IF_A, IF_B, IF_C};
@@ -54,12 +66,13 @@ void TSelfForm::RunSignalTest() {
     ChartLibrary::ShowSeries(SingalChart2, channels[c], SelfCheck::ChannelInUse(ChannelMode, c));
   for (int h = 8; h >= 0 && !stopTests_; --h) {
     if (!MoveFurnace(float(h), false)) continue;
-    Clock::Delay(5000);
+    if (!StoppableDelay(5000)) break;
     r.FluorescenceByHeight[h] = measurement_.LivePoint.Load();
+    r.Measured.Height[h] = true;
     for (int c = 0; c < 3; ++c) ChartLibrary::Append(channels[c], h, r.FluorescenceByHeight[h].Get(c));
     ChartLibrary::FitValueAxis(SingalChart2, {IF_A, IF_B, IF_C});
   }
 
-  // The furnace back at 8 mm.
+  // The furnace back at 8 mm, also after a stop.
   MoveFurnace(8.0f, true);
 }

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "core/ParamRecords.h"
 #include "widgets/LazyWidget.h"
@@ -56,8 +57,9 @@ class TSaParamForm : public QDialog {
   // Each showing lays out the channel rows of the detected channel mode
   // with their elements and loads the fields from the values in force, so
   // "Ok" on an untouched dialog closes without storing or sending
-  // anything.  Each showing starts unapplied: "Ok" applies unless "Apply"
-  // was used in this showing.
+  // anything.  "Ok" applies what was edited since the dialog was shown or
+  // since the last Apply that went through whole; untouched, it sends
+  // nothing.
   int ShowSettings();
   // True when a field, box or grid cell differs from what the dialog
   // showed when it was loaded or shown.
@@ -83,6 +85,9 @@ class TSaParamForm : public QDialog {
   // Sends the gradient program: start, three frames per row, end; one
   // message when any row failed.
   bool SendGradientProgram(GRADIENT_PARAMS program);
+  // The gradient grid's rows as a program; a cell that holds no number is
+  // refused with a message naming its row and column (nullopt).
+  std::optional<GRADIENT_PARAMS> GradientFromGrid();
   // True when every row fits the pump's frames: segment times from 0 on in
   // ascending order, each segment at most 65535 s, shares within 0..100,
   // flow x 1000 and upper pressure within 0..65535.
@@ -241,6 +246,11 @@ class TSaParamForm : public QDialog {
 
   bool loading_ = false;
   QStringList shownFields_;
+  // The last apply sequence ran every step without a refusal or a failure.
+  bool lastApplyWhole_ = false;
+  // The lamp step of the running sequence passed its checks and stored the
+  // currents (whether or not the instrument took them).
+  bool lampCurrentsTaken_ = false;
   bool twoPumpsShown_ = false;
   bool mpaShown_ = false;
   QButtonGroup* pumpGroup_ = nullptr;

@@ -53,6 +53,13 @@ std::optional<double> NumberOf(const QString& text) {
   return ok ? std::optional<double>(v) : std::nullopt;
 }
 
+// The negative high voltage the instrument takes: a whole number of volts
+// within 200..400.
+std::optional<int> HighVoltageOf(const QString& text) {
+  const std::optional<int> v = IntegerOf(text);
+  return v && *v >= 200 && *v <= 400 ? v : std::nullopt;
+}
+
 // Reads a field for storing; a text that is no number shows the conversion
 // error, which ends the sequence.
 std::optional<int> StoredInteger(const QString& text) {
@@ -102,12 +109,15 @@ class LongOperation {
 }  // namespace
 
 void TSaParamForm::OkBtnClick() {
-  // Untouched, the dialog holds the values in force: nothing to send.
-  if (Applied || !Edited() || ApplySettings()) accept();
+  // Untouched since it was shown or last applied, the dialog holds the
+  // values in force: nothing to send.  An edit made after Apply is applied.
+  if (!Edited() || ApplySettings()) accept();
 }
 
 void TSaParamForm::ApplyBtnClick() {
-  ApplySettings();
+  // What an Apply put in force whole is what a later Ok compares with; after
+  // a refused or failed step Ok applies again.
+  if (ApplySettings() && lastApplyWhole_) shownFields_ = FieldTexts();
   Applied = true;
 }
 
@@ -127,11 +137,53 @@ bool TSaParamForm::UpdateActiveChannelMask() {
   return true;
 }
 
+std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
+  GRADIENT_PARAMS program;
+  program.RowCount = std::min(GridRowCount() - 1, GRADIENT_PARAMS::kMaxRows);
+  for (int i = 0; i < program.RowCount; ++i) {
+    const int row = i + 1;
+    // Names the row and the column of a cell that holds no number.
+    const auto refuse = [this, row](int column, const char* kind) {
+      const QTableWidgetItem* header = GradTableGrid->horizontalHeaderItem(column);
+      ApplyError(QStringLiteral("Gradient row %1, %2: '%3' is not a valid %4 value; nothing was applied.")
+                     .arg(row)
+                     .arg(header ? header->text() : QString::number(column), GridCell(column, row),
+                          QLatin1String(kind)));
+      return std::nullopt;
+    };
+    const std::optional<int> time = IntegerOf(GridCell(1, row));
+    if (!time) return refuse(1, "integer");
+    const std::optional<double> a = NumberOf(GridCell(2, row));
+    if (!a) return refuse(2, "floating point");
+    const std::optional<double> b = NumberOf(GridCell(3, row));
+    if (!b) return refuse(3, "floating point");
+    const std::optional<double> rowFlow = NumberOf(GridCell(4, row));
+    if (!rowFlow) return refuse(4, "floating point");
+    const std::optional<int> pressure = IntegerOf(GridCell(5, row));
+    if (!pressure) return refuse(5, "integer");
+    const std::optional<int> style = IntegerOf(GridCell(6, row));
+    if (!style) return refuse(6, "integer");
+    program.Time[i] = *time;
+    program.PercentA[i] = float(*a);
+    program.PercentB[i] = float(*b);
+    program.Flow[i] = float(*rowFlow);
+    program.MaxPressure[i] = *pressure;
+    program.CurveStyle[i] = *style;
+  }
+  return program;
+}
+
 bool TSaParamForm::ApplySettings() {
   LinkOperationGuard linkHeld;
+  // The gradient grid is read before anything is stored or sent: a cell
+  // that holds no number ends the sequence here, naming its row and column.
+  const bool gradient = method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable;
+  std::optional<GRADIENT_PARAMS> program;
+  if (gradient && !(program = GradientFromGrid())) return false;
+  lastApplyWhole_ = false;
   UpdateActiveChannelMask();
   PanelLock lock(MainPanel);
-  ApplyGasFlows();
+  bool whole = ApplyGasFlows();
 
   // The rows of channels the instrument does not have are hidden: their
   // fields are neither stored nor sent.
@@ -146,18 +198,23 @@ bool TSaParamForm::ApplySettings() {
     if (!v) return false;
     currents[i] = *v;
   }
-  for (int i = 0; i < 6; ++i)
-    if (ChannelRowShown(i % 3)) *saCurrents[i] = currents[i];
-  ApplyLampCurrents();
+  // The accessory's copy of the currents takes what the lamp step took:
+  // a refused current is stored nowhere.
+  lampCurrentsTaken_ = false;
+  whole = ApplyLampCurrents() && whole;
+  if (lampCurrentsTaken_)
+    for (int i = 0; i < 6; ++i)
+      if (ChannelRowShown(i % 3)) *saCurrents[i] = currents[i];
 
+  // Likewise the high voltage: stored only once its range check passed.
   const std::optional<double> hv = StoredNumber(HVEdit->text());
   if (!hv) return false;
-  method_.SaLampParams.HV = float(*hv);
-  ApplyFurnaceAndHighVoltage();
+  if (HighVoltageOf(HVEdit->text())) method_.SaLampParams.HV = float(*hv);
+  whole = ApplyFurnaceAndHighVoltage() && whole;
 
   if (SetAtomHeightBox->isChecked()) {
     LongOperation paused(measurement_);
-    ApplyAtomizerHeight();
+    whole = ApplyAtomizerHeight() && whole;
   }
   StoreReadTimeAndHeight();
 
@@ -184,49 +241,34 @@ bool TSaParamForm::ApplySettings() {
   if (!filter) return false;
   method_.FilterParams.Filter = *filter;
 
-  if (method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable) {
-    GRADIENT_PARAMS program;
-    program.RowCount = std::min(GridRowCount() - 1, GRADIENT_PARAMS::kMaxRows);
-    for (int i = 0; i < program.RowCount; ++i) {
-      const int row = i + 1;
-      const std::optional<int> time = StoredInteger(GridCell(1, row));
-      if (!time) return false;
-      const std::optional<double> a = StoredNumber(GridCell(2, row));
-      if (!a) return false;
-      const std::optional<double> b = StoredNumber(GridCell(3, row));
-      if (!b) return false;
-      const std::optional<double> rowFlow = StoredNumber(GridCell(4, row));
-      if (!rowFlow) return false;
-      const std::optional<int> pressure = StoredInteger(GridCell(5, row));
-      if (!pressure) return false;
-      const std::optional<int> style = StoredInteger(GridCell(6, row));
-      if (!style) return false;
-      program.Time[i] = *time;
-      program.PercentA[i] = float(*a);
-      program.PercentB[i] = float(*b);
-      program.Flow[i] = float(*rowFlow);
-      program.MaxPressure[i] = *pressure;
-      program.CurveStyle[i] = *style;
-    }
-    method_.GradientParams = program;
-    if (const int bad = FirstInvalidGradientRow(program))
+  if (program) {
+    // A refused program is neither stored nor sent.
+    if (const int bad = FirstInvalidGradientRow(*program)) {
       ApplyError(QString::fromLatin1(kGradientRefused) + QStringLiteral(" (row %1)").arg(bad));
-    else
-      SendGradientProgram(program);
+      whole = false;
+    } else {
+      method_.GradientParams = *program;
+      whole = SendGradientProgram(*program) && whole;
+    }
   }
 
   const bool cooling = chkCooling->isChecked();
   if (!sa::Exchange(
           instrument_,
           [cooling](LinkCommands& c) { return cooling ? c.Accessory().PeltierOn() : c.Accessory().PeltierOff(); },
-          kAccessoryWaitSeconds))
+          kAccessoryWaitSeconds)) {
     ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
+    whole = false;
+  }
   const bool stirring = chkStirring->isChecked();
   if (!sa::Exchange(
           instrument_,
           [stirring](LinkCommands& c) { return stirring ? c.Accessory().StirOn() : c.Accessory().StirOff(); },
-          kAccessoryWaitSeconds))
+          kAccessoryWaitSeconds)) {
     ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
+    whole = false;
+  }
+  lastApplyWhole_ = whole;
   return true;
 }
 
@@ -270,6 +312,8 @@ bool TSaParamForm::ApplyLampCurrents() {
   LAMP_PARAMS& lamps = method_.LampParams;
   int32_t* const stored[6] = {&lamps.MainCurrent[0], &lamps.MainCurrent[1], &lamps.MainCurrent[2],
                               &lamps.AuxCurrent[0],  &lamps.AuxCurrent[1],  &lamps.AuxCurrent[2]};
+  // Every field is checked before any is stored: a refused step stores none.
+  std::array<std::optional<int>, 6> taken{};
   for (int i = 0; i < 6; ++i) {
     const QString text = fields[i]->text();
     if (text.isEmpty() || !ChannelRowShown(i % 3)) continue;
@@ -280,14 +324,17 @@ bool TSaParamForm::ApplyLampCurrents() {
     }
     const bool channelC = i % 3 == 2;
     if (*v >= 0 && *v <= 100) {
-      *stored[i] = *v;
+      taken[i] = *v;
     } else if (channelC) {
-      *stored[i] = 0;
+      taken[i] = 0;
     } else {
       ApplyError("Lamp current range is 0~100mA, please input again");
       return false;
     }
   }
+  for (int i = 0; i < 6; ++i)
+    if (taken[i]) *stored[i] = *taken[i];
+  lampCurrentsTaken_ = true;
   // A hidden channel's lamp is sent 0 and 0, as a lamp-state change sends
   // it; a mercury lamp runs without aux current (its field is disabled).
   std::array<int, 6> send{};  // A main, A aux, B main, B aux, C main, C aux
@@ -323,8 +370,8 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
     return false;
   }
   method_.SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
-  const std::optional<int> voltage = IntegerOf(HVEdit->text());
-  if (!voltage || *voltage < 200 || *voltage > 400) {
+  const std::optional<int> voltage = HighVoltageOf(HVEdit->text());
+  if (!voltage) {
     ApplyError("Negative high voltage range is 200~400V, please input again!");
     return false;
   }

@@ -105,6 +105,13 @@ class TestAddPage : public QObject {
     const int closingWidth = QFontMetrics(label->font()).horizontalAdvance(closing);
     QVERIFY2(closingWidth <= label->contentsRect().width(), QByteArray::number(closingWidth).constData());
     QVERIFY(closingWidth > label->contentsRect().width() / 2);
+    // Every line shows whole, the closing rule and "SUCCESS!" too: the
+    // label is as tall as its lines, and it stays on the page.
+    const int lines = int(shown.count(u'\n')) + 1;
+    QVERIFY2(label->contentsRect().height() >= lines * QFontMetrics(label->font()).lineSpacing(),
+             QByteArray::number(label->contentsRect().height()).constData());
+    QVERIFY(label->height() >= label->sizeHint().height());
+    QVERIFY(label->geometry().bottom() < add.page->height());
     QCOMPARE(add.page->CategoryBox()->currentIndex(), 0);
     QCOMPARE(add.page->ElementBox()->currentText(), QStringLiteral("未选择"));
     QVERIFY(add.page->KeywordsEdit()->text().isEmpty());

@@ -16,12 +16,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
+#include <functional>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "core/WindowRoutines.h"
 #include "foundation/Constants.h"
 #include "platform/OperationLogDatabase.h"
 #include "service/OperationLogFile.h"
+#include "service/OperationLogModel.h"
 #include "service/TAddLogForm.h"
 #include "service/TLogForm.h"
 #include "support/ScriptedPresenter.h"
@@ -115,14 +118,16 @@ class tst_OperationLog : public QObject {
     QCOMPARE(form.RowTexts(0), (QStringList{"2024-03-01", "01:30:00 PM", "analyst", "View log"}));
     QCOMPARE(form.RowTexts(1), (QStringList{"2024-03-01", "09:05:07 AM", "admin", "Measuring"}));
     QCOMPARE(form.PanelText(), QStringLiteral("today    "));
-    QCOMPARE(form.LogList->currentItem(), form.LogList->topLevelItem(0));
+    QCOMPARE(form.LogList->currentIndex().row(), 0);
     // The time column holds the whole time; the selected row is drawn in
     // the selection's colours, its text in their text colour.
     const QFontMetrics metrics(form.LogList->font());
     QVERIFY(form.LogList->columnWidth(1) > metrics.horizontalAdvance(form.RowTexts(0)[1]));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QRect rowRect = form.LogList->visualItemRect(form.LogList->topLevelItem(0));
+    QRect rowRect;
+    for (int c = 0; c < TLogForm::ColumnCount; ++c)
+      rowRect |= form.LogList->visualRect(form.LogList->model()->index(0, c));
     const QImage row = form.LogList->viewport()->grab(rowRect).toImage();
     const QPalette palette = form.LogList->palette();
     const QSet<QRgb> highlight{palette.color(QPalette::Active, QPalette::Highlight).rgb(),
@@ -202,6 +207,83 @@ class tst_OperationLog : public QObject {
     QVERIFY(form.SortAscending(0));
     QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageAscending));
     QCOMPARE(column(0), (QStringList{"2024-02-29", "2024-03-01", "2024-03-01"}));
+  }
+
+  // A log of years: each period shows its first rows at once, the rest come
+  // as the list scrolls, and every period ends with exactly its own rows.
+  void largeLogListsAsItScrolls() {
+    // A row every 30 minutes from 15 Jan 2023 on: 20,000 rows, past "today".
+    constexpr int kRows = 20000;
+    const QDateTime first = At(2023, 1, 15, 0, 0);
+    Add(first, QStringLiteral("analyst"), QStringLiteral("row 0"));
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bulk"));
+      db.setDatabaseName(OperationLogFileName());
+      QVERIFY(db.open() && db.transaction());
+      QSqlQuery insert(db);
+      QVERIFY(insert.prepare(QString::fromUtf8("INSERT INTO LOGTABLE (\"日期\", \"用户\", \"日志\") VALUES (?, ?, ?)")));
+      for (int i = 1; i < kRows; ++i) {
+        insert.addBindValue(OperationLogDatabase::MomentText(first.addSecs(1800LL * i)));
+        insert.addBindValue(i % 2 ? QStringLiteral("admin") : QStringLiteral("analyst"));
+        insert.addBindValue(QStringLiteral("row %1").arg(i));
+        QVERIFY(insert.exec());
+      }
+      QVERIFY(db.commit());
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bulk"));
+
+    // Row numbers of each period, worked out here from the moments.
+    const QDate today(2024, 3, 1);
+    const auto rowsOf = [&](const std::function<bool(const QDate&)>& in) {
+      QList<int> rows;
+      for (int i = 0; i < kRows; ++i)
+        if (in(first.addSecs(1800LL * i).date())) rows << i;
+      return rows;
+    };
+    struct Period {
+      int node;
+      QList<int> rows;
+    };
+    const Period periods[] = {
+        {TLogForm::NodeToday, rowsOf([&](const QDate& d) { return d == today; })},
+        {TLogForm::NodeYesterday, rowsOf([&](const QDate& d) { return d == today.addDays(-1); })},
+        {TLogForm::NodeLastMonth, rowsOf([](const QDate& d) { return d.year() == 2024 && d.month() == 2; })},
+        {TLogForm::NodeAll, rowsOf([](const QDate&) { return true; })},
+    };
+    TLogForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const Period& p : periods) {
+      form.LogTree->setCurrentItem(form.Nodes[p.node]);
+      const QString node = form.Nodes[p.node]->text(0);
+      QVERIFY2(form.RowCount() > 0 && form.RowCount() <= std::max<int>(p.rows.size(), OperationLogModel::kFirstPageRows),
+               qPrintable(node));
+      QCOMPARE(form.RowTexts(0).value(3), QStringLiteral("row %1").arg(p.rows.first()));
+      QCOMPARE(form.PanelText(), node + QStringLiteral("    "));
+      QCOMPARE(form.LogList->currentIndex().row(), 0);
+      // Scrolling to the end reads the rest.
+      for (int tries = 0; !form.LogRows->AtEnd() && tries < 1000; ++tries) {
+        form.LogList->scrollToBottom();
+        QCoreApplication::processEvents();
+      }
+      QVERIFY2(form.LogRows->AtEnd(), qPrintable(node));
+      QCOMPARE(form.RowCount(), p.rows.size());
+      const int last = p.rows.last();
+      QCOMPARE(form.RowTexts(form.RowCount() - 1),
+               (QStringList{first.addSecs(1800LL * last).toString(QStringLiteral("yyyy-MM-dd")),
+                            first.addSecs(1800LL * last).toString(QStringLiteral("hh:mm:ss AP")),
+                            last % 2 ? QStringLiteral("admin") : QStringLiteral("analyst"),
+                            QStringLiteral("row %1").arg(last)}));
+    }
+    // Sorting a period that is still being read orders every one of its rows.
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeToday]);
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeAll]);
+    QVERIFY(!form.LogRows->AtEnd());
+    form.LogListColumnClick(3);  // the text, descending
+    QCOMPARE(form.RowCount(), kRows);
+    QCOMPARE(form.RowTexts(0).value(3), QStringLiteral("row 9999"));
+    QCOMPARE(form.RowTexts(kRows - 1).value(3), QStringLiteral("row 0"));
   }
 
   void clearAsksAndReportsAFailure() {

@@ -10,13 +10,33 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 
+#include "../support/ScriptedPresenter.h"
 #include "SelfFormFixture.h"
+#include "foundation/Constants.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 
 constexpr double kScale = 0.02;
+
+// When a row of stopEndsEachTest presses Stop: the test has come that far.
+bool StopDue(const QString& when, TSelfForm& f) {
+  if (when == QLatin1String("power")) return f.A5v->count() >= 3;
+  if (when == QLatin1String("lamp steps")) return f.lvLamp1->item(1, 1)->text() != QLatin1String("?");
+  if (when == QLatin1String("hold")) return f.Series1->count() >= 2;
+  if (when == QLatin1String("background")) return f.lbMotorAInitState->text() != QLatin1String("?");
+  if (when == QLatin1String("hv steps")) return f.IF1->count() >= 3;
+  if (when == QLatin1String("heights")) return f.IF_A->count() >= 2;
+  if (when == QLatin1String("stirring")) return f.lbMotorSpeed->isHidden() && f.AirProgress1->value() >= 20;
+  if (when == QLatin1String("valve phase")) return f.lbTest1->isHidden() && f.AirProgress1->value() >= 9;
+  return false;
+}
 
 }  // namespace
 
@@ -31,7 +51,8 @@ class tst_SelfCheckModuleTests : public QObject {
   void failedCurrentStepKeepsItsRow();
   void holdVerdict_data();
   void holdVerdict();
-  void stopEndsTheRunningTest();
+  void stopEndsEachTest_data();
+  void stopEndsEachTest();
 };
 
 void tst_SelfCheckModuleTests::onlyPower() {
@@ -59,7 +80,10 @@ void tst_SelfCheckModuleTests::onlyPower() {
   QVERIFY(!form.Results.LampChangeOk && !form.Results.HeatOffOk && !form.Results.HeatOnOk &&
           !form.Results.Temp100Ok && !form.Results.Temp200Ok && !form.Results.FurnaceMotorOk);
   QCOMPARE(f.sim.Frames(34).size() + f.sim.Frames(2).size() + f.sim.Frames(18).size(), 0);
-  QCOMPARE(form.strLampChangeState->text(), QStringLiteral("?"));
+  // The panes of the tests not ticked say so.
+  QCOMPARE(form.strLampChangeState->text(), QStringLiteral("not tested"));
+  QCOMPARE(form.Results.Run[0], SelfTestRun::Completed);
+  QCOMPARE(form.Results.Run[1], SelfTestRun::NotRun);
 }
 
 void tst_SelfCheckModuleTests::lightSourceChannelB() {
@@ -165,32 +189,130 @@ void tst_SelfCheckModuleTests::holdVerdict() {
   QCOMPARE(TSelfForm::HoldReached(t, setPoint), ok);
 }
 
-// Stop during the 100 degree hold of the atomizer test: the hold ends at its
-// next second, the heater is switched off, the 200 degree hold, the motor
-// check and the optics test ticked after it do not run.
-void tst_SelfCheckModuleTests::stopEndsTheRunningTest() {
-  SelfFormFixture f(kScale);
-  QVERIFY(f.Start());
+// Stop pressed during each module test, through the wizard's own flow
+// (Next to page 3 runs the ticked tests from its timer; program time
+// skips): nothing but the test's safe-state commands goes out after the
+// press, the tests after it do not run, Next is back at once, and the
+// wizard and the saved report say "stopped" for what the test had not
+// measured and "not tested" for the tests skipped, with the verdicts of
+// what was measured kept.
+void tst_SelfCheckModuleTests::stopEndsEachTest_data() {
+  QTest::addColumn<int>("test");
+  QTest::addColumn<QString>("when");  // press Stop once StopDue says so
+  QTest::addColumn<QStringList>("safeState");  // frames after the press: "command:data bytes..."
+  QTest::addColumn<QStringList>("reportLines");  // lines the saved report holds
+  QTest::addColumn<QStringList>("notInReport");
+  QTest::newRow("power") << 0 << QString("power") << QStringList{}
+                         << QStringList{"      00 : 5.00 \t12.00 \t-12.00 \t5.00 \t400.00 \t12.00", "      29 : stopped"}
+                         << QStringList{"      29 : 0.00"};
+  QTest::newRow("light source, current steps")
+      << 1 << QString("lamp steps") << QStringList{}
+      << QStringList{"      30 :\t30.0,30.0\t30.0,30.0\t30.0,30.0", "      60 :\tstopped\tstopped\tstopped",
+                     "+Exchange lamp function:  stopped"}
+      << QStringList{"+Exchange lamp function:  Abnormal"};
+  QTest::newRow("atomizer, 100 degree hold")
+      << 2 << QString("hold") << QStringList{"18:0"}
+      << QStringList{"+Temperature Control at 100°C: stopped", "+Temperature Control at 200°C: stopped",
+                     "+The furnace height initialization: stopped"}
+      << QStringList{"+Temperature control when switch off : stopped", "switch off : not tested"};
+  QTest::newRow("optics, sample light")
+      << 3 << QString("background")
+      << QStringList{"178:0,1"} << QStringList{"+Light path initialization: Normal"}
+      << QStringList{"+Channel A initialization: stopped"};
+  QTest::newRow("signal, high-voltage steps")
+      << 4 << QString("hv steps") << QStringList{"3:10,200,1,24"}
+      << QStringList{"+Negative high voltage:  stopped", "+DAC/ADC:  stopped", "  + stopped"} << QStringList{};
+  QTest::newRow("signal, furnace heights")
+      << 4 << QString("heights") << QStringList{"104:0,80", "124:"}
+      << QStringList{"+DAC/ADC:  Normal", "  + stopped"} << QStringList{"+Negative high voltage:  stopped"};
+  QTest::newRow("gas path, stirrer") << 5 << QString("stirring") << QStringList{"113:0"}
+                                     << QStringList{"+Stirrer speed:  stopped", "+Test 1 : stopped"}
+                                     << QStringList{"+Liquid level status: stopped"};
+  QTest::newRow("gas path, first valve phase")
+      << 5 << QString("valve phase")
+      << QStringList{"127:1,0"} << QStringList{"+Liquid level status: Normal", "+Test 1 : stopped", "+Test 4 : stopped"}
+      << QStringList{"+Test 1 : ?"};
+}
+
+void tst_SelfCheckModuleTests::stopEndsEachTest() {
+  QFETCH(int, test);
+  QFETCH(QString, when);
+  QFETCH(QStringList, safeState);
+  QFETCH(QStringList, reportLines);
+  QFETCH(QStringList, notInReport);
+  QTemporaryDir folder;
+  QVERIFY(folder.isValid());
+  SetProgramFolder(folder.path());
+  QVERIFY(QDir().mkpath(DataFolder()));
+  ScriptedPresenter presenter;
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
+  QVERIFY(f.Start({"atomizer-rate 50", "hv-readback 240:10"}));
   TSelfForm& form = f.Open();
-  f.Tick({2, 3});
-  f.sim.ClearFrames();
-  QTimer stopper;
-  connect(&stopper, &QTimer::timeout, &form, [&] {
-    if (form.Series1->count() >= 2 && !form.TestsStopped()) form.btnStopTests->click();
-  });
-  stopper.start(5);
-  form.RunModuleTests();
-  stopper.stop();
+  form.StatusDone = true;  // the status checks are not what this is about
+  form.btnNext->click();
+  form.btnNext->click();
+  QList<int> ticked;
+  for (int i = test; i < TSelfForm::TestCount; ++i) ticked << i;
+  for (int i = 0; i < TSelfForm::TestCount; ++i)
+    form.ChoseCheckingItems->item(i)->setCheckState(ticked.contains(i) ? Qt::Checked : Qt::Unchecked);
+
+  qsizetype framesAtStop = -1;
+  int64_t stoppedAt = 0;
+  f.onSkip = [&] {
+    if (framesAtStop >= 0 || !StopDue(when, form)) return;
+    framesAtStop = f.PageFrames().size();
+    stoppedAt = Clock::TickCount();
+    QVERIFY(form.btnStopTests->isVisible());
+    QTest::mouseClick(form.btnStopTests, Qt::LeftButton);
+  };
+  form.btnNext->click();
+  QVERIFY(f.WaitIdle());
+  f.onSkip = nullptr;
+  QVERIFY2(framesAtStop >= 0, "the stop condition never held");
   QVERIFY(form.TestsStopped());
-  QVERIFY(form.Series1->count() >= 2 && form.Series1->count() < 60);
-  QCOMPARE(form.LineSeries1->count(), 0);
-  QVERIFY(!form.Results.Temp100Ok && !form.Results.FurnaceMotorOk);
-  // The last frame switched the heater off (command 18, data byte 0).
-  const QList<int> last = f.sim.AllFrames().last();
-  QCOMPARE(last[2], 18);
-  QCOMPARE(SimInstrument::Data(last)[0], 0);
-  QCOMPARE(form.CheckPageCtrl->currentIndex(), 2);
-  QCOMPARE(form.lbLightInitState->text(), QStringLiteral("?"));
+  QCOMPARE(form.CheckPageCtrl->currentIndex(), test);
+
+  // Only the safe state after the press.
+  QStringList after;
+  for (const QList<int>& frame : f.PageFrames().mid(framesAtStop)) {
+    QStringList data;
+    for (int b : SimInstrument::Data(frame)) data << QString::number(b);
+    after << QString::number(frame[2]) + QLatin1Char(':') + data.join(QLatin1Char(','));
+  }
+  QCOMPARE(after.size(), safeState.size());
+  for (int i = 0; i < after.size(); ++i) QVERIFY2(after[i].startsWith(safeState[i]), qPrintable(after.join(" | ")));
+
+  // Next at once: no wait of the test or of the runner after the press.
+  QVERIFY(form.btnNext->isEnabled());
+  QVERIFY(form.btnStopTests->isHidden());
+  QVERIFY2(Clock::TickCount() - stoppedAt < 3000, qPrintable(QString::number(Clock::TickCount() - stoppedAt)));
+  QCOMPARE(form.Results.Run[test], SelfTestRun::Stopped);
+  for (int later = test + 1; later < TSelfForm::TestCount; ++later)
+    QCOMPARE(form.Results.Run[later], SelfTestRun::NotRun);
+  // The wizard's panes of a skipped test.
+  if (test < 5) QCOMPARE(form.lbTest111->text(), QStringLiteral("not tested"));
+  if (test < 1) QCOMPARE(form.strLampChangeState->text(), QStringLiteral("not tested"));
+
+  // The saved report.
+  form.btnNext->click();
+  presenter.QueueSaveFile(QDir(DataFolder()).filePath(QStringLiteral("stopped.txt")));
+  form.btnFinish->click();
+  QFile saved(QDir(DataFolder()).filePath(QStringLiteral("stopped.txt")));
+  QVERIFY(saved.open(QIODevice::ReadOnly));
+  const QStringList lines = TextCodec::FromLocal8(saved.readAll()).split(QStringLiteral("\r\n"));
+  for (const QString& line : reportLines) QVERIFY2(lines.contains(line), qPrintable(line));
+  for (const QString& line : notInReport) QVERIFY2(!lines.contains(line), qPrintable(line));
+  // The tests before (not ticked) and after (skipped) the stopped one.
+  const char* firstVerdicts[TSelfForm::TestCount] = {nullptr,
+                                                     "+Exchange lamp function:  not tested",
+                                                     "+Temperature control when switch off : not tested",
+                                                     "+Light path initialization: not tested",
+                                                     "+DAC/ADC:  not tested",
+                                                     "+Liquid level status: not tested"};
+  for (int other = 1; other < TSelfForm::TestCount; ++other)
+    if (other != test) QVERIFY2(lines.contains(QString::fromUtf8(firstVerdicts[other])), firstVerdicts[other]);
+  if (test != 0) QVERIFY(lines.contains(QStringLiteral("      00 : not tested")));
+  SetProgramFolder(QString());
 }
 
 QTEST_MAIN(tst_SelfCheckModuleTests)

@@ -60,6 +60,8 @@ void FillScripted(TSelfForm& form) {
   form.ChannelRecords[1].Life = 800;
   form.ChannelRecords[1].UsedTime = 3;
   SELF_TEST_RESULTS& r = form.Results;
+  for (SelfTestRun& run : r.Run) run = SelfTestRun::Completed;
+  r.PowerSampleCount = 30;
   for (int i = 0; i < 30; ++i) {
     const double v[6] = {5.0 + i * 0.01, 12.0, -11.98, 4.99, 400 + i, 12.05};
     std::copy(v, v + 6, r.PowerSamples[i]);
@@ -130,7 +132,12 @@ class tst_SelfCheckReport : public QObject {
     Refresh("report-nothing.txt", form.ReportBytes());
     QCOMPARE(form.ReportBytes(), Golden("report-nothing.txt"));
     QCOMPARE(TextCodec::ToLocal8(form.ReportText()), form.ReportBytes());
-    QVERIFY(form.ReportText().contains(QStringLiteral("+Test 1 : ?\r\n")));
+    // Nothing ran: no verdict, no value that looks measured.
+    QVERIFY(form.ReportText().contains(QStringLiteral("+Test 1 : not tested\r\n")));
+    QVERIFY(form.ReportText().contains(QStringLiteral("+Exchange lamp function:  not tested\r\n")));
+    QVERIFY(form.ReportText().contains(QStringLiteral("      29 : not tested\r\n")));
+    QVERIFY(!form.ReportText().contains(QStringLiteral("Abnormal")));
+    QVERIFY(!form.ReportText().contains(QStringLiteral("Normal")));
     // The framed lines align: the report box has a fixed-pitch face.
     QVERIFY(QFontInfo(form.mmo->font()).fixedPitch());
   }
@@ -150,7 +157,8 @@ class tst_SelfCheckReport : public QObject {
     Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     ToReportPage(form);
-    QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Abnormal")));
+    QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  not tested")));
+    form.Results.Run[1] = SelfTestRun::Completed;
     form.Results.LampChangeOk = true;
     form.btnBack->click();
     form.btnNext->click();

@@ -95,6 +95,17 @@ class tst_SaApply : public QObject {
       if (KindOf(f) == kind) out << f;
     return out;
   }
+  // Shown dialogs run `press` (the buttons it clicks end them) instead of a
+  // modal loop.
+  void PressInDialog(std::function<void(TSaParamForm&)>& press) {
+    SetModalRunner([&press](QDialog& d) {
+      auto* form = qobject_cast<TSaParamForm*>(&d);
+      if (!form) return int(QDialog::Rejected);
+      form->setResult(-1);
+      press(*form);
+      return form->result();
+    });
+  }
   // A dialog with three channels, two pumps and the gradient on, and a
   // gradient of three rows ending at 5, 12 and 20 min.
   void MakeForm() {
@@ -359,19 +370,122 @@ class tst_SaApply : public QObject {
     QCOMPARE(FramesOf(QStringLiteral("1/2")).value(0).mid(7, 1), Frame{0});
   }
 
+  // An edit made after Apply is applied by Ok (typed, as an analyst does);
+  // an Apply that refused a value leaves Ok to apply again.
+  void okAppliesWhatChangedSinceApply() {
+    MakeForm();
+    QVERIFY(sim_->Control("state"));
+    const auto type = [](QLineEdit* edit, const char* text) {
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    std::function<void(TSaParamForm&)> press;
+    PressInDialog(press);
+    press = [&](TSaParamForm& f) {
+      type(f.CarrierGasEdit, "350");
+      f.ApplyBtn->click();
+      type(f.CarrierGasEdit, "400");
+      f.OkBtn->click();
+    };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QList<Frame> gas = FramesOf(QStringLiteral("1/1"));
+    QCOMPARE(gas.size(), 2);
+    QCOMPARE(gas[0].mid(3, 2), (Frame{1, 94}));   // 350
+    QCOMPARE(gas[1].mid(3, 2), (Frame{1, 144}));  // 400
+    QCOMPARE(method_->SamplingParams.GasAmt, uint16_t(400));
+
+    // Apply refuses the voltage; Ok with the field put right applies it,
+    // and Ok untouched after that Apply would still not leave it unsent.
+    sim_->ClearFrames();
+    presenter_->Clear();
+    press = [&](TSaParamForm& f) {
+      type(f.HVEdit, "1000000000");
+      f.ApplyBtn->click();
+      type(f.HVEdit, "300");
+      f.OkBtn->click();
+    };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QCOMPARE(presenter_->Texts(), QStringList{"Negative high voltage range is 200~400V, please input again!"});
+    const QList<Frame> furnace = FramesOf(QStringLiteral("1/3"));
+    QCOMPARE(furnace.size(), 1);
+    QCOMPARE(furnace[0].mid(5, 2), (Frame{1, 44}));  // 300 V
+    QCOMPARE(method_->LampParams.HV, 300);
+    SetModalRunner({});
+  }
+
+  // Nothing a step refused is stored, neither in the method's records nor
+  // in the accessory's copy; the other steps still run.
+  void refusedValuesAreStoredNowhere() {
+    struct Case {
+      const char* name;
+      std::function<void(TSaParamForm&)> set;
+      QString message;
+    };
+    const QString hvMessage = QStringLiteral("Negative high voltage range is 200~400V, please input again!");
+    const QString currentMessage = QStringLiteral("Lamp current range is 0~100mA, please input again");
+    const Case cases[] = {
+        {"high voltage 1e9", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("1e9")); }, hvMessage},
+        {"high voltage -1", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("-1")); }, hvMessage},
+        {"high voltage 280.5", [](TSaParamForm& f) { f.HVEdit->setText(QStringLiteral("280.5")); }, hvMessage},
+        {"B current 150 after a good A", [](TSaParamForm& f) {
+           f.A_LCEdit->setText(QStringLiteral("55"));
+           f.B_LCEdit->setText(QStringLiteral("150"));
+         }, currentMessage},
+        {"gradient times descending", [](TSaParamForm& f) { f.SetGridCell(1, 3, QStringLiteral("10")); },
+         QString::fromLatin1(TSaParamForm::kGradientRefused) + " (row 3)"},
+    };
+    for (const Case& c : cases) {
+      cleanup();
+      init();
+      method_->LampParams.HV = 280;
+      method_->SaLampParams.HV = 280;
+      for (int ch = 0; ch < 3; ++ch) method_->LampParams.MainCurrent[ch] = method_->SaLampParams.MainCurrent[ch] = 40;
+      MakeForm();
+      c.set(*form_);
+      presenter_->Clear();
+      QVERIFY2(form_->ApplySettings(), c.name);
+      QVERIFY2(presenter_->Texts() == QStringList{c.message}, qPrintable(presenter_->Texts().join(" | ")));
+      QVERIFY2(method_->LampParams.HV == 280 && method_->SaLampParams.HV == 280.0f, c.name);
+      for (int ch = 0; ch < 3; ++ch)
+        QVERIFY2(method_->LampParams.MainCurrent[ch] == 40 && method_->SaLampParams.MainCurrent[ch] == 40, c.name);
+      // The grid's program is stored once it passed its checks.
+      const bool gradientRefused = c.message.startsWith(QLatin1String(TSaParamForm::kGradientRefused));
+      QVERIFY2(method_->GradientParams.RowCount == (gradientRefused ? 0 : 3), c.name);
+      QVERIFY2(Kinds().contains(QStringLiteral("40/7")), c.name);  // the last step ran
+    }
+  }
+
+  // A gradient cell that holds no number is refused before anything is
+  // stored or sent, naming its row and column; Ok keeps the dialog open.
+  void gradientCellThatIsNoNumber() {
+    MakeForm();
+    form_->CarrierGasEdit->setText(QStringLiteral("350"));
+    form_->SetGridCell(2, 2, QString());
+    QVERIFY(!form_->ApplySettings());
+    QCOMPARE(presenter_->Texts(),
+             QStringList{"Gradient row 2, A%: '' is not a valid floating point value; nothing was applied."});
+    QVERIFY(sim_->AllFrames().isEmpty());
+    QCOMPARE(method_->SamplingParams.GasAmt, uint16_t(300));
+    QVERIFY(form_->MainPanel->isEnabled());
+
+    presenter_->Clear();
+    form_->SetGridCell(2, 2, QStringLiteral("60"));
+    form_->SetGridCell(6, 3, QStringLiteral("x"));
+    form_->setResult(-1);
+    form_->OkBtn->click();
+    QCOMPARE(form_->result(), -1);  // still open
+    QCOMPARE(presenter_->Texts(),
+             QStringList{"Gradient row 3, Curve Style: 'x' is not a valid integer value; nothing was applied."});
+    QVERIFY(sim_->AllFrames().isEmpty());
+  }
+
   // Apply then Ok sends everything once; Ok at a later showing applies
   // again; Cancel sends nothing.
   void okApplyCancel() {
     MakeForm();
     QVERIFY(sim_->Control("state"));  // nothing pending
     std::function<void(TSaParamForm&)> press;
-    SetModalRunner([&](QDialog& d) {
-      auto* form = qobject_cast<TSaParamForm*>(&d);
-      if (!form) return int(QDialog::Rejected);
-      form->setResult(-1);
-      press(*form);
-      return form->result();
-    });
+    PressInDialog(press);
     press = [](TSaParamForm& f) {
       f.ApplyBtn->click();
       f.OkBtn->click();

@@ -1,0 +1,99 @@
+// Stop pressed in the self-diagnosis of the real program against the
+// simulator, as a service engineer does it: every item ticked, Stop while
+// the atomizer test runs.  The heater goes off and nothing after it, the
+// tests after the atomizer do not run, Next is back, and the saved report
+// says "stopped" and "not tested" where nothing was measured while the
+// light-source test before keeps its verdict.
+#include <QDir>
+#include <QFile>
+#include <QStringLiteral>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+#include "../support/ScriptedProgram.h"
+#include "../support/SimProcess.h"
+
+namespace {
+
+const char kStopScript[] = R"(wait-window ASCInitForm
+click ASCInitForm/btnStart
+wait-startup
+trigger StartSelfCheckingS1
+wait-window SelfForm
+pause 1000
+click SelfForm/btnNext
+pause 500
+wait-enabled SelfForm/btnNext
+click SelfForm/btnNext
+pause 200
+click SelfForm/btnNext
+wait-window SelfForm/Ck3ScrollBox
+click SelfForm/btnStopTests
+wait-enabled SelfForm/btnNext
+click SelfForm/btnNext
+wait-window SelfForm/mmo
+answer-file Data/stopped.txt
+click SelfForm/btnFinish
+wait-run-end
+quit
+)";
+
+}  // namespace
+
+class tst_SelfCheckStop : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir base_;
+
+ private slots:
+  void stopDuringTheAtomizerTest() {
+    QVERIFY(base_.isValid());
+    // The hour of the atomizer test passes on the program clock.
+    const QString clock = base_.filePath(QStringLiteral("clock"));
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
+                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"),
+                    QStringLiteral("--clock=") + clock});
+    QVERIFY(sim.Start());
+    const QString folder = scripted::MakeFolder(base_.path(), QStringLiteral("stop"), sim.PtyPath(), kStopScript);
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
+    const scripted::Run run = scripted::RunProgram(
+        sim, folder, 1.0, {}, {},
+        {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"), QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock},
+        800000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
+
+    QFile report(folder + QStringLiteral("/Data/stopped.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    for (const char* line : {"+Exchange lamp function:  Normal\r\n", "+The furnace height initialization: stopped\r\n",
+                             "+Light path initialization: not tested\r\n", "+DAC/ADC:  not tested\r\n",
+                             "+Liquid level status: not tested\r\n", "+Test 1 : not tested\r\n"})
+      QVERIFY2(bytes.contains(line), line);
+
+    // The frames the simulator received, but the link watchdog's checks
+    // (38), which may come at any time.
+    QList<QList<int>> frames;
+    for (const QString& line : run.sim) {
+      if (!line.startsWith(QStringLiteral("RX "))) continue;
+      QList<int> frame;
+      for (const QString& h : line.mid(3).split(u' ', Qt::SkipEmptyParts)) frame << h.toInt(nullptr, 16);
+      if (frame.size() == 12 && frame[2] != 38) frames << frame;
+    }
+    // The module tests begin with the power test's first read (35) (the
+    // start-up before them initialises the optical path too) and end with
+    // the heater switched off (18, 0); what follows is the program's own
+    // close.  In between, the optics, signal and gas-path tests sent
+    // nothing (optical path 179, DAC/ADC 37, valves 127).
+    const auto first = std::find_if(frames.begin(), frames.end(), [](const QList<int>& f) { return f[2] == 35; });
+    const auto heaterOff = std::find_if(frames.rbegin(), frames.rend(), [](const QList<int>& f) { return f[2] == 18; });
+    QVERIFY(first != frames.end() && heaterOff != frames.rend());
+    QCOMPARE((*heaterOff)[3], 0);
+    for (auto f = first; f != heaterOff.base(); ++f)
+      QVERIFY2((*f)[2] != 179 && (*f)[2] != 37 && (*f)[2] != 127, qPrintable(QString::number((*f)[2])));
+  }
+};
+
+QTEST_MAIN(tst_SelfCheckStop)
+#include "tst_SelfCheckStop.moc"
