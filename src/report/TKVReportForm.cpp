@@ -291,23 +291,32 @@ void TKVReportForm::UploadResultBtnClick() {
   if (!CheckPermission(session_, 7)) return;
   UploadResultBtn->setEnabled(false);
   LabDatabaseClient& database = LabDatabase();
+  // Every request runs while the window keeps running; Esc gives it up.
+  ClearAbortKey();
+  bool esc = false;
+  const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
+  database.SetStopCheck(escPressed);
+  panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
+  const auto done = [&] {
+    database.SetStopCheck({});
+    panels_.ShowBusy(QString());
+  };
   if (!database.IsConnect() && !database.ConnectDB()) {
-    ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
+    done();
+    // The program is closing: nothing more is shown.
+    if (!database.EndedByExit())
+      ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
     UploadResultBtn->setEnabled(true);
     return;
   }
   const QList<LabResult> rows = UploadRows(method_, measurement_);
   LabUploadOutcome outcome = LabUploadOutcome::Stored;
   if (!rows.isEmpty()) {
-    // While another program holds the file, the window keeps running and Esc
-    // gives up; the whole press goes up in one transaction or not at all.
-    ClearAbortKey();
-    panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
+    // The whole press goes up in one transaction or not at all; while
+    // another program holds the file the upload tries again for a while.
     panels_.ShowProgress(static_cast<int>(rows.size()), 0);
     QElapsedTimer waited;
     waited.start();
-    bool esc = false;
-    const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
     outcome = database.UploadAll(
         rows,
         [&] {
@@ -321,12 +330,24 @@ void TKVReportForm::UploadResultBtnClick() {
         },
         escPressed);
     panels_.ShowProgress(static_cast<int>(rows.size()), 0);
-    panels_.ShowBusy(QString());
   }
   const QString error = database.LastError();
+  const QString where = database.Where();
+  const bool exiting = database.EndedByExit();
   if (database.IsConnect()) database.DisConnect();
-  if (outcome != LabUploadOutcome::Stored)
+  done();
+  if (exiting) {
+    UploadResultBtn->setEnabled(true);
+    return;
+  }
+  if (outcome != LabUploadOutcome::Stored) {
     ShowError(QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error));
+  } else {
+    // No box on success (a press that sent nothing shows none either); the
+    // status bar says what went where, so a second press is a choice.
+    panels_.ShowStatus(rows.isEmpty() ? QString::fromUtf8(_UploadNothingStr)
+                                      : QString::fromUtf8(_UploadDoneStr).arg(rows.size()).arg(where));
+  }
   UploadResultBtn->setEnabled(true);
 }
 
