@@ -215,7 +215,8 @@ void TKVReportForm::PrintReport() {
 void TKVReportForm::PreviewReport() {
   PRINT_PARAMS& print = method_.PrintParams;
   printRun_.PreviewPrintRequested = false;
-  printRun_.ReportScale = 0.6f;
+  // The preview lays the pages out on the printed page: at the print's scale.
+  printRun_.ReportScale = 1.0f;
   if (PrintFrame) {
     print.ReportRangeString = PrintFrame->GetRangeText();
     print.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
@@ -226,16 +227,11 @@ void TKVReportForm::PreviewReport() {
   }
   {
     TPreviewBox preview(method_, this);
-    // The pages are drawn at full size in the enlarged view and at 0.6 in
-    // the view fitted to the window.
-    const auto scale = [this, &preview] { printRun_.ReportScale = preview.IsZoomed() ? 1.0f : 0.6f; };
     preview.SetReportSources(
-        [this, scale](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
-          scale();
+        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
           return DrawReport(canvas, control, width, height, isPreview != 0, page, count != 0);
         },
-        [this, scale](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
-          scale();
+        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
           return DrawReportBySingleChannel(canvas, control, width, height, isPreview != 0, page, count != 0);
         });
     printRun_.PreviewPrintRequested = preview.ShowPreview(kReportPreviewKind) == 1;
