@@ -73,8 +73,11 @@ bool XlsxExportWriter::WriteWorkbook(const QList<Cell>& cells, const QString& pa
   QList<ExportXlsxCell> sheet;
   sheet.reserve(cells.size());
   for (const Cell& cell : cells) {
-    ExportXlsxCell out{cell.row - 1, cell.column - 1, cell.text.toUtf8(),
-                       cell.filled ? kExportXlsxFilled : cell.bold ? kExportXlsxBold : kExportXlsxPlain};
+    ExportXlsxCell out;
+    out.row = cell.row - 1;
+    out.column = cell.column - 1;
+    out.utf8 = cell.text.toUtf8();
+    out.style = cell.filled ? kExportXlsxFilled : cell.bold ? kExportXlsxBold : kExportXlsxPlain;
     if (cell.mayBeNumber) out.isNumber = NumberCell(cell.text, &out.number, &out.numberFormat);
     sheet.append(out);
   }

@@ -381,6 +381,30 @@ class ResultUploadTest : public QObject {
     f.form.UploadResultBtnClick();
     QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
   }
+
+  // The program exits while a press waits for a locked file: the wait ends
+  // at once, nothing is stored and no box follows the exit.  (Last: once
+  // told to exit, the application stays so for the rest of the program.)
+  void exitDuringTheWaitShowsNoBox() {
+    UploadFixture f;
+    f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(f.file);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    QVERIFY(QSqlQuery(other).exec("INSERT INTO Results VALUES ('OTHER00000', 'Hg', '1', 'now')"));
+    QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
+    f.form.UploadResultBtnClick();
+    QVERIFY(LabDatabase().EndedByExit());
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QVERIFY(f.panels.status.isEmpty());
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(ReadResults(f.file), QList<Row>());
+    QVERIFY(!LabDatabase().IsConnect());
+  }
 };
 
 QTEST_MAIN(ResultUploadTest)
