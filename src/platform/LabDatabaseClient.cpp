@@ -229,7 +229,8 @@ void LabDatabaseClient::Abandon(Errand& errand) {
   errand.abandoned = true;
   // Rows the server may be committing are left to it: a shut connection
   // could not tell whether they were stored.
-  if (socket_ >= 0 && !errand.committing) ::shutdown(socket_, SHUT_RDWR);
+  const int socket = socket_.load();
+  if (socket >= 0 && !errand.committing) ::shutdown(socket, SHUT_RDWR);
 }
 
 bool LabDatabaseClient::Ask(const std::function<bool()>& question) {
@@ -324,8 +325,8 @@ void LabDatabaseClient::GaveUp(WaitEnd end, const QString& what) {
 }
 
 void LabDatabaseClient::ForgetSocket() {
-  if (socket_ >= 0) ::close(socket_);
-  socket_ = -1;
+  const int socket = socket_.exchange(-1);
+  if (socket >= 0) ::close(socket);
 }
 
 bool LabDatabaseClient::WhileBusy(const std::function<bool()>& statement,

@@ -46,6 +46,7 @@
 // GUI thread only.
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QSqlError;
@@ -211,7 +212,7 @@ class LabDatabaseClient : public ILabDatabase {
   int statementTimeoutMs_ = kStatementTimeoutS * 1000;
   int busyWaitMs_ = kBusyWaitMs;
   Errand* errand_ = nullptr;  // the running request
-  int socket_ = -1;           // a copy of the server connection's socket
+  std::atomic<int> socket_{-1};  // a copy of the server connection's socket
   bool open_ = false;
   bool connecting_ = false;
   bool lost_ = false;
