@@ -165,6 +165,8 @@ set(QELTO_LONG_TESTS
     core_tst_CurveFile:9 controls_tst_Guage:9 shell_tst_MethodFile:8 setup_tst_InitDialog:8
     measure_tst_MeasurementPrint:8 launcher_tst_FingerFrame:8 documents_tst_SearchPage:8
     measure_tst_HeldUpAcquisition:9)
+# The laboratory-database tests each start PostgreSQL servers of their own.
+list(APPEND QELTO_LONG_TESTS platform_tst_LabDatabaseServer:42 measure_tst_ScanForm:38 report_tst_ResultUpload:37)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 
 # The tests that keep a processor busy for most of their run (processor time

@@ -11,6 +11,30 @@
 
 namespace {
 
+// The label format of ticks `step` apart: `format` with the decimals the
+// step needs so that two ticks never show the same text (those that show
+// the step exactly when one more does), at most 6.  A format with anything
+// but digits, separators and one point (a percent, an exponent, literal
+// text) stays as it is.
+QString TickLabelFormat(const QString& format, double step) {
+  static constexpr int kMaxDecimals = 6;
+  if (format.isEmpty() || !(step > 0) || !std::isfinite(step)) return format;
+  for (const QChar c : format)
+    if (c != u'#' && c != u'0' && c != u',' && c != u'.') return format;
+  const int point = static_cast<int>(format.indexOf(u'.'));
+  if (point >= 0 && format.indexOf(u'.', point + 1) >= 0) return format;
+  const int have = point < 0 ? 0 : static_cast<int>(format.size()) - point - 1;
+  const auto exact = [step](int decimals) {
+    const double scaled = step * std::pow(10.0, decimals);
+    return std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, scaled);
+  };
+  int need = step < 1 ? static_cast<int>(std::ceil(-std::log10(step) - 1e-9)) : 0;
+  if (!exact(need) && exact(need + 1)) ++need;
+  need = std::min(need, kMaxDecimals);
+  if (need <= have) return format;
+  return (point < 0 ? format + u'.' : format) + QString(need - have, u'0');
+}
+
 // Tidy steps for the automatic division of the bottom axis, descending.
 constexpr double kGridSteps[] = {
     1000000, 500000, 200000, 100000, 50000, 20000, 10000, 5000, 2000, 1000, 500,
@@ -351,7 +375,7 @@ void TMyPlot::DrawAxisLeftRight(QPainter& canvas, AxisPaint& paint, TMyAxis* axi
       y = TruncToInt(B.Bottom - static_cast<double>(B.Height() * i) * div.f);
       v = i * range * div.f + axis->Minimum();
     }
-    QString text = LabelFor(axis->LabelFormat(), v);
+    QString text = LabelFor(TickLabelFormat(axis->LabelFormat(), range * div.f), v);
     GetAxisLabel(axis, i, v, text);
     const LabelText& label = CachedLabel(canvas, fm, text);
     const int cx = label.advance;
@@ -430,7 +454,8 @@ void TMyPlot::DrawAxisBottom(QPainter& canvas, AxisPaint& paint) {
       v = i == div.n ? axis->Maximum() : i * range * div.f + axis->Minimum();
     if (!ok) continue;
     const int x = map.Map(v, 0).x();
-    QString text = LabelFor(axis->LabelFormat(), v);
+    QString text =
+        LabelFor(div.automatic ? axis->LabelFormat() : TickLabelFormat(axis->LabelFormat(), range * div.f), v);
     GetAxisLabel(axis, j, v, text);
     const LabelText& label = CachedLabel(canvas, fm, text);
     const int cx = label.advance;

@@ -27,6 +27,9 @@ class IMainWindowPanels {
   // With `animate`, `icon` (a tool image index, kProgramIcon, -1 for none)
   // becomes the busy picture.
   virtual void ShowBusy(const QString& /*text*/, bool /*animate*/ = false, int /*icon*/ = -1) {}
+  // A line of the status bar's first panel that stays until the next one
+  // (what the last action did).
+  virtual void ShowStatus(const QString& /*text*/) {}
   // Maximum and position of the progress gauge.
   virtual void ShowProgress(int /*maximum*/, int /*position*/) {}
   // Position of the progress gauge alone (its maximum stays).

@@ -18,6 +18,7 @@
 #include "measure/TSamplePrintFrameForm.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
+#include "widgets/TextWrap.h"
 #include "stationwidgets/TPreviewBox.h"
 #include "widgets/TVtPrintDlgEx.h"
 
@@ -93,6 +94,8 @@ int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumbe
   const int right = page.left() + width - width / 12;
   const int bottom = page.top() + height - height / 15;
   const int q = (right - left) / 4;
+  // The room between a column's text and the next column.
+  const int gap = metrics.horizontalAdvance(QStringLiteral("w"));
   const int channels = static_cast<int>(ChannelsOfConfig(method_.ChannelParams.ChannelConfig).size());
 
   auto centred = [&](int y, const QString& text) {
@@ -131,9 +134,17 @@ int TSampleForm::DrawDataPage(QPainter& canvas, const QRect& page, int pageNumbe
         for (int i = 1; i <= channels; ++i) TextOutAt(canvas, left + q * i, y, GetColumnTitle(method_, i));
       } else {
         const SAMPLE_PARAMS* s = FindSampleByKey(measurement_, r - 1);
-        TextOutAt(canvas, left, y, SampleCellText(method_, measurement_, n, s, 0));
+        // A long name wraps inside its column, never over the first value;
+        // a row that no longer fits starts the next page.
+        const QStringList name = WrapToWidth(metrics, SampleCellText(method_, measurement_, n, s, 0), q - gap);
+        if (name.size() > 1 && y + h * static_cast<int>(name.size()) > bottom && y > top && !breakPage()) {
+          canvas.restore();
+          return 0;
+        }
+        for (int line = 0; line < name.size(); ++line) TextOutAt(canvas, left, y + h * line, name[line]);
         for (int i = 1; i <= channels; ++i)
           TextOutAt(canvas, left + q * i, y, SampleCellText(method_, measurement_, n, s, SampleFirstChannelColumn + i - 1));
+        y += h * (static_cast<int>(name.size()) - 1);
       }
       y += h;
       if (r == 0) canvas.drawLine(left, y, right, y);

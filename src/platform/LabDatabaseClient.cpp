@@ -11,10 +11,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QSemaphore>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+
+#include <dlfcn.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +56,39 @@ bool IsBusy(const QSqlError& error) {
 }
 
 QString Now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+
+qint64 SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+constexpr char kPostgresDriver[] = "QPSQL";
+
+// A copy of the socket of a PostgreSQL connection (-1 when there is none):
+// shutting it down ends a statement that waits for the server, from any
+// thread.  The driver's handle is libpq's connection, asked through libpq,
+// which the driver has loaded.
+int CopyOfSocket(const QSqlDatabase& db) {
+  if (db.driverName() != QLatin1String(kPostgresDriver)) return -1;
+  const QVariant handle = db.driver()->handle();
+  // The driver names libpq's type by its tag or by its typedef.
+  const QByteArray type = handle.isValid() ? QByteArray(handle.typeName()) : QByteArray();
+  if (type != "pg_conn*" && type != "PGconn*") return -1;
+  void* const connection = *static_cast<void* const*>(handle.constData());
+  void* const libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+  if (!libpq || !connection) return -1;
+  using SocketFunction = int (*)(const void*);
+  const auto socketOf = reinterpret_cast<SocketFunction>(dlsym(libpq, "PQsocket"));
+  const int socket = socketOf ? socketOf(connection) : -1;
+  dlclose(libpq);
+  return socket >= 0 ? dup(socket) : -1;
+}
+
+// The SQLSTATE codes of a statement the server ended by its time-outs.
+bool IsServerTimeout(const QSqlError& error) {
+  const QString code = error.nativeErrorCode();
+  return code == QLatin1String("57014") || code == QLatin1String("55P03");
+}
 
 // The options that bound the waits of a server connection: the connect
 // attempt, and (through TCP keep-alives and the time sent data may stay
@@ -125,6 +166,15 @@ bool ReadPasswordFile(const QString& file, QString& password, QString& why) {
 
 }  // namespace
 
+// One request on its thread, shared by the caller and that thread.
+struct LabDatabaseClient::Errand {
+  std::atomic<bool> abandoned{false};
+  std::atomic<bool> committing{false};  // the server may be storing the rows
+  std::atomic<bool> done{false};        // the work returned
+  std::atomic<qint64> lastSign{0};      // SteadyMs() of the last progress
+  QObject* context = nullptr;           // lives on the caller's thread
+};
+
 LabDatabaseClient::LabDatabaseClient(const QString& connectionName) : connectionName_(connectionName) {}
 
 LabDatabaseClient::~LabDatabaseClient() { DisConnect(); }
@@ -157,15 +207,150 @@ bool LabDatabaseClient::Fail(const QString& what, const QString& detail) {
   return false;
 }
 
+bool LabDatabaseClient::Begin() {
+  if (!errand_) return true;
+  Fail(connecting_ ? QStringLiteral("a connection is still being opened.")
+                   : QStringLiteral("another request is still running."),
+       QString());
+  return false;
+}
+
+int LabDatabaseClient::StatementLimitMs() const {
+  return UsesServer() ? statementTimeoutMs_ + kAnswerGraceS * 1000 : 0;
+}
+
+bool LabDatabaseClient::Abandoned() const { return errand_ && errand_->abandoned.load(); }
+
+void LabDatabaseClient::Alive() {
+  if (errand_) errand_->lastSign = SteadyMs();
+}
+
+void LabDatabaseClient::Abandon(Errand& errand) {
+  errand.abandoned = true;
+  // Rows the server may be committing are left to it: a shut connection
+  // could not tell whether they were stored.
+  const int socket = socket_.load();
+  if (socket >= 0 && !errand.committing) ::shutdown(socket, SHUT_RDWR);
+}
+
+bool LabDatabaseClient::Ask(const std::function<bool()>& question) {
+  Errand* const errand = errand_;
+  if (!errand || !errand->context) return question();
+  struct Answer {
+    QSemaphore ready;
+    bool value = false;
+  };
+  auto answer = std::make_shared<Answer>();
+  // Queued to an object of the caller's thread: dropped unasked when the
+  // request has ended first.
+  QMetaObject::invokeMethod(
+      errand->context,
+      [answer, question] {
+        answer->value = question();
+        answer->ready.release();
+      },
+      Qt::QueuedConnection);
+  while (!answer->ready.tryAcquire(1, kWatchMs))
+    if (errand->abandoned) return false;
+  Alive();
+  return answer->value && !errand->abandoned;
+}
+
+LabDatabaseClient::WaitEnd LabDatabaseClient::OffThread(const std::function<void()>& work, int idleLimitMs) {
+  endedByExit_ = false;
+  if (!QCoreApplication::instance()) {
+    work();
+    return WaitEnd::Done;
+  }
+  QSqlDriver* driver = nullptr;
+  {
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (db.isValid()) driver = db.driver();
+  }
+  QThread* const caller = QThread::currentThread();
+  Errand errand;
+  QEventLoop loop;
+  errand.context = &loop;
+  errand.lastSign = SteadyMs();
+  // The connection belongs to the thread that uses it: it goes there and
+  // comes back.
+  std::unique_ptr<QThread> thread(QThread::create([&]() {
+    work();
+    if (driver) driver->moveToThread(caller);
+    errand.done = true;
+  }));
+  if (driver) driver->moveToThread(thread.get());
+  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+  WaitEnd end = WaitEnd::Done;
+  QTimer watch;
+  watch.setInterval(kWatchMs);
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (end != WaitEnd::Done || errand.done) return;
+    if (stopCheck_ && stopCheck_()) {
+      end = WaitEnd::Stopped;
+      Abandon(errand);
+    } else if (idleLimitMs > 0 && SteadyMs() - errand.lastSign > idleLimitMs) {
+      end = WaitEnd::TimedOut;
+      errand.committing = false;  // no answer: the connection goes anyway
+      Abandon(errand);
+    }
+  });
+  errand_ = &errand;
+  thread->start();
+  watch.start();
+  loop.exec();
+  if (!errand.done) {
+    // The loop ended before the work: every event loop of this thread was
+    // told to end, so the program is exiting.
+    end = WaitEnd::Exiting;
+    errand.committing = false;
+    Abandon(errand);
+  }
+  thread->wait();
+  errand_ = nullptr;
+  return end;
+}
+
+void LabDatabaseClient::GaveUp(WaitEnd end, const QString& what) {
+  if (end == WaitEnd::Done) return;
+  endedByExit_ = end == WaitEnd::Exiting;
+  if (end == WaitEnd::Stopped)
+    Fail(QStringLiteral("the %1 was stopped.").arg(what), QString());
+  else if (end == WaitEnd::TimedOut)
+    Fail(QStringLiteral("the server did not answer within %1 s.").arg(StatementLimitMs() / 1000), QString());
+  else
+    Fail(QStringLiteral("the %1 was given up: the program is closing.").arg(what), QString());
+  // A shut connection is of no further use.
+  if (UsesServer()) lost_ = true;
+}
+
+void LabDatabaseClient::ForgetSocket() {
+  const int socket = socket_.exchange(-1);
+  if (socket >= 0) ::close(socket);
+}
+
+bool LabDatabaseClient::WhileBusy(const std::function<bool()>& statement,
+                                  const std::function<QSqlError()>& error) {
+  const qint64 start = SteadyMs();
+  for (;;) {
+    if (statement()) return true;
+    if (UsesServer() || !IsBusy(error()) || Abandoned() || SteadyMs() - start >= busyWaitMs_) return false;
+    QThread::msleep(kWatchMs);
+  }
+}
+
 bool LabDatabaseClient::ConnectDB() {
   if (open_) return true;
-  if (connecting_) {
-    // Called from an event handled while a connection is being opened.
-    Fail(QStringLiteral("a connection is still being opened."), QString());
+  if (!Begin()) return false;
+  lastError_.clear();
+  const bool ok = UsesServer() ? ConnectServer() : ConnectFile();
+  if (closeAfter_) {
+    // Closed from an event handled while it opened.
+    DisConnect();
+    if (ok) Fail(QStringLiteral("the connection was closed while it was being opened."), QString());
     return false;
   }
-  lastError_.clear();
-  return UsesServer() ? ConnectServer() : ConnectFile();
+  return ok;
 }
 
 bool LabDatabaseClient::ConnectFile() {
@@ -186,22 +371,40 @@ bool LabDatabaseClient::ConnectFile() {
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
-    if (!db.open()) {
-      Fail(QStringLiteral("the file cannot be opened."), db.lastError().databaseText());
-    } else {
-      QSqlQuery tables(db);
-      QStringList found;
-      if (tables.exec(QString::fromLatin1(kSelectTables))) {
-        while (tables.next()) found << tables.value(0).toString();
-        const QStringList missing = MissingTables(found);
-        ok = missing.isEmpty();
-        if (!ok) Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
-      } else if (IsBusy(tables.lastError())) {
-        Fail(QStringLiteral("the file is locked by another program."), tables.lastError().databaseText());
-      } else {
-        Fail(QStringLiteral("the file is no database."), tables.lastError().databaseText());
-      }
-      if (!ok) db.close();
+    connecting_ = true;
+    const WaitEnd end = OffThread(
+        [&] {
+          if (!db.open()) {
+            Fail(QStringLiteral("the file cannot be opened."), db.lastError().databaseText());
+            return;
+          }
+          QSqlQuery tables(db);
+          QStringList found;
+          // Another program may hold the file for a while: the check waits
+          // for it like the upload does.
+          if (WhileBusy([&] { return tables.exec(QString::fromLatin1(kSelectTables)); },
+                        [&] { return tables.lastError(); })) {
+            while (tables.next()) found << tables.value(0).toString();
+            const QStringList missing = MissingTables(found);
+            ok = missing.isEmpty();
+            if (!ok)
+              Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
+          } else if (Abandoned()) {
+            // Said by GaveUp.
+          } else if (IsBusy(tables.lastError())) {
+            Fail(QStringLiteral("the file is locked by another program."), tables.lastError().databaseText());
+          } else {
+            Fail(QStringLiteral("the file is no database."), tables.lastError().databaseText());
+          }
+          tables.finish();
+          if (!ok) db.close();
+        },
+        0);
+    connecting_ = false;
+    if (end != WaitEnd::Done) {
+      if (ok) db.close();
+      ok = false;
+      GaveUp(end, QStringLiteral("connection attempt"));
     }
   }
   return Connected(ok);
@@ -209,7 +412,9 @@ bool LabDatabaseClient::ConnectFile() {
 
 bool LabDatabaseClient::Connected(bool ok) {
   if (!ok) {
+    ForgetSocket();
     QSqlDatabase::removeDatabase(connectionName_);
+    lost_ = false;
     return false;
   }
   open_ = true;
@@ -236,36 +441,42 @@ bool LabDatabaseClient::ConnectServer() {
     db.setUserName(server_.user.trimmed());
     db.setPassword(password);
     db.setConnectOptions(ConnectOptions(driver));
-    // Logging in may wait for the network: it runs on a thread of its own
-    // while this one keeps handling its events.  The connection belongs to
-    // the thread that uses it, so it goes there and comes back.
-    QThread* const caller = QThread::currentThread();
     bool opened = false;
-    std::unique_ptr<QThread> opener(QThread::create([db, caller, &opened]() mutable {
-      opened = db.open();
-      db.driver()->moveToThread(caller);
-    }));
-    db.driver()->moveToThread(opener.get());
     connecting_ = true;
-    QEventLoop wait;
-    QObject::connect(opener.get(), &QThread::finished, &wait, &QEventLoop::quit);
-    opener->start();
-    if (QCoreApplication::instance() && !opener->isFinished()) wait.exec();
-    opener->wait();
-    opener.reset();
+    // The log-in is bounded by the connect time-out; the statements after
+    // it by the session's own.
+    const WaitEnd end = OffThread(
+        [&] {
+          opened = db.open();
+          if (!opened) return;
+          socket_ = CopyOfSocket(db);
+          Alive();
+          if (driver == QLatin1String(kPostgresDriver)) {
+            // Whole milliseconds of our own: nothing outside goes into the text.
+            const QString ms = QString::number(qMax(1, statementTimeoutMs_));
+            QSqlQuery set(db);
+            set.exec(QStringLiteral("SET statement_timeout = ") + ms);
+            set.exec(QStringLiteral("SET lock_timeout = ") + ms);
+          }
+          // The table names as the server keeps them (a server may name
+          // them with their schema).
+          QStringList found;
+          for (const QString& table : db.tables(QSql::Tables)) found << table.section(u'.', -1);
+          const QStringList missing = MissingTables(found);
+          ok = missing.isEmpty();
+          if (!ok)
+            Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
+        },
+        (kConnectTimeoutS + kAnswerGraceS) * 1000 + statementTimeoutMs_);
     connecting_ = false;
     db.setPassword(QString());
     password.fill(u'\0');
-    if (!opened) {
+    if (end != WaitEnd::Done) {
+      ok = false;
+      lost_ = false;
+      GaveUp(end, QStringLiteral("connection attempt"));
+    } else if (!opened) {
       Fail(ConnectCause(db.lastError(), server_), QString());
-    } else {
-      // The table names as the server keeps them (a server may name them
-      // with their schema).
-      QStringList found;
-      for (const QString& table : db.tables(QSql::Tables)) found << table.section(u'.', -1);
-      const QStringList missing = MissingTables(found);
-      ok = missing.isEmpty();
-      if (!ok) Fail(QStringLiteral("the table %1 is missing.").arg(missing.join(QStringLiteral(", "))), QString());
     }
     if (!ok) db.close();
   }
@@ -274,18 +485,27 @@ bool LabDatabaseClient::ConnectServer() {
 
 bool LabDatabaseClient::LostServer() {
   if (!UsesServer() || !open_) return false;
+  if (Abandoned()) return true;
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   QSqlQuery probe(db);
   return !db.isOpen() || !probe.exec(QString::fromLatin1(kProbe));
 }
 
 void LabDatabaseClient::DisConnect() {
+  if (errand_) {
+    // From an event handled during a request: the request ends first.
+    closeAfter_ = true;
+    Abandon(*errand_);
+    return;
+  }
+  closeAfter_ = false;
   if (!open_) return;
   open_ = false;
   {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (db.isValid()) db.close();
   }
+  ForgetSocket();
   QSqlDatabase::removeDatabase(connectionName_);
 }
 
@@ -313,13 +533,26 @@ bool LabDatabaseClient::Store(const QString& sampleCode, const QString& element,
 
 bool LabDatabaseClient::UploadConc(const QString& sampleCode, const QString& element,
                                    const QString& concentration) {
-  const bool stored = Store(sampleCode, element, concentration);
+  if (!open_ || !Begin()) return false;
+  bool stored = false;
+  const WaitEnd end = OffThread([&] { stored = Store(sampleCode, element, concentration); }, StatementLimitMs());
+  GaveUp(end, QStringLiteral("upload"));
   CloseIfLost();
-  return stored;
+  return stored && end == WaitEnd::Done;
 }
 
 bool LabDatabaseClient::StatementFailed(const QString& what, const QSqlError& error) {
   if (!UsesServer()) return Fail(what, error.databaseText());
+  if (IsServerTimeout(error)) {
+    // The session's own time-out: the server is there, a lock or a long
+    // statement held it.
+    QString text = what;
+    text.insert(text.size() - 1,
+                QStringLiteral(" (the server did not finish within %1 s: %2)")
+                    .arg(qMax(1, statementTimeoutMs_ / 1000))
+                    .arg(FirstLine(error)));
+    return Fail(text, QString());
+  }
   if (LostServer()) {
     lost_ = true;
     return Fail(QStringLiteral("the connection to the server was lost."), error.databaseText());
@@ -331,7 +564,7 @@ bool LabDatabaseClient::StatementFailed(const QString& what, const QSqlError& er
 }
 
 void LabDatabaseClient::CloseIfLost() {
-  if (!lost_) return;
+  if (!lost_ && !closeAfter_) return;
   lost_ = false;
   DisConnect();
 }
@@ -339,7 +572,30 @@ void LabDatabaseClient::CloseIfLost() {
 LabUploadOutcome LabDatabaseClient::UploadAll(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
                                               const std::function<bool(int)>& rowStored,
                                               const std::function<bool()>& stopped) {
-  const LabUploadOutcome outcome = Upload(rows, keepTrying, rowStored, stopped);
+  lastError_.clear();
+  if (!Begin()) return LabUploadOutcome::Failed;
+  if (!open_) {
+    Fail(QStringLiteral("no connection is open."), QString());
+    return LabUploadOutcome::Failed;
+  }
+  // The callbacks run on this thread; the rows go in on the request's.
+  const std::function<bool()> keepTryingHere =
+      keepTrying ? std::function<bool()>([&] { return Ask(keepTrying); }) : std::function<bool()>();
+  const std::function<bool(int)> rowStoredHere =
+      rowStored ? std::function<bool(int)>([&](int n) { return Ask([&rowStored, n] { return rowStored(n); }); })
+                : std::function<bool(int)>();
+  const std::function<bool()> stoppedHere =
+      std::function<bool()>([&] { return Abandoned() || (stopped && Ask(stopped)); });
+  LabUploadOutcome outcome = LabUploadOutcome::Failed;
+  const WaitEnd end =
+      OffThread([&] { outcome = Upload(rows, keepTryingHere, rowStoredHere, stoppedHere); }, StatementLimitMs());
+  // Rows the server committed before the request was given up are stored.
+  if (outcome != LabUploadOutcome::Stored && end != WaitEnd::Done) {
+    GaveUp(end, QStringLiteral("upload"));
+    outcome = end == WaitEnd::TimedOut ? LabUploadOutcome::Failed : LabUploadOutcome::Stopped;
+  } else if (outcome == LabUploadOutcome::Stored) {
+    lastError_.clear();
+  }
   CloseIfLost();
   return outcome;
 }
@@ -347,11 +603,6 @@ LabUploadOutcome LabDatabaseClient::UploadAll(const QList<LabResult>& rows, cons
 LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
                                            const std::function<bool(int)>& rowStored,
                                            const std::function<bool()>& stopped) {
-  lastError_.clear();
-  if (!open_) {
-    Fail(QStringLiteral("no connection is open."), QString());
-    return LabUploadOutcome::Failed;
-  }
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (!db.isOpen()) {
     Fail(QStringLiteral("no connection is open."), QString());
@@ -360,7 +611,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
   const bool server = UsesServer();
   const QString notStored = QStringLiteral("the results were not stored.");
   const auto gaveUp = [&] {
-    if (stopped && stopped()) {
+    if (stopped()) {
       Fail(QStringLiteral("the upload was stopped."), QString());
       return LabUploadOutcome::Stopped;
     }
@@ -372,7 +623,11 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
   const auto runWhileBusy = [&](const char* sql, LabUploadOutcome& outcome) {
     if (server) {
       const bool begin = qstrcmp(sql, "COMMIT") != 0;
-      if (begin ? db.transaction() : db.commit()) return true;
+      if (!begin && errand_) errand_->committing = true;
+      const bool ran = begin ? db.transaction() : db.commit();
+      if (errand_) errand_->committing = false;
+      Alive();
+      if (ran) return true;
       StatementFailed(notStored, db.lastError());
       outcome = LabUploadOutcome::Failed;
       return false;
@@ -385,7 +640,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
         outcome = LabUploadOutcome::Failed;
         return false;
       }
-      if ((stopped && stopped()) || !keepTrying || !keepTrying()) {
+      if (stopped() || !keepTrying || !keepTrying()) {
         outcome = gaveUp();
         return false;
       }
@@ -409,6 +664,7 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
   // A row the server refuses leaves the transaction useless: it is rolled
   // back before the server is asked whether it is still there.
   const auto rowFailed = [&](const QSqlError& error) {
+    insert.finish();
     rollBack();
     StatementFailed(notStored, error);
     return LabUploadOutcome::Failed;
@@ -421,7 +677,9 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
     insert.addBindValue(rows[i].concentration);
     insert.addBindValue(time);
     if (!insert.exec()) return rowFailed(insert.lastError());
-    if (rowStored && !rowStored(i + 1)) {
+    Alive();
+    if ((rowStored && !rowStored(i + 1)) || Abandoned()) {
+      insert.finish();
       rollBack();
       Fail(QStringLiteral("the upload was stopped."), QString());
       return LabUploadOutcome::Stopped;
@@ -436,14 +694,20 @@ LabUploadOutcome LabDatabaseClient::Upload(const QList<LabResult>& rows, const s
 }
 
 QString LabDatabaseClient::GetCodeInfo(const QString& barcode) {
-  const QString items = LookUp(barcode);
+  if (!open_) return QString();
+  if (!Begin()) return QString();
+  lastError_.clear();
+  QString items;
+  const WaitEnd end = OffThread([&] { items = LookUp(barcode); }, StatementLimitMs());
+  if (end != WaitEnd::Done) {
+    items = QString();
+    GaveUp(end, QStringLiteral("barcode look-up"));
+  }
   CloseIfLost();
   return items;
 }
 
 QString LabDatabaseClient::LookUp(const QString& barcode) {
-  if (!open_) return QString();
-  lastError_.clear();
   QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
   if (!db.isOpen()) return QString();
   QSqlQuery select(db);
@@ -453,13 +717,15 @@ QString LabDatabaseClient::LookUp(const QString& barcode) {
     return QString();
   }
   select.addBindValue(barcode);
-  if (!select.exec()) {
+  if (!WhileBusy([&] { return select.exec(); }, [&] { return select.lastError(); })) {
+    if (Abandoned()) return QString();
     if (!UsesServer() && IsBusy(select.lastError()))
       Fail(QStringLiteral("the file is locked by another program."), select.lastError().databaseText());
     else
       StatementFailed(failed, select.lastError());
     return QString();
   }
+  Alive();
   if (!select.next()) return QString();
   QString items = select.value(0).toString();
   // A record with no items is still a record.

@@ -18,23 +18,35 @@
 // file others may read or change is refused.  The password is neither
 // logged nor shown.
 //
-// Locks: the file connection waits at most kBusyTimeoutMs for another
-// writer.  UploadAll stores the rows of one user action in one transaction
-// (all or nothing) and, while the file stays locked, asks its caller whether
-// to try again, so the caller keeps its window responsive between tries.
+// Every request (the connect, the upload, the look-up) runs on a thread of
+// its own while the caller's thread keeps handling its events; the caller
+// learns nothing until the request has ended.  While a request runs, the
+// stop check (SetStopCheck) is asked every kWatchMs: true gives the request
+// up (nothing of it stays stored).  A request made while another one runs
+// fails.  When the caller's event loops are told to end (the program
+// exits), the running request is given up at once and EndedByExit() says
+// so: the caller shows nothing then.
 //
-// A server connection is opened on a thread of its own while the caller's
-// thread keeps handling its events (the attempt ends after
-// kConnectTimeoutS); its statements are bounded by the network time-outs
-// the connection is opened with.  A server that goes away is found by the
-// statement that fails: the connection is closed, so the next use opens a
-// new one.
+// Locks: the file connection waits at most kBusyTimeoutMs for another
+// writer per statement.  The connect check and the look-up try again while
+// the file stays locked, for kBusyWaitMs; UploadAll stores the rows of one
+// user action in one transaction (all or nothing) and, while the file stays
+// locked, asks its caller whether to try again.
+//
+// A server connection is opened within kConnectTimeoutS.  The session then
+// bounds each statement and each lock wait to the statement time-out
+// (PostgreSQL); a server that stops answering altogether (a stopped
+// process: the network still carries its packets) is given up by the
+// client when nothing came back for the statement time-out plus
+// kAnswerGraceS.  A server that goes away is found by the statement that
+// fails: the connection is closed, so the next use opens a new one.
 //
 // The workstation holds one connection at a time (LabDatabase()); it is
 // opened by whoever needs it first and closed by the upload at its end.
 // GUI thread only.
 #include <QList>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QSqlError;
@@ -53,6 +65,9 @@ class ILabDatabase {
   // Why the last ConnectDB, GetCodeInfo or upload failed (naming the file);
   // empty after a call that succeeded.
   virtual QString LastError() const = 0;
+  // Asked on the caller's thread while a request waits: true gives it up
+  // (the Esc key).  Empty: nothing gives a request up but its time-outs.
+  virtual void SetStopCheck(const std::function<bool()>& /*stopped*/) {}
 };
 
 // Where a server database is.  An empty driver or "QSQLITE" means the file.
@@ -81,7 +96,11 @@ enum class LabUploadOutcome {
 class LabDatabaseClient : public ILabDatabase {
  public:
   static constexpr int kBusyTimeoutMs = 200;
+  static constexpr int kBusyWaitMs = 3000;
   static constexpr int kConnectTimeoutS = 5;
+  static constexpr int kStatementTimeoutS = 10;
+  static constexpr int kAnswerGraceS = 5;
+  static constexpr int kWatchMs = 50;
 
   // `connectionName` names the QtSql connection; two clients need two names.
   explicit LabDatabaseClient(const QString& connectionName = QStringLiteral("LabDatabase"));
@@ -99,15 +118,27 @@ class LabDatabaseClient : public ILabDatabase {
   const LabDatabaseServer& Server() const { return server_; }
   // True when the server, not the file, is used.
   bool UsesServer() const;
+  // The time-out of each statement and lock wait on a server session (from
+  // the next connection on); tests shorten it.
+  void SetStatementTimeoutMs(int ms) { statementTimeoutMs_ = ms; }
+  int StatementTimeoutMs() const { return statementTimeoutMs_; }
+  // How long the file connect check and look-up try again while the file
+  // is locked; tests shorten it.
+  void SetBusyWaitMs(int ms) { busyWaitMs_ = ms; }
+  void SetStopCheck(const std::function<bool()>& stopped) override { stopCheck_ = stopped; }
+  // The file, or the database and host of the server, as messages name it.
+  QString Where() const;
+  // True when the last request ended because the program is exiting.
+  bool EndedByExit() const { return endedByExit_; }
 
   // True while a connection is open.
   bool IsConnect() const override;
   // Opens the existing database file, or logs in to the server, and checks
-  // the two tables.  An open connection is left as it is.  While a server
-  // connection is being opened the caller's events are handled; a call made
-  // from one of them fails.
+  // the two tables.  An open connection is left as it is.
   bool ConnectDB() override;
-  // Closes the connection; nothing happens when none is open.
+  // Closes the connection; nothing happens when none is open.  Called from
+  // an event handled during a request, it gives the request up and closes
+  // the connection once the request has ended.
   void DisConnect() override;
   QString GetCodeInfo(const QString& barcode) override;
   QString LastError() const override;
@@ -118,15 +149,17 @@ class LabDatabaseClient : public ILabDatabase {
   // Stores `rows` in one transaction.  While the file is locked, `keepTrying`
   // is called between tries (it may run the event loop); false ends the wait
   // (`Busy`, or `Stopped` when `stopped` says the user asked).  `rowStored`
-  // (optional) is called after each row; false stops and rolls back.
+  // (optional) is called after each row; false stops and rolls back.  The
+  // callbacks run on the caller's thread while the rows go in on another.
   LabUploadOutcome UploadAll(const QList<LabResult>& rows, const std::function<bool()>& keepTrying,
                              const std::function<bool(int stored)>& rowStored = {},
                              const std::function<bool()>& stopped = {});
 
  private:
+  struct Errand;
+  enum class WaitEnd { Done, Stopped, TimedOut, Exiting };
+
   bool Fail(const QString& what, const QString& detail);
-  // The file or the server, as messages name it.
-  QString Where() const;
   bool ConnectFile();
   bool ConnectServer();
   // The end of both: a connection that failed (`ok` false) is removed,
@@ -145,13 +178,46 @@ class LabDatabaseClient : public ILabDatabase {
                           const std::function<bool(int stored)>& rowStored, const std::function<bool()>& stopped);
   QString LookUp(const QString& barcode);
 
+  // Runs `work` on a thread of its own, with the connection, while this
+  // thread handles its events; gives it up on the stop check, after
+  // `idleLimitMs` without a sign of progress (0: no limit) or when the
+  // program exits.  A request already running: false with LastError().
+  bool Begin();
+  WaitEnd OffThread(const std::function<void()>& work, int idleLimitMs);
+  // The end of a request that was given up: LastError() says how (`what`
+  // names the request) and a server connection is closed.
+  void GaveUp(WaitEnd end, const QString& what);
+  // Ends the waits of the running request: a server statement fails at
+  // once (its connection is shut); SQLite stops at its next step.
+  void Abandon(Errand& errand);
+  // On the request's thread: runs `question` on the caller's thread and
+  // returns its answer (false once the request was given up).
+  bool Ask(const std::function<bool()>& question);
+  // On the request's thread: true once the request was given up.
+  bool Abandoned() const;
+  // On the request's thread: a sign of progress (a statement came back).
+  void Alive();
+  // On the request's thread: runs `statement` on the file while it is
+  // locked, for busyWaitMs_ at most; false when it failed or was given up.
+  bool WhileBusy(const std::function<bool()>& statement, const std::function<QSqlError()>& error);
+  // The idle limit of statements on the current connection.
+  int StatementLimitMs() const;
+  void ForgetSocket();
+
   QString connectionName_;
   QString fileName_;
   LabDatabaseServer server_;
   QString lastError_;
+  std::function<bool()> stopCheck_;
+  int statementTimeoutMs_ = kStatementTimeoutS * 1000;
+  int busyWaitMs_ = kBusyWaitMs;
+  Errand* errand_ = nullptr;  // the running request
+  std::atomic<int> socket_{-1};  // a copy of the server connection's socket
   bool open_ = false;
   bool connecting_ = false;
   bool lost_ = false;
+  bool closeAfter_ = false;   // DisConnect was asked during a request
+  bool endedByExit_ = false;
 };
 
 // The workstation's one client (created on first use, never destroyed while

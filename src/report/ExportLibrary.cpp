@@ -1,5 +1,6 @@
 #include "report/ExportLibrary.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLibrary>
 #include <dlfcn.h>
@@ -26,8 +27,14 @@ const ExportFunctions& Functions() {
     functions.writeXlsx = reinterpret_cast<ExportWriteXlsxFunction>(dlsym(RTLD_DEFAULT, kExportWriteXlsxName));
     functions.addOdtStyles = reinterpret_cast<ExportAddOdtStylesFunction>(dlsym(RTLD_DEFAULT, kExportAddOdtStylesName));
     if (functions.writeXlsx && functions.addOdtStyles) return;
-    library.setFileName(ProgramFolder() + QLatin1String(kExportLibraryFile));
+    // Beside the program; a program folder moved elsewhere (a test's own
+    // tree) still has the library beside the executable.
     library.setLoadHints(QLibrary::PreventUnloadHint);
+    library.setFileName(ProgramFolder() + QLatin1String(kExportLibraryFile));
+    if (!library.load() && QCoreApplication::instance()) {
+      const QString beside = QCoreApplication::applicationDirPath() + u'/' + QLatin1String(kExportLibraryFile);
+      if (QFile::exists(beside)) library.setFileName(beside);
+    }
     functions.writeXlsx = reinterpret_cast<ExportWriteXlsxFunction>(library.resolve(kExportWriteXlsxName));
     functions.addOdtStyles = reinterpret_cast<ExportAddOdtStylesFunction>(library.resolve(kExportAddOdtStylesName));
     if (!functions.writeXlsx || !functions.addOdtStyles) {

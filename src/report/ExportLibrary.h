@@ -4,19 +4,24 @@
 // the program, libQeltoExport.so, which is loaded on the first export: a
 // start of the program that never exports maps neither library.
 //
-// The functions are looked up in the process first (a program or test that
-// links the library gets them from there), then in the library file in the
-// program's folder.  When neither has them the export fails with the reason.
+// The functions are looked up in the process first, then in the library
+// file in the program's folder (or, where the program folder was moved,
+// beside the executable).  When none has them the export fails with the
+// reason.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
-// One string cell of the sheet, counted from 0.
+// One cell of the sheet, counted from 0: a string, or a number shown with
+// `numberFormat` (its text is then unused).
 struct ExportXlsxCell {
   int row = 0;
   int column = 0;
   QByteArray utf8;
   int style = 0;  // kExportXlsxPlain, kExportXlsxFilled or kExportXlsxBold
+  bool isNumber = false;
+  double number = 0;
+  QByteArray numberFormat;  // "0.0000", "0", "0.00E+00"
 };
 inline constexpr int kExportXlsxPlain = 0;
 inline constexpr int kExportXlsxFilled = 1;

@@ -12,7 +12,6 @@
 #include <QPrinter>
 #include <QStaticText>
 #include <QTextStream>
-#include <QTextOption>
 #include <QWidget>
 #include <bit>
 #include <cmath>
@@ -25,6 +24,7 @@
 #include "stationwidgets/WindowDrawing.h"
 #include "widgets/ApplicationPrinter.h"
 #include "widgets/Faces.h"
+#include "widgets/TextWrap.h"
 
 namespace {
 
@@ -330,27 +330,6 @@ void ReportLayout::TextOut(int x, int y, const QString& text) {
   canvas_.drawText(x, y + metrics_.ascent(), text);
 }
 
-void ReportLayout::WrappedText(const QRect& box, const QString& text) {
-  if (measuring_) return;
-  QTextOption option(Qt::AlignCenter);
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  if (!raster_) {
-    canvas_.drawText(QRectF(box), text, option);
-    return;
-  }
-  const QString key = QStringLiteral("wrap%1/").arg(box.width()) + fontKey_;
-  RpCachedText& cached = RpCached(key, text, metrics_);
-  if (cached.laidOut.textWidth() != box.width()) {
-    option.setAlignment(Qt::AlignHCenter);
-    cached.laidOut.setTextOption(option);
-    cached.laidOut.setTextWidth(box.width());
-    cached.laidOut.prepare(canvas_.transform(), canvas_.font());
-  }
-  const QRectF area(box);
-  canvas_.drawStaticText(QPointF(area.left(), area.top() + (area.height() - cached.laidOut.size().height()) / 2),
-                         cached.laidOut);
-}
-
 void ReportLayout::Line(int x1, int y1, int x2, int y2) {
   if (measuring_) return;
   // The preview's wide pen (left by a wipe) on a raster surface: a rule
@@ -376,24 +355,46 @@ void ReportLayout::Cell(int cellLeft, int cellRight, const QString& text) {
   TextOut(cellLeft + (cellRight - cellLeft - TextWidth(text)) / 2, y_ + (step_ - TextHeight()) / 2, text);
 }
 
-void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const QString& text) {
+ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room) {
+  if (room <= 0 || TextWidth(text) <= room) return {font_, {text}};
+  const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+  const auto widest = [&words](const QFontMetrics& metrics) {
+    int width = 0;
+    for (const QString& word : words) width = std::max(width, metrics.horizontalAdvance(word));
+    return width;
+  };
+  const double size = font_.pointSizeF();
+  const double smallest = std::min(size, kMinCellPoints * run_.ReportScale);
+  QFont font = font_;
+  QFontMetrics metrics(font, canvas_.device());
+  const int widestWord = widest(metrics);
+  if (widestWord > room) {
+    // Shrinking by the ratio of the widths may still leave a pixel over.
+    double fitted = std::clamp(size * room / widestWord, smallest, size);
+    for (;;) {
+      font.setPointSizeF(fitted);
+      metrics = QFontMetrics(font, canvas_.device());
+      if (fitted <= smallest || widest(metrics) <= room) break;
+      fitted = std::max(smallest, fitted * 0.97);
+    }
+  }
+  return {font, WrapToWidth(metrics, text, room)};
+}
+
+void ReportLayout::FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted) {
   if (measuring_) return;
-  const int width = TextWidth(text);
-  const int room = cw - TextWidth(QStringLiteral("w")) / 2;
-  if (width <= room || room <= 0) {
-    TextOut(cellLeft + (cw - width) / 2, top + (rowH - TextHeight()) / 2, text);
+  if (fitted.lines.size() == 1 && fitted.font == font_) {
+    const QString& text = fitted.lines.first();
+    TextOut(cellLeft + (cw - TextWidth(text)) / 2, top + (rowH - TextHeight()) / 2, text);
     return;
   }
-  QFont smaller = font_;
-  smaller.setPointSizeF(font_.pointSizeF() * room / width);
-  // Shrinking by the ratio of the widths may still leave a pixel over.
-  while (QFontMetricsF(smaller, canvas_.device()).horizontalAdvance(text) > room && smaller.pointSizeF() > 1)
-    smaller.setPointSizeF(smaller.pointSizeF() * 0.97);
-  const QFontMetricsF fitted(smaller, canvas_.device());
-  canvas_.setFont(smaller);
-  const double x = cellLeft + (cw - fitted.horizontalAdvance(text)) / 2;
-  const double baseline = top + (rowH - fitted.height()) / 2 + fitted.ascent();
-  canvas_.drawText(QPointF(x, baseline), text);
+  const QFontMetricsF metrics(fitted.font, canvas_.device());
+  canvas_.setFont(fitted.font);
+  double baseline = top + (rowH - metrics.height() * static_cast<double>(fitted.lines.size())) / 2 + metrics.ascent();
+  for (const QString& line : fitted.lines) {
+    canvas_.drawText(QPointF(cellLeft + (cw - metrics.horizontalAdvance(line)) / 2, baseline), line);
+    baseline += metrics.height();
+  }
   canvas_.setFont(font_);
 }
 

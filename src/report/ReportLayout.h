@@ -111,6 +111,8 @@ class ReportLayout {
   // single-channel layout).
   int LineHeight() const { return lineH_; }
   int Step() const { return step_; }
+  // No table text is printed smaller than this (points on paper).
+  static constexpr double kMinCellPoints = 6.0;
   int Left() const { return left_; }
   int Top() const { return top_; }
   int Right() const { return right_; }
@@ -157,17 +159,22 @@ class ReportLayout {
   void SetFontSize(int baseSize);
   void SetBrushWhite();
   void TextOut(int x, int y, const QString& text);
-  // The text wrapped at word boundaries (inside a word when one does not
-  // fit), each line centred, the block centred in the box.
-  void WrappedText(const QRect& box, const QString& text);
   int TextWidth(const QString& text);
   int TextHeight() const { return metrics_.height(); }
   void Line(int x1, int y1, int x2, int y2);
   void Cell(int cellLeft, int cellRight, const QString& text);
-  // A text centred in a result-table cell `cw` wide and `rowH` high from
-  // `top`; a text wider than the cell less half a "w" is drawn smaller so
-  // that it keeps clear of its neighbours.
-  void FittedCellText(int cellLeft, int cw, int top, int rowH, const QString& text);
+  // A result-table cell's text fitted to `room`: the table's font where it
+  // fits; otherwise a font shrunk until its longest word fits, never below
+  // kMinCellPoints on paper, and the text wrapped at spaces (inside a word
+  // only where the word alone is wider than the room at that size).
+  struct FittedText {
+    QFont font;
+    QStringList lines;
+  };
+  FittedText FitCellText(const QString& text, int room);
+  // `fitted` centred in a result-table cell `cw` wide and `rowH` high from
+  // `top`, each line centred.
+  void FittedCellText(int cellLeft, int cw, int top, int rowH, const FittedText& fitted);
   void FourCells(const QString& t0, const QString& t1, const QString& t2, const QString& t3);
   void TwoCells(const QString& t0, const QString& t1);
 

@@ -334,24 +334,16 @@ void ReportLayout::ResultBlock() {
     if (r >= 1 && r <= skipped) continue;
     if (Skips(kResultBlock, r)) continue;
     const bool inRange = r <= skipped || IsSampleInPrintRange(method_, measurement_, r - skipped - 1, PrintRange);
-    // Lines of the name: a name wider than its column wraps.
-    const QString name = inRange ? ResultNameText(measurement_, r, false, withStds, false) : QString();
-    // k = length div i + 1 for the shortest prefix of i characters wider
-    // than the column less a "w"; prefix widths only grow, so the prefix is
-    // found by halving.
+    // Every cell fitted to its column: the row is as many steps high as its
+    // tallest cell has lines (a long name wraps, at spaces where it has any).
+    QList<FittedText> cells;
     int k = 1;
-    const int limit = cw - ww;
-    if (inRange && TextWidth(name) > limit) {
-      int lo = 1;
-      int hi = static_cast<int>(name.size());
-      while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (metrics_.horizontalAdvance(name.left(mid)) > limit)
-          hi = mid;
-        else
-          lo = mid + 1;
+    if (inRange) {
+      cells.reserve(n);
+      for (int c = 0; c < n; ++c) {
+        cells << FitCellText(columnText(c, r), c == 1 ? cw - ww : cw - ww / 2);
+        k = std::max(k, static_cast<int>(cells.last().lines.size()));
       }
-      k = static_cast<int>(name.size()) / lo + 1;
     }
     const int rowH = k * step_;
     // The whole row, all its lines, must fit above the footer.
@@ -368,15 +360,8 @@ void ReportLayout::ResultBlock() {
     }
     for (int c = 0; c < n; ++c) {
       const int cellLeft = left_ + cw * c;
-      const QString text = c == 1 ? name : columnText(c, r);
       Line(cellLeft, y_, cellLeft, y_ + rowH);
-      if (c == 1 && k > 1) {
-        const QRect box(QPoint(static_cast<int>(std::trunc(cellLeft + ww / 2.0)), y_ + ww),
-                        QPoint(static_cast<int>(std::trunc(cellLeft + cw - ww / 2.0)) - 1, y_ + rowH - 1));
-        WrappedText(box, text);
-      } else {
-        FittedCellText(cellLeft, cw, y_, rowH, text);
-      }
+      FittedCellText(cellLeft, cw, y_, rowH, cells[c]);
     }
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);
     Line(left_, y_ + rowH, right_, y_ + rowH);

@@ -21,6 +21,10 @@ inline constexpr char _UploadNoneStr[] =
     "None of the %1 result(s) was uploaded to the laboratory database; press UploadResult to send them again.\n%2";
 // Busy text while the results go up.
 inline constexpr char _UploadBusyStr[] = "Uploading results to the laboratory database (Esc stops)...";
+// Status after a press: "%1" the number of results, "%2" the database.
+inline constexpr char _UploadDoneStr[] = "%1 result(s) uploaded to %2";
+inline constexpr char _UploadNothingStr[] =
+    "No result uploaded: no measured sample is named with a 10-character barcode";
 
 // The printed measurement report.
 inline constexpr char _PrintReportTitle[] = "Corvane measurement result";      // print job

@@ -17,7 +17,8 @@ void SampleTableXlsxWriter::Caption(int, const QString& caption) {
 
 void SampleTableXlsxWriter::Row(int row, const QStringList& cells) {
   lastRow_ = captionRow_ + 1 + row;
-  for (int c = 0; c < cells.size(); ++c) cells_.append({lastRow_, c + 1, cells[c], row == 0});
+  // Column A names the sample: it stays a text.
+  for (int c = 0; c < cells.size(); ++c) cells_.append({lastRow_, c + 1, cells[c], row == 0, false, true, row > 0 && c > 0});
 }
 
 void SampleTableXlsxWriter::Closing(const QString& line) {

@@ -215,7 +215,8 @@ void TKVReportForm::PrintReport() {
 void TKVReportForm::PreviewReport() {
   PRINT_PARAMS& print = method_.PrintParams;
   printRun_.PreviewPrintRequested = false;
-  printRun_.ReportScale = 0.6f;
+  // The preview lays the pages out on the printed page: at the print's scale.
+  printRun_.ReportScale = 1.0f;
   if (PrintFrame) {
     print.ReportRangeString = PrintFrame->GetRangeText();
     print.ReportRangeStyle = PrintFrame->IsRangeMode() ? 1 : 0;
@@ -226,16 +227,11 @@ void TKVReportForm::PreviewReport() {
   }
   {
     TPreviewBox preview(method_, this);
-    // The pages are drawn at full size in the enlarged view and at 0.6 in
-    // the view fitted to the window.
-    const auto scale = [this, &preview] { printRun_.ReportScale = preview.IsZoomed() ? 1.0f : 0.6f; };
     preview.SetReportSources(
-        [this, scale](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
-          scale();
+        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
           return DrawReport(canvas, control, width, height, isPreview != 0, page, count != 0);
         },
-        [this, scale](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
-          scale();
+        [this](QPainter& canvas, QWidget* control, int width, int height, int isPreview, int page, int count) {
           return DrawReportBySingleChannel(canvas, control, width, height, isPreview != 0, page, count != 0);
         });
     printRun_.PreviewPrintRequested = preview.ShowPreview(kReportPreviewKind) == 1;
@@ -291,23 +287,32 @@ void TKVReportForm::UploadResultBtnClick() {
   if (!CheckPermission(session_, 7)) return;
   UploadResultBtn->setEnabled(false);
   LabDatabaseClient& database = LabDatabase();
+  // Every request runs while the window keeps running; Esc gives it up.
+  ClearAbortKey();
+  bool esc = false;
+  const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
+  database.SetStopCheck(escPressed);
+  panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
+  const auto done = [&] {
+    database.SetStopCheck({});
+    panels_.ShowBusy(QString());
+  };
   if (!database.IsConnect() && !database.ConnectDB()) {
-    ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
+    done();
+    // The program is closing: nothing more is shown.
+    if (!database.EndedByExit())
+      ShowError(QString::fromUtf8(_FaileConnectDBStr) + QStringLiteral("\n") + database.LastError());
     UploadResultBtn->setEnabled(true);
     return;
   }
   const QList<LabResult> rows = UploadRows(method_, measurement_);
   LabUploadOutcome outcome = LabUploadOutcome::Stored;
   if (!rows.isEmpty()) {
-    // While another program holds the file, the window keeps running and Esc
-    // gives up; the whole press goes up in one transaction or not at all.
-    ClearAbortKey();
-    panels_.ShowBusy(QString::fromUtf8(_UploadBusyStr));
+    // The whole press goes up in one transaction or not at all; while
+    // another program holds the file the upload tries again for a while.
     panels_.ShowProgress(static_cast<int>(rows.size()), 0);
     QElapsedTimer waited;
     waited.start();
-    bool esc = false;
-    const auto escPressed = [this, &esc] { return esc = esc || CheckAbortKey(measurement_, VK_ESCAPE); };
     outcome = database.UploadAll(
         rows,
         [&] {
@@ -321,12 +326,24 @@ void TKVReportForm::UploadResultBtnClick() {
         },
         escPressed);
     panels_.ShowProgress(static_cast<int>(rows.size()), 0);
-    panels_.ShowBusy(QString());
   }
   const QString error = database.LastError();
+  const QString where = database.Where();
+  const bool exiting = database.EndedByExit();
   if (database.IsConnect()) database.DisConnect();
-  if (outcome != LabUploadOutcome::Stored)
+  done();
+  if (exiting) {
+    UploadResultBtn->setEnabled(true);
+    return;
+  }
+  if (outcome != LabUploadOutcome::Stored) {
     ShowError(QString::fromUtf8(_UploadNoneStr).arg(rows.size()).arg(error));
+  } else {
+    // No box on success (a press that sent nothing shows none either); the
+    // status bar says what went where, so a second press is a choice.
+    panels_.ShowStatus(rows.isEmpty() ? QString::fromUtf8(_UploadNothingStr)
+                                      : QString::fromUtf8(_UploadDoneStr).arg(rows.size()).arg(where));
+  }
   UploadResultBtn->setEnabled(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QMap>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "report/ExportLibrary.h"
@@ -11,6 +12,9 @@ namespace {
 constexpr int kXlsxFirstTableRow = 3;
 constexpr double kXlsxDefaultWidth = 8.43;  // the sheet's own column width
 constexpr double kXlsxMaxWidth = 80;
+// The name column of the result table: a name of digits stays a name.
+constexpr int kXlsxNameColumn = 1;
+constexpr int kXlsxMaxDigits = 15;
 
 bool IsWide(char32_t c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -35,7 +39,26 @@ void XlsxExportWriter::Title(const QString& title) { cells_.append({1, 1, title,
 
 void XlsxExportWriter::Row(int row, const QStringList& cells) {
   lastRow_ = row + kXlsxFirstTableRow;
-  for (int c = 0; c < cells.size(); ++c) cells_.append({lastRow_, c + 1, cells[c], row == 0});
+  for (int c = 0; c < cells.size(); ++c)
+    cells_.append({lastRow_, c + 1, cells[c], row == 0, false, true, row > 0 && c != kXlsxNameColumn});
+}
+
+bool XlsxExportWriter::NumberCell(const QString& text, double* value, QByteArray* format) {
+  static const QRegularExpression plain(QStringLiteral("^-?(\\d+)(?:\\.(\\d+))?(?:[eE]([+-]?\\d+))?$"));
+  const QRegularExpressionMatch match = plain.match(text);
+  if (!match.hasMatch()) return false;
+  const QString whole = match.captured(1);
+  const QString decimals = match.captured(2);
+  if (whole.size() > 1 && whole.startsWith(u'0')) return false;
+  if (whole.size() + decimals.size() > kXlsxMaxDigits) return false;
+  bool ok = false;
+  *value = text.toDouble(&ok);
+  if (!ok) return false;
+  QByteArray shown = "0";
+  if (!decimals.isEmpty()) shown += '.' + QByteArray(decimals.size(), '0');
+  if (match.hasCaptured(3)) shown += "E+00";
+  *format = shown;
+  return true;
 }
 
 void XlsxExportWriter::Closing(const QString& line) { cells_.append({lastRow_ + 2, 1, line, false, false, false}); }
@@ -49,9 +72,15 @@ bool XlsxExportWriter::WriteWorkbook(const QList<Cell>& cells, const QString& pa
 
   QList<ExportXlsxCell> sheet;
   sheet.reserve(cells.size());
-  for (const Cell& cell : cells)
-    sheet.append({cell.row - 1, cell.column - 1, cell.text.toUtf8(),
-                  cell.filled ? kExportXlsxFilled : cell.bold ? kExportXlsxBold : kExportXlsxPlain});
+  for (const Cell& cell : cells) {
+    ExportXlsxCell out;
+    out.row = cell.row - 1;
+    out.column = cell.column - 1;
+    out.utf8 = cell.text.toUtf8();
+    out.style = cell.filled ? kExportXlsxFilled : cell.bold ? kExportXlsxBold : kExportXlsxPlain;
+    if (cell.mayBeNumber) out.isNumber = NumberCell(cell.text, &out.number, &out.numberFormat);
+    sheet.append(out);
+  }
   // Columns as wide as their longest text, so that no name is cut.
   QMap<int, double> widths;
   for (const Cell& cell : cells)

@@ -960,6 +960,11 @@ void TMainForm::ShowBusy(const QString& text, bool animate, const QIcon& icon) {
   StatusBar->repaint();
 }
 
+void TMainForm::ShowStatus(const QString& text) {
+  StatusBar->SetPanelText(0, text);
+  StatusBar->setToolTip(text);
+}
+
 void TMainForm::ShowProgress(int maximum, int position) {
   Guage->SetMax(maximum);
   Guage->SetPosition(position);

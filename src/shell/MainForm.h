@@ -85,6 +85,8 @@ class TMainForm : public QMainWindow {
   // With `animate`, `icon` becomes the busy picture (a null icon clears it).
   void ShowBusy(const QString& text, bool animate = false, const QIcon& icon = QIcon());
   // Maximum and position of the progress gauge in status panel 2.
+  // The first panel of the status bar (its whole text as the tool tip).
+  void ShowStatus(const QString& text);
   void ShowProgress(int maximum, int position);
   void ShowProgressPosition(int position);
   // Caption: the application title, followed by " - " and the file's name

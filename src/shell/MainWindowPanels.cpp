@@ -27,6 +27,8 @@ void TMainWindowPanels::ShowBusy(const QString& text, bool animate, int icon) {
   window_.ShowBusy(text, animate, picture);
 }
 
+void TMainWindowPanels::ShowStatus(const QString& text) { window_.ShowStatus(text); }
+
 void TMainWindowPanels::ShowProgress(int maximum, int position) { window_.ShowProgress(maximum, position); }
 
 void TMainWindowPanels::ShowProgressPosition(int position) { window_.ShowProgressPosition(position); }

@@ -15,6 +15,7 @@ class TMainWindowPanels : public IMainWindowPanels {
   void RefreshChannelColors() override;
   void RefreshSampleColumns() override;
   void ShowBusy(const QString& text, bool animate, int icon) override;
+  void ShowStatus(const QString& text) override;
   void ShowProgress(int maximum, int position) override;
   void ShowProgressPosition(int position) override;
 

@@ -160,6 +160,10 @@ int TPreviewBox::ShowPreview(int kind) {
   }
   pageWidth_ = paper.width();
   pageHeight_ = paper.height();
+  // The pages are laid out on the printed page (at the screen's resolution),
+  // never on the window: the window only scales the sheet.
+  const int resolution = std::max(printer.resolution(), 1);
+  sheet_ = QSize(std::max(1, pageWidth_ * kSheetDpi / resolution), std::max(1, pageHeight_ * kSheetDpi / resolution));
 
   // Fit the sheet to the scroll box as the window lays it out.
   if (!isVisible()) {
@@ -214,17 +218,25 @@ void TPreviewBox::Palette1Paint(QPainter& canvas) {
     }
   } else if (kind_ >= 0 && kind_ <= 3) {
     if (draw) {
+      const int sw = sheet_.width();
+      const int sh = sheet_.height();
       if (firstPaint_) {
         firstPaint_ = false;
         // Count on an image of the sheet, so the visible sheet only ever
         // shows the page asked for.
-        QImage scratch(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+        QImage scratch(sw, sh, QImage::Format_RGB32);
+        scratch.setDotsPerMeterX(kSheetDpi * 10000 / 254);
+        scratch.setDotsPerMeterY(kSheetDpi * 10000 / 254);
         scratch.fill(Qt::white);
         QPainter counting(&scratch);
-        count_ = std::max(1, draw(counting, Palette, w, h, 1, page_, 1));
+        count_ = std::max(1, draw(counting, Palette, sw, sh, 1, page_, 1));
       }
       canvas.save();
-      draw(canvas, Palette, w, h, 1, page_, 0);
+      // Inside the sheet's frame: the shadow and frame stay as wide as the
+      // window draws them, whatever a page's wipe draws at the sheet's scale.
+      canvas.setClipRect(QRect(QPoint(1, 1), QPoint(w - 6, h - 6)));
+      canvas.scale(double(w) / sw, double(h) / sh);
+      draw(canvas, Palette, sw, sh, 1, page_, 0);
       canvas.restore();
     } else {
       firstPaint_ = false;

@@ -10,15 +10,18 @@
 //   0 measurement-data page, 1 sample results table, 2 standard-curve page
 //   (always one page), 3 report (the layout by channels or by single
 //   channel, chosen by the method's PrintParams.Sel_Print at every paint).
-// A routine gets (canvas, control, width, height, preview, page, count):
+// A routine gets (canvas, control, width, height, preview, page, count),
+// width and height being those of the printed page at the screen's
+// resolution whatever the window's size (the canvas is scaled to the
+// window's sheet), so the pages and their count follow the printed page:
 // with count 1 it lays out every page and returns their number; with count
 // 0 it draws the requested page (wiping the pages before it with
 // DrawPreviewSheet) and returns 0.  Kind 2 gets page 0 and count 0 and its
 // result is not used.  Any other kind leaves the sheet blank.
 //
 // ShowPreview(kind) returns 1 when Print closed the window and 2 otherwise;
-// the caller prints when it got 1.  A caller that draws at another size in
-// the enlarged view asks IsZoomed() as it draws.  GUI thread only; the
+// the caller prints when it got 1.  IsZoomed() says whether the enlarged
+// view shows (it only magnifies the sheet).  GUI thread only; the
 // window runs through ShowModal.
 #include <QCursor>
 #include <QDialog>
@@ -107,6 +110,10 @@ class TPreviewBox : public QDialog {
   int kind_ = -1;
   int pageWidth_ = 0;
   int pageHeight_ = 0;
+  // The printed page at kSheetDpi: every page is laid out on it and the
+  // painter scaled to the window's sheet.
+  static constexpr int kSheetDpi = 96;
+  QSize sheet_{1, 1};
   int left_ = 4;
   int top_ = 4;
   int width_ = 0;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "foundation/Constants.h"
@@ -93,10 +94,33 @@ void TScanForm::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
 }
 
+void TScanForm::reject() {
+  if (!asking_) QDialog::reject();
+}
+
+void TScanForm::BeginRequest(const QString& text) {
+  asking_ = true;
+  ClearAbortKey();
+  database_->SetStopCheck([this] { return CheckAbortKey(measurement_, VK_ESCAPE); });
+  ShowInfo(text);
+}
+
+void TScanForm::EndRequest() {
+  database_->SetStopCheck({});
+  asking_ = false;
+}
+
 void TScanForm::FormShow() {
-  // A server connection handles events while it opens: no scan meanwhile.
+  if (asking_) return;
+  // The window handles events while the database is asked: no scan meanwhile.
   ScanEdit->setEnabled(false);
-  const bool connected = database_->IsConnect() || database_->ConnectDB();
+  bool connected = database_->IsConnect();
+  if (!connected) {
+    BeginRequest(QStringLiteral("Connecting to the laboratory database (Esc stops)..."));
+    connected = database_->ConnectDB();
+    EndRequest();
+    mmoInfo->clear();
+  }
   ScanEdit->setEnabled(!pending_);
   if (!connected) {
     setWindowTitle(QStringLiteral("Database connection fail"));
@@ -125,7 +149,7 @@ QString TScanForm::Summary(const QString& barcode, const QString& items, int ite
 }
 
 void TScanForm::ScanEditChange() {
-  if (pending_) return;
+  if (pending_ || asking_) return;
   const QString barcode = ScanEdit->text();
   if (barcode.size() < kBarcodeLength) return;
   const int samples = measurement_.UnkList.Count();
@@ -138,8 +162,10 @@ void TScanForm::ScanEditChange() {
   // The result upload closes the shared connection when it ends.  Opening
   // a server connection handles events meanwhile: no second scan starts.
   ScanEdit->setEnabled(false);
+  BeginRequest(QStringLiteral("Looking up %1 in the laboratory database (Esc stops)...").arg(barcode));
   if (!database_->IsConnect()) database_->ConnectDB();
   const QString info = database_->GetCodeInfo(barcode);
+  EndRequest();
   ScanEdit->setEnabled(true);
   ScanEdit->setFocus();
   if (NextSampleIndex >= measurement_.UnkList.Count()) {

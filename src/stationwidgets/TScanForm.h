@@ -66,13 +66,20 @@ class TScanForm : public QDialog {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Esc while the database is asked gives the request up; the window stays.
+  void reject() override;
 
  private:
   void Answer(int decision);
+  // Around each request to the database: `text` says what it waits for,
+  // Esc gives it up.
+  void BeginRequest(const QString& text);
+  void EndRequest();
   void ShowInfo(const QString& text);
 
   ILabDatabase* database_;
   bool pending_ = false;
+  bool asking_ = false;
   QString pendingBarcode_;
   QStringList pendingItems_;
   Measurement& measurement_;

@@ -43,6 +43,8 @@ class PlotWidgetTest : public QObject {
   void labelCounts_data();
   void labelCounts();
   void labelTextHandlerReplacesText();
+  void tickLabelsCarryTheDecimalsTheyNeed_data();
+  void tickLabelsCarryTheDecimalsTheyNeed();
   void autoSize();
   void autoSizeWithoutDataChangesNothing();
   void livePointsDrawWithoutFullRedraw();
@@ -223,6 +225,36 @@ void PlotWidgetTest::labelCounts() {
   a->SetVisible(false);
   DrawInto(plot);
   QCOMPARE(a->LabelRects().size(), texts.size());
+}
+
+// A left axis's ticks a quarter of the range apart: a format with too few
+// decimals gets those the step needs, never two equal labels.
+void PlotWidgetTest::tickLabelsCarryTheDecimalsTheyNeed_data() {
+  QTest::addColumn<QString>("format");
+  QTest::addColumn<double>("min");
+  QTest::addColumn<double>("max");
+  QTest::addColumn<QStringList>("texts");
+  QTest::newRow("whole numbers, -1 to 1") << "####0" << -1.0 << 1.0
+                                          << QStringList{"-1.0", "-0.5", "0.0", "0.5", "1.0"};
+  QTest::newRow("two decimals, 0 to 0.3") << "0.00" << 0.0 << 0.3
+                                          << QStringList{"0.000", "0.075", "0.150", "0.225", "0.300"};
+  QTest::newRow("whole steps stay") << "####0" << 0.0 << 1000.0
+                                    << QStringList{"0", "250", "500", "750", "1000"};
+  QTest::newRow("literal text stays") << "0.0%" << 0.0 << 100.0
+                                     << QStringList{"0.0%", "25.0%", "50.0%", "75.0%", "100.0%"};
+}
+
+void PlotWidgetTest::tickLabelsCarryTheDecimalsTheyNeed() {
+  QFETCH(QString, format);
+  QFETCH(double, min);
+  QFETCH(double, max);
+  QFETCH(QStringList, texts);
+  TMyPlot plot;
+  plot.LeftAxis()->SetLabelFormat(format);
+  plot.LeftAxis()->SetSplitValue(0);
+  plot.LeftAxis()->SetMinMax(min, max);
+  DrawInto(plot);
+  QCOMPARE(plot.LeftAxis()->LabelTexts(), texts);
 }
 
 void PlotWidgetTest::labelTextHandlerReplacesText() {

@@ -214,6 +214,54 @@ class tst_MeasurementPrint : public QObject {
     QVERIFY(lined);
   }
 
+  // A name wider than its column wraps inside it (at spaces where it has
+  // any), its row's values stay on its first line, and the next row goes
+  // below the name's last line.
+  void longNamesWrapInsideTheirColumn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("words");  // every line holds whole words
+    QTest::newRow("one long word") << "O'Brien-Laboratory-Sample-Number-0012-North-Well" << false;
+    QTest::newRow("words") << "Sample of the north well site twelve, second draw" << true;
+  }
+  void longNamesWrapInsideTheirColumn() {
+    QFETCH(QString, name);
+    QFETCH(bool, words);
+    SampleListsBuilder lists(*method_, *measurement_);
+    lists.Channels(3, 2, 3);
+    AddSamples(*measurement_, lists, 2);
+    measurement_->UnkList.GetItems(0)->SetName(name);
+    SetTableItems(*method_, {1, 0, 0, 0, 0});
+    Instrument instrument(*method_, *measurement_, *session_);
+    TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
+    PaintItemRecorder device(QSize(800, 1100));
+    {
+      QPainter canvas(&device);
+      QCOMPARE(page.DrawDataPage(canvas, QRect(0, 0, 800, 1100), 0, false), 1);
+    }
+    const int left = 800 / 12;
+    const int q = (800 - 800 / 12 - left) / 4;
+    const QString stored = measurement_->UnkList.GetItems(0)->GetName();  // as the record keeps it
+    QStringList lines;
+    double firstY = -1;
+    double lastY = -1;
+    const double header = device.FindText(QStringLiteral("Sample"))->pos.y();
+    for (const auto& item : device.Items()) {
+      if (item.kind != PaintItemRecorder::Item::Text || qRound(item.pos.x()) != left || item.pos.y() <= header) continue;
+      if (!stored.contains(item.text) || item.text.isEmpty()) continue;
+      lines << item.text;
+      if (firstY < 0) firstY = item.pos.y();
+      lastY = item.pos.y();
+      QVERIFY2(QFontMetrics(item.font, &device).horizontalAdvance(item.text) < q, qPrintable(item.text));
+    }
+    QVERIFY2(lines.size() > 1, qPrintable(lines.join('|')));
+    QCOMPARE(lines.join(words ? " " : ""), stored);
+    if (words)
+      for (const QString& line : lines) QVERIFY2(stored.split(' ').contains(line.split(' ').first()), qPrintable(line));
+    QCOMPARE(LineOf(device, QStringLiteral("100.00")).first(), lines.first());
+    QVERIFY(device.FindText(QStringLiteral("U1"))->pos.y() > lastY);
+    QVERIFY(device.FindText(QStringLiteral("100.00"))->pos.y() == firstY);
+  }
+
   void tableBreaksPagesWithoutRepeatingTheHeader() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(3, 2, 3);

@@ -15,6 +15,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "stationwidgets/EscWatcher.h"
 #include "stationwidgets/TScanForm.h"
 #include "platform/LabDatabaseClient.h"
 #include "support/LabDatabaseFixture.h"
@@ -238,6 +239,59 @@ class tst_ScanForm : public QObject {
                  form.mmoInfo->toPlainText().contains("cannot be reached"),
              qPrintable(form.mmoInfo->toPlainText()));
     QVERIFY(!form.ConfirmationPending());
+  }
+
+  // A server whose Barcodes table another session keeps locked: the window
+  // keeps handling events during the look-up (a timer ticks), an Esc key
+  // press gives it up without closing the window, and the session's
+  // time-out ends it naming the server; the next scan after the lock finds
+  // the items.
+  void lockedBarcodesOnServer_data() {
+    QTest::addColumn<bool>("esc");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Esc") << true << "the barcode look-up was stopped";
+    QTest::newRow("time-out") << false << "did not finish within 1 s";
+  }
+  void lockedBarcodesOnServer() {
+    QFETCH(bool, esc);
+    QFETCH(QString, reason);
+    PostgresServer server;
+    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    QVERIFY(server.Admin(PostgresServer::kDatabase, {"INSERT INTO Barcodes VALUES ('HG00000001', 'Hg_As')"}));
+    InstallAbortKeyFilter();
+    measurement_->UnkList.Add(Sample("first", 1, 1, 1));
+    LabDatabaseClient db("scan");
+    db.SetServer(server.Server());
+    db.SetStatementTimeoutMs(esc ? 120000 : 1000);
+    TScanForm form(*measurement_, nullptr, &db);
+    form.show();
+    QCOMPARE(form.windowTitle(), QString("Scanning"));
+    QVERIFY(server.Hold({"LOCK TABLE Barcodes IN ACCESS EXCLUSIVE MODE"}));
+    int ticks = 0;
+    QString shownWhileWaiting;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 30) {
+        shownWhileWaiting = form.mmoInfo->toPlainText();
+        if (esc) QTest::keyClick(form.ScanEdit, Qt::Key_Escape);
+      }
+    });
+    timer.start(10);
+    Scan(form, "HG00000001");
+    timer.stop();
+    QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+    QVERIFY2(shownWhileWaiting.contains("Esc stops"), qPrintable(shownWhileWaiting));
+    const QString info = form.mmoInfo->toPlainText();
+    QVERIFY2(info.startsWith("Database connection fail\n") && info.contains(reason) &&
+                 info.contains(QString("\"lab on 127.0.0.1:%1\"").arg(server.Port())),
+             qPrintable(info));
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.ConfirmationPending());
+    QVERIFY(form.ScanEdit->isEnabled());
+    server.Release();
+    form.ScanEdit->clear();
+    Scan(form, "HG00000001");
+    QVERIFY2(form.ConfirmationPending(), qPrintable(form.mmoInfo->toPlainText()));
   }
 
   // The window keeps handling events while a server connection opens: the

@@ -2,7 +2,10 @@
 // the test starts itself.  Upload and barcode look-up with bound values, the
 // login and its password file, a server that cannot be reached, that never
 // answers or that goes away in the middle of an upload, and a row the
-// server refuses: each ends with its cause and nothing half-written.
+// server refuses: each ends with its cause and nothing half-written.  A
+// table another session keeps locked, and a server process that stopped,
+// never hold the caller's thread: its events run, Esc gives up and the
+// time-outs end the wait.
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +13,8 @@
 #include <QTimer>
 
 #include <memory>
+
+#include <signal.h>
 
 #include "platform/LabDatabaseClient.h"
 #include "support/PostgresServer.h"
@@ -36,6 +41,9 @@ class LabDatabaseServerTest : public QObject {
   void cleanupTestCase() { server_.reset(); }
   void cleanup() {
     if (server_ && server_->Ok()) {
+      server_->Release();
+      for (pid_t pid : stopped_) kill(pid, SIGCONT);
+      stopped_.clear();
       QVERIFY(server_->Start());
       QVERIFY(server_->Admin(PostgresServer::kDatabase, {"DELETE FROM Results"}));
     }
@@ -207,8 +215,91 @@ class LabDatabaseServerTest : public QObject {
     QCOMPARE(server_->Count(), 0);
   }
 
+  // Another session holds a table in ACCESS EXCLUSIVE mode during an upload
+  // or a look-up: the caller's timer keeps ticking, and the wait ends by Esc
+  // (the stop check) or by the session's statement time-out, saying so and
+  // naming the server.  Nothing is stored; once the lock is gone the next
+  // upload stores the run once.
+  void lockedTableNeverHoldsTheCaller_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("esc");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("upload, Esc") << "upload" << true << "the upload was stopped";
+    QTest::newRow("upload, time-out") << "upload" << false << "the server did not finish within 1 s";
+    QTest::newRow("look-up, Esc") << "look-up" << true << "the barcode look-up was stopped";
+    QTest::newRow("look-up, time-out") << "look-up" << false << "the server did not finish within 1 s";
+  }
+  void lockedTableNeverHoldsTheCaller() {
+    QFETCH(QString, request);
+    QFETCH(bool, esc);
+    QFETCH(QString, reason);
+    LabDatabaseClient client("server");
+    client.SetServer(server_->Server());
+    // With Esc the time-out would only end a wait that Esc failed to end.
+    client.SetStatementTimeoutMs(esc ? 120000 : 1000);
+    QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));
+    const QString table = request == "upload" ? "Results" : "Barcodes";
+    QVERIFY2(server_->Hold({"LOCK TABLE " + table + " IN ACCESS EXCLUSIVE MODE"}), qPrintable(server_->Why()));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    client.SetStopCheck([&] { return esc && ticks >= 20; });
+    bool ended = false;
+    if (request == "upload") {
+      const LabUploadOutcome outcome = client.UploadAll(kServerRun, {});
+      ended = outcome == (esc ? LabUploadOutcome::Stopped : LabUploadOutcome::Failed);
+    } else {
+      ended = client.GetCodeInfo("ABCDE12345").isNull();
+    }
+    timer.stop();
+    client.SetStopCheck({});
+    QVERIFY(ended);
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    QVERIFY2(client.LastError().contains(reason), qPrintable(client.LastError()));
+    QVERIFY2(client.LastError().contains(QString("\"lab on 127.0.0.1:%1\"").arg(server_->Port())),
+             qPrintable(client.LastError()));
+    server_->Release();
+    QCOMPARE(server_->Count(), 0);
+    if (!client.IsConnect()) QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));
+    QCOMPARE(client.GetCodeInfo("ABCDE12345"), QString("Hg_Pb"));
+    QCOMPARE(client.UploadAll(kServerRun, {}), LabUploadOutcome::Stored);
+    QCOMPARE(server_->Count(), 5);
+  }
+
+  // The server process of the session stops (SIGSTOP): the network still
+  // carries its packets, so only the client's own limit ends the wait; the
+  // caller's events run meanwhile and nothing is stored.
+  void stoppedServerProcessIsGivenUp() {
+    LabDatabaseClient client("server");
+    client.SetServer(server_->Server());
+    client.SetStatementTimeoutMs(1000);
+    QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));
+    stopped_ = server_->Sessions(PostgresServer::kUser);
+    QCOMPARE(stopped_.size(), 1);
+    QCOMPARE(kill(stopped_.first(), SIGSTOP), 0);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    QCOMPARE(client.UploadAll(kServerRun, {}), LabUploadOutcome::Failed);
+    timer.stop();
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    const int limit = 1 + LabDatabaseClient::kAnswerGraceS;
+    QVERIFY2(client.LastError().contains(QString("the server did not answer within %1 s").arg(limit)),
+             qPrintable(client.LastError()));
+    QVERIFY(!client.IsConnect());
+    kill(stopped_.first(), SIGCONT);
+    stopped_.clear();
+    QCOMPARE(server_->Count(), 0);
+    QVERIFY2(client.ConnectDB(), qPrintable(client.LastError()));
+    QCOMPARE(client.UploadAll(kServerRun, {}), LabUploadOutcome::Stored);
+    QCOMPARE(server_->Count(), 5);
+  }
+
  private:
   std::unique_ptr<PostgresServer> server_;
+  QList<pid_t> stopped_;  // server processes a test stopped
 };
 
 QTEST_GUILESS_MAIN(LabDatabaseServerTest)

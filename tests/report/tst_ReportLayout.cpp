@@ -743,8 +743,16 @@ class tst_ReportLayout : public QObject {
     const int cw = (run->right - run->left) / columns;
     const auto no = run->device.First("No.");
     QCOMPARE(Trunc(no.X()), run->left + (cw - run->Width(no)) / 2);
-    QCOMPARE(run->device.Has("As SD"), sd && (selected & 1));
-    QCOMPARE(run->device.Has("As RSD"), rsd && (selected & 1));
+    // A title too wide for its column wraps at its space, never inside a
+    // word, and nothing is printed below the legible minimum.
+    const auto hasTitle = [&](const QString& title) {
+      return run->device.Has(title) || (run->device.Has(title.section(' ', 0, 0)) && run->device.Has(title.section(' ', 1)));
+    };
+    QCOMPARE(hasTitle("As SD"), sd && (selected & 1));
+    QCOMPARE(hasTitle("As RSD"), rsd && (selected & 1));
+    QVERIFY(run->device.Has("Name"));
+    for (const auto& text : run->device.Texts())
+      QVERIFY2(text.font.pointSizeF() >= ReportLayout::kMinCellPoints * run_->ReportScale - 0.01, qPrintable(text.text));
     if (selected == 0) QCOMPARE(run->TextsAt(run->device.First("U1").Top()), (QStringList{"1", "U1"}));
   }
 };

@@ -1,6 +1,7 @@
 // The report printed through the program's printer with the PDF hook set,
 // read back with pdfinfo and pdftotext (text, layout and word boxes).
 #include <QChar>
+#include <QMap>
 #include <QTest>
 
 #include <QPainter>
@@ -191,15 +192,25 @@ class tst_ReportPdf : public QObject {
               ResultSdText(method, measurement, ch, row, false, true, false), ResultRsdText(method, measurement, ch, row, false, true, false)})
           QVERIFY2(words.contains(number), qPrintable(QString("%1 of sample %2").arg(number).arg(i + 1)));
     }
-    // Names: the pieces in the name column (the second of 17, margins of a
-    // twelfth of the page) make every name whole, in order.
+    // Names: the pieces in the name column (the second of 17, centred under
+    // the "Name" title) make every name whole, in order.
     const double left = boxed.pageWidth / 12;
     const double cw = (boxed.pageWidth - 2 * left) / 17;
+    double nameCentre = -1;
+    QMap<int, double> titleTop;  // of each page that has the titles
+    for (const Word& w : boxed.words)
+      if (w.text == "Name") {
+        if (nameCentre < 0) nameCentre = (w.xMin + w.xMax) / 2;
+        if (!titleTop.contains(w.page)) titleTop[w.page] = w.yMin;
+      }
+    QVERIFY(nameCentre > 0);
     QString column;
     QString joined;
     for (const Word& w : boxed.words) {
       joined += w.text;
-      if (w.xMin >= left + cw - 1 && w.xMax <= left + 2 * cw + 1) column += w.text;
+      if (qAbs((w.xMin + w.xMax) / 2 - nameCentre) < cw / 2 && w.yMin >= titleTop.value(w.page) - 0.5 &&
+          w.yMax <= boxed.pageHeight * 11.0 / 12.0 + 0.5)
+        column += w.text;
     }
     QString expected;
     for (int i = 0; i < samples; ++i) expected += names[i % names.size()];

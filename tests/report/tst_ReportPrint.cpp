@@ -300,34 +300,49 @@ class tst_ReportPrint : public QObject {
     QCOMPARE(presenter.Texts().last(), presenter.Texts().first());
   }
 
-  // The preview draws the report at 0.6 in the view fitted to the window
-  // and at full size once a click on the sheet has enlarged it; Close
-  // prints nothing.
-  void previewDrawsAtTheScaleOfItsView() {
+  // The preview lays the report out on the printed page: a window left at
+  // its smallest size (no window manager), the enlarged view and a large
+  // window all count the pages the print has; Close prints nothing.
+  void previewPagesFollowThePrintedPage() {
     SampleListsBuilder lists(*method_, *measurement_);
     lists.Channels(0, 2);
-    lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
+    for (int i = 1; i <= 200; ++i)
+      lists.Unknown(QString::number(i), QStringLiteral("S%1").arg(i)).Measured({1, 0, 0}, {0.5f, 0, 0});
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = method_->PrintParams.Curve_Print = 0;
+    method_->PrintParams.Unk_Print = method_->PrintParams.AData_Print = 1;
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
     TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
-    QList<float> scales;
+    QFile::remove(pdf_);
+    {
+      QPrinter& printer = ApplicationPrinter();
+      form.PrintRun().ReportScale = 1.0f;
+      QPainter painter;
+      QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    }
+    const int printed = PdfPageTexts(pdf_).size();
+    QVERIFY2(printed > 2, qPrintable(QString::number(printed)));
+    QFile::remove(pdf_);
+    QList<int> counts;
     QStringList shown;
-    SetModalRunner([&](QDialog& dialog) {
-      shown << dialog.metaObject()->className();
-      auto* preview = qobject_cast<TPreviewBox*>(&dialog);
-      if (!preview) return int(QDialog::Rejected);
-      for (int click = 0; click < 3; ++click) {
-        if (click > 0) preview->Palette1MouseDown();
-        form.PrintRun().ReportScale = -1.0f;
+    for (const QSize size : {QSize(310, 230), QSize(1200, 1000)}) {
+      SetModalRunner([&](QDialog& dialog) {
+        shown << dialog.metaObject()->className();
+        auto* preview = qobject_cast<TPreviewBox*>(&dialog);
+        if (!preview) return int(QDialog::Rejected);
+        preview->resize(size);
         preview->Palette->grab();
-        scales << form.PrintRun().ReportScale;
-      }
-      preview->CloseBtnClick();
-      return preview->result();
-    });
-    form.PreviewReport();
-    QCOMPARE(scales, (QList<float>{0.6f, 1.0f, 0.6f}));
-    QCOMPARE(shown, QStringList{QStringLiteral("TPreviewBox")});
+        counts << preview->PageCount();
+        preview->Palette1MouseDown();  // enlarged: the same pages, larger
+        preview->Palette->grab();
+        counts << preview->PageCount();
+        preview->CloseBtnClick();
+        return preview->result();
+      });
+      form.PreviewReport();
+    }
+    QCOMPARE(counts, QList<int>(4, printed));
+    QCOMPARE(shown, QStringList(2, QStringLiteral("TPreviewBox")));
     QVERIFY(!form.PrintRun().PreviewPrintRequested);
     QVERIFY(!QFile::exists(pdf_));
   }
@@ -377,7 +392,7 @@ class tst_ReportPrint : public QObject {
     fromPanel = false;
     form.PreviewReport();
     QCOMPARE(shown, (QStringList{QStringLiteral("TPreviewBox"), QStringLiteral("TVtPrintDlgEx")}));
-    QCOMPARE(form.PrintRun().ReportScale, 0.6f);
+    QCOMPARE(form.PrintRun().ReportScale, 1.0f);
 
     // A range no sample carries: message 36 and no preview.
     shown.clear();

@@ -191,9 +191,43 @@ class ResultExportTest : public QObject {
     QVERIFY(sheet.widths.value("B") >= XlsxExportWriter::ColumnWidth("Sample-0008"));
     QVERIFY(sheet.widths.value("C") >= XlsxExportWriter::ColumnWidth("1234567.50"));
     QCOMPARE(XlsxExportWriter::ColumnWidth(QString::fromUtf8("样品A")), 7.0);
-    // Numbers stay texts.
-    QCOMPARE(sheet.types.value("C4"), QStringLiteral("s"));
-    QCOMPARE(sheet.types.value("A4"), QStringLiteral("s"));
+    // Values are numbers with the grid's decimals as their format (rows
+    // above show them so); names, units and titles stay texts.
+    for (const char* cell : {"A4", "C4", "D4", "C6", "D6"}) QCOMPARE(sheet.types.value(cell), QStringLiteral("n"));
+    QCOMPARE(sheet.formats.value("A4"), QStringLiteral("0"));
+    QCOMPARE(sheet.formats.value("C6"), QStringLiteral("0.00"));
+    QCOMPARE(sheet.formats.value("D6"), QStringLiteral("0.0000"));
+    for (const char* cell : {"B4", "E4", "D3", "B7"}) QCOMPARE(sheet.types.value(cell), QStringLiteral("s"));
+  }
+
+  // Which texts a spreadsheet cell takes as numbers, and their format.
+  void numberCells_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("format");  // empty: stays a text
+    QTest::addColumn<double>("value");
+    QTest::newRow("decimals") << "1234.5000" << "0.0000" << 1234.5;
+    QTest::newRow("negative") << "-0.50" << "0.00" << -0.5;
+    QTest::newRow("whole") << "12" << "0" << 12.0;
+    QTest::newRow("zero") << "0" << "0" << 0.0;
+    QTest::newRow("exponent") << "1.25E-05" << "0.00E+00" << 1.25e-5;
+    QTest::newRow("leading zero: a code") << "0012" << "" << 0.0;
+    QTest::newRow("more digits than a number keeps") << "1234567890123456" << "" << 0.0;
+    QTest::newRow("empty") << "" << "" << 0.0;
+    QTest::newRow("dashes") << "----" << "" << 0.0;
+    QTest::newRow("unit after it") << "0.5ug/L" << "" << 0.0;
+    QTest::newRow("no digits after the point") << "1." << "" << 0.0;
+    QTest::newRow("space") << " 1.0" << "" << 0.0;
+  }
+  void numberCells() {
+    QFETCH(QString, text);
+    QFETCH(QString, format);
+    QFETCH(double, value);
+    double number = 0;
+    QByteArray shown;
+    QCOMPARE(XlsxExportWriter::NumberCell(text, &number, &shown), !format.isEmpty());
+    if (format.isEmpty()) return;
+    QCOMPARE(QString::fromLatin1(shown), format);
+    QCOMPARE(number, value);
   }
 
   void documentReadsBack_data() {

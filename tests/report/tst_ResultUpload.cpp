@@ -1,7 +1,8 @@
 // The upload of results from the report page into a real SQLite file: which
 // samples and slots go up with which texts, the connection's life, the
 // export right, a missing file, a locked file and refused results (one
-// press is one transaction: all or nothing).
+// press is one transaction: all or nothing), the status line after a press,
+// and a server table another session keeps locked.
 #include <QChar>
 #include <QDateTime>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "platform/LabDatabaseClient.h"
 #include "link/Instrument.h"
 #include "report/TKVReportForm.h"
+#include "stationwidgets/EscWatcher.h"
 #include "support/LabDatabaseFixture.h"
 #include "support/PostgresServer.h"
 #include "support/SampleListsBuilder.h"
@@ -59,6 +61,13 @@ class ButtonWatchingPresenter : public ScriptedPresenter {
   TKVReportForm* form = nullptr;  // the report page whose button is watched
 };
 
+// Remembers the status lines.
+class StatusPanels : public IMainWindowPanels {
+ public:
+  void ShowStatus(const QString& text) override { status << text; }
+  QStringList status;
+};
+
 struct UploadFixture {
   explicit UploadFixture(const QString& resultsTable = LabDatabaseFixture::StandardResultsTable())
       : lab({}, resultsTable) {
@@ -77,7 +86,7 @@ struct UploadFixture {
   ButtonWatchingPresenter presenter;
   SampleListsBuilder lists{method, measurement};
   Instrument instrument{method, measurement, session};
-  IMainWindowPanels panels;
+  StatusPanels panels;
   TKVReportForm form{instrument, method, measurement, session, panels};
 
   ~UploadFixture() {
@@ -127,8 +136,17 @@ class ResultUploadTest : public QObject {
     };
     QCOMPARE(ReadResults(f.file), expected);
     QCOMPARE(f.presenter.Texts(), QStringList());  // all went up: no box
+    // ... but the status line says so, and a press that finds nothing to
+    // send says that.
+    QCOMPARE(f.panels.status, QStringList{"10 result(s) uploaded to " + f.file});
     QVERIFY(!LabDatabase().IsConnect());
     QVERIFY(f.form.UploadResultBtn->isEnabled());
+    for (int i = 0; i < 11; ++i) f.measurement.UnkList.GetItems(i)->SetName("SHORT");
+    f.form.UploadResultBtnClick();
+    QCOMPARE(ReadResults(f.file).size(), expected.size());
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QCOMPARE(f.panels.status.size(), 2);
+    QVERIFY2(f.panels.status[1].startsWith("No result uploaded"), qPrintable(f.panels.status[1]));
   }
 
   void openConnectionIsUsedAndClosed() {
@@ -202,12 +220,19 @@ class ResultUploadTest : public QObject {
   // lets go one press sends all five exactly once.
   void lockedDatabase_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("released while waiting") << "release";
-    QTest::newRow("Esc while waiting") << "esc";
-    QTest::newRow("stays locked") << "locked";
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("releaseMs");
+    QTest::newRow("released while waiting") << "release" << "IMMEDIATE" << 300;
+    QTest::newRow("Esc while waiting") << "esc" << "IMMEDIATE" << 300;
+    QTest::newRow("stays locked") << "locked" << "IMMEDIATE" << 300;
+    // An EXCLUSIVE lock keeps even the connect check from reading the file.
+    QTest::newRow("exclusive, released after 1 s") << "release" << "EXCLUSIVE" << 1000;
+    QTest::newRow("exclusive, Esc while connecting") << "esc" << "EXCLUSIVE" << 300;
   }
   void lockedDatabase() {
     QFETCH(QString, how);
+    QFETCH(QString, lock);
+    QFETCH(int, releaseMs);
     UploadFixture f;
     for (int i = 0; i < 5; ++i)
       f.lists.Unknown(QString::number(i), QString("SAMPLE%1").arg(i, 4, 10, QChar('0')))
@@ -217,10 +242,10 @@ class ResultUploadTest : public QObject {
     QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
     other.setDatabaseName(f.file);
     QVERIFY(other.open());
-    QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+    QVERIFY(QSqlQuery(other).exec("BEGIN " + lock));
     QVERIFY(QSqlQuery(other).exec("INSERT INTO Results VALUES ('OTHER00000', 'Hg', '1', 'now')"));
     bool timerRan = false;
-    QTimer::singleShot(300, [&] {
+    QTimer::singleShot(releaseMs, [&] {
       timerRan = true;
       if (how == "release") QSqlQuery(other).exec("ROLLBACK");
       if (how == "esc") LatchAbortKey();
@@ -237,7 +262,10 @@ class ResultUploadTest : public QObject {
     } else {
       QCOMPARE(ReadResults(f.file), QList<Row>());
       QCOMPARE(f.presenter.Texts().size(), 1);
-      QVERIFY(f.presenter.Texts().first().startsWith("None of the 5 result(s) was uploaded"));
+      // EXCLUSIVE: the connect check is what waits.
+      QVERIFY2(f.presenter.Texts().first().startsWith(lock == "EXCLUSIVE" ? "Database connection fail"
+                                                                          : "None of the 5 result(s) was uploaded"),
+               qPrintable(f.presenter.Texts().first()));
       QVERIFY(f.presenter.Texts().first().contains(how == "esc" ? "stopped" : "locked by another program"));
       f.form.UploadResultBtnClick();
       QCOMPARE(ReadResults(f.file).size(), 5);
@@ -298,6 +326,51 @@ class ResultUploadTest : public QObject {
     QVERIFY(!LabDatabase().IsConnect());
   }
 
+  // On a server whose Results table another session keeps locked, the
+  // window keeps running (a timer ticks), an Esc key press gives up, and
+  // the session's time-out ends the wait with the box naming the server;
+  // nothing goes up, and once the lock is gone one press sends the run.
+  void serverTableLocked_data() {
+    QTest::addColumn<bool>("esc");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("Esc") << true << "the upload was stopped";
+    QTest::newRow("time-out") << false << "did not finish within 1 s";
+  }
+  void serverTableLocked() {
+    QFETCH(bool, esc);
+    QFETCH(QString, reason);
+    PostgresServer server;
+    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    InstallAbortKeyFilter();
+    UploadFixture f;
+    LabDatabase().SetServer(server.Server());
+    LabDatabase().SetStatementTimeoutMs(esc ? 120000 : 1000);
+    f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.1234f, 0.5f}).Units({1, 1}).Slots({2, 3});
+    f.form.show();
+    QVERIFY(server.Hold({"LOCK TABLE Results IN ACCESS EXCLUSIVE MODE"}));
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (++ticks == 30 && esc) QTest::keyClick(&f.form, Qt::Key_Escape);
+    });
+    timer.start(10);
+    f.form.UploadResultBtnClick();
+    timer.stop();
+    QVERIFY2(ticks >= 30, qPrintable(QString::number(ticks)));
+    QCOMPARE(f.presenter.Texts().size(), 1);
+    const QString text = f.presenter.Texts().first();
+    QVERIFY2(text.startsWith("None of the 2 result(s) was uploaded") && text.contains(reason) &&
+                 text.contains(QString("\"lab on 127.0.0.1:%1\"").arg(server.Port())),
+             qPrintable(text));
+    QVERIFY(f.panels.status.isEmpty());
+    server.Release();
+    QCOMPARE(server.Count(), 0);
+    f.form.UploadResultBtnClick();
+    QCOMPARE(server.Count(), 2);
+    QCOMPARE(f.panels.status, QStringList{QString("2 result(s) uploaded to lab on 127.0.0.1:%1").arg(server.Port())});
+    LabDatabase().SetStatementTimeoutMs(LabDatabaseClient::kStatementTimeoutS * 1000);
+  }
+
   // Method A = Zn, B = As; the barcode asked for As only, so the barcode
   // window marked the other two slots unfilled: only As goes up (an
   // unfilled slot is not Zn, whose index is 0).
@@ -307,6 +380,30 @@ class ResultUploadTest : public QObject {
     f.lists.Unknown("0", "ASONLY0001").Measured({1, 1}, {0.7f, 0.1234f}).Units({1, 1}).Slots({2, 11, 11});
     f.form.UploadResultBtnClick();
     QCOMPARE(ReadResults(f.file), (QList<Row>{{"ASONLY0001", "As", "0.1234ug/L"}}));
+  }
+
+  // The program exits while a press waits for a locked file: the wait ends
+  // at once, nothing is stored and no box follows the exit.  (Last: once
+  // told to exit, the application stays so for the rest of the program.)
+  void exitDuringTheWaitShowsNoBox() {
+    UploadFixture f;
+    f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+    other.setDatabaseName(f.file);
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+    QVERIFY(QSqlQuery(other).exec("INSERT INTO Results VALUES ('OTHER00000', 'Hg', '1', 'now')"));
+    QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
+    f.form.UploadResultBtnClick();
+    QVERIFY(LabDatabase().EndedByExit());
+    QCOMPARE(f.presenter.Texts(), QStringList());
+    QVERIFY(f.panels.status.isEmpty());
+    QSqlQuery(other).exec("ROLLBACK");
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other");
+    QCOMPARE(ReadResults(f.file), QList<Row>());
+    QVERIFY(!LabDatabase().IsConnect());
   }
 };
 

@@ -185,7 +185,13 @@ class SampleTableExportTest : public QObject {
     QCOMPARE(sheet.Cell(7, 4), QStringLiteral("3.00"));
     QCOMPARE(sheet.Cell(13, 1), QStringLiteral("S2"));
     QCOMPARE(sheet.Cell(15, 1), QStringLiteral("Operator:Ann  Date:2026.03.05 09:07:08"));
-    QCOMPARE(sheet.types.value("C5"), QStringLiteral("s"));  // the position as a string
+    // Positions and values are numbers shown with the grid's decimals; the
+    // sample names and the titles stay texts.
+    QCOMPARE(sheet.types.value("C5"), QStringLiteral("n"));
+    QCOMPARE(sheet.types.value("D7"), QStringLiteral("n"));
+    QCOMPARE(sheet.formats.value("D7"), QStringLiteral("0.00"));
+    QCOMPARE(sheet.types.value("A5"), QStringLiteral("s"));
+    QCOMPARE(sheet.types.value("D4"), QStringLiteral("s"));
   }
 
   // Only RSD: the title, the caption after the line break of a kind other

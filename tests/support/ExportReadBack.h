@@ -38,12 +38,15 @@ class RecordingPanels : public IMainWindowPanels {
   int max = -1;
 };
 
-// The cells of the first sheet as rows of strings (null cells as ""),
-// with the fill colour and the value type of each non-empty cell.
+// The cells of the first sheet as rows of strings (null cells as "", a
+// number shown with the decimals of its number format, as a spreadsheet
+// shows it), with the fill colour, the value type and the number format of
+// each non-empty cell.
 struct Sheet {
   QList<QStringList> rows;  // rows[0] is sheet row 1
   QMap<QString, QString> fills;  // "A3" -> "FFF0F0F0"
-  QMap<QString, QString> types;  // "A4" -> "s"
+  QMap<QString, QString> types;  // "A4" -> "s" (string) or "n" (number)
+  QMap<QString, QString> formats;  // "D4" -> "0.0000"
   QStringList bolds;             // "A3" for every bold cell
   QMap<QString, double> widths;  // "B" -> width of a column that has its own
   int sheets = 0;
@@ -56,13 +59,25 @@ struct Sheet {
 
 inline Sheet ReadXlsx(const QString& path) {
   static const char* script = R"(
-import json, sys, openpyxl
+import json, re, sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 ws = wb.worksheets[0]
-rows, fills, types, bolds = [], {}, {}, []
+rows, fills, types, bolds, formats = [], {}, {}, [], {}
+def shown(c):
+    if c.value is None:
+        return ""
+    if c.data_type != "n":
+        return str(c.value)
+    m = re.fullmatch(r"0(?:\.(0+))?(E\+00)?", c.number_format)
+    if not m:
+        return repr(c.value)
+    decimals = len(m.group(1) or "")
+    return ("{:.%d%s}" % (decimals, "E" if m.group(2) else "f")).format(c.value)
 for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
-    rows.append(["" if c.value is None else str(c.value) for c in row])
+    rows.append([shown(c) for c in row])
     for c in row:
+        if c.value is not None:
+            formats[c.coordinate] = c.number_format
         if c.fill is not None and c.fill.fill_type == "solid":
             fills[c.coordinate] = str(c.fill.fgColor.rgb)
         if c.value is not None:
@@ -71,7 +86,7 @@ for row in ws.iter_rows(min_row=1, max_row=ws.max_row):
                 bolds.append(c.coordinate)
 widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
 print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "types": types, "bolds": bolds,
-                  "widths": widths}))
+                  "widths": widths, "formats": formats}))
 )";
   QProcess python;
   python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
@@ -91,6 +106,8 @@ print(json.dumps({"sheets": len(wb.worksheets), "rows": rows, "fills": fills, "t
   for (auto it = fills.begin(); it != fills.end(); ++it) sheet.fills[it.key()] = it.value().toString();
   const QJsonObject types = o["types"].toObject();
   for (auto it = types.begin(); it != types.end(); ++it) sheet.types[it.key()] = it.value().toString();
+  const QJsonObject formats = o["formats"].toObject();
+  for (auto it = formats.begin(); it != formats.end(); ++it) sheet.formats[it.key()] = it.value().toString();
   for (const QJsonValue& cell : o["bolds"].toArray()) sheet.bolds << cell.toString();
   const QJsonObject widths = o["widths"].toObject();
   for (auto it = widths.begin(); it != widths.end(); ++it) sheet.widths[it.key()] = it.value().toDouble();

@@ -193,6 +193,36 @@ class PostgresServer {
     QSqlDatabase::removeDatabase("pg-admin");
     return rows;
   }
+  // Runs `statements` as the administrator in a transaction that stays open,
+  // so their locks are held, until Release().
+  bool Hold(const QStringList& statements) {
+    QSqlDatabase db = Open(kDatabase, "pg-holder");
+    bool ok = db.isOpen() && db.transaction();
+    for (const QString& sql : statements) {
+      QSqlQuery q(db);
+      if (ok && !q.exec(sql)) {
+        why_ = sql + ": " + q.lastError().text();
+        ok = false;
+      }
+    }
+    return ok;
+  }
+  void Release() {
+    {
+      QSqlDatabase db = QSqlDatabase::database("pg-holder", false);
+      if (db.isOpen()) db.rollback();
+      db.close();
+    }
+    QSqlDatabase::removeDatabase("pg-holder");
+  }
+  // The process of each session that `user` has open.
+  QList<pid_t> Sessions(const QString& user) {
+    QList<pid_t> pids;
+    for (const QStringList& row : Rows("SELECT pid FROM pg_stat_activity WHERE usename = '" + user + "'"))
+      pids << static_cast<pid_t>(row.value(0).toInt());
+    return pids;
+  }
+
   int Count(const QString& where = QString()) {
     const QVariant n = Value("SELECT COUNT(*) FROM Results" + (where.isEmpty() ? QString() : " WHERE " + where));
     return n.isValid() ? n.toInt() : -1;
@@ -231,8 +261,8 @@ class PostgresServer {
 
   QString Data() const { return dir_.filePath("data"); }
 
-  QSqlDatabase Open(const QString& database) const {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "pg-admin");
+  QSqlDatabase Open(const QString& database, const QString& connection = "pg-admin") const {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", connection);
     db.setHostName("127.0.0.1");
     db.setPort(port_);
     db.setDatabaseName(database);

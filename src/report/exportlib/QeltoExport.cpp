@@ -4,6 +4,7 @@
 // (report/ExportLibrary.h).
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -56,6 +57,16 @@ extern "C" __attribute__((visibility("default"))) bool QeltoExportWriteXlsx(cons
   format_set_bg_color(filled, fillRgb);
   lxw_format* bold = workbook_add_format(workbook);
   format_set_bold(bold);
+  // One format per number format (plain style: numbers are table cells).
+  QMap<QByteArray, lxw_format*> numberFormats;
+  const auto numberFormat = [&](const QByteArray& text) {
+    lxw_format*& format = numberFormats[text];
+    if (!format) {
+      format = workbook_add_format(workbook);
+      format_set_num_format(format, text.constData());
+    }
+    return format;
+  };
   lxw_error result = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
   for (const ExportXlsxColumn& c : columns) {
     if (result != LXW_NO_ERROR) break;
@@ -64,9 +75,14 @@ extern "C" __attribute__((visibility("default"))) bool QeltoExportWriteXlsx(cons
   }
   for (const ExportXlsxCell& cell : cells) {
     if (result != LXW_NO_ERROR) break;
+    const auto row = static_cast<lxw_row_t>(cell.row);
+    const auto column = static_cast<lxw_col_t>(cell.column);
+    if (cell.isNumber) {
+      result = worksheet_write_number(sheet, row, column, cell.number, numberFormat(cell.numberFormat));
+      continue;
+    }
     lxw_format* format = cell.style == kExportXlsxFilled ? filled : cell.style == kExportXlsxBold ? bold : nullptr;
-    result = worksheet_write_string(sheet, static_cast<lxw_row_t>(cell.row), static_cast<lxw_col_t>(cell.column),
-                                    cell.utf8.constData(), format);
+    result = worksheet_write_string(sheet, row, column, cell.utf8.constData(), format);
   }
   // Closing always frees the workbook; it writes the file only now.
   const lxw_error closed = workbook_close(workbook);
