@@ -101,9 +101,10 @@ void DataFileCommands::OpenClick() {
 void DataFileCommands::OpenEmergencyFile() {
   if (!ConfirmDropResults()) return;
   const QString chosen = PresentOpenFile(Dialog(ProgramFolder(), kUrgencyFilter, nullptr));
-  if (chosen.isEmpty() || !CheckFileExists(chosen)) return;
+  if (chosen.isEmpty()) return;
   if (!file_.ReadDataFile(chosen)) {
-    ShowMessageByCode(kMessageUnreadable);
+    // A missing file is named as such, not as one of an unknown format.
+    if (CheckFileExists(chosen)) ShowMessageByCode(kMessageUnreadable);
     return;
   }
   // Lost data live in no data file: they count as unsaved until saved
