@@ -167,6 +167,9 @@ set(QELTO_LONG_TESTS
     measure_tst_HeldUpAcquisition:9)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 
+# The run-safety test works four runs that lose their instrument, and one more.
+list(APPEND QELTO_LONG_TESTS app_tst_RunSafety:310)
+
 # The tests that keep a processor busy for most of their run (processor time
 # of the test and its children at least 6 s and 0.6 of its time alone, under
 # ASan).  scripts/test runs twice as many tests at once as there are build
