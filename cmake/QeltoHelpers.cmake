@@ -169,6 +169,9 @@ set(QELTO_LONG_TESTS
 list(APPEND QELTO_LONG_TESTS platform_tst_LabDatabaseServer:42 measure_tst_ScanForm:38 report_tst_ResultUpload:37)
 set(QELTO_LONG_TESTS_THRESHOLD 30)
 
+# The run-safety test works four runs that lose their instrument, and one more.
+list(APPEND QELTO_LONG_TESTS app_tst_RunSafety:310)
+
 # The tests that keep a processor busy for most of their run (processor time
 # of the test and its children at least 6 s and 0.6 of its time alone, under
 # ASan).  scripts/test runs twice as many tests at once as there are build

@@ -13,6 +13,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>
@@ -27,7 +29,35 @@
 #include "link/TVtComm32.h"
 #include "foundation/TestHookPresenter.h"
 
+// QtGui's own entry to its shortcut map, the one a test's key click goes
+// through: the key reaches the shortcuts as one typed on the keyboard would.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
 namespace {
+
+// A key pressed and released in `window`: its shortcut when one takes it,
+// else the widget with the focus gets it.
+void TypeKey(QWidget* window, QKeyCombination combination) {
+  // Shortcuts answer keys of the active window, as the keyboard gives them.
+  if (QApplication::activeWindow() != window) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+  }
+  QWidget* receiver = QApplication::focusWidget();
+  if (!receiver || receiver->window() != window) receiver = window;
+  const int key = static_cast<int>(combination.key());
+  const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+  if (qt_sendShortcutOverrideEvent(receiver, 0, key, modifiers, QString(), false, 1)) {
+    std::fprintf(stderr, "Qelto script key: a shortcut took it\n");
+    return;
+  }
+  std::fprintf(stderr, "Qelto script key: no shortcut took it\n");
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(receiver, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QApplication::sendEvent(receiver, &release);
+}
 
 constexpr int kTickMs = 20;
 // How long a line may wait for its widget to appear or become enabled.
@@ -245,6 +275,23 @@ TestScript::Outcome TestScript::RunLine(const QString& line) {
     if (pauseUntil_ < 0) pauseUntil_ = clock_.elapsed() + ms;
     if (clock_.elapsed() < pauseUntil_) return Outcome::Again;
     pauseUntil_ = -1;
+    return Outcome::Next;
+  }
+  if (command == QLatin1String("key")) {
+    const QKeySequence sequence(rest);
+    if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown) {
+      lastReason_ = QStringLiteral("not a key");
+      return Outcome::Failed;
+    }
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) window = mainWindow_;
+    if (!window) {
+      lastReason_ = QStringLiteral("no window");
+      return Outcome::Failed;
+    }
+    // As a trigger: the main window's keys wait for its last command's reply.
+    if (window == mainWindow_ && WindowAwaitsReply(instrument_)) return Outcome::Again;
+    Post(window, [window, combination = sequence[0]] { TypeKey(window, combination); });
     return Outcome::Next;
   }
   if (command == QLatin1String("quit")) {

@@ -25,6 +25,11 @@
 //   wait-run-end       waits until every trigger, click and set of the
 //                      script has returned (the Start loop included) and no
 //                      measurement runs
+//   key KEYS           types the key KEYS ("Shift+F2", "Ctrl+N") in the open
+//                      dialog, else the main window: its shortcut takes it
+//                      as one typed on the keyboard, else the widget with
+//                      the focus; in the main window it waits, as a
+//                      trigger does, while a command awaits its reply
 //   pause MS           waits MS real milliseconds (for a demonstration)
 //   report NAME PROP   appends "report\tNAME\tPROP\tVALUE" to the presenter
 //                      log: the property PROP of NAME ("enabled", "text",

@@ -41,7 +41,7 @@ void ICurveFileHost::ShowChannelWarning(const QString& text) {
 CurveFile::CurveFile(Method& method, Measurement& measurement, ICurveFileHost* host)
     : host_(host ? host : &noHost_), method_(method), measurement_(measurement) {}
 
-bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
+bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag, QString* error) {
   Method& method = method_;
   Measurement& measurement = measurement_;
   ByteWriter w;
@@ -66,7 +66,7 @@ bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag) {
     w.U8(has ? measurement.StdDeleteList.GetItems(i)->Value : 0);
     step();
   }
-  const bool ok = FileFrame::WriteFile(DataFileMagic, head, w.Data(), WriteVersion);
+  const bool ok = FileFrame::WriteFile(DataFileMagic, head, w.Data(), WriteVersion, error);
   host_->ShowProgress(n, n);
   host_->ShowProgress(0, n);
   if (!ok) return false;

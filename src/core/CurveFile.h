@@ -64,8 +64,9 @@ class CurveFile {
   int LastStdNo = 0;
 
   // Writes StdList and the method's curve values to head.FileName through a
-  // temporary file; with keepFlag 0 sets FileHead's flag byte.
-  bool WriteCurveFile(FILE_HEAD head, uint8_t keepFlag = 0);
+  // temporary file; with keepFlag 0 sets FileHead's flag byte.  A failed
+  // write gives its reason in `error`.
+  bool WriteCurveFile(FILE_HEAD head, uint8_t keepFlag = 0, QString* error = nullptr);
   ReadResult ReadCurveFile(const QString& path);
 
   // True when the file's channels carry the current elements; otherwise

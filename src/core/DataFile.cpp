@@ -46,8 +46,8 @@ QByteArray DataFile::BuildFile(const FILE_HEAD& head, bool gauge) const {
   return file.Data();
 }
 
-bool DataFile::WriteDataFile(FILE_HEAD head) {
-  if (!FileFrame::WriteBuiltFile(head.GetFileName(), BuildFile(head, true))) return false;
+bool DataFile::WriteDataFile(FILE_HEAD head, QString* error) {
+  if (!FileFrame::WriteBuiltFile(head.GetFileName(), BuildFile(head, true), error)) return false;
   Head.LoadedFlag = 1;
   return true;
 }

@@ -56,7 +56,7 @@ class DataFile {
   // Writes the current lists and method to head.FileName through a
   // temporary file; on success sets the saved flag.  A failure leaves any
   // previous file as it was.
-  bool WriteDataFile(FILE_HEAD head);
+  bool WriteDataFile(FILE_HEAD head, QString* error = nullptr);
 
   // Writes the current lists and method with the current header to `path`
   // (the emergency copy): no gauge, and the saved flag stays as it is.

@@ -9,32 +9,12 @@
 #include "core/Measurement.h"
 #include "core/GlobalsLifecycle.h"
 
-namespace {
-
-bool ListHoldsMeasurements(const TSampleList& list) {
-  for (int i = 0; i < list.Count(); ++i) {
-    const SAMPLE_PARAMS* s = list.GetItems(i);
-    if (s->Measured || (s->DataList && s->DataList->Count() > 0)) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void EmergencyFileWriter::Start(const QString& path) {
   path_ = path;
   owned_ = false;
 }
 
 void EmergencyFileWriter::Stop() { path_.clear(); }
-
-bool EmergencyFileWriter::AnythingMeasured(Measurement& measurement) {
-  for (const TSampleList* list :
-       {&measurement.StdBlankList, &measurement.StdList, &measurement.UnkBlankList, &measurement.UnkList})
-    if (ListHoldsMeasurements(*list)) return true;
-  return false;
-}
-
 
 void EmergencyFileWriter::Schedule() {
   if (!Active() || pending_) return;
@@ -71,7 +51,7 @@ bool EmergencyFileWriter::MoveLostDataAside() {
 
 bool EmergencyFileWriter::WriteNow() {
   if (!Active()) return true;
-  if (!AnythingMeasured(measurement_)) {
+  if (!measurement_.HoldsResults()) {
     // Nothing to lose: no copy (this run's copy of emptied lists goes).
     if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_)) {
       Report(QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));

@@ -49,9 +49,6 @@ class EmergencyFileWriter {
   // Failures of the copy (a line for the run log).
   std::function<void(const QString& line)> Log;
 
-  // True when some row of the four lists was measured or holds a reading.
-  static bool AnythingMeasured(Measurement& measurement);
-
  private:
   bool MoveLostDataAside();
   void Report(const QString& line) const;

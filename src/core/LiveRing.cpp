@@ -119,10 +119,10 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
                              int64_t silenceLimitMs, const CollectProgress& progress, int64_t storedFrom) {
   // An Esc pressed before this collection began is not meant for it.
   ClearAbortKey();
+  // Without the instrument there is nothing to read: no reading is made up.
   if (!LinkConnected(measurement)) {
-    for (int i = 0; i < n; ++i) capture.Add(DOUBLE_CHANNEL_DATA_STRUCT());
-    measurement.Measuring = 0;
-    return CollectEnd::Complete;
+    measurement.ReadingActive = 0;
+    return CollectEnd::LinkLost;
   }
 
   // Points already in the ring, or in the making now, are not taken, unless

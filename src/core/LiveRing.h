@@ -58,11 +58,12 @@ using CollectProgress = std::function<void(int maximum, int position)>;
 
 // How a collection of live points ended.
 enum class CollectEnd {
-  Complete,   // n points (offline: n empty points)
+  Complete,   // n points
   Stopped,    // StopRequested was set before the next point: fewer points
   Cancelled,  // the sample page's Measuring flag went to 0 (a Stop seen
               // while events ran clears it too)
-  LinkLost,   // the link to the instrument went down (the watchdog's state)
+  LinkLost,   // the link to the instrument is down (the watchdog's state),
+              // also when it was down already at the call: no points
   NoPoints,   // no new point for the silence limit
 };
 

@@ -13,3 +13,13 @@ void Measurement::ClearSampleLists() {
     list->Clear();
   }
 }
+
+bool Measurement::HoldsResults() const {
+  for (const TSampleList* list : {&StdBlankList, &StdList, &UnkBlankList, &UnkList}) {
+    for (int i = 0; i < list->Count(); ++i) {
+      const SAMPLE_PARAMS* s = list->GetItems(i);
+      if (s && (s->Measured || (s->DataList && s->DataList->Count() > 0))) return true;
+    }
+  }
+  return false;
+}

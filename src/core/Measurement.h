@@ -179,6 +179,12 @@ class Measurement : public QObject {
   // lists themselves, in their fixed order.
   void ClearSampleLists();
 
+  // True when some row of the four lists (carrier blanks, standards, sample
+  // blanks, samples) was measured or holds a reading: the one test of
+  // whether there are results to lose, for New, Open, Exit, a failed
+  // reconnect and the emergency copy alike.
+  bool HoldsResults() const;
+
  signals:
   void RunStarted();
   void RunEnded();

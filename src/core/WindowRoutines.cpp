@@ -1,6 +1,7 @@
 #include "core/WindowRoutines.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/Method.h"
@@ -87,3 +88,9 @@ void AddOperationLog(const QString& text) {
 }
 
 void SetOperationLogSink(OperationLogSink sink) { LogSink() = std::move(sink); }
+
+bool CheckFileExists(const QString& path) {
+  if (QFileInfo(path).isFile()) return true;
+  ShowError(QStringLiteral("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path)));
+  return false;
+}

@@ -33,6 +33,10 @@ QString GetColumnTitle(Method& method, int column);
 // message 40 and returns false.
 bool CheckPermission(Session& session, int right);
 
+// True when `path` names an existing file; otherwise says that it does not
+// exist (an error box naming it) and returns false.
+bool CheckFileExists(const QString& path);
+
 // Hit codes of the frame windows that are resized with the mouse.
 enum FrameHit : int {
   HitNowhere = -1,

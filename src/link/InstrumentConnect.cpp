@@ -42,11 +42,35 @@ int32_t TruncTenth(uint16_t raw) { return static_cast<int32_t>(raw * 0.1); }
 
 }  // namespace
 
-void SetOfflineState(Instrument& instrument, Method& method) {
+void SetOfflineState(Instrument& instrument, Method& method, const Measurement& measurement) {
   method.SystemParams.InjectorSensorFlag = 1;
+  // Measured rows stay, with the channels they were measured on: the
+  // analyst saves, prints or reconnects; only New, Open or Exit drop them.
+  if (measurement.HoldsResults()) {
+    qCInfo(lcLink) << "offline with measured rows: the measurement is kept";
+    return;
+  }
   SetChannelConfig(method, 0);
   SetElement(method, 0, kElementNone);
   NewMeasurement(instrument);
+}
+
+bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage) {
+  const uint16_t config = std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load();
+  uint16_t elements[3];
+  for (int channel = 0; channel < 3; ++channel)
+    elements[channel] = std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
+
+  // The channels are found again from the lamps that answer.
+  instrument.Link().Connected = false;
+  SetChannelConfig(method, 0);
+  for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);
+  const bool connected = ConnectInstrument(instrument, method, measurement, showPortMessage);
+  if (!connected && measurement.HoldsResults()) {
+    SetChannelConfig(method, config);
+    for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, elements[channel]);
+  }
+  return connected;
 }
 
 bool ProbeFlowPath(Instrument& instrument) {
@@ -85,7 +109,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
 
   if (!link.Open()) {
     if (showPortMessage) ShowMessageByCode(11, system.Port);
-    SetOfflineState(instrument, method);
+    SetOfflineState(instrument, method, measurement);
     return false;
   }
   link.SetWaitComm();
@@ -100,7 +124,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   if (link.Contact() == 1) {
     Clock::Delay(1000);
     ShowMessageByCode(12);
-    SetOfflineState(instrument, method);
+    SetOfflineState(instrument, method, measurement);
     return false;
   }
 

@@ -25,8 +25,16 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
 
 // The offline state after a failed connect: injector sensors assumed,
 // channel A alone, no element on channel A, and a new measurement (through
-// the instrument's connect host).
-void SetOfflineState(Instrument& instrument, Method& method);
+// the instrument's connect host).  A measurement that holds results is
+// kept as it is, method and channels included: going offline never drops
+// measured rows.
+void SetOfflineState(Instrument& instrument, Method& method, const Measurement& measurement);
+
+// The connect dialog's connect: the channel configuration and elements are
+// cleared so the lamps that answer set them again, then ConnectInstrument.
+// When the connect fails over a measurement that holds results, the
+// channels it was measured on come back.
+bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage);
 
 // Probes run by ConnectInstrument; each sets its presence flag and shows its
 // error box when the part is silent.  True when the part answered.

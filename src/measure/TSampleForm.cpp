@@ -488,14 +488,7 @@ void TSampleForm::ExportClick() {
   sampleFrame_->ExportResults();
 }
 
-bool TSampleForm::NothingMeasured() const {
-  for (const TSampleList* list : {&measurement_.StdList, &measurement_.UnkList}) {
-    if (!list) continue;
-    for (int i = 0; i < list->Count(); ++i)
-      if (list->GetItems(i)->Measured) return false;
-  }
-  return true;
-}
+bool TSampleForm::NothingMeasured() const { return !measurement_.HoldsResults(); }
 
 bool TSampleForm::NewMeasurement() {
   return StartNewMeasurement(method_, measurement_, host_, UnsavedResultsGuard, this);

@@ -120,7 +120,7 @@ class TSampleForm : public QWidget, public ILivePointSink {
   void StopMeasurement();
   // Needs right 7; then the table's export.
   void ExportClick();
-  // True when no standard and no sample carries its measured flag.
+  // True when the measurement holds no results (Measurement::HoldsResults).
   bool NothingMeasured() const;
   // A new measurement (measure/NewMeasurement.h) asked through
   // UnsavedResultsGuard: false when the user kept the results (nothing

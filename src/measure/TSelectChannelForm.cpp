@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/Method.h"
+#include "foundation/Presenter.h"
 
 TSelectChannelForm::TSelectChannelForm(Method& method, QWidget* owner, uint8_t (&replace)[3])
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), replace_(replace), method_(method) {
@@ -62,4 +63,15 @@ void TSelectChannelForm::OKBtnClick() {
   replace_[1] = SecondChannelCheckBox->isChecked() ? 1 : 0;
   replace_[2] = ThirdChannelCheckBox->isChecked() ? 1 : 0;
   accept();
+}
+
+QString TSelectChannelForm::DiscardQuestion() {
+  return QStringLiteral("No channel is chosen: the readings just measured replace nothing and are discarded. "
+                        "Discard them?");
+}
+
+void TSelectChannelForm::reject() {
+  if (PresentMessage(DiscardQuestion(), windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  for (uint8_t& r : replace_) r = 0;
+  QDialog::reject();
 }

@@ -2,9 +2,11 @@
 // "Select channel": after a remeasure, the channels whose readings replace
 // the row's.  The boxes of the configured channels are enabled (a single
 // channel comes ticked); OK, enabled only while a box is ticked, copies the
-// ticks into the replace flags; any other way of closing leaves them all
-// clear.
+// ticks into the replace flags; any other way of closing (Esc, the close
+// box) asks first whether the new readings may be discarded, and leaves the
+// flags all clear when they may.
 #include <QDialog>
+#include <QString>
 #include <cstdint>
 
 class QCheckBox;
@@ -23,6 +25,11 @@ class TSelectChannelForm : public QDialog {
   void OKBtnClick();
   // OK is enabled while at least one enabled box is ticked.
   void UpdateOk();
+  // Esc or the close box: the new readings replace nothing and are lost,
+  // so only after the analyst confirmed it.
+  void reject() override;
+  // The question asked before.
+  static QString DiscardQuestion();
 
   QCheckBox* FirstChannelCheckBox = nullptr;
   QCheckBox* SecondChannelCheckBox = nullptr;

@@ -342,7 +342,7 @@ void TSetupForm::LoadMeasureBtnClick(QObject* /*sender*/) {
   request.directory = DataFolder();
   request.filter = QString::fromLatin1(kMethodFileFilter);
   const QString path = PresentOpenFile(request);
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !CheckFileExists(path)) return;
 
   ISetupPageHost& host = *host_;
   // The user kept the unsaved results: no method goes over them.

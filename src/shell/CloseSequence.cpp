@@ -69,6 +69,10 @@ bool CloseSequence::RewriteNeeded() {
   return QFileInfo(name).suffix().compare(QLatin1String(kTemporaryExtension), Qt::CaseInsensitive) != 0;
 }
 
+QString CloseSequence::NoWashStatusText() {
+  return QStringLiteral("Without the washing (No) the gas, the high voltage and the lamps stay on.");
+}
+
 bool CloseSequence::CloseQuery() {
   // The cleaning below keeps the event loop running; a second close request
   // meanwhile must not abort its waits or run the sequence again.
@@ -104,8 +108,11 @@ bool CloseSequence::CloseQuery() {
   if (canClose) {
     host_->StopKeepAlive();
     if (instrument_.Status().InstrumentGeneration.load() != 3) {
+      // The question's neighbourhood says what No leaves running.
+      host_->ShowStatus(NoWashStatusText());
       const int wash = PresentMessage(QString::fromUtf8(_WhetherWashStr), QString::fromUtf8(_Prompt),
                                       MB_YESNO | MB_ICONQUESTION);
+      host_->ShowStatus(QString());
       if (wash == IDYES) {
         host_->DisableTestTimer();
         if (instrument_.Connected()) PowerOffCleaning();

@@ -38,6 +38,8 @@ class ICloseHost {
   virtual void ResetSamplerNeedle() {}
   // The sample page's run stops at its next check.
   virtual void RequestSampleStop() {}
+  // The main window's status line (empty: cleared).
+  virtual void ShowStatus(const QString& /*text*/) {}
 };
 
 class Instrument;
@@ -54,6 +56,8 @@ class CloseSequence {
   // query runs, returns false at once and changes nothing; after a
   // confirmed exit, returns true at once and changes nothing.
   bool CloseQuery();
+  // The status line shown while "Wash before exit?" is asked.
+  static QString NoWashStatusText();
   // True while a close query runs.
   bool InProgress() const { return inProgress_; }
 

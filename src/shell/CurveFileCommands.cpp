@@ -10,6 +10,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "foundation/TextCodec.h"
+#include "shell/FailedSave.h"
 
 namespace {
 
@@ -41,7 +42,14 @@ bool CurveFileCommands::SaveCurve() {
     head.SetFileName(ForceCurveExtension(chosen));
   }
   head.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
-  if (!file_.WriteCurveFile(head, 0)) return false;
+  QString error;
+  if (!file_.WriteCurveFile(head, 0, &error)) {
+    const QString failed = head.GetFileName();
+    // The next save asks for a name again.
+    head.SetFileName(QString());
+    ReportFailedSave(failed, error);
+    return false;
+  }
   const QString saved = head.GetFileName();
   head.SetFileName(QString());
   AddOperationLog(QStringLiteral("Save The standard curve to") + saved);
@@ -53,7 +61,7 @@ void CurveFileCommands::OpenCurveClick() {
   if (last && last->Measured && ShowMessageByCode(kMessageSaveCurveFirst) == IDYES)
     SaveCurveClick();
   const QString chosen = PresentOpenFile(CurveDialog());
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty() || !CheckFileExists(chosen)) return;
   switch (file_.ReadCurveFile(chosen)) {
     case CurveFile::ReadResult::Loaded:
       // The standards in memory are the file's now.

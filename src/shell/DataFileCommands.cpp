@@ -12,6 +12,7 @@
 #include "foundation/Constants.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "shell/FailedSave.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ FileDialogRequest Dialog(const QString& folder, const char* filter, const char* 
   return r;
 }
 
-bool AnyMeasured(const TSampleList& list) {
-  for (int i = 0; i < list.Count(); ++i)
-    if (list.GetItems(i)->Measured) return true;
-  return false;
-}
-
 }  // namespace
 
 QString DataFileCommands::ForceDataExtension(const QString& fileName) {
@@ -42,7 +37,7 @@ QString DataFileCommands::ForceDataExtension(const QString& fileName) {
 
 bool DataFileCommands::IsNothingMeasured() const {
   if (NothingMeasured) return NothingMeasured();
-  return !AnyMeasured(measurement_.StdList) && !AnyMeasured(measurement_.UnkList);
+  return !measurement_.HoldsResults();
 }
 
 bool DataFileCommands::SaveDataFile() {
@@ -58,7 +53,13 @@ bool DataFileCommands::SaveDataFile() {
   head.SetOperatorName(session_.CurrentUserInfo.GetName());
   head.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
   head.SetLampParams(method_.LampParams);
-  if (!file_.WriteDataFile(head)) return false;
+  QString error;
+  if (!file_.WriteDataFile(head, &error)) {
+    // Whatever the file held before, these results are not in it.
+    file_.MarkUnsaved();
+    ReportFailedSave(head.GetFileName(), error);
+    return false;
+  }
   Caption(file_.DisplayName);
   AddOperationLog(QStringLiteral("save file") + file_.DisplayName);
   return true;
@@ -87,7 +88,7 @@ bool DataFileCommands::ConfirmDropResults() {
 void DataFileCommands::OpenClick() {
   if (!ConfirmDropResults()) return;
   const QString chosen = PresentOpenFile(Dialog(DataFolder(), kDataFilter, nullptr));
-  if (chosen.isEmpty()) return;
+  if (chosen.isEmpty() || !CheckFileExists(chosen)) return;
   file_.DisplayName = chosen;
   if (!file_.ReadDataFile(chosen)) {
     ShowMessageByCode(kMessageUnreadable);
@@ -102,7 +103,8 @@ void DataFileCommands::OpenEmergencyFile() {
   const QString chosen = PresentOpenFile(Dialog(QFileInfo(EmergencyFileName()).path(), kUrgencyFilter, nullptr));
   if (chosen.isEmpty()) return;
   if (!file_.ReadDataFile(chosen)) {
-    ShowMessageByCode(kMessageUnreadable);
+    // A missing file is named as such, not as one of an unknown format.
+    if (CheckFileExists(chosen)) ShowMessageByCode(kMessageUnreadable);
     return;
   }
   // Lost data live in no data file: they count as unsaved until saved

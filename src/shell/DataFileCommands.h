@@ -25,8 +25,8 @@ class DataFileCommands {
 
   // The main window's caption for a file name (default: nothing).
   std::function<void(const QString&)> UpdateCaption;
-  // True when no standard or sample carries its measured flag (default:
-  // looks at the measurement's standards and samples).
+  // True when there are no results to lose (default: the measurement holds
+  // none, see Measurement::HoldsResults).
   std::function<bool()> NothingMeasured;
 
   // Save proper: right 6, a name when there is none or it is a ".tmp", the

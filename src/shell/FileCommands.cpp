@@ -2,6 +2,7 @@
 
 #include "core/EmergencyFileWriter.h"
 #include "core/Session.h"
+#include "shell/FailedSave.h"
 #include "shell/PageCommands.h"
 #include "shell/StartupConnection.h"
 
@@ -43,5 +44,9 @@ void RemoveFileCommands(PageServices& services) {
 bool RewriteDataFile(DataFileCommands& data, const Session& session) {
   if (!session.CurrentUserInfo.HasRight(kSaveRight)) return false;
   DataFile& file = data.File();
-  return file.WriteDataFile(file.Head);
+  QString error;
+  if (file.WriteDataFile(file.Head, &error)) return true;
+  file.MarkUnsaved();
+  ReportFailedSave(file.Head.GetFileName(), error);
+  return false;
 }

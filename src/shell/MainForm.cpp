@@ -60,6 +60,7 @@
 #include "shell/PageCommands.h"
 #include "shell/ReferenceBeam.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/TManualWarnForm.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 #include "shell/MainFormTexts.h"
@@ -121,6 +122,7 @@ class TMainCloseHost : public ICloseHost {
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
   void RequestSampleStop() override { window_.GetMeasurement().Run.StopRequest = 1; }
+  void ShowStatus(const QString& text) override { window_.ShowBusy(text); }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
   bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
@@ -732,7 +734,9 @@ void TMainForm::BuildModuleBar() {
       button->setObjectName(QString::fromLatin1(m.name) + QStringLiteral("Button"));
       button->setMinimumSize(157, 46);
     }
-    connect(a, &QAction::triggered, this, [this] { SwitchPage(); });
+    connect(a, &QAction::triggered, this, [this] {
+      if (PageCommands) PageCommands->ModuleButtonClick();
+    });
     *m.action = a;
     ++index;
   }
@@ -1051,6 +1055,10 @@ void TMainForm::showEvent(QShowEvent* event) {
   Panel2->setText(QString::fromUtf8(_UnknownPressureStr));
 }
 
+QString TMainForm::CloseDeferredText() {
+  return QStringLiteral("Closing: the program closes as soon as the running instrument operation has ended.");
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (LinkOperationActive()) {
     // An operation holds the link in a wait: the close questions and the
@@ -1061,11 +1069,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
       closeDeferred_ = true;
       RunLog("Close requested while an instrument operation runs: the close follows its end");
       qCDebug(lcShell) << "close deferred: an instrument operation runs";
+      // The analyst sees that the close was taken; the operation's own
+      // window and its Stop stay usable.
+      ShowBusy(CloseDeferredText());
+      if (!closeNotice_) {
+        closeNotice_ = new TManualWarnForm(this, true);
+        closeNotice_->setObjectName(QStringLiteral("CloseNotice"));
+      }
+      closeNotice_->ShowText(CloseDeferredText());
       StopLinkOperationsForClose();
       QPointer<TMainForm> window(this);
       WhenLinkOperationsEnded([window] {
         if (!window) return;
         window->closeDeferred_ = false;
+        if (window->closeNotice_) window->closeNotice_->hide();
+        window->ShowBusy(QString());
         window->close();
       });
     }

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,7 @@ class TStartupConnection;
 class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
+class TManualWarnForm;
 class TMeterFrameForm_1;
 class TKVReportForm;
 class TSaParamForm;
@@ -261,6 +263,9 @@ class TMainForm : public QMainWindow {
   void SetModuleBarColor(const QColor& color);
   QColor ModuleBarColor() const { return moduleBarColor_; }
 
+  // The text shown while a close waits for an instrument operation to end.
+  static QString CloseDeferredText();
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -303,6 +308,9 @@ class TMainForm : public QMainWindow {
   uint64_t lastFrameCount_ = 0;
   // A close waits for the end of the operation that holds the link.
   bool closeDeferred_ = false;
+  // Says, while a close waits for an operation to end, that the program
+  // closes then (not modal: the operation's Stop stays reachable).
+  QPointer<TManualWarnForm> closeNotice_;
   // The curves were fitted since the standards page's curves were last
   // emptied: a standards page built now draws them.
   bool standardsCurvesFitted_ = false;

@@ -1,5 +1,6 @@
 #include "shell/MethodFile.h"
 #include "shell/RunLog.h"
+#include "shell/FailedSave.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ QString MethodFile::ForceMethodExtension(const QString& fileName) {
 
 MethodBody MethodFile::CurrentMethod() { return CurrentMethodBody(method_, measurement_); }
 
-bool MethodFile::WriteMethodFile(FILE_HEAD head) {
+bool MethodFile::WriteMethodFile(FILE_HEAD head, QString* failure) {
   ByteWriter body;
   MethodBodyCodec::Write(body, CurrentMethod());
   host_->ShowProgress(100, 100);
@@ -57,6 +58,7 @@ bool MethodFile::WriteMethodFile(FILE_HEAD head) {
   host_->ShowProgress(0, 100);
   if (!ok) {
     qCDebug(lcSetup).noquote().nospace() << "method not saved to " << head.GetFileName() << ": " << error;
+    if (failure) *failure = error;
     return false;
   }
   qCDebug(lcSetup).noquote() << "method saved to" << head.GetFileName();
@@ -163,5 +165,9 @@ void MethodFile::SaveMethodClick() {
   MethodHead.SetOperator(session_.CurrentUserInfo.GetName());
   MethodHead.SetTime(DateTimeToFileTime(QDateTime::currentDateTime()));
   MethodHead.SetLampParams(method_.LampParams);
-  if (WriteMethodFile(MethodHead)) host_->UpdateCaption(MethodFileName);
+  QString error;
+  if (WriteMethodFile(MethodHead, &error))
+    host_->UpdateCaption(MethodFileName);
+  else
+    ReportFailedSave(MethodHead.GetFileName(), error);
 }

@@ -70,8 +70,9 @@ class MethodFile {
   // the standards and samples are emptied and the result is false.
   bool LoadMethodFile(const QString& path);
   // Writes the current method to head.FileName; true on success.  A failed
-  // write leaves any previous file as it was and shows nothing.
-  bool WriteMethodFile(FILE_HEAD head);
+  // write leaves any previous file as it was, shows nothing and gives its
+  // reason in `error` (SaveMethodClick shows it).
+  bool WriteMethodFile(FILE_HEAD head, QString* error = nullptr);
 
   // The method body of the program's current state.
   MethodBody CurrentMethod();

@@ -342,9 +342,38 @@ void TPageCommands::UpdateToolButtons() {
   Enable(c_.PrintBtn, SlotBound(SlotPrint));
   if (MeasurementRunning(measurement_)) {
     for (QAction* a : {c_.AutoStartBtn, c_.StartBtn, c_.ReCalBtn, c_.TurnLampBtn, c_.CommBtn, c_.FireBtn, c_.HeatBtn,
-                       c_.CoolingToolButton, c_.StirToolButton})
+                       c_.CoolingToolButton, c_.StirToolButton, c_.NewBtn, c_.OpenBtn, c_.SaveBtn, c_.PrintBtn})
       Enable(a, false);
   }
+}
+
+void TPageCommands::LockForRun(bool running) {
+  // Stop is not among them: it stays reachable for the whole run.
+  QAction* const locked[] = {c_.NewBtn,   c_.OpenBtn,        c_.SaveBtn,   c_.PrintBtn,       c_.NewItem,
+                             c_.OpenItem, c_.OpenUrgItem,    c_.SaveItem,  c_.SaveAsItem,     c_.ExportItem,
+                             c_.PrintItem, c_.PreviewItem,   c_.StartItem, c_.mmStdBlankItem, c_.mmStdItem,
+                             c_.mmUnkBlankItem, c_.mmUnkItem, c_.RealTimeItem};
+  for (QAction* a : locked) Enable(a, false);
+  for (QAction* a : c_.ViewPageItems) Enable(a, !running);
+  if (running) return;
+  Enable(c_.NewBtn, true);
+  Enable(c_.NewItem, true);
+  Enable(c_.SaveBtn, SlotBound(SlotSave));
+  Enable(c_.OpenBtn, SlotBound(SlotOpen));
+  Enable(c_.PrintBtn, SlotBound(SlotPrint));
+  EnableFileItems();
+  EnableMeasureItems();
+}
+
+bool TPageCommands::RefusedForRun(const char* command) {
+  if (!MeasurementRunning(measurement_)) return false;
+  qCDebug(lcShell) << command << "refused: a measurement is running";
+  ShowInfo(RunningCommandText());
+  return true;
+}
+
+QString TPageCommands::RunningCommandText() {
+  return QStringLiteral("A measurement is running. Stop it first, then try again.");
 }
 
 void TPageCommands::LockSetupControls(bool lock) {
@@ -353,7 +382,20 @@ void TPageCommands::LockSetupControls(bool lock) {
     if (box) box->setEnabled(!lock);
 }
 
+void TPageCommands::ModuleButtonClick() {
+  if (RefusedForRun("page change")) {
+    // The button of the page shown stays down.
+    const int shown = ShownPageIndex();
+    if (shown >= 0 && c_.ModuleButtons[shown]) c_.ModuleButtons[shown]->setChecked(true);
+    return;
+  }
+  SwitchPage();
+}
+
 void TPageCommands::InstItemClick(QAction* item) {
+  // A page change binds the commands of the new page: the run's Stop would
+  // be lost with the sample page's.
+  if (RefusedForRun("page change")) return;
   for (int i = 0; i < PageIndexCount; ++i) {
     if (c_.ViewPageItems[i] == item) {
       if (c_.ModuleButtons[i]) c_.ModuleButtons[i]->setChecked(true);
@@ -388,6 +430,17 @@ void TPageCommands::TileItemClick() { CallSlot(SlotTile, c_.TileItem); }
 void TPageCommands::CascadeItemClick() { CallSlot(SlotCascade, c_.CascadeItem); }
 
 void TPageCommands::FileMenuClick() {
+  if (MeasurementRunning(measurement_)) {
+    for (QAction* a : {c_.NewItem, c_.OpenItem, c_.OpenUrgItem, c_.SaveItem, c_.SaveAsItem, c_.ExportItem,
+                       c_.PrintItem, c_.PreviewItem})
+      Enable(a, false);
+    return;
+  }
+  Enable(c_.NewItem, true);
+  EnableFileItems();
+}
+
+void TPageCommands::EnableFileItems() {
   Enable(c_.SaveItem, SlotBound(SlotSave));
   Enable(c_.SaveAsItem, SlotBound(SlotSaveAs));
   Enable(c_.OpenItem, SlotBound(SlotOpen));
@@ -398,7 +451,7 @@ void TPageCommands::FileMenuClick() {
 }
 
 void TPageCommands::GenericCommand(int slot, QObject* sender) {
-  if (MeasurementRunning(measurement_) || !SlotBound(slot)) return;
+  if (RefusedForRun("command") || !SlotBound(slot)) return;
   CallSlot(slot, sender);
 }
 
@@ -409,7 +462,7 @@ void TPageCommands::PrintItemClick() { GenericCommand(SlotPrint, sender()); }
 void TPageCommands::PreviewItemClick() { GenericCommand(SlotPreview, sender()); }
 
 void TPageCommands::SaveItemClick() {
-  if (MeasurementRunning(measurement_) || !SlotBound(SlotSave)) return;
+  if (RefusedForRun("save") || !SlotBound(SlotSave)) return;
   const bool onStandards = ShownPageIndex() == PageStandards;
   // Data read from a data file are saved again only as a curve file.
   if (method_.SystemParams.DataFileOpen && !onStandards) return;
@@ -422,12 +475,12 @@ void TPageCommands::SaveItemClick() {
 
 void TPageCommands::OpenUrgItemClick() {
   // Reading a file empties the lists the run measures.
-  if (MeasurementRunning(measurement_)) return;
+  if (RefusedForRun("open")) return;
   if (services_.OpenEmergencyFile) services_.OpenEmergencyFile();
 }
 
 void TPageCommands::NewItemClick() {
-  if (MeasurementRunning(measurement_)) return;
+  if (RefusedForRun("new measurement")) return;
   if (ShowMessageByCode(kMsgNewMeasurement) != IDOK) return;
   const bool renewed = services_.NewMeasurement ? services_.NewMeasurement() : true;
   if (renewed) LockSetupControls(false);
@@ -439,6 +492,10 @@ void TPageCommands::MeasureMenuClick() {
       Enable(a, false);
     return;
   }
+  EnableMeasureItems();
+}
+
+void TPageCommands::EnableMeasureItems() {
   Enable(c_.StartItem, SlotBound(SlotStart));
   Enable(c_.mmStdBlankItem, SlotBound(SlotStdBlank));
   Enable(c_.mmStdItem, SlotBound(SlotStd));
@@ -472,15 +529,17 @@ void TPageCommands::StartItemClick() {
   // The space bar reaches Start even when the menu was not opened since the
   // run began: a running measurement is never started again.
   if (MeasurementRunning(measurement_)) return;
+  // An opened data file is measured no further, whatever its lamps.
+  if (method_.SystemParams.DataFileOpen) {
+    method_.MeasureParams.IsAutoRepeat = 0;
+    ShowInfo(TSampleForm::OpenedFileText());
+    return;
+  }
   if (measurement_.LampChannelMask == 0) {
     ShowError(QString::fromUtf8(_SetOneLampStr));
     return;
   }
   method_.MeasureParams.IsAutoRepeat = 0;
-  if (method_.SystemParams.DataFileOpen) {
-    ShowInfo(TSampleForm::OpenedFileText());
-    return;
-  }
   if (AtomizerNotIgnited(services_, c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
   if (instrument_.Connected()) {
@@ -491,15 +550,16 @@ void TPageCommands::StartItemClick() {
 
 void TPageCommands::AutoStartBtnClick() {
   if (MeasurementRunning(measurement_)) return;
+  if (method_.SystemParams.DataFileOpen) {
+    method_.MeasureParams.IsAutoRepeat = 1;
+    ShowInfo(TSampleForm::OpenedFileText());
+    return;
+  }
   if (measurement_.LampChannelMask == 0) {
     ShowInfo(QString::fromUtf8(_SetOneLampStr));
     return;
   }
   method_.MeasureParams.IsAutoRepeat = 1;
-  if (method_.SystemParams.DataFileOpen) {
-    ShowInfo(TSampleForm::OpenedFileText());
-    return;
-  }
   if (AtomizerNotIgnited(services_, c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (instrument_.Connected() && measurement_.UnkList.Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO)
     return;

@@ -214,8 +214,19 @@ class TPageCommands : public QObject {
   void UpdateToolButtons();
   // Disables (lock) or enables the setup page's twelve group boxes.
   void LockSetupControls(bool lock);
+  // A run or real-time scan begins (true) or has ended (false): meanwhile
+  // New, Open, Save and Print (tool buttons and File menu items), the View
+  // page items and the Measure menu's start items are disabled, shortcuts
+  // included; Stop stays.  Afterwards they follow their page's slots again.
+  void LockForRun(bool running);
+  // The text of a command refused while a measurement runs.
+  static QString RunningCommandText();
 
   // ---- Handlers ----
+  // A module button was pressed: its page is shown, unless a measurement
+  // runs (refused with a message; the shown page's button stays down).
+  void ModuleButtonClick();
+  // The same for a View menu page item.
   void InstItemClick(QAction* item);
   void ViewMenuClick();
   void VertItemClick();
@@ -242,9 +253,14 @@ class TPageCommands : public QObject {
   void Bind(int slot, QObject* window, PageOperation operation);
   void ShowOnly(int index);
   void RefuseToSetupPage();
-  // The generic File command of `slot`: when no measurement runs and the
-  // slot is bound.
+  // The generic File command of `slot`: when the slot is bound; refused
+  // with a message while a measurement runs.
   void GenericCommand(int slot, QObject* sender);
+  // True (after the message and a log line) while a measurement runs.
+  bool RefusedForRun(const char* command);
+  // The File and Measure menus' items by their slots.
+  void EnableFileItems();
+  void EnableMeasureItems();
 
   Instrument& instrument_;
   PageCommandControls c_;

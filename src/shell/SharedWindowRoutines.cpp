@@ -20,6 +20,7 @@
 #include "measure/TStdFrameForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/HtmlHelp.h"
+#include "shell/PageCommands.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
 
@@ -138,6 +139,7 @@ void EnableToolBar(TMainForm* window, bool on) {
                           window->TurnLampBtn,       window->CommBtn,        window->FireBtn,   window->HeatBtn,
                           window->CoolingToolButton, window->StirToolButton, window->WashBtn};
     for (QAction* button : buttons) button->setEnabled(on);
+    if (window->PageCommands) window->PageCommands->LockForRun(!on);
     window->StopBtn->setEnabled(true);
     window->SetModuleBarColor(on ? window->palette().color(QPalette::Button) : ColorOf(kSilver));
     window->ShowBusy(QString());

@@ -76,12 +76,8 @@ void TConnectForm::TimerTimer() {
   Timer->stop();
   QApplication::setOverrideCursor(Qt::WaitCursor);
 
-  instrument_.Link().Connected = false;
-  std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).store(0);
-  for (auto& element : method_.ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
-
   connecting_ = true;
-  connectResult_ = ConnectInstrument(instrument_, method_, measurement_, true);
+  connectResult_ = ReconnectInstrument(instrument_, method_, measurement_, true);
   connecting_ = false;
 
   const int config = std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).load();

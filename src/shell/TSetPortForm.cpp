@@ -166,8 +166,6 @@ void TSetPortForm::OKBtnClick() {
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).store(0);
-  for (auto& element : method_.ChannelParams.Element) std::atomic_ref<uint16_t>(element).store(11);
   // The port and a device given a name here are kept only when the
   // connect succeeds: a failed try leaves the port the next start uses.
   const QString previousPort = method_.SystemParams.Port;

@@ -25,6 +25,7 @@
 #include "foundation/Constants.h"
 #include "support/AnalystMethod.h"
 #include "support/ChildProcess.h"
+#include "support/MeasurementFiles.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -82,24 +83,12 @@ QByteArray Settings(const QString& pty) {
 }
 
 
-// The lists of a data file (parsed only: the measurement's lists stay as
-// they are).
-bool ParseDataFile(const QString& path, DataFileImage* image) {
-  FileFrame::Contents file;
-  if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return false;
-  return DataFileCodec::Read(file.body, file.versionNumber != 0, image);
-}
-
-int MeasuredRows(const TSampleList& list) {
-  int n = 0;
-  for (int i = 0; i < list.Count(); ++i) n += list.GetItems(i)->Measured ? 1 : 0;
-  return n;
-}
+using MeasurementFiles::MeasuredRows;
+using MeasurementFiles::ParseDataFile;
 
 int MeasuredRows(const DataFileImage& image) {
   int n = 0;
-  for (const TSampleList& list : image.Lists)
-    for (int i = 0; i < list.Count(); ++i) n += list.GetItems(i)->Measured ? 1 : 0;
+  for (const TSampleList& list : image.Lists) n += MeasuredRows(list);
   return n;
 }
 

@@ -225,15 +225,18 @@ class LiveRingTest : public QObject {
     QCOMPARE(measurement_->Measuring.load(), uint8_t{1});
   }
 
-  void offlineAppendsZeroPoints() {
+  // A collection that starts with the link already down makes up no
+  // points: the reading is given up as for a link lost on the way.
+  void offlineGivesTheReadingUp() {
     measurement_->LinkUpQuery = nullptr;
+    measurement_->ReadingActive = 1;
     TDoubleChannelDataList capture;
     for (int k = 1; k <= 3; ++k) capture.Add({float(k), 0, 0});
-    QVERIFY(CollectPoints(*measurement_, capture, 5));
-    QCOMPARE(capture.Count(), 8);
-    QCOMPARE(capture.GetItems(2)->Get(0), 3.0f);
-    for (int i = 3; i < 8; ++i) QCOMPARE(*capture.GetItems(i), DOUBLE_CHANNEL_DATA_STRUCT());
-    QCOMPARE(measurement_->Measuring.load(), uint8_t{0});
+    QCOMPARE(CollectLivePoints(*measurement_, capture, 5, 0, {}), CollectEnd::LinkLost);
+    QCOMPARE(capture.Count(), 3);
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
+    QVERIFY(!CollectPoints(*measurement_, capture, 5));
+    QCOMPARE(capture.Count(), 3);
   }
 
   // Without the instrument a collection ends: when the link goes down, and

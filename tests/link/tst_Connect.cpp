@@ -246,6 +246,46 @@ class TestConnect : public QObject {
     QCOMPARE(fixture_->Host().newMeasurements, 1);
   }
 
+  // The connect dialog's reconnect on a port that is gone: over measured
+  // rows (a carrier blank is enough) nothing of the measurement goes, its
+  // channels and elements included; without any it is the offline state
+  // and a new measurement.
+  void failedReconnect_data() {
+    QTest::addColumn<bool>("measured");
+    QTest::newRow("measured rows") << true;
+    QTest::newRow("nothing measured") << false;
+  }
+  void failedReconnect() {
+    QFETCH(bool, measured);
+    auto mapping = SerialPortNames::Mapping();
+    mapping.insert(QStringLiteral("COM9"), QStringLiteral("/nonexistent/ttyQ9"));
+    SerialPortNames::SetMapping(mapping);
+    Method& method = fixture_->GetMethod();
+    Measurement& measurement = fixture_->GetMeasurement();
+    method.SystemParams.Port = QStringLiteral("COM9");
+    method.ChannelParams.ChannelConfig = 6;
+    const uint16_t elements[3] = {2, 3, 4};
+    for (int c = 0; c < 3; ++c) method.ChannelParams.Element[c] = elements[c];
+    SAMPLE_PARAMS blank;
+    blank.Measured = measured ? 1 : 0;
+    measurement.StdBlankList.Add(blank);
+    const auto clear = qScopeGuard([&measurement] { measurement.ClearSampleLists(); });
+
+    QVERIFY(!ReconnectInstrument(fixture_->Get(), method, measurement, true));
+    QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(11, QStringLiteral("COM9"))});
+    QCOMPARE(int(method.SystemParams.InjectorSensorFlag), 1);
+    if (measured) {
+      QCOMPARE(int(method.ChannelParams.ChannelConfig), 6);
+      for (int c = 0; c < 3; ++c) QCOMPARE(method.ChannelParams.Element[c], elements[c]);
+      QCOMPARE(fixture_->Host().newMeasurements, 0);
+      QCOMPARE(measurement.StdBlankList.Count(), 1);
+    } else {
+      QCOMPARE(int(method.ChannelParams.ChannelConfig), 0);
+      for (int c = 0; c < 3; ++c) QCOMPARE(int(method.ChannelParams.Element[c]), 11);
+      QCOMPARE(fixture_->Host().newMeasurements, 1);
+    }
+  }
+
   void resetSamplerNeedle_data() {
     QTest::addColumn<bool>("autoSampler");
     QTest::addColumn<QStringList>("rules");

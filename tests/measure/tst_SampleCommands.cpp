@@ -316,14 +316,17 @@ class tst_SampleCommands : public QObject {
     QCOMPARE(reset, 1);
   }
 
+  // Any measured row counts, carrier and sample blanks too: a crash offers
+  // them for restore, so New, Open and Exit ask before they go.
   void nothingMeasured() {
     Instrument instrument(*method_, *measurement_, *session_);
     TSampleForm page(instrument, *method_, *measurement_, *session_, panels_, host_);
-    AddSampleRow(measurement_->StdBlankList, 0);
-    AddSampleRow(measurement_->UnkBlankList, 1);
     AddSampleRow(measurement_->StdList, 2, false);
-    QVERIFY(page.NothingMeasured());  // blanks do not count
-    AddSampleRow(measurement_->UnkList, 3);
+    QVERIFY(page.NothingMeasured());
+    AddSampleRow(measurement_->StdBlankList, 0);
+    QVERIFY(!page.NothingMeasured());
+    measurement_->ClearSampleLists();
+    AddSampleRow(measurement_->UnkBlankList, 1);
     QVERIFY(!page.NothingMeasured());
   }
 
@@ -518,6 +521,29 @@ class tst_SampleCommands : public QObject {
     form.OKBtn->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE((QList<int>{replace[0], replace[1], replace[2]}), (QList<int>{0, 0, 1}));
+  }
+
+  // Esc in the channel choice would throw the remeasured readings away: it
+  // asks first; No keeps the dialog open with its ticks, Yes closes it with
+  // nothing replaced.
+  void escInChannelChoiceAsks() {
+    ScriptedPresenter presenter;
+    method_->ChannelParams.ChannelConfig = 6;  // A + B + C
+    uint8_t replace[3] = {1, 1, 1};
+    TSelectChannelForm form(*method_, nullptr, replace);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SecondChannelCheckBox->setChecked(true);
+    presenter.QueueAnswer(IDNO);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCOMPARE(presenter.Texts(), QStringList{TSelectChannelForm::DiscardQuestion()});
+    QVERIFY(form.isVisible());
+    QVERIFY(form.SecondChannelCheckBox->isChecked());
+    presenter.QueueAnswer(IDYES);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(replace[0] + replace[1] + replace[2], 0);
   }
 
   // The dialog shows the multiple with both controls disabled until Edit;

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -141,16 +143,98 @@ class TestDataFileCommands : public QObject {
     QVERIFY(commands.File().Saved());
   }
 
-  void unreadableFileShowsMessage43() {
-    const QString junk = dir_.filePath("junk.afd");
-    QFile f(junk);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("not a data file");
-    f.close();
+  // A file that is no data file is refused with message 43; one that does
+  // not exist says so.
+  void openRefusals_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("not a data file") << true;
+    QTest::newRow("no such file") << false;
+  }
+  void openRefusals() {
+    QFETCH(bool, exists);
+    const QString path = dir_.filePath(exists ? "junk.afd" : "gone.afd");
+    if (exists) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("not a data file");
+    }
     DataFileCommands commands(*method_, *measurement_, *session_);
-    presenter_->QueueOpenFile(junk);
+    presenter_->QueueOpenFile(path);
     commands.OpenClick();
-    QVERIFY(presenter_->Texts() == QStringList{kUnreadable});
+    const QString expected =
+        exists ? kUnreadable : QStringLiteral("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path));
+    QCOMPARE(presenter_->Texts(), QStringList{expected});
+  }
+
+  // A save that cannot be written (the file system full, here a file size
+  // limit; a folder that is gone) names the file and the reason, keeps any
+  // earlier file and leaves the results unsaved: Exit and New still ask.
+  void failedSaveIsShown_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("failure");
+    for (const char* what : {"data", "data saved before", "curve"}) {
+      QTest::addRow("%s, file size limit", what) << what << "limit";
+      QTest::addRow("%s, folder gone", what) << what << "no folder";
+    }
+  }
+  void failedSaveIsShown() {
+    QFETCH(QString, what);
+    QFETCH(QString, failure);
+    const bool curve = what == "curve";
+    const QString suffix = curve ? ".afdc" : ".afd";
+    const QString target = failure == "limit" ? dir_.filePath("full" + suffix) : dir_.filePath("gone/full" + suffix);
+    QFile::remove(target);
+    const QByteArray old = "an earlier file";
+    if (failure == "limit") {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(old);
+    }
+    for (int i = 0; i < 40; ++i) measurement_->StdList.Add(Measured(i));
+    measurement_->UnkList.Add(Measured(50));
+    DataFileCommands data(*method_, *measurement_, *session_);
+    CurveFileCommands curves(*method_, *measurement_, *session_);
+    if (what == "data saved before") {
+      presenter_->QueueSaveFile(dir_.filePath("before.afd"));
+      QVERIFY(data.SaveAsClick());
+      QVERIFY(data.File().Saved());
+    }
+    presenter_->QueueSaveFile(target);
+
+    rlimit saved{};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (failure == "limit") {
+      QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      rlimit small = saved;
+      small.rlim_cur = 64;
+      QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const bool written = curve ? curves.SaveCurve() : data.SaveAsClick();
+    if (failure == "limit") QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+
+    QVERIFY(!written);
+    const QStringList texts = presenter_->Texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(QStringLiteral("The file \"%1\" was not saved: ").arg(target)), qPrintable(texts[0]));
+    // The reason, as the system gave it.
+    QVERIFY2(texts[0].section(": ", 1).size() > 10, qPrintable(texts[0]));
+    if (failure == "limit") {
+      QFile f(target);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), old);
+    } else {
+      QVERIFY(!QFile::exists(target));
+    }
+    if (curve) {
+      // The next save asks for a name again.
+      QCOMPARE(curves.File().FileHead.GetFileName(), QString());
+    } else {
+      QVERIFY(!data.File().Saved());
+      presenter_->QueueAnswer(IDCANCEL);
+      QVERIFY(!data.ConfirmDropResults());
+      QCOMPARE(presenter_->Texts().last(), kUnsaved);
+    }
   }
 
   void saveNeedsRight6AndSaveAsKeepsNameOnCancel() {

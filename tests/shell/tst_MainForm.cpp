@@ -2,6 +2,7 @@
 // gating, caption and status-panel refreshers.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QDir>
@@ -25,6 +26,7 @@
 
 #include "controls/TMyGuage.h"
 #include "core/LinkOperationGuard.h"
+#include "widgets/TManualWarnForm.h"
 #include "measure/MeasureProcedure.h"
 #include "link/ConnectHost.h"
 #include "measure/TSampleForm.h"
@@ -623,12 +625,20 @@ class tst_MainForm : public QObject {
     auto apply = std::make_optional<LinkOperationGuard>();
     QVERIFY(!w.close());
     QVERIFY(!f.GetSession().ExitRequested.load());
+    // The deferred close is shown, in the status bar and a notice that
+    // leaves the window usable.
+    auto* notice = w.findChild<TManualWarnForm*>(QStringLiteral("CloseNotice"));
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->Text(), TMainForm::CloseDeferredText());
+    QCOMPARE(w.StatePanelText(), TMainForm::CloseDeferredText());
+    QVERIFY(!QApplication::activeModalWidget());
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
     QCoreApplication::processEvents();
     QVERIFY(presenter.Texts().isEmpty());
     apply.reset();
     QTRY_COMPARE(presenter.Texts().size(), 1);
+    QVERIFY(!notice->isVisible());
     QVERIFY(w.isVisible());
     QVERIFY(!f.GetSession().ExitRequested.load());
   }

@@ -893,7 +893,11 @@ class TestMethodFile : public QObject {
 
     QCOMPARE(ReadAll(dir_.filePath("keep.met")), old);
     QVERIFY(host.captions.isEmpty());
-    QVERIFY(presenter_->Messages().isEmpty());
+    // The analyst is told which file and why.
+    const QStringList texts = presenter_->Texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith("The file \"" + QDir::toNativeSeparators(chosen) + "\" was not saved: "),
+             qPrintable(texts[0]));
     QCOMPARE(file.MethodHead.LoadedFlag, uint8_t{0});
     // The header keeps the new name, operator and time.
     QCOMPARE(file.MethodHead.GetFileName(), chosen);

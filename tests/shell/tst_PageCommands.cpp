@@ -254,7 +254,7 @@ class tst_PageCommands : public QObject {
     f.commands->UpdateToolButtons();
     const PageCommandControls& c = f.commands->Controls();
     for (QAction* a : {c.StartBtn, c.AutoStartBtn, c.ReCalBtn, c.TurnLampBtn, c.CommBtn, c.FireBtn, c.HeatBtn,
-                       c.CoolingToolButton, c.StirToolButton})
+                       c.CoolingToolButton, c.StirToolButton, c.NewBtn, c.OpenBtn, c.SaveBtn, c.PrintBtn})
       QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(c.StopBtn->isEnabled());
 
@@ -270,7 +270,21 @@ class tst_PageCommands : public QObject {
     f.commands->RealTimeItemClick();
     f.commands->NewItemClick();
     QVERIFY(f.recorder.calls.isEmpty());
-    QVERIFY(f.presenter.Texts().isEmpty());
+    // The file commands say why they refuse; Start, Auto and the scan are
+    // disabled and stay silent.
+    QCOMPARE(f.presenter.Texts(), QStringList(7, TPageCommands::RunningCommandText()));
+    f.presenter.Clear();
+
+    // A page change from the View menu or a module button is refused: the
+    // sample page stays with its Stop.
+    f.commands->InstItemClick(c.ViewPageItems[PageSetup]);
+    c.ModuleButtons[PageStandards]->setChecked(true);
+    f.commands->ModuleButtonClick();
+    QCOMPARE(f.presenter.Texts(), QStringList(2, TPageCommands::RunningCommandText()));
+    QCOMPARE(f.commands->ShownPageIndex(), int(PageSample));
+    QCOMPARE(f.commands->PressedModuleIndex(), int(PageSample));
+    QVERIFY(f.commands->SlotBound(SlotStop));
+    f.presenter.Clear();
 
     c.StopBtn->setEnabled(false);
     f.commands->StopItemClick();

@@ -201,11 +201,13 @@ class tst_WindowRefreshers : public QObject {
     w.ShowBusy(QStringLiteral("Measuring..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     w.StopBtn->setEnabled(false);
-    const bool newEnabled = w.NewBtn->isEnabled();
+    const bool saveEnabled = w.SaveBtn->isEnabled();
     EnableToolBar(&f.Window(), false);
     for (QAction* a : switched) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(w.StopBtn->isEnabled());
-    QCOMPARE(w.NewBtn->isEnabled(), newEnabled);  // not among the switched buttons
+    // The file commands go off for the run too, with their menu items.
+    for (const char* name : {"NewBtn", "OpenBtn", "SaveBtn", "PrintBtn", "NewItem", "OpenItem", "SaveItem", "PrintItem"})
+      QVERIFY2(!w.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
     QCOMPARE(w.ModuleBarColor(), QColor(0xC0, 0xC0, 0xC0));
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
     QVERIFY(!QApplication::overrideCursor());
@@ -214,6 +216,9 @@ class tst_WindowRefreshers : public QObject {
       if (a == w.InstBtn) continue;  // hidden, so never reported enabled
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
+    // New comes back; Save as the page shown has it.
+    QVERIFY(w.NewBtn->isEnabled());
+    QCOMPARE(w.SaveBtn->isEnabled(), saveEnabled);
     QCOMPARE(w.ModuleBarColor(), w.palette().color(QPalette::Button));
   }
 

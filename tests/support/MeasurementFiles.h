@@ -9,10 +9,12 @@
 
 #include "core/ByteStream.h"
 #include "core/DataFileCodec.h"
+#include "core/FileFrame.h"
 #include "core/FileHeadRecord.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/MethodState.h"
+#include "foundation/Constants.h"
 
 namespace MeasurementFiles {
 
@@ -75,6 +77,21 @@ inline QByteArray State(Method& method, Measurement& m) {
   w.I32(method.CapturePointSpacing);
   w.U8(method.SystemParams.DataFileOpen);
   return w.Data();
+}
+
+// The lists and method of the data file at `path` (parsed only: the
+// measurement's lists stay as they are); false when it cannot be read.
+inline bool ParseDataFile(const QString& path, DataFileImage* image) {
+  FileFrame::Contents file;
+  if (!FileFrame::ReadFile(path, DataFileMagic, &file)) return false;
+  return DataFileCodec::Read(file.body, file.versionNumber != 0, image);
+}
+
+// The rows of `list` that carry their measured flag.
+inline int MeasuredRows(const TSampleList& list) {
+  int n = 0;
+  for (int i = 0; i < list.Count(); ++i) n += list.GetItems(i)->Measured ? 1 : 0;
+  return n;
 }
 
 }  // namespace MeasurementFiles
