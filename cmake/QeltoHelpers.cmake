@@ -136,8 +136,9 @@ endfunction()
 # The tests that run longest (seconds under ASan; they mostly wait for the
 # simulator), longest first.  A first run has no timings of its own, so ctest
 # would start them in file order and one of them could end the run alone;
-# with a cost they start first.  The test cost_list fails when ctest recorded
-# a test over QELTO_LONG_TESTS_THRESHOLD seconds that the list leaves out;
+# with a cost they start first.  The list is a hint for scheduling, never a
+# check: how long a test took depends on the machine and its load, so no run
+# fails on it (scripts/test prints the slowest tests of each run).
 # `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
@@ -165,7 +166,6 @@ set(QELTO_LONG_TESTS
     core_tst_CurveFile:9 controls_tst_Guage:9 shell_tst_MethodFile:8 setup_tst_InitDialog:8
     measure_tst_MeasurementPrint:8 launcher_tst_FingerFrame:8 documents_tst_SearchPage:8
     measure_tst_HeldUpAcquisition:9)
-set(QELTO_LONG_TESTS_THRESHOLD 30)
 
 # The tests that keep a processor busy for most of their run (processor time
 # of the test and its children at least 6 s and 0.6 of its time alone, under
@@ -182,18 +182,14 @@ set(QELTO_BUSY_TESTS
     service_tst_SelfCheckGasPath app_tst_NewMeasurementReload)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
-# Writes what cmake/TestCosts.cmake checks against: the cost list, its
-# thresholds and the names of the tests made by qelto_tests.
+# Writes what cmake/TestCosts.cmake prints its list from: the cost list, the
+# least time it lists and the names of the tests made by qelto_tests.
 function(qelto_write_test_costs)
   get_property(_all GLOBAL PROPERTY QELTO_ALL_TESTS)
   file(WRITE "${CMAKE_BINARY_DIR}/qelto_test_costs.cmake"
     "set(QELTO_LONG_TESTS \"${QELTO_LONG_TESTS}\")\n"
-    "set(QELTO_LONG_TESTS_THRESHOLD ${QELTO_LONG_TESTS_THRESHOLD})\n"
     "set(QELTO_LONG_TESTS_LISTED_FROM ${QELTO_LONG_TESTS_LISTED_FROM})\n"
     "set(QELTO_ALL_TESTS \"${_all}\")\n")
-  add_test(NAME cost_list
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCHECK=ON -P "${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake")
-  set_tests_properties(cost_list PROPERTIES LABELS "meta")
 endfunction()
 
 # One test program per test folder.  Compiling and linking a program per
