@@ -16,6 +16,7 @@
 #include "launcher/FingerprintEngine.h"
 #include "launcher/StoredPrints.h"
 #include "launcher/control/TemplateCodec.h"
+#include "support/ImageReaderState.h"
 #include "support/ReaderFixture.h"
 #include "support/VirtualReader.h"
 
@@ -25,9 +26,6 @@ namespace {
 // Waits under the sanitizers on a loaded machine: they end when the
 // condition holds.
 constexpr int kWaitMs = 60000;
-// A press that comes before the reader waits for a finger is dropped by
-// it: the press is given again when nothing came of it after this long.
-constexpr int kAgainMs = 3000;
 
 Press Probe(int n) {
   Press p;
@@ -42,27 +40,38 @@ class TestLibfprintReader : public QObject {
   Q_OBJECT
 
   ReaderFixture fixture_;
+  ImageReaderState state_;
   QByteArray enrolled_;  // finger 1's reference
 
   std::string SocketPath() const { return fixture_.Path(QStringLiteral("virtual-image.sock")).toStdString(); }
 
+  // A new engine on the reader, once the engine before it closed the
+  // reader: the waits for a finger from then on are the new engine's.
   std::unique_ptr<FingerprintEngine> Engine() {
+    if (!state_.WaitClosed(kWaitMs)) return nullptr;
+    state_.Forget();
     auto engine = FingerprintEngine::Create();
     if (engine->InitEngine() != 0) return nullptr;
     return engine;
   }
 
-  // Presses `image` until `spy` (or `ended`, when given) records something.
-  static bool PressUntil(VirtualReader& reader, const fingerprint::GreyImage& image, QSignalSpy& spy,
-                         QSignalSpy* ended = nullptr) {
+  // Begins an enrolment once the engine's identification waits for a
+  // finger, so the next wait is the enrolment's.
+  bool BeginEnroll(FingerprintEngine& engine) {
+    if (!state_.NextWaitForFinger(kWaitMs)) return false;
+    engine.BeginEnroll();
+    return true;
+  }
+
+  // Presses `image` once the reader waits for a finger, then waits until
+  // `spy` (or `ended`, when given) records something: every press the
+  // reader takes is reported, read or not.
+  bool Press(VirtualReader& reader, const fingerprint::GreyImage& image, QSignalSpy& spy,
+             QSignalSpy* ended = nullptr) {
     const int before = int(spy.count());
-    QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired()) {
-      reader.Push(image);
-      if (QTest::qWaitFor([&] { return spy.count() > before || (ended && !ended->isEmpty()); }, kAgainMs))
-        return true;
-    }
-    return false;
+    if (!state_.NextWaitForFinger(kWaitMs)) return false;
+    reader.Push(image);
+    return QTest::qWaitFor([&] { return spy.count() > before || (ended && !ended->isEmpty()); }, kWaitMs);
   }
 
   // The stored print files of the users folder.
@@ -76,12 +85,13 @@ class TestLibfprintReader : public QObject {
   bool Matches(FingerprintEngine& engine, VirtualReader& reader, int n, const QByteArray& reference) {
     engine.SetGallery({reference});
     QSignalSpy captured(&engine, &FingerprintEngine::OnCapture);
-    if (!PressUntil(reader, RenderPress(fixture_.FingerOf(n), Probe(n)), captured)) return false;
+    if (!Press(reader, RenderPress(fixture_.FingerOf(n), Probe(n)), captured)) return false;
     return engine.VerFinger(engine.DecodeTemplate1(reference), engine.GetTemplate());
   }
 
  private slots:
   void initTestCase() {
+    QVERIFY(state_.Following());
     QVERIFY(fixture_.SetUp());
     ReaderFixture::UseEngine(QStringLiteral("libfprint"));
     qputenv("FP_VIRTUAL_IMAGE", QByteArray::fromStdString(SocketPath()));
@@ -95,9 +105,9 @@ class TestLibfprintReader : public QObject {
     VirtualReader reader(SocketPath());
     QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
     QSignalSpy captured(engine.get(), &FingerprintEngine::OnCapture);
-    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(1)), captured));
+    QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), Probe(1)), captured));
     QVERIFY(engine->GetTemplate().isEmpty());
-    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(2)), captured));
+    QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), Probe(2)), captured));
     QVERIFY(lost.isEmpty());
   }
 
@@ -110,10 +120,10 @@ class TestLibfprintReader : public QObject {
     VirtualReader reader(SocketPath());
     QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
     QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
-    engine->BeginEnroll();
+    QVERIFY(BeginEnroll(*engine));
     QVERIFY(engine->IsRegister());
     for (int k = 0; enrolled.isEmpty() && k < 20; ++k)
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(k)), pressed, &enrolled));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(k)), pressed, &enrolled));
     QVERIFY(!enrolled.isEmpty() || enrolled.wait(kWaitMs));
     QVERIFY(enrolled[0][0].toBool());
     QVERIFY(pressed.count() >= 2);  // several presses, each with its quality
@@ -165,8 +175,8 @@ class TestLibfprintReader : public QObject {
       QVERIFY(engine);
       VirtualReader reader(SocketPath());
       QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
-      engine->BeginEnroll();
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(0)), pressed));
+      QVERIFY(BeginEnroll(*engine));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(0)), pressed));
     }
     auto engine = Engine();
     QVERIFY(engine);
@@ -256,11 +266,9 @@ class TestLibfprintReader : public QObject {
     {
       VirtualReader reader(SocketPath());
       QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
-      QDeadlineTimer deadline(kWaitMs);
-      while (lost.isEmpty() && !deadline.hasExpired()) {
-        reader.Unplug();
-        lost.wait(kAgainMs);
-      }
+      QVERIFY(state_.NextWaitForFinger(kWaitMs));
+      reader.Unplug();
+      QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), kWaitMs);
       QCOMPARE(lost.count(), 1);
       QCOMPARE(lost[0][0].toInt(), 1);
     }
