@@ -44,7 +44,8 @@ int64_t ReplyFloorMs();
 void SetReplyFloorMs(int64_t ms);
 
 // The least wall-clock time a limit of `ms` program milliseconds on the
-// instrument's silence lasts (the acquisition's "no data came"): the
+// instrument's silence lasts (the acquisition's "no data came", the
+// watchdog's silence before its link check): the
 // silence floor (QELTO_SILENCE_FLOOR_MS, default 0), but never more than
 // `ms`.  A test that shrinks time sets it to run such limits at their whole
 // length, so a loaded machine that holds the instrument's data up for a
