@@ -3,6 +3,8 @@
 // Enrolment stores the print owner-only beside the users file, a press of
 // the same finger matches it and another finger's does not, a print of
 // another reader is refused, and an unplugged reader is reported.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,13 +67,26 @@ class TestLibfprintReader : public QObject {
 
   // Presses `image` once the reader waits for a finger, then waits until
   // `spy` (or `ended`, when given) records something: every press the
-  // reader takes is reported, read or not.
+  // reader takes is reported, read or not.  A press the reader takes in an
+  // operation that is ending (an enrolment refused for another finger
+  // starts anew) is not reported: when the reader waits again without a
+  // report, the press is given again.
   bool Press(VirtualReader& reader, const fingerprint::GreyImage& image, QSignalSpy& spy,
              QSignalSpy* ended = nullptr) {
     const int before = int(spy.count());
-    if (!state_.NextWaitForFinger(kWaitMs)) return false;
-    reader.Push(image);
-    return QTest::qWaitFor([&] { return spy.count() > before || (ended && !ended->isEmpty()); }, kWaitMs);
+    const auto reported = [&] { return spy.count() > before || (ended && !ended->isEmpty()); };
+    QDeadlineTimer limit(kWaitMs);
+    while (!limit.hasExpired()) {
+      if (!state_.NextWaitForFinger(int(limit.remainingTime()))) return false;
+      const int wait = state_.Waits();
+      reader.Push(image);
+      if (!QTest::qWaitFor([&] { return reported() || state_.WaitsAgainSince(wait); }, int(limit.remainingTime())))
+        return false;
+      // A report comes before the reader's next wait: it is queued by now.
+      QCoreApplication::processEvents();
+      if (reported()) return true;
+    }
+    return false;
   }
 
   // The stored print files of the users folder.
@@ -216,10 +231,10 @@ class TestLibfprintReader : public QObject {
     VirtualReader reader(SocketPath());
     QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
     QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
-    engine->BeginEnroll();
+    QVERIFY(BeginEnroll(*engine));
     const int mixed[] = {11, 12, 13, 12, 13};
     for (int k = 0; k < 5; ++k)
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(mixed[k]), ReaderFixture::Pose(k)), pressed, &enrolled));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(mixed[k]), ReaderFixture::Pose(k)), pressed, &enrolled));
     QVERIFY(enrolled.isEmpty());
     QCOMPARE(pressed[0][0].toInt(), 0);
     for (int i = 1; i < pressed.count(); ++i) QCOMPARE(pressed[i][0].toInt(), 1);
@@ -227,10 +242,10 @@ class TestLibfprintReader : public QObject {
     QCOMPARE(StoredPrintFiles(), before);
 
     engine->CancelEnroll();
-    engine->BeginEnroll();
+    QVERIFY(BeginEnroll(*engine));
     pressed.clear();
     for (int k = 0; enrolled.isEmpty() && k < 20; ++k)
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(12), ReaderFixture::Pose(k)), pressed, &enrolled));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(12), ReaderFixture::Pose(k)), pressed, &enrolled));
     QVERIFY(!enrolled.isEmpty() || enrolled.wait(kWaitMs));
     QVERIFY(enrolled[0][0].toBool());
     for (const QList<QVariant>& press : pressed) QCOMPARE(press[0].toInt(), 0);

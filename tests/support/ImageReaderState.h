@@ -20,6 +20,7 @@
 #include <glib-object.h>
 #pragma pop_macro("signals")
 
+#include <QCoreApplication>
 #include <QTest>
 
 namespace fingerprint_test {
@@ -45,10 +46,18 @@ class ImageReaderState {
   // after the last one this returned for (or that Forget passed over): one
   // press a wait.  False after `timeoutMs` (a safety net, never a bound).
   bool NextWaitForFinger(int timeoutMs) {
+    // What is due already first: an operation being cancelled leaves its
+    // wait before a press could reach it.
+    QCoreApplication::processEvents();
     if (!QTest::qWaitFor([this] { return waiting_ && waits_ > taken_; }, timeoutMs)) return false;
     taken_ = waits_;
     return true;
   }
+
+  // How many waits for a finger have begun so far, and whether the reader
+  // waits now in one begun after the first `waits` of them.
+  int Waits() const { return waits_; }
+  bool WaitsAgainSince(int waits) const { return waiting_ && waits_ > waits; }
 
   // The waits begun so far are not for the next press (the engine that
   // waited in them was ended or turned to another operation).
