@@ -136,8 +136,9 @@ endfunction()
 # The tests that run longest (seconds under ASan; they mostly wait for the
 # simulator), longest first.  A first run has no timings of its own, so ctest
 # would start them in file order and one of them could end the run alone;
-# with a cost they start first.  The test cost_list fails when ctest recorded
-# a test over QELTO_LONG_TESTS_THRESHOLD seconds that the list leaves out;
+# with a cost they start first.  The list is a hint for scheduling, never a
+# check: how long a test took depends on the machine and its load, so no run
+# fails on it (scripts/test prints the slowest tests of each run).
 # `cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake` prints a fresh list (every
 # test from QELTO_LONG_TESTS_LISTED_FROM seconds) from the times ctest recorded.
 set(QELTO_LONG_TESTS
@@ -167,7 +168,6 @@ set(QELTO_LONG_TESTS
     measure_tst_HeldUpAcquisition:9)
 # The laboratory-database tests each start PostgreSQL servers of their own.
 list(APPEND QELTO_LONG_TESTS platform_tst_LabDatabaseServer:42 measure_tst_ScanForm:38 report_tst_ResultUpload:37)
-set(QELTO_LONG_TESTS_THRESHOLD 30)
 
 # The run-safety test works four runs that lose their instrument, and one more.
 list(APPEND QELTO_LONG_TESTS app_tst_RunSafety:310)
@@ -187,18 +187,14 @@ set(QELTO_BUSY_TESTS
     service_tst_SelfCheckGasPath app_tst_NewMeasurementReload)
 set(QELTO_LONG_TESTS_LISTED_FROM 8)
 
-# Writes what cmake/TestCosts.cmake checks against: the cost list, its
-# thresholds and the names of the tests made by qelto_tests.
+# Writes what cmake/TestCosts.cmake prints its list from: the cost list, the
+# least time it lists and the names of the tests made by qelto_tests.
 function(qelto_write_test_costs)
   get_property(_all GLOBAL PROPERTY QELTO_ALL_TESTS)
   file(WRITE "${CMAKE_BINARY_DIR}/qelto_test_costs.cmake"
     "set(QELTO_LONG_TESTS \"${QELTO_LONG_TESTS}\")\n"
-    "set(QELTO_LONG_TESTS_THRESHOLD ${QELTO_LONG_TESTS_THRESHOLD})\n"
     "set(QELTO_LONG_TESTS_LISTED_FROM ${QELTO_LONG_TESTS_LISTED_FROM})\n"
     "set(QELTO_ALL_TESTS \"${_all}\")\n")
-  add_test(NAME cost_list
-    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCHECK=ON -P "${CMAKE_SOURCE_DIR}/cmake/TestCosts.cmake")
-  set_tests_properties(cost_list PROPERTIES LABELS "meta")
 endfunction()
 
 # One test program per test folder.  Compiling and linking a program per

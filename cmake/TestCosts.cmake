@@ -1,34 +1,26 @@
-# Checks or prints the cost list of the tests (QELTO_LONG_TESTS in
-# cmake/QeltoHelpers.cmake) against the times ctest recorded in a build
-# folder (Testing/Temporary/CTestCostData.txt: every run updates it).
+# Prints a fresh cost list of the tests (QELTO_LONG_TESTS in
+# cmake/QeltoHelpers.cmake) from the times ctest recorded in a build folder
+# (Testing/Temporary/CTestCostData.txt: every run updates it):
 #
-#   cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake            prints a list
-#   cmake -DBUILD_DIR=build -DCHECK=ON -P cmake/TestCosts.cmake  checks it
+#   cmake -DBUILD_DIR=build -P cmake/TestCosts.cmake
 #
-# The check fails when a test's recorded time exceeds the threshold and the
-# list leaves it out (a fresh clone would start it late).  Without recorded
-# times (a first run) there is nothing to check.  The build writes the list,
-# the threshold and the test names to qelto_test_costs.cmake.
+# The list only tells ctest which tests to start first in a fresh build;
+# nothing checks it, since a test's time says as much about the machine's
+# load as about the test.  The build writes the list, the least time listed
+# and the test names to qelto_test_costs.cmake.
 cmake_minimum_required(VERSION 3.25)
 if(NOT BUILD_DIR)
   message(FATAL_ERROR "BUILD_DIR not given")
 endif()
-include("${BUILD_DIR}/qelto_test_costs.cmake")  # QELTO_LONG_TESTS, ..._THRESHOLD, QELTO_ALL_TESTS
+include("${BUILD_DIR}/qelto_test_costs.cmake")  # QELTO_LONG_TESTS, ..._LISTED_FROM, QELTO_ALL_TESTS
 
 set(_data "${BUILD_DIR}/Testing/Temporary/CTestCostData.txt")
 if(NOT EXISTS "${_data}")
-  message(STATUS "No recorded test times in ${BUILD_DIR} yet: nothing to check")
+  message(STATUS "No recorded test times in ${BUILD_DIR} yet")
   return()
 endif()
 file(STRINGS "${_data}" _lines)
 
-set(_listed "")
-foreach(_entry IN LISTS QELTO_LONG_TESTS)
-  string(REGEX REPLACE ":[0-9]+$" "" _name "${_entry}")
-  list(APPEND _listed "${_name}")
-endforeach()
-
-set(_missing "")
 set(_rows "")
 foreach(_line IN LISTS _lines)
   if(_line STREQUAL "---")
@@ -50,22 +42,7 @@ foreach(_line IN LISTS _lines)
     string(REPEAT "0" ${_pad} _zeros)
     list(APPEND _rows "${_zeros}${_secs} ${_name}:${_secs}")
   endif()
-  if(_secs GREATER QELTO_LONG_TESTS_THRESHOLD AND NOT _name IN_LIST _listed)
-    list(APPEND _missing "${_name}:${_secs}")
-  endif()
 endforeach()
-
-if(CHECK)
-  if(_missing)
-    list(JOIN _missing " " _text)
-    message(FATAL_ERROR
-      "Tests over ${QELTO_LONG_TESTS_THRESHOLD} s that QELTO_LONG_TESTS (cmake/QeltoHelpers.cmake) "
-      "does not list: ${_text}\n"
-      "Print a fresh list with: cmake -DBUILD_DIR=${BUILD_DIR} -P cmake/TestCosts.cmake")
-  endif()
-  message(STATUS "Every test over ${QELTO_LONG_TESTS_THRESHOLD} s is listed")
-  return()
-endif()
 
 list(SORT _rows ORDER DESCENDING)
 set(_out "set(QELTO_LONG_TESTS\n   ")

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <atomic>
@@ -138,6 +139,11 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   int reader = measurement.LiveRingIndex.load(std::memory_order_acquire);
   if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
   int64_t lastPoint = Clock::TickCount();
+  // The silence must also have lasted its floor in wall time (a test's
+  // shrunk time scale; nothing in normal use).
+  QElapsedTimer sinceLastPoint;
+  sinceLastPoint.start();
+  const int64_t silenceFloorMs = Clock::SilenceFloorRealMs(silenceLimitMs);
   while (capture.Count() < n) {
     if (measurement.StopRequested.load() != 0) return CollectEnd::Stopped;
     const bool stepped = RingStep(measurement, reader);
@@ -145,6 +151,7 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
     if (took) {
       capture.Add(RingPoint(measurement, reader));
       lastPoint = Clock::TickCount();
+      sinceLastPoint.restart();
       if (progress) progress(n, capture.Count());
     }
     CheckAbortKey(measurement, VK_ESCAPE);  // Esc stops the measurement like the Stop button
@@ -156,7 +163,8 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
       measurement.ReadingActive = 0;
       return CollectEnd::LinkLost;
     }
-    if (silenceLimitMs > 0 && Clock::TickCount() - lastPoint > silenceLimitMs) {
+    if (silenceLimitMs > 0 && Clock::TickCount() - lastPoint > silenceLimitMs &&
+        sinceLastPoint.elapsed() >= silenceFloorMs) {
       measurement.ReadingActive = 0;
       return CollectEnd::NoPoints;
     }

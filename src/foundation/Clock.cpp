@@ -28,8 +28,10 @@ double ReadScaleFromEnvironment() {
   return value;
 }
 
-int64_t ReadReplyFloorFromEnvironment() {
-  const char* text = std::getenv("QELTO_REPLY_FLOOR_MS");
+// A floor in wall-clock ms from the environment (0 when unset or invalid,
+// at most a minute).
+int64_t ReadFloorFromEnvironment(const char* name) {
+  const char* text = std::getenv(name);
   if (!text || !*text) return 0;
   char* end = nullptr;
   const long long value = std::strtoll(text, &end, 10);
@@ -38,7 +40,12 @@ int64_t ReadReplyFloorFromEnvironment() {
 }
 
 std::atomic<int64_t>& ReplyFloor() {
-  static std::atomic<int64_t> floor{ReadReplyFloorFromEnvironment()};
+  static std::atomic<int64_t> floor{ReadFloorFromEnvironment("QELTO_REPLY_FLOOR_MS")};
+  return floor;
+}
+
+std::atomic<int64_t>& SilenceFloor() {
+  static std::atomic<int64_t> floor{ReadFloorFromEnvironment("QELTO_SILENCE_FLOOR_MS")};
   return floor;
 }
 
@@ -178,6 +185,15 @@ int64_t ReplyFloorMs() { return ReplyFloor().load(std::memory_order_relaxed); }
 
 void SetReplyFloorMs(int64_t ms) {
   if (ms >= 0) ReplyFloor().store(ms, std::memory_order_relaxed);
+}
+
+int64_t SilenceFloorRealMs(int64_t ms) {
+  if (ms <= 0) return 0;
+  return std::min(ms, SilenceFloor().load(std::memory_order_relaxed));
+}
+
+void SetSilenceFloorMs(int64_t ms) {
+  if (ms >= 0) SilenceFloor().store(ms, std::memory_order_relaxed);
 }
 
 void Sleep(int64_t ms) {

@@ -43,6 +43,17 @@ int64_t ReplyFloorMs();
 // Overrides the reply floor (tests); values < 0 are ignored.
 void SetReplyFloorMs(int64_t ms);
 
+// The least wall-clock time a limit of `ms` program milliseconds on the
+// instrument's silence lasts (the acquisition's "no data came", the
+// watchdog's silence before its link check): the
+// silence floor (QELTO_SILENCE_FLOOR_MS, default 0), but never more than
+// `ms`.  A test that shrinks time sets it to run such limits at their whole
+// length, so a loaded machine that holds the instrument's data up for a
+// few seconds is not taken for a lost link.
+int64_t SilenceFloorRealMs(int64_t ms);
+// Overrides the silence floor (tests); values < 0 are ignored.
+void SetSilenceFloorMs(int64_t ms);
+
 // Waits `ms` program milliseconds.  On the GUI thread the event loop keeps
 // running (timers fire, the window repaints); on any other thread it sleeps.
 void Delay(int64_t ms);

@@ -63,6 +63,18 @@ bool LinkWatchdog::Watchable() const {
 
 bool LinkWatchdog::Stopping() const { return stop_ || receiveStop_ || link_.Closing; }
 
+int64_t LinkWatchdog::FloorLeftMs(int64_t last) {
+  const int64_t floor = Clock::SilenceFloorRealMs(kSilenceMs);
+  if (floor <= 0) return 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (last != seenReceiveTick_) {
+    seenReceiveTick_ = last;
+    seenAt_ = now;
+  }
+  const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(now - seenAt_).count();
+  return std::max<int64_t>(0, floor - passed);
+}
+
 void LinkWatchdog::Nap(int64_t ms) {
   std::unique_lock lock(napMutex_);
   Clock::WaitOn(napWake_, lock, ms, [this] { return Stopping(); });
@@ -75,10 +87,15 @@ void LinkWatchdog::WaitForWork() {
   // is (the receive thread's Notice).  A stop wakes both; a close that
   // begins meanwhile is seen before any link check.
   const int64_t last = status_.LastReceiveTick.load();
+  const int64_t floorLeft = FloorLeftMs(last);
   std::unique_lock lock(napMutex_);
   if (Watchable()) {
-    const int64_t due = std::max<int64_t>(last + kSilenceMs + 1 - Clock::TickCount(), 10);
-    Clock::WaitOn(napWake_, lock, due, [this] { return Stopping() || woken_; }, Clock::WaitEnd::Deadline);
+    const auto woken = [this] { return Stopping() || woken_; };
+    const int64_t due = last + kSilenceMs + 1 - Clock::TickCount();
+    if (due <= 0 && floorLeft > 0)
+      Clock::WaitOn(napWake_, lock, floorLeft, woken, Clock::WaitEnd::Poll);  // the rest of the floor
+    else
+      Clock::WaitOn(napWake_, lock, std::max<int64_t>(due, 10), woken, Clock::WaitEnd::Deadline);
   } else {
     idle_ = true;
     const auto woken = [this] { return Stopping() || woken_ || Watchable(); };
@@ -98,7 +115,7 @@ void LinkWatchdog::Run() {
 void LinkWatchdog::Check() {
   const auto silent = [this] {
     const int64_t last = status_.LastReceiveTick.load();
-    return last > 0 && Clock::TickCount() - last > kSilenceMs;
+    return last > 0 && Clock::TickCount() - last > kSilenceMs && FloorLeftMs(last) == 0;
   };
   if (!silent()) return;
   ExchangeResult result;

@@ -12,6 +12,7 @@
 // The receive thread starts it and joins it before it ends.
 #include "core/Status.h"
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -61,6 +62,10 @@ class LinkWatchdog {
   bool Stopping() const;
   // The link is connected and monitored, and a frame has come.
   bool Watchable() const;
+  // Wall-clock ms the silence since the frame counted at `last` must still
+  // last before it counts: the silence floor (foundation/Clock.h; 0 in
+  // normal use), from when this thread first saw that frame.
+  int64_t FloorLeftMs(int64_t last);
 
   Session& session_;
   TVtComm32& link_;
@@ -72,6 +77,9 @@ class LinkWatchdog {
   std::mutex napMutex_;
   std::condition_variable napWake_;
   bool woken_ = false;  // guarded by napMutex_
+  // The last frame's tick this thread saw, and when (this thread's own).
+  int64_t seenReceiveTick_ = -1;
+  std::chrono::steady_clock::time_point seenAt_;
   // Sleeping until there is something to watch (set under napMutex_).
   std::atomic<bool> idle_{false};
   std::atomic<bool> stop_{false};

@@ -33,9 +33,9 @@ class tst_CloseDuringOperation : public QObject {
   }
 
   void closeWaitsForTheOperation_data() {
-    // The time scale, or 0: the program clock (QELTO_PROGRAM_CLOCK) at
-    // scale 1, where program time skips the instrument waits and the
-    // simulator follows every skip.
+    // The time scale, or 0: the clock shared with the simulator
+    // (scripted::SharedClock) at scale 1, where program time skips the
+    // instrument waits and the simulator follows every skip.
     QTest::addColumn<double>("scale");
     QTest::addColumn<QStringList>("simArguments");
     QTest::addColumn<QStringList>("arguments");
@@ -96,9 +96,9 @@ class tst_CloseDuringOperation : public QObject {
 
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_');
     if (scale == 0.0) {
-      const QString clock = base_.filePath(name + QStringLiteral(".clock"));
-      simArguments << QStringLiteral("--clock=") + clock;
-      environment << QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock;
+      const scripted::SharedClock clock(base_.filePath(name + QStringLiteral(".clock")));
+      simArguments << clock.SimArgument();
+      environment << clock.ProgramEnvironment();
       scale = 1.0;
     }
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), scale, simArguments);

@@ -26,6 +26,7 @@
 #include "support/AnalystMethod.h"
 #include "support/ChildProcess.h"
 #include "support/MeasurementFiles.h"
+#include "support/ScriptedProgram.h"
 #include "support/SimProcess.h"
 
 namespace {
@@ -140,6 +141,7 @@ class tst_CrashRestore : public QObject {
     env.insert(QStringLiteral("QELTO_PRESENTER_LOG"), folder + QStringLiteral("/") + script + QStringLiteral(".log"));
     env.insert(QStringLiteral("QELTO_TEST_SCRIPT"), folder + QStringLiteral("/") + script + QStringLiteral(".txt"));
     env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(kTimeScale));
+    for (const QString& entry : scripted::LimitsAtWholeLength()) env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     if (!answers.isEmpty()) env.insert(QStringLiteral("QELTO_SCRIPTED_ANSWERS"), answers);
     env.remove(QStringLiteral("QELTO_QUIT_AFTER_MS"));
     process.setProcessEnvironment(env);

@@ -29,7 +29,9 @@
 namespace {
 
 // Program time runs 12.5 times faster than real time: the whole run takes
-// about two minutes, and the replies keep some slack on a loaded machine.
+// about two minutes.  Its limits keep their whole length in wall time
+// (scripted::LimitsAtWholeLength): a loaded machine delays the run without
+// the program taking it for a lost link.
 constexpr double kScriptedRunScale = 0.08;
 
 // Rack 1 holds 32 tubes: the standards at vials 1 to 3 (the zero standard
@@ -100,8 +102,8 @@ wait-run-end
 quit
 )";
 
-// The self-diagnosis's hour and more passes on the program clock
-// (QELTO_PROGRAM_CLOCK): program time skips the instrument waits, the
+// The self-diagnosis's hour and more passes on the shared clock
+// (scripted::SharedClock): program time skips the instrument waits, the
 // replies keep their full wait, and the simulator follows every skip.
 
 // ---- A reader of the data file of our own -------------------------------------------
@@ -309,18 +311,16 @@ class tst_ScriptedRun : public QObject {
   // The self-diagnosis from the menu with every item ticked ends on the
   // report page, and the report is saved as ".txt" in "Data".
   void wholeSelfCheck() {
-    const QString clock = base_.filePath(QStringLiteral("clock"));
+    const scripted::SharedClock clock(base_.filePath(QStringLiteral("self-check.clock")));
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
-                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"),
-                    QStringLiteral("--clock=") + clock});
+                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"), clock.SimArgument()});
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), kSelfCheckScript);
     QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
     // The wizard is offered in the Chinese (PRC) locale.
     const scripted::Run run =
         RunScript(sim, folder, 1.0,
-                  {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"),
-                   QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock});
+                  {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"), clock.ProgramEnvironment()});
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
     // The program's time skipped, and the simulator followed.
@@ -380,7 +380,7 @@ class tst_ScriptedRun : public QObject {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), kScriptedRunScript);
-    const scripted::Run run = RunScript(sim, folder);
+    const scripted::Run run = RunScript(sim, folder, kScriptedRunScale, scripted::LimitsAtWholeLength());
 
     // The program ended by itself after the script; the boxes were the
     // expected ones and no other (no unsaved-results question at the end:

@@ -284,7 +284,7 @@ class tst_WrittenRun : public QObject {
     };
     QString asan = qEnvironmentVariable("ASAN_OPTIONS");
     asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
-    const QStringList environment = {
+    const QStringList environment = QStringList{
         QStringLiteral("LD_PRELOAD=" QELTO_FIXED_WALL_CLOCK_LIB),
         QStringLiteral("QELTO_FIXED_WALL_CLOCK=%1").arg(WrittenFiles::kFixedWallClock),
         QStringLiteral("TZ=UTC"),
@@ -293,7 +293,7 @@ class tst_WrittenRun : public QObject {
         QStringLiteral("QT_HASH_SEED=0"),
         QStringLiteral("QELTO_PRINT_PDF=") + folder + QStringLiteral("/report.pdf"),
         QStringLiteral("ASAN_OPTIONS=") + asan,
-    };
+    } + scripted::LimitsAtWholeLength();
     const scripted::Run run = scripted::RunProgram(sim, folder, kWrittenRunScale, {}, {}, environment, 800000, capture);
     QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
     QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));

@@ -1,6 +1,7 @@
 // The live-data ring and the collection of live points against a writer
 // thread that fills the ring like the receive thread does.  Also built and
 // run under ThreadSanitizer (CTest label "tsan").
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QWaitCondition>
@@ -266,6 +267,39 @@ class LiveRingTest : public QObject {
     QCOMPARE(end, linkDrops ? CollectEnd::LinkLost : CollectEnd::NoPoints);
     QVERIFY(capture.Count() < 10);
     QCOMPARE(measurement_->ReadingActive.load(), uint8_t{0});
+  }
+
+  // At a shrunk time scale with a silence floor (a test's whole run), the
+  // silence limit also lasts the floor in wall time: points a loaded
+  // machine held up that long are not taken for a lost link.
+  void silenceLastsItsFloor() {
+    Clock::SetTimeScale(0.01);  // the 2-s limit: 20 ms of wall time
+    Clock::SetSilenceFloorMs(400);
+    auto restore = qScopeGuard([] {
+      Clock::SetTimeScale(1.0);
+      Clock::SetSilenceFloorMs(0);
+    });
+    using SteadyClock = std::chrono::steady_clock;
+    std::atomic<bool> over{false};
+    std::atomic<SteadyClock::rep> silentFrom{0};
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Complete;
+    SteadyClock::time_point ended;
+    {
+      RingWriter writer(*measurement_, 0, kLiveRate, [&](int count) {
+        if (count < 5) return;
+        silentFrom = SteadyClock::now().time_since_epoch().count();
+        while (!over.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      end = CollectLivePoints(*measurement_, capture, 1000, 2000);
+      ended = SteadyClock::now();
+      over = true;
+    }
+    QCOMPARE(end, CollectEnd::NoPoints);
+    QCOMPARE(capture.Count(), 5);
+    const auto silence = ended - SteadyClock::time_point(SteadyClock::duration(silentFrom.load()));
+    QVERIFY2(silence >= std::chrono::milliseconds(400),
+             qPrintable(QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(silence).count())));
   }
  private:
   std::optional<Measurement> measurement_;

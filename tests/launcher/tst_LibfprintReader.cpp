@@ -3,6 +3,8 @@
 // Enrolment stores the print owner-only beside the users file, a press of
 // the same finger matches it and another finger's does not, a print of
 // another reader is refused, and an unplugged reader is reported.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include "launcher/FingerprintEngine.h"
 #include "launcher/StoredPrints.h"
 #include "launcher/control/TemplateCodec.h"
+#include "support/ImageReaderState.h"
 #include "support/ReaderFixture.h"
 #include "support/VirtualReader.h"
 
@@ -25,9 +28,6 @@ namespace {
 // Waits under the sanitizers on a loaded machine: they end when the
 // condition holds.
 constexpr int kWaitMs = 60000;
-// A press that comes before the reader waits for a finger is dropped by
-// it: the press is given again when nothing came of it after this long.
-constexpr int kAgainMs = 3000;
 
 Press Probe(int n) {
   Press p;
@@ -42,25 +42,49 @@ class TestLibfprintReader : public QObject {
   Q_OBJECT
 
   ReaderFixture fixture_;
+  ImageReaderState state_;
   QByteArray enrolled_;  // finger 1's reference
 
   std::string SocketPath() const { return fixture_.Path(QStringLiteral("virtual-image.sock")).toStdString(); }
 
+  // A new engine on the reader, once the engine before it closed the
+  // reader: the waits for a finger from then on are the new engine's.
   std::unique_ptr<FingerprintEngine> Engine() {
+    if (!state_.WaitClosed(kWaitMs)) return nullptr;
+    state_.Forget();
     auto engine = FingerprintEngine::Create();
     if (engine->InitEngine() != 0) return nullptr;
     return engine;
   }
 
-  // Presses `image` until `spy` (or `ended`, when given) records something.
-  static bool PressUntil(VirtualReader& reader, const fingerprint::GreyImage& image, QSignalSpy& spy,
-                         QSignalSpy* ended = nullptr) {
+  // Begins an enrolment once the engine's identification waits for a
+  // finger, so the next wait is the enrolment's.
+  bool BeginEnroll(FingerprintEngine& engine) {
+    if (!state_.NextWaitForFinger(kWaitMs)) return false;
+    engine.BeginEnroll();
+    return true;
+  }
+
+  // Presses `image` once the reader waits for a finger, then waits until
+  // `spy` (or `ended`, when given) records something: every press the
+  // reader takes is reported, read or not.  A press the reader takes in an
+  // operation that is ending (an enrolment refused for another finger
+  // starts anew) is not reported: when the reader waits again without a
+  // report, the press is given again.
+  bool Press(VirtualReader& reader, const fingerprint::GreyImage& image, QSignalSpy& spy,
+             QSignalSpy* ended = nullptr) {
     const int before = int(spy.count());
-    QDeadlineTimer deadline(kWaitMs);
-    while (!deadline.hasExpired()) {
+    const auto reported = [&] { return spy.count() > before || (ended && !ended->isEmpty()); };
+    QDeadlineTimer limit(kWaitMs);
+    while (!limit.hasExpired()) {
+      if (!state_.NextWaitForFinger(int(limit.remainingTime()))) return false;
+      const int wait = state_.Waits();
       reader.Push(image);
-      if (QTest::qWaitFor([&] { return spy.count() > before || (ended && !ended->isEmpty()); }, kAgainMs))
-        return true;
+      if (!QTest::qWaitFor([&] { return reported() || state_.WaitsAgainSince(wait); }, int(limit.remainingTime())))
+        return false;
+      // A report comes before the reader's next wait: it is queued by now.
+      QCoreApplication::processEvents();
+      if (reported()) return true;
     }
     return false;
   }
@@ -76,12 +100,13 @@ class TestLibfprintReader : public QObject {
   bool Matches(FingerprintEngine& engine, VirtualReader& reader, int n, const QByteArray& reference) {
     engine.SetGallery({reference});
     QSignalSpy captured(&engine, &FingerprintEngine::OnCapture);
-    if (!PressUntil(reader, RenderPress(fixture_.FingerOf(n), Probe(n)), captured)) return false;
+    if (!Press(reader, RenderPress(fixture_.FingerOf(n), Probe(n)), captured)) return false;
     return engine.VerFinger(engine.DecodeTemplate1(reference), engine.GetTemplate());
   }
 
  private slots:
   void initTestCase() {
+    QVERIFY(state_.Following());
     QVERIFY(fixture_.SetUp());
     ReaderFixture::UseEngine(QStringLiteral("libfprint"));
     qputenv("FP_VIRTUAL_IMAGE", QByteArray::fromStdString(SocketPath()));
@@ -95,9 +120,9 @@ class TestLibfprintReader : public QObject {
     VirtualReader reader(SocketPath());
     QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
     QSignalSpy captured(engine.get(), &FingerprintEngine::OnCapture);
-    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(1)), captured));
+    QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), Probe(1)), captured));
     QVERIFY(engine->GetTemplate().isEmpty());
-    QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), Probe(2)), captured));
+    QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), Probe(2)), captured));
     QVERIFY(lost.isEmpty());
   }
 
@@ -110,10 +135,10 @@ class TestLibfprintReader : public QObject {
     VirtualReader reader(SocketPath());
     QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
     QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
-    engine->BeginEnroll();
+    QVERIFY(BeginEnroll(*engine));
     QVERIFY(engine->IsRegister());
     for (int k = 0; enrolled.isEmpty() && k < 20; ++k)
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(k)), pressed, &enrolled));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(k)), pressed, &enrolled));
     QVERIFY(!enrolled.isEmpty() || enrolled.wait(kWaitMs));
     QVERIFY(enrolled[0][0].toBool());
     QVERIFY(pressed.count() >= 2);  // several presses, each with its quality
@@ -165,8 +190,8 @@ class TestLibfprintReader : public QObject {
       QVERIFY(engine);
       VirtualReader reader(SocketPath());
       QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
-      engine->BeginEnroll();
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(0)), pressed));
+      QVERIFY(BeginEnroll(*engine));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(1), ReaderFixture::Pose(0)), pressed));
     }
     auto engine = Engine();
     QVERIFY(engine);
@@ -206,10 +231,10 @@ class TestLibfprintReader : public QObject {
     VirtualReader reader(SocketPath());
     QSignalSpy pressed(engine.get(), &FingerprintEngine::OnFeatureInfo);
     QSignalSpy enrolled(engine.get(), &FingerprintEngine::OnEnroll);
-    engine->BeginEnroll();
+    QVERIFY(BeginEnroll(*engine));
     const int mixed[] = {11, 12, 13, 12, 13};
     for (int k = 0; k < 5; ++k)
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(mixed[k]), ReaderFixture::Pose(k)), pressed, &enrolled));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(mixed[k]), ReaderFixture::Pose(k)), pressed, &enrolled));
     QVERIFY(enrolled.isEmpty());
     QCOMPARE(pressed[0][0].toInt(), 0);
     for (int i = 1; i < pressed.count(); ++i) QCOMPARE(pressed[i][0].toInt(), 1);
@@ -217,10 +242,10 @@ class TestLibfprintReader : public QObject {
     QCOMPARE(StoredPrintFiles(), before);
 
     engine->CancelEnroll();
-    engine->BeginEnroll();
+    QVERIFY(BeginEnroll(*engine));
     pressed.clear();
     for (int k = 0; enrolled.isEmpty() && k < 20; ++k)
-      QVERIFY(PressUntil(reader, RenderPress(fixture_.FingerOf(12), ReaderFixture::Pose(k)), pressed, &enrolled));
+      QVERIFY(Press(reader, RenderPress(fixture_.FingerOf(12), ReaderFixture::Pose(k)), pressed, &enrolled));
     QVERIFY(!enrolled.isEmpty() || enrolled.wait(kWaitMs));
     QVERIFY(enrolled[0][0].toBool());
     for (const QList<QVariant>& press : pressed) QCOMPARE(press[0].toInt(), 0);
@@ -256,11 +281,9 @@ class TestLibfprintReader : public QObject {
     {
       VirtualReader reader(SocketPath());
       QSignalSpy lost(engine.get(), &FingerprintEngine::OnReaderLost);
-      QDeadlineTimer deadline(kWaitMs);
-      while (lost.isEmpty() && !deadline.hasExpired()) {
-        reader.Unplug();
-        lost.wait(kAgainMs);
-      }
+      QVERIFY(state_.NextWaitForFinger(kWaitMs));
+      reader.Unplug();
+      QTRY_VERIFY_WITH_TIMEOUT(!lost.isEmpty(), kWaitMs);
       QCOMPARE(lost.count(), 1);
       QCOMPARE(lost[0][0].toInt(), 1);
     }

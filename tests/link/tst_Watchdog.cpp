@@ -2,6 +2,8 @@
 // check; a failed check marks the link down and asks message 57 on the GUI
 // thread, whose answer decides between reconnecting and ending.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QStringLiteral>
 #include <QTest>
 #include <QThread>
@@ -114,6 +116,25 @@ class TestWatchdog : public QObject {
     QVERIFY(fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
     QVERIFY(link.Connected);
     QVERIFY(fixture.Thread().LinkMonitoring);
+    QVERIFY(presenter.Messages().isEmpty());
+  }
+
+  // With a silence floor (a test's shrunk time scale) the check waits until
+  // the silence has also lasted the floor in wall time: 3 s of program time
+  // are 0.3 s here, the floor is 3 s.
+  void checkWaitsForTheSilenceFloor() {
+    Clock::SetSilenceFloorMs(3000);
+    auto restore = qScopeGuard([] { Clock::SetSilenceFloorMs(0); });
+    ScriptedPresenter presenter;
+    LinkFixture fixture(kWatchdogScale);
+    QVERIFY(fixture.Start());
+    QElapsedTimer silence;
+    silence.start();
+    QVERIFY(SwitchMonitoringOn(fixture));  // its answer is the last frame
+    const int before = Checks(fixture);
+    QVERIFY(fixture.WaitFor([&] { return Checks(fixture) > before; }));
+    QVERIFY2(silence.elapsed() >= 1500, qPrintable(QString::number(silence.elapsed())));
+    QVERIFY(fixture.Link().Connected);
     QVERIFY(presenter.Messages().isEmpty());
   }
 

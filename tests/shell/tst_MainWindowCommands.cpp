@@ -3,7 +3,6 @@
 // close requests made while the power-off cleaning runs.
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLatin1String>
 #include <QLocale>
 #include <QStringLiteral>
 #include <QTest>
@@ -151,15 +150,14 @@ class TestMainWindowCommands : public QObject {
     QVERIFY(attempts > 0);
     QCOMPARE(presenter.Messages().size(), 2);
     // One stop and one cleaning of twelve commands with its three needle
-    // resets, no more.
-    auto counts = [&link] {
-      int needle = 0, other = 0;
-      for (const QString& f : link.Sim().Received()) (f.mid(6, 2) == QLatin1String("53") ? needle : other)++;
-      return std::make_pair(needle, other);
-    };
-    QTRY_COMPARE(counts(), std::make_pair(3, 13));
-    QTest::qWait(100);
-    QCOMPARE(counts(), std::make_pair(3, 13));
+    // resets, no more: the close requests still queued are handled first,
+    // and every frame written until then is counted (AllFrames waits for
+    // the simulator's answer to a control line sent after them).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    int needle = 0, other = 0;
+    for (const QList<int>& frame : link.AllFrames()) (frame[2] == 0x53 ? needle : other)++;
+    QCOMPARE(std::make_pair(needle, other), std::make_pair(3, 13));
     QCOMPARE(presenter.Messages().size(), 2);
   }
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLatin1Char>
+#include <QProcess>
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,12 +117,17 @@ class TestServiceCommands : public QObject {
     measurement_->Measuring = 1;
     Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_);
+    // The starts asked for, each passed on to the detached start.
+    QStringList started;
+    commands.SetProgramStarter([&started](const QString& program, const QStringList& arguments, const QString& folder) {
+      started << program;
+      return QProcess::startDetached(program, arguments, folder);
+    });
     commands.ManageItemClick();
     // The document manager runs also during a measurement.
     commands.RunLumiscribeClick();
+    QCOMPARE(started, QStringList{manager_});
     QTRY_VERIFY(QFile::exists(record(QStringLiteral("manager"))));
-    QTest::qWait(300);
-    QVERIFY(!QFile::exists(record(QStringLiteral("launcher"))));
 
     ServiceHost host(*measurement_);
     ServiceCommands guarded(instrument, *method_, *measurement_, *session_, &host);

@@ -37,6 +37,30 @@ struct Run {
 // The command byte of a received frame.
 inline int CommandOf(const QString& frame) { return frame.mid(6, 2).toInt(nullptr, 16); }
 
+// One program time for the program and the simulator, on a socket the test
+// names: both run at time scale 1; the program on its skipping program
+// clock (QELTO_PROGRAM_CLOCK), where every wait of its own is skipped once
+// everything waits, and each skip is told to the simulator (--clock), whose
+// time moves on with it.  The waits for the instrument (its replies and the
+// steps it times) and the program's limits (the watchdog's and the
+// acquisition's silences) keep their whole length in wall time, so a loaded
+// machine slows the run down without running into them.
+struct SharedClock {
+  explicit SharedClock(QString socketPath) : socket(std::move(socketPath)) {}
+  QString SimArgument() const { return QStringLiteral("--clock=") + socket; }
+  QString ProgramEnvironment() const { return QStringLiteral("QELTO_PROGRAM_CLOCK=") + socket; }
+  QString socket;
+};
+
+// Environment entries that keep the program's limits at their whole length
+// in wall time under a shrunk time scale: the waits for a reply and the
+// acquisition's silence limit.  A loaded machine that holds the program or
+// the simulator up for seconds then delays a run without the program taking
+// it for a lost link; the waits themselves stay shrunk.
+inline QStringList LimitsAtWholeLength() {
+  return {QStringLiteral("QELTO_REPLY_FLOOR_MS=60000"), QStringLiteral("QELTO_SILENCE_FLOOR_MS=60000")};
+}
+
 inline bool WriteFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();

@@ -15,6 +15,11 @@
 
 class SimProcess {
  public:
+  // How long Start, Control and Query wait for the simulator's answer: a
+  // safety net for a simulator that died, never a bound it must keep (a
+  // loaded machine can hold a sanitized process up for seconds).
+  static constexpr int kAnswerLimitMs = 30000;
+
   // `program`: path of qelto-sim; `timeScale` goes to QELTO_TIME_SCALE.
   // The periodic read-back frames are off unless the arguments ask for them
   // ("--readback-ms=MS"), so a test sees only the read-backs it sends.
@@ -27,7 +32,7 @@ class SimProcess {
 
   ~SimProcess() { Stop(); }
 
-  bool Start(int timeoutMs = 5000) {
+  bool Start(int timeoutMs = kAnswerLimitMs) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QELTO_TIME_SCALE"), QString::number(timeScale_, 'g', 10));
     process_.setProcessEnvironment(env);
@@ -70,7 +75,7 @@ class SimProcess {
 
   // Sends a control line ("busy 38:1", "stream off", "clear", ...); true
   // when the simulator accepted it.
-  bool Control(const QString& line, int timeoutMs = 3000) {
+  bool Control(const QString& line, int timeoutMs = kAnswerLimitMs) {
     const int from = lines_.size();
     process_.write((line + QLatin1Char('\n')).toUtf8());
     process_.waitForBytesWritten(timeoutMs);
@@ -88,7 +93,7 @@ class SimProcess {
   // Sends a control line that answers with a line of its own ("stats" ->
   // "STATS ...", "state" -> "STATE ...") and returns that answer (empty
   // when none came in time).
-  QString Query(const QString& line, const QString& answerPrefix, int timeoutMs = 3000) {
+  QString Query(const QString& line, const QString& answerPrefix, int timeoutMs = kAnswerLimitMs) {
     Pump(0);
     const int from = lines_.size();
     process_.write((line + QLatin1Char('\n')).toUtf8());
