@@ -1,6 +1,7 @@
 #include "report/ExportRun.h"
 
 #include <QCursor>
+#include <QDir>
 #include <QGuiApplication>
 
 #include "core/AbortKey.h"
@@ -41,12 +42,17 @@ int FailureMessageOf(ExportFormat format) {
 
 }  // namespace
 
+QString ExportFailureText(int code, const QString& file, const QString& error) {
+  const QString why = error.isEmpty() ? QStringLiteral("the file could not be written") : error;
+  return MessageText(code) + QStringLiteral("\n\"%1\": %2.").arg(QDir::toNativeSeparators(file), why);
+}
+
 ExportRun::ExportRun(Measurement& measurement, Session& session, IMainWindowPanels& panels, ExportFormat format,
-                     int dataRows)
+                     int dataRows, const QString& file)
     : measurement_(measurement),
       session_(session),
       panels_(panels),
-      format_(format), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
+      format_(format), file_(file), movesGauge_(format != ExportFormat::Text), gaugeMax_(4 * dataRows) {
   ClearAbortKey();
   if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -80,8 +86,12 @@ bool ExportRun::Finish(bool ok, const QString& error) {
   if (finished_) return ok;
   finished_ = true;
   if (!ok) {
-    qCWarning(lcReport) << "export failed:" << error;
-    ShowMessageByCode(FailureMessageOf(format_));
+    qCWarning(lcReport).noquote() << "export failed:" << file_ << error;
+    const int code = FailureMessageOf(format_);
+    if (error == QLatin1String(StoppedWithEsc))
+      ShowMessageByCode(code);
+    else
+      ShowMessageText(ExportFailureText(code, file_, error), MessageStyle(code));
   }
   panels_.ShowBusy(QString());
   if (movesGauge_)

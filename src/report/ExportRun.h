@@ -4,7 +4,7 @@
 // and spreadsheet files only: maximum 4 x the data rows, one step per
 // written table row, full before saving, 0 at the end), the Esc check after
 // every row, the closing line and, when the export failed, the format's
-// message (29, 30 or 31).  GUI thread only.
+// message (29, 30 or 31) naming the file and the reason.  GUI thread only.
 #include <QString>
 
 #include "report/ResultExport.h"
@@ -14,11 +14,16 @@ class IMainWindowPanels;
 class Measurement;
 class Session;
 
+// The failure message `code` of an export with the file it wrote and why it
+// failed ("the file could not be written" when the writer gave no reason).
+QString ExportFailureText(int code, const QString& file, const QString& error);
+
 class ExportRun {
  public:
   // Clears a latched Esc and shows the hourglass; the busy texts and the
-  // gauge go to `panels`.
-  ExportRun(Measurement& measurement, Session& session, IMainWindowPanels& panels, ExportFormat format, int dataRows);
+  // gauge go to `panels`.  `file` is the file the export writes.
+  ExportRun(Measurement& measurement, Session& session, IMainWindowPanels& panels, ExportFormat format, int dataRows,
+            const QString& file);
   ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
@@ -34,15 +39,20 @@ class ExportRun {
   QString ClosingLine() const;
   // The gauge at its maximum, before the save.
   void GaugeFull();
-  // Ends the run: `ok` false shows the format's failure message (with
-  // `error` in the log); the busy text, gauge and cursor go back.  Returns ok.
+  // Ends the run: `ok` false shows the format's failure message with the
+  // file and `error` (a stop with Esc shows the message alone) and logs
+  // them; the busy text, gauge and cursor go back.  Returns ok.
   bool Finish(bool ok, const QString& error);
+
+  // The error of an export that Esc stopped.
+  static constexpr char StoppedWithEsc[] = "stopped with Esc";
 
  private:
   Measurement& measurement_;
   Session& session_;
   IMainWindowPanels& panels_;
   ExportFormat format_;
+  QString file_;
   bool movesGauge_;
   int gaugeMax_ = 0;
   int position_ = 0;
@@ -58,11 +68,12 @@ class ExportRun {
 template <typename Writer, typename Begin, typename Rows>
 bool RunExport(Measurement& measurement, Session& session, IMainWindowPanels& panels, Writer& writer, int dataRows,
                const QString& chosenName, Begin begin, Rows rows) {
-  ExportRun run(measurement, session, panels, writer.Format(), dataRows);
+  const QString file = ExportFileName(chosenName, writer.Format());
+  ExportRun run(measurement, session, panels, writer.Format(), dataRows, file);
   QString error;
   const auto rowWritten = [&](int index) {
     if (run.RowWritten(index)) return true;
-    error = QStringLiteral("stopped with Esc");
+    error = QString::fromLatin1(ExportRun::StoppedWithEsc);
     return false;
   };
   const auto write = [&]() -> bool {
@@ -73,7 +84,7 @@ bool RunExport(Measurement& measurement, Session& session, IMainWindowPanels& pa
     if (!rows(rowWritten)) return false;
     writer.Closing(run.ClosingLine());
     run.GaugeFull();
-    return writer.Save(ExportFileName(chosenName, writer.Format()), &error);
+    return writer.Save(file, &error);
   };
   return run.Finish(write(), error);
 }

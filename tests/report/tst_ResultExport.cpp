@@ -89,6 +89,15 @@ struct ExportFixture {
 ExportFormat FormatOf(int index) { return static_cast<ExportFormat>(index); }
 int FailureOf(ExportFormat format) { return format == ExportFormat::Word ? 29 : format == ExportFormat::Excel ? 30 : 31; }
 
+// A failed export's one box: the format's message, then the file and why.
+void CheckNamesFileAndReason(const QStringList& texts, int code, const QString& file) {
+  QCOMPARE(texts.size(), 1);
+  const QString head = MessageText(code) + QStringLiteral("\n\"") + QDir::toNativeSeparators(file) +
+                       QStringLiteral("\": ");
+  QVERIFY2(texts.first().startsWith(head), qPrintable(texts.first()));
+  QVERIFY2(texts.first().size() > head.size() + 4, qPrintable(texts.first()));
+}
+
 }  // namespace
 
 class ResultExportTest : public QObject {
@@ -389,7 +398,7 @@ class ResultExportTest : public QObject {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
     QVERIFY(!ok);
-    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(fmt))});
+    CheckNamesFileAndReason(f.presenter.Texts(), FailureOf(fmt), final);
     QCOMPARE(ReadAll(final), QByteArray("older export"));
     QCOMPARE(f.Files(), QStringList{QFileInfo(final).fileName()});
     QCOMPARE(f.panels.busy.last(), QString());
@@ -408,7 +417,8 @@ class ResultExportTest : public QObject {
     FirstCase(f.lists);
     QVERIFY(!ExportResultTable(f.method, f.measurement, f.session, f.panels, FormatOf(format),
                                f.Path("no-such-folder/results")));
-    QCOMPARE(f.presenter.Texts(), QStringList{MessageText(FailureOf(FormatOf(format)))});
+    CheckNamesFileAndReason(f.presenter.Texts(), FailureOf(FormatOf(format)),
+                            f.Path("no-such-folder/results." + ExportSuffix(FormatOf(format))));
     QVERIFY(f.Files().isEmpty());
     QVERIFY(!QDir(f.Path("no-such-folder")).exists());
   }
