@@ -581,11 +581,16 @@ class TestMethodFile : public QObject {
     QVERIFY(host.calls.isEmpty());
     QCOMPARE(measurement_->StdList.Count(), 1);
 
-    // The open command shows message 43 and leaves the caption alone.
+    // The open command shows message 43 and leaves the caption alone; a
+    // missing file is named as missing before the measurement is renewed.
     presenter_->QueueOpenFile(path);
     LoadingMethod(*method_, *measurement_, *session_, file, host);
-    QCOMPARE(presenter_->Texts(), QStringList{MessageText(43)});
-    QCOMPARE(host.calls, QStringList{"NewMeasurement"});
+    const bool missing = kind == "missing";
+    const QString shown = missing
+                              ? QStringLiteral("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(path))
+                              : MessageText(43);
+    QCOMPARE(presenter_->Texts(), QStringList{shown});
+    QCOMPARE(host.calls, missing ? QStringList{} : QStringList{"NewMeasurement"});
     QVERIFY(host.captions.isEmpty());
     QVERIFY(StateImage::Take(*method_, *measurement_, file) == before);
   }
