@@ -129,6 +129,12 @@ struct Tree {
   QString Log() const { return root + QStringLiteral("/presenter.log"); }
   QString Settings() const { return root + QStringLiteral("/Dorvi.dat"); }
 };
+// The launcher has ended: a wait for lines that pumped the events may have
+// seen it end already, and waitForFinished() then answers false at once.
+bool Ended(QProcess& process) {
+  return process.state() == QProcess::NotRunning || process.waitForFinished(60000);
+}
+
 }  // namespace
 
 class TestDorviRun : public QObject {
@@ -291,7 +297,7 @@ class TestDorviRun : public QObject {
                              QStringLiteral("state\tenrol\t"), done));
     QVERIFY(WaitForLine(tree, done));
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(Ended(process));
     QCOMPARE(process.exitCode(), 2);
   }
 
@@ -409,7 +415,7 @@ class TestDorviRun : public QObject {
     QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa10"));
     QVERIFY(LineStarting(tree, QStringLiteral("start\t")).isEmpty());
     QVERIFY(reader_.Drop(1, 1));
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(Ended(process));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=analyst\trights=f\tdebug=0\t")));
     QVERIFY(StartedProgramEnded(tree));
@@ -640,7 +646,7 @@ class TestDorviRun : public QObject {
     QVERIFY(LineStarting(tree, QStringLiteral("start\t")).isEmpty());
     QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(3), presses[1]), tree, QStringLiteral("state\tfinger\t")));
     process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(Ended(process));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=printer\t")));
     QVERIFY(StartedProgramEnded(tree));
@@ -690,7 +696,7 @@ class TestDorviRun : public QObject {
                            QStringLiteral("state\tfinger\t")));
     QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa09"));
     process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(Ended(process));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=SYSTEM\t")));
     QVERIFY(StartedProgramEnded(tree));
@@ -719,7 +725,7 @@ class TestDorviRun : public QObject {
     }
     process.write("secret\n");
     process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(60000));
+    QVERIFY(Ended(process));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tuser=analyst\t")));
     QVERIFY(StartedProgramEnded(tree));
