@@ -1,36 +1,27 @@
-// The signal-processing test of the wizard's page 3: the negative high
-// voltage against its read-back, the DAC/ADC check, the measurement
-// settings and the fluorescence at each furnace height.
-#include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
+#include "service/SelfCheckSignalTest.h"
 
 #include "core/Measurement.h"
-#include "foundation/Clock.h"
 #include "link/Instrument.h"
-#include "link/TVtComm32.h"
 #include "service/SelfCheckSupport.h"
-#include "service/TSelfForm.h"
-#include "widgets/ChartLibrary.h"
 
-void TSelfForm::RunSignalTest() {
-  SELF_TEST_RESULTS& r = Results;
+void SelfCheckSignalTest::Run() {
+  SELF_TEST_RESULTS& r = results();
 
   // Negative high voltage: 240 to 320 V in steps of 10, each read back in
   // whole volts once it has settled.  A stop during the steps sets the
   // voltage back to 280 V and gives no verdict on a part of the steps.
-  LightScrollBox->verticalScrollBar()->setValue(0);
+  view().ScrollTo(SelfCheckSpot::SignalTop);
   for (int i = 0; i < 9; ++i) {
-    if (stopTests_) break;
+    if (Stopped()) break;
     const int volts = 240 + 10 * i;
     if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
       if (!StoppableDelay(5000)) break;
-      r.HvMeasured[i] = instrument_.Status().HighVoltageReadback.load() / 10;
-      ChartLibrary::Append(IF1, volts, r.HvMeasured[i]);
+      r.HvMeasured[i] = c_.instrument.Status().HighVoltageReadback.load() / 10;
+      view().Append(SelfCheckSeries::HighVoltage, volts, r.HvMeasured[i]);
     }
     StoppableDelay(500);
   }
-  if (stopTests_) {
+  if (Stopped()) {
     Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3);
     return;
   }
@@ -40,37 +31,37 @@ void TSelfForm::RunSignalTest() {
   r.Measured.Hv = true;
 
   // DAC/ADC.
-  LightScrollBox->verticalScrollBar()->setValue(DacAdcHeading->y());
+  view().ScrollTo(SelfCheckSpot::DacAdc);
   if (Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done())
-    r.DacAdcOk = instrument_.Status().InstrumentStatus.DacAdcOk.load() != 0;
+    r.DacAdcOk = c_.instrument.Status().InstrumentStatus.DacAdcOk.load() != 0;
   r.Measured.DacAdc = true;
-  lbDacAdcState->setText(r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
-  if (stopTests_) return;
+  view().SetText(SelfCheckPane::DacAdcState, r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
+  if (Stopped()) return;
 
   // Measurement settings.
   int done = 0;
   const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
-  if (stopTests_) return;
+  if (Stopped()) return;
   const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
-  if (stopTests_) return;
+  if (Stopped()) return;
   if (lamps && voltage) ++done;
   if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
   r.MeasParamsOk = done == 2;
   r.Measured.MeasParams = true;
-  lbSetState->setText(r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
-  if (stopTests_) return;
+  view().SetText(SelfCheckPane::SetState, r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
+  if (Stopped()) return;
 
   // Fluorescence from 8 mm down to 0, the channels in use drawn.
-  QLineSeries* channels[3] = {IF_A, IF_B, IF_C};
-  for (int c = 0; c < 3; ++c)
-    ChartLibrary::ShowSeries(SingalChart2, channels[c], SelfCheck::ChannelInUse(ChannelMode, c));
-  for (int h = 8; h >= 0 && !stopTests_; --h) {
+  const SelfCheckSeries channels[3] = {SelfCheckSeries::FluorescenceA, SelfCheckSeries::FluorescenceB,
+                                       SelfCheckSeries::FluorescenceC};
+  for (int c = 0; c < 3; ++c) view().ShowFluorescence(c, SelfCheck::ChannelInUse(record().ChannelMode, c));
+  for (int h = 8; h >= 0 && !Stopped(); --h) {
     if (!MoveFurnace(float(h), false)) continue;
     if (!StoppableDelay(5000)) break;
-    r.FluorescenceByHeight[h] = measurement_.LivePoint.Load();
+    r.FluorescenceByHeight[h] = c_.measurement.LivePoint.Load();
     r.Measured.Height[h] = true;
-    for (int c = 0; c < 3; ++c) ChartLibrary::Append(channels[c], h, r.FluorescenceByHeight[h].Get(c));
-    ChartLibrary::FitValueAxis(SingalChart2, {IF_A, IF_B, IF_C});
+    for (int c = 0; c < 3; ++c) view().Append(channels[c], h, r.FluorescenceByHeight[h].Get(c));
+    view().FitFluorescence();
   }
 
   // The furnace back at 8 mm, also after a stop.
