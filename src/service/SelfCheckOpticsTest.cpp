@@ -11,12 +11,9 @@ void SelfCheckOpticsTest::Run() {
   const auto stop = [this] { return Stopped(); };
 
   // Lamp currents and high voltage; the furnace at 8 mm.
-  int done = 0;
-  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
-  if (Stopped()) return;
-  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
-  if (Stopped()) return;
-  if (lamps && voltage) ++done;
+  const std::optional<bool> set = SetMeasuringLampsAndVoltage();
+  if (!set) return;
+  int done = *set ? 1 : 0;
   if (MoveFurnace(8.0f, false)) ++done;
   if (Stopped()) return;
   view().SetText(SelfCheckPane::SettingState,

@@ -26,6 +26,14 @@ void SelfCheckProcedure::ProgressSteps(SelfCheckBar bar, int steps, int stepValu
   }
 }
 
+std::optional<bool> SelfCheckProcedure::SetMeasuringLampsAndVoltage() {
+  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  if (c_.stopTests) return std::nullopt;
+  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  if (c_.stopTests) return std::nullopt;
+  return lamps && voltage;
+}
+
 bool SelfCheckProcedure::MoveFurnace(float height, bool stopAtFailure) {
   const bool set = Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, 3).Done();
   if (!set && stopAtFailure) return false;

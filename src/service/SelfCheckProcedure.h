@@ -5,6 +5,7 @@
 // GUI thread only.
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "link/TVtComm32.h"
 #include "service/ISelfCheckView.h"
@@ -26,6 +27,10 @@ class SelfCheckProcedure {
   // `steps` one-second steps with `bar` at step * `stepValue`; Esc ends them
   // early, and so does Stop when `stoppable`.
   void ProgressSteps(SelfCheckBar bar, int steps, int stepValue, bool stoppable);
+  // The lamp currents at 40 mA and the high voltage at 280 V (furnace set
+  // point 200): true when both were answered; nothing when Stop was pressed
+  // after either command.
+  std::optional<bool> SetMeasuringLampsAndVoltage();
   // Moves the furnace to `height` mm (set, then adjust); true when every
   // command was answered.  With `stopAtFailure` the move is not asked for
   // once the height could not be set.

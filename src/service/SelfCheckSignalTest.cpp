@@ -39,12 +39,9 @@ void SelfCheckSignalTest::Run() {
   if (Stopped()) return;
 
   // Measurement settings.
-  int done = 0;
-  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
-  if (Stopped()) return;
-  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
-  if (Stopped()) return;
-  if (lamps && voltage) ++done;
+  const std::optional<bool> set = SetMeasuringLampsAndVoltage();
+  if (!set) return;
+  int done = *set ? 1 : 0;
   if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
   r.MeasParamsOk = done == 2;
   r.Measured.MeasParams = true;
