@@ -95,5 +95,6 @@ void SelfCheckAtomizerTest::Run() {
                      Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
                      Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
   r.Measured.FurnaceMotor = true;
-  view().SetText(SelfCheckPane::FurnaceState, r.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
+  view().SetText(SelfCheckPane::FurnaceState,
+                 r.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
 }

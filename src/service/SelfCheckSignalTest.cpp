@@ -45,7 +45,8 @@ void SelfCheckSignalTest::Run() {
   if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
   r.MeasParamsOk = done == 2;
   r.Measured.MeasParams = true;
-  view().SetText(SelfCheckPane::SetState, r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
+  view().SetText(SelfCheckPane::SetState,
+                 r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
   if (Stopped()) return;
 
   // Fluorescence from 8 mm down to 0, the channels in use drawn.

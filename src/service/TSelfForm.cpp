@@ -283,8 +283,9 @@ QWidget* TSelfForm::BuildPowerPage() {
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(Heading(box, QStringLiteral("电源系统检测")));
   w_.PowerChart1 = LineChart(box, layout, "PowerChart1",
-                          {{&w_.A5v, "A5v"}, {&w_.A12v, "A12v"}, {&w_.A12neg, "A12neg"}, {&w_.D5v, "D5v"}, {&w_.D12v, "D12v"}},
-                          0, 29, -15, 15, QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), true);
+                             {{&w_.A5v, "A5v"}, {&w_.A12v, "A12v"}, {&w_.A12neg, "A12neg"}, {&w_.D5v, "D5v"},
+                              {&w_.D12v, "D12v"}},
+                             0, 29, -15, 15, QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), true);
   w_.PowerChart2 = LineChart(box, layout, "PowerChart2", {{&w_.D400v, "D400v"}}, 0, 29, -5, 600,
                           QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), false);
   scroll->setWidget(box);
@@ -420,8 +421,8 @@ QWidget* TSelfForm::BuildSignalPage() {
   settings->addWidget(w_.lbSetState, 1);
   layout->addLayout(settings);
   // The furnace height runs from right to left.
-  w_.SingalChart2 = LineChart(box, layout, "SingalChart2", {{&w_.IF_A, "IF_A"}, {&w_.IF_B, "IF_B"}, {&w_.IF_C, "IF_C"}}, 0, 8,
-                           0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true, true);
+  w_.SingalChart2 = LineChart(box, layout, "SingalChart2",
+                              {{&w_.IF_A, "IF_A"}, {&w_.IF_B, "IF_B"}, {&w_.IF_C, "IF_C"}}, 0, 8, 0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true, true);
   w_.LightScrollBox->setWidget(box);
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -541,7 +542,8 @@ void TSelfForm::PageCtrlPageChanged() {
       if (!record_.StatusDone) w_.tmrChecking->start();
       break;
     case 2:
-      for (int i = 0; i < w_.ChoseCheckingItems->count(); ++i) w_.ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
+      for (int i = 0; i < w_.ChoseCheckingItems->count(); ++i)
+        w_.ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
       break;
     case 3:
       if (!record_.TestsDone) w_.tmrChecking->start();
