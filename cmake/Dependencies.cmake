@@ -17,8 +17,8 @@
 # - a library made with qelto_library sees, as include folders, exactly its
 #   own folder and the folders of its line.
 #
-# The rules the table keeps: the lower libraries (platform, mathlib, core,
-# link) see no widgets, no page and nothing above them; the page libraries
+# The rules the table keeps: the lower libraries (platform, mathlib,
+# foundation, core, link) see no widgets, no page and nothing above them; the page libraries
 # (measure, setup, report, service, speciation) never see each other, and
 # what two pages share lives in widgets (dialogs) or behind an interface in
 # core.  Decisions and exceptions are noted at their lines.
@@ -82,8 +82,9 @@ qelto_folder(charts     SEES widgets                  QT Core Gui Widgets Charts
 qelto_folder(stationwidgets SEES widgets core         QT Core Gui Widgets PrintSupport)
 qelto_folder(controls   SEES stationwidgets           QT Core Gui Widgets PrintSupport)
 qelto_folder(measure    SEES controls link            QT Core Gui Widgets PrintSupport)
-# The sample page's run state, grid repaint and running flag reach the setup
-# page through core's ISamplePage.
+# The setup page reaches the sample page's run state through the
+# Measurement (its Run member; core's MeasurementActive for the running
+# flag) and asks for the grid's repaint with its SampleTableChanged signal.
 qelto_folder(setup      SEES controls link            QT Core Gui Widgets Svg)
 qelto_folder(report     SEES controls link            QT Core Gui Widgets PrintSupport)
 # The self-diagnosis and gradient-curve windows draw their charts through
