@@ -133,4 +133,5 @@ void DataFile::Install(const QString& path, const FileFrame::Contents& file, Dat
   host_->RefreshAfterDataLoad();
   if (method.CurveFitted == 1) host_->FitCalibration();
   host_->AfterDataLoad();
+  emit method.Loaded();
 }

@@ -155,6 +155,7 @@ void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& 
   host_->ResetRunPosition();
   host_->RefreshAfterMethodLoad();
   if (method_.CurveFitted == 1) host_->FitCalibration();
+  emit method_.Loaded();
 }
 
 void MethodFile::SaveMethodClick() {

@@ -158,6 +158,15 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
   connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
+  // The status rows follow what the instrument reports (its read-backs come
+  // on their own, about once a second, and with every status reply).
+  connect(&instrument_, &Instrument::StatusChanged, this, &TStartupConnection::RefreshStatusRows);
+  connect(&instrument_, &Instrument::LampInfoChanged, this, [this] {
+    if (instrument_.Connected()) RefreshLampPanels();
+  });
+  connect(&instrument_, &Instrument::ConnectionChanged, this, [this](bool connected) {
+    if (connected) RefreshStatusRows();
+  });
   // However the message loop ends, the thread is gone before the link
   // object is freed.
   if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, &TStartupConnection::StopKeepAlive);
@@ -383,19 +392,10 @@ void TStartupConnection::TestTimerTimer() {
   // The keep-alive thread may not ask the sample page itself.
   TSampleForm* const samplePage = w_.SampleForm.Built();
   KeepAliveLiveShown = (samplePage && samplePage->ShowLive()) ? 1 : 0;
-  if (instrument_.Connected()) {
-    RefreshHighVoltage();
-    RefreshLampPanels();
-    if (w_.AtomTemDataPanel)
-      w_.AtomTemDataPanel->setText(
-          FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
-    if (w_.FluxPanel)
-      w_.FluxPanel->setText(FormatResourceText(
-          _Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
-                  QString::number(instrument_.Status().GasFlowReadback[1].load())}));
-  }
+  // The status rows follow the Instrument's signals (RefreshStatusRows); the
+  // argon watch counts time and the idle gas saving talks to the instrument,
+  // so they stay on the tick.
   CheckArgon();
-  CheckLiquidLevels();
   SaveGasWhenIdle();
 }
 
@@ -417,7 +417,23 @@ void TStartupConnection::AutoConnetTimerTimer() {
   if (w_.SetupForm) w_.SetupForm->MarkAllChanged();
 }
 
-// ---- Per tick ---------------------------------------------------------------------------------
+// ---- Status rows and per tick --------------------------------------------------------------------
+
+void TStartupConnection::RefreshStatusRows() {
+  AssertGuiThread();
+  // Offline the rows keep what they show.
+  if (!instrument_.Connected()) return;
+  RefreshHighVoltage();
+  RefreshLampPanels();
+  if (w_.AtomTemDataPanel)
+    w_.AtomTemDataPanel->setText(
+        FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
+  if (w_.FluxPanel)
+    w_.FluxPanel->setText(FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
+                                                     QString::number(instrument_.Status().GasFlowReadback[1].load())}));
+  CheckLiquidLevels();
+}
+
 
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
