@@ -136,7 +136,7 @@ void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& 
   if (method_.SystemParams.DataFileOpen == 0) SaveMethodSnapshot(method_);
 
   method_.LampParams = body.LampParams;
-  StoreChannelParams(method_, body.ChannelParams);
+  method_.ChannelParams = body.ChannelParams;
   method_.SamplingParams = body.SamplingParams;
   method_.MeasureParams = body.MeasureParams;
   method_.AscParams = body.AscParams;

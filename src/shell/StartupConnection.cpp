@@ -85,10 +85,8 @@ void SetImage(QAction* a, int image) {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The element index of a channel (the receive thread may write it).
-int ElementOf(Method& method, int channel) {
-  return std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
-}
+// The element index of a channel.
+int ElementOf(Method& method, int channel) { return method.ChannelParams.Element[channel]; }
 
 }  // namespace
 
