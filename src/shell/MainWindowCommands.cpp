@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSlider>
 #include <QTimer>
 
 #include "core/Method.h"
@@ -40,10 +38,7 @@ class TMainInstrumentHost : public IInstrumentHost {
     if (IConnectHost* host = instrument_.ConnectHost()) host->NewMeasurement();
   }
   void SetElementBarsInUse() override {
-    if (!window_.SetupForm) return;
-    for (QSlider* bar :
-         {window_.SetupForm->InstrumentSettingsTab().FirstElementBar, window_.SetupForm->InstrumentSettingsTab().SecondElementBar, window_.SetupForm->InstrumentSettingsTab().ThirdElementBar})
-      if (bar && bar->value() != 1) bar->setValue(1);
+    if (window_.SetupForm) window_.SetupForm->InstrumentSettingsTab().SetElementBarsInUse();
   }
   void RepaintResultGrid() override {
     TSampleForm* const page = window_.SampleForm.Built();
@@ -53,14 +48,11 @@ class TMainInstrumentHost : public IInstrumentHost {
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_, window_.GetMethod()); }
   void ShowBrightnessDialog() override {
-    const QString text =
-        window_.SetupForm && window_.SetupForm->InstrumentSettingsTab().BrightnessEdit ? window_.SetupForm->InstrumentSettingsTab().BrightnessEdit->text() : QString();
+    const QString text = window_.SetupForm ? window_.SetupForm->InstrumentSettingsTab().BrightnessText() : QString();
     TChangeBriForm form(window_.GetInstrument(), window_.GetMethod(), &window_, text);
-    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm || !window_.SetupForm->InstrumentSettingsTab().BrightnessEdit) return;
-    // The setup page shows the brightness now in force; the instrument has
-    // it already, so the page does not mark it for sending.
-    const QSignalBlocker quiet(window_.SetupForm->InstrumentSettingsTab().BrightnessEdit);
-    window_.SetupForm->InstrumentSettingsTab().BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
+    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm) return;
+    // The setup page shows the brightness now in force.
+    window_.SetupForm->InstrumentSettingsTab().ShowBrightness(window_.GetMethod().FilamentBrightness);
   }
 
  private:

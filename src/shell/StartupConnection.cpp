@@ -221,7 +221,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
   if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
   if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
-  if (w_.SetupForm && w_.SetupForm->MeasureSettingsTab().KV3GroupBox) w_.SetupForm->MeasureSettingsTab().KV3GroupBox->setVisible(!kv57);
+  if (w_.SetupForm) w_.SetupForm->MeasureSettingsTab().ShowKV3Controls(!kv57);
   const bool first = generation == 1;
   if (w_.SetupForm) w_.SetupForm->ShowScanButton(first);
   // A report page built later shows the button then.
@@ -340,10 +340,9 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm &&
-        w_.SetupForm->MeasureSettingsTab().HeightEdit) {
-      w_.SetupForm->MeasureSettingsTab().HeightEdit->setText(
-          QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm) {
+      w_.SetupForm->MeasureSettingsTab().ShowFurnaceHeight(
+          static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load())));
     }
   }
   if (w_.StatusBar) w_.StatusBar->update();
