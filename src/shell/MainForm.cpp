@@ -716,6 +716,7 @@ void TMainForm::BuildModuleBar() {
   ModuleBar->setIconSize(QSize(40, 40));
   ModuleBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   ModuleGroup = new QActionGroup(this);
+  ModuleGroup->setObjectName(QStringLiteral("ModuleGroup"));
   ModuleGroup->setExclusive(true);
   struct Module { QAction** action; const char* name; const char* caption; };
   const Module modules[] = {

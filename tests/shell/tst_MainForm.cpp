@@ -55,6 +55,14 @@ QStringList ActionNames(const QToolBar* bar) {
   for (const QAction* a : bar->actions()) names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
   return names;
 }
+// One of the window's own parts, found by its object name (never null: a
+// missing part fails the test that asks for it).
+template <class T>
+T* Part(const TMainForm& w, const char* name) {
+  T* part = w.findChild<T*>(QString::fromLatin1(name));
+  if (!part) qFatal("the main window has no %s", name);
+  return part;
+}
 }  // namespace
 
 class tst_MainForm : public QObject {
@@ -64,9 +72,9 @@ class tst_MainForm : public QObject {
   void buttonsExistInOrder() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QCOMPARE(ActionNames(w.ModuleBar),
+    QCOMPARE(ActionNames(Part<QToolBar>(w, "ModuleBar")),
              (QStringList{"InstBtn", "SetupBtn", "SampleBtn", "StdBtn", "ReportBtn"}));
-    QCOMPARE(ActionNames(w.ToolBar),
+    QCOMPARE(ActionNames(Part<QToolBar>(w, "ToolBar")),
              (QStringList{"NewBtn", "OpenBtn", "SaveBtn", "PrintBtn", "|", "BeamBtn", "StartBtn", "AutoStartBtn",
                           "StopBtn", "ReCalBtn", "|", "CommBtn", "TurnLampBtn", "FireBtn", "LightenBtn", "HeatBtn",
                           "CoolingToolButton", "StirToolButton", "WashBtn"}));
@@ -74,7 +82,7 @@ class tst_MainForm : public QObject {
     QVERIFY(!w.BeamBtn->isVisible());
     QVERIFY(w.BeamBtn->isChecked());
     QVERIFY(!w.LightenBtn->isVisible());
-    QVERIFY(w.ModuleGroup->isExclusive());
+    QVERIFY(Part<QActionGroup>(w, "ModuleGroup")->isExclusive());
     // Captions after construction.
     QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
     QCOMPARE(w.TurnLampBtn->text(), QStringLiteral("Lamp Off"));
@@ -184,8 +192,8 @@ class tst_MainForm : public QObject {
     QVERIFY(w.FirstTick);
     QVERIFY(w.TestTimer->isActive());
     QCOMPARE(w.TestTimer->interval(), 1000);
-    QVERIFY(!w.MeasureSpanTimer->isActive());
-    QCOMPARE(w.AutoStartTimer->interval(), 100);
+    QVERIFY(!Part<QTimer>(w, "MeasureSpanTimer")->isActive());
+    QCOMPARE(Part<QTimer>(w, "AutoStartTimer")->interval(), 100);
     QVERIFY(!w.AutoConnetTimer->isActive());
     QVERIFY(!w.InstItem->isVisible());
 
@@ -252,12 +260,12 @@ class tst_MainForm : public QObject {
     QCOMPARE(bar->PanelWidth(1), 240);
     QCOMPARE(bar->PanelWidth(2), 200);
     QVERIFY(bar->PanelWidth(3) >= 50);
-    QCOMPARE(w.Guage->parentWidget(), static_cast<QWidget*>(bar));
-    QCOMPARE(w.Guage->ForeColor(), clNavy);
-    QVERIFY(!w.Guage->ShowText());
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->parentWidget(), static_cast<QWidget*>(bar));
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->ForeColor(), clNavy);
+    QVERIFY(!Part<TMyGuage>(w, "Guage")->ShowText());
     w.ShowProgress(200, 50);
-    QCOMPARE(w.Guage->Max(), 200);
-    QCOMPARE(w.Guage->Position(), 50);
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Max(), 200);
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Position(), 50);
 
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
     w.ShowBusy(QStringLiteral("Measuring..."));
@@ -271,15 +279,15 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.WarnPanel->text(), QStringLiteral("Sensor: unknown"));
     QCOMPARE(w.FluxPanel->text(), QStringLiteral("Main gas: --- Aux gas:--- mL/min"));
     QVERIFY(w.ACurrentPanel->isHidden() && w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
-    QVERIFY(w.Panel1->isHidden());
-    QVERIFY(w.BPumpPressurePanel->isHidden());
+    QVERIFY(Part<QWidget>(w, "Panel1")->isHidden());
+    QVERIFY(Part<QLabel>(w, "BPumpPressurePanel")->isHidden());
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.Panel1->isVisible());
+    QVERIFY(Part<QWidget>(w, "Panel1")->isVisible());
     QVERIFY(w.Panel2->isVisible());
     QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: unknown"));
-    QCOMPARE(w.Guage->geometry(), bar->PanelRect(2));
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
     // The owner-drawn panels paint without trouble.
     QVERIFY(!bar->grab().isNull());
   }
@@ -293,8 +301,8 @@ class tst_MainForm : public QObject {
     QFETCH(bool, debug);
     MainFormFixture f(debug);
     TMainForm& w = f.Window();
-    QCOMPARE(w.ToolBar->isEnabled(), !debug);
-    QCOMPARE(w.ModuleBar->isEnabled(), !debug);
+    QCOMPARE(Part<QToolBar>(w, "ToolBar")->isEnabled(), !debug);
+    QCOMPARE(Part<QToolBar>(w, "ModuleBar")->isEnabled(), !debug);
     QCOMPARE(w.ChangeBriItem->isVisible(), debug);
     QVERIFY(w.StartSelfCheckingS1->isVisible());
     QCOMPARE(w.UserPanelText(), debug ? QStringLiteral("0Pack/sec.") : QStringLiteral("analyst"));
@@ -387,7 +395,7 @@ class tst_MainForm : public QObject {
     for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
     f.GetInstrument().Status().AtomizerTemperature = 812;
     w.RefreshStatusPanels();
-    QVERIFY(!w.Panel1->isHidden());
+    QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
     QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(lamps[c]->TitlePanel->text(), titles[c]);
@@ -528,8 +536,8 @@ class tst_MainForm : public QObject {
     QVERIFY(QFile(dir.filePath(QStringLiteral("results.txt"))).open(QIODevice::ReadOnly));
     QCOMPARE(presenter.FileRequests().size(), 3);
     QVERIFY(presenter.Texts().isEmpty());
-    QCOMPARE(w.Guage->Position(), 0);
-    QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Position(), 0);
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
     QVERIFY(ExportDataRowCount(f.GetMeasurement()) >= 1);
     QCOMPARE(w.StatusBar->PanelText(1), QString());
     f.GetMeasurement().ClearSampleLists();
