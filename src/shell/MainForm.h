@@ -168,22 +168,15 @@ class TMainForm : public QMainWindow {
   QLabel*& SecondTitlePanel = LampB.TitlePanel;
   QLabel*& ThirdTitlePanel = LampC.TitlePanel;
 
-  QMenu* FileMenu = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* MeasureMenu = nullptr;
-  QMenu* SystemMenu = nullptr;
-  QMenu* HelpMenu = nullptr;
-  QAction* OpenMethodItem = nullptr;
-  QAction* SaveMethodItem = nullptr;
-  QAction* InstItem = nullptr;
-  QAction* ParamItem = nullptr;
-  QAction* SampleItem = nullptr;
-  QAction* StdItem = nullptr;
-  QAction* ReportItem = nullptr;
-  QAction* ChangeBriItem = nullptr;
-  QAction* RunLumiscribe = nullptr;
-  QAction* StartSelfCheckingS1 = nullptr;
-  QAction* HelpItem = nullptr;
+  // ---- Menus ----
+  enum class MainMenu { File, View, Measure, System, Help };
+  // One of the five main menus, for the command classes that add their
+  // items to it.
+  QMenu* Menu(MainMenu which) const;
+  // An item of the main menus by its object name (null when there is none).
+  QAction* MenuItem(const char* name) const;
+  // The five main menus enabled or disabled (a run disables them).
+  void EnableMainMenus(bool on);
 
   QTimer* TestTimer = nullptr;
   QTimer* AutoConnetTimer = nullptr;
@@ -265,6 +258,22 @@ class TMainForm : public QMainWindow {
   QWidget* Panel1 = nullptr;
   QLabel* APumpPressurePanel = nullptr;
   QLabel* BPumpPressurePanel = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* MeasureMenu = nullptr;
+  QMenu* SystemMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* OpenMethodItem = nullptr;
+  QAction* SaveMethodItem = nullptr;
+  QAction* InstItem = nullptr;
+  QAction* ParamItem = nullptr;
+  QAction* SampleItem = nullptr;
+  QAction* StdItem = nullptr;
+  QAction* ReportItem = nullptr;
+  QAction* ChangeBriItem = nullptr;
+  QAction* RunLumiscribe = nullptr;
+  QAction* StartSelfCheckingS1 = nullptr;
+  QAction* HelpItem = nullptr;
   // Started by the accessory's timed runs and the automatic start.
   QTimer* MeasureSpanTimer = nullptr;
   QTimer* AutoStartTimer = nullptr;

@@ -129,9 +129,7 @@ void EnableToolBar(TMainForm* window, bool on) {
 }
 
 void EnableMainMenus(TMainForm* window, bool on) {
-  if (!window) return;
-  for (QMenu* menu : {window->FileMenu, window->ViewMenu, window->MeasureMenu, window->SystemMenu, window->HelpMenu})
-    menu->menuAction()->setEnabled(on);
+  if (window) window->EnableMainMenus(on);
 }
 
 void ShowContextHelp(int topic) { ShowHtmlHelp(nullptr, HH_HELP_CONTEXT, topic, QString()); }

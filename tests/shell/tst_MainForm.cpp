@@ -105,19 +105,21 @@ class tst_MainForm : public QObject {
       for (const QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
       return out;
     };
-    QCOMPARE(names(w.FileMenu),
+    QCOMPARE(names(w.Menu(TMainForm::MainMenu::File)),
              (QStringList{"NewItem", "OpenItem", "OpenUrgItem", "SaveItem", "SaveAsItem", "|", "OpenMethodItem",
                           "SaveMethodItem", "|", "ExportItem", "|", "PrintItem", "PreviewItem", "PrinterSetupItem",
                           "|", "ExitItem"}));
-    QCOMPARE(names(w.MeasureMenu).mid(0, 7),
+    QCOMPARE(names(w.Menu(TMainForm::MainMenu::Measure)).mid(0, 7),
              (QStringList{"StartItem", "mmStdBlankItem", "mmStdItem", "mmUnkBlankItem", "mmUnkItem", "StopItem", "|"}));
-    QCOMPARE(names(w.ViewMenu),
+    QCOMPARE(names(w.Menu(TMainForm::MainMenu::View)),
              (QStringList{"InstItem", "ParamItem", "SampleItem", "StdItem", "ReportItem", "|", "VertItem",
                           "TileItem", "CascadeItem"}));
-    QVERIFY(names(w.SystemMenu).contains(QStringLiteral("|")));
-    QCOMPARE(w.ChangeBriItem->text(), QString::fromUtf8("修改炉丝亮度"));
+    QVERIFY(names(w.Menu(TMainForm::MainMenu::System)).contains(QStringLiteral("|")));
+    QCOMPARE(w.MenuItem("ChangeBriItem")->text(), QString::fromUtf8("修改炉丝亮度"));
     // Each command is in its menu once.
-    for (QMenu* m : {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu}) {
+    using Menu = TMainForm::MainMenu;
+    for (QMenu* m : {w.Menu(Menu::File), w.Menu(Menu::View), w.Menu(Menu::Measure), w.Menu(Menu::System),
+                     w.Menu(Menu::Help)}) {
       QStringList items = names(m);
       items.removeAll(QStringLiteral("|"));
       QCOMPARE(QSet<QString>(items.begin(), items.end()).size(), items.size());
@@ -195,7 +197,7 @@ class tst_MainForm : public QObject {
     QVERIFY(!Part<QTimer>(w, "MeasureSpanTimer")->isActive());
     QCOMPARE(Part<QTimer>(w, "AutoStartTimer")->interval(), 100);
     QVERIFY(!w.AutoConnetTimer->isActive());
-    QVERIFY(!w.InstItem->isVisible());
+    QVERIFY(!w.MenuItem("InstItem")->isVisible());
 
     // The page commands follow the page shown.
     QVERIFY(w.PageCommands);
@@ -206,7 +208,7 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.StartupConnection->parent(), static_cast<QObject*>(&w));
 
     // A page item of the View menu presses its module button.
-    w.SampleItem->trigger();
+    w.MenuItem("SampleItem")->trigger();
     QVERIFY(w.SampleBtn->isChecked());
     QVERIFY(w.SampleForm.Built());
     QCOMPARE(w.PageList[2], static_cast<QWidget*>(w.SampleForm.Built()));
@@ -303,8 +305,8 @@ class tst_MainForm : public QObject {
     TMainForm& w = f.Window();
     QCOMPARE(Part<QToolBar>(w, "ToolBar")->isEnabled(), !debug);
     QCOMPARE(Part<QToolBar>(w, "ModuleBar")->isEnabled(), !debug);
-    QCOMPARE(w.ChangeBriItem->isVisible(), debug);
-    QVERIFY(w.StartSelfCheckingS1->isVisible());
+    QCOMPARE(w.MenuItem("ChangeBriItem")->isVisible(), debug);
+    QVERIFY(w.MenuItem("StartSelfCheckingS1")->isVisible());
     QCOMPARE(w.UserPanelText(), debug ? QStringLiteral("0Pack/sec.") : QStringLiteral("analyst"));
     QCOMPARE(w.findChild<QTimer*>(QStringLiteral("PacketRateTimer")) != nullptr, debug);
   }
@@ -321,9 +323,9 @@ class tst_MainForm : public QObject {
     QFETCH(bool, enabled);
     MainFormFixture f(false, QStringLiteral("000000000"), locale);
     TMainForm& w = f.Window();
-    QCOMPARE(w.RunLumiscribe->isEnabled(), enabled);
-    QCOMPARE(w.StartSelfCheckingS1->isEnabled(), enabled);
-    QCOMPARE(w.HelpItem->isEnabled(), enabled);
+    QCOMPARE(w.MenuItem("RunLumiscribe")->isEnabled(), enabled);
+    QCOMPARE(w.MenuItem("StartSelfCheckingS1")->isEnabled(), enabled);
+    QCOMPARE(w.MenuItem("HelpItem")->isEnabled(), enabled);
   }
 
   void logDatabaseConnection() {
@@ -489,7 +491,7 @@ class tst_MainForm : public QObject {
     f.GetMethod().ChannelParams.Element[1] = 8;  // Hg
     const QString path = QDir(f.Folder()).filePath(QStringLiteral("Data/arsenic.met"));
     presenter.QueueSaveFile(path);
-    w.SaveMethodItem->trigger();
+    w.MenuItem("SaveMethodItem")->trigger();
     QVERIFY(QFile::exists(path));
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
 
@@ -497,7 +499,7 @@ class tst_MainForm : public QObject {
     f.GetMethod().ChannelParams.Element[0] = 0;
     w.UpdateCaption(QString());
     presenter.QueueOpenFile(path);
-    w.OpenMethodItem->trigger();
+    w.MenuItem("OpenMethodItem")->trigger();
     QCOMPARE(int(f.GetMethod().ChannelParams.ChannelConfig), 3);
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
     // The windows follow the loaded method.
