@@ -81,7 +81,11 @@ QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
 }  // namespace
 
 TSelfForm::TSelfForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
-    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement) {
+    : QDialog(owner),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      linkHeld_(instrument.Operations()) {
   setObjectName(QStringLiteral("SelfForm"));
   setWindowTitle(QStringLiteral("自诊断"));
   // No close box: minimise and maximise only.

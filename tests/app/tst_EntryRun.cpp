@@ -45,8 +45,8 @@ struct FakeLink {
   int created = 0, started = 0, stopped = 0, closed = 0;
   bool throwOnCreate = false;
 
-  GlobalsLinkHooks Hooks() {
-    GlobalsLinkHooks h;
+  WorkstationLinkHooks Hooks() {
+    WorkstationLinkHooks h;
     h.CreateLink = [this] {
       ++created;
       if (throwOnCreate) throw std::runtime_error("Serial port settings are damaged.");
