@@ -1,5 +1,5 @@
 #pragma once
-// The instrument's part of the global start-up and shutdown: the line
+// The instrument's part of the workstation's start-up and shutdown: the line
 // settings, the receive thread and their teardown, for the one Instrument
 // the program made.
 #include "core/WorkstationLifecycle.h"

@@ -169,6 +169,26 @@ class tst_EntryRun : public QObject {
     QCOMPARE(presenter.Texts().size(), 2);  // the exit and the washing questions
   }
 
+  // The settings' values that took their defaults are logged by the window
+  // the entry makes, after its start line: the loader hands its notes on.
+  void settingsNotesReachTheRunLog() {
+    ScriptedPresenter presenter;
+    FakeLink link;
+    const QString logName = dir_.filePath(QStringLiteral("QELTO-LOG-1.log"));
+    QFile::remove(logName);
+    QFile ini(dir_.filePath(QStringLiteral("Qelto.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[LabDatabase]\r\nPort=70000\r\n");
+    ini.close();
+    QCOMPARE(Run(link, {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")}), 0);
+    QFile log(logName);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("*Start*"));
+    const qsizetype note = text.indexOf(QStringLiteral("Qelto.ini: Port"));
+    QVERIFY2(start >= 0 && note > start, qPrintable(text));
+  }
+
   // As the program does: the log sink, then the run.  View Log writes
   // "View log" with the name the workstation was started with, and the
   // viewer lists it.
