@@ -22,6 +22,7 @@
 #include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "service/SelfCheckLightSourceTest.h"
 #include "service/SelfCheckModuleTests.h"
 #include "service/SelfCheckStatus.h"
