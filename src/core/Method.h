@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "core/ParamRecords.h"
+#include "platform/LabDatabaseSettings.h"
 
 constexpr int StdLayoutCount = 3;  // channel frames A, B, C of the standards page
 constexpr int SmpLayoutCount = 4;  // three plot frames and the sample table
@@ -53,6 +54,9 @@ class Method : public QObject {
   FILTER_PARAMS FilterParams;
   WINDOW_LAYOUT StdLayouts[StdLayoutCount];
   WINDOW_LAYOUT SmpLayouts[SmpLayoutCount];
+
+  // ---- Laboratory database (read from the settings, never written) ----
+  LabDatabaseSettings LabDatabase;
 
   // ---- Speciation accessory (in memory only) ----
   SA_LAMP_PARAMS SaLampParams;

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,7 @@ struct TLampPanel {
 };
 
 class Instrument;
+class LabDatabaseClient;
 class Measurement;
 class Method;
 class Session;
@@ -72,9 +74,11 @@ class TMainForm : public QMainWindow {
   enum Page { InstrumentPage = 0, SetupPage, SamplePage, StandardsPage, ReportPage, PageCount };
 
   // The window of `instrument`, which it hands on to its pages and
-  // command classes.
+  // command classes; the report page and the barcode window get
+  // `labDatabase`.  `settingsNotes` (the settings' values that took their
+  // defaults) go to the run log.
   TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
-            QWidget* owner = nullptr);
+            LabDatabaseClient& labDatabase, const QStringList& settingsNotes = {}, QWidget* owner = nullptr);
   ~TMainForm() override;
 
   // The instrument of this window, handed on to the command classes.
@@ -299,6 +303,7 @@ class TMainForm : public QMainWindow {
   ::Method& method_;
   Measurement& measurement_;
   Session& session_;
+  LabDatabaseClient& labDatabase_;
   QColor moduleBarColor_;
   std::unique_ptr<PageServices> pageServices_;
   std::unique_ptr<TMainConnectHost> connectHost_;

@@ -22,7 +22,7 @@
 #include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/FormatFloat.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
@@ -232,7 +232,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
 void TStartupConnection::ConnectAndConfigure(bool ask) {
   // The connect, the initialisation dialog and the settings sent after it
   // hold the link: a close waits for their end.
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   ConfigureConnection(ask);
   ShowSpeciationItem();
 }

@@ -108,6 +108,8 @@ class SettingsTest : public QObject {
     Session session;
   };
   std::unique_ptr<State> state_;
+  QStringList notes_;
+  LabDatabaseClient labDatabase_;
 
   // Start values everywhere and no settings file.
   void FreshState() {
@@ -118,7 +120,13 @@ class SettingsTest : public QObject {
   Method& method() { return state_->method; }
   Measurement& measurement() { return state_->measurement; }
   Session& session() { return state_->session; }
-  void Load() { LoadSettings(state_->method, state_->measurement, state_->session); }
+  // Reads the settings file as the start-up does: the notes kept for the
+  // run log, the laboratory database's client set from the method.
+  void Load() {
+    notes_ = LoadSettings(state_->method, state_->measurement, state_->session);
+    labDatabase_.Configure(state_->method.LabDatabase);
+  }
+  const QStringList& SettingsNotes() const { return notes_; }
   bool Save(QString* error = nullptr) { return SaveSettings(state_->method, state_->measurement, error); }
   QString Member(const QString& name) { return ::Member(state_->method, state_->measurement, name); }
 
@@ -594,14 +602,14 @@ class SettingsTest : public QObject {
     QFETCH(QString, file);
     FreshState();
     WriteChecked(IniFileName(), ini);
-    LabDatabase().SetFileName("stale");
+    labDatabase_.SetFileName("stale");
     Load();
-    QCOMPARE(LabDatabase().FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));
+    QCOMPARE(labDatabase_.FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));
     QVERIFY(Save());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
     QCOMPARE(back.ValueExists("LabDatabase", "File"), ini.contains("File="));
-    LabDatabase().SetFileName(QString());
+    labDatabase_.SetFileName(QString());
   }
 
   // The server keys: read as they stand (file names relative to the program
@@ -613,14 +621,14 @@ class SettingsTest : public QObject {
         "PasswordFile=secret/lab.pw\n";
     WriteChecked(IniFileName(), ini);
     Load();
-    LabDatabaseServer server = LabDatabase().Server();
+    LabDatabaseServer server = labDatabase_.Server();
     QCOMPARE(server.driver, QString("QPSQL"));
     QCOMPARE(server.host, QString("db.lab"));
     QCOMPARE(server.port, 5433);
     QCOMPARE(server.database, QString("lims"));
     QCOMPARE(server.user, QString("station"));
     QCOMPARE(server.passwordFile, ProgramFolder() + "secret/lab.pw");
-    QVERIFY(LabDatabase().UsesServer());
+    QVERIFY(labDatabase_.UsesServer());
     QVERIFY(Save());
     const QByteArray written = ReadAll(IniFileName());
     QVERIFY(written.contains("PasswordFile=secret/lab.pw"));
@@ -628,10 +636,10 @@ class SettingsTest : public QObject {
 
     WriteChecked(IniFileName(), "[LabDatabase]\nPort=70000\n");
     Load();
-    QCOMPARE(LabDatabase().Server().port, 0);
+    QCOMPARE(labDatabase_.Server().port, 0);
     QVERIFY(SettingsNotes().join(u' ').contains("Port"));
-    QVERIFY(!LabDatabase().UsesServer());
-    LabDatabase().SetServer({});
+    QVERIFY(!labDatabase_.UsesServer());
+    labDatabase_.SetServer({});
   }
 
   void failedSaveIsReported_data() {

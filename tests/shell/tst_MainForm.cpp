@@ -338,7 +338,8 @@ class tst_MainForm : public QObject {
     QVERIFY(mdb.open(QIODevice::WriteOnly));
     mdb.close();
     SetProgramFolder(dir.path());
-    TMainForm w(without.GetInstrument(), without.GetMethod(), without.GetMeasurement(), without.GetSession());
+    TMainForm w(without.GetInstrument(), without.GetMethod(), without.GetMeasurement(), without.GetSession(),
+                without.GetLabDatabase());
     QCOMPARE(w.AdoConnectionString,
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QFileInfo(mdb).absoluteFilePath());
   }
@@ -607,7 +608,8 @@ class tst_MainForm : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing
-    auto run = std::make_optional<LinkOperationGuard>([&w] { w.SampleForm->Procedure().StopForClose(); });
+    auto run = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations(),
+                                                      [&w] { w.SampleForm->Procedure().StopForClose(); });
     QVERIFY(!w.close());
     QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
@@ -632,7 +634,7 @@ class tst_MainForm : public QObject {
     w.show();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDCANCEL);  // exit question
-    auto apply = std::make_optional<LinkOperationGuard>();
+    auto apply = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations());
     QVERIFY(!w.close());
     QVERIFY(!f.GetSession().ExitRequested.load());
     // The deferred close is shown, in the status bar and a notice that
