@@ -575,6 +575,7 @@ const QStringList& SettingsNotes() { return g_lastNotes; }
 
 void LoadSettings(Method& method, Measurement& measurement, const Session& session) {
   Load(method, measurement.ConcList, session.IsDebugMode());
+  emit method.Loaded();
 }
 
 bool SaveSettings(const Method& method, const Measurement& measurement, QString* error) {

@@ -555,3 +555,17 @@ void TSetupMeasureTab::ReMeasureBlankCheckBoxClick() {
 void TSetupMeasureTab::HighWashCheckBoxClick() {
   method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0;
 }
+
+// ---- What the main window and the connection show ----------------------------------------
+
+void TSetupMeasureTab::SetBlankLimitText(const QString& text) {
+  if (BlankLimitEdit) BlankLimitEdit->setText(text);
+}
+
+void TSetupMeasureTab::ShowFurnaceHeight(int height) {
+  if (HeightEdit) HeightEdit->setText(QString::number(height));
+}
+
+void TSetupMeasureTab::ShowKV3Controls(bool shown) {
+  if (KV3GroupBox) KV3GroupBox->setVisible(shown);
+}

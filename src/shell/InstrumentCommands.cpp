@@ -266,7 +266,7 @@ void InstrumentCommands::TurnLampBtnClick() {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
-          std::atomic_ref<uint16_t>(method_.ChannelParams.Element[channel]).store(kNullElement);
+          method_.ChannelParams.Element[channel] = kNullElement;
         const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
         instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;

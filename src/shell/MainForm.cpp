@@ -235,7 +235,7 @@ class TMainSamplePageHost : public ISamplePageHost {
     window_.SampleFileCommands().ResultsChanged();
     window_.SampleEmergencyFile().WriteNow();
   }
-  void EnableMainMenus(bool on) override { ::EnableMainMenus(&window_, on); }
+  void EnableMainMenus(bool on) override { window_.EnableMainMenus(on); }
   bool LampChangeActive() override {
     return window_.TurnLampBtn && ButtonImage(window_.TurnLampBtn) == ImgLampChange;
   }
@@ -597,6 +597,32 @@ void TMainForm::ClearStandardsCurves() {
   if (TStdForm* page = StdForm.Built()) page->ClearCurves();
 }
 
+QMenu* TMainForm::Menu(MainMenu which) const {
+  switch (which) {
+    case MainMenu::File: return FileMenu;
+    case MainMenu::View: return ViewMenu;
+    case MainMenu::Measure: return MeasureMenu;
+    case MainMenu::System: return SystemMenu;
+    case MainMenu::Help: return HelpMenu;
+  }
+  return nullptr;
+}
+
+QAction* TMainForm::MenuItem(const char* name) const {
+  for (QMenu* menu : {FileMenu, ViewMenu, MeasureMenu, SystemMenu, HelpMenu}) {
+    if (!menu) continue;
+    const QList<QAction*> items = menu->findChildren<QAction*>(QString::fromLatin1(name));
+    for (QAction* item : items)
+      if (item != menu->menuAction()) return item;
+  }
+  return nullptr;
+}
+
+void TMainForm::EnableMainMenus(bool on) {
+  for (QMenu* menu : {FileMenu, ViewMenu, MeasureMenu, SystemMenu, HelpMenu})
+    if (menu) menu->menuAction()->setEnabled(on);
+}
+
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
@@ -716,6 +742,7 @@ void TMainForm::BuildModuleBar() {
   ModuleBar->setIconSize(QSize(40, 40));
   ModuleBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   ModuleGroup = new QActionGroup(this);
+  ModuleGroup->setObjectName(QStringLiteral("ModuleGroup"));
   ModuleGroup->setExclusive(true);
   struct Module { QAction** action; const char* name; const char* caption; };
   const Module modules[] = {

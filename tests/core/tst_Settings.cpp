@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QLatin1String>
 #include <QStringLiteral>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -372,6 +373,19 @@ class SettingsTest : public QObject {
     QCOMPARE(saved.count("Port"), 1);
     QVERIFY(saved.contains("\r\nReadTime=12\r\n"));
     QVERIFY(saved.contains("\r\nScanTime =600\r\n"));
+  }
+
+  // A settings load installs a method: Loaded follows it once, with the
+  // values already in the method.
+  void loadEmitsLoaded() {
+    FreshState();
+    WriteChecked(IniFileName(), "[System]\nPort=COM2\n");
+    QString portWhenLoaded;
+    QObject::connect(&method(), &Method::Loaded, this, [&] { portWhenLoaded = method().SystemParams.Port; });
+    QSignalSpy loaded(&method(), &Method::Loaded);
+    Load();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(portWhenLoaded, QString("COM2"));
   }
 
   void intTimeReadInDebugMode() {
