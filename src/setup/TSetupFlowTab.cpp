@@ -274,7 +274,7 @@ void TSetupFlowTab::btnSXLClick() {
 void TSetupFlowTab::FlowPathButtonClick() {
   FlowPathButton->setEnabled(false);
   {
-    SvcHourglass hourglass;
+    WaitCursor hourglass;
     panels_.ShowBusy(SvcText(kSvc_SettingStr));
     ApplyMotorSpeed();
     panels_.ShowBusy(QString());

@@ -6,7 +6,6 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -36,6 +35,7 @@
 #include "setup/TSetupInstrumentTab.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/WaitCursor.h"
 
 using namespace SetupFormParts;
 
@@ -73,26 +73,6 @@ constexpr char _InputSettingErrorStr[] =
     "Ignition furnace filament brightness, atomizer temperature or negative high voltage input error, "
     "please input again!";
 
-
-// The hourglass while an operation runs, the default cursor again on every
-// way out.
-class HourglassCursor {
- public:
-  HourglassCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      active_ = false;
-  }
-  ~HourglassCursor() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-
- private:
-  bool active_ = true;
-};
 
 // The whole number a text holds (surrounding blanks allowed); nothing when
 // it is no number.  The range is tested on this value, before any
@@ -542,7 +522,7 @@ void TSetupInstrumentTab::ShowElements(const CHANNEL_PARAMS& channels) {
 // ---- Send operations -------------------------------------------------------------------
 
 bool TSetupInstrumentTab::ApplyGasFlows() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   return ApplyGasFlowTexts(instrument_, method_, GasEdit->text(), PBGasEdit->text());
 }
 
@@ -588,7 +568,7 @@ bool TSetupInstrumentTab::ApplyLampCurrents() {
 }
 
 bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   const std::optional<long long> brightness = WholeNumber(BrightnessEdit->text());
   if (!brightness) {
     ShowStopError(QString::fromUtf8(_InputSettingErrorStr));

@@ -24,6 +24,7 @@
 #include "shell/ShellImages.h"
 #include "stationwidgets/EscWatcher.h"
 #include "widgets/TManualWarnForm.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -49,14 +50,6 @@ constexpr int kRightIgnite = 4;
 constexpr int kNullElement = 11;
 constexpr int kNoChannelConfig = 255;
 
-// The hourglass while a command works; the normal cursor on every way out.
-class HourglassCursor {
- public:
-  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-};
 
 bool MeasurementRuns(const Measurement& measurement) { return measurement.Measuring.load() != 0; }
 
@@ -145,7 +138,7 @@ bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool
 void InstrumentCommands::FireItemClick() {
   if (MeasurementRuns(measurement_)) return;
   if (!CheckPermission(session_, kRightIgnite)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
                                [](LinkCommands& c) { return c.IgniteOn(); },
                                [](LinkCommands& c) { return c.IgniteOff(); },
@@ -161,7 +154,7 @@ void InstrumentCommands::FireItemClick() {
 
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns(measurement_)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   if (!Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
@@ -177,7 +170,7 @@ void InstrumentCommands::OffFireItemClick() {
 
 void InstrumentCommands::HeatBtnClick() {
   if (MeasurementRuns(measurement_)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
                                [](LinkCommands& c) { return c.HeaterOn(); },
                                [](LinkCommands& c) { return c.HeaterOff(); },
@@ -229,7 +222,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (ShowMessageByCode(kMessageClearResults) != IDOK) return;
     button->setEnabled(false);
     {
-      HourglassCursor cursor;
+      WaitCursor cursor;
       if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
@@ -246,7 +239,7 @@ void InstrumentCommands::TurnLampBtnClick() {
                        QString::fromUtf8(_Prompt), MB_YESNO | MB_ICONINFORMATION);
     if (answer == IDYES) {
       button->setEnabled(false);
-      HourglassCursor cursor;
+      WaitCursor cursor;
       if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
@@ -400,7 +393,7 @@ void InstrumentCommands::PumpEmptyItemClick() {
 
 template <typename Send>
 void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText) {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(nullptr, true));
   window->ShowText(QString::fromUtf8(busyText));
   host_->ResetSamplerNeedle();

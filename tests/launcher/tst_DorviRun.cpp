@@ -28,10 +28,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/Registry.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/SingleInstance.h"
-#include "platform/Registry.h"
 #include "support/ChildProcess.h"
 #include "launcher/StoredPrints.h"
 #include "support/ReaderFixture.h"
