@@ -125,7 +125,7 @@ void LinkWatchdog::Check() {
     TVtComm32::ExchangeHold hold(link_);
     if (Stopping() || !silent() || !link_.Connected || !linkMonitoring_) return;
     checking_ = true;
-    result = link_.Exchange([](LinkCommands& c) { return c.CheckLink(2); }, 2);
+    result = link_.Exchange([](LinkCommands& c) { return c.CheckLink(2); }, {.seconds = 2});
     checking_ = false;
   }
   // A close that began meanwhile, or a check ended by a stop, asks nothing.

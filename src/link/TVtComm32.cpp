@@ -241,7 +241,16 @@ bool TVtComm32::HoldUnlessAborted(uint64_t abortMark) {
   return gate_.Hold([this, abortMark] { return abortCount_.load() != abortMark; });
 }
 
-ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
+ExchangeResult TVtComm32::Exchange(const Sender& send, const ExchangeTries& how) {
+  ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries);
+  for (int round = 0; round < how.again && !r.Done(); ++round) {
+    if (how.pauseMs > 0) Clock::Delay(how.pauseMs);
+    r = ExchangeOnce(send, how.seconds, how.tries);
+  }
+  return r;
+}
+
+ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int tries) {
   if (!Connected) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) {
     qCDebug(lcLink) << "exchange refused: an exchange of this thread is still open (command"

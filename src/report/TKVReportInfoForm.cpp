@@ -74,7 +74,10 @@ bool ParseNumber(const QString& text, float* value) {
 
 bool ReadAmbientValues(TVtComm32& link) {
   if (!link.Connected.load()) return false;
-  return link.Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); }, kAmbientSeconds).Done();
+  return link
+      .Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); },
+                {.seconds = kAmbientSeconds})
+      .Done();
 }
 
 }  // namespace

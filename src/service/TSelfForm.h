@@ -245,10 +245,6 @@ class TSelfForm : public QDialog {
   void done(int result) override;
 
  private:
-  // One exchange on the instrument's link (TVtComm32::Exchange): writes with
-  // `send` and waits up to `seconds` for the reply to that command.  Every
-  // check of the self-diagnosis waits once: no re-send.
-  ExchangeResult Exchange(const std::function<int(LinkCommands&)>& send, int seconds);
   // The valves switched to `state` one after the other; true when every
   // one was confirmed.
   bool SwitchValves(std::initializer_list<int> valves, int state);

@@ -41,13 +41,9 @@ QString TSelfForm::ModelTextOf(int code) {
   return QStringLiteral("Unknown");
 }
 
-ExchangeResult TSelfForm::Exchange(const TVtComm32::Sender& send, int seconds) {
-  return instrument_.Link().Exchange(send, seconds);
-}
-
 void TSelfForm::ReadBasicInformation() {
   Status& status = instrument_.Status();
-  if (Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, {.seconds = 5}).Done()) {
     const int code = (status.SerialBytes[1].load() << 8) | status.SerialBytes[2].load();
     ModelText = ModelTextOf(code);
     lbInstName->setText(ModelText);
@@ -60,7 +56,7 @@ void TSelfForm::ReadBasicInformation() {
     lbProducer->setText(ProducerText);
     LinkOk[0] = true;
   }
-  if (Exchange([](LinkCommands& c) { return c.ReadVersion(5); }, 5).Done()) {
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadVersion(5); }, {.seconds = 5}).Done()) {
     MainBoardVersionText = QString::asprintf("KV%d V%0.2f", int(status.InstrumentStatus.ModelNo.load()),
                                              double(status.InstrumentStatus.FirmwareVersion.load()));
     lbMainVer->setText(MainBoardVersionText);
@@ -74,7 +70,7 @@ void TSelfForm::RunStatusChecks() {
   Status& status = instrument_.Status();
 
   // Configuration.
-  if (Exchange([](LinkCommands& c) { return c.CheckLink(5); }, 5).Done()) {
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.CheckLink(5); }, {.seconds = 5}).Done()) {
     lbInstNameState->setText(ModelText);
     SamplerPresent = status.InstrumentStatus.InjectorSensorsPresent.load() != 0;
     AccessoryPresent = status.InstrumentStatus.AuxiliaryPowerOn.load() != 0;
@@ -89,7 +85,7 @@ void TSelfForm::RunStatusChecks() {
     GasSourceOk = true;
   } else {
     const int f0 = status.GasFlowReadback[0].load();
-    if (Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3).Done()) {
+    if (instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done()) {
       CoverPane(ProgressInfo1, lbArState, 0);
       ClearAbortKey();
       for (int step = 0; step < 10; ++step) {
@@ -128,13 +124,18 @@ void TSelfForm::RunStatusChecks() {
     lbConect[i]->setText(ok ? QStringLiteral("-") : QStringLiteral("x"));
   };
   showLink(0, LinkOk[0]);
-  showLink(1, Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 2).Done());
+  showLink(1, instrument_.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, {.seconds = 2}).Done());
   showLink(2, ChannelMode >= 0 && ChannelMode <= 6);
-  showLink(3, Exchange([](LinkCommands& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, 2).Done());
-  showLink(4, SamplerPresent && Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 2).Done());
+  showLink(3, instrument_.Link()
+                  .Exchange([](LinkCommands& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, {.seconds = 2})
+                  .Done());
+  showLink(4, SamplerPresent &&
+                  instrument_.Link().Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 2}).Done());
   // The accessory answers through the same link.
-  showLink(5, AccessoryPresent &&
-                  Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 2).Done());
+  showLink(5,
+           AccessoryPresent && instrument_.Link()
+                                   .Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, {.seconds = 2})
+                                   .Done());
 
   btnNext->setEnabled(nextEnabled);
   btnBack->setEnabled(backEnabled);

@@ -18,7 +18,10 @@ bool TSelfForm::SwitchValves(std::initializer_list<int> valves, int state) {
   for (int valve : valves) {
     // Once Stop was pressed no valve is switched on; switching off goes on.
     if (state != 0 && stopTests_) return false;
-    all = Exchange([valve, state](LinkCommands& c) { return c.SwitchValve(valve, state); }, 3).Done() && all;
+    all = instrument_.Link()
+              .Exchange([valve, state](LinkCommands& c) { return c.SwitchValve(valve, state); }, {.seconds = 3})
+              .Done() &&
+          all;
   }
   return all;
 }
@@ -38,7 +41,8 @@ void TSelfForm::GasPhase(QLabel* pane, bool started, bool always, int steps, int
   }
   UncoverPane(AirProgress1, pane);
   // Stopped: the pressure is not read (the pane keeps no value).
-  if (pressure && !stopTests_ && Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+  if (pressure && !stopTests_ &&
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done()) {
     *pressure = instrument_.Status().InstrumentReadings.BottlePressure.load();
     pane->setText(QString::asprintf("%.1fKPa", *pressure));
   }
@@ -48,30 +52,33 @@ void TSelfForm::RunGasPathTest() {
   SELF_TEST_RESULTS& r = Results;
   Status& status = instrument_.Status();
   // Conditions: pressure, liquid levels, stirrer.
-  if (Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done()) {
     r.Pressure = status.InstrumentReadings.BottlePressure.load();
     lbArValue->setText(QString::asprintf("Pressure：%.1fKPa", r.Pressure));
   }
   r.Measured.Pressure = true;
   if (stopTests_) return;
-  if (Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(3); }, {.seconds = 3}).Done()) {
     r.LiquidOk = !status.LevelFlags.WaterAbnormal.load() && !status.LevelFlags.CarrierAbnormal.load() &&
                  !status.LevelFlags.ReducerAbnormal.load();
     lbLiquidState->setText(SelfCheck::Verdict(r.LiquidOk));
   }
   r.Measured.Liquid = true;
   if (stopTests_) return;
-  const bool stirring = Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done();
+  const bool stirring = instrument_.Link().Exchange([](LinkCommands& c) { return c.StirOn(); }, {.seconds = 5}).Done();
   GasPhase(lbMotorSpeed, stirring, false, 5, 20, nullptr);
   if (stirring && stopTests_) {
-    Exchange([](LinkCommands& c) { return c.StirOff(); }, 5);  // stopped: the stirrer goes off unread
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.StirOff(); },
+                                {.seconds = 5});  // stopped: the stirrer goes off unread
     return;
   }
-  if (stirring && Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done()) {
+  if (stirring &&
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, {.seconds = 3}).Done()) {
     r.StirSpeed = status.InstrumentReadings.StirrerSpeed.load();
     lbMotorSpeed->setText(QString::asprintf("%.1f rad/min", r.StirSpeed));
     // Off only once its state was read: an unreadable stirrer stays on.
-    Exchange([](LinkCommands& c) { return c.StirOff(); }, 5);  // the reply is not judged
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.StirOff(); },
+                                {.seconds = 5});  // the reply is not judged
   }
   r.Measured.StirSpeed = true;
 

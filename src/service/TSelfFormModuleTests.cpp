@@ -64,9 +64,9 @@ void TSelfForm::RunPowerTest() {
   const INSTRUMENT_STATUS& state = instrument_.Status().InstrumentStatus;
   for (int i = 0; i < 30; ++i) {
     if (stopTests_) return;
-    Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, 2);
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, {.seconds = 2});
     if (stopTests_) return;
-    Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 2);
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, {.seconds = 2});
     double* sample = Results.PowerSamples[i];
     sample[0] = state.Analog5V.load();
     sample[1] = state.Analog12V.load();
@@ -92,8 +92,9 @@ int TSelfForm::ReadAllLampItems(int channel) {
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
     if (stopTests_) return -1;
     // A command that did not go out counts nothing; one without its reply counts.
-    const ExchangeResult r = Exchange([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
-    if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
+    const ExchangeResult r = instrument_.Link().Exchange(
+        [channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, {.seconds = 5});
+    if (r.WentOut() && !r.Done()) ++failed;
   }
   return (failed == 0 || failed == 6) ? 0 : failed;
 }
@@ -124,8 +125,12 @@ void TSelfForm::RunLightSourceTest() {
   for (int k = 0; k < 5; ++k) {
     if (stopTests_) return;
     const int current = 20 + 10 * k;
-    if (!Exchange([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
-                  5)
+    if (!instrument_.Link()
+             .Exchange(
+                 [current](LinkCommands& c) {
+                   return c.SetLampCurrents(current, current, current, current, current, current);
+                 },
+                 {.seconds = 5})
              .Done())
       continue;
     if (!StoppableDelay(5000)) return;
@@ -139,7 +144,7 @@ void TSelfForm::RunLightSourceTest() {
   // are switched on again, also after a stop (no verdict then).
   // A command that fails (not a stop) leaves the verdict false.
   if (stopTests_) return;
-  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.LampsOff(); }, {.seconds = 3}).Done()) {
     Results.Measured.LampChange = !stopTests_;
     return;
   }
@@ -147,7 +152,8 @@ void TSelfForm::RunLightSourceTest() {
   uint16_t off[7] = {};
   CopyLiveReadbacks(status, off);
   Results.Measured.LampChange = waited;
-  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done() || !waited) return;
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done() || !waited)
+    return;
   Results.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   strLampChangeState->setText(Verdict(Results.LampChangeOk));
 }
@@ -170,8 +176,11 @@ void TSelfForm::HeatWait() {
 }
 
 bool TSelfForm::HoldCurve(int setPoint, int32_t* temperatures, QLineSeries* series, bool* ok, bool* measured) {
-  if (!Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
-      stopTests_ || !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
+  if (!instrument_.Link()
+           .Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); },
+                     {.seconds = 3})
+           .Done() ||
+      stopTests_ || !instrument_.Link().Exchange([](LinkCommands& c) { return c.HeaterOn(); }, {.seconds = 3}).Done())
     return false;
   for (int i = 0; i < 60 && !stopTests_; ++i) {
     temperatures[i] = instrument_.Status().AtomizerTemperature.load();
@@ -189,7 +198,8 @@ void TSelfForm::RunAtomizerTest() {
   const std::atomic<uint16_t>& temperature = instrument_.Status().AtomizerTemperature;
   // The two commands of a check, the second one not once Stop was pressed.
   const auto pair = [this](const TVtComm32::Sender& first, const TVtComm32::Sender& second) {
-    return Exchange(first, 3).Done() && !stopTests_ && Exchange(second, 3).Done();
+    return instrument_.Link().Exchange(first, {.seconds = 3}).Done() && !stopTests_ &&
+           instrument_.Link().Exchange(second, {.seconds = 3}).Done();
   };
   const TVtComm32::Sender heaterOff = [](LinkCommands& c) { return c.HeaterOff(); };
   const TVtComm32::Sender heaterOn = [](LinkCommands& c) { return c.HeaterOn(); };
@@ -241,11 +251,12 @@ void TSelfForm::RunAtomizerTest() {
   // Furnace-height motor.  The heater goes off whether or not Stop was
   // pressed; a stop ends the test here.  Once begun, the motor check runs to
   // its end: it brings the furnace back to 8 mm.
-  Exchange(heaterOff, 3);  // the reply is not judged
+  instrument_.Link().Exchange(heaterOff, {.seconds = 3});  // the reply is not judged
   if (stopTests_) return;
-  Results.FurnaceMotorOk = Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done() &&
-                           Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
-                           Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  Results.FurnaceMotorOk =
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, {.seconds = 255}).Done() &&
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, {.seconds = 3}).Done() &&
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200}).Done();
   Results.Measured.FurnaceMotor = true;
   strFurnaceState->setText(Results.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
 }

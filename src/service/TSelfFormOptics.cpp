@@ -11,9 +11,12 @@
 #include "service/TSelfForm.h"
 
 bool TSelfForm::MoveFurnace(float height, bool stopAtFailure) {
-  const bool set = Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, 3).Done();
+  const bool set = instrument_.Link()
+                       .Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, {.seconds = 3})
+                       .Done();
   if (!set && stopAtFailure) return false;
-  const bool moved = Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  const bool moved =
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200}).Done();
   return set && moved;
 }
 
@@ -24,9 +27,15 @@ void TSelfForm::RunOpticsTest() {
 
   // Lamp currents and high voltage; the furnace at 8 mm.
   int done = 0;
-  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  const bool lamps =
+      instrument_.Link()
+          .Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, {.seconds = 5})
+          .Done();
   if (stopTests_) return;
-  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  const bool voltage =
+      instrument_.Link()
+          .Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, {.seconds = 3})
+          .Done();
   if (stopTests_) return;
   if (lamps && voltage) ++done;
   if (MoveFurnace(8.0f, false)) ++done;
@@ -34,13 +43,15 @@ void TSelfForm::RunOpticsTest() {
   strSettingState->setText(done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
 
   // Optical path.
-  r.LightPathOk = Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, 30).Done();
+  r.LightPathOk =
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, {.seconds = 30}).Done();
   r.Measured.LightPath = true;
   lbLightInitState->setText(Verdict(r.LightPathOk));
   if (stopTests_) return;
 
   // Background light of each channel in use, with the reference light.
-  Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
+  instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); },
+                              {.seconds = 5});  // the reply is not judged
   QLabel* panes[3] = {lbMotorAInitState, lbMotorBInitState, lbMotorCInitState};
   for (int c = 0; c < 3; ++c) {
     if (stopTests_) return;
@@ -62,13 +73,14 @@ void TSelfForm::RunOpticsTest() {
   // at least one channel; without the light path no verdict.  A stop while
   // the sample light is in puts the reference light back.
   if (stopTests_) return;
-  if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) {
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 10}).Done()) {
     r.Measured.Optics = !stopTests_;  // a failed command, not a stop
     return;
   }
   const bool waited = StoppableDelay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT sample = measurement_.LivePoint.Load();
-  const bool back = Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done();
+  const bool back =
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done();
   if (!waited || stopTests_) return;
   if (!back) {
     r.Measured.Optics = true;

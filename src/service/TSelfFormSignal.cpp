@@ -23,7 +23,9 @@ void TSelfForm::RunSignalTest() {
   for (int i = 0; i < 9; ++i) {
     if (stopTests_) break;
     const int volts = 240 + 10 * i;
-    if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
+    if (instrument_.Link()
+            .Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, {.seconds = 3})
+            .Done()) {
       if (!StoppableDelay(5000)) break;
       r.HvMeasured[i] = instrument_.Status().HighVoltageReadback.load() / 10;
       ChartLibrary::Append(IF1, volts, r.HvMeasured[i]);
@@ -31,7 +33,8 @@ void TSelfForm::RunSignalTest() {
     StoppableDelay(500);
   }
   if (stopTests_) {
-    Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3);
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); },
+                                {.seconds = 3});
     return;
   }
   r.HvOk = true;
@@ -41,7 +44,7 @@ void TSelfForm::RunSignalTest() {
 
   // DAC/ADC.
   LightScrollBox->verticalScrollBar()->setValue(DacAdcHeading->y());
-  if (Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done())
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, {.seconds = 3}).Done())
     r.DacAdcOk = instrument_.Status().InstrumentStatus.DacAdcOk.load() != 0;
   r.Measured.DacAdc = true;
   lbDacAdcState->setText(r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
@@ -49,12 +52,19 @@ void TSelfForm::RunSignalTest() {
 
   // Measurement settings.
   int done = 0;
-  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  const bool lamps =
+      instrument_.Link()
+          .Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, {.seconds = 5})
+          .Done();
   if (stopTests_) return;
-  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  const bool voltage =
+      instrument_.Link()
+          .Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, {.seconds = 3})
+          .Done();
   if (stopTests_) return;
   if (lamps && voltage) ++done;
-  if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 10}).Done())
+    ++done;
   r.MeasParamsOk = done == 2;
   r.Measured.MeasParams = true;
   lbSetState->setText(r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));

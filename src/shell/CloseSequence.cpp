@@ -57,7 +57,7 @@ TVtComm32& CloseSequence::Link() const { return instrument_.Link(); }
 
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  const ExchangeResult result = Link().Exchange(send, seconds);
+  const ExchangeResult result = Link().Exchange(send, {.seconds = seconds});
   if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
   return result.Done();
 }

@@ -185,7 +185,7 @@ void TSetPortForm::OKBtnClick() {
   TVtComm32& link = instrument_.Link();
   const bool connected = link.Connected;
   if (connected) {
-    if (link.Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
+    if (link.Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) Clock::Delay(100);
     // The atomizer is off after a reconnect, whatever the answer.
     if (IConnectHost* host = instrument_.ConnectHost()) host->ResetAtomizerControls();
   }

@@ -17,7 +17,11 @@ namespace {
 constexpr double kExchangeScale = 0.25;
 
 ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
-  return link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); }, seconds, tries);
+  return link.Exchange(
+      [](LinkCommands& c) {
+        return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2);
+      },
+      {.seconds = seconds, .tries = tries});
 }
 }  // namespace
 
@@ -85,7 +89,7 @@ class TestExchange : public QObject {
     int rawSend = 99;
     QTimer::singleShot(fixture_->Real(200), [&] {
       QVERIFY(link.ExchangeOpenOnThisThread());
-      inner = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 1);
+      inner = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 1});
       rawSend = LinkTestAccess::SendCommand(link, 6, {1}, 1);
     });
     const ExchangeResult outer = Send5(link, 4);
@@ -98,7 +102,8 @@ class TestExchange : public QObject {
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(6), 0);
     // Once the first has ended, the same exchange runs normally.
-    QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 4).Done());
+    QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 4})
+                .Done());
   }
 
   // The reply of an earlier command that comes after its wait gave up ends
@@ -124,8 +129,9 @@ class TestExchange : public QObject {
     QCOMPARE(lateReplies.load(), 0);
     // Command 5's reply arrives while this wait runs.
     const ExchangeResult later =
-        accessory ? link.Exchange([](LinkCommands& c) { return c.Accessory().UVLampOn(); }, 3)
-                  : link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 3);
+        accessory
+            ? link.Exchange([](LinkCommands& c) { return c.Accessory().UVLampOn(); }, {.seconds = 3})
+            : link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 3});
     QCOMPARE(lateReplies.load(), 1);
     QCOMPARE(later.error, LinkError::NoReply);
   }
@@ -160,7 +166,9 @@ class TestExchange : public QObject {
     ExchangeResult afterStop{LinkError::None, 99};
     QTimer::singleShot(fixture_->Real(200), [&] {
       stopAll ? void(link.StopAll()) : link.Abort();
-      if (exchangeAfterStop) afterStop = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 4);
+      if (exchangeAfterStop)
+        afterStop =
+            link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 4});
     });
     const ExchangeResult r = Send5(link, 20, 3);
     QCOMPARE(r.error, LinkError::Aborted);

@@ -52,7 +52,7 @@ struct Heard : QObject {
 // Sends and waits for the reply; true when it came with status 0.
 template <typename Send>
 bool AskFor(TVtComm32& link, Send send) {
-  return link.Exchange(send, 3).Done();
+  return link.Exchange(send, {.seconds = 3}).Done();
 }
 
 }  // namespace

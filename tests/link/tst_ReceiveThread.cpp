@@ -142,7 +142,9 @@ class TestReceiveThread : public QObject {
       result = LinkTestAccess::WaitEvent(*link_, 2);
     } else {
       std::thread sender([this, &result] {
-        result = link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, 2).Code();
+        result =
+            link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 2})
+                .Code();
       });
       const bool answered = answer();
       sender.join();

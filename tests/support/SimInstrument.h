@@ -7,7 +7,7 @@
 //   SimInstrument sim(0.05);                  // 1 s of program time = 50 ms
 //   QVERIFY(sim.Start());                      // simulator up, line open, threads running
 //   sim.Control("silent 2:1");                 // simulator control line: drop one reply
-//   auto r = sim.Link().Exchange([](LinkCommands& c) { return c.IgniteOn(); }, 3);
+//   auto r = sim.Link().Exchange([](LinkCommands& c) { return c.IgniteOn(); }, {.seconds = 3});
 //   QVERIFY(SimInstrument::WaitFor([&] { return ...; }));   // wait on a condition
 //   sim.Frames(17);                            // frames the simulator received with command 17
 //
