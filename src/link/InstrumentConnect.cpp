@@ -62,7 +62,7 @@ bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& me
     elements[channel] = std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
 
   // The channels are found again from the lamps that answer.
-  instrument.Link().Connected = false;
+  instrument.Link().connected_ = false;
   SetChannelConfig(method, 0);
   for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);
   const bool connected = ConnectInstrument(instrument, method, measurement, showPortMessage);
@@ -96,7 +96,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   Status& status = instrument.Status();
   SYSTEM_PARAMS& system = method.SystemParams;
   qCDebug(lcLink).noquote() << "connecting to the instrument on" << system.Port;
-  link.Connected = false;
+  link.connected_ = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
   // on a silent port for a lost link and ask to reconnect or exit.
@@ -141,7 +141,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     lamps.AuxCurrent[i] = TruncTenth(status.LampCurrentReadback[i + 3].load());
   }
 
-  link.Connected = true;
+  link.connected_ = true;
   int mode = DetectChannelMode(instrument, method);
   if (mode < 0) mode = 255;
   SetChannelConfig(method, static_cast<uint16_t>(mode));

@@ -239,6 +239,9 @@ class LinkCommands {
 };
 
 struct Status;
+class Instrument;
+class Measurement;
+class Method;
 
 class TVtComm32 : public TvwComm32 {
  public:
@@ -251,10 +254,10 @@ class TVtComm32 : public TvwComm32 {
   void SetStatus(const ::Status* status) { status_ = status; }
 
   // ---- Published state ----
-  std::atomic<bool> Connected{false};
-  std::atomic<bool> AbortRequested{false};
-  std::atomic<bool> ProcMsgInWait{false};  // kept for the start-up; waits always pump events
-  std::atomic<uint32_t> ContactTime{0};    // ms the contact handshake tries
+  // Whether the line is up is asked of the Instrument (Instrument::Connected);
+  // the connect routines, the watchdog and the receive thread mark it.
+  // The ms the contact handshake tries.
+  void SetContactTime(uint32_t ms) { contactTime_ = ms; }
   std::atomic<uint8_t> AwaitingFirstFrame{0};
   std::atomic<int32_t> LastCommand{0};
   std::atomic<int32_t> LastSubCommand{0};
@@ -279,9 +282,9 @@ class TVtComm32 : public TvwComm32 {
   // True while another thread has the link (its exchange, or its send of
   // the two-step form until the wait that follows).
   bool LinkClaimedByOtherThread() const { return gate_.OwnedByOtherThread(); }
-  // Set once a close of the program has begun: the watchdog asks nothing
-  // from then on.
-  std::atomic<bool> Closing{false};
+  // A close of the program has begun (true; the watchdog asks nothing from
+  // then on) or was called off (false).
+  void SetClosing(bool closing) { closing_ = closing; }
   // Counts the contact handshakes (every connect and reconnect): the
   // receive thread starts a new frame then, dropping any half frame left
   // from before.
@@ -330,8 +333,8 @@ class TVtComm32 : public TvwComm32 {
   int StopAll();
 
   // Contact handshake: link checks until the instrument answers or
-  // ContactTime ms have passed; any good frame counts.  0 when it answered,
-  // 1 when not (Connected is then false).
+  // the contact time (SetContactTime) has passed; any good frame counts.  0
+  // when it answered, 1 when not (the line is then down).
   int Contact();
 
   // Starts the reply-timeout thread (once; later calls do nothing).
@@ -371,6 +374,20 @@ class TVtComm32 : public TvwComm32 {
   friend class AccessoryCommands;
   // The link's own tests write frames and wait in two steps.
   friend struct LinkTestAccess;
+  // The link layer's parts that mark the line up or down, or read it.
+  friend class Instrument;
+  friend class TCommThread;
+  friend class LinkWatchdog;
+  friend bool ConnectInstrument(Instrument&, Method&, Measurement&, bool);
+  friend bool ReconnectInstrument(Instrument&, Method&, Measurement&, bool);
+
+  // The line is up: the port is open and the instrument answered the
+  // contact handshake (false again once the line is taken for lost).
+  std::atomic<bool> connected_{false};
+  // A stop was asked for since the last write (two-step waits end at once).
+  std::atomic<bool> abortRequested_{false};
+  std::atomic<uint32_t> contactTime_{0};
+  std::atomic<bool> closing_{false};
 
   // ---- Frames ----
   // Writes a frame from its bytes 0 to 10 (the checksum is added).

@@ -91,7 +91,7 @@ LightMonitorThread& TSampleForm::Monitor() {
 }
 
 void TSampleForm::RealTimeScan() {
-  if (!instrument_.Link().Connected.load()) return;
+  if (!instrument_.Connected()) return;
   // A close of the main window ends the scan and waits for it.
   LinkOperationGuard linkHeld([this] { procedure_->StopForClose(); });
   ISamplePageHost& host = host_;

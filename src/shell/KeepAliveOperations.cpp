@@ -20,7 +20,7 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
                                                                  Measurement& measurement, Session& session,
                                                                  const std::atomic<uint8_t>& liveShown) {
   Operations ops;
-  ops.Connected = [&instrument] { return instrument.Link().Connected.load(); };
+  ops.Connected = [&instrument] { return instrument.Connected(); };
   ops.Busy = [&measurement, &session, &liveShown] {
     // A close deciding counts as busy: its stop is the last thing the
     // instrument hears, and if the program goes on the periods are booked then.

@@ -63,10 +63,10 @@ class TestExchange : public QObject {
   }
 
   void notConnectedWritesNothing() {
-    fixture_->Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture_->Link(), false);
     const ExchangeResult r = Send5(fixture_->Link(), 1);
     QCOMPARE(r.error, LinkError::NotConnected);
-    fixture_->Link().Connected = true;
+    LinkTestAccess::SetConnected(fixture_->Link(), true);
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(5), 0);
   }
@@ -188,7 +188,7 @@ class TestExchange : public QObject {
     QVERIFY(fixture_->Sim().Control("bytes FF 01 26 00"));
     // Let the receive thread take the half frame in.
     QTest::qWait(fixture_->Real(500));
-    link.Connected = false;
+    LinkTestAccess::SetConnected(link, false);
     QCOMPARE(link.Contact(), 0);
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(38), 1);

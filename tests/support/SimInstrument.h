@@ -46,6 +46,7 @@
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "support/LinkTestAccess.h"
 
 // Where the build puts the simulator; a test target gets the exact path from
 // its CMakeLists (add_dependencies on qelto-sim and QELTO_SIM_PATH).
@@ -209,11 +210,11 @@ class SimInstrument {
     if (mode_ == Connected) {
       if (!link.Open()) return false;
       link.SetWaitComm();
-      link.Connected = true;
+      LinkTestAccess::SetConnected(link, true);
     } else {
       // Contact ends with the first good frame: a long contact time costs
       // nothing while the simulator answers.
-      link.ContactTime = 60000;
+      link.SetContactTime(60000);
     }
     Get().StartReceiving();
     link.StartTimeoutThread();
