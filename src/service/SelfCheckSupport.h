@@ -1,6 +1,6 @@
 #pragma once
 // Small pieces the self-diagnosis pages share: the verdict texts.  The
-// exchanges go over the link of the instrument the wizard was given.
+// procedures' exchanges go over the link of the instrument given.
 #include <QString>
 
 #include "link/TVtComm32.h"
