@@ -450,7 +450,7 @@ void MeasureProcedure::MeasureSample(int listType) {
   stopLogged_ = false;
   row_ = nullptr;
   // A close of the main window stops the run and waits for it to unwind.
-  LinkOperationGuard linkHeld([this] { StopForClose(); });
+  LinkOperationGuard linkHeld(instrument_.Operations(), [this] { StopForClose(); });
   measurement_.Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (measurement_.StopRequested.load()) EntryWash();
