@@ -13,9 +13,15 @@
 #include "link/TVtComm32.h"
 #include "shell/TKeepAliveThread.h"
 
+namespace {
+
 // The lamp-information polls run with three tries; true when the instrument
 // confirmed.  A poll refused because the link is busy is skipped (the thread
 // tries again at its next round).
+constexpr ExchangeTries kPollTries{.seconds = 3, .tries = 3};
+
+}  // namespace
+
 TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& instrument, Method& method,
                                                                  Measurement& measurement, Session& session,
                                                                  const std::atomic<uint8_t>& liveShown) {
@@ -42,7 +48,7 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
     // An aborted exchange is no answer: no used time was read then.
     return instrument.Link()
         .Exchange([channel](LinkCommands& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); },
-                  {.seconds = 3, .tries = 3})
+                  kPollTries)
         .Done();
   };
   ops.WriteUsedTime = [&instrument](int channel, uint16_t value) {
@@ -52,7 +58,7 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
               // The used time travels as the item's first value (d2-d3).
               return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
             },
-            {.seconds = 3, .tries = 3})
+            kPollTries)
         .Done();
   };
   ops.UsedTime = [&instrument](int channel) {

@@ -62,6 +62,33 @@ class TestExchange : public QObject {
     QCOMPARE(r.Done(), error == int(LinkError::None) && status == 0);
   }
 
+  // An exchange run again: only when not confirmed, after the pause, as
+  // many times as asked; the result is that of the last one.
+  void runAgainAfterAPause_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("again");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("error");
+    QTest::newRow("confirmed at once") << "" << 2 << 1 << int(LinkError::None);
+    QTest::newRow("no reply, once again") << "silent 5" << 1 << 2 << int(LinkError::NoReply);
+    QTest::newRow("no reply, twice again") << "silent 5" << 2 << 3 << int(LinkError::NoReply);
+  }
+  void runAgainAfterAPause() {
+    QFETCH(QString, rule);
+    QFETCH(int, again);
+    QFETCH(int, writes);
+    QFETCH(int, error);
+    if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
+    constexpr int kPauseMs = 700;
+    const int64_t start = Clock::TickCount();
+    const ExchangeResult r = fixture_->Link().Exchange(
+        [](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); },
+        {.seconds = 1, .again = again, .pauseMs = kPauseMs});
+    QCOMPARE(int(r.error), error);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture_->Sim().CountReceived(5), writes, fixture_->Real(2000));
+    if (writes > 1) QVERIFY(Clock::TickCount() - start >= int64_t(writes - 1) * kPauseMs);
+  }
+
   void notConnectedWritesNothing() {
     LinkTestAccess::SetConnected(fixture_->Link(), false);
     const ExchangeResult r = Send5(fixture_->Link(), 1);
