@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces the self-diagnosis pages share: what an exchange's result
-// says and the verdict texts.  The exchanges themselves are the wizard's
-// (TSelfForm::Exchange, on the instrument it was given).
+// says and the verdict texts.  The exchanges themselves are the
+// procedures' (SelfCheckProcedure::Exchange, on the instrument given).
 #include <QString>
 
 #include "link/TVtComm32.h"

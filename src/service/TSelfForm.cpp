@@ -22,6 +22,9 @@
 #include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
+#include "service/SelfCheckLightSourceTest.h"
+#include "service/SelfCheckModuleTests.h"
+#include "service/SelfCheckStatus.h"
 #include "widgets/ChartLibrary.h"
 
 namespace {
@@ -81,7 +84,9 @@ QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
 }  // namespace
 
 TSelfForm::TSelfForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
-    : QDialog(owner), instrument_(instrument), method_(method), measurement_(measurement) {
+    : QDialog(owner),
+      measurement_(measurement),
+      context_{instrument, method, measurement, record_, *this} {
   setObjectName(QStringLiteral("SelfForm"));
   setWindowTitle(QStringLiteral("自诊断"));
   // No close box: minimise and maximise only.
@@ -91,49 +96,50 @@ TSelfForm::TSelfForm(Instrument& instrument, Method& method, Measurement& measur
   setStyleSheet(QStringLiteral("QStackedWidget#PageCtrl > QWidget { background: white; }"));
 
   auto* layout = new QVBoxLayout(this);
-  PageCtrl = new QStackedWidget(this);
-  PageCtrl->setObjectName(QStringLiteral("PageCtrl"));
-  PageCtrl->addWidget(BuildPage0());
-  PageCtrl->addWidget(BuildPage1());
-  PageCtrl->addWidget(BuildPage2());
-  PageCtrl->addWidget(BuildPage3());
-  PageCtrl->addWidget(BuildPage4());
-  layout->addWidget(PageCtrl, 1);
+  w_.PageCtrl = new QStackedWidget(this);
+  w_.PageCtrl->setObjectName(QStringLiteral("PageCtrl"));
+  w_.PageCtrl->addWidget(BuildPage0());
+  w_.PageCtrl->addWidget(BuildPage1());
+  w_.PageCtrl->addWidget(BuildPage2());
+  w_.PageCtrl->addWidget(BuildPage3());
+  w_.PageCtrl->addWidget(BuildPage4());
+  layout->addWidget(w_.PageCtrl, 1);
 
   auto* bottom = new QHBoxLayout;
-  btnQuit = new QPushButton(QStringLiteral("退出"), this);
-  btnQuit->setObjectName(QStringLiteral("btnQuit"));
-  btnBack = new QPushButton(QStringLiteral("< 上一步(&B)"), this);
-  btnBack->setObjectName(QStringLiteral("btnBack"));
-  btnNext = new QPushButton(QStringLiteral("下一步(&N) >"), this);
-  btnNext->setObjectName(QStringLiteral("btnNext"));
-  btnNext->setDefault(true);
-  btnFinish = new QPushButton(QStringLiteral("完成"), this);
-  btnFinish->setObjectName(QStringLiteral("btnFinish"));
-  btnStopTests = new QPushButton(QStringLiteral("停止测试"), this);
-  btnStopTests->setObjectName(QStringLiteral("btnStopTests"));
-  btnStopTests->setAutoDefault(false);
-  btnStopTests->hide();
-  bottom->addWidget(btnQuit);
-  bottom->addWidget(btnStopTests);
+  w_.btnQuit = new QPushButton(QStringLiteral("退出"), this);
+  w_.btnQuit->setObjectName(QStringLiteral("btnQuit"));
+  w_.btnBack = new QPushButton(QStringLiteral("< 上一步(&B)"), this);
+  w_.btnBack->setObjectName(QStringLiteral("btnBack"));
+  w_.btnNext = new QPushButton(QStringLiteral("下一步(&N) >"), this);
+  w_.btnNext->setObjectName(QStringLiteral("btnNext"));
+  w_.btnNext->setDefault(true);
+  w_.btnFinish = new QPushButton(QStringLiteral("完成"), this);
+  w_.btnFinish->setObjectName(QStringLiteral("btnFinish"));
+  w_.btnStopTests = new QPushButton(QStringLiteral("停止测试"), this);
+  w_.btnStopTests->setObjectName(QStringLiteral("btnStopTests"));
+  w_.btnStopTests->setAutoDefault(false);
+  w_.btnStopTests->hide();
+  bottom->addWidget(w_.btnQuit);
+  bottom->addWidget(w_.btnStopTests);
   bottom->addStretch(1);
-  bottom->addWidget(btnBack);
-  bottom->addWidget(btnNext);
-  bottom->addWidget(btnFinish);
+  bottom->addWidget(w_.btnBack);
+  bottom->addWidget(w_.btnNext);
+  bottom->addWidget(w_.btnFinish);
   layout->addLayout(bottom);
-  connect(btnQuit, &QPushButton::clicked, this, [this] { btnQuitClick(); });
-  connect(btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
-  connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
-  connect(btnFinish, &QPushButton::clicked, this, [this] { btnFinishClick(); });
-  connect(btnStopTests, &QPushButton::clicked, this, [this] { btnStopTestsClick(); });
+  connect(w_.btnQuit, &QPushButton::clicked, this, [this] { btnQuitClick(); });
+  connect(w_.btnBack, &QPushButton::clicked, this, [this] { btnBackClick(); });
+  connect(w_.btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+  connect(w_.btnFinish, &QPushButton::clicked, this, [this] { btnFinishClick(); });
+  connect(w_.btnStopTests, &QPushButton::clicked, this, [this] { btnStopTestsClick(); });
 
-  tmrChecking = new QTimer(this);
-  tmrChecking->setObjectName(QStringLiteral("tmrChecking"));
-  tmrChecking->setInterval(int(std::max<int64_t>(1, Clock::ToRealMs(10))));
-  connect(tmrChecking, &QTimer::timeout, this, [this] { tmrCheckingTimer(); });
+  w_.tmrChecking = new QTimer(this);
+  w_.tmrChecking->setObjectName(QStringLiteral("tmrChecking"));
+  w_.tmrChecking->setInterval(int(std::max<int64_t>(1, Clock::ToRealMs(10))));
+  connect(w_.tmrChecking, &QTimer::timeout, this, [this] { tmrCheckingTimer(); });
 
-  PageCtrl->setCurrentIndex(0);
-  CheckPageCtrl->setCurrentIndex(0);
+  w_.PageCtrl->setCurrentIndex(0);
+  w_.CheckPageCtrl->setCurrentIndex(0);
+  MapViewParts();
 }
 
 TSelfForm::~TSelfForm() {
@@ -147,11 +153,11 @@ QWidget* TSelfForm::BuildPage0() {
   auto* grid = new QGridLayout(page);
   grid->addWidget(Heading(page, QStringLiteral("自诊断测试向导")), 0, 0, 1, 2);
   const std::pair<QLabel**, std::pair<const char*, QString>> rows[] = {
-      {&lbInstName, {"lbInstName", QStringLiteral("仪器型号   ：")}},
-      {&lbMainSn, {"lbMainSn", QStringLiteral("仪器序列号：")}},
-      {&lbProdData, {"lbProdData", QStringLiteral("生产日期   ：")}},
-      {&lbProducer, {"lbProducer", QStringLiteral("生产商      ：")}},
-      {&lbMainVer, {"lbMainVer", QStringLiteral("主板版本号：")}},
+      {&w_.lbInstName, {"lbInstName", QStringLiteral("仪器型号   ：")}},
+      {&w_.lbMainSn, {"lbMainSn", QStringLiteral("仪器序列号：")}},
+      {&w_.lbProdData, {"lbProdData", QStringLiteral("生产日期   ：")}},
+      {&w_.lbProducer, {"lbProducer", QStringLiteral("生产商      ：")}},
+      {&w_.lbMainVer, {"lbMainVer", QStringLiteral("主板版本号：")}},
   };
   int row = 1;
   for (const auto& [slot, text] : rows) {
@@ -169,29 +175,29 @@ QWidget* TSelfForm::BuildPage1() {
   auto* page = new QWidget;
   auto* outer = new QVBoxLayout(page);
   outer->addWidget(Heading(page, QStringLiteral("仪器信息汇总")));
-  StatusScrollBox = new QScrollArea(page);
-  StatusScrollBox->setObjectName(QStringLiteral("StatusScrollBox"));
-  StatusScrollBox->setWidgetResizable(true);
+  w_.StatusScrollBox = new QScrollArea(page);
+  w_.StatusScrollBox->setObjectName(QStringLiteral("StatusScrollBox"));
+  w_.StatusScrollBox->setWidgetResizable(true);
   auto* box = new QWidget;
   auto* grid = new QGridLayout(box);
   int row = 0;
   grid->addWidget(Heading(box, QStringLiteral("1.仪器配置：")), row++, 0, 1, 6);
-  lbInstNameState = Pane(box, "lbInstNameState");
-  lbAutoSamplerState = Pane(box, "lbAutoSamplerState");
-  lbAutoSAState = Pane(box, "lbAutoSAState");
+  w_.lbInstNameState = Pane(box, "lbInstNameState");
+  w_.lbAutoSamplerState = Pane(box, "lbAutoSamplerState");
+  w_.lbAutoSAState = Pane(box, "lbAutoSAState");
   grid->addWidget(new QLabel(QStringLiteral("主机："), box), row, 0);
-  grid->addWidget(lbInstNameState, row++, 1, 1, 5);
+  grid->addWidget(w_.lbInstNameState, row++, 1, 1, 5);
   grid->addWidget(new QLabel(QStringLiteral("进样器："), box), row, 0);
-  grid->addWidget(lbAutoSamplerState, row++, 1, 1, 5);
+  grid->addWidget(w_.lbAutoSamplerState, row++, 1, 1, 5);
   grid->addWidget(new QLabel(QStringLiteral("形态附件："), box), row, 0);
-  grid->addWidget(lbAutoSAState, row++, 1, 1, 5);
+  grid->addWidget(w_.lbAutoSAState, row++, 1, 1, 5);
   grid->addWidget(Heading(box, QStringLiteral("2.仪器状态：")), row++, 0, 1, 6);
-  lbArState = Pane(box, "lbArState");
-  lbLampState = Pane(box, "lbLampState");
+  w_.lbArState = Pane(box, "lbArState");
+  w_.lbLampState = Pane(box, "lbLampState");
   grid->addWidget(new QLabel(QStringLiteral("气源："), box), row, 0);
-  grid->addWidget(lbArState, row++, 1, 1, 5);
+  grid->addWidget(w_.lbArState, row++, 1, 1, 5);
   grid->addWidget(new QLabel(QStringLiteral("元素灯："), box), row, 0);
-  grid->addWidget(lbLampState, row++, 1, 1, 5);
+  grid->addWidget(w_.lbLampState, row++, 1, 1, 5);
   grid->addWidget(new QLabel(QStringLiteral("通信检测："), box), row++, 0, 1, 6);
   const char* boards[6] = {"-->  系统主板", "-->  流路控制板", "-->  元素灯控制板",
                            "-->  电机驱动板", "-->  进样器附件", "-->  形态附件"};
@@ -199,21 +205,21 @@ QWidget* TSelfForm::BuildPage1() {
     const int column = i < 3 ? 0 : 3;
     const int r = row + i % 3;
     grid->addWidget(new QLabel(QStringLiteral("计算机  <--"), box), r, column);
-    lbConect[i] = Pane(box, QStringLiteral("lbConect%1").arg(i + 1).toLatin1().constData());
-    grid->addWidget(lbConect[i], r, column + 1);
+    w_.lbConect[i] = Pane(box, QStringLiteral("lbConect%1").arg(i + 1).toLatin1().constData());
+    grid->addWidget(w_.lbConect[i], r, column + 1);
     grid->addWidget(new QLabel(QString::fromUtf8(boards[i]), box), r, column + 2);
   }
   row += 3;
-  SuggestionHeading = Heading(box, QStringLiteral("3.处理建议："));
-  grid->addWidget(SuggestionHeading, row++, 0, 1, 6);
-  moSug = new QPlainTextEdit(box);
-  moSug->setObjectName(QStringLiteral("moSug"));
-  moSug->setReadOnly(true);
-  moSug->setMinimumHeight(260);
-  grid->addWidget(moSug, row++, 0, 1, 6);
-  ProgressInfo1 = HiddenBar(box, "ProgressInfo1");
-  StatusScrollBox->setWidget(box);
-  outer->addWidget(StatusScrollBox, 1);
+  w_.SuggestionHeading = Heading(box, QStringLiteral("3.处理建议："));
+  grid->addWidget(w_.SuggestionHeading, row++, 0, 1, 6);
+  w_.moSug = new QPlainTextEdit(box);
+  w_.moSug->setObjectName(QStringLiteral("moSug"));
+  w_.moSug->setReadOnly(true);
+  w_.moSug->setMinimumHeight(260);
+  grid->addWidget(w_.moSug, row++, 0, 1, 6);
+  w_.ProgressInfo1 = HiddenBar(box, "ProgressInfo1");
+  w_.StatusScrollBox->setWidget(box);
+  outer->addWidget(w_.StatusScrollBox, 1);
   return page;
 }
 
@@ -225,16 +231,16 @@ QWidget* TSelfForm::BuildPage2() {
   note->setWordWrap(true);
   layout->addWidget(note);
   layout->addWidget(new QLabel(QStringLiteral("选择诊断项目"), page));
-  ChoseCheckingItems = new QListWidget(page);
-  ChoseCheckingItems->setObjectName(QStringLiteral("ChoseCheckingItems"));
+  w_.ChoseCheckingItems = new QListWidget(page);
+  w_.ChoseCheckingItems->setObjectName(QStringLiteral("ChoseCheckingItems"));
   for (const char* text : {"检测 [电源系统]............（耗时约1分钟）", "检测 [光源系统]............（耗时约2分钟）",
                            "检测 [原子化器]............（耗时约1小时）", "检测 [光学系统]............（耗时约2分钟）",
                            "检测 [信号处理系统]....（耗时约1分钟）", "检测 [气路系统]............（耗时约2分钟）"}) {
-    auto* item = new QListWidgetItem(QString::fromUtf8(text), ChoseCheckingItems);
+    auto* item = new QListWidgetItem(QString::fromUtf8(text), w_.ChoseCheckingItems);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
   }
-  layout->addWidget(ChoseCheckingItems, 1);
+  layout->addWidget(w_.ChoseCheckingItems, 1);
   return page;
 }
 
@@ -243,28 +249,28 @@ QWidget* TSelfForm::BuildPage3() {
   auto* layout = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
   top->addWidget(Heading(page, QStringLiteral("功能模块诊断进行中，请等待...")), 1);
-  lbBack = new QPushButton(QStringLiteral("<"), page);
-  lbBack->setObjectName(QStringLiteral("lbBack"));
-  lblNext = new QPushButton(QStringLiteral(">"), page);
-  lblNext->setObjectName(QStringLiteral("lblNext"));
-  for (QPushButton* link : {lbBack, lblNext}) {
+  w_.lbBack = new QPushButton(QStringLiteral("<"), page);
+  w_.lbBack->setObjectName(QStringLiteral("lbBack"));
+  w_.lblNext = new QPushButton(QStringLiteral(">"), page);
+  w_.lblNext->setObjectName(QStringLiteral("lblNext"));
+  for (QPushButton* link : {w_.lbBack, w_.lblNext}) {
     link->setFlat(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setAutoDefault(false);
     top->addWidget(link);
   }
-  connect(lbBack, &QPushButton::clicked, this, [this] { lbBackClick(); });
-  connect(lblNext, &QPushButton::clicked, this, [this] { lblNextClick(); });
+  connect(w_.lbBack, &QPushButton::clicked, this, [this] { lbBackClick(); });
+  connect(w_.lblNext, &QPushButton::clicked, this, [this] { lblNextClick(); });
   layout->addLayout(top);
-  CheckPageCtrl = new QStackedWidget(page);
-  CheckPageCtrl->setObjectName(QStringLiteral("CheckPageCtrl"));
-  CheckPageCtrl->addWidget(BuildPowerPage());
-  CheckPageCtrl->addWidget(BuildLampPage());
-  CheckPageCtrl->addWidget(BuildAtomizerPage());
-  CheckPageCtrl->addWidget(BuildOpticsPage());
-  CheckPageCtrl->addWidget(BuildSignalPage());
-  CheckPageCtrl->addWidget(BuildGasPage());
-  layout->addWidget(CheckPageCtrl, 1);
+  w_.CheckPageCtrl = new QStackedWidget(page);
+  w_.CheckPageCtrl->setObjectName(QStringLiteral("CheckPageCtrl"));
+  w_.CheckPageCtrl->addWidget(BuildPowerPage());
+  w_.CheckPageCtrl->addWidget(BuildLampPage());
+  w_.CheckPageCtrl->addWidget(BuildAtomizerPage());
+  w_.CheckPageCtrl->addWidget(BuildOpticsPage());
+  w_.CheckPageCtrl->addWidget(BuildSignalPage());
+  w_.CheckPageCtrl->addWidget(BuildGasPage());
+  layout->addWidget(w_.CheckPageCtrl, 1);
   return page;
 }
 
@@ -276,10 +282,11 @@ QWidget* TSelfForm::BuildPowerPage() {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(Heading(box, QStringLiteral("电源系统检测")));
-  PowerChart1 = LineChart(box, layout, "PowerChart1",
-                          {{&A5v, "A5v"}, {&A12v, "A12v"}, {&A12neg, "A12neg"}, {&D5v, "D5v"}, {&D12v, "D12v"}},
-                          0, 29, -15, 15, QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), true);
-  PowerChart2 = LineChart(box, layout, "PowerChart2", {{&D400v, "D400v"}}, 0, 29, -5, 600,
+  w_.PowerChart1 = LineChart(box, layout, "PowerChart1",
+                             {{&w_.A5v, "A5v"}, {&w_.A12v, "A12v"}, {&w_.A12neg, "A12neg"}, {&w_.D5v, "D5v"},
+                              {&w_.D12v, "D12v"}},
+                             0, 29, -15, 15, QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), true);
+  w_.PowerChart2 = LineChart(box, layout, "PowerChart2", {{&w_.D400v, "D400v"}}, 0, 29, -5, 600,
                           QStringLiteral("时间（s）"), QStringLiteral("电压（V）"), false);
   scroll->setWidget(box);
   auto* outer = new QVBoxLayout(page);
@@ -294,27 +301,27 @@ QWidget* TSelfForm::BuildLampPage() {
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(Heading(page, QStringLiteral("光源系统检测")));
   layout->addWidget(new QLabel(QStringLiteral("1. 元素灯详细信息汇总"), page));
-  ProgressLamp1 = new QProgressBar(page);
-  ProgressLamp1->setObjectName(QStringLiteral("ProgressLamp1"));
-  ProgressLamp1->setRange(0, 100);
-  ProgressLamp1->setValue(0);
-  layout->addWidget(ProgressLamp1);
+  w_.ProgressLamp1 = new QProgressBar(page);
+  w_.ProgressLamp1->setObjectName(QStringLiteral("ProgressLamp1"));
+  w_.ProgressLamp1->setRange(0, 100);
+  w_.ProgressLamp1->setValue(0);
+  layout->addWidget(w_.ProgressLamp1);
   layout->addWidget(new QLabel(QStringLiteral("2. 灯电流稳定性测试"), page));
-  lvLamp1 = new QTableWidget(5, 4, page);
-  lvLamp1->setObjectName(QStringLiteral("lvLamp1"));
-  lvLamp1->setHorizontalHeaderLabels(
+  w_.lvLamp1 = new QTableWidget(5, 4, page);
+  w_.lvLamp1->setObjectName(QStringLiteral("lvLamp1"));
+  w_.lvLamp1->setHorizontalHeaderLabels(
       {QStringLiteral("设定值"), QStringLiteral("通道A"), QStringLiteral("通道B"), QStringLiteral("通道C")});
-  lvLamp1->verticalHeader()->hide();
-  lvLamp1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  w_.lvLamp1->verticalHeader()->hide();
+  w_.lvLamp1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   for (int k = 0; k < 5; ++k) {
-    lvLamp1->setItem(k, 0, new QTableWidgetItem(QStringLiteral("%1mA").arg(20 + 10 * k)));
-    for (int c = 1; c < 4; ++c) lvLamp1->setItem(k, c, new QTableWidgetItem(QStringLiteral("?")));
+    w_.lvLamp1->setItem(k, 0, new QTableWidgetItem(QStringLiteral("%1mA").arg(20 + 10 * k)));
+    for (int c = 1; c < 4; ++c) w_.lvLamp1->setItem(k, c, new QTableWidgetItem(QStringLiteral("?")));
   }
-  layout->addWidget(lvLamp1, 1);
+  layout->addWidget(w_.lvLamp1, 1);
   auto* change = new QHBoxLayout;
   change->addWidget(new QLabel(QStringLiteral("3. 换灯切换测试"), page));
-  strLampChangeState = Pane(page, "strLampChangeState");
-  change->addWidget(strLampChangeState, 1);
+  w_.strLampChangeState = Pane(page, "strLampChangeState");
+  change->addWidget(w_.strLampChangeState, 1);
   layout->addLayout(change);
   return page;
 }
@@ -322,41 +329,41 @@ QWidget* TSelfForm::BuildLampPage() {
 QWidget* TSelfForm::BuildAtomizerPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("原子化器"));
-  Ck3ScrollBox = new QScrollArea(page);
-  Ck3ScrollBox->setObjectName(QStringLiteral("Ck3ScrollBox"));
-  Ck3ScrollBox->setWidgetResizable(true);
+  w_.Ck3ScrollBox = new QScrollArea(page);
+  w_.Ck3ScrollBox->setObjectName(QStringLiteral("Ck3ScrollBox"));
+  w_.Ck3ScrollBox->setWidgetResizable(true);
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(Heading(box, QStringLiteral("原子化器系统检测")));
   layout->addWidget(new QLabel(QStringLiteral("1. 炉温控温检测（约2分钟）"), box));
   auto* heat = new QGridLayout;
   heat->addWidget(new QLabel(QStringLiteral("升温检测（关温控）："), box), 0, 0);
-  strHeatState1 = Pane(box, "strHeatState1");
-  heat->addWidget(strHeatState1, 0, 1);
+  w_.strHeatState1 = Pane(box, "strHeatState1");
+  heat->addWidget(w_.strHeatState1, 0, 1);
   heat->addWidget(new QLabel(QStringLiteral("升温检测（开温控）："), box), 1, 0);
-  strHeatState2 = Pane(box, "strHeatState2");
-  heat->addWidget(strHeatState2, 1, 1);
+  w_.strHeatState2 = Pane(box, "strHeatState2");
+  heat->addWidget(w_.strHeatState2, 1, 1);
   heat->setColumnStretch(1, 1);
   layout->addLayout(heat);
   layout->addWidget(new QLabel(QStringLiteral("2. 炉温控制检测（约1小时）"), box));
   layout->addWidget(new QLabel(QStringLiteral("100℃控温曲线："), box));
-  TempChart1 = LineChart(box, layout, "TempChart1", {{&Series1, "Series1"}}, 0, 1800, 0, 150,
+  w_.TempChart1 = LineChart(box, layout, "TempChart1", {{&w_.Series1, "Series1"}}, 0, 1800, 0, 150,
                          QStringLiteral("时间（s）"), QStringLiteral("温度（℃）"), false);
   layout->addWidget(new QLabel(QStringLiteral("200℃控温曲线："), box));
-  TempChart2 = LineChart(box, layout, "TempChart2", {{&LineSeries1, "LineSeries1"}}, 0, 1800, 0, 250,
+  w_.TempChart2 = LineChart(box, layout, "TempChart2", {{&w_.LineSeries1, "LineSeries1"}}, 0, 1800, 0, 250,
                          QStringLiteral("时间（s）"), QStringLiteral("温度（℃）"), false);
-  MotorHeading = new QLabel(QStringLiteral("3. 炉高电机诊断（约5分钟）"), box);
-  layout->addWidget(MotorHeading);
+  w_.MotorHeading = new QLabel(QStringLiteral("3. 炉高电机诊断（约5分钟）"), box);
+  layout->addWidget(w_.MotorHeading);
   auto* motor = new QHBoxLayout;
   motor->addWidget(new QLabel(QStringLiteral("初始化炉高："), box));
-  strFurnaceState = Pane(box, "strFurnaceState");
-  motor->addWidget(strFurnaceState, 1);
+  w_.strFurnaceState = Pane(box, "strFurnaceState");
+  motor->addWidget(w_.strFurnaceState, 1);
   layout->addLayout(motor);
-  ProgressTemp1 = HiddenBar(box, "ProgressTemp1");
-  Ck3ScrollBox->setWidget(box);
+  w_.ProgressTemp1 = HiddenBar(box, "ProgressTemp1");
+  w_.Ck3ScrollBox->setWidget(box);
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(Ck3ScrollBox);
+  outer->addWidget(w_.Ck3ScrollBox);
   return page;
 }
 
@@ -367,22 +374,22 @@ QWidget* TSelfForm::BuildOpticsPage() {
   int row = 0;
   grid->addWidget(Heading(page, QStringLiteral("光学系统检测")), row++, 0, 1, 2);
   grid->addWidget(new QLabel(QStringLiteral("1. 设定灯电流和负高压"), page), row, 0);
-  strSettingState = Pane(page, "strSettingState");
-  grid->addWidget(strSettingState, row++, 1);
+  w_.strSettingState = Pane(page, "strSettingState");
+  grid->addWidget(w_.strSettingState, row++, 1);
   grid->addWidget(new QLabel(QStringLiteral("2. 背景光初始化"), page), row++, 0, 1, 2);
   const std::pair<QLabel**, std::pair<const char*, const char*>> background[4] = {
-      {&lbLightInitState, {"lbLightInitState", "初始化光路："}},
-      {&lbMotorAInitState, {"lbMotorAInitState", "通道A初始化："}},
-      {&lbMotorBInitState, {"lbMotorBInitState", "通道B初始化："}},
-      {&lbMotorCInitState, {"lbMotorCInitState", "通道C初始化："}}};
+      {&w_.lbLightInitState, {"lbLightInitState", "初始化光路："}},
+      {&w_.lbMotorAInitState, {"lbMotorAInitState", "通道A初始化："}},
+      {&w_.lbMotorBInitState, {"lbMotorBInitState", "通道B初始化："}},
+      {&w_.lbMotorCInitState, {"lbMotorCInitState", "通道C初始化："}}};
   for (const auto& [slot, names] : background) {
     grid->addWidget(new QLabel(QString::fromUtf8(names.second), page), row, 0);
     *slot = Pane(page, names.first);
     grid->addWidget(*slot, row++, 1);
   }
   grid->addWidget(new QLabel(QStringLiteral("3. 光学系统功能诊断"), page), row, 0);
-  lbLightState = Pane(page, "lbLightState");
-  grid->addWidget(lbLightState, row++, 1);
+  w_.lbLightState = Pane(page, "lbLightState");
+  grid->addWidget(w_.lbLightState, row++, 1);
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(1, 1);
   return page;
@@ -391,35 +398,35 @@ QWidget* TSelfForm::BuildOpticsPage() {
 QWidget* TSelfForm::BuildSignalPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("信号"));
-  LightScrollBox = new QScrollArea(page);
-  LightScrollBox->setObjectName(QStringLiteral("LightScrollBox"));
-  LightScrollBox->setWidgetResizable(true);
+  w_.LightScrollBox = new QScrollArea(page);
+  w_.LightScrollBox->setObjectName(QStringLiteral("LightScrollBox"));
+  w_.LightScrollBox->setWidgetResizable(true);
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(Heading(box, QStringLiteral("信号处理系统检测")));
   layout->addWidget(new QLabel(QStringLiteral("1. 负高压诊断"), box));
-  SingalChart1 = LineChart(box, layout, "SingalChart1", {{&IF1, "IF1"}}, 240, 320, 200, 400,
+  w_.SingalChart1 = LineChart(box, layout, "SingalChart1", {{&w_.IF1, "IF1"}}, 240, 320, 200, 400,
                            QStringLiteral("设定值（V）"), QStringLiteral("测量值（V）"), false);
-  DacAdcHeading = new QLabel(QStringLiteral("2. DAC/ADC互检"), box);
-  layout->addWidget(DacAdcHeading);
+  w_.DacAdcHeading = new QLabel(QStringLiteral("2. DAC/ADC互检"), box);
+  layout->addWidget(w_.DacAdcHeading);
   auto* dac = new QHBoxLayout;
   dac->addWidget(new QLabel(QStringLiteral("DAC/ADC工作状态："), box));
-  lbDacAdcState = Pane(box, "lbDacAdcState");
-  dac->addWidget(lbDacAdcState, 1);
+  w_.lbDacAdcState = Pane(box, "lbDacAdcState");
+  dac->addWidget(w_.lbDacAdcState, 1);
   layout->addLayout(dac);
   layout->addWidget(new QLabel(QStringLiteral("3. 处理系统诊断"), box));
   auto* settings = new QHBoxLayout;
   settings->addWidget(new QLabel(QStringLiteral("测量参数初始化："), box));
-  lbSetState = Pane(box, "lbSetState");
-  settings->addWidget(lbSetState, 1);
+  w_.lbSetState = Pane(box, "lbSetState");
+  settings->addWidget(w_.lbSetState, 1);
   layout->addLayout(settings);
   // The furnace height runs from right to left.
-  SingalChart2 = LineChart(box, layout, "SingalChart2", {{&IF_A, "IF_A"}, {&IF_B, "IF_B"}, {&IF_C, "IF_C"}}, 0, 8,
-                           0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true, true);
-  LightScrollBox->setWidget(box);
+  w_.SingalChart2 = LineChart(box, layout, "SingalChart2",
+                              {{&w_.IF_A, "IF_A"}, {&w_.IF_B, "IF_B"}, {&w_.IF_C, "IF_C"}}, 0, 8, 0, 1, QStringLiteral("炉高（mm）"), QStringLiteral("荧光值"), true, true);
+  w_.LightScrollBox->setWidget(box);
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(LightScrollBox);
+  outer->addWidget(w_.LightScrollBox);
   return page;
 }
 
@@ -434,17 +441,17 @@ QWidget* TSelfForm::BuildGasPage() {
   grid->addWidget(Heading(box, QStringLiteral("气路系统检测")), row++, 0, 1, 4);
   grid->addWidget(new QLabel(QStringLiteral("1. 检测前提条件"), box), row++, 0, 1, 4);
   const std::pair<QLabel**, std::pair<const char*, const char*>> conditions[3] = {
-      {&lbArValue, {"lbArValue", "气压数值："}},
-      {&lbLiquidState, {"lbLiquidState", "液位状态："}},
-      {&lbMotorSpeed, {"lbMotorSpeed", "磁力搅拌转速："}}};
+      {&w_.lbArValue, {"lbArValue", "气压数值："}},
+      {&w_.lbLiquidState, {"lbLiquidState", "液位状态："}},
+      {&w_.lbMotorSpeed, {"lbMotorSpeed", "磁力搅拌转速："}}};
   for (const auto& [slot, names] : conditions) {
     grid->addWidget(new QLabel(QString::fromUtf8(names.second), box), row, 0);
     *slot = Pane(box, names.first);
     grid->addWidget(*slot, row++, 1, 1, 3);
   }
-  QLabel** first[4] = {&lbTest1, &lbTest2, &lbTest3, &lbTest4};
-  QLabel** second[4] = {&lbTest11, &lbTest22, &lbTest33, &lbTest44};
-  QLabel** verdict[4] = {&lbTest111, &lbTest222, &lbTest333, &lbTest444};
+  QLabel** first[4] = {&w_.lbTest1, &w_.lbTest2, &w_.lbTest3, &w_.lbTest4};
+  QLabel** second[4] = {&w_.lbTest11, &w_.lbTest22, &w_.lbTest33, &w_.lbTest44};
+  QLabel** verdict[4] = {&w_.lbTest111, &w_.lbTest222, &w_.lbTest333, &w_.lbTest444};
   for (int i = 0; i < 4; ++i) {
     grid->addWidget(new QLabel(QStringLiteral("%1. 测试%2").arg(i + 2).arg(i + 1), box), row, 0);
     const QByteArray n1 = "lbTest" + QByteArray(1, char('1' + i));
@@ -460,7 +467,7 @@ QWidget* TSelfForm::BuildGasPage() {
   }
   grid->setRowStretch(row, 1);
   grid->setColumnStretch(3, 1);
-  AirProgress1 = HiddenBar(box, "AirProgress1");
+  w_.AirProgress1 = HiddenBar(box, "AirProgress1");
   scroll->setWidget(box);
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -472,17 +479,17 @@ QWidget* TSelfForm::BuildPage4() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(Heading(page, QStringLiteral("诊断结果汇总")));
-  mmo = new QPlainTextEdit(page);
-  mmo->setObjectName(QStringLiteral("mmo"));
+  w_.mmo = new QPlainTextEdit(page);
+  w_.mmo->setObjectName(QStringLiteral("mmo"));
   // The report's framed lines and columns line up only in a fixed-pitch
   // face: Liberation Mono, else the system's.
   QFont fixed(QStringLiteral("Liberation Mono"));
   fixed.setStyleHint(QFont::Monospace);
   fixed.setFixedPitch(true);
   if (!QFontInfo(fixed).fixedPitch()) fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mmo->setFont(fixed);
-  mmo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  layout->addWidget(mmo, 1);
+  w_.mmo->setFont(fixed);
+  w_.mmo->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout->addWidget(w_.mmo, 1);
   return page;
 }
 
@@ -492,53 +499,54 @@ void TSelfForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
   UpdateButtons();
-  tmrChecking->start();
+  w_.tmrChecking->start();
   measurement_.KeepAlivePaused = 1;
 }
 
 void TSelfForm::UpdateButtons() {
-  const int page = PageCtrl->currentIndex();
-  btnBack->setEnabled(true);
-  btnNext->setEnabled(true);
-  btnFinish->setEnabled(false);
-  if (page == 0) btnBack->setEnabled(false);
-  btnQuit->setEnabled(page <= 1);
+  const int page = w_.PageCtrl->currentIndex();
+  w_.btnBack->setEnabled(true);
+  w_.btnNext->setEnabled(true);
+  w_.btnFinish->setEnabled(false);
+  if (page == 0) w_.btnBack->setEnabled(false);
+  w_.btnQuit->setEnabled(page <= 1);
   if (page == PageCount - 1) {
-    btnNext->setEnabled(false);
-    btnFinish->setEnabled(true);
+    w_.btnNext->setEnabled(false);
+    w_.btnFinish->setEnabled(true);
   }
 }
 
 void TSelfForm::GoToPage(int page) {
-  if (page < 0 || page >= PageCount || page == PageCtrl->currentIndex()) return;
-  PageCtrl->setCurrentIndex(page);
+  if (page < 0 || page >= PageCount || page == w_.PageCtrl->currentIndex()) return;
+  w_.PageCtrl->setCurrentIndex(page);
   PageCtrlPageChanged();
   UpdateButtons();
 }
 
-void TSelfForm::btnNextClick() { GoToPage(PageCtrl->currentIndex() + 1); }
-void TSelfForm::btnBackClick() { GoToPage(PageCtrl->currentIndex() - 1); }
+void TSelfForm::btnNextClick() { GoToPage(w_.PageCtrl->currentIndex() + 1); }
+void TSelfForm::btnBackClick() { GoToPage(w_.PageCtrl->currentIndex() - 1); }
 
 void TSelfForm::lblNextClick() {
-  const int next = CheckPageCtrl->currentIndex() + 1;
-  if (next < CheckPageCtrl->count()) CheckPageCtrl->setCurrentIndex(next);
+  const int next = w_.CheckPageCtrl->currentIndex() + 1;
+  if (next < w_.CheckPageCtrl->count()) w_.CheckPageCtrl->setCurrentIndex(next);
 }
 
 void TSelfForm::lbBackClick() {
-  const int back = CheckPageCtrl->currentIndex() - 1;
-  if (back >= 0) CheckPageCtrl->setCurrentIndex(back);
+  const int back = w_.CheckPageCtrl->currentIndex() - 1;
+  if (back >= 0) w_.CheckPageCtrl->setCurrentIndex(back);
 }
 
 void TSelfForm::PageCtrlPageChanged() {
-  switch (PageCtrl->currentIndex()) {
+  switch (w_.PageCtrl->currentIndex()) {
     case 1:
-      if (!StatusDone) tmrChecking->start();
+      if (!record_.StatusDone) w_.tmrChecking->start();
       break;
     case 2:
-      for (int i = 0; i < ChoseCheckingItems->count(); ++i) ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
+      for (int i = 0; i < w_.ChoseCheckingItems->count(); ++i)
+        w_.ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
       break;
     case 3:
-      if (!TestsDone) tmrChecking->start();
+      if (!record_.TestsDone) w_.tmrChecking->start();
       break;
     case 4:
       BuildReport();
@@ -549,7 +557,7 @@ void TSelfForm::PageCtrlPageChanged() {
 }
 
 void TSelfForm::tmrCheckingTimer() {
-  tmrChecking->stop();
+  w_.tmrChecking->stop();
   // Next pressed while page 0 reads lands here inside that work's pumped
   // wait; the link would refuse this page's exchanges then.
   if (busy_ > 0) {
@@ -557,25 +565,22 @@ void TSelfForm::tmrCheckingTimer() {
     return;
   }
   ++busy_;
-  switch (PageCtrl->currentIndex()) {
+  switch (w_.PageCtrl->currentIndex()) {
     case 0:
-      ReadBasicInformation();
+      SelfCheckStatus(context_).ReadBasicInformation();
       break;
     case 1:
-      RunStatusChecks();
+      SelfCheckStatus(context_).RunStatusChecks();
       break;
     case 3: {
-      const bool next = btnNext->isEnabled(), back = btnBack->isEnabled();
-      btnNext->setEnabled(false);
-      btnBack->setEnabled(false);
-      stopTests_ = false;
-      btnStopTests->setEnabled(true);
-      btnStopTests->show();
+      HoldPaging();
+      context_.stopTests = false;
+      w_.btnStopTests->setEnabled(true);
+      w_.btnStopTests->show();
       RunModuleTests();
-      btnStopTests->hide();
-      btnNext->setEnabled(next);
-      btnBack->setEnabled(back);
-      TestsDone = true;
+      w_.btnStopTests->hide();
+      ReleasePaging();
+      record_.TestsDone = true;
       break;
     }
     default:
@@ -589,13 +594,13 @@ void TSelfForm::tmrCheckingTimer() {
   }
   if (workDue_) {
     workDue_ = false;
-    const int page = PageCtrl->currentIndex();
-    if ((page == 1 && !StatusDone) || (page == 3 && !TestsDone)) tmrChecking->start();
+    const int page = w_.PageCtrl->currentIndex();
+    if ((page == 1 && !record_.StatusDone) || (page == 3 && !record_.TestsDone)) w_.tmrChecking->start();
   }
 }
 
 void TSelfForm::btnQuitClick() {
-  if (!btnQuit->isEnabled()) return;
+  if (!w_.btnQuit->isEnabled()) return;
   if (busy_ > 0) {
     closePending_ = true;
     return;
@@ -604,19 +609,14 @@ void TSelfForm::btnQuitClick() {
 }
 
 void TSelfForm::btnStopTestsClick() {
-  stopTests_ = true;
-  btnStopTests->setEnabled(false);
+  context_.stopTests = true;
+  w_.btnStopTests->setEnabled(false);
   // Ends a wait that looks for Esc at once.
   LatchAbortKey();
 }
 
-bool TSelfForm::StoppableDelay(int64_t ms) {
-  for (int64_t left = ms; left > 0 && !stopTests_; left -= 1000) Clock::Delay(std::min<int64_t>(left, 1000));
-  return !stopTests_;
-}
-
 void TSelfForm::btnFinishClick() {
-  if (!btnFinish->isEnabled()) return;
+  if (!w_.btnFinish->isEnabled()) return;
   if (SaveReport()) CloseNow(QDialog::Accepted);
 }
 
@@ -647,18 +647,10 @@ void TSelfForm::done(int result) {
   measurement_.KeepAlivePaused = 0;
 }
 
-// ---- Progress bars over panes ----
+// ---- Work of the pages ----
 
-void TSelfForm::CoverPane(QProgressBar* bar, QLabel* pane, int value) {
-  if (bar->parentWidget() != pane->parentWidget()) bar->setParent(pane->parentWidget());
-  bar->setGeometry(pane->geometry());
-  bar->setValue(value);
-  pane->hide();
-  bar->show();
-  bar->raise();
-}
+void TSelfForm::RunModuleTests() { SelfCheckModuleTests(context_).Run(); }
 
-void TSelfForm::UncoverPane(QProgressBar* bar, QLabel* pane) {
-  pane->show();
-  bar->hide();
-}
+int TSelfForm::ReadAllLampItems(int channel) { return SelfCheckLightSourceTest(context_).ReadAllLampItems(channel); }
+
+QString TSelfForm::SuggestionText() const { return SelfCheckStatus::SuggestionText(record_); }

@@ -16,6 +16,7 @@
 
 #include "../support/ProgramClock.h"
 #include "../support/SimInstrument.h"
+#include "SelfFormTestSeam.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -69,18 +70,18 @@ class SelfFormFixture {
   }
   // Waits until the page work started by the timer has returned.
   bool WaitIdle() {
-    return SimInstrument::WaitFor([&] { return !form->tmrChecking->isActive() && !form->Busy(); }, 120000);
+    return SimInstrument::WaitFor([&] { return !Widgets(*form).tmrChecking->isActive() && !form->Busy(); }, 120000);
   }
   // Next to page 1 and the status checks done.
   bool RunStatusChecks() {
-    form->btnNext->click();
-    return WaitIdle() && form->StatusDone;
+    Widgets(*form).btnNext->click();
+    return WaitIdle() && form->Record().StatusDone;
   }
   // Ticks only the items given (page 2's list).
   void Tick(std::initializer_list<int> items) {
-    for (int i = 0; i < form->ChoseCheckingItems->count(); ++i)
-      form->ChoseCheckingItems->item(i)->setCheckState(Qt::Unchecked);
-    for (int i : items) form->ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
+    for (int i = 0; i < Widgets(*form).ChoseCheckingItems->count(); ++i)
+      Widgets(*form).ChoseCheckingItems->item(i)->setCheckState(Qt::Unchecked);
+    for (int i : items) Widgets(*form).ChoseCheckingItems->item(i)->setCheckState(Qt::Checked);
   }
 
   // The frames the simulator received, but the link watchdog's checks

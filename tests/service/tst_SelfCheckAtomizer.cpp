@@ -56,29 +56,29 @@ void tst_SelfCheckAtomizer::run() {
   f.Tick({2});
   f.sim.ClearFrames();
   form.RunModuleTests();
-  QCOMPARE(form.CheckPageCtrl->currentIndex(), 2);
+  QCOMPARE(Widgets(form).CheckPageCtrl->currentIndex(), 2);
 
   if (heatOff.isEmpty()) {
-    QVERIFY(form.strHeatState1->isHidden());  // no verdict, the pane stays hidden
-    QCOMPARE(form.strHeatState1->text(), QStringLiteral("?"));
+    QVERIFY(Widgets(form).strHeatState1->isHidden());  // no verdict, the pane stays hidden
+    QCOMPARE(Widgets(form).strHeatState1->text(), QStringLiteral("?"));
   } else {
-    QVERIFY(!form.strHeatState1->isHidden());
-    QCOMPARE(form.strHeatState1->text(), heatOff);
+    QVERIFY(!Widgets(form).strHeatState1->isHidden());
+    QCOMPARE(Widgets(form).strHeatState1->text(), heatOff);
   }
-  QCOMPARE(form.Results.HeatOffOk, heatOff == QLatin1String("Normal"));
-  QCOMPARE(form.strHeatState2->text(), heatOn);
-  QCOMPARE(form.Results.HeatOnOk, heatOn == QLatin1String("Normal"));
-  QVERIFY(form.ProgressTemp1->isHidden());
-  QVERIFY(!form.strHeatState2->isHidden());
+  QCOMPARE(form.Record().Results.HeatOffOk, heatOff == QLatin1String("Normal"));
+  QCOMPARE(Widgets(form).strHeatState2->text(), heatOn);
+  QCOMPARE(form.Record().Results.HeatOnOk, heatOn == QLatin1String("Normal"));
+  QVERIFY(Widgets(form).ProgressTemp1->isHidden());
+  QVERIFY(!Widgets(form).strHeatState2->isHidden());
 
   // Both holds: 60 samples 30 s apart.
-  QCOMPARE(form.Series1->count(), 60);
-  QCOMPARE(form.LineSeries1->count(), 60);
-  QCOMPARE(form.Series1->at(59).x(), 30.0 * 59);
-  QCOMPARE(form.Results.Temp100[30], hold);
-  QCOMPARE(form.Results.Temp200[59], hold);
-  QCOMPARE(form.Results.Temp100Ok, ok100);
-  QVERIFY(!form.Results.Temp200Ok);
+  QCOMPARE(Widgets(form).Series1->count(), 60);
+  QCOMPARE(Widgets(form).LineSeries1->count(), 60);
+  QCOMPARE(Widgets(form).Series1->at(59).x(), 30.0 * 59);
+  QCOMPARE(form.Record().Results.Temp100[30], hold);
+  QCOMPARE(form.Record().Results.Temp200[59], hold);
+  QCOMPARE(form.Record().Results.Temp100Ok, ok100);
+  QVERIFY(!form.Record().Results.Temp200Ok);
 
   // Set points 100 (checks and the first hold) and 200, brightness raised to 10.
   const auto furnace = f.sim.Frames(3);
@@ -93,8 +93,8 @@ void tst_SelfCheckAtomizer::run() {
   QCOMPARE(SimInstrument::Data(f.sim.Frames(122).first())[0], 2);
   QCOMPARE(SimInstrument::Data(f.sim.Frames(104).first()).mid(0, 2), (QList<int>{0, 80}));
   QCOMPARE(f.sim.Frames(124).size(), 1);
-  QVERIFY(form.Results.FurnaceMotorOk);
-  QCOMPARE(form.strFurnaceState->text(), QStringLiteral("complete "));
+  QVERIFY(form.Record().Results.FurnaceMotorOk);
+  QCOMPARE(Widgets(form).strFurnaceState->text(), QStringLiteral("complete "));
 }
 
 QTEST_MAIN(tst_SelfCheckAtomizer)

@@ -38,22 +38,22 @@ void tst_SelfCheckGasPath::firstTest() {
   TSelfForm& form = f.Open();
   f.Tick({5});
   form.RunModuleTests();
-  QCOMPARE(form.CheckPageCtrl->currentIndex(), 5);
-  QCOMPARE(form.lbArValue->text(), QStringLiteral("Pressure：90.0KPa"));
-  QCOMPARE(form.Results.Pressure, 90.0);
-  QCOMPARE(form.lbLiquidState->text(), QStringLiteral("Normal"));
-  QVERIFY(form.Results.LiquidOk);
-  QCOMPARE(form.lbMotorSpeed->text(), QStringLiteral("1200.0 rad/min"));
-  QCOMPARE(form.Results.StirSpeed, 1200.0);
-  QCOMPARE(form.lbTest1->text(), QStringLiteral("%1.0KPa").arg(90 + drop));
-  QCOMPARE(form.lbTest11->text(), QStringLiteral("90.0KPa"));
-  QCOMPARE(form.lbTest111->text(), verdict);
-  QCOMPARE(form.lbTest222->text(), QStringLiteral("Normal"));
-  QCOMPARE(form.lbTest333->text(), QStringLiteral("T3 port, syringe issue \r\n"));  // 102 - 91
-  QCOMPARE(form.lbTest444->text(), QStringLiteral("Normal"));
-  for (QLabel* pane : {form.lbTest1, form.lbTest11, form.lbTest4, form.lbTest44, form.lbMotorSpeed})
+  QCOMPARE(Widgets(form).CheckPageCtrl->currentIndex(), 5);
+  QCOMPARE(Widgets(form).lbArValue->text(), QStringLiteral("Pressure：90.0KPa"));
+  QCOMPARE(form.Record().Results.Pressure, 90.0);
+  QCOMPARE(Widgets(form).lbLiquidState->text(), QStringLiteral("Normal"));
+  QVERIFY(form.Record().Results.LiquidOk);
+  QCOMPARE(Widgets(form).lbMotorSpeed->text(), QStringLiteral("1200.0 rad/min"));
+  QCOMPARE(form.Record().Results.StirSpeed, 1200.0);
+  QCOMPARE(Widgets(form).lbTest1->text(), QStringLiteral("%1.0KPa").arg(90 + drop));
+  QCOMPARE(Widgets(form).lbTest11->text(), QStringLiteral("90.0KPa"));
+  QCOMPARE(Widgets(form).lbTest111->text(), verdict);
+  QCOMPARE(Widgets(form).lbTest222->text(), QStringLiteral("Normal"));
+  QCOMPARE(Widgets(form).lbTest333->text(), QStringLiteral("T3 port, syringe issue \r\n"));  // 102 - 91
+  QCOMPARE(Widgets(form).lbTest444->text(), QStringLiteral("Normal"));
+  for (QLabel* pane : {Widgets(form).lbTest1, Widgets(form).lbTest11, Widgets(form).lbTest4, Widgets(form).lbTest44, Widgets(form).lbMotorSpeed})
     QVERIFY(!pane->isHidden());
-  QVERIFY(form.AirProgress1->isHidden());
+  QVERIFY(Widgets(form).AirProgress1->isHidden());
   // Stirrer on, then off once its speed was read; valves 2, 4, 5 and 6 left on.
   QList<int> stir;
   for (const auto& frame : f.sim.Frames(113)) stir << frame[3];
@@ -71,17 +71,17 @@ void tst_SelfCheckGasPath::silentValveAndStirrer() {
   f.Tick({5});
   form.RunModuleTests();
   // Valve 2 did not answer: no steps and no pressure for the first pane.
-  QVERIFY(form.lbTest2->isHidden());
-  QCOMPARE(form.lbTest2->text(), QStringLiteral("?"));
+  QVERIFY(Widgets(form).lbTest2->isHidden());
+  QCOMPARE(Widgets(form).lbTest2->text(), QStringLiteral("?"));
   // The off phase still runs: 80 kPa with every valve off.
-  QVERIFY(!form.lbTest22->isHidden());
-  QCOMPARE(form.lbTest22->text(), QStringLiteral("80.0KPa"));
-  QCOMPARE(form.lbTest222->text(), QStringLiteral("Normal"));  // 0 - 80
+  QVERIFY(!Widgets(form).lbTest22->isHidden());
+  QCOMPARE(Widgets(form).lbTest22->text(), QStringLiteral("80.0KPa"));
+  QCOMPARE(Widgets(form).lbTest222->text(), QStringLiteral("Normal"));  // 0 - 80
   // The stirrer's state could not be read: it stays on.
   QList<int> stir;
   for (const auto& frame : f.sim.Frames(113)) stir << frame[3];
   QCOMPARE(stir, (QList<int>{1}));
-  QCOMPARE(form.lbMotorSpeed->text(), QStringLiteral("?"));
+  QCOMPARE(Widgets(form).lbMotorSpeed->text(), QStringLiteral("?"));
 }
 
 void tst_SelfCheckGasPath::escReadsAtOnce() {
@@ -94,20 +94,20 @@ void tst_SelfCheckGasPath::escReadsAtOnce() {
   // Looked at after every second of the phases (each a skip of program
   // time); Esc is pressed in the third second of the first valve phase.
   f.onSkip = [&] {
-    if (!form.AirProgress1->isVisible() || form.AirProgress1->geometry() != form.lbTest1->geometry()) return;
-    highest = std::max(highest, form.AirProgress1->value());
-    if (!escSent && form.AirProgress1->value() >= 6) {
+    if (!Widgets(form).AirProgress1->isVisible() || Widgets(form).AirProgress1->geometry() != Widgets(form).lbTest1->geometry()) return;
+    highest = std::max(highest, Widgets(form).AirProgress1->value());
+    if (!escSent && Widgets(form).AirProgress1->value() >= 6) {
       escSent = true;
       QTest::keyClick(&form, Qt::Key_Escape);
     }
   };
   form.show();
-  form.PageCtrl->setCurrentIndex(3);  // the test page on screen
+  Widgets(form).PageCtrl->setCurrentIndex(3);  // the test page on screen
   form.RunModuleTests();
   f.onSkip = nullptr;
   QVERIFY(escSent);
   QCOMPARE(highest, 6);  // the phase ended at the next look
-  QCOMPARE(form.lbTest1->text(), QStringLiteral("50.0KPa"));  // read at once
+  QCOMPARE(Widgets(form).lbTest1->text(), QStringLiteral("50.0KPa"));  // read at once
 }
 
 QTEST_MAIN(tst_SelfCheckGasPath)

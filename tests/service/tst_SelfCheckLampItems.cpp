@@ -41,10 +41,10 @@ void tst_SelfCheckLampItems::readAllLampItems() {
   QCOMPARE(form.ReadAllLampItems(2), result);
   // Through the test: the record of channel B is copied only on 0.
   if (!rule.isEmpty()) QVERIFY(f.sim.Control(rule));
-  form.ChannelMode = 1;
+  form.Record().ChannelMode = 1;
   f.Tick({1});
   form.RunModuleTests();
-  QCOMPARE(form.ChannelRecords[1].UsedTime == 121.0, copied);
+  QCOMPARE(form.Record().ChannelRecords[1].UsedTime == 121.0, copied);
 }
 
 QTEST_MAIN(tst_SelfCheckLampItems)

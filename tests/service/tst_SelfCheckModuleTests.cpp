@@ -18,6 +18,7 @@
 
 #include "../support/ScriptedPresenter.h"
 #include "SelfFormFixture.h"
+#include "service/SelfCheckAtomizerTest.h"
 #include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 
@@ -26,7 +27,8 @@ namespace {
 constexpr double kScale = 0.02;
 
 // When a row of stopEndsEachTest presses Stop: the test has come that far.
-bool StopDue(const QString& when, TSelfForm& f) {
+bool StopDue(const QString& when, TSelfForm& form) {
+  const SelfFormWidgets& f = Widgets(form);
   if (when == QLatin1String("power")) return f.A5v->count() >= 3;
   if (when == QLatin1String("lamp steps")) return f.lvLamp1->item(1, 1)->text() != QLatin1String("?");
   if (when == QLatin1String("hold")) return f.Series1->count() >= 2;
@@ -62,39 +64,39 @@ void tst_SelfCheckModuleTests::onlyPower() {
   f.Tick({0});
   f.sim.ClearFrames();
   form.RunModuleTests();
-  QCOMPARE(form.CheckPageCtrl->currentIndex(), 0);
-  for (QLineSeries* s : {form.A5v, form.A12v, form.A12neg, form.D5v, form.D12v, form.D400v}) QCOMPARE(s->count(), 30);
+  QCOMPARE(Widgets(form).CheckPageCtrl->currentIndex(), 0);
+  for (QLineSeries* s : {Widgets(form).A5v, Widgets(form).A12v, Widgets(form).A12neg, Widgets(form).D5v, Widgets(form).D12v, Widgets(form).D400v}) QCOMPARE(s->count(), 30);
   QCOMPARE(f.sim.Frames(35).size(), 30);
   QCOMPARE(f.sim.Frames(36).size(), 30);
   QCOMPARE(SimInstrument::Data(f.sim.Frames(35).first())[7], 1);  // time byte 1
   // Analog +5, +12, -12, digital +5, +400, digital +12 as the simulator reports them.
   const double expected[6] = {5.0, 12.0, -12.0, 5.0, 400.0, 12.0};
   for (int i : {0, 29})
-    for (int v = 0; v < 6; ++v) QCOMPARE(form.Results.PowerSamples[i][v], expected[v]);
-  QCOMPARE(form.A12neg->at(29), QPointF(29, -12.0));
-  QCOMPARE(form.D400v->at(0), QPointF(0, 400.0));
+    for (int v = 0; v < 6; ++v) QCOMPARE(form.Record().Results.PowerSamples[i][v], expected[v]);
+  QCOMPARE(Widgets(form).A12neg->at(29), QPointF(29, -12.0));
+  QCOMPARE(Widgets(form).D400v->at(0), QPointF(0, 400.0));
   // No other test ran.
   const SELF_TEST_RESULTS zero;
-  QVERIFY(std::memcmp(form.Results.LampCurrentSamples, zero.LampCurrentSamples, sizeof zero.LampCurrentSamples) == 0);
-  QVERIFY(std::memcmp(form.Results.Temp100, zero.Temp100, sizeof zero.Temp100) == 0);
-  QVERIFY(!form.Results.LampChangeOk && !form.Results.HeatOffOk && !form.Results.HeatOnOk &&
-          !form.Results.Temp100Ok && !form.Results.Temp200Ok && !form.Results.FurnaceMotorOk);
+  QVERIFY(std::memcmp(form.Record().Results.LampCurrentSamples, zero.LampCurrentSamples, sizeof zero.LampCurrentSamples) == 0);
+  QVERIFY(std::memcmp(form.Record().Results.Temp100, zero.Temp100, sizeof zero.Temp100) == 0);
+  QVERIFY(!form.Record().Results.LampChangeOk && !form.Record().Results.HeatOffOk && !form.Record().Results.HeatOnOk &&
+          !form.Record().Results.Temp100Ok && !form.Record().Results.Temp200Ok && !form.Record().Results.FurnaceMotorOk);
   QCOMPARE(f.sim.Frames(34).size() + f.sim.Frames(2).size() + f.sim.Frames(18).size(), 0);
   // The panes of the tests not ticked say so.
-  QCOMPARE(form.strLampChangeState->text(), QStringLiteral("not tested"));
-  QCOMPARE(form.Results.Run[0], SelfTestRun::Completed);
-  QCOMPARE(form.Results.Run[1], SelfTestRun::NotRun);
+  QCOMPARE(Widgets(form).strLampChangeState->text(), QStringLiteral("not tested"));
+  QCOMPARE(form.Record().Results.Run[0], SelfTestRun::Completed);
+  QCOMPARE(form.Record().Results.Run[1], SelfTestRun::NotRun);
 }
 
 void tst_SelfCheckModuleTests::lightSourceChannelB() {
   SelfFormFixture f(kScale);
   QVERIFY(f.Start());
   TSelfForm& form = f.Open();
-  form.ChannelMode = 1;
+  form.Record().ChannelMode = 1;
   f.Tick({1});
   f.sim.ClearFrames();
   form.RunModuleTests();
-  QCOMPARE(form.CheckPageCtrl->currentIndex(), 1);
+  QCOMPARE(Widgets(form).CheckPageCtrl->currentIndex(), 1);
   // Lamp information of channel 2 only, items 0, 5, 8, 9, 10, 12, 14.
   const auto reads = f.sim.Frames(34);
   QCOMPARE(reads.size(), 7);
@@ -104,33 +106,33 @@ void tst_SelfCheckModuleTests::lightSourceChannelB() {
     items << frame[4];
   }
   QCOMPARE(items, (QList<int>{0, 5, 8, 9, 10, 12, 14}));
-  QCOMPARE(form.ChannelRecords[1].LampNo, QStringLiteral("05-11-0041"));
-  QCOMPARE(form.ChannelRecords[1].Life, uint16_t(1500));
-  QCOMPARE(form.ChannelRecords[1].UsedTime, 121.0);
+  QCOMPARE(form.Record().ChannelRecords[1].LampNo, QStringLiteral("05-11-0041"));
+  QCOMPARE(form.Record().ChannelRecords[1].Life, uint16_t(1500));
+  QCOMPARE(form.Record().ChannelRecords[1].UsedTime, 121.0);
   for (int c : {0, 2}) {
-    QVERIFY(form.ChannelRecords[c].LampNo.isEmpty());
-    QCOMPARE(form.ChannelRecords[c].Life, uint16_t(0));
-    QCOMPARE(form.ChannelRecords[c].UsedTime, 0.0);
+    QVERIFY(form.Record().ChannelRecords[c].LampNo.isEmpty());
+    QCOMPARE(form.Record().ChannelRecords[c].Life, uint16_t(0));
+    QCOMPARE(form.Record().ChannelRecords[c].UsedTime, 0.0);
   }
-  QCOMPARE(form.ProgressLamp1->value(), 100);
+  QCOMPARE(Widgets(form).ProgressLamp1->value(), 100);
   // Currents 20 to 60 mA for all six, each read back after settling.
   const auto steps = f.sim.Frames(2);
   QCOMPARE(steps.size(), 5);
   for (int k = 0; k < 5; ++k) {
     QCOMPARE(SimInstrument::Data(steps[k]).mid(0, 6), QList<int>(6, 20 + 10 * k));
     const QString text = QStringLiteral("%1.0,%1.0").arg(20 + 10 * k);
-    for (int c = 1; c <= 3; ++c) QCOMPARE(form.lvLamp1->item(k, c)->text(), text);
-    QCOMPARE(form.Results.LampCurrentSamples[k][1], uint16_t(200 + 100 * k));
-    QCOMPARE(form.Results.LampCurrentSamples[k][6], uint16_t(200 + 100 * k));
-    QCOMPARE(form.Results.LampCurrentSamples[k][0], uint16_t(2800));
+    for (int c = 1; c <= 3; ++c) QCOMPARE(Widgets(form).lvLamp1->item(k, c)->text(), text);
+    QCOMPARE(form.Record().Results.LampCurrentSamples[k][1], uint16_t(200 + 100 * k));
+    QCOMPARE(form.Record().Results.LampCurrentSamples[k][6], uint16_t(200 + 100 * k));
+    QCOMPARE(form.Record().Results.LampCurrentSamples[k][0], uint16_t(2800));
   }
-  QCOMPARE(form.lvLamp1->item(0, 0)->text(), QStringLiteral("20mA"));
+  QCOMPARE(Widgets(form).lvLamp1->item(0, 0)->text(), QStringLiteral("20mA"));
   // Lamps off, then on again; the currents stay at 60 mA.
   QCOMPARE(f.sim.Frames(19).size(), 2);
   QCOMPARE(SimInstrument::Data(f.sim.Frames(19)[0])[0], 0);
   QCOMPARE(SimInstrument::Data(f.sim.Frames(19)[1])[0], 1);
-  QVERIFY(form.Results.LampChangeOk);
-  QCOMPARE(form.strLampChangeState->text(), QStringLiteral("Normal"));
+  QVERIFY(form.Record().Results.LampChangeOk);
+  QCOMPARE(Widgets(form).strLampChangeState->text(), QStringLiteral("Normal"));
 }
 
 void tst_SelfCheckModuleTests::lampChange_data() {
@@ -147,25 +149,25 @@ void tst_SelfCheckModuleTests::lampChange() {
   const QByteArray line = "lamp-off-readback " + QByteArray::number(readback);
   QVERIFY(f.Start({line.constData()}));
   TSelfForm& form = f.Open();
-  form.ChannelMode = 6;
+  form.Record().ChannelMode = 6;
   f.Tick({1});
   form.RunModuleTests();
-  QCOMPARE(form.strLampChangeState->text(), verdict);
-  QCOMPARE(form.Results.LampChangeOk, verdict == QLatin1String("Normal"));
+  QCOMPARE(Widgets(form).strLampChangeState->text(), verdict);
+  QCOMPARE(form.Record().Results.LampChangeOk, verdict == QLatin1String("Normal"));
 }
 
 void tst_SelfCheckModuleTests::failedCurrentStepKeepsItsRow() {
   SelfFormFixture f(kScale);
   QVERIFY(f.Start({"silent 2.40:1", "silent 19.0:1"}));
   TSelfForm& form = f.Open();
-  form.ChannelMode = 6;
+  form.Record().ChannelMode = 6;
   f.Tick({1});
   form.RunModuleTests();
-  QCOMPARE(form.lvLamp1->item(2, 1)->text(), QStringLiteral("?"));  // the 40 mA step
-  QCOMPARE(form.lvLamp1->item(3, 1)->text(), QStringLiteral("50.0,50.0"));
-  QCOMPARE(form.Results.LampCurrentSamples[2][1], uint16_t(0));
+  QCOMPARE(Widgets(form).lvLamp1->item(2, 1)->text(), QStringLiteral("?"));  // the 40 mA step
+  QCOMPARE(Widgets(form).lvLamp1->item(3, 1)->text(), QStringLiteral("50.0,50.0"));
+  QCOMPARE(form.Record().Results.LampCurrentSamples[2][1], uint16_t(0));
   // The lamps could not be switched off: no verdict, no switching on.
-  QCOMPARE(form.strLampChangeState->text(), QStringLiteral("?"));
+  QCOMPARE(Widgets(form).strLampChangeState->text(), QStringLiteral("?"));
   QCOMPARE(f.sim.Frames(19).size(), 1);
 }
 
@@ -186,7 +188,7 @@ void tst_SelfCheckModuleTests::holdVerdict() {
   int32_t t[60] = {};
   for (int i = 0; i < 3; ++i) t[28 + i] = samples[i];
   t[31] = setPoint;  // later entries do not count
-  QCOMPARE(TSelfForm::HoldReached(t, setPoint), ok);
+  QCOMPARE(SelfCheckAtomizerTest::HoldReached(t, setPoint), ok);
 }
 
 // Stop pressed during each module test, through the wizard's own flow
@@ -248,13 +250,13 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"atomizer-rate 50", "hv-readback 240:10"}));
   TSelfForm& form = f.Open();
-  form.StatusDone = true;  // the status checks are not what this is about
-  form.btnNext->click();
-  form.btnNext->click();
+  form.Record().StatusDone = true;  // the status checks are not what this is about
+  Widgets(form).btnNext->click();
+  Widgets(form).btnNext->click();
   QList<int> ticked;
   for (int i = test; i < TSelfForm::TestCount; ++i) ticked << i;
   for (int i = 0; i < TSelfForm::TestCount; ++i)
-    form.ChoseCheckingItems->item(i)->setCheckState(ticked.contains(i) ? Qt::Checked : Qt::Unchecked);
+    Widgets(form).ChoseCheckingItems->item(i)->setCheckState(ticked.contains(i) ? Qt::Checked : Qt::Unchecked);
 
   qsizetype framesAtStop = -1;
   int64_t stoppedAt = 0;
@@ -262,15 +264,15 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
     if (framesAtStop >= 0 || !StopDue(when, form)) return;
     framesAtStop = f.PageFrames().size();
     stoppedAt = Clock::TickCount();
-    QVERIFY(form.btnStopTests->isVisible());
-    QTest::mouseClick(form.btnStopTests, Qt::LeftButton);
+    QVERIFY(Widgets(form).btnStopTests->isVisible());
+    QTest::mouseClick(Widgets(form).btnStopTests, Qt::LeftButton);
   };
-  form.btnNext->click();
+  Widgets(form).btnNext->click();
   QVERIFY(f.WaitIdle());
   f.onSkip = nullptr;
   QVERIFY2(framesAtStop >= 0, "the stop condition never held");
   QVERIFY(form.TestsStopped());
-  QCOMPARE(form.CheckPageCtrl->currentIndex(), test);
+  QCOMPARE(Widgets(form).CheckPageCtrl->currentIndex(), test);
 
   // Only the safe state after the press.
   QStringList after;
@@ -283,20 +285,20 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   for (int i = 0; i < after.size(); ++i) QVERIFY2(after[i].startsWith(safeState[i]), qPrintable(after.join(" | ")));
 
   // Next at once: no wait of the test or of the runner after the press.
-  QVERIFY(form.btnNext->isEnabled());
-  QVERIFY(form.btnStopTests->isHidden());
+  QVERIFY(Widgets(form).btnNext->isEnabled());
+  QVERIFY(Widgets(form).btnStopTests->isHidden());
   QVERIFY2(Clock::TickCount() - stoppedAt < 3000, qPrintable(QString::number(Clock::TickCount() - stoppedAt)));
-  QCOMPARE(form.Results.Run[test], SelfTestRun::Stopped);
+  QCOMPARE(form.Record().Results.Run[test], SelfTestRun::Stopped);
   for (int later = test + 1; later < TSelfForm::TestCount; ++later)
-    QCOMPARE(form.Results.Run[later], SelfTestRun::NotRun);
+    QCOMPARE(form.Record().Results.Run[later], SelfTestRun::NotRun);
   // The wizard's panes of a skipped test.
-  if (test < 5) QCOMPARE(form.lbTest111->text(), QStringLiteral("not tested"));
-  if (test < 1) QCOMPARE(form.strLampChangeState->text(), QStringLiteral("not tested"));
+  if (test < 5) QCOMPARE(Widgets(form).lbTest111->text(), QStringLiteral("not tested"));
+  if (test < 1) QCOMPARE(Widgets(form).strLampChangeState->text(), QStringLiteral("not tested"));
 
   // The saved report.
-  form.btnNext->click();
+  Widgets(form).btnNext->click();
   presenter.QueueSaveFile(QDir(DataFolder()).filePath(QStringLiteral("stopped.txt")));
-  form.btnFinish->click();
+  Widgets(form).btnFinish->click();
   QFile saved(QDir(DataFolder()).filePath(QStringLiteral("stopped.txt")));
   QVERIFY(saved.open(QIODevice::ReadOnly));
   const QStringList lines = TextCodec::FromLocal8(saved.readAll()).split(QStringLiteral("\r\n"));

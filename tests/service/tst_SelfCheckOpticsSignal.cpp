@@ -102,22 +102,22 @@ void tst_SelfCheckOpticsSignal::run() {
     QVERIFY(f.sim.Control(QStringLiteral("hv-readback %1:%2").arg(240 + 10 * i).arg(kRising[i])));
   for (const QString& line : controls) QVERIFY(f.sim.Control(line));
   TSelfForm& form = f.Open();
-  form.ChannelMode = mode;
+  form.Record().ChannelMode = mode;
   f.Tick({3, 4});
   f.sim.ClearFrames();
   form.RunModuleTests();
-  const SELF_TEST_RESULTS& r = form.Results;
+  const SELF_TEST_RESULTS& r = form.Record().Results;
 
   // ---- Optics ----
-  QCOMPARE(form.strSettingState->text(), QStringLiteral("Set Success!"));
+  QCOMPARE(Widgets(form).strSettingState->text(), QStringLiteral("Set Success!"));
   QVERIFY(r.LightPathOk);
-  QCOMPARE(form.lbLightInitState->text(), QStringLiteral("Normal"));
-  const QLabel* panes[3] = {form.lbMotorAInitState, form.lbMotorBInitState, form.lbMotorCInitState};
+  QCOMPARE(Widgets(form).lbLightInitState->text(), QStringLiteral("Normal"));
+  const QLabel* panes[3] = {Widgets(form).lbMotorAInitState, Widgets(form).lbMotorBInitState, Widgets(form).lbMotorCInitState};
   for (int c = 0; c < 3; ++c) {
     QCOMPARE(panes[c]->text(), background[c]);
     QCOMPARE(r.BackgroundOk[c], background[c] == QLatin1String("Normal"));
   }
-  QCOMPARE(form.lbLightState->text(), function);
+  QCOMPARE(Widgets(form).lbLightState->text(), function);
   QCOMPARE(r.OpticsOk, function == QLatin1String("Normal"));
   // Lamps at 40 mA, 280 V at 200 degrees (brightness raised to 10), the
   // furnace at 8 mm, the optical path initialised.
@@ -141,12 +141,12 @@ void tst_SelfCheckOpticsSignal::run() {
   for (double v : r.HvMeasured) hv << int(v);
   QCOMPARE(hv, measured);
   QCOMPARE(r.HvOk, hvOk);
-  QCOMPARE(form.IF1->count(), int(measured.count(0) == 0 ? 9 : 8));
-  const QList<QPointF> first = form.IF1->points().mid(0, 1);
+  QCOMPARE(Widgets(form).IF1->count(), int(measured.count(0) == 0 ? 9 : 8));
+  const QList<QPointF> first = Widgets(form).IF1->points().mid(0, 1);
   QCOMPARE(first.first(), measured[0] == 0 ? QPointF(250, measured[1]) : QPointF(240, measured[0]));
-  QCOMPARE(form.lbDacAdcState->text(), dacAdc);
+  QCOMPARE(Widgets(form).lbDacAdcState->text(), dacAdc);
   QCOMPARE(r.DacAdcOk, dacAdc == QLatin1String("working"));
-  QCOMPARE(form.lbSetState->text(), QStringLiteral("Set Success!"));
+  QCOMPARE(Widgets(form).lbSetState->text(), QStringLiteral("Set Success!"));
   QVERIFY(r.MeasParamsOk);
   // Nine set points 240..320 V, then 280 V for the measurement settings.
   QList<int> setPoints;
@@ -158,7 +158,7 @@ void tst_SelfCheckOpticsSignal::run() {
   QCOMPARE(heights, (QList<int>{80, 80, 70, 60, 50, 40, 30, 20, 10, 0, 80}));
   QCOMPARE(f.sim.Frames(124).size(), 11);
   QCOMPARE(Column(f.sim.Frames(124), 7), QList<int>(11, 200));
-  QLineSeries* series[3] = {form.IF_A, form.IF_B, form.IF_C};
+  QLineSeries* series[3] = {Widgets(form).IF_A, Widgets(form).IF_B, Widgets(form).IF_C};
   for (int h = 0; h < 9; ++h)
     for (int c = 0; c < 3; ++c) QCOMPARE(r.FluorescenceByHeight[h].Get(c), float(fluorescence[c]));
   for (int c = 0; c < 3; ++c) {
@@ -167,7 +167,7 @@ void tst_SelfCheckOpticsSignal::run() {
     QCOMPARE(series[c]->at(0), QPointF(8, float(fluorescence[c])));
     QCOMPARE(series[c]->at(8), QPointF(0, float(fluorescence[c])));
   }
-  auto* x = qobject_cast<QValueAxis*>(form.SingalChart2->axes(Qt::Horizontal).value(0));
+  auto* x = qobject_cast<QValueAxis*>(Widgets(form).SingalChart2->axes(Qt::Horizontal).value(0));
   QVERIFY(x && x->isReverse());
 }
 

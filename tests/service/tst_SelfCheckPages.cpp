@@ -65,13 +65,13 @@ void tst_SelfCheckPages::basicInformation() {
   const QByteArray modelLine = "model " + QByteArray::number(model);
   QVERIFY(f.Start({modelLine.constData(), "serial-prefix 30", "production-month 0"}));
   TSelfForm& form = f.Open();
-  QCOMPARE(form.lbInstName->text(), text);
-  QCOMPARE(form.ModelText, text);
-  QCOMPARE(form.lbProdData->text(), QStringLiteral("2021 year 01 month"));
-  QCOMPARE(form.lbProducer->text(), QStringLiteral("Veltrane instruments Ltd."));
-  QCOMPARE(form.lbMainSn->text(), QStringLiteral("30A%1-07-0009").arg(model));
-  QCOMPARE(form.lbMainVer->text(), QStringLiteral("KV10 V2.30"));
-  QVERIFY(form.LinkOk[0]);
+  QCOMPARE(Widgets(form).lbInstName->text(), text);
+  QCOMPARE(form.Record().ModelText, text);
+  QCOMPARE(Widgets(form).lbProdData->text(), QStringLiteral("2021 year 01 month"));
+  QCOMPARE(Widgets(form).lbProducer->text(), QStringLiteral("Veltrane instruments Ltd."));
+  QCOMPARE(Widgets(form).lbMainSn->text(), QStringLiteral("30A%1-07-0009").arg(model));
+  QCOMPARE(Widgets(form).lbMainVer->text(), QStringLiteral("KV10 V2.30"));
+  QVERIFY(form.Record().LinkOk[0]);
   QCOMPARE(f.sim.Frames(39).size(), 1);
   QCOMPARE(SimInstrument::Data(f.sim.Frames(39).first()).mid(0, 8), (QList<int>{0, 0, 0, 0, 0, 0, 0, 5}));
 }
@@ -80,11 +80,11 @@ void tst_SelfCheckPages::noSerialReply() {
   SelfFormFixture f(kPagesScale);
   QVERIFY(f.Start({"silent 39:1"}));
   TSelfForm& form = f.Open();
-  for (QLabel* pane : {form.lbInstName, form.lbMainSn, form.lbProdData, form.lbProducer})
+  for (QLabel* pane : {Widgets(form).lbInstName, Widgets(form).lbMainSn, Widgets(form).lbProdData, Widgets(form).lbProducer})
     QCOMPARE(pane->text(), QStringLiteral("?"));
-  QCOMPARE(form.lbMainVer->text(), QStringLiteral("KV10 V2.30"));  // the version still answers
+  QCOMPARE(Widgets(form).lbMainVer->text(), QStringLiteral("KV10 V2.30"));  // the version still answers
   QVERIFY(f.RunStatusChecks());
-  QCOMPARE(form.lbConect[0]->text(), QStringLiteral("x"));
+  QCOMPARE(Widgets(form).lbConect[0]->text(), QStringLiteral("x"));
   QVERIFY(form.SuggestionText().contains(QStringLiteral("--> Communication between circuit board  Abnormal\r\n")));
 }
 
@@ -149,13 +149,13 @@ void tst_SelfCheckPages::suggestionText() {
   TSelfForm& form = f.Open();
   QVERIFY(f.RunStatusChecks());
   QCOMPARE(form.SuggestionText(), expected);
-  QCOMPARE(form.moSug->toPlainText().trimmed(),
+  QCOMPARE(Widgets(form).moSug->toPlainText().trimmed(),
            QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
   QString shown;
-  for (QLabel* pane : form.lbConect) shown += pane->text();
+  for (QLabel* pane : Widgets(form).lbConect) shown += pane->text();
   QCOMPARE(shown, panes);
-  QCOMPARE(form.lbAutoSamplerState->text() + QLatin1Char('|') + form.lbAutoSAState->text(), units);
-  QCOMPARE(form.lbInstNameState->text(), form.ModelText);
+  QCOMPARE(Widgets(form).lbAutoSamplerState->text() + QLatin1Char('|') + Widgets(form).lbAutoSAState->text(), units);
+  QCOMPARE(Widgets(form).lbInstNameState->text(), form.Record().ModelText);
   // Units that are not fitted are not asked.
   if (units.startsWith(QLatin1String("not"))) {
     QCOMPARE(f.sim.Frames(83).size(), 0);
@@ -173,35 +173,35 @@ void tst_SelfCheckPages::pageFlow() {
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
   auto buttons = [&] {
     return QString::fromLatin1("%1%2%3%4")
-        .arg(form.btnQuit->isEnabled())
-        .arg(form.btnBack->isEnabled())
-        .arg(form.btnNext->isEnabled())
-        .arg(form.btnFinish->isEnabled());
+        .arg(Widgets(form).btnQuit->isEnabled())
+        .arg(Widgets(form).btnBack->isEnabled())
+        .arg(Widgets(form).btnNext->isEnabled())
+        .arg(Widgets(form).btnFinish->isEnabled());
   };
   QCOMPARE(buttons(), QStringLiteral("1010"));  // page 0: Quit, Next
   QVERIFY(f.RunStatusChecks());
   QCOMPARE(buttons(), QStringLiteral("1110"));  // page 1
   QCOMPARE(f.StatusLinkChecks(), 1);
-  form.btnBack->click();
+  Widgets(form).btnBack->click();
   QVERIFY(f.WaitIdle());
-  form.btnNext->click();
+  Widgets(form).btnNext->click();
   QVERIFY(f.WaitIdle());
   QCOMPARE(f.StatusLinkChecks(), 1);  // the checks ran once
-  form.btnNext->click();
-  QCOMPARE(form.PageCtrl->currentIndex(), 2);
+  Widgets(form).btnNext->click();
+  QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 2);
   QCOMPARE(buttons(), QStringLiteral("0110"));  // no Quit from page 2 on
-  for (int i = 0; i < form.ChoseCheckingItems->count(); ++i)
-    QCOMPARE(form.ChoseCheckingItems->item(i)->checkState(), Qt::Checked);
-  form.ChoseCheckingItems->item(4)->setCheckState(Qt::Unchecked);
-  form.btnBack->click();
-  form.btnNext->click();
-  QCOMPARE(form.ChoseCheckingItems->item(4)->checkState(), Qt::Checked);  // re-ticked
+  for (int i = 0; i < Widgets(form).ChoseCheckingItems->count(); ++i)
+    QCOMPARE(Widgets(form).ChoseCheckingItems->item(i)->checkState(), Qt::Checked);
+  Widgets(form).ChoseCheckingItems->item(4)->setCheckState(Qt::Unchecked);
+  Widgets(form).btnBack->click();
+  Widgets(form).btnNext->click();
+  QCOMPARE(Widgets(form).ChoseCheckingItems->item(4)->checkState(), Qt::Checked);  // re-ticked
   // Nothing ticked: the tests page runs no test.
   f.Tick({});
   const int framesBefore = f.PageFrames().size();
-  form.btnNext->click();
+  Widgets(form).btnNext->click();
   QVERIFY(f.WaitIdle());
-  QVERIFY(form.TestsDone);
+  QVERIFY(form.Record().TestsDone);
   const QList<QList<int>> framesAfter = f.PageFrames();
   QVERIFY2(framesAfter.size() == framesBefore, qPrintable(FramesText(framesAfter.mid(framesBefore))));
   QCOMPARE(buttons(), QStringLiteral("0110"));
@@ -209,20 +209,20 @@ void tst_SelfCheckPages::pageFlow() {
   QTest::keyClick(&form, Qt::Key_Escape);
   QVERIFY(form.isVisible());
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
-  form.btnNext->click();
-  QCOMPARE(form.PageCtrl->currentIndex(), 4);
+  Widgets(form).btnNext->click();
+  QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 4);
   QCOMPARE(buttons(), QStringLiteral("0101"));  // last page: Back and Finish
-  form.btnNext->click();
-  QCOMPARE(form.PageCtrl->currentIndex(), 4);
-  form.btnBack->click();
-  QCOMPARE(form.PageCtrl->currentIndex(), 3);
-  QVERIFY(!form.tmrChecking->isActive());  // the tests do not run again
-  form.btnNext->click();
+  Widgets(form).btnNext->click();
+  QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 4);
+  Widgets(form).btnBack->click();
+  QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 3);
+  QVERIFY(!Widgets(form).tmrChecking->isActive());  // the tests do not run again
+  Widgets(form).btnNext->click();
   // Finish saves the report and closes.
   ScriptedPresenter presenter;
   QTemporaryDir dir;
   presenter.QueueSaveFile(dir.filePath(QStringLiteral("diag")));
-  form.btnFinish->click();
+  Widgets(form).btnFinish->click();
   QVERIFY(QFile::exists(dir.filePath(QStringLiteral("diag.txt"))));
   QVERIFY(!form.isVisible());
   QCOMPARE(form.result(), int(QDialog::Accepted));
@@ -231,7 +231,7 @@ void tst_SelfCheckPages::pageFlow() {
   // Quit on page 0.
   TSelfForm& second = f.Open();
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
-  second.btnQuit->click();
+  Widgets(second).btnQuit->click();
   QVERIFY(!second.isVisible());
   QCOMPARE(second.result(), int(QDialog::Rejected));
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 0);
@@ -245,18 +245,18 @@ void tst_SelfCheckPages::quitWhileChecking() {
   bool visibleAfterClick = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (clicked || !form.ProgressInfo1->isVisible()) return;
+    if (clicked || !Widgets(form).ProgressInfo1->isVisible()) return;
     clicked = true;
-    form.btnQuit->click();
+    Widgets(form).btnQuit->click();
     visibleAfterClick = form.isVisible();
   });
   watch.start(1);
-  form.btnNext->click();
+  Widgets(form).btnNext->click();
   QVERIFY(SimInstrument::WaitFor([&] { return !form.isVisible(); }));
   watch.stop();
   QVERIFY(clicked);
   QVERIFY(visibleAfterClick);  // the close waited for the checks
-  QVERIFY(form.StatusDone);
+  QVERIFY(form.Record().StatusDone);
   QVERIFY(!form.Busy());
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 0);
   QCOMPARE(form.result(), int(QDialog::Rejected));
@@ -273,19 +273,19 @@ void tst_SelfCheckPages::nextWhileReadingBasicInformation() {
   bool clicked = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (clicked || !form.Busy() || form.PageCtrl->currentIndex() != 0) return;
+    if (clicked || !form.Busy() || Widgets(form).PageCtrl->currentIndex() != 0) return;
     clicked = true;
-    form.btnNext->click();
+    Widgets(form).btnNext->click();
   });
   watch.start(1);
   form.show();
-  QVERIFY(SimInstrument::WaitFor([&] { return clicked && form.StatusDone && !form.Busy(); }, 120000));
+  QVERIFY(SimInstrument::WaitFor([&] { return clicked && form.Record().StatusDone && !form.Busy(); }, 120000));
   watch.stop();
-  QCOMPARE(form.PageCtrl->currentIndex(), 1);
+  QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 1);
   QCOMPARE(f.sim.Frames(38).size(), 1);
-  QCOMPARE(form.lbConect[1]->text(), QStringLiteral("-"));  // flow path
-  QCOMPARE(form.lbConect[3]->text(), QStringLiteral("-"));  // motor drive
-  QCOMPARE(form.lbAutoSamplerState->text(), QStringLiteral("Already power on "));
+  QCOMPARE(Widgets(form).lbConect[1]->text(), QStringLiteral("-"));  // flow path
+  QCOMPARE(Widgets(form).lbConect[3]->text(), QStringLiteral("-"));  // motor drive
+  QCOMPARE(Widgets(form).lbAutoSamplerState->text(), QStringLiteral("Already power on "));
 }
 
 QTEST_MAIN(tst_SelfCheckPages)

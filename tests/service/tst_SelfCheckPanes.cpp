@@ -49,10 +49,10 @@ void tst_SelfCheckPanes::gasSource() {
   QCOMPARE(int(f.sim.Status().GasFlowReadback[0].load()), flow);
   TSelfForm& form = f.Open();
   QVERIFY(f.RunStatusChecks());
-  QCOMPARE(form.lbArState->text(), verdict);
-  QCOMPARE(form.GasSourceOk, verdict == QLatin1String("Normal"));
-  QVERIFY(form.lbArState->isVisibleTo(&form));
-  QVERIFY(!form.ProgressInfo1->isVisibleTo(&form));
+  QCOMPARE(Widgets(form).lbArState->text(), verdict);
+  QCOMPARE(form.Record().GasSourceOk, verdict == QLatin1String("Normal"));
+  QVERIFY(Widgets(form).lbArState->isVisibleTo(&form));
+  QVERIFY(!Widgets(form).ProgressInfo1->isVisibleTo(&form));
   const auto frames = f.sim.Frames(1);
   QCOMPARE(frames.size(), commandSent ? 1 : 0);
   if (commandSent)  // 300 and 600 mL/min
@@ -69,9 +69,9 @@ void tst_SelfCheckPanes::gasWaitEndsOnEsc() {
   bool escSent = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (!form.ProgressInfo1->isVisible()) return;
-    highest = std::max(highest, form.ProgressInfo1->value());
-    if (!escSent && form.ProgressInfo1->value() >= 20) {
+    if (!Widgets(form).ProgressInfo1->isVisible()) return;
+    highest = std::max(highest, Widgets(form).ProgressInfo1->value());
+    if (!escSent && Widgets(form).ProgressInfo1->value() >= 20) {
       escSent = true;
       QTest::keyClick(&form, Qt::Key_Escape);
     }
@@ -82,7 +82,7 @@ void tst_SelfCheckPanes::gasWaitEndsOnEsc() {
   QVERIFY(escSent);
   QVERIFY2(highest < 90, qPrintable(QString::number(highest)));  // the ten steps ended early
   QVERIFY(form.isVisible());                                      // Esc does not close the wizard
-  QCOMPARE(form.lbArState->text(), QStringLiteral("Normal"));     // the flow reached so far
+  QCOMPARE(Widgets(form).lbArState->text(), QStringLiteral("Normal"));     // the flow reached so far
   QCOMPARE(int(f.measurement.KeepAlivePaused.load()), 1);
 }
 
@@ -110,12 +110,12 @@ void tst_SelfCheckPanes::lampPane() {
   for (int c = 0; c < 3; ++c) QVERIFY(f.sim.Control(QStringLiteral("lamp %1:%2").arg(c + 1).arg(codes[c])));
   TSelfForm& form = f.Open();
   QVERIFY(f.RunStatusChecks());
-  QCOMPARE(form.ChannelMode, mode);
-  QCOMPARE(form.lbLampState->text(), text);
+  QCOMPARE(form.Record().ChannelMode, mode);
+  QCOMPARE(Widgets(form).lbLampState->text(), text);
   const QString suggestion = form.SuggestionText();
   QVERIFY(suggestion.contains(QStringLiteral("+ Lamp:  ") + text + QStringLiteral("\r\n")));
   QCOMPARE(suggestion.contains(QStringLiteral("-->1. Check if the lamp is installed?")), mode < 0);
-  QCOMPARE(form.lbConect[2]->text(), mode >= 0 ? QStringLiteral("-") : QStringLiteral("x"));
+  QCOMPARE(Widgets(form).lbConect[2]->text(), mode >= 0 ? QStringLiteral("-") : QStringLiteral("x"));
 }
 
 QTEST_MAIN(tst_SelfCheckPanes)

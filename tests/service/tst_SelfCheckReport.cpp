@@ -25,6 +25,8 @@
 #include "foundation/Constants.h"
 #include "foundation/TextCodec.h"
 #include "link/Instrument.h"
+#include "SelfFormTestSeam.h"
+#include "service/SelfCheckStatus.h"
 #include "service/TSelfForm.h"
 
 namespace {
@@ -43,23 +45,23 @@ void Refresh(const char* name, const QByteArray& bytes) {
 
 // Every member the report reads, filled as after a run with every test.
 void FillScripted(TSelfForm& form) {
-  form.ModelText = TSelfForm::ModelTextOf(1702);
-  form.SerialText = QStringLiteral("30A1702-07-0009");
-  form.ProductionDateText = QStringLiteral("2021 year 03 month");
-  form.ProducerText = QStringLiteral("Veltrane instruments Ltd.");
-  form.MainBoardVersionText = QStringLiteral("KV10 V2.30");
-  form.GasSourceOk = true;
-  form.lbLampState->setText(QStringLiteral("Channel A:As Channel B:Hg "));
-  for (int i = 0; i < 6; ++i) form.LinkOk[i] = i != 4;
+  form.Record().ModelText = SelfCheckStatus::ModelTextOf(1702);
+  form.Record().SerialText = QStringLiteral("30A1702-07-0009");
+  form.Record().ProductionDateText = QStringLiteral("2021 year 03 month");
+  form.Record().ProducerText = QStringLiteral("Veltrane instruments Ltd.");
+  form.Record().MainBoardVersionText = QStringLiteral("KV10 V2.30");
+  form.Record().GasSourceOk = true;
+  form.Record().LampText = QStringLiteral("Channel A:As Channel B:Hg ");
+  for (int i = 0; i < 6; ++i) form.Record().LinkOk[i] = i != 4;
   const char* symbols[3] = {"As", "Hg", ""};
-  for (int c = 0; c < 3; ++c) form.ChannelRecords[c].ElementSymbol = QString::fromLatin1(symbols[c]);
-  form.ChannelRecords[0].LampNo = QStringLiteral("05-10-0040");
-  form.ChannelRecords[0].Life = 1500;
-  form.ChannelRecords[0].UsedTime = 120.5;
-  form.ChannelRecords[1].LampNo = QStringLiteral("05-11-0041");
-  form.ChannelRecords[1].Life = 800;
-  form.ChannelRecords[1].UsedTime = 3;
-  SELF_TEST_RESULTS& r = form.Results;
+  for (int c = 0; c < 3; ++c) form.Record().ChannelRecords[c].ElementSymbol = QString::fromLatin1(symbols[c]);
+  form.Record().ChannelRecords[0].LampNo = QStringLiteral("05-10-0040");
+  form.Record().ChannelRecords[0].Life = 1500;
+  form.Record().ChannelRecords[0].UsedTime = 120.5;
+  form.Record().ChannelRecords[1].LampNo = QStringLiteral("05-11-0041");
+  form.Record().ChannelRecords[1].Life = 800;
+  form.Record().ChannelRecords[1].UsedTime = 3;
+  SELF_TEST_RESULTS& r = form.Record().Results;
   for (SelfTestRun& run : r.Run) run = SelfTestRun::Completed;
   r.PowerSampleCount = 30;
   for (int i = 0; i < 30; ++i) {
@@ -67,8 +69,7 @@ void FillScripted(TSelfForm& form) {
     std::copy(v, v + 6, r.PowerSamples[i]);
   }
   for (int k = 0; k < 5; ++k)
-    for (int c = 1; c <= 2; ++c)
-      form.lvLamp1->item(k, c)->setText(QStringLiteral("%1.0,%1.0").arg(20 + 10 * k));
+    for (int c = 1; c <= 2; ++c) form.Record().LampCells[k][c - 1] = QStringLiteral("%1.0,%1.0").arg(20 + 10 * k);
   r.LampChangeOk = true;
   r.HeatOffOk = true;
   r.HeatOnOk = true;
@@ -91,17 +92,17 @@ void FillScripted(TSelfForm& form) {
   r.Pressure = 23.4;
   r.LiquidOk = true;
   r.StirSpeed = 1200;
-  form.lbTest111->setText(QStringLiteral("Normal"));
-  form.lbTest222->setText(QStringLiteral("Bottle cap loose   "));
-  form.lbTest333->setText(QStringLiteral("T3 port, syringe issue \r\n"));
-  form.lbTest444->setText(QStringLiteral("Normal"));
+  form.Record().ValveVerdicts[0] = QStringLiteral("Normal");
+  form.Record().ValveVerdicts[1] = QStringLiteral("Bottle cap loose   ");
+  form.Record().ValveVerdicts[2] = QStringLiteral("T3 port, syringe issue \r\n");
+  form.Record().ValveVerdicts[3] = QStringLiteral("Normal");
 }
 
 // Walks the wizard to its last page without running checks or tests.
 void ToReportPage(TSelfForm& form) {
-  form.StatusDone = true;
-  form.TestsDone = true;
-  while (form.PageCtrl->currentIndex() < TSelfForm::PageCount - 1) form.btnNext->click();
+  form.Record().StatusDone = true;
+  form.Record().TestsDone = true;
+  while (Widgets(form).PageCtrl->currentIndex() < TSelfForm::PageCount - 1) Widgets(form).btnNext->click();
 }
 
 }  // namespace
@@ -139,7 +140,7 @@ class tst_SelfCheckReport : public QObject {
     QVERIFY(!form.ReportText().contains(QStringLiteral("Abnormal")));
     QVERIFY(!form.ReportText().contains(QStringLiteral("Normal")));
     // The framed lines align: the report box has a fixed-pitch face.
-    QVERIFY(QFontInfo(form.mmo->font()).fixedPitch());
+    QVERIFY(QFontInfo(Widgets(form).mmo->font()).fixedPitch());
   }
 
   void everythingFilled() {
@@ -157,12 +158,12 @@ class tst_SelfCheckReport : public QObject {
     Instrument instrument(*method_, *measurement_, *session_);  // not connected
     TSelfForm form(instrument, *method_, *measurement_);
     ToReportPage(form);
-    QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  not tested")));
-    form.Results.Run[1] = SelfTestRun::Completed;
-    form.Results.LampChangeOk = true;
-    form.btnBack->click();
-    form.btnNext->click();
-    QVERIFY(form.mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Normal")));
+    QVERIFY(Widgets(form).mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  not tested")));
+    form.Record().Results.Run[1] = SelfTestRun::Completed;
+    form.Record().Results.LampChangeOk = true;
+    Widgets(form).btnBack->click();
+    Widgets(form).btnNext->click();
+    QVERIFY(Widgets(form).mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Normal")));
   }
 
   void saveAsTxt() {
@@ -173,7 +174,7 @@ class tst_SelfCheckReport : public QObject {
     measurement_->KeepAlivePaused = 1;
     ToReportPage(form);
     presenter.QueueSaveFile(QDir(DataFolder()).filePath(QStringLiteral("diag.log")));
-    form.btnFinish->click();
+    Widgets(form).btnFinish->click();
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(int(measurement_->KeepAlivePaused.load()), 0);
@@ -193,12 +194,12 @@ class tst_SelfCheckReport : public QObject {
     form.show();
     ToReportPage(form);
     presenter.QueueSaveFile(QString());
-    form.btnFinish->click();
+    Widgets(form).btnFinish->click();
     QVERIFY(form.isVisible());
-    QCOMPARE(form.PageCtrl->currentIndex(), 4);
+    QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 4);
     QCOMPARE(int(measurement_->KeepAlivePaused.load()), 1);
     QVERIFY(QDir(DataFolder()).entryList(QDir::Files).isEmpty());
-    form.btnQuit->click();  // disabled on the last page
+    Widgets(form).btnQuit->click();  // disabled on the last page
     QVERIFY(form.isVisible());
   }
 
@@ -223,10 +224,10 @@ class tst_SelfCheckReport : public QObject {
     rlimit small = saved;
     small.rlim_cur = 100;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    form.btnFinish->click();
+    Widgets(form).btnFinish->click();
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
     QVERIFY(form.isVisible());
-    QCOMPARE(form.PageCtrl->currentIndex(), 4);
+    QCOMPARE(Widgets(form).PageCtrl->currentIndex(), 4);
     QCOMPARE(int(measurement_->KeepAlivePaused.load()), 1);
     QCOMPARE(presenter.Messages().size(), 1);
     QCOMPARE(presenter.Messages().first().caption, QStringLiteral("Error"));

@@ -1,0 +1,100 @@
+#include "service/SelfCheckAtomizerTest.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+
+#include "link/Instrument.h"
+#include "service/SelfCheckSupport.h"
+
+using SelfCheck::Verdict;
+
+bool SelfCheckAtomizerTest::HoldReached(const int32_t* temperatures, int setPoint) {
+  const int32_t m = (temperatures[28] + temperatures[29] + temperatures[30]) / 3;
+  return std::abs(m - setPoint) < 5;
+}
+
+void SelfCheckAtomizerTest::HeatWait() { ProgressSteps(SelfCheckBar::Heating, 60, 1, true); }
+
+bool SelfCheckAtomizerTest::HoldCurve(int setPoint, int32_t* temperatures, SelfCheckSeries series, bool* ok,
+                                      bool* measured) {
+  if (!Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
+      Stopped() || !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
+    return false;
+  for (int i = 0; i < 60 && !Stopped(); ++i) {
+    temperatures[i] = c_.instrument.Status().AtomizerTemperature.load();
+    view().Append(series, 30.0 * i, temperatures[i]);
+    if (i == 30) {
+      *ok = HoldReached(temperatures, setPoint);
+      *measured = true;
+    }
+    if (!StoppableDelay(30000)) break;
+  }
+  return true;
+}
+
+void SelfCheckAtomizerTest::Run() {
+  SELF_TEST_RESULTS& r = results();
+  const std::atomic<uint16_t>& temperature = c_.instrument.Status().AtomizerTemperature;
+  // The two commands of a check, the second one not once Stop was pressed.
+  const auto pair = [this](const TVtComm32::Sender& first, const TVtComm32::Sender& second) {
+    return Exchange(first, 3).Done() && !Stopped() && Exchange(second, 3).Done();
+  };
+  const TVtComm32::Sender heaterOff = [](LinkCommands& c) { return c.HeaterOff(); };
+  const TVtComm32::Sender heaterOn = [](LinkCommands& c) { return c.HeaterOn(); };
+  const TVtComm32::Sender setPoint100 = [](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 100, 280); };
+
+  // Heating off: the temperature stays put.  A stop leaves the pane without
+  // a verdict (the wait did not run its length).
+  view().ScrollTo(SelfCheckSpot::AtomizerTop);
+  view().SetProgressRange(SelfCheckBar::Heating, 0, 60);
+  view().Cover(SelfCheckBar::Heating, SelfCheckPane::HeatState1, 0);
+  QCoreApplication::processEvents();
+  int t0 = temperature.load();
+  if (pair(heaterOff, setPoint100)) {
+    HeatWait();
+    view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState1);
+    if (!Stopped()) {
+      r.HeatOffOk = std::abs(int(temperature.load()) - t0) <= 5;
+      r.Measured.HeatOff = true;
+      view().SetText(SelfCheckPane::HeatState1, Verdict(r.HeatOffOk));
+    }
+  } else {
+    view().HideProgress(SelfCheckBar::Heating);  // no verdict: the pane stays hidden
+    r.Measured.HeatOff = !Stopped();              // a failed command, not a stop
+  }
+
+  // Heating on: the temperature rises.
+  if (!Stopped()) {
+    view().Cover(SelfCheckBar::Heating, SelfCheckPane::HeatState2, 0);
+    t0 = temperature.load();
+    if (pair(setPoint100, heaterOn)) {
+      HeatWait();
+      view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState2);
+      if (!Stopped()) {
+        r.HeatOnOk = int(temperature.load()) - t0 > 5;
+        r.Measured.HeatOn = true;
+        view().SetText(SelfCheckPane::HeatState2, Verdict(r.HeatOnOk));
+      }
+    } else {
+      view().HideProgress(SelfCheckBar::Heating);
+      r.Measured.HeatOn = !Stopped();
+    }
+  }
+
+  // The 100 and 200 degree holds, a sample every 30 s for 30 minutes each.
+  if (!Stopped()) HoldCurve(100, r.Temp100, SelfCheckSeries::Hold100, &r.Temp100Ok, &r.Measured.Temp100);
+  view().ScrollTo(SelfCheckSpot::FurnaceMotor);
+  if (!Stopped()) HoldCurve(200, r.Temp200, SelfCheckSeries::Hold200, &r.Temp200Ok, &r.Measured.Temp200);
+
+  // Furnace-height motor.  The heater goes off whether or not Stop was
+  // pressed; a stop ends the test here.  Once begun, the motor check runs to
+  // its end: it brings the furnace back to 8 mm.
+  Exchange(heaterOff, 3);  // the reply is not judged
+  if (Stopped()) return;
+  r.FurnaceMotorOk = Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done() &&
+                     Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
+                     Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  r.Measured.FurnaceMotor = true;
+  view().SetText(SelfCheckPane::FurnaceState,
+                 r.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Module test 2, atomizer: the temperature with the heating off and on,
+// the 100 and 200 degree holds (half an hour each) and the furnace-height
+// motor.  Whatever ends it, the heater is switched off.
+#include "service/SelfCheckProcedure.h"
+
+class SelfCheckAtomizerTest : SelfCheckProcedure {
+ public:
+  explicit SelfCheckAtomizerTest(SelfCheckContext& context) : SelfCheckProcedure(context) {}
+  void Run();
+  // The verdict of a 100 or 200 degree hold: the mean of entries 28..30
+  // (integer division) lies within 5 degrees of the set point.
+  static bool HoldReached(const int32_t* temperatures, int setPoint);
+
+ private:
+  // The heating checks: 60 one-second steps, Esc ends them early.
+  void HeatWait();
+  // A temperature hold curve of 60 samples 30 s apart (fewer when Stop
+  // ends it); `measured` once the verdict `ok` was taken.  False when a
+  // command failed or Stop came before the heater was on.
+  bool HoldCurve(int setPoint, int32_t* temperatures, SelfCheckSeries series, bool* ok, bool* measured);
+};

@@ -1,0 +1,87 @@
+#include "service/SelfCheckLightSourceTest.h"
+
+#include "core/StatusRecords.h"
+#include "link/Instrument.h"
+#include "service/SelfCheckSupport.h"
+
+namespace {
+
+// The read-backs of the unsolicited stream in the order the light-source
+// test keeps them: negative high voltage (0.1 V), main current A, B, C, aux
+// current A, B, C (0.1 mA).
+void CopyLiveReadbacks(const Status& status, uint16_t (&out)[7]) {
+  out[0] = status.HighVoltageReadback.load();
+  for (int i = 0; i < 6; ++i) out[1 + i] = status.LampCurrentReadback[i].load();
+}
+
+QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f', 1); }
+
+}  // namespace
+
+int SelfCheckLightSourceTest::ReadAllLampItems(int channel) {
+  int failed = 0;
+  for (int item : {0, 5, 8, 9, 10, 12, 14}) {
+    if (Stopped()) return -1;
+    // A command that did not go out counts nothing; one without its reply counts.
+    const ExchangeResult r = Exchange([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
+    if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
+  }
+  return (failed == 0 || failed == 6) ? 0 : failed;
+}
+
+void SelfCheckLightSourceTest::Run() {
+  Status& status = c_.instrument.Status();
+  SELF_TEST_RESULTS& r = results();
+  // Lamp information of the channels in use.
+  static constexpr int kProgress[3] = {10, 40, 70};
+  for (int c = 0; c < 3; ++c) {
+    if (Stopped()) return;
+    view().SetProgress(SelfCheckBar::LampInfo, kProgress[c]);
+    if (!SelfCheck::ChannelInUse(record().ChannelMode, c) || ReadAllLampItems(c + 1) != 0) continue;
+    const LAMP_INFO& info = status.LampInfo[c];
+    SELF_CHANNEL_RECORD& channel = record().ChannelRecords[c];
+    channel.LampNo = info.GetLampNo();
+    channel.ProductionDate = info.GetProductionDate();
+    channel.RecommendedHighVoltage = info.RecommendedHighVoltage.load();
+    channel.RecommendedMainCurrent = info.RecommendedMainCurrent.load();
+    channel.RecommendedAuxCurrent = info.RecommendedAuxCurrent.load();
+    channel.Life = info.Life.load();
+    channel.UsedTime = info.UsedTime.load();
+  }
+  if (Stopped()) return;
+  view().SetProgress(SelfCheckBar::LampInfo, 100);
+
+  // Lamp-current stability: 20 to 60 mA in steps of 10.  A stop leaves the
+  // lamps lit at the current of the step.
+  for (int k = 0; k < 5; ++k) {
+    if (Stopped()) return;
+    const int current = 20 + 10 * k;
+    if (!Exchange([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
+                  5)
+             .Done())
+      continue;
+    if (!StoppableDelay(5000)) return;
+    uint16_t(&sample)[7] = r.LampCurrentSamples[k];
+    CopyLiveReadbacks(status, sample);
+    for (int c = 0; c < 3; ++c) {
+      record().LampCells[k][c] = CurrentText(sample[1 + c]) + QLatin1Char(',') + CurrentText(sample[4 + c]);
+      view().SetLampCell(k, c, record().LampCells[k][c]);
+    }
+  }
+
+  // Lamp change: the lamps go off as commanded.  Once they went off they
+  // are switched on again, also after a stop (no verdict then).
+  // A command that fails (not a stop) leaves the verdict false.
+  if (Stopped()) return;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+    r.Measured.LampChange = !Stopped();
+    return;
+  }
+  const bool waited = StoppableDelay(5000);
+  uint16_t off[7] = {};
+  CopyLiveReadbacks(status, off);
+  r.Measured.LampChange = waited;
+  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done() || !waited) return;
+  r.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
+  view().SetText(SelfCheckPane::LampChangeState, SelfCheck::Verdict(r.LampChangeOk));
+}

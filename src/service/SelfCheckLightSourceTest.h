@@ -1,0 +1,15 @@
+#pragma once
+// Module test 1, light source: the lamp information of the channels in
+// use, the lamp-current steps 20..60 mA read back, and the lamps switched
+// off and on again.
+#include "service/SelfCheckProcedure.h"
+
+class SelfCheckLightSourceTest : SelfCheckProcedure {
+ public:
+  explicit SelfCheckLightSourceTest(SelfCheckContext& context) : SelfCheckProcedure(context) {}
+  void Run();
+  // Reads the lamp information items of channel 1..3; 0 when every wait
+  // succeeded or exactly six of the seven failed, -1 when Stop ended it,
+  // else the number of failed waits.
+  int ReadAllLampItems(int channel);
+};

@@ -1,0 +1,71 @@
+#include "service/SelfCheckOpticsTest.h"
+
+#include "core/Measurement.h"
+#include "link/InstrumentConnect.h"
+#include "service/SelfCheckSupport.h"
+
+using SelfCheck::Verdict;
+
+void SelfCheckOpticsTest::Run() {
+  SELF_TEST_RESULTS& r = results();
+  const auto stop = [this] { return Stopped(); };
+
+  // Lamp currents and high voltage; the furnace at 8 mm.
+  const std::optional<bool> set = SetMeasuringLampsAndVoltage();
+  if (!set) return;
+  int done = *set ? 1 : 0;
+  if (MoveFurnace(8.0f, false)) ++done;
+  if (Stopped()) return;
+  view().SetText(SelfCheckPane::SettingState,
+                 done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
+
+  // Optical path.
+  r.LightPathOk = Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, 30).Done();
+  r.Measured.LightPath = true;
+  view().SetText(SelfCheckPane::LightInitState, Verdict(r.LightPathOk));
+  if (Stopped()) return;
+
+  // Background light of each channel in use, with the reference light.
+  Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
+  const SelfCheckPane panes[3] = {SelfCheckPane::MotorAInitState, SelfCheckPane::MotorBInitState,
+                                  SelfCheckPane::MotorCInitState};
+  for (int c = 0; c < 3; ++c) {
+    if (Stopped()) return;
+    if (!SelfCheck::ChannelInUse(record().ChannelMode, c)) {
+      view().SetText(panes[c], QStringLiteral("--"));
+      continue;
+    }
+    // The adjustment brings the live point, as the filter in use gives it,
+    // into 300..600: the check reads that same value.
+    AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop);
+    if (Stopped()) return;
+    const float level = c_.measurement.LivePoint.Get(c);
+    r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
+    r.Measured.Background[c] = true;
+    view().SetText(panes[c], Verdict(r.BackgroundOk[c]));
+  }
+
+  // The reference light must be clearly brighter than the sample light in
+  // at least one channel; without the light path no verdict.  A stop while
+  // the sample light is in puts the reference light back.
+  if (Stopped()) return;
+  if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) {
+    r.Measured.Optics = !Stopped();  // a failed command, not a stop
+    return;
+  }
+  const bool waited = StoppableDelay(2000);
+  const DOUBLE_CHANNEL_DATA_STRUCT sample = c_.measurement.LivePoint.Load();
+  const bool back = Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done();
+  if (!waited || Stopped()) return;
+  if (!back) {
+    r.Measured.Optics = true;
+    return;
+  }
+  if (!StoppableDelay(2000)) return;
+  const DOUBLE_CHANNEL_DATA_STRUCT reference = c_.measurement.LivePoint.Load();
+  r.OpticsOk = false;
+  for (int c = 0; c < 3; ++c)
+    if (reference.Get(c) - sample.Get(c) > 100.0f) r.OpticsOk = true;
+  r.Measured.Optics = true;
+  view().SetText(SelfCheckPane::LightState, Verdict(r.OpticsOk));
+}
