@@ -48,6 +48,9 @@ class MeasureProcedure {
   // `run`: the run's logic (the row choice, the storage, the row's end).
   MeasureProcedure(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
                    IMainWindowPanels& panels, ISamplePageHost& host, IProcedurePage& page, MeasurementRun& run);
+  // The step objects keep references into this object.
+  MeasureProcedure(const MeasureProcedure&) = delete;
+  MeasureProcedure& operator=(const MeasureProcedure&) = delete;
 
   // Measures rows of `listType` and, while the sequence says so, the rows
   // after them.
