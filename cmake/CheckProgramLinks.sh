@@ -32,8 +32,8 @@ shift 2
 model_prefixes="Method::
 Measurement::
 Session::"
-model_names="InitGlobals
-FreeGlobals
+model_names="StartWorkstation
+EndWorkstation
 LoadSettings
 SaveSettings
 FitCalibration"

@@ -209,7 +209,7 @@ void MeasureProcedure::MeasureSample(int listType) {
   } rowReset{steps_};
   steps_.BeginRun();
   // A close of the main window stops the run and waits for it to unwind.
-  LinkOperationGuard linkHeld([this] { StopForClose(); });
+  LinkOperationGuard linkHeld(steps_.GetInstrument().Operations(), [this] { StopForClose(); });
   measurement_.Measuring = 1;
   steps_.RunLog(QStringLiteral("Start_Proc in ... "));
   if (measurement_.StopRequested.load()) EntryWash();

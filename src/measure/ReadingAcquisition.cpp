@@ -26,11 +26,11 @@ int64_t ReadingAcquisition::SilenceLimitMs() const {
                  1000.0);
 }
 
-bool ReadingAcquisition::WaitDelayTime() {
+bool ReadingAcquisition::WaitDelayTime(int64_t pushedAt) {
   Measurement& measurement = steps_.GetMeasurement();
   const Session& session = steps_.GetSession();
   const double whole = std::floor(std::max(0.0, steps_.GetMethod().MeasureParams.DelayTime));
-  const int64_t end = Clock::TickCount() + int64_t(whole) * 1000;
+  const int64_t end = (pushedAt >= 0 ? pushedAt : Clock::TickCount()) + int64_t(whole) * 1000;
   delayEnd_ = end;
   measurement.ShapingRestartAtTick = end;
   while (Clock::TickCount() < end) {
@@ -75,6 +75,10 @@ bool ReadingAcquisition::PushAndDelay(LinkHold& hold) {
   Measurement& measurement = steps_.GetMeasurement();
   if (steps_.Stopped("push")) return false;
   hold.emplace(instrument.Link());
+  // The peak follows the push by the instrument's clock: the delay counts
+  // from the write, not from when this thread (held up on a busy machine)
+  // gets to it.
+  const int64_t pushedAt = Clock::TickCount();
   const int pushCode = instrument.Link().SendHeldPush(30);
   if (pushCode != LinkDone) {
     hold.reset();
@@ -90,7 +94,7 @@ bool ReadingAcquisition::PushAndDelay(LinkHold& hold) {
   measurement.ReadingActive = 1;
   steps_.Busy(Text(kPushing));
   if (steps_.Stopped("delay")) return false;
-  if (!WaitDelayTime()) {
+  if (!WaitDelayTime(pushedAt)) {
     measurement.ReadingActive = 0;
     steps_.PairMessage(kMsgStopDelay, kMsgDelayFailed);
     steps_.RunLog(QStringLiteral("return ecWaitDelayTime error"));

@@ -36,8 +36,9 @@ class ReadingAcquisition {
   // the run was stopped meanwhile.  The acquisition begins at the end of the
   // delay (delayEnd_) however late this thread gets past it: the shaping
   // restarts with the first point from then on, and the acquisition takes
-  // the points from then on.
-  bool WaitDelayTime();
+  // the points from then on.  The delay counts from `pushedAt` (the tick
+  // just before the push was written) when given, else from now.
+  bool WaitDelayTime(int64_t pushedAt = -1);
   // Program milliseconds an acquisition waits for a point before it takes
   // the link for lost: the reading time plus a margin.
   int64_t SilenceLimitMs() const;

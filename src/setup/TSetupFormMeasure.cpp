@@ -89,7 +89,7 @@ void TSetupForm::MeasureButtonClick() {
   if (applyRunning_) return;
   if (SamplesTab().CheckRackCapacity()) return;
 
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   ApplyHourglass cursor;
   IMainWindowPanels& panels = panels_;
   panels.ShowBusy(QString::fromLatin1(kMpApplying));

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 #include <array>
@@ -275,7 +276,7 @@ void TSetupInstrumentTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -501,6 +502,41 @@ void TSetupInstrumentTab::ColorPanelClick(int tag) {
   if (ShowModal(dialog) != QDialog::Accepted) return;
   method_.SystemParams.Color[tag] = SettingOfColor(dialog.currentColor());
   panels_.RefreshChannelColors();
+}
+
+// ---- What the main window shows -------------------------------------------------------------
+
+void TSetupInstrumentTab::SetElementBarsInUse() {
+  for (QSlider* bar : {FirstElementBar, SecondElementBar, ThirdElementBar})
+    if (bar && bar->value() != 1) bar->setValue(1);
+}
+
+QString TSetupInstrumentTab::BrightnessText() const { return BrightnessEdit ? BrightnessEdit->text() : QString(); }
+
+void TSetupInstrumentTab::ShowBrightness(int brightness) {
+  if (!BrightnessEdit) return;
+  const QSignalBlocker quiet(BrightnessEdit);
+  BrightnessEdit->setText(QString::number(brightness));
+}
+
+void TSetupInstrumentTab::ShowChannelColors(const SYSTEM_PARAMS& system) {
+  QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+  for (int channel = 0; channel < 3; ++channel) {
+    QLabel* panel = panels[channel];
+    if (!panel) continue;
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ColorOfSetting(system.Color[channel]));
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+  }
+}
+
+void TSetupInstrumentTab::ShowElements(const CHANNEL_PARAMS& channels) {
+  QLabel* labels[3] = {FirstElement, SecondElement, ThirdElement};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = channels.Element[channel];
+    if (labels[channel] && element >= 0 && element <= 10) labels[channel]->setText(ElementSymbolText(element));
+  }
 }
 
 // ---- Send operations -------------------------------------------------------------------

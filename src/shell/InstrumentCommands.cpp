@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
+#include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -22,6 +22,7 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
+#include "stationwidgets/EscWatcher.h"
 #include "widgets/TManualWarnForm.h"
 
 namespace {
@@ -47,24 +48,6 @@ constexpr int kMessageClearResults = 37;
 constexpr int kRightIgnite = 4;
 constexpr int kNullElement = 11;
 constexpr int kNoChannelConfig = 255;
-
-std::atomic<bool> g_escapeHeld{false};
-
-// Tracks whether Escape is held down, for loops that end on it.
-class EscapeWatcher : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-        g_escapeHeld = event->type() == QEvent::KeyPress;
-    } else if (event->type() == QEvent::ApplicationDeactivate) {
-      g_escapeHeld = false;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 // The hourglass while a command works; the normal cursor on every way out.
 class HourglassCursor {
@@ -135,19 +118,13 @@ InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, M
       method_(method),
       measurement_(measurement),
       session_(session) {
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    escapeWatcher_ = new EscapeWatcher();
-    app->installEventFilter(escapeWatcher_);
-  }
+  // The emptying runs while Esc is not held: the Esc watcher follows it.
+  InstallAbortKeyFilter();
 }
 
 InstrumentCommands::~InstrumentCommands() {
   delete BusyWindow.data();
-  delete escapeWatcher_;
 }
-
-bool InstrumentCommands::EscapeHeld() { return g_escapeHeld.load(); }
-void InstrumentCommands::SetEscapeHeldForTesting(bool held) { g_escapeHeld = held; }
 
 bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool on) {
   if (!Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds).Done()) {
@@ -274,7 +251,7 @@ void InstrumentCommands::TurnLampBtnClick() {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
-          std::atomic_ref<uint16_t>(method_.ChannelParams.Element[channel]).store(kNullElement);
+          method_.ChannelParams.Element[channel] = kNullElement;
         const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
         instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
@@ -411,7 +388,7 @@ void InstrumentCommands::PumpEmptyItemClick() {
   const int64_t start = GetTickCount();
   for (;;) {
     const int64_t elapsed = GetTickCount() - start;
-    if (elapsed >= total || EscapeHeld()) break;
+    if (elapsed >= total || AbortKeyHeld()) break;
     Delay(100);
     if (measurement_.PumpStopped.load() == 1) break;
     if (BusyWindow) BusyWindow->SetProgress(double(GetTickCount() - start) / double(total));

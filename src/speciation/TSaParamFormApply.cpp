@@ -174,7 +174,7 @@ std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
 }
 
 bool TSaParamForm::ApplySettings() {
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   // The gradient grid is read before anything is stored or sent: a cell
   // that holds no number ends the sequence here, naming its row and column.
   const bool gradient = method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable;
