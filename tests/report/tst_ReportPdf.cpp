@@ -16,6 +16,7 @@
 #include "link/Instrument.h"
 #include "report/ResultCellTexts.h"
 #include "report/TKVReportForm.h"
+#include "support/FreshState.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ToolOutput.h"
 #include "widgets/ApplicationPrinter.h"
@@ -85,8 +86,8 @@ class tst_ReportPdf : public QObject {
   }
 
   void threePageReport() {
-    Method method;
-    Measurement measurement;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);  // the curve block drops B and C: names fit their column
     method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 1;
@@ -94,7 +95,6 @@ class tst_ReportPdf : public QObject {
     method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
     method.PrintParams.ReportRangeStyle = 0;
     method.SystemParams.LastUser = "Alice";
-    Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
     TKVReportForm form(instrument, method, measurement, session, panels);
@@ -150,8 +150,8 @@ class tst_ReportPdf : public QObject {
   // own, the names whole (Chinese ones as typed, not as look-alike
   // radicals), and nothing of the table below the footer line.
   void threeChannelsWithSdAndRsdReadBack() {
-    Method method;
-    Measurement measurement;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
     method.PrintParams = PRINT_PARAMS();
@@ -170,7 +170,6 @@ class tst_ReportPdf : public QObject {
           .Sd({12.34f + f, 5.67f + f, 0.89f + f})
           .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
     }
-    Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
     TKVReportForm form(instrument, method, measurement, session, panels);
