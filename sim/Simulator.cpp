@@ -114,7 +114,7 @@ void Simulator::HandleFrame(const Frame& f) {
       bool pushed = false;
       double amount[3] = {0, 0, 0};
       Print(liquid_.Apply(f, state_.unit, &pushed, amount));
-      if (pushed) signal_.StartPeak(amount, pointIndex_);
+      if (pushed) signal_.StartPeak(amount, PointIndexDue(MonotonicNs()));
     }
     if (const int64_t ms = timing_.DurationMs(f, state_.unit); ms > 0) {
       std::printf("STEP %d %lld\n", f[2], static_cast<long long>(ms));
@@ -238,6 +238,16 @@ void Simulator::Write(const std::vector<uint8_t>& bytes) {
       return;
     }
   }
+}
+
+int64_t Simulator::PointIndexDue(int64_t nowNs) const {
+  // The points this process still owes (it was held up, or the push came
+  // between two ticks of the stream) were due before now: the push comes
+  // after them in the stream, as on the instrument, whose stream keeps its
+  // pace.  Without that a hold-up of the simulator moved the peak earlier
+  // against the workstation's delay, which counts from when it sent the push.
+  if (!state_.streamOn || nextStreamNs_ == 0 || nextStreamNs_ > nowNs) return pointIndex_;
+  return pointIndex_ + (nowNs - nextStreamNs_) / StreamPeriodNs() + 1;
 }
 
 void Simulator::SendLivePoint(int64_t nowNs) {

@@ -65,6 +65,9 @@ class Simulator {
   int64_t ProgramMsToNs(int64_t ms) const;
   int64_t StreamPeriodNs() const;
   void SendLivePoint(int64_t nowNs);
+  // The index of the live point due at `nowNs`: the points sent so far plus
+  // those owed up to now.
+  int64_t PointIndexDue(int64_t nowNs) const;
   void SendReadbacks();
 
   int fd_;

@@ -5,8 +5,8 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
-GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement) {
-  GlobalsLinkHooks hooks;
+WorkstationLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement) {
+  WorkstationLinkHooks hooks;
   Instrument* i = &instrument;
   Method* m = &method;
   Measurement* measured = &measurement;

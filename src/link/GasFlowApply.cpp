@@ -53,7 +53,7 @@ bool ApplyGasFlowTexts(Method& method, TVtComm32* link, const QString& carrierTe
     return false;
   }
   const auto carrierFlow = static_cast<uint16_t>(*carrier);
-  std::atomic_ref<uint16_t>(method.SamplingParams.GasAmt).store(carrierFlow);
+  method.SamplingParams.GasAmt = carrierFlow;
 
   const auto shield = FlowOf(shieldText);
   if (!shield) {
@@ -65,7 +65,7 @@ bool ApplyGasFlowTexts(Method& method, TVtComm32* link, const QString& carrierTe
     return false;
   }
   const auto shieldFlow = static_cast<uint16_t>(*shield);
-  std::atomic_ref<uint16_t>(method.SamplingParams.PBGasAmt).store(shieldFlow);
+  method.SamplingParams.PBGasAmt = shieldFlow;
 
   bool sent = SendFlows(link, carrierFlow, shieldFlow);
   if (!sent && link) {

@@ -8,8 +8,9 @@
 // reference to the main window, which hands it on to the pages and command
 // classes; a test makes a fresh one per case.
 //
-// At most one Instrument exists at a time.  Nothing else names its parts:
-// code that talks to the instrument is handed the Instrument.  A new
+// Nothing names its parts from outside: code that talks to the instrument
+// is handed the Instrument.  Instruments are independent of each other (a
+// test may hold two).  A new
 // Instrument's Status holds the start values.  The receive thread writes
 // the instrument's numbers into the Method's ReportInfo and the live points
 // into the Measurement, reads the filter of the Method and the run flags of
@@ -44,6 +45,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "core/LinkOperations.h"
 #include "core/Status.h"
 #include "link/LinkFrame.h"
 
@@ -79,6 +81,10 @@ class Instrument : public QObject {
   // Closes the port; the link is not connected afterwards.
   void Close();
 
+  // The operations that hold this instrument's link in a wait (see
+  // core/LinkOperations.h).  GUI thread.
+  LinkOperations& Operations() { return operations_; }
+
   // What the connect routines and dialogs ask of the windows above the link
   // (not owned; null, the start, leaves those steps out).  The main window
   // sets its own for its life and takes it away again.  GUI thread.
@@ -109,6 +115,7 @@ class Instrument : public QObject {
   ::Measurement& measurement_;
   ::Session& session_;
   ::Status status_;
+  LinkOperations operations_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<TSAComm32> accessory_;
   std::unique_ptr<TCommThread> thread_;

@@ -27,11 +27,11 @@ constexpr char kPressureFormat[] = "Bottle Pressure:%.1f KPa";  // _PressStr
 constexpr int kElementNone = 11;
 
 void SetElement(Method& method, int channel, uint16_t element) {
-  std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).store(element);
+  method.ChannelParams.Element[channel] = element;
 }
 
 void SetChannelConfig(Method& method, uint16_t config) {
-  std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).store(config);
+  method.ChannelParams.ChannelConfig = config;
 }
 
 void NewMeasurement(Instrument& instrument) {
@@ -56,10 +56,10 @@ void SetOfflineState(Instrument& instrument, Method& method, const Measurement& 
 }
 
 bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage) {
-  const uint16_t config = std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load();
+  const uint16_t config = method.ChannelParams.ChannelConfig;
   uint16_t elements[3];
   for (int channel = 0; channel < 3; ++channel)
-    elements[channel] = std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
+    elements[channel] = method.ChannelParams.Element[channel];
 
   // The channels are found again from the lamps that answer.
   instrument.Link().Connected = false;

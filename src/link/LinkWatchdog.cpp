@@ -10,6 +10,7 @@
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/AbortUntilDone.h"
 #include "link/TVtComm32.h"
 
 LinkWatchdog::LinkWatchdog(Session& session, TVtComm32& link, Status& status, const std::atomic<bool>& receiveStop,
@@ -46,11 +47,9 @@ void LinkWatchdog::StopAndJoin() {
   Wake();
   if (!thread_.joinable()) return;
   // A link check in progress ends now rather than after its 2-s wait.
-  while (!done_) {
+  AbortUntilDoneThenJoin(thread_, [this] { return done_.load(); }, [this] {
     if (checking_) link_.Abort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  thread_.join();
+  });
 }
 
 void LinkWatchdog::Notice() {

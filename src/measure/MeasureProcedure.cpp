@@ -332,9 +332,9 @@ bool MeasureProcedure::WaitManualDelay() {
   return true;
 }
 
-bool MeasureProcedure::WaitDelayTime() {
+bool MeasureProcedure::WaitDelayTime(int64_t pushedAt) {
   const double whole = std::floor(std::max(0.0, method_.MeasureParams.DelayTime));
-  const int64_t end = Clock::TickCount() + int64_t(whole) * 1000;
+  const int64_t end = (pushedAt >= 0 ? pushedAt : Clock::TickCount()) + int64_t(whole) * 1000;
   delayEnd_ = end;
   measurement_.ShapingRestartAtTick = end;
   while (Clock::TickCount() < end) {
@@ -464,7 +464,7 @@ void MeasureProcedure::MeasureSample(int listType) {
   stopLogged_ = false;
   row_ = nullptr;
   // A close of the main window stops the run and waits for it to unwind.
-  LinkOperationGuard linkHeld([this] { StopForClose(); });
+  LinkOperationGuard linkHeld(instrument_.Operations(), [this] { StopForClose(); });
   measurement_.Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (measurement_.StopRequested.load()) EntryWash();
@@ -924,6 +924,10 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   if (Stopped("push")) return ReadingEnd::Return;
   std::optional<TVtComm32::ExchangeHold> hold;
   hold.emplace(instrument_.Link());
+  // The peak follows the push by the instrument's clock: the delay counts
+  // from the write, not from when this thread (held up on a busy machine)
+  // gets to it.
+  const int64_t pushedAt = Clock::TickCount();
   const int pushCode = instrument_.Link().SendHeldPush(30);
   if (pushCode != LinkDone) {
     hold.reset();
@@ -939,7 +943,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   measurement_.ReadingActive = 1;
   Busy(Text(kPushing));
   if (Stopped("delay")) return ReadingEnd::Return;
-  if (!WaitDelayTime()) {
+  if (!WaitDelayTime(pushedAt)) {
     measurement_.ReadingActive = 0;
     PairMessage(kMsgStopDelay, kMsgDelayFailed);
     RunLog(QStringLiteral("return ecWaitDelayTime error"));

@@ -57,8 +57,9 @@ class MeasureProcedure {
   // the run was stopped meanwhile.  The acquisition begins at the end of the
   // delay (delayEnd_) however late this thread gets past it: the shaping
   // restarts with the first point from then on, and the acquisition takes
-  // the points from then on.
-  bool WaitDelayTime();
+  // the points from then on.  The delay counts from `pushedAt` (the tick
+  // just before the push was written) when given, else from now.
+  bool WaitDelayTime(int64_t pushedAt = -1);
   // Vial position of the auto sampler, acknowledged within 5 s.
   bool SendVialPosition(int rack, int tray, int mode, int position);
   // A carrier blank takes its liquid from the carrier-blank position.

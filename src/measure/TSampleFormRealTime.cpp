@@ -93,7 +93,7 @@ LightMonitorThread& TSampleForm::Monitor() {
 void TSampleForm::RealTimeScan() {
   if (!instrument_.Link().Connected.load()) return;
   // A close of the main window ends the scan and waits for it.
-  LinkOperationGuard linkHeld([this] { procedure_->StopForClose(); });
+  LinkOperationGuard linkHeld(instrument_.Operations(), [this] { procedure_->StopForClose(); });
   ISamplePageHost& host = host_;
 
   // Carrier blanks measured: offer to save the results first.

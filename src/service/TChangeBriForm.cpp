@@ -1,6 +1,5 @@
 #include "service/TChangeBriForm.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ bool SendAndWait(TVtComm32& link, const TVtComm32::Sender& send) {
   // The reply is not examined: the frame going out is what counts.
   return FrameWasSent(link.Exchange(send, 2));
 }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

@@ -110,7 +110,8 @@ TASCInitForm::TASCInitForm(Instrument& instrument, Method& method, uint8_t& init
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       instrument_(instrument),
       method_(method),
-      initDialogActive_(initDialogActive) {
+      initDialogActive_(initDialogActive),
+      linkHeld_(instrument.Operations()) {
   BuildForm();
   for (int state = 1; state <= 3; ++state) images_[state] = DrawStatePicture(state);
   StepState.fill(StepNotRun);

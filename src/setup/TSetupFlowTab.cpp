@@ -184,7 +184,7 @@ void TSetupFlowTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -274,7 +274,7 @@ void TSetupFlowTab::btnSXLClick() {
 void TSetupFlowTab::FlowPathButtonClick() {
   FlowPathButton->setEnabled(false);
   {
-    SvcHourglass hourglass;
+    WaitCursor hourglass;
     panels_.ShowBusy(SvcText(kSvc_SettingStr));
     ApplyMotorSpeed();
     panels_.ShowBusy(QString());

@@ -174,7 +174,7 @@ void TSetupInfoTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }

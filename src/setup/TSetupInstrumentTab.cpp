@@ -6,11 +6,11 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 #include <array>
@@ -35,6 +35,7 @@
 #include "setup/TSetupInstrumentTab.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/WaitCursor.h"
 
 using namespace SetupFormParts;
 
@@ -72,26 +73,6 @@ constexpr char _InputSettingErrorStr[] =
     "Ignition furnace filament brightness, atomizer temperature or negative high voltage input error, "
     "please input again!";
 
-
-// The hourglass while an operation runs, the default cursor again on every
-// way out.
-class HourglassCursor {
- public:
-  HourglassCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      active_ = false;
-  }
-  ~HourglassCursor() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-
- private:
-  bool active_ = true;
-};
 
 // The whole number a text holds (surrounding blanks allowed); nothing when
 // it is no number.  The range is tested on this value, before any
@@ -275,7 +256,7 @@ void TSetupInstrumentTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -503,10 +484,45 @@ void TSetupInstrumentTab::ColorPanelClick(int tag) {
   panels_.RefreshChannelColors();
 }
 
+// ---- What the main window shows -------------------------------------------------------------
+
+void TSetupInstrumentTab::SetElementBarsInUse() {
+  for (QSlider* bar : {FirstElementBar, SecondElementBar, ThirdElementBar})
+    if (bar && bar->value() != 1) bar->setValue(1);
+}
+
+QString TSetupInstrumentTab::BrightnessText() const { return BrightnessEdit ? BrightnessEdit->text() : QString(); }
+
+void TSetupInstrumentTab::ShowBrightness(int brightness) {
+  if (!BrightnessEdit) return;
+  const QSignalBlocker quiet(BrightnessEdit);
+  BrightnessEdit->setText(QString::number(brightness));
+}
+
+void TSetupInstrumentTab::ShowChannelColors(const SYSTEM_PARAMS& system) {
+  QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+  for (int channel = 0; channel < 3; ++channel) {
+    QLabel* panel = panels[channel];
+    if (!panel) continue;
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ColorOfSetting(system.Color[channel]));
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+  }
+}
+
+void TSetupInstrumentTab::ShowElements(const CHANNEL_PARAMS& channels) {
+  QLabel* labels[3] = {FirstElement, SecondElement, ThirdElement};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = channels.Element[channel];
+    if (labels[channel] && element >= 0 && element <= 10) labels[channel]->setText(ElementSymbolText(element));
+  }
+}
+
 // ---- Send operations -------------------------------------------------------------------
 
 bool TSetupInstrumentTab::ApplyGasFlows() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   return ApplyGasFlowTexts(instrument_, method_, GasEdit->text(), PBGasEdit->text());
 }
 
@@ -552,7 +568,7 @@ bool TSetupInstrumentTab::ApplyLampCurrents() {
 }
 
 bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   const std::optional<long long> brightness = WholeNumber(BrightnessEdit->text());
   if (!brightness) {
     ShowStopError(QString::fromUtf8(_InputSettingErrorStr));

@@ -111,7 +111,7 @@ void TSetupMeasureTab::HeightButtonClick() {
 }
 
 bool TSetupMeasureTab::ApplyFurnaceHeight() {
-  SvcHourglass hourglass;
+  WaitCursor hourglass;
   const std::optional<long long> height = SvcInteger(HeightEdit->text());
   if (!height) {
     SvcErrorBox(kSvc_ResetFurnaceHigStr);

@@ -4,7 +4,6 @@
 // constant B.
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -17,6 +16,7 @@
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupMeasureTab.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -35,22 +35,6 @@ constexpr int kSamplingWaitSeconds = 3;
 constexpr double kValveSecondsPerMl = 1.25;
 constexpr double kMaxCarrier = 3.0;  // mL
 
-
-// The hourglass while an operation of this group runs.
-class VolumeHourglass {
- public:
-  VolumeHourglass() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~VolumeHourglass() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-  VolumeHourglass(const VolumeHourglass&) = delete;
-  VolumeHourglass& operator=(const VolumeHourglass&) = delete;
-
- private:
-  bool active_;
-};
 
 // The keep-alive thread makes no poll while the instrument initialises a
 // mechanism; it polls again on every way out.
@@ -96,7 +80,7 @@ int TSetupMeasureTab::ChosenWorkMode() const {
 }
 
 bool TSetupMeasureTab::ApplyVolumes() {
-  VolumeHourglass cursor;
+  WaitCursor cursor;
   // 1. The work mode is stored first, whatever follows.
   const int mode = ChosenWorkMode();
   method_.SamplingParams.WorkMode = static_cast<uint16_t>(mode);
@@ -160,7 +144,7 @@ bool TSetupMeasureTab::ApplyVolumes() {
 }
 
 bool TSetupMeasureTab::ApplySamplingMode() {
-  VolumeHourglass cursor;
+  WaitCursor cursor;
   const int host = KVRadioButton->isChecked() ? 0 : 1;
   const int addition = ManualRadioButton->isChecked() ? 0 : 1;
   const int mode = ChosenWorkMode();

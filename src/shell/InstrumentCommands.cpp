@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
+#include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -22,7 +22,9 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
+#include "stationwidgets/EscWatcher.h"
 #include "widgets/TManualWarnForm.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -48,32 +50,6 @@ constexpr int kRightIgnite = 4;
 constexpr int kNullElement = 11;
 constexpr int kNoChannelConfig = 255;
 
-std::atomic<bool> g_escapeHeld{false};
-
-// Tracks whether Escape is held down, for loops that end on it.
-class EscapeWatcher : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-        g_escapeHeld = event->type() == QEvent::KeyPress;
-    } else if (event->type() == QEvent::ApplicationDeactivate) {
-      g_escapeHeld = false;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-// The hourglass while a command works; the normal cursor on every way out.
-class HourglassCursor {
- public:
-  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-};
 
 bool MeasurementRuns(const Measurement& measurement) { return measurement.Measuring.load() != 0; }
 
@@ -135,19 +111,13 @@ InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, M
       method_(method),
       measurement_(measurement),
       session_(session) {
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    escapeWatcher_ = new EscapeWatcher();
-    app->installEventFilter(escapeWatcher_);
-  }
+  // The emptying runs while Esc is not held: the Esc watcher follows it.
+  InstallAbortKeyFilter();
 }
 
 InstrumentCommands::~InstrumentCommands() {
   delete BusyWindow.data();
-  delete escapeWatcher_;
 }
-
-bool InstrumentCommands::EscapeHeld() { return g_escapeHeld.load(); }
-void InstrumentCommands::SetEscapeHeldForTesting(bool held) { g_escapeHeld = held; }
 
 bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool on) {
   if (!Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds).Done()) {
@@ -168,7 +138,7 @@ bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool
 void InstrumentCommands::FireItemClick() {
   if (MeasurementRuns(measurement_)) return;
   if (!CheckPermission(session_, kRightIgnite)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
                                [](LinkCommands& c) { return c.IgniteOn(); },
                                [](LinkCommands& c) { return c.IgniteOff(); },
@@ -184,7 +154,7 @@ void InstrumentCommands::FireItemClick() {
 
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns(measurement_)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   if (!Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
@@ -200,7 +170,7 @@ void InstrumentCommands::OffFireItemClick() {
 
 void InstrumentCommands::HeatBtnClick() {
   if (MeasurementRuns(measurement_)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
                                [](LinkCommands& c) { return c.HeaterOn(); },
                                [](LinkCommands& c) { return c.HeaterOff(); },
@@ -252,7 +222,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (ShowMessageByCode(kMessageClearResults) != IDOK) return;
     button->setEnabled(false);
     {
-      HourglassCursor cursor;
+      WaitCursor cursor;
       if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
@@ -269,12 +239,12 @@ void InstrumentCommands::TurnLampBtnClick() {
                        QString::fromUtf8(_Prompt), MB_YESNO | MB_ICONINFORMATION);
     if (answer == IDYES) {
       button->setEnabled(false);
-      HourglassCursor cursor;
+      WaitCursor cursor;
       if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
-          std::atomic_ref<uint16_t>(method_.ChannelParams.Element[channel]).store(kNullElement);
+          method_.ChannelParams.Element[channel] = kNullElement;
         const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
         instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
@@ -411,7 +381,7 @@ void InstrumentCommands::PumpEmptyItemClick() {
   const int64_t start = GetTickCount();
   for (;;) {
     const int64_t elapsed = GetTickCount() - start;
-    if (elapsed >= total || EscapeHeld()) break;
+    if (elapsed >= total || AbortKeyHeld()) break;
     Delay(100);
     if (measurement_.PumpStopped.load() == 1) break;
     if (BusyWindow) BusyWindow->SetProgress(double(GetTickCount() - start) / double(total));
@@ -423,7 +393,7 @@ void InstrumentCommands::PumpEmptyItemClick() {
 
 template <typename Send>
 void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText) {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(nullptr, true));
   window->ShowText(QString::fromUtf8(busyText));
   host_->ResetSamplerNeedle();

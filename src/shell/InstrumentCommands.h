@@ -124,10 +124,6 @@ class InstrumentCommands {
   // The busy window of a running pump emptying (null otherwise).
   QPointer<TManualWarnForm> BusyWindow;
 
-  // True while the Escape key is held down (tests may set it).
-  static bool EscapeHeld();
-  static void SetEscapeHeldForTesting(bool held);
-
  private:
   struct SwitchSpec;
   TVtComm32& Link() const;
@@ -146,7 +142,6 @@ class InstrumentCommands {
   Instrument& instrument_;
   IInstrumentHost* host_;
   IInstrumentHost defaultHost_;
-  QObject* escapeWatcher_ = nullptr;
   Method& method_;
   Measurement& measurement_;
   Session& session_;

@@ -44,8 +44,8 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
     if (!busy()) RefreshLiquidLevels(instrument, busy);
   };
   ops.Channels = [&method] {
-    // The GUI thread changes the configuration; read it whole.
-    return ChannelsOfConfig(std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load());
+    // The GUI thread changes the configuration (an atomic member).
+    return ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   };
   ops.ReadUsedTime = [&instrument](int channel) {
     // An aborted exchange is no answer: no used time was read then.

@@ -22,7 +22,7 @@
 #include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/FormatFloat.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
@@ -85,10 +85,8 @@ void SetImage(QAction* a, int image) {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The element index of a channel (the receive thread may write it).
-int ElementOf(Method& method, int channel) {
-  return std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
-}
+// The element index of a channel.
+int ElementOf(Method& method, int channel) { return method.ChannelParams.Element[channel]; }
 
 }  // namespace
 
@@ -158,6 +156,15 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
   connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
+  // The status rows follow what the instrument reports (its read-backs come
+  // on their own, about once a second, and with every status reply).
+  connect(&instrument_, &Instrument::StatusChanged, this, &TStartupConnection::RefreshStatusRows);
+  connect(&instrument_, &Instrument::LampInfoChanged, this, [this] {
+    if (instrument_.Connected()) RefreshLampPanels();
+  });
+  connect(&instrument_, &Instrument::ConnectionChanged, this, [this](bool connected) {
+    if (connected) RefreshStatusRows();
+  });
   // However the message loop ends, the thread is gone before the link
   // object is freed.
   if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, &TStartupConnection::StopKeepAlive);
@@ -214,7 +221,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
   if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
   if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
-  if (w_.SetupForm && w_.SetupForm->MeasureSettingsTab().KV3GroupBox) w_.SetupForm->MeasureSettingsTab().KV3GroupBox->setVisible(!kv57);
+  if (w_.SetupForm) w_.SetupForm->MeasureSettingsTab().ShowKV3Controls(!kv57);
   const bool first = generation == 1;
   if (w_.SetupForm) w_.SetupForm->ShowScanButton(first);
   // A report page built later shows the button then.
@@ -225,7 +232,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
 void TStartupConnection::ConnectAndConfigure(bool ask) {
   // The connect, the initialisation dialog and the settings sent after it
   // hold the link: a close waits for their end.
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   ConfigureConnection(ask);
   ShowSpeciationItem();
 }
@@ -333,10 +340,9 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm &&
-        w_.SetupForm->MeasureSettingsTab().HeightEdit) {
-      w_.SetupForm->MeasureSettingsTab().HeightEdit->setText(
-          QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm) {
+      w_.SetupForm->MeasureSettingsTab().ShowFurnaceHeight(
+          static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load())));
     }
   }
   if (w_.StatusBar) w_.StatusBar->update();
@@ -383,19 +389,10 @@ void TStartupConnection::TestTimerTimer() {
   // The keep-alive thread may not ask the sample page itself.
   TSampleForm* const samplePage = w_.SampleForm.Built();
   KeepAliveLiveShown = (samplePage && samplePage->ShowLive()) ? 1 : 0;
-  if (instrument_.Connected()) {
-    RefreshHighVoltage();
-    RefreshLampPanels();
-    if (w_.AtomTemDataPanel)
-      w_.AtomTemDataPanel->setText(
-          FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
-    if (w_.FluxPanel)
-      w_.FluxPanel->setText(FormatResourceText(
-          _Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
-                  QString::number(instrument_.Status().GasFlowReadback[1].load())}));
-  }
+  // The status rows follow the Instrument's signals (RefreshStatusRows); the
+  // argon watch counts time and the idle gas saving talks to the instrument,
+  // so they stay on the tick.
   CheckArgon();
-  CheckLiquidLevels();
   SaveGasWhenIdle();
 }
 
@@ -417,7 +414,23 @@ void TStartupConnection::AutoConnetTimerTimer() {
   if (w_.SetupForm) w_.SetupForm->MarkAllChanged();
 }
 
-// ---- Per tick ---------------------------------------------------------------------------------
+// ---- Status rows and per tick --------------------------------------------------------------------
+
+void TStartupConnection::RefreshStatusRows() {
+  AssertGuiThread();
+  // Offline the rows keep what they show.
+  if (!instrument_.Connected()) return;
+  RefreshHighVoltage();
+  RefreshLampPanels();
+  if (w_.AtomTemDataPanel)
+    w_.AtomTemDataPanel->setText(
+        FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
+  if (w_.FluxPanel)
+    w_.FluxPanel->setText(FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
+                                                     QString::number(instrument_.Status().GasFlowReadback[1].load())}));
+  CheckLiquidLevels();
+}
+
 
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();

@@ -1,9 +1,8 @@
 // The speciation settings' apply sequence ("Ok" and "Apply"): every step
 // checks its fields, stores them and sends them; a failing step shows its
 // own message and the sequence goes on with the next one.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -23,6 +22,7 @@
 #include "speciation/ISpeciationHost.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -72,15 +72,6 @@ std::optional<double> StoredNumber(const QString& text) {
   if (!v) ApplyError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
   return v;
 }
-
-// The hourglass while a step runs, restored on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The dialog's panel disabled while the sequence runs.
 class PanelLock {
@@ -174,7 +165,7 @@ std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
 }
 
 bool TSaParamForm::ApplySettings() {
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   // The gradient grid is read before anything is stored or sent: a cell
   // that holds no number ends the sequence here, naming its row and column.
   const bool gradient = method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable;

@@ -25,6 +25,7 @@ class tst_MeasureProcedure : public QObject {
   void autoSamplerReadingFrames();
   void manualReadingFrames();
   void readingStorage();
+  void delayCountsFromThePush();
   void doubleBeamReferenceAdjustment();
   void generationThree();
   void rackChangeQuestion_data();
@@ -118,6 +119,32 @@ void tst_MeasureProcedure::readingStorage() {
   QCOMPARE(repeat->topLevelItemCount(), 1);
   QCOMPARE(repeat->topLevelItem(0)->text(0), QStringLiteral("1"));
   QCOMPARE(repeat->topLevelItem(0)->text(1), FormatFloat("0.00", row->Reading[1][0]));
+}
+
+// The delay before the acquisition counts from the push: a window thread
+// held up between the push and the delay (a busy machine; here 3 s of
+// program time at the check before the delay) still begins the acquisition
+// DelayTime after the push, where the instrument's peak is due, not a
+// hold-up later, past the peak's start.
+void tst_MeasureProcedure::delayCountsFromThePush() {
+  ProcedureFixture f;
+  QVERIFY(f.Start());
+  SAMPLE_PARAMS* row = f.OneStandard(1, 3);
+  int64_t pushedAt = -1, acquisitionAt = -1;
+  f.page->Procedure().OnStopCheck = [&](const char* step) {
+    const QByteArray s(step);
+    if (s == "delay") {
+      pushedAt = Clock::TickCount();
+      QVERIFY(ProgramClock::Run(3000));
+    }
+    if (s == "acquisition") acquisitionAt = Clock::TickCount();
+  };
+  f.page->Procedure().MeasureSample(ListStandard);
+  QVERIFY(row->Measured);
+  QVERIFY(pushedAt >= 0);
+  const int64_t delayMs = int64_t(f.method.MeasureParams.DelayTime) * 1000;
+  QVERIFY2(acquisitionAt - pushedAt >= delayMs && acquisitionAt - pushedAt < delayMs + 3000,
+           qPrintable(QStringLiteral("the acquisition began %1 ms after the push").arg(acquisitionAt - pushedAt)));
 }
 
 void tst_MeasureProcedure::doubleBeamReferenceAdjustment() {

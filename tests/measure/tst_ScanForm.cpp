@@ -69,7 +69,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     measurement_->UnkList.Add(Sample("second", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     int changed = 0;
     form.SampleChanged = [&] { ++changed; };
     form.FormShow();
@@ -131,7 +131,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.StartScanning();
     Scan(form, "AS00000001");
     QVERIFY(form.ConfirmationPending());
@@ -159,7 +159,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     {
-      TScanForm form(*measurement_, nullptr, &db);
+      TScanForm form(*measurement_, db);
       form.FormShow();
       Scan(form, "UNKNOWN001");
       QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
@@ -171,7 +171,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     for (const QString& file : {QString(), dir.filePath("lab.db")}) {
       LabDatabaseClient none("none");
       none.SetFileName(file);
-      TScanForm form(*measurement_, nullptr, &none);
+      TScanForm form(*measurement_, none);
       form.FormShow();
       QCOMPARE(form.windowTitle(), QString("Database connection fail"));
       QVERIFY(form.mmoInfo->toPlainText().contains(file.isEmpty() ? "No laboratory database file" : file));
@@ -181,7 +181,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     }
     QVERIFY(QDir(dir.path()).isEmpty());
     {
-      TScanForm form(*measurement_, nullptr, &db);
+      TScanForm form(*measurement_, db);
       form.FormShow();
       QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
       other.setDatabaseName(lab_->File());
@@ -208,7 +208,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     measurement_->UnkList.Add(Sample("second", 1, 1, 2));
     LabDatabaseClient db("scan");
     db.SetServer(server.Server());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.FormShow();
     QCOMPARE(form.windowTitle(), QString("Scanning"));
     Scan(form, "HG00000001");
@@ -257,7 +257,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     LabDatabaseClient db("scan");
     db.SetServer(server.Server());
     db.SetStatementTimeoutMs(esc ? 120000 : 1000);
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.show();
     QCOMPARE(form.windowTitle(), QString("Scanning"));
     QVERIFY(server.Hold({"LOCK TABLE Barcodes IN ACCESS EXCLUSIVE MODE"}));
@@ -300,7 +300,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     server.database = "lab";
     LabDatabaseClient db("scan");
     db.SetServer(server);
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     bool ran = false;
     QTimer::singleShot(0, [&] {
       ran = true;
@@ -322,7 +322,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QVERIFY(lab.Ok());
     LabDatabaseClient db("scan");
     db.SetFileName(lab.File());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.FormShow();
     form.ScanEdit->setText(code);
     form.BtnOk->click();

@@ -710,7 +710,7 @@ class tst_SampleTable : public QObject, public PerCaseState {
   void barcodeButtonShowsTheScanWindowFromTheStart() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     LabDatabaseClient none("none");
-    TScanForm scan(*measurement_, nullptr, &none);
+    TScanForm scan(*measurement_, none);
     page.SamplesTab().ScanWindow = [&scan] { return &scan; };
     scan.NextSampleIndex = 3;
     scan.ScanEdit->setText(QStringLiteral("HG"));

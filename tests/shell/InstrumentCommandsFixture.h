@@ -9,6 +9,7 @@
 
 #include "link/LinkFixture.h"
 #include "shell/InstrumentCommands.h"
+#include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -40,7 +41,7 @@ struct CommandsFixture : FreshState {  // the state first: it outlives the rest
     for (int i = 0; i < 9; ++i) session.CurrentUserInfo.SetRight(i, true);
     return true;
   }
-  ~CommandsFixture() { InstrumentCommands::SetEscapeHeldForTesting(false); }
+  ~CommandsFixture() { SetAbortKeyHeld(false); }
 
   // Every frame the simulator received: a command's routine is over when
   // its click returns, and the simulator's answer to a control line means

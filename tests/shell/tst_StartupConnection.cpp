@@ -20,7 +20,7 @@
 #include "foundation/Constants.h"
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"
 #include "core/WindowRoutines.h"

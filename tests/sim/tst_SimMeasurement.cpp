@@ -84,6 +84,7 @@ class TestSimMeasurement : public QObject {
   void sameSeedSamePoints();
   void stopDuringThePushGivesNoPeak();
   void heldUpStreamLeavesNoPointOut();
+  void pushReadAfterAHoldUpStartsItsPeakThen();
   void readmeLinesPrintAPeak();
   void examplesFileLoads();
 
@@ -276,6 +277,45 @@ void TestSimMeasurement::heldUpStreamLeavesNoPointOut() {
   const auto points = line_->Collect(from, 400, kWaitMs);
   QCOMPARE(points.size(), size_t(400));
   QVERIFY(Consecutive(points));
+}
+
+// A push that reaches a simulator held up by a busy machine starts its peak
+// `onset` after the moment it is read, as the instrument's would: the points
+// owed for the hold-up come before it in the stream.  (Started at the count
+// of points sent before the hold-up, the peak came a whole hold-up early
+// against the workstation's delay, which counts from the push, and fell
+// partly before its reading window.)  The hold-up is 0.4 s, 200 points.
+void TestSimMeasurement::pushReadAfterAHoldUpStartsItsPeakThen() {
+  QVERIFY(sim_->Control(QStringLiteral("solution 1,1,4 8,4,2")));
+  Exchange(SimLine::Command(68, {1, 1, 4, 2, 0, 0, 0, 10}));
+  Exchange(Volumes(1.0, 1.6, 1.0));
+  Exchange(SimLine::Command(117, {0, 0, 0, 0, 0, 0, 0, 30}));
+  const size_t running = line_->LiveCount();
+  QVERIFY(line_->WaitFor([&] { return line_->LiveCount() > running; }, kWaitMs));
+  const qint64 pid = sim_->ProcessId();
+  QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+  // Every point sent before the hold-up is read; the push waits on the line.
+  size_t before = 0;
+  QVERIFY(line_->WaitFor([&] {
+    const size_t n = line_->LiveCount();
+    QThread::msleep(50);
+    return (before = line_->LiveCount()) == n;
+  }, kWaitMs));
+  const uint16_t lastBefore = line_->Live(before - 1).front().seq;
+  line_->Send(SimLine::Command(119));
+  QThread::msleep(400);
+  QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+  const auto points = line_->Collect(before, 900, 2 * kWaitMs);
+  QCOMPARE(points.size(), size_t(900));
+  QVERIFY(Consecutive(points));
+  int rise = -1;
+  for (const auto& p : points)
+    if (p.Shown(0) > kBaseline + 20) {
+      rise = uint16_t(p.seq - lastBefore);
+      break;
+    }
+  // 200 points owed, then 5 s (250 points) to the peak.
+  QVERIFY2(rise >= 450, qPrintable(QStringLiteral("the peak rose %1 points after the last point before the hold-up").arg(rise)));
 }
 
 // A stop right after the push: no peak in the next 22 s of points, no PEAK
