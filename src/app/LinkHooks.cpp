@@ -12,7 +12,7 @@ WorkstationLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measu
   Measurement* measured = &measurement;
   hooks.CreateLink = [i, m, measured] {
     TVtComm32& link = i->Link();
-    link.ContactTime = 5000;  // ms the contact handshake tries
+    link.SetContactTime(5000);  // ms the contact handshake tries
     link.SetPortA(m->SystemParams.Port);
     // Point collection asks the link whether the instrument is online.
     measured->LinkUpQuery = [i] { return i->Connected(); };

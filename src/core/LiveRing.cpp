@@ -13,50 +13,25 @@
 #include "foundation/Clock.h"
 
 namespace {
-std::atomic<int64_t> g_slotTicks[LiveRingLength];
+// Without a new point a wait for points still looks at the link, its time
+// limit and the flags other threads may clear this often (real ms).
+constexpr int kCollectCheckMs = 50;
 
 // The slot after which a collection of the points stored at or after
 // `storedFrom` starts: back from the newest slot over those stored since.
-int SlotBefore(int newest, int64_t storedFrom) {
+int SlotBefore(Measurement& measurement, int newest, int64_t storedFrom) {
   int slot = newest;
   for (int back = 0; back < LiveRingLength - 1; ++back) {
-    if (RingPointTick(slot) < storedFrom) break;
+    if (RingPointTick(measurement, slot) < storedFrom) break;
     slot = slot > 0 ? slot - 1 : LiveRingLength - 1;
   }
   return slot;
 }
 
-// Collections waiting on the GUI thread for the next point (WakeRingWaiters).
-std::atomic<int> g_ringWaiters{0};
-
-// Registers a collection as waiting for points while it exists.
-struct RingWaiter {
-  RingWaiter() {
-    g_ringWaiters.fetch_add(1);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-  }
-  ~RingWaiter() { g_ringWaiters.fetch_sub(1); }
-  RingWaiter(const RingWaiter&) = delete;
-  RingWaiter& operator=(const RingWaiter&) = delete;
-};
-
-// Without a new point the collection still looks at the link, the silence
-// limit and the flags other threads may clear this often (real ms).
-constexpr int kCollectCheckMs = 50;
-
-// Collections started so far: a point takes the count of when its making
-// began, and a collection takes only points begun after its own start.
-std::atomic<uint32_t> g_collections{0};
-// Per ring slot: the count when the slot's point began.
-std::atomic<uint32_t> g_slotBegun[LiveRingLength];
-// Writer side: the count BeginRingPoint saw for the point in the making.
-std::atomic<bool> g_pointBegun{false};
-std::atomic<uint32_t> g_pointBegunAt{0};
-
 // True when the point in `slot` began after the collection numbered `mark`
 // had started.
-bool BegunSince(int slot, uint32_t mark) {
-  return static_cast<int32_t>(g_slotBegun[slot].load(std::memory_order_relaxed) - mark) >= 0;
+bool BegunSince(const Measurement& measurement, int slot, uint32_t mark) {
+  return static_cast<int32_t>(measurement.LiveRingBegun[slot].load(std::memory_order_relaxed) - mark) >= 0;
 }
 }  // namespace
 
@@ -73,12 +48,12 @@ DOUBLE_CHANNEL_DATA_STRUCT RingPoint(Measurement& measurement, int index) {
   return measurement.LiveRing[index].Load();
 }
 
-void BeginRingPoint() {
+void BeginRingPoint(Measurement& measurement) {
   // Sequentially consistent, like the collection's count and the flags the
   // writer reads next: a point begun after a collection's start sees every
   // flag set before that start.
-  g_pointBegunAt.store(g_collections.load(), std::memory_order_relaxed);
-  g_pointBegun.store(true, std::memory_order_relaxed);
+  measurement.RingPointBegunAt.store(measurement.RingCollections.load(), std::memory_order_relaxed);
+  measurement.RingPointBegun.store(true, std::memory_order_relaxed);
 }
 
 void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
@@ -89,30 +64,39 @@ void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& 
 void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& point,
                     const DOUBLE_CHANNEL_DATA_STRUCT& second, int64_t tick) {
   const int slot = NextRingIndex(measurement.LiveRingIndex.load(std::memory_order_relaxed));
-  const uint32_t begun = g_pointBegun.exchange(false, std::memory_order_relaxed)
-                             ? g_pointBegunAt.load(std::memory_order_relaxed)
-                             : g_collections.load();
-  g_slotBegun[slot].store(begun, std::memory_order_relaxed);
+  const uint32_t begun = measurement.RingPointBegun.exchange(false, std::memory_order_relaxed)
+                             ? measurement.RingPointBegunAt.load(std::memory_order_relaxed)
+                             : measurement.RingCollections.load();
+  measurement.LiveRingBegun[slot].store(begun, std::memory_order_relaxed);
   measurement.LiveRing[slot].Store(point);
   measurement.SecondLiveRing[slot].Store(second);
-  g_slotTicks[slot].store(tick, std::memory_order_relaxed);
+  measurement.LiveRingTicks[slot].store(tick, std::memory_order_relaxed);
   measurement.LiveRingIndex.store(slot, std::memory_order_release);
 }
 
-int64_t RingPointTick(int index) {
+int64_t RingPointTick(const Measurement& measurement, int index) {
   if (index < 0 || index >= LiveRingLength) return 0;
-  return g_slotTicks[index].load(std::memory_order_relaxed);
+  return measurement.LiveRingTicks[index].load(std::memory_order_relaxed);
 }
 
-void WakeRingWaiters() {
+void WakeRingWaiters(Measurement& measurement) {
   // Pairs with the fence in RingWaiter: either the writer sees the waiter,
   // or the waiter sees the new slot before it sleeps.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (g_ringWaiters.load(std::memory_order_relaxed) == 0) return;
+  if (measurement.RingWaiters.load(std::memory_order_relaxed) == 0) return;
   // A waiter exists only inside CollectLivePoints, so the application and
   // its event loop are alive; waking it is safe from any thread.
   Clock::WakeGuiThread();
 }
+
+RingWaiter::RingWaiter(Measurement& measurement) : waiters_(measurement.RingWaiters) {
+  waiters_.fetch_add(1);
+  // Pairs with the fence in WakeRingWaiters.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  check_.start(kCollectCheckMs);
+}
+
+RingWaiter::~RingWaiter() { waiters_.fetch_sub(1); }
 
 bool LinkConnected(const Measurement& measurement) { return measurement.LinkUpQuery && measurement.LinkUpQuery(); }
 
@@ -129,15 +113,13 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   // Points already in the ring, or in the making now, are not taken, unless
   // they were stored at or after `storedFrom` (the restart for that moment
   // goes by the points' ticks, not by this call).
-  const uint32_t mark = g_collections.fetch_add(1) + 1;
+  const uint32_t mark = measurement.RingCollections.fetch_add(1) + 1;
   // While no point is waiting the loop sleeps in the event loop: every new
-  // point wakes it, and this timer bounds the sleep for the changes nobody
-  // announces (the link going down, the silence limit).
-  const RingWaiter waiter;
-  QTimer wake;
-  wake.start(kCollectCheckMs);
+  // point wakes it, and the waiter's timer bounds the sleep for the changes
+  // nobody announces (the link going down, the silence limit).
+  const RingWaiter waiter(measurement);
   int reader = measurement.LiveRingIndex.load(std::memory_order_acquire);
-  if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
+  if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(measurement, reader, storedFrom);
   int64_t lastPoint = Clock::TickCount();
   // The silence must also have lasted its floor in wall time (a test's
   // shrunk time scale; nothing in normal use).
@@ -147,7 +129,7 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   while (capture.Count() < n) {
     if (measurement.StopRequested.load() != 0) return CollectEnd::Stopped;
     const bool stepped = RingStep(measurement, reader);
-    const bool took = stepped && (storedFrom >= 0 || BegunSince(reader, mark));
+    const bool took = stepped && (storedFrom >= 0 || BegunSince(measurement, reader, mark));
     if (took) {
       capture.Add(RingPoint(measurement, reader));
       lastPoint = Clock::TickCount();

@@ -7,7 +7,12 @@
 // RingStep and reads each slot it steps onto.  A reader that falls 1500 or
 // more points behind reads overwritten slots without notice.  Each slot also
 // keeps the program tick at which its point was stored, so a reader that
-// comes late can still start with the points of the moment it meant.
+// comes late can still start with the points of the moment it meant.  The
+// ring, its ticks, its count of collections and its waiters are the
+// Measurement's: two measurements never share a ring clock.
+#include <QTimer>
+
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -29,7 +34,7 @@ DOUBLE_CHANNEL_DATA_STRUCT RingPoint(Measurement& measurement, int index);
 // made from (the smoothing state, its restart flags): a collection that
 // starts after this call does not take that point, though it is stored
 // later.  A point stored without this call counts as begun at its store.
-void BeginRingPoint();
+void BeginRingPoint(Measurement& measurement);
 // Writer side (receive thread): stores `point` in LiveRing and `second` in
 // SecondLiveRing at the next slot, notes `tick` (the program tick the point
 // came in at; the current tick when not given) for it, then publishes that
@@ -41,14 +46,32 @@ void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& 
 
 // The program tick at which slot `index` was stored (0 outside 0..1499 or
 // for a slot never stored).
-int64_t RingPointTick(int index);
+int64_t RingPointTick(const Measurement& measurement, int index);
 
-// Writer side, after a store: wakes a collection that sleeps in the GUI
-// thread's event loop waiting for points.  Not needed when something run on
+// Writer side, after a store: wakes a collection of the measurement's points
+// that sleeps in the GUI thread's event loop waiting for them.  Not needed when something run on
 // the GUI thread's event loop for the same point woke it already (a live
 // point's drawing); without it the collection takes the point within its
 // check interval.
-void WakeRingWaiters();
+void WakeRingWaiters(Measurement& measurement);
+
+// GUI thread: while it exists, WakeRingWaiters wakes the GUI thread's event
+// loop for every new point of the measurement, and a timer wakes it every
+// 50 ms besides, for the changes nobody announces (the link going down, a
+// time limit).  A wait for live points sleeps in
+// QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents) while one
+// exists.
+class RingWaiter {
+ public:
+  explicit RingWaiter(Measurement& measurement);
+  ~RingWaiter();
+  RingWaiter(const RingWaiter&) = delete;
+  RingWaiter& operator=(const RingWaiter&) = delete;
+
+ private:
+  std::atomic<int32_t>& waiters_;
+  QTimer check_;
+};
 
 // Whether the link to the instrument is up (the measurement's LinkUpQuery;
 // without one it counts as offline).

@@ -100,6 +100,20 @@ class Measurement : public QObject {
   // writer stores the slot first and then publishes the index (release); a
   // reader loads the index with acquire.
   std::atomic<int32_t> LiveRingIndex{-1};
+  // The ring's clock (core/LiveRing.h keeps it; nothing else touches it).
+  // Per slot: the program tick its point was stored at, and the count of
+  // collections started when its making began.
+  std::atomic<int64_t> LiveRingTicks[LiveRingLength] = {};
+  std::atomic<uint32_t> LiveRingBegun[LiveRingLength] = {};
+  // Collections of ring points started so far: a point takes the count of
+  // when its making began, and a collection takes only points begun after
+  // its own start.
+  std::atomic<uint32_t> RingCollections{0};
+  // Writer side: a point is in the making, and the count it saw then.
+  std::atomic<bool> RingPointBegun{false};
+  std::atomic<uint32_t> RingPointBegunAt{0};
+  // Collections waiting on the GUI thread for the next point.
+  std::atomic<int32_t> RingWaiters{0};
   AtomicChannelPoint LivePoint;
   AtomicChannelPoint SecondLivePoint;
   RAW_SAMPLE RawSample;  // the readings of the last live frame (receive thread)

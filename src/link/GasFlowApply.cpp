@@ -38,7 +38,7 @@ std::optional<qlonglong> FlowOf(const QString& text) {
 bool InRange(qlonglong flow) { return flow >= 0 && flow <= MaxGasFlow; }
 
 bool SendFlows(TVtComm32* link, uint16_t carrier, uint16_t shield) {
-  return link && link->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
+  return link && link->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, {.seconds = 2}).Done();
 }
 
 // Without a link the texts are checked and stored and the send fails.

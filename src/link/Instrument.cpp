@@ -34,14 +34,14 @@ Instrument::~Instrument() {
   link_.reset();  // joins the reply-timeout thread
 }
 
-bool Instrument::Connected() const { return link_->Connected.load(); }
+bool Instrument::Connected() const { return link_->connected_.load(); }
 
 void Instrument::StartReceiving() { thread_->Start(); }
 
 void Instrument::Stop() { thread_->Stop(); }
 
 void Instrument::Close() {
-  link_->Connected = false;
+  link_->connected_ = false;
   link_->Close();
   NoteConnection(false);
 }

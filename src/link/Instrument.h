@@ -69,7 +69,8 @@ class Instrument : public QObject {
   // What the instrument reported (the receive thread writes it).
   ::Status& Status() { return status_; }
   // The link is up: the port is open and the instrument answered the
-  // contact handshake (see TVtComm32::Connected).
+  // contact handshake; false again once the line was taken for lost (the
+  // watchdog) or closed.  The one place to ask.
   bool Connected() const;
 
   // Starts the receive thread with the link's parsers (a call while it runs

@@ -78,7 +78,7 @@ void SetPointMadeHook(std::function<void()> hook) { g_pointMadeHook = std::move(
 bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f) {
   // From here on the point is in the making: a collection of ring points
   // that starts now does not take it.
-  BeginRingPoint();
+  BeginRingPoint(measurement);
   for (int i = 0; i < 3; ++i) measurement.RawSample.Set(i, ReadU16(f, 3 + 2 * i));
   measurement.LivePointRejected = true;
   const double k = method.FilterParams.Filter.load();
@@ -148,7 +148,7 @@ void HandleLiveFrame(Method& method, Measurement& measurement, const LinkFrame& 
     guiWoken = HandOverShowLivePoint(measurement) || guiWoken;
   // A collection of ring points waiting on the GUI thread wakes for the new
   // point; a drawing handed over for it has woken that thread already.
-  if (stored && !guiWoken) WakeRingWaiters();
+  if (stored && !guiWoken) WakeRingWaiters(measurement);
 }
 
 }  // namespace LiveFilter

@@ -12,62 +12,49 @@
 // stop check without any clean-up.  The tool bar and module bar stay off
 // until the run has returned (a failure the procedure handles and goes on
 // from never gives them back).  The row being measured is checked after
-// every wait: when it left its list, the run ends without touching it.  The
-// procedure reaches the instrument through the Instrument it was handed, the
-// main window through the page hooks and panels, and its widgets through the
-// sample page.
+// every wait: when it left its list, the run ends without touching it.
+//
+// A reading is run by step objects over the shared ProcedureSteps: the
+// intake (SampleIntake), the light paths of double beam (LightPathSwitch),
+// the push, delay, collection and wash (ReadingAcquisition) and the
+// evaluation and storage (ReadingRecorder).  The procedure reaches the
+// instrument through the Instrument it was handed, the main window through
+// its panels and the page host, and the sample page's windows through
+// IProcedurePage: it holds no widget.
 #include <QString>
 #include <cstdint>
 #include <functional>
 
 #include "core/SampleRecords.h"
-#include "link/TVtComm32.h"
+#include "measure/LightPathSwitch.h"
+#include "measure/ProcedureSteps.h"
+#include "measure/ReadingAcquisition.h"
+#include "measure/ReadingRecorder.h"
+#include "measure/SampleIntake.h"
 
 class IMainWindowPanels;
+class IProcedurePage;
 class ISamplePageHost;
-class TSampleForm;
-class TManualWarnForm;
 class Instrument;
 class Method;
 class Measurement;
+class MeasurementRun;
 class Session;
 
 class MeasureProcedure {
  public:
   // `panels`: the main window's panels; `host`: what the run asks of the
-  // main window and the other pages.
+  // main window and the other pages; `page`: the sample page's windows;
+  // `run`: the run's logic (the row choice, the storage, the row's end).
   MeasureProcedure(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                   IMainWindowPanels& panels, ISamplePageHost& host, TSampleForm& page)
-      : instrument_(instrument),
-        method_(method),
-        measurement_(measurement),
-        session_(session),
-        panels_(panels),
-        host_(host),
-        page_(page) {}
+                   IMainWindowPanels& panels, ISamplePageHost& host, IProcedurePage& page, MeasurementRun& run);
+  // The step objects keep references into this object.
+  MeasureProcedure(const MeasureProcedure&) = delete;
+  MeasureProcedure& operator=(const MeasureProcedure&) = delete;
 
   // Measures rows of `listType` and, while the sequence says so, the rows
   // after them.
   void MeasureSample(int listType);
-
-  // Waits ManualDelayTime seconds; false when the run was stopped meanwhile
-  // (the stop command is sent, message 94 unless the program is exiting).
-  bool WaitManualDelay();
-  // Waits the whole seconds of DelayTime; true sets RunDisplay.  False when
-  // the run was stopped meanwhile.  The acquisition begins at the end of the
-  // delay (delayEnd_) however late this thread gets past it: the shaping
-  // restarts with the first point from then on, and the acquisition takes
-  // the points from then on.  The delay counts from `pushedAt` (the tick
-  // just before the push was written) when given, else from now.
-  bool WaitDelayTime(int64_t pushedAt = -1);
-  // Vial position of the auto sampler, acknowledged within 5 s.
-  bool SendVialPosition(int rack, int tray, int mode, int position);
-  // A carrier blank takes its liquid from the carrier-blank position.
-  void SetBlankVialPosition(int listType, SAMPLE_PARAMS* row);
-  // The intake volumes of the row (auto-diluted standards and samples, the
-  // method's own volumes when they were changed); false when they could not
-  // be set or would be out of range (message 117).
-  bool SetSampleVolumes(int listType, SAMPLE_PARAMS* row);
 
   // Volumes (mL) of an intake: first carrier, second carrier, sample.
   struct Volumes {
@@ -78,13 +65,15 @@ class MeasureProcedure {
   // volume is outside 0..65.535 mL.
   static bool DilutedVolumes(const Method& method, double m, Volumes* out);
   // The points kept with a reading: indexes 0, 20, 40, ... and the last.
-  static TDoubleChannelDataList ThinCapture(const TDoubleChannelDataList& points);
+  static TDoubleChannelDataList ThinCapture(const TDoubleChannelDataList& points) {
+    return ReadingRecorder::ThinCapture(points);
+  }
   // Program milliseconds the reference-light points are waited for: the
   // reading time plus the time-outs of the intake.
-  int64_t ReferenceWaitLimitMs() const;
+  int64_t ReferenceWaitLimitMs() const { return light_.ReferenceWaitLimitMs(); }
   // Program milliseconds an acquisition waits for a point before it takes
   // the link for lost: the reading time plus a margin.
-  int64_t AcquisitionSilenceLimitMs() const;
+  int64_t AcquisitionSilenceLimitMs() const { return acquisition_.SilenceLimitMs(); }
   // What a close of the main window asks of a running measurement: stop at
   // the next check without boxes, the current wait of the sample page's
   // link aborted.
@@ -98,84 +87,45 @@ class MeasureProcedure {
  private:
   enum class ReadingEnd { Return, NextReading, EndReadings };
 
-  // Stop, the close, or the row being measured gone from the tables.
-  bool Stopped(const char* step);
-  // The row being measured is no longer in any list (compared by address,
-  // never read): the run ends with a message, once.  Checked after every
-  // wait before the row is touched again.
-  bool RowGone();
-  // The row being measured while it is still in a list, else null (for the
-  // log, which must not read a removed row).
-  const SAMPLE_PARAMS* ListedRow() const;
   ReadingEnd TakeReading(int listType, SAMPLE_PARAMS* row, int planned);
-  bool IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row);
-  bool OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine);
-  bool IntakeByHand();
+  // Before the intake: the last reading's points dropped, the progress and
+  // the live display started, the busy window shown.
+  void PrepareReading(int points);
+  // After the intake: the plots ready for the push.
+  void PrepareForPush();
+  // After the wash: the row's spread, its end when it has all its readings,
+  // the needle wash and the rack-change question.
+  ReadingEnd FinishReading(int listType, SAMPLE_PARAMS* row, int planned);
 
-  // A step of the intake that moves liquid (first carrier, sample, second
-  // carrier) with its two failures: the command not taken, and no end of
-  // the step within its time.  Only a first carrier that was not taken ends
-  // the row at once; a step that timed out sends its liquid to waste.
-  struct LiquidStep {
-    const char* tag;
-    TVtComm32::Sender send;
-    int seconds;
-    QString notTakenLog;
-    QString timedOutLog;
-    int stopNotTaken, notTaken, stopTimedOut, timedOut;  // message codes
-    bool endOnNotTaken;
-    // A failure leaves the reading without its sample: it is not used.
-    bool spoilsReading;
-  };
-  static LiquidStep FirstCarrierStep(bool byHand);
-  static LiquidStep SampleStep(bool byHand);
-  static LiquidStep SecondCarrierStep(bool byHand);
-  // False when the row ends here.
-  bool TakeLiquid(const LiquidStep& step);
+  // Row set-up.
   bool EntryWash();
-  bool FirstStandardReferenceAdjustment();
-  bool WaitReferencePoints(int points);
-  void AddRepeatLine(const double values[3]);
-  void CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition);
-
-  // Instrument steps.
-  ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds, int tries = 1);
-  static bool Sent(const ExchangeResult& r);
-  void ValveToWaste();
-  void SendStopCommand();
-  void PairMessage(int stopCode, int errorCode);
-
-  // Window and main-window texts.
-  TManualWarnForm* BusyWindow();
-  void ShowWindowText(const QString& text);
-  void CloseBusyWindow();
-  void Busy(const QString& text);
-  void RunLog(const QString& line);
-  void RestoreCursor();
+  // Vial position of the auto sampler, acknowledged within 5 s.
+  bool SendVialPosition(int rack, int tray, int mode, int position);
+  // A carrier blank takes its liquid from the carrier-blank position.
+  void SetBlankVialPosition(int listType, SAMPLE_PARAMS* row);
+  // The intake volumes of the row (auto-diluted standards and samples, the
+  // method's own volumes when they were changed); false when they could not
+  // be set or would be out of range (message 117).
+  bool SetSampleVolumes(int listType, SAMPLE_PARAMS* row);
+  // The rows of a list type until the sequence stops or a step fails;
+  // false when the call returns at once.
+  bool SetUpRow(int listType, SAMPLE_PARAMS* row);
+  void CheckRackChange(bool complete, int notedPosition);
   // The tool bar and module bar back on: only once the run has ended.
   void EnableUserInterface();
-  void ErrorBox(const QString& text, unsigned icon);
-  // Ends the run after a failed step; `why` (and `detail`, when given) go
-  // to the log with the row.
-  void ErrorAndEnd(const char* why, const char* detail = nullptr);
 
-  Instrument& instrument_;
   Method& method_;
   Measurement& measurement_;
-  Session& session_;
-  IMainWindowPanels& panels_;
   ISamplePageHost& host_;
-  TSampleForm& page_;
+  IProcedurePage& page_;
+  MeasurementRun& run_;
+  ProcedureSteps steps_;
+  SampleIntake intake_;
+  LightPathSwitch light_;
+  ReadingAcquisition acquisition_;
+  ReadingRecorder recorder_;
   TDoubleChannelDataList readingList_;
   bool lastAdvance_ = false;
-  // The row being measured (checked, never owned) and whether it went.
-  SAMPLE_PARAMS* row_ = nullptr;
-  bool rowLost_ = false;
-  // The stop of this call of MeasureSample was logged.
-  bool stopLogged_ = false;
-  // Why the current reading is not used, if it is not.
-  enum class Spoiled { No, Intake, Reference };
-  Spoiled spoiled_ = Spoiled::No;
-  // Program tick at which the last delay ended.
-  int64_t delayEnd_ = -1;
+  // The last volumes sent were not the method's own (an auto dilution).
+  bool volumesChanged_ = false;
 };

@@ -32,6 +32,7 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "measure/MeasureProcedure.h"
+#include "measure/ProcedureHost.h"
 #include "measure/LightMonitorThread.h"
 #include "measure/MeasurementRun.h"
 #include "measure/NewMeasurement.h"
@@ -103,7 +104,9 @@ TSampleForm::TSampleForm(Instrument& instrument, Method& method, Measurement& me
   setObjectName(QStringLiteral("SampleForm"));
   runHost_ = std::make_unique<RunHost>(measurement_, *this);
   run_ = std::make_unique<MeasurementRun>(method_, measurement_, *runHost_, *runHost_, *runHost_);
-  procedure_ = std::make_unique<MeasureProcedure>(instrument_, method_, measurement_, session_, panels_, host_, *this);
+  procedureHost_ = std::make_unique<ProcedureHost>(*this);
+  procedure_ = std::make_unique<MeasureProcedure>(instrument_, method_, measurement_, session_, panels_, host_,
+                                                  *procedureHost_, *run_);
   StartMeasureHook = [this] { run_->StartMeasure(); };
   run_->StartEntry = [this] { StartMeasure(); };
   content_ = PageLayout::AddScrollBox(this, &scrollBox_);

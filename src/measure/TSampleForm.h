@@ -30,6 +30,7 @@ class QRect;
 class TManualWarnForm;
 class MeasurementRun;
 class MeasureProcedure;
+class ProcedureHost;
 class RunHost;
 class ILightMonitorWindows;
 class LightMonitorThread;
@@ -220,8 +221,6 @@ class TSampleForm : public QWidget, public ILivePointSink {
   std::atomic<uint8_t> MonitorRunning{0};
   std::atomic<int32_t> MonitorPhaseCount{0};
   std::atomic<uint8_t> OnReferenceLight{0};
-  // The last volumes sent were not the method's own (an auto dilution).
-  uint8_t VolumesChanged = 0;
   // The busy window of the run, freed by Stop and by the page's destructor.
   TManualWarnForm* ManualWarnForm = nullptr;
 
@@ -249,6 +248,7 @@ class TSampleForm : public QWidget, public ILivePointSink {
   TSampleFrameForm* sampleFrame_ = nullptr;
   std::unique_ptr<RunHost> runHost_;
   std::unique_ptr<MeasurementRun> run_;
+  std::unique_ptr<ProcedureHost> procedureHost_;
   std::unique_ptr<MeasureProcedure> procedure_;
   // Declared last: a monitor still running is stopped and joined before
   // anything else of the page goes.

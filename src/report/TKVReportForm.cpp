@@ -181,9 +181,10 @@ void TKVReportForm::UpdateResultColumns() {
 
 void TKVReportForm::NewPrintButtonClick() {
   // The reply puts the instrument's serial number into the report header.
-  const bool read = instrument_.Link()
-                        .Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds)
-                        .Done();
+  const bool read =
+      instrument_.Link()
+          .Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, {.seconds = kSerialSeconds})
+          .Done();
   if (!read) ShowMessageByCode(kMsgSerialNotRead);
   PrintReport();
 }

@@ -45,13 +45,6 @@ inline void SvcShowNotInteger(const QString& text) {
   ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-// One exchange: the command written and its reply with status 0 within
-// `seconds`.
-template <typename Send>
-bool SvcExchange(Instrument& instrument, Send send, int seconds) {
-  return instrument.Link().Exchange(send, seconds).Done();
-}
-
 // Keeps the keep-alive thread silent while a long operation has the
 // instrument; the previous state comes back on every way out.
 class SvcKeepAliveQuiet {

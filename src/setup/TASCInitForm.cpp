@@ -44,7 +44,7 @@ constexpr int kPurgeWait = 120;
 // The main-unit exchange: send, and when it went out wait for its reply.
 template <typename Send>
 int32_t StepOutcomeOf(TVtComm32& link, Send send, int seconds) {
-  return link.Exchange(send, seconds).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
+  return link.Exchange(send, {.seconds = seconds}).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
 }
 
 QPixmap DrawStatePicture(int state) {

@@ -84,15 +84,6 @@ std::optional<long long> WholeNumber(const QString& text) {
   return v;
 }
 
-// One exchange, then one more after `pauseMs` when the first was not
-// confirmed.
-template <typename Send>
-bool ExchangeWithRetry(TVtComm32& link, Send send, int seconds, int pauseMs) {
-  if (link.Exchange(send, seconds).Done()) return true;
-  Clock::Delay(pauseMs);
-  return link.Exchange(send, seconds).Done();
-}
-
 QColor ColorOfSetting(int32_t color) {
   const uint32_t c = static_cast<uint32_t>(color);
   return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
@@ -376,9 +367,10 @@ void TSetupInstrumentTab::UpdateLampCurrentControls() {
 }
 
 bool TSetupInstrumentTab::SendLampCurrents(const std::array<int, 6>& i) {
-  return ExchangeWithRetry(instrument_.Link(),
-                           [i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
-                           kLampWaitSeconds, kRetryPauseMs);
+  return instrument_.Link()
+      .Exchange([i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+                {.seconds = kLampWaitSeconds, .again = 1, .pauseMs = kRetryPauseMs})
+      .Done();
 }
 
 void TSetupInstrumentTab::LayoutChannelControls() {
@@ -605,9 +597,10 @@ bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
   const int b = method_.FilamentBrightness;
   const int t = method_.SamplingParams.Temperature;
   const int hv = method_.LampParams.HV;
-  if (!ExchangeWithRetry(instrument_.Link(),
-                         [b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
-                         kFurnaceWaitSeconds, kRetryPauseMs)) {
+  if (!instrument_.Link()
+           .Exchange([b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
+                     {.seconds = kFurnaceWaitSeconds, .again = 1, .pauseMs = kRetryPauseMs})
+           .Done()) {
     ShowStopError(QString::fromUtf8(_SendOrderErrorStr));
     return false;
   }

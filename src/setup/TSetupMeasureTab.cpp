@@ -529,7 +529,7 @@ bool TSetupMeasureTab::ApplySipperSpeed() {
   const bool sent =
       instrument_.Link()
           .Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
-                    kSipperWaitSeconds)
+                    {.seconds = kSipperWaitSeconds})
           .Done();
   if (!sent) ShowStopError(QString::fromUtf8(_SipperSpeedErrorStr));
   return sent;

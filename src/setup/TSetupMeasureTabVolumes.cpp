@@ -49,13 +49,6 @@ class KeepAlivePause {
   std::atomic<uint8_t>& paused_;
 };
 
-// Why a command was not taken: nothing went out (or the port refused it).
-// A missing or late reply counts as taken.
-bool NotSent(const ExchangeResult& r) {
-  return r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
-         r.error == LinkError::Refused || r.error == LinkError::Busy;
-}
-
 }  // namespace
 
 void TSetupMeasureTab::BuildHostModeGroup() {
@@ -111,10 +104,10 @@ bool TSetupMeasureTab::ApplyVolumes() {
   // 4. Micro samples: the micro-volume syringe first.
   if (mode == 1) {
     KeepAlivePause pause(measurement_.KeepAlivePaused);
-    const bool ready =
-        instrument_.Link()
-            .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); }, kMicroInitSeconds)
-            .Done();
+    const bool ready = instrument_.Link()
+                           .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
+                                     {.seconds = kMicroInitSeconds})
+                           .Done();
     if (!ready) {
       ShowInfo(QString::fromLatin1(kVolMicroInitFailed));
       return false;
@@ -133,10 +126,9 @@ bool TSetupMeasureTab::ApplyVolumes() {
   // 7. Sent; only a command that did not go out fails (the instrument may
   // not answer this one).
   const double v1 = *first, v2 = *second, s = *sample;
-  const ExchangeResult r =
-      instrument_.Link().Exchange([mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); },
-                                  kVolumesWaitSeconds);
-  if (NotSent(r)) {
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); }, {.seconds = kVolumesWaitSeconds});
+  if (!r.WentOut()) {  // a missing or late reply counts as taken
     ShowStopError(QString::fromUtf8(kVolSendFailed));
     return false;
   }
@@ -148,11 +140,10 @@ bool TSetupMeasureTab::ApplySamplingMode() {
   const int host = KVRadioButton->isChecked() ? 0 : 1;
   const int addition = ManualRadioButton->isChecked() ? 0 : 1;
   const int mode = ChosenWorkMode();
-  const ExchangeResult r =
-      instrument_.Link().Exchange(
-          [host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
-          kSamplingWaitSeconds);
-  if (NotSent(r)) {
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
+      {.seconds = kSamplingWaitSeconds});
+  if (!r.WentOut()) {  // a missing or late reply counts as taken
     ShowStopError(QString::fromUtf8(kVolModeSendFailed));
     return false;
   }

@@ -94,13 +94,6 @@ struct InstrumentCommands::SwitchSpec {
   QString failOff;
 };
 
-// Sends with `send` and, when the frame went out, waits for the reply to it
-// (see TVtComm32::Exchange).
-template <typename Send>
-ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
-  return Link().Exchange(send, seconds, tries);
-}
-
 TVtComm32& InstrumentCommands::Link() const { return instrument_.Link(); }
 
 InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement,
@@ -120,7 +113,7 @@ InstrumentCommands::~InstrumentCommands() {
 }
 
 bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool on) {
-  if (!Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds).Done()) {
+  if (!Link().Exchange(on ? spec.sendOn : spec.sendOff, {.seconds = spec.waitSeconds}).Done()) {
     ShowError(on ? spec.failOn : spec.failOff);
     return false;
   }
@@ -155,7 +148,7 @@ void InstrumentCommands::FireItemClick() {
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns(measurement_)) return;
   WaitCursor cursor;
-  if (!Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) {
+  if (!Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
     SetEnabled(c_.OffFireItem, true);
@@ -223,7 +216,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     button->setEnabled(false);
     {
       WaitCursor cursor;
-      if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+      if (!Link().Exchange([](LinkCommands& c) { return c.LampsOff(); }, {.seconds = 3}).Done()) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
         host_->OperationLog(QStringLiteral("Ready for lamp changing"));
@@ -240,7 +233,7 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (answer == IDYES) {
       button->setEnabled(false);
       WaitCursor cursor;
-      if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) {
+      if (!Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
@@ -310,14 +303,14 @@ void InstrumentCommands::BeamBtnClick() {
 // ---- F. Optical path -----------------------------------------------------------
 
 void InstrumentCommands::N14Click() {
-  if (Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done())
+  if (Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2}).Done())
     measurement_.ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
-  if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+  if (Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 3, .tries = 2}).Done())
     measurement_.ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
@@ -332,10 +325,13 @@ void InstrumentCommands::PumpRunItemClick() {
   bool started;
   if (method_.PumpParams.PumpCount == 1) {
     const float flow = method_.PumpParams.Flow;
-    started = Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
-              Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3).Done();
+    started =
+        Link()
+            .Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, {.seconds = 3})
+            .Done() &&
+        Link().Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, {.seconds = 3}).Done();
   } else {
-    started = Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, 3).Done();
+    started = Link().Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, {.seconds = 3}).Done();
   }
   if (started) {
     measurement_.PumpStopped = 0;
@@ -355,7 +351,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, 3).Done()) {
+  if (Link().Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, {.seconds = 3}).Done()) {
     measurement_.PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -375,8 +371,9 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = method_.PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
-  Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3);
+  Link().Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); },
+                  {.seconds = 3});
+  Link().Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, {.seconds = 3});
   const int64_t total = int64_t(method_.PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
@@ -399,7 +396,7 @@ void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int
   host_->ResetSamplerNeedle();
   host_->RefreshLiquidLevels();
   measurement_.KeepAlivePaused = 1;
-  if (!Exchange(send, seconds).Done()) ShowError(QString::fromUtf8(failText));
+  if (!Link().Exchange(send, {.seconds = seconds}).Done()) ShowError(QString::fromUtf8(failText));
   window.reset();
   measurement_.KeepAlivePaused = 0;
 }
@@ -447,24 +444,26 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, 3).Done()) ++confirmed;
+    if (Link().Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, {.seconds = 3}).Done())
+      ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, 3);
+  for (int valve : {1, 7, 8})
+    Link().Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, {.seconds = 3});
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {
   const QString failure = QStringLiteral("1st valve switch setting command sending failed!");
-  if (!Exchange([](LinkCommands& c) { return c.SwitchValve(1, 0); }, 3).Done()) {
+  if (!Link().Exchange([](LinkCommands& c) { return c.SwitchValve(1, 0); }, {.seconds = 3}).Done()) {
     ShowError(failure);
     return;
   }
   ShowInfo(QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample."));
-  if (!Exchange([](LinkCommands& c) { return c.SwitchValve(1, 1); }, 3).Done()) ShowError(failure);
+  if (!Link().Exchange([](LinkCommands& c) { return c.SwitchValve(1, 1); }, {.seconds = 3}).Done()) ShowError(failure);
 }
 
 void InstrumentCommands::ChangeBriItemClick() { host_->ShowBrightnessDialog(); }

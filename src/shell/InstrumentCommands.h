@@ -127,8 +127,6 @@ class InstrumentCommands {
  private:
   struct SwitchSpec;
   TVtComm32& Link() const;
-  template <typename Send>
-  ExchangeResult Exchange(Send send, int seconds, int tries = 1);
   // True when the instrument confirmed the switch.
   bool RunSwitch(QAction* button, const SwitchSpec& spec, bool on);
   // Runs the flow-path command behind a busy window with the keep-alive

@@ -954,7 +954,7 @@ void TMainForm::InstItemClick(QAction* item) {
 QString TMainForm::StatePanelText() const {
   const QString busy = StatusBar->PanelText(1);
   if (!busy.isEmpty()) return busy;
-  const bool online = instrument_.Link().Connected.load();
+  const bool online = instrument_.Connected();
   return QString::fromUtf8(online ? _Connect : _Disconnect);
 }
 
@@ -971,7 +971,7 @@ void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rec
     const QString busy = StatusBar->PanelText(1);
     QString picture;
     if (!busy.isEmpty()) picture = QStringLiteral("BUSY");
-    else if (instrument_.Link().Connected.load()) picture = QStringLiteral("ONLINE");
+    else if (instrument_.Connected()) picture = QStringLiteral("ONLINE");
     else picture = QStringLiteral("OFFLINE");
     const QPixmap image = !BusyIcon.isNull() ? BusyIcon.pixmap(16, 16) : StatusPicture(picture);
     canvas.drawPixmap(rect.left() + 2, middle - 8, image);

@@ -241,8 +241,7 @@ void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
   item->setVisible(instrument_.Connected() &&
-                   Link().Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 3)
-                       .Done());
+                   Link().Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, {.seconds = 3}).Done());
 }
 
 void TStartupConnection::ConfigureConnection(bool ask) {
@@ -255,7 +254,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   // marker file of an offline start.
   int generation;
   if (!instrument_.Connected() ||
-      !Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+      !Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, {.seconds = 5}).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const auto& serial = instrument_.Status().SerialBytes;
@@ -279,7 +278,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
+    if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -298,7 +297,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       w_.SetupForm->InstrumentSettingsTab().SetDefaultAuxCurrents();
     }
 
-    if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, {.seconds = 2}).Done() &&
         instrument_.Status().HeaterOn.load() && w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -307,7 +306,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load()) {
-      if (!Link().Exchange([](LinkCommands& c) { return c.CoolingOn(); }, 5).Done()) {
+      if (!Link().Exchange([](LinkCommands& c) { return c.CoolingOn(); }, {.seconds = 5}).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -319,7 +318,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       }
     }
 
-    if (Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, {.seconds = 3}).Done() &&
         w_.StirToolButton) {
       const bool on = instrument_.Status().InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -328,10 +327,10 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, {.seconds = 3}).Done() &&
         instrument_.Status().InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
-      Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3);
+      Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3});
     }
 
     if (w_.SetupForm && w_.SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
@@ -340,7 +339,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm) {
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done() && w_.SetupForm) {
       w_.SetupForm->MeasureSettingsTab().ShowFurnaceHeight(
           static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load())));
     }
@@ -565,7 +564,7 @@ void TStartupConnection::SaveGasWhenIdle() {
     const bool busy = KeepAliveLiveShown.load() || measurement_.Measuring.load() || measurement_.ReadingActive.load() ||
                       measurement_.RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3).Done())
+        Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done())
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
     // The timer fired inside an exchange of this thread (a flow-path run

@@ -40,7 +40,7 @@ class RingWriter {
           int count = 0;
           for (float k = first; !stop_.load(); k += 1.0f) {
             StoreRingPoint(measurement, {k, -k, 2 * k}, {k + 0.5f, 0, 0});
-            WakeRingWaiters();
+            WakeRingWaiters(measurement);
             ++count;
             if (afterEach) afterEach(count);
             std::this_thread::sleep_for(period);
@@ -126,7 +126,7 @@ class LiveRingTest : public QObject {
     measurement_->LiveRingIndex = 1494;
     for (int k = 0; k < 10; ++k) StoreRingPoint(*measurement_, {float(k), 0, 0}, {}, stored + k);
     QCOMPARE(measurement_->LiveRingIndex.load(), 4);
-    QCOMPARE(RingPointTick(1499), stored + 4);
+    QCOMPARE(RingPointTick(*measurement_, 1499), stored + 4);
     TDoubleChannelDataList capture;
     {
       RingWriter writer(*measurement_, 100, kLiveRate);
@@ -137,6 +137,39 @@ class LiveRingTest : public QObject {
       const float prev = capture.GetItems(i - 1)->Get(0), here = capture.GetItems(i)->Get(0);
       QVERIFY2(here == prev + 1 || (prev == 9 && here == 100), qPrintable(QString::number(here)));
     }
+  }
+
+  // Two measurements at once keep their own ring clocks: the ticks of one
+  // ring's slots, and a point the other's receive thread has begun, do not
+  // touch the other ring or its collection.
+  void twoMeasurementsKeepTheirOwnRingClocks() {
+    Measurement other;
+    other.Measuring = 1;
+    other.ReadingActive = 1;
+    other.LinkUpQuery = [] { return true; };
+    StoreRingPoint(*measurement_, {1, 0, 0}, {}, 1000);
+    StoreRingPoint(other, {2, 0, 0}, {}, 2000);
+    QCOMPARE(RingPointTick(*measurement_, 0), int64_t{1000});
+    QCOMPARE(RingPointTick(other, 0), int64_t{2000});
+    QCOMPARE(RingPointTick(other, 1), int64_t{0});
+
+    // The other measurement's receive thread is making a point when this
+    // measurement's collection starts; this measurement's next point is
+    // stored while the collection waits and must be taken.
+    BeginRingPoint(other);
+    QTimer::singleShot(20, [this, &other] {
+      StoreRingPoint(*measurement_, {3, 0, 0}, {});
+      WakeRingWaiters(*measurement_);
+      StoreRingPoint(other, {4, 0, 0}, {});
+      WakeRingWaiters(other);
+    });
+    TDoubleChannelDataList capture;
+    QCOMPARE(CollectLivePoints(*measurement_, capture, 1, 2000), CollectEnd::Complete);
+    QCOMPARE(capture.Count(), 1);
+    QCOMPARE(capture.GetItems(0)->Get(0), 3.0f);
+    // The other ring kept its own points.
+    QCOMPARE(RingPoint(other, 1).Get(0), 4.0f);
+    QCOMPARE(other.LiveRingIndex.load(), 1);
   }
 
   void collectTakesOnlyPointsAfterItsStart() {

@@ -127,12 +127,17 @@ struct ProcedureFixture : FreshState {  // the state first: it outlives the rest
 
   // Simulator up, the page made.  The live stream runs.
   bool Start() {
+    if (!StartInstrument()) return false;
+    page = std::make_unique<TSampleForm>(sim.Get(), method, measurement, session, panels, host);
+    return true;
+  }
+  // Simulator up and the program clock following it, no page.
+  bool StartInstrument() {
     if (!sim.Start()) return false;
     if (clock) {
       Clock::SetTimeScale(programScale_);
       clock->Follow(sim.Sim());
     }
-    page = std::make_unique<TSampleForm>(sim.Get(), method, measurement, session, panels, host);
     return true;
   }
 

@@ -173,7 +173,7 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     TVtComm32& link = instrument.Link();
     link.SetPortA(QStringLiteral("COM8"));
     QVERIFY(link.Open());
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
 
     bool stopButton = true;
     bool toolBar = false;
@@ -623,3 +623,4 @@ class tst_SampleCommands : public QObject, public PerCaseState {
 
 QTEST_MAIN(tst_SampleCommands)
 #include "tst_SampleCommands.moc"
+#include "support/LinkTestAccess.h"

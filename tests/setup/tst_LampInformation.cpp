@@ -265,9 +265,9 @@ class tst_LampInformation : public QObject, public PerCaseState {
 
   // Link down: seven messages one after the other, then the dialog.
   void infoWithoutTheInstrument() {
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     page_->InstrumentSettingsTab().ALampBtn->click();
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
     QCOMPARE(presenter_->Texts(), kReadFailures);
     QVERIFY(dialog_.shown);
     QVERIFY(!dialog_.infoButtonsEnabled);
@@ -343,3 +343,4 @@ class tst_LampInformation : public QObject, public PerCaseState {
 
 QTEST_MAIN(tst_LampInformation)
 #include "tst_LampInformation.moc"
+#include "support/LinkTestAccess.h"

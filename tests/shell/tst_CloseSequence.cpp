@@ -221,7 +221,7 @@ class TestCloseSequence : public QObject, public PerCaseState {
   void offlineWashSendsNothing() {
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    link.Link().Connected = false;
+    LinkTestAccess::SetConnected(link.Link(), false);
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -351,3 +351,4 @@ class TestCloseSequence : public QObject, public PerCaseState {
 
 QTEST_MAIN(TestCloseSequence)
 #include "tst_CloseSequence.moc"
+#include "support/LinkTestAccess.h"

@@ -174,7 +174,7 @@ class TestInstrumentCommands : public QObject {
   }
 
   void washWithFailedSend() {
-    f_->link.Link().Connected = false;
+    LinkTestAccess::SetConnected(f_->link.Link(), false);
     Controls controls;
     InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     QStringList texts;
@@ -259,3 +259,4 @@ class TestInstrumentCommands : public QObject {
 
 QTEST_MAIN(TestInstrumentCommands)
 #include "tst_InstrumentCommands.moc"
+#include "support/LinkTestAccess.h"

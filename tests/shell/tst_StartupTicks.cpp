@@ -191,7 +191,7 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!s.W().LampB.Panel->isHidden());
     QCOMPARE(s.W().SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows keep what they show.
-    s.Link().Link().Connected = false;
+    LinkTestAccess::SetConnected(s.Link().Link(), false);
     s.W().GetInstrument().Status().AtomizerTemperature = 100;
     emit s.W().GetInstrument().StatusChanged();
     QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
@@ -349,3 +349,4 @@ class tst_StartupTicks : public QObject {
 
 QTEST_MAIN(tst_StartupTicks)
 #include "tst_StartupTicks.moc"
+#include "support/LinkTestAccess.h"

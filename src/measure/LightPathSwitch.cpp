@@ -1,0 +1,159 @@
+#include "measure/LightPathSwitch.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <mutex>
+
+#include "core/LampStates.h"
+#include "core/LiveRing.h"
+#include "core/Measurement.h"
+#include "core/Method.h"
+#include "core/Session.h"
+#include "core/SignalCalc.h"
+#include "foundation/Clock.h"
+#include "foundation/MessageTable.h"
+#include "link/Instrument.h"
+#include "measure/ISamplePageHost.h"
+#include "measure/ProcedureSteps.h"
+#include "measure/ProcedureTexts.h"
+
+using namespace measure_procedure;
+
+int64_t LightPathSwitch::ReferenceWaitLimitMs() const {
+  const Method& method = steps_.GetMethod();
+  const double delays = 2.0 * std::max(0.0, method.DelayB);
+  return int64_t((method.MeasureParams.ReadTime + kIntakeTimeoutSeconds + delays) * 1000.0);
+}
+
+bool LightPathSwitch::ToReferenceLight(bool firstStandard) {
+  Measurement& measurement = steps_.GetMeasurement();
+  steps_.ShowWindowText(Text(kConvertLight));
+  if (!steps_.Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
+    steps_.RunLog(Text(kDoubleBeamLog).arg(Text(kReferenceLightFailed)));
+    ShowError(Text(kReferenceLightFailed));
+  } else if (measurement.InterferenceTestMode.load()) {
+    const LAMP_PARAMS l = steps_.GetMethod().LampParams;
+    if (!steps_.Exchange([&](LinkCommands& c) {
+           return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
+                                    l.MainCurrent[2], l.AuxCurrent[2]);
+         }, 3, 2).Done())
+      ShowError(Text(kLampOnFailed));
+  }
+  if (firstStandard && !FirstStandardReferenceAdjustment()) return false;
+  measurement.ShapingRestart = 1;
+  {
+    std::lock_guard guard(measurement.LiveListsMutex);
+    measurement.CaptureList.Clear();
+  }
+  measurement.CaptureEnabled = 1;
+  return true;
+}
+
+bool LightPathSwitch::FirstStandardReferenceAdjustment() {
+  Measurement& measurement = steps_.GetMeasurement();
+  const Method& method = steps_.GetMethod();
+  steps_.Busy(Text(kAdjustReferenceLight));
+  steps_.ShowWindowText(Text(kAdjustReferenceLight));
+  if (steps_.Stopped("reference adjustment")) return false;
+  steps_.Host().EnableStopButton(false);
+  steps_.Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, 20);
+  steps_.Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
+  const LAMP_PARAMS lamps = method.LampParams;
+  const int config = method.ChannelParams.ChannelConfig;
+  int main[3] = {0, 0, 0};
+  int aux[3] = {0, 0, 0};
+  static const char* const kSuffix[3] = {" A", " B", " C"};
+  for (int ch = 0; ch < 3; ++ch) {
+    // Earlier channels keep their currents (0 when their lamp is off).
+    if (measurement.LampStates[ch] == LampStopped) {
+      main[ch] = aux[ch] = 0;
+    } else {
+      main[ch] = lamps.MainCurrent[ch];
+      aux[ch] = lamps.AuxCurrent[ch];
+    }
+    if (measurement.LampStates[ch] != LampInUse || !(ModeChannels(config) & (1 << ch))) continue;
+    steps_.ShowWindowText(Text(kAdjustReferenceLight) + QString::fromLatin1(kSuffix[ch]));
+    int m[3] = {0, 0, 0};
+    int a[3] = {0, 0, 0};
+    for (int k = 0; k <= ch; ++k) {
+      m[k] = main[k];
+      a[k] = aux[k];
+    }
+    steps_.Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
+    steps_.Host().CheckReferenceBeam(ch + 1);
+  }
+  for (int ch = 0; ch < 3; ++ch) {
+    main[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
+    aux[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
+  }
+  steps_.Exchange([&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); },
+                  3);
+  steps_.Host().EnableStopButton(true);
+  measurement.DoubleBeam.BlankStable = false;
+  return true;
+}
+
+bool LightPathSwitch::WaitReferencePoints(int points) {
+  Measurement& measurement = steps_.GetMeasurement();
+  const Session& session = steps_.GetSession();
+  Instrument& instrument = steps_.GetInstrument();
+  const int64_t end = Clock::TickCount() + ReferenceWaitLimitMs();
+  steps_.NoteCheck("reference wait");
+  // The receive thread adds the reference points as it stores them in the
+  // ring: each stored point wakes this wait, and the waiter's check timer
+  // bounds the sleep for a lost link and the time limit.
+  const RingWaiter waiter(measurement);
+  for (;;) {
+    {
+      std::lock_guard guard(measurement.LiveListsMutex);
+      if (measurement.CaptureList.Count() >= points) return true;
+    }
+    if (measurement.StopRequested.load() || session.ExitRequested.load() || !instrument.Connected()) return false;
+    if (Clock::TickCount() >= end) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+bool LightPathSwitch::MeasureReference(SAMPLE_PARAMS* row, int points) {
+  Measurement& measurement = steps_.GetMeasurement();
+  const bool referenceComplete = WaitReferencePoints(points);
+  measurement.CaptureEnabled = 0;
+  if (steps_.RowGone()) return false;
+  if (!referenceComplete && !measurement.StopRequested.load() && !steps_.GetSession().ExitRequested.load() &&
+      steps_.ReadingSpoiled() == ProcedureSteps::Spoiled::No)
+    steps_.SpoilReading(ProcedureSteps::Spoiled::Reference);
+  TDoubleChannelDataList reference;
+  {
+    std::lock_guard guard(measurement.LiveListsMutex);
+    while (measurement.CaptureList.Count() > points) measurement.CaptureList.Delete(0);
+    for (int i = 0; i < measurement.CaptureList.Count(); ++i) reference.Add(*measurement.CaptureList.GetItems(i));
+  }
+  if (reference.Count() > 0) {
+    double signal[3];
+    ComputeChannelSignals(steps_.GetMethod(), steps_.GetSession(), reference, signal);
+    for (int ch = 0; ch < 3; ++ch) row->RefIF[ch] = float(signal[ch]);
+  }
+  if (steps_.Stopped("sample light")) return false;
+  ToSampleLight();
+  measurement.ShapingRestart = 1;
+  return true;
+}
+
+void LightPathSwitch::ToSampleLight() {
+  const Measurement& measurement = steps_.GetMeasurement();
+  if (!steps_.Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
+    ShowError(Text(kSampleLightFailed));
+  } else if (measurement.InterferenceTestMode.load() && measurement.InterferenceLightOffMask.load() != 0) {
+    const int off = measurement.InterferenceLightOffMask.load();
+    const LAMP_PARAMS l = steps_.GetMethod().LampParams;
+    int m[3], a[3];
+    for (int ch = 0; ch < 3; ++ch) {
+      const bool dark = (off >> ch) & 1;
+      m[ch] = dark ? 0 : l.MainCurrent[ch];
+      a[ch] = dark ? 0 : l.AuxCurrent[ch];
+    }
+    if (!steps_.Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3)
+             .Done())
+      ShowError(Text(kLampOffFailed));
+  }
+}
