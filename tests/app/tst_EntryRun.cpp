@@ -25,6 +25,7 @@
 #include "shell/OperationLogSink.h"
 #include "shell/WorkstationEntry.h"
 #include "widgets/ModalDialogs.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -94,9 +95,8 @@ class tst_EntryRun : public QObject {
           w.close();
         });
       };
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);  // not connected: the window's commands send nothing
     // As the program does: the log sink first.
     if (logSink) InstallOperationLogSink(session);

@@ -1,5 +1,6 @@
 // Picture-pattern number formatting: rounding, optional digits, sections,
-// grouping, literals and the scientific form.
+// grouping, literals and the scientific form; the decimal formats of the
+// settings.
 #include <QLatin1Char>
 #include <QLocale>
 #include <QTest>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "core/FormatFloat.h"
+#include "foundation/Constants.h"
 
 class FormatFloatTest : public QObject {
   Q_OBJECT
@@ -128,6 +130,30 @@ class FormatFloatTest : public QObject {
     QCOMPARE(FormatFloat("#,##0.00", 1234.5), QString("1,234.50"));
     setlocale(LC_NUMERIC, cLocale.constData());
     QLocale::setDefault(before);
+  }
+
+  void decimalFormats_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    // Format 0 shows the decimals the value needs, up to four, and no point
+    // for a whole number; format 5 always shows four.
+    QTest::newRow("0 whole") << 0 << 2.0 << "2";
+    QTest::newRow("0 one decimal") << 0 << 2.5 << "2.5";
+    QTest::newRow("0 rounded to four") << 0 << 1.23456 << "1.2346";
+    QTest::newRow("0 rounds to whole") << 0 << 9.99996 << "10";
+    QTest::newRow("1") << 1 << 2.5 << "3";
+    QTest::newRow("2") << 2 << 2.0 << "2.0";
+    QTest::newRow("3") << 3 << 2.675 << "2.68";
+    QTest::newRow("4") << 4 << 0.0005 << "0.001";
+    QTest::newRow("5 whole") << 5 << 2.0 << "2.0000";
+    QTest::newRow("5 rounded") << 5 << 1.23456 << "1.2346";
+  }
+  void decimalFormats() {
+    QFETCH(int, format);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatFloat(DecimalFormats[static_cast<size_t>(format)], value), expected);
   }
 };
 

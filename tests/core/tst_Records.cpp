@@ -1,5 +1,5 @@
-// Byte layout of the file records against hand-made images, constructor
-// start values, and the readers' refusal of bad values.
+// Byte layout of the file records against hand-made images and the readers'
+// refusal of bad values (the start values are in tst_StartValues).
 #include <QChar>
 #include <QLatin1String>
 #include <QStringLiteral>
@@ -168,32 +168,9 @@ void CompareSamples(const SAMPLE_PARAMS& a, const SAMPLE_PARAMS& b) {
 class RecordsTest : public QObject {
   Q_OBJECT
  private slots:
-  void sampleConstructorStartValues() {
+  void constructedSampleWritesItsStartValues() {
     SAMPLE_PARAMS s;
-    QCOMPARE(s.GetNo(), QString());
-    QCOMPARE(s.GetName(), QString());
-    QCOMPARE(QByteArray(s.Name, 51), QByteArray(51, '\0'));
-    QCOMPARE(s.SeqNo, -1);
-    QCOMPARE(s.DiluteMultiple, uint16_t{1});
-    QCOMPARE(s.Amount, 1.0f);
-    QCOMPARE(s.Volume, 1.0f);
-    QCOMPARE(s.Type, uint16_t{0});
-    QCOMPARE(s.Measured, uint8_t{0});
-    QCOMPARE(s.Cup, uint16_t{0});
-    QCOMPARE(s.AutoDilute, uint8_t{0});
-    for (int c = 0; c < 3; ++c) {
-      QCOMPARE(s.Factor[c], 1.0f);
-      QCOMPARE(s.IF[c], 0.0f);
-      QCOMPARE(s.Conc[c], 0.0f);
-      QCOMPARE(s.Element[c], 0.0f);
-      QCOMPARE(s.SD[c], 0.0f);
-      QCOMPARE(s.RSD[c], 0.0f);
-      QCOMPARE(s.Unit[c], uint16_t{0});
-      for (int r = 0; r < 20; ++r) QCOMPARE(s.Reading[c][r], 0.0f);
-    }
-    for (uint8_t f : s.BlankFlag) QCOMPARE(f, uint8_t{0});
     QVERIFY(s.DataList);
-    QCOMPARE(s.DataList->Count(), 0);
     // The writer gives a record built by the constructor a fully zeroed
     // DataList field and the start values at their offsets.
     const QByteArray bytes = Write(s);
@@ -672,38 +649,15 @@ class RecordsTest : public QObject {
     QCOMPARE(r.GetSampleType(), text.left(49));
   }
 
-  void parameterStartValues() {
+  void reportInfoCopiesAndUserNameLimit() {
     REPORT_INFO r;
-    QCOMPARE(r.GetReportNum(), QString());
-    QCOMPARE(r.GetInstNum(), QStringLiteral("36K2405-07-0009"));
-    QCOMPARE(r.GetSampNum(), QStringLiteral("00-0000-00-0000"));
-    QCOMPARE(r.Temperature, 25.0f);
-    QCOMPARE(r.Humidity, 60.0f);
-    QCOMPARE(r.IsPrintOptInfo, uint8_t{1});
     REPORT_INFO copy = r;
     r.SetInstNum("X");
     QCOMPARE(copy.GetInstNum(), QStringLiteral("36K2405-07-0009"));
 
-    PUMP_PARAMS p;
-    QCOMPARE(p.PumpCount, uint8_t{1});
-    QCOMPARE(p.RunTime, 60);
-    QCOMPARE(p.FlushFlow, 1.0f);
-    QCOMPARE(p.MaxPressure, 3000);
-    QCOMPARE(p.MinPressure, 300);
-    QCOMPARE(p.PressureUnit, QStringLiteral("psi"));
-
-    FILTER_PARAMS f;
-    QCOMPARE(f.FilterType.load(), 2);
-    QCOMPARE(f.Filter.load(), 0.01);
-
     USER_PARAMS u;
-    QCOMPARE(u.Rights, 0u);
     u.SetName(QString(60, 'u'));
     QCOMPARE(u.GetName(), QString(50, 'u'));
-
-    SA_SAMPLE_PARAMS sa;
-    QCOMPARE(sa.GetName(), QStringLiteral("Sample1"));
-    QCOMPARE(sa.Value, 0);
   }
 
   void userRights_data() {

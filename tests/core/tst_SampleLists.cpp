@@ -1,5 +1,5 @@
 // The sample lists, the captures shared by copies of a record,
-// ClearSampleLists, the method snapshot and the start values of the state.
+// ClearSampleLists and the method snapshot.
 #include <QStringLiteral>
 #include <QTest>
 
@@ -24,26 +24,6 @@ TDoubleChannelDataList Capture(int points) {
 class SampleListsTest : public QObject {
   Q_OBJECT
  private slots:
-  void startValues() {
-    Method method;
-    Measurement measurement;
-    Session session;
-    QCOMPARE(method.FilamentBrightness, uint16_t{248});
-    QCOMPARE(method.CapturePointSpacing, 20);
-    QCOMPARE(Status().InstrumentGeneration.load(), uint8_t{1});
-    QCOMPARE(measurement.LiveRingIndex.load(), -1);
-    QCOMPARE(measurement.DoubleBeamMode.load(), uint8_t{1});
-    QCOMPARE(method.FilterParams.FilterType.load(), 2);
-    QCOMPARE(session.CurrentUserInfo.Rights, 0u);
-    QCOMPARE(method.ReportInfo.GetInstNum(), QStringLiteral("36K2405-07-0009"));
-    QCOMPARE(method.CurveEquationTexts[0], QStringLiteral("1st [IF]=K1[C]+K0"));
-    QCOMPARE(method.CurveEquationTexts[3], QStringLiteral("3rd [C]=K3[IF]^3+K2[IF]^2+K1[IF]+K0"));
-    QCOMPARE(method.SavedLampParams.HV, 200);
-    QCOMPARE(method.SavedChannelParams.Element[2], uint16_t{11});
-    QCOMPARE(method.SavedStockParams.Unit[0], 1);
-    QCOMPARE(measurement.StdBlankList.Count(), 0);
-  }
-
   void storedCopySharesCaptures() {
     Measurement measurement;
     SAMPLE_PARAMS row;

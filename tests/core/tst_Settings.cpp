@@ -22,6 +22,7 @@
 #include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 #include "support/FileBytes.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -102,11 +103,7 @@ class SettingsTest : public QObject {
   Q_OBJECT
   QTemporaryDir dir_;
   // What a reading fills and a writing writes: fresh objects per state.
-  struct State {
-    Method method;
-    Measurement measurement;
-    Session session;
-  };
+  using State = ::FreshState;
   std::unique_ptr<State> state_;
   QStringList notes_;
   LabDatabaseClient labDatabase_;

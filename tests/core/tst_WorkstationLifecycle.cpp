@@ -19,6 +19,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/Constants.h"
+#include "support/FreshState.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPresenter.h"
 
@@ -73,13 +74,10 @@ bool AllListsEmpty(Measurement& m, Session& session) {
 
 }  // namespace
 
-class WorkstationLifecycleTest : public QObject {
+class WorkstationLifecycleTest : public QObject, public PerCaseState {
   Q_OBJECT
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<FakeLink> link_;
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
   WorkstationLinkHooks hooks_;
 
  private slots:
@@ -89,14 +87,10 @@ class WorkstationLifecycleTest : public QObject {
     SetProgramFolder(dir_->path());
     link_ = std::make_unique<FakeLink>();
     hooks_ = link_->Hooks();
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
     hooks_ = {};
     link_.reset();
     SetProgramFolder(QString());

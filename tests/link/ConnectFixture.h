@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "../support/FreshState.h"
 #include "../support/ScriptedPresenter.h"
 #include "../support/SimInstrument.h"
 #include "core/Measurement.h"
@@ -71,7 +72,7 @@ class RecordingConnectHost : public IConnectHost {
   }
 };
 
-class ConnectFixture : public SimInstrument {
+class ConnectFixture : public PerCaseState, public SimInstrument {
  public:
   explicit ConnectFixture(double scale)
       : SimInstrument(scale, {QStringLiteral("--stream-ms=200")}, SimInstrument::Unconnected) {}
@@ -93,12 +94,10 @@ class ConnectFixture : public SimInstrument {
     host_.Reset();
     presenter_.Clear();
     Release();
-    session_.emplace();
-    measurement_.emplace();
-    method_.emplace();
+    NewState();
     method_->SystemParams.Port = QString::fromLatin1(kPort);
     method_->FilterParams.FilterType = 0;
-    UseState(*method_, *measurement_, *session_);
+    UseState(*state_);
     if (!Renew()) return false;
     Get().SetConnectHost(&host_);
     for (const char* line : {"clear", "stream on", "raw=1000,1000,1000", "lamp 1:3", "lamp 2:9",
@@ -114,9 +113,6 @@ class ConnectFixture : public SimInstrument {
   ScriptedPresenter& Presenter() { return presenter_; }
 
  private:
-  std::optional<::Method> method_;
-  std::optional<::Measurement> measurement_;
-  std::optional<::Session> session_;
   ScriptedPresenter presenter_;
   RecordingConnectHost host_;
 };

@@ -16,6 +16,7 @@
 #include "link/Instrument.h"
 #include "link/ReplyParser.h"
 #include "link/TVtComm32.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -62,9 +63,8 @@ class TestInstrumentSignals : public QObject {
 
  private slots:
   void oneSignalPerChangingFrame() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale);
     sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
@@ -97,9 +97,8 @@ class TestInstrumentSignals : public QObject {
   }
 
   void livePointsTellNothing() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     LinkFixture sim(kSignalScale, {QStringLiteral("--stream-ms=20")});
     sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());
@@ -111,9 +110,8 @@ class TestInstrumentSignals : public QObject {
   }
 
   void connectionComesAndGoes() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     SimInstrument sim(kSignalScale, {QStringLiteral("--no-stream")}, SimInstrument::Unconnected);
     sim.UseState(method, measurement, session);
     QVERIFY(sim.Start());

@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "link/ReplyParser.h"
 #include "link/TSAComm32.h"
+#include "support/FreshState.h"
 #include "support/LinkTestAccess.h"
 
 namespace {
@@ -210,25 +211,21 @@ const std::vector<QueryCase>& QueryCases() {
 
 }  // namespace
 
-class TestQueriesEndToEnd : public QObject {
+class TestQueriesEndToEnd : public QObject, public PerCaseState {
   Q_OBJECT
 
  private slots:
   void initTestCase() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     fixture_ = std::make_unique<LinkFixture>(0.1, QStringList{});
-    fixture_->UseState(*method_, *measurement_, *session_);
+    fixture_->UseState(*state_);
     QVERIFY(fixture_->Start());
     accessory_ = std::make_unique<TSAComm32>(&fixture_->Link());
   }
   void cleanupTestCase() {
     accessory_.reset();
     fixture_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void everyQuery_data() {
@@ -305,9 +302,6 @@ class TestQueriesEndToEnd : public QObject {
   }
 
  private:
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   std::unique_ptr<LinkFixture> fixture_;
   std::unique_ptr<TSAComm32> accessory_;
 };

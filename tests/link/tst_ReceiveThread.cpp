@@ -17,6 +17,7 @@
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "support/FreshState.h"
 #include "support/FrameBytes.h"
 #include "support/LinkTestAccess.h"
 
@@ -28,7 +29,7 @@ const QByteArray kLive2 = FromInstrument("AA 00 03 E9 07 D1 0B B9 00 02");
 
 }  // namespace
 
-class TestReceiveThread : public QObject {
+class TestReceiveThread : public QObject, public PerCaseState {
   Q_OBJECT
 
  private slots:
@@ -40,9 +41,7 @@ class TestReceiveThread : public QObject {
     QVERIFY(link_->Open());
     LinkTestAccess::SetConnected(*link_, true);
     status_ = std::make_unique<Status>();
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     thread_ = std::make_unique<TCommThread>(*method_, *measurement_, *session_, *link_, *status_, true);
     thread_->Dispatcher().AddObserver([this](const LinkFrame& f) {
       std::lock_guard lock(mutex_);
@@ -53,9 +52,7 @@ class TestReceiveThread : public QObject {
   void cleanup() {
     thread_->Stop();
     thread_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
     link_.reset();
     frames_.clear();
   }
@@ -188,9 +185,6 @@ class TestReceiveThread : public QObject {
   PtyPair pty_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<Status> status_;
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   std::unique_ptr<TCommThread> thread_;
   std::mutex mutex_;
   std::vector<LinkFrame> frames_;

@@ -23,6 +23,7 @@
 // The simulator's reply layouts, compiled in to check them against the
 // parser.
 #include "../../sim/ReplyLayouts.cpp"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -154,23 +155,19 @@ const std::map<QString, ObjectReader>& ObjectFields() {
 
 }  // namespace
 
-class TestReplyParser : public QObject {
+class TestReplyParser : public QObject, public PerCaseState {
   Q_OBJECT
 
  private slots:
   // A fresh Instrument and state per case: its Status and the method's
   // report numbers start with the start values.
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     instrument_ = std::make_unique<Instrument>(*method_, *measurement_, *session_);
   }
   void cleanup() {
     instrument_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void replies_data();
@@ -184,9 +181,6 @@ class TestReplyParser : public QObject {
     return FrameDispatcher(*method_, *measurement_, instrument_->Status(), instrument_->Thread().LinkMonitoring);
   }
 
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   std::unique_ptr<Instrument> instrument_;
 };
 

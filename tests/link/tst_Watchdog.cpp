@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 
+#include "../support/FreshState.h"
 #include "../support/ProgramClock.h"
 #include "../support/ScriptedPresenter.h"
 #include "LinkFixture.h"
@@ -59,9 +60,8 @@ class TestWatchdog : public QObject {
     presenter.QueueAnswer(answer);
     std::atomic<int> triggers{0};
     std::atomic<bool> triggerOnGui{false};
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     session.ExitRequested = exitBefore;
 
     LinkFixture fixture(kWatchdogScale);

@@ -34,6 +34,7 @@
 #include "foundation/MessageTable.h"
 #include "measure/MeasureProcedure.h"
 #include "measure/TSampleForm.h"
+#include "support/FreshState.h"
 #include "support/ProgramClock.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -57,12 +58,7 @@ class RecordingPanels : public IMainWindowPanels {
   }
 };
 
-struct ProcedureFixture {
-  // Declared first: they outlive everything else of the case.
-  Method method;
-  Measurement measurement;
-  Session session;
-
+struct ProcedureFixture : FreshState {  // the state first: it outlives the rest
   // The scales of the program clock: reply waits at `program`, the
   // simulator's replies, step durations and live stream at `simulator`.
   struct ProgramClockAt {

@@ -18,25 +18,19 @@
 #include "measure/TAutoSelectForm.h"
 #include "measure/TSampleForm.h"
 #include "widgets/ModalDialogs.h"
+#include "support/FreshState.h"
 
-class tst_AutoSelectForm : public QObject {
+class tst_AutoSelectForm : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
   void countdownContinues() {
     TAutoSelectForm form(nullptr, 5);

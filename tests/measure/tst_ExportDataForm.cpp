@@ -16,6 +16,7 @@
 #include "core/Settings.h"
 #include "foundation/Constants.h"
 #include "measure/TExportDataForm.h"
+#include "support/FreshState.h"
 
 namespace {
 
@@ -32,22 +33,15 @@ QList<int> Flags(const Method& method) {
 
 }  // namespace
 
-class tst_ExportDataForm : public QObject {
+class tst_ExportDataForm : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
   void boxesFollowTheFlagsByTag() {
     SetFlags(*method_, {1, 0, 1, 0, 1});

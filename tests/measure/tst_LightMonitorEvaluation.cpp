@@ -10,6 +10,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "measure/LightMonitorEvaluation.h"
+#include "support/FreshState.h"
 
 using namespace LightMonitor;
 
@@ -64,22 +65,15 @@ struct PhaseRun {
 
 }  // namespace
 
-class tst_LightMonitorEvaluation : public QObject {
+class tst_LightMonitorEvaluation : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
   void phaseSequenceToStability() {
     method_->MeasureParams.ReadType = 1;  // reference signal: the height

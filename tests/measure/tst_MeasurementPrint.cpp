@@ -32,6 +32,7 @@
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
 #include "measure/TStdPrintFrameForm.h"
+#include "support/FreshState.h"
 #include "support/PrintFailureProbe.h"
 #include "support/PaintItemRecorder.h"
 #include "support/SampleListsBuilder.h"
@@ -84,11 +85,8 @@ QStringList LineOf(const PaintItemRecorder& device, const QString& text) {
 
 }  // namespace
 
-class tst_MeasurementPrint : public QObject {
+class tst_MeasurementPrint : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
   QTemporaryDir dir_;
@@ -104,16 +102,12 @@ class tst_MeasurementPrint : public QObject {
   }
   void cleanupTestCase() { SetModalRunner({}); }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     session_->CurrentUserInfo.SetRight(8, true);
     SetModalRunner({});
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- Options frames ----

@@ -33,6 +33,7 @@
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSaveMapForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -58,24 +59,17 @@ struct FrameOnPage {
 };
 }  // namespace
 
-class tst_PlotFrames : public QObject {
+class tst_PlotFrames : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void snapping_data() {

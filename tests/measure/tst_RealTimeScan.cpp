@@ -22,6 +22,7 @@
 #include "measure/LightMonitorThread.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -55,13 +56,10 @@ class WhenThen : public QObject {
 
 }  // namespace
 
-class tst_RealTimeScan : public QObject {
+class tst_RealTimeScan : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
   std::unique_ptr<ScriptedPresenter> presenter_;
@@ -80,10 +78,8 @@ class tst_RealTimeScan : public QObject {
   void cleanupTestCase() { sim_.reset(); }
 
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
-    sim_->UseState(*method_, *measurement_, *session_);
+    NewState();
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     sim_->Control("clear");
     presenter_ = std::make_unique<ScriptedPresenter>();
@@ -109,9 +105,7 @@ class tst_RealTimeScan : public QObject {
     presenter_.reset();
     host_ = FakeSamplePageHost();
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void doubleBeamScanWritesItsRows() {

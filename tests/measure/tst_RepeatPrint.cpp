@@ -32,6 +32,7 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TSampleSinglePrintForm.h"
 #include "stationwidgets/TPreviewBox.h"
+#include "support/FreshState.h"
 #include "support/PaintItemRecorder.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
@@ -79,11 +80,8 @@ int LayoutPages(TSampleFrameForm& frame, PaintItemRecorder& device, int page, in
 
 }  // namespace
 
-class tst_RepeatPrint : public QObject {
+class tst_RepeatPrint : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
 
   QTemporaryDir dir_;
@@ -100,9 +98,7 @@ class tst_RepeatPrint : public QObject {
   void cleanupTestCase() { SetModalRunner({}); }
 
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     lists_.emplace(*method_, *measurement_);
     lists_->Channels(3, 2, 3).StdUnits(1, 1, 1);  // A+B: As, Se in ug/L
     method_->CurveCoef[0][1] = 0.5;
@@ -117,9 +113,7 @@ class tst_RepeatPrint : public QObject {
   void cleanup() {
     frame_.reset();
     lists_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- The panel ----

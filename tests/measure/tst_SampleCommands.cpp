@@ -38,30 +38,24 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TSelectChannelForm.h"
 #include "platform/SerialPortNames.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 #include "widgets/TManualWarnForm.h"
 
-class tst_SampleCommands : public QObject {
+class tst_SampleCommands : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     host_ = FakeSamplePageHost();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // A full time axis stops the live display and raises Play, or with

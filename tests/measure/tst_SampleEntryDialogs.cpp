@@ -22,6 +22,7 @@
 #include "stationwidgets/TSampleBlankForm.h"
 #include "stationwidgets/TSampleInfoForm.h"
 #include "stationwidgets/TSetCupForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -62,24 +63,17 @@ void ClearSpin(QSpinBox* box) {
 
 }  // namespace
 
-class tst_SampleEntryDialogs : public QObject {
+class tst_SampleEntryDialogs : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     method_->ChannelParams.ChannelConfig = 6;
   }
   void cleanup() {
     SetModalRunner({});
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- Append ----

@@ -36,6 +36,7 @@
 #include "measure/TSampleDiluteForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -85,11 +86,8 @@ QStringList Captions(QTreeWidget* list) {
 
 }  // namespace
 
-class tst_SampleFrame : public QObject {
+class tst_SampleFrame : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 
@@ -104,9 +102,7 @@ class tst_SampleFrame : public QObject {
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
 
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     method_->ChannelParams.ChannelConfig = 6;
     method_->ChannelParams.Element[0] = 2;
     method_->ChannelParams.Element[1] = 3;
@@ -133,9 +129,7 @@ class tst_SampleFrame : public QObject {
   void cleanup() {
     page.reset();
     instrument.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // The menu's items by row kind, run state and remeasure lock:

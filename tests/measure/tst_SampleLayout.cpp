@@ -19,6 +19,7 @@
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
+#include "support/FreshState.h"
 
 namespace {
 constexpr int W = 1200;
@@ -35,26 +36,19 @@ Rects Layout(const TSampleForm& page) {
 }
 }  // namespace
 
-class tst_SampleLayout : public QObject {
+class tst_SampleLayout : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 
  private slots:
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     for (auto& layout : method_->SmpLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0};
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void tileAndVertical_data() {

@@ -26,20 +26,17 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
+#include "support/FreshState.h"
 
-class tst_SamplePage : public QObject {
+class tst_SamplePage : public QObject, public PerCaseState {
   Q_OBJECT
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void registersAsLiveSink() {
@@ -213,9 +210,6 @@ class tst_SamplePage : public QObject {
     QCOMPARE(method_->StdLayouts[0].Flag, uint8_t(1));
   }
  private:
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 };

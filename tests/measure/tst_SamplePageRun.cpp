@@ -13,26 +13,20 @@
 #include "measure/SampleRows.h"
 #include "link/Instrument.h"
 #include "measure/TSampleForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 
-class tst_SamplePageRun : public QObject {
+class tst_SamplePageRun : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   FakeSamplePageHost host_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
   void startThroughHooks() {
     ScriptedPresenter presenter;

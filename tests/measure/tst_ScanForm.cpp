@@ -18,6 +18,7 @@
 #include "stationwidgets/EscWatcher.h"
 #include "stationwidgets/TScanForm.h"
 #include "platform/LabDatabaseClient.h"
+#include "support/FreshState.h"
 #include "support/LabDatabaseFixture.h"
 #include "support/PostgresServer.h"
 #include "support/SilentListener.h"
@@ -43,24 +44,17 @@ void Scan(TScanForm& form, const QString& text) {
 
 }  // namespace
 
-class tst_ScanForm : public QObject {
+class tst_ScanForm : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
   std::unique_ptr<LabDatabaseFixture> lab_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
   void initTestCase() {
     lab_ = std::make_unique<LabDatabaseFixture>(QMap<QString, QString>{

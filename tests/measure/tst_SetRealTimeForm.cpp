@@ -11,26 +11,20 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "measure/TSetRealTimeForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 
-class tst_SetRealTimeForm : public QObject {
+class tst_SetRealTimeForm : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     method_->ScanTime = 1800;
     method_->ScanInterval = 30;
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void apply_data() {

@@ -32,6 +32,7 @@
 #include "measure/TSampleFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdFrameForm.h"
+#include "support/FreshState.h"
 #include "support/SampleListsBuilder.h"
 
 namespace {
@@ -65,11 +66,8 @@ bool PopupEnabled(TStdFrameForm* frame, int row) {
 
 }  // namespace
 
-class tst_StdPage : public QObject {
+class tst_StdPage : public QObject, public PerCaseState {
   Q_OBJECT
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;
   ISamplePageHost host_;
 
@@ -77,15 +75,11 @@ class tst_StdPage : public QObject {
   void initTestCase() { PageLayout::SetScreenSize(QSize(1366, 768)); }
 
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     for (auto& layout : method_->StdLayouts) layout = WINDOW_LAYOUT{INT32_MAX, INT32_MAX, 0, 0, 1};
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void showChannelsFollowsTheConfiguration_data() {

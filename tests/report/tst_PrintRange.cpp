@@ -9,6 +9,7 @@
 #include "report/PrintRange.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
+#include "support/FreshState.h"
 #include "support/SampleListsBuilder.h"
 
 class tst_PrintRange : public QObject {
@@ -61,13 +62,12 @@ class tst_PrintRange : public QObject {
   // "Print all" never reads the range; a defined range selects by number
   // text, whatever the position.
   void sampleInRange() {
-    Method method;
-    Measurement measurement;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Unknown("3", "c");
     lists.Unknown("1", "a");
     lists.Unknown("2", "b");
-    Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
     LabDatabaseClient labDatabase;

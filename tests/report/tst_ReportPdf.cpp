@@ -17,6 +17,7 @@
 #include "report/ResultCellTexts.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
+#include "support/FreshState.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ToolOutput.h"
 #include "widgets/ApplicationPrinter.h"
@@ -86,8 +87,8 @@ class tst_ReportPdf : public QObject {
   }
 
   void threePageReport() {
-    Method method;
-    Measurement measurement;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(0, 2);  // the curve block drops B and C: names fit their column
     method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 1;
@@ -95,7 +96,6 @@ class tst_ReportPdf : public QObject {
     method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
     method.PrintParams.ReportRangeStyle = 0;
     method.SystemParams.LastUser = "Alice";
-    Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
     LabDatabaseClient labDatabase;
@@ -152,8 +152,8 @@ class tst_ReportPdf : public QObject {
   // own, the names whole (Chinese ones as typed, not as look-alike
   // radicals), and nothing of the table below the footer line.
   void threeChannelsWithSdAndRsdReadBack() {
-    Method method;
-    Measurement measurement;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     SampleListsBuilder lists(method, measurement);
     lists.Channels(6, 2, 3, 8);  // As, Se, Hg
     method.PrintParams = PRINT_PARAMS();
@@ -172,7 +172,6 @@ class tst_ReportPdf : public QObject {
           .Sd({12.34f + f, 5.67f + f, 0.89f + f})
           .Rsd({1.23f + f, 4.56f + f, 7.89f + f});
     }
-    Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
     LabDatabaseClient labDatabase;

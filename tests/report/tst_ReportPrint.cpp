@@ -31,6 +31,7 @@
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
 #include "stationwidgets/TPreviewBox.h"
+#include "support/FreshState.h"
 #include "support/PrintFailureProbe.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
@@ -57,15 +58,12 @@ const char* const kMsg36 = "Error: The printing range does not meet the requirem
 
 }  // namespace
 
-class tst_ReportPrint : public QObject {
+class tst_ReportPrint : public QObject, public PerCaseState {
   Q_OBJECT
 
   QTemporaryDir dir_;
   QString pdf_;
   // Fresh per case.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
   IMainWindowPanels panels_;
 
   // Prints the single-channel layout with the print run's flags `run` to a
@@ -95,18 +93,14 @@ class tst_ReportPrint : public QObject {
   }
   void cleanupTestCase() { SetModalRunner({}); }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
     session_->CurrentUserInfo.SetRight(8, true);
     ApplicationPrinter().setOutputFileName(pdf_);
     QFile::remove(pdf_);
     SetModalRunner({});
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- Options panel ----

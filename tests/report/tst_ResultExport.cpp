@@ -36,6 +36,7 @@
 #include "report/TKVReportForm.h"
 #include "report/XlsxExportWriter.h"
 #include "report/TextExportWriter.h"
+#include "support/FreshState.h"
 #include "support/ExportReadBack.h"
 #include "support/FileBytes.h"
 #include "support/SampleListsBuilder.h"
@@ -63,13 +64,10 @@ void FirstCase(SampleListsBuilder& l) {
   l.Unknown("4", QString::fromUtf8("样品")).Units({1});
 }
 
-struct ExportFixture {
+struct ExportFixture : FreshState {  // the state first: it outlives the rest
   QTemporaryDir dir;
   ScriptedPresenter presenter;
   RecordingPanels panels;
-  Method method;
-  Measurement measurement;
-  Session session;
   SampleListsBuilder lists{method, measurement};
 
   ExportFixture() {

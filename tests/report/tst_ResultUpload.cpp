@@ -22,6 +22,7 @@
 #include "link/Instrument.h"
 #include "report/TKVReportForm.h"
 #include "stationwidgets/EscWatcher.h"
+#include "support/FreshState.h"
 #include "support/LabDatabaseFixture.h"
 #include "support/PostgresServer.h"
 #include "support/SampleListsBuilder.h"
@@ -68,7 +69,7 @@ class StatusPanels : public IMainWindowPanels {
   QStringList status;
 };
 
-struct UploadFixture {
+struct UploadFixture : FreshState {  // the state first: it outlives the rest
   explicit UploadFixture(const QString& resultsTable = LabDatabaseFixture::StandardResultsTable())
       : lab({}, resultsTable) {
     presenter.form = &form;
@@ -77,9 +78,6 @@ struct UploadFixture {
     // A = As, B = Se; standards in ug/L.
     lists.Channels(3, 2, 3).StdUnits(1, 1, 1);
   }
-  Method method;
-  Measurement measurement;
-  Session session;
   LabDatabaseFixture lab;
   QTemporaryDir dir;
   QString file = lab.File();

@@ -25,6 +25,7 @@
 #include "report/SampleTableTextWriter.h"
 #include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
+#include "support/FreshState.h"
 #include "support/ExportReadBack.h"
 #include "support/FileBytes.h"
 #include "support/SampleListsBuilder.h"
@@ -34,13 +35,10 @@ namespace {
 
 const QDateTime kSampleNow(QDate(2026, 3, 5), QTime(9, 7, 8));
 
-struct SampleExportFixture {
+struct SampleExportFixture : FreshState {  // the state first: it outlives the rest
   QTemporaryDir dir;
   ScriptedPresenter presenter;
   RecordingPanels panels;
-  Method method;
-  Measurement measurement;
-  Session session;
   SampleListsBuilder lists{method, measurement};
 
   SampleExportFixture() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "../support/FreshState.h"
 #include "../support/ProgramClock.h"
 #include "../support/SimInstrument.h"
 #include "SelfFormTestSeam.h"
@@ -22,7 +23,7 @@
 #include "core/Session.h"
 #include "service/TSelfForm.h"
 
-class SelfFormFixture {
+class SelfFormFixture : public FreshState {  // the state first: it outlives the rest
  public:
   enum Time {
     Scaled,   // program time runs at the scale only
@@ -100,10 +101,6 @@ class SelfFormFixture {
     return n;
   }
 
-  // Fresh per fixture; made before and gone after the simulator.
-  Method method;
-  Measurement measurement;
-  Session session;
   SimInstrument sim;
   std::optional<ProgramClock> clock;  // ends before the simulator
   // Called on the GUI thread after each skip of program time (Skipping).

@@ -14,6 +14,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "service/TSampleDebug.h"
+#include "support/FreshState.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -23,13 +24,10 @@ QList<int> Hex(const char* text) { return SimInstrument::BytesOf(QString::fromLa
 
 }  // namespace
 
-class tst_SampleDebug : public QObject {
+class tst_SampleDebug : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;  // fresh per case, made before its Instrument
 
   // The simulator's state line.
   QString State() {
@@ -47,19 +45,15 @@ class tst_SampleDebug : public QObject {
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
-    sim_->UseState(*method_, *measurement_, *session_);
+    NewState();
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
   }
   void cleanup() {
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void buttonsSendTheirFrames_data() {

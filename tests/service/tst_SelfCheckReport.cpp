@@ -18,6 +18,7 @@
 #include <memory>
 #include <sys/resource.h>
 
+#include "../support/FreshState.h"
 #include "../support/ScriptedPresenter.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -107,7 +108,7 @@ void ToReportPage(TSelfForm& form) {
 
 }  // namespace
 
-class tst_SelfCheckReport : public QObject {
+class tst_SelfCheckReport : public QObject, public PerCaseState {
   Q_OBJECT
 
  private slots:
@@ -116,14 +117,10 @@ class tst_SelfCheckReport : public QObject {
     QVERIFY(dir_->isValid());
     SetProgramFolder(dir_->path());
     QDir().mkpath(DataFolder());
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void nothingTicked() {
@@ -239,9 +236,6 @@ class tst_SelfCheckReport : public QObject {
  private:
   std::unique_ptr<QTemporaryDir> dir_;
   // Fresh per case.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
 };
 
 QTEST_MAIN(tst_SelfCheckReport)

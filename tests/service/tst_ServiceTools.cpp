@@ -15,6 +15,7 @@
 #include "link/TVtComm32.h"
 #include "service/TChangeBriForm.h"
 #include "service/TTestForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -22,14 +23,11 @@ namespace {
 constexpr char kRange[] = "Furnace filament brightness range 0 ~ 255 degree, please input again!";
 }  // namespace
 
-class tst_ServiceTools : public QObject {
+class tst_ServiceTools : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
   // Fresh per case, made before and freed after the case's Instrument.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
 
  private slots:
   void initTestCase() {
@@ -38,10 +36,8 @@ class tst_ServiceTools : public QObject {
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
-    sim_->UseState(*method_, *measurement_, *session_);
+    NewState();
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
@@ -49,9 +45,7 @@ class tst_ServiceTools : public QObject {
   }
   void cleanup() {
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void brightnessEntries_data() {

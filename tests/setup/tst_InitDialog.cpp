@@ -22,6 +22,7 @@
 #include "core/Session.h"
 #include "setup/TASCInitForm.h"
 #include "setup/TMeterFrameForm_1.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -52,15 +53,12 @@ int PressStartAndWait(TASCInitForm& form) {
 
 }  // namespace
 
-class tst_InitDialog : public QObject {
+class tst_InitDialog : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   // Fresh per case: the method, and the flag the dialogs of a case share.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   uint8_t initDialogActive_ = 0;
 
   // Command and data bytes of every frame received, in order.
@@ -87,11 +85,9 @@ class tst_InitDialog : public QObject {
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     sim_->Status().InstrumentStatus.InjectorSensorsPresent = 1;
     method_->MeasureParams.IsASC = 0;  // the needle reset sends nothing
@@ -102,9 +98,7 @@ class tst_InitDialog : public QObject {
   void cleanup() {
     SetModalRunner({});
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void defaultsRunEveryStepInOrder() {

@@ -20,6 +20,7 @@
 #include "core/ISetupPageHost.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "support/FreshState.h"
 #include "support/IntList.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
@@ -61,13 +62,10 @@ const QString kVoltageRange = QStringLiteral("Negative high voltage range is 200
 
 }  // namespace
 
-class tst_InstrumentParams : public QObject {
+class tst_InstrumentParams : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   ParamsPanels panels_;
@@ -111,20 +109,16 @@ class tst_InstrumentParams : public QObject {
     sim_.reset();
   }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     QVERIFY(sim_->Sim().Control(QStringLiteral("clear")));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     panels_ = ParamsPanels();
     host_ = ParamsSetupHost();
   }
   void cleanup() {
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- The bars ----

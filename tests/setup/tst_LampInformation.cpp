@@ -27,6 +27,7 @@
 #include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSetupInfoTab.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -58,13 +59,10 @@ struct ShownDialog {
 
 }  // namespace
 
-class tst_LampInformation : public QObject {
+class tst_LampInformation : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
@@ -119,11 +117,9 @@ class tst_LampInformation : public QObject {
     sim_.reset();
   }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     QVERIFY(sim_->Control("clear"));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     measurement_->KeepAlivePaused = 0;
     page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
@@ -134,9 +130,7 @@ class tst_LampInformation : public QObject {
   void cleanup() {
     page_.reset();
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // The write group sends the items in the order 4, 0, 5, 8, 9, 10, 12, 14

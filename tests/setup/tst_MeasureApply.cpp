@@ -24,6 +24,7 @@
 #include "foundation/MessageTable.h"
 #include "core/ISetupPageHost.h"
 #include "core/StdListKeeper.h"
+#include "support/FreshState.h"
 #include "support/CategoryLog.h"
 #include "support/IntList.h"
 #include "setup/TSetupForm.h"
@@ -84,13 +85,10 @@ QList<int> FlagsFrom(int flag) {
 
 }  // namespace
 
-class tst_MeasureApply : public QObject {
+class tst_MeasureApply : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   ApplyPanels panels_;
@@ -148,19 +146,15 @@ class tst_MeasureApply : public QObject {
     presenter_.reset();
   }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
-    sim_->UseState(*method_, *measurement_, *session_);
+    NewState();
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     QVERIFY(sim_->Control("clear"));
     panels_ = ApplyPanels();
   }
   void cleanup() {
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- The parameter checks ----

@@ -13,6 +13,7 @@
 #include "core/Session.h"
 #include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -28,13 +29,10 @@ QList<int> Data(const QList<int>& frame) { return frame.mid(3, 8); }
 
 }  // namespace
 
-class tst_ReferenceLightAdjust : public QObject {
+class tst_ReferenceLightAdjust : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
@@ -60,14 +58,12 @@ class tst_ReferenceLightAdjust : public QObject {
     sim_.reset();
   }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     method_->FilterParams.FilterType = 2;
     QVERIFY(sim_->Control("clear"));
     QVERIFY(sim_->Control("ref-profile off"));
     QVERIFY(sim_->Control("reference 420,450,480"));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     page_ = std::make_unique<TSetupForm>(sim_->Get(), *method_, *measurement_, *session_, panels_);
     presenter_->Clear();
@@ -75,9 +71,7 @@ class tst_ReferenceLightAdjust : public QObject {
   void cleanup() {
     page_.reset();
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // A reading of 250 that never reaches 300: 71 moves of 10 steps up, then

@@ -41,6 +41,7 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
 #include "link/Instrument.h"
+#include "support/FreshState.h"
 #include "support/ComboChoice.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
@@ -160,23 +161,18 @@ QStringList Popup(TSetupForm& page) {
 
 }  // namespace
 
-class tst_SampleTable : public QObject {
+class tst_SampleTable : public QObject, public PerCaseState {
   Q_OBJECT
 
   ScriptedPresenter* presenter_ = nullptr;
   int resultsChanged_ = 0;
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     method_->ChannelParams.ChannelConfig = 6;
@@ -196,9 +192,7 @@ class tst_SampleTable : public QObject {
     measurement_->CurrentStdIndex = 0;
     ResetSampleEntryValues(*measurement_);
     instrument_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- Cells -------------------------------------------------------------------------

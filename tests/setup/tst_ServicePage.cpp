@@ -26,6 +26,7 @@
 #include "setup/TSetupForm.h"
 #include "setup/TSetupInfoTab.h"
 #include "setup/TSpinEdit.h"
+#include "support/FreshState.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/TManualWarnForm.h"
@@ -69,13 +70,10 @@ class BusyPanels : public IMainWindowPanels {
 
 }  // namespace
 
-class tst_ServicePage : public QObject {
+class tst_ServicePage : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   BusyPanels panels_;
@@ -104,11 +102,9 @@ class tst_ServicePage : public QObject {
     sim_.reset();
   }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     QVERIFY(sim_->Control("clear"));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     method_->MeasureParams.IsASC = 0;  // no auto sampler: the needle reset sends nothing
     sim_->Status().InstrumentGeneration = 2;
@@ -120,9 +116,7 @@ class tst_ServicePage : public QObject {
   void cleanup() {
     page_.reset();
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // Each button, with its controls set, sends exactly these frames.

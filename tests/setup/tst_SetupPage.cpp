@@ -35,6 +35,7 @@
 #include "core/IMainWindowPanels.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SetupFlags.h"
 
@@ -85,23 +86,18 @@ bool Shown(const QWidget* w) { return !(w->testAttribute(Qt::WA_WState_ExplicitS
 
 }  // namespace
 
-class tst_SetupPage : public QObject {
+class tst_SetupPage : public QObject, public PerCaseState {
   Q_OBJECT
 
   ScriptedPresenter* presenter_ = nullptr;
   RecordingSetupHost host_;
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::optional<Instrument> instrument_;  // a fresh one per case, never connected
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     host_ = RecordingSetupHost();
@@ -112,9 +108,7 @@ class tst_SetupPage : public QObject {
     delete presenter_;
     presenter_ = nullptr;
     instrument_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // Zero values: formats and defaults as the page writes them.

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "link/Instrument.h"
+#include "support/FreshState.h"
 #include "support/ComboChoice.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -109,23 +110,18 @@ void SelectStd(TSetupForm& page, int top, int left, int bottom, int right) {
 
 }  // namespace
 
-class tst_StandardsTable : public QObject {
+class tst_StandardsTable : public QObject, public PerCaseState {
   Q_OBJECT
 
   ScriptedPresenter* presenter_ = nullptr;
   StdTitleHost host_;
   // Fresh per case: the state, and an instrument that is never connected.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
   IMainWindowPanels panels_;  // the main window's panels: nothing to show
   std::optional<Instrument> instrument_;
 
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     instrument_.emplace(*method_, *measurement_, *session_);
     presenter_ = new ScriptedPresenter;
     host_ = StdTitleHost();
@@ -141,9 +137,7 @@ class tst_StandardsTable : public QObject {
     delete presenter_;
     presenter_ = nullptr;
     instrument_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // ---- Cell texts and colours ----------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "support/FreshState.h"
 
 class CommandsHost : public IInstrumentHost {
  public:
@@ -31,10 +32,7 @@ class CommandsHost : public IInstrumentHost {
   }
 };
 
-struct CommandsFixture {
-  Method method;
-  Measurement measurement;
-  Session session;
+struct CommandsFixture : FreshState {  // the state first: it outlives the rest
   LinkFixture link{0.04};
 
   // A fresh Instrument on the simulator and every right.

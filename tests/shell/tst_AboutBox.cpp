@@ -20,6 +20,7 @@
 #include "widgets/ModalDialogs.h"
 #include "shell/ServiceCommands.h"
 #include "shell/TLoginForm.h"
+#include "support/FreshState.h"
 
 class TestAboutBox : public QObject {
   Q_OBJECT
@@ -30,9 +31,8 @@ class TestAboutBox : public QObject {
   }
 
   void constructionShowsVersionAndDateOnly() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     TLoginForm form(instrument, method);
     QCOMPARE(form.width(), TLoginForm::kClientWidth);
@@ -64,9 +64,8 @@ class TestAboutBox : public QObject {
   // the form (the date used to be clipped); the staged tree carries the
   // build information file.
   void textsFitTheForm() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     TLoginForm form(instrument, method);
     for (QLabel* label : {form.VerLabel, form.DateLabel}) {
@@ -87,9 +86,8 @@ class TestAboutBox : public QObject {
   }
 
   void offlineShowsUnknownSerial() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);  // not connected
     TLoginForm form(instrument, method);
     form.PrepareAbout();
@@ -101,9 +99,8 @@ class TestAboutBox : public QObject {
   }
 
   void serialNumberFromInstrument() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     LinkFixture link(1.0);
     link.UseState(method, measurement, session);
     QVERIFY(link.Start());
@@ -133,9 +130,8 @@ class TestAboutBox : public QObject {
     QFETCH(QLocale, locale);
     QFETCH(bool, chinese);
     QLocale::setDefault(locale);
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     TLoginForm form(instrument, method);
     QCOMPARE(form.ChineseBanner(), chinese);
@@ -153,9 +149,8 @@ class TestAboutBox : public QObject {
       if (TLoginForm::LiveCount() != 1) return -1;
       return int(QDialog::Rejected);
     });
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     ServiceCommands commands(instrument, method, measurement, session);
     commands.AboutItemClick();

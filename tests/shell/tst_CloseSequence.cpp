@@ -11,6 +11,7 @@
 #include <QTest>
 #include <optional>
 
+#include "../support/FreshState.h"
 #include "../support/ScriptedPresenter.h"
 #include "foundation/Clock.h"
 #include "core/Measurement.h"
@@ -86,27 +87,20 @@ const QString kStopFrame = QStringLiteral("01 FF 00 00 01 01 01 00 00 00 FF");
 
 }  // namespace
 
-class TestCloseSequence : public QObject {
+class TestCloseSequence : public QObject, public PerCaseState {
   Q_OBJECT
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
  private slots:
   void initTestCase() {
     QVERIFY(folder_.isValid());
     QDir::setCurrent(folder_.path());
   }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     QFile::remove(QStringLiteral("QELTO-LOG-1.log"));
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void wholeCleaningInOrder() {

@@ -15,6 +15,7 @@
 #include "foundation/MessageTable.h"
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -32,7 +33,7 @@ SAMPLE_PARAMS Measured(int seq) {
 
 }  // namespace
 
-class TestDataFileCommands : public QObject {
+class TestDataFileCommands : public QObject, public PerCaseState {
   Q_OBJECT
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
@@ -50,9 +51,7 @@ class TestDataFileCommands : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     session_->CurrentUserInfo.SetName("Analyst");
     presenter_ = new ScriptedPresenter;
     session_->CurrentUserInfo.SetRight(6, true);
@@ -60,9 +59,7 @@ class TestDataFileCommands : public QObject {
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void guardBeforeOpen_data() {
@@ -274,9 +271,6 @@ class TestDataFileCommands : public QObject {
   }
  private:
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 };
 
 QTEST_MAIN(TestDataFileCommands)

@@ -25,6 +25,7 @@
 #include "link/LinkFixture.h"
 #include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
+#include "support/FreshState.h"
 #include "support/ProgramClock.h"
 
 namespace {
@@ -228,9 +229,8 @@ class tst_KeepAlive : public QObject {
     QFETCH(double, scale);
     QStringList args{QStringLiteral("--no-stream")};
     if (!rule.isEmpty()) args << rule;
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     const std::atomic<uint8_t> liveShown{0};
     LinkFixture link(scale, args);
     ProgramClock clock;

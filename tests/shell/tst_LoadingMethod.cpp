@@ -28,6 +28,7 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "shell/MainFormFixture.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -54,13 +55,10 @@ SAMPLE_PARAMS Placed(int area, int disk) {
 
 }  // namespace
 
-class tst_LoadingMethod : public QObject {
+class tst_LoadingMethod : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
@@ -83,14 +81,10 @@ class tst_LoadingMethod : public QObject {
   }
   void init() {
     presenter_ = new ScriptedPresenter;
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
     delete presenter_;
     presenter_ = nullptr;
   }
@@ -193,9 +187,7 @@ class tst_LoadingMethod : public QObject {
   // The main window's "OpenMethod" runs "Loading Method".
   void openMethodCommand() {
     // The window's fixture makes its own state.
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
     QVERIFY(window.SetupForm);

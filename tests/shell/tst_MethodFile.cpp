@@ -34,6 +34,7 @@
 #include "core/FileFrame.h"
 #include "shell/MethodFile.h"
 #include "shell/RunLog.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/CategoryLog.h"
 #include "support/FileBytes.h"
@@ -283,16 +284,13 @@ struct StateImage {
 
 }  // namespace
 
-class TestMethodFile : public QObject {
+class TestMethodFile : public QObject, public PerCaseState {
   Q_OBJECT
 
  private:
   QTemporaryDir dir_;
   ScriptedPresenter* presenter_ = nullptr;
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
 
   // A saved file of DistinctMethod, as the save command writes it.
   QByteArray SavedDistinct(const QString& name) {
@@ -310,9 +308,7 @@ class TestMethodFile : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     session_->CurrentUserInfo.SetName(QStringLiteral("Analyst Li"));
     presenter_ = new ScriptedPresenter;
     Install(*method_, *measurement_, OtherMethod());
@@ -323,9 +319,7 @@ class TestMethodFile : public QObject {
   void cleanup() {
     delete presenter_;
     presenter_ = nullptr;
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void savedFileLayout_data() {

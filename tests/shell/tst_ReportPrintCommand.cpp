@@ -30,6 +30,7 @@
 #include "shell/MainFormFixture.h"
 #include "shell/PageCommands.h"
 #include "core/Method.h"
+#include "support/FreshState.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ApplicationPrinter.h"
@@ -197,9 +198,8 @@ class tst_ReportPrintCommand : public QObject {
   }
 
   void informationEditsKeepWhatTheFieldsHold() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     TKVReportInfoForm form(instrument, method, session);  // offline: no request, no box
     struct Field {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <optional>
 
+#include "../support/FreshState.h"
 #include "../support/ScriptedPresenter.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -71,17 +72,12 @@ class ServiceHost : public IServiceHost {
 
 }  // namespace
 
-class TestServiceCommands : public QObject {
+class TestServiceCommands : public QObject, public PerCaseState {
   Q_OBJECT
   // Fresh per case.
-  std::optional<Method> method_;
-  std::optional<Measurement> measurement_;
-  std::optional<Session> session_;
  private slots:
   void init() {
-    method_.emplace();
-    measurement_.emplace();
-    session_.emplace();
+    NewState();
     QVERIFY(root_.isValid());
     launcher_ = root_.filePath(QStringLiteral("Dorvi"));
     manager_ = root_.filePath(QStringLiteral("Software/Lumiscribe/Lumiscribe"));
@@ -92,9 +88,7 @@ class TestServiceCommands : public QObject {
     session_->LauncherPath = launcher_;
   }
   void cleanup() {
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   void administrationStartsLauncherWithSwitch() {

@@ -26,6 +26,7 @@
 #include "shell/MainFormFixture.h"
 #include "shell/ReferenceBeam.h"
 #include "shell/SharedWindowRoutines.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "shell/TStatusBar.h"
 
@@ -181,6 +182,8 @@ class tst_WindowRefreshers : public QObject {
 
   void refreshersWithoutWindowsDoNothing() {
     Method method;
+    const qsizetype windows = QApplication::topLevelWidgets().size();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     RefreshChannelColors(method, nullptr);
     RefreshAxisTitles(method, nullptr);
     RefreshSetupElements(method, nullptr);
@@ -190,6 +193,10 @@ class tst_WindowRefreshers : public QObject {
     RefreshSampleColumns(method, nullptr);
     EnableToolBar(nullptr, false);
     EnableMainMenus(nullptr, false);
+    // Nothing made a window, and the tool bar's switch still ends the wait
+    // cursor of the work before it.
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    QVERIFY(!QApplication::overrideCursor());
   }
 
   void enableToolBar() {
@@ -235,9 +242,8 @@ class tst_WindowRefreshers : public QObject {
 
   void referenceBeamFailureIsShown() {
     // Without a connected instrument the adjustment cannot move the motor.
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     ScriptedPresenter presenter;
     CheckReferenceBeam(instrument, measurement, 1);

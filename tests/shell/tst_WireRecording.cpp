@@ -18,6 +18,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "../support/FreshState.h"
 #include "../support/ScriptedPresenter.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
@@ -107,9 +108,8 @@ class TestWireRecording : public QObject {
   // Every instrument command of the main window, each from the window's
   // start state, against a simulator that answers everything.
   QStringList RecordCommands() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     LinkFixture link(0.1);
     if (!link.Start()) return {QStringLiteral("# commands: no simulator")};
     for (int i = 0; i < 9; ++i) session.CurrentUserInfo.SetRight(i, true);

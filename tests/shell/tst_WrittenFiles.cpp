@@ -34,6 +34,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "support/FreshState.h"
 #include "support/AnalystMethod.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedPresenter.h"
@@ -84,9 +85,8 @@ class tst_WrittenFiles : public QObject {
     QVERIFY(WriteMethodFile(dir_.filePath(QStringLiteral("analyst.met")), AnalystMethod()));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ScriptedPresenter presenter;
-    Method method;
-    Measurement measurement;
-    ::Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     QVERIFY(StartWorkstation(method, measurement, session));
     session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);

@@ -17,6 +17,7 @@
 #include "speciation/TGateControlForm.h"
 #include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -35,15 +36,12 @@ States ValveStateList(const Method& method) {
 
 }  // namespace
 
-class tst_GateControl : public QObject {
+class tst_GateControl : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ScriptedPresenter> presenter_;
   // Fresh per case, made before and freed after the case's Instrument.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
 
   // (valve, state) of every valve frame (module 40, command 3) received.
   QList<QPair<int, int>> ValveFrames() {
@@ -72,20 +70,16 @@ class tst_GateControl : public QObject {
   }
   void cleanupTestCase() { sim_.reset(); }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
     QVERIFY(sim_->Control("clear"));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     presenter_->Clear();
     sim_->ClearFrames();
   }
   void cleanup() {
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // The presets switch their valves, show their indicators and lock each

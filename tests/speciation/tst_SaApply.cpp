@@ -29,6 +29,7 @@
 #include "link/TVtComm32.h"
 #include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
+#include "support/FreshState.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -69,15 +70,12 @@ class RecordingHost : public ISpeciationHost {
   QList<bool> pressurePanel;
 };
 
-class tst_SaApply : public QObject {
+class tst_SaApply : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   // Fresh per case, made before and freed after the case's Instrument.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
   std::unique_ptr<TSaParamForm> form_;
   IMainWindowPanels panels_;
   RecordingHost host_;
@@ -145,11 +143,9 @@ class tst_SaApply : public QObject {
     sim_.reset();
   }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
     QVERIFY(sim_->Control("clear"));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     axisResets_ = 0;
@@ -159,9 +155,7 @@ class tst_SaApply : public QObject {
   void cleanup() {
     form_.reset();
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // A full apply: gas, lamp currents, furnace and high voltage, the height

@@ -18,6 +18,7 @@
 #include "core/IMainWindowPanels.h"
 #include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
+#include "support/FreshState.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -47,15 +48,12 @@ class TileCountingHost : public ISpeciationHost {
 
 }  // namespace
 
-class tst_SaLampSettings : public QObject {
+class tst_SaLampSettings : public QObject, public PerCaseState {
   Q_OBJECT
 
   std::unique_ptr<SimInstrument> sim_;
   std::unique_ptr<ModalPresenter> presenter_;  // boxes run a real modal loop
   // Fresh per case, made before and freed after the case's Instrument.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
   RecordingPanels panels_;
   std::unique_ptr<TSaParamForm> form_;
   std::function<int(QDialog&)> modal_;
@@ -86,11 +84,9 @@ class tst_SaLampSettings : public QObject {
     sim_.reset();
   }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
     QVERIFY(sim_->Control("clear"));
-    sim_->UseState(*method_, *measurement_, *session_);
+    sim_->UseState(*state_);
     QVERIFY(sim_->Renew());
     for (uint16_t& s : measurement_->LampStates) s = LampInUse;
     panels_ = RecordingPanels();
@@ -102,9 +98,7 @@ class tst_SaLampSettings : public QObject {
   void cleanup() {
     form_.reset();
     sim_->Release();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // The rows shown for each detected channel mode; a mercury channel's aux

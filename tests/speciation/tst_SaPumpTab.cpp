@@ -22,6 +22,7 @@
 #include "link/Instrument.h"
 #include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
+#include "support/FreshState.h"
 #include "support/ModalPresenter.h"
 
 namespace {
@@ -43,16 +44,13 @@ GRADIENT_PARAMS StoredProgram() {
 
 }  // namespace
 
-class tst_SaPumpTab : public QObject {
+class tst_SaPumpTab : public QObject, public PerCaseState {
   Q_OBJECT
 
   // Boxes run a real modal loop: the cell rule runs inside the editor's
   // own key handling.
   std::unique_ptr<ModalPresenter> presenter_;
   // Fresh per case, made before and freed after the case's Instrument.
-  std::unique_ptr<Method> method_;
-  std::unique_ptr<Measurement> measurement_;
-  std::unique_ptr<Session> session_;
   std::unique_ptr<Instrument> instrument_;  // fresh per case, not connected
   IMainWindowPanels panels_;
   ISpeciationHost host_;
@@ -82,18 +80,14 @@ class tst_SaPumpTab : public QObject {
  private slots:
   void initTestCase() { presenter_ = std::make_unique<ModalPresenter>(); }
   void init() {
-    method_ = std::make_unique<Method>();
-    measurement_ = std::make_unique<Measurement>();
-    session_ = std::make_unique<Session>();
+    NewState();
     instrument_ = std::make_unique<Instrument>(*method_, *measurement_, *session_);
     presenter_->Clear();
   }
   void cleanup() {
     form_.reset();
     instrument_.reset();
-    session_.reset();
-    measurement_.reset();
-    method_.reset();
+    FreeState();
   }
 
   // Typing into an A% or B% cell: the other share follows, values beyond

@@ -18,6 +18,7 @@
 #include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "speciation/TSaStyleForm.h"
+#include "support/FreshState.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"
 
@@ -147,15 +148,14 @@ class tst_SaStyleForm : public QObject {
 
   // "Grad. Line" draws the grid being edited, not the stored program.
   void gradLineButtonDrawsTheGrid() {
-    Method method;
-    Measurement measurement;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     method.PumpParams.PumpCount = 2;
     method.PumpParams.UseGradTable = 1;
     method.GradientParams.RowCount = 2;
     method.GradientParams.Time[1] = 10;
     method.GradientParams.CurveStyle[0] = 3;
     method.GradientParams.CurveStyle[1] = 1;
-    Session session;
     Instrument instrument(method, measurement, session);  // not connected
     IMainWindowPanels panels;
     ISpeciationHost host;

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 
+#include "FreshState.h"
 #include "SimProcess.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -82,15 +83,14 @@ class SimInstrument {
     boundMeasurement_ = &measurement;
     boundSession_ = &session;
   }
+  void UseState(FreshState& state) { UseState(state.method, state.measurement, state.session); }
 
   // Starts the simulator for a test class whose cases bind objects of their
   // own (UseState, then Renew): the first Instrument works on objects of its
   // own and goes again at once.
   bool StartForCases() {
-    ::Method method;
-    ::Measurement measurement;
-    ::Session session;
-    UseState(method, measurement, session);
+    FreshState state;
+    UseState(state);
     const bool started = Start();
     Release();
     boundMethod_ = nullptr;
@@ -193,10 +193,8 @@ class SimInstrument {
   bool MakeInstrument() {
     if (!existing_) {
       if (!boundMethod_) {
-        ownMethod_ = std::make_unique<::Method>();
-        ownMeasurement_ = std::make_unique<::Measurement>();
-        ownSession_ = std::make_unique<::Session>();
-        UseState(*ownMethod_, *ownMeasurement_, *ownSession_);
+        ownState_ = std::make_unique<FreshState>();
+        UseState(*ownState_);
       }
       instrument_ = std::make_unique<Instrument>(*boundMethod_, *boundMeasurement_, *boundSession_);
     }
@@ -230,9 +228,7 @@ class SimInstrument {
   ::Session* boundSession_ = nullptr;
   bool started_ = false;
   // Declared before the Instrument, which works on them: freed after it.
-  std::unique_ptr<::Method> ownMethod_;
-  std::unique_ptr<::Measurement> ownMeasurement_;
-  std::unique_ptr<::Session> ownSession_;
+  std::unique_ptr<FreshState> ownState_;
   std::unique_ptr<Instrument> instrument_;
 };
 

@@ -1,5 +1,5 @@
 // Program folders follow the executable, never the current directory; the
-// tables have the sizes their readers index; the decimal formats.
+// tables have the sizes their readers index.
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/FormatFloat.h"
 #include "foundation/Constants.h"
 
 // Readers index these tables with element 0..11, unit 0..3 / 0..4 and
@@ -70,30 +69,6 @@ class ConstantsTest : public QObject {
     QCOMPARE(TemporaryFolder(), dir.path() + "/Temp/");
     SetProgramFolder(QString());
     QCOMPARE(ProgramFolder(), QCoreApplication::applicationDirPath() + "/");
-  }
-
-  void decimalFormats_data() {
-    QTest::addColumn<int>("format");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("expected");
-    // Format 0 shows the decimals the value needs, up to four, and no point
-    // for a whole number; format 5 always shows four.
-    QTest::newRow("0 whole") << 0 << 2.0 << "2";
-    QTest::newRow("0 one decimal") << 0 << 2.5 << "2.5";
-    QTest::newRow("0 rounded to four") << 0 << 1.23456 << "1.2346";
-    QTest::newRow("0 rounds to whole") << 0 << 9.99996 << "10";
-    QTest::newRow("1") << 1 << 2.5 << "3";
-    QTest::newRow("2") << 2 << 2.0 << "2.0";
-    QTest::newRow("3") << 3 << 2.675 << "2.68";
-    QTest::newRow("4") << 4 << 0.0005 << "0.001";
-    QTest::newRow("5 whole") << 5 << 2.0 << "2.0000";
-    QTest::newRow("5 rounded") << 5 << 1.23456 << "1.2346";
-  }
-  void decimalFormats() {
-    QFETCH(int, format);
-    QFETCH(double, value);
-    QFETCH(QString, expected);
-    QCOMPARE(FormatFloat(DecimalFormats[static_cast<size_t>(format)], value), expected);
   }
 
   void fixedTexts() {
