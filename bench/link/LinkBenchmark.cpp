@@ -84,7 +84,7 @@ BENCHMARK(BM_AssembleOnly);
 void BM_AssembleAndDispatch(benchmark::State& state) {
   const auto bytes = RecordedStream(10000);
   TVtComm32 link;
-  link.LastCommand = 38;
+  LinkTestAccess::Awaited(link).command = 38;
   Status status;
   Method method;
   Measurement measurement;

@@ -74,11 +74,11 @@ void TCommThread::Execute() {
   watchdog.Start();
 
   FrameAssembler assembler;
-  uint32_t epoch = link_.ConnectEpoch.load();
+  uint32_t epoch = link_.ConnectCount();
   uint64_t checksumErrors = 0;
   uint8_t buffer[kReadChunk];
   const auto sink = [this](const LinkFrame& frame) {
-    if (link_.AwaitingFirstFrame == 1) link_.AwaitingFirstFrame = 0;
+    link_.FrameReceived();
     status_.LastReceiveTick = Clock::TickCount();
     ++framesReceived_;
     DispatchFrame(frame);
@@ -97,8 +97,8 @@ void TCommThread::Execute() {
     }
     // Every (re)connect starts with an empty assembler: a half frame left
     // from the old line must not swallow the first reply of the new one.
-    if (epoch != link_.ConnectEpoch.load()) {
-      epoch = link_.ConnectEpoch.load();
+    if (epoch != link_.ConnectCount()) {
+      epoch = link_.ConnectCount();
       assembler.Reset();
     }
     if (!link_.connected_ || !link_.Active()) {
@@ -117,8 +117,8 @@ void TCommThread::Execute() {
       link_.WaitForWake(1);
       continue;
     }
-    if (epoch != link_.ConnectEpoch.load()) {  // a connect began during the poll
-      epoch = link_.ConnectEpoch.load();
+    if (epoch != link_.ConnectCount()) {  // a connect began during the poll
+      epoch = link_.ConnectCount();
       assembler.Reset();
     }
     // Everything waiting is taken before a rest: a full read may have left

@@ -148,8 +148,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
                     << "refused: an exchange of this thread is still open";
     return LinkBusy;
   }
-  SendingCommand = bytes[2];
-  if (BeforeSend && !BeforeSend(*this)) return LinkRefused;
+  if (beforeSend_ && !beforeSend_(bytes[2])) return LinkRefused;
   gate_.Claim();
   if (!connected_) {
     gate_.ReleaseIfIdle();
@@ -166,12 +165,12 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
     // A new reply generation: what arrives from now on answers this frame.
     std::lock_guard lock(waitMutex_);
     if (lastCommand != kKeep) {
-      LastAddress = bytes[0];
-      LastCommand = lastCommand;
+      awaited_.address = bytes[0];
+      awaited_.command = lastCommand;
     }
-    if (lastSubCommand != kKeep) LastSubCommand = lastSubCommand;
+    if (lastSubCommand != kKeep) awaited_.subCommand = lastSubCommand;
     ++writeGeneration_;
-    ReplyStatus = -1;
+    awaited_.status = -1;
     MarkReplyDue();
   }
   abortRequested_ = false;
@@ -209,7 +208,7 @@ int TVtComm32::Resend() {
   {
     std::lock_guard lock(waitMutex_);
     ++writeGeneration_;
-    ReplyStatus = -1;
+    awaited_.status = -1;
     MarkReplyDue();
   }
   abortRequested_ = false;
@@ -254,7 +253,7 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
   if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) {
     qCDebug(lcLink) << "exchange refused: an exchange of this thread is still open (command"
-                    << LastCommand.load() << ")";
+                    << awaited_.command.load() << ")";
     return {LinkError::Busy};
   }
   const uint64_t openMark = abortCount_.load();
@@ -278,17 +277,17 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
     qCDebug(lcLink) << "exchange failed:" << LinkErrorName(r.error);
     return r;
   }
-  const int command = LastCommand.load();
+  const int command = awaited_.command.load();
   const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark);
-  if ((r.error == LinkError::NoReply || r.error == LinkError::Aborted) && LastAddress.load() == kAccessoryAddress) {
+  if ((r.error == LinkError::NoReply || r.error == LinkError::Aborted) && awaited_.address.load() == kAccessoryAddress) {
     // Its reply may still come (unless it came meanwhile): it must not
     // answer a later exchange.  When a late reply with its echo was taken
     // during its wait, that may have been its own: nothing more is awaited
     // (else one lost reply would fail every try after it).
     const LinkFrame written = TxFrame();
     std::lock_guard lock(waitMutex_);
-    if (!(ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_) && lateTakenAt_ != writeGeneration_)
-      lateReply_ = {true, LastCommand.load(), LastSubCommand.load(),
+    if (!(awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_) && lateTakenAt_ != writeGeneration_)
+      lateReply_ = {true, awaited_.command.load(), awaited_.subCommand.load(),
                     Clock::TickCount() + std::max<int64_t>(kLateReplyMs, int64_t(seconds) * 2000), written};
   }
   if (!r.Done())
@@ -320,7 +319,7 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
 bool TVtComm32::WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
                           uint64_t replyGeneration, uint64_t abortMark) const {
   if (abortCount_.load() != abortMark) return true;
-  if (ReplyStatus.load() >= 0 && replyGeneration_ == replyGeneration) return true;
+  if (awaited_.status.load() >= 0 && replyGeneration_ == replyGeneration) return true;
   if (replyEventSignalled_ && waitGeneration_ == generation) return true;
   return Clock::TickCount() >= ownDeadline && std::chrono::steady_clock::now() >= realEnd;
 }
@@ -404,8 +403,8 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
     }
     if (abortCount_.load() != abortMark)
       result = {LinkError::Aborted};
-    else if (ReplyStatus.load() >= 0 && replyGeneration_ == replyGeneration)
-      result = {LinkError::None, ReplyStatus.load()};
+    else if (awaited_.status.load() >= 0 && replyGeneration_ == replyGeneration)
+      result = {LinkError::None, awaited_.status.load()};
   }
   waitChanged_.notify_all();
   --busy_;
@@ -456,9 +455,9 @@ ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abort
     }
     if (!busy) ++counted;
     if (counted < tries || busy) {
-      qCDebug(lcLink).nospace().noquote() << "re-send of command " << LastCommand.load()
-                                << (LastAddress.load() == kAccessoryAddress
-                                        ? QStringLiteral("/%1").arg(LastSubCommand.load())
+      qCDebug(lcLink).nospace().noquote() << "re-send of command " << awaited_.command.load()
+                                << (awaited_.address.load() == kAccessoryAddress
+                                        ? QStringLiteral("/%1").arg(awaited_.subCommand.load())
                                         : QString())
                                 << " (" << (busy ? "instrument busy" : "no reply") << ", try "
                                 << counted + 1 << " of " << tries << ")";
@@ -556,7 +555,7 @@ void TVtComm32::TimeoutThreadProc() {
     const auto realEnd = waitArmedReal_ + std::chrono::milliseconds(Clock::ReplyWaitRealMs(length));
     for (;;) {
       if (ReplyTimeoutStop || !ReplyWaitArmed || waitGeneration_ != generation ||
-          (ReplyStatus.load() >= 0 && replyGeneration_ == writeGeneration_))
+          (awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_))
         break;
       const int64_t left = deadline - Clock::TickCount();
       const auto realLeft =
@@ -578,16 +577,6 @@ void TVtComm32::TimeoutThreadProc() {
 
 // ---- Receive side ----
 
-void TVtComm32::SetReplyStatus(int status) {
-  {
-    std::lock_guard lock(waitMutex_);
-    ReplyStatus = status;
-    replyGeneration_ = writeGeneration_;
-    replyDue_ = false;
-  }
-  NotifyWaits();
-}
-
 bool TVtComm32::OfferReply(int address, int module, int command, int status) {
   const LinkFrame written = TxFrame();
   {
@@ -603,17 +592,17 @@ bool TVtComm32::OfferReply(int address, int module, int command, int status) {
         return false;
       }
     }
-    const int last = LastAddress.load();
+    const int last = awaited_.address.load();
     bool matches;
     if (address == kMainUnitAddress) {
-      matches = (last == 0 || last == kMainUnitAddress) && command == LastCommand.load();
+      matches = (last == 0 || last == kMainUnitAddress) && command == awaited_.command.load();
     } else {
       // Before the first accessory command only the command echo is known.
-      matches = command == LastSubCommand.load() &&
-                (last == 0 || (last == kAccessoryAddress && module == LastCommand.load()));
+      matches = command == awaited_.subCommand.load() &&
+                (last == 0 || (last == kAccessoryAddress && module == awaited_.command.load()));
     }
     if (!matches) return false;
-    ReplyStatus = status;
+    awaited_.status = status;
     replyGeneration_ = writeGeneration_;
     replyDue_ = false;
   }

@@ -258,10 +258,6 @@ class TVtComm32 : public TvwComm32 {
   // the connect routines, the watchdog and the receive thread mark it.
   // The ms the contact handshake tries.
   void SetContactTime(uint32_t ms) { contactTime_ = ms; }
-  std::atomic<uint8_t> AwaitingFirstFrame{0};
-  std::atomic<int32_t> LastCommand{0};
-  std::atomic<int32_t> LastSubCommand{0};
-  std::atomic<int32_t> ReplyStatus{-1};
   uint8_t RemoteAddress() const { return kMainUnitAddress; }
   uint8_t LocalAddress() const { return kWorkstationAddress; }
   // True while a reply wait runs.
@@ -285,19 +281,6 @@ class TVtComm32 : public TvwComm32 {
   // A close of the program has begun (true; the watchdog asks nothing from
   // then on) or was called off (false).
   void SetClosing(bool closing) { closing_ = closing; }
-  // Counts the contact handshakes (every connect and reconnect): the
-  // receive thread starts a new frame then, dropping any half frame left
-  // from before.
-  std::atomic<uint32_t> ConnectEpoch{0};
-  // The unit the last command went to (1 main unit, 40 accessory; 0 before
-  // the first).  For the accessory LastCommand holds the module and
-  // LastSubCommand the command.
-  std::atomic<int32_t> LastAddress{0};
-
-  // Pre-send check; empty in this program.  Returning false refuses the frame.
-  // SendingCommand holds the command byte of the frame it is asked about.
-  std::function<bool(TVtComm32&)> BeforeSend;
-  std::atomic<int32_t> SendingCommand{-1};
 
   // Copy of the last frame written.
   LinkFrame TxFrame() const;
@@ -342,8 +325,15 @@ class TVtComm32 : public TvwComm32 {
   bool TimeoutThreadRunning() const { return timeoutThread_.joinable(); }
 
   // ---- Receive side (called by the receive thread) ----
-  // Publishes the status of a reply to the last command written (no check).
-  void SetReplyStatus(int status);
+  // Counts the contact handshakes (every connect and reconnect): the
+  // receive thread starts a new frame when it changes, dropping any half
+  // frame left from before.
+  uint32_t ConnectCount() const { return connectCount_.load(); }
+  // A good frame came: it ends a contact handshake waiting for the first.
+  void FrameReceived() {
+    uint8_t waiting = 1;
+    awaitingFirstFrame_.compare_exchange_strong(waiting, 0);
+  }
   // A reply from `address` (1 or 40) echoing `module`/`command`: published
   // for the waiting exchange when it answers the last command written.
   // True when it did.
@@ -388,6 +378,29 @@ class TVtComm32 : public TvwComm32 {
   std::atomic<bool> abortRequested_{false};
   std::atomic<uint32_t> contactTime_{0};
   std::atomic<bool> closing_{false};
+  // The contact handshake waits for a first good frame (1) until the
+  // receive thread sees one (0).
+  std::atomic<uint8_t> awaitingFirstFrame_{0};
+  std::atomic<uint32_t> connectCount_{0};
+
+  // What the reply to the last frame written must echo, and its status once
+  // it came.  Written under waitMutex_ (with the generations); atomics, as
+  // the log lines read them without it.
+  struct AwaitedReply {
+    // The unit the command went to: 1 main unit, 40 accessory, 0 before the
+    // first command.
+    std::atomic<int32_t> address{0};
+    // Main unit: the command.  Accessory: the module, and in subCommand the
+    // command.
+    std::atomic<int32_t> command{0};
+    std::atomic<int32_t> subCommand{0};
+    // The reply's status byte; -1 until the reply came.
+    std::atomic<int32_t> status{-1};
+  } awaited_;
+
+  // Pre-send check (a test hook, empty in the program): asked with the
+  // command byte of every frame about to be written; false refuses it.
+  std::function<bool(int command)> beforeSend_;
 
   // ---- Frames ----
   // Writes a frame from its bytes 0 to 10 (the checksum is added).

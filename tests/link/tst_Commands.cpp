@@ -170,10 +170,10 @@ class TestCommands : public QObject {
     QCOMPARE(expected.size(), 12);
     QCOMPARE(pty.Read().toHex(' ').toUpper(), expected.toHex(' ').toUpper());
     if (uint8_t(expected[0]) == kAccessoryAddress) {
-      QCOMPARE(link.LastCommand.load(), int(uint8_t(expected[2])));
-      QCOMPARE(link.LastSubCommand.load(), int(uint8_t(expected[3])));
+      QCOMPARE(LinkTestAccess::Awaited(link).command.load(), int(uint8_t(expected[2])));
+      QCOMPARE(LinkTestAccess::Awaited(link).subCommand.load(), int(uint8_t(expected[3])));
     } else {
-      QCOMPARE(link.LastCommand.load(), int(uint8_t(expected[2])));
+      QCOMPARE(LinkTestAccess::Awaited(link).command.load(), int(uint8_t(expected[2])));
     }
     link.Close();
   }

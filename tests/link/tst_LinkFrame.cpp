@@ -56,8 +56,8 @@ class TestLinkFrame : public QObject {
     QVERIFY(Open(link));
     QCOMPARE(LinkTestAccess::SendCommand(link, command, reinterpret_cast<const uint8_t*>(data.constData()), len), 0);
     QCOMPARE(pty_.Read().toHex(' '), expected.toHex(' '));
-    QCOMPARE(link.LastCommand.load(), command);
-    QCOMPARE(link.ReplyStatus.load(), -1);
+    QCOMPARE(LinkTestAccess::Awaited(link).command.load(), command);
+    QCOMPARE(LinkTestAccess::Awaited(link).status.load(), -1);
     const LinkFrame tx = link.TxFrame();
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(tx.data()), 12).toHex(' '), expected.toHex(' '));
   }
@@ -77,7 +77,7 @@ class TestLinkFrame : public QObject {
     QVERIFY(Open(link));
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     pty_.Read();
-    link.ReplyStatus = 0;
+    LinkTestAccess::Awaited(link).status = 0;
     const LinkFrame before = link.TxFrame();
     LinkTestAccess::SetConnected(link, false);
     QCOMPARE(LinkTestAccess::SendCommand(link, 6, {1}, 1), 4);
@@ -86,13 +86,13 @@ class TestLinkFrame : public QObject {
     QCOMPARE(LinkTestAccess::WaitReply(link, 1), 4);
     QVERIFY(pty_.Read(50).isEmpty());
     QVERIFY(link.TxFrame() == before);
-    QCOMPARE(link.ReplyStatus.load(), 0);
+    QCOMPARE(LinkTestAccess::Awaited(link).status.load(), 0);
   }
 
   void refusedBeforeSending() {
     TVtComm32 link;
     QVERIFY(Open(link));
-    link.BeforeSend = [](TVtComm32&) { return false; };
+    LinkTestAccess::BeforeSend(link, [](int) { return false; });
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 5);
     QVERIFY(pty_.Read(50).isEmpty());
   }
@@ -112,11 +112,11 @@ class TestLinkFrame : public QObject {
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     pty_.Read();
     LinkTestAccess::SetAbortRequested(link, true);
-    link.ReplyStatus = 3;
+    LinkTestAccess::Awaited(link).status = 3;
     QCOMPARE(LinkTestAccess::Resend(link), 0);
     QCOMPARE(pty_.Read().toHex(' '), QByteArray("01 ff 05 07 09 00 00 00 00 00 ff 14"));
     QVERIFY(!LinkTestAccess::AbortRequested(link));
-    QCOMPARE(link.ReplyStatus.load(), -1);
+    QCOMPARE(LinkTestAccess::Awaited(link).status.load(), -1);
   }
 
   void scaledValues_data() {
@@ -240,9 +240,9 @@ class TestLinkFrame : public QObject {
     QFETCH(int, status);
     QFETCH(bool, parsed);
     TVtComm32 link;
-    link.LastCommand = lastCommand;
-    link.LastSubCommand = lastSubCommand;
-    link.ReplyStatus = -1;
+    LinkTestAccess::Awaited(link).command = lastCommand;
+    LinkTestAccess::Awaited(link).subCommand = lastSubCommand;
+    LinkTestAccess::Awaited(link).status = -1;
     Status records;
     Method method;
     Measurement measurement;
@@ -252,14 +252,14 @@ class TestLinkFrame : public QObject {
     int statusSeenByParser = 99;
     dispatcher.SetMainReplyHandler(38, [&](const LinkFrame&) {
       handled = true;
-      statusSeenByParser = link.ReplyStatus.load();
+      statusSeenByParser = LinkTestAccess::Awaited(link).status.load();
     });
     int observed = 0;
     dispatcher.AddObserver([&](const LinkFrame&) { ++observed; });
     const LinkFrame f = Frame(reply.toLatin1().constData());
     QVERIFY(IsFrameChecksumValid(f));
     dispatcher.Dispatch(link, f);
-    QCOMPARE(link.ReplyStatus.load(), status);
+    QCOMPARE(LinkTestAccess::Awaited(link).status.load(), status);
     QCOMPARE(handled, parsed);
     // The data are in place before a waiting sender sees the status.
     if (handled) QCOMPARE(statusSeenByParser, -1);
@@ -269,7 +269,7 @@ class TestLinkFrame : public QObject {
 
   void linkCheckReplySwitchesMonitoringOn() {
     TVtComm32 link;
-    link.LastCommand = 38;
+    LinkTestAccess::Awaited(link).command = 38;
     Status status;
     Method method;
     Measurement measurement;

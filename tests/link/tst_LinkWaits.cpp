@@ -99,7 +99,7 @@ class TestLinkWaits : public QObject {
     TVtComm32& link = fixture_->Link();
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     // No events processed: the reply is read and matched meanwhile.
-    QTRY_COMPARE_WITH_TIMEOUT(link.ReplyStatus.load(), 0, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(LinkTestAccess::Awaited(link).status.load(), 0, 2000);
     // Nothing else comes: a reply missed would leave the wait to its end
     // and -1.
     const int64_t start = Clock::TickCount();

@@ -60,11 +60,11 @@ class TestReceiveThread : public QObject, public PerCaseState {
   void everyFrameOfOneReadIsDispatched() {
     // Three frames in one write and nothing after them: none may wait for
     // further bytes.
-    link_->LastCommand = 5;
+    LinkTestAccess::Awaited(*link_).command = 5;
     QVERIFY(pty_.Write(kLive1 + kReply + kLive2));
     QTRY_COMPARE_WITH_TIMEOUT(Frames().size(), 3, 2000);
     QCOMPARE(Frames(), (QList<QByteArray>{kLive1, kReply, kLive2}));
-    QCOMPARE(link_->ReplyStatus.load(), 0);
+    QCOMPARE(LinkTestAccess::Awaited(*link_).status.load(), 0);
   }
 
   void splitFrameIsReassembled() {
@@ -77,7 +77,7 @@ class TestReceiveThread : public QObject, public PerCaseState {
   }
 
   void damagedFrameLeavesTheReceiveStateAlone() {
-    link_->AwaitingFirstFrame = 1;
+    LinkTestAccess::AwaitingFirstFrame(*link_) = 1;
     QByteArray bad = kReply;
     bad[11] = char(bad[11] ^ 1);
     QVERIFY(pty_.Write(QByteArray::fromHex("1020304050") + bad));
@@ -87,13 +87,13 @@ class TestReceiveThread : public QObject, public PerCaseState {
     QTRY_COMPARE(thread_->BytesRead(), uint64_t(5 + 12));
     QVERIFY(Frames().isEmpty());
     QCOMPARE(status_->LastReceiveTick.load(), int64_t(0));
-    QCOMPARE(int(link_->AwaitingFirstFrame), 1);
+    QCOMPARE(int(LinkTestAccess::AwaitingFirstFrame(*link_)), 1);
     QCOMPARE(thread_->ChecksumErrors(), uint64_t(1));
     // The next good frame counts.
     const int64_t before = Clock::TickCount();
     QVERIFY(pty_.Write(kLive1));
     QTRY_COMPARE(Frames().size(), 1);
-    QCOMPARE(int(link_->AwaitingFirstFrame), 0);
+    QCOMPARE(int(LinkTestAccess::AwaitingFirstFrame(*link_)), 0);
     QVERIFY(status_->LastReceiveTick.load() >= before);
   }
 

@@ -24,6 +24,7 @@
 // parser.
 #include "../../sim/ReplyLayouts.cpp"
 #include "support/FreshState.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -325,16 +326,16 @@ void TestReplyParser::replies() {
   instrument_->Status().InstrumentGeneration = uint8_t(generation);
 
   if (!setup.isEmpty()) {
-    link.LastCommand = 0;
-    link.LastSubCommand = 0;
+    LinkTestAccess::Awaited(link).command = 0;
+    LinkTestAccess::Awaited(link).subCommand = 0;
     dispatcher.Dispatch(link, FromBytes(setup));
   }
-  link.LastCommand = lastCommand;
-  link.LastSubCommand = lastSub;
-  link.ReplyStatus = -1;
+  LinkTestAccess::Awaited(link).command = lastCommand;
+  LinkTestAccess::Awaited(link).subCommand = lastSub;
+  LinkTestAccess::Awaited(link).status = -1;
   dispatcher.Dispatch(link, FromBytes(frame));
 
-  QCOMPARE(link.ReplyStatus.load(), replyStatus);
+  QCOMPARE(LinkTestAccess::Awaited(link).status.load(), replyStatus);
   QCOMPARE(link.RxFrame(), FromBytes(frame));
   for (int i = 0; i < fields.size(); ++i) {
     const auto it = Fields().find(fields[i]);
@@ -413,17 +414,17 @@ void TestReplyParser::simulatorReplies() {
     if (req[0] == kMainUnitAddress) {
       reply = {0xFF, kMainUnitAddress, req[2], 0};
       sim::LayoutMainReply(d, req, reply);
-      link.LastCommand = req[2];
+      LinkTestAccess::Awaited(link).command = req[2];
     } else {
       reply = {0xFF, kAccessoryAddress, req[2], req[3], 0};
       sim::LayoutAccessoryReply(d, req, reply);
-      link.LastCommand = req[2];
-      link.LastSubCommand = req[3];
+      LinkTestAccess::Awaited(link).command = req[2];
+      LinkTestAccess::Awaited(link).subCommand = req[3];
     }
     sim::Seal(reply);
-    link.ReplyStatus = -1;
+    LinkTestAccess::Awaited(link).status = -1;
     dispatcher.Dispatch(link, reply);
-    return link.ReplyStatus.load();
+    return LinkTestAccess::Awaited(link).status.load();
   };
 
   for (int c = 0; c < 2; ++c) {

@@ -15,6 +15,7 @@
 #include "measure/ProcedureFixture.h"
 #include "measure/TSampleFrameForm.h"
 #include "support/CategoryLog.h"
+#include "support/LinkTestAccess.h"
 #include "widgets/TManualWarnForm.h"
 
 class tst_MeasureProcedureFaults : public QObject {
@@ -43,7 +44,7 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
   QVERIFY(f.Start());
   f.method.StockParams.IsAutoStd = 1;  // volumes are sent for this standard
   SAMPLE_PARAMS* row = f.OneStandard();
-  f.sim.Link().BeforeSend = [command](TVtComm32& link) { return link.SendingCommand.load() != command; };
+  LinkTestAccess::BeforeSend(f.sim.Link(), [command](int sending) { return sending != command; });
   f.sim.ClearFrames();
   {
     CategoryLog log("qelto.measure");
@@ -51,7 +52,7 @@ void tst_MeasureProcedureFaults::unsentStepsEndTheRow() {
     const QString line = QStringLiteral("run aborted (%1 not stored): %2").arg(MeasurementRun::RowForLog(f.measurement, row), why);
     QVERIFY2(log.Lines().contains(line), qPrintable(line + QLatin1Char('\n') + log.Text()));
   }
-  f.sim.Link().BeforeSend = {};
+  LinkTestAccess::BeforeSend(f.sim.Link(), {});
   QVERIFY(f.presenter.Texts().contains(Msg(message)));
   QVERIFY(f.FramesOf({119}).isEmpty());
   QVERIFY(!row->Measured);

@@ -16,6 +16,7 @@
 #include "service/TChangeBriForm.h"
 #include "service/TTestForm.h"
 #include "support/FreshState.h"
+#include "support/LinkTestAccess.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -41,7 +42,7 @@ class tst_ServiceTools : public QObject, public PerCaseState {
     QVERIFY(sim_->Renew());  // a fresh Instrument per case
     QVERIFY(sim_->Control("clear"));
     sim_->ClearFrames();
-    sim_->Link().BeforeSend = {};
+    LinkTestAccess::BeforeSend(sim_->Link(), {});
   }
   void cleanup() {
     sim_->Release();
@@ -94,7 +95,7 @@ class tst_ServiceTools : public QObject, public PerCaseState {
     method.SamplingParams.Temperature = 180;
     method.LampParams.HV = 300;
     ScriptedPresenter presenter;
-    sim_->Link().BeforeSend = [](TVtComm32& c) { return c.SendingCommand.load() != 23; };
+    LinkTestAccess::BeforeSend(sim_->Link(), [](int command) { return command != 23; });
     {
       TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("0"));
       form.Button1->click();
@@ -107,7 +108,7 @@ class tst_ServiceTools : public QObject, public PerCaseState {
     QCOMPARE(SimInstrument::Data(frames[0]).mid(0, 4), (QList<int>{10, 180, 1, 44}));
 
     // Neither can be sent: the message, and the dialog closes all the same.
-    sim_->Link().BeforeSend = [](TVtComm32&) { return false; };
+    LinkTestAccess::BeforeSend(sim_->Link(), [](int) { return false; });
     TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("50"));
     form.show();
     form.Button1->click();

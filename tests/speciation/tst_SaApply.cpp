@@ -30,6 +30,7 @@
 #include "speciation/ISpeciationHost.h"
 #include "speciation/TSaParamForm.h"
 #include "support/FreshState.h"
+#include "support/LinkTestAccess.h"
 #include "support/ModalPresenter.h"
 #include "support/SimInstrument.h"
 #include "widgets/ModalDialogs.h"
@@ -186,7 +187,8 @@ class tst_SaApply : public QObject, public PerCaseState {
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
       if (form_->MainPanel->isEnabled()) panelEnabledMeanwhile = true;
-      const int address = sim_->Link().LastAddress.load(), command = sim_->Link().LastCommand.load();
+      const auto& awaited = LinkTestAccess::Awaited(sim_->Link());
+      const int address = awaited.address.load(), command = awaited.command.load();
       const bool paused = measurement_->KeepAlivePaused.load() != 0;
       if (address == 1 && command == 124 && paused) pausedDuringMove = true;
       if ((address == 40 || (address == 1 && command <= 2)) && paused) pausedOutside = true;

@@ -1,10 +1,13 @@
 #pragma once
-// The link's raw senders and its two-step waits, for the tests of the link
-// and of the simulator: a test writes one frame outside an exchange and
-// waits for its reply itself, or writes bytes the program never writes.
+// The link's raw senders, its two-step waits and its reply bookkeeping, for
+// the tests: a test writes one frame outside an exchange and waits for its
+// reply itself, writes bytes the program never writes, looks at what the
+// link awaits, or refuses chosen commands.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "link/TVtComm32.h"
 
@@ -36,4 +39,15 @@ struct LinkTestAccess {
   static bool Connected(const TVtComm32& link) { return link.connected_.load(); }
   static bool AbortRequested(const TVtComm32& link) { return link.abortRequested_.load(); }
   static void SetAbortRequested(TVtComm32& link, bool v) { link.abortRequested_ = v; }
+  // What the reply to the last frame written must echo (address, command,
+  // subCommand) and its status once it came: read to see what a sender
+  // recorded, set to stand for a frame written.
+  static auto& Awaited(TVtComm32& link) { return link.awaited_; }
+  // The contact handshake's wait for a first good frame (1 waiting).
+  static auto& AwaitingFirstFrame(TVtComm32& link) { return link.awaitingFirstFrame_; }
+  // Refuses the frames whose command byte `check` says false to, as if
+  // they could not be sent (an empty check lets every frame go).
+  static void BeforeSend(TVtComm32& link, std::function<bool(int command)> check) {
+    link.beforeSend_ = std::move(check);
+  }
 };
