@@ -28,15 +28,21 @@ int64_t LightPathSwitch::ReferenceWaitLimitMs() const {
 bool LightPathSwitch::ToReferenceLight(bool firstStandard) {
   Measurement& measurement = steps_.GetMeasurement();
   steps_.ShowWindowText(Text(kConvertLight));
-  if (!steps_.Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
+  if (!steps_.Link()
+           .Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2})
+           .Done()) {
     steps_.RunLog(Text(kDoubleBeamLog).arg(Text(kReferenceLightFailed)));
     ShowError(Text(kReferenceLightFailed));
   } else if (measurement.InterferenceTestMode.load()) {
     const LAMP_PARAMS l = steps_.GetMethod().LampParams;
-    if (!steps_.Exchange([&](LinkCommands& c) {
-           return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
-                                    l.MainCurrent[2], l.AuxCurrent[2]);
-         }, 3, 2).Done())
+    if (!steps_.Link()
+             .Exchange(
+                 [&](LinkCommands& c) {
+                   return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
+                                            l.MainCurrent[2], l.AuxCurrent[2]);
+                 },
+                 {.seconds = 3, .tries = 2})
+             .Done())
       ShowError(Text(kLampOnFailed));
   }
   if (firstStandard && !FirstStandardReferenceAdjustment()) return false;
@@ -56,8 +62,8 @@ bool LightPathSwitch::FirstStandardReferenceAdjustment() {
   steps_.ShowWindowText(Text(kAdjustReferenceLight));
   if (steps_.Stopped("reference adjustment")) return false;
   steps_.Host().EnableStopButton(false);
-  steps_.Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, 20);
-  steps_.Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
+  steps_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, {.seconds = 20});
+  steps_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2});
   const LAMP_PARAMS lamps = method.LampParams;
   const int config = method.ChannelParams.ChannelConfig;
   int main[3] = {0, 0, 0};
@@ -79,15 +85,17 @@ bool LightPathSwitch::FirstStandardReferenceAdjustment() {
       m[k] = main[k];
       a[k] = aux[k];
     }
-    steps_.Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
+    steps_.Link().Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); },
+                           {.seconds = 3});
     steps_.Host().CheckReferenceBeam(ch + 1);
   }
   for (int ch = 0; ch < 3; ++ch) {
     main[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
     aux[ch] = measurement.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
   }
-  steps_.Exchange([&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); },
-                  3);
+  steps_.Link().Exchange(
+      [&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); },
+      {.seconds = 3});
   steps_.Host().EnableStopButton(true);
   measurement.DoubleBeam.BlankStable = false;
   return true;
@@ -141,7 +149,9 @@ bool LightPathSwitch::MeasureReference(SAMPLE_PARAMS* row, int points) {
 
 void LightPathSwitch::ToSampleLight() {
   const Measurement& measurement = steps_.GetMeasurement();
-  if (!steps_.Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
+  if (!steps_.Link()
+           .Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 3, .tries = 2})
+           .Done()) {
     ShowError(Text(kSampleLightFailed));
   } else if (measurement.InterferenceTestMode.load() && measurement.InterferenceLightOffMask.load() != 0) {
     const int off = measurement.InterferenceLightOffMask.load();
@@ -152,7 +162,9 @@ void LightPathSwitch::ToSampleLight() {
       m[ch] = dark ? 0 : l.MainCurrent[ch];
       a[ch] = dark ? 0 : l.AuxCurrent[ch];
     }
-    if (!steps_.Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3)
+    if (!steps_.Link()
+             .Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); },
+                       {.seconds = 3})
              .Done())
       ShowError(Text(kLampOffFailed));
   }

@@ -70,8 +70,8 @@ void MeasureProcedure::EnableUserInterface() {
 // ---- Row set-up ----------------------------------------------------------------------
 
 bool MeasureProcedure::SendVialPosition(int rack, int tray, int mode, int position) {
-  const ExchangeResult r =
-      steps_.Exchange([&](LinkCommands& c) { return c.SetVialPosition(rack, tray, mode, position); }, 5);
+  const ExchangeResult r = steps_.Link().Exchange(
+      [&](LinkCommands& c) { return c.SetVialPosition(rack, tray, mode, position); }, {.seconds = 5});
   if (r.Done()) return true;
   if (r.error == LinkError::NotConnected) {
     ShowMessageByCode(kMsgOffline);
@@ -130,8 +130,8 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
   }
   if (!send) return true;
   const int mode = method_.SamplingParams.WorkMode;
-  const ExchangeResult r =
-      steps_.Exchange([&](LinkCommands& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
+  const ExchangeResult r = steps_.Link().Exchange(
+      [&](LinkCommands& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, {.seconds = 3});
   if (!r.Done()) {
     ShowMessageByCode(kMsgVolumesFailed);
     return false;
@@ -148,7 +148,8 @@ bool MeasureProcedure::EntryWash() {
   steps_.ShowWindowText(Text(kFlowWashing));
   RefreshLiquidLevels(instrument);
   ResetSamplerNeedle(instrument, method_);
-  const ExchangeResult wash = steps_.Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30);
+  const ExchangeResult wash =
+      steps_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30});
   if (!wash.Done()) {
     steps_.ValveToWaste();
     ShowMessageByCode(kMsgWashFailed);
@@ -354,7 +355,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::FinishReading(int listType, SAMPL
   page_.RepaintTable();
   if (method_.SamplingParams.IsClena) {
     steps_.Busy(Text(kNeedleWash));
-    if (!steps_.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20).Done()) {
+    if (!steps_.Link().Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20}).Done()) {
       ShowMessageByCode(kMsgNeedleWashFailed);
       steps_.ErrorAndEnd("the needle wash failed");
       return ReadingEnd::Return;

@@ -77,14 +77,10 @@ bool ProcedureSteps::RowGone() {
   return true;
 }
 
-ExchangeResult ProcedureSteps::Exchange(const TVtComm32::Sender& send, int seconds, int tries) {
-  return instrument_.Link().Exchange(send, {.seconds = seconds, .tries = tries});
-}
-
-bool ProcedureSteps::Sent(const ExchangeResult& r) { return r.WentOut(); }
+TVtComm32& ProcedureSteps::Link() const { return instrument_.Link(); }
 
 void ProcedureSteps::ValveToWaste() {
-  Exchange([](LinkCommands& c) { return c.SwitchValve(9, 1); }, 3);
+  Link().Exchange([](LinkCommands& c) { return c.SwitchValve(9, 1); }, {.seconds = 3});
 }
 
 void ProcedureSteps::SendStopCommand() {

@@ -1,7 +1,7 @@
 #pragma once
 // The small steps every part of a row's measurement shares: the stop check
-// (Stop, the close, the row gone from the tables), one exchange with the
-// instrument, the valve to waste, the stop command, the message pairs, the
+// (Stop, the close, the row gone from the tables), the instrument's link,
+// the valve to waste, the stop command, the message pairs, the
 // busy texts and window, the run log, the end of the run after a failed
 // step, the manual wait, and whether the current reading is spoiled.
 //
@@ -60,9 +60,9 @@ class ProcedureSteps {
   bool RowGone();
 
   // ---- Instrument steps ----
-  ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds, int tries = 1);
-  // The command reached the instrument (it may still have timed out).
-  static bool Sent(const ExchangeResult& r);
+  // The instrument's link: the steps talk to the instrument through its
+  // Exchange, with the tries named at the call.
+  TVtComm32& Link() const;
   void ValveToWaste();
   void SendStopCommand();
   // The message of a step that failed: `stopCode` when Stop was pressed,

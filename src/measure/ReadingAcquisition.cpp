@@ -52,7 +52,7 @@ bool ReadingAcquisition::StartStirring() {
   // Stirring (generation 3: the injector valve instead).
   if (steps_.GetInstrument().Status().InstrumentGeneration.load() != 3) {
     if (steps_.Stopped("stir on")) return false;
-    if (!steps_.Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done()) {
+    if (!steps_.Link().Exchange([](LinkCommands& c) { return c.StirOn(); }, {.seconds = 5}).Done()) {
       steps_.ValveToWaste();
       steps_.RunLog(Text(kDoubleBeamLog).arg(Text(kStirOnFailed)));
       steps_.ErrorBox(Text(kStirOnFailed), MB_ICONSTOP);
@@ -62,7 +62,9 @@ bool ReadingAcquisition::StartStirring() {
   } else if (method.MeasureParams.IsASC) {
     if (steps_.Stopped("stir valve")) return false;
     const double open = method.DelayB + 7.5;
-    if (!steps_.Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, open, 0); }, 3, 2).Done()) {
+    if (!steps_.Link()
+             .Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, open, 0); }, {.seconds = 3, .tries = 2})
+             .Done()) {
       if (steps_.Stopped("stir valve failed")) return false;
       ShowError(Text(kValveOpenFailed));
     }
@@ -162,7 +164,7 @@ bool ReadingAcquisition::EndPush(LinkHold& hold, const SAMPLE_PARAMS* row) {
 bool ReadingAcquisition::StopStirring() {
   if (steps_.GetInstrument().Status().InstrumentGeneration.load() != 3) {
     if (steps_.Stopped("stir off")) return false;
-    if (!steps_.Exchange([](LinkCommands& c) { return c.StirOff(); }, 10).Done()) {
+    if (!steps_.Link().Exchange([](LinkCommands& c) { return c.StirOff(); }, {.seconds = 10}).Done()) {
       steps_.RunLog(Text(kDoubleBeamLog).arg(Text(kStirOffFailed)));
       steps_.ErrorBox(Text(kStirOffFailed), MB_ICONSTOP);
     }
@@ -182,7 +184,7 @@ bool ReadingAcquisition::Wash() {
   ResetSamplerNeedle(steps_.GetInstrument(), steps_.GetMethod());
   if (steps_.Stopped("wash")) return false;
   steps_.Busy(Text(kWashing));
-  if (!steps_.Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30).Done()) {
+  if (!steps_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done()) {
     steps_.ValveToWaste();
     steps_.RunLog(QStringLiteral("双光束测量中 过程清洗失败"));
     steps_.PairMessage(kMsgStopWashWait, kMsgWashFailed);

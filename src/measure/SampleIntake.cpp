@@ -21,7 +21,9 @@ bool SampleIntake::Take(int listType, SAMPLE_PARAMS* row) {
 // intake goes on.  False when a Stop ends the intake.
 bool SampleIntake::OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine) {
   if (steps_.Stopped(tag)) return false;
-  if (!steps_.Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, 3, 2).Done()) {
+  if (!steps_.Link()
+           .Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, {.seconds = 3, .tries = 2})
+           .Done()) {
     if (steps_.Stopped((QByteArray(tag) + " failed").constData())) return false;
     steps_.RunLog(logLine.arg(Text(kValveOpenFailed)));
     ShowError(Text(kValveOpenFailed));
@@ -35,7 +37,9 @@ bool SampleIntake::ByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   ResetSamplerNeedle(steps_.GetInstrument(), method);
   steps_.ShowWindowText(Text(kFirstCarrier));
   if (steps_.Stopped("needle to first carrier")) return false;
-  if (!steps_.Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+  if (!steps_.Link()
+           .Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, {.seconds = 10, .tries = 2})
+           .Done()) {
     if (steps_.Stopped("needle to first carrier failed")) return false;
     steps_.RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     steps_.ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
@@ -51,14 +55,19 @@ bool SampleIntake::ByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   if (vial) {
     if (steps_.Stopped("needle to vial")) return false;
     const int rack = row->Area, tray = row->Disk, cup = row->Cup;
-    if (!steps_.Exchange([&](LinkCommands& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); }, 10, 2).Done()) {
+    if (!steps_.Link()
+             .Exchange([&](LinkCommands& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); },
+                       {.seconds = 10, .tries = 2})
+             .Done()) {
       if (steps_.Stopped("needle to vial failed")) return false;
       steps_.RunLog(logLine.arg(Text(kNeedleToVialFailed)));
       steps_.ErrorBox(Text(kNeedleToVialFailed), MB_ICONINFORMATION);
     }
   } else {
     if (steps_.Stopped("needle to carrier as sample")) return false;
-    if (!steps_.Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+    if (!steps_.Link()
+             .Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, {.seconds = 10, .tries = 2})
+             .Done()) {
       steps_.ValveToWaste();
       if (steps_.Stopped("needle to carrier as sample failed")) return false;
       steps_.RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
@@ -71,7 +80,9 @@ bool SampleIntake::ByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   steps_.Busy(Text(kSecondCarrier));
   steps_.ShowWindowText(Text(kSecondCarrier));
   if (steps_.Stopped("needle to second carrier")) return false;
-  if (!steps_.Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(2, 10); }, 10, 2).Done()) {
+  if (!steps_.Link()
+           .Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(2, 10); }, {.seconds = 10, .tries = 2})
+           .Done()) {
     if (steps_.Stopped("needle to second carrier failed")) return false;
     steps_.RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     steps_.ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
@@ -163,8 +174,8 @@ SampleIntake::LiquidStep SampleIntake::SecondCarrierStep(bool byHand) {
 }
 
 bool SampleIntake::TakeLiquid(const LiquidStep& step) {
-  const ExchangeResult result = steps_.Exchange(step.send, step.seconds);
-  if (!ProcedureSteps::Sent(result)) {
+  const ExchangeResult result = steps_.Link().Exchange(step.send, {.seconds = step.seconds});
+  if (!result.WentOut()) {
     steps_.RunLog(step.notTakenLog);
     steps_.PairMessage(step.stopNotTaken, step.notTaken);
     if (step.endOnNotTaken) {
