@@ -17,6 +17,11 @@
 # - a library made with qelto_library sees, as include folders, exactly its
 #   own folder and the folders of its line.
 #
+# Inside a page folder, the procedure objects and the interfaces they reach
+# their forms through hold no widget though their folder does: they are
+# listed below (qelto_widget_free), and the same check fails the build when
+# one of them includes a widget header.
+#
 # The rules the table keeps: the lower libraries (platform, mathlib,
 # foundation, core, link) see no widgets, no page and nothing above them; the page libraries
 # (measure, setup, report, service, speciation) never see each other, and
@@ -34,6 +39,18 @@ macro(qelto_folder folder)
   foreach(_qelto_module IN LISTS _qelto_folder_QT)
     list(APPEND QELTO_QT_${folder} Qt${_qelto_module})
   endforeach()
+endmacro()
+
+# qelto_widget_free(<folder> <names...>)
+#   Files of src/<folder> (not of its subfolders) that hold no widget: a
+#   name is a file name without its extension (its .h and its .cpp) or a
+#   pattern of names (SelfCheck*).  Such a file includes no header of a Qt
+#   widget module (QELTO_WIDGET_MODULES), no header of a folder whose line
+#   names Qt Widgets and, of its own folder, only the other widget-free
+#   files.  A name that matches no file fails the check.
+macro(qelto_widget_free folder)
+  list(APPEND QELTO_WIDGET_FREE_FOLDERS ${folder})
+  list(APPEND QELTO_WIDGET_FREE_${folder} ${ARGN})
 endmacro()
 
 # The folders `folder` may include: itself and all it sees through its SEES.
@@ -60,6 +77,7 @@ function(qelto_folder_sees folder out)
 endfunction()
 
 set(QELTO_FOLDERS)
+set(QELTO_WIDGET_FREE_FOLDERS)
 # folder       folders it sees                        Qt modules
 # The workstation's platform pieces (serial port, file header, laboratory
 # database client, operation log); the programs beside the workstation never
@@ -103,3 +121,14 @@ qelto_folder(launcher   SEES foundation               QT Core Gui)
 qelto_folder(launcherui SEES launcher widgets         QT Core Gui Widgets Network)
 qelto_folder(installer  SEES widgets                  QT Core Gui Widgets)
 qelto_folder(documents  SEES widgets                  QT Core Gui Widgets Sql DBus)
+
+# The Qt modules whose classes are widgets or need them.
+set(QELTO_WIDGET_MODULES QtWidgets QtPrintSupport QtCharts QtSvgWidgets QtOpenGLWidgets)
+# The measurement procedure of the sample page: its step objects, the run,
+# their texts and the interfaces to the page and the main window.
+qelto_widget_free(measure   MeasureProcedure ProcedureSteps SampleIntake LightPathSwitch ReadingAcquisition
+                            ReadingRecorder MeasurementRun ProcedureTexts
+                            IProcedurePage ISamplePageHost IRunLink IRunPage IRunWindows)
+# The self-diagnosis procedures (all SelfCheck* files), the interface to the
+# wizard and the results they fill.
+qelto_widget_free(service   SelfCheck* ISelfCheckView SelfTestResults)

@@ -1,7 +1,8 @@
 # The layering check finds every planted fault of data/layering, and only
 # those: includes across the lower layers, from core into the link, between
-# two page libraries, of Qt modules a folder's line does not name, and a
-# folder without a line in the dependency table.  Run with -DCHECKER=<CheckLayering.cmake> -DFIXTURE=<tree>
+# two page libraries, of Qt modules a folder's line does not name, of widget
+# headers into a widget-free file of a page folder, and a folder without a
+# line in the dependency table.  Run with -DCHECKER=<CheckLayering.cmake> -DFIXTURE=<tree>
 # -DQT_INCLUDE_ROOT=<qt6 include folder>.
 cmake_minimum_required(VERSION 3.25)
 execute_process(
@@ -25,7 +26,11 @@ set(_expected
   "src/documents/Forbidden.cpp:4: core/Allowed.h (core)"
   "src/setup/Forbidden.cpp:6: measure/TSampleForm.h (measure)"
   "src/setup/Forbidden.cpp:7: ../report/ReportPage.h (report)"
-  "src/setup/Forbidden.cpp:8: QChart (QtCharts)")
+  "src/setup/Forbidden.cpp:8: QChart (QtCharts)"
+  "src/measure/SampleIntake.cpp:3: QWidget (QtWidgets in a widget-free file)"
+  "src/measure/SampleIntake.cpp:4: measure/TSampleForm.h (measure, not widget-free, in a widget-free file)"
+  "src/measure/SampleIntake.cpp:5: widgets/ModalDialogs.h (widgets in a widget-free file)"
+  "src/service/SelfCheckPlanted.cpp:3: QtWidgets/QLabel (QtWidgets in a widget-free file)")
 foreach(_line IN LISTS _expected)
   string(FIND "${_all}" "forbidden include: ${_line}" _at)
   if(_at EQUAL -1)

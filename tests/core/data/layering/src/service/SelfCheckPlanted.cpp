@@ -1,0 +1,3 @@
+// Planted fault: a self-diagnosis procedure (SelfCheck*) includes a widget.
+#include <QString>
+#include <QtWidgets/QLabel>
