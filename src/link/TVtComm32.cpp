@@ -119,7 +119,7 @@ bool TVtComm32::ExchangeOpenOnThisThread() const {
 }
 
 TVtComm32::~TVtComm32() {
-  ReplyTimeoutStop = true;
+  replyTimeoutStop_ = true;
   {
     std::lock_guard lock(waitMutex_);
   }
@@ -336,8 +336,8 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   const auto realStart = std::chrono::steady_clock::now();
   {
     std::lock_guard lock(waitMutex_);
-    ReplyWaitArmed = false;
-    ReplyWaitSeconds = seconds;
+    replyWaitArmed_ = false;
+    replyWaitSeconds_ = seconds;
     replyEventExists_ = true;
     replyEventSignalled_ = false;
     generation = ++waitGeneration_;
@@ -345,7 +345,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
     replyGeneration = writeGeneration_;
     waitArmedTick_ = start;
     waitArmedReal_ = realStart;
-    ReplyWaitArmed = true;
+    replyWaitArmed_ = true;
   }
   waitChanged_.notify_all();
 
@@ -397,7 +397,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
   {
     std::lock_guard lock(waitMutex_);
     if (waitGeneration_ == generation) {
-      ReplyWaitArmed = false;
+      replyWaitArmed_ = false;
       replyEventExists_ = false;
       replyEventSignalled_ = false;
     }
@@ -493,7 +493,7 @@ void TVtComm32::Abort() {
   {
     std::lock_guard lock(waitMutex_);
     if (replyEventExists_) {
-      ReplyWaitArmed = false;
+      replyWaitArmed_ = false;
       replyEventSignalled_ = true;
     }
   }
@@ -530,9 +530,9 @@ void TVtComm32::StartTimeoutThread() {
   if (timeoutThread_.joinable()) return;
   {
     std::lock_guard lock(waitMutex_);
-    ReplyWaitSeconds = 0;
-    ReplyTimeoutStop = false;
-    ReplyWaitArmed = false;
+    replyWaitSeconds_ = 0;
+    replyTimeoutStop_ = false;
+    replyWaitArmed_ = false;
   }
   timeoutThread_ = std::thread([this] { TimeoutThreadProc(); });
 }
@@ -544,17 +544,17 @@ void TVtComm32::TimeoutThreadProc() {
   constexpr auto kIdleLimit = std::chrono::milliseconds(1000);
   constexpr auto kArmedLimit = std::chrono::milliseconds(20);
   std::unique_lock lock(waitMutex_);
-  while (!ReplyTimeoutStop) {
-    if (!ReplyWaitArmed) {
+  while (!replyTimeoutStop_) {
+    if (!replyWaitArmed_) {
       waitChanged_.wait_for(lock, kIdleLimit);
       continue;
     }
     const uint64_t generation = waitGeneration_;
-    const int64_t length = static_cast<int64_t>(ReplyWaitSeconds.load()) * 1000;
+    const int64_t length = static_cast<int64_t>(replyWaitSeconds_.load()) * 1000;
     const int64_t deadline = waitArmedTick_ + length;
     const auto realEnd = waitArmedReal_ + std::chrono::milliseconds(Clock::ReplyWaitRealMs(length));
     for (;;) {
-      if (ReplyTimeoutStop || !ReplyWaitArmed || waitGeneration_ != generation ||
+      if (replyTimeoutStop_ || !replyWaitArmed_ || waitGeneration_ != generation ||
           (awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_))
         break;
       const int64_t left = deadline - Clock::TickCount();
@@ -565,9 +565,9 @@ void TVtComm32::TimeoutThreadProc() {
       waitChanged_.wait_for(lock, std::min<std::chrono::milliseconds>(std::max(slice, std::chrono::milliseconds(1)),
                                                                       kArmedLimit));
     }
-    if (ReplyTimeoutStop) break;
+    if (replyTimeoutStop_) break;
     if (waitGeneration_ == generation && replyEventExists_) {
-      ReplyWaitArmed = false;
+      replyWaitArmed_ = false;
       replyEventSignalled_ = true;
       if (guiWaits_ > 0) Clock::WakeGuiThread();
       waitChanged_.notify_all();

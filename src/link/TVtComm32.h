@@ -476,9 +476,9 @@ class TVtComm32 : public TvwComm32 {
   uint64_t waitGeneration_ = 0;
   int64_t waitArmedTick_ = 0;
   std::chrono::steady_clock::time_point waitArmedReal_;
-  std::atomic<bool> ReplyWaitArmed{false};
-  std::atomic<int32_t> ReplyWaitSeconds{0};
-  std::atomic<bool> ReplyTimeoutStop{false};
+  std::atomic<bool> replyWaitArmed_{false};
+  std::atomic<int32_t> replyWaitSeconds_{0};
+  std::atomic<bool> replyTimeoutStop_{false};
   // Generation of the last write; the reply status belongs to replyGeneration_.
   uint64_t writeGeneration_ = 0;
   // An accessory command whose exchange gave up waiting (see the top):
