@@ -17,13 +17,17 @@ std::atomic<int64_t> g_slotTicks[LiveRingLength];
 
 // The slot after which a collection of the points stored at or after
 // `storedFrom` starts: back from the newest slot over those stored since.
-int SlotBefore(int newest, int64_t storedFrom) {
-  int slot = newest;
-  for (int back = 0; back < LiveRingLength - 1; ++back) {
-    if (RingPointTick(slot) < storedFrom) break;
+// `stored` is the number of stores made up to `newest`; `back` is set to the
+// slots stepped back.  False when every slot holds a point stored since
+// then: the ring went round since `storedFrom`, and the first points meant
+// were overwritten.
+bool SlotBefore(int newest, uint64_t stored, int64_t storedFrom, int& slot, int& back) {
+  slot = newest;
+  for (back = 0; back < LiveRingLength; ++back) {
+    if (uint64_t(back) >= stored || RingPointTick(slot) < storedFrom) return true;
     slot = slot > 0 ? slot - 1 : LiveRingLength - 1;
   }
-  return slot;
+  return false;
 }
 
 // Collections waiting on the GUI thread for the next point (WakeRingWaiters).
@@ -52,6 +56,17 @@ std::atomic<uint32_t> g_slotBegun[LiveRingLength];
 // Writer side: the count BeginRingPoint saw for the point in the making.
 std::atomic<bool> g_pointBegun{false};
 std::atomic<uint32_t> g_pointBegunAt{0};
+
+// Copies the point in `slot` into `point` and returns the number of the
+// store it came from; 0 when the writer changed the slot meanwhile.
+uint64_t ReadRingSlot(Measurement& measurement, int slot, DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  const uint64_t before = measurement.LiveRingStored[slot].load(std::memory_order_acquire);
+  point = measurement.LiveRing[slot].Load();
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const uint64_t after = measurement.LiveRingStored[slot].load(std::memory_order_relaxed);
+  if (before != after || before == 0) return 0;
+  return before;
+}
 
 // True when the point in `slot` began after the collection numbered `mark`
 // had started.
@@ -92,10 +107,18 @@ void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& 
   const uint32_t begun = g_pointBegun.exchange(false, std::memory_order_relaxed)
                              ? g_pointBegunAt.load(std::memory_order_relaxed)
                              : g_collections.load();
+  // The slot's number goes to 0 before its point changes and to the new
+  // number after: a reader that sees the same number before and after its
+  // copy copied that store's point (ReadRingSlot).
+  const uint64_t number = measurement.LiveRingStores.load(std::memory_order_relaxed) + 1;
+  measurement.LiveRingStored[slot].store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
   g_slotBegun[slot].store(begun, std::memory_order_relaxed);
   measurement.LiveRing[slot].Store(point);
   measurement.SecondLiveRing[slot].Store(second);
   g_slotTicks[slot].store(tick, std::memory_order_relaxed);
+  measurement.LiveRingStored[slot].store(number, std::memory_order_release);
+  measurement.LiveRingStores.store(number, std::memory_order_relaxed);
   measurement.LiveRingIndex.store(slot, std::memory_order_release);
 }
 
@@ -137,7 +160,16 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   QTimer wake;
   wake.start(kCollectCheckMs);
   int reader = measurement.LiveRingIndex.load(std::memory_order_acquire);
-  if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(reader, storedFrom);
+  // The number of the next point to read (0: not known yet).  A slot that
+  // holds another one was overwritten since the collection began: the
+  // writer went round the ring past this reader.
+  uint64_t expected = 0;
+  if (reader >= 0) {
+    const uint64_t newest = measurement.LiveRingStored[reader].load(std::memory_order_acquire);
+    int back = 0;
+    if (storedFrom >= 0 && !SlotBefore(reader, newest, storedFrom, reader, back)) return CollectEnd::Overrun;
+    if (newest != 0) expected = newest - uint64_t(back) + 1;
+  }
   int64_t lastPoint = Clock::TickCount();
   // The silence must also have lasted its floor in wall time (a test's
   // shrunk time scale; nothing in normal use).
@@ -147,9 +179,15 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   while (capture.Count() < n) {
     if (measurement.StopRequested.load() != 0) return CollectEnd::Stopped;
     const bool stepped = RingStep(measurement, reader);
+    DOUBLE_CHANNEL_DATA_STRUCT point;
+    if (stepped) {
+      const uint64_t number = ReadRingSlot(measurement, reader, point);
+      if (number == 0 || (expected != 0 && number != expected)) return CollectEnd::Overrun;
+      expected = number + 1;
+    }
     const bool took = stepped && (storedFrom >= 0 || BegunSince(reader, mark));
     if (took) {
-      capture.Add(RingPoint(measurement, reader));
+      capture.Add(point);
       lastPoint = Clock::TickCount();
       sinceLastPoint.restart();
       if (progress) progress(n, capture.Count());

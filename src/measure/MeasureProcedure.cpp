@@ -88,6 +88,9 @@ constexpr char kAcquisitionNoPoints[] =
 constexpr char kReadingDroppedIntake[] = "The sample intake did not complete: this reading is not used.";
 constexpr char kReadingDroppedReference[] =
     "The reference light was not measured in time: this reading is not used.";
+constexpr char kReadingDroppedOverrun[] =
+    "The program was held up until the instrument's points of this reading were overwritten (the live ring keeps "
+    "30 s of them): this reading is not used.";
 // The row being measured went from the table while the run waited.
 constexpr char kRowRemoved[] = "The row being measured was removed from the table. The measurement was stopped.";
 // A sample blank with the auto sampler needs its vial.
@@ -963,7 +966,10 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       [this](int maximum, int position) { panels_.ShowProgress(maximum, position); }, delayEnd_);
   measurement_.ShapingRestartAtTick = -1;
   panels_.ShowProgress(points, 0);
-  if (collected != CollectEnd::Complete && collected != CollectEnd::Stopped) {
+  // Points overwritten before they were read are not the reading's: it is
+  // left out like a reading whose intake did not complete.
+  if (collected == CollectEnd::Overrun && spoiled_ == Spoiled::No) spoiled_ = Spoiled::Overrun;
+  if (collected != CollectEnd::Complete && collected != CollectEnd::Stopped && collected != CollectEnd::Overrun) {
     measurement_.ReadingActive = 0;
     RestoreCursor();
     RunLog(QStringLiteral("return  双光束测量中 采样失败"));
@@ -1001,13 +1007,19 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
     for (int ch = 0; ch < 3; ++ch)
       if (TPlotFrameForm* frame = page_.PlotFrame(ch)) frame->PlayBtn->setChecked(false);
     if (Stopped("signal")) return ReadingEnd::Return;
-    RunLog(QStringLiteral("reading not used: %1").arg(spoiled_ == Spoiled::Intake ? QStringLiteral("intake")
-                                                                                  : QStringLiteral("reference")));
+    RunLog(QStringLiteral("reading not used: %1")
+               .arg(spoiled_ == Spoiled::Intake      ? QStringLiteral("intake")
+                    : spoiled_ == Spoiled::Reference ? QStringLiteral("reference")
+                                                     : QStringLiteral("points overwritten")));
     qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(measurement_, row) << "not used:"
-                                  << (spoiled_ == Spoiled::Intake ? "the intake did not complete"
-                                                                  : "the reference light was not measured in time");
+                                  << (spoiled_ == Spoiled::Intake      ? "the intake did not complete"
+                                      : spoiled_ == Spoiled::Reference ? "the reference light was not measured in time"
+                                                                       : "its points were overwritten before they were read");
     if (!session_.ExitRequested.load())
-      ErrorBox(Text(spoiled_ == Spoiled::Intake ? kReadingDroppedIntake : kReadingDroppedReference), MB_ICONWARNING);
+      ErrorBox(Text(spoiled_ == Spoiled::Intake      ? kReadingDroppedIntake
+                    : spoiled_ == Spoiled::Reference ? kReadingDroppedReference
+                                                     : kReadingDroppedOverrun),
+               MB_ICONWARNING);
   } else {
     measurement_.ReadingActive = 0;
     measurement_.RunDisplay = 0;

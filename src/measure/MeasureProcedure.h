@@ -174,7 +174,7 @@ class MeasureProcedure {
   // The stop of this call of MeasureSample was logged.
   bool stopLogged_ = false;
   // Why the current reading is not used, if it is not.
-  enum class Spoiled { No, Intake, Reference };
+  enum class Spoiled { No, Intake, Reference, Overrun };
   Spoiled spoiled_ = Spoiled::No;
   // Program tick at which the last delay ended.
   int64_t delayEnd_ = -1;
