@@ -61,14 +61,17 @@ endfunction()
 
 set(QELTO_FOLDERS)
 # folder       folders it sees                        Qt modules
+# The workstation's platform pieces (serial port, file header, laboratory
+# database client, operation log); the programs beside the workstation never
+# see them.
 qelto_folder(platform                                 QT Core Sql)
 qelto_folder(mathlib)
 # What every program of the suite shares; Dorvi (launcher, launcherui),
 # Brimtallow (installer) and Lumiscribe (documents) stand on it and on the
 # shared widgets alone, never on the workstation's model or the math library.
-# It sees platform for the user's owner-only folders (PrivateFiles), which
-# TreeFiles places the files of another user's tree in.
-qelto_folder(foundation SEES platform                QT Core)
+# The user's owner-only folders (PrivateFiles), which TreeFiles places the
+# files of another user's tree in, are its own.
+qelto_folder(foundation                              QT Core)
 qelto_folder(core       SEES foundation platform mathlib
                                                       QT Core)
 qelto_folder(link       SEES core                     QT Core SerialPort)
@@ -95,7 +98,7 @@ qelto_folder(shell      SEES measure setup report service speciation
 qelto_folder(app        SEES shell                    QT Core Gui Widgets)
 # launcher/control (the fingerprint control's own library) alone links
 # libfprint-2, for the readers that library drives.
-qelto_folder(launcher   SEES foundation platform      QT Core Gui)
+qelto_folder(launcher   SEES foundation               QT Core Gui)
 qelto_folder(launcherui SEES launcher widgets         QT Core Gui Widgets Network)
 qelto_folder(installer  SEES widgets                  QT Core Gui Widgets)
-qelto_folder(documents  SEES platform widgets         QT Core Gui Widgets Sql DBus)
+qelto_folder(documents  SEES widgets                  QT Core Gui Widgets Sql DBus)

@@ -419,3 +419,59 @@ function(qelto_layering_check)
     VERBATIM)
   add_custom_target(layering ALL DEPENDS "${_stamp}")
 endfunction()
+
+# The libraries of the suite's programs beside the workstation (Dorvi,
+# Brimtallow, Lumiscribe); every other library made with qelto_library is
+# the workstation's.
+set(QELTO_SUITE_LIBRARIES foundation widgets launcher launcherui installer documents)
+
+# qelto_program_links_check()
+#   The target `program_links`, part of every build that makes Dorvi,
+#   Brimtallow and Lumiscribe: cmake/CheckProgramLinks.sh fails the build
+#   when one of them (or the fingerprint control Dorvi loads) holds or wants
+#   a symbol of the workstation's libraries or of Tamvek, or needs one of
+#   the workstation's shared libraries or Qt Serial Port; Dorvi, Brimtallow
+#   and the control also Qt Sql (Lumiscribe keeps its document database in
+#   it).  Sets QELTO_WORKSTATION_LIBRARIES_LIST, the file naming the
+#   workstation's libraries that the check reads (the tests run it too).
+function(qelto_program_links_check)
+  set(_list "${CMAKE_BINARY_DIR}/workstation-libraries.txt")
+  set(QELTO_WORKSTATION_LIBRARIES_LIST "${_list}" PARENT_SCOPE)
+  set(_content "")
+  set(_libraries "")
+  foreach(_sub IN LISTS QELTO_SUBSYSTEMS)
+    if(TARGET qelto_${_sub} AND NOT _sub IN_LIST QELTO_SUITE_LIBRARIES)
+      list(APPEND _libraries qelto_${_sub})
+    endif()
+  endforeach()
+  foreach(_shared IN ITEMS QeltoCharts QeltoExport)
+    if(TARGET ${_shared})
+      list(APPEND _libraries ${_shared})
+    endif()
+  endforeach()
+  foreach(_lib IN LISTS _libraries)
+    string(APPEND _content "$<TARGET_FILE:${_lib}>\n")
+  endforeach()
+  file(GENERATE OUTPUT "${_list}" CONTENT "${_content}")
+  if(NOT (TARGET Dorvi AND TARGET Brimtallow AND TARGET Lumiscribe AND TARGET Tamvek))
+    return()
+  endif()
+  set(_programs $<TARGET_FILE:Dorvi> $<TARGET_FILE:Brimtallow>)
+  set(_program_targets Dorvi Brimtallow Lumiscribe)
+  if(TARGET FpControl)
+    list(APPEND _programs $<TARGET_FILE:FpControl>)
+    list(APPEND _program_targets FpControl)
+  endif()
+  set(_check "${CMAKE_SOURCE_DIR}/cmake/CheckProgramLinks.sh")
+  set(_stamp "${CMAKE_BINARY_DIR}/program-links.checked")
+  add_custom_command(OUTPUT "${_stamp}"
+    COMMAND "${CMAKE_COMMAND}" -E env NM=${CMAKE_NM} READELF=${CMAKE_READELF}
+            "${_check}" --forbid libQt6Sql --forbid libQt6SerialPort "${_list}" $<TARGET_FILE:Tamvek> ${_programs}
+    COMMAND "${CMAKE_COMMAND}" -E env NM=${CMAKE_NM} READELF=${CMAKE_READELF}
+            "${_check}" --forbid libQt6SerialPort "${_list}" $<TARGET_FILE:Tamvek> $<TARGET_FILE:Lumiscribe>
+    COMMAND "${CMAKE_COMMAND}" -E touch "${_stamp}"
+    DEPENDS "${_check}" "${_list}" Tamvek ${_program_targets} ${_libraries}
+    COMMENT "Checking that Dorvi, Brimtallow and Lumiscribe carry nothing of the workstation"
+    VERBATIM)
+  add_custom_target(program_links ALL DEPENDS "${_stamp}")
+endfunction()

@@ -27,6 +27,7 @@
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
 #include "support/SimProcess.h"
+#include "support/LinkTestAccess.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void BM_SimulatorToRing(benchmark::State& state) {
       state.SkipWithError("port did not open");
       return;
     }
-    link->Connected = true;
+    LinkTestAccess::SetConnected(*link, true);
     std::vector<int64_t> arrival(65536, 0);
     std::atomic<int> seen{0};
     Status status;

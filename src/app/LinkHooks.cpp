@@ -5,14 +5,14 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 
-GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement) {
-  GlobalsLinkHooks hooks;
+WorkstationLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement) {
+  WorkstationLinkHooks hooks;
   Instrument* i = &instrument;
   Method* m = &method;
   Measurement* measured = &measurement;
   hooks.CreateLink = [i, m, measured] {
     TVtComm32& link = i->Link();
-    link.ContactTime = 5000;  // ms the contact handshake tries
+    link.SetContactTime(5000);  // ms the contact handshake tries
     link.SetPortA(m->SystemParams.Port);
     // Point collection asks the link whether the instrument is online.
     measured->LinkUpQuery = [i] { return i->Connected(); };

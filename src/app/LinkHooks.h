@@ -1,11 +1,11 @@
 #pragma once
-// The instrument's part of the global start-up and shutdown: the line
+// The instrument's part of the workstation's start-up and shutdown: the line
 // settings, the receive thread and their teardown, for the one Instrument
 // the program made.
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 
 class Instrument;
 class Measurement;
 class Method;
 
-GlobalsLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement);
+WorkstationLinkHooks MakeLinkHooks(Instrument& instrument, Method& method, Measurement& measurement);

@@ -84,7 +84,7 @@ void OnSkip(SimulatorClockLine& line, Instrument& instrument, int64_t ms) {
     qWarning("QELTO_PROGRAM_CLOCK: the simulator did not take a skip of %lld ms", static_cast<long long>(ms));
     return;
   }
-  if (!instrument.Link().Connected.load()) return;
+  if (!instrument.Connected()) return;
   // The receive thread parses the read-backs (the last of the three frames
   // counts here); it needs no event of this thread.
   QDeadlineTimer limit(kReadbackLimitMs);

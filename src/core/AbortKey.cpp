@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<int64_t> g_pressMs{0};  // real time of the latched press, 0 = none
 std::atomic<int> g_latchMs{2000};
+std::atomic<bool> g_held{false};
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -27,6 +28,10 @@ void LatchAbortKey() { g_pressMs.store(NowMs()); }
 void ClearAbortKey() { g_pressMs.store(0); }
 
 void SetAbortKeyLatchMs(int ms) { g_latchMs.store(ms < 0 ? 0 : ms); }
+
+bool AbortKeyHeld() { return g_held.load(); }
+
+void SetAbortKeyHeld(bool held) { g_held.store(held); }
 
 bool CheckAbortKey(Measurement& measurement, int key) {
   if (key != VK_ESCAPE) return false;

@@ -2,7 +2,7 @@
 // The abort key of long loops on the GUI thread.
 //
 // An application event filter (the Esc watcher of src/stationwidgets) watches the
-// Esc key and latches a press; a long loop (exports, self-diagnosis runs,
+// Esc key, latches a press and follows whether the key is held down; a long loop (exports, self-diagnosis runs,
 // the collection of live points) calls CheckAbortKey between its steps.  The
 // check lets pending events run (nothing is taken off the queue unhandled)
 // and then looks at the latch.
@@ -32,3 +32,10 @@ void ClearAbortKey();
 // How long a press stays latched, in real milliseconds (default
 // 2000; tests shorten it).
 void SetAbortKeyLatchMs(int ms);
+
+// Whether Esc is held down now, for loops that run while it is (the pump
+// emptying): the Esc watcher sets it on each press and release that is no
+// auto-repeat, whichever window has the key, and clears it when the
+// application loses the focus.  Any thread may ask; tests may set it.
+bool AbortKeyHeld();
+void SetAbortKeyHeld(bool held);

@@ -47,7 +47,7 @@ bool CurveFile::WriteCurveFile(FILE_HEAD head, uint8_t keepFlag, QString* error)
   ByteWriter w;
   w.U8(method.CurveFitted);
   for (int c = 0; c < 3; ++c) w.I32(method.CurveType[c]);
-  WriteRecord(w, LoadChannelParams(method));
+  WriteRecord(w, method.ChannelParams);
   WriteRecord(w, method.MeasureParams);
   const int n = measurement.StdList.Count();
   w.U32(static_cast<uint32_t>(n));
@@ -135,7 +135,7 @@ QString CurveFile::ChannelWarningText(const CHANNEL_PARAMS& fileChannels) {
 }
 
 bool CurveFile::CheckCurveChannels(const CHANNEL_PARAMS& fileChannels) {
-  const CHANNEL_PARAMS current = LoadChannelParams(method_);
+  const CHANNEL_PARAMS current = method_.ChannelParams;
   bool same = true;
   for (int c = 0; c < 3; ++c) same = same && fileChannels.Element[c] == current.Element[c];
   if (same) return true;

@@ -119,7 +119,7 @@ void DataFile::Install(const QString& path, const FileFrame::Contents& file, Dat
   // The user's own method is kept once, before the first opened file.
   if (method.SystemParams.DataFileOpen == 0) SaveMethodSnapshot(method);
   method.LampParams = m.LampParams;
-  StoreChannelParams(method, m.ChannelParams);
+  method.ChannelParams = m.ChannelParams;
   method.SamplingParams = m.SamplingParams;
   method.MeasureParams = m.MeasureParams;
   method.AscParams = m.AscParams;
@@ -133,4 +133,5 @@ void DataFile::Install(const QString& path, const FileFrame::Contents& file, Dat
   host_->RefreshAfterDataLoad();
   if (method.CurveFitted == 1) host_->FitCalibration();
   host_->AfterDataLoad();
+  emit method.Loaded();
 }

@@ -7,7 +7,7 @@
 
 #include "core/DataFile.h"
 #include "core/Measurement.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 
 void EmergencyFileWriter::Start(const QString& path) {
   path_ = path;

@@ -11,8 +11,11 @@
 //
 // A new Method holds the start values of every member.
 //
-// Threads: the method is changed on the GUI thread.  ChannelParams' Element
-// and ChannelConfig are read by worker threads (see core/MethodState.h).
+// Threads: the method is changed on the GUI thread.  The members another
+// thread reads or writes are atomic in their record (core/ParamRecords.h):
+// ChannelParams.ChannelConfig (the keep-alive thread), SamplingParams' gas
+// flows (the flow apply may run on a worker) and the filter of FilterParams
+// (the receive thread).
 //
 // Signals: Loaded after a method (file, settings or data file) was installed;
 // CurvesFitted after the calibration curves were fitted.
@@ -22,6 +25,7 @@
 #include <cstdint>
 
 #include "core/ParamRecords.h"
+#include "platform/LabDatabaseSettings.h"
 
 constexpr int StdLayoutCount = 3;  // channel frames A, B, C of the standards page
 constexpr int SmpLayoutCount = 4;  // three plot frames and the sample table
@@ -50,6 +54,9 @@ class Method : public QObject {
   FILTER_PARAMS FilterParams;
   WINDOW_LAYOUT StdLayouts[StdLayoutCount];
   WINDOW_LAYOUT SmpLayouts[SmpLayoutCount];
+
+  // ---- Laboratory database (read from the settings, never written) ----
+  LabDatabaseSettings LabDatabase;
 
   // ---- Speciation accessory (in memory only) ----
   SA_LAMP_PARAMS SaLampParams;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/AtomicField.h"
+
 // Lamp and detector block (48 bytes in files).
 struct LAMP_PARAMS {
   int32_t Spare[5] = {0, 0, 0, 0, 0};
@@ -20,8 +22,9 @@ struct LAMP_PARAMS {
 
 // Channel and element selection block (15 bytes in files).
 struct CHANNEL_PARAMS {
-  // 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C, 6 A+B+C; 255 none.
-  uint16_t ChannelConfig = 255;
+  // 0 A, 1 B, 2 C, 3 A+B, 4 A+C, 5 B+C, 6 A+B+C; 255 none.  The keep-alive
+  // thread reads it.
+  AtomicField<uint16_t> ChannelConfig{255};
   uint16_t SelectionWord = 0;
   // Element index per channel, 0..11 into the element symbols; 11 = none.
   uint16_t Element[3] = {11, 11, 11};
@@ -38,8 +41,10 @@ struct SAMPLING_PARAMS {
   double SampleAmt = 0;
   uint8_t IsClena = 0;
   double HClCleanAmt = 0;
-  uint16_t GasAmt = 0;
-  uint16_t PBGasAmt = 0;
+  // The gas flows are stored by the flow apply, which may run on a worker
+  // thread.
+  AtomicField<uint16_t> GasAmt{0};
+  AtomicField<uint16_t> PBGasAmt{0};
   uint16_t Temperature = 0;
   bool operator==(const SAMPLING_PARAMS&) const = default;
 };

@@ -20,14 +20,9 @@
 #include "foundation/IniFile.h"
 #include "foundation/LogCategories.h"
 #include "foundation/TreeFiles.h"
-#include "platform/LabDatabaseClient.h"
 #include "platform/SerialPortNames.h"
 
 namespace {
-
-// The notes of the last reading (run-log lines for values that took their
-// defaults).
-QStringList g_lastNotes;
 
 const QString kSystem = QStringLiteral("System");
 const QString kSampleAddition = QStringLiteral("SampleAddition");
@@ -209,30 +204,17 @@ class SettingsReader {
     for (const QString& key : ini_.Keys(section)) entries.insert(key, ini_.ReadString(section, key, QString()));
     SerialPortNames::SetMapping(entries);  // ignores names that are not COM1..COM256
   }
-  // The laboratory database: its file or its server; relative file names
-  // lie in the program folder (the database, which is written, at its place
-  // in the user's copy of another user's tree).
-  void LabDatabaseKeys(const QString& section) {
-    const auto file = [this, &section](const char* key) {
-      const QString name = ini_.ReadString(section, key, QString()).trimmed();
-      return name.isEmpty() || QDir::isAbsolutePath(name) ? name : ProgramFolder() + name;
-    };
-    const auto text = [this, &section](const char* key) { return ini_.ReadString(section, key, QString()).trimmed(); };
-    const QString database = file("File");
-    LabDatabase().SetFileName(database.isEmpty() ? database : WritablePath(database));
-    LabDatabaseServer server;
-    server.driver = text("Driver");
-    server.host = text("Host");
-    int port = ini_.ReadInteger(section, "Port", 0);
-    if (port < 0 || port > 65535) {
-      Note(QStringLiteral("Port"), QString::number(port), QStringLiteral("0"));
-      port = 0;
-    }
-    server.port = port;
-    server.database = text("Database");
-    server.user = text("User");
-    server.passwordFile = file("PasswordFile");
-    LabDatabase().SetServer(server);
+  // A text the program only reads, without its surrounding blanks.
+  void ReadOnlyText(const QString& section, const QString& key, QString& value) {
+    value = ini_.ReadString(section, key, QString()).trimmed();
+  }
+  // A file name the program only reads: a relative name lies in the program
+  // folder (`written`: a file the program writes, at its place in the
+  // user's copy of another user's tree).
+  void ReadOnlyFile(const QString& section, const QString& key, QString& value, bool written) {
+    value = ini_.ReadString(section, key, QString()).trimmed();
+    if (!value.isEmpty() && !QDir::isAbsolutePath(value)) value = ProgramFolder() + value;
+    if (written && !value.isEmpty()) value = WritablePath(value);
   }
 
  private:
@@ -302,7 +284,8 @@ class SettingsWriter {
     for (const QString& name : names) ini_.WriteString(section, name, mapping.value(name));
   }
   // Only read: the program never writes these keys.
-  void LabDatabaseKeys(const QString&) {}
+  void ReadOnlyText(const QString&, const QString&, const QString&) {}
+  void ReadOnlyFile(const QString&, const QString&, const QString&, bool) {}
 
  private:
   void Whole(const QString& section, const QString& key, int value, int def, Use use) {
@@ -505,6 +488,20 @@ void InstrumentKeys(W& w, M& method) {
   w.Currents(kInstrument, "ALCCurrent", l.AuxCurrent, QStringLiteral("40,40,40"));
 }
 
+// The laboratory database: its file, or its server.  Only read: the
+// program never writes these keys.
+template <class W, class M>
+void LabDatabaseKeys(W& w, M& method) {
+  auto& d = method.LabDatabase;
+  w.ReadOnlyFile(kLabDatabase, "File", d.fileName, true);
+  w.ReadOnlyText(kLabDatabase, "Driver", d.server.driver);
+  w.ReadOnlyText(kLabDatabase, "Host", d.server.host);
+  w.Ranged(kLabDatabase, "Port", d.server.port, 0, 0, 65535, Use::ReadOnly);
+  w.ReadOnlyText(kLabDatabase, "Database", d.server.database);
+  w.ReadOnlyText(kLabDatabase, "User", d.server.user);
+  w.ReadOnlyFile(kLabDatabase, "PasswordFile", d.server.passwordFile, false);
+}
+
 // The whole file, section by section.
 template <class W, class M, class L>
 void SettingsKeys(W& w, M& method, L& concList) {
@@ -522,7 +519,7 @@ void SettingsKeys(W& w, M& method, L& concList) {
   FilterTypeKeys(w, method);
   InstrumentKeys(w, method);
   w.PortMapping(kSerialPorts);
-  w.LabDatabaseKeys(kLabDatabase);
+  LabDatabaseKeys(w, method);
 }
 
 // ---------------------------------------------------------------------------
@@ -540,7 +537,7 @@ void HoldScanToRanges(M& method) {
 }
 
 template <class M>
-void Load(M& method, TConcList& concList, bool debugMode) {
+QStringList Load(M& method, TConcList& concList, bool debugMode) {
   RangeNotes notes(QStringLiteral("Qelto.ini"));
   IniFile ini;
   QString error;
@@ -551,10 +548,10 @@ void Load(M& method, TConcList& concList, bool debugMode) {
   HoldScanToRanges(method);
   // The method's values as the setup page would accept them.
   HoldMethodToRanges(method.LampParams, method.SamplingParams, method.MeasureParams, &method.SipperSpeed, notes);
-  g_lastNotes = notes.Lines();
-  if (!g_lastNotes.isEmpty())
-    qCDebug(lcCore).noquote() << "settings" << IniFileName() << "read:" << g_lastNotes.size()
+  if (!notes.Lines().isEmpty())
+    qCDebug(lcCore).noquote() << "settings" << IniFileName() << "read:" << notes.Lines().size()
                               << "values out of range took their defaults";
+  return notes.Lines();
 }
 
 template <class M>
@@ -571,10 +568,10 @@ bool Save(const M& method, const TConcList& concList, QString* error) {
 
 }  // namespace
 
-const QStringList& SettingsNotes() { return g_lastNotes; }
-
-void LoadSettings(Method& method, Measurement& measurement, const Session& session) {
-  Load(method, measurement.ConcList, session.IsDebugMode());
+QStringList LoadSettings(Method& method, Measurement& measurement, const Session& session) {
+  QStringList notes = Load(method, measurement.ConcList, session.IsDebugMode());
+  emit method.Loaded();
+  return notes;
 }
 
 bool SaveSettings(const Method& method, const Measurement& measurement, QString* error) {

@@ -13,8 +13,9 @@
 // (platform/SerialPortNames.h); "[LabDatabase]" names the laboratory
 // database: its file ("File"), or a server ("Driver", "Host", "Port",
 // "Database", "User" and "PasswordFile", the file holding the password;
-// platform/LabDatabaseClient.h).  Relative file names lie in the program
-// folder; the program never writes these keys.
+// platform/LabDatabaseClient.h), read into the method's LabDatabase.
+// Relative file names lie in the program folder; the program never writes
+// these keys.
 #include <QString>
 #include <QStringList>
 
@@ -30,10 +31,8 @@ class Session;
 //
 // A value the setup page would refuse (core/MethodValueRanges.h), a value a
 // field cannot carry, NaN and infinities take the key's default; each such
-// key leaves a line in SettingsNotes() for the run log.
-void LoadSettings(Method& method, Measurement& measurement, const Session& session);
-// The lines of the last reading.
-const QStringList& SettingsNotes();
+// key leaves a line for the run log; the lines are returned.
+QStringList LoadSettings(Method& method, Measurement& measurement, const Session& session);
 
 // Writes `method` and measurement.ConcList into IniFileName(), keeping what
 // the file holds beyond them.  The file is replaced as a whole through a

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <charconv>
@@ -267,29 +266,7 @@ QByteArray IniFile::ToBytes() const {
   return bytes;
 }
 
-bool IniFile::Save(const QString& path, QString* error) const {
-  // Unbuffered, so that a short write (full disk, size limit) shows in the
-  // count written: a buffered QSaveFile reports the whole block as written
-  // and commits a cut file when its final flush falls short.
-  const QByteArray bytes = ToBytes();
-  QSaveFile file(path);
-  const auto refused = [&](const QString& reason) {
-    qCDebug(lcCore).noquote() << "write of" << path << "refused:" << reason;
-    if (error) *error = reason;
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return refused(file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.error() != QFileDevice::NoError
-                               ? file.errorString()
-                               : QStringLiteral("The file could not be written completely (disk full?)");
-    file.cancelWriting();
-    return refused(reason);
-  }
-  if (!file.commit()) return refused(file.errorString());
-  qCDebug(lcCore).noquote().nospace() << "wrote " << path << " (" << bytes.size() << " bytes)";
-  return true;
-}
+bool IniFile::Save(const QString& path, QString* error) const { return SafeFile::Write(path, ToBytes(), error); }
 
 // ---------------------------------------------------------------------------
 // Lookup

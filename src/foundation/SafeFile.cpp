@@ -26,7 +26,10 @@ bool Write(const QString& path, const QByteArray& data, QString* error) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return Refused("write of", path, file.errorString(), error);
   if (file.write(data) != data.size()) {
-    const QString reason = file.errorString();
+    // A short count with no error set (a size limit) still has a reason.
+    const QString reason = file.error() != QFileDevice::NoError
+                               ? file.errorString()
+                               : QStringLiteral("The file could not be written completely (disk full?)");
     file.cancelWriting();
     return Refused("write of", path, reason, error);
   }

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "foundation/Constants.h"
-#include "platform/PrivateFiles.h"
+#include "foundation/PrivateFiles.h"
 
 namespace {
 constexpr mode_t kOwnerOnlyFolder = 0700;

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/PrivateFiles.h"
+#include "foundation/PrivateFiles.h"
 
 namespace {
 constexpr char kBlank = ' ';

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-#include "platform/Registry.h"
+#include "foundation/Registry.h"
 
 std::unique_ptr<FingerprintEngine> FingerprintEngine::Create() {
   const QString path = Registry::Value(QString::fromLatin1(kFingerprintClassKey), QStringLiteral("Path"));

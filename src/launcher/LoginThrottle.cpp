@@ -6,7 +6,7 @@
 #include <QList>
 #include <algorithm>
 
-#include "platform/PrivateFiles.h"
+#include "foundation/PrivateFiles.h"
 
 namespace {
 // Far more than the users of one file ever make.

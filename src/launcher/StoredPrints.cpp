@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include "platform/PrivateFiles.h"
+#include "foundation/PrivateFiles.h"
 
 namespace StoredPrints {
 namespace {

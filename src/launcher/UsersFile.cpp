@@ -15,13 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/PrivateFiles.h"
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/StoredPrints.h"
-#include "platform/PrivateFiles.h"
 
 UserTableType UserTable;
 USER_INFO LoginUser = NoUser();

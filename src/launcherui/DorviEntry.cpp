@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "foundation/Presenter.h"
+#include "foundation/Registry.h"
 #include "foundation/TextCodec.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
@@ -17,7 +18,6 @@
 #include "launcherui/TLoginFrame.h"
 #include "launcherui/TMainFrame.h"
 #include "launcherui/TUserManageFrame.h"
-#include "platform/Registry.h"
 #include "widgets/ModalDialogs.h"
 
 namespace {

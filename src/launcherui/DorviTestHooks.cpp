@@ -8,6 +8,12 @@
 #include <QTimer>
 #include <unistd.h>
 
+// GLib's headers name struct members "signals", a word Qt's headers define.
+#pragma push_macro("signals")
+#undef signals
+#include <glib-object.h>
+#pragma pop_macro("signals")
+
 #include "foundation/TestHookPresenter.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/UsersFile.h"
@@ -60,7 +66,34 @@ void ReadPasswords(TLoginFrame& dialog) {
   QTimer::singleShot(0, &dialog, takeLines);
 }
 
+// Logs each state libfprint's image readers announce
+// ("fpi-image-device-state-changed") as reader-state<TAB><state>: a test that
+// drives the virtual image reader from another process presses only while
+// the reader waits for a finger ("await-finger-on").  The hook goes in once
+// libfprint's image reader type exists (a reader was looked for); it runs
+// where GLib's main context is iterated, the main thread.
+gboolean OnReaderState(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  if (g_hookLog && count >= 2 && G_VALUE_HOLDS_ENUM(&values[1])) {
+    auto* states = static_cast<GEnumClass*>(g_type_class_ref(G_VALUE_TYPE(&values[1])));
+    const GEnumValue* state = g_enum_get_value(states, g_value_get_enum(&values[1]));
+    if (state) g_hookLog->AppendLine(QStringLiteral("reader-state\t") + QString::fromLatin1(state->value_nick));
+    g_type_class_unref(states);
+  }
+  return TRUE;  // stays installed
+}
+
+void FollowReaderState() {
+  static gulong hook = 0;
+  if (hook != 0) return;
+  const GType readers = g_type_from_name("FpImageDevice");
+  if (readers == 0) return;
+  g_type_class_ref(readers);  // kept with the hook, for the life of the process
+  const guint signal = g_signal_lookup("fpi-image-device-state-changed", readers);
+  if (signal != 0) hook = g_signal_add_emission_hook(signal, 0, OnReaderState, nullptr, nullptr);
+}
+
 int RunLogin(TLoginFrame& dialog) {
+  FollowReaderState();  // the dialog has looked for its reader
   QStringList users;
   for (int i = 0; i < dialog.cbbUser->count(); ++i) users << dialog.cbbUser->itemText(i);
   g_hookLog->AppendLine(QStringLiteral("state\tlogin\tusers=") + users.join(u','));
@@ -85,6 +118,9 @@ int RunLogin(TLoginFrame& dialog) {
 // The enrolment dialog: each status line is logged; a finished enrolment
 // closes it with OK.
 int RunEnrolment(TFingerFrame& dialog) {
+  // The dialog looks for its reader when it shows.
+  FollowReaderState();
+  QTimer::singleShot(0, &dialog, FollowReaderState);
   if (FingerprintEngine* engine = dialog.Engine()) {
     const auto logLine = [&dialog] { g_hookLog->AppendLine(QStringLiteral("state\tenrol\t") + dialog.msg->text()); };
     QObject::connect(engine, &FingerprintEngine::OnFeatureInfo, &dialog, logLine);

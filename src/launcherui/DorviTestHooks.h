@@ -19,6 +19,9 @@
 //   state\tmanagement\tuser=<name>\tboxes=<9|7>     user management shows
 //   state\tlauncher\tuser=<name>                  the launcher window shows
 //   state\tshown                                  a second launcher showed it
+//   reader-state\t<state>                        a libfprint image reader
+//                                                changed state (e.g.
+//                                                await-finger-on)
 //   start\t<pid>\t<program>\t<folder>\t<arguments, tab separated>
 class TestHookPresenter;
 struct DorviHooks;

@@ -5,8 +5,8 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
-#include "platform/LockHolder.h"
-#include "platform/PrivateFiles.h"
+#include "foundation/LockHolder.h"
+#include "foundation/PrivateFiles.h"
 
 namespace {
 constexpr char kInstanceName[] = "DORVI_EXE_RUNNING";

@@ -6,9 +6,9 @@
 #include <exception>
 
 #include "foundation/Presenter.h"
+#include "foundation/Registry.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"
-#include "platform/Registry.h"
 
 TFingerFrame::TFingerFrame(QWidget* parent) : QDialog(parent) {
   engine_ = FingerprintEngine::Create();

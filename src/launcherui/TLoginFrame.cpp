@@ -12,16 +12,16 @@
 #include <QToolButton>
 #include <exception>
 
+#include "foundation/Registry.h"
 #include "foundation/TextCodec.h"
+#include "launcher/UsersFile.h"
 #include "launcherui/ControlInstallerRun.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LoginThrottle.h"
 #include "launcherui/LauncherBackground.h"
 #include "launcherui/TLoadingFrame.h"
-#include "launcher/UsersFile.h"
-#include "platform/PrivateFiles.h"
-#include "platform/Registry.h"
+#include "foundation/PrivateFiles.h"
 #include "widgets/ModalDialogs.h"
 
 QString BuildLabel(const QString& programFile) {

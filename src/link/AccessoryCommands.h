@@ -5,7 +5,7 @@
 // thread, matched by module and command.  Only an exchange hands the
 // senders out (LinkCommands::Accessory):
 //
-//   link.Exchange([](LinkCommands& c) { return c.Accessory().PeltierOn(); }, 3);
+//   link.Exchange([](LinkCommands& c) { return c.Accessory().PeltierOn(); }, {.seconds = 3});
 //
 // Accessory frame: 40, 255, module, command, data bytes d0-d6, checksum.
 // Data bytes not supplied are 0 (no filler, no time byte).  Modules: 40

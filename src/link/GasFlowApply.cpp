@@ -38,7 +38,7 @@ std::optional<qlonglong> FlowOf(const QString& text) {
 bool InRange(qlonglong flow) { return flow >= 0 && flow <= MaxGasFlow; }
 
 bool SendFlows(TVtComm32* link, uint16_t carrier, uint16_t shield) {
-  return link && link->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, 2).Done();
+  return link && link->Exchange([&](LinkCommands& c) { return c.SetGasFlows(carrier, shield); }, {.seconds = 2}).Done();
 }
 
 // Without a link the texts are checked and stored and the send fails.
@@ -53,7 +53,7 @@ bool ApplyGasFlowTexts(Method& method, TVtComm32* link, const QString& carrierTe
     return false;
   }
   const auto carrierFlow = static_cast<uint16_t>(*carrier);
-  std::atomic_ref<uint16_t>(method.SamplingParams.GasAmt).store(carrierFlow);
+  method.SamplingParams.GasAmt = carrierFlow;
 
   const auto shield = FlowOf(shieldText);
   if (!shield) {
@@ -65,7 +65,7 @@ bool ApplyGasFlowTexts(Method& method, TVtComm32* link, const QString& carrierTe
     return false;
   }
   const auto shieldFlow = static_cast<uint16_t>(*shield);
-  std::atomic_ref<uint16_t>(method.SamplingParams.PBGasAmt).store(shieldFlow);
+  method.SamplingParams.PBGasAmt = shieldFlow;
 
   bool sent = SendFlows(link, carrierFlow, shieldFlow);
   if (!sent && link) {

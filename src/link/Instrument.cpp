@@ -1,7 +1,5 @@
 #include "link/Instrument.h"
 
-#include <atomic>
-#include <stdexcept>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -12,17 +10,12 @@
 #include "link/TSAComm32.h"
 #include "link/TVtComm32.h"
 
-namespace {
-std::atomic<bool> g_exists{false};
-}  // namespace
-
 Instrument::Instrument(Method& method, Measurement& measurement, Session& session)
     : method_(method), measurement_(measurement), session_(session) {
   Build();
 }
 
 void Instrument::Build() {
-  if (g_exists.exchange(true)) throw std::logic_error("only one Instrument may exist at a time");
   link_ = std::make_unique<TVtComm32>();
   link_->SetStatus(&status_);
   accessory_ = std::make_unique<TSAComm32>(link_.get());
@@ -39,17 +32,16 @@ Instrument::~Instrument() {
   thread_.reset();
   accessory_.reset();
   link_.reset();  // joins the reply-timeout thread
-  g_exists = false;
 }
 
-bool Instrument::Connected() const { return link_->Connected.load(); }
+bool Instrument::Connected() const { return link_->connected_.load(); }
 
 void Instrument::StartReceiving() { thread_->Start(); }
 
 void Instrument::Stop() { thread_->Stop(); }
 
 void Instrument::Close() {
-  link_->Connected = false;
+  link_->connected_ = false;
   link_->Close();
   NoteConnection(false);
 }

@@ -8,8 +8,9 @@
 // reference to the main window, which hands it on to the pages and command
 // classes; a test makes a fresh one per case.
 //
-// At most one Instrument exists at a time.  Nothing else names its parts:
-// code that talks to the instrument is handed the Instrument.  A new
+// Nothing names its parts from outside: code that talks to the instrument
+// is handed the Instrument.  Instruments are independent of each other (a
+// test may hold two).  A new
 // Instrument's Status holds the start values.  The receive thread writes
 // the instrument's numbers into the Method's ReportInfo and the live points
 // into the Measurement, reads the filter of the Method and the run flags of
@@ -44,6 +45,7 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
+#include "core/LinkOperations.h"
 #include "core/Status.h"
 #include "link/LinkFrame.h"
 
@@ -67,7 +69,8 @@ class Instrument : public QObject {
   // What the instrument reported (the receive thread writes it).
   ::Status& Status() { return status_; }
   // The link is up: the port is open and the instrument answered the
-  // contact handshake (see TVtComm32::Connected).
+  // contact handshake; false again once the line was taken for lost (the
+  // watchdog) or closed.  The one place to ask.
   bool Connected() const;
 
   // Starts the receive thread with the link's parsers (a call while it runs
@@ -78,6 +81,10 @@ class Instrument : public QObject {
   void Stop();
   // Closes the port; the link is not connected afterwards.
   void Close();
+
+  // The operations that hold this instrument's link in a wait (see
+  // core/LinkOperations.h).  GUI thread.
+  LinkOperations& Operations() { return operations_; }
 
   // What the connect routines and dialogs ask of the windows above the link
   // (not owned; null, the start, leaves those steps out).  The main window
@@ -109,6 +116,7 @@ class Instrument : public QObject {
   ::Measurement& measurement_;
   ::Session& session_;
   ::Status status_;
+  LinkOperations operations_;
   std::unique_ptr<TVtComm32> link_;
   std::unique_ptr<TSAComm32> accessory_;
   std::unique_ptr<TCommThread> thread_;

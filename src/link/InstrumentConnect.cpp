@@ -27,11 +27,11 @@ constexpr char kPressureFormat[] = "Bottle Pressure:%.1f KPa";  // _PressStr
 constexpr int kElementNone = 11;
 
 void SetElement(Method& method, int channel, uint16_t element) {
-  std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).store(element);
+  method.ChannelParams.Element[channel] = element;
 }
 
 void SetChannelConfig(Method& method, uint16_t config) {
-  std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).store(config);
+  method.ChannelParams.ChannelConfig = config;
 }
 
 void NewMeasurement(Instrument& instrument) {
@@ -56,13 +56,13 @@ void SetOfflineState(Instrument& instrument, Method& method, const Measurement& 
 }
 
 bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage) {
-  const uint16_t config = std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load();
+  const uint16_t config = method.ChannelParams.ChannelConfig;
   uint16_t elements[3];
   for (int channel = 0; channel < 3; ++channel)
-    elements[channel] = std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
+    elements[channel] = method.ChannelParams.Element[channel];
 
   // The channels are found again from the lamps that answer.
-  instrument.Link().Connected = false;
+  instrument.Link().connected_ = false;
   SetChannelConfig(method, 0);
   for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);
   const bool connected = ConnectInstrument(instrument, method, measurement, showPortMessage);
@@ -74,21 +74,18 @@ bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& me
 }
 
 bool ProbeFlowPath(Instrument& instrument) {
-  const bool ok = instrument.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 3, 2).Done();
+  const bool ok =
+      instrument.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, {.seconds = 3, .tries = 2}).Done();
   instrument.Status().InstrumentStatus.FlowPathPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kFlowSystemFailedText));
   return ok;
 }
 
 bool ProbeGasSystem(Instrument& instrument) {
-  const auto probe = [&instrument] {
-    return instrument.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3, 2);
-  };
-  bool ok = probe().Done();
-  if (!ok) {
-    Clock::Delay(100);
-    ok = probe().Done();
-  }
+  const bool ok = instrument.Link()
+                      .Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); },
+                                {.seconds = 3, .tries = 2, .again = 1, .pauseMs = 100})
+                      .Done();
   instrument.Status().InstrumentStatus.GasPresent = ok ? 1 : 0;
   if (!ok) ShowError(QString::fromUtf8(kGasSystemFailedText));
   return ok;
@@ -99,7 +96,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   Status& status = instrument.Status();
   SYSTEM_PARAMS& system = method.SystemParams;
   qCDebug(lcLink).noquote() << "connecting to the instrument on" << system.Port;
-  link.Connected = false;
+  link.connected_ = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
   // on a silent port for a lost link and ask to reconnect or exit.
@@ -144,7 +141,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
     lamps.AuxCurrent[i] = TruncTenth(status.LampCurrentReadback[i + 3].load());
   }
 
-  link.Connected = true;
+  link.connected_ = true;
   int mode = DetectChannelMode(instrument, method);
   if (mode < 0) mode = 255;
   SetChannelConfig(method, static_cast<uint16_t>(mode));
@@ -171,7 +168,8 @@ void TakeReportedElements(Instrument& instrument, Method& method) {
 int DetectChannelMode(Instrument& instrument, Method& method) {
   bool present[3] = {false, false, false};
   for (int n = 1; n <= 3; ++n) {
-    const ExchangeResult r = instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); }, 4, 2);
+    const ExchangeResult r =
+        instrument.Link().Exchange([n](LinkCommands& c) { return c.ReadLampInfo(n, 4); }, {.seconds = 4, .tries = 2});
     // Not sent: no lamp there.  Refused or aborted: no answer about it.
     if (r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
         r.error == LinkError::Refused)
@@ -191,7 +189,8 @@ int DetectChannelMode(Instrument& instrument, Method& method) {
 void ShowBottlePressure(Instrument& instrument) {
   Status& status = instrument.Status();
   if (status.InstrumentGeneration.load() == 3 || status.InstrumentStatus.FlowPathPresent.load() == 0) return;
-  if (!instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) return;
+  if (!instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done())
+    return;
   const QString text = QString::asprintf(kPressureFormat, status.InstrumentReadings.BottlePressure.load());
   RunOnGuiThread(&instrument, [&instrument, text] {
     if (IConnectHost* host = instrument.ConnectHost()) host->SetPressureText(text);
@@ -202,9 +201,9 @@ void ResetSamplerNeedle(Instrument& instrument, Method& method) {
   if (method.MeasureParams.IsASC == 0) return;
   TVtComm32& link = instrument.Link();
   const auto initSampler = [&link] {
-    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20);
+    return link.Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20});
   };
-  const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 5);
+  const ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 5});
   if (r.Done()) {
     if (instrument.Status().NeedleState.load() != 0 && !initSampler().Done())
       ShowError(QString::fromUtf8(kNeedleResetFailedText));
@@ -221,9 +220,9 @@ void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& st
   const INSTRUMENT_STATUS& parts = instrument.Status().InstrumentStatus;
   const auto goOn = [&stop] { return !stop || !stop(); };
   if (parts.FlowPathPresent.load() == 1 && goOn())
-    instrument.Link().Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(1); }, 2);
+    instrument.Link().Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(1); }, {.seconds = 2});
   if (parts.InjectorSensorsPresent.load() == 1 && goOn())
-    instrument.Link().Exchange([](LinkCommands& c) { return c.ReadInjectorLevels(1); }, 2);
+    instrument.Link().Exchange([](LinkCommands& c) { return c.ReadInjectorLevels(1); }, {.seconds = 2});
 }
 
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
@@ -238,11 +237,12 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
   };
   const auto stopped = [&stop] { return stop && stop(); };
   const auto step = [channel, &link](int direction) {
-    return link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); }, 2, 2);
+    return link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); },
+                         {.seconds = 2, .tries = 2});
   };
 
   stopButton(false);
-  link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, 5);
+  link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, {.seconds = 5});
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
@@ -283,7 +283,9 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
         }
       }
       const int back = 3 * (count - p);
-      if (link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); }, 20).Done())
+      if (link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); },
+                        {.seconds = 20})
+              .Done())
         break;
       result += ReferenceLightBackFailed;
     }

@@ -10,6 +10,7 @@
 #include "foundation/LogCategories.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "link/AbortUntilDone.h"
 #include "link/TVtComm32.h"
 
 LinkWatchdog::LinkWatchdog(Session& session, TVtComm32& link, Status& status, const std::atomic<bool>& receiveStop,
@@ -46,11 +47,9 @@ void LinkWatchdog::StopAndJoin() {
   Wake();
   if (!thread_.joinable()) return;
   // A link check in progress ends now rather than after its 2-s wait.
-  while (!done_) {
+  AbortUntilDoneThenJoin(thread_, [this] { return done_.load(); }, [this] {
     if (checking_) link_.Abort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  thread_.join();
+  });
 }
 
 void LinkWatchdog::Notice() {
@@ -58,10 +57,10 @@ void LinkWatchdog::Notice() {
 }
 
 bool LinkWatchdog::Watchable() const {
-  return link_.Connected && linkMonitoring_ && status_.LastReceiveTick.load() > 0;
+  return link_.connected_ && linkMonitoring_ && status_.LastReceiveTick.load() > 0;
 }
 
-bool LinkWatchdog::Stopping() const { return stop_ || receiveStop_ || link_.Closing; }
+bool LinkWatchdog::Stopping() const { return stop_ || receiveStop_ || link_.closing_; }
 
 int64_t LinkWatchdog::FloorLeftMs(int64_t last) {
   const int64_t floor = Clock::SilenceFloorRealMs(kSilenceMs);
@@ -107,7 +106,7 @@ void LinkWatchdog::WaitForWork() {
 
 void LinkWatchdog::Run() {
   while (!Stopping()) {
-    if (link_.Connected && linkMonitoring_) Check();
+    if (link_.connected_ && linkMonitoring_) Check();
     WaitForWork();
   }
 }
@@ -123,19 +122,19 @@ void LinkWatchdog::Check() {
     // The check is an exchange like any other: wait for the running one,
     // which may well have brought a frame meanwhile.
     TVtComm32::ExchangeHold hold(link_);
-    if (Stopping() || !silent() || !link_.Connected || !linkMonitoring_) return;
+    if (Stopping() || !silent() || !link_.connected_ || !linkMonitoring_) return;
     checking_ = true;
-    result = link_.Exchange([](LinkCommands& c) { return c.CheckLink(2); }, 2);
+    result = link_.Exchange([](LinkCommands& c) { return c.CheckLink(2); }, {.seconds = 2});
     checking_ = false;
   }
   // A close that began meanwhile, or a check ended by a stop, asks nothing.
   if (Stopping() || result.error == LinkError::Aborted || result.error == LinkError::Busy) return;
   if (result.Done()) {
-    link_.Connected = true;
+    link_.connected_ = true;
   } else {
     qCWarning(lcLink) << "watchdog: no answer to the link check after" << kSilenceMs
                       << "ms of silence (" << LinkErrorName(result.error) << "); link marked down";
-    link_.Connected = false;
+    link_.connected_ = false;
     linkMonitoring_ = false;
     // Asked on the GUI thread; this thread waits for the answer.
     const int answer = ShowMessageByCode(57);

@@ -91,7 +91,7 @@ void TCommThread::Execute() {
   while (!ReceiveStop && !isInterruptionRequested()) {
     ++rounds_;
     watchdog.Notice();
-    if (const bool connected = link_.Connected.load(); connected != connectedSeen) {
+    if (const bool connected = link_.connected_.load(); connected != connectedSeen) {
       connectedSeen = connected;
       if (connectionObserver_) connectionObserver_(connected);
     }
@@ -101,7 +101,7 @@ void TCommThread::Execute() {
       epoch = link_.ConnectEpoch.load();
       assembler.Reset();
     }
-    if (!link_.Connected || !link_.Active()) {
+    if (!link_.connected_ || !link_.Active()) {
       assembler.Reset();
       link_.WaitForWake(idleMs);
       idleMs = std::min(idleMs * 2, kIdleWaitMaxMs);
@@ -111,7 +111,7 @@ void TCommThread::Execute() {
     if (!link_.WaitForInput(kInputWaitMs)) continue;
     // The link may have been disconnected while the poll was waiting: the
     // bytes stay in the port until it is connected again.
-    if (!link_.Connected) continue;
+    if (!link_.connected_) continue;
     int n = link_.ReadBuffer(buffer, kReadChunk);
     if (n <= 0) {
       link_.WaitForWake(1);
@@ -131,7 +131,7 @@ void TCommThread::Execute() {
       }
       checksumErrors_ = checksumErrors;
       bytesRead_ += static_cast<uint64_t>(n);
-      if (n < kReadChunk || ReceiveStop || !link_.Connected) break;
+      if (n < kReadChunk || ReceiveStop || !link_.connected_) break;
       n = link_.ReadBuffer(buffer, kReadChunk);
       if (n <= 0) break;
     }
@@ -190,7 +190,7 @@ void TCommThread::Stop() {
                         << "ms; aborting the link's waits and closing the line";
       requestInterruption();
       link_.Abort();
-      link_.Connected = false;
+      link_.connected_ = false;
       link_.WakeInputWait();
       askedToEnd = true;
     }

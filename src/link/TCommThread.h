@@ -3,7 +3,7 @@
 // frames and hands each good one to the dispatcher; it runs the link
 // watchdog beside it.
 //
-// It runs from the global start-up to the shutdown.  Until the link is
+// It runs from the workstation's start-up to its shutdown.  Until the link is
 // connected it only idles.  Stop() ends it and its watchdog and joins both;
 // the thread never deletes itself, and the link object it reads from must
 // outlive it.

@@ -33,7 +33,7 @@ int TSAComm32::WriteGradientRow(int row, int seconds, float a1, float a2, float 
     const auto send = [i, &frames](LinkCommands& c) {
       return c.Accessory().SendCommand(kPump, Code(ModuleCommand::GradientRowFirst) + i, frames[i].data(), 7);
     };
-    if (!port_->Exchange(send, kRowWaitSeconds).Done()) return LinkFailed;
+    if (!port_->Exchange(send, {.seconds = kRowWaitSeconds}).Done()) return LinkFailed;
   }
   return LinkDone;
 }

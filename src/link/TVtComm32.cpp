@@ -125,7 +125,7 @@ TVtComm32::~TVtComm32() {
   }
   waitChanged_.notify_all();
   if (timeoutThread_.joinable()) timeoutThread_.join();
-  Connected = false;
+  connected_ = false;
   Close();
 }
 
@@ -142,7 +142,7 @@ int TVtComm32::WriteFrame(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3, uint8_
 
 int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int lastCommand,
                                   int lastSubCommand) {
-  if (!Connected) return LinkNotConnected;
+  if (!connected_) return LinkNotConnected;
   if (ExchangeOpenOnThisThread() && t_ownWrite == 0) {
     qCDebug(lcLink) << "command" << (lastCommand != kKeep ? lastCommand : int(bytes[2]))
                     << "refused: an exchange of this thread is still open";
@@ -151,7 +151,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
   SendingCommand = bytes[2];
   if (BeforeSend && !BeforeSend(*this)) return LinkRefused;
   gate_.Claim();
-  if (!Connected) {
+  if (!connected_) {
     gate_.ReleaseIfIdle();
     return LinkNotConnected;
   }
@@ -174,7 +174,7 @@ int TVtComm32::WriteExchangeFrame(const std::array<uint8_t, 11>& bytes, int last
     ReplyStatus = -1;
     MarkReplyDue();
   }
-  AbortRequested = false;
+  abortRequested_ = false;
   if (!WriteBuffer(frame.data(), 12)) {
     gate_.ReleaseIfIdle();
     return LinkFailed;
@@ -212,7 +212,7 @@ int TVtComm32::Resend() {
     ReplyStatus = -1;
     MarkReplyDue();
   }
-  AbortRequested = false;
+  abortRequested_ = false;
   if (!WriteBuffer(frame.data(), 12)) {
     gate_.ReleaseIfIdle();
     return LinkFailed;
@@ -241,8 +241,17 @@ bool TVtComm32::HoldUnlessAborted(uint64_t abortMark) {
   return gate_.Hold([this, abortMark] { return abortCount_.load() != abortMark; });
 }
 
-ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
-  if (!Connected) return {LinkError::NotConnected};
+ExchangeResult TVtComm32::Exchange(const Sender& send, const ExchangeTries& how) {
+  ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries);
+  for (int round = 0; round < how.again && !r.Done(); ++round) {
+    if (how.pauseMs > 0) Clock::Delay(how.pauseMs);
+    r = ExchangeOnce(send, how.seconds, how.tries);
+  }
+  return r;
+}
+
+ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int tries) {
+  if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) {
     qCDebug(lcLink) << "exchange refused: an exchange of this thread is still open (command"
                     << LastCommand.load() << ")";
@@ -255,7 +264,7 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
   // thread has the link ends this exchange before it writes.
   if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
   const ExchangeHold held(*this, ExchangeHold::Taken{});
-  if (!Connected) return {LinkError::NotConnected};
+  if (!connected_) return {LinkError::NotConnected};
   // A stop asked for from now on ends this exchange.
   const uint64_t abortMark = abortCount_.load();
   int sent;
@@ -290,7 +299,7 @@ ExchangeResult TVtComm32::Exchange(const Sender& send, int seconds, int tries) {
 }
 
 ExchangeResult TVtComm32::SendOnly(const Sender& send) {
-  if (!Connected) return {LinkError::NotConnected};
+  if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
   const uint64_t openMark = abortCount_.load();
   OpenExchange open(this, openMark);
@@ -406,7 +415,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
 uint64_t TVtComm32::TwoStepAbortMark() const {
   // A stop asked for after the write and before this wait ends it at once.
   const uint64_t count = abortCount_.load();
-  return AbortRequested.load() ? count - 1 : count;
+  return abortRequested_.load() ? count - 1 : count;
 }
 
 int TVtComm32::WaitEvent(int seconds) {
@@ -461,7 +470,7 @@ ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abort
 }
 
 int TVtComm32::WaitReplyRetry(int seconds, int tries) {
-  if (!Connected) return LinkNotConnected;
+  if (!connected_) return LinkNotConnected;
   if (ExchangeOpenOnThisThread()) return LinkBusy;
   const uint64_t abortMark = TwoStepAbortMark();
   OpenExchange open(this, abortMark);
@@ -472,7 +481,7 @@ int TVtComm32::WaitReplyRetry(int seconds, int tries) {
 }
 
 ExchangeResult TVtComm32::WaitHeldPush(int seconds) {
-  if (!Connected) return {LinkError::NotConnected};
+  if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
   const uint64_t abortMark = TwoStepAbortMark();
   OpenExchange open(this, abortMark);
@@ -480,7 +489,7 @@ ExchangeResult TVtComm32::WaitHeldPush(int seconds) {
 }
 
 void TVtComm32::Abort() {
-  AbortRequested = true;
+  abortRequested_ = true;
   ++abortCount_;
   {
     std::lock_guard lock(waitMutex_);

@@ -7,7 +7,7 @@
 // the reply to that very command (re-sending when asked) and returns a typed
 // result, so a refused, failed or aborted exchange is never taken as done:
 //
-//   ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.IgniteOn(); }, 3);
+//   ExchangeResult r = link.Exchange([](LinkCommands& c) { return c.IgniteOn(); }, {.seconds = 3});
 //   if (!r.Done()) ...  // r.error tells why, r.status carries the reply's status
 //
 // The senders (IgniteOn, ...) only write, and only an exchange hands them
@@ -102,6 +102,11 @@ struct ExchangeResult {
   int status = -1;  // the reply's status byte when error is None
   // The instrument confirmed: a reply with status 0.
   bool Done() const { return error == LinkError::None && status == 0; }
+  // The frame went out: a reply came (any status), none came in time, or
+  // the wait was ended by a stop.  False when nothing was written.
+  bool WentOut() const {
+    return error == LinkError::None || error == LinkError::NoReply || error == LinkError::Aborted;
+  }
   // The int code of the two-step form (0 confirmed, see the list above).
   int Code() const;
 };
@@ -112,12 +117,30 @@ enum InstrumentStatusCode : int {
   StatusSamplerNeedsInit = 255,
 };
 
+// How an exchange is tried, named at the call:
+//
+//   link.Exchange(send, {.seconds = 3, .tries = 3});
+//   link.Exchange(send, {.seconds = 3, .again = 1, .pauseMs = 500});
+struct ExchangeTries {
+  // The longest wait for the reply, each time the command is written.
+  int seconds = 3;
+  // Counted tries of one exchange: a missing reply is re-sent until `tries`
+  // writes had none (a busy reply is re-sent without counting).  1: one
+  // wait, no re-send.
+  int tries = 1;
+  // Whole exchanges run again when one was not confirmed (Done), each
+  // `pauseMs` program milliseconds after the one before; the link is free
+  // during the pause.  The result is that of the last one run.
+  int again = 0;
+  int pauseMs = 0;
+};
+
 class TVtComm32;
 
 // The instrument's commands, a sender each.  Only the link hands them out,
 // inside an exchange that has the line (TVtComm32::Exchange and SendOnly):
 //
-//   link.Exchange([](LinkCommands& c) { return c.IgniteOn(); }, 3);
+//   link.Exchange([](LinkCommands& c) { return c.IgniteOn(); }, {.seconds = 3});
 //
 // so no frame goes out beside an exchange, and every reply is waited for by
 // the exchange that wrote its command.  Each sender writes one frame and
@@ -216,6 +239,9 @@ class LinkCommands {
 };
 
 struct Status;
+class Instrument;
+class Measurement;
+class Method;
 
 class TVtComm32 : public TvwComm32 {
  public:
@@ -228,10 +254,10 @@ class TVtComm32 : public TvwComm32 {
   void SetStatus(const ::Status* status) { status_ = status; }
 
   // ---- Published state ----
-  std::atomic<bool> Connected{false};
-  std::atomic<bool> AbortRequested{false};
-  std::atomic<bool> ProcMsgInWait{false};  // kept for the start-up; waits always pump events
-  std::atomic<uint32_t> ContactTime{0};    // ms the contact handshake tries
+  // Whether the line is up is asked of the Instrument (Instrument::Connected);
+  // the connect routines, the watchdog and the receive thread mark it.
+  // The ms the contact handshake tries.
+  void SetContactTime(uint32_t ms) { contactTime_ = ms; }
   std::atomic<uint8_t> AwaitingFirstFrame{0};
   std::atomic<int32_t> LastCommand{0};
   std::atomic<int32_t> LastSubCommand{0};
@@ -256,9 +282,9 @@ class TVtComm32 : public TvwComm32 {
   // True while another thread has the link (its exchange, or its send of
   // the two-step form until the wait that follows).
   bool LinkClaimedByOtherThread() const { return gate_.OwnedByOtherThread(); }
-  // Set once a close of the program has begun: the watchdog asks nothing
-  // from then on.
-  std::atomic<bool> Closing{false};
+  // A close of the program has begun (true; the watchdog asks nothing from
+  // then on) or was called off (false).
+  void SetClosing(bool closing) { closing_ = closing; }
   // Counts the contact handshakes (every connect and reconnect): the
   // receive thread starts a new frame then, dropping any half frame left
   // from before.
@@ -278,13 +304,14 @@ class TVtComm32 : public TvwComm32 {
 
   // ---- Exchanges ----
   using Sender = std::function<int(LinkCommands&)>;
-  // Writes with `send` and waits up to `seconds` for the reply to that
+  // Writes with `send` and waits up to `how.seconds` for the reply to that
   // command.  tries <= 1: one wait.  tries > 1: a busy reply (status 1) is
   // re-sent without counting, a missing reply is re-sent and counted, and
   // the exchange fails with NoReply after `tries` counted tries.  The link
   // is this thread's from the write to the end; a stop asked for during the
-  // wait or the pause before a re-send ends it with Aborted.
-  ExchangeResult Exchange(const Sender& send, int seconds, int tries = 1);
+  // wait or the pause before a re-send ends it with Aborted.  An exchange
+  // not confirmed is run `how.again` more times, `how.pauseMs` apart.
+  ExchangeResult Exchange(const Sender& send, const ExchangeTries& how);
   // Writes with `send` where no reply is awaited; the link is free again on
   // return.
   ExchangeResult SendOnly(const Sender& send);
@@ -306,8 +333,8 @@ class TVtComm32 : public TvwComm32 {
   int StopAll();
 
   // Contact handshake: link checks until the instrument answers or
-  // ContactTime ms have passed; any good frame counts.  0 when it answered,
-  // 1 when not (Connected is then false).
+  // the contact time (SetContactTime) has passed; any good frame counts.  0
+  // when it answered, 1 when not (the line is then down).
   int Contact();
 
   // Starts the reply-timeout thread (once; later calls do nothing).
@@ -347,6 +374,20 @@ class TVtComm32 : public TvwComm32 {
   friend class AccessoryCommands;
   // The link's own tests write frames and wait in two steps.
   friend struct LinkTestAccess;
+  // The link layer's parts that mark the line up or down, or read it.
+  friend class Instrument;
+  friend class TCommThread;
+  friend class LinkWatchdog;
+  friend bool ConnectInstrument(Instrument&, Method&, Measurement&, bool);
+  friend bool ReconnectInstrument(Instrument&, Method&, Measurement&, bool);
+
+  // The line is up: the port is open and the instrument answered the
+  // contact handshake (false again once the line is taken for lost).
+  std::atomic<bool> connected_{false};
+  // A stop was asked for since the last write (two-step waits end at once).
+  std::atomic<bool> abortRequested_{false};
+  std::atomic<uint32_t> contactTime_{0};
+  std::atomic<bool> closing_{false};
 
   // ---- Frames ----
   // Writes a frame from its bytes 0 to 10 (the checksum is added).
@@ -389,6 +430,8 @@ class TVtComm32 : public TvwComm32 {
   // `realEnd` (the reply floor, foundation/Clock.h).
   bool WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
                  uint64_t replyGeneration, uint64_t abortMark) const;
+  // One exchange: one write and its wait with re-sends.
+  ExchangeResult ExchangeOnce(const Sender& send, int seconds, int tries);
   // The wait loop of Exchange and WaitReplyRetry.
   ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark);
   uint64_t TwoStepAbortMark() const;

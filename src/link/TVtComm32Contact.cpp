@@ -6,18 +6,18 @@
 int TVtComm32::Contact() {
   ++ConnectEpoch;
   qCDebug(lcLink).noquote() << "contact handshake on" << PortA() << "(connect" << ConnectEpoch.load() << ")";
-  Connected = true;
+  connected_ = true;
   AwaitingFirstFrame = 1;
   const int64_t t0 = Clock::TickCount();
   for (;;) {
     if (LinkCommands(*this).CheckLink(2) == LinkDone && WaitEvent(2) == LinkDone) break;
-    if (static_cast<uint64_t>(Clock::TickCount() - t0) > ContactTime.load()) break;
+    if (static_cast<uint64_t>(Clock::TickCount() - t0) > contactTime_.load()) break;
     // Any good frame from the instrument counts as contact.
     Clock::Delay(5);
     if (AwaitingFirstFrame != 1) break;
   }
   if (AwaitingFirstFrame != 0) {
-    Connected = false;
+    connected_ = false;
     qCDebug(lcLink) << "no contact with the instrument";
     return 1;
   }

@@ -41,9 +41,9 @@ void StopCaptures(Measurement& measurement) {
 }
 
 bool SwitchLight(TVtComm32& link, bool reference) {
-  const ExchangeResult r =
-      link.Exchange([reference](LinkCommands& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
-                    kLightReplySeconds, kLightTries);
+  const ExchangeResult r = link.Exchange(
+      [reference](LinkCommands& c) { return reference ? c.SelectReferenceLight() : c.SelectSampleLight(); },
+      {.seconds = kLightReplySeconds, .tries = kLightTries});
   return r.Done();
 }
 

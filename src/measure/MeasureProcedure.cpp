@@ -242,24 +242,8 @@ bool MeasureProcedure::RowGone() {
   return true;
 }
 
-ExchangeResult MeasureProcedure::Exchange(const TVtComm32::Sender& send, int seconds, int tries) {
-  return instrument_.Link().Exchange(send, seconds, tries);
-}
-
-bool MeasureProcedure::Sent(const ExchangeResult& r) {
-  switch (r.error) {
-    case LinkError::NotConnected:
-    case LinkError::WriteFailed:
-    case LinkError::Refused:
-    case LinkError::Busy:
-      return false;
-    default:
-      return true;
-  }
-}
-
 void MeasureProcedure::ValveToWaste() {
-  Exchange([](LinkCommands& c) { return c.SwitchValve(9, 1); }, 3);
+  instrument_.Link().Exchange([](LinkCommands& c) { return c.SwitchValve(9, 1); }, {.seconds = 3});
 }
 
 void MeasureProcedure::SendStopCommand() {
@@ -357,7 +341,8 @@ bool MeasureProcedure::WaitDelayTime(int64_t pushedAt) {
 // ---- Row set-up ----------------------------------------------------------------------
 
 bool MeasureProcedure::SendVialPosition(int rack, int tray, int mode, int position) {
-  const ExchangeResult r = Exchange([&](LinkCommands& c) { return c.SetVialPosition(rack, tray, mode, position); }, 5);
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [&](LinkCommands& c) { return c.SetVialPosition(rack, tray, mode, position); }, {.seconds = 5});
   if (r.Done()) return true;
   if (r.error == LinkError::NotConnected) {
     ShowMessageByCode(kMsgOffline);
@@ -416,8 +401,8 @@ bool MeasureProcedure::SetSampleVolumes(int listType, SAMPLE_PARAMS* row) {
   }
   if (!send) return true;
   const int mode = method_.SamplingParams.WorkMode;
-  const ExchangeResult r =
-      Exchange([&](LinkCommands& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, 3);
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [&](LinkCommands& c) { return c.SetVolumes(mode, v.first, v.second, v.sample); }, {.seconds = 3});
   if (!r.Done()) {
     ShowMessageByCode(kMsgVolumesFailed);
     return false;
@@ -433,7 +418,8 @@ bool MeasureProcedure::EntryWash() {
   ShowWindowText(Text(kFlowWashing));
   RefreshLiquidLevels(instrument_);
   ResetSamplerNeedle(instrument_, method_);
-  const ExchangeResult wash = Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30);
+  const ExchangeResult wash =
+      instrument_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30});
   if (!wash.Done()) {
     ValveToWaste();
     ShowMessageByCode(kMsgWashFailed);
@@ -467,7 +453,7 @@ void MeasureProcedure::MeasureSample(int listType) {
   stopLogged_ = false;
   row_ = nullptr;
   // A close of the main window stops the run and waits for it to unwind.
-  LinkOperationGuard linkHeld([this] { StopForClose(); });
+  LinkOperationGuard linkHeld(instrument_.Operations(), [this] { StopForClose(); });
   measurement_.Measuring = 1;
   RunLog(QStringLiteral("Start_Proc in ... "));
   if (measurement_.StopRequested.load()) EntryWash();
@@ -583,8 +569,8 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
   ShowWindowText(Text(kAdjustReferenceLight));
   if (Stopped("reference adjustment")) return false;
   host_.EnableStopButton(false);
-  Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, 20);
-  Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
+  instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(20); }, {.seconds = 20});
+  instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2});
   const LAMP_PARAMS lamps = method_.LampParams;
   const int config = method_.ChannelParams.ChannelConfig;
   int main[3] = {0, 0, 0};
@@ -606,14 +592,17 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
       m[k] = main[k];
       a[k] = aux[k];
     }
-    Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3);
+    instrument_.Link().Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); },
+                                {.seconds = 3});
     host_.CheckReferenceBeam(ch + 1);
   }
   for (int ch = 0; ch < 3; ++ch) {
     main[ch] = measurement_.LampStates[ch] == LampStopped ? 0 : lamps.MainCurrent[ch];
     aux[ch] = measurement_.LampStates[ch] == LampStopped ? 0 : lamps.AuxCurrent[ch];
   }
-  Exchange([&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); }, 3);
+  instrument_.Link().Exchange(
+      [&](LinkCommands& c) { return c.SetLampCurrents(main[0], aux[0], main[1], aux[1], main[2], aux[2]); },
+      {.seconds = 3});
   host_.EnableStopButton(true);
   measurement_.DoubleBeam.BlankStable = false;
   return true;
@@ -624,7 +613,9 @@ bool MeasureProcedure::FirstStandardReferenceAdjustment() {
 // intake goes on.  False when a Stop ends the intake.
 bool MeasureProcedure::OpenInjectorValveStep(const char* tag, double seconds, const QString& logLine) {
   if (Stopped(tag)) return false;
-  if (!Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, 3, 2).Done()) {
+  if (!instrument_.Link()
+           .Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, seconds, 0); }, {.seconds = 3, .tries = 2})
+           .Done()) {
     if (Stopped((QByteArray(tag) + " failed").constData())) return false;
     RunLog(logLine.arg(Text(kValveOpenFailed)));
     ShowError(Text(kValveOpenFailed));
@@ -637,7 +628,9 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   ResetSamplerNeedle(instrument_, method_);
   ShowWindowText(Text(kFirstCarrier));
   if (Stopped("needle to first carrier")) return false;
-  if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+  if (!instrument_.Link()
+           .Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, {.seconds = 10, .tries = 2})
+           .Done()) {
     if (Stopped("needle to first carrier failed")) return false;
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
@@ -653,14 +646,19 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   if (vial) {
     if (Stopped("needle to vial")) return false;
     const int rack = row->Area, tray = row->Disk, cup = row->Cup;
-    if (!Exchange([&](LinkCommands& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); }, 10, 2).Done()) {
+    if (!instrument_.Link()
+             .Exchange([&](LinkCommands& c) { return c.MoveNeedle(rack, tray, cup, 2, 10); },
+                       {.seconds = 10, .tries = 2})
+             .Done()) {
       if (Stopped("needle to vial failed")) return false;
       RunLog(logLine.arg(Text(kNeedleToVialFailed)));
       ErrorBox(Text(kNeedleToVialFailed), MB_ICONINFORMATION);
     }
   } else {
     if (Stopped("needle to carrier as sample")) return false;
-    if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, 10, 2).Done()) {
+    if (!instrument_.Link()
+             .Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(1, 10); }, {.seconds = 10, .tries = 2})
+             .Done()) {
       ValveToWaste();
       if (Stopped("needle to carrier as sample failed")) return false;
       RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
@@ -673,7 +671,9 @@ bool MeasureProcedure::IntakeByAutoSampler(int listType, SAMPLE_PARAMS* row) {
   Busy(Text(kSecondCarrier));
   ShowWindowText(Text(kSecondCarrier));
   if (Stopped("needle to second carrier")) return false;
-  if (!Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(2, 10); }, 10, 2).Done()) {
+  if (!instrument_.Link()
+           .Exchange([](LinkCommands& c) { return c.MoveNeedleToCarrier(2, 10); }, {.seconds = 10, .tries = 2})
+           .Done()) {
     if (Stopped("needle to second carrier failed")) return false;
     RunLog(logLine.arg(Text(kNeedleToCarrierFailed)));
     ErrorBox(Text(kNeedleToCarrierFailed), MB_ICONSTOP);
@@ -765,8 +765,8 @@ MeasureProcedure::LiquidStep MeasureProcedure::SecondCarrierStep(bool byHand) {
 }
 
 bool MeasureProcedure::TakeLiquid(const LiquidStep& step) {
-  const ExchangeResult result = Exchange(step.send, step.seconds);
-  if (!Sent(result)) {
+  const ExchangeResult result = instrument_.Link().Exchange(step.send, {.seconds = step.seconds});
+  if (!result.WentOut()) {
     RunLog(step.notTakenLog);
     PairMessage(step.stopNotTaken, step.notTaken);
     if (step.endOnNotTaken) {
@@ -825,15 +825,21 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
 
   if (doubleBeam) {
     ShowWindowText(Text(kConvertLight));
-    if (!Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done()) {
+    if (!instrument_.Link()
+             .Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2})
+             .Done()) {
       RunLog(logLine.arg(Text(kReferenceLightFailed)));
       ShowError(Text(kReferenceLightFailed));
     } else if (measurement_.InterferenceTestMode.load()) {
       const LAMP_PARAMS l = method_.LampParams;
-      if (!Exchange([&](LinkCommands& c) {
-             return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
-                                      l.MainCurrent[2], l.AuxCurrent[2]);
-           }, 3, 2).Done())
+      if (!instrument_.Link()
+               .Exchange(
+                   [&](LinkCommands& c) {
+                     return c.SetLampCurrents(l.MainCurrent[0], l.AuxCurrent[0], l.MainCurrent[1], l.AuxCurrent[1],
+                                              l.MainCurrent[2], l.AuxCurrent[2]);
+                   },
+                   {.seconds = 3, .tries = 2})
+               .Done())
         ShowError(Text(kLampOnFailed));
     }
     if (firstStandard && !FirstStandardReferenceAdjustment()) return ReadingEnd::Return;
@@ -886,7 +892,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
       for (int ch = 0; ch < 3; ++ch) row->RefIF[ch] = float(signal[ch]);
     }
     if (Stopped("sample light")) return ReadingEnd::Return;
-    if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done()) {
+    if (!instrument_.Link()
+             .Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 3, .tries = 2})
+             .Done()) {
       ShowError(Text(kSampleLightFailed));
     } else if (measurement_.InterferenceTestMode.load() && measurement_.InterferenceLightOffMask.load() != 0) {
       const int off = measurement_.InterferenceLightOffMask.load();
@@ -897,7 +905,10 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
         m[ch] = dark ? 0 : l.MainCurrent[ch];
         a[ch] = dark ? 0 : l.AuxCurrent[ch];
       }
-      if (!Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); }, 3).Done())
+      if (!instrument_.Link()
+               .Exchange([&](LinkCommands& c) { return c.SetLampCurrents(m[0], a[0], m[1], a[1], m[2], a[2]); },
+                         {.seconds = 3})
+               .Done())
         ShowError(Text(kLampOffFailed));
     }
     measurement_.ShapingRestart = 1;
@@ -906,7 +917,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // Stirring (generation 3: the injector valve instead).
   if (instrument_.Status().InstrumentGeneration.load() != 3) {
     if (Stopped("stir on")) return ReadingEnd::Return;
-    if (!Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done()) {
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.StirOn(); }, {.seconds = 5}).Done()) {
       ValveToWaste();
       RunLog(logLine.arg(Text(kStirOnFailed)));
       ErrorBox(Text(kStirOnFailed), MB_ICONSTOP);
@@ -916,7 +927,9 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   } else if (method_.MeasureParams.IsASC) {
     if (Stopped("stir valve")) return ReadingEnd::Return;
     const double open = method_.DelayB + 7.5;
-    if (!Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, open, 0); }, 3, 2).Done()) {
+    if (!instrument_.Link()
+             .Exchange([&](LinkCommands& c) { return c.OpenInjectorValve(1, 0, open, 0); }, {.seconds = 3, .tries = 2})
+             .Done()) {
       if (Stopped("stir valve failed")) return ReadingEnd::Return;
       ShowError(Text(kValveOpenFailed));
     }
@@ -1092,7 +1105,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   // Stirring off.
   if (instrument_.Status().InstrumentGeneration.load() != 3) {
     if (Stopped("stir off")) return ReadingEnd::Return;
-    if (!Exchange([](LinkCommands& c) { return c.StirOff(); }, 10).Done()) {
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.StirOff(); }, {.seconds = 10}).Done()) {
       RunLog(logLine.arg(Text(kStirOffFailed)));
       ErrorBox(Text(kStirOffFailed), MB_ICONSTOP);
     }
@@ -1109,7 +1122,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   ResetSamplerNeedle(instrument_, method_);
   if (Stopped("wash")) return ReadingEnd::Return;
   Busy(Text(kWashing));
-  if (!Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, 30).Done()) {
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done()) {
     ValveToWaste();
     RunLog(QStringLiteral("双光束测量中 过程清洗失败"));
     PairMessage(kMsgStopWashWait, kMsgWashFailed);
@@ -1136,7 +1149,7 @@ MeasureProcedure::ReadingEnd MeasureProcedure::TakeReading(int listType, SAMPLE_
   page_.SampleFrame()->RepaintGrid();
   if (method_.SamplingParams.IsClena) {
     Busy(Text(kNeedleWash));
-    if (!Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, 20).Done()) {
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.InitAutoSampler(15); }, {.seconds = 20}).Done()) {
       ShowMessageByCode(kMsgNeedleWashFailed);
       ErrorAndEnd("the needle wash failed");
       return ReadingEnd::Return;

@@ -139,8 +139,6 @@ class MeasureProcedure {
   void CheckRackChange(SAMPLE_PARAMS* row, bool complete, int notedPosition);
 
   // Instrument steps.
-  ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds, int tries = 1);
-  static bool Sent(const ExchangeResult& r);
   void ValveToWaste();
   void SendStopCommand();
   void PairMessage(int stopCode, int errorCode);

@@ -91,9 +91,9 @@ LightMonitorThread& TSampleForm::Monitor() {
 }
 
 void TSampleForm::RealTimeScan() {
-  if (!instrument_.Link().Connected.load()) return;
+  if (!instrument_.Connected()) return;
   // A close of the main window ends the scan and waits for it.
-  LinkOperationGuard linkHeld([this] { procedure_->StopForClose(); });
+  LinkOperationGuard linkHeld(instrument_.Operations(), [this] { procedure_->StopForClose(); });
   ISamplePageHost& host = host_;
 
   // Carrier blanks measured: offer to save the results first.
@@ -123,8 +123,8 @@ void TSampleForm::RealTimeScan() {
     host.EnableStopButton(false);
     // Their results are not looked at: the adjustment runs anyway.
     instrument_.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(kOpticalInitSeconds); },
-                                kOpticalInitSeconds);
-    instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2);
+                                {.seconds = kOpticalInitSeconds});
+    instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2});
     const int config = method_.ChannelParams.ChannelConfig;
     for (int ch = 0; ch < 3; ++ch)
       if (measurement_.LampStates[ch] == LampInUse && ConfigHolds(config, ch)) host.CheckReferenceBeam(ch + 1);
@@ -139,7 +139,9 @@ void TSampleForm::RealTimeScan() {
     Monitor().Reset();
   }
 
-  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+  if (!instrument_.Link()
+           .Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 3, .tries = 2})
+           .Done())
     ShowError(QString::fromUtf8(_FaileCovertLightStr));
   if (StopSeen(measurement_)) return finish();
 

@@ -1,6 +1,5 @@
 #include "measure/TSetRealTimeForm.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "measure/TSampleForm.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -28,12 +28,6 @@ bool ParseInteger(const QString& text, qlonglong& value) {
   value = text.trimmed().toLongLong(&ok);
   return ok;
 }
-
-// The hourglass while a value is taken.
-struct HourglassCursor {
-  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void Refuse(const char* text) {
   PresentMessage(QString::fromLatin1(text), QString::fromUtf8(_Prompt), MB_OK);
@@ -108,7 +102,7 @@ bool TSetRealTimeForm::CheckInput() {
 }
 
 bool TSetRealTimeForm::ApplyScanTime() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   qlonglong t = 0, i = 0;
   ParseInteger(ScanTimeEdit->text(), t);
   ParseInteger(ScanIntervalEdit->text(), i);
@@ -122,7 +116,7 @@ bool TSetRealTimeForm::ApplyScanTime() {
 }
 
 bool TSetRealTimeForm::ApplyScanInterval() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   qlonglong i = 0;
   ParseInteger(ScanIntervalEdit->text(), i);
   if (i <= 0) {

@@ -183,6 +183,11 @@ void LabDatabaseClient::SetFileName(const QString& fileName) { fileName_ = fileN
 
 void LabDatabaseClient::SetServer(const LabDatabaseServer& server) { server_ = server; }
 
+void LabDatabaseClient::Configure(const LabDatabaseSettings& settings) {
+  SetFileName(settings.fileName);
+  SetServer(settings.server);
+}
+
 bool LabDatabaseClient::UsesServer() const {
   const QString driver = server_.driver.trimmed();
   return !driver.isEmpty() && driver != QLatin1String(kSqliteDriver);
@@ -731,11 +736,4 @@ QString LabDatabaseClient::LookUp(const QString& barcode) {
   // A record with no items is still a record.
   if (items.isNull()) items = QStringLiteral("");
   return items;
-}
-
-LabDatabaseClient& LabDatabase() {
-  // Deliberately never destroyed: the QtSql connection registry may be gone
-  // by the time static objects are torn down.
-  static LabDatabaseClient* const client = new LabDatabaseClient();
-  return *client;
 }

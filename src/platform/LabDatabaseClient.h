@@ -41,13 +41,16 @@
 // kAnswerGraceS.  A server that goes away is found by the statement that
 // fails: the connection is closed, so the next use opens a new one.
 //
-// The workstation holds one connection at a time (LabDatabase()); it is
-// opened by whoever needs it first and closed by the upload at its end.
-// GUI thread only.
+// The workstation makes one client at its start, with the settings' file or
+// server (Configure), and hands it to the report page and the barcode
+// window; its connection is opened by whoever needs it first and closed by
+// the upload at its end.  GUI thread only.
 #include <QList>
 #include <QString>
 #include <atomic>
 #include <functional>
+
+#include "platform/LabDatabaseSettings.h"
 
 class QSqlError;
 
@@ -68,16 +71,6 @@ class ILabDatabase {
   // Asked on the caller's thread while a request waits: true gives it up
   // (the Esc key).  Empty: nothing gives a request up but its time-outs.
   virtual void SetStopCheck(const std::function<bool()>& /*stopped*/) {}
-};
-
-// Where a server database is.  An empty driver or "QSQLITE" means the file.
-struct LabDatabaseServer {
-  QString driver;        // a QtSql driver name, e.g. "QPSQL"
-  QString host;          // empty: the driver's default (the local machine)
-  int port = 0;          // 0: the driver's default
-  QString database;
-  QString user;
-  QString passwordFile;  // empty: no password is sent
 };
 
 struct LabResult {
@@ -115,6 +108,8 @@ class LabDatabaseClient : public ILabDatabase {
   // The server the next ConnectDB opens instead of the file (see
   // LabDatabaseServer); an open connection stays as it is until DisConnect.
   void SetServer(const LabDatabaseServer& server);
+  // Both, as the settings name them.
+  void Configure(const LabDatabaseSettings& settings);
   const LabDatabaseServer& Server() const { return server_; }
   // True when the server, not the file, is used.
   bool UsesServer() const;
@@ -219,7 +214,3 @@ class LabDatabaseClient : public ILabDatabase {
   bool closeAfter_ = false;   // DisConnect was asked during a request
   bool endedByExit_ = false;
 };
-
-// The workstation's one client (created on first use, never destroyed while
-// the program runs).
-LabDatabaseClient& LabDatabase();

@@ -85,12 +85,13 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, int 
 }  // namespace
 
 TKVReportForm::TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                             IMainWindowPanels& panels, QWidget* owner)
+                             LabDatabaseClient& labDatabase, IMainWindowPanels& panels, QWidget* owner)
     : QWidget(owner),
       instrument_(instrument),
       method_(method),
       measurement_(measurement),
       session_(session),
+      labDatabase_(labDatabase),
       panels_(panels) {
   setObjectName(QStringLiteral("KVReportForm"));
   QFont pageFont = DialogFace();
@@ -180,9 +181,10 @@ void TKVReportForm::UpdateResultColumns() {
 
 void TKVReportForm::NewPrintButtonClick() {
   // The reply puts the instrument's serial number into the report header.
-  const bool read = instrument_.Link()
-                        .Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, kSerialSeconds)
-                        .Done();
+  const bool read =
+      instrument_.Link()
+          .Exchange([](LinkCommands& c) { return c.ReadSerialNumber(kSerialSeconds); }, {.seconds = kSerialSeconds})
+          .Done();
   if (!read) ShowMessageByCode(kMsgSerialNotRead);
   PrintReport();
 }
@@ -286,7 +288,7 @@ void TKVReportForm::UploadResultBtnClick() {
   // Sending results out of the workstation is an export.
   if (!CheckPermission(session_, 7)) return;
   UploadResultBtn->setEnabled(false);
-  LabDatabaseClient& database = LabDatabase();
+  LabDatabaseClient& database = labDatabase_;
   // Every request runs while the window keeps running; Esc gives it up.
   ClearAbortKey();
   bool esc = false;

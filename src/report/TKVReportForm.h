@@ -20,6 +20,7 @@ class QTabWidget;
 class ResultTableView;
 class TKVReportPrintFrameForm;
 class Instrument;
+class LabDatabaseClient;
 class Measurement;
 class Method;
 class Session;
@@ -30,10 +31,11 @@ class TKVReportForm : public QWidget {
  public:
   static constexpr int kChineseLocaleId = 2052;
 
-  // `panels`: the main window's panels (busy texts and gauge of the print,
-  // the exports and the upload).
+  // `labDatabase`: where the upload sends the results.  `panels`: the main
+  // window's panels (busy texts and gauge of the print, the exports and the
+  // upload).
   TKVReportForm(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                IMainWindowPanels& panels, QWidget* owner = nullptr);
+                LabDatabaseClient& labDatabase, IMainWindowPanels& panels, QWidget* owner = nullptr);
   ~TKVReportForm() override;
 
   // Column count of the grid from the method's channel configuration:
@@ -121,6 +123,7 @@ class TKVReportForm : public QWidget {
   Method& method_;
   Measurement& measurement_;
   Session& session_;
+  LabDatabaseClient& labDatabase_;
   IMainWindowPanels& panels_;
 };
 

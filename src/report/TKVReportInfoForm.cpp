@@ -72,9 +72,12 @@ bool ParseNumber(const QString& text, float* value) {
   return ok;
 }
 
-bool ReadAmbientValues(TVtComm32& link) {
-  if (!link.Connected.load()) return false;
-  return link.Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); }, kAmbientSeconds).Done();
+bool ReadAmbientValues(Instrument& instrument) {
+  if (!instrument.Connected()) return false;
+  return instrument.Link()
+      .Exchange([](LinkCommands& c) { return c.ReadTemperatureHumidity(kAmbientSeconds); },
+                {.seconds = kAmbientSeconds})
+      .Done();
 }
 
 }  // namespace
@@ -119,7 +122,7 @@ TKVReportInfoForm::TKVReportInfoForm(Instrument& instrument, Method& method, Ses
   label("%", 472, 52);
 
   // The instrument's reading when it answers; the stored values otherwise.
-  const bool read = ReadAmbientValues(instrument_.Link());
+  const bool read = ReadAmbientValues(instrument_);
   const float temperature = read ? instrument_.Status().InstrumentStatus.AmbientTemperature.load() : info.Temperature;
   const float humidity = read ? instrument_.Status().InstrumentStatus.Humidity.load() : info.Humidity;
   TemperatureEdit->setText(FormatFloat("0.0", temperature));

@@ -17,8 +17,11 @@ void SelfCheckAtomizerTest::HeatWait() { ProgressSteps(SelfCheckBar::Heating, 60
 
 bool SelfCheckAtomizerTest::HoldCurve(int setPoint, int32_t* temperatures, SelfCheckSeries series, bool* ok,
                                       bool* measured) {
-  if (!Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
-      Stopped() || !Exchange([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done())
+  if (!c_.instrument.Link()
+           .Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); },
+                     {.seconds = 3})
+           .Done() ||
+      Stopped() || !c_.instrument.Link().Exchange([](LinkCommands& c) { return c.HeaterOn(); }, {.seconds = 3}).Done())
     return false;
   for (int i = 0; i < 60 && !Stopped(); ++i) {
     temperatures[i] = c_.instrument.Status().AtomizerTemperature.load();
@@ -37,7 +40,8 @@ void SelfCheckAtomizerTest::Run() {
   const std::atomic<uint16_t>& temperature = c_.instrument.Status().AtomizerTemperature;
   // The two commands of a check, the second one not once Stop was pressed.
   const auto pair = [this](const TVtComm32::Sender& first, const TVtComm32::Sender& second) {
-    return Exchange(first, 3).Done() && !Stopped() && Exchange(second, 3).Done();
+    return c_.instrument.Link().Exchange(first, {.seconds = 3}).Done() && !Stopped() &&
+           c_.instrument.Link().Exchange(second, {.seconds = 3}).Done();
   };
   const TVtComm32::Sender heaterOff = [](LinkCommands& c) { return c.HeaterOff(); };
   const TVtComm32::Sender heaterOn = [](LinkCommands& c) { return c.HeaterOn(); };
@@ -89,11 +93,14 @@ void SelfCheckAtomizerTest::Run() {
   // Furnace-height motor.  The heater goes off whether or not Stop was
   // pressed; a stop ends the test here.  Once begun, the motor check runs to
   // its end: it brings the furnace back to 8 mm.
-  Exchange(heaterOff, 3);  // the reply is not judged
+  c_.instrument.Link().Exchange(heaterOff, {.seconds = 3});  // the reply is not judged
   if (Stopped()) return;
-  r.FurnaceMotorOk = Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done() &&
-                     Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
-                     Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  r.FurnaceMotorOk =
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, {.seconds = 255}).Done() &&
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, {.seconds = 3}).Done() &&
+      c_.instrument.Link()
+          .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200})
+          .Done();
   r.Measured.FurnaceMotor = true;
   view().SetText(SelfCheckPane::FurnaceState,
                  r.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));

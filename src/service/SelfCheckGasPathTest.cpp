@@ -9,7 +9,10 @@ bool SelfCheckGasPathTest::SwitchValves(std::initializer_list<int> valves, int s
   for (int valve : valves) {
     // Once Stop was pressed no valve is switched on; switching off goes on.
     if (state != 0 && Stopped()) return false;
-    all = Exchange([valve, state](LinkCommands& c) { return c.SwitchValve(valve, state); }, 3).Done() && all;
+    all = c_.instrument.Link()
+              .Exchange([valve, state](LinkCommands& c) { return c.SwitchValve(valve, state); }, {.seconds = 3})
+              .Done() &&
+          all;
   }
   return all;
 }
@@ -24,7 +27,8 @@ void SelfCheckGasPathTest::GasPhase(SelfCheckPane pane, bool started, bool alway
   ProgressSteps(SelfCheckBar::GasPath, steps, stepPercent, true);
   view().Uncover(SelfCheckBar::GasPath, pane);
   // Stopped: the pressure is not read (the pane keeps no value).
-  if (pressure && !Stopped() && Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+  if (pressure && !Stopped() &&
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done()) {
     *pressure = c_.instrument.Status().InstrumentReadings.BottlePressure.load();
     view().SetText(pane, QString::asprintf("%.1fKPa", *pressure));
   }
@@ -34,30 +38,34 @@ void SelfCheckGasPathTest::Run() {
   SELF_TEST_RESULTS& r = results();
   Status& status = c_.instrument.Status();
   // Conditions: pressure, liquid levels, stirrer.
-  if (Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, 3).Done()) {
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadBottlePressure(3); }, {.seconds = 3}).Done()) {
     r.Pressure = status.InstrumentReadings.BottlePressure.load();
     view().SetText(SelfCheckPane::ArValue, QString::asprintf("Pressure：%.1fKPa", r.Pressure));
   }
   r.Measured.Pressure = true;
   if (Stopped()) return;
-  if (Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(3); }, 3).Done()) {
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadLiquidLevels(3); }, {.seconds = 3}).Done()) {
     r.LiquidOk = !status.LevelFlags.WaterAbnormal.load() && !status.LevelFlags.CarrierAbnormal.load() &&
                  !status.LevelFlags.ReducerAbnormal.load();
     view().SetText(SelfCheckPane::LiquidState, SelfCheck::Verdict(r.LiquidOk));
   }
   r.Measured.Liquid = true;
   if (Stopped()) return;
-  const bool stirring = Exchange([](LinkCommands& c) { return c.StirOn(); }, 5).Done();
+  const bool stirring =
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.StirOn(); }, {.seconds = 5}).Done();
   GasPhase(SelfCheckPane::MotorSpeed, stirring, false, 5, 20, nullptr);
   if (stirring && Stopped()) {
-    Exchange([](LinkCommands& c) { return c.StirOff(); }, 5);  // stopped: the stirrer goes off unread
+    c_.instrument.Link().Exchange([](LinkCommands& c) { return c.StirOff(); },
+                                  {.seconds = 5});  // stopped: the stirrer goes off unread
     return;
   }
-  if (stirring && Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done()) {
+  if (stirring &&
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, {.seconds = 3}).Done()) {
     r.StirSpeed = status.InstrumentReadings.StirrerSpeed.load();
     view().SetText(SelfCheckPane::MotorSpeed, QString::asprintf("%.1f rad/min", r.StirSpeed));
     // Off only once its state was read: an unreadable stirrer stays on.
-    Exchange([](LinkCommands& c) { return c.StirOff(); }, 5);  // the reply is not judged
+    c_.instrument.Link().Exchange([](LinkCommands& c) { return c.StirOff(); },
+                                  {.seconds = 5});  // the reply is not judged
   }
   r.Measured.StirSpeed = true;
 

@@ -23,8 +23,9 @@ int SelfCheckLightSourceTest::ReadAllLampItems(int channel) {
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
     if (Stopped()) return -1;
     // A command that did not go out counts nothing; one without its reply counts.
-    const ExchangeResult r = Exchange([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
-    if (SelfCheck::WentOut(r) && !r.Done()) ++failed;
+    const ExchangeResult r = c_.instrument.Link().Exchange(
+        [channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, {.seconds = 5});
+    if (r.WentOut() && !r.Done()) ++failed;
   }
   return (failed == 0 || failed == 6) ? 0 : failed;
 }
@@ -56,8 +57,12 @@ void SelfCheckLightSourceTest::Run() {
   for (int k = 0; k < 5; ++k) {
     if (Stopped()) return;
     const int current = 20 + 10 * k;
-    if (!Exchange([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
-                  5)
+    if (!c_.instrument.Link()
+             .Exchange(
+                 [current](LinkCommands& c) {
+                   return c.SetLampCurrents(current, current, current, current, current, current);
+                 },
+                 {.seconds = 5})
              .Done())
       continue;
     if (!StoppableDelay(5000)) return;
@@ -73,7 +78,7 @@ void SelfCheckLightSourceTest::Run() {
   // are switched on again, also after a stop (no verdict then).
   // A command that fails (not a stop) leaves the verdict false.
   if (Stopped()) return;
-  if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+  if (!c_.instrument.Link().Exchange([](LinkCommands& c) { return c.LampsOff(); }, {.seconds = 3}).Done()) {
     r.Measured.LampChange = !Stopped();
     return;
   }
@@ -81,7 +86,8 @@ void SelfCheckLightSourceTest::Run() {
   uint16_t off[7] = {};
   CopyLiveReadbacks(status, off);
   r.Measured.LampChange = waited;
-  if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done() || !waited) return;
+  if (!c_.instrument.Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done() || !waited)
+    return;
   r.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   view().SetText(SelfCheckPane::LampChangeState, SelfCheck::Verdict(r.LampChangeOk));
 }

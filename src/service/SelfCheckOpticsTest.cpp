@@ -20,13 +20,15 @@ void SelfCheckOpticsTest::Run() {
                  done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
 
   // Optical path.
-  r.LightPathOk = Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, 30).Done();
+  r.LightPathOk =
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, {.seconds = 30}).Done();
   r.Measured.LightPath = true;
   view().SetText(SelfCheckPane::LightInitState, Verdict(r.LightPathOk));
   if (Stopped()) return;
 
   // Background light of each channel in use, with the reference light.
-  Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
+  c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); },
+                                {.seconds = 5});  // the reply is not judged
   const SelfCheckPane panes[3] = {SelfCheckPane::MotorAInitState, SelfCheckPane::MotorBInitState,
                                   SelfCheckPane::MotorCInitState};
   for (int c = 0; c < 3; ++c) {
@@ -49,13 +51,14 @@ void SelfCheckOpticsTest::Run() {
   // at least one channel; without the light path no verdict.  A stop while
   // the sample light is in puts the reference light back.
   if (Stopped()) return;
-  if (!Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) {
+  if (!c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 10}).Done()) {
     r.Measured.Optics = !Stopped();  // a failed command, not a stop
     return;
   }
   const bool waited = StoppableDelay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT sample = c_.measurement.LivePoint.Load();
-  const bool back = Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done();
+  const bool back =
+      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done();
   if (!waited || Stopped()) return;
   if (!back) {
     r.Measured.Optics = true;

@@ -8,9 +8,9 @@ void SelfCheckPowerTest::Run() {
   SELF_TEST_RESULTS& r = results();
   for (int i = 0; i < 30; ++i) {
     if (Stopped()) return;
-    Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, 2);
+    c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadAnalogVoltages(1); }, {.seconds = 2});
     if (Stopped()) return;
-    Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 2);
+    c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, {.seconds = 2});
     double* sample = r.PowerSamples[i];
     sample[0] = state.Analog5V.load();
     sample[1] = state.Analog12V.load();

@@ -7,10 +7,6 @@
 #include "foundation/Clock.h"
 #include "link/Instrument.h"
 
-ExchangeResult SelfCheckProcedure::Exchange(const TVtComm32::Sender& send, int seconds) {
-  return c_.instrument.Link().Exchange(send, seconds);
-}
-
 bool SelfCheckProcedure::StoppableDelay(int64_t ms) {
   for (int64_t left = ms; left > 0 && !c_.stopTests; left -= 1000) Clock::Delay(std::min<int64_t>(left, 1000));
   return !c_.stopTests;
@@ -27,16 +23,26 @@ void SelfCheckProcedure::ProgressSteps(SelfCheckBar bar, int steps, int stepValu
 }
 
 std::optional<bool> SelfCheckProcedure::SetMeasuringLampsAndVoltage() {
-  const bool lamps = Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, 5).Done();
+  const bool lamps =
+      c_.instrument.Link()
+          .Exchange([](LinkCommands& c) { return c.SetLampCurrents(40, 40, 40, 40, 40, 40); }, {.seconds = 5})
+          .Done();
   if (c_.stopTests) return std::nullopt;
-  const bool voltage = Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3).Done();
+  const bool voltage =
+      c_.instrument.Link()
+          .Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, {.seconds = 3})
+          .Done();
   if (c_.stopTests) return std::nullopt;
   return lamps && voltage;
 }
 
 bool SelfCheckProcedure::MoveFurnace(float height, bool stopAtFailure) {
-  const bool set = Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, 3).Done();
+  const bool set = c_.instrument.Link()
+                       .Exchange([height](LinkCommands& c) { return c.SetFurnaceHeight(height); }, {.seconds = 3})
+                       .Done();
   if (!set && stopAtFailure) return false;
-  const bool moved = Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  const bool moved = c_.instrument.Link()
+                         .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200})
+                         .Done();
   return set && moved;
 }

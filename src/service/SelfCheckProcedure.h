@@ -1,7 +1,7 @@
 #pragma once
 // The base of the self-diagnosis procedures: their context and the waits
 // and exchanges they share.  Every exchange goes to the context's
-// Instrument.  No widgets: the pages are reached through ISelfCheckView.
+// Instrument's link and waits once: no re-send.  No widgets: the pages are reached through ISelfCheckView.
 // GUI thread only.
 #include <cstdint>
 #include <initializer_list>
@@ -16,10 +16,6 @@ class SelfCheckProcedure {
  protected:
   explicit SelfCheckProcedure(SelfCheckContext& context) : c_(context) {}
 
-  // One exchange on the instrument's link (TVtComm32::Exchange): writes with
-  // `send` and waits up to `seconds` for the reply to that command.  Every
-  // check of the self-diagnosis waits once: no re-send.
-  ExchangeResult Exchange(const TVtComm32::Sender& send, int seconds);
   bool Stopped() const { return c_.stopTests; }
   // Delay of `ms` in one-second slices; false (at once) when Stop was
   // pressed.

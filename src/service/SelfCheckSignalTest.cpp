@@ -14,7 +14,9 @@ void SelfCheckSignalTest::Run() {
   for (int i = 0; i < 9; ++i) {
     if (Stopped()) break;
     const int volts = 240 + 10 * i;
-    if (Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
+    if (c_.instrument.Link()
+            .Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, {.seconds = 3})
+            .Done()) {
       if (!StoppableDelay(5000)) break;
       r.HvMeasured[i] = c_.instrument.Status().HighVoltageReadback.load() / 10;
       view().Append(SelfCheckSeries::HighVoltage, volts, r.HvMeasured[i]);
@@ -22,7 +24,8 @@ void SelfCheckSignalTest::Run() {
     StoppableDelay(500);
   }
   if (Stopped()) {
-    Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3);
+    c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); },
+                                  {.seconds = 3});
     return;
   }
   r.HvOk = true;
@@ -32,7 +35,7 @@ void SelfCheckSignalTest::Run() {
 
   // DAC/ADC.
   view().ScrollTo(SelfCheckSpot::DacAdc);
-  if (Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done())
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, {.seconds = 3}).Done())
     r.DacAdcOk = c_.instrument.Status().InstrumentStatus.DacAdcOk.load() != 0;
   r.Measured.DacAdc = true;
   view().SetText(SelfCheckPane::DacAdcState, r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
@@ -42,7 +45,8 @@ void SelfCheckSignalTest::Run() {
   const std::optional<bool> set = SetMeasuringLampsAndVoltage();
   if (!set) return;
   int done = *set ? 1 : 0;
-  if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 10}).Done())
+    ++done;
   r.MeasParamsOk = done == 2;
   r.Measured.MeasParams = true;
   view().SetText(SelfCheckPane::SetState,

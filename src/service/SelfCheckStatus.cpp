@@ -35,7 +35,7 @@ QString SelfCheckStatus::ModelTextOf(int code) {
 void SelfCheckStatus::ReadBasicInformation() {
   SelfCheckRecord& r = record();
   Status& status = c_.instrument.Status();
-  if (Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, {.seconds = 5}).Done()) {
     const int code = (status.SerialBytes[1].load() << 8) | status.SerialBytes[2].load();
     r.ModelText = ModelTextOf(code);
     view().SetText(SelfCheckPane::InstName, r.ModelText);
@@ -48,7 +48,7 @@ void SelfCheckStatus::ReadBasicInformation() {
     view().SetText(SelfCheckPane::Producer, r.ProducerText);
     r.LinkOk[0] = true;
   }
-  if (Exchange([](LinkCommands& c) { return c.ReadVersion(5); }, 5).Done()) {
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ReadVersion(5); }, {.seconds = 5}).Done()) {
     r.MainBoardVersionText = QString::asprintf("KV%d V%0.2f", int(status.InstrumentStatus.ModelNo.load()),
                                                double(status.InstrumentStatus.FirmwareVersion.load()));
     view().SetText(SelfCheckPane::MainVer, r.MainBoardVersionText);
@@ -61,7 +61,7 @@ void SelfCheckStatus::RunStatusChecks() {
   Status& status = c_.instrument.Status();
 
   // Configuration.
-  if (Exchange([](LinkCommands& c) { return c.CheckLink(5); }, 5).Done()) {
+  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.CheckLink(5); }, {.seconds = 5}).Done()) {
     view().SetText(SelfCheckPane::InstNameState, r.ModelText);
     r.SamplerPresent = status.InstrumentStatus.InjectorSensorsPresent.load() != 0;
     r.AccessoryPresent = status.InstrumentStatus.AuxiliaryPowerOn.load() != 0;
@@ -76,7 +76,7 @@ void SelfCheckStatus::RunStatusChecks() {
     r.GasSourceOk = true;
   } else {
     const int f0 = status.GasFlowReadback[0].load();
-    if (Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3).Done()) {
+    if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done()) {
       view().Cover(SelfCheckBar::GasSource, SelfCheckPane::ArState, 0);
       ProgressSteps(SelfCheckBar::GasSource, 10, 10, false);
       view().Uncover(SelfCheckBar::GasSource, SelfCheckPane::ArState);
@@ -110,12 +110,19 @@ void SelfCheckStatus::RunStatusChecks() {
     view().SetText(SelfCheckPane(int(SelfCheckPane::Link1) + i), ok ? QStringLiteral("-") : QStringLiteral("x"));
   };
   showLink(0, r.LinkOk[0]);
-  showLink(1, Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, 2).Done());
+  showLink(1, c_.instrument.Link().Exchange([](LinkCommands& c) { return c.CheckFlowPath(2); }, {.seconds = 2}).Done());
   showLink(2, r.ChannelMode >= 0 && r.ChannelMode <= 6);
-  showLink(3, Exchange([](LinkCommands& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, 2).Done());
-  showLink(4, r.SamplerPresent && Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, 2).Done());
+  showLink(3, c_.instrument.Link()
+                  .Exchange([](LinkCommands& c) { return c.MoveReferenceLightMotor(1, 0, 1, 2); }, {.seconds = 2})
+                  .Done());
+  showLink(4,
+           r.SamplerPresent &&
+               c_.instrument.Link().Exchange([](LinkCommands& c) { return c.ResetNeedle(); }, {.seconds = 2}).Done());
   // The accessory answers through the same link.
-  showLink(5, r.AccessoryPresent && Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 2).Done());
+  showLink(
+      5, r.AccessoryPresent && c_.instrument.Link()
+                                   .Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, {.seconds = 2})
+                                   .Done());
 
   view().ReleasePaging();
   r.StatusDone = true;

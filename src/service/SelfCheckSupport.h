@@ -1,18 +1,11 @@
 #pragma once
-// Small pieces the self-diagnosis pages share: what an exchange's result
-// says and the verdict texts.  The exchanges themselves are the
-// procedures' (SelfCheckProcedure::Exchange, on the instrument given).
+// Small pieces the self-diagnosis pages share: the verdict texts.  The
+// procedures' exchanges go over the link of the instrument given.
 #include <QString>
 
 #include "link/TVtComm32.h"
 
 namespace SelfCheck {
-
-// The command of `r` went out (it was written and waited for), whatever
-// its reply.
-inline bool WentOut(const ExchangeResult& r) {
-  return r.error == LinkError::None || r.error == LinkError::NoReply || r.error == LinkError::Aborted;
-}
 
 // Channel 0..2 (A, B, C) carries a lamp in channel mode `mode` (0 A, 1 B,
 // 2 C, 3 A+B, 4 A+C, 5 B+C, 6 A+B+C).

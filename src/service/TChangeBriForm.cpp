@@ -1,6 +1,5 @@
 #include "service/TChangeBriForm.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -21,21 +21,6 @@ constexpr char kBriSendFailed[] =
 constexpr char kBriNotInteger[] = "'%1' is not a valid integer value";
 constexpr char kBriError[] = "Error";
 
-// The frame went out: a reply, none in time, or a wait ended by a stop.
-bool FrameWasSent(const ExchangeResult& r) {
-  return r.error == LinkError::None || r.error == LinkError::NoReply || r.error == LinkError::Aborted;
-}
-
-bool SendAndWait(TVtComm32& link, const TVtComm32::Sender& send) {
-  // The reply is not examined: the frame going out is what counts.
-  return FrameWasSent(link.Exchange(send, 2));
-}
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -80,13 +65,17 @@ void TChangeBriForm::Button1Click() {
   method_.FilamentBrightness = v;
   // The waits keep the event loop running: no second press meanwhile.
   Button1->setEnabled(false);
-  if (!SendAndWait(instrument_.Link(), [v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); })) {
+  if (!instrument_.Link()
+           .Exchange([v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); }, {.seconds = 2})
+           .WentOut()) {
     Delay(1000);
     const int temperature = method_.SamplingParams.Temperature;
     const int voltage = method_.LampParams.HV;
-    if (!SendAndWait(instrument_.Link(), [v, temperature, voltage](LinkCommands& c) {
-          return c.SetFurnaceAndHighVoltage(v, temperature, voltage);
-        }))
+    if (!instrument_.Link()
+             .Exchange([v, temperature,
+                        voltage](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(v, temperature, voltage); },
+                       {.seconds = 2})
+             .WentOut())
       PresentMessage(QString::fromLatin1(kBriSendFailed), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
   }
   Button1->setEnabled(true);

@@ -119,7 +119,7 @@ bool TSampleDebug::Run(const std::function<int(LinkCommands&)>& send, int second
   if (pending_) return false;
   pending_ = true;
   SetCommandButtonsEnabled(false);
-  const bool done = instrument_.Link().Exchange(send, seconds).Done();
+  const bool done = instrument_.Link().Exchange(send, {.seconds = seconds}).Done();
   SetCommandButtonsEnabled(true);
   pending_ = false;
   return done;

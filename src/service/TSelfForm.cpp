@@ -22,6 +22,7 @@
 #include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "foundation/Clock.h"
+#include "link/Instrument.h"
 #include "service/SelfCheckLightSourceTest.h"
 #include "service/SelfCheckModuleTests.h"
 #include "service/SelfCheckStatus.h"
@@ -86,7 +87,8 @@ QChart* LineChart(QWidget* parent, QVBoxLayout* layout, const char* name,
 TSelfForm::TSelfForm(Instrument& instrument, Method& method, Measurement& measurement, QWidget* owner)
     : QDialog(owner),
       measurement_(measurement),
-      context_{instrument, method, measurement, record_, *this} {
+      context_{instrument, method, measurement, record_, *this},
+      linkHeld_(instrument.Operations()) {
   setObjectName(QStringLiteral("SelfForm"));
   setWindowTitle(QStringLiteral("自诊断"));
   // No close box: minimise and maximise only.

@@ -4,7 +4,6 @@
 // keep the hourglass, the keep-alive and a control's state right on every
 // way out of an operation.
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,6 +15,7 @@
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
+#include "widgets/WaitCursor.h"
 
 namespace ServiceSteps {
 
@@ -44,30 +44,6 @@ inline std::optional<long long> SvcInteger(const QString& text) {
 inline void SvcShowNotInteger(const QString& text) {
   ShowError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
-
-// One exchange: the command written and its reply with status 0 within
-// `seconds`.
-template <typename Send>
-bool SvcExchange(Instrument& instrument, Send send, int seconds) {
-  return instrument.Link().Exchange(send, seconds).Done();
-}
-
-// The hourglass while an operation runs, the default cursor on every way
-// out.
-class SvcHourglass {
- public:
-  SvcHourglass() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~SvcHourglass() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-  SvcHourglass(const SvcHourglass&) = delete;
-  SvcHourglass& operator=(const SvcHourglass&) = delete;
-
- private:
-  bool active_;
-};
 
 // Keeps the keep-alive thread silent while a long operation has the
 // instrument; the previous state comes back on every way out.

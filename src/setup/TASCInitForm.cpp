@@ -44,7 +44,7 @@ constexpr int kPurgeWait = 120;
 // The main-unit exchange: send, and when it went out wait for its reply.
 template <typename Send>
 int32_t StepOutcomeOf(TVtComm32& link, Send send, int seconds) {
-  return link.Exchange(send, seconds).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
+  return link.Exchange(send, {.seconds = seconds}).Done() ? TASCInitForm::StepDone : TASCInitForm::StepFailed;
 }
 
 QPixmap DrawStatePicture(int state) {
@@ -110,7 +110,8 @@ TASCInitForm::TASCInitForm(Instrument& instrument, Method& method, uint8_t& init
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       instrument_(instrument),
       method_(method),
-      initDialogActive_(initDialogActive) {
+      initDialogActive_(initDialogActive),
+      linkHeld_(instrument.Operations()) {
   BuildForm();
   for (int state = 1; state <= 3; ++state) images_[state] = DrawStatePicture(state);
   StepState.fill(StepNotRun);

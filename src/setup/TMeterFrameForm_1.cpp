@@ -25,7 +25,7 @@ template <typename Send>
 void RunServiceStep(Instrument& instrument, Method& method, Send send, int seconds, const char* failText, const char* successText) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   ResetSamplerNeedle(instrument, method);
-  const bool done = instrument.Link().Exchange(send, seconds).Done();
+  const bool done = instrument.Link().Exchange(send, {.seconds = seconds}).Done();
   QGuiApplication::restoreOverrideCursor();
   if (done)
     ShowInfo(QString::fromUtf8(successText));

@@ -184,7 +184,7 @@ void TSetupFlowTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -193,15 +193,17 @@ void TSetupFlowTab::BindControls() {
 
 void TSetupFlowTab::Button3Click() {
   ResetSamplerNeedle(instrument_, method_);
-  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.PowerOnWash(70); }, 70)) ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.PowerOnWash(70); }, {.seconds = 70}).Done())
+    ShowError(SvcText(kSvc_FaileOrderOpenWashStr));
 }
 
 void TSetupFlowTab::Button2Click() {
   SvcDisabled disabled(Button2);
-  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3)) ShowError(SvcText(kSvc_FaileCloseCarrierStr));
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done())
+    ShowError(SvcText(kSvc_FaileCloseCarrierStr));
   {
     SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-    if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.FirstFlowTestWash(255); }, 255))
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.FirstFlowTestWash(255); }, {.seconds = 255}).Done())
       ShowError(SvcText(kSvc_FaileFlowTestStr));
   }
   ShowInfo(SvcText(kSvc_wzFinished));
@@ -209,24 +211,29 @@ void TSetupFlowTab::Button2Click() {
 
 void TSetupFlowTab::Button1Click() {
   SvcDisabled disabled(Button1);
-  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.SetGasFlows(300, 600); }, 3)) ShowError(SvcText(kSvc_FaileSetGasStr));
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(300, 600); }, {.seconds = 3}).Done())
+    ShowError(SvcText(kSvc_FaileSetGasStr));
   ResetSamplerNeedle(instrument_, method_);
   {
     SvcKeepAliveQuiet quiet(measurement_.KeepAlivePaused);
-    if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.MeasurementWash(30); }, 30)) ShowError(SvcText(kSvc_FaileWashStr));
+    if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.MeasurementWash(30); }, {.seconds = 30}).Done())
+      ShowError(SvcText(kSvc_FaileWashStr));
     Clock::Delay(5000);
   }
   ShowInfo(SvcText(kSvc_wzFinished));
 }
 
 void TSetupFlowTab::StopButtonClick() {
-  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.HaltFlowCircuit(); }, 3)) ShowError(SvcText(kSvc_FaileOrderCircleStr));
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.HaltFlowCircuit(); }, {.seconds = 3}).Done())
+    ShowError(SvcText(kSvc_FaileOrderCircleStr));
 }
 
 void TSetupFlowTab::Button7Click() {
   static constexpr int kValves[] = {2, 4, 5, 8};
   for (int valve : kValves) {
-    if (!SvcExchange(instrument_, [valve](LinkCommands& c) { return c.SwitchValve(valve, 1); }, 3)) {
+    if (!instrument_.Link()
+             .Exchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 1); }, {.seconds = 3})
+             .Done()) {
       ShowError(SvcText(kSvc_FaileOrderOpenTimeStr));
       break;
     }
@@ -235,7 +242,9 @@ void TSetupFlowTab::Button7Click() {
   // alone meanwhile.
   Clock::PauseWithoutInput(kFlowValveOpenMs);
   for (int valve : kValves) {
-    if (!SvcExchange(instrument_, [valve](LinkCommands& c) { return c.SwitchValve(valve, 0); }, 3)) {
+    if (!instrument_.Link()
+             .Exchange([valve](LinkCommands& c) { return c.SwitchValve(valve, 0); }, {.seconds = 3})
+             .Done()) {
       ShowError(SvcText(kSvc_FaileOrderCloseStr));
       break;
     }
@@ -245,7 +254,9 @@ void TSetupFlowTab::Button7Click() {
 void TSetupFlowTab::SetMVRzButtonClick() {
   for (int n = 1; n <= 11; ++n) {
     const int state = OpenButtons[n - 1]->isChecked() ? 1 : 0;
-    if (!SvcExchange(instrument_, [n, state](LinkCommands& c) { return c.SwitchValve(n, state); }, 3))
+    if (!instrument_.Link()
+             .Exchange([n, state](LinkCommands& c) { return c.SwitchValve(n, state); }, {.seconds = 3})
+             .Done())
       ShowError(QString::fromLatin1(kSvcValveOrdinals[n - 1]) + QString::fromLatin1(kSvcValveFailedSuffix));
   }
 }
@@ -263,7 +274,7 @@ void TSetupFlowTab::btnSXLClick() {
     return;
   }
   const int volume = static_cast<int>(*v);
-  if (SvcExchange(instrument_, [volume](LinkCommands& c) { return c.SetWashVolume(volume); }, 3))
+  if (instrument_.Link().Exchange([volume](LinkCommands& c) { return c.SetWashVolume(volume); }, {.seconds = 3}).Done())
     ShowInfo(SvcText(kSvc_SetSuccessStr));
   else
     ShowError(SvcText(kSvc_SetFaileStr));
@@ -274,7 +285,7 @@ void TSetupFlowTab::btnSXLClick() {
 void TSetupFlowTab::FlowPathButtonClick() {
   FlowPathButton->setEnabled(false);
   {
-    SvcHourglass hourglass;
+    WaitCursor hourglass;
     panels_.ShowBusy(SvcText(kSvc_SettingStr));
     ApplyMotorSpeed();
     panels_.ShowBusy(QString());
@@ -307,7 +318,7 @@ bool TSetupFlowTab::ApplyMotorSpeed() {
   // The instrument may not answer this command: only a frame that never
   // went out is a failure.
   const ExchangeResult r = instrument_.Link().Exchange(
-      [motor, s, direction](LinkCommands& c) { return c.SetMotorSpeed(motor, s, direction); }, 3);
+      [motor, s, direction](LinkCommands& c) { return c.SetMotorSpeed(motor, s, direction); }, {.seconds = 3});
   if (SvcSendFailed(r)) {
     SvcErrorBox(kSvc_Command_error36);
     return false;
@@ -337,7 +348,10 @@ void TSetupFlowTab::MicRzButtonClick() {
     return;
   }
   const int n = static_cast<int>(*steps);
-  if (!SvcExchange(instrument_, [motor, direction, n](LinkCommands& c) { return c.AdjustMotorSteps(motor, direction, n, 20); }, 20)) {
+  if (!instrument_.Link()
+           .Exchange([motor, direction, n](LinkCommands& c) { return c.AdjustMotorSteps(motor, direction, n, 20); },
+                     {.seconds = 20})
+           .Done()) {
     ShowError(SvcText(kSvc_FaileSendStepStr));
     return;
   }
@@ -349,7 +363,10 @@ void TSetupFlowTab::MicAppRzButtonClick() {
   const int magnitude = static_cast<int>(static_cast<uint16_t>(steps < 0 ? -int64_t(steps) : int64_t(steps)));
   const int sign = steps >= 0 ? 1 : 0;
   const bool sent =
-      SvcExchange(instrument_, [magnitude, sign](LinkCommands& c) { return c.SetFurnaceZeroOffset(magnitude, sign); }, 3);
+      instrument_.Link()
+          .Exchange([magnitude, sign](LinkCommands& c) { return c.SetFurnaceZeroOffset(magnitude, sign); },
+                    {.seconds = 3})
+          .Done();
   FurnaceZeroSteps = 0;
   if (!sent) ShowError(SvcText(kSvc_FaileOrderFurnaceZeroStr));
 }

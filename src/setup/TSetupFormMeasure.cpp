@@ -4,7 +4,6 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +31,7 @@
 #include "setup/SetupTexts.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -54,23 +54,6 @@ constexpr int kSipperMaxSpeed = 300;
 constexpr int kAfterStopMs = 100;
 
 
-// The hourglass from construction to destruction (nothing without a GUI).
-class ApplyHourglass {
- public:
-  ApplyHourglass() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~ApplyHourglass() { Release(); }
-  void Release() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-    active_ = false;
-  }
-  ApplyHourglass(const ApplyHourglass&) = delete;
-  ApplyHourglass& operator=(const ApplyHourglass&) = delete;
-
- private:
-  bool active_;
-};
 
 void RepaintSampleResults(Measurement& measurement) { emit measurement.SampleTableChanged(); }
 
@@ -89,8 +72,8 @@ void TSetupForm::MeasureButtonClick() {
   if (applyRunning_) return;
   if (SamplesTab().CheckRackCapacity()) return;
 
-  LinkOperationGuard linkHeld;
-  ApplyHourglass cursor;
+  LinkOperationGuard linkHeld(instrument_.Operations());
+  WaitCursor cursor;
   IMainWindowPanels& panels = panels_;
   panels.ShowBusy(QString::fromLatin1(kMpApplying));
   panels.RefreshLampCurrents();

@@ -174,7 +174,7 @@ void TSetupInfoTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -230,7 +230,8 @@ void TSetupInfoTab::btnLampWriteClick() {
       const int p1 = v.p1, p2 = v.p2, p3 = v.p3, it = item;
       done =
           instrument_.Link()
-              .Exchange([channel, it, p1, p2, p3](LinkCommands& c) { return c.WriteLampInfo(channel, it, p1, p2, p3); }, 3)
+              .Exchange([channel, it, p1, p2, p3](LinkCommands& c) { return c.WriteLampInfo(channel, it, p1, p2, p3); },
+                        {.seconds = 3})
               .Done();
     }
     if (!done) ShowError(QString::fromUtf8(failure));
@@ -258,7 +259,9 @@ void TSetupInfoTab::btnAirWriteClick() {
   }
   const int gas = rbAir1->isChecked() ? 1 : (rbAir2->isChecked() ? 2 : 0);
   const int z = static_cast<int>(*zero), t = static_cast<int>(*terminal);
-  if (SvcExchange(instrument_, [gas, z, t](LinkCommands& c) { return c.WriteGasCalibration(gas, z, t); }, 5))
+  if (instrument_.Link()
+          .Exchange([gas, z, t](LinkCommands& c) { return c.WriteGasCalibration(gas, z, t); }, {.seconds = 5})
+          .Done())
     ShowInfo(SvcText(kSvc_SetSuccessStr));
   else
     ShowError(SvcText(kSvc_SetFaileStr));

@@ -6,11 +6,11 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
 #include <array>
@@ -35,6 +35,7 @@
 #include "setup/TSetupInstrumentTab.h"
 #include "setup/TSpinEdit.h"
 #include "widgets/ModalDialogs.h"
+#include "widgets/WaitCursor.h"
 
 using namespace SetupFormParts;
 
@@ -73,26 +74,6 @@ constexpr char _InputSettingErrorStr[] =
     "please input again!";
 
 
-// The hourglass while an operation runs, the default cursor again on every
-// way out.
-class HourglassCursor {
- public:
-  HourglassCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-      active_ = false;
-  }
-  ~HourglassCursor() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-
- private:
-  bool active_ = true;
-};
-
 // The whole number a text holds (surrounding blanks allowed); nothing when
 // it is no number.  The range is tested on this value, before any
 // narrowing.
@@ -101,15 +82,6 @@ std::optional<long long> WholeNumber(const QString& text) {
   const long long v = text.trimmed().toLongLong(&ok);
   if (!ok) return std::nullopt;
   return v;
-}
-
-// One exchange, then one more after `pauseMs` when the first was not
-// confirmed.
-template <typename Send>
-bool ExchangeWithRetry(TVtComm32& link, Send send, int seconds, int pauseMs) {
-  if (link.Exchange(send, seconds).Done()) return true;
-  Clock::Delay(pauseMs);
-  return link.Exchange(send, seconds).Done();
 }
 
 QColor ColorOfSetting(int32_t color) {
@@ -275,7 +247,7 @@ void TSetupInstrumentTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -395,9 +367,10 @@ void TSetupInstrumentTab::UpdateLampCurrentControls() {
 }
 
 bool TSetupInstrumentTab::SendLampCurrents(const std::array<int, 6>& i) {
-  return ExchangeWithRetry(instrument_.Link(),
-                           [i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
-                           kLampWaitSeconds, kRetryPauseMs);
+  return instrument_.Link()
+      .Exchange([i](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+                {.seconds = kLampWaitSeconds, .again = 1, .pauseMs = kRetryPauseMs})
+      .Done();
 }
 
 void TSetupInstrumentTab::LayoutChannelControls() {
@@ -503,10 +476,45 @@ void TSetupInstrumentTab::ColorPanelClick(int tag) {
   panels_.RefreshChannelColors();
 }
 
+// ---- What the main window shows -------------------------------------------------------------
+
+void TSetupInstrumentTab::SetElementBarsInUse() {
+  for (QSlider* bar : {FirstElementBar, SecondElementBar, ThirdElementBar})
+    if (bar && bar->value() != 1) bar->setValue(1);
+}
+
+QString TSetupInstrumentTab::BrightnessText() const { return BrightnessEdit ? BrightnessEdit->text() : QString(); }
+
+void TSetupInstrumentTab::ShowBrightness(int brightness) {
+  if (!BrightnessEdit) return;
+  const QSignalBlocker quiet(BrightnessEdit);
+  BrightnessEdit->setText(QString::number(brightness));
+}
+
+void TSetupInstrumentTab::ShowChannelColors(const SYSTEM_PARAMS& system) {
+  QLabel* panels[3] = {FirstColorPanel, SecondColorPanel, ThirdColorPanel};
+  for (int channel = 0; channel < 3; ++channel) {
+    QLabel* panel = panels[channel];
+    if (!panel) continue;
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, ColorOfSetting(system.Color[channel]));
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+  }
+}
+
+void TSetupInstrumentTab::ShowElements(const CHANNEL_PARAMS& channels) {
+  QLabel* labels[3] = {FirstElement, SecondElement, ThirdElement};
+  for (int channel = 0; channel < 3; ++channel) {
+    const int element = channels.Element[channel];
+    if (labels[channel] && element >= 0 && element <= 10) labels[channel]->setText(ElementSymbolText(element));
+  }
+}
+
 // ---- Send operations -------------------------------------------------------------------
 
 bool TSetupInstrumentTab::ApplyGasFlows() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   return ApplyGasFlowTexts(instrument_, method_, GasEdit->text(), PBGasEdit->text());
 }
 
@@ -552,7 +560,7 @@ bool TSetupInstrumentTab::ApplyLampCurrents() {
 }
 
 bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   const std::optional<long long> brightness = WholeNumber(BrightnessEdit->text());
   if (!brightness) {
     ShowStopError(QString::fromUtf8(_InputSettingErrorStr));
@@ -589,9 +597,10 @@ bool TSetupInstrumentTab::ApplyFurnaceAndHighVoltage() {
   const int b = method_.FilamentBrightness;
   const int t = method_.SamplingParams.Temperature;
   const int hv = method_.LampParams.HV;
-  if (!ExchangeWithRetry(instrument_.Link(),
-                         [b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
-                         kFurnaceWaitSeconds, kRetryPauseMs)) {
+  if (!instrument_.Link()
+           .Exchange([b, t, hv](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(b, t, hv); },
+                     {.seconds = kFurnaceWaitSeconds, .again = 1, .pauseMs = kRetryPauseMs})
+           .Done()) {
     ShowStopError(QString::fromUtf8(_SendOrderErrorStr));
     return false;
   }

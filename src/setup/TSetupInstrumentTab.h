@@ -89,6 +89,18 @@ class TSetupInstrumentTab : public QWidget {
   void BLampBtnClick() { LampInfoButtonClick(2); }
   void CLampBtnClick() { LampInfoButtonClick(3); }
 
+  // ---- What the main window shows on the tab ----
+  // Every element bar to "in use" (a bar that moves runs ElementBarChange).
+  void SetElementBarsInUse();
+  // The brightness edit's text; the brightness now in force shown without
+  // marking it for sending (the instrument has it already).
+  QString BrightnessText() const;
+  void ShowBrightness(int brightness);
+  // The colour panels from the channel colours of SystemParams.
+  void ShowChannelColors(const SYSTEM_PARAMS& system);
+  // The element names of the channels that carry an element.
+  void ShowElements(const CHANNEL_PARAMS& channels);
+
   // Channel settings.
   QGroupBox* ChannelSettingGroupBox = nullptr;
   QLabel* FirstElementLabel = nullptr;

@@ -62,9 +62,10 @@ void TSetupInstrumentTab::ReadLampInformation(int channel) {
   for (const LampReadItem& item : kLampReadItems) {
     if (busy) busy->ShowText(QString::fromUtf8(item.progress));
     const int number = item.item;
-    const bool done = instrument_.Link()
-                          .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, 5)
-                          .Done();
+    const bool done =
+        instrument_.Link()
+            .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); }, {.seconds = 5})
+            .Done();
     if (!done) ShowError(QString::fromUtf8(item.failure));
   }
   if (busy) {

@@ -314,7 +314,7 @@ void TSetupMeasureTab::BindControls() {
   // main window waits for its end.
   for (const auto& [button, handler] : buttons)
     connect(button, &QPushButton::clicked, this, [this, handler = handler] {
-      LinkOperationGuard linkHeld;
+      LinkOperationGuard linkHeld(instrument_.Operations());
       (this->*handler)();
     });
 }
@@ -529,7 +529,7 @@ bool TSetupMeasureTab::ApplySipperSpeed() {
   const bool sent =
       instrument_.Link()
           .Exchange([speed](LinkCommands& c) { return c.SetMotorSpeed(kSipperMotor, speed, kSipperDirection); },
-                    kSipperWaitSeconds)
+                    {.seconds = kSipperWaitSeconds})
           .Done();
   if (!sent) ShowStopError(QString::fromUtf8(_SipperSpeedErrorStr));
   return sent;
@@ -554,4 +554,18 @@ void TSetupMeasureTab::ReMeasureBlankCheckBoxClick() {
 
 void TSetupMeasureTab::HighWashCheckBoxClick() {
   method_.SystemParams.HighConcCheck = HighWashCheckBox->isChecked() ? 1 : 0;
+}
+
+// ---- What the main window and the connection show ----------------------------------------
+
+void TSetupMeasureTab::SetBlankLimitText(const QString& text) {
+  if (BlankLimitEdit) BlankLimitEdit->setText(text);
+}
+
+void TSetupMeasureTab::ShowFurnaceHeight(int height) {
+  if (HeightEdit) HeightEdit->setText(QString::number(height));
+}
+
+void TSetupMeasureTab::ShowKV3Controls(bool shown) {
+  if (KV3GroupBox) KV3GroupBox->setVisible(shown);
 }

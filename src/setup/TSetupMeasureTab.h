@@ -90,6 +90,13 @@ class TSetupMeasureTab : public QWidget {
   void Button6Click() { AdjustReferenceLight(2); }
   void Button8Click() { AdjustReferenceLight(3); }
 
+  // ---- What the main window and the connection show on the tab ----
+  void SetBlankLimitText(const QString& text);
+  // The furnace height read back from the instrument, in whole mm.
+  void ShowFurnaceHeight(int height);
+  // The generation-3 controls shown or hidden.
+  void ShowKV3Controls(bool shown);
+
   // Measurement parameters.
   QGroupBox* MeaParamGroupBox = nullptr;
   QComboBox* ReadTypeComboBox = nullptr;

@@ -95,13 +95,15 @@ void TSetupMeasureTab::StoInitButtonClick() {
   bool done = false;
   {
     SvcFurnaceFrame frame(&page_, measurement_.KeepAlivePaused, kSvc_InitFurnaceHigStr);
-    done = SvcExchange(instrument_, [](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, 150);
+    done = instrument_.Link()
+               .Exchange([](LinkCommands& c) { return c.InitMotor(kServiceFurnaceMotor, 150); }, {.seconds = 150})
+               .Done();
   }
   if (!done) {
     ShowError(SvcText(kSvc_FaileInitFurMotorStr));
     return;
   }
-  if (SvcExchange(instrument_, [](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done())
     HeightEdit->setText(SvcHeightText(instrument_.Status()));
 }
 
@@ -111,7 +113,7 @@ void TSetupMeasureTab::HeightButtonClick() {
 }
 
 bool TSetupMeasureTab::ApplyFurnaceHeight() {
-  SvcHourglass hourglass;
+  WaitCursor hourglass;
   const std::optional<long long> height = SvcInteger(HeightEdit->text());
   if (!height) {
     SvcErrorBox(kSvc_ResetFurnaceHigStr);
@@ -124,16 +126,18 @@ bool TSetupMeasureTab::ApplyFurnaceHeight() {
     return false;
   }
   const float h = static_cast<float>(*height);
-  if (!SvcExchange(instrument_, [h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, 3)) {
+  if (!instrument_.Link().Exchange([h](LinkCommands& c) { return c.SetFurnaceHeight(h); }, {.seconds = 3}).Done()) {
     SvcErrorBox(kSvc_Command_error47);
     return false;
   }
   Clock::Delay(200);
-  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200)) {
+  if (!instrument_.Link()
+           .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200})
+           .Done()) {
     SvcErrorBox(kSvc_Command_error46);
     return false;
   }
-  if (SvcExchange(instrument_, [](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2))
+  if (instrument_.Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done())
     HeightEdit->setText(SvcHeightText(instrument_.Status()));
   return true;
 }
@@ -142,7 +146,7 @@ bool TSetupMeasureTab::ApplyFurnaceHeight() {
 
 void TSetupMeasureTab::AdjustReferenceLight(int channel) {
   if (channel < 1 || channel > 3) return;
-  if (!SvcExchange(instrument_, [](LinkCommands& c) { return c.SelectReferenceLight(); }, 10))
+  if (!instrument_.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done())
     ShowError(SvcText(kSvc_TransformLightStr));
   SvcDisabled disabled(RzGroupBox10);
 
@@ -153,7 +157,7 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
     const auto send = [channel, direction](LinkCommands& c) {
       return c.MoveReferenceLightMotor(channel, direction, kServiceReferenceStep, 5);
     };
-    if (SvcExchange(instrument_, send, 5) || SvcExchange(instrument_, send, 5)) return true;
+    if (instrument_.Link().Exchange(send, {.seconds = 5, .again = 1}).Done()) return true;
     ShowError(SvcText(kSvc_FaileRegulateStr));
     return false;
   };
@@ -191,8 +195,7 @@ void TSetupMeasureTab::AdjustReferenceLight(int channel) {
         const auto moveBack = [channel, back](LinkCommands& c) {
           return c.MoveReferenceLightMotor(channel, 0, back, 10);
         };
-        if (!SvcExchange(instrument_, moveBack, 10))
-          ShowError(SvcText(kSvc_FaileRegulateStr));
+        if (!instrument_.Link().Exchange(moveBack, {.seconds = 10}).Done()) ShowError(SvcText(kSvc_FaileRegulateStr));
         break;
       }
     }

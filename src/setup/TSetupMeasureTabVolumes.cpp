@@ -4,7 +4,6 @@
 // constant B.
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -17,6 +16,7 @@
 #include "link/TVtComm32.h"
 #include "setup/ParamText.h"
 #include "setup/TSetupMeasureTab.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -36,22 +36,6 @@ constexpr double kValveSecondsPerMl = 1.25;
 constexpr double kMaxCarrier = 3.0;  // mL
 
 
-// The hourglass while an operation of this group runs.
-class VolumeHourglass {
- public:
-  VolumeHourglass() : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-    if (active_) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~VolumeHourglass() {
-    if (active_) QGuiApplication::restoreOverrideCursor();
-  }
-  VolumeHourglass(const VolumeHourglass&) = delete;
-  VolumeHourglass& operator=(const VolumeHourglass&) = delete;
-
- private:
-  bool active_;
-};
-
 // The keep-alive thread makes no poll while the instrument initialises a
 // mechanism; it polls again on every way out.
 class KeepAlivePause {
@@ -64,13 +48,6 @@ class KeepAlivePause {
  private:
   std::atomic<uint8_t>& paused_;
 };
-
-// Why a command was not taken: nothing went out (or the port refused it).
-// A missing or late reply counts as taken.
-bool NotSent(const ExchangeResult& r) {
-  return r.error == LinkError::NotConnected || r.error == LinkError::WriteFailed ||
-         r.error == LinkError::Refused || r.error == LinkError::Busy;
-}
 
 }  // namespace
 
@@ -96,7 +73,7 @@ int TSetupMeasureTab::ChosenWorkMode() const {
 }
 
 bool TSetupMeasureTab::ApplyVolumes() {
-  VolumeHourglass cursor;
+  WaitCursor cursor;
   // 1. The work mode is stored first, whatever follows.
   const int mode = ChosenWorkMode();
   method_.SamplingParams.WorkMode = static_cast<uint16_t>(mode);
@@ -127,10 +104,10 @@ bool TSetupMeasureTab::ApplyVolumes() {
   // 4. Micro samples: the micro-volume syringe first.
   if (mode == 1) {
     KeepAlivePause pause(measurement_.KeepAlivePaused);
-    const bool ready =
-        instrument_.Link()
-            .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); }, kMicroInitSeconds)
-            .Done();
+    const bool ready = instrument_.Link()
+                           .Exchange([](LinkCommands& c) { return c.InitMotor(kMicroSyringe, kMicroInitSeconds); },
+                                     {.seconds = kMicroInitSeconds})
+                           .Done();
     if (!ready) {
       ShowInfo(QString::fromLatin1(kVolMicroInitFailed));
       return false;
@@ -149,10 +126,9 @@ bool TSetupMeasureTab::ApplyVolumes() {
   // 7. Sent; only a command that did not go out fails (the instrument may
   // not answer this one).
   const double v1 = *first, v2 = *second, s = *sample;
-  const ExchangeResult r =
-      instrument_.Link().Exchange([mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); },
-                                  kVolumesWaitSeconds);
-  if (NotSent(r)) {
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [mode, v1, v2, s](LinkCommands& c) { return c.SetVolumes(mode, v1, v2, s); }, {.seconds = kVolumesWaitSeconds});
+  if (!r.WentOut()) {  // a missing or late reply counts as taken
     ShowStopError(QString::fromUtf8(kVolSendFailed));
     return false;
   }
@@ -160,15 +136,14 @@ bool TSetupMeasureTab::ApplyVolumes() {
 }
 
 bool TSetupMeasureTab::ApplySamplingMode() {
-  VolumeHourglass cursor;
+  WaitCursor cursor;
   const int host = KVRadioButton->isChecked() ? 0 : 1;
   const int addition = ManualRadioButton->isChecked() ? 0 : 1;
   const int mode = ChosenWorkMode();
-  const ExchangeResult r =
-      instrument_.Link().Exchange(
-          [host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
-          kSamplingWaitSeconds);
-  if (NotSent(r)) {
+  const ExchangeResult r = instrument_.Link().Exchange(
+      [host, addition, mode](LinkCommands& c) { return c.SetSamplingMode(host, addition, mode); },
+      {.seconds = kSamplingWaitSeconds});
+  if (!r.WentOut()) {  // a missing or late reply counts as taken
     ShowStopError(QString::fromUtf8(kVolModeSendFailed));
     return false;
   }

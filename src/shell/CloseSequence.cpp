@@ -57,7 +57,7 @@ TVtComm32& CloseSequence::Link() const { return instrument_.Link(); }
 
 template <typename Send>
 bool CloseSequence::Step(Send send, int seconds, const char* failText) {
-  const ExchangeResult result = Link().Exchange(send, seconds);
+  const ExchangeResult result = Link().Exchange(send, {.seconds = seconds});
   if (!result.Done() && failText && *failText) RunLog(kCleaningLog, failText);
   return result.Done();
 }
@@ -90,7 +90,7 @@ bool CloseSequence::CloseQuery() {
     // While the close runs the watchdog asks nothing; a wait that runs
     // (this close came from inside it) ends as aborted, never as confirmed.
     TVtComm32& link = Link();
-    link.Closing = true;
+    link.SetClosing(true);
     link.Abort();
     link.StopAll();
   }
@@ -123,7 +123,7 @@ bool CloseSequence::CloseQuery() {
   if (!canClose) {
     session_.ExitRequested = false;
     // The program goes on: the watchdog watches the link again.
-    Link().Closing = false;
+    Link().SetClosing(false);
   }
   qCDebug(lcShell) << (canClose ? "close confirmed: the instrument link is given up" : "close cancelled");
   RunLog(kEndLine);

@@ -2,11 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <algorithm>
 #include <atomic>
 #include <memory>
 
+#include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -22,7 +22,9 @@
 #include "link/Instrument.h"
 #include "link/TVtComm32.h"
 #include "shell/ShellImages.h"
+#include "stationwidgets/EscWatcher.h"
 #include "widgets/TManualWarnForm.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -48,32 +50,6 @@ constexpr int kRightIgnite = 4;
 constexpr int kNullElement = 11;
 constexpr int kNoChannelConfig = 255;
 
-std::atomic<bool> g_escapeHeld{false};
-
-// Tracks whether Escape is held down, for loops that end on it.
-class EscapeWatcher : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() == Qt::Key_Escape && !key->isAutoRepeat())
-        g_escapeHeld = event->type() == QEvent::KeyPress;
-    } else if (event->type() == QEvent::ApplicationDeactivate) {
-      g_escapeHeld = false;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-// The hourglass while a command works; the normal cursor on every way out.
-class HourglassCursor {
- public:
-  HourglassCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~HourglassCursor() { QApplication::restoreOverrideCursor(); }
-  HourglassCursor(const HourglassCursor&) = delete;
-  HourglassCursor& operator=(const HourglassCursor&) = delete;
-};
 
 bool MeasurementRuns(const Measurement& measurement) { return measurement.Measuring.load() != 0; }
 
@@ -118,13 +94,6 @@ struct InstrumentCommands::SwitchSpec {
   QString failOff;
 };
 
-// Sends with `send` and, when the frame went out, waits for the reply to it
-// (see TVtComm32::Exchange).
-template <typename Send>
-ExchangeResult InstrumentCommands::Exchange(Send send, int seconds, int tries) {
-  return Link().Exchange(send, seconds, tries);
-}
-
 TVtComm32& InstrumentCommands::Link() const { return instrument_.Link(); }
 
 InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, Measurement& measurement,
@@ -135,22 +104,16 @@ InstrumentCommands::InstrumentCommands(Instrument& instrument, Method& method, M
       method_(method),
       measurement_(measurement),
       session_(session) {
-  if (QCoreApplication* app = QCoreApplication::instance()) {
-    escapeWatcher_ = new EscapeWatcher();
-    app->installEventFilter(escapeWatcher_);
-  }
+  // The emptying runs while Esc is not held: the Esc watcher follows it.
+  InstallAbortKeyFilter();
 }
 
 InstrumentCommands::~InstrumentCommands() {
   delete BusyWindow.data();
-  delete escapeWatcher_;
 }
 
-bool InstrumentCommands::EscapeHeld() { return g_escapeHeld.load(); }
-void InstrumentCommands::SetEscapeHeldForTesting(bool held) { g_escapeHeld = held; }
-
 bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool on) {
-  if (!Exchange(on ? spec.sendOn : spec.sendOff, spec.waitSeconds).Done()) {
+  if (!Link().Exchange(on ? spec.sendOn : spec.sendOff, {.seconds = spec.waitSeconds}).Done()) {
     ShowError(on ? spec.failOn : spec.failOff);
     return false;
   }
@@ -168,7 +131,7 @@ bool InstrumentCommands::RunSwitch(QAction* button, const SwitchSpec& spec, bool
 void InstrumentCommands::FireItemClick() {
   if (MeasurementRuns(measurement_)) return;
   if (!CheckPermission(session_, kRightIgnite)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   static const SwitchSpec spec{ImgFireOff, ImgFireOn, _IgniteStr, _OffFireStr,
                                [](LinkCommands& c) { return c.IgniteOn(); },
                                [](LinkCommands& c) { return c.IgniteOff(); },
@@ -184,8 +147,8 @@ void InstrumentCommands::FireItemClick() {
 
 void InstrumentCommands::OffFireItemClick() {
   if (MeasurementRuns(measurement_)) return;
-  HourglassCursor cursor;
-  if (!Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) {
+  WaitCursor cursor;
+  if (!Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) {
     ShowMessageByCode(kMessageWrongCommand);
     SetEnabled(c_.FireItem, false);
     SetEnabled(c_.OffFireItem, true);
@@ -200,7 +163,7 @@ void InstrumentCommands::OffFireItemClick() {
 
 void InstrumentCommands::HeatBtnClick() {
   if (MeasurementRuns(measurement_)) return;
-  HourglassCursor cursor;
+  WaitCursor cursor;
   static const SwitchSpec spec{ImgHeatOff, ImgHeatOn, _HeatOnStr, _HeatOffStr,
                                [](LinkCommands& c) { return c.HeaterOn(); },
                                [](LinkCommands& c) { return c.HeaterOff(); },
@@ -252,8 +215,8 @@ void InstrumentCommands::TurnLampBtnClick() {
     if (ShowMessageByCode(kMessageClearResults) != IDOK) return;
     button->setEnabled(false);
     {
-      HourglassCursor cursor;
-      if (!Exchange([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+      WaitCursor cursor;
+      if (!Link().Exchange([](LinkCommands& c) { return c.LampsOff(); }, {.seconds = 3}).Done()) {
         ShowError(QStringLiteral("Ready for lamp changing command sending failed!"));
       } else {
         host_->OperationLog(QStringLiteral("Ready for lamp changing"));
@@ -269,12 +232,12 @@ void InstrumentCommands::TurnLampBtnClick() {
                        QString::fromUtf8(_Prompt), MB_YESNO | MB_ICONINFORMATION);
     if (answer == IDYES) {
       button->setEnabled(false);
-      HourglassCursor cursor;
-      if (!Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3).Done()) {
+      WaitCursor cursor;
+      if (!Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
         for (int channel = 0; channel < 3; ++channel)
-          std::atomic_ref<uint16_t>(method_.ChannelParams.Element[channel]).store(kNullElement);
+          method_.ChannelParams.Element[channel] = kNullElement;
         const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
         instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
@@ -340,14 +303,14 @@ void InstrumentCommands::BeamBtnClick() {
 // ---- F. Optical path -----------------------------------------------------------
 
 void InstrumentCommands::N14Click() {
-  if (Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 3, 2).Done())
+  if (Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 3, .tries = 2}).Done())
     measurement_.ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Conversion of the reference light path failure!"));
 }
 
 void InstrumentCommands::N15Click() {
-  if (Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, 3, 2).Done())
+  if (Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 3, .tries = 2}).Done())
     measurement_.ShapingRestart = 1;
   else
     ShowError(QStringLiteral("Converted optical path fail!"));
@@ -362,10 +325,13 @@ void InstrumentCommands::PumpRunItemClick() {
   bool started;
   if (method_.PumpParams.PumpCount == 1) {
     const float flow = method_.PumpParams.Flow;
-    started = Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, 3).Done() &&
-              Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3).Done();
+    started =
+        Link()
+            .Exchange([flow](LinkCommands& c) { return c.Accessory().SetFlowRate(flow, 1.0f, 0.0f); }, {.seconds = 3})
+            .Done() &&
+        Link().Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, {.seconds = 3}).Done();
   } else {
-    started = Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, 3).Done();
+    started = Link().Exchange([](LinkCommands& c) { return c.Accessory().StartTwoPumpRun(); }, {.seconds = 3}).Done();
   }
   if (started) {
     measurement_.PumpStopped = 0;
@@ -385,7 +351,7 @@ void InstrumentCommands::PumpStopItemClick() {
     delete window;
   }
   if (PumpRunCaption.isEmpty() && c_.PumpRunItem) PumpRunCaption = c_.PumpRunItem->text();
-  if (Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, 3).Done()) {
+  if (Link().Exchange([](LinkCommands& c) { return c.Accessory().StopPump(); }, {.seconds = 3}).Done()) {
     measurement_.PumpStopped = 1;
     SetEnabled(c_.PumpRunItem, true);
     if (c_.PumpRunItem) c_.PumpRunItem->setText(PumpRunCaption);
@@ -405,13 +371,14 @@ void InstrumentCommands::PumpEmptyItemClick() {
   window->SetProgress(0);
   const float flushFlow = method_.PumpParams.FlushFlow;
   // The replies are not judged: the emptying runs for its time anyway.
-  Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); }, 3);
-  Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, 3);
+  Link().Exchange([flushFlow](LinkCommands& c) { return c.Accessory().SetFlowRate(flushFlow, 1.0f, 0.0f); },
+                  {.seconds = 3});
+  Link().Exchange([](LinkCommands& c) { return c.Accessory().SendPumpCommand30(0, 0); }, {.seconds = 3});
   const int64_t total = int64_t(method_.PumpParams.FlushTime) * 60000;
   const int64_t start = GetTickCount();
   for (;;) {
     const int64_t elapsed = GetTickCount() - start;
-    if (elapsed >= total || EscapeHeld()) break;
+    if (elapsed >= total || AbortKeyHeld()) break;
     Delay(100);
     if (measurement_.PumpStopped.load() == 1) break;
     if (BusyWindow) BusyWindow->SetProgress(double(GetTickCount() - start) / double(total));
@@ -423,13 +390,13 @@ void InstrumentCommands::PumpEmptyItemClick() {
 
 template <typename Send>
 void InstrumentCommands::RunFlowPathCommand(const char* busyText, Send send, int seconds, const char* failText) {
-  HourglassCursor cursor;
+  WaitCursor cursor;
   std::unique_ptr<TManualWarnForm> window(new TManualWarnForm(nullptr, true));
   window->ShowText(QString::fromUtf8(busyText));
   host_->ResetSamplerNeedle();
   host_->RefreshLiquidLevels();
   measurement_.KeepAlivePaused = 1;
-  if (!Exchange(send, seconds).Done()) ShowError(QString::fromUtf8(failText));
+  if (!Link().Exchange(send, {.seconds = seconds}).Done()) ShowError(QString::fromUtf8(failText));
   window.reset();
   measurement_.KeepAlivePaused = 0;
 }
@@ -477,24 +444,26 @@ void InstrumentCommands::PowerOffCleanItemClick() {
   window->ShowText(QStringLiteral("清洗中(约3分钟)..."));
   int confirmed = 0;
   for (int valve : {1, 7, 8})
-    if (Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, 3).Done()) ++confirmed;
+    if (Link().Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 1); }, {.seconds = 3}).Done())
+      ++confirmed;
   if (confirmed == 3) {
     ShowTimedProgress(*window, 180);
   } else {
     window->ShowText(QStringLiteral("清洗失败"));
     Delay(2000);
   }
-  for (int valve : {1, 7, 8}) Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, 3);
+  for (int valve : {1, 7, 8})
+    Link().Exchange([valve](LinkCommands& c) { return c.Accessory().SetValve(valve, 0); }, {.seconds = 3});
 }
 
 void InstrumentCommands::ReplaceLiqItemClick() {
   const QString failure = QStringLiteral("1st valve switch setting command sending failed!");
-  if (!Exchange([](LinkCommands& c) { return c.SwitchValve(1, 0); }, 3).Done()) {
+  if (!Link().Exchange([](LinkCommands& c) { return c.SwitchValve(1, 0); }, {.seconds = 3}).Done()) {
     ShowError(failure);
     return;
   }
   ShowInfo(QStringLiteral(" Gas system disconnected, click \"OK\" to resume after replacing sample."));
-  if (!Exchange([](LinkCommands& c) { return c.SwitchValve(1, 1); }, 3).Done()) ShowError(failure);
+  if (!Link().Exchange([](LinkCommands& c) { return c.SwitchValve(1, 1); }, {.seconds = 3}).Done()) ShowError(failure);
 }
 
 void InstrumentCommands::ChangeBriItemClick() { host_->ShowBrightnessDialog(); }

@@ -124,15 +124,9 @@ class InstrumentCommands {
   // The busy window of a running pump emptying (null otherwise).
   QPointer<TManualWarnForm> BusyWindow;
 
-  // True while the Escape key is held down (tests may set it).
-  static bool EscapeHeld();
-  static void SetEscapeHeldForTesting(bool held);
-
  private:
   struct SwitchSpec;
   TVtComm32& Link() const;
-  template <typename Send>
-  ExchangeResult Exchange(Send send, int seconds, int tries = 1);
   // True when the instrument confirmed the switch.
   bool RunSwitch(QAction* button, const SwitchSpec& spec, bool on);
   // Runs the flow-path command behind a busy window with the keep-alive
@@ -146,7 +140,6 @@ class InstrumentCommands {
   Instrument& instrument_;
   IInstrumentHost* host_;
   IInstrumentHost defaultHost_;
-  QObject* escapeWatcher_ = nullptr;
   Method& method_;
   Measurement& measurement_;
   Session& session_;

@@ -15,13 +15,10 @@
 
 namespace {
 
-// An exchange with three tries; true when the instrument confirmed.  A
-// poll refused because the link is busy is skipped (the thread tries again
-// at its next round).
-template <typename Send>
-bool Exchange(TVtComm32& link, Send send) {
-  return link.Exchange(send, 3, 3).Done();
-}
+// The lamp-information polls run with three tries; true when the instrument
+// confirmed.  A poll refused because the link is busy is skipped (the thread
+// tries again at its next round).
+constexpr ExchangeTries kPollTries{.seconds = 3, .tries = 3};
 
 }  // namespace
 
@@ -29,7 +26,7 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
                                                                  Measurement& measurement, Session& session,
                                                                  const std::atomic<uint8_t>& liveShown) {
   Operations ops;
-  ops.Connected = [&instrument] { return instrument.Link().Connected.load(); };
+  ops.Connected = [&instrument] { return instrument.Connected(); };
   ops.Busy = [&measurement, &session, &liveShown] {
     // A close deciding counts as busy: its stop is the last thing the
     // instrument hears, and if the program goes on the periods are booked then.
@@ -44,19 +41,25 @@ TKeepAliveThread::Operations TKeepAliveThread::DefaultOperations(Instrument& ins
     if (!busy()) RefreshLiquidLevels(instrument, busy);
   };
   ops.Channels = [&method] {
-    // The GUI thread changes the configuration; read it whole.
-    return ChannelsOfConfig(std::atomic_ref<uint16_t>(method.ChannelParams.ChannelConfig).load());
+    // The GUI thread changes the configuration (an atomic member).
+    return ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   };
   ops.ReadUsedTime = [&instrument](int channel) {
     // An aborted exchange is no answer: no used time was read then.
-    return Exchange(instrument.Link(),
-                    [channel](LinkCommands& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); });
+    return instrument.Link()
+        .Exchange([channel](LinkCommands& c) { return c.ReadLampInfo(channel + 1, kLampUsedTimeItem); },
+                  kPollTries)
+        .Done();
   };
   ops.WriteUsedTime = [&instrument](int channel, uint16_t value) {
-    return Exchange(instrument.Link(), [channel, value](LinkCommands& c) {
-      // The used time travels as the item's first value (d2-d3).
-      return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
-    });
+    return instrument.Link()
+        .Exchange(
+            [channel, value](LinkCommands& c) {
+              // The used time travels as the item's first value (d2-d3).
+              return c.WriteLampInfo(channel + 1, kLampUsedTimeItem, value, 0, 0);
+            },
+            kPollTries)
+        .Done();
   };
   ops.UsedTime = [&instrument](int channel) {
     return (channel >= 0 && channel < LampInfoCount) ? instrument.Status().LampInfo[channel].UsedTime.load() : 0.0;

@@ -17,7 +17,7 @@ constexpr int kHeatOnImage = 16;
 }  // namespace
 
 void TMainConnectHost::SetBlankLimitText(const QString& text) {
-  if (window_.SetupForm) window_.SetupForm->MeasureSettingsTab().BlankLimitEdit->setText(text);
+  if (window_.SetupForm) window_.SetupForm->MeasureSettingsTab().SetBlankLimitText(text);
 }
 
 void TMainConnectHost::RefreshLampCurrents() { window_.RefreshLampCurrents(); }

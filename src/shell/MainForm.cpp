@@ -26,8 +26,8 @@
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
-#include "core/LinkOperationGuard.h"
 #include "core/Settings.h"
+#include "platform/LabDatabaseClient.h"
 #include "core/StdListKeeper.h"
 #include "core/WindowRoutines.h"
 #include "link/Instrument.h"
@@ -235,7 +235,7 @@ class TMainSamplePageHost : public ISamplePageHost {
     window_.SampleFileCommands().ResultsChanged();
     window_.SampleEmergencyFile().WriteNow();
   }
-  void EnableMainMenus(bool on) override { ::EnableMainMenus(&window_, on); }
+  void EnableMainMenus(bool on) override { window_.EnableMainMenus(on); }
   bool LampChangeActive() override {
     return window_.TurnLampBtn && ButtonImage(window_.TurnLampBtn) == ImgLampChange;
   }
@@ -259,8 +259,13 @@ int UserDefaultLocaleId() {
 }
 
 TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
-                     QWidget* owner)
-    : QMainWindow(owner), instrument_(instrument), method_(method), measurement_(measurement), session_(session) {
+                     LabDatabaseClient& labDatabase, const QStringList& settingsNotes, QWidget* owner)
+    : QMainWindow(owner),
+      instrument_(instrument),
+      method_(method),
+      measurement_(measurement),
+      session_(session),
+      labDatabase_(labDatabase) {
   setObjectName(QStringLiteral("MainForm"));
   pageServices_ = std::make_unique<PageServices>();
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
@@ -297,7 +302,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
 
   RunLog("************************Start**************************");
   // Settings that took their defaults on reading.
-  for (const QString& line : SettingsNotes()) RunLogText(line);
+  for (const QString& line : settingsNotes) RunLogText(line);
 
   // The pages, docked into the page area.  The instrument, sample,
   // standards and report pages when first shown or used (a normal start
@@ -321,7 +326,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StdForm.SetBuilder([this] { return BuildStandardsPage(); });
   // The report page when first shown or used.
   KVReportForm.SetBuilder([this] {
-    auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, *panels_, MainPanel);
+    auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, labDatabase_, *panels_, MainPanel);
     MainPanel->addWidget(report);
     PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
@@ -365,7 +370,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
 
   // The bar-code and speciation settings windows when first asked for.
-  ScanForm.SetBuilder([this] { return new TScanForm(measurement_, this); });
+  ScanForm.SetBuilder([this] { return new TScanForm(measurement_, labDatabase_, this); });
   SetupForm->SetScanWindow([this]() -> TScanForm* { return ScanForm; });
   speciationHost_ = std::make_unique<TMainSpeciationHost>(*this);
   SaParamForm.SetBuilder([this] {
@@ -597,6 +602,32 @@ void TMainForm::ClearStandardsCurves() {
   if (TStdForm* page = StdForm.Built()) page->ClearCurves();
 }
 
+QMenu* TMainForm::Menu(MainMenu which) const {
+  switch (which) {
+    case MainMenu::File: return FileMenu;
+    case MainMenu::View: return ViewMenu;
+    case MainMenu::Measure: return MeasureMenu;
+    case MainMenu::System: return SystemMenu;
+    case MainMenu::Help: return HelpMenu;
+  }
+  return nullptr;
+}
+
+QAction* TMainForm::MenuItem(const char* name) const {
+  for (QMenu* menu : {FileMenu, ViewMenu, MeasureMenu, SystemMenu, HelpMenu}) {
+    if (!menu) continue;
+    const QList<QAction*> items = menu->findChildren<QAction*>(QString::fromLatin1(name));
+    for (QAction* item : items)
+      if (item != menu->menuAction()) return item;
+  }
+  return nullptr;
+}
+
+void TMainForm::EnableMainMenus(bool on) {
+  for (QMenu* menu : {FileMenu, ViewMenu, MeasureMenu, SystemMenu, HelpMenu})
+    if (menu) menu->menuAction()->setEnabled(on);
+}
+
 void TMainForm::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu"));
@@ -716,6 +747,7 @@ void TMainForm::BuildModuleBar() {
   ModuleBar->setIconSize(QSize(40, 40));
   ModuleBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   ModuleGroup = new QActionGroup(this);
+  ModuleGroup->setObjectName(QStringLiteral("ModuleGroup"));
   ModuleGroup->setExclusive(true);
   struct Module { QAction** action; const char* name; const char* caption; };
   const Module modules[] = {
@@ -922,7 +954,7 @@ void TMainForm::InstItemClick(QAction* item) {
 QString TMainForm::StatePanelText() const {
   const QString busy = StatusBar->PanelText(1);
   if (!busy.isEmpty()) return busy;
-  const bool online = instrument_.Link().Connected.load();
+  const bool online = instrument_.Connected();
   return QString::fromUtf8(online ? _Connect : _Disconnect);
 }
 
@@ -939,7 +971,7 @@ void TMainForm::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rec
     const QString busy = StatusBar->PanelText(1);
     QString picture;
     if (!busy.isEmpty()) picture = QStringLiteral("BUSY");
-    else if (instrument_.Link().Connected.load()) picture = QStringLiteral("ONLINE");
+    else if (instrument_.Connected()) picture = QStringLiteral("ONLINE");
     else picture = QStringLiteral("OFFLINE");
     const QPixmap image = !BusyIcon.isNull() ? BusyIcon.pixmap(16, 16) : StatusPicture(picture);
     canvas.drawPixmap(rect.left() + 2, middle - 8, image);
@@ -1060,7 +1092,7 @@ QString TMainForm::CloseDeferredText() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  if (LinkOperationActive()) {
+  if (GetInstrument().Operations().Active()) {
     // An operation holds the link in a wait: the close questions and the
     // close sequence wait until it has ended (a measurement run is asked to
     // stop), so nothing it sends comes after the close sequence.
@@ -1077,9 +1109,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         closeNotice_->setObjectName(QStringLiteral("CloseNotice"));
       }
       closeNotice_->ShowText(CloseDeferredText());
-      StopLinkOperationsForClose();
+      GetInstrument().Operations().StopForClose();
       QPointer<TMainForm> window(this);
-      WhenLinkOperationsEnded([window] {
+      GetInstrument().Operations().WhenEnded([window] {
         if (!window) return;
         window->closeDeferred_ = false;
         if (window->closeNotice_) window->closeNotice_->hide();

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -60,6 +61,7 @@ struct TLampPanel {
 };
 
 class Instrument;
+class LabDatabaseClient;
 class Measurement;
 class Method;
 class Session;
@@ -72,9 +74,11 @@ class TMainForm : public QMainWindow {
   enum Page { InstrumentPage = 0, SetupPage, SamplePage, StandardsPage, ReportPage, PageCount };
 
   // The window of `instrument`, which it hands on to its pages and
-  // command classes.
+  // command classes; the report page and the barcode window get
+  // `labDatabase`.  `settingsNotes` (the settings' values that took their
+  // defaults) go to the run log.
   TMainForm(Instrument& instrument, ::Method& method, Measurement& measurement, Session& session,
-            QWidget* owner = nullptr);
+            LabDatabaseClient& labDatabase, const QStringList& settingsNotes = {}, QWidget* owner = nullptr);
   ~TMainForm() override;
 
   // The instrument of this window, handed on to the command classes.
@@ -129,19 +133,13 @@ class TMainForm : public QMainWindow {
 
   // ---- Components ----
   TStatusBar* StatusBar = nullptr;
-  // The progress gauge inside status panel 2.
-  TMyGuage* Guage = nullptr;
   QStackedWidget* MainPanel = nullptr;
-  QToolBar* ModuleBar = nullptr;
-  QActionGroup* ModuleGroup = nullptr;
   QAction* InstBtn = nullptr;
   QAction* SetupBtn = nullptr;
   QAction* SampleBtn = nullptr;
   QAction* StdBtn = nullptr;
   QAction* ReportBtn = nullptr;
 
-  QWidget* CoolBar = nullptr;
-  QToolBar* ToolBar = nullptr;
   QAction* NewBtn = nullptr;
   QAction* OpenBtn = nullptr;
   QAction* SaveBtn = nullptr;
@@ -160,7 +158,6 @@ class TMainForm : public QMainWindow {
   QAction* StirToolButton = nullptr;
   QAction* WashBtn = nullptr;
 
-  QWidget* Panel3 = nullptr;
   QLabel* AtomTemDataPanel = nullptr;
   QLabel* WarnPanel = nullptr;
   QLabel* HVPanel = nullptr;
@@ -168,39 +165,24 @@ class TMainForm : public QMainWindow {
   QLabel* BCurrentPanel = nullptr;
   QLabel* CCurrentPanel = nullptr;
 
-  QWidget* Panel1 = nullptr;
   QLabel* FluxPanel = nullptr;
   QLabel* Panel2 = nullptr;
   TLampPanel LampA, LampB, LampC;
   QLabel*& FirstTitlePanel = LampA.TitlePanel;
   QLabel*& SecondTitlePanel = LampB.TitlePanel;
   QLabel*& ThirdTitlePanel = LampC.TitlePanel;
-  QLabel*& FirstElementPanel = LampA.ElementPanel;
-  QLabel*& SecondElementPanel = LampB.ElementPanel;
-  QLabel*& ThirdElementPanel = LampC.ElementPanel;
-  QLabel* APumpPressurePanel = nullptr;
-  QLabel* BPumpPressurePanel = nullptr;
 
-  QMenu* FileMenu = nullptr;
-  QMenu* ViewMenu = nullptr;
-  QMenu* MeasureMenu = nullptr;
-  QMenu* SystemMenu = nullptr;
-  QMenu* HelpMenu = nullptr;
-  QAction* OpenMethodItem = nullptr;
-  QAction* SaveMethodItem = nullptr;
-  QAction* InstItem = nullptr;
-  QAction* ParamItem = nullptr;
-  QAction* SampleItem = nullptr;
-  QAction* StdItem = nullptr;
-  QAction* ReportItem = nullptr;
-  QAction* ChangeBriItem = nullptr;
-  QAction* RunLumiscribe = nullptr;
-  QAction* StartSelfCheckingS1 = nullptr;
-  QAction* HelpItem = nullptr;
+  // ---- Menus ----
+  enum class MainMenu { File, View, Measure, System, Help };
+  // One of the five main menus, for the command classes that add their
+  // items to it.
+  QMenu* Menu(MainMenu which) const;
+  // An item of the main menus by its object name (null when there is none).
+  QAction* MenuItem(const char* name) const;
+  // The five main menus enabled or disabled (a run disables them).
+  void EnableMainMenus(bool on);
 
   QTimer* TestTimer = nullptr;
-  QTimer* MeasureSpanTimer = nullptr;
-  QTimer* AutoStartTimer = nullptr;
   QTimer* AutoConnetTimer = nullptr;
 
   // The method file commands with the header and name of the method file
@@ -247,13 +229,8 @@ class TMainForm : public QMainWindow {
   TStartupConnection* StartupConnection = nullptr;
   // True until the first TestTimer tick has run its start-up work.
   bool FirstTick = false;
-  // Start of the timed accessory run shown by MeasureSpanTimer.
-  uint32_t MeasureStart = 0;
   // The remembered busy picture (null when none).
   QIcon BusyIcon;
-  // Frames the receive thread accepted in the last second; counted in debug
-  // mode, where status panel 3 shows it.
-  std::atomic<int32_t> PacketRate{0};
   // 1 from the moment an initialisation dialog is made until a run of its
   // steps has ended.  The connect routine opens the dialog only while it is
   // 0, so after a Skip later reconnections do not ask again.
@@ -271,6 +248,43 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The window's own host of the speciation settings shows the pump panel.
+  friend class TMainSpeciationHost;
+
+  // The window's own parts: the bars, the status rows' frames and the
+  // progress gauge inside status panel 2.
+  TMyGuage* Guage = nullptr;
+  QToolBar* ModuleBar = nullptr;
+  QActionGroup* ModuleGroup = nullptr;
+  QWidget* CoolBar = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QWidget* Panel3 = nullptr;
+  QWidget* Panel1 = nullptr;
+  QLabel* APumpPressurePanel = nullptr;
+  QLabel* BPumpPressurePanel = nullptr;
+  QMenu* FileMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* MeasureMenu = nullptr;
+  QMenu* SystemMenu = nullptr;
+  QMenu* HelpMenu = nullptr;
+  QAction* OpenMethodItem = nullptr;
+  QAction* SaveMethodItem = nullptr;
+  QAction* InstItem = nullptr;
+  QAction* ParamItem = nullptr;
+  QAction* SampleItem = nullptr;
+  QAction* StdItem = nullptr;
+  QAction* ReportItem = nullptr;
+  QAction* ChangeBriItem = nullptr;
+  QAction* RunLumiscribe = nullptr;
+  QAction* StartSelfCheckingS1 = nullptr;
+  QAction* HelpItem = nullptr;
+  // Started by the accessory's timed runs and the automatic start.
+  QTimer* MeasureSpanTimer = nullptr;
+  QTimer* AutoStartTimer = nullptr;
+  // Frames the receive thread accepted in the last second; counted in debug
+  // mode, where status panel 3 shows it.
+  std::atomic<int32_t> PacketRate{0};
+
   void BuildMenus();
   void BuildModuleBar();
   void BuildCoolBar();
@@ -289,6 +303,7 @@ class TMainForm : public QMainWindow {
   ::Method& method_;
   Measurement& measurement_;
   Session& session_;
+  LabDatabaseClient& labDatabase_;
   QColor moduleBarColor_;
   std::unique_ptr<PageServices> pageServices_;
   std::unique_ptr<TMainConnectHost> connectHost_;

@@ -2,10 +2,8 @@
 
 #include <QAction>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QMenu>
 #include <QMenuBar>
-#include <QSlider>
 #include <QTimer>
 
 #include "core/Method.h"
@@ -40,10 +38,7 @@ class TMainInstrumentHost : public IInstrumentHost {
     if (IConnectHost* host = instrument_.ConnectHost()) host->NewMeasurement();
   }
   void SetElementBarsInUse() override {
-    if (!window_.SetupForm) return;
-    for (QSlider* bar :
-         {window_.SetupForm->InstrumentSettingsTab().FirstElementBar, window_.SetupForm->InstrumentSettingsTab().SecondElementBar, window_.SetupForm->InstrumentSettingsTab().ThirdElementBar})
-      if (bar && bar->value() != 1) bar->setValue(1);
+    if (window_.SetupForm) window_.SetupForm->InstrumentSettingsTab().SetElementBarsInUse();
   }
   void RepaintResultGrid() override {
     TSampleForm* const page = window_.SampleForm.Built();
@@ -53,14 +48,11 @@ class TMainInstrumentHost : public IInstrumentHost {
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_, window_.GetMethod()); }
   void ShowBrightnessDialog() override {
-    const QString text =
-        window_.SetupForm && window_.SetupForm->InstrumentSettingsTab().BrightnessEdit ? window_.SetupForm->InstrumentSettingsTab().BrightnessEdit->text() : QString();
+    const QString text = window_.SetupForm ? window_.SetupForm->InstrumentSettingsTab().BrightnessText() : QString();
     TChangeBriForm form(window_.GetInstrument(), window_.GetMethod(), &window_, text);
-    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm || !window_.SetupForm->InstrumentSettingsTab().BrightnessEdit) return;
-    // The setup page shows the brightness now in force; the instrument has
-    // it already, so the page does not mark it for sending.
-    const QSignalBlocker quiet(window_.SetupForm->InstrumentSettingsTab().BrightnessEdit);
-    window_.SetupForm->InstrumentSettingsTab().BrightnessEdit->setText(QString::number(window_.GetMethod().FilamentBrightness));
+    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm) return;
+    // The setup page shows the brightness now in force.
+    window_.SetupForm->InstrumentSettingsTab().ShowBrightness(window_.GetMethod().FilamentBrightness);
   }
 
  private:
@@ -129,19 +121,23 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   setObjectName(QStringLiteral("MainWindowCommands"));
 
   // The items of these commands, added where the menus do not have them.
-  QAction* exitItem = AddItem(window.FileMenu, "ExitItem", QStringLiteral("Exit(&X)"));
+  QMenu* const fileMenu = window.Menu(TMainForm::MainMenu::File);
+  QMenu* const measureMenu = window.Menu(TMainForm::MainMenu::Measure);
+  QMenu* const systemMenu = window.Menu(TMainForm::MainMenu::System);
+  QMenu* const helpMenu = window.Menu(TMainForm::MainMenu::Help);
+  QAction* exitItem = AddItem(fileMenu, "ExitItem", QStringLiteral("Exit(&X)"));
   exitItem->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-  QAction* printerItem = AddItem(window.FileMenu, "PrinterSetupItem", QStringLiteral("Printer setting(&T)..."));
+  QAction* printerItem = AddItem(fileMenu, "PrinterSetupItem", QStringLiteral("Printer setting(&T)..."));
 
-  QAction* pumpEmpty = AddItem(window.MeasureMenu, "PumpEmptyItem", QStringLiteral("Pump Empty(&E)"));
-  QAction* pumpRun = AddItem(window.MeasureMenu, "PumpRunItem", QStringLiteral("Pump Run(&R)"));
-  QAction* pumpStop = AddItem(window.MeasureMenu, "PumpStopItem", QStringLiteral("Pump Stop(&O)"));
+  QAction* pumpEmpty = AddItem(measureMenu, "PumpEmptyItem", QStringLiteral("Pump Empty(&E)"));
+  QAction* pumpRun = AddItem(measureMenu, "PumpRunItem", QStringLiteral("Pump Run(&R)"));
+  QAction* pumpStop = AddItem(measureMenu, "PumpStopItem", QStringLiteral("Pump Stop(&O)"));
   for (QAction* a : {pumpEmpty, pumpRun, pumpStop}) a->setVisible(false);
-  QAction* tubeWash = AddItem(window.MeasureMenu, "OpenCleanItem", QStringLiteral("Tube wash(&O)"));
-  QAction* gasPurge = AddItem(window.MeasureMenu, "FlowExhaustItem", QStringLiteral("Gas purge(&F)"));
-  QAction* cleanBeforeExit = AddItem(window.MeasureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
+  QAction* tubeWash = AddItem(measureMenu, "OpenCleanItem", QStringLiteral("Tube wash(&O)"));
+  QAction* gasPurge = AddItem(measureMenu, "FlowExhaustItem", QStringLiteral("Gas purge(&F)"));
+  QAction* cleanBeforeExit = AddItem(measureMenu, "PowerOffCleanItem", QStringLiteral("Clean before exit(&C)"));
   cleanBeforeExit->setVisible(false);
-  QAction* testMode = AddItem(window.MeasureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
+  QAction* testMode = AddItem(measureMenu, "menuTestMode", QStringLiteral("道间干扰测试模式(&D)"));
   testMode->setVisible(false);
   // The item stays hidden, and a hidden action's shortcut is off: F5
   // belongs to the window.
@@ -149,32 +145,32 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   testModeKey->setObjectName(QStringLiteral("TestModeShortcut"));
   connect(testModeKey, &QShortcut::activated, testMode, &QAction::trigger);
 
-  QAction* fireItem = AddItem(window.SystemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
-  QAction* offFireItem = AddItem(window.SystemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));
+  QAction* fireItem = AddItem(systemMenu, "FireItem", QStringLiteral("Ignite(&I)"));
+  QAction* offFireItem = AddItem(systemMenu, "OffFireItem", QStringLiteral("Fire Off(&O)"));
   offFireItem->setEnabled(false);
-  QMenu* optical = window.SystemMenu->findChild<QMenu*>(QStringLiteral("OpticalPathMenu"));
+  QMenu* optical = systemMenu->findChild<QMenu*>(QStringLiteral("OpticalPathMenu"));
   if (!optical) {
-    optical = window.SystemMenu->addMenu(QStringLiteral("Optical path conversion (&T)..."));
+    optical = systemMenu->addMenu(QStringLiteral("Optical path conversion (&T)..."));
     optical->setObjectName(QStringLiteral("OpticalPathMenu"));
   }
   QAction* referenceBeam = AddItem(optical, "N14", QStringLiteral("Reference Beam(&R)"));
   QAction* sampleBeam = AddItem(optical, "N15", QStringLiteral("Sample Beam(&M)"));
-  QAction* replaceLiquid = AddItem(window.SystemMenu, "ReplaceLiqItem", QStringLiteral("Replace liquid (&L)"));
-  QAction* valveControl = AddItem(window.SystemMenu, "ValveControlItem", QStringLiteral("Valve Control(&L)"));
+  QAction* replaceLiquid = AddItem(systemMenu, "ReplaceLiqItem", QStringLiteral("Replace liquid (&L)"));
+  QAction* valveControl = AddItem(systemMenu, "ValveControlItem", QStringLiteral("Valve Control(&L)"));
   valveControl->setVisible(false);
-  QAction* commSetup = AddItem(window.SystemMenu, "CommSetupItem", QStringLiteral("Set communication port(&C)..."));
-  QAction* manage = AddItem(window.SystemMenu, "ManageItem", QStringLiteral("Administrate(&M)..."));
-  QAction* ascInit = AddItem(window.SystemMenu, "ASCInitItem1", QStringLiteral("Initialize(&L)..."));
-  QAction* viewLog = AddItem(window.SystemMenu, "ViewlogItem", QStringLiteral("View Log(&V)..."));
-  QAction* addLog = AddItem(window.SystemMenu, "AddlogItem", QStringLiteral("Add Log(&A)..."));
-  QAction* samplerDebug = AddItem(window.SystemMenu, "ASCDebug", QStringLiteral("Sampler settings (&P)..."));
-  QAction* saMethod = AddItem(window.SystemMenu, "SaMethodItem", QStringLiteral("Method Setting(&N)"));
+  QAction* commSetup = AddItem(systemMenu, "CommSetupItem", QStringLiteral("Set communication port(&C)..."));
+  QAction* manage = AddItem(systemMenu, "ManageItem", QStringLiteral("Administrate(&M)..."));
+  QAction* ascInit = AddItem(systemMenu, "ASCInitItem1", QStringLiteral("Initialize(&L)..."));
+  QAction* viewLog = AddItem(systemMenu, "ViewlogItem", QStringLiteral("View Log(&V)..."));
+  QAction* addLog = AddItem(systemMenu, "AddlogItem", QStringLiteral("Add Log(&A)..."));
+  QAction* samplerDebug = AddItem(systemMenu, "ASCDebug", QStringLiteral("Sampler settings (&P)..."));
+  QAction* saMethod = AddItem(systemMenu, "SaMethodItem", QStringLiteral("Method Setting(&N)"));
   saMethod->setShortcut(QKeySequence(Qt::Key_F10));
-  QAction* saSample = AddItem(window.SystemMenu, "SaSampleItem", QStringLiteral("Samples Setting(&L)"));
+  QAction* saSample = AddItem(systemMenu, "SaSampleItem", QStringLiteral("Samples Setting(&L)"));
   saSample->setShortcut(QKeySequence(Qt::Key_F11));
   saMethod->setVisible(false);
   saSample->setVisible(false);
-  QAction* about = AddItem(window.HelpMenu, "AboutItem", QStringLiteral("About(&A)..."));
+  QAction* about = AddItem(helpMenu, "AboutItem", QStringLiteral("About(&A)..."));
 
   InstrumentControls controls;
   controls.Owner = &window;
@@ -222,25 +218,25 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   bind(window.WashBtn, [ic] { ic->WashBtnClick(); });
   bind(cleanBeforeExit, [ic] { ic->PowerOffCleanItemClick(); });
   bind(replaceLiquid, [ic] { ic->ReplaceLiqItemClick(); });
-  bind(window.ChangeBriItem, [ic] { ic->ChangeBriItemClick(); });
+  bind(window.MenuItem("ChangeBriItem"), [ic] { ic->ChangeBriItemClick(); });
   bind(valveControl, [ic] { ic->ValveControlBtnClick(); });
 
   bind(about, [sc] { sc->AboutItemClick(); });
   bind(window.CommBtn, [sc] { sc->CommSetupItemClick(); });
   bind(commSetup, [sc] { sc->CommSetupItemClick(); });
   bind(manage, [sc] { sc->ManageItemClick(); });
-  bind(window.RunLumiscribe, [sc] { sc->RunLumiscribeClick(); });
+  bind(window.MenuItem("RunLumiscribe"), [sc] { sc->RunLumiscribeClick(); });
   bind(printerItem, [sc] { sc->PrinterSetupItemClick(); });
-  bind(window.HelpItem, [sc] { sc->HelpItemClick(); });
+  bind(window.MenuItem("HelpItem"), [sc] { sc->HelpItemClick(); });
   bind(ascInit, [sc] { sc->ASCInitItem1Click(); });
-  bind(window.StartSelfCheckingS1, [sc] { sc->StartSelfCheckingS1Click(); });
+  bind(window.MenuItem("StartSelfCheckingS1"), [sc] { sc->StartSelfCheckingS1Click(); });
   bind(viewLog, [sc] { sc->ViewlogItemClick(); });
   bind(addLog, [sc] { sc->AddlogItemClick(); });
   bind(samplerDebug, [sc] { sc->ASCDebugClick(); });
   bind(testMode, [sc] { sc->menuTestModeClick(); });
   bind(saMethod, [sc] { sc->SaMethodItemClick(); });
   bind(saSample, [sc] { sc->SaSampleItemClick(); });
-  if (window.HelpMenu) connect(window.HelpMenu, &QMenu::aboutToShow, this, [sc] { sc->HelpMenuClick(); });
+  if (helpMenu) connect(helpMenu, &QMenu::aboutToShow, this, [sc] { sc->HelpMenuClick(); });
   bind(exitItem, [this] { ExitItemClick(); });
 }
 

@@ -136,7 +136,7 @@ void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& 
   if (method_.SystemParams.DataFileOpen == 0) SaveMethodSnapshot(method_);
 
   method_.LampParams = body.LampParams;
-  StoreChannelParams(method_, body.ChannelParams);
+  method_.ChannelParams = body.ChannelParams;
   method_.SamplingParams = body.SamplingParams;
   method_.MeasureParams = body.MeasureParams;
   method_.AscParams = body.AscParams;
@@ -155,6 +155,7 @@ void MethodFile::ApplyMethod(const FileFrame::Contents& file, const MethodBody& 
   host_->ResetRunPosition();
   host_->RefreshAfterMethodLoad();
   if (method_.CurveFitted == 1) host_->FitCalibration();
+  emit method_.Loaded();
 }
 
 void MethodFile::SaveMethodClick() {

@@ -41,14 +41,6 @@ void SetFontColor(QLabel* label, const QColor& color) {
   label->setPalette(pal);
 }
 
-void SetBackColor(QLabel* label, const QColor& color) {
-  if (!label) return;
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::Window, color);
-  label->setPalette(pal);
-  label->setAutoFillBackground(true);
-}
-
 bool ElementShown(int element) { return element >= 0 && element <= 10; }
 
 }  // namespace
@@ -65,12 +57,7 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
       SetFontColor(currents[slot], color);
     }
   }
-  if (window && window->SetupForm) {
-    QLabel* panels[3] = {window->SetupForm->InstrumentSettingsTab().FirstColorPanel, window->SetupForm->InstrumentSettingsTab().SecondColorPanel,
-                         window->SetupForm->InstrumentSettingsTab().ThirdColorPanel};
-    for (int channel = 0; channel < 3; ++channel)
-      SetBackColor(panels[channel], ColorOf(method.SystemParams.Color[channel]));
-  }
+  if (window && window->SetupForm) window->SetupForm->InstrumentSettingsTab().ShowChannelColors(method.SystemParams);
   if (TSampleForm* const page = window ? window->SampleForm.Built() : nullptr) {
     for (int channel = 0; channel < 3; ++channel) {
       TMyPlot* plot = page->Plot(channel);
@@ -92,13 +79,7 @@ void RefreshAxisTitles(const Method& method, TMainForm* window) {
 }
 
 void RefreshSetupElements(const Method& method, TMainForm* window) {
-  if (!window || !window->SetupForm) return;
-  QLabel* labels[3] = {window->SetupForm->InstrumentSettingsTab().FirstElement, window->SetupForm->InstrumentSettingsTab().SecondElement,
-                       window->SetupForm->InstrumentSettingsTab().ThirdElement};
-  for (int channel = 0; channel < 3; ++channel) {
-    const int element = method.ChannelParams.Element[channel];
-    if (ElementShown(element)) labels[channel]->setText(ElementSymbolText(element));
-  }
+  if (window && window->SetupForm) window->SetupForm->InstrumentSettingsTab().ShowElements(method.ChannelParams);
 }
 
 void RefreshPlotColors(TMainForm* window) {
@@ -148,9 +129,7 @@ void EnableToolBar(TMainForm* window, bool on) {
 }
 
 void EnableMainMenus(TMainForm* window, bool on) {
-  if (!window) return;
-  for (QMenu* menu : {window->FileMenu, window->ViewMenu, window->MeasureMenu, window->SystemMenu, window->HelpMenu})
-    menu->menuAction()->setEnabled(on);
+  if (window) window->EnableMainMenus(on);
 }
 
 void ShowContextHelp(int topic) { ShowHtmlHelp(nullptr, HH_HELP_CONTEXT, topic, QString()); }

@@ -30,7 +30,7 @@ void RefreshSampleColumns(const Method& method, TMainForm* window);
 // Enables or disables the tool buttons and the module bar (the Stop button
 // stays enabled), clears the busy text and restores the default cursor.
 void EnableToolBar(TMainForm* window, bool on);
-// Enables or disables the five top-level menus.
+// Enables or disables the five top-level menus (TMainForm::EnableMainMenus).
 void EnableMainMenus(TMainForm* window, bool on);
 
 // Opens the default help file at context number `topic`.

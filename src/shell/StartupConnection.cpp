@@ -22,7 +22,7 @@
 #include "core/Session.h"
 #include "core/LinkOperationGuard.h"
 #include "core/FormatFloat.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "core/WindowRoutines.h"
@@ -85,10 +85,8 @@ void SetImage(QAction* a, int image) {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The element index of a channel (the receive thread may write it).
-int ElementOf(Method& method, int channel) {
-  return std::atomic_ref<uint16_t>(method.ChannelParams.Element[channel]).load();
-}
+// The element index of a channel.
+int ElementOf(Method& method, int channel) { return method.ChannelParams.Element[channel]; }
 
 }  // namespace
 
@@ -158,6 +156,15 @@ TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, M
   if (w_.AutoConnetTimer)
     connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
   connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
+  // The status rows follow what the instrument reports (its read-backs come
+  // on their own, about once a second, and with every status reply).
+  connect(&instrument_, &Instrument::StatusChanged, this, &TStartupConnection::RefreshStatusRows);
+  connect(&instrument_, &Instrument::LampInfoChanged, this, [this] {
+    if (instrument_.Connected()) RefreshLampPanels();
+  });
+  connect(&instrument_, &Instrument::ConnectionChanged, this, [this](bool connected) {
+    if (connected) RefreshStatusRows();
+  });
   // However the message loop ends, the thread is gone before the link
   // object is freed.
   if (qApp) connect(qApp, &QCoreApplication::aboutToQuit, this, &TStartupConnection::StopKeepAlive);
@@ -214,7 +221,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
   if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
   if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
-  if (w_.SetupForm && w_.SetupForm->MeasureSettingsTab().KV3GroupBox) w_.SetupForm->MeasureSettingsTab().KV3GroupBox->setVisible(!kv57);
+  if (w_.SetupForm) w_.SetupForm->MeasureSettingsTab().ShowKV3Controls(!kv57);
   const bool first = generation == 1;
   if (w_.SetupForm) w_.SetupForm->ShowScanButton(first);
   // A report page built later shows the button then.
@@ -225,7 +232,7 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
 void TStartupConnection::ConnectAndConfigure(bool ask) {
   // The connect, the initialisation dialog and the settings sent after it
   // hold the link: a close waits for their end.
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   ConfigureConnection(ask);
   ShowSpeciationItem();
 }
@@ -234,8 +241,7 @@ void TStartupConnection::ShowSpeciationItem() {
   QAction* item = Item("SaMethodItem");
   if (!item) return;
   item->setVisible(instrument_.Connected() &&
-                   Link().Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, 3)
-                       .Done());
+                   Link().Exchange([](LinkCommands& c) { return c.Accessory().CheckLink(); }, {.seconds = 3}).Done());
 }
 
 void TStartupConnection::ConfigureConnection(bool ask) {
@@ -248,7 +254,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
   // marker file of an offline start.
   int generation;
   if (!instrument_.Connected() ||
-      !Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, 5).Done()) {
+      !Link().Exchange([](LinkCommands& c) { return c.ReadSerialNumber(5); }, {.seconds = 5}).Done()) {
     generation = QFileInfo::exists(ProgramFolder() + QString::fromLatin1(kMarkerFile)) ? 3 : 1;
   } else {
     const auto& serial = instrument_.Status().SerialBytes;
@@ -272,7 +278,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
-    if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Delay(100);
+    if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) Delay(100);
     if (w_.FireBtn) {
       w_.FireBtn->setEnabled(true);
       SetImage(w_.FireBtn, ImgFireOff);
@@ -291,7 +297,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       w_.SetupForm->InstrumentSettingsTab().SetDefaultAuxCurrents();
     }
 
-    if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, 2).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, {.seconds = 2}).Done() &&
         instrument_.Status().HeaterOn.load() && w_.HeatBtn) {
       w_.HeatBtn->setText(Text(_HeatOffStr));
       w_.HeatBtn->setCheckable(true);
@@ -300,7 +306,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load()) {
-      if (!Link().Exchange([](LinkCommands& c) { return c.CoolingOn(); }, 5).Done()) {
+      if (!Link().Exchange([](LinkCommands& c) { return c.CoolingOn(); }, {.seconds = 5}).Done()) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
@@ -312,7 +318,7 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       }
     }
 
-    if (Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, 3).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, {.seconds = 3}).Done() &&
         w_.StirToolButton) {
       const bool on = instrument_.Status().InstrumentReadings.StirrerOn.load() != 0;
       w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
@@ -321,10 +327,10 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
-    if (Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, 3).Done() &&
+    if (Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, {.seconds = 3}).Done() &&
         instrument_.Status().InstrumentStatus.Digital400V.load() < 100.0) {
       // The lamp supply was off.
-      Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, 3);
+      Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3});
     }
 
     if (w_.SetupForm && w_.SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
@@ -333,10 +339,9 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, 2).Done() && w_.SetupForm &&
-        w_.SetupForm->MeasureSettingsTab().HeightEdit) {
-      w_.SetupForm->MeasureSettingsTab().HeightEdit->setText(
-          QString::number(static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load()))));
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done() && w_.SetupForm) {
+      w_.SetupForm->MeasureSettingsTab().ShowFurnaceHeight(
+          static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load())));
     }
   }
   if (w_.StatusBar) w_.StatusBar->update();
@@ -383,19 +388,10 @@ void TStartupConnection::TestTimerTimer() {
   // The keep-alive thread may not ask the sample page itself.
   TSampleForm* const samplePage = w_.SampleForm.Built();
   KeepAliveLiveShown = (samplePage && samplePage->ShowLive()) ? 1 : 0;
-  if (instrument_.Connected()) {
-    RefreshHighVoltage();
-    RefreshLampPanels();
-    if (w_.AtomTemDataPanel)
-      w_.AtomTemDataPanel->setText(
-          FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
-    if (w_.FluxPanel)
-      w_.FluxPanel->setText(FormatResourceText(
-          _Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
-                  QString::number(instrument_.Status().GasFlowReadback[1].load())}));
-  }
+  // The status rows follow the Instrument's signals (RefreshStatusRows); the
+  // argon watch counts time and the idle gas saving talks to the instrument,
+  // so they stay on the tick.
   CheckArgon();
-  CheckLiquidLevels();
   SaveGasWhenIdle();
 }
 
@@ -417,7 +413,23 @@ void TStartupConnection::AutoConnetTimerTimer() {
   if (w_.SetupForm) w_.SetupForm->MarkAllChanged();
 }
 
-// ---- Per tick ---------------------------------------------------------------------------------
+// ---- Status rows and per tick --------------------------------------------------------------------
+
+void TStartupConnection::RefreshStatusRows() {
+  AssertGuiThread();
+  // Offline the rows keep what they show.
+  if (!instrument_.Connected()) return;
+  RefreshHighVoltage();
+  RefreshLampPanels();
+  if (w_.AtomTemDataPanel)
+    w_.AtomTemDataPanel->setText(
+        FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
+  if (w_.FluxPanel)
+    w_.FluxPanel->setText(FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
+                                                     QString::number(instrument_.Status().GasFlowReadback[1].load())}));
+  CheckLiquidLevels();
+}
+
 
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
@@ -552,7 +564,7 @@ void TStartupConnection::SaveGasWhenIdle() {
     const bool busy = KeepAliveLiveShown.load() || measurement_.Measuring.load() || measurement_.ReadingActive.load() ||
                       measurement_.RealTimeScanOn.load();
     if (idle > kIdleGasOffMs && !busy &&
-        Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, 3).Done())
+        Link().Exchange([](LinkCommands& c) { return c.SetGasFlows(0, 0); }, {.seconds = 3}).Done())
       gasSaved_ = true;
   } else if (idle < kIdleGasRestoreMs) {
     // The timer fired inside an exchange of this thread (a flow-path run

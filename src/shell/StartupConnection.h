@@ -2,9 +2,10 @@
 // The main window's instrument day: the first TestTimer tick connects,
 // configures the window for the instrument's generation, runs the
 // instrument initialisation and offers the restore of an emergency file;
-// every tick then refreshes the status panels from the read-backs, watches
-// the argon flow and the liquid levels and shuts the gas off after ten idle
-// minutes.  It owns the keep-alive thread and handles the reconnect timer
+// every tick then watches the argon flow and shuts the gas off after ten
+// idle minutes.  The status rows (voltage, lamps, temperature, gas flows,
+// liquid levels) follow the Instrument's StatusChanged, LampInfoChanged and
+// ConnectionChanged.  It owns the keep-alive thread and handles the reconnect timer
 // that the link watchdog enables after a lost link.
 //
 // Everything here runs on the GUI thread (asserted in the widget-facing
@@ -98,11 +99,15 @@ class TStartupConnection : public QObject {
   // marker file when the read failed.
   static int GenerationOfModel(uint16_t model);
 
-  // ---- Per-tick parts (GUI thread) ----
+  // ---- Status rows (GUI thread) ----
+  // While the link is up: the voltage, lamp, temperature and gas rows from
+  // the Status, and the liquid-level hint.
+  void RefreshStatusRows();
   void RefreshHighVoltage();
   void RefreshLampPanels();
-  void CheckArgon();
   void CheckLiquidLevels();
+  // ---- Per-tick parts (GUI thread) ----
+  void CheckArgon();
   void SaveGasWhenIdle();
 
   // ---- Keep-alive ----

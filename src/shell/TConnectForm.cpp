@@ -80,7 +80,7 @@ void TConnectForm::TimerTimer() {
   connectResult_ = ReconnectInstrument(instrument_, method_, measurement_, true);
   connecting_ = false;
 
-  const int config = std::atomic_ref<uint16_t>(method_.ChannelParams.ChannelConfig).load();
+  const int config = method_.ChannelParams.ChannelConfig;
   if (IConnectHost* host = instrument_.ConnectHost()) {
     host->SetBlankLimitText(config >= 3 ? QStringLiteral("5") : QStringLiteral("4"));
     host->RefreshLampCurrents();

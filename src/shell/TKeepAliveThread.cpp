@@ -8,6 +8,7 @@
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
 #include "foundation/Clock.h"
+#include "link/AbortUntilDone.h"
 
 TKeepAliveThread::TKeepAliveThread(Operations operations) : ops_(std::move(operations)) {}
 
@@ -30,19 +31,16 @@ void TKeepAliveThread::Stop() {
   if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
   // A reply wait of the thread (up to three tries of 3 s) ends now rather
   // than holding the caller.
-  while (!finished_.load()) {
+  AbortUntilDoneThenJoin(thread_, [this] { return finished_.load(); }, [this] {
     if (exchanging_.load() && ops_.AbortExchange) ops_.AbortExchange();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  thread_.join();
+  });
 }
 
 void TKeepAliveThread::Quiet() {
   if (thread_.get_id() == std::this_thread::get_id()) return;
-  while (exchanging_.load()) {
+  AbortUntilDone([this] { return !exchanging_.load(); }, [this] {
     if (ops_.AbortExchange) ops_.AbortExchange();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  });
 }
 
 bool TKeepAliveThread::Pause(int64_t ms) {

@@ -183,13 +183,12 @@ void TSetPortForm::OKBtnClick() {
   Clock::Delay(500);
 
   TVtComm32& link = instrument_.Link();
-  const bool connected = link.Connected;
-  if (connected) {
-    if (link.Exchange([](LinkCommands& c) { return c.IgniteOff(); }, 3).Done()) Clock::Delay(100);
+  if (instrument_.Connected()) {
+    if (link.Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) Clock::Delay(100);
     // The atomizer is off after a reconnect, whatever the answer.
     if (IConnectHost* host = instrument_.ConnectHost()) host->ResetAtomizerControls();
   }
-  if (link.Connected) {
+  if (instrument_.Connected()) {
     accept();
   } else {
     SerialPortNames::SetMapping(previousMapping);

@@ -16,6 +16,7 @@
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
 #include "link/Instrument.h"
+#include "platform/LabDatabaseClient.h"
 #include "shell/FileCommands.h"
 #include "shell/HtmlHelp.h"
 #include "shell/MainForm.h"
@@ -31,7 +32,7 @@ constexpr char kHelpFileName[] = "QeltoHelp.chm";
 
 // Ends the link's threads and closes the port without saving anything: the
 // refusals and a failed start leave before the normal shutdown.
-void StopLinkOnly(const GlobalsLinkHooks& link) {
+void StopLinkOnly(const WorkstationLinkHooks& link) {
   auto quietly = [](const std::function<void()>& step) {
     if (!step) return;
     try {
@@ -72,13 +73,18 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
   // that our own pictures.
   if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-  bool globalsStarted = false;
+  bool started = false;
+  // The laboratory database's client, for the report page and the barcode
+  // window: made after the application object and gone before it.
+  LabDatabaseClient labDatabase;
   std::unique_ptr<TMainForm> mainWindow;
   try {
     InitHtmlHelp(ProgramFolder() + QLatin1String(kHelpFileName));
 
-    globalsStarted = true;
-    InitGlobals(method, measurement, session, hooks.Link);
+    started = true;
+    QStringList settingsNotes;
+    StartWorkstation(method, measurement, session, hooks.Link, &settingsNotes);
+    labDatabase.Configure(method.LabDatabase);
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -96,7 +102,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
         break;
     }
     SetApplicationTitle(QString::fromLatin1(_AppTitle));
-    mainWindow = std::make_unique<TMainForm>(instrument, method, measurement, session);
+    mainWindow = std::make_unique<TMainForm>(instrument, method, measurement, session, labDatabase, settingsNotes);
     // Maximised; without a window manager that honours it, the window
     // takes the screen's free area itself.
     if (const QScreen* screen = mainWindow->screen()) mainWindow->setGeometry(screen->availableGeometry());
@@ -111,7 +117,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
     emergency.Stop();
 
     FreeHtmlHelp();
-    FreeGlobals(method, measurement, session, hooks.Link);
+    EndWorkstation(method, measurement, session, hooks.Link);
     mainWindow.reset();
     return 0;
   } catch (const std::exception& e) {
@@ -123,7 +129,7 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
                    MB_OK | MB_ICONSTOP);
   }
   mainWindow.reset();
-  if (globalsStarted) StopLinkOnly(hooks.Link);
+  if (started) StopLinkOnly(hooks.Link);
   FreeHtmlHelp();
   return kExitStartFailed;
 }

@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 
 class Instrument;
 class Measurement;
@@ -31,14 +31,14 @@ enum class CommandLineResult { Accepted, WrongArgumentCount, NoRunRight };
 CommandLineResult ApplyCommandLine(Method& method, Session& session, const QStringList& arguments);
 
 struct WorkstationHooks {
-  // The link's start-up and shutdown steps (see GlobalsLifecycle.h).
-  GlobalsLinkHooks Link;
+  // The link's start-up and shutdown steps (see WorkstationLifecycle.h).
+  WorkstationLinkHooks Link;
   // Called once the main window is shown (test tooling).
   std::function<void(TMainForm&)> MainWindowShown;
 };
 
 // Runs the workstation on `instrument`: application object (unless one
-// exists already), help, global start-up, command line (argv[1] ..), main
+// exists already), help, the start-up of its state, command line (argv[1] ..), main
 // window, message loop, shutdown.  Returns the exit code.
 int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurement, Session& session, int& argc,
                    char** argv, const WorkstationHooks& hooks);

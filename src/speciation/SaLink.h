@@ -1,8 +1,7 @@
 #pragma once
-// Helpers shared by the speciation dialogs: exchanges on the instrument's
-// link and the window-system colour values of the channel settings.  The
-// accessory's commands (LinkCommands::Accessory) go out inside these
-// exchanges.
+// Helpers shared by the speciation dialogs: the window-system colour values
+// of the channel settings.  The dialogs talk to the accessory through the
+// instrument's link (TVtComm32::Exchange with LinkCommands::Accessory).
 #include <QColor>
 #include <cstdint>
 #include <functional>
@@ -12,24 +11,6 @@
 #include "link/TVtComm32.h"
 
 namespace sa {
-
-using Send = std::function<int(LinkCommands&)>;
-
-// Sends with `send` on the link of `instrument` and waits up to `seconds`
-// for the reply; true when the instrument confirmed it.
-inline bool Exchange(Instrument& instrument, const Send& send, int seconds) {
-  return instrument.Link().Exchange(send, seconds).Done();
-}
-
-// The same, tried a second time `pauseMs` after a failure.
-inline bool ExchangeTwice(Instrument& instrument, const Send& send, int seconds, int pauseMs) {
-  if (Exchange(instrument, send, seconds)) return true;
-  Clock::Delay(pauseMs);
-  return Exchange(instrument, send, seconds);
-}
-
-// Writes with `send` on the link of `instrument`; no reply is awaited.
-inline void SendOnly(Instrument& instrument, const Send& send) { instrument.Link().SendOnly(send); }
 
 // 0x00BBGGRR colour values of the settings and Qt colours.
 inline QColor ColorOfSetting(int32_t value) {

@@ -150,9 +150,10 @@ void TGateControlForm::CheckBox9Click() {
 }
 
 bool TGateControlForm::SendValve(int valve, int state) {
-  return sa::Exchange(
-      instrument_, [valve, state](LinkCommands& c) { return c.Accessory().SetValve(valve, state); },
-      kValveWaitSeconds);
+  return instrument_.Link()
+      .Exchange([valve, state](LinkCommands& c) { return c.Accessory().SetValve(valve, state); },
+                {.seconds = kValveWaitSeconds})
+      .Done();
 }
 
 void TGateControlForm::SendAllValves() {

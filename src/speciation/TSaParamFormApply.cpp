@@ -1,9 +1,8 @@
 // The speciation settings' apply sequence ("Ok" and "Apply"): every step
 // checks its fields, stores them and sends them; a failing step shows its
 // own message and the sequence goes on with the next one.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
@@ -23,6 +22,7 @@
 #include "speciation/ISpeciationHost.h"
 #include "speciation/SaLink.h"
 #include "speciation/TSaParamForm.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -72,15 +72,6 @@ std::optional<double> StoredNumber(const QString& text) {
   if (!v) ApplyError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
   return v;
 }
-
-// The hourglass while a step runs, restored on every way out.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The dialog's panel disabled while the sequence runs.
 class PanelLock {
@@ -174,7 +165,7 @@ std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
 }
 
 bool TSaParamForm::ApplySettings() {
-  LinkOperationGuard linkHeld;
+  LinkOperationGuard linkHeld(instrument_.Operations());
   // The gradient grid is read before anything is stored or sent: a cell
   // that holds no number ends the sequence here, naming its row and column.
   const bool gradient = method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable;
@@ -253,18 +244,20 @@ bool TSaParamForm::ApplySettings() {
   }
 
   const bool cooling = chkCooling->isChecked();
-  if (!sa::Exchange(
-          instrument_,
-          [cooling](LinkCommands& c) { return cooling ? c.Accessory().PeltierOn() : c.Accessory().PeltierOff(); },
-          kAccessoryWaitSeconds)) {
+  if (!instrument_.Link()
+           .Exchange(
+               [cooling](LinkCommands& c) { return cooling ? c.Accessory().PeltierOn() : c.Accessory().PeltierOff(); },
+               {.seconds = kAccessoryWaitSeconds})
+           .Done()) {
     ApplyError(cooling ? "Peltier start command failed" : "Peltier stop command failed");
     whole = false;
   }
   const bool stirring = chkStirring->isChecked();
-  if (!sa::Exchange(
-          instrument_,
-          [stirring](LinkCommands& c) { return stirring ? c.Accessory().StirOn() : c.Accessory().StirOff(); },
-          kAccessoryWaitSeconds)) {
+  if (!instrument_.Link()
+           .Exchange(
+               [stirring](LinkCommands& c) { return stirring ? c.Accessory().StirOn() : c.Accessory().StirOff(); },
+               {.seconds = kAccessoryWaitSeconds})
+           .Done()) {
     ApplyError(stirring ? "magnetic stirring start command failed" : "magnetic stirring stop command failed");
     whole = false;
   }
@@ -298,8 +291,10 @@ bool TSaParamForm::ApplyGasFlows() {
   }
   const uint16_t shield = static_cast<uint16_t>(*shieldText);
   method_.SamplingParams.PBGasAmt = shield;
-  if (!sa::Exchange(instrument_, [carrier, shield](LinkCommands& c) { return c.SetGasFlows(carrier, shield); },
-                    kApplyReplySeconds)) {
+  if (!instrument_.Link()
+           .Exchange([carrier, shield](LinkCommands& c) { return c.SetGasFlows(carrier, shield); },
+                     {.seconds = kApplyReplySeconds})
+           .Done()) {
     ApplyError("Set carrier and shielding traffic command errors");
     return false;
   }
@@ -343,9 +338,10 @@ bool TSaParamForm::ApplyLampCurrents() {
     send[2 * c] = method_.LampParams.MainCurrent[c];
     send[2 * c + 1] = method_.ChannelParams.Element[c] == kMercuryElement ? 0 : method_.LampParams.AuxCurrent[c];
   }
-  if (!sa::ExchangeTwice(
-          instrument_, [i = send](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
-          kApplyReplySeconds, kApplyRetryPauseMs)) {
+  if (!instrument_.Link()
+           .Exchange([i = send](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+                     {.seconds = kApplyReplySeconds, .again = 1, .pauseMs = kApplyRetryPauseMs})
+           .Done()) {
     ShowMessageByCode(kApplyLampErrorCode);
     return false;
   }
@@ -383,7 +379,7 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
     return c.SetFurnaceAndHighVoltage(brightness, temperature, voltage);
   };
   const auto written = [this, &send] {
-    const LinkError e = instrument_.Link().Exchange(send, kFurnaceWaitSeconds).error;
+    const LinkError e = instrument_.Link().Exchange(send, {.seconds = kFurnaceWaitSeconds}).error;
     return e == LinkError::None || e == LinkError::NoReply;
   };
   if (!written()) {
@@ -405,17 +401,24 @@ bool TSaParamForm::ApplyAtomizerHeight() {
     return false;
   }
   const float mm = float(*height);
-  if (!sa::Exchange(instrument_, [mm](LinkCommands& c) { return c.SetFurnaceHeight(mm); }, kApplyReplySeconds)) {
+  if (!instrument_.Link()
+           .Exchange([mm](LinkCommands& c) { return c.SetFurnaceHeight(mm); }, {.seconds = kApplyReplySeconds})
+           .Done()) {
     ApplyError("Furnace height adjust command errors");
     return false;
   }
   Clock::Delay(kHeightPauseMs);
-  if (!sa::Exchange(instrument_, [](LinkCommands& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); },
-                    kHeightMoveSeconds)) {
+  if (!instrument_.Link()
+           .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(kHeightMoveSeconds); },
+                     {.seconds = kHeightMoveSeconds})
+           .Done()) {
     ApplyError("Furnace height adjust command errors");
     return false;
   }
-  sa::Exchange(instrument_, [](LinkCommands& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); }, kHeightReadSeconds);
+  instrument_.Link()
+      .Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(kHeightReadSeconds); },
+                {.seconds = kHeightReadSeconds})
+      .Done();
   return true;
 }
 
@@ -456,8 +459,10 @@ int TSaParamForm::FirstInvalidGradientRow(const GRADIENT_PARAMS& program) {
 bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
   const int rows = program.RowCount;
   TSAComm32& accessory = instrument_.Accessory();
-  sa::Exchange(instrument_, [rows](LinkCommands& c) { return c.Accessory().BeginGradient(rows, 0); },
-               kApplyReplySeconds);
+  instrument_.Link()
+      .Exchange([rows](LinkCommands& c) { return c.Accessory().BeginGradient(rows, 0); },
+                {.seconds = kApplyReplySeconds})
+      .Done();
   int failures = 0;
   for (int i = 0; i < rows; ++i) {
     const int minutes = program.Time[i] - (i > 0 ? program.Time[i - 1] : 0);
@@ -465,7 +470,7 @@ bool TSaParamForm::SendGradientProgram(GRADIENT_PARAMS program) {
                                            program.Flow[i], program.MaxPressure[i], program.CurveStyle[i]) != 0;
     QCoreApplication::processEvents();
   }
-  sa::SendOnly(instrument_, [rows](LinkCommands& c) { return c.Accessory().EndGradient(rows); });
+  instrument_.Link().SendOnly([rows](LinkCommands& c) { return c.Accessory().EndGradient(rows); });
   if (failures > 0) {
     PresentMessage(QStringLiteral("Gradient sending failed!"), QString::fromLatin1(_Prompt), MB_OK);
     return false;

@@ -79,9 +79,11 @@ void TSaParamForm::ApplyLampStates() {
   }
   // A second command while this one waits would take its reply.
   SetLampCommandsEnabled(false);
-  const bool sent = sa::ExchangeTwice(
-      instrument_, [i = currents](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
-      kSaLampWaitSeconds, kSaLampRetryPauseMs);
+  const bool sent =
+      instrument_.Link()
+          .Exchange([i = currents](LinkCommands& c) { return c.SetLampCurrents(i[0], i[1], i[2], i[3], i[4], i[5]); },
+                    {.seconds = kSaLampWaitSeconds, .again = 1, .pauseMs = kSaLampRetryPauseMs})
+          .Done();
   SetLampCommandsEnabled(true);
   if (sent)
     Clock::Sleep(kSaAfterLampsMs);
@@ -94,8 +96,10 @@ void TSaParamForm::LampInfoClick(int channel) {
   SetLampCommandsEnabled(false);
   for (const SaLampInfoItem& item : kSaLampInfoItems) {
     const int number = item.item;
-    if (!sa::Exchange(instrument_, [channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); },
-                      kSaLampWaitSeconds))
+    if (!instrument_.Link()
+             .Exchange([channel, number](LinkCommands& c) { return c.ReadLampInfo(channel, number); },
+                       {.seconds = kSaLampWaitSeconds})
+             .Done())
       ShowError(QString::fromLatin1(item.failure));
   }
   {

@@ -335,7 +335,7 @@ bool TSaParamForm::ConvertPressures(bool toMpa) {
 void TSaParamForm::PressureUnitChanged(bool mpa) { ConvertPressures(mpa); }
 
 void TSaParamForm::StopBtnClick() {
-  sa::SendOnly(instrument_, [](LinkCommands& c) { return c.Accessory().StopPump(); });
+  instrument_.Link().SendOnly([](LinkCommands& c) { return c.Accessory().StopPump(); });
 }
 
 void TSaParamForm::btnStyleClick() {

@@ -15,10 +15,17 @@ class EscWatcher : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-        !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
-      LatchAbortKey();
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Escape) {
+        if (!key->isAutoRepeat()) SetAbortKeyHeld(type == QEvent::KeyPress);
+        if (type == QEvent::KeyPress && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+          LatchAbortKey();
+      }
+    } else if (type == QEvent::ApplicationDeactivate) {
+      SetAbortKeyHeld(false);
+    }
     return QObject::eventFilter(watched, event);  // the event goes on as usual
   }
 };

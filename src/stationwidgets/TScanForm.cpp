@@ -22,8 +22,8 @@ constexpr int kKnownElements = NoElement;
 
 }  // namespace
 
-TScanForm::TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* database)
-    : QDialog(owner), database_(database ? database : &LabDatabase()), measurement_(measurement) {
+TScanForm::TScanForm(Measurement& measurement, ILabDatabase& database, QWidget* owner)
+    : QDialog(owner), database_(database), measurement_(measurement) {
   setObjectName(QStringLiteral("ScanForm"));
   setWindowFlags(Qt::Tool);
   QPalette white = palette();
@@ -74,7 +74,7 @@ TScanForm::TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* dat
 }
 
 TScanForm::~TScanForm() {
-  if (database_->IsConnect()) database_->DisConnect();
+  if (database_.IsConnect()) database_.DisConnect();
 }
 
 void TScanForm::StartScanning() {
@@ -101,12 +101,12 @@ void TScanForm::reject() {
 void TScanForm::BeginRequest(const QString& text) {
   asking_ = true;
   ClearAbortKey();
-  database_->SetStopCheck([this] { return CheckAbortKey(measurement_, VK_ESCAPE); });
+  database_.SetStopCheck([this] { return CheckAbortKey(measurement_, VK_ESCAPE); });
   ShowInfo(text);
 }
 
 void TScanForm::EndRequest() {
-  database_->SetStopCheck({});
+  database_.SetStopCheck({});
   asking_ = false;
 }
 
@@ -114,17 +114,17 @@ void TScanForm::FormShow() {
   if (asking_) return;
   // The window handles events while the database is asked: no scan meanwhile.
   ScanEdit->setEnabled(false);
-  bool connected = database_->IsConnect();
+  bool connected = database_.IsConnect();
   if (!connected) {
     BeginRequest(QStringLiteral("Connecting to the laboratory database (Esc stops)..."));
-    connected = database_->ConnectDB();
+    connected = database_.ConnectDB();
     EndRequest();
     mmoInfo->clear();
   }
   ScanEdit->setEnabled(!pending_);
   if (!connected) {
     setWindowTitle(QStringLiteral("Database connection fail"));
-    ShowInfo(database_->LastError());
+    ShowInfo(database_.LastError());
     return;
   }
   setWindowTitle(QStringLiteral("Scanning"));
@@ -163,8 +163,8 @@ void TScanForm::ScanEditChange() {
   // a server connection handles events meanwhile: no second scan starts.
   ScanEdit->setEnabled(false);
   BeginRequest(QStringLiteral("Looking up %1 in the laboratory database (Esc stops)...").arg(barcode));
-  if (!database_->IsConnect()) database_->ConnectDB();
-  const QString info = database_->GetCodeInfo(barcode);
+  if (!database_.IsConnect()) database_.ConnectDB();
+  const QString info = database_.GetCodeInfo(barcode);
   EndRequest();
   ScanEdit->setEnabled(true);
   ScanEdit->setFocus();
@@ -176,7 +176,7 @@ void TScanForm::ScanEditChange() {
   }
   if (info.isNull()) {
     // A database that could not be read is not one without the record.
-    const QString error = database_->LastError();
+    const QString error = database_.LastError();
     ShowInfo(error.isEmpty() ? QStringLiteral("Database has no record")
                              : QStringLiteral("Database connection fail") + QStringLiteral("\n") + error);
     return;

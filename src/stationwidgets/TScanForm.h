@@ -31,8 +31,8 @@ class TScanForm : public QDialog {
   static constexpr int kBarcodeLength = 10;
   static constexpr int kChannels = 3;
 
-  // `database`: the laboratory database (none: the program's LabDatabase()).
-  TScanForm(Measurement& measurement, QWidget* owner, ILabDatabase* database = nullptr);
+  // `database`: the laboratory database the barcodes are looked up in.
+  TScanForm(Measurement& measurement, ILabDatabase& database, QWidget* owner = nullptr);
   ~TScanForm() override;
 
   // The sample table's "Barcode" button: back to the first sample, the
@@ -77,7 +77,7 @@ class TScanForm : public QDialog {
   void EndRequest();
   void ShowInfo(const QString& text);
 
-  ILabDatabase* database_;
+  ILabDatabase& database_;
   bool pending_ = false;
   bool asking_ = false;
   QString pendingBarcode_;

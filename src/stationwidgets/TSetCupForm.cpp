@@ -13,8 +13,6 @@
 #include "foundation/MessageTable.h"
 #include "widgets/ModalDialogs.h"
 
-int TSetCupForm::SetCupMode = 0;
-
 namespace {
 
 constexpr int kNameLength = 20;

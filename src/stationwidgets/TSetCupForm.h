@@ -29,9 +29,8 @@ class TSetCupForm : public QDialog {
 
   // Prepares the dialog for `mode` and shows it modally; its result.
   int ShowForMode(int mode);
-  // Mode 1 or 2 of the last dialog prepared (mode 3 counts as 2); kept from
-  // one dialog to the next.
-  static int SetCupMode;
+  // Mode 1 or 2 the dialog was prepared for (mode 3 counts as 2); 0 before.
+  int SetCupMode = 0;
 
   void FormShow();
   void Button1Click();

@@ -45,8 +45,8 @@ struct FakeLink {
   int created = 0, started = 0, stopped = 0, closed = 0;
   bool throwOnCreate = false;
 
-  GlobalsLinkHooks Hooks() {
-    GlobalsLinkHooks h;
+  WorkstationLinkHooks Hooks() {
+    WorkstationLinkHooks h;
     h.CreateLink = [this] {
       ++created;
       if (throwOnCreate) throw std::runtime_error("Serial port settings are damaged.");
@@ -167,6 +167,26 @@ class tst_EntryRun : public QObject {
     QVERIFY(SettingsWritten());
     for (QWidget* w : QApplication::topLevelWidgets()) QVERIFY(!qobject_cast<TMainForm*>(w));
     QCOMPARE(presenter.Texts().size(), 2);  // the exit and the washing questions
+  }
+
+  // The settings' values that took their defaults are logged by the window
+  // the entry makes, after its start line: the loader hands its notes on.
+  void settingsNotesReachTheRunLog() {
+    ScriptedPresenter presenter;
+    FakeLink link;
+    const QString logName = dir_.filePath(QStringLiteral("QELTO-LOG-1.log"));
+    QFile::remove(logName);
+    QFile ini(dir_.filePath(QStringLiteral("Qelto.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[LabDatabase]\r\nPort=70000\r\n");
+    ini.close();
+    QCOMPARE(Run(link, {QStringLiteral("analyst"), QStringLiteral("000000000"), QStringLiteral("/opt/Dorvi")}), 0);
+    QFile log(logName);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLocal8Bit(log.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("*Start*"));
+    const qsizetype note = text.indexOf(QStringLiteral("Qelto.ini: Port"));
+    QVERIFY2(start >= 0 && note > start, qPrintable(text));
   }
 
   // As the program does: the log sink, then the run.  View Log writes

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -404,6 +405,19 @@ class TestDataFile : public QObject {
     DataFile reader(*method_, *measurement_);
     QVERIFY(!reader.ReadDataFile(path));
     QVERIFY(!reader.ReadDataFile(dir_.filePath("missing.afd")));
+  }
+
+  // The method's Loaded follows every data file read, never a refused one.
+  void loadedAfterARead() {
+    Fixture();
+    const QString path = Written("loaded.afd");
+    init();
+    QSignalSpy loaded(&*method_, &Method::Loaded);
+    DataFile reader(*method_, *measurement_);
+    QVERIFY(!reader.ReadDataFile(dir_.filePath("missing.afd")));
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(reader.ReadDataFile(path));
+    QCOMPARE(loaded.count(), 1);
   }
 
   void twoReadsThenRestoreGiveTheUsersMethod() {

@@ -14,7 +14,7 @@
 
 #include "core/DataFile.h"
 #include "core/EmergencyFileWriter.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 

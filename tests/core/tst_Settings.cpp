@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QLatin1String>
 #include <QStringLiteral>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,8 @@ class SettingsTest : public QObject {
     Session session;
   };
   std::unique_ptr<State> state_;
+  QStringList notes_;
+  LabDatabaseClient labDatabase_;
 
   // Start values everywhere and no settings file.
   void FreshState() {
@@ -117,7 +120,13 @@ class SettingsTest : public QObject {
   Method& method() { return state_->method; }
   Measurement& measurement() { return state_->measurement; }
   Session& session() { return state_->session; }
-  void Load() { LoadSettings(state_->method, state_->measurement, state_->session); }
+  // Reads the settings file as the start-up does: the notes kept for the
+  // run log, the laboratory database's client set from the method.
+  void Load() {
+    notes_ = LoadSettings(state_->method, state_->measurement, state_->session);
+    labDatabase_.Configure(state_->method.LabDatabase);
+  }
+  const QStringList& SettingsNotes() const { return notes_; }
   bool Save(QString* error = nullptr) { return SaveSettings(state_->method, state_->measurement, error); }
   QString Member(const QString& name) { return ::Member(state_->method, state_->measurement, name); }
 
@@ -374,6 +383,19 @@ class SettingsTest : public QObject {
     QVERIFY(saved.contains("\r\nScanTime =600\r\n"));
   }
 
+  // A settings load installs a method: Loaded follows it once, with the
+  // values already in the method.
+  void loadEmitsLoaded() {
+    FreshState();
+    WriteChecked(IniFileName(), "[System]\nPort=COM2\n");
+    QString portWhenLoaded;
+    QObject::connect(&method(), &Method::Loaded, this, [&] { portWhenLoaded = method().SystemParams.Port; });
+    QSignalSpy loaded(&method(), &Method::Loaded);
+    Load();
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(portWhenLoaded, QString("COM2"));
+  }
+
   void intTimeReadInDebugMode() {
     FreshState();
     WriteChecked(IniFileName(), "[System]\nIntTime=0.5\n");
@@ -580,14 +602,14 @@ class SettingsTest : public QObject {
     QFETCH(QString, file);
     FreshState();
     WriteChecked(IniFileName(), ini);
-    LabDatabase().SetFileName("stale");
+    labDatabase_.SetFileName("stale");
     Load();
-    QCOMPARE(LabDatabase().FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));
+    QCOMPARE(labDatabase_.FileName(), QString(file).replace("PROGRAM/", ProgramFolder()));
     QVERIFY(Save());
     IniFile back;
     QVERIFY(back.Load(IniFileName()));
     QCOMPARE(back.ValueExists("LabDatabase", "File"), ini.contains("File="));
-    LabDatabase().SetFileName(QString());
+    labDatabase_.SetFileName(QString());
   }
 
   // The server keys: read as they stand (file names relative to the program
@@ -599,14 +621,14 @@ class SettingsTest : public QObject {
         "PasswordFile=secret/lab.pw\n";
     WriteChecked(IniFileName(), ini);
     Load();
-    LabDatabaseServer server = LabDatabase().Server();
+    LabDatabaseServer server = labDatabase_.Server();
     QCOMPARE(server.driver, QString("QPSQL"));
     QCOMPARE(server.host, QString("db.lab"));
     QCOMPARE(server.port, 5433);
     QCOMPARE(server.database, QString("lims"));
     QCOMPARE(server.user, QString("station"));
     QCOMPARE(server.passwordFile, ProgramFolder() + "secret/lab.pw");
-    QVERIFY(LabDatabase().UsesServer());
+    QVERIFY(labDatabase_.UsesServer());
     QVERIFY(Save());
     const QByteArray written = ReadAll(IniFileName());
     QVERIFY(written.contains("PasswordFile=secret/lab.pw"));
@@ -614,10 +636,10 @@ class SettingsTest : public QObject {
 
     WriteChecked(IniFileName(), "[LabDatabase]\nPort=70000\n");
     Load();
-    QCOMPARE(LabDatabase().Server().port, 0);
+    QCOMPARE(labDatabase_.Server().port, 0);
     QVERIFY(SettingsNotes().join(u' ').contains("Port"));
-    QVERIFY(!LabDatabase().UsesServer());
-    LabDatabase().SetServer({});
+    QVERIFY(!labDatabase_.UsesServer());
+    labDatabase_.SetServer({});
   }
 
   void failedSaveIsReported_data() {

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/Registry.h"
+#include "foundation/Registry.h"
 
 namespace {
 const QString kStage = QStringLiteral(QELTO_STAGE_DIR);

@@ -28,10 +28,10 @@
 #include <thread>
 #include <unistd.h>
 
+#include "foundation/Registry.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/UsersFile.h"
 #include "launcherui/SingleInstance.h"
-#include "platform/Registry.h"
 #include "support/ChildProcess.h"
 #include "launcher/StoredPrints.h"
 #include "support/ReaderFixture.h"
@@ -248,21 +248,52 @@ class TestDorviRun : public QObject {
   static int CountLines(const Tree& tree, const QString& prefix) {
     return int(LogLines(tree).filter(QRegularExpression(u'^' + QRegularExpression::escape(prefix))).size());
   }
-  // Presses `image` on the virtual reader until one more line starting
-  // with `prefix` is logged (a press before the reader waits for a finger
-  // is dropped by it, so it is given again).
-  // Ends early when a line starting with `end` is logged.
-  static bool PressUntilLine(VirtualReader& reader, const fingerprint::GreyImage& image, const Tree& tree,
-                             const QString& prefix, const QString& end = {}) {
-    const int before = CountLines(tree, prefix);
-    const auto logged = [&] { return CountLines(tree, prefix) > before || (!end.isEmpty() && CountLines(tree, end) > 0); };
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-      if (logged()) return true;
-      reader.Push(image);
-      if (QTest::qWaitFor(logged, 3000)) return true;
+  // The waits for a finger of the launcher's libfprint reader, from the
+  // states its test hook logs ("reader-state<TAB><state>"): how many began
+  // before the first line starting with `until` (all without it), and
+  // whether the reader waits now.
+  struct ReaderWaits {
+    int begun = 0;
+    bool waiting = false;
+  };
+  static ReaderWaits WaitsOf(const Tree& tree, const QString& until = {}) {
+    ReaderWaits waits;
+    for (const QString& line : LogLines(tree)) {
+      if (!until.isEmpty() && line.startsWith(until)) break;
+      if (!line.startsWith(QLatin1String("reader-state\t"))) continue;
+      const bool waiting = line == QLatin1String("reader-state\tawait-finger-on");
+      if (waiting && !waits.waiting) ++waits.begun;
+      waits.waiting = waiting;
     }
-    return false;
+    return waits;
+  }
+  // Runs events until the reader waits for a finger in a wait begun after
+  // the first `taken` (one no press was given in); `taken` then counts it.
+  // A press the reader gets in another state (starting, capturing, waiting
+  // for the last finger to go) is taken wrongly by libfprint and lost.
+  // False after a minute (a safety net, never a bound).
+  static bool NextWaitForFinger(const Tree& tree, int& taken) {
+    int begun = 0;
+    const bool waits = QTest::qWaitFor(
+        [&] {
+          const ReaderWaits now = WaitsOf(tree);
+          begun = now.begun;
+          return now.waiting && now.begun > taken;
+        },
+        60000);
+    if (waits) taken = begun;
+    return waits;
+  }
+  // Presses `image` on the virtual reader once it waits for a finger (see
+  // NextWaitForFinger) and runs events until one more line starting with
+  // `prefix` is logged, or a line starting with `end`.
+  static bool PressWhenWaiting(VirtualReader& reader, const fingerprint::GreyImage& image, const Tree& tree, int& taken,
+                    const QString& prefix, const QString& end = {}) {
+    const int before = CountLines(tree, prefix);
+    if (!NextWaitForFinger(tree, taken)) return false;
+    reader.Push(image);
+    return QTest::qWaitFor(
+        [&] { return CountLines(tree, prefix) > before || (!end.isEmpty() && CountLines(tree, end) > 0); }, 60000);
   }
   // A launcher on libfprint's virtual image reader behind `socket`.
   void StartOnVirtualReader(QProcess& process, const Tree& tree, const QString& user, const QString& socket,
@@ -289,12 +320,16 @@ class TestDorviRun : public QObject {
     QVERIFY(process.waitForStarted(10000));
     process.write(password.toUtf8() + '\n');
     process.closeWriteChannel();
-    QVERIFY(WaitForLine(tree, QStringLiteral("state\tmanagement\tuser=") + user));
+    const QString management = QStringLiteral("state\tmanagement\tuser=") + user;
+    QVERIFY(WaitForLine(tree, management));
+    // The login dialog's reader waited before; the enrolment's waits come
+    // after the management dialog showed.
+    int taken = WaitsOf(tree, management).begun;
     VirtualReader reader(socket.toStdString());
     const QString done = QStringLiteral("state\tenrol\t") + LangText("langc07");
     for (int k = 0; k < 20 && LineStarting(tree, done).isEmpty(); ++k)
-      QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(finger), ReaderFixture::Pose(k % 3)), tree,
-                             QStringLiteral("state\tenrol\t"), done));
+      QVERIFY(PressWhenWaiting(reader, RenderPress(reader_.FingerOf(finger), ReaderFixture::Pose(k % 3)), tree, taken,
+                    QStringLiteral("state\tenrol\t"), done));
     QVERIFY(WaitForLine(tree, done));
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tenrol-saved\tfprint:")));
     QVERIFY(Ended(process));
@@ -641,10 +676,11 @@ class TestDorviRun : public QObject {
     QVERIFY(process.waitForStarted(10000));
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
     VirtualReader reader(socket.toStdString());
-    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(4), presses[1]), tree, QStringLiteral("state\tfinger\t")));
+    int taken = 0;
+    QVERIFY(PressWhenWaiting(reader, RenderPress(reader_.FingerOf(4), presses[1]), tree, taken, QStringLiteral("state\tfinger\t")));
     QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa10"));
     QVERIFY(LineStarting(tree, QStringLiteral("start\t")).isEmpty());
-    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(3), presses[1]), tree, QStringLiteral("state\tfinger\t")));
+    QVERIFY(PressWhenWaiting(reader, RenderPress(reader_.FingerOf(3), presses[1]), tree, taken, QStringLiteral("state\tfinger\t")));
     process.closeWriteChannel();
     QVERIFY(Ended(process));
     QCOMPARE(process.exitCode(), 1);
@@ -692,8 +728,9 @@ class TestDorviRun : public QObject {
     QVERIFY(process.waitForStarted(10000));
     QVERIFY(WaitForLine(tree, QStringLiteral("state\tlogin")));
     VirtualReader reader(socket.toStdString());
-    QVERIFY(PressUntilLine(reader, RenderPress(reader_.FingerOf(5), ReaderFixture::Pose(1)), tree,
-                           QStringLiteral("state\tfinger\t")));
+    int taken = 0;
+    QVERIFY(PressWhenWaiting(reader, RenderPress(reader_.FingerOf(5), ReaderFixture::Pose(1)), tree, taken,
+                  QStringLiteral("state\tfinger\t")));
     QCOMPARE(LineStarting(tree, QStringLiteral("state\tfinger\t")), QStringLiteral("state\tfinger\t") + LangText("langa09"));
     process.closeWriteChannel();
     QVERIFY(Ended(process));
@@ -716,11 +753,10 @@ class TestDorviRun : public QObject {
     {
       VirtualReader reader(socket.toStdString());
       const QString lost = QStringLiteral("state\treader\t");
-      QDeadlineTimer deadline(60000);
-      while (LineStarting(tree, lost).isEmpty() && !deadline.hasExpired()) {
-        reader.Unplug();
-        QTest::qWaitFor([&] { return !LineStarting(tree, lost).isEmpty(); }, 3000);
-      }
+      int taken = 0;
+      QVERIFY(NextWaitForFinger(tree, taken));  // the reader is in use
+      reader.Unplug();
+      QVERIFY(QTest::qWaitFor([&] { return !LineStarting(tree, lost).isEmpty(); }, 60000));
       QCOMPARE(LineStarting(tree, lost), lost + LangText("langa06"));
     }
     process.write("secret\n");

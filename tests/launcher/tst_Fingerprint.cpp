@@ -12,10 +12,10 @@
 #include <QTest>
 #include <random>
 
+#include "foundation/Registry.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/control/FingerprintMatcher.h"
 #include "launcher/control/TemplateCodec.h"
-#include "platform/Registry.h"
 #include "support/FingerprintImages.h"
 
 using namespace fingerprint;

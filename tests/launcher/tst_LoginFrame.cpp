@@ -22,13 +22,13 @@
 #include <QScopeGuard>
 #include <unistd.h>
 
+#include "foundation/Registry.h"
 #include "launcherui/ControlInstallerRun.h"
 #include "launcher/LoginThrottle.h"
 #include "launcher/LauncherSettings.h"
 #include "launcherui/TLoadingFrame.h"
 #include "launcherui/TLoginFrame.h"
 #include "launcher/UsersFile.h"
-#include "platform/Registry.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"
 #include "widgets/ModalDialogs.h"

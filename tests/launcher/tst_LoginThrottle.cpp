@@ -7,8 +7,8 @@
 #include <QTest>
 #include <sys/stat.h>
 
+#include "foundation/PrivateFiles.h"
 #include "launcher/LoginThrottle.h"
-#include "platform/PrivateFiles.h"
 
 class TestLoginThrottle : public QObject {
   Q_OBJECT

@@ -11,10 +11,10 @@ namespace {
 constexpr double kAccessoryScale = 0.25;
 
 ExchangeResult Cooling(TVtComm32& link) {
-  return link.Exchange([](LinkCommands& c) { return c.Accessory().PeltierOn(); }, 2);
+  return link.Exchange([](LinkCommands& c) { return c.Accessory().PeltierOn(); }, {.seconds = 2});
 }
 ExchangeResult Stirring(TVtComm32& link) {
-  return link.Exchange([](LinkCommands& c) { return c.Accessory().StirOn(); }, 2);
+  return link.Exchange([](LinkCommands& c) { return c.Accessory().StirOn(); }, {.seconds = 2});
 }
 }  // namespace
 

@@ -158,7 +158,7 @@ class TestCommands : public QObject {
     TVtComm32 link;
     link.SetPortA(QStringLiteral("COM9"));
     QVERIFY(link.Open());
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
     TSAComm32 accessory(&link);
     Status status;  // the instrument's generation decides the liquid-path marker
     status.InstrumentGeneration = static_cast<uint8_t>(c.generation);
@@ -209,7 +209,7 @@ class TestCommands : public QObject {
       TVtComm32 link;
       link.SetPortA(QStringLiteral("COM9"));
       QVERIFY(link.Open());
-      link.Connected = true;
+      LinkTestAccess::SetConnected(link, true);
       link.StartTimeoutThread();
       TSAComm32 accessory(&link);
       QCOMPARE(accessory.WriteGradientRow(2, 120, 0.57f, 99.5f, 0, 0, 1.0f, 300, 7), 1);

@@ -40,7 +40,7 @@ class TestConnect : public QObject {
     auto readbacksOff = qScopeGuard([this] { fixture_->Sim().Control("readback-before -1"); });
     QVERIFY(ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), true));
 
-    QVERIFY(fixture_->Link().Connected);
+    QVERIFY(LinkTestAccess::Connected(fixture_->Link()));
     QCOMPARE(int(fixture_->Status().InstrumentStatus.FlowPathPresent), 1);
     QCOMPARE(int(fixture_->Status().InstrumentStatus.GasPresent), 1);
     const SYSTEM_PARAMS& system = fixture_->GetMethod().SystemParams;
@@ -187,7 +187,7 @@ class TestConnect : public QObject {
   void noContact() {
     // As the connect dialog does first: the watchdog then leaves the silent
     // line alone.
-    fixture_->Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture_->Link(), false);
     // Left on by the earlier connection: the silent contact attempts must
     // not look like a lost link (message 57) as well.
     fixture_->Thread().LinkMonitoring = true;
@@ -195,8 +195,8 @@ class TestConnect : public QObject {
     QVERIFY(fixture_->Sim().Control("stream off"));
     fixture_->GetMethod().ChannelParams.ChannelConfig = 6;
     fixture_->GetMethod().ChannelParams.Element[0] = 2;
-    fixture_->Link().ContactTime = 5000;
-    const auto contactTime = qScopeGuard([this] { fixture_->Link().ContactTime = 60000; });
+    fixture_->Link().SetContactTime(5000);
+    const auto contactTime = qScopeGuard([this] { fixture_->Link().SetContactTime(60000); });
     // Several silent attempts fit into the contact time.
     const ReplyFloor noFloor(0);
     const int64_t start = Clock::TickCount();
@@ -204,7 +204,7 @@ class TestConnect : public QObject {
     // The contact time, then a second before the message.
     QVERIFY(Clock::TickCount() - start >= 6000);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{kNoContactText});
-    QVERIFY(!fixture_->Link().Connected);
+    QVERIFY(!LinkTestAccess::Connected(fixture_->Link()));
     QVERIFY(fixture_->Link().Active());  // the port stays open
     QVERIFY(fixture_->Frames(38).size() >= 2);
     QCOMPARE(int(fixture_->GetMethod().SystemParams.InjectorSensorFlag), 1);
@@ -234,7 +234,7 @@ class TestConnect : public QObject {
     fixture_->GetMethod().ChannelParams.ChannelConfig = 6;
 
     QVERIFY(!ConnectInstrument(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement(), showPortMessage));
-    QVERIFY(!fixture_->Link().Connected);
+    QVERIFY(!LinkTestAccess::Connected(fixture_->Link()));
     QVERIFY(!fixture_->Link().Active());
     const QStringList expected =
         showPortMessage ? QStringList{MessageText(11, QStringLiteral("COM9"))} : QStringList{};
@@ -546,3 +546,4 @@ class TestConnect : public QObject {
 
 QTEST_MAIN(TestConnect)
 #include "tst_Connect.moc"
+#include "support/LinkTestAccess.h"

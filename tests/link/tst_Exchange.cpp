@@ -17,7 +17,11 @@ namespace {
 constexpr double kExchangeScale = 0.25;
 
 ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
-  return link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); }, seconds, tries);
+  return link.Exchange(
+      [](LinkCommands& c) {
+        return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2);
+      },
+      {.seconds = seconds, .tries = tries});
 }
 }  // namespace
 
@@ -58,11 +62,38 @@ class TestExchange : public QObject {
     QCOMPARE(r.Done(), error == int(LinkError::None) && status == 0);
   }
 
+  // An exchange run again: only when not confirmed, after the pause, as
+  // many times as asked; the result is that of the last one.
+  void runAgainAfterAPause_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("again");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("error");
+    QTest::newRow("confirmed at once") << "" << 2 << 1 << int(LinkError::None);
+    QTest::newRow("no reply, once again") << "silent 5" << 1 << 2 << int(LinkError::NoReply);
+    QTest::newRow("no reply, twice again") << "silent 5" << 2 << 3 << int(LinkError::NoReply);
+  }
+  void runAgainAfterAPause() {
+    QFETCH(QString, rule);
+    QFETCH(int, again);
+    QFETCH(int, writes);
+    QFETCH(int, error);
+    if (!rule.isEmpty()) QVERIFY(fixture_->Sim().Control(rule));
+    constexpr int kPauseMs = 700;
+    const int64_t start = Clock::TickCount();
+    const ExchangeResult r = fixture_->Link().Exchange(
+        [](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); },
+        {.seconds = 1, .again = again, .pauseMs = kPauseMs});
+    QCOMPARE(int(r.error), error);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture_->Sim().CountReceived(5), writes, fixture_->Real(2000));
+    if (writes > 1) QVERIFY(Clock::TickCount() - start >= int64_t(writes - 1) * kPauseMs);
+  }
+
   void notConnectedWritesNothing() {
-    fixture_->Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture_->Link(), false);
     const ExchangeResult r = Send5(fixture_->Link(), 1);
     QCOMPARE(r.error, LinkError::NotConnected);
-    fixture_->Link().Connected = true;
+    LinkTestAccess::SetConnected(fixture_->Link(), true);
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(5), 0);
   }
@@ -85,7 +116,7 @@ class TestExchange : public QObject {
     int rawSend = 99;
     QTimer::singleShot(fixture_->Real(200), [&] {
       QVERIFY(link.ExchangeOpenOnThisThread());
-      inner = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 1);
+      inner = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 1});
       rawSend = LinkTestAccess::SendCommand(link, 6, {1}, 1);
     });
     const ExchangeResult outer = Send5(link, 4);
@@ -98,7 +129,8 @@ class TestExchange : public QObject {
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(6), 0);
     // Once the first has ended, the same exchange runs normally.
-    QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 4).Done());
+    QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 4})
+                .Done());
   }
 
   // The reply of an earlier command that comes after its wait gave up ends
@@ -124,8 +156,9 @@ class TestExchange : public QObject {
     QCOMPARE(lateReplies.load(), 0);
     // Command 5's reply arrives while this wait runs.
     const ExchangeResult later =
-        accessory ? link.Exchange([](LinkCommands& c) { return c.Accessory().UVLampOn(); }, 3)
-                  : link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 3);
+        accessory
+            ? link.Exchange([](LinkCommands& c) { return c.Accessory().UVLampOn(); }, {.seconds = 3})
+            : link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 3});
     QCOMPARE(lateReplies.load(), 1);
     QCOMPARE(later.error, LinkError::NoReply);
   }
@@ -160,7 +193,9 @@ class TestExchange : public QObject {
     ExchangeResult afterStop{LinkError::None, 99};
     QTimer::singleShot(fixture_->Real(200), [&] {
       stopAll ? void(link.StopAll()) : link.Abort();
-      if (exchangeAfterStop) afterStop = link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, 4);
+      if (exchangeAfterStop)
+        afterStop =
+            link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 4});
     });
     const ExchangeResult r = Send5(link, 20, 3);
     QCOMPARE(r.error, LinkError::Aborted);
@@ -180,7 +215,7 @@ class TestExchange : public QObject {
     QVERIFY(fixture_->Sim().Control("bytes FF 01 26 00"));
     // Let the receive thread take the half frame in.
     QTest::qWait(fixture_->Real(500));
-    link.Connected = false;
+    LinkTestAccess::SetConnected(link, false);
     QCOMPARE(link.Contact(), 0);
     QTest::qWait(fixture_->Real(300));
     QCOMPARE(fixture_->Sim().CountReceived(38), 1);

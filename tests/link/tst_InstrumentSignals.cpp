@@ -52,7 +52,7 @@ struct Heard : QObject {
 // Sends and waits for the reply; true when it came with status 0.
 template <typename Send>
 bool AskFor(TVtComm32& link, Send send) {
-  return link.Exchange(send, 3).Done();
+  return link.Exchange(send, {.seconds = 3}).Done();
 }
 
 }  // namespace
@@ -121,11 +121,11 @@ class TestInstrumentSignals : public QObject {
     TVtComm32& link = sim.Link();
     QVERIFY(link.Open());
     link.SetWaitComm();
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
     QVERIFY(SimInstrument::WaitFor([&] { return heard.connection == QList<bool>{true}; }));
-    link.Connected = false;  // as the watchdog marks a lost link
+    LinkTestAccess::SetConnected(link, false);  // as the watchdog marks a lost link
     QVERIFY(SimInstrument::WaitFor([&] { return heard.connection == QList<bool>{true, false}; }));
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
     QVERIFY(SimInstrument::WaitFor([&] { return heard.connection.size() == 3; }));
     sim.Get().Close();
     QVERIFY(SimInstrument::WaitFor([&] { return heard.connection == (QList<bool>{true, false, true, false}); }));
@@ -141,3 +141,4 @@ class TestInstrumentSignals : public QObject {
 
 QTEST_GUILESS_MAIN(TestInstrumentSignals)
 #include "tst_InstrumentSignals.moc"
+#include "support/LinkTestAccess.h"

@@ -79,7 +79,7 @@ class TestLinkFrame : public QObject {
     pty_.Read();
     link.ReplyStatus = 0;
     const LinkFrame before = link.TxFrame();
-    link.Connected = false;
+    LinkTestAccess::SetConnected(link, false);
     QCOMPARE(LinkTestAccess::SendCommand(link, 6, {1}, 1), 4);
     QCOMPARE(LinkTestAccess::WriteFrame(link, 1, 255, 6, 0, 0, 0, 0, 0, 0, 0, 0), 4);
     QCOMPARE(LinkTestAccess::WaitReplyRetry(link, 1, 2), 4);
@@ -111,11 +111,11 @@ class TestLinkFrame : public QObject {
     QVERIFY(Open(link));
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     pty_.Read();
-    link.AbortRequested = true;
+    LinkTestAccess::SetAbortRequested(link, true);
     link.ReplyStatus = 3;
     QCOMPARE(LinkTestAccess::Resend(link), 0);
     QCOMPARE(pty_.Read().toHex(' '), QByteArray("01 ff 05 07 09 00 00 00 00 00 ff 14"));
-    QVERIFY(!link.AbortRequested);
+    QVERIFY(!LinkTestAccess::AbortRequested(link));
     QCOMPARE(link.ReplyStatus.load(), -1);
   }
 
@@ -286,7 +286,7 @@ class TestLinkFrame : public QObject {
     SerialPortNames::SetMapping({{"COM9", pty_.SlavePath()}});
     link.SetPortA("COM9");
     if (!link.Open()) return false;
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
     pty_.Read(1);
     return true;
   }

@@ -45,7 +45,7 @@ class TestLinkShutdown : public QObject {
       QVERIFY(fixture->Sim().Control("stats"));
       QCOMPARE(fixture->Sim().CountReceived(38), 2);
     } else {
-      link.Connected = false;
+      LinkTestAccess::SetConnected(link, false);
     }
     QElapsedTimer t;
     t.start();

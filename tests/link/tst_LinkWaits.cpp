@@ -215,7 +215,7 @@ class TestLinkWaits : public QObject {
     QVERIFY(fixture_->Sim().Control("stats"));
     QCOMPARE(fixture_->Sim().CountReceived(5), 1);
     QTRY_VERIFY(fixture_->Sim().Received().contains("01 FF 00 00 01 01 01 00 00 00 FF 02"));
-    QVERIFY(link.AbortRequested);
+    QVERIFY(LinkTestAccess::AbortRequested(link));
   }
 
   void waitWithoutTheTimeoutThreadCountsItsSlices() {
@@ -229,7 +229,7 @@ class TestLinkWaits : public QObject {
     TVtComm32 link;
     link.SetPortA("COM4");
     QVERIFY(link.Open());
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     const int64_t start = Clock::TickCount();
     QCOMPARE(LinkTestAccess::WaitEvent(link, 1), -1);

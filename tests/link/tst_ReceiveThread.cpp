@@ -38,7 +38,7 @@ class TestReceiveThread : public QObject {
     link_ = std::make_unique<TVtComm32>();
     link_->SetPortA("COM6");
     QVERIFY(link_->Open());
-    link_->Connected = true;
+    LinkTestAccess::SetConnected(*link_, true);
     status_ = std::make_unique<Status>();
     method_.emplace();
     measurement_.emplace();
@@ -101,14 +101,14 @@ class TestReceiveThread : public QObject {
   }
 
   void nothingIsReadWhileNotConnected() {
-    link_->Connected = false;
+    LinkTestAccess::SetConnected(*link_, false);
     QVERIFY(pty_.Write(kLive1));
     // Two more turns of the loop: it has looked since the bytes came.
     const uint64_t rounds = thread_->Rounds();
     QTRY_VERIFY(thread_->Rounds() >= rounds + 2);
     QVERIFY(Frames().isEmpty());
     QCOMPARE(thread_->BytesRead(), uint64_t(0));
-    link_->Connected = true;
+    LinkTestAccess::SetConnected(*link_, true);
     QTRY_COMPARE(Frames().size(), 1);
   }
 
@@ -142,7 +142,9 @@ class TestReceiveThread : public QObject {
       result = LinkTestAccess::WaitEvent(*link_, 2);
     } else {
       std::thread sender([this, &result] {
-        result = link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, 2).Code();
+        result =
+            link_->Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {}, 0); }, {.seconds = 2})
+                .Code();
       });
       const bool answered = answer();
       sender.join();

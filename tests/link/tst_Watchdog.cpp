@@ -91,7 +91,7 @@ class TestWatchdog : public QObject {
     QVERIFY(Clock::TickCount() - lastFrame >= 5000);
     QCOMPARE(Checks(fixture), 2);
 
-    QVERIFY(!link.Connected);
+    QVERIFY(!LinkTestAccess::Connected(link));
     QVERIFY(!fixture.Thread().LinkMonitoring);
     QTRY_COMPARE(triggers.load(), triggered);
     if (triggered) QVERIFY(triggerOnGui);
@@ -114,7 +114,7 @@ class TestWatchdog : public QObject {
     QVERIFY(Clock::TickCount() - lastFrame > LinkWatchdog::kSilenceMs);
     QVERIFY(ProgramClock::Settle());
     QVERIFY(fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
-    QVERIFY(link.Connected);
+    QVERIFY(LinkTestAccess::Connected(link));
     QVERIFY(fixture.Thread().LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());
   }
@@ -134,7 +134,7 @@ class TestWatchdog : public QObject {
     const int before = Checks(fixture);
     QVERIFY(fixture.WaitFor([&] { return Checks(fixture) > before; }));
     QVERIFY2(silence.elapsed() >= 1500, qPrintable(QString::number(silence.elapsed())));
-    QVERIFY(fixture.Link().Connected);
+    QVERIFY(LinkTestAccess::Connected(fixture.Link()));
     QVERIFY(presenter.Messages().isEmpty());
   }
 
@@ -147,13 +147,13 @@ class TestWatchdog : public QObject {
     QVERIFY(fixture.Start());
     TVtComm32& link = fixture.Link();
     QVERIFY(SwitchMonitoringOn(fixture));
-    link.Connected = false;
+    LinkTestAccess::SetConnected(link, false);
     QVERIFY(ProgramClock::Run(2 * LinkWatchdog::kSilenceMs));
     QCOMPARE(Checks(fixture), 1);  // none while the link is down
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
     QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
     QVERIFY(ProgramClock::Settle());
-    QVERIFY(link.Connected);
+    QVERIFY(LinkTestAccess::Connected(link));
     QVERIFY(fixture.Thread().LinkMonitoring);
     QVERIFY(presenter.Messages().isEmpty());
   }
@@ -177,16 +177,16 @@ class TestWatchdog : public QObject {
     if (duringCheck) {
       // The watchdog's check is the only reply wait here.
       QVERIFY(ProgramClock::WaitFor([&] { return link.Busy(); }));
-      link.Closing = true;
+      link.SetClosing(true);
       link.Abort();  // as the close does
     } else {
-      link.Closing = true;
+      link.SetClosing(true);
     }
     // Well past the silence and the check's reply wait.
     QVERIFY(ProgramClock::Run(2 * LinkWatchdog::kSilenceMs + 2000));
     QCOMPARE(Checks(fixture), duringCheck ? 2 : 1);
     QVERIFY(presenter.Messages().isEmpty());
-    QVERIFY(link.Connected);
+    QVERIFY(LinkTestAccess::Connected(link));
   }
 
   void liveStreamKeepsTheWatchdogQuiet() {
@@ -203,7 +203,7 @@ class TestWatchdog : public QObject {
     QVERIFY(SimInstrument::WaitFor([&] { return Clock::TickCount() >= end; }));
     QCOMPARE(Checks(fixture), 1);
     QVERIFY(presenter.Messages().isEmpty());
-    QVERIFY(fixture.Link().Connected);
+    QVERIFY(LinkTestAccess::Connected(fixture.Link()));
   }
 
  private:

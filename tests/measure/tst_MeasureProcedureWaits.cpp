@@ -61,7 +61,7 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
       if (how == QLatin1String("stop"))
         f.page->StopMeasurement();
       else if (how == QLatin1String("link"))
-        f.sim.Link().Connected = false;
+        LinkTestAccess::SetConnected(f.sim.Link(), false);
     }
     if (s == "sample light") {
       afterWait = true;
@@ -74,7 +74,7 @@ void tst_MeasureProcedureWaits::referenceWaitEnds() {
   QVERIFY(!row->Measured);
   // Every way out of the wait reaches the step after it (Stop returns there).
   QVERIFY(afterWait);
-  f.sim.Link().Connected = true;
+  LinkTestAccess::SetConnected(f.sim.Link(), true);
   QVERIFY(f.page->Procedure().ReferenceWaitLimitMs() >= (1 + 188) * 1000);
 }
 
@@ -109,7 +109,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
     } else {
       QTimer::singleShot(50, f.page.get(), [&] {
         if (how == QLatin1String("link"))
-          f.sim.Link().Connected = false;
+          LinkTestAccess::SetConnected(f.sim.Link(), false);
         else
           f.page->StopMeasurement();
       });
@@ -118,7 +118,7 @@ void tst_MeasureProcedureWaits::acquisitionEnds() {
   f.measurement.CurrentSampleNo = 1;
   f.page->Procedure().MeasureSample(ListStandard);
   returned = true;
-  f.sim.Link().Connected = true;
+  LinkTestAccess::SetConnected(f.sim.Link(), true);
   f.host.enableToolBar = {};
 
   QVERIFY(returned);
@@ -234,3 +234,4 @@ void tst_MeasureProcedureWaits::sampleBlankWithoutVialRefused() {
 
 QTEST_MAIN(tst_MeasureProcedureWaits)
 #include "tst_MeasureProcedureWaits.moc"
+#include "support/LinkTestAccess.h"

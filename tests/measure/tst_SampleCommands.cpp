@@ -179,7 +179,7 @@ class tst_SampleCommands : public QObject {
     TVtComm32& link = instrument.Link();
     link.SetPortA(QStringLiteral("COM8"));
     QVERIFY(link.Open());
-    link.Connected = true;
+    LinkTestAccess::SetConnected(link, true);
 
     bool stopButton = true;
     bool toolBar = false;
@@ -629,3 +629,4 @@ class tst_SampleCommands : public QObject {
 
 QTEST_MAIN(tst_SampleCommands)
 #include "tst_SampleCommands.moc"
+#include "support/LinkTestAccess.h"

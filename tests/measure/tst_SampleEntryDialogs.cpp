@@ -74,7 +74,6 @@ class tst_SampleEntryDialogs : public QObject {
     measurement_.emplace();
     session_.emplace();
     method_->ChannelParams.ChannelConfig = 6;
-    TSetCupForm::SetCupMode = 0;
   }
   void cleanup() {
     SetModalRunner({});
@@ -264,21 +263,21 @@ class tst_SampleEntryDialogs : public QObject {
     QVERIFY(!name.NameEdit->isHidden() && !name.chkAutoNO->isHidden());
     QCOMPARE(name.StartPosRadioButton->text(), QString("Start ID"));
     QCOMPARE(name.FixedPosRadioButton->text(), QString("Fixed number"));
-    QCOMPARE(TSetCupForm::SetCupMode, 1);
+    QCOMPARE(name.SetCupMode, 1);
 
     TSetCupForm position(*measurement_);
     position.ShowForMode(TSetCupForm::PositionMode);
     QVERIFY(position.NameEdit->isHidden() && position.NameLabel->isHidden() && position.chkAutoNO->isHidden());
     QCOMPARE(position.StartPosRadioButton->text(), QString("Start position"));
     QCOMPARE(position.FixedPosRadioButton->text(), QString("Fixed position"));
-    QCOMPARE(TSetCupForm::SetCupMode, 2);
+    QCOMPARE(position.SetCupMode, 2);
 
     TSetCupForm one(*measurement_);
     one.ShowForMode(TSetCupForm::OnePositionMode);
     QCOMPARE(one.windowTitle(), QString("Position"));
     QVERIFY(one.FixedPosRadioButton->isHidden() && one.FixedPosEdit->isHidden());
     QVERIFY(!one.StartPosEdit->isHidden());
-    QCOMPARE(TSetCupForm::SetCupMode, 2);
+    QCOMPARE(one.SetCupMode, 2);
   }
 
   void setTubeAnswers_data() {

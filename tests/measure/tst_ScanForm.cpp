@@ -75,7 +75,7 @@ class tst_ScanForm : public QObject {
     measurement_->UnkList.Add(Sample("second", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     int changed = 0;
     form.SampleChanged = [&] { ++changed; };
     form.FormShow();
@@ -137,7 +137,7 @@ class tst_ScanForm : public QObject {
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.StartScanning();
     Scan(form, "AS00000001");
     QVERIFY(form.ConfirmationPending());
@@ -165,7 +165,7 @@ class tst_ScanForm : public QObject {
     LabDatabaseClient db("scan");
     db.SetFileName(lab_->File());
     {
-      TScanForm form(*measurement_, nullptr, &db);
+      TScanForm form(*measurement_, db);
       form.FormShow();
       Scan(form, "UNKNOWN001");
       QCOMPARE(form.mmoInfo->toPlainText(), kNoRecord);
@@ -177,7 +177,7 @@ class tst_ScanForm : public QObject {
     for (const QString& file : {QString(), dir.filePath("lab.db")}) {
       LabDatabaseClient none("none");
       none.SetFileName(file);
-      TScanForm form(*measurement_, nullptr, &none);
+      TScanForm form(*measurement_, none);
       form.FormShow();
       QCOMPARE(form.windowTitle(), QString("Database connection fail"));
       QVERIFY(form.mmoInfo->toPlainText().contains(file.isEmpty() ? "No laboratory database file" : file));
@@ -187,7 +187,7 @@ class tst_ScanForm : public QObject {
     }
     QVERIFY(QDir(dir.path()).isEmpty());
     {
-      TScanForm form(*measurement_, nullptr, &db);
+      TScanForm form(*measurement_, db);
       form.FormShow();
       QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
       other.setDatabaseName(lab_->File());
@@ -214,7 +214,7 @@ class tst_ScanForm : public QObject {
     measurement_->UnkList.Add(Sample("second", 1, 1, 2));
     LabDatabaseClient db("scan");
     db.SetServer(server.Server());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.FormShow();
     QCOMPARE(form.windowTitle(), QString("Scanning"));
     Scan(form, "HG00000001");
@@ -263,7 +263,7 @@ class tst_ScanForm : public QObject {
     LabDatabaseClient db("scan");
     db.SetServer(server.Server());
     db.SetStatementTimeoutMs(esc ? 120000 : 1000);
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.show();
     QCOMPARE(form.windowTitle(), QString("Scanning"));
     QVERIFY(server.Hold({"LOCK TABLE Barcodes IN ACCESS EXCLUSIVE MODE"}));
@@ -306,7 +306,7 @@ class tst_ScanForm : public QObject {
     server.database = "lab";
     LabDatabaseClient db("scan");
     db.SetServer(server);
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     bool ran = false;
     QTimer::singleShot(0, [&] {
       ran = true;
@@ -328,7 +328,7 @@ class tst_ScanForm : public QObject {
     QVERIFY(lab.Ok());
     LabDatabaseClient db("scan");
     db.SetFileName(lab.File());
-    TScanForm form(*measurement_, nullptr, &db);
+    TScanForm form(*measurement_, db);
     form.FormShow();
     form.ScanEdit->setText(code);
     form.BtnOk->click();

@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/LockHolder.h"
-#include "platform/PrivateFiles.h"
-#include "platform/Registry.h"
+#include "foundation/LockHolder.h"
+#include "foundation/PrivateFiles.h"
+#include "foundation/Registry.h"
 
 namespace {
 mode_t Mode(const QString& path) {

@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/PrintRange.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
 
@@ -69,7 +70,8 @@ class tst_PrintRange : public QObject {
     Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
-    TKVReportForm form(instrument, method, measurement, session, panels);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
     form.PrintRangeList = {"garbage"};
     method.PrintParams.ReportRangeStyle = 0;
     method.PrintParams.ReportRangeString = "nonsense,,";

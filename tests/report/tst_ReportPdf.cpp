@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/ResultCellTexts.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ToolOutput.h"
@@ -97,7 +98,8 @@ class tst_ReportPdf : public QObject {
     Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
-    TKVReportForm form(instrument, method, measurement, session, panels);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
     QPrinter& printer = ApplicationPrinter();
 
     // Add samples until the report fills three pages.
@@ -173,7 +175,8 @@ class tst_ReportPdf : public QObject {
     Session session;
     Instrument instrument(method, measurement, session);
     IMainWindowPanels panels;
-    TKVReportForm form(instrument, method, measurement, session, panels);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
     form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = true;
     QPrinter& printer = ApplicationPrinter();
     QPainter painter;

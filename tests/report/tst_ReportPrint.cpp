@@ -27,6 +27,7 @@
 #include "core/Session.h"
 #include "link/Instrument.h"
 #include "report/ReportPrintRun.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "report/TKVReportPrintFrameForm.h"
 #include "stationwidgets/TPreviewBox.h"
@@ -72,7 +73,8 @@ class tst_ReportPrint : public QObject {
   QStringList PrintBySingleChannel(const ReportPrintRun& run = {}) {
     QFile::remove(pdf_);
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, labDatabase, panels_);
     QPrinter& printer = ApplicationPrinter();
     form.PrintRun() = run;
     form.PrintRun().ReportScale = 1.0f;
@@ -238,7 +240,8 @@ class tst_ReportPrint : public QObject {
     method_->PrintParams.Info_Print = 1;
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, labDatabase, panels_);
     QStringList seen;
     int runs = 0;
     bool placed = true;
@@ -280,7 +283,8 @@ class tst_ReportPrint : public QObject {
     ScriptedPresenter presenter;
     PrintFailureProbe probe;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_, probe);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, labDatabase, probe);
     SetModalRunner([](QDialog& dialog) {
       return dialog.findChild<TKVReportPrintFrameForm*>() ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
@@ -312,7 +316,8 @@ class tst_ReportPrint : public QObject {
     method_->PrintParams.Unk_Print = method_->PrintParams.AData_Print = 1;
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, labDatabase, panels_);
     QFile::remove(pdf_);
     {
       QPrinter& printer = ApplicationPrinter();
@@ -353,7 +358,8 @@ class tst_ReportPrint : public QObject {
     lists.Unknown(QStringLiteral("1"), QStringLiteral("S1")).Measured({1, 0, 0}, {0.5f, 0, 0});
     ScriptedPresenter presenter;
     Instrument instrument(*method_, *measurement_, *session_);
-    TKVReportForm form(instrument, *method_, *measurement_, *session_, panels_);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, *method_, *measurement_, *session_, labDatabase, panels_);
     QStringList shown;
     int pages = 0;
     bool fromDialog = false;

@@ -32,6 +32,7 @@
 #include "link/Instrument.h"
 #include "report/ResultExport.h"
 #include "report/ResultExportTexts.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "report/XlsxExportWriter.h"
 #include "report/TextExportWriter.h"
@@ -443,7 +444,8 @@ class ResultExportTest : public QObject {
     ExportFixture f;
     FirstCase(f.lists);
     Instrument instrument(f.method, f.measurement, f.session);
-    TKVReportForm form(instrument, f.method, f.measurement, f.session, f.panels);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, f.method, f.measurement, f.session, labDatabase, f.panels);
     // Word chosen with ".txt" typed: a word-processor file named .odt.
     f.presenter.QueueSaveFile(f.Path("results.txt"), 1);
     form.ExportDataBtnClick();
@@ -476,7 +478,8 @@ class ResultExportTest : public QObject {
     FirstCase(f.lists);
     f.session.CurrentUserInfo.SetRight(7, false);
     Instrument instrument(f.method, f.measurement, f.session);
-    TKVReportForm form(instrument, f.method, f.measurement, f.session, f.panels);
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, f.method, f.measurement, f.session, labDatabase, f.panels);
     f.presenter.QueueSaveFile(f.Path("results"), 3);
     form.ExportDataBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(40)});

@@ -16,6 +16,7 @@
 #include "link/Instrument.h"
 #include "report/ResultTableModel.h"
 #include "report/ResultTableView.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "support/SampleListsBuilder.h"
 
@@ -32,9 +33,11 @@ struct Page {
   Session session;
   Instrument instrument;
   IMainWindowPanels panels;
+  LabDatabaseClient labDatabase;
   TKVReportForm form;
   Page(Method& method, Measurement& measurement)
-      : instrument(method, measurement, session), form(instrument, method, measurement, session, panels) {
+      : instrument(method, measurement, session),
+        form(instrument, method, measurement, session, labDatabase, panels) {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
   }

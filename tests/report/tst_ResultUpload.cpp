@@ -73,7 +73,7 @@ struct UploadFixture {
       : lab({}, resultsTable) {
     presenter.form = &form;
     session.CurrentUserInfo.SetRight(7, true);
-    LabDatabase().SetFileName(file);
+    labDatabase.SetFileName(file);
     // A = As, B = Se; standards in ug/L.
     lists.Channels(3, 2, 3).StdUnits(1, 1, 1);
   }
@@ -87,13 +87,8 @@ struct UploadFixture {
   SampleListsBuilder lists{method, measurement};
   Instrument instrument{method, measurement, session};
   StatusPanels panels;
-  TKVReportForm form{instrument, method, measurement, session, panels};
-
-  ~UploadFixture() {
-    LabDatabase().DisConnect();
-    LabDatabase().SetFileName(QString());
-    LabDatabase().SetServer({});
-  }
+  LabDatabaseClient labDatabase;
+  TKVReportForm form{instrument, method, measurement, session, labDatabase, panels};
 };
 
 }  // namespace
@@ -139,7 +134,7 @@ class ResultUploadTest : public QObject {
     // ... but the status line says so, and a press that finds nothing to
     // send says that.
     QCOMPARE(f.panels.status, QStringList{"10 result(s) uploaded to " + f.file});
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
     QVERIFY(f.form.UploadResultBtn->isEnabled());
     for (int i = 0; i < 11; ++i) f.measurement.UnkList.GetItems(i)->SetName("SHORT");
     f.form.UploadResultBtnClick();
@@ -152,14 +147,14 @@ class ResultUploadTest : public QObject {
   void openConnectionIsUsedAndClosed() {
     UploadFixture f;
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
-    QVERIFY(LabDatabase().ConnectDB());
+    QVERIFY(f.labDatabase.ConnectDB());
     // A second connect would open this other file.
     const QString other = f.dir.filePath("other.db");  // does not exist
-    LabDatabase().SetFileName(other);
+    f.labDatabase.SetFileName(other);
     f.form.UploadResultBtnClick();
     QCOMPARE(ReadResults(f.file), (QList<Row>{{"ABCDE12345", "As", "0.2500ug/L"}}));
     QVERIFY(!QFileInfo::exists(other));
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
   }
 
   // No file set, or a file that is not there: the box says so (naming the
@@ -174,7 +169,7 @@ class ResultUploadTest : public QObject {
     UploadFixture f;
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.25f, 0}).Units({1, 1}).Slots({2});
     const QString missing = f.dir.filePath("lab.db");
-    LabDatabase().SetFileName(named ? missing : QString());
+    f.labDatabase.SetFileName(named ? missing : QString());
     f.form.UploadResultBtnClick();
     QCOMPARE(f.presenter.Texts().size(), 1);
     QVERIFY(f.presenter.Texts().first().startsWith("Database connection fail\n"));
@@ -193,7 +188,7 @@ class ResultUploadTest : public QObject {
     QCOMPARE(f.presenter.Texts().size(), 1);
     QVERIFY(f.presenter.Texts().first().startsWith("Warning: You do not have the right"));
     QCOMPARE(ReadResults(f.file), QList<Row>());
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
     QVERIFY(f.form.UploadResultBtn->isEnabled());
   }
 
@@ -211,7 +206,7 @@ class ResultUploadTest : public QObject {
     QVERIFY(f.presenter.Texts().first().contains('"' + f.file + '"'));
     QCOMPARE(f.presenter.buttonEnabled, QList<bool>{false});
     QVERIFY(f.form.UploadResultBtn->isEnabled());
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
   }
 
   // Another program holds the file: the window keeps running while the
@@ -270,7 +265,7 @@ class ResultUploadTest : public QObject {
       f.form.UploadResultBtnClick();
       QCOMPARE(ReadResults(f.file).size(), 5);
     }
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
   }
 
   // On a database server: a whole run goes up in one press; with the server
@@ -280,7 +275,7 @@ class ResultUploadTest : public QObject {
     PostgresServer server;
     if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
     UploadFixture f;
-    LabDatabase().SetServer(server.Server());
+    f.labDatabase.SetServer(server.Server());
     auto& l = f.lists;
     l.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.1234f, 0.5f}).Units({1, 1}).Slots({2, 3});
     l.Unknown("1", "O'Br\"en;01").Measured({1, 1}, {1, 0}).Units({1, 1}).Slots({2});
@@ -298,14 +293,14 @@ class ResultUploadTest : public QObject {
     f.form.UploadResultBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList());
     QCOMPARE(sorted(server.Rows(results)), sorted(run));
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
 
     QVERIFY(server.Stop());
     f.form.UploadResultBtnClick();
     QVERIFY(server.Start());
     LabDatabaseServer wrong = server.Server();
     wrong.passwordFile = server.PasswordFile("wrong");
-    LabDatabase().SetServer(wrong);
+    f.labDatabase.SetServer(wrong);
     f.form.UploadResultBtnClick();
     const QString where = QString("\"lab on 127.0.0.1:%1\"").arg(server.Port());
     QCOMPARE(f.presenter.Texts().size(), 2);
@@ -319,11 +314,11 @@ class ResultUploadTest : public QObject {
     QVERIFY(f.form.UploadResultBtn->isEnabled());
     QCOMPARE(server.Count(), run.size());
 
-    LabDatabase().SetServer(server.Server());
+    f.labDatabase.SetServer(server.Server());
     f.form.UploadResultBtnClick();
     QCOMPARE(f.presenter.Texts().size(), 2);
     QCOMPARE(sorted(server.Rows(results)), sorted(run + run));
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
   }
 
   // On a server whose Results table another session keeps locked, the
@@ -343,8 +338,8 @@ class ResultUploadTest : public QObject {
     if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
     InstallAbortKeyFilter();
     UploadFixture f;
-    LabDatabase().SetServer(server.Server());
-    LabDatabase().SetStatementTimeoutMs(esc ? 120000 : 1000);
+    f.labDatabase.SetServer(server.Server());
+    f.labDatabase.SetStatementTimeoutMs(esc ? 120000 : 1000);
     f.lists.Unknown("0", "ABCDE12345").Measured({1, 1}, {0.1234f, 0.5f}).Units({1, 1}).Slots({2, 3});
     f.form.show();
     QVERIFY(server.Hold({"LOCK TABLE Results IN ACCESS EXCLUSIVE MODE"}));
@@ -368,7 +363,7 @@ class ResultUploadTest : public QObject {
     f.form.UploadResultBtnClick();
     QCOMPARE(server.Count(), 2);
     QCOMPARE(f.panels.status, QStringList{QString("2 result(s) uploaded to lab on 127.0.0.1:%1").arg(server.Port())});
-    LabDatabase().SetStatementTimeoutMs(LabDatabaseClient::kStatementTimeoutS * 1000);
+    f.labDatabase.SetStatementTimeoutMs(LabDatabaseClient::kStatementTimeoutS * 1000);
   }
 
   // Method A = Zn, B = As; the barcode asked for As only, so the barcode
@@ -395,7 +390,7 @@ class ResultUploadTest : public QObject {
     QVERIFY(QSqlQuery(other).exec("INSERT INTO Results VALUES ('OTHER00000', 'Hg', '1', 'now')"));
     QTimer::singleShot(200, [] { QCoreApplication::exit(0); });
     f.form.UploadResultBtnClick();
-    QVERIFY(LabDatabase().EndedByExit());
+    QVERIFY(f.labDatabase.EndedByExit());
     QCOMPARE(f.presenter.Texts(), QStringList());
     QVERIFY(f.panels.status.isEmpty());
     QSqlQuery(other).exec("ROLLBACK");
@@ -403,7 +398,7 @@ class ResultUploadTest : public QObject {
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase("other");
     QCOMPARE(ReadResults(f.file), QList<Row>());
-    QVERIFY(!LabDatabase().IsConnect());
+    QVERIFY(!f.labDatabase.IsConnect());
   }
 };
 

@@ -23,6 +23,7 @@
 #include "report/ResultExportTexts.h"
 #include "report/SampleTableExport.h"
 #include "report/SampleTableTextWriter.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "support/ExportReadBack.h"
 #include "support/FileBytes.h"
@@ -284,7 +285,8 @@ class SampleTableExportTest : public QObject {
     ExportSampleTableCommand(f.method, f.measurement, f.session, f.panels);
     ExportSampleTableCommand(f.method, f.measurement, f.session, f.panels);  // cancelled: nothing
     Instrument instrument(f.method, f.measurement, f.session);
-    TKVReportForm report(instrument, f.method, f.measurement, f.session, f.panels);
+    LabDatabaseClient labDatabase;
+    TKVReportForm report(instrument, f.method, f.measurement, f.session, labDatabase, f.panels);
     report.ExportDataBtnClick();  // cancelled
     const QList<FileDialogRequest> requests = f.presenter.FileRequests();
     QCOMPARE(requests.size(), 4);

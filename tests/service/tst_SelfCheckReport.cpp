@@ -65,7 +65,7 @@ void FillScripted(TSelfForm& form) {
   for (SelfTestRun& run : r.Run) run = SelfTestRun::Completed;
   r.PowerSampleCount = 30;
   for (int i = 0; i < 30; ++i) {
-    const double v[6] = {5.0 + i * 0.01, 12.0, -11.98, 4.99, 400 + i, 12.05};
+    const double v[6] = {5.0 + i * 0.01, 12.0, -11.98, 4.99, 400.0 + i, 12.05};
     std::copy(v, v + 6, r.PowerSamples[i]);
   }
   for (int k = 0; k < 5; ++k)

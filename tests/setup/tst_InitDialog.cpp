@@ -186,7 +186,7 @@ class tst_InitDialog : public QObject {
   }
 
   void withoutLinkEveryRowFailsAndTheDialogCloses() {
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     TASCInitForm form(sim_->Get(), *method_, initDialogActive_);
     form.cb4->setChecked(true);
     const int64_t start = Clock::TickCount();
@@ -196,7 +196,7 @@ class tst_InitDialog : public QObject {
     // No reply wait ran: only the 1-s pauses between the steps.
     QVERIFY2(Clock::TickCount() - start < 20000, qPrintable(QString::number(Clock::TickCount() - start)));
     QCOMPARE(initDialogActive_, uint8_t(0));
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
   }
 
   void skipAsksFirst() {
@@ -321,3 +321,4 @@ class tst_InitDialog : public QObject {
 
 QTEST_MAIN(tst_InitDialog)
 #include "tst_InitDialog.moc"
+#include "support/LinkTestAccess.h"

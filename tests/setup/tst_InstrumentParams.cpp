@@ -189,9 +189,9 @@ class tst_InstrumentParams : public QObject {
 
   void noLinkSendsNothing() {
     auto page = MakePage();
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     page->InstrumentSettingsTab().SecondElementBar->setValue(LampStopped);
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
     QVERIFY(Data(2).isEmpty());
     QVERIFY(presenter_->Texts().isEmpty());
     QVERIFY(!page->InstrumentSettingsTab().B_LCEdit->isEnabled());
@@ -494,3 +494,4 @@ class tst_InstrumentParams : public QObject {
 
 QTEST_MAIN(tst_InstrumentParams)
 #include "tst_InstrumentParams.moc"
+#include "support/LinkTestAccess.h"

@@ -271,9 +271,9 @@ class tst_LampInformation : public QObject {
 
   // Link down: seven messages one after the other, then the dialog.
   void infoWithoutTheInstrument() {
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     page_->InstrumentSettingsTab().ALampBtn->click();
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
     QCOMPARE(presenter_->Texts(), kReadFailures);
     QVERIFY(dialog_.shown);
     QVERIFY(!dialog_.infoButtonsEnabled);
@@ -349,3 +349,4 @@ class tst_LampInformation : public QObject {
 
 QTEST_MAIN(tst_LampInformation)
 #include "tst_LampInformation.moc"
+#include "support/LinkTestAccess.h"

@@ -577,9 +577,9 @@ class tst_MeasureApply : public QObject {
     QVERIFY(page->MeasureSettingsTab().ApplyVolumes());
     QVERIFY(presenter_->Texts().isEmpty());
     // Not sent at all: the box and false.
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     QVERIFY(!page->MeasureSettingsTab().ApplyVolumes());
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Set up carrier fluid, sample Volumecommand errors!")});
   }
 
@@ -736,12 +736,13 @@ class tst_MeasureApply : public QObject {
     QVERIFY(presenter_->Texts().isEmpty());
 
     // Not connected: nothing written, the message.
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     page->SendStopCommand();
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
     QCOMPARE(presenter_->Texts(), QStringList{MessageText(1)});
   }
 };
 
 QTEST_MAIN(tst_MeasureApply)
 #include "tst_MeasureApply.moc"
+#include "support/LinkTestAccess.h"

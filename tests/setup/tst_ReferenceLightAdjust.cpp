@@ -42,7 +42,8 @@ class tst_ReferenceLightAdjust : public QObject {
 
   // Reference light on, and channel A's live reading near `level`.
   bool ReferenceLightShows(double level) {
-    if (!sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done()) return false;
+    if (!sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done())
+      return false;
     return SimInstrument::WaitFor([this, level] { return qAbs(measurement_->LivePoint.Get(0) - level) < 0.5; });
   }
 
@@ -100,7 +101,7 @@ class tst_ReferenceLightAdjust : public QObject {
   // Reaching the window ends the moves up.
   void darkReachesTheWindow() {
     QVERIFY(sim_->Control("ref-profile 2:250,410,300,300"));
-    QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
+    QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done());
     QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(1) - 250) < 0.5; }));
     sim_->ClearFrames();
     page_->MeasureSettingsTab().Button6->click();
@@ -114,7 +115,7 @@ class tst_ReferenceLightAdjust : public QObject {
   // Too bright: moves down until the reading is 600 or less.
   void brightComesDown() {
     QVERIFY(sim_->Control("ref-profile 3:500,710,0,100"));
-    QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10).Done());
+    QVERIFY(sim_->Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done());
     QVERIFY(SimInstrument::WaitFor([this] { return qAbs(measurement_->LivePoint.Get(2) - 710) < 0.5; }));
     sim_->ClearFrames();
     page_->MeasureSettingsTab().Button8->click();

@@ -716,7 +716,7 @@ class tst_SampleTable : public QObject {
   void barcodeButtonShowsTheScanWindowFromTheStart() {
     TSetupForm page(*instrument_, *method_, *measurement_, *session_, panels_);
     LabDatabaseClient none("none");
-    TScanForm scan(*measurement_, nullptr, &none);
+    TScanForm scan(*measurement_, none);
     page.SamplesTab().ScanWindow = [&scan] { return &scan; };
     scan.NextSampleIndex = 3;
     scan.ScanEdit->setText(QStringLiteral("HG"));

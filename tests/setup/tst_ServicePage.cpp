@@ -385,10 +385,10 @@ class tst_ServicePage : public QObject {
     QVERIFY(page_->FlowCircuitTab().ApplyMotorSpeed());
     QCOMPARE(Frames().size(), 1);
     QVERIFY(presenter_->Texts().isEmpty());
-    sim_->Link().Connected = false;
+    LinkTestAccess::SetConnected(sim_->Link(), false);
     QVERIFY(!page_->FlowCircuitTab().ApplyMotorSpeed());
     QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Set the flow motor speed command errors!")});
-    sim_->Link().Connected = true;
+    LinkTestAccess::SetConnected(sim_->Link(), true);
   }
 
   // A failed furnace step ends the adjustment with its error.
@@ -536,3 +536,4 @@ class tst_ServicePage : public QObject {
 
 QTEST_MAIN(tst_ServicePage)
 #include "tst_ServicePage.moc"
+#include "support/LinkTestAccess.h"

@@ -9,6 +9,7 @@
 
 #include "link/LinkFixture.h"
 #include "shell/InstrumentCommands.h"
+#include "core/AbortKey.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -42,7 +43,7 @@ struct CommandsFixture {
     for (int i = 0; i < 9; ++i) session.CurrentUserInfo.SetRight(i, true);
     return true;
   }
-  ~CommandsFixture() { InstrumentCommands::SetEscapeHeldForTesting(false); }
+  ~CommandsFixture() { SetAbortKeyHeld(false); }
 
   // Every frame the simulator received: a command's routine is over when
   // its click returns, and the simulator's answer to a control line means

@@ -8,12 +8,13 @@
 #include <functional>
 #include <memory>
 
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
+#include "platform/LabDatabaseClient.h"
 #include "shell/MainForm.h"
 #include "shell/StartupConnection.h"
 
@@ -29,14 +30,16 @@ class MainFormFixture {
     previousFolder_ = QDir::currentPath();
     QDir::setCurrent(dir_.path());
     SetProgramFolder(dir_.path());
-    InitGlobals(method_, measurement_, session_);
+    QStringList settingsNotes;
+    StartWorkstation(method_, measurement_, session_, {}, &settingsNotes);
+    labDatabase_.Configure(method_.LabDatabase);
     session_.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int i = 0; i < rights.size(); ++i) session_.CurrentUserInfo.SetRight(i, rights[i] == u'0');
     session_.DebugMode = debug;
     QLocale::setDefault(locale);
     instrument_ = std::make_unique<Instrument>(method_, measurement_, session_);
     if (beforeWindow) beforeWindow(*instrument_, method_);
-    window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_);
+    window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_, labDatabase_, settingsNotes);
     // No connection attempt from the first timer tick (a test that wants
     // one installs its own hooks).
     if (window_->StartupConnection) window_->StartupConnection->Hooks() = StartupHooks{};
@@ -53,6 +56,7 @@ class MainFormFixture {
   Method& GetMethod() { return method_; }
   Measurement& GetMeasurement() { return measurement_; }
   Session& GetSession() { return session_; }
+  LabDatabaseClient& GetLabDatabase() { return labDatabase_; }
   // Deletes the window early (the state stays until the fixture ends).
   void CloseWindow() { window_.reset(); }
   QString Folder() const { return dir_.path(); }
@@ -64,6 +68,7 @@ class MainFormFixture {
   Method method_;
   Measurement measurement_;
   Session session_;
+  LabDatabaseClient labDatabase_;
   std::unique_ptr<Instrument> instrument_;
   std::unique_ptr<TMainForm> window_;
 };

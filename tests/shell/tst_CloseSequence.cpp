@@ -227,7 +227,7 @@ class TestCloseSequence : public QObject {
   void offlineWashSendsNothing() {
     LinkFixture link(0.04);
     QVERIFY(link.Start());
-    link.Link().Connected = false;
+    LinkTestAccess::SetConnected(link.Link(), false);
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDYES);
@@ -357,3 +357,4 @@ class TestCloseSequence : public QObject {
 
 QTEST_MAIN(TestCloseSequence)
 #include "tst_CloseSequence.moc"
+#include "support/LinkTestAccess.h"

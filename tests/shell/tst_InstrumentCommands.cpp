@@ -164,7 +164,7 @@ class TestInstrumentCommands : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);
     InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
-    InstrumentCommands::SetEscapeHeldForTesting(escape);
+    if (escape) QTest::keyPress(&controls.owner, Qt::Key_Escape);  // held down from here on
     commands.PumpEmptyItemClick();
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("The release valve is open?")});
     QTRY_COMPARE(f_->link.Sim().Received().size(), 3);
@@ -174,7 +174,7 @@ class TestInstrumentCommands : public QObject {
   }
 
   void washWithFailedSend() {
-    f_->link.Link().Connected = false;
+    LinkTestAccess::SetConnected(f_->link.Link(), false);
     Controls controls;
     InstrumentCommands commands(f_->link.Get(), f_->method, f_->measurement, f_->session, controls.c);
     QStringList texts;
@@ -259,3 +259,4 @@ class TestInstrumentCommands : public QObject {
 
 QTEST_MAIN(TestInstrumentCommands)
 #include "tst_InstrumentCommands.moc"
+#include "support/LinkTestAccess.h"

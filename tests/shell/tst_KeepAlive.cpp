@@ -9,15 +9,19 @@
 #include <QStringLiteral>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
 #include "foundation/Clock.h"
 #include "link/ConnectHost.h"
+#include "link/Instrument.h"
 #include "link/LinkFixture.h"
 #include "link/ReplyParser.h"
 #include "shell/TKeepAliveThread.h"
@@ -261,6 +265,41 @@ class tst_KeepAlive : public QObject {
     } else {
       QVERIFY(writes.isEmpty());
     }
+  }
+
+  // The thread asks for the channels while the GUI thread replaces the
+  // method's channel block (a method or data file loaded) and the setup page
+  // sets the configuration: each answer is a whole configuration (and, in
+  // the ThreadSanitizer build, no access is a race).
+  void channelsReadWhileTheWindowChangesThem() {
+    Method method;
+    Measurement measurement;
+    Session session;
+    Instrument instrument(method, measurement, session);
+    const std::atomic<uint8_t> liveShown{0};
+    const TKeepAliveThread::Operations ops =
+        TKeepAliveThread::DefaultOperations(instrument, method, measurement, session, liveShown);
+    CHANNEL_PARAMS ab;
+    ab.ChannelConfig = 3;
+    CHANNEL_PARAMS c;
+    c.ChannelConfig = 2;
+    const std::vector<int> allowed[] = {{0, 1}, {2}, {0, 1, 2}};
+    method.ChannelParams = c;
+    std::atomic<bool> done{false};
+    std::atomic<int> odd{0};
+    std::thread reader([&] {
+      while (!done.load()) {
+        const std::vector<int> channels = ops.Channels();
+        if (std::find(std::begin(allowed), std::end(allowed), channels) == std::end(allowed)) ++odd;
+      }
+    });
+    for (int i = 0; i < 20000; ++i) {
+      method.ChannelParams = (i % 2) ? ab : c;
+      if (i % 3 == 0) method.ChannelParams.ChannelConfig = 6;
+    }
+    done = true;
+    reader.join();
+    QCOMPARE(odd.load(), 0);
   }
 
   void stopEndsThePauseAtOnce() {

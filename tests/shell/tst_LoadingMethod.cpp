@@ -207,13 +207,13 @@ class tst_LoadingMethod : public QObject {
     const auto previous = services.NewMeasurement;
     services.NewMeasurement = [] { return false; };
     presenter_->QueueOpenFile(path);
-    window.OpenMethodItem->trigger();
+    window.MenuItem("OpenMethodItem")->trigger();
     QCOMPARE(fixture.GetMethod().LampParams.HV, hvBefore);
     QVERIFY(!window.windowTitle().contains(QStringLiteral("menu.met")));
     services.NewMeasurement = previous;
 
     presenter_->QueueOpenFile(path);
-    window.OpenMethodItem->trigger();
+    window.MenuItem("OpenMethodItem")->trigger();
     QCOMPARE(fixture.GetMethod().LampParams.HV, 330);
     QCOMPARE(window.SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("330"));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));

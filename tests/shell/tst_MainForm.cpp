@@ -55,6 +55,14 @@ QStringList ActionNames(const QToolBar* bar) {
   for (const QAction* a : bar->actions()) names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
   return names;
 }
+// One of the window's own parts, found by its object name (never null: a
+// missing part fails the test that asks for it).
+template <class T>
+T* Part(const TMainForm& w, const char* name) {
+  T* part = w.findChild<T*>(QString::fromLatin1(name));
+  if (!part) qFatal("the main window has no %s", name);
+  return part;
+}
 }  // namespace
 
 class tst_MainForm : public QObject {
@@ -64,9 +72,9 @@ class tst_MainForm : public QObject {
   void buttonsExistInOrder() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QCOMPARE(ActionNames(w.ModuleBar),
+    QCOMPARE(ActionNames(Part<QToolBar>(w, "ModuleBar")),
              (QStringList{"InstBtn", "SetupBtn", "SampleBtn", "StdBtn", "ReportBtn"}));
-    QCOMPARE(ActionNames(w.ToolBar),
+    QCOMPARE(ActionNames(Part<QToolBar>(w, "ToolBar")),
              (QStringList{"NewBtn", "OpenBtn", "SaveBtn", "PrintBtn", "|", "BeamBtn", "StartBtn", "AutoStartBtn",
                           "StopBtn", "ReCalBtn", "|", "CommBtn", "TurnLampBtn", "FireBtn", "LightenBtn", "HeatBtn",
                           "CoolingToolButton", "StirToolButton", "WashBtn"}));
@@ -74,7 +82,7 @@ class tst_MainForm : public QObject {
     QVERIFY(!w.BeamBtn->isVisible());
     QVERIFY(w.BeamBtn->isChecked());
     QVERIFY(!w.LightenBtn->isVisible());
-    QVERIFY(w.ModuleGroup->isExclusive());
+    QVERIFY(Part<QActionGroup>(w, "ModuleGroup")->isExclusive());
     // Captions after construction.
     QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
     QCOMPARE(w.TurnLampBtn->text(), QStringLiteral("Lamp Off"));
@@ -97,19 +105,21 @@ class tst_MainForm : public QObject {
       for (const QAction* a : m->actions()) out << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
       return out;
     };
-    QCOMPARE(names(w.FileMenu),
+    QCOMPARE(names(w.Menu(TMainForm::MainMenu::File)),
              (QStringList{"NewItem", "OpenItem", "OpenUrgItem", "SaveItem", "SaveAsItem", "|", "OpenMethodItem",
                           "SaveMethodItem", "|", "ExportItem", "|", "PrintItem", "PreviewItem", "PrinterSetupItem",
                           "|", "ExitItem"}));
-    QCOMPARE(names(w.MeasureMenu).mid(0, 7),
+    QCOMPARE(names(w.Menu(TMainForm::MainMenu::Measure)).mid(0, 7),
              (QStringList{"StartItem", "mmStdBlankItem", "mmStdItem", "mmUnkBlankItem", "mmUnkItem", "StopItem", "|"}));
-    QCOMPARE(names(w.ViewMenu),
+    QCOMPARE(names(w.Menu(TMainForm::MainMenu::View)),
              (QStringList{"InstItem", "ParamItem", "SampleItem", "StdItem", "ReportItem", "|", "VertItem",
                           "TileItem", "CascadeItem"}));
-    QVERIFY(names(w.SystemMenu).contains(QStringLiteral("|")));
-    QCOMPARE(w.ChangeBriItem->text(), QString::fromUtf8("修改炉丝亮度"));
+    QVERIFY(names(w.Menu(TMainForm::MainMenu::System)).contains(QStringLiteral("|")));
+    QCOMPARE(w.MenuItem("ChangeBriItem")->text(), QString::fromUtf8("修改炉丝亮度"));
     // Each command is in its menu once.
-    for (QMenu* m : {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu}) {
+    using Menu = TMainForm::MainMenu;
+    for (QMenu* m : {w.Menu(Menu::File), w.Menu(Menu::View), w.Menu(Menu::Measure), w.Menu(Menu::System),
+                     w.Menu(Menu::Help)}) {
       QStringList items = names(m);
       items.removeAll(QStringLiteral("|"));
       QCOMPARE(QSet<QString>(items.begin(), items.end()).size(), items.size());
@@ -184,10 +194,10 @@ class tst_MainForm : public QObject {
     QVERIFY(w.FirstTick);
     QVERIFY(w.TestTimer->isActive());
     QCOMPARE(w.TestTimer->interval(), 1000);
-    QVERIFY(!w.MeasureSpanTimer->isActive());
-    QCOMPARE(w.AutoStartTimer->interval(), 100);
+    QVERIFY(!Part<QTimer>(w, "MeasureSpanTimer")->isActive());
+    QCOMPARE(Part<QTimer>(w, "AutoStartTimer")->interval(), 100);
     QVERIFY(!w.AutoConnetTimer->isActive());
-    QVERIFY(!w.InstItem->isVisible());
+    QVERIFY(!w.MenuItem("InstItem")->isVisible());
 
     // The page commands follow the page shown.
     QVERIFY(w.PageCommands);
@@ -198,7 +208,7 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.StartupConnection->parent(), static_cast<QObject*>(&w));
 
     // A page item of the View menu presses its module button.
-    w.SampleItem->trigger();
+    w.MenuItem("SampleItem")->trigger();
     QVERIFY(w.SampleBtn->isChecked());
     QVERIFY(w.SampleForm.Built());
     QCOMPARE(w.PageList[2], static_cast<QWidget*>(w.SampleForm.Built()));
@@ -252,12 +262,12 @@ class tst_MainForm : public QObject {
     QCOMPARE(bar->PanelWidth(1), 240);
     QCOMPARE(bar->PanelWidth(2), 200);
     QVERIFY(bar->PanelWidth(3) >= 50);
-    QCOMPARE(w.Guage->parentWidget(), static_cast<QWidget*>(bar));
-    QCOMPARE(w.Guage->ForeColor(), clNavy);
-    QVERIFY(!w.Guage->ShowText());
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->parentWidget(), static_cast<QWidget*>(bar));
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->ForeColor(), clNavy);
+    QVERIFY(!Part<TMyGuage>(w, "Guage")->ShowText());
     w.ShowProgress(200, 50);
-    QCOMPARE(w.Guage->Max(), 200);
-    QCOMPARE(w.Guage->Position(), 50);
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Max(), 200);
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Position(), 50);
 
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
     w.ShowBusy(QStringLiteral("Measuring..."));
@@ -271,15 +281,15 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.WarnPanel->text(), QStringLiteral("Sensor: unknown"));
     QCOMPARE(w.FluxPanel->text(), QStringLiteral("Main gas: --- Aux gas:--- mL/min"));
     QVERIFY(w.ACurrentPanel->isHidden() && w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
-    QVERIFY(w.Panel1->isHidden());
-    QVERIFY(w.BPumpPressurePanel->isHidden());
+    QVERIFY(Part<QWidget>(w, "Panel1")->isHidden());
+    QVERIFY(Part<QLabel>(w, "BPumpPressurePanel")->isHidden());
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.Panel1->isVisible());
+    QVERIFY(Part<QWidget>(w, "Panel1")->isVisible());
     QVERIFY(w.Panel2->isVisible());
     QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: unknown"));
-    QCOMPARE(w.Guage->geometry(), bar->PanelRect(2));
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
     // The owner-drawn panels paint without trouble.
     QVERIFY(!bar->grab().isNull());
   }
@@ -293,10 +303,10 @@ class tst_MainForm : public QObject {
     QFETCH(bool, debug);
     MainFormFixture f(debug);
     TMainForm& w = f.Window();
-    QCOMPARE(w.ToolBar->isEnabled(), !debug);
-    QCOMPARE(w.ModuleBar->isEnabled(), !debug);
-    QCOMPARE(w.ChangeBriItem->isVisible(), debug);
-    QVERIFY(w.StartSelfCheckingS1->isVisible());
+    QCOMPARE(Part<QToolBar>(w, "ToolBar")->isEnabled(), !debug);
+    QCOMPARE(Part<QToolBar>(w, "ModuleBar")->isEnabled(), !debug);
+    QCOMPARE(w.MenuItem("ChangeBriItem")->isVisible(), debug);
+    QVERIFY(w.MenuItem("StartSelfCheckingS1")->isVisible());
     QCOMPARE(w.UserPanelText(), debug ? QStringLiteral("0Pack/sec.") : QStringLiteral("analyst"));
     QCOMPARE(w.findChild<QTimer*>(QStringLiteral("PacketRateTimer")) != nullptr, debug);
   }
@@ -313,9 +323,9 @@ class tst_MainForm : public QObject {
     QFETCH(bool, enabled);
     MainFormFixture f(false, QStringLiteral("000000000"), locale);
     TMainForm& w = f.Window();
-    QCOMPARE(w.RunLumiscribe->isEnabled(), enabled);
-    QCOMPARE(w.StartSelfCheckingS1->isEnabled(), enabled);
-    QCOMPARE(w.HelpItem->isEnabled(), enabled);
+    QCOMPARE(w.MenuItem("RunLumiscribe")->isEnabled(), enabled);
+    QCOMPARE(w.MenuItem("StartSelfCheckingS1")->isEnabled(), enabled);
+    QCOMPARE(w.MenuItem("HelpItem")->isEnabled(), enabled);
   }
 
   void logDatabaseConnection() {
@@ -328,7 +338,8 @@ class tst_MainForm : public QObject {
     QVERIFY(mdb.open(QIODevice::WriteOnly));
     mdb.close();
     SetProgramFolder(dir.path());
-    TMainForm w(without.GetInstrument(), without.GetMethod(), without.GetMeasurement(), without.GetSession());
+    TMainForm w(without.GetInstrument(), without.GetMethod(), without.GetMeasurement(), without.GetSession(),
+                without.GetLabDatabase());
     QCOMPARE(w.AdoConnectionString,
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QFileInfo(mdb).absoluteFilePath());
   }
@@ -387,7 +398,7 @@ class tst_MainForm : public QObject {
     for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
     f.GetInstrument().Status().AtomizerTemperature = 812;
     w.RefreshStatusPanels();
-    QVERIFY(!w.Panel1->isHidden());
+    QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
     QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(lamps[c]->TitlePanel->text(), titles[c]);
@@ -481,7 +492,7 @@ class tst_MainForm : public QObject {
     f.GetMethod().ChannelParams.Element[1] = 8;  // Hg
     const QString path = QDir(f.Folder()).filePath(QStringLiteral("Data/arsenic.met"));
     presenter.QueueSaveFile(path);
-    w.SaveMethodItem->trigger();
+    w.MenuItem("SaveMethodItem")->trigger();
     QVERIFY(QFile::exists(path));
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
 
@@ -489,7 +500,7 @@ class tst_MainForm : public QObject {
     f.GetMethod().ChannelParams.Element[0] = 0;
     w.UpdateCaption(QString());
     presenter.QueueOpenFile(path);
-    w.OpenMethodItem->trigger();
+    w.MenuItem("OpenMethodItem")->trigger();
     QCOMPARE(int(f.GetMethod().ChannelParams.ChannelConfig), 3);
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
     // The windows follow the loaded method.
@@ -528,8 +539,8 @@ class tst_MainForm : public QObject {
     QVERIFY(QFile(dir.filePath(QStringLiteral("results.txt"))).open(QIODevice::ReadOnly));
     QCOMPARE(presenter.FileRequests().size(), 3);
     QVERIFY(presenter.Texts().isEmpty());
-    QCOMPARE(w.Guage->Position(), 0);
-    QCOMPARE(w.Guage->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Position(), 0);
+    QCOMPARE(Part<TMyGuage>(w, "Guage")->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
     QVERIFY(ExportDataRowCount(f.GetMeasurement()) >= 1);
     QCOMPARE(w.StatusBar->PanelText(1), QString());
     f.GetMeasurement().ClearSampleLists();
@@ -597,7 +608,8 @@ class tst_MainForm : public QObject {
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing
-    auto run = std::make_optional<LinkOperationGuard>([&w] { w.SampleForm->Procedure().StopForClose(); });
+    auto run = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations(),
+                                                      [&w] { w.SampleForm->Procedure().StopForClose(); });
     QVERIFY(!w.close());
     QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
@@ -622,7 +634,7 @@ class tst_MainForm : public QObject {
     w.show();
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDCANCEL);  // exit question
-    auto apply = std::make_optional<LinkOperationGuard>();
+    auto apply = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations());
     QVERIFY(!w.close());
     QVERIFY(!f.GetSession().ExitRequested.load());
     // The deferred close is shown, in the status bar and a notice that

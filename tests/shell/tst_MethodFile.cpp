@@ -10,6 +10,7 @@
 #include <QLatin1String>
 #include <QPair>
 #include <QStringLiteral>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -535,6 +536,21 @@ class TestMethodFile : public QObject {
     // The session's user stays, whatever the file holds.
     QCOMPARE(method_->SystemParams.LastUser, QStringLiteral("Session User"));
     QCOMPARE(method_->SystemParams.AscPort, QStringLiteral("COM9"));
+  }
+
+  // The method's Loaded follows a loaded method file, never a refused one.
+  void loadedAfterALoad() {
+    const QByteArray data = SavedDistinct("signal.met");
+    const QString good = dir_.filePath("signal.met");
+    const QString cut = dir_.filePath("signal-cut.met");
+    QVERIFY(WriteAll(cut, data.left(700)));
+    QSignalSpy loaded(&*method_, &Method::Loaded);
+    MethodFileHost host;
+    MethodFile file(*method_, *measurement_, *session_, &host);
+    QVERIFY(!file.LoadMethodFile(cut));
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(file.LoadMethodFile(good));
+    QCOMPARE(loaded.count(), 1);
   }
 
   // A file that cannot be a complete method changes nothing.

@@ -65,7 +65,7 @@ struct Fixture {
     return bound;
   }
   // A connected link (no line behind it) on the window's fresh Instrument.
-  void ConnectLink() { window.GetInstrument().Link().Connected = true; }
+  void ConnectLink() { LinkTestAccess::SetConnected(window.GetInstrument().Link(), true); }
 
   ScriptedPresenter presenter;
   MainFormFixture window;
@@ -434,3 +434,4 @@ class tst_PageCommands : public QObject {
 
 QTEST_MAIN(tst_PageCommands)
 #include "tst_PageCommands.moc"
+#include "support/LinkTestAccess.h"

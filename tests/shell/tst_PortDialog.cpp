@@ -127,7 +127,7 @@ class TestPortDialog : public QObject {
   // with message 11 and nothing is tried; a device whose connect fails
   // keeps no name.
   void typedNamesAndFailedDevices() {
-    fixture_->Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture_->Link(), false);
     {
       TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
       form.show();
@@ -150,7 +150,7 @@ class TestPortDialog : public QObject {
     }
     fixture_->Presenter().Clear();
     {
-      fixture_->Link().Connected = false;
+      LinkTestAccess::SetConnected(fixture_->Link(), false);
       QVERIFY(fixture_->Sim().Control("stream off"));
       QVERIFY(fixture_->Sim().Control("silent *"));
       SerialPortNames::SetMapping({});
@@ -180,7 +180,7 @@ class TestPortDialog : public QObject {
     QFETCH(QString, blankLimit);
     for (const QString& l : lamps) QVERIFY(fixture_->Sim().Control(l));
     fixture_->GetMethod().SystemParams.Port = QStringLiteral("COM1");
-    fixture_->Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture_->Link(), false);
 
     TSetPortForm form(fixture_->Get(), fixture_->GetMethod(), fixture_->GetMeasurement());
     form.show();
@@ -190,7 +190,7 @@ class TestPortDialog : public QObject {
 
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(!form.isVisible());
-    QVERIFY(fixture_->Link().Connected);
+    QVERIFY(LinkTestAccess::Connected(fixture_->Link()));
     QCOMPARE(fixture_->GetMethod().SystemParams.Port, QStringLiteral("COM3"));
     QCOMPARE(int(fixture_->GetMethod().ChannelParams.ChannelConfig), config);
     QCOMPARE(fixture_->Host().blankLimit, blankLimit);
@@ -245,7 +245,7 @@ class TestPortDialog : public QObject {
     QFETCH(QString, port);
     QFETCH(bool, silent);
     QFETCH(int, message);
-    fixture_->Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture_->Link(), false);
     if (silent) {
       QVERIFY(fixture_->Sim().Control("stream off"));
       QVERIFY(fixture_->Sim().Control("silent *"));
@@ -262,7 +262,7 @@ class TestPortDialog : public QObject {
 
     QVERIFY(form.isVisible());
     QVERIFY(form.result() != QDialog::Accepted);
-    QVERIFY(!fixture_->Link().Connected);
+    QVERIFY(!LinkTestAccess::Connected(fixture_->Link()));
     // The port that failed is not kept for the next start.
     QCOMPARE(fixture_->GetMethod().SystemParams.Port, before);
     QCOMPARE(fixture_->Presenter().Texts(), QStringList{MessageText(message, port)});
@@ -288,7 +288,7 @@ class TestPortDialog : public QObject {
     QVERIFY(!form.isVisible());
     QCOMPARE(fixture_->GetMethod().SystemParams.Port, QStringLiteral("COM3"));
     QVERIFY(fixture_->GetMethod().ChannelParams == channels);
-    QVERIFY(fixture_->Link().Connected);
+    QVERIFY(LinkTestAccess::Connected(fixture_->Link()));
     QCOMPARE(SerialPortNames::Mapping(), ptyMapping_);
     // No reconnect (its contact reads the lamps, command 34) and no ignition.
     // A link check (38) may come from the watchdog when a loaded machine
@@ -305,3 +305,4 @@ class TestPortDialog : public QObject {
 
 QTEST_MAIN(TestPortDialog)
 #include "tst_PortDialog.moc"
+#include "support/LinkTestAccess.h"

@@ -95,8 +95,8 @@ class tst_ServiceDialogs : public QObject {
       }
       return int(QDialog::Rejected);
     });
-    QVERIFY(window.ChangeBriItem->isEnabled());
-    window.ChangeBriItem->trigger();
+    QVERIFY(window.MenuItem("ChangeBriItem")->isEnabled());
+    window.MenuItem("ChangeBriItem")->trigger();
     QCOMPARE(offered, QStringLiteral("120"));
     QCOMPARE(fixture.GetMethod().FilamentBrightness, uint16_t(200));
     QCOMPARE(window.SetupForm->InstrumentSettingsTab().BrightnessEdit->text(), QStringLiteral("200"));

@@ -93,7 +93,7 @@ class tst_SetupApply : public QObject {
 
     presenter.QueueOpenFile(path);
     opening = true;
-    main.OpenMethodItem->trigger();
+    main.MenuItem("OpenMethodItem")->trigger();
     opening = false;
     if (duringOpen)
       QVERIFY2(clickedBeforeLoad, "Apply did not come before the method was loaded");

@@ -20,7 +20,7 @@
 #include "foundation/Constants.h"
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"
 #include "core/WindowRoutines.h"
@@ -150,7 +150,7 @@ class tst_StartupConnection : public QObject {
 
     QVERIFY(ProgramClock::WaitFor([&] { return s.Presenter().Texts() == QStringList{MessageText(57)}; }));
     QTRY_VERIFY(s.W().AutoConnetTimer->isActive());
-    QVERIFY(!s.Link().Link().Connected.load());
+    QVERIFY(!LinkTestAccess::Connected(s.Link().Link()));
     // The timer fires a second later.
     QTRY_VERIFY_WITH_TIMEOUT(!s.W().AutoConnetTimer->isActive(), 30000);
     if (answer == IDYES) {

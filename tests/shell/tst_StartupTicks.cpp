@@ -1,6 +1,7 @@
-// The start-up connection's timer ticks against the simulator: the first
-// tick (connection, emergency-file restore, keep-alive) and every later one
-// (the status panels and watches, the idle gas saving).
+// The start-up connection against the simulator: the first tick
+// (connection, emergency-file restore, keep-alive), every later one (the
+// argon watch, the idle gas saving) and the status rows that follow the
+// Instrument's signals.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -19,7 +20,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Constants.h"
 #include "core/Measurement.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/MessageTable.h"
 #include "foundation/TextCodec.h"
 #include "core/WindowRoutines.h"
@@ -94,8 +95,8 @@ class tst_StartupTicks : public QObject {
     QVERIFY(!s.W().FirstTick);
     QVERIFY(s.W().TestTimer->isActive());
     QCOMPARE(keepAlives, 1);
-    // The same tick goes on to refresh the status rows of the connected instrument.
-    QVERIFY(!s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
+    // The connected instrument's replies and read-backs refresh the status rows.
+    QTRY_VERIFY(!s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
   }
 
   void wizardSkipsTheConnectionButStartsKeepAlive() {
@@ -173,7 +174,7 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().ChannelParams.Element[0] = 11;
   }
 
-  void everyTickRefreshesTheStatusRows() {
+  void statusRowsFollowTheInstrument() {
     startup::SimSession s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().AtomizerTemperature = 200;
@@ -183,22 +184,31 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().ChannelParams.Element[0] = 11;
     s.W().GetMethod().ChannelParams.Element[1] = 2;
     s.W().LampA.Panel->show();
-    s.W().FirstTick = false;
-    s.S().TestTimerTimer();
+    emit s.W().GetInstrument().StatusChanged();
     QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     QCOMPARE(s.W().FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
     QVERIFY(s.W().LampA.Panel->isHidden());
     QVERIFY(!s.W().LampB.Panel->isHidden());
     QCOMPARE(s.W().SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows keep what they show.
-    s.Link().Link().Connected = false;
+    LinkTestAccess::SetConnected(s.Link().Link(), false);
     s.W().GetInstrument().Status().AtomizerTemperature = 100;
-    s.S().TestTimerTimer();
+    emit s.W().GetInstrument().StatusChanged();
     QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     s.W().GetMethod().ChannelParams.Element[1] = 11;
     s.W().GetInstrument().Status().AtomizerTemperature = 0;
     s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
     s.W().GetInstrument().Status().GasFlowReadback[1] = 0;
+  }
+
+  void readBacksRefreshTheStatusRowsWithoutTheTick() {
+    startup::SimSession s;  // the window's TestTimer is stopped
+    QVERIFY(s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
+    QVERIFY(s.Connect());
+    // The instrument's own read-backs (about once a second) and replies.
+    QTRY_VERIFY(!s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
+    QTRY_VERIFY(!s.W().FluxPanel->text().contains(QLatin1String("--")));
+    QVERIFY(!s.W().TestTimer->isActive());
   }
 
   void argonWatch() {
@@ -339,3 +349,4 @@ class tst_StartupTicks : public QObject {
 
 QTEST_MAIN(tst_StartupTicks)
 #include "tst_StartupTicks.moc"
+#include "support/LinkTestAccess.h"

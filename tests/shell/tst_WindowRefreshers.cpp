@@ -225,7 +225,8 @@ class tst_WindowRefreshers : public QObject {
   void enableMainMenus() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QMenu* menus[] = {w.FileMenu, w.ViewMenu, w.MeasureMenu, w.SystemMenu, w.HelpMenu};
+    QMenu* menus[] = {w.Menu(TMainForm::MainMenu::File), w.Menu(TMainForm::MainMenu::View), w.Menu(TMainForm::MainMenu::Measure),
+                      w.Menu(TMainForm::MainMenu::System), w.Menu(TMainForm::MainMenu::Help)};
     EnableMainMenus(&f.Window(), false);
     for (QMenu* m : menus) QVERIFY(!m->menuAction()->isEnabled());
     EnableMainMenus(&f.Window(), true);

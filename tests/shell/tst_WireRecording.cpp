@@ -98,7 +98,7 @@ class TestWireRecording : public QObject {
     const bool connected = ConnectInstrument(fixture.Get(), fixture.GetMethod(), fixture.GetMeasurement(), true);
     fixture.Sim().Control(QStringLiteral("stats"));
     QStringList frames = fixture.Sim().Received();
-    fixture.Link().Connected = false;
+    LinkTestAccess::SetConnected(fixture.Link(), false);
     fixture.Shutdown();
     if (!connected) frames << QStringLiteral("connect failed");
     return Section(QStringLiteral("connect"), frames);
@@ -190,3 +190,4 @@ class TestWireRecording : public QObject {
 
 QTEST_MAIN(TestWireRecording)
 #include "tst_WireRecording.moc"
+#include "support/LinkTestAccess.h"

@@ -21,11 +21,12 @@
 
 #include "core/IMainWindowPanels.h"
 #include "core/EmergencyFileWriter.h"
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "foundation/Constants.h"
 #include "link/Instrument.h"
 #include "report/ResultExport.h"
 #include "report/SampleTableExport.h"
+#include "platform/LabDatabaseClient.h"
 #include "report/TKVReportForm.h"
 #include "shell/CurveFileCommands.h"
 #include "shell/DataFileCommands.h"
@@ -86,7 +87,7 @@ class tst_WrittenFiles : public QObject {
     Method method;
     Measurement measurement;
     ::Session session;
-    QVERIFY(InitGlobals(method, measurement, session));
+    QVERIFY(StartWorkstation(method, measurement, session));
     session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
     for (int right = 0; right < 9; ++right) session.CurrentUserInfo.SetRight(right, true);
 
@@ -130,7 +131,8 @@ class tst_WrittenFiles : public QObject {
 
     {
       Instrument instrument(method, measurement, session);
-      TKVReportForm form(instrument, method, measurement, session, panels);
+      LabDatabaseClient labDatabase;
+      TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
       QPrinter& printer = ApplicationPrinter();
       QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
       QPainter painter;
@@ -139,7 +141,7 @@ class tst_WrittenFiles : public QObject {
     QVERIFY2(presenter.Messages().isEmpty(), qPrintable(presenter.Texts().join(u'\n')));
 
     // The shutdown writes the settings.
-    FreeGlobals(method, measurement, session);
+    EndWorkstation(method, measurement, session);
 
     const QList<WrittenFixtureFile> files = {
         {QStringLiteral("written.met"), QStringLiteral("fixture/method.met")},

@@ -31,4 +31,9 @@ struct LinkTestAccess {
   }
   static int WriteFrame(TVtComm32& link, const std::array<uint8_t, 11>& bytes) { return link.WriteFrame(bytes); }
   static int Resend(TVtComm32& link) { return link.Resend(); }
+  // The line marked up or down as the connect routines and the watchdog do.
+  static void SetConnected(TVtComm32& link, bool up) { link.connected_ = up; }
+  static bool Connected(const TVtComm32& link) { return link.connected_.load(); }
+  static bool AbortRequested(const TVtComm32& link) { return link.abortRequested_.load(); }
+  static void SetAbortRequested(TVtComm32& link, bool v) { link.abortRequested_ = v; }
 };

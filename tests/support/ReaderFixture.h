@@ -10,10 +10,10 @@
 #include <QTest>
 #include <memory>
 
+#include "foundation/Registry.h"
 #include "launcher/FingerprintEngine.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
-#include "platform/Registry.h"
 #include "support/FingerprintImages.h"
 
 namespace fingerprint_test {

@@ -7,7 +7,7 @@
 //   SimInstrument sim(0.05);                  // 1 s of program time = 50 ms
 //   QVERIFY(sim.Start());                      // simulator up, line open, threads running
 //   sim.Control("silent 2:1");                 // simulator control line: drop one reply
-//   auto r = sim.Link().Exchange([](LinkCommands& c) { return c.IgniteOn(); }, 3);
+//   auto r = sim.Link().Exchange([](LinkCommands& c) { return c.IgniteOn(); }, {.seconds = 3});
 //   QVERIFY(SimInstrument::WaitFor([&] { return ...; }));   // wait on a condition
 //   sim.Frames(17);                            // frames the simulator received with command 17
 //
@@ -46,6 +46,7 @@
 #include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 #include "platform/SerialPortNames.h"
+#include "support/LinkTestAccess.h"
 
 // Where the build puts the simulator; a test target gets the exact path from
 // its CMakeLists (add_dependencies on qelto-sim and QELTO_SIM_PATH).
@@ -209,11 +210,11 @@ class SimInstrument {
     if (mode_ == Connected) {
       if (!link.Open()) return false;
       link.SetWaitComm();
-      link.Connected = true;
+      LinkTestAccess::SetConnected(link, true);
     } else {
       // Contact ends with the first good frame: a long contact time costs
       // nothing while the simulator answers.
-      link.ContactTime = 60000;
+      link.SetContactTime(60000);
     }
     Get().StartReceiving();
     link.StartTimeoutThread();

@@ -27,7 +27,10 @@ class AbortKeyTest : public QObject {
     measurement_ = std::make_unique<Measurement>();
     measurement_->Measuring = 1;
   }
-  void cleanup() { measurement_.reset(); }
+  void cleanup() {
+    SetAbortKeyHeld(false);
+    measurement_.reset();
+  }
 
   void escStopsOnceAndKeepsTheKeyForItsWindow() {
     QLineEdit edit;
@@ -80,6 +83,33 @@ class AbortKeyTest : public QObject {
     QTest::keyClick(&menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu.isVisible());
     QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));  // a measurement started next is not stopped
+  }
+
+  // The same watcher follows whether Esc is held down, also inside a modal
+  // dialog (where the press is the dialog's and is not latched); leaving
+  // the application lets it go.
+  void escHeldDownIsFollowed() {
+    QWidget window;
+    window.show();
+    QTest::keyPress(&window, Qt::Key_Escape);
+    QVERIFY(AbortKeyHeld());
+    QTest::keyRelease(&window, Qt::Key_Escape);
+    QVERIFY(!AbortKeyHeld());
+    ClearAbortKey();
+
+    QDialog dialog;
+    bool heldInDialog = false;
+    QTimer::singleShot(50, &dialog, [&] {
+      QTest::keyPress(&dialog, Qt::Key_Escape);
+      heldInDialog = AbortKeyHeld();  // the press also closed the dialog
+    });
+    QTimer::singleShot(3000, &dialog, [&] { dialog.done(99); });  // never hang
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(heldInDialog);
+    QVERIFY(!CheckAbortKey(*measurement_, VK_ESCAPE));
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    QVERIFY(!AbortKeyHeld());
   }
 
  private:

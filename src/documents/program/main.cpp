@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "documents/MenuLook.h"
+#include "foundation/PrivateFiles.h"
 #include "foundation/TestHookPresenter.h"
 #include "foundation/Presenter.h"
 #include "documents/CChildAddDlg.h"
@@ -17,9 +19,7 @@
 #include "documents/ClumiscribeDlg.h"
 #include "documents/DocumentFolders.h"
 #include "documents/DocumentLists.h"
-#include "documents/MenuLook.h"
-#include "platform/LockHolder.h"
-#include "platform/PrivateFiles.h"
+#include "foundation/LockHolder.h"
 #include "widgets/WidgetPresenter.h"
 
 int main(int argc, char** argv) {

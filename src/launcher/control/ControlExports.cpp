@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "SelectedDevice.h"
-#include "platform/Registry.h"
+#include "foundation/Registry.h"
 
 #define FP_EXPORT extern "C" __attribute__((visibility("default")))
 

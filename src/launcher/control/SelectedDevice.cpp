@@ -2,7 +2,7 @@
 
 #include "LibfprintDevice.h"
 #include "SoftwareDevice.h"
-#include "platform/Registry.h"
+#include "foundation/Registry.h"
 
 namespace {
 QString DriverValue(const char* name) {

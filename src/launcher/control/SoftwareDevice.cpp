@@ -4,7 +4,7 @@
 
 #include "GreyPress.h"
 #include "TemplateCodec.h"
-#include "platform/Registry.h"
+#include "foundation/Registry.h"
 
 namespace {
 // One worker for every device of the library: presses are extracted in the

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include "platform/LockHolder.h"
+#include "foundation/LockHolder.h"
 
 SoftwareReader::SoftwareReader() {
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Scan(); });

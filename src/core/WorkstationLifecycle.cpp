@@ -1,4 +1,4 @@
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 
 #include <atomic>
 
@@ -27,12 +27,13 @@ void Quietly(const std::function<void()>& step) {
 
 }  // namespace
 
-bool InitGlobals(Method& method, Measurement& measurement, const Session& session, const GlobalsLinkHooks& link) {
+bool StartWorkstation(Method& method, Measurement& measurement, const Session& session,
+                      const WorkstationLinkHooks& link, QStringList* settingsNotes) {
   for (auto& row : measurement.MeasureStepCounts)
     for (int32_t& count : row) count = 0;
 
-
-  LoadSettings(method, measurement, session);
+  const QStringList notes = LoadSettings(method, measurement, session);
+  if (settingsNotes) *settingsNotes = notes;
 
   // One level each; a folder that cannot be made is not reported here (the
   // dialogs and writers that use it report their own failures).
@@ -46,7 +47,8 @@ bool InitGlobals(Method& method, Measurement& measurement, const Session& sessio
   return true;
 }
 
-void FreeGlobals(Method& method, Measurement& measurement, Session& session, const GlobalsLinkHooks& link) {
+void EndWorkstation(Method& method, Measurement& measurement, Session& session,
+                    const WorkstationLinkHooks& link) {
   QString error;
   bool saved = false;
   try {

@@ -1,25 +1,27 @@
 #pragma once
-// Start-up and shutdown of the program's state.
+// Start-up and shutdown of the workstation's state.
 //
-// InitGlobals loads the settings into the program's Method, makes sure
+// StartWorkstation loads the settings into the program's Method, makes sure
 // the data, text and temporary folders exist and lets the instrument link
-// create its objects.  FreeGlobals saves the settings and tears everything
-// down again; it stops and joins the link's threads and closes the port in
-// every case, also when the settings could not be saved.  The lists belong
-// to the Measurement and the Session (made before InitGlobals, gone after
-// FreeGlobals): FreeGlobals empties them.
+// create its objects.  EndWorkstation saves the settings and tears
+// everything down again; it stops and joins the link's threads and closes
+// the port in every case, also when the settings could not be saved.  The
+// lists belong to the Measurement and the Session (made before
+// StartWorkstation, gone after EndWorkstation): EndWorkstation empties them.
 //
 // The link objects (the Instrument's link, receive thread and accessory
 // link) belong to the link library, which core does not know: the program
-// hands InitGlobals and FreeGlobals what to do at each step.  Without hooks
-// those steps do nothing.
+// hands StartWorkstation and EndWorkstation what to do at each step.
+// Without hooks those steps do nothing.
+#include <QStringList>
+
 #include <functional>
 
 class Measurement;
 class Method;
 class Session;
 
-struct GlobalsLinkHooks {
+struct WorkstationLinkHooks {
   // Start-up, in this order, after the folders were made.
   std::function<void()> CreateLink;           // the link's line settings (port not opened)
   std::function<void()> StartReceiveThread;   // the receive thread, running
@@ -31,13 +33,16 @@ struct GlobalsLinkHooks {
 };
 
 // Returns true.  An exception of a hook passes to the caller.
-// The session's debug mode decides whether "IntTime" is read.
-bool InitGlobals(Method& method, Measurement& measurement, const Session& session,
-                 const GlobalsLinkHooks& link = {});
+// The session's debug mode decides whether "IntTime" is read.  The run-log
+// lines of the settings' values that took their defaults go to
+// `settingsNotes` (when given).
+bool StartWorkstation(Method& method, Measurement& measurement, const Session& session,
+                      const WorkstationLinkHooks& link = {}, QStringList* settingsNotes = nullptr);
 
 // Saves the settings (a failure is shown through the presenter and the
 // shutdown goes on with the link's teardown), empties the lists, stops the
 // link's threads, frees the link objects and deletes the emergency file.
 // When the settings could not be saved the lists and the emergency file are
 // left as they are.  Failures of single steps end that step silently.
-void FreeGlobals(Method& method, Measurement& measurement, Session& session, const GlobalsLinkHooks& link = {});
+void EndWorkstation(Method& method, Measurement& measurement, Session& session,
+                    const WorkstationLinkHooks& link = {});

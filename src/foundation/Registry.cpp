@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "foundation/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/PrivateFiles.h"
+#include "foundation/PrivateFiles.h"
 
 namespace Registry {
 namespace {

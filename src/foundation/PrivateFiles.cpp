@@ -1,4 +1,4 @@
-#include "platform/PrivateFiles.h"
+#include "foundation/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "core/GlobalsLifecycle.h"
+#include "core/WorkstationLifecycle.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "core/Session.h"
@@ -33,8 +33,8 @@ struct FakeLink {
   std::atomic<bool> running{false};
   bool throwOnStop = false;
 
-  GlobalsLinkHooks Hooks() {
-    GlobalsLinkHooks h;
+  WorkstationLinkHooks Hooks() {
+    WorkstationLinkHooks h;
     h.CreateLink = [this] { calls << "CreateLink"; };
     h.StartReceiveThread = [this] {
       calls << "StartReceiveThread";
@@ -73,14 +73,14 @@ bool AllListsEmpty(Measurement& m, Session& session) {
 
 }  // namespace
 
-class GlobalsLifecycleTest : public QObject {
+class WorkstationLifecycleTest : public QObject {
   Q_OBJECT
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<FakeLink> link_;
   std::unique_ptr<Method> method_;
   std::unique_ptr<Measurement> measurement_;
   std::unique_ptr<Session> session_;
-  GlobalsLinkHooks hooks_;
+  WorkstationLinkHooks hooks_;
 
  private slots:
   void init() {
@@ -105,7 +105,7 @@ class GlobalsLifecycleTest : public QObject {
 
   void startCreatesFoldersAndLink() {
     measurement_->MeasureStepCounts[1][3] = 9;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     for (const char* sub : {"Data", "Text", "Temp"})
       QVERIFY2(QFileInfo(dir_->filePath(sub)).isDir(), sub);
     QCOMPARE(DataFolder(), dir_->path() + "/Data/");
@@ -125,24 +125,24 @@ class GlobalsLifecycleTest : public QObject {
     WriteAll(dir_->filePath("Data/keep.met"), "x");
     WriteAll(IniFileName(), "[System]\nLastUser=anna\n[Conc]\nCount=1\nCup_0=5\n");
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     QCOMPARE(ReadAll(dir_->filePath("Data/keep.met")), QByteArray("x"));
     QCOMPARE(method_->SystemParams.LastUser, QString("anna"));
     QCOMPARE(measurement_->ConcList.Count(), 1);
     QCOMPARE(measurement_->ConcList.GetItems(0)->Cup, uint16_t(5));
     QVERIFY(presenter.Texts().isEmpty());
-    FreeGlobals(*method_, *measurement_, *session_, hooks_);
+    EndWorkstation(*method_, *measurement_, *session_, hooks_);
   }
 
   void shutdownSavesEmptiesAndDeletesEmergencyFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     method_->SystemParams.LastUser = "operator";
     measurement_->StdList.Add(SAMPLE_PARAMS());
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
 
-    FreeGlobals(*method_, *measurement_, *session_, hooks_);
+    EndWorkstation(*method_, *measurement_, *session_, hooks_);
 
     QVERIFY(!QFile::exists(EmergencyFileName()));
     QVERIFY(ReadAll(IniFileName()).contains("\r\nLastUser=operator\r\n"));
@@ -156,10 +156,10 @@ class GlobalsLifecycleTest : public QObject {
   // Lost data of an earlier run that were not restored stay for the next start.
   void unrestoredEmergencyFileStays() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     WriteAll(EmergencyFileName(), "lost data");
     measurement_->KeepEmergencyFileAtExit = true;
-    FreeGlobals(*method_, *measurement_, *session_, hooks_);
+    EndWorkstation(*method_, *measurement_, *session_, hooks_);
     QCOMPARE(ReadAll(EmergencyFileName()), QByteArray("lost data"));
     QVERIFY(AllListsEmpty(*measurement_, *session_));
     QFile::remove(EmergencyFileName());
@@ -168,13 +168,13 @@ class GlobalsLifecycleTest : public QObject {
   // The settings file name is taken by a folder: nothing can be written.
   void failedSaveIsReportedAndThreadsStillStop() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     measurement_->StdList.Add(SAMPLE_PARAMS());
     QVERIFY(QDir(dir_->path()).mkdir("Qelto.ini"));
     WriteAll(EmergencyFileName(), "emergency");
     link_->calls.clear();
 
-    FreeGlobals(*method_, *measurement_, *session_, hooks_);
+    EndWorkstation(*method_, *measurement_, *session_, hooks_);
 
     QCOMPARE(presenter.Texts().size(), 1);
     QVERIFY(presenter.Texts().first().contains("Qelto.ini"));
@@ -188,7 +188,7 @@ class GlobalsLifecycleTest : public QObject {
   // A full disk: the old settings file stays exactly as it was.
   void fullDiskKeepsOldFile() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     const QByteArray old = "[System]\r\nLastUser=old\r\n";
     WriteAll(IniFileName(), old);
     method_->SystemParams.LastUser = "new";
@@ -200,7 +200,7 @@ class GlobalsLifecycleTest : public QObject {
     struct rlimit small = saved;
     small.rlim_cur = 1024;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    FreeGlobals(*method_, *measurement_, *session_, hooks_);
+    EndWorkstation(*method_, *measurement_, *session_, hooks_);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -212,11 +212,11 @@ class GlobalsLifecycleTest : public QObject {
 
   void failingTeardownStepDoesNotStopTheOthers() {
     ScriptedPresenter presenter;
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_, hooks_));
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_, hooks_));
     link_->throwOnStop = true;
     link_->calls.clear();
     WriteAll(EmergencyFileName(), "emergency");
-    FreeGlobals(*method_, *measurement_, *session_, hooks_);
+    EndWorkstation(*method_, *measurement_, *session_, hooks_);
     QCOMPARE(link_->calls, kStopCalls);
     QVERIFY(!link_->running);
     QVERIFY(!QFile::exists(EmergencyFileName()));
@@ -224,13 +224,13 @@ class GlobalsLifecycleTest : public QObject {
   }
 
   void withoutHooksNothingIsCreated() {
-    QVERIFY(InitGlobals(*method_, *measurement_, *session_));
-    FreeGlobals(*method_, *measurement_, *session_);
+    QVERIFY(StartWorkstation(*method_, *measurement_, *session_));
+    EndWorkstation(*method_, *measurement_, *session_);
     QVERIFY(link_->calls.isEmpty());
     QVERIFY(AllListsEmpty(*measurement_, *session_));
     QVERIFY(QFile::exists(IniFileName()));
   }
 };
 
-QTEST_MAIN(GlobalsLifecycleTest)
-#include "tst_GlobalsLifecycle.moc"
+QTEST_MAIN(WorkstationLifecycleTest)
+#include "tst_WorkstationLifecycle.moc"

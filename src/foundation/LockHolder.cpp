@@ -1,4 +1,4 @@
-#include "platform/LockHolder.h"
+#include "foundation/LockHolder.h"
 
 #include <QFile>
 #include <QFileInfo>
