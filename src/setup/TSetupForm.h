@@ -80,6 +80,10 @@ class TSetupForm : public QWidget {
   SetupChanges::Marks ChangedMarks{};
   // Marks every parameter group as modified: the next Apply sends them all.
   void MarkAllChanged();
+  // Whether the group of `flag` waits for Apply; its mark cleared when the
+  // group went to the instrument another way.
+  bool Changed(ModifiedFlag flag) const { return ChangedMarks[flag] != 0; }
+  void ClearChanged(ModifiedFlag flag) { ChangedMarks[flag] = 0; }
 
   // ---- Called by other modules ----
   // Default texts of gas, temperature, high voltage and the six lamp
