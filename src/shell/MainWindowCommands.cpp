@@ -181,16 +181,8 @@ MainWindowCommands::MainWindowCommands(TMainForm& window, const InstrumentSwitch
   QAction* about = AddItem(helpMenu, "AboutItem", QStringLiteral("About(&A)..."));
 
   InstrumentControls controls;
+  static_cast<InstrumentSwitches&>(controls) = switches;
   controls.Owner = &window;
-  controls.FireBtn = switches.FireBtn;
-  controls.HeatBtn = switches.HeatBtn;
-  controls.CoolingToolButton = switches.CoolingToolButton;
-  controls.StirToolButton = switches.StirToolButton;
-  controls.LightenBtn = switches.LightenBtn;
-  controls.TurnLampBtn = switches.TurnLampBtn;
-  controls.BeamBtn = switches.BeamBtn;
-  controls.CommBtn = switches.CommBtn;
-  controls.WashBtn = switches.WashBtn;
   controls.FireItem = fireItem;
   controls.OffFireItem = offFireItem;
   controls.PumpRunItem = pumpRun;
