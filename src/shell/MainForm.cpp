@@ -317,14 +317,16 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   // that the switch to the setup page runs in full (checks, tool buttons).
   auto* noPage = new QWidget(MainPanel);
   MainPanel->addWidget(noPage);
-  pages_.SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
+  pages_.SetupForm =
+      new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
   MainPanel->addWidget(pages_.SetupForm);
   pages_.TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.
   pages_.TestForm->OnClosed = [this] {
     if (pages_.SetupForm) pages_.SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
   };
-  pages_.PageList = {pages_.MeterFrameForm_1, pages_.SetupForm, pages_.SampleForm.Built(), pages_.StdForm.Built(), pages_.KVReportForm.Built()};
+  pages_.PageList = {pages_.MeterFrameForm_1, pages_.SetupForm, pages_.SampleForm.Built(), pages_.StdForm.Built(),
+                     pages_.KVReportForm.Built()};
   pages_.SampleForm.SetBuilder([this] { return BuildSamplePage(); });
   pages_.StdForm.SetBuilder([this] { return BuildStandardsPage(); });
   // The report page when first shown or used.
@@ -892,7 +894,8 @@ void TMainForm::BuildCoolBar() {
   labels_.ACurrentPanel = StatusLabel("ACurrentPanel", QString(), Panel3);
   labels_.BCurrentPanel = StatusLabel("BCurrentPanel", QString(), Panel3);
   labels_.CCurrentPanel = StatusLabel("CCurrentPanel", QString(), Panel3);
-  for (QLabel* panel : {labels_.AtomTemDataPanel, labels_.WarnPanel, labels_.HVPanel, labels_.ACurrentPanel, labels_.BCurrentPanel, labels_.CCurrentPanel})
+  for (QLabel* panel : {labels_.AtomTemDataPanel, labels_.WarnPanel, labels_.HVPanel, labels_.ACurrentPanel,
+                        labels_.BCurrentPanel, labels_.CCurrentPanel})
     row3->addWidget(panel);
   row3->addStretch(1);
   labels_.ACurrentPanel->hide();
@@ -913,9 +916,9 @@ void TMainForm::BuildCoolBar() {
   APumpPressurePanel = StatusLabel("APumpPressurePanel", QString(), Panel1);
   BPumpPressurePanel = StatusLabel("BPumpPressurePanel", QString(), Panel1);
   BPumpPressurePanel->hide();
-  for (QWidget* panel : {static_cast<QWidget*>(labels_.FluxPanel), static_cast<QWidget*>(labels_.Panel2), labels_.LampA.Panel,
-                         labels_.LampB.Panel, labels_.LampC.Panel, static_cast<QWidget*>(APumpPressurePanel),
-                         static_cast<QWidget*>(BPumpPressurePanel)})
+  for (QWidget* panel : {static_cast<QWidget*>(labels_.FluxPanel), static_cast<QWidget*>(labels_.Panel2),
+                         labels_.LampA.Panel, labels_.LampB.Panel, labels_.LampC.Panel,
+                         static_cast<QWidget*>(APumpPressurePanel), static_cast<QWidget*>(BPumpPressurePanel)})
     row1->addWidget(panel);
   row1->addStretch(1);
   Panel1->hide();

@@ -432,8 +432,9 @@ void TStartupConnection::RefreshStatusRows() {
     parts_.Labels.AtomTemDataPanel->setText(
         FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
   if (parts_.Labels.FluxPanel)
-    parts_.Labels.FluxPanel->setText(FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
-                                                     QString::number(instrument_.Status().GasFlowReadback[1].load())}));
+    parts_.Labels.FluxPanel->setText(
+        FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
+                                   QString::number(instrument_.Status().GasFlowReadback[1].load())}));
   CheckLiquidLevels();
 }
 

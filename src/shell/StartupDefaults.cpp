@@ -30,7 +30,9 @@ StartupHooks DefaultStartupHooks(TMainForm& window, MainPages& pages, uint8_t& i
     ShowModal(form);
   };
   hooks.InitInProgress = [&initDialogActive] { return initDialogActive != 0; };
-  hooks.ApplyLampCurrents = [&pages] { return pages.SetupForm && pages.SetupForm->InstrumentSettingsTab().ApplyLampCurrents(); };
+  hooks.ApplyLampCurrents = [&pages] {
+    return pages.SetupForm && pages.SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
+  };
   // The idle gas restore sends what the setup page's edits hold (this runs
   // on the GUI thread); without the page, the stored flows.
   hooks.ApplyGasFlows = [&window, &pages] {

@@ -247,9 +247,11 @@ class tst_MainForm : public QObject {
       f.Window().SelectPage(PageInstrument);
       f.Window().SelectPage(PageReport);
       TMainForm& w = f.Window();
-      QVERIFY(Parts(w).SampleForm && Parts(w).StdForm && Parts(w).SetupForm && Parts(w).KVReportForm && Parts(w).TestForm && Parts(w).ScanForm && Parts(w).SaParamForm);
+      QVERIFY(Parts(w).SampleForm && Parts(w).StdForm && Parts(w).SetupForm && Parts(w).KVReportForm &&
+              Parts(w).TestForm && Parts(w).ScanForm && Parts(w).SaParamForm);
       QVERIFY(Parts(w).MeterFrameForm_1);
-      pages = {Parts(w).SampleForm.Built(), Parts(w).StdForm.Built(), Parts(w).KVReportForm.Built(), Parts(w).TestForm, Parts(w).SaParamForm.Built()};
+      pages = {Parts(w).SampleForm.Built(), Parts(w).StdForm.Built(), Parts(w).KVReportForm.Built(), Parts(w).TestForm,
+               Parts(w).SaParamForm.Built()};
     }
     for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
   }
@@ -280,7 +282,8 @@ class tst_MainForm : public QObject {
     QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :--  \u00B0C"));
     QCOMPARE(Parts(w).WarnPanel->text(), QStringLiteral("Sensor: unknown"));
     QCOMPARE(Parts(w).FluxPanel->text(), QStringLiteral("Main gas: --- Aux gas:--- mL/min"));
-    QVERIFY(Parts(w).ACurrentPanel->isHidden() && Parts(w).BCurrentPanel->isHidden() && Parts(w).CCurrentPanel->isHidden());
+    QVERIFY(Parts(w).ACurrentPanel->isHidden() && Parts(w).BCurrentPanel->isHidden() &&
+            Parts(w).CCurrentPanel->isHidden());
     QVERIFY(Part<QWidget>(w, "Panel1")->isHidden());
     QVERIFY(Part<QLabel>(w, "BPumpPressurePanel")->isHidden());
 
@@ -506,7 +509,8 @@ class tst_MainForm : public QObject {
     // The windows follow the loaded method.
     QCOMPARE(Parts(w).FirstTitlePanel->text(), QStringLiteral("As"));
     QCOMPARE(Parts(w).SecondTitlePanel->text(), QStringLiteral("Hg"));
-    QVERIFY(!Parts(w).ACurrentPanel->isHidden() && !Parts(w).BCurrentPanel->isHidden() && Parts(w).CCurrentPanel->isHidden());
+    QVERIFY(!Parts(w).ACurrentPanel->isHidden() && !Parts(w).BCurrentPanel->isHidden() &&
+            Parts(w).CCurrentPanel->isHidden());
     QCOMPARE(w.Method().MethodFileName, path);
     QVERIFY(presenter.Texts().isEmpty());
   }

@@ -189,7 +189,8 @@ class tst_PageCommands : public QObject {
     f.Show(3);
     QCOMPARE(Parts(f.window.Window()).SampleForm->PageRunState().StandardsFinished, uint8_t(0));
     QCOMPARE(f.BoundSlots(), (QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15}));
-    for (int s = 4; s <= 9; ++s) QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(Parts(f.window.Window()).SampleForm));
+    for (int s = 4; s <= 9; ++s)
+      QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(Parts(f.window.Window()).SampleForm));
     QCOMPARE(f.commands->Slot(4).Operation, O::SampleStartMeasure);
     QCOMPARE(f.commands->Slot(9).Operation, O::SampleStopMeasurement);
     QCOMPARE(EnabledTools(f.commands->Controls()),

@@ -145,7 +145,9 @@ class tst_ServiceDialogs : public QObject {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
-    QVERIFY(Parts(fixture.Window()).TestForm->chkA->isChecked() && !Parts(fixture.Window()).TestForm->chkB->isChecked() && Parts(fixture.Window()).TestForm->chkC->isChecked());
+    QVERIFY(Parts(fixture.Window()).TestForm->chkA->isChecked() &&
+            !Parts(fixture.Window()).TestForm->chkB->isChecked() &&
+            Parts(fixture.Window()).TestForm->chkC->isChecked());
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
     Parts(fixture.Window()).TestForm->close();
   }

@@ -64,9 +64,10 @@ class tst_SetupSampleTable : public QObject {
     QCOMPARE(f.GetMeasurement().UnkList.GetItems(0)->GetName(), QStringLiteral("River1"));
     QCOMPARE(f.GetMeasurement().UnkList.GetItems(2)->Area, uint16_t(1));
     // The standards' rack 1 keeps its tray.
-    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk), Parts(f.Window()).SetupForm->StandardsTab().StdComboBox1->currentIndex() > 0
-                                                                    ? Parts(f.Window()).SetupForm->StandardsTab().StdComboBox1->currentIndex()
-                                                                    : tenTubes);
+    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk),
+             Parts(f.Window()).SetupForm->StandardsTab().StdComboBox1->currentIndex() > 0
+                 ? Parts(f.Window()).SetupForm->StandardsTab().StdComboBox1->currentIndex()
+                 : tenTubes);
     const SampleTableModel* table = Parts(f.Window()).SetupForm->SamplesTab().SampleModel;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->data(table->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("River3"));

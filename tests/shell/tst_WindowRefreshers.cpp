@@ -84,7 +84,9 @@ class tst_WindowRefreshers : public QObject {
       QCOMPARE(FontColor(currents[i]), expected);
     }
     // The setup page and the plots follow the colours whatever the configuration.
-    QLabel* panels[3] = {Parts(w).SetupForm->InstrumentSettingsTab().FirstColorPanel, Parts(w).SetupForm->InstrumentSettingsTab().SecondColorPanel, Parts(w).SetupForm->InstrumentSettingsTab().ThirdColorPanel};
+    QLabel* panels[3] = {Parts(w).SetupForm->InstrumentSettingsTab().FirstColorPanel,
+                         Parts(w).SetupForm->InstrumentSettingsTab().SecondColorPanel,
+                         Parts(w).SetupForm->InstrumentSettingsTab().ThirdColorPanel};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
       QCOMPARE(Parts(f.Window()).SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
@@ -202,9 +204,10 @@ class tst_WindowRefreshers : public QObject {
   void enableToolBar() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QAction* switched[] = {Parts(w).InstBtn,  Parts(w).StdBtn,   Parts(w).SampleBtn,   Parts(w).SetupBtn,          Parts(w).ReportBtn,
-                           Parts(w).AutoStartBtn, Parts(w).StartBtn, Parts(w).ReCalBtn, Parts(w).TurnLampBtn,      Parts(w).CommBtn,
-                           Parts(w).FireBtn,  Parts(w).HeatBtn,  Parts(w).CoolingToolButton, Parts(w).StirToolButton, Parts(w).WashBtn};
+    QAction* switched[] = {Parts(w).InstBtn,           Parts(w).StdBtn,         Parts(w).SampleBtn, Parts(w).SetupBtn,
+                           Parts(w).ReportBtn,         Parts(w).AutoStartBtn,   Parts(w).StartBtn,  Parts(w).ReCalBtn,
+                           Parts(w).TurnLampBtn,       Parts(w).CommBtn,        Parts(w).FireBtn,   Parts(w).HeatBtn,
+                           Parts(w).CoolingToolButton, Parts(w).StirToolButton, Parts(w).WashBtn};
     w.ShowBusy(QStringLiteral("Measuring..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Parts(w).StopBtn->setEnabled(false);
