@@ -19,13 +19,28 @@ constexpr int kCollectCheckMs = 50;
 
 // The slot after which a collection of the points stored at or after
 // `storedFrom` starts: back from the newest slot over those stored since.
-int SlotBefore(Measurement& measurement, int newest, int64_t storedFrom) {
-  int slot = newest;
-  for (int back = 0; back < LiveRingLength - 1; ++back) {
-    if (RingPointTick(measurement, slot) < storedFrom) break;
+// `stored` is the number of stores made up to `newest`; `back` is set to the
+// slots stepped back.  False when every slot holds a point stored since
+// then: the ring went round since `storedFrom`, and the first points meant
+// were overwritten.
+bool SlotBefore(Measurement& measurement, int newest, uint64_t stored, int64_t storedFrom, int& slot, int& back) {
+  slot = newest;
+  for (back = 0; back < LiveRingLength; ++back) {
+    if (uint64_t(back) >= stored || RingPointTick(measurement, slot) < storedFrom) return true;
     slot = slot > 0 ? slot - 1 : LiveRingLength - 1;
   }
-  return slot;
+  return false;
+}
+
+// Copies the point in `slot` into `point` and returns the number of the
+// store it came from; 0 when the writer changed the slot meanwhile.
+uint64_t ReadRingSlot(Measurement& measurement, int slot, DOUBLE_CHANNEL_DATA_STRUCT& point) {
+  const uint64_t before = measurement.LiveRingStored[slot].load(std::memory_order_acquire);
+  point = measurement.LiveRing[slot].Load();
+  std::atomic_thread_fence(std::memory_order_acquire);
+  const uint64_t after = measurement.LiveRingStored[slot].load(std::memory_order_relaxed);
+  if (before != after || before == 0) return 0;
+  return before;
 }
 
 // True when the point in `slot` began after the collection numbered `mark`
@@ -67,10 +82,18 @@ void StoreRingPoint(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& 
   const uint32_t begun = measurement.RingPointBegun.exchange(false, std::memory_order_relaxed)
                              ? measurement.RingPointBegunAt.load(std::memory_order_relaxed)
                              : measurement.RingCollections.load();
+  // The slot's number goes to 0 before its point changes and to the new
+  // number after: a reader that sees the same number before and after its
+  // copy copied that store's point (ReadRingSlot).
+  const uint64_t number = measurement.LiveRingStores.load(std::memory_order_relaxed) + 1;
+  measurement.LiveRingStored[slot].store(0, std::memory_order_relaxed);
+  std::atomic_thread_fence(std::memory_order_release);
   measurement.LiveRingBegun[slot].store(begun, std::memory_order_relaxed);
   measurement.LiveRing[slot].Store(point);
   measurement.SecondLiveRing[slot].Store(second);
   measurement.LiveRingTicks[slot].store(tick, std::memory_order_relaxed);
+  measurement.LiveRingStored[slot].store(number, std::memory_order_release);
+  measurement.LiveRingStores.store(number, std::memory_order_relaxed);
   measurement.LiveRingIndex.store(slot, std::memory_order_release);
 }
 
@@ -119,7 +142,17 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   // nobody announces (the link going down, the silence limit).
   const RingWaiter waiter(measurement);
   int reader = measurement.LiveRingIndex.load(std::memory_order_acquire);
-  if (storedFrom >= 0 && reader >= 0) reader = SlotBefore(measurement, reader, storedFrom);
+  // The number of the next point to read (0: not known yet).  A slot that
+  // holds another one was overwritten since the collection began: the
+  // writer went round the ring past this reader.
+  uint64_t expected = 0;
+  if (reader >= 0) {
+    const uint64_t newest = measurement.LiveRingStored[reader].load(std::memory_order_acquire);
+    int back = 0;
+    if (storedFrom >= 0 && !SlotBefore(measurement, reader, newest, storedFrom, reader, back))
+      return CollectEnd::Overrun;
+    if (newest != 0) expected = newest - uint64_t(back) + 1;
+  }
   int64_t lastPoint = Clock::TickCount();
   // The silence must also have lasted its floor in wall time (a test's
   // shrunk time scale; nothing in normal use).
@@ -129,9 +162,15 @@ CollectEnd CollectLivePoints(Measurement& measurement, TDoubleChannelDataList& c
   while (capture.Count() < n) {
     if (measurement.StopRequested.load() != 0) return CollectEnd::Stopped;
     const bool stepped = RingStep(measurement, reader);
+    DOUBLE_CHANNEL_DATA_STRUCT point;
+    if (stepped) {
+      const uint64_t number = ReadRingSlot(measurement, reader, point);
+      if (number == 0 || (expected != 0 && number != expected)) return CollectEnd::Overrun;
+      expected = number + 1;
+    }
     const bool took = stepped && (storedFrom >= 0 || BegunSince(measurement, reader, mark));
     if (took) {
-      capture.Add(RingPoint(measurement, reader));
+      capture.Add(point);
       lastPoint = Clock::TickCount();
       sinceLastPoint.restart();
       if (progress) progress(n, capture.Count());

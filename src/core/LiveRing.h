@@ -4,8 +4,9 @@
 // The receive thread stores every accepted live point in LiveRing (and the
 // second ring at the same slot) and then publishes the slot in
 // LiveRingIndex; a reader copies the index, then follows the writer with
-// RingStep and reads each slot it steps onto.  A reader that falls 1500 or
-// more points behind reads overwritten slots without notice.  Each slot also
+// RingStep and reads each slot it steps onto.  Each slot keeps the number of
+// the store that wrote it, so a reader that fell 1500 or more points behind
+// finds the slot it expected overwritten (CollectEnd::Overrun).  Each slot also
 // keeps the program tick at which its point was stored, so a reader that
 // comes late can still start with the points of the moment it meant.  The
 // ring, its ticks, its count of collections and its waiters are the
@@ -88,6 +89,9 @@ enum class CollectEnd {
   LinkLost,   // the link to the instrument is down (the watchdog's state),
               // also when it was down already at the call: no points
   NoPoints,   // no new point for the silence limit
+  Overrun,    // points meant for the collection were overwritten before it
+              // read them: the writer went round the ring (1500 points, 30 s
+              // of the instrument's stream) while the reader was held up
 };
 
 // GUI thread.  Online: appends the live points that arrive after the call
@@ -99,8 +103,10 @@ enum class CollectEnd {
 // holds for every point taken.  Between points pending events run, so the
 // window and its Stop button stay usable, and Esc stops the measurement
 // (CheckAbortKey).  Ends early on Stop, on Measuring 0 (ReadingActive is then
-// cleared), when the link goes down, or when no new point came for
-// `silenceLimitMs` program milliseconds (0: no limit).  `progress`, when
+// cleared), when the link goes down, when no new point came for
+// `silenceLimitMs` program milliseconds (0: no limit), or when a point it
+// meant to read was overwritten first (Overrun: the points it holds are not
+// the reading's; the caller leaves the reading out).  `progress`, when
 // given, is called with (n, points now held) after every point.
 // Offline at the call: appends n points (0, 0, 0), sets Measuring to 0 and
 // reports Complete.

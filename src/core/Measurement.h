@@ -94,6 +94,13 @@ class Measurement : public QObject {
   std::atomic<uint8_t> PumpStopped{1};  // 1 after a pump stop
 
   // ---- Live data ----
+  // Per ring slot: the number of the store that wrote it (1 for the first
+  // point since start, counting on across reconnects), 0 while it is being
+  // written or was never written; and the number of the last store.  A
+  // reader that finds a slot's number other than the one it expected knows
+  // the writer went round the ring past it (core/LiveRing.h keeps both).
+  std::atomic<uint64_t> LiveRingStored[LiveRingLength] = {};
+  std::atomic<uint64_t> LiveRingStores{0};
   AtomicChannelPoint LiveRing[LiveRingLength];
   AtomicChannelPoint SecondLiveRing[LiveRingLength];
   // Slot of the newest point of both rings; -1 until the first point.  The

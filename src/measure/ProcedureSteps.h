@@ -86,7 +86,7 @@ class ProcedureSteps {
 
   // ---- The current reading ----
   // Why the current reading is not used, if it is not.
-  enum class Spoiled { No, Intake, Reference };
+  enum class Spoiled { No, Intake, Reference, Overrun };
   Spoiled ReadingSpoiled() const { return spoiled_; }
   void SpoilReading(Spoiled why) { spoiled_ = why; }
 

@@ -50,6 +50,10 @@ inline constexpr char kAcquisitionNoPoints[] =
 inline constexpr char kReadingDroppedIntake[] = "The sample intake did not complete: this reading is not used.";
 inline constexpr char kReadingDroppedReference[] =
     "The reference light was not measured in time: this reading is not used.";
+// The window thread was held up until the ring overwrote the reading's points.
+inline constexpr char kReadingDroppedOverrun[] =
+    "The program was held up until the instrument's points of this reading were overwritten (the live ring keeps "
+    "30 s of them): this reading is not used.";
 // The row being measured went from the table while the run waited.
 inline constexpr char kRowRemoved[] = "The row being measured was removed from the table. The measurement was stopped.";
 // A sample blank with the auto sampler needs its vial.

@@ -117,6 +117,12 @@ bool ReadingAcquisition::Collect(TDoubleChannelDataList& points, int n) {
       [&panels](int maximum, int position) { panels.ShowProgress(maximum, position); }, delayEnd_);
   measurement.ShapingRestartAtTick = -1;
   panels.ShowProgress(n, 0);
+  // Points overwritten before they were read are not the reading's: it is
+  // left out like a reading whose intake did not complete.
+  if (collected == CollectEnd::Overrun) {
+    if (steps_.ReadingSpoiled() == ProcedureSteps::Spoiled::No) steps_.SpoilReading(ProcedureSteps::Spoiled::Overrun);
+    return true;
+  }
   if (collected == CollectEnd::Complete || collected == CollectEnd::Stopped) return true;
   measurement.ReadingActive = 0;
   steps_.RestoreCursor();

@@ -51,15 +51,25 @@ bool ReadingRecorder::Record(const Reading& reading, const TDoubleChannelDataLis
 }
 
 void ReadingRecorder::LeaveOut(const SAMPLE_PARAMS* row) {
-  const bool intake = steps_.ReadingSpoiled() == ProcedureSteps::Spoiled::Intake;
-  steps_.RunLog(
-      QStringLiteral("reading not used: %1").arg(intake ? QStringLiteral("intake") : QStringLiteral("reference")));
+  struct Why {
+    const char* runLog;
+    const char* debug;
+    const char* text;
+  };
+  const Why why = [this]() -> Why {
+    switch (steps_.ReadingSpoiled()) {
+      case ProcedureSteps::Spoiled::Intake:
+        return {"intake", "the intake did not complete", kReadingDroppedIntake};
+      case ProcedureSteps::Spoiled::Overrun:
+        return {"points overwritten", "its points were overwritten before they were read", kReadingDroppedOverrun};
+      default:
+        return {"reference", "the reference light was not measured in time", kReadingDroppedReference};
+    }
+  }();
+  steps_.RunLog(QStringLiteral("reading not used: %1").arg(QLatin1String(why.runLog)));
   qCDebug(lcMeasure).noquote() << "reading of" << MeasurementRun::RowForLog(steps_.GetMeasurement(), row)
-                                << "not used:"
-                                << (intake ? "the intake did not complete"
-                                           : "the reference light was not measured in time");
-  if (!steps_.GetSession().ExitRequested.load())
-    steps_.ErrorBox(Text(intake ? kReadingDroppedIntake : kReadingDroppedReference), MB_ICONWARNING);
+                                << "not used:" << why.debug;
+  if (!steps_.GetSession().ExitRequested.load()) steps_.ErrorBox(Text(why.text), MB_ICONWARNING);
 }
 
 void ReadingRecorder::Store(const Reading& reading, const TDoubleChannelDataList& points,

@@ -172,6 +172,46 @@ class LiveRingTest : public QObject {
     QCOMPARE(other.LiveRingIndex.load(), 1);
   }
 
+  // A collection whose thread is held up while the writer goes round the
+  // ring past it does not read the later points stored over the ones it
+  // meant: it ends with Overrun and leaves ReadingActive to its caller.
+  // Held after its first point (the window thread busy elsewhere), or begun
+  // after the points from its tick on no longer fit in the ring.
+  void collectRefusesPointsOverwrittenBeforeItReadThem_data() {
+    QTest::addColumn<bool>("heldAfterFirstPoint");
+    QTest::newRow("held while collecting") << true;
+    QTest::newRow("begun after the ring went round") << false;
+  }
+  void collectRefusesPointsOverwrittenBeforeItReadThem() {
+    QFETCH(bool, heldAfterFirstPoint);
+    const int64_t from = Clock::TickCount();
+    // The writer stores a few points, then (held case) waits for the hold
+    // before it floods the ring.
+    std::atomic<int> stored{0};
+    std::atomic<bool> flood{!heldAfterFirstPoint};
+    TDoubleChannelDataList capture;
+    CollectEnd end = CollectEnd::Complete;
+    {
+      RingWriter writer(*measurement_, 0, std::chrono::milliseconds(0), [&](int count) {
+        stored = count;
+        while (count >= 5 && !flood.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+      const auto release = qScopeGuard([&] { flood = true; });
+      QTRY_VERIFY_WITH_TIMEOUT(stored.load() >= (heldAfterFirstPoint ? 5 : LiveRingLength + 10), 60000);
+      end = CollectLivePoints(*measurement_, capture, 2 * LiveRingLength, 0,
+                              [&](int, int position) {
+                                if (!heldAfterFirstPoint || position != 1) return;
+                                const int before = stored.load();
+                                flood = true;
+                                QTRY_VERIFY_WITH_TIMEOUT(stored.load() > before + LiveRingLength + 10, 60000);
+                              },
+                              from);
+    }
+    QCOMPARE(end, CollectEnd::Overrun);
+    QCOMPARE(capture.Count(), heldAfterFirstPoint ? 1 : 0);
+    QCOMPARE(measurement_->ReadingActive.load(), uint8_t{1});
+  }
+
   void collectTakesOnlyPointsAfterItsStart() {
     for (int k = 0; k < 10; ++k) StoreRingPoint(*measurement_, {-1, -1, -1}, {});
     std::vector<std::pair<int, int>> progress;
