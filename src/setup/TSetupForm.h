@@ -100,6 +100,10 @@ class TSetupForm : public QWidget {
   // The column counts of StdGrid and SampleGrid for the channel
   // configuration (any configuration outside 0..6 leaves them).
   void SetTableColumnCounts();
+  // The standard-concentration tab brought to the front, and whether it is
+  // the tab in front.
+  void ShowStandardConcentrationTab();
+  bool StandardConcentrationTabShown() const;
 
   // ---- Handlers ----
   void FormShow();
