@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
   hooks.MainWindowShown = [&testPresenter, &instrument, &measurement, &session](TMainForm& window) {
     ApplyQuitAfterHook(session, window, testPresenter.get());
     ApplyShownCpuHook(window);
-    TestScript::StartFromEnvironment(instrument, measurement, window, [&window] { return !window.FirstTick; },
+    TestScript::StartFromEnvironment(instrument, measurement, window, [&window] { return window.StartupDone(); },
                                      testPresenter.get());
   };
   const int code = RunWorkstation(instrument, method, measurement, session, argc, argv, hooks);

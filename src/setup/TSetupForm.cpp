@@ -274,6 +274,14 @@ void TSetupForm::SetTableColumnCounts() {
   if (TSetupSamplesTab* samples = samplesTab_.Built()) samples->SetColumnCount(sampleColumns);
 }
 
+void TSetupForm::ShowStandardConcentrationTab() {
+  if (PageControl) PageControl->setCurrentIndex(kStandardConcentrationPage);
+}
+
+bool TSetupForm::StandardConcentrationTabShown() const {
+  return PageControl && PageControl->currentIndex() == kStandardConcentrationPage;
+}
+
 std::array<QGroupBox*, 12> TSetupForm::LockableGroupBoxes() const {
   const TSetupInstrumentTab& instrument = *instrumentTab_;
   const TSetupMeasureTab& measure = *measureTab_;

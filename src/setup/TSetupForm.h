@@ -80,6 +80,10 @@ class TSetupForm : public QWidget {
   SetupChanges::Marks ChangedMarks{};
   // Marks every parameter group as modified: the next Apply sends them all.
   void MarkAllChanged();
+  // Whether the group of `flag` waits for Apply; its mark cleared when the
+  // group went to the instrument another way.
+  bool Changed(ModifiedFlag flag) const { return ChangedMarks[flag] != 0; }
+  void ClearChanged(ModifiedFlag flag) { ChangedMarks[flag] = 0; }
 
   // ---- Called by other modules ----
   // Default texts of gas, temperature, high voltage and the six lamp
@@ -96,6 +100,10 @@ class TSetupForm : public QWidget {
   // The column counts of StdGrid and SampleGrid for the channel
   // configuration (any configuration outside 0..6 leaves them).
   void SetTableColumnCounts();
+  // The standard-concentration tab brought to the front, and whether it is
+  // the tab in front.
+  void ShowStandardConcentrationTab();
+  bool StandardConcentrationTabShown() const;
 
   // ---- Handlers ----
   void FormShow();

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "shell/InstrumentSwitches.h"
+
 class QAction;
 class Instrument;
 class TVtComm32;
@@ -23,18 +25,10 @@ class QObject;
 class QWidget;
 class TManualWarnForm;
 
-// The controls of the main window that the commands read and change.
-struct InstrumentControls {
+// The controls of the main window that the commands read and change: the
+// tool bar's instrument switches and the menu items that follow them.
+struct InstrumentControls : InstrumentSwitches {
   QWidget* Owner = nullptr;  // owner of the busy windows
-  QAction* FireBtn = nullptr;
-  QAction* HeatBtn = nullptr;
-  QAction* CoolingToolButton = nullptr;
-  QAction* StirToolButton = nullptr;
-  QAction* LightenBtn = nullptr;
-  QAction* TurnLampBtn = nullptr;
-  QAction* BeamBtn = nullptr;
-  QAction* CommBtn = nullptr;
-  QAction* WashBtn = nullptr;
   QAction* FireItem = nullptr;     // "Ignite(&I)"
   QAction* OffFireItem = nullptr;  // "Fire Off(&O)"
   QAction* PumpRunItem = nullptr;  // "Pump Run(&R)"

@@ -6,7 +6,9 @@
 
 #include "measure/TSampleForm.h"
 #include "setup/TSetupForm.h"
+#include "shell/InstrumentSwitches.h"
 #include "shell/MainForm.h"
+#include "shell/MainPages.h"
 #include "shell/MainFormTexts.h"
 #include "shell/SharedWindowRoutines.h"
 #include "shell/ShellImages.h"
@@ -17,24 +19,24 @@ constexpr int kHeatOnImage = 16;
 }  // namespace
 
 void TMainConnectHost::SetBlankLimitText(const QString& text) {
-  if (window_.SetupForm) window_.SetupForm->MeasureSettingsTab().SetBlankLimitText(text);
+  if (pages_.SetupForm) pages_.SetupForm->MeasureSettingsTab().SetBlankLimitText(text);
 }
 
 void TMainConnectHost::RefreshLampCurrents() { window_.RefreshLampCurrents(); }
 
 void TMainConnectHost::ResetAtomizerControls() {
-  window_.FireBtn->setEnabled(true);
-  window_.FireBtn->setIcon(ToolImage(kIgniteImage));
-  window_.FireBtn->setData(kIgniteImage);
-  window_.FireBtn->setText(QString::fromLatin1(_IgniteStr));
-  window_.HeatBtn->setIcon(ToolImage(kHeatOnImage));
-  window_.HeatBtn->setData(kHeatOnImage);
-  window_.HeatBtn->setText(QString::fromLatin1(_HeatOnStr));
+  switches_.FireBtn->setEnabled(true);
+  switches_.FireBtn->setIcon(ToolImage(kIgniteImage));
+  switches_.FireBtn->setData(kIgniteImage);
+  switches_.FireBtn->setText(QString::fromLatin1(_IgniteStr));
+  switches_.HeatBtn->setIcon(ToolImage(kHeatOnImage));
+  switches_.HeatBtn->setData(kHeatOnImage);
+  switches_.HeatBtn->setText(QString::fromLatin1(_HeatOnStr));
 }
 
-void TMainConnectHost::SetPressureText(const QString& text) { window_.Panel2->setText(text); }
+void TMainConnectHost::SetPressureText(const QString& text) { pressurePanel_->setText(text); }
 
-void TMainConnectHost::SetStopButtonEnabled(bool enabled) { window_.StopBtn->setEnabled(enabled); }
+void TMainConnectHost::SetStopButtonEnabled(bool enabled) { stopButton_->setEnabled(enabled); }
 
 void TMainConnectHost::ShowContextHelp(int topic) { ::ShowContextHelp(topic); }
 

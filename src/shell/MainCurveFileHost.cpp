@@ -9,6 +9,7 @@
 #include "measure/TStdForm.h"
 #include "setup/TSetupForm.h"
 #include "shell/MainForm.h"
+#include "shell/MainPages.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool StillListed(const Measurement& measurement, const SAMPLE_PARAMS* sample) {
 void TMainCurveFileHost::ShowProgress(int position, int maximum) { window_.ShowProgress(maximum, position); }
 
 void TMainCurveFileHost::ReloadMeasureParams() {
-  if (window_.SetupForm) window_.SetupForm->LoadMeasureParams(window_.GetMethod().MeasureParams);
+  if (pages_.SetupForm) pages_.SetupForm->LoadMeasureParams(window_.GetMethod().MeasureParams);
 }
 
 void TMainCurveFileHost::SetStandardsDone() { window_.GetMeasurement().Run.StandardsDone = 1; }
@@ -59,5 +60,5 @@ void TMainCurveFileHost::AfterCurveLoad() {
   if (!StillListed(window_.GetMeasurement(), run.CurrentSample)) run.CurrentSample = nullptr;
   if (!StillListed(window_.GetMeasurement(), run.LastSample)) run.LastSample = nullptr;
   // A sample page built later shows the lists as they are.
-  if (TSampleForm* page = window_.SampleForm.Built()) page->SampleFrame()->RepaintGrid();
+  if (TSampleForm* page = pages_.SampleForm.Built()) page->SampleFrame()->RepaintGrid();
 }

@@ -6,10 +6,12 @@
 #include "core/CurveFile.h"
 
 class TMainForm;
+struct MainPages;
 
 class TMainCurveFileHost : public ICurveFileHost {
  public:
-  explicit TMainCurveFileHost(TMainForm& window) : window_(window) {}
+  // `pages`: the setup page's parameters and the sample page's grid.
+  TMainCurveFileHost(TMainForm& window, MainPages& pages) : window_(window), pages_(pages) {}
   void ShowProgress(int position, int maximum) override;
   void ReloadMeasureParams() override;
   void SetStandardsDone() override;
@@ -21,4 +23,5 @@ class TMainCurveFileHost : public ICurveFileHost {
 
  private:
   TMainForm& window_;
+  MainPages& pages_;
 };

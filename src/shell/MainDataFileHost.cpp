@@ -6,13 +6,14 @@
 #include "measure/TSampleForm.h"
 #include "measure/TSampleFrameForm.h"
 #include "shell/MainForm.h"
+#include "shell/MainPages.h"
 
 void TMainDataFileHost::ShowProgress(int position, int maximum) { window_.ShowProgress(maximum, position); }
 
 void TMainDataFileHost::RefreshAfterDataLoad() {
   window_.RefreshPagesFromMethod();
   // A sample page built later lays out and scales itself.
-  if (TSampleForm* page = window_.SampleForm.Built()) {
+  if (TSampleForm* page = pages_.SampleForm.Built()) {
     page->ResetAxes();
     page->TileWindows();
   }
@@ -24,5 +25,5 @@ void TMainDataFileHost::AfterDataLoad() {
   RunState& run = window_.GetMeasurement().Run;
   run.CurrentSample = nullptr;
   run.LastSample = nullptr;
-  if (TSampleForm* page = window_.SampleForm.Built()) page->SampleFrame()->RepaintGrid();
+  if (TSampleForm* page = pages_.SampleForm.Built()) page->SampleFrame()->RepaintGrid();
 }

@@ -5,10 +5,12 @@
 #include "core/DataFile.h"
 
 class TMainForm;
+struct MainPages;
 
 class TMainDataFileHost : public IDataFileHost {
  public:
-  explicit TMainDataFileHost(TMainForm& window) : window_(window) {}
+  // `pages`: the sample page, when built.
+  TMainDataFileHost(TMainForm& window, MainPages& pages) : window_(window), pages_(pages) {}
   void ShowProgress(int position, int maximum) override;
   // The pages from the method read; the sample page resets its axes and
   // tiles its windows again.
@@ -20,4 +22,5 @@ class TMainDataFileHost : public IDataFileHost {
 
  private:
   TMainForm& window_;
+  MainPages& pages_;
 };

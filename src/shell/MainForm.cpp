@@ -48,6 +48,7 @@
 #include "shell/CloseSequence.h"
 #include "core/Calibration.h"
 #include "shell/MainConnectHost.h"
+#include "shell/InstrumentSwitches.h"
 #include "shell/MainWindowCommands.h"
 #include "shell/MainSetupHost.h"
 #include "shell/MainWindowPanels.h"
@@ -95,10 +96,10 @@ class TMainSpeciationHost : public ISpeciationHost {
   explicit TMainSpeciationHost(TMainForm& window) : window_(window) {}
   // A sample page built later lays out and scales itself.
   void TileSampleWindows() override {
-    if (TSampleForm* page = window_.SampleForm.Built()) page->TileWindows();
+    if (TSampleForm* page = window_.pages_.SampleForm.Built()) page->TileWindows();
   }
   void ResetSampleAxes() override {
-    if (TSampleForm* page = window_.SampleForm.Built()) page->ResetAxes();
+    if (TSampleForm* page = window_.pages_.SampleForm.Built()) page->ResetAxes();
   }
   void ShowPumpPressurePanel(bool visible) override {
     if (window_.BPumpPressurePanel) window_.BPumpPressurePanel->setVisible(visible);
@@ -135,6 +136,8 @@ class TMainCloseHost : public ICloseHost {
 namespace {
 
 constexpr int kChineseLocaleId = 0x0804;
+// The module bar's colour while the tool bar is off.
+const QColor kSilver(0xC0, 0xC0, 0xC0);
 constexpr char kLogDatabaseFile[] = "qelto.mdb";
 constexpr char kLogConnectionPrefix[] = "Provider=Microsoft.Jet.OLEDB.4.0; Data Source=";
 
@@ -195,7 +198,7 @@ class TMainSamplePageHost : public ISamplePageHost {
     // snapshot when a data file had replaced it) and the instrument's
     // channels and sampler (a connection ends with a new measurement); the
     // lamp currents go out again.
-    if (TSetupForm* setup = window_.SetupForm) {
+    if (TSetupForm* setup = window_.pages_.SetupForm) {
       setup->InstrumentSettingsTab().LoadChannelSettings(method.ChannelParams);
       setup->InstrumentSettingsTab().LoadGasTemperature(method.SamplingParams);
       setup->InstrumentSettingsTab().LoadLampParams(method.LampParams);
@@ -207,14 +210,14 @@ class TMainSamplePageHost : public ISamplePageHost {
       setup->InstrumentSettingsTab().UpdateLampCurrentControls();
     }
     window_.ClearStandardsCurves();
-    if (TStdForm* standards = window_.StdForm.Built()) standards->ShowChannels();
-    RefreshSampleColumns(method, &window_);
+    if (TStdForm* standards = window_.pages_.StdForm.Built()) standards->ShowChannels();
+    RefreshSampleColumns(method, &window_.pages_);
     window_.RefreshStatusPanels();
     window_.RefreshLampCurrents();
-    RefreshChannelColors(method, &window_);
-    RefreshAxisTitles(method, &window_);
-    RefreshSetupElements(method, &window_);
-    RefreshPlotColors(&window_);
+    RefreshChannelColors(method, &window_.labels_, &window_.pages_);
+    RefreshAxisTitles(method, &window_.pages_);
+    RefreshSetupElements(method, &window_.pages_);
+    RefreshPlotColors(&window_.pages_);
   }
   void ResetAfterNewMeasurement() override {
     // The new results belong to no file yet: Save asks for a name.
@@ -225,7 +228,7 @@ class TMainSamplePageHost : public ISamplePageHost {
     // The parameter tabs are usable again; their texts stay the method's
     // just loaded (the instrument defaults would hide the values in force,
     // and the next Apply would send them).
-    if (window_.SetupForm) window_.SetupForm->EnableParameterTabs();
+    if (window_.pages_.SetupForm) window_.pages_.SetupForm->EnableParameterTabs();
     window_.UpdateCaption(QString());
     window_.ShowBusy(QString());
     // The emptied lists need no emergency copy.
@@ -237,7 +240,7 @@ class TMainSamplePageHost : public ISamplePageHost {
   }
   void EnableMainMenus(bool on) override { window_.EnableMainMenus(on); }
   bool LampChangeActive() override {
-    return window_.TurnLampBtn && ButtonImage(window_.TurnLampBtn) == ImgLampChange;
+    return window_.switches_.TurnLampBtn && ButtonImage(window_.switches_.TurnLampBtn) == ImgLampChange;
   }
   void SelectStandardsPage() override { window_.SelectPage(PageStandards); }
   void RunLog(const QString& line) override { RunLogText(line); }
@@ -270,13 +273,13 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   pageServices_ = std::make_unique<PageServices>();
   methodHost_ = std::make_unique<TMainMethodHost>(*this);
   methodFile_ = std::make_unique<MethodFile>(method_, measurement_, session_, methodHost_.get());
-  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this);
-  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this);
+  dataFileHost_ = std::make_unique<TMainDataFileHost>(*this, pages_);
+  curveFileHost_ = std::make_unique<TMainCurveFileHost>(*this, pages_);
   sampleFile_ = std::make_unique<DataFileCommands>(method_, measurement_, session_, dataFileHost_.get());
   standardsFile_ = std::make_unique<CurveFileCommands>(method_, measurement_, session_, curveFileHost_.get());
   emergencyFile_ = std::make_unique<EmergencyFileWriter>(measurement_, sampleFile_->File());
-  setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_, this);
-  panels_ = std::make_unique<TMainWindowPanels>(*this);
+  setupHost_ = std::make_unique<TMainSetupHost>(*methodFile_, *methodHost_, pageServices_.get(), &pages_);
+  panels_ = std::make_unique<TMainWindowPanels>(*this, labels_, pages_);
   setWindowTitle(ApplicationTitle());
 
   // The form itself.
@@ -314,24 +317,26 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   // that the switch to the setup page runs in full (checks, tool buttons).
   auto* noPage = new QWidget(MainPanel);
   MainPanel->addWidget(noPage);
-  SetupForm = new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
-  MainPanel->addWidget(SetupForm);
-  TestForm = new TTestForm(measurement_);
+  pages_.SetupForm =
+      new TSetupForm(GetInstrument(), method_, measurement_, session_, *panels_, setupHost_.get(), MainPanel);
+  MainPanel->addWidget(pages_.SetupForm);
+  pages_.TestForm = new TTestForm(measurement_);
   // The interference test is over: the setup page's lamp currents again.
-  TestForm->OnClosed = [this] {
-    if (SetupForm) SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
+  pages_.TestForm->OnClosed = [this] {
+    if (pages_.SetupForm) pages_.SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
   };
-  PageList = {MeterFrameForm_1, SetupForm, SampleForm.Built(), StdForm.Built(), KVReportForm.Built()};
-  SampleForm.SetBuilder([this] { return BuildSamplePage(); });
-  StdForm.SetBuilder([this] { return BuildStandardsPage(); });
+  pages_.PageList = {pages_.MeterFrameForm_1, pages_.SetupForm, pages_.SampleForm.Built(), pages_.StdForm.Built(),
+                     pages_.KVReportForm.Built()};
+  pages_.SampleForm.SetBuilder([this] { return BuildSamplePage(); });
+  pages_.StdForm.SetBuilder([this] { return BuildStandardsPage(); });
   // The report page when first shown or used.
-  KVReportForm.SetBuilder([this] {
+  pages_.KVReportForm.SetBuilder([this] {
     auto* report = new TKVReportForm(GetInstrument(), method_, measurement_, session_, labDatabase_, *panels_, MainPanel);
     MainPanel->addWidget(report);
-    PageList[PageReport] = report;
+    pages_.PageList[PageReport] = report;
     // The printed report shows the standards page's plots and lists.
     report->CurveFrames = [this](int channel) {
-      const TStdFrameForm* frame = StdForm ? StdForm->Frame(channel) : nullptr;
+      const TStdFrameForm* frame = pages_.StdForm ? pages_.StdForm->Frame(channel) : nullptr;
       return frame ? ReportCurveFrame{frame->Plot, frame->ListView} : ReportCurveFrame{};
     };
     report->UpdateResultColumns();
@@ -340,18 +345,18 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   });
   // The instrument, service and exit commands of the tool bar and menus
   // (before the page commands, which read the ignite item's state).
-  new MainWindowCommands(*this);
-  PageCommandControls pageControls = PageCommandControls::FromWindow(this, PageList, MainPanel);
-  pageControls.SetupPage = SetupForm;
+  new MainWindowCommands(*this, switches_, pages_, TestTimer);
+  PageCommandControls pageControls = PageCommandControls::FromWindow(this, pages_.PageList, MainPanel);
+  pageControls.SetupPage = pages_.SetupForm;
   pageControls.BuildPage = [this](int index) -> QWidget* {
-    if (index == PageReport) return KVReportForm.Get();
-    if (index == PageSample) return SampleForm.Get();
-    if (index == PageStandards) return StdForm.Get();
-    if (index != PageInstrument || MeterFrameForm_1) return MeterFrameForm_1;
-    MeterFrameForm_1 = new TMeterFrameForm_1(GetInstrument(), method_, MainPanel);
-    MainPanel->addWidget(MeterFrameForm_1);
-    PageList[PageInstrument] = MeterFrameForm_1;
-    return MeterFrameForm_1;
+    if (index == PageReport) return pages_.KVReportForm.Get();
+    if (index == PageSample) return pages_.SampleForm.Get();
+    if (index == PageStandards) return pages_.StdForm.Get();
+    if (index != PageInstrument || pages_.MeterFrameForm_1) return pages_.MeterFrameForm_1;
+    pages_.MeterFrameForm_1 = new TMeterFrameForm_1(GetInstrument(), method_, MainPanel);
+    MainPanel->addWidget(pages_.MeterFrameForm_1);
+    pages_.PageList[PageInstrument] = pages_.MeterFrameForm_1;
+    return pages_.MeterFrameForm_1;
   };
   PageCommands = new TPageCommands(instrument_, method_, measurement_, session_, *pageServices_,
                                    std::move(pageControls), this);
@@ -370,20 +375,29 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StatusBar->OnResized = [this] { Guage->setGeometry(StatusBar->PanelRect(2)); };
 
   // The bar-code and speciation settings windows when first asked for.
-  ScanForm.SetBuilder([this] { return new TScanForm(measurement_, labDatabase_, this); });
-  SetupForm->SetScanWindow([this]() -> TScanForm* { return ScanForm; });
+  pages_.ScanForm.SetBuilder([this] { return new TScanForm(measurement_, labDatabase_, this); });
+  pages_.SetupForm->SetScanWindow([this]() -> TScanForm* { return pages_.ScanForm; });
   speciationHost_ = std::make_unique<TMainSpeciationHost>(*this);
-  SaParamForm.SetBuilder([this] {
+  pages_.SaParamForm.SetBuilder([this] {
     return new TSaParamForm(GetInstrument(), method_, measurement_, *panels_, *speciationHost_, this);
   });
 
-  RefreshChannelColors(method_, this);
-  RefreshPlotColors(this);
+  RefreshChannelColors(method_, &labels_, &pages_);
+  RefreshPlotColors(&pages_);
 
-  StartupHooks startupHooks = DefaultStartupHooks(*this);
+  StartupHooks startupHooks = DefaultStartupHooks(*this, pages_, InitDialogActive);
   InstallFileCommands(*sampleFile_, *standardsFile_, *emergencyFile_, *pageServices_, startupHooks);
   sampleFile_->UpdateCaption = [this](const QString& name) { UpdateCaption(name); };
-  StartupConnection = new TStartupConnection(instrument_, method_, measurement_, session_, *this, startupHooks);
+  StartupConnection = new TStartupConnection(instrument_, method_, measurement_, session_, *this,
+                                             {.TestTimer = TestTimer,
+                                              .AutoConnetTimer = AutoConnetTimer,
+                                              .StatusBar = StatusBar,
+                                              .Labels = labels_,
+                                              .Switches = switches_,
+                                              .Pages = pages_,
+                                              .FirstTick = FirstTick,
+                                              .ResultUploadShown = ResultUploadShown},
+                                             startupHooks);
   FirstTick = true;
   TestTimer->start();
 
@@ -414,19 +428,19 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   StartSelfCheckingS1->setEnabled(chinese);
   if (!chinese) HelpItem->setEnabled(false);
 
-  HeatBtn->setText(QString::fromUtf8(_HeatOnStr));
-  TurnLampBtn->setText(QString::fromUtf8(_LampOffStr));
-  CoolingToolButton->setText(QString::fromUtf8(_OpenRefriStr));
-  StirToolButton->setText(QString::fromUtf8(_OpenMixingStr));
-  WarnPanel->setText(QString::fromUtf8(_LevelStr));
-  FluxPanel->setText(QString::fromUtf8(_GasFlowStr));
-  AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QStringLiteral("--")}));
+  switches_.HeatBtn->setText(QString::fromUtf8(_HeatOnStr));
+  switches_.TurnLampBtn->setText(QString::fromUtf8(_LampOffStr));
+  switches_.CoolingToolButton->setText(QString::fromUtf8(_OpenRefriStr));
+  switches_.StirToolButton->setText(QString::fromUtf8(_OpenMixingStr));
+  labels_.WarnPanel->setText(QString::fromUtf8(_LevelStr));
+  labels_.FluxPanel->setText(QString::fromUtf8(_GasFlowStr));
+  labels_.AtomTemDataPanel->setText(FormatResourceText(_AtomTemp, {QStringLiteral("--")}));
 
   method_.SystemParams.LastUser = method_.ReportInfo.IsPrintOptInfo ? session_.CurrentUserInfo.GetName() : QString();
 
   closeHost_ = std::make_unique<TMainCloseHost>(*this);
   closeSequence_ = std::make_unique<CloseSequence>(instrument_, measurement_, session_, closeHost_.get());
-  connectHost_ = std::make_unique<TMainConnectHost>(*this);
+  connectHost_ = std::make_unique<TMainConnectHost>(*this, pages_, switches_, labels_.Panel2, StopBtn);
   instrument_.SetConnectHost(connectHost_.get());
 }
 
@@ -448,34 +462,34 @@ TMainForm::~TMainForm() {
   RemoveFileCommands(*pageServices_);
   if (StartupConnection) StartupConnection->StopKeepAlive();
   if (instrument_.ConnectHost() == connectHost_.get()) instrument_.SetConnectHost(nullptr);
-  delete std::exchange(MeterFrameForm_1, nullptr);
-  StdForm.SetBuilder({});
-  SampleForm.SetBuilder({});
-  delete StdForm.Built();
-  StdForm = nullptr;
-  if (TSampleForm* const page = SampleForm.Built()) {
-    SampleForm = nullptr;
+  delete std::exchange(pages_.MeterFrameForm_1, nullptr);
+  pages_.StdForm.SetBuilder({});
+  pages_.SampleForm.SetBuilder({});
+  delete pages_.StdForm.Built();
+  pages_.StdForm = nullptr;
+  if (TSampleForm* const page = pages_.SampleForm.Built()) {
+    pages_.SampleForm = nullptr;
     delete page;
   } else {
     // As the page does when it goes.
     measurement_.ClearSampleLists();
   }
-  delete std::exchange(SetupForm, nullptr);
-  delete std::exchange(TestForm, nullptr);
-  KVReportForm.SetBuilder({});
-  TKVReportForm* const report = KVReportForm.Built();
-  KVReportForm = nullptr;
+  delete std::exchange(pages_.SetupForm, nullptr);
+  delete std::exchange(pages_.TestForm, nullptr);
+  pages_.KVReportForm.SetBuilder({});
+  TKVReportForm* const report = pages_.KVReportForm.Built();
+  pages_.KVReportForm = nullptr;
   delete report;
-  PageList.clear();
+  pages_.PageList.clear();
   delete Guage;
   Guage = nullptr;
-  ScanForm.SetBuilder({});
-  SaParamForm.SetBuilder({});
-  TScanForm* const scanWindow = ScanForm.Built();
-  ScanForm = nullptr;
+  pages_.ScanForm.SetBuilder({});
+  pages_.SaParamForm.SetBuilder({});
+  TScanForm* const scanWindow = pages_.ScanForm.Built();
+  pages_.ScanForm = nullptr;
   delete scanWindow;
-  TSaParamForm* const speciationWindow = SaParamForm.Built();
-  SaParamForm = nullptr;
+  TSaParamForm* const speciationWindow = pages_.SaParamForm.Built();
+  pages_.SaParamForm = nullptr;
   delete speciationWindow;
 }
 
@@ -485,7 +499,7 @@ void TMainForm::InstallSamplePageServices() {
   PageServices& services = *pageServices_;
   // A sample page built later scales its axes itself.
   services.ResetAxes = [this] {
-    if (TSampleForm* page = SampleForm.Built()) page->ResetAxes();
+    if (TSampleForm* page = pages_.SampleForm.Built()) page->ResetAxes();
   };
   services.NewMeasurement = [this] { return NewMeasurement(); };
   services.StandardsTouched = [this] { return measurement_.Run.StandardsDone != 0; };
@@ -499,59 +513,59 @@ void TMainForm::InstallSamplePageServices() {
   });
 
   SetPageOperation(*pageServices_, PageOperation::SampleArrangeVertical, [this](QObject*) {
-    if (SampleForm) SampleForm->ArrangeVertical();
+    if (pages_.SampleForm) pages_.SampleForm->ArrangeVertical();
   });
   SetPageOperation(*pageServices_, PageOperation::SampleTileWindows, [this](QObject*) {
-    if (SampleForm) SampleForm->TileWindows();
+    if (pages_.SampleForm) pages_.SampleForm->TileWindows();
   });
   SetPageOperation(*pageServices_, PageOperation::SampleCascadeWindows, [this](QObject*) {
-    if (SampleForm) SampleForm->CascadeWindows();
+    if (pages_.SampleForm) pages_.SampleForm->CascadeWindows();
   });
   SetPageOperation(*pageServices_, PageOperation::SampleStartMeasure, [this](QObject*) {
-    if (SampleForm) SampleForm->StartMeasure();
+    if (pages_.SampleForm) pages_.SampleForm->StartMeasure();
   });
   SetPageOperation(*pageServices_, PageOperation::SampleStopMeasurement, [this](QObject*) {
-    if (SampleForm) SampleForm->StopMeasurement();
+    if (pages_.SampleForm) pages_.SampleForm->StopMeasurement();
   });
   SetPageOperation(*pageServices_, PageOperation::SampleExportClick, [this](QObject*) {
-    if (SampleForm) SampleForm->ExportClick();
+    if (pages_.SampleForm) pages_.SampleForm->ExportClick();
   });
   SetPageOperation(*pageServices_, PageOperation::ReportExportData, [this](QObject*) {
-    if (KVReportForm) KVReportForm->ExportDataBtnClick();
+    if (pages_.KVReportForm) pages_.KVReportForm->ExportDataBtnClick();
   });
   SetPageOperation(*pageServices_, PageOperation::ReportPrint, [this](QObject*) {
-    if (KVReportForm) KVReportForm->NewPrintButtonClick();
+    if (pages_.KVReportForm) pages_.KVReportForm->NewPrintButtonClick();
   });
   SetPageOperation(*pageServices_, PageOperation::ReportPreview, [this](QObject*) {
-    if (KVReportForm) KVReportForm->PreviewReport();
+    if (pages_.KVReportForm) pages_.KVReportForm->PreviewReport();
   });
   SetPageOperation(*pageServices_, PageOperation::SamplePrintClick, [this](QObject*) {
-    if (SampleForm) SampleForm->PrintClick();
+    if (pages_.SampleForm) pages_.SampleForm->PrintClick();
   });
   SetPageOperation(*pageServices_, PageOperation::SamplePreviewClick, [this](QObject*) {
-    if (SampleForm) SampleForm->PreviewClick();
+    if (pages_.SampleForm) pages_.SampleForm->PreviewClick();
   });
   SetPageOperation(*pageServices_, PageOperation::StdPrintCurves, [this](QObject*) {
-    if (StdForm) StdForm->PrintCurves();
+    if (pages_.StdForm) pages_.StdForm->PrintCurves();
   });
   SetPageOperation(*pageServices_, PageOperation::StdPreviewCurves, [this](QObject*) {
-    if (StdForm) StdForm->PreviewCurves();
+    if (pages_.StdForm) pages_.StdForm->PreviewCurves();
   });
   SetPageOperation(*pageServices_, PageOperation::StdArrangeVertical, [this](QObject*) {
-    if (StdForm) StdForm->ArrangeVertical();
+    if (pages_.StdForm) pages_.StdForm->ArrangeVertical();
   });
   SetPageOperation(*pageServices_, PageOperation::StdTileWindows, [this](QObject*) {
-    if (StdForm) StdForm->TileWindows();
+    if (pages_.StdForm) pages_.StdForm->TileWindows();
   });
   SetPageOperation(*pageServices_, PageOperation::StdCascadeWindows, [this](QObject*) {
-    if (StdForm) StdForm->CascadeWindows();
+    if (pages_.StdForm) pages_.StdForm->CascadeWindows();
   });
   SetPageOperation(*pageServices_, PageOperation::SampleRealTimeScan, [this](QObject*) {
-    if (SampleForm) SampleForm->RealTimeScan();
+    if (pages_.SampleForm) pages_.SampleForm->RealTimeScan();
   });
   services.ShowRealTimeSettings = [this] {
     // A sample page built later takes the scan time from the method.
-    TSetRealTimeForm dialog(method_, SampleForm.Built());
+    TSetRealTimeForm dialog(method_, pages_.SampleForm.Built());
     dialog.ShowSettings(method_.ScanTime, method_.ScanInterval);
     ShowModal(dialog);
   };
@@ -560,7 +574,7 @@ void TMainForm::InstallSamplePageServices() {
 TSampleForm* TMainForm::BuildSamplePage() {
   auto* page = new TSampleForm(GetInstrument(), method_, measurement_, session_, *panels_, *samplePageHost_, MainPanel);
   MainPanel->addWidget(page);
-  PageList[PageSample] = page;
+  pages_.PageList[PageSample] = page;
   page->SampleFrame()->OnExportResults = [this] {
     ExportSampleTableCommand(method_, measurement_, session_, *panels_);
   };
@@ -568,18 +582,18 @@ TSampleForm* TMainForm::BuildSamplePage() {
   page->UnsavedResultsGuard = [this] { return ConfirmDropResults(); };
   // The columns, colours and titles the method gave the other pages since
   // the start.
-  SampleForm = page;
-  RefreshSampleColumns(method_, this);
-  RefreshChannelColors(method_, this);
-  RefreshAxisTitles(method_, this);
-  RefreshPlotColors(this);
+  pages_.SampleForm = page;
+  RefreshSampleColumns(method_, &pages_);
+  RefreshChannelColors(method_, &labels_, &pages_);
+  RefreshAxisTitles(method_, &pages_);
+  RefreshPlotColors(&pages_);
   return page;
 }
 
 TStdForm* TMainForm::BuildStandardsPage() {
   auto* page = new TStdForm(method_, measurement_, session_, *panels_, MainPanel);
   MainPanel->addWidget(page);
-  PageList[PageStandards] = page;
+  pages_.PageList[PageStandards] = page;
   // The channels of the method, and the curves when they were fitted since
   // they were last emptied.
   page->ClearCurves();
@@ -592,14 +606,14 @@ bool TMainForm::NewMeasurement() {
   // One way with the sample page built or not: the page, when it is, only
   // empties and arranges its own widgets.
   return StartNewMeasurement(method_, measurement_, *samplePageHost_, [this] { return ConfirmDropResults(); },
-                             SampleForm.Built());
+                             pages_.SampleForm.Built());
 }
 
 bool TMainForm::ConfirmDropResults() { return SampleFileCommands().ConfirmDropResults(); }
 
 void TMainForm::ClearStandardsCurves() {
   standardsCurvesFitted_ = false;
-  if (TStdForm* page = StdForm.Built()) page->ClearCurves();
+  if (TStdForm* page = pages_.StdForm.Built()) page->ClearCurves();
 }
 
 QMenu* TMainForm::Menu(MainMenu which) const {
@@ -626,6 +640,29 @@ QAction* TMainForm::MenuItem(const char* name) const {
 void TMainForm::EnableMainMenus(bool on) {
   for (QMenu* menu : {FileMenu, ViewMenu, MeasureMenu, SystemMenu, HelpMenu})
     if (menu) menu->menuAction()->setEnabled(on);
+}
+
+void TMainForm::EnableToolBar(bool on) {
+  QAction* buttons[] = {InstBtn,
+                        StdBtn,
+                        SampleBtn,
+                        SetupBtn,
+                        ReportBtn,
+                        AutoStartBtn,
+                        StartBtn,
+                        switches_.ReCalBtn,
+                        switches_.TurnLampBtn,
+                        switches_.CommBtn,
+                        switches_.FireBtn,
+                        switches_.HeatBtn,
+                        switches_.CoolingToolButton,
+                        switches_.StirToolButton,
+                        switches_.WashBtn};
+  for (QAction* button : buttons) button->setEnabled(on);
+  if (PageCommands) PageCommands->LockForRun(!on);
+  StopBtn->setEnabled(true);
+  SetModuleBarColor(on ? palette().color(QPalette::Button) : kSilver);
+  ShowBusy(QString());
 }
 
 void TMainForm::BuildMenus() {
@@ -661,7 +698,7 @@ void TMainForm::BuildMenus() {
   SaveMethodItem = item(FileMenu, "SaveMethodItem", QStringLiteral("SaveMethod(&T)..."));
   // "OpenMethod" is the setup page's "Loading Method".
   connect(OpenMethodItem, &QAction::triggered, this, [this] {
-    if (SetupForm) SetupForm->LoadMeasureBtnClick(nullptr);
+    if (pages_.SetupForm) pages_.SetupForm->LoadMeasureBtnClick(nullptr);
   });
   connect(SaveMethodItem, &QAction::triggered, this, [this] { methodFile_->SaveMethodClick(); });
   FileMenu->addSeparator();
@@ -825,24 +862,24 @@ void TMainForm::BuildCoolBar() {
   SaveBtn = AddToolButton("SaveBtn", QStringLiteral("Save"), ImgSave);
   PrintBtn = AddToolButton("PrintBtn", QStringLiteral("Print"), ImgPrint);
   ToolBar->addSeparator();
-  BeamBtn = AddToolButton("BeamBtn", QStringLiteral("Double"), ImgBeam);
-  BeamBtn->setCheckable(true);
-  BeamBtn->setChecked(true);
-  BeamBtn->setVisible(false);
+  switches_.BeamBtn = AddToolButton("BeamBtn", QStringLiteral("Double"), ImgBeam);
+  switches_.BeamBtn->setCheckable(true);
+  switches_.BeamBtn->setChecked(true);
+  switches_.BeamBtn->setVisible(false);
   StartBtn = AddToolButton("StartBtn", QStringLiteral("Meas."), ImgStart);
   AutoStartBtn = AddToolButton("AutoStartBtn", QStringLiteral("Auto"), ImgAuto);
   StopBtn = AddToolButton("StopBtn", QStringLiteral("Stop"), ImgStop);
-  ReCalBtn = AddToolButton("ReCalBtn", QStringLiteral("Recalc."), ImgReCal);
+  switches_.ReCalBtn = AddToolButton("ReCalBtn", QStringLiteral("Recalc."), ImgReCal);
   ToolBar->addSeparator();
-  CommBtn = AddToolButton("CommBtn", QStringLiteral("Comm."), ImgComm);
-  TurnLampBtn = AddToolButton("TurnLampBtn", QStringLiteral("Lamping"), ImgLamp);
-  FireBtn = AddToolButton("FireBtn", QStringLiteral("Ignite"), ImgFire);
-  LightenBtn = AddToolButton("LightenBtn", QStringLiteral("UV Lamp"), ImgUV);
-  LightenBtn->setVisible(false);
-  HeatBtn = AddToolButton("HeatBtn", QStringLiteral("Heater"), ImgHeat);
-  CoolingToolButton = AddToolButton("CoolingToolButton", QStringLiteral("Cooling"), ImgCooling);
-  StirToolButton = AddToolButton("StirToolButton", QStringLiteral("Stirring"), ImgStir);
-  WashBtn = AddToolButton("WashBtn", QStringLiteral("Wash"), ImgWash);
+  switches_.CommBtn = AddToolButton("CommBtn", QStringLiteral("Comm."), ImgComm);
+  switches_.TurnLampBtn = AddToolButton("TurnLampBtn", QStringLiteral("Lamping"), ImgLamp);
+  switches_.FireBtn = AddToolButton("FireBtn", QStringLiteral("Ignite"), ImgFire);
+  switches_.LightenBtn = AddToolButton("LightenBtn", QStringLiteral("UV Lamp"), ImgUV);
+  switches_.LightenBtn->setVisible(false);
+  switches_.HeatBtn = AddToolButton("HeatBtn", QStringLiteral("Heater"), ImgHeat);
+  switches_.CoolingToolButton = AddToolButton("CoolingToolButton", QStringLiteral("Cooling"), ImgCooling);
+  switches_.StirToolButton = AddToolButton("StirToolButton", QStringLiteral("Stirring"), ImgStir);
+  switches_.WashBtn = AddToolButton("WashBtn", QStringLiteral("Wash"), ImgWash);
   bands->addWidget(ToolBar);
 
   Panel3 = new QWidget(CoolBar);
@@ -850,19 +887,20 @@ void TMainForm::BuildCoolBar() {
   auto* row3 = new QHBoxLayout(Panel3);
   row3->setContentsMargins(2, 0, 2, 0);
   row3->setSpacing(2);
-  AtomTemDataPanel = StatusLabel("AtomTemDataPanel", QStringLiteral("Temp. :-- \u00B0C"), Panel3);
-  WarnPanel = StatusLabel("WarnPanel", QStringLiteral("Sensor: unknown"), Panel3);
-  WarnPanel->setToolTip(QStringLiteral("Sensor: unknown"));
-  HVPanel = StatusLabel("HVPanel", QString::fromUtf8(_NegVoltageStr), Panel3);
-  ACurrentPanel = StatusLabel("ACurrentPanel", QString(), Panel3);
-  BCurrentPanel = StatusLabel("BCurrentPanel", QString(), Panel3);
-  CCurrentPanel = StatusLabel("CCurrentPanel", QString(), Panel3);
-  for (QLabel* panel : {AtomTemDataPanel, WarnPanel, HVPanel, ACurrentPanel, BCurrentPanel, CCurrentPanel})
+  labels_.AtomTemDataPanel = StatusLabel("AtomTemDataPanel", QStringLiteral("Temp. :-- \u00B0C"), Panel3);
+  labels_.WarnPanel = StatusLabel("WarnPanel", QStringLiteral("Sensor: unknown"), Panel3);
+  labels_.WarnPanel->setToolTip(QStringLiteral("Sensor: unknown"));
+  labels_.HVPanel = StatusLabel("HVPanel", QString::fromUtf8(_NegVoltageStr), Panel3);
+  labels_.ACurrentPanel = StatusLabel("ACurrentPanel", QString(), Panel3);
+  labels_.BCurrentPanel = StatusLabel("BCurrentPanel", QString(), Panel3);
+  labels_.CCurrentPanel = StatusLabel("CCurrentPanel", QString(), Panel3);
+  for (QLabel* panel : {labels_.AtomTemDataPanel, labels_.WarnPanel, labels_.HVPanel, labels_.ACurrentPanel,
+                        labels_.BCurrentPanel, labels_.CCurrentPanel})
     row3->addWidget(panel);
   row3->addStretch(1);
-  ACurrentPanel->hide();
-  BCurrentPanel->hide();
-  CCurrentPanel->hide();
+  labels_.ACurrentPanel->hide();
+  labels_.BCurrentPanel->hide();
+  labels_.CCurrentPanel->hide();
   bands->addWidget(Panel3);
 
   Panel1 = new QWidget(CoolBar);
@@ -870,17 +908,17 @@ void TMainForm::BuildCoolBar() {
   auto* row1 = new QHBoxLayout(Panel1);
   row1->setContentsMargins(2, 0, 2, 0);
   row1->setSpacing(2);
-  FluxPanel = StatusLabel("FluxPanel", QString::fromUtf8(_GasFlowStr), Panel1);
-  Panel2 = StatusLabel("Panel2", QString::fromUtf8(_UnknownPressureStr), Panel1);
-  LampA = MakeLampPanel("LampA", "FirstTitlePanel", "FirstElementPanel", Panel1);
-  LampB = MakeLampPanel("LampB", "SecondTitlePanel", "SecondElementPanel", Panel1);
-  LampC = MakeLampPanel("LampC", "ThirdTitlePanel", "ThirdElementPanel", Panel1);
+  labels_.FluxPanel = StatusLabel("FluxPanel", QString::fromUtf8(_GasFlowStr), Panel1);
+  labels_.Panel2 = StatusLabel("Panel2", QString::fromUtf8(_UnknownPressureStr), Panel1);
+  labels_.LampA = MakeLampPanel("LampA", "FirstTitlePanel", "FirstElementPanel", Panel1);
+  labels_.LampB = MakeLampPanel("LampB", "SecondTitlePanel", "SecondElementPanel", Panel1);
+  labels_.LampC = MakeLampPanel("LampC", "ThirdTitlePanel", "ThirdElementPanel", Panel1);
   APumpPressurePanel = StatusLabel("APumpPressurePanel", QString(), Panel1);
   BPumpPressurePanel = StatusLabel("BPumpPressurePanel", QString(), Panel1);
   BPumpPressurePanel->hide();
-  for (QWidget* panel : {static_cast<QWidget*>(FluxPanel), static_cast<QWidget*>(Panel2), LampA.Panel,
-                         LampB.Panel, LampC.Panel, static_cast<QWidget*>(APumpPressurePanel),
-                         static_cast<QWidget*>(BPumpPressurePanel)})
+  for (QWidget* panel : {static_cast<QWidget*>(labels_.FluxPanel), static_cast<QWidget*>(labels_.Panel2),
+                         labels_.LampA.Panel, labels_.LampB.Panel, labels_.LampC.Panel,
+                         static_cast<QWidget*>(APumpPressurePanel), static_cast<QWidget*>(BPumpPressurePanel)})
     row1->addWidget(panel);
   row1->addStretch(1);
   Panel1->hide();
@@ -1014,37 +1052,37 @@ void TMainForm::UpdateCaption(const QString& fileName) {
 }
 
 void TMainForm::RefreshPagesFromMethod() {
-  if (SetupForm) {
-    SetupForm->InstrumentSettingsTab().LoadChannelSettings(method_.ChannelParams);
-    SetupForm->InstrumentSettingsTab().LoadGasTemperature(method_.SamplingParams);
-    SetupForm->InstrumentSettingsTab().LoadLampParams(method_.LampParams);
-    SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
-    SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
-    SetupForm->LoadMeasureParams(method_.MeasureParams);
-    SetupForm->LoadConcUnits(method_.StockParams);
+  if (pages_.SetupForm) {
+    pages_.SetupForm->InstrumentSettingsTab().LoadChannelSettings(method_.ChannelParams);
+    pages_.SetupForm->InstrumentSettingsTab().LoadGasTemperature(method_.SamplingParams);
+    pages_.SetupForm->InstrumentSettingsTab().LoadLampParams(method_.LampParams);
+    pages_.SetupForm->MeasureSettingsTab().LoadVolumes(method_.SamplingParams);
+    pages_.SetupForm->LoadMeasureOptions(&method_.SystemParams.IntTime);
+    pages_.SetupForm->LoadMeasureParams(method_.MeasureParams);
+    pages_.SetupForm->LoadConcUnits(method_.StockParams);
   }
-  if (TSampleForm* page = SampleForm.Built()) page->ClearPlots();
-  if (TStdForm* page = StdForm.Built()) page->ShowChannels();
-  RefreshSampleColumns(method_, this);
+  if (TSampleForm* page = pages_.SampleForm.Built()) page->ClearPlots();
+  if (TStdForm* page = pages_.StdForm.Built()) page->ShowChannels();
+  RefreshSampleColumns(method_, &pages_);
   RefreshStatusPanels();
-  RefreshChannelColors(method_, this);
-  RefreshSetupElements(method_, this);
+  RefreshChannelColors(method_, &labels_, &pages_);
+  RefreshSetupElements(method_, &pages_);
   RefreshLampCurrents();
-  RefreshAxisTitles(method_, this);
-  RefreshPlotColors(this);
+  RefreshAxisTitles(method_, &pages_);
+  RefreshPlotColors(&pages_);
   ClearStandardsCurves();
   // After the other pages have their channels.
-  if (SetupForm) SetupForm->ShowChannelControls();
+  if (pages_.SetupForm) pages_.SetupForm->ShowChannelControls();
 }
 
 void TMainForm::RefreshStatusPanels() {
   Panel1->show();
-  AtomTemDataPanel->setText(
+  labels_.AtomTemDataPanel->setText(
       FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
   const int config = method_.ChannelParams.ChannelConfig;
   const std::vector<int> channels = ChannelsOfConfig(config);
   if (channels.empty()) return;
-  TLampPanel* lamps[3] = {&LampA, &LampB, &LampC};
+  TLampPanel* lamps[3] = {&labels_.LampA, &labels_.LampB, &labels_.LampC};
   for (int channel : channels) {
     const int element = method_.ChannelParams.Element[channel];
     const int limit = (channel == 0 && config == 0) ? 11 : 10;
@@ -1058,7 +1096,7 @@ void TMainForm::RefreshStatusPanels() {
 
 void TMainForm::RefreshLampCurrents() {
   const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
-  QLabel* panels[3] = {ACurrentPanel, BCurrentPanel, CCurrentPanel};
+  QLabel* panels[3] = {labels_.ACurrentPanel, labels_.BCurrentPanel, labels_.CCurrentPanel};
   QString texts[3];
   bool built[3] = {false, false, false};
   for (int channel = 0; channel < 3; ++channel) {
@@ -1083,8 +1121,8 @@ void TMainForm::RefreshLampCurrents() {
 void TMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   Panel1->show();
-  Panel2->show();
-  Panel2->setText(QString::fromUtf8(_UnknownPressureStr));
+  labels_.Panel2->show();
+  labels_.Panel2->setText(QString::fromUtf8(_UnknownPressureStr));
 }
 
 QString TMainForm::CloseDeferredText() {
@@ -1134,7 +1172,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   // A page never built keeps the layouts the method brought.
-  if (TStdForm* page = StdForm.Built()) page->StoreFrameLayout();
-  if (TSampleForm* page = SampleForm.Built()) page->StoreGridLayout();
+  if (TStdForm* page = pages_.StdForm.Built()) page->StoreFrameLayout();
+  if (TSampleForm* page = pages_.SampleForm.Built()) page->StoreGridLayout();
   QMainWindow::closeEvent(event);
 }

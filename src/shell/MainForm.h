@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "widgets/LazyWidget.h"
+#include "shell/InstrumentSwitches.h"
+#include "shell/MainPages.h"
+#include "shell/StatusRowLabels.h"
 
 class QAction;
 class QActionGroup;
@@ -43,22 +45,8 @@ class TMainConnectHost;
 class TMyGuage;
 class TStatusBar;
 class TManualWarnForm;
-class TMeterFrameForm_1;
-class TKVReportForm;
-class TSaParamForm;
 class TSampleForm;
-class TScanForm;
-class TSetupForm;
 class TStdForm;
-class TTestForm;
-
-// One lamp panel of the second status row: a title panel and an element
-// panel side by side.
-struct TLampPanel {
-  QWidget* Panel = nullptr;
-  QLabel* TitlePanel = nullptr;
-  QLabel* ElementPanel = nullptr;
-};
 
 class Instrument;
 class LabDatabaseClient;
@@ -131,47 +119,6 @@ class TMainForm : public QMainWindow {
   // The text that panel 3 shows now.
   QString UserPanelText() const;
 
-  // ---- Components ----
-  TStatusBar* StatusBar = nullptr;
-  QStackedWidget* MainPanel = nullptr;
-  QAction* InstBtn = nullptr;
-  QAction* SetupBtn = nullptr;
-  QAction* SampleBtn = nullptr;
-  QAction* StdBtn = nullptr;
-  QAction* ReportBtn = nullptr;
-
-  QAction* NewBtn = nullptr;
-  QAction* OpenBtn = nullptr;
-  QAction* SaveBtn = nullptr;
-  QAction* PrintBtn = nullptr;
-  QAction* BeamBtn = nullptr;
-  QAction* StartBtn = nullptr;
-  QAction* AutoStartBtn = nullptr;
-  QAction* StopBtn = nullptr;
-  QAction* ReCalBtn = nullptr;
-  QAction* CommBtn = nullptr;
-  QAction* TurnLampBtn = nullptr;
-  QAction* FireBtn = nullptr;
-  QAction* LightenBtn = nullptr;
-  QAction* HeatBtn = nullptr;
-  QAction* CoolingToolButton = nullptr;
-  QAction* StirToolButton = nullptr;
-  QAction* WashBtn = nullptr;
-
-  QLabel* AtomTemDataPanel = nullptr;
-  QLabel* WarnPanel = nullptr;
-  QLabel* HVPanel = nullptr;
-  QLabel* ACurrentPanel = nullptr;
-  QLabel* BCurrentPanel = nullptr;
-  QLabel* CCurrentPanel = nullptr;
-
-  QLabel* FluxPanel = nullptr;
-  QLabel* Panel2 = nullptr;
-  TLampPanel LampA, LampB, LampC;
-  QLabel*& FirstTitlePanel = LampA.TitlePanel;
-  QLabel*& SecondTitlePanel = LampB.TitlePanel;
-  QLabel*& ThirdTitlePanel = LampC.TitlePanel;
-
   // ---- Menus ----
   enum class MainMenu { File, View, Measure, System, Help };
   // One of the five main menus, for the command classes that add their
@@ -181,9 +128,14 @@ class TMainForm : public QMainWindow {
   QAction* MenuItem(const char* name) const;
   // The five main menus enabled or disabled (a run disables them).
   void EnableMainMenus(bool on);
+  // Enables or disables the tool buttons and the module bar for a run (the
+  // Stop button stays enabled; the page commands lock their controls) and
+  // clears the busy text.
+  void EnableToolBar(bool on);
 
-  QTimer* TestTimer = nullptr;
-  QTimer* AutoConnetTimer = nullptr;
+  // False until the first tick of the status timer has run its start-up
+  // work (connection, instrument initialisation, emergency restore).
+  bool StartupDone() const { return !FirstTick; }
 
   // The method file commands with the header and name of the method file
   // last loaded or saved (MethodHead, MethodFileName).
@@ -197,28 +149,52 @@ class TMainForm : public QMainWindow {
   // What the page commands ask of the pages (handed to PageCommands).
   PageServices& PageCommandServices() { return *pageServices_; }
 
+  // The module bar's background colour (silver while the tool bar is off).
+  void SetModuleBarColor(const QColor& color);
+  QColor ModuleBarColor() const { return moduleBarColor_; }
+
+  // The text shown while a close waits for an instrument operation to end.
+  static QString CloseDeferredText();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The window's own hosts (in MainForm.cpp) act on its pages, buttons and
+  // timers; the tests reach the parts through one access point.
+  friend class TMainSpeciationHost;
+  friend class TMainCloseHost;
+  friend class TMainSamplePageHost;
+  friend struct MainFormTestAccess;
+
+  // ---- Components ----
+  TStatusBar* StatusBar = nullptr;
+  QStackedWidget* MainPanel = nullptr;
+  // The module buttons, the file and run buttons (the page commands find
+  // them by name) and the instrument switches (handed to their users).
+  QAction* InstBtn = nullptr;
+  QAction* SetupBtn = nullptr;
+  QAction* SampleBtn = nullptr;
+  QAction* StdBtn = nullptr;
+  QAction* ReportBtn = nullptr;
+  QAction* NewBtn = nullptr;
+  QAction* OpenBtn = nullptr;
+  QAction* SaveBtn = nullptr;
+  QAction* PrintBtn = nullptr;
+  QAction* StartBtn = nullptr;
+  QAction* AutoStartBtn = nullptr;
+  QAction* StopBtn = nullptr;
+  InstrumentSwitches switches_;
+  // The two status rows' labels.
+  StatusRowLabels labels_;
+  // The pages and windows.
+  MainPages pages_;
+
+  QTimer* TestTimer = nullptr;
+  QTimer* AutoConnetTimer = nullptr;
   // Connection of the operation-log database; empty without "qelto.mdb".
   QString AdoConnectionString;
-
-  // ---- Members of the window's own ----
-  // The pages: instrument, setup, samples, standards, report (all but the
-  // setup page null until first shown or used).
-  QList<QWidget*> PageList;
-  // The setup page, and the instrument page (null until first shown).
-  TSetupForm* SetupForm = nullptr;
-  TMeterFrameForm_1* MeterFrameForm_1 = nullptr;
-  // The sample and standards pages, built when first shown or used; what
-  // they show lives in the method and the measurement.
-  LazyWidget<TSampleForm> SampleForm;
-  LazyWidget<TStdForm> StdForm;
-  // The interference-test window.
-  TTestForm* TestForm = nullptr;
-  // The report page, built when first shown or used.
-  LazyWidget<TKVReportForm> KVReportForm;
-  // The bar-code and the speciation settings windows, built when first
-  // asked for.
-  LazyWidget<TScanForm> ScanForm;
-  LazyWidget<TSaParamForm> SaParamForm;
   // Whether the report page shows its upload button (the instrument
   // generation the start-up connection found).
   bool ResultUploadShown = false;
@@ -235,21 +211,6 @@ class TMainForm : public QMainWindow {
   // steps has ended.  The connect routine opens the dialog only while it is
   // 0, so after a Skip later reconnections do not ask again.
   uint8_t InitDialogActive = 0;
-
-  // The module bar's background colour (silver while the tool bar is off).
-  void SetModuleBarColor(const QColor& color);
-  QColor ModuleBarColor() const { return moduleBarColor_; }
-
-  // The text shown while a close waits for an instrument operation to end.
-  static QString CloseDeferredText();
-
- protected:
-  void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-
- private:
-  // The window's own host of the speciation settings shows the pump panel.
-  friend class TMainSpeciationHost;
 
   // The window's own parts: the bars, the status rows' frames and the
   // progress gauge inside status panel 2.

@@ -2,14 +2,15 @@
 
 #include "measure/TStdForm.h"
 #include "report/TKVReportForm.h"
-#include "shell/MainForm.h"
+#include "shell/MainPages.h"
 #include "shell/MethodFile.h"
 #include "shell/PageCommands.h"
 #include "shell/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
 
-TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, TMainForm* window)
-    : window_(window), file_(file), methodHost_(methodHost) {}
+TMainSetupHost::TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, const PageServices* services,
+                               MainPages* pages)
+    : services_(services), pages_(pages), file_(file), methodHost_(methodHost) {}
 
 bool TMainSetupHost::NewMeasurement() { return methodHost_.NewMeasurement(); }
 
@@ -21,20 +22,18 @@ bool TMainSetupHost::LoadMethodFile(const QString& path) {
 void TMainSetupHost::UpdateCaption(const QString& fileName) { methodHost_.UpdateCaption(fileName); }
 
 bool TMainSetupHost::StandardsDone() {
-  if (!window_) return false;
-  const PageServices& services = window_->PageCommandServices();
-  return services.StandardsTouched && services.StandardsTouched();
+  return services_ && services_->StandardsTouched && services_->StandardsTouched();
 }
 
 void TMainSetupHost::UpdateResultColumns() {
   // A report page built later takes the columns then.
-  if (TKVReportForm* report = window_ ? window_->KVReportForm.Built() : nullptr) report->UpdateResultColumns();
+  if (TKVReportForm* report = pages_ ? pages_->KVReportForm.Built() : nullptr) report->UpdateResultColumns();
 }
 
 void TMainSetupHost::ShowStandardsChannels() {
   // A standards page built later shows the channels of the method then.
-  if (TStdForm* page = window_ ? window_->StdForm.Built() : nullptr) page->ShowChannels();
+  if (TStdForm* page = pages_ ? pages_->StdForm.Built() : nullptr) page->ShowChannels();
 }
-void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(window_); }
+void TMainSetupHost::RefreshStdTitles() { ::RefreshStdTitles(pages_); }
 
 void TMainSetupHost::RunLog(const QString& line) { RunLogText(line); }

@@ -6,12 +6,15 @@
 
 class IMethodFileHost;
 class MethodFile;
-class TMainForm;
+struct MainPages;
+struct PageServices;
 
 class TMainSetupHost : public ISetupPageHost {
  public:
-  // `window` (null: none) holds the standards and report pages.
-  TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, TMainForm* window = nullptr);
+  // `services` (null: none) tell whether the standards were touched;
+  // `pages` (null: none) hold the standards and report pages.
+  TMainSetupHost(MethodFile& file, IMethodFileHost& methodHost, const PageServices* services = nullptr,
+                 MainPages* pages = nullptr);
 
   bool NewMeasurement() override;
   // The main window's method file name := `path`, then the method file is
@@ -28,7 +31,8 @@ class TMainSetupHost : public ISetupPageHost {
   void RunLog(const QString& line) override;
 
  private:
-  TMainForm* window_;
+  const PageServices* services_;
+  MainPages* pages_;
   MethodFile& file_;
   IMethodFileHost& methodHost_;
 };

@@ -24,7 +24,9 @@
 #include "speciation/TSaParamForm.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "shell/InstrumentSwitches.h"
 #include "shell/MainForm.h"
+#include "shell/MainPages.h"
 #include "widgets/ChartLibrary.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/StartupConnection.h"
@@ -33,39 +35,41 @@ namespace {
 
 class TMainInstrumentHost : public IInstrumentHost {
  public:
-  explicit TMainInstrumentHost(TMainForm& window) : window_(window), instrument_(window.GetInstrument()) {}
+  TMainInstrumentHost(TMainForm& window, MainPages& pages)
+      : window_(window), pages_(pages), instrument_(window.GetInstrument()) {}
   void NewMeasurement() override {
     if (IConnectHost* host = instrument_.ConnectHost()) host->NewMeasurement();
   }
   void SetElementBarsInUse() override {
-    if (window_.SetupForm) window_.SetupForm->InstrumentSettingsTab().SetElementBarsInUse();
+    if (pages_.SetupForm) pages_.SetupForm->InstrumentSettingsTab().SetElementBarsInUse();
   }
   void RepaintResultGrid() override {
-    TSampleForm* const page = window_.SampleForm.Built();
+    TSampleForm* const page = pages_.SampleForm.Built();
     if (page && page->SampleFrame() && page->SampleFrame()->Grid) page->SampleFrame()->Grid->viewport()->update();
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(instrument_, window_.GetMethod()); }
   void RefreshLiquidLevels() override { ::RefreshLiquidLevels(instrument_); }
   int DetectChannelMode() override { return ::DetectChannelMode(instrument_, window_.GetMethod()); }
   void ShowBrightnessDialog() override {
-    const QString text = window_.SetupForm ? window_.SetupForm->InstrumentSettingsTab().BrightnessText() : QString();
+    const QString text = pages_.SetupForm ? pages_.SetupForm->InstrumentSettingsTab().BrightnessText() : QString();
     TChangeBriForm form(window_.GetInstrument(), window_.GetMethod(), &window_, text);
-    if (ShowModal(form) != QDialog::Accepted || !window_.SetupForm) return;
+    if (ShowModal(form) != QDialog::Accepted || !pages_.SetupForm) return;
     // The setup page shows the brightness now in force.
-    window_.SetupForm->InstrumentSettingsTab().ShowBrightness(window_.GetMethod().FilamentBrightness);
+    pages_.SetupForm->InstrumentSettingsTab().ShowBrightness(window_.GetMethod().FilamentBrightness);
   }
 
  private:
   TMainForm& window_;
+  MainPages& pages_;
   ::Instrument& instrument_;
 };
 
 class TMainServiceHost : public IServiceHost {
  public:
-  explicit TMainServiceHost(TMainForm& window) : window_(window) {}
+  TMainServiceHost(TMainForm& window, MainPages& pages, QTimer* tick) : window_(window), pages_(pages), tick_(tick) {}
   QWidget* DialogOwner() override { return &window_; }
-  void StopTestTimer() override { window_.TestTimer->stop(); }
-  void StartTestTimer() override { window_.TestTimer->start(); }
+  void StopTestTimer() override { tick_->stop(); }
+  void StartTestTimer() override { tick_->start(); }
   void ShowPortDialog() override {
     TSetPortForm form(window_.GetInstrument(), window_.GetMethod(), window_.GetMeasurement(), &window_);
     ShowModal(form);
@@ -79,10 +83,10 @@ class TMainServiceHost : public IServiceHost {
     if (startup && startup->Hooks().RunInitDialog) startup->Hooks().RunInitDialog();
   }
   void MarkAllSetupGroupsChanged() override {
-    if (window_.SetupForm) window_.SetupForm->MarkAllChanged();
+    if (pages_.SetupForm) pages_.SetupForm->MarkAllChanged();
   }
   void ShowTestMode() override {
-    if (window_.TestForm) window_.TestForm->ShowTopmost();
+    if (pages_.TestForm) pages_.TestForm->ShowTopmost();
   }
   // The self-diagnosis wizard, shown modally and freed.  Its charts need the
   // chart library: without it the wizard is not opened and the box says why.
@@ -108,16 +112,20 @@ class TMainServiceHost : public IServiceHost {
     ShowModal(form);
   }
   void ShowSpeciationSettings() override {
-    if (window_.SaParamForm) window_.SaParamForm->ShowSettings();
+    if (pages_.SaParamForm) pages_.SaParamForm->ShowSettings();
   }
 
  private:
   TMainForm& window_;
+  MainPages& pages_;
+  QTimer* tick_;
 };
 
 }  // namespace
 
-MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), window_(window) {
+MainWindowCommands::MainWindowCommands(TMainForm& window, const InstrumentSwitches& switches, MainPages& pages,
+                                       QTimer* tick)
+    : QObject(&window), window_(window) {
   setObjectName(QStringLiteral("MainWindowCommands"));
 
   // The items of these commands, added where the menus do not have them.
@@ -173,21 +181,13 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   QAction* about = AddItem(helpMenu, "AboutItem", QStringLiteral("About(&A)..."));
 
   InstrumentControls controls;
+  static_cast<InstrumentSwitches&>(controls) = switches;
   controls.Owner = &window;
-  controls.FireBtn = window.FireBtn;
-  controls.HeatBtn = window.HeatBtn;
-  controls.CoolingToolButton = window.CoolingToolButton;
-  controls.StirToolButton = window.StirToolButton;
-  controls.LightenBtn = window.LightenBtn;
-  controls.TurnLampBtn = window.TurnLampBtn;
-  controls.BeamBtn = window.BeamBtn;
-  controls.CommBtn = window.CommBtn;
-  controls.WashBtn = window.WashBtn;
   controls.FireItem = fireItem;
   controls.OffFireItem = offFireItem;
   controls.PumpRunItem = pumpRun;
-  instrumentHost_ = std::make_unique<TMainInstrumentHost>(window);
-  serviceHost_ = std::make_unique<TMainServiceHost>(window);
+  instrumentHost_ = std::make_unique<TMainInstrumentHost>(window, pages);
+  serviceHost_ = std::make_unique<TMainServiceHost>(window, pages, tick);
   instrument_ = std::make_unique<InstrumentCommands>(window.GetInstrument(), window.GetMethod(),
                                                      window.GetMeasurement(), window.GetSession(), controls, instrumentHost_.get());
   service_ = std::make_unique<ServiceCommands>(window.GetInstrument(), window.GetMethod(), window.GetMeasurement(),
@@ -198,16 +198,16 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   auto bind = [this](QAction* a, auto handler) {
     if (a) connect(a, &QAction::triggered, this, handler);
   };
-  bind(window.FireBtn, [ic] { ic->FireItemClick(); });
+  bind(switches.FireBtn, [ic] { ic->FireItemClick(); });
   bind(fireItem, [ic] { ic->FireItemClick(); });
   bind(offFireItem, [ic] { ic->OffFireItemClick(); });
-  bind(window.HeatBtn, [ic] { ic->HeatBtnClick(); });
-  bind(window.CoolingToolButton, [ic] { ic->CoolingToolButtonClick(); });
-  bind(window.StirToolButton, [ic] { ic->StirToolButtonClick(); });
-  bind(window.LightenBtn, [ic] { ic->LightenBtnClick(); });
-  bind(window.TurnLampBtn, [ic] { ic->TurnLampBtnClick(); });
-  bind(window.BeamBtn, [ic] { ic->BeamBtnClick(); });
-  bind(window.ReCalBtn, [ic] { ic->ReCalBtnClick(); });
+  bind(switches.HeatBtn, [ic] { ic->HeatBtnClick(); });
+  bind(switches.CoolingToolButton, [ic] { ic->CoolingToolButtonClick(); });
+  bind(switches.StirToolButton, [ic] { ic->StirToolButtonClick(); });
+  bind(switches.LightenBtn, [ic] { ic->LightenBtnClick(); });
+  bind(switches.TurnLampBtn, [ic] { ic->TurnLampBtnClick(); });
+  bind(switches.BeamBtn, [ic] { ic->BeamBtnClick(); });
+  bind(switches.ReCalBtn, [ic] { ic->ReCalBtnClick(); });
   bind(referenceBeam, [ic] { ic->N14Click(); });
   bind(sampleBeam, [ic] { ic->N15Click(); });
   bind(pumpEmpty, [ic] { ic->PumpEmptyItemClick(); });
@@ -215,14 +215,14 @@ MainWindowCommands::MainWindowCommands(TMainForm& window) : QObject(&window), wi
   bind(pumpStop, [ic] { ic->PumpStopItemClick(); });
   bind(tubeWash, [ic] { ic->OpenCleanItemClick(); });
   bind(gasPurge, [ic] { ic->FlowExhaustItemClick(); });
-  bind(window.WashBtn, [ic] { ic->WashBtnClick(); });
+  bind(switches.WashBtn, [ic] { ic->WashBtnClick(); });
   bind(cleanBeforeExit, [ic] { ic->PowerOffCleanItemClick(); });
   bind(replaceLiquid, [ic] { ic->ReplaceLiqItemClick(); });
   bind(window.MenuItem("ChangeBriItem"), [ic] { ic->ChangeBriItemClick(); });
   bind(valveControl, [ic] { ic->ValveControlBtnClick(); });
 
   bind(about, [sc] { sc->AboutItemClick(); });
-  bind(window.CommBtn, [sc] { sc->CommSetupItemClick(); });
+  bind(switches.CommBtn, [sc] { sc->CommSetupItemClick(); });
   bind(commSetup, [sc] { sc->CommSetupItemClick(); });
   bind(manage, [sc] { sc->ManageItemClick(); });
   bind(window.MenuItem("RunLumiscribe"), [sc] { sc->RunLumiscribeClick(); });

@@ -1,8 +1,9 @@
 #pragma once
-// Binds the main window's instrument and service commands: finds the tool
-// buttons and menu items by name, adds the items of these commands that the
-// menus do not have yet, and connects them to InstrumentCommands and
-// ServiceCommands.  It lives as a child of the main window.
+// Binds the main window's instrument and service commands: takes the
+// instrument switches of the tool bar, finds the menu items by name, adds
+// the items of these commands that the menus do not have yet, and connects
+// them to InstrumentCommands and ServiceCommands.  It lives as a child of
+// the main window.
 #include <QObject>
 #include <memory>
 
@@ -11,12 +12,17 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class TMainForm;
+struct InstrumentSwitches;
+struct MainPages;
 
 class MainWindowCommands : public QObject {
   Q_OBJECT
  public:
-  explicit MainWindowCommands(TMainForm& window);
+  // `pages`: the pages and windows the commands open or update; `tick`:
+  // the window's status tick, paused while the port dialog runs.
+  MainWindowCommands(TMainForm& window, const InstrumentSwitches& switches, MainPages& pages, QTimer* tick);
   ~MainWindowCommands() override;
 
   InstrumentCommands& Instrument() { return *instrument_; }

@@ -4,19 +4,20 @@
 #include <QWidget>
 
 #include "shell/MainForm.h"
+#include "shell/StatusRowLabels.h"
 #include "shell/ShellImages.h"
 #include "shell/SharedWindowRoutines.h"
 
 void TMainWindowPanels::SetLampPanelVisible(int channel, bool visible) {
-  TLampPanel* lamps[3] = {&window_.LampA, &window_.LampB, &window_.LampC};
+  const TLampPanel* lamps[3] = {&labels_.LampA, &labels_.LampB, &labels_.LampC};
   if (channel < 0 || channel > 2 || !lamps[channel]->Panel) return;
   lamps[channel]->Panel->setVisible(visible);
 }
 
 void TMainWindowPanels::RefreshStatusPanels() { window_.RefreshStatusPanels(); }
 void TMainWindowPanels::RefreshLampCurrents() { window_.RefreshLampCurrents(); }
-void TMainWindowPanels::RefreshChannelColors() { ::RefreshChannelColors(window_.GetMethod(), &window_); }
-void TMainWindowPanels::RefreshSampleColumns() { ::RefreshSampleColumns(window_.GetMethod(), &window_); }
+void TMainWindowPanels::RefreshChannelColors() { ::RefreshChannelColors(window_.GetMethod(), &labels_, &pages_); }
+void TMainWindowPanels::RefreshSampleColumns() { ::RefreshSampleColumns(window_.GetMethod(), &pages_); }
 
 void TMainWindowPanels::ShowBusy(const QString& text, bool animate, int icon) {
   QIcon picture;

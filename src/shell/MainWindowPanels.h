@@ -4,10 +4,15 @@
 #include "core/IMainWindowPanels.h"
 
 class TMainForm;
+struct MainPages;
+struct StatusRowLabels;
 
 class TMainWindowPanels : public IMainWindowPanels {
  public:
-  explicit TMainWindowPanels(TMainForm& window) : window_(window) {}
+  // `labels`: the lamp panels and the title and current panels the
+  // channel colours paint; `pages`: those the refreshers follow.
+  TMainWindowPanels(TMainForm& window, const StatusRowLabels& labels, MainPages& pages)
+      : window_(window), labels_(labels), pages_(pages) {}
 
   void SetLampPanelVisible(int channel, bool visible) override;
   void RefreshStatusPanels() override;
@@ -21,4 +26,6 @@ class TMainWindowPanels : public IMainWindowPanels {
 
  private:
   TMainForm& window_;
+  const StatusRowLabels& labels_;
+  MainPages& pages_;
 };

@@ -246,8 +246,7 @@ void TPageCommands::ShowOnly(int index) {
 void TPageCommands::RefuseToSetupPage() {
   if (c_.ModuleButtons[PageSetup]) c_.ModuleButtons[PageSetup]->setChecked(true);
   ShowOnly(PageSetup);
-  if (c_.SetupPage && c_.SetupPage->PageControl)
-    c_.SetupPage->PageControl->setCurrentIndex(TSetupForm::kStandardConcentrationPage);
+  if (c_.SetupPage) c_.SetupPage->ShowStandardConcentrationTab();
 }
 
 bool TPageCommands::SwitchPage() {
@@ -272,8 +271,7 @@ bool TPageCommands::SwitchPage() {
     RefuseToSetupPage();
   } else {
     const PageServices& services = services_;
-    if (c_.SetupPage && ShownPageIndex() == PageSetup && c_.SetupPage->PageControl &&
-        c_.SetupPage->PageControl->currentIndex() == TSetupForm::kStandardConcentrationPage &&
+    if (c_.SetupPage && ShownPageIndex() == PageSetup && c_.SetupPage->StandardConcentrationTabShown() &&
         measurement_.StdBlankList.Count() == 0 && !(services.StandardsTouched && services.StandardsTouched()))
       UpdateStdList(method_, measurement_);
     if (services.ResetAxes) services.ResetAxes();

@@ -22,12 +22,13 @@
 #include "shell/HtmlHelp.h"
 #include "shell/PageCommands.h"
 #include "shell/MainForm.h"
+#include "shell/MainPages.h"
+#include "shell/StatusRowLabels.h"
 #include "shell/MainFormTexts.h"
 
 namespace {
 
 constexpr int kRepeatColumnWidth = 70;
-constexpr uint32_t kSilver = 0xC0C0C0;
 
 QColor ColorOf(int32_t color) {
   const uint32_t c = static_cast<uint32_t>(color);
@@ -45,11 +46,11 @@ bool ElementShown(int element) { return element >= 0 && element <= 10; }
 
 }  // namespace
 
-void RefreshChannelColors(const Method& method, TMainForm* window) {
+void RefreshChannelColors(const Method& method, const StatusRowLabels* labels, MainPages* pages) {
   const int config = method.ChannelParams.ChannelConfig;
-  if (window) {
-    QLabel* titles[3] = {window->FirstTitlePanel, window->SecondTitlePanel, window->ThirdTitlePanel};
-    QLabel* currents[3] = {window->ACurrentPanel, window->BCurrentPanel, window->CCurrentPanel};
+  if (labels) {
+    QLabel* titles[3] = {labels->LampA.TitlePanel, labels->LampB.TitlePanel, labels->LampC.TitlePanel};
+    QLabel* currents[3] = {labels->ACurrentPanel, labels->BCurrentPanel, labels->CCurrentPanel};
     const std::vector<int> channels = ChannelsOfConfig(config);
     for (size_t slot = 0; slot < channels.size(); ++slot) {
       const QColor color = ColorOf(method.SystemParams.Color[channels[slot]]);
@@ -57,8 +58,8 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
       SetFontColor(currents[slot], color);
     }
   }
-  if (window && window->SetupForm) window->SetupForm->InstrumentSettingsTab().ShowChannelColors(method.SystemParams);
-  if (TSampleForm* const page = window ? window->SampleForm.Built() : nullptr) {
+  if (pages && pages->SetupForm) pages->SetupForm->InstrumentSettingsTab().ShowChannelColors(method.SystemParams);
+  if (TSampleForm* const page = pages ? pages->SampleForm.Built() : nullptr) {
     for (int channel = 0; channel < 3; ++channel) {
       TMyPlot* plot = page->Plot(channel);
       if (TMySeries* series = plot ? plot->GetSeries(0) : nullptr)
@@ -67,8 +68,8 @@ void RefreshChannelColors(const Method& method, TMainForm* window) {
   }
 }
 
-void RefreshAxisTitles(const Method& method, TMainForm* window) {
-  TSampleForm* const page = window ? window->SampleForm.Built() : nullptr;
+void RefreshAxisTitles(const Method& method, MainPages* pages) {
+  TSampleForm* const page = pages ? pages->SampleForm.Built() : nullptr;
   if (!page) return;
   for (int channel = 0; channel < 3; ++channel) {
     const int element = method.ChannelParams.Element[channel];
@@ -78,24 +79,24 @@ void RefreshAxisTitles(const Method& method, TMainForm* window) {
   }
 }
 
-void RefreshSetupElements(const Method& method, TMainForm* window) {
-  if (window && window->SetupForm) window->SetupForm->InstrumentSettingsTab().ShowElements(method.ChannelParams);
+void RefreshSetupElements(const Method& method, MainPages* pages) {
+  if (pages && pages->SetupForm) pages->SetupForm->InstrumentSettingsTab().ShowElements(method.ChannelParams);
 }
 
-void RefreshPlotColors(TMainForm* window) {
-  if (TSampleForm* const page = window ? window->SampleForm.Built() : nullptr) page->ApplyPlotColors();
+void RefreshPlotColors(MainPages* pages) {
+  if (TSampleForm* const page = pages ? pages->SampleForm.Built() : nullptr) page->ApplyPlotColors();
 }
 
-void RefreshStdTitles(TMainForm* window) {
-  if (TStdForm* const page = window ? window->StdForm.Built() : nullptr) page->RefreshStdTitles();
+void RefreshStdTitles(MainPages* pages) {
+  if (TStdForm* const page = pages ? pages->StdForm.Built() : nullptr) page->RefreshStdTitles();
 }
 
-void RefreshStdElements(TMainForm* window) {
-  if (TStdForm* const page = window ? window->StdForm.Built() : nullptr) page->RefreshStdElements();
+void RefreshStdElements(MainPages* pages) {
+  if (TStdForm* const page = pages ? pages->StdForm.Built() : nullptr) page->RefreshStdElements();
 }
 
-void RefreshSampleColumns(const Method& method, TMainForm* window) {
-  TSampleForm* const page = window ? window->SampleForm.Built() : nullptr;
+void RefreshSampleColumns(const Method& method, MainPages* pages) {
+  TSampleForm* const page = pages ? pages->SampleForm.Built() : nullptr;
   if (!page) return;
   const std::vector<int> channels = ChannelsOfConfig(method.ChannelParams.ChannelConfig);
   if (channels.empty()) return;
@@ -114,17 +115,7 @@ void RefreshSampleColumns(const Method& method, TMainForm* window) {
 }
 
 void EnableToolBar(TMainForm* window, bool on) {
-  if (window) {
-    QAction* buttons[] = {window->InstBtn,           window->StdBtn,         window->SampleBtn, window->SetupBtn,
-                          window->ReportBtn,         window->AutoStartBtn,   window->StartBtn,  window->ReCalBtn,
-                          window->TurnLampBtn,       window->CommBtn,        window->FireBtn,   window->HeatBtn,
-                          window->CoolingToolButton, window->StirToolButton, window->WashBtn};
-    for (QAction* button : buttons) button->setEnabled(on);
-    if (window->PageCommands) window->PageCommands->LockForRun(!on);
-    window->StopBtn->setEnabled(true);
-    window->SetModuleBarColor(on ? window->palette().color(QPalette::Button) : ColorOf(kSilver));
-    window->ShowBusy(QString());
-  }
+  if (window) window->EnableToolBar(on);
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 

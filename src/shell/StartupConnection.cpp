@@ -37,6 +37,9 @@
 #include "setup/TSpinEdit.h"
 #include "shell/MainForm.h"
 #include "shell/MainFormTexts.h"
+#include "shell/InstrumentSwitches.h"
+#include "shell/MainPages.h"
+#include "shell/StatusRowLabels.h"
 #include "shell/RunLog.h"
 #include "shell/ShellImages.h"
 #include "shell/TKeepAliveThread.h"
@@ -143,18 +146,20 @@ class TStartupConnection::InputTracker : public QObject {
 // ---- Construction ------------------------------------------------------------------
 
 TStartupConnection::TStartupConnection(Instrument& instrument, Method& method, Measurement& measurement,
-                                       Session& session, TMainForm& window, StartupHooks hooks)
+                                       Session& session, TMainForm& window, StartupWindowParts parts,
+                                       StartupHooks hooks)
     : QObject(&window),
       instrument_(instrument),
       w_(window),
+      parts_(parts),
       hooks_(std::move(hooks)),
       input_(std::make_unique<InputTracker>()),
       method_(method),
       measurement_(measurement),
       session_(session) {
-  if (w_.TestTimer) connect(w_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
-  if (w_.AutoConnetTimer)
-    connect(w_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
+  if (parts_.TestTimer) connect(parts_.TestTimer, &QTimer::timeout, this, &TStartupConnection::TestTimerTimer);
+  if (parts_.AutoConnetTimer)
+    connect(parts_.AutoConnetTimer, &QTimer::timeout, this, &TStartupConnection::AutoConnetTimerTimer);
   connect(&instrument_, &Instrument::ReconnectRequested, this, &TStartupConnection::RequestReconnect);
   // The status rows follow what the instrument reports (its read-backs come
   // on their own, about once a second, and with every status reply).
@@ -175,7 +180,7 @@ TStartupConnection::~TStartupConnection() {
 }
 
 void TStartupConnection::RequestReconnect() {
-  if (w_.AutoConnetTimer) w_.AutoConnetTimer->start();
+  if (parts_.AutoConnetTimer) parts_.AutoConnetTimer->start();
 }
 
 TVtComm32& TStartupConnection::Link() const { return instrument_.Link(); }
@@ -217,16 +222,16 @@ void TStartupConnection::ApplyGenerationControls(int generation) {
   RunLog("%s", kv57 ? kLogKV57 : kLogKV3);
   for (const char* name : {"OpenCleanItem", "FlowExhaustItem", "ReplaceLiqItem"})
     if (QAction* a = Item(name)) a->setVisible(kv57);
-  if (w_.Panel2) w_.Panel2->setVisible(kv57);
-  if (w_.CoolingToolButton) w_.CoolingToolButton->setVisible(kv57);
-  if (w_.StirToolButton) w_.StirToolButton->setVisible(kv57);
-  if (w_.WashBtn) w_.WashBtn->setVisible(!kv57);
-  if (w_.SetupForm) w_.SetupForm->MeasureSettingsTab().ShowKV3Controls(!kv57);
+  if (parts_.Labels.Panel2) parts_.Labels.Panel2->setVisible(kv57);
+  if (parts_.Switches.CoolingToolButton) parts_.Switches.CoolingToolButton->setVisible(kv57);
+  if (parts_.Switches.StirToolButton) parts_.Switches.StirToolButton->setVisible(kv57);
+  if (parts_.Switches.WashBtn) parts_.Switches.WashBtn->setVisible(!kv57);
+  if (parts_.Pages.SetupForm) parts_.Pages.SetupForm->MeasureSettingsTab().ShowKV3Controls(!kv57);
   const bool first = generation == 1;
-  if (w_.SetupForm) w_.SetupForm->ShowScanButton(first);
+  if (parts_.Pages.SetupForm) parts_.Pages.SetupForm->ShowScanButton(first);
   // A report page built later shows the button then.
-  w_.ResultUploadShown = first;
-  if (TKVReportForm* report = w_.KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
+  parts_.ResultUploadShown = first;
+  if (TKVReportForm* report = parts_.Pages.KVReportForm.Built()) report->UploadResultBtn->setVisible(first);
 }
 
 void TStartupConnection::ConnectAndConfigure(bool ask) {
@@ -279,30 +284,30 @@ void TStartupConnection::ConfigureConnection(bool ask) {
     if (hooks_.ShowBottlePressure) hooks_.ShowBottlePressure();
 
     if (Link().Exchange([](LinkCommands& c) { return c.IgniteOff(); }, {.seconds = 3}).Done()) Delay(100);
-    if (w_.FireBtn) {
-      w_.FireBtn->setEnabled(true);
-      SetImage(w_.FireBtn, ImgFireOff);
-      w_.FireBtn->setText(Text(_IgniteStr));
+    if (parts_.Switches.FireBtn) {
+      parts_.Switches.FireBtn->setEnabled(true);
+      SetImage(parts_.Switches.FireBtn, ImgFireOff);
+      parts_.Switches.FireBtn->setText(Text(_IgniteStr));
     }
-    if (w_.HeatBtn) {
-      SetImage(w_.HeatBtn, ImgHeatOff);
-      w_.HeatBtn->setText(Text(_HeatOnStr));
+    if (parts_.Switches.HeatBtn) {
+      SetImage(parts_.Switches.HeatBtn, ImgHeatOff);
+      parts_.Switches.HeatBtn->setText(Text(_HeatOnStr));
     }
     if (QAction* a = Item("FireItem")) a->setEnabled(true);
     if (QAction* a = Item("OffFireItem")) a->setEnabled(false);
 
-    if (w_.SetupForm) {
-      w_.SetupForm->InstrumentSettingsTab().SetDefaultHighVoltage();
-      w_.SetupForm->InstrumentSettingsTab().SetDefaultMainCurrents();
-      w_.SetupForm->InstrumentSettingsTab().SetDefaultAuxCurrents();
+    if (parts_.Pages.SetupForm) {
+      parts_.Pages.SetupForm->InstrumentSettingsTab().SetDefaultHighVoltage();
+      parts_.Pages.SetupForm->InstrumentSettingsTab().SetDefaultMainCurrents();
+      parts_.Pages.SetupForm->InstrumentSettingsTab().SetDefaultAuxCurrents();
     }
 
     if (Link().Exchange([](LinkCommands& c) { return c.ReadHeaterState(2); }, {.seconds = 2}).Done() &&
-        instrument_.Status().HeaterOn.load() && w_.HeatBtn) {
-      w_.HeatBtn->setText(Text(_HeatOffStr));
-      w_.HeatBtn->setCheckable(true);
-      w_.HeatBtn->setChecked(true);
-      SetImage(w_.HeatBtn, ImgHeatOn);
+        instrument_.Status().HeaterOn.load() && parts_.Switches.HeatBtn) {
+      parts_.Switches.HeatBtn->setText(Text(_HeatOffStr));
+      parts_.Switches.HeatBtn->setCheckable(true);
+      parts_.Switches.HeatBtn->setChecked(true);
+      SetImage(parts_.Switches.HeatBtn, ImgHeatOn);
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load()) {
@@ -310,21 +315,21 @@ void TStartupConnection::ConfigureConnection(bool ask) {
         PresentMessage(Text(_Command_error01), Text(_Error), MB_OK | MB_ICONERROR);
         return;
       }
-      if (w_.CoolingToolButton) {
-        w_.CoolingToolButton->setText(Text(_CloseRefrigerationStr));
-        w_.CoolingToolButton->setCheckable(true);
-        w_.CoolingToolButton->setChecked(true);
-        SetImage(w_.CoolingToolButton, ImgCoolingOn);
+      if (parts_.Switches.CoolingToolButton) {
+        parts_.Switches.CoolingToolButton->setText(Text(_CloseRefrigerationStr));
+        parts_.Switches.CoolingToolButton->setCheckable(true);
+        parts_.Switches.CoolingToolButton->setChecked(true);
+        SetImage(parts_.Switches.CoolingToolButton, ImgCoolingOn);
       }
     }
 
     if (Link().Exchange([](LinkCommands& c) { return c.ReadStirrerState(3); }, {.seconds = 3}).Done() &&
-        w_.StirToolButton) {
+        parts_.Switches.StirToolButton) {
       const bool on = instrument_.Status().InstrumentReadings.StirrerOn.load() != 0;
-      w_.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
-      w_.StirToolButton->setCheckable(true);
-      w_.StirToolButton->setChecked(on);
-      SetImage(w_.StirToolButton, on ? ImgStirOn : ImgStirOff);
+      parts_.Switches.StirToolButton->setText(Text(on ? _CloseMixingStr : _OpenMixingStr));
+      parts_.Switches.StirToolButton->setCheckable(true);
+      parts_.Switches.StirToolButton->setChecked(on);
+      SetImage(parts_.Switches.StirToolButton, on ? ImgStirOn : ImgStirOff);
     }
 
     if (Link().Exchange([](LinkCommands& c) { return c.ReadDigitalVoltages(1); }, {.seconds = 3}).Done() &&
@@ -333,18 +338,20 @@ void TStartupConnection::ConfigureConnection(bool ask) {
       Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3});
     }
 
-    if (w_.SetupForm && w_.SetupForm->ChangedMarks[1] && hooks_.ApplyLampCurrents && hooks_.ApplyLampCurrents()) {
+    TSetupForm* const setup = parts_.Pages.SetupForm;
+    if (setup && setup->Changed(TSetupForm::LampCurrentsFlag) && hooks_.ApplyLampCurrents &&
+        hooks_.ApplyLampCurrents()) {
       w_.RefreshLampCurrents();
-      w_.SetupForm->ChangedMarks[1] = 0;
+      setup->ClearChanged(TSetupForm::LampCurrentsFlag);
     }
 
     if (instrument_.Status().InstrumentStatus.FlowPathPresent.load() &&
-        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done() && w_.SetupForm) {
-      w_.SetupForm->MeasureSettingsTab().ShowFurnaceHeight(
+        Link().Exchange([](LinkCommands& c) { return c.ReadFurnaceHeight(2); }, {.seconds = 2}).Done() && setup) {
+      setup->MeasureSettingsTab().ShowFurnaceHeight(
           static_cast<int>(std::trunc(instrument_.Status().InstrumentReadings.FurnaceHeight.load())));
     }
   }
-  if (w_.StatusBar) w_.StatusBar->update();
+  if (parts_.StatusBar) parts_.StatusBar->update();
 }
 
 // ---- Timers -------------------------------------------------------------------------------
@@ -370,23 +377,23 @@ void TStartupConnection::OfferEmergencyRestore() {
 }
 
 void TStartupConnection::FirstTick() {
-  w_.TestTimer->stop();
+  parts_.TestTimer->stop();
   if (!method_.SystemParams.ShowWizard) {
     Link().StartTimeoutThread();
     ConnectAndConfigure(true);
     OfferEmergencyRestore();
   }
-  w_.FirstTick = false;
-  w_.TestTimer->start();
+  parts_.FirstTick = false;
+  parts_.TestTimer->start();
   StartKeepAlive();
 }
 
 void TStartupConnection::TestTimerTimer() {
   AssertGuiThread();
   // The first tick connects, then refreshes like every other tick.
-  if (w_.FirstTick) FirstTick();
+  if (parts_.FirstTick) FirstTick();
   // The keep-alive thread may not ask the sample page itself.
-  TSampleForm* const samplePage = w_.SampleForm.Built();
+  TSampleForm* const samplePage = parts_.Pages.SampleForm.Built();
   KeepAliveLiveShown = (samplePage && samplePage->ShowLive()) ? 1 : 0;
   // The status rows follow the Instrument's signals (RefreshStatusRows); the
   // argon watch counts time and the idle gas saving talks to the instrument,
@@ -397,7 +404,7 @@ void TStartupConnection::TestTimerTimer() {
 
 void TStartupConnection::AutoConnetTimerTimer() {
   AssertGuiThread();
-  w_.AutoConnetTimer->stop();
+  parts_.AutoConnetTimer->stop();
   if (session_.ExitRequested.load()) {
     qCDebug(lcShell) << "link lost: the program exits, as the analyst chose";
     RunLog("%s", kLogOfflineExit);
@@ -410,7 +417,7 @@ void TStartupConnection::AutoConnetTimerTimer() {
   qCDebug(lcLink) << "reconnecting after the link was lost";
   qCDebug(lcShell) << "link lost: reconnecting, as the analyst chose";
   ConnectAndConfigure(true);
-  if (w_.SetupForm) w_.SetupForm->MarkAllChanged();
+  if (parts_.Pages.SetupForm) parts_.Pages.SetupForm->MarkAllChanged();
 }
 
 // ---- Status rows and per tick --------------------------------------------------------------------
@@ -421,37 +428,38 @@ void TStartupConnection::RefreshStatusRows() {
   if (!instrument_.Connected()) return;
   RefreshHighVoltage();
   RefreshLampPanels();
-  if (w_.AtomTemDataPanel)
-    w_.AtomTemDataPanel->setText(
+  if (parts_.Labels.AtomTemDataPanel)
+    parts_.Labels.AtomTemDataPanel->setText(
         FormatResourceText(_AtomTemp, {QString::number(instrument_.Status().AtomizerTemperature.load())}));
-  if (w_.FluxPanel)
-    w_.FluxPanel->setText(FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
-                                                     QString::number(instrument_.Status().GasFlowReadback[1].load())}));
+  if (parts_.Labels.FluxPanel)
+    parts_.Labels.FluxPanel->setText(
+        FormatResourceText(_Flux, {QString::number(instrument_.Status().GasFlowReadback[0].load()),
+                                   QString::number(instrument_.Status().GasFlowReadback[1].load())}));
   CheckLiquidLevels();
 }
 
 
 void TStartupConnection::RefreshHighVoltage() {
   AssertGuiThread();
-  if (!w_.HVPanel) return;
+  if (!parts_.Labels.HVPanel) return;
   const uint16_t readback = instrument_.Status().HighVoltageReadback.load();
   if (method_.LampParams.HV != 0 && readback < 2200) {
-    w_.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
-    SetPanelWarning(w_.HVPanel, true);
+    parts_.Labels.HVPanel->setText(FormatResourceText(_NegVoltage, {QStringLiteral("0")}));
+    SetPanelWarning(parts_.Labels.HVPanel, true);
   } else {
     const double shown = session_.IsDebugMode() ? readback * 0.1 : double(method_.LampParams.HV);
-    w_.HVPanel->setText(FormatResourceText(_NegVoltage, {FormatFloat("0.0", shown)}));
-    SetPanelWarning(w_.HVPanel, false);
+    parts_.Labels.HVPanel->setText(FormatResourceText(_NegVoltage, {FormatFloat("0.0", shown)}));
+    SetPanelWarning(parts_.Labels.HVPanel, false);
   }
 }
 
 void TStartupConnection::RefreshLampPanels() {
   AssertGuiThread();
   // Lamps switched off for a lamp change.
-  if (w_.TurnLampBtn && w_.TurnLampBtn->data().toInt() == ImgLampOff) return;
-  QLabel* currentPanels[3] = {w_.ACurrentPanel, w_.BCurrentPanel, w_.CCurrentPanel};
+  if (parts_.Switches.TurnLampBtn && parts_.Switches.TurnLampBtn->data().toInt() == ImgLampOff) return;
+  QLabel* currentPanels[3] = {parts_.Labels.ACurrentPanel, parts_.Labels.BCurrentPanel, parts_.Labels.CCurrentPanel};
   const char* formats[3] = {_ACurrent, _BCurrent, _CCurrent};
-  TLampPanel* lamps[3] = {&w_.LampA, &w_.LampB, &w_.LampC};
+  const TLampPanel* lamps[3] = {&parts_.Labels.LampA, &parts_.Labels.LampB, &parts_.Labels.LampC};
   for (int ch = 0; ch < 3; ++ch) {
     const int element = ElementOf(method_, ch);
     if (element > (ch == 0 ? 11 : 10)) continue;
@@ -473,7 +481,7 @@ void TStartupConnection::RefreshLampPanels() {
       if (panel)
         panel->setText(FormatResourceText(formats[ch], {symbol, FormatFloat("0.0", main), FormatFloat("0.0", aux)}));
     }
-    TLampPanel& lamp = *lamps[ch];
+    const TLampPanel& lamp = *lamps[ch];
     if (stopped) {
       if (lamp.Panel) lamp.Panel->hide();
     } else {
@@ -483,15 +491,16 @@ void TStartupConnection::RefreshLampPanels() {
       if (lamp.Panel) lamp.Panel->show();
     }
   }
-  if (ElementOf(method_, 0) == 11 && (ElementOf(method_, 1) <= 10 || ElementOf(method_, 2) <= 10) && w_.LampA.Panel)
-    w_.LampA.Panel->hide();
+  if (ElementOf(method_, 0) == 11 && (ElementOf(method_, 1) <= 10 || ElementOf(method_, 2) <= 10) &&
+      parts_.Labels.LampA.Panel)
+    parts_.Labels.LampA.Panel->hide();
 }
 
 void TStartupConnection::CheckArgon() {
   AssertGuiThread();
   if (!instrument_.Connected() || instrument_.Status().InstrumentGeneration.load() == 3 || gasSaved_) return;
   // Unsent gas flows typed on the setup page.
-  if (w_.SetupForm && w_.SetupForm->ChangedMarks[0]) return;
+  if (parts_.Pages.SetupForm && parts_.Pages.SetupForm->Changed(TSetupForm::GasFlag)) return;
   if (!gasCheckStarted_) {
     gasCheckStarted_ = true;
     gasReference_ = Clock::TickCount();
@@ -501,10 +510,10 @@ void TStartupConnection::CheckArgon() {
   const double setting = method_.SamplingParams.GasAmt;
   const double deficit = setting - double(instrument_.Status().GasFlowReadback[0].load());
   if (setting * 0.2 >= deficit) {
-    SetPanelWarning(w_.FluxPanel, false);
+    SetPanelWarning(parts_.Labels.FluxPanel, false);
     gasWarned_ = false;
   } else {
-    SetPanelWarning(w_.FluxPanel, true);
+    SetPanelWarning(parts_.Labels.FluxPanel, true);
     gasAlarmOpen_ = true;
     if (!gasWarned_ && deficit > setting * 0.5) {
       ShowError(Text(_CheckEmptyGasStr));
@@ -543,16 +552,16 @@ void TStartupConnection::CheckLiquidLevels() {
     text += Text(level.text) + QLatin1Char('\n');
     ++count;
   }
-  if (count == lastLevelCount_ || !w_.WarnPanel) return;
+  if (count == lastLevelCount_ || !parts_.Labels.WarnPanel) return;
   lastLevelCount_ = count;
   if (count > 0) {
-    w_.WarnPanel->setText(Text(_LevelAbnormalStr));
-    SetPanelWarning(w_.WarnPanel, true);
-    w_.WarnPanel->setToolTip(text);
+    parts_.Labels.WarnPanel->setText(Text(_LevelAbnormalStr));
+    SetPanelWarning(parts_.Labels.WarnPanel, true);
+    parts_.Labels.WarnPanel->setToolTip(text);
   } else {
-    w_.WarnPanel->setText(Text(_LevelNormalStr));
-    SetPanelWarning(w_.WarnPanel, false);
-    w_.WarnPanel->setToolTip(QString());
+    parts_.Labels.WarnPanel->setText(Text(_LevelNormalStr));
+    SetPanelWarning(parts_.Labels.WarnPanel, false);
+    parts_.Labels.WarnPanel->setToolTip(QString());
   }
 }
 

@@ -20,8 +20,13 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class Instrument;
 class TMainForm;
+class TStatusBar;
+struct InstrumentSwitches;
+struct MainPages;
+struct StatusRowLabels;
 class TVtComm32;
 class TKeepAliveThread;
 
@@ -61,7 +66,28 @@ struct StartupHooks {
   // start-up connection's KeepAliveLiveShown, one of the thread's busy marks.
   std::function<std::unique_ptr<TKeepAliveThread>(const std::atomic<uint8_t>& liveShown)> MakeKeepAlive;
 };
-StartupHooks DefaultStartupHooks(TMainForm& window);
+// `pages`' setup page sends the lamp currents and gas flows;
+// `initDialogActive` is the window's mark of an initialisation dialog.
+StartupHooks DefaultStartupHooks(TMainForm& window, MainPages& pages, uint8_t& initDialogActive);
+
+// What the start-up drives of the main window: its tick and reconnect
+// timers and status bar, the status rows it draws, the instrument switches
+// it sets after a connection, the pages it configures for the instrument's
+// generation, and the window's marks of the first tick and of the report
+// page's upload button.
+struct StartupWindowParts {
+  QTimer* TestTimer = nullptr;
+  QTimer* AutoConnetTimer = nullptr;
+  TStatusBar* StatusBar = nullptr;
+  const StatusRowLabels& Labels;
+  const InstrumentSwitches& Switches;
+  MainPages& Pages;
+  // True until the first TestTimer tick has run its start-up work.
+  bool& FirstTick;
+  // Whether the report page shows its upload button (the instrument
+  // generation the connection found).
+  bool& ResultUploadShown;
+};
 
 class Method;
 class Measurement;
@@ -75,9 +101,10 @@ class TStartupConnection : public QObject {
   static constexpr int64_t kIdleGasRestoreMs = 60000;
 
   // Connects the window's TestTimer and AutoConnetTimer and installs the
-  // watchdog's reconnect trigger.
+  // watchdog's reconnect trigger.  `window` shows the lamp currents and
+  // holds the menu items; `parts` are what the start-up writes.
   TStartupConnection(Instrument& instrument, Method& method, Measurement& measurement, Session& session,
-                     TMainForm& window, StartupHooks hooks = {});
+                     TMainForm& window, StartupWindowParts parts, StartupHooks hooks = {});
   ~TStartupConnection() override;  // stops the keep-alive thread
 
   StartupHooks& Hooks() { return hooks_; }
@@ -138,6 +165,7 @@ class TStartupConnection : public QObject {
 
   Instrument& instrument_;
   TMainForm& w_;
+  StartupWindowParts parts_;
   StartupHooks hooks_;
   std::unique_ptr<TKeepAliveThread> keepAlive_;
 

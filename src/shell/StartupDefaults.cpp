@@ -13,10 +13,11 @@
 #include "shell/TConnectForm.h"
 #include "widgets/ModalDialogs.h"
 #include "shell/MainForm.h"
+#include "shell/MainPages.h"
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 
-StartupHooks DefaultStartupHooks(TMainForm& window) {
+StartupHooks DefaultStartupHooks(TMainForm& window, MainPages& pages, uint8_t& initDialogActive) {
   Instrument& instrument = window.GetInstrument();
   StartupHooks hooks;
   hooks.RunConnectDialog = [&window] {
@@ -24,16 +25,18 @@ StartupHooks DefaultStartupHooks(TMainForm& window) {
     form.exec();
   };
   hooks.ShowBottlePressure = [&instrument] { ShowBottlePressure(instrument); };
-  hooks.RunInitDialog = [&window] {
-    TASCInitForm form(window.GetInstrument(), window.GetMethod(), window.InitDialogActive, &window);
+  hooks.RunInitDialog = [&window, &initDialogActive] {
+    TASCInitForm form(window.GetInstrument(), window.GetMethod(), initDialogActive, &window);
     ShowModal(form);
   };
-  hooks.InitInProgress = [&window] { return window.InitDialogActive != 0; };
-  hooks.ApplyLampCurrents = [&window] { return window.SetupForm && window.SetupForm->InstrumentSettingsTab().ApplyLampCurrents(); };
+  hooks.InitInProgress = [&initDialogActive] { return initDialogActive != 0; };
+  hooks.ApplyLampCurrents = [&pages] {
+    return pages.SetupForm && pages.SetupForm->InstrumentSettingsTab().ApplyLampCurrents();
+  };
   // The idle gas restore sends what the setup page's edits hold (this runs
   // on the GUI thread); without the page, the stored flows.
-  hooks.ApplyGasFlows = [&window] {
-    if (window.SetupForm) return window.SetupForm->InstrumentSettingsTab().ApplyGasFlows();
+  hooks.ApplyGasFlows = [&window, &pages] {
+    if (pages.SetupForm) return pages.SetupForm->InstrumentSettingsTab().ApplyGasFlows();
     const SAMPLING_PARAMS& sampling = window.GetMethod().SamplingParams;
     return ApplyGasFlowTexts(window.GetInstrument(), window.GetMethod(), QString::number(sampling.GasAmt),
                              QString::number(sampling.PBGasAmt));

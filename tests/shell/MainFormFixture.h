@@ -16,6 +16,7 @@
 #include "link/Instrument.h"
 #include "platform/LabDatabaseClient.h"
 #include "shell/MainForm.h"
+#include "shell/MainFormTestAccess.h"
 #include "shell/StartupConnection.h"
 
 class MainFormFixture {
@@ -42,7 +43,7 @@ class MainFormFixture {
     window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_, labDatabase_, settingsNotes);
     // No connection attempt from the first timer tick (a test that wants
     // one installs its own hooks).
-    if (window_->StartupConnection) window_->StartupConnection->Hooks() = StartupHooks{};
+    if (TStartupConnection* startup = Parts(*window_).StartupConnection) startup->Hooks() = StartupHooks{};
   }
   ~MainFormFixture() {
     window_.reset();

@@ -34,7 +34,7 @@ class SimSession {
       : link_(scale, simArguments, &window_.GetInstrument()) {
     oldCurrent_ = QDir::currentPath();
     QDir::setCurrent(window_.Folder());
-    window_.Window().TestTimer->stop();
+    Parts(window_.Window()).TestTimer->stop();
     if (marker) {
       QFile f(window_.Folder() + QStringLiteral("/OpenKV3Mode"));
       f.open(QIODevice::WriteOnly);
@@ -54,10 +54,10 @@ class SimSession {
     hooks.IdleMs = [this] { return idleMs; };
     hooks.ExitProcess = [this](int code) { exitCodes << code; };
     // The window's own start-up, with recording hooks.
-    window_.Window().StartupConnection->Hooks() = hooks;
+    Parts(window_.Window()).StartupConnection->Hooks() = hooks;
   }
   ~SimSession() {
-    window_.Window().StartupConnection->StopKeepAlive();
+    Parts(window_.Window()).StartupConnection->StopKeepAlive();
     link_.Shutdown();
     QDir::setCurrent(oldCurrent_);
   }
@@ -66,7 +66,7 @@ class SimSession {
     return link_.Start();
   }
   TMainForm& W() { return window_.Window(); }
-  TStartupConnection& S() { return *window_.Window().StartupConnection; }
+  TStartupConnection& S() { return *Parts(window_.Window()).StartupConnection; }
   SimProcess& Sim() { return link_.Sim(); }
   ScriptedPresenter& Presenter() { return presenter_; }
   QString Folder() const { return window_.Folder(); }

@@ -110,8 +110,8 @@ class tst_DataFilePages : public QObject {
     QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     if (change == "remeasure") {
-      BufferRemeasure(*f.Window().SampleForm, sample);
-      QVERIFY(f.Window().SampleForm->TakeRemeasuredResults(true));
+      BufferRemeasure(*Parts(f.Window()).SampleForm, sample);
+      QVERIFY(Parts(f.Window()).SampleForm->TakeRemeasuredResults(true));
     } else if (change == "dilute") {
       SetModalRunner([](QDialog& dialog) {
         auto* form = qobject_cast<TSampleDiluteForm*>(&dialog);
@@ -121,11 +121,11 @@ class tst_DataFilePages : public QObject {
         form->OkButtonClick();
         return form->result();
       });
-      f.Window().SampleForm->DiluteRow(2);
+      Parts(f.Window()).SampleForm->DiluteRow(2);
       QCOMPARE(sample->DiluteMultiple, uint16_t(5));
     } else if (change == "recalculate") {
-      f.Window().ReCalBtn->setEnabled(true);
-      f.Window().ReCalBtn->trigger();
+      Parts(f.Window()).ReCalBtn->setEnabled(true);
+      Parts(f.Window()).ReCalBtn->trigger();
     } else if (change == "curve") {
       presenter.QueueAnswer(IDNO);  // measured standards: not saved again
       presenter.QueueOpenFile(curve);
@@ -135,7 +135,7 @@ class tst_DataFilePages : public QObject {
 
     presenter.Clear();
     presenter.QueueAnswer(IDCANCEL);
-    QCOMPARE(f.Window().SampleForm->NewMeasurement(), change.isEmpty());
+    QCOMPARE(Parts(f.Window()).SampleForm->NewMeasurement(), change.isEmpty());
     QCOMPARE(presenter.Texts(), change.isEmpty() ? QStringList{} : QStringList{kPagesUnsaved});
     QCOMPARE(f.GetMeasurement().UnkList.Count(), change.isEmpty() ? 0 : 1);
   }
@@ -159,32 +159,32 @@ class tst_DataFilePages : public QObject {
     f.GetMethod().ChannelParams.ChannelConfig = 0;
     f.GetMethod().MeasureParams.ReadTime = 20;
     f.GetMethod().MeasureParams.DelayTime = 0;
-    f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
-    RefreshSampleColumns(f.GetMethod(), &f.Window());
-    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
-    f.Window().SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
-    QCOMPARE(f.Window().SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
-    f.Window().StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    f.Window().SampleForm->PageRunState().CurrentSample = f.GetMeasurement().UnkList.GetItems(0);
-    f.Window().SampleForm->PageRunState().LastSample = f.GetMeasurement().UnkList.GetItems(0);
+    Parts(f.Window()).SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
+    RefreshSampleColumns(f.GetMethod(), &Parts(f.Window()).Pages);
+    QCOMPARE(Parts(f.Window()).SampleForm->SampleFrame()->Grid->Model()->columnCount(), 5);
+    Parts(f.Window()).SampleForm->AddReading(DOUBLE_CHANNEL_DATA_STRUCT(1, 1, 1));
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(0)->GetSeries(0)->Count(), 1);
+    Parts(f.Window()).StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
+    Parts(f.Window()).SampleForm->PageRunState().CurrentSample = f.GetMeasurement().UnkList.GetItems(0);
+    Parts(f.Window()).SampleForm->PageRunState().LastSample = f.GetMeasurement().UnkList.GetItems(0);
 
     presenter.QueueOpenFile(path);
     f.Window().SampleFileCommands().OpenClick();
     QCOMPARE(f.Window().SampleFileCommands().File().Head.GetFileName(), path);
     QVERIFY(f.Window().windowTitle().endsWith(" - shown.afd"));
-    QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("12"));
-    QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().DelayTimeEdit->text(), QStringLiteral("2.5"));
-    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
-    QCOMPARE(f.Window().SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
-    QCOMPARE(f.Window().SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
-    QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
-    QVERIFY(f.Window().SampleForm->PageRunState().CurrentSample == nullptr);
-    QVERIFY(f.Window().SampleForm->PageRunState().LastSample == nullptr);
+    QCOMPARE(Parts(f.Window()).SetupForm->MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("12"));
+    QCOMPARE(Parts(f.Window()).SetupForm->MeasureSettingsTab().DelayTimeEdit->text(), QStringLiteral("2.5"));
+    QCOMPARE(Parts(f.Window()).SampleForm->SampleFrame()->Grid->Model()->columnCount(), 7);
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(0)->GetSeries(0)->Count(), 0);
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(0)->BottomAxis()->Maximum(), 12.0 * 50);
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(0)->CurveSeries->Count(), 0);
+    QVERIFY(Parts(f.Window()).SampleForm->PageRunState().CurrentSample == nullptr);
+    QVERIFY(Parts(f.Window()).SampleForm->PageRunState().LastSample == nullptr);
     QVERIFY(f.Window().SampleFileCommands().File().Saved());
 
     // New measurement: the next Save asks for a name instead of writing
     // over the file that was opened.
-    QVERIFY(f.Window().SampleForm->NewMeasurement());
+    QVERIFY(Parts(f.Window()).SampleForm->NewMeasurement());
     AddMeasured(&f.GetMeasurement().UnkList, 1);
     QVERIFY(!f.Window().SampleFileCommands().File().Saved());
     presenter.Clear();
@@ -207,16 +207,16 @@ class tst_DataFilePages : public QObject {
     QVERIFY(f.Window().StandardsFileCommands().SaveCurve());
     f.GetMeasurement().StdList.Clear();
     f.GetMethod().MeasureParams.StdRepeat = 1;
-    f.Window().SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
-    f.Window().StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
-    f.Window().SampleForm->PageRunState().StandardsDone = 0;
+    Parts(f.Window()).SetupForm->LoadMeasureParams(f.GetMethod().MeasureParams);
+    Parts(f.Window()).StdForm->Frame(0)->CurveSeries->AddXY(1, 1);
+    Parts(f.Window()).SampleForm->PageRunState().StandardsDone = 0;
 
     presenter.QueueOpenFile(path);
     f.Window().StandardsFileCommands().OpenCurveClick();
     QCOMPARE(f.GetMeasurement().StdList.Count(), 1);
-    QCOMPARE(f.Window().SetupForm->MeasureSettingsTab().StdRepeatEdit->text(), QStringLiteral("4"));
-    QCOMPARE(f.Window().SampleForm->PageRunState().StandardsDone, uint8_t(1));
-    QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
+    QCOMPARE(Parts(f.Window()).SetupForm->MeasureSettingsTab().StdRepeatEdit->text(), QStringLiteral("4"));
+    QCOMPARE(Parts(f.Window()).SampleForm->PageRunState().StandardsDone, uint8_t(1));
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(0)->CurveSeries->Count(), 0);
   }
 
   // The sample and standards pages are built when first shown: a data file
@@ -239,17 +239,17 @@ class tst_DataFilePages : public QObject {
     presenter.QueueOpenFile(path);
     w.SampleFileCommands().OpenClick();
     QCOMPARE(m.UnkList.Count(), 1);
-    QVERIFY(!w.SampleForm.Built() && !w.StdForm.Built());
+    QVERIFY(!Parts(w).SampleForm.Built() && !Parts(w).StdForm.Built());
 
     w.SelectPage(PageSample);
-    TSampleForm* samples = w.SampleForm.Built();
+    TSampleForm* samples = Parts(w).SampleForm.Built();
     QVERIFY(samples);
     const QAbstractItemModel* grid = samples->SampleFrame()->Grid->Model();
     QCOMPARE(grid->columnCount(), 4 + 3);
     QCOMPARE(grid->rowCount(), 1 + m.StdBlankList.Count() + 2 + m.UnkBlankList.Count() + 1);
 
     w.SelectPage(PageStandards);
-    TStdForm* standards = w.StdForm.Built();
+    TStdForm* standards = Parts(w).StdForm.Built();
     QVERIFY(standards);
     QCOMPARE(standards->Frame(0)->ListView->topLevelItemCount(), 2);
     QVERIFY(standards->Frame(0)->CurveSeries->Count() >= 2);
@@ -285,7 +285,7 @@ class tst_DataFilePages : public QObject {
     QCOMPARE(m.UnkList.Count(), 0);
     QCOMPARE(m.Run.StandardsDone, uint8_t(0));
     QCOMPARE(w.SampleFileCommands().File().Head.GetFileName(), QString());
-    QVERIFY(!w.SampleForm.Built() && !w.StdForm.Built());
+    QVERIFY(!Parts(w).SampleForm.Built() && !Parts(w).StdForm.Built());
   }
 
   // Curves emptied while the standards page is not built stay empty on it
@@ -297,9 +297,9 @@ class tst_DataFilePages : public QObject {
     TwoMeasuredStandards(m, 1);
     FitCalibration(f.GetMethod(), m);
     f.Window().RefreshPagesFromMethod();
-    QVERIFY(!f.Window().StdForm.Built());
-    QCOMPARE(f.Window().StdForm->Frame(0)->ListView->topLevelItemCount(), 0);
-    QCOMPARE(f.Window().StdForm->Frame(0)->CurveSeries->Count(), 0);
+    QVERIFY(!Parts(f.Window()).StdForm.Built());
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(0)->ListView->topLevelItemCount(), 0);
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(0)->CurveSeries->Count(), 0);
   }
 };
 

@@ -49,18 +49,19 @@ class tst_InitOnConnect : public QObject {
     MainFormFixture window;
     const QString previous = QDir::currentPath();
     QDir::setCurrent(window.Folder());
-    window.Window().TestTimer->stop();
+    Parts(window.Window()).TestTimer->stop();
     SimInstrument sim(kScale, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     window.GetInstrument().Status().InstrumentStatus.InjectorSensorsPresent = 1;
 
     // The window's own hooks, with the connect dialog replaced by the
     // connection itself and no keep-alive thread.
-    StartupHooks hooks = DefaultStartupHooks(window.Window());
+    StartupHooks hooks =
+        DefaultStartupHooks(window.Window(), Parts(window.Window()).Pages, Parts(window.Window()).InitDialogActive);
     hooks.RunConnectDialog = [&] {
       if (!sim.Started()) QVERIFY(sim.Start());
     };
     hooks.MakeKeepAlive = {};
-    window.Window().StartupConnection->Hooks() = hooks;
+    Parts(window.Window()).StartupConnection->Hooks() = hooks;
 
     QStringList answers{QStringLiteral("start"), QStringLiteral("skip")};
     int dialogs = 0;
@@ -81,45 +82,45 @@ class tst_InitOnConnect : public QObject {
       return init->result();
     });
 
-    window.Window().StartupConnection->ConnectAndConfigure(true);
+    Parts(window.Window()).StartupConnection->ConnectAndConfigure(true);
     QVERIFY(sim.Started());
     QCOMPARE(dialogs, 1);
     QVERIFY(keepAlivePaused);
-    QCOMPARE(window.Window().InitDialogActive, uint8_t(0));
+    QCOMPARE(Parts(window.Window()).InitDialogActive, uint8_t(0));
     for (int command : {122, 179, 123}) QCOMPARE(sim.Frames(command).size(), 1);
     // The defaults, then the page's lamp currents.
-    QCOMPARE(window.Window().SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
+    QCOMPARE(Parts(window.Window()).SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
     QCOMPARE(DataOf(sim, 2), QList<QList<int>>{(QList<int>{40, 40, 40, 40, 40, 40, 0, 0xFF})});
-    QCOMPARE(window.Window().SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
+    QCOMPARE(Parts(window.Window()).SetupForm->ChangedMarks[TSetupForm::LampCurrentsFlag], uint8_t(0));
 
     // The idle gas restore sends what the page's edits hold.
-    window.Window().SetupForm->InstrumentSettingsTab().GasEdit->setText(QStringLiteral("350"));
-    window.Window().SetupForm->InstrumentSettingsTab().PBGasEdit->setText(QStringLiteral("650"));
+    Parts(window.Window()).SetupForm->InstrumentSettingsTab().GasEdit->setText(QStringLiteral("350"));
+    Parts(window.Window()).SetupForm->InstrumentSettingsTab().PBGasEdit->setText(QStringLiteral("650"));
     sim.ClearFrames();
-    QVERIFY(window.Window().StartupConnection->Hooks().ApplyGasFlows());
+    QVERIFY(Parts(window.Window()).StartupConnection->Hooks().ApplyGasFlows());
     QCOMPARE(DataOf(sim, 1).value(0).mid(0, 4), (QList<int>{1, 94, 2, 138}));
 
     // Closing the interference test window sends the page's currents again.
-    window.Window().TestForm->ShowTopmost();
+    Parts(window.Window()).TestForm->ShowTopmost();
     sim.ClearFrames();
-    window.Window().TestForm->close();
+    Parts(window.Window()).TestForm->close();
     QCOMPARE(DataOf(sim, 2).size(), 1);
 
     // The page reaches the main window's lamp panels through the seam.
     sim.ClearFrames();
-    window.Window().SetupForm->InstrumentSettingsTab().FirstElementBar->setValue(LampStopped);
-    QVERIFY(window.Window().LampA.Panel->isHidden());
+    Parts(window.Window()).SetupForm->InstrumentSettingsTab().FirstElementBar->setValue(LampStopped);
+    QVERIFY(Parts(window.Window()).LampA.Panel->isHidden());
     QCOMPARE(DataOf(sim, 2).value(0).mid(0, 2), (QList<int>{0, 0}));
-    window.Window().SetupForm->InstrumentSettingsTab().FirstElementBar->setValue(LampInUse);
-    QVERIFY(!window.Window().LampA.Panel->isHidden());
+    Parts(window.Window()).SetupForm->InstrumentSettingsTab().FirstElementBar->setValue(LampInUse);
+    QVERIFY(!Parts(window.Window()).LampA.Panel->isHidden());
 
     // A reconnection after a completed run shows the dialog again (here it
     // is skipped); after the skip, reconnections do not.
-    window.Window().StartupConnection->ConnectAndConfigure(true);
+    Parts(window.Window()).StartupConnection->ConnectAndConfigure(true);
     QCOMPARE(dialogs, 2);
-    QCOMPARE(window.Window().InitDialogActive, uint8_t(1));
+    QCOMPARE(Parts(window.Window()).InitDialogActive, uint8_t(1));
     sim.ClearFrames();
-    window.Window().StartupConnection->ConnectAndConfigure(true);
+    Parts(window.Window()).StartupConnection->ConnectAndConfigure(true);
     QCOMPARE(dialogs, 2);
     QVERIFY(sim.Frames(122).isEmpty());
 
@@ -132,12 +133,12 @@ class tst_InitOnConnect : public QObject {
   void newMeasurementLaysOutTheChannelRows() {
     ScriptedPresenter presenter;
     MainFormFixture window;
-    window.Window().TestTimer->stop();
+    Parts(window.Window()).TestTimer->stop();
     window.GetInstrument().Status().DetectedChannelMode = 5;  // B and C
-    QVERIFY(window.Window().SampleForm->NewMeasurement());
-    QVERIFY(window.Window().SetupForm->InstrumentSettingsTab().FirstElementBar->isHidden());
-    QVERIFY(!window.Window().SetupForm->InstrumentSettingsTab().SecondElementBar->isHidden());
-    QVERIFY(!window.Window().SetupForm->InstrumentSettingsTab().ThirdElementBar->isHidden());
+    QVERIFY(Parts(window.Window()).SampleForm->NewMeasurement());
+    QVERIFY(Parts(window.Window()).SetupForm->InstrumentSettingsTab().FirstElementBar->isHidden());
+    QVERIFY(!Parts(window.Window()).SetupForm->InstrumentSettingsTab().SecondElementBar->isHidden());
+    QVERIFY(!Parts(window.Window()).SetupForm->InstrumentSettingsTab().ThirdElementBar->isHidden());
   }
 };
 

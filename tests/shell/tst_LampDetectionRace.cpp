@@ -19,7 +19,7 @@ class TestLampDetectionRace : public QObject {
   void refreshersDuringLampDetection() {
     ScriptedPresenter presenter;
     MainFormFixture window;
-    window.Window().TestTimer->stop();
+    Parts(window.Window()).TestTimer->stop();
     LinkFixture link(0.05, {QStringLiteral("--no-stream")}, &window.GetInstrument());
     QVERIFY(link.Start());
     for (const char* line : {"lamp 1:3", "lamp 2:9", "lamp 3:7"})
@@ -30,10 +30,10 @@ class TestLampDetectionRace : public QObject {
     QObject::connect(&timer, &QTimer::timeout, [&] {
       window.Window().RefreshStatusPanels();
       window.Window().RefreshLampCurrents();
-      RefreshAxisTitles(window.GetMethod(), &window.Window());
-      RefreshSetupElements(window.GetMethod(), &window.Window());
-      RefreshStdTitles(&window.Window());
-      RefreshStdElements(&window.Window());
+      RefreshAxisTitles(window.GetMethod(), &Parts(window.Window()).Pages);
+      RefreshSetupElements(window.GetMethod(), &Parts(window.Window()).Pages);
+      RefreshStdTitles(&Parts(window.Window()).Pages);
+      RefreshStdElements(&Parts(window.Window()).Pages);
       ++refreshes;
     });
     timer.start(1);

@@ -190,7 +190,7 @@ class tst_LoadingMethod : public QObject, public PerCaseState {
     FreeState();
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    QVERIFY(window.SetupForm);
+    QVERIFY(Parts(window).SetupForm);
     const QString path =
         WriteMethod(fixture.GetMethod(), fixture.GetMeasurement(), fixture.GetSession(), "menu.met", 330);
     const int hvBefore = fixture.GetMethod().LampParams.HV;
@@ -207,18 +207,18 @@ class tst_LoadingMethod : public QObject, public PerCaseState {
     presenter_->QueueOpenFile(path);
     window.MenuItem("OpenMethodItem")->trigger();
     QCOMPARE(fixture.GetMethod().LampParams.HV, 330);
-    QCOMPARE(window.SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("330"));
+    QCOMPARE(Parts(window).SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("330"));
     QVERIFY(window.windowTitle().endsWith(QStringLiteral(" - menu.met")));
     QCOMPARE(window.Method().MethodFileName, path);
     QVERIFY(presenter_->Messages().isEmpty());
 
     // The setup page's channel controls adjust the result table.
     fixture.GetMethod().ChannelParams.ChannelConfig = 6;
-    window.SetupForm->ShowChannelControls();
-    QCOMPARE(fixture.Window().KVReportForm->ResultListGrid->model()->columnCount(), 11);
+    Parts(window).SetupForm->ShowChannelControls();
+    QCOMPARE(Parts(fixture.Window()).KVReportForm->ResultListGrid->model()->columnCount(), 11);
     fixture.GetMethod().ChannelParams.ChannelConfig = 0;
-    window.SetupForm->ShowChannelControls();
-    QCOMPARE(fixture.Window().KVReportForm->ResultListGrid->model()->columnCount(), 5);
+    Parts(window).SetupForm->ShowChannelControls();
+    QCOMPARE(Parts(fixture.Window()).KVReportForm->ResultListGrid->model()->columnCount(), 5);
   }
 };
 

@@ -78,18 +78,18 @@ class tst_MainForm : public QObject {
              (QStringList{"NewBtn", "OpenBtn", "SaveBtn", "PrintBtn", "|", "BeamBtn", "StartBtn", "AutoStartBtn",
                           "StopBtn", "ReCalBtn", "|", "CommBtn", "TurnLampBtn", "FireBtn", "LightenBtn", "HeatBtn",
                           "CoolingToolButton", "StirToolButton", "WashBtn"}));
-    QVERIFY(!w.InstBtn->isVisible());
-    QVERIFY(!w.BeamBtn->isVisible());
-    QVERIFY(w.BeamBtn->isChecked());
-    QVERIFY(!w.LightenBtn->isVisible());
+    QVERIFY(!Parts(w).InstBtn->isVisible());
+    QVERIFY(!Parts(w).BeamBtn->isVisible());
+    QVERIFY(Parts(w).BeamBtn->isChecked());
+    QVERIFY(!Parts(w).LightenBtn->isVisible());
     QVERIFY(Part<QActionGroup>(w, "ModuleGroup")->isExclusive());
     // Captions after construction.
-    QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
-    QCOMPARE(w.TurnLampBtn->text(), QStringLiteral("Lamp Off"));
-    QCOMPARE(w.CoolingToolButton->text(), QStringLiteral("Start cooling"));
-    QCOMPARE(w.StirToolButton->text(), QStringLiteral("Start Stirring"));
-    QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
-    QCOMPARE(w.StartBtn->text(), QStringLiteral("Meas."));
+    QCOMPARE(Parts(w).HeatBtn->text(), QStringLiteral("Heater On"));
+    QCOMPARE(Parts(w).TurnLampBtn->text(), QStringLiteral("Lamp Off"));
+    QCOMPARE(Parts(w).CoolingToolButton->text(), QStringLiteral("Start cooling"));
+    QCOMPARE(Parts(w).StirToolButton->text(), QStringLiteral("Start Stirring"));
+    QCOMPARE(Parts(w).FireBtn->text(), QStringLiteral("Ignite"));
+    QCOMPARE(Parts(w).StartBtn->text(), QStringLiteral("Meas."));
     QStringList menus;
     for (QAction* a : w.menuBar()->actions()) menus << a->objectName();
     QCOMPARE(menus, (QStringList{"FileMenu", "ViewMenu", "MeasureMenu", "SystemMenu", "HelpMenu"}));
@@ -144,7 +144,7 @@ class tst_MainForm : public QObject {
     // picture while checked or under the pointer, a disabled tool button a
     // picture of its own, each at the size asked for.
     MainFormFixture f;
-    const QIcon module = f.Window().SampleBtn->icon();
+    const QIcon module = Parts(f.Window()).SampleBtn->icon();
     const QImage hot = ModuleImage(2, true).pixmap(40, 40).toImage();
     QCOMPARE(module.pixmap(40, 40, QIcon::Normal, QIcon::On).toImage(), hot);
     QCOMPARE(module.pixmap(40, 40, QIcon::Active, QIcon::Off).toImage(), hot);
@@ -162,10 +162,10 @@ class tst_MainForm : public QObject {
   void pageCommandsFollowTheirPage() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    w.SampleBtn->setChecked(true);
+    Parts(w).SampleBtn->setChecked(true);
     w.SwitchPage();
     // Start, Auto, Stop and Print have their sample-page routines.
-    for (QAction* a : {w.StartBtn, w.AutoStartBtn, w.StopBtn, w.PrintBtn})
+    for (QAction* a : {Parts(w).StartBtn, Parts(w).AutoStartBtn, Parts(w).StopBtn, Parts(w).PrintBtn})
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(PageOperationAvailable(w.PageCommandServices(), PageOperation::SampleStartMeasure));
   }
@@ -173,71 +173,71 @@ class tst_MainForm : public QObject {
   void pagesAndSetupPageFirst() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QCOMPARE(w.PageList.size(), 5);
+    QCOMPARE(Parts(w).PageList.size(), 5);
     // The instrument page, which a normal start never shows, is built when
     // first shown.
-    QVERIFY(!w.PageList[0] && !w.MeterFrameForm_1);
-    QCOMPARE(w.PageList[1], static_cast<QWidget*>(w.SetupForm));
-    QCOMPARE(w.SetupForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
+    QVERIFY(!Parts(w).PageList[0] && !Parts(w).MeterFrameForm_1);
+    QCOMPARE(Parts(w).PageList[1], static_cast<QWidget*>(Parts(w).SetupForm));
+    QCOMPARE(Parts(w).SetupForm->parentWidget(), static_cast<QWidget*>(Parts(w).MainPanel));
     // So are the sample, standards and report pages.
-    QVERIFY(!w.PageList[2] && !w.SampleForm.Built());
-    QVERIFY(!w.PageList[3] && !w.StdForm.Built());
-    QVERIFY(!w.PageList[4] && !f.Window().KVReportForm.Built());
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
-    QVERIFY(w.SetupBtn->isChecked());
+    QVERIFY(!Parts(w).PageList[2] && !Parts(w).SampleForm.Built());
+    QVERIFY(!Parts(w).PageList[3] && !Parts(w).StdForm.Built());
+    QVERIFY(!Parts(w).PageList[4] && !Parts(f.Window()).KVReportForm.Built());
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(w).SetupForm));
+    QVERIFY(Parts(w).SetupBtn->isChecked());
     QCOMPARE(w.PressedModuleIndex(), 1);
-    QVERIFY(f.Window().TestForm && !f.Window().TestForm->parent());
+    QVERIFY(Parts(f.Window()).TestForm && !Parts(f.Window()).TestForm->parent());
     // The bar-code and speciation settings windows are built on first use.
-    QVERIFY(!w.ScanForm.Built() && !f.Window().SaParamForm.Built());
-    QVERIFY(w.ScanForm && w.ScanForm->parent() == &w);
-    QVERIFY(f.Window().SaParamForm && f.Window().SaParamForm->parent() == &w);
-    QVERIFY(w.FirstTick);
-    QVERIFY(w.TestTimer->isActive());
-    QCOMPARE(w.TestTimer->interval(), 1000);
+    QVERIFY(!Parts(w).ScanForm.Built() && !Parts(f.Window()).SaParamForm.Built());
+    QVERIFY(Parts(w).ScanForm && Parts(w).ScanForm->parent() == &w);
+    QVERIFY(Parts(f.Window()).SaParamForm && Parts(f.Window()).SaParamForm->parent() == &w);
+    QVERIFY(Parts(w).FirstTick);
+    QVERIFY(Parts(w).TestTimer->isActive());
+    QCOMPARE(Parts(w).TestTimer->interval(), 1000);
     QVERIFY(!Part<QTimer>(w, "MeasureSpanTimer")->isActive());
     QCOMPARE(Part<QTimer>(w, "AutoStartTimer")->interval(), 100);
-    QVERIFY(!w.AutoConnetTimer->isActive());
+    QVERIFY(!Parts(w).AutoConnetTimer->isActive());
     QVERIFY(!w.MenuItem("InstItem")->isVisible());
 
     // The page commands follow the page shown.
-    QVERIFY(w.PageCommands);
-    QCOMPARE(w.PageCommands->ShownPageIndex(), 1);
+    QVERIFY(Parts(w).PageCommands);
+    QCOMPARE(Parts(w).PageCommands->ShownPageIndex(), 1);
     QVERIFY(w.findChild<QAction*>(QStringLiteral("NewItem")));
     // The instrument and service commands and the start-up connection live with it.
     QVERIFY(w.findChild<MainWindowCommands*>());
-    QCOMPARE(w.StartupConnection->parent(), static_cast<QObject*>(&w));
+    QCOMPARE(Parts(w).StartupConnection->parent(), static_cast<QObject*>(&w));
 
     // A page item of the View menu presses its module button.
     w.MenuItem("SampleItem")->trigger();
-    QVERIFY(w.SampleBtn->isChecked());
-    QVERIFY(w.SampleForm.Built());
-    QCOMPARE(w.PageList[2], static_cast<QWidget*>(w.SampleForm.Built()));
-    QCOMPARE(w.SampleForm.Built()->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(f.Window().SampleForm));
+    QVERIFY(Parts(w).SampleBtn->isChecked());
+    QVERIFY(Parts(w).SampleForm.Built());
+    QCOMPARE(Parts(w).PageList[2], static_cast<QWidget*>(Parts(w).SampleForm.Built()));
+    QCOMPARE(Parts(w).SampleForm.Built()->parentWidget(), static_cast<QWidget*>(Parts(w).MainPanel));
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(f.Window()).SampleForm));
     // The sample table's export is the report's sample-table export.
-    QVERIFY(static_cast<bool>(f.Window().SampleForm->SampleFrame()->OnExportResults));
-    w.StdBtn->trigger();
-    QCOMPARE(w.PageList[3], static_cast<QWidget*>(w.StdForm.Built()));
-    QCOMPARE(w.StdForm.Built()->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.StdForm.Built()));
-    w.ReportBtn->trigger();
-    QVERIFY(f.Window().KVReportForm.Built());
-    QCOMPARE(w.PageList[4], static_cast<QWidget*>(f.Window().KVReportForm.Built()));
-    QCOMPARE(f.Window().KVReportForm->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(f.Window().KVReportForm));
-    QCOMPARE(w.PageCommands->ShownPageIndex(), 4);
+    QVERIFY(static_cast<bool>(Parts(f.Window()).SampleForm->SampleFrame()->OnExportResults));
+    Parts(w).StdBtn->trigger();
+    QCOMPARE(Parts(w).PageList[3], static_cast<QWidget*>(Parts(w).StdForm.Built()));
+    QCOMPARE(Parts(w).StdForm.Built()->parentWidget(), static_cast<QWidget*>(Parts(w).MainPanel));
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(w).StdForm.Built()));
+    Parts(w).ReportBtn->trigger();
+    QVERIFY(Parts(f.Window()).KVReportForm.Built());
+    QCOMPARE(Parts(w).PageList[4], static_cast<QWidget*>(Parts(f.Window()).KVReportForm.Built()));
+    QCOMPARE(Parts(f.Window()).KVReportForm->parentWidget(), static_cast<QWidget*>(Parts(w).MainPanel));
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(f.Window()).KVReportForm));
+    QCOMPARE(Parts(w).PageCommands->ShownPageIndex(), 4);
     // The next page after the report is the instrument page, built now.
-    w.PageCommands->NextItemClick();
-    QVERIFY(w.MeterFrameForm_1);
-    QCOMPARE(w.PageList[0], static_cast<QWidget*>(w.MeterFrameForm_1));
-    QCOMPARE(w.MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(w.MainPanel));
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.MeterFrameForm_1));
-    QCOMPARE(w.PageCommands->ShownPageIndex(), 0);
-    w.SetupBtn->trigger();
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.SetupForm));
-    w.PageCommands->SelectPage(PageInstrument);
-    QCOMPARE(w.MainPanel->currentWidget(), static_cast<QWidget*>(w.MeterFrameForm_1));
-    QCOMPARE(w.MainPanel->count(), 5);
+    Parts(w).PageCommands->NextItemClick();
+    QVERIFY(Parts(w).MeterFrameForm_1);
+    QCOMPARE(Parts(w).PageList[0], static_cast<QWidget*>(Parts(w).MeterFrameForm_1));
+    QCOMPARE(Parts(w).MeterFrameForm_1->parentWidget(), static_cast<QWidget*>(Parts(w).MainPanel));
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(w).MeterFrameForm_1));
+    QCOMPARE(Parts(w).PageCommands->ShownPageIndex(), 0);
+    Parts(w).SetupBtn->trigger();
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(w).SetupForm));
+    Parts(w).PageCommands->SelectPage(PageInstrument);
+    QCOMPARE(Parts(w).MainPanel->currentWidget(), static_cast<QWidget*>(Parts(w).MeterFrameForm_1));
+    QCOMPARE(Parts(w).MainPanel->count(), 5);
   }
 
   void pagesGoWithTheWindow() {
@@ -247,9 +247,11 @@ class tst_MainForm : public QObject {
       f.Window().SelectPage(PageInstrument);
       f.Window().SelectPage(PageReport);
       TMainForm& w = f.Window();
-      QVERIFY(w.SampleForm && w.StdForm && w.SetupForm && w.KVReportForm && w.TestForm && w.ScanForm && w.SaParamForm);
-      QVERIFY(w.MeterFrameForm_1);
-      pages = {w.SampleForm.Built(), w.StdForm.Built(), w.KVReportForm.Built(), w.TestForm, w.SaParamForm.Built()};
+      QVERIFY(Parts(w).SampleForm && Parts(w).StdForm && Parts(w).SetupForm && Parts(w).KVReportForm &&
+              Parts(w).TestForm && Parts(w).ScanForm && Parts(w).SaParamForm);
+      QVERIFY(Parts(w).MeterFrameForm_1);
+      pages = {Parts(w).SampleForm.Built(), Parts(w).StdForm.Built(), Parts(w).KVReportForm.Built(), Parts(w).TestForm,
+               Parts(w).SaParamForm.Built()};
     }
     for (const QPointer<QObject>& page : pages) QVERIFY(page.isNull());
   }
@@ -257,7 +259,7 @@ class tst_MainForm : public QObject {
   void statusPanels() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    TStatusBar* bar = w.StatusBar;
+    TStatusBar* bar = Parts(w).StatusBar;
     QCOMPARE(bar->PanelWidth(0), 200);
     QCOMPARE(bar->PanelWidth(1), 240);
     QCOMPARE(bar->PanelWidth(2), 200);
@@ -274,21 +276,22 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.StatePanelText(), QStringLiteral("Measuring..."));
     w.ShowBusy(QString(), true, QIcon());
     QCOMPARE(w.StatePanelText(), QStringLiteral("Offline"));
-    QVERIFY(w.BusyIcon.isNull());
+    QVERIFY(Parts(w).BusyIcon.isNull());
     QCOMPARE(w.UserPanelText(), QStringLiteral("analyst"));
 
-    QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :--  \u00B0C"));
-    QCOMPARE(w.WarnPanel->text(), QStringLiteral("Sensor: unknown"));
-    QCOMPARE(w.FluxPanel->text(), QStringLiteral("Main gas: --- Aux gas:--- mL/min"));
-    QVERIFY(w.ACurrentPanel->isHidden() && w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
+    QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :--  \u00B0C"));
+    QCOMPARE(Parts(w).WarnPanel->text(), QStringLiteral("Sensor: unknown"));
+    QCOMPARE(Parts(w).FluxPanel->text(), QStringLiteral("Main gas: --- Aux gas:--- mL/min"));
+    QVERIFY(Parts(w).ACurrentPanel->isHidden() && Parts(w).BCurrentPanel->isHidden() &&
+            Parts(w).CCurrentPanel->isHidden());
     QVERIFY(Part<QWidget>(w, "Panel1")->isHidden());
     QVERIFY(Part<QLabel>(w, "BPumpPressurePanel")->isHidden());
 
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(Part<QWidget>(w, "Panel1")->isVisible());
-    QVERIFY(w.Panel2->isVisible());
-    QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: unknown"));
+    QVERIFY(Parts(w).Panel2->isVisible());
+    QCOMPARE(Parts(w).Panel2->text(), QStringLiteral("Bottle Pressure: unknown"));
     QCOMPARE(Part<TMyGuage>(w, "Guage")->geometry(), bar->PanelRect(2));
     // The owner-drawn panels paint without trouble.
     QVERIFY(!bar->grab().isNull());
@@ -330,7 +333,7 @@ class tst_MainForm : public QObject {
 
   void logDatabaseConnection() {
     MainFormFixture without;
-    QVERIFY(without.Window().AdoConnectionString.isEmpty());
+    QVERIFY(Parts(without.Window()).AdoConnectionString.isEmpty());
     // One main window at a time: each makes the program-wide tool windows.
     without.CloseWindow();
     QTemporaryDir dir;
@@ -340,7 +343,7 @@ class tst_MainForm : public QObject {
     SetProgramFolder(dir.path());
     TMainForm w(without.GetInstrument(), without.GetMethod(), without.GetMeasurement(), without.GetSession(),
                 without.GetLabDatabase());
-    QCOMPARE(w.AdoConnectionString,
+    QCOMPARE(Parts(w).AdoConnectionString,
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0; Data Source=") + QFileInfo(mdb).absoluteFilePath());
   }
 
@@ -392,14 +395,14 @@ class tst_MainForm : public QObject {
     QFETCH(QList<int>, widths);
     MainFormFixture f;
     TMainForm& w = f.Window();
-    TLampPanel* lamps[3] = {&w.LampA, &w.LampB, &w.LampC};
+    TLampPanel* lamps[3] = {&Parts(w).LampA, &Parts(w).LampB, &Parts(w).LampC};
     for (TLampPanel* lamp : lamps) lamp->TitlePanel->setText(QStringLiteral("old"));
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
     for (int c = 0; c < 3; ++c) f.GetMethod().ChannelParams.Element[c] = static_cast<uint16_t>(elements[c]);
     f.GetInstrument().Status().AtomizerTemperature = 812;
     w.RefreshStatusPanels();
     QVERIFY(!Part<QWidget>(w, "Panel1")->isHidden());
-    QCOMPARE(w.AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
+    QCOMPARE(Parts(w).AtomTemDataPanel->text(), QString::fromUtf8("Temp. :812  \u00B0C"));
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(lamps[c]->TitlePanel->text(), titles[c]);
       QCOMPARE(lamps[c]->Panel->width(), widths[c]);
@@ -430,7 +433,7 @@ class tst_MainForm : public QObject {
     f.GetMethod().LampParams.MainCurrent[2] = 30;
     f.GetMethod().LampParams.AuxCurrent[2] = 35;
     w.RefreshLampCurrents();
-    QLabel* panels[3] = {w.ACurrentPanel, w.BCurrentPanel, w.CCurrentPanel};
+    QLabel* panels[3] = {Parts(w).ACurrentPanel, Parts(w).BCurrentPanel, Parts(w).CCurrentPanel};
     const QString texts[3] = {"A: Pb Main I:60 mA Aux I:30 mA", "B: As Main I:45 mA Aux I:25 mA",
                               "C: Hg Main I:30 mA Aux I:0 mA"};
     for (int c = 0; c < 3; ++c) {
@@ -447,24 +450,24 @@ class tst_MainForm : public QObject {
       IConnectHost* host = f.GetInstrument().ConnectHost();
       QVERIFY(host);
       host->SetBlankLimitText(QStringLiteral("5"));
-      QCOMPARE(w.SetupForm->MeasureSettingsTab().BlankLimitEdit->text(), QStringLiteral("5"));
+      QCOMPARE(Parts(w).SetupForm->MeasureSettingsTab().BlankLimitEdit->text(), QStringLiteral("5"));
       host->SetPressureText(QStringLiteral("Bottle Pressure: normal"));
-      QCOMPARE(w.Panel2->text(), QStringLiteral("Bottle Pressure: normal"));
-      w.FireBtn->setEnabled(false);
-      w.FireBtn->setText(QStringLiteral("Fire off"));
-      w.HeatBtn->setText(QStringLiteral("Heater Off"));
+      QCOMPARE(Parts(w).Panel2->text(), QStringLiteral("Bottle Pressure: normal"));
+      Parts(w).FireBtn->setEnabled(false);
+      Parts(w).FireBtn->setText(QStringLiteral("Fire off"));
+      Parts(w).HeatBtn->setText(QStringLiteral("Heater Off"));
       host->ResetAtomizerControls();
-      QVERIFY(w.FireBtn->isEnabled());
-      QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
-      QCOMPARE(w.FireBtn->data().toInt(), 14);
-      QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
-      QCOMPARE(w.HeatBtn->data().toInt(), 16);
+      QVERIFY(Parts(w).FireBtn->isEnabled());
+      QCOMPARE(Parts(w).FireBtn->text(), QStringLiteral("Ignite"));
+      QCOMPARE(Parts(w).FireBtn->data().toInt(), 14);
+      QCOMPARE(Parts(w).HeatBtn->text(), QStringLiteral("Heater On"));
+      QCOMPARE(Parts(w).HeatBtn->data().toInt(), 16);
       host->SetStopButtonEnabled(false);
-      QVERIFY(!w.StopBtn->isEnabled());
+      QVERIFY(!Parts(w).StopBtn->isEnabled());
       f.GetMethod().ChannelParams.ChannelConfig = 0;
       f.GetMethod().ChannelParams.Element[0] = 9;
       host->RefreshLampCurrents();
-      QVERIFY(!w.ACurrentPanel->isHidden());
+      QVERIFY(!Parts(w).ACurrentPanel->isHidden());
       // The window takes its host away from the instrument when it goes.
       f.CloseWindow();
       QVERIFY(!f.GetInstrument().ConnectHost());
@@ -504,9 +507,10 @@ class tst_MainForm : public QObject {
     QCOMPARE(int(f.GetMethod().ChannelParams.ChannelConfig), 3);
     QCOMPARE(w.windowTitle(), QStringLiteral("Corvane - arsenic.met"));
     // The windows follow the loaded method.
-    QCOMPARE(w.FirstTitlePanel->text(), QStringLiteral("As"));
-    QCOMPARE(w.SecondTitlePanel->text(), QStringLiteral("Hg"));
-    QVERIFY(!w.ACurrentPanel->isHidden() && !w.BCurrentPanel->isHidden() && w.CCurrentPanel->isHidden());
+    QCOMPARE(Parts(w).FirstTitlePanel->text(), QStringLiteral("As"));
+    QCOMPARE(Parts(w).SecondTitlePanel->text(), QStringLiteral("Hg"));
+    QVERIFY(!Parts(w).ACurrentPanel->isHidden() && !Parts(w).BCurrentPanel->isHidden() &&
+            Parts(w).CCurrentPanel->isHidden());
     QCOMPARE(w.Method().MethodFileName, path);
     QVERIFY(presenter.Texts().isEmpty());
   }
@@ -524,7 +528,7 @@ class tst_MainForm : public QObject {
     unknown.SetNo(QStringLiteral("1"));
     unknown.SetName(QStringLiteral("river"));
     f.GetMeasurement().UnkList.Add(unknown);
-    w.ReportBtn->trigger();
+    Parts(w).ReportBtn->trigger();
     QAction* exportItem = w.findChild<QAction*>(QStringLiteral("ExportItem"));
     QVERIFY(exportItem && exportItem->isEnabled());
     const QDir dir(f.Folder());
@@ -533,7 +537,7 @@ class tst_MainForm : public QObject {
     presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 2);
     exportItem->trigger();
     presenter.QueueSaveFile(dir.filePath(QStringLiteral("results")), 3);
-    f.Window().KVReportForm->ExportDataBtn->click();
+    Parts(f.Window()).KVReportForm->ExportDataBtn->click();
     for (const char* name : {"results.odt", "results.xlsx", "results.txt"})
       QVERIFY2(QFileInfo(dir.filePath(QString::fromLatin1(name))).size() > 0, name);
     QVERIFY(QFile(dir.filePath(QStringLiteral("results.txt"))).open(QIODevice::ReadOnly));
@@ -542,7 +546,7 @@ class tst_MainForm : public QObject {
     QCOMPARE(Part<TMyGuage>(w, "Guage")->Position(), 0);
     QCOMPARE(Part<TMyGuage>(w, "Guage")->Max(), 4 * ExportDataRowCount(f.GetMeasurement()));
     QVERIFY(ExportDataRowCount(f.GetMeasurement()) >= 1);
-    QCOMPARE(w.StatusBar->PanelText(1), QString());
+    QCOMPARE(Parts(w).StatusBar->PanelText(1), QString());
     f.GetMeasurement().ClearSampleLists();
   }
 
@@ -609,12 +613,12 @@ class tst_MainForm : public QObject {
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing
     auto run = std::make_optional<LinkOperationGuard>(w.GetInstrument().Operations(),
-                                                      [&w] { w.SampleForm->Procedure().StopForClose(); });
+                                                      [&w] { Parts(w).SampleForm->Procedure().StopForClose(); });
     QVERIFY(!w.close());
     QVERIFY(!w.close());  // a second request changes nothing
     QVERIFY(w.isVisible());
     QVERIFY(f.GetSession().ExitRequested.load());
-    QVERIFY(f.Window().SampleForm->PageRunState().StopRequest);
+    QVERIFY(Parts(f.Window()).SampleForm->PageRunState().StopRequest);
     // The close waits on the guard, not on a timer: what is posted runs
     // now and must leave the window as it is.
     QCoreApplication::processEvents();
@@ -659,8 +663,8 @@ class tst_MainForm : public QObject {
     MainFormFixture f;
     TMainForm& w = f.Window();
     w.show();
-    f.Window().SampleForm->SampleFrame()->setGeometry(10, 220, 500, 300);
-    f.Window().StdForm->Frame(1)->move(30, 40);
+    Parts(f.Window()).SampleForm->SampleFrame()->setGeometry(10, 220, 500, 300);
+    Parts(f.Window()).StdForm->Frame(1)->move(30, 40);
     ScriptedPresenter presenter;
     presenter.QueueAnswer(IDOK);  // exit
     presenter.QueueAnswer(IDNO);  // no washing

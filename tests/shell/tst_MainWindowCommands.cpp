@@ -22,7 +22,9 @@
 namespace {
 MainWindowCommands& CommandsOf(TMainForm& window) {
   auto* commands = window.findChild<MainWindowCommands*>();
-  return commands ? *commands : *new MainWindowCommands(window);
+  if (commands) return *commands;
+  MainFormTestAccess parts = Parts(window);
+  return *new MainWindowCommands(window, parts.Switches, parts.Pages, parts.TestTimer);
 }
 }  // namespace
 
@@ -32,7 +34,7 @@ class TestMainWindowCommands : public QObject {
   void itemsAreAddedOnceAndBound() {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     MainWindowCommands& commands = CommandsOf(window);
     const char* names[] = {"ExitItem", "PrinterSetupItem", "PumpEmptyItem", "PumpRunItem", "PumpStopItem",
                            "OpenCleanItem", "FlowExhaustItem", "PowerOffCleanItem", "menuTestMode", "FireItem",
@@ -52,10 +54,10 @@ class TestMainWindowCommands : public QObject {
     // Offline, the ignite button and its menu item reach the ignite command.
     QVERIFY(!fixture.GetInstrument().Connected());
     ScriptedPresenter presenter;
-    window.FireBtn->trigger();
+    Parts(window).FireBtn->trigger();
     commands.Item("FireItem")->trigger();
     QCOMPARE(presenter.Texts(), QStringList(2, QStringLiteral("Send the ignition command failed!")));
-    QCOMPARE(window.FireBtn->text(), QStringLiteral("Ignite"));
+    QCOMPARE(Parts(window).FireBtn->text(), QStringLiteral("Ignite"));
 
     // The about item shows a fresh about box.
     int shown = 0;
@@ -73,18 +75,18 @@ class TestMainWindowCommands : public QObject {
   void speciationItemFollowsTheAccessory() {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     MainWindowCommands& commands = CommandsOf(window);
     QAction* item = commands.Item("SaMethodItem");
     QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F10));
-    window.StartupConnection->ShowSpeciationItem();
+    Parts(window).StartupConnection->ShowSpeciationItem();
     QVERIFY(!item->isVisible());  // offline
 
     LinkFixture link(0.05, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());
-    window.StartupConnection->ShowSpeciationItem();
+    Parts(window).StartupConnection->ShowSpeciationItem();
     QVERIFY(item->isVisible());
-    QVERIFY(fixture.Window().SaParamForm);
+    QVERIFY(Parts(fixture.Window()).SaParamForm);
     QDialog* shown = nullptr;
     SetModalRunner([&](QDialog& dialog) {
       shown = &dialog;
@@ -92,18 +94,18 @@ class TestMainWindowCommands : public QObject {
     });
     item->trigger();
     SetModalRunner({});
-    QCOMPARE(shown, static_cast<QDialog*>(fixture.Window().SaParamForm));
+    QCOMPARE(shown, static_cast<QDialog*>(Parts(fixture.Window()).SaParamForm));
     QCOMPARE(shown->windowTitle(), QStringLiteral("Param Setting"));
 
     QVERIFY(link.Control("silent 40/29"));
-    window.StartupConnection->ShowSpeciationItem();
+    Parts(window).StartupConnection->ShowSpeciationItem();
     QVERIFY(!item->isVisible());
   }
 
   void exitItemAsksFirst() {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     window.show();
     MainWindowCommands& commands = CommandsOf(window);
     ScriptedPresenter presenter;
@@ -125,7 +127,7 @@ class TestMainWindowCommands : public QObject {
         false, QStringLiteral("000000000"), QLocale(QLocale::English, QLocale::UnitedStates),
         [](Instrument& instrument, Method&) { instrument.Status().InstrumentStatus.InjectorSensorsPresent = 1; });
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     window.show();
     LinkFixture link(0.04, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());

@@ -52,7 +52,7 @@ struct Fixture {
   Fixture() {
     window.GetMeasurement().LampChannelMask = 1;
     // The window's own page commands.
-    commands = window.Window().PageCommands;
+    commands = Parts(window.Window()).PageCommands;
   }
   void Show(int page) {
     recorder.calls.clear();
@@ -185,11 +185,12 @@ class tst_PageCommands : public QObject {
   void standardsPageTakesOverTheRunAfterItsStandards() {
     Fixture f;
     f.Show(2);
-    f.window.Window().SampleForm->PageRunState().StandardsFinished = 1;
+    Parts(f.window.Window()).SampleForm->PageRunState().StandardsFinished = 1;
     f.Show(3);
-    QCOMPARE(f.window.Window().SampleForm->PageRunState().StandardsFinished, uint8_t(0));
+    QCOMPARE(Parts(f.window.Window()).SampleForm->PageRunState().StandardsFinished, uint8_t(0));
     QCOMPARE(f.BoundSlots(), (QList<int>{0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 12, 14, 15}));
-    for (int s = 4; s <= 9; ++s) QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(f.window.Window().SampleForm));
+    for (int s = 4; s <= 9; ++s)
+      QCOMPARE(f.commands->Slot(s).Window.data(), static_cast<QObject*>(Parts(f.window.Window()).SampleForm));
     QCOMPARE(f.commands->Slot(4).Operation, O::SampleStartMeasure);
     QCOMPARE(f.commands->Slot(9).Operation, O::SampleStopMeasurement);
     QCOMPARE(EnabledTools(f.commands->Controls()),
@@ -227,8 +228,8 @@ class tst_PageCommands : public QObject {
     CONC_PARAMS row{};
     row.Conc[0] = standard;
     f.window.GetMeasurement().ConcList.Add(row);
-    f.window.Window().SetupForm->StandardsTab().AutoStdCheckBox->setChecked(true);
-    f.window.Window().SetupForm->PageControl->setCurrentIndex(0);
+    Parts(f.window.Window()).SetupForm->StandardsTab().AutoStdCheckBox->setChecked(true);
+    Parts(f.window.Window()).SetupForm->PageControl->setCurrentIndex(0);
     f.presenter.Clear();
 
     f.Show(4);
@@ -236,12 +237,12 @@ class tst_PageCommands : public QObject {
     QVERIFY2(log.Lines().contains(logged), qPrintable(log.Text()));
     QCOMPARE(f.commands->PressedModuleIndex(), 1);
     QCOMPARE(f.commands->ShownPageIndex(), 1);
-    QCOMPARE(f.window.Window().SetupForm->PageControl->currentIndex(), 2);
+    QCOMPARE(Parts(f.window.Window()).SetupForm->PageControl->currentIndex(), 2);
     QVERIFY(f.BoundSlots().isEmpty());
     QVERIFY(EnabledTools(f.commands->Controls()).isEmpty());
     QVERIFY(f.recorder.calls.isEmpty());
 
-    f.window.Window().SetupForm->StandardsTab().AutoStdCheckBox->setChecked(false);
+    Parts(f.window.Window()).SetupForm->StandardsTab().AutoStdCheckBox->setChecked(false);
     f.window.GetMethod().StockParams.OrigConc[0] = 10.0;
     f.window.GetMeasurement().ConcList.Clear();
   }
@@ -357,12 +358,12 @@ class tst_PageCommands : public QObject {
     f.commands->AutoStartBtnClick();
     QCOMPARE(f.presenter.Texts(), QStringList{MessageText(237)});
     QCOMPARE(f.recorder.calls, QList<O>{O::SampleStartMeasure});
-    for (QGroupBox* box : f.window.Window().SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
+    for (QGroupBox* box : Parts(f.window.Window()).SetupForm->LockableGroupBoxes()) QVERIFY(!box->isEnabled());
 
     // New (OK) unlocks them again.
     f.presenter.QueueAnswer(IDOK);
     f.commands->NewItemClick();
-    for (QGroupBox* box : f.window.Window().SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
+    for (QGroupBox* box : Parts(f.window.Window()).SetupForm->LockableGroupBoxes()) QVERIFY(box->isEnabled());
 
     // Data from an opened data file are not measured again: Start and Auto
     // say why and what to do instead.

@@ -80,12 +80,12 @@ class tst_ReportPrintCommand : public QObject {
   struct ReportWindow {
     explicit ReportWindow(const QString& rights = QStringLiteral("000000000"))
         : fixture(false, rights), lists(fixture.GetMethod(), fixture.GetMeasurement()) {
-      fixture.Window().TestTimer->stop();
+      Parts(fixture.Window()).TestTimer->stop();
       lists.Channels(0, 2);
       lists.Unknown(QStringLiteral("1"), QStringLiteral("Probe1")).Measured({11, 0, 0}, {0.5f, 0, 0});
-      fixture.Window().PageCommands->SelectPage(PageReport);
+      Parts(fixture.Window()).PageCommands->SelectPage(PageReport);
     }
-    void Print() { fixture.Window().PageCommands->Controls().PrintBtn->trigger(); }
+    void Print() { Parts(fixture.Window()).PageCommands->Controls().PrintBtn->trigger(); }
     MainFormFixture fixture;
     SampleListsBuilder lists;
   };
@@ -153,7 +153,7 @@ class tst_ReportPrintCommand : public QObject {
 
   void informationDialogTakesTheInstrumentsValues() {
     MainFormFixture fixture;
-    fixture.Window().TestTimer->stop();
+    Parts(fixture.Window()).TestTimer->stop();
     LinkFixture link(kPrintScale, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
     QVERIFY(link.Start());
     fixture.GetMethod().ReportInfo.Temperature = 21.5f;

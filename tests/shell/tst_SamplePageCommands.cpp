@@ -39,19 +39,19 @@ class tst_SamplePageCommands : public QObject {
     f.Window().resize(1300, 900);
     f.Window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
-    TPageCommands* commands = f.Window().PageCommands;
+    TPageCommands* commands = Parts(f.Window()).PageCommands;
     commands->SelectPage(PageSample);
     const QAction* none = nullptr;
     QVERIFY(commands->Controls().CascadeItem != none);
     commands->Controls().CascadeItem->trigger();
     const int d = 1366 / 16;
-    QCOMPARE(f.Window().SampleForm->PlotFrame(1)->pos(), QPoint(d, d));
-    QCOMPARE(f.Window().SampleForm->SampleFrame()->pos(), QPoint(3 * d, 3 * d));
+    QCOMPARE(Parts(f.Window()).SampleForm->PlotFrame(1)->pos(), QPoint(d, d));
+    QCOMPARE(Parts(f.Window()).SampleForm->SampleFrame()->pos(), QPoint(3 * d, 3 * d));
     commands->Controls().VertItem->trigger();
-    QCOMPARE(f.Window().SampleForm->PlotFrame(2)->y(), f.Window().SampleForm->PlotFrame(0)->height());
+    QCOMPARE(Parts(f.Window()).SampleForm->PlotFrame(2)->y(), Parts(f.Window()).SampleForm->PlotFrame(0)->height());
     commands->Controls().TileItem->trigger();
-    QCOMPARE(f.Window().SampleForm->PlotFrame(0)->pos(), QPoint(0, 0));
-    QCOMPARE(f.Window().SampleForm->SampleFrame()->x(), 0);
+    QCOMPARE(Parts(f.Window()).SampleForm->PlotFrame(0)->pos(), QPoint(0, 0));
+    QCOMPARE(Parts(f.Window()).SampleForm->SampleFrame()->x(), 0);
   }
 
   // The results table as the main window shows it: the method's standards
@@ -60,8 +60,8 @@ class tst_SamplePageCommands : public QObject {
   void resultsTable() {
     ScriptedPresenter presenter;
     MainFormFixture f;
-    f.Window().PageCommands->SelectPage(PageSample);
-    TSampleFrameForm* frame = f.Window().SampleForm->SampleFrame();
+    Parts(f.Window()).PageCommands->SelectPage(PageSample);
+    TSampleFrameForm* frame = Parts(f.Window()).SampleForm->SampleFrame();
     SampleGridModel* model = frame->Grid->Model();
     QVERIFY(f.GetMeasurement().StdList.Count() > 0);
     model->SyncRowCount();
@@ -87,15 +87,15 @@ class tst_SamplePageCommands : public QObject {
   void stopAndExport() {
     ScriptedPresenter presenter;
     MainFormFixture f(false, QStringLiteral("0000000100"));  // right 7 missing
-    TPageCommands* commands = f.Window().PageCommands;
+    TPageCommands* commands = Parts(f.Window()).PageCommands;
     commands->SelectPage(PageSample);
     f.GetMeasurement().Measuring = 1;
     f.GetMeasurement().StopRequested = 0;
     commands->StopItemClick();
     QCOMPARE(f.GetMeasurement().Measuring.load(), uint8_t(0));
     QCOMPARE(f.GetMeasurement().StopRequested.load(), uint8_t(1));
-    QCOMPARE(f.Window().SampleForm->PageRunState().StopPressed, uint8_t(1));
-    QVERIFY(f.Window().StopBtn->isEnabled());
+    QCOMPARE(Parts(f.Window()).SampleForm->PageRunState().StopPressed, uint8_t(1));
+    QVERIFY(Parts(f.Window()).StopBtn->isEnabled());
     presenter.Clear();
     QVERIFY(commands->CallSlot(SlotExport));
     QCOMPARE(presenter.Texts(), QStringList{MessageText(40)});
@@ -107,19 +107,19 @@ class tst_SamplePageCommands : public QObject {
   void newAndAxes() {
     ScriptedPresenter presenter;
     MainFormFixture f;
-    TPageCommands* commands = f.Window().PageCommands;
+    TPageCommands* commands = Parts(f.Window()).PageCommands;
     SAMPLE_PARAMS sample;
     sample.Measured = 1;
     f.GetMeasurement().UnkList.Add(sample);
-    QVERIFY(!f.Window().SampleForm->NothingMeasured());
+    QVERIFY(!Parts(f.Window()).SampleForm->NothingMeasured());
     presenter.QueueAnswer(IDOK);  // "All test results will be cleared"
     presenter.QueueAnswer(IDNO);  // the unsaved results: not saved
     commands->NewItemClick();
     QCOMPARE(f.GetMeasurement().UnkList.Count(), 0);
-    QVERIFY(f.Window().SampleForm->NothingMeasured());
+    QVERIFY(Parts(f.Window()).SampleForm->NothingMeasured());
     f.GetMethod().MeasureParams.ReadTime = 12;
     commands->SelectPage(PageSample);
-    QCOMPARE(f.Window().SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(2)->BottomAxis()->Maximum(), 600.0);
   }
 
   // Unsaved results: Cancel at the save question keeps them.
@@ -131,9 +131,9 @@ class tst_SamplePageCommands : public QObject {
     f.GetMeasurement().UnkList.Add(sample);
     presenter.QueueAnswer(IDOK);
     presenter.QueueAnswer(IDCANCEL);
-    f.Window().PageCommands->NewItemClick();
+    Parts(f.Window()).PageCommands->NewItemClick();
     QCOMPARE(f.GetMeasurement().UnkList.Count(), 1);
-    QVERIFY(!f.Window().SampleForm->NothingMeasured());
+    QVERIFY(!Parts(f.Window()).SampleForm->NothingMeasured());
   }
 };
 

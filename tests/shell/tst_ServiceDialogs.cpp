@@ -41,7 +41,7 @@ class tst_ServiceDialogs : public QObject {
   void viewLogListsTheActionsWithTheUser() {
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     InstallOperationLogSink(fixture.GetSession());
     auto* commands = window.findChild<MainWindowCommands*>();
     QVERIFY(commands);
@@ -74,12 +74,12 @@ class tst_ServiceDialogs : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture fixture(true);
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &fixture.GetInstrument());
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
 
-    window.SetupForm->InstrumentSettingsTab().BrightnessEdit->setText(QStringLiteral("120"));
+    Parts(window).SetupForm->InstrumentSettingsTab().BrightnessEdit->setText(QStringLiteral("120"));
     QString offered;
     int samplerDialogs = 0;
     SetModalRunner([&](QDialog& dialog) {
@@ -99,7 +99,7 @@ class tst_ServiceDialogs : public QObject {
     window.MenuItem("ChangeBriItem")->trigger();
     QCOMPARE(offered, QStringLiteral("120"));
     QCOMPARE(fixture.GetMethod().FilamentBrightness, uint16_t(200));
-    QCOMPARE(window.SetupForm->InstrumentSettingsTab().BrightnessEdit->text(), QStringLiteral("200"));
+    QCOMPARE(Parts(window).SetupForm->InstrumentSettingsTab().BrightnessEdit->text(), QStringLiteral("200"));
     QCOMPARE(sim.Frames(23).size(), 1);
 
     QAction* samplerItem = commands->Item("ASCDebug");
@@ -114,7 +114,7 @@ class tst_ServiceDialogs : public QObject {
     ScriptedPresenter presenter;
     MainFormFixture fixture;
     TMainForm& window = fixture.Window();
-    window.TestTimer->stop();
+    Parts(window).TestTimer->stop();
     SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &fixture.GetInstrument());
     QVERIFY(sim.Start());
     auto* commands = window.findChild<MainWindowCommands*>();
@@ -126,13 +126,13 @@ class tst_ServiceDialogs : public QObject {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
-    QVERIFY(fixture.Window().TestForm && fixture.Window().TestForm->isVisible());
+    QVERIFY(Parts(fixture.Window()).TestForm && Parts(fixture.Window()).TestForm->isVisible());
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
-    fixture.Window().TestForm->chkA->click();
-    fixture.Window().TestForm->chkC->click();
+    Parts(fixture.Window()).TestForm->chkA->click();
+    Parts(fixture.Window()).TestForm->chkC->click();
     QCOMPARE(fixture.GetMeasurement().InterferenceLightOffMask.load(), 5);
     sim.ClearFrames();
-    fixture.Window().TestForm->close();
+    Parts(fixture.Window()).TestForm->close();
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(0));
     QCOMPARE(fixture.GetMeasurement().InterferenceLightOffMask.load(), 5);
     const QList<QList<int>> currents = sim.Frames(2);
@@ -145,9 +145,11 @@ class tst_ServiceDialogs : public QObject {
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_F5);
-    QVERIFY(fixture.Window().TestForm->chkA->isChecked() && !fixture.Window().TestForm->chkB->isChecked() && fixture.Window().TestForm->chkC->isChecked());
+    QVERIFY(Parts(fixture.Window()).TestForm->chkA->isChecked() &&
+            !Parts(fixture.Window()).TestForm->chkB->isChecked() &&
+            Parts(fixture.Window()).TestForm->chkC->isChecked());
     QCOMPARE(fixture.GetMeasurement().InterferenceTestMode.load(), uint8_t(1));
-    fixture.Window().TestForm->close();
+    Parts(fixture.Window()).TestForm->close();
   }
 };
 

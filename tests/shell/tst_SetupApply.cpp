@@ -28,21 +28,21 @@ class tst_SetupApply : public QObject {
   void applyButtonSendsTheSettings() {
     ScriptedPresenter presenter;
     MainFormFixture window;
-    window.Window().TestTimer->stop();
+    Parts(window.Window()).TestTimer->stop();
     SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     QVERIFY(sim.Start());
-    QVERIFY(window.Window().SetupForm);
+    QVERIFY(Parts(window.Window()).SetupForm);
 
     presenter.QueueAnswer(IDNO);
-    QTest::mouseClick(window.Window().SetupForm->MeasureButton, Qt::LeftButton);
+    QTest::mouseClick(Parts(window.Window()).SetupForm->MeasureButton, Qt::LeftButton);
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Apply the new settings?")});
     for (int command : {2, 3, 99, 106}) QVERIFY(sim.Frames(command).isEmpty());
 
     presenter.Clear();
-    QTest::mouseClick(window.Window().SetupForm->MeasureButton, Qt::LeftButton);  // Yes
+    QTest::mouseClick(Parts(window.Window()).SetupForm->MeasureButton, Qt::LeftButton);  // Yes
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Apply the new settings?")});
     for (int command : {2, 3, 99, 106}) QCOMPARE(sim.Frames(command).size(), 1);
-    QVERIFY(window.Window().SetupForm->MeasureButton->isEnabled());
+    QVERIFY(Parts(window.Window()).SetupForm->MeasureButton->isEnabled());
     // The valve times follow the method's volumes.
     QCOMPARE(window.GetMethod().SampleValveTime,
              1.25 * window.GetMethod().SamplingParams.SampleAmt + window.GetMethod().DelayB);
@@ -68,14 +68,14 @@ class tst_SetupApply : public QObject {
     ScriptedPresenter presenter;  // Apply's question: Yes
     MainFormFixture window;
     TMainForm& main = window.Window();
-    main.TestTimer->stop();
+    Parts(main).TestTimer->stop();
     SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &window.GetInstrument());
     QVERIFY(sim.Start());
     // The connection found the simulator's lamps: As, Hg, Sb.
     window.GetInstrument().Status().DetectedChannelMode = 6;
     const uint16_t elements[3] = {2, 8, 6};
     for (int c = 0; c < 3; ++c) window.GetMethod().ChannelParams.Element[c] = elements[c];
-    QPushButton* apply = main.SetupForm->MeasureButton;
+    QPushButton* apply = Parts(main).SetupForm->MeasureButton;
 
     // As an analyst (or the test script) would: the click comes at the first
     // moment inside the open when the window awaits no reply.

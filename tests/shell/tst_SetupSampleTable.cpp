@@ -38,11 +38,11 @@ class tst_SetupSampleTable : public QObject {
     f.Window().resize(1300, 900);
     f.Window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.Window()));
-    TPageCommands* commands = f.Window().PageCommands;
+    TPageCommands* commands = Parts(f.Window()).PageCommands;
     commands->SelectPage(PageSetup);
-    QVERIFY(f.Window().SetupForm && f.Window().SetupForm->isVisible());
-    f.Window().SetupForm->PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
-    QVERIFY(f.Window().SetupForm->SamplesTab().SampleGrid->isVisible());
+    QVERIFY(Parts(f.Window()).SetupForm && Parts(f.Window()).SetupForm->isVisible());
+    Parts(f.Window()).SetupForm->PageControl->setCurrentIndex(TSetupForm::UnkSampleTab);
+    QVERIFY(Parts(f.Window()).SetupForm->SamplesTab().SampleGrid->isVisible());
 
     QStringList dialogs;
     SetModalRunner([&](QDialog& d) {
@@ -54,7 +54,7 @@ class tst_SetupSampleTable : public QObject {
       entry->Button1Click();
       return entry->result();
     });
-    QComboBox* rack = f.Window().SetupForm->SamplesTab().ComboBox1;
+    QComboBox* rack = Parts(f.Window()).SetupForm->SamplesTab().ComboBox1;
     const int tenTubes = rack->findText(QStringLiteral("10 Tubes"));
     rack->setCurrentIndex(tenTubes);
     emit rack->activated(tenTubes);
@@ -64,17 +64,18 @@ class tst_SetupSampleTable : public QObject {
     QCOMPARE(f.GetMeasurement().UnkList.GetItems(0)->GetName(), QStringLiteral("River1"));
     QCOMPARE(f.GetMeasurement().UnkList.GetItems(2)->Area, uint16_t(1));
     // The standards' rack 1 keeps its tray.
-    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk), f.Window().SetupForm->StandardsTab().StdComboBox1->currentIndex() > 0
-                                                                    ? f.Window().SetupForm->StandardsTab().StdComboBox1->currentIndex()
-                                                                    : tenTubes);
-    const SampleTableModel* table = f.Window().SetupForm->SamplesTab().SampleModel;
+    QCOMPARE(int(f.GetMeasurement().UnkList.GetItems(2)->Disk),
+             Parts(f.Window()).SetupForm->StandardsTab().StdComboBox1->currentIndex() > 0
+                 ? Parts(f.Window()).SetupForm->StandardsTab().StdComboBox1->currentIndex()
+                 : tenTubes);
+    const SampleTableModel* table = Parts(f.Window()).SetupForm->SamplesTab().SampleModel;
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(table->data(table->index(3, 1), Qt::DisplayRole).toString(), QStringLiteral("River3"));
     QCOMPARE(table->data(table->index(1, 0), Qt::DisplayRole).toString(), QStringLiteral("1"));
 
     commands->SelectPage(PageSample);
-    QVERIFY(f.Window().SampleForm->isVisible());
-    SampleGridView* grid = f.Window().SampleForm->SampleFrame()->Grid;
+    QVERIFY(Parts(f.Window()).SampleForm->isVisible());
+    SampleGridView* grid = Parts(f.Window()).SampleForm->SampleFrame()->Grid;
     QTRY_COMPARE(grid->model()->rowCount(),
                  1 + f.GetMeasurement().StdBlankList.Count() + f.GetMeasurement().StdList.Count() +
                      f.GetMeasurement().UnkBlankList.Count() + f.GetMeasurement().UnkList.Count());

@@ -83,18 +83,18 @@ class tst_StartupConnection : public QObject {
     QCOMPARE(int(s.W().GetInstrument().Status().InstrumentGeneration.load()), generation);
     TMainForm& w = s.W();
     const bool kv3 = generation == 3;
-    QCOMPARE(Shown(w.CoolingToolButton), !kv3);
-    QCOMPARE(Shown(w.StirToolButton), !kv3);
-    QCOMPARE(Shown(w.Panel2), !kv3);
-    QCOMPARE(Shown(w.WashBtn), kv3);
+    QCOMPARE(Shown(Parts(w).CoolingToolButton), !kv3);
+    QCOMPARE(Shown(Parts(w).StirToolButton), !kv3);
+    QCOMPARE(Shown(Parts(w).Panel2), !kv3);
+    QCOMPARE(Shown(Parts(w).WashBtn), kv3);
     // The start and its connection build neither the standards nor the
     // sample tab of the setup page; the sample tab built now has the scan
     // button of the generation.
-    QVERIFY(!w.SetupForm->StandardsTabBuilt());
-    QVERIFY(!w.SetupForm->SamplesTabBuilt());
-    QCOMPARE(Shown(w.SetupForm->MeasureSettingsTab().KV3GroupBox), kv3);
-    QCOMPARE(Shown(w.SetupForm->SamplesTab().ScanButton), generation == 1);
-    QCOMPARE(Shown(s.W().KVReportForm->UploadResultBtn), generation == 1);
+    QVERIFY(!Parts(w).SetupForm->StandardsTabBuilt());
+    QVERIFY(!Parts(w).SetupForm->SamplesTabBuilt());
+    QCOMPARE(Shown(Parts(w).SetupForm->MeasureSettingsTab().KV3GroupBox), kv3);
+    QCOMPARE(Shown(Parts(w).SetupForm->SamplesTab().ScanButton), generation == 1);
+    QCOMPARE(Shown(Parts(s.W()).KVReportForm->UploadResultBtn), generation == 1);
 
     const QString log = s.Log();
     QCOMPARE(log.contains(QLatin1String("Change KV3 Mode...")), kv3);
@@ -113,9 +113,9 @@ class tst_StartupConnection : public QObject {
       for (const QString& c : commands)
         if (at < wanted.size() && c == wanted[at]) ++at;
       QCOMPARE(at, wanted.size());
-      QCOMPARE(w.FireBtn->text(), QStringLiteral("Ignite"));
-      QCOMPARE(w.HeatBtn->text(), QStringLiteral("Heater On"));
-      QCOMPARE(w.SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
+      QCOMPARE(Parts(w).FireBtn->text(), QStringLiteral("Ignite"));
+      QCOMPARE(Parts(w).HeatBtn->text(), QStringLiteral("Heater On"));
+      QCOMPARE(Parts(w).SetupForm->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("280"));
     }
   }
 
@@ -143,19 +143,19 @@ class tst_StartupConnection : public QObject {
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);
     QVERIFY(s.W().GetInstrument().Thread().LinkMonitoring.load());
-    s.W().SetupForm->ChangedMarks.fill(0);
+    Parts(s.W()).SetupForm->ChangedMarks.fill(0);
     s.Presenter().QueueAnswer(answer);
     s.connectOnDialog = false;
     s.Sim().Stop();  // the instrument goes away
 
     QVERIFY(ProgramClock::WaitFor([&] { return s.Presenter().Texts() == QStringList{MessageText(57)}; }));
-    QTRY_VERIFY(s.W().AutoConnetTimer->isActive());
+    QTRY_VERIFY(Parts(s.W()).AutoConnetTimer->isActive());
     QVERIFY(!LinkTestAccess::Connected(s.Link().Link()));
     // The timer fires a second later.
-    QTRY_VERIFY_WITH_TIMEOUT(!s.W().AutoConnetTimer->isActive(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!Parts(s.W()).AutoConnetTimer->isActive(), 30000);
     if (answer == IDYES) {
       QTRY_COMPARE(s.connectDialogs, 1);
-      for (uint8_t mark : s.W().SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
+      for (uint8_t mark : Parts(s.W()).SetupForm->ChangedMarks) QCOMPARE(mark, uint8_t(1));
       QVERIFY(s.exitCodes.isEmpty());
     } else {
       QCOMPARE(s.exitCodes, QList<int>{-1});

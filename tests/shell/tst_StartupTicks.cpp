@@ -80,7 +80,7 @@ class tst_StartupTicks : public QObject {
       ++keepAlives;
       return std::unique_ptr<TKeepAliveThread>();
     };
-    s.W().FirstTick = true;
+    Parts(s.W()).FirstTick = true;
     s.S().TestTimerTimer();
     QCOMPARE(s.connectDialogs, 1);
     QVERIFY(s.Link().Link().TimeoutThreadRunning());
@@ -92,11 +92,11 @@ class tst_StartupTicks : public QObject {
     QCOMPARE(s.readFiles, read ? QStringList{EmergencyFileName()} : QStringList{});
     QCOMPARE(QFile::exists(EmergencyFileName()), fileKept);
     QCOMPARE(s.W().GetMeasurement().KeepEmergencyFileAtExit.load(), keptAtExit);
-    QVERIFY(!s.W().FirstTick);
-    QVERIFY(s.W().TestTimer->isActive());
+    QVERIFY(!Parts(s.W()).FirstTick);
+    QVERIFY(Parts(s.W()).TestTimer->isActive());
     QCOMPARE(keepAlives, 1);
     // The connected instrument's replies and read-backs refresh the status rows.
-    QTRY_VERIFY(!s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
+    QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
   }
 
   void wizardSkipsTheConnectionButStartsKeepAlive() {
@@ -110,12 +110,12 @@ class tst_StartupTicks : public QObject {
       ++keepAlives;
       return std::unique_ptr<TKeepAliveThread>();
     };
-    s.W().FirstTick = true;
+    Parts(s.W()).FirstTick = true;
     s.S().TestTimerTimer();
     QCOMPARE(s.connectDialogs, 0);
     QVERIFY(s.Presenter().Texts().isEmpty());
     QCOMPARE(keepAlives, 1);
-    QVERIFY(s.W().TestTimer->isActive());
+    QVERIFY(Parts(s.W()).TestTimer->isActive());
   }
 
   void highVoltagePanel_data() {
@@ -137,8 +137,8 @@ class tst_StartupTicks : public QObject {
     s.W().GetInstrument().Status().HighVoltageReadback = uint16_t(readback);
     s.W().GetSession().DebugMode = debug;
     s.S().RefreshHighVoltage();
-    QCOMPARE(s.W().HVPanel->text(), text);
-    QCOMPARE(PanelWarning(s.W().HVPanel), yellow);
+    QCOMPARE(Parts(s.W()).HVPanel->text(), text);
+    QCOMPARE(PanelWarning(Parts(s.W()).HVPanel), yellow);
   }
 
   void lampPanels_data() {
@@ -165,11 +165,11 @@ class tst_StartupTicks : public QObject {
     s.W().GetMethod().LampParams.AuxCurrent[0] = 30;
     s.W().GetInstrument().Status().LampCurrentReadback[0] = uint16_t(readback);
     s.W().GetMeasurement().LampStates[0] = uint16_t(state);
-    s.W().LampA.Panel->show();
+    Parts(s.W()).LampA.Panel->show();
     s.S().RefreshLampPanels();
-    QCOMPARE(s.W().ACurrentPanel->text(), text);
-    QCOMPARE(PanelWarning(s.W().ACurrentPanel), yellow);
-    QCOMPARE(Shown(s.W().LampA.Panel), lampShown);
+    QCOMPARE(Parts(s.W()).ACurrentPanel->text(), text);
+    QCOMPARE(PanelWarning(Parts(s.W()).ACurrentPanel), yellow);
+    QCOMPARE(Shown(Parts(s.W()).LampA.Panel), lampShown);
     s.W().GetMeasurement().LampStates[0] = LampInUse;
     s.W().GetMethod().ChannelParams.Element[0] = 11;
   }
@@ -183,18 +183,18 @@ class tst_StartupTicks : public QObject {
     // Channel A without element beside a channel B with one: LampA hides.
     s.W().GetMethod().ChannelParams.Element[0] = 11;
     s.W().GetMethod().ChannelParams.Element[1] = 2;
-    s.W().LampA.Panel->show();
+    Parts(s.W()).LampA.Panel->show();
     emit s.W().GetInstrument().StatusChanged();
-    QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
-    QCOMPARE(s.W().FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
-    QVERIFY(s.W().LampA.Panel->isHidden());
-    QVERIFY(!s.W().LampB.Panel->isHidden());
-    QCOMPARE(s.W().SecondTitlePanel->text(), ElementSymbolText(2));
+    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    QCOMPARE(Parts(s.W()).FluxPanel->text(), QStringLiteral("Main gas: 400  Aux gas: 800 mL/min"));
+    QVERIFY(Parts(s.W()).LampA.Panel->isHidden());
+    QVERIFY(!Parts(s.W()).LampB.Panel->isHidden());
+    QCOMPARE(Parts(s.W()).SecondTitlePanel->text(), ElementSymbolText(2));
     // Offline the rows keep what they show.
     LinkTestAccess::SetConnected(s.Link().Link(), false);
     s.W().GetInstrument().Status().AtomizerTemperature = 100;
     emit s.W().GetInstrument().StatusChanged();
-    QCOMPARE(s.W().AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
+    QCOMPARE(Parts(s.W()).AtomTemDataPanel->text(), QStringLiteral("Temp. :200  \u00B0C"));
     s.W().GetMethod().ChannelParams.Element[1] = 11;
     s.W().GetInstrument().Status().AtomizerTemperature = 0;
     s.W().GetInstrument().Status().GasFlowReadback[0] = 0;
@@ -203,19 +203,19 @@ class tst_StartupTicks : public QObject {
 
   void readBacksRefreshTheStatusRowsWithoutTheTick() {
     startup::SimSession s;  // the window's TestTimer is stopped
-    QVERIFY(s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
+    QVERIFY(Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
     QVERIFY(s.Connect());
     // The instrument's own read-backs (about once a second) and replies.
-    QTRY_VERIFY(!s.W().AtomTemDataPanel->text().contains(QLatin1String("--")));
-    QTRY_VERIFY(!s.W().FluxPanel->text().contains(QLatin1String("--")));
-    QVERIFY(!s.W().TestTimer->isActive());
+    QTRY_VERIFY(!Parts(s.W()).AtomTemDataPanel->text().contains(QLatin1String("--")));
+    QTRY_VERIFY(!Parts(s.W()).FluxPanel->text().contains(QLatin1String("--")));
+    QVERIFY(!Parts(s.W()).TestTimer->isActive());
   }
 
   void argonWatch() {
     startup::SimSession s;
     QVERIFY(s.Connect());
     s.W().GetInstrument().Status().InstrumentGeneration = 1;
-    s.W().SetupForm->ChangedMarks[0] = 0;
+    Parts(s.W()).SetupForm->ChangedMarks[0] = 0;
     s.W().GetMethod().SamplingParams.GasAmt = 300;
     auto tickAfter = [&s](int readback) {
       s.W().GetInstrument().Status().GasFlowReadback[0] = uint16_t(readback);
@@ -224,10 +224,10 @@ class tst_StartupTicks : public QObject {
     };
     s.S().CheckArgon();  // takes the reference tick
     tickAfter(250);  // deficit 50 <= 60
-    QVERIFY(!PanelWarning(s.W().FluxPanel));
+    QVERIFY(!PanelWarning(Parts(s.W()).FluxPanel));
     QVERIFY(s.Presenter().Texts().isEmpty());
     tickAfter(200);  // deficit 100: yellow, not yet half the setting
-    QVERIFY(PanelWarning(s.W().FluxPanel));
+    QVERIFY(PanelWarning(Parts(s.W()).FluxPanel));
     QVERIFY(s.Presenter().Texts().isEmpty());
     QVERIFY(!s.S().GasWarned());
     tickAfter(100);  // the flow went on sinking: now the message, once
@@ -236,7 +236,7 @@ class tst_StartupTicks : public QObject {
     tickAfter(90);
     QCOMPARE(s.Presenter().Texts().size(), 1);
     tickAfter(290);  // back to normal
-    QVERIFY(!PanelWarning(s.W().FluxPanel));
+    QVERIFY(!PanelWarning(Parts(s.W()).FluxPanel));
     QVERIFY(!s.S().GasWarned());
     tickAfter(100);  // a new episode warns again
     QCOMPARE(s.Presenter().Texts().size(), 2);
@@ -254,22 +254,22 @@ class tst_StartupTicks : public QObject {
     const QString first = QStringLiteral(
         "Please adjust the instrument, the following liquid level abnormal: \n"
         "> Carrier liquid level abnormal \n> water level abnormal\n");
-    QCOMPARE(s.W().WarnPanel->text(), QStringLiteral("Sensor: abnormal"));
-    QCOMPARE(s.W().WarnPanel->toolTip(), first);
-    QVERIFY(PanelWarning(s.W().WarnPanel));
+    QCOMPARE(Parts(s.W()).WarnPanel->text(), QStringLiteral("Sensor: abnormal"));
+    QCOMPARE(Parts(s.W()).WarnPanel->toolTip(), first);
+    QVERIFY(PanelWarning(Parts(s.W()).WarnPanel));
     // Two other flags: the count is the same, the hint stays.
     s.W().GetInstrument().Status().LevelFlags.WaterAbnormal = false;
     s.W().GetInstrument().Status().LevelFlags.CarrierAbnormal = false;
     s.W().GetInstrument().Status().LevelFlags.OxidantAbnormal = true;
     s.W().GetInstrument().Status().LevelFlags.FirstWasteAbnormal = true;
     s.S().CheckLiquidLevels();
-    QCOMPARE(s.W().WarnPanel->toolTip(), first);
+    QCOMPARE(Parts(s.W()).WarnPanel->toolTip(), first);
     s.W().GetInstrument().Status().LevelFlags.OxidantAbnormal = false;
     s.W().GetInstrument().Status().LevelFlags.FirstWasteAbnormal = false;
     s.S().CheckLiquidLevels();
-    QCOMPARE(s.W().WarnPanel->text(), QStringLiteral("Sensor: normal"));
-    QCOMPARE(s.W().WarnPanel->toolTip(), QString());
-    QVERIFY(!PanelWarning(s.W().WarnPanel));
+    QCOMPARE(Parts(s.W()).WarnPanel->text(), QStringLiteral("Sensor: normal"));
+    QCOMPARE(Parts(s.W()).WarnPanel->toolTip(), QString());
+    QVERIFY(!PanelWarning(Parts(s.W()).WarnPanel));
   }
 
   void idleGasIsShutOffAndRestored() {

@@ -65,8 +65,8 @@ class tst_WindowRefreshers : public QObject {
     QFETCH(QList<int>, rows);
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QLabel* titles[3] = {w.FirstTitlePanel, w.SecondTitlePanel, w.ThirdTitlePanel};
-    QLabel* currents[3] = {w.ACurrentPanel, w.BCurrentPanel, w.CCurrentPanel};
+    QLabel* titles[3] = {Parts(w).FirstTitlePanel, Parts(w).SecondTitlePanel, Parts(w).ThirdTitlePanel};
+    QLabel* currents[3] = {Parts(w).ACurrentPanel, Parts(w).BCurrentPanel, Parts(w).CCurrentPanel};
     const QColor untouched(1, 2, 3);
     for (int i = 0; i < 3; ++i) {
       for (QLabel* label : {titles[i], currents[i]}) {
@@ -77,17 +77,19 @@ class tst_WindowRefreshers : public QObject {
     }
     for (int c = 0; c < 3; ++c) f.GetMethod().SystemParams.Color[c] = kColors[c];
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    RefreshChannelColors(f.GetMethod(), &f.Window());
+    RefreshChannelColors(f.GetMethod(), &Parts(f.Window()).Labels, &Parts(f.Window()).Pages);
     for (int i = 0; i < 3; ++i) {
       const QColor expected = rows[i] < 0 ? untouched : kQColors[rows[i]];
       QCOMPARE(FontColor(titles[i]), expected);
       QCOMPARE(FontColor(currents[i]), expected);
     }
     // The setup page and the plots follow the colours whatever the configuration.
-    QLabel* panels[3] = {w.SetupForm->InstrumentSettingsTab().FirstColorPanel, w.SetupForm->InstrumentSettingsTab().SecondColorPanel, w.SetupForm->InstrumentSettingsTab().ThirdColorPanel};
+    QLabel* panels[3] = {Parts(w).SetupForm->InstrumentSettingsTab().FirstColorPanel,
+                         Parts(w).SetupForm->InstrumentSettingsTab().SecondColorPanel,
+                         Parts(w).SetupForm->InstrumentSettingsTab().ThirdColorPanel};
     for (int c = 0; c < 3; ++c) {
       QCOMPARE(panels[c]->palette().color(QPalette::Window), kQColors[c]);
-      QCOMPARE(f.Window().SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
+      QCOMPARE(Parts(f.Window()).SampleForm->Plot(c)->GetSeries(0)->LineColor(), kColors[c]);
     }
   }
 
@@ -108,10 +110,10 @@ class tst_WindowRefreshers : public QObject {
     MainFormFixture f;
     SetElements(f.GetMethod(), 0, 2, 11);
     f.GetMethod().ChannelParams.ChannelConfig = static_cast<uint16_t>(config);
-    QTreeWidget* list = f.Window().SampleForm->SampleFrame()->RepeatList;
+    QTreeWidget* list = Parts(f.Window()).SampleForm->SampleFrame()->RepeatList;
     list->setHeaderLabels({"No.", "x", "y", "z", "w"});
-    RefreshSampleColumns(f.GetMethod(), &f.Window());
-    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), gridColumns);
+    RefreshSampleColumns(f.GetMethod(), &Parts(f.Window()).Pages);
+    QCOMPARE(Parts(f.Window()).SampleForm->SampleFrame()->Grid->Model()->columnCount(), gridColumns);
     QCOMPARE(list->columnCount(), repeatColumns.size());
     for (int column = 0; column < repeatColumns.size(); ++column) {
       QCOMPARE(list->headerItem()->text(column), repeatColumns[column]);
@@ -122,34 +124,34 @@ class tst_WindowRefreshers : public QObject {
   void sampleColumnsIgnoreUnknownConfiguration() {
     MainFormFixture f;
     f.GetMethod().ChannelParams.ChannelConfig = 9;
-    f.Window().SampleForm->SampleFrame()->SetColumnCount(9);
-    RefreshSampleColumns(f.GetMethod(), &f.Window());
-    QCOMPARE(f.Window().SampleForm->SampleFrame()->Grid->Model()->columnCount(), 9);
+    Parts(f.Window()).SampleForm->SampleFrame()->SetColumnCount(9);
+    RefreshSampleColumns(f.GetMethod(), &Parts(f.Window()).Pages);
+    QCOMPARE(Parts(f.Window()).SampleForm->SampleFrame()->Grid->Model()->columnCount(), 9);
   }
 
   void titlesAndElements() {
     MainFormFixture f;
     SetElements(f.GetMethod(), 3, 11, 10);  // Se, none, Bi
-    for (int c = 0; c < 3; ++c) f.Window().SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
-    f.Window().SetupForm->InstrumentSettingsTab().SecondElement->setText(QStringLiteral("old"));
-    RefreshAxisTitles(f.GetMethod(), &f.Window());
-    QCOMPARE(f.Window().SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
-    QCOMPARE(f.Window().SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
-    QCOMPARE(f.Window().SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
-    RefreshSetupElements(f.GetMethod(), &f.Window());
-    QCOMPARE(f.Window().SetupForm->InstrumentSettingsTab().FirstElement->text(), QStringLiteral("Se"));
-    QCOMPARE(f.Window().SetupForm->InstrumentSettingsTab().SecondElement->text(), QStringLiteral("old"));
-    QCOMPARE(f.Window().SetupForm->InstrumentSettingsTab().ThirdElement->text(), QStringLiteral("Bi"));
+    for (int c = 0; c < 3; ++c) Parts(f.Window()).SampleForm->Plot(c)->TopAxis()->SetTitle(QStringLiteral("old"));
+    Parts(f.Window()).SetupForm->InstrumentSettingsTab().SecondElement->setText(QStringLiteral("old"));
+    RefreshAxisTitles(f.GetMethod(), &Parts(f.Window()).Pages);
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(0)->TopAxis()->Title(), QStringLiteral("IF -- Se"));
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(1)->TopAxis()->Title(), QStringLiteral("old"));
+    QCOMPARE(Parts(f.Window()).SampleForm->Plot(2)->TopAxis()->Title(), QStringLiteral("IF -- Bi"));
+    RefreshSetupElements(f.GetMethod(), &Parts(f.Window()).Pages);
+    QCOMPARE(Parts(f.Window()).SetupForm->InstrumentSettingsTab().FirstElement->text(), QStringLiteral("Se"));
+    QCOMPARE(Parts(f.Window()).SetupForm->InstrumentSettingsTab().SecondElement->text(), QStringLiteral("old"));
+    QCOMPARE(Parts(f.Window()).SetupForm->InstrumentSettingsTab().ThirdElement->text(), QStringLiteral("Bi"));
   }
 
   void stdElements() {
     MainFormFixture f;
-    f.Window().StdForm->Frame(1)->TitlePanel->setText(QStringLiteral("old"));
+    Parts(f.Window()).StdForm->Frame(1)->TitlePanel->setText(QStringLiteral("old"));
     SetElements(f.GetMethod(), 11, 11, 4);
-    RefreshStdElements(&f.Window());
-    QCOMPARE(f.Window().StdForm->Frame(0)->TitlePanel->text(), QStringLiteral("Null"));
-    QCOMPARE(f.Window().StdForm->Frame(1)->TitlePanel->text(), QStringLiteral("old"));
-    QCOMPARE(f.Window().StdForm->Frame(2)->TitlePanel->text(), QStringLiteral("Cd"));
+    RefreshStdElements(&Parts(f.Window()).Pages);
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(0)->TitlePanel->text(), QStringLiteral("Null"));
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(1)->TitlePanel->text(), QStringLiteral("old"));
+    QCOMPARE(Parts(f.Window()).StdForm->Frame(2)->TitlePanel->text(), QStringLiteral("Cd"));
   }
 
   void stdTitles() {
@@ -157,11 +159,11 @@ class tst_WindowRefreshers : public QObject {
     f.GetMethod().StockParams.Unit[0] = 0;
     f.GetMethod().StockParams.Unit[1] = 3;
     f.GetMethod().StockParams.Unit[2] = 1;
-    RefreshStdTitles(&f.Window());
+    RefreshStdTitles(&Parts(f.Window()).Pages);
     const QString expected[3] = {"Conc. [mg/L]", "Conc. [ng/mL]", "Conc. [ug/L]"};
     for (int c = 0; c < 3; ++c) {
-      QCOMPARE(f.Window().StdForm->Frame(c)->Plot->BottomAxis()->Title(), expected[c]);
-      QCOMPARE(f.Window().StdForm->Frame(c)->ListView->headerItem()->text(2), expected[c]);
+      QCOMPARE(Parts(f.Window()).StdForm->Frame(c)->Plot->BottomAxis()->Title(), expected[c]);
+      QCOMPARE(Parts(f.Window()).StdForm->Frame(c)->ListView->headerItem()->text(2), expected[c]);
     }
     f.GetMethod().StockParams = STOCK_PARAMS();
   }
@@ -171,9 +173,9 @@ class tst_WindowRefreshers : public QObject {
     for (int c = 0; c < 3; ++c) f.GetMethod().SystemParams.PlotBackColor[c] = 0x101010 * (c + 1);
     f.GetMethod().SystemParams.ShowHorzGrid = 1;
     f.GetMethod().SystemParams.ShowVertGrid = 0;
-    RefreshPlotColors(&f.Window());
+    RefreshPlotColors(&Parts(f.Window()).Pages);
     for (int c = 0; c < 3; ++c) {
-      TMyPlot* plot = f.Window().SampleForm->Plot(c);
+      TMyPlot* plot = Parts(f.Window()).SampleForm->Plot(c);
       QCOMPARE(plot->BodyColor(), 0x101010 * (c + 1));
       QVERIFY(plot->LeftAxis()->Grid()->Visible());
       QVERIFY(!plot->BottomAxis()->Grid()->Visible());
@@ -184,7 +186,7 @@ class tst_WindowRefreshers : public QObject {
     Method method;
     const qsizetype windows = QApplication::topLevelWidgets().size();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RefreshChannelColors(method, nullptr);
+    RefreshChannelColors(method, nullptr, nullptr);
     RefreshAxisTitles(method, nullptr);
     RefreshSetupElements(method, nullptr);
     RefreshPlotColors(nullptr);
@@ -202,16 +204,17 @@ class tst_WindowRefreshers : public QObject {
   void enableToolBar() {
     MainFormFixture f;
     TMainForm& w = f.Window();
-    QAction* switched[] = {w.InstBtn,  w.StdBtn,   w.SampleBtn,   w.SetupBtn,          w.ReportBtn,
-                           w.AutoStartBtn, w.StartBtn, w.ReCalBtn, w.TurnLampBtn,      w.CommBtn,
-                           w.FireBtn,  w.HeatBtn,  w.CoolingToolButton, w.StirToolButton, w.WashBtn};
+    QAction* switched[] = {Parts(w).InstBtn,           Parts(w).StdBtn,         Parts(w).SampleBtn, Parts(w).SetupBtn,
+                           Parts(w).ReportBtn,         Parts(w).AutoStartBtn,   Parts(w).StartBtn,  Parts(w).ReCalBtn,
+                           Parts(w).TurnLampBtn,       Parts(w).CommBtn,        Parts(w).FireBtn,   Parts(w).HeatBtn,
+                           Parts(w).CoolingToolButton, Parts(w).StirToolButton, Parts(w).WashBtn};
     w.ShowBusy(QStringLiteral("Measuring..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    w.StopBtn->setEnabled(false);
-    const bool saveEnabled = w.SaveBtn->isEnabled();
+    Parts(w).StopBtn->setEnabled(false);
+    const bool saveEnabled = Parts(w).SaveBtn->isEnabled();
     EnableToolBar(&f.Window(), false);
     for (QAction* a : switched) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(w.StopBtn->isEnabled());
+    QVERIFY(Parts(w).StopBtn->isEnabled());
     // The file commands go off for the run too, with their menu items.
     for (const char* name : {"NewBtn", "OpenBtn", "SaveBtn", "PrintBtn", "NewItem", "OpenItem", "SaveItem", "PrintItem"})
       QVERIFY2(!w.findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
@@ -220,12 +223,12 @@ class tst_WindowRefreshers : public QObject {
     QVERIFY(!QApplication::overrideCursor());
     EnableToolBar(&f.Window(), true);
     for (QAction* a : switched) {
-      if (a == w.InstBtn) continue;  // hidden, so never reported enabled
+      if (a == Parts(w).InstBtn) continue;  // hidden, so never reported enabled
       QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
     // New comes back; Save as the page shown has it.
-    QVERIFY(w.NewBtn->isEnabled());
-    QCOMPARE(w.SaveBtn->isEnabled(), saveEnabled);
+    QVERIFY(Parts(w).NewBtn->isEnabled());
+    QCOMPARE(Parts(w).SaveBtn->isEnabled(), saveEnabled);
     QCOMPARE(w.ModuleBarColor(), w.palette().color(QPalette::Button));
   }
 
