@@ -48,6 +48,8 @@ bool FaultRules::Apply(const std::string& name, const std::string& spec, std::st
     r.garbage = value;
   } else if (name == "decoy") {
     r.decoy = true;
+  } else if (name == "hold" && hasValue) {
+    r.holdMs = value;
   } else if (name == "corrupt") {
     r.corrupt = hasValue ? value : -1;
   } else {

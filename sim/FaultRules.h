@@ -16,6 +16,9 @@
 //   garbage KEY:N     send N garbage bytes (never 0xFF) before the reply
 //   decoy   KEY       send 0xFF 0x02 before the reply
 //   corrupt KEY[:N]   wrong checksum (N times, or always)
+//   hold    KEY:MS    once the next reply is out, the simulator is held up
+//                     for MS milliseconds of wall time (reads nothing, sends
+//                     nothing), as a loaded machine holds a process up; once
 #include <map>
 #include <string>
 
@@ -31,6 +34,7 @@ struct FaultRule {
   int garbage = 0;
   bool decoy = false;
   int corrupt = 0;     // -1 = all
+  int holdMs = 0;      // wall milliseconds held up after the reply
 };
 
 class FaultRules {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace sim {
 
@@ -31,9 +32,12 @@ constexpr int64_t kMinStreamTickNs = 2000000;
 // Of time moved on by "advance", at most this many points go out at once;
 // the rest are left out.
 constexpr int kMaxPointsPerTick = 64;
-// Points this process owes after it was held up itself (a busy machine)
-// all go out, up to this many; a longer hold-up is left out beyond them.
+// Points this process is late with by a scheduling hiccup go out together,
+// up to this many.
 constexpr int64_t kMaxLatePoints = 4096;
+// Held up longer than this (wall time), this process takes it that the
+// instrument's time stood still with it (see Service).
+constexpr int64_t kHeldUpNs = 50000000;
 
 std::vector<uint8_t> GarbageBytes(int n) {
   std::vector<uint8_t> bytes;
@@ -199,25 +203,36 @@ void Simulator::SendReply(Frame reply, const std::string& key) {
   ++state_.repliesSent;
   const int64_t now = MonotonicNs();
   const int64_t due = now + (rule ? ProgramMsToNs(rule->delayMs) : 0);
+  const int hold = rule ? std::exchange(rule->holdMs, 0) : 0;
   if (rule && rule->splitAt > 0) {
     const size_t cut = bytes.size() - 12 + static_cast<size_t>(rule->splitAt);
     std::vector<uint8_t> head(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
     std::vector<uint8_t> tail(bytes.begin() + static_cast<std::ptrdiff_t>(cut), bytes.end());
     Queue(due, std::move(head));
-    Queue(due + std::max<int64_t>(ProgramMsToNs(10), 1000000), std::move(tail));
+    Queue(due + std::max<int64_t>(ProgramMsToNs(10), 1000000), std::move(tail), hold);
   } else {
-    Queue(due, std::move(bytes));
+    Queue(due, std::move(bytes), hold);
   }
 }
 
-void Simulator::Queue(int64_t dueNs, std::vector<uint8_t> bytes) {
+void Simulator::Queue(int64_t dueNs, std::vector<uint8_t> bytes, int holdMs) {
   if (dueNs <= MonotonicNs() && pending_.empty()) {
     Write(bytes);
+    HoldUp(holdMs);
     return;
   }
   auto it = std::upper_bound(pending_.begin(), pending_.end(), dueNs,
                              [](int64_t d, const Pending& p) { return d < p.dueNs; });
-  pending_.insert(it, Pending{dueNs, std::move(bytes)});
+  pending_.insert(it, Pending{dueNs, std::move(bytes), holdMs});
+}
+
+void Simulator::HoldUp(int holdMs) {
+  if (holdMs <= 0) return;
+  std::printf("HOLD %d\n", holdMs);
+  std::fflush(stdout);
+  timespec left{holdMs / 1000, static_cast<long>(holdMs % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }
 
 void Simulator::Write(const std::vector<uint8_t>& bytes) {
@@ -241,14 +256,17 @@ void Simulator::Write(const std::vector<uint8_t>& bytes) {
 }
 
 int64_t Simulator::PointIndexDue(int64_t nowNs) const {
-  // The points this process still owes (it was held up, or the push came
-  // between two ticks of the stream) were due before now: the push comes
-  // after them in the stream, as on the instrument, whose stream keeps its
-  // pace.  Without that a hold-up of the simulator moved the peak earlier
-  // against the workstation's delay, which counts from when it sent the push.
+  // The points still due (the push came between two ticks of the stream)
+  // come before the push in the stream.  After a hold-up the stream goes on
+  // from where it stood (Service): the push comes right after its next
+  // point, so its peak starts `onset` after it in the stream, where the
+  // workstation's delay, counted from the push, expects it.
   if (!state_.streamOn || nextStreamNs_ == 0 || nextStreamNs_ > nowNs) return pointIndex_;
+  if (HeldUp(nowNs)) return pointIndex_ + 1;
   return pointIndex_ + (nowNs - nextStreamNs_) / StreamPeriodNs() + 1;
 }
+
+bool Simulator::HeldUp(int64_t nowNs) const { return nowNs - jumpedNs_ - nextStreamNs_ > kHeldUpNs; }
 
 void Simulator::SendLivePoint(int64_t nowNs) {
   Frame f{kHostAddress, kStreamSource, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -287,16 +305,24 @@ int64_t Simulator::Service(int64_t nowNs) {
     FinishStep(step.request, step.reply, step.key);
   }
   while (!pending_.empty() && pending_.front().dueNs <= nowNs) {
-    Write(pending_.front().bytes);
+    const Pending sent = std::move(pending_.front());
     pending_.pop_front();
+    Write(sent.bytes);
+    HoldUp(sent.holdMs);
   }
   if (state_.streamOn) {
     const int64_t period = StreamPeriodNs();
     if (nextStreamNs_ == 0) nextStreamNs_ = nowNs;
-    // The instrument keeps its pace whatever the workstation's machine
-    // does: the points this process owes because it was held up go out now,
-    // late but every one, so no peak loses points to a busy machine.
     const int64_t ownDue = nowNs - jumpedNs_;
+    // Held up by a busy machine, this process takes it that the
+    // instrument's time stood still with it: the stream goes on from where
+    // it stood, no point of a peak is lost, and a push read now has its
+    // peak `onset` later in the stream.  (Sending the points of the hold-up
+    // late put a push read after it a whole hold-up behind them; a
+    // workstation that took those late points as points after its delay
+    // then read a window that ended before that peak did.)  Points late by
+    // less (a scheduling hiccup) go out now, late but every one.
+    if (HeldUp(nowNs)) nextStreamNs_ = ownDue;
     for (int64_t late = 0; nextStreamNs_ <= ownDue && late < kMaxLatePoints; ++late) {
       SendLivePoint(MonotonicNs());
       nextStreamNs_ += period;

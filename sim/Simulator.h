@@ -46,6 +46,7 @@ class Simulator {
   struct Pending {
     int64_t dueNs;
     std::vector<uint8_t> bytes;
+    int holdMs = 0;  // wall milliseconds held up once the bytes are out
   };
   // A command whose reply waits for the end of its step (plausible timing).
   struct Step {
@@ -60,7 +61,10 @@ class Simulator {
   void StopSteps();
   void Print(const std::vector<std::string>& lines);
   void SendReply(Frame reply, const std::string& key);
-  void Queue(int64_t dueNs, std::vector<uint8_t> bytes);
+  // `holdMs`: after writing the bytes the process is held up that long
+  // (the rule "hold"), as a loaded machine would hold it.
+  void Queue(int64_t dueNs, std::vector<uint8_t> bytes, int holdMs = 0);
+  static void HoldUp(int holdMs);
   void Write(const std::vector<uint8_t>& bytes);
   int64_t ProgramMsToNs(int64_t ms) const;
   int64_t StreamPeriodNs() const;
@@ -68,6 +72,9 @@ class Simulator {
   // The index of the live point due at `nowNs`: the points sent so far plus
   // those owed up to now.
   int64_t PointIndexDue(int64_t nowNs) const;
+  // True when this process was held up (a busy machine) past the stream's
+  // next point by more than a scheduling hiccup.
+  bool HeldUp(int64_t nowNs) const;
   void SendReadbacks();
 
   int fd_;

@@ -127,6 +127,10 @@ class Measurement : public QObject {
   // Receive thread only.
   DOUBLE_CHANNEL_DATA_STRUCT PreviousPoint;
   DOUBLE_CHANNEL_DATA_STRUCT LastStoredPoint;
+  // Ring points stored since the shaping last restarted from a reading of
+  // its own (the light path switched); a restart from the mean takes no
+  // older ones.
+  int PointsSinceShapingRestart = LiveRingLength;
   std::atomic<bool> LivePointRejected{false};
   // Live capture lists.  The receive thread appends to them while the GUI
   // thread and the light monitoring read, trim and clear them: every access

@@ -1,5 +1,6 @@
 #include "link/LiveFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -23,16 +24,16 @@ bool AnyAbove(const DOUBLE_CHANNEL_DATA_STRUCT& p) {
   return false;
 }
 
-// The mean of the last 50 ring points of channel i, counting back from the
-// newest slot and wrapping below slot 0 to the end of the ring.
-double MeanOfLastRingPoints(Measurement& measurement, int i) {
+// The mean of the last `count` ring points of channel i, counting back from
+// the newest slot and wrapping below slot 0 to the end of the ring.
+double MeanOfLastRingPoints(Measurement& measurement, int i, int count) {
   const int newest = measurement.LiveRingIndex.load(std::memory_order_relaxed);
   double sum = 0.0;
-  for (int n = 0; n < kMeanPoints; ++n) {
+  for (int n = 0; n < count; ++n) {
     const int slot = ((newest - n) % LiveRingLength + LiveRingLength) % LiveRingLength;
     sum += measurement.LiveRing[slot].Get(i);
   }
-  return 0.02 * sum;
+  return count == kMeanPoints ? 0.02 * sum : sum / count;
 }
 
 // The smoothing base of this frame: the point itself right after the ring
@@ -44,6 +45,7 @@ DOUBLE_CHANNEL_DATA_STRUCT SmoothingBase(Measurement& measurement, const DOUBLE_
 void Store(Measurement& measurement, const DOUBLE_CHANNEL_DATA_STRUCT& p, int64_t tick) {
   StoreRingPoint(measurement, p, p, tick);
   measurement.LivePointRejected = false;
+  if (measurement.PointsSinceShapingRestart < LiveRingLength) ++measurement.PointsSinceShapingRestart;
 }
 
 // Whether a restart set ahead (measurement.ShapingRestartAtTick) is due for a point
@@ -115,10 +117,18 @@ bool MakeLivePoint(Method& method, Measurement& measurement, const LinkFrame& f)
       // start afresh, then the flags are cleared once.
       bool restart = measurement.ShapingRestart.exchange(0) != 0;
       bool fromAverage = restart && measurement.ShapingFromAverage.exchange(0) != 0;
+      // A restart from the point itself (the light path switched) makes the
+      // ring's older points another light's: a restart from the mean takes
+      // only those stored since, and with none (no point came between the
+      // two, as when the instrument was silent from the switch to the end of
+      // a reading's delay) this point is the start.
+      if (restart && !fromAverage) measurement.PointsSinceShapingRestart = 0;
       if (RestartDue(measurement, tick)) restart = fromAverage = true;
+      const int meanPoints = std::min(kMeanPoints, measurement.PointsSinceShapingRestart);
+      if (meanPoints == 0) fromAverage = false;
       for (int i = 0; i < 3; ++i) {
         if (fromAverage)
-          second.Set(i, static_cast<float>(MeanOfLastRingPoints(measurement, i)));
+          second.Set(i, static_cast<float>(MeanOfLastRingPoints(measurement, i, meanPoints)));
         else if (!restart)
           second.Set(i, static_cast<float>(measurement.PreviousPoint.Get(i) * (1.0 - k) + live.Get(i) * k));
       }

@@ -376,12 +376,32 @@ class tst_ScriptedRun : public QObject {
     QVERIFY(!QFile::exists(folder + QStringLiteral("/lab.db")));
   }
 
+  // The simulator is held up for a second, 12.5 s of program time, right
+  // after it answered the stirring of the first unknown: the push and the
+  // whole delay pass without a live point, right after the light path went
+  // back from the reference light to the sample light (a loaded machine
+  // holds the simulator up like that).  The unknown must still come out at
+  // its concentration.
   void wholeRun() {
     SimProcess sim(QStringLiteral(QELTO_SIM_PATH), kScriptedRunScale, SimArguments(base_.filePath(QStringLiteral("solutions.txt"))));
     QVERIFY(sim.Start());
     const QString folder = MakeFolder(sim.PtyPath(), kScriptedRunScript);
-    const scripted::Run run = RunScript(sim, folder, kScriptedRunScale, scripted::LimitsAtWholeLength());
+    const QString firstUnknownIntake =
+        QStringLiteral("LIQUID step=sample needle=vial:1,1,%1 ").arg(kFirstUnknownVial);
+    bool holdSet = false;
+    const scripted::Run run = scripted::RunProgram(
+        sim, folder, kScriptedRunScale, {}, {}, scripted::LimitsAtWholeLength(), 800000, [&] {
+          if (holdSet) return;
+          for (const QString& line : sim.Lines())
+            if (line.startsWith(firstUnknownIntake)) holdSet = sim.Control(QStringLiteral("hold 113.1:1000"));
+        });
+    QVERIFY(holdSet);
+    QVERIFY(run.sim.contains(QStringLiteral("HOLD 1000")));
+    CheckWholeRun(sim, folder, run);
+  }
 
+ private:
+  void CheckWholeRun(SimProcess& sim, const QString& folder, const scripted::Run& run) {
     // The program ended by itself after the script; the boxes were the
     // expected ones and no other (no unsaved-results question at the end:
     // the save set the saved flag).

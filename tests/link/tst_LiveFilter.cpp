@@ -90,6 +90,8 @@ class TestLiveFilter : public QObject {
   void floatShapingSmooths();
   void restart_data();
   void restart();
+  void delayEndRestartAfterALightSwitch_data();
+  void delayEndRestartAfterALightSwitch();
   void collectionAfterARestartSkipsThePointInTheMaking();
   void captureLists_data();
   void captureLists();
@@ -244,6 +246,34 @@ void TestLiveFilter::restart() {
     const float want = restarted.Get(i) * 0.99f + measurement_->LivePoint.Get(i) * 0.01f;
     QVERIFY(qAbs(measurement_->LiveRing[31].Get(i) - want) < 1e-3f);
   }
+}
+
+// The reading's restart from the mean at the end of its delay, after the
+// light path went back from the reference light to the sample light (a
+// restart from the point itself): the mean takes only the sample light's
+// points stored since the switch, and with none (the instrument silent from
+// the switch to the delay's end: a held-up line) the point itself.  The
+// mean of the last 50 ring points took the reference light's level as the
+// reading's baseline, and the reading came out hundreds of units high.
+void TestLiveFilter::delayEndRestartAfterALightSwitch_data() {
+  QTest::addColumn<int>("between");  // sample-light points between the switch and the delay's end
+  QTest::newRow("none between") << 0;
+  QTest::newRow("ten between") << 10;
+  QTest::newRow("more than 50 between") << 80;
+}
+
+void TestLiveFilter::delayEndRestartAfterALightSwitch() {
+  QFETCH(int, between);
+  SetFilter(*method_, 2, 0.01);
+  const LinkFrame sample = LiveFrame(3600, 3600, 3600);  // 20
+  for (int n = 0; n < 60; ++n) StoreRingPoint(*measurement_, Point(420, 420, 420), Point(420, 420, 420));
+  measurement_->LastStoredPoint = Point(420, 420, 420);
+  measurement_->ShapingRestart = 1;  // back to the sample light
+  for (int n = 0; n < between; ++n) QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
+  measurement_->ShapingRestartAtTick = 0;  // the delay has ended
+  QVERIFY(LiveFilter::MakeLivePoint(*method_, *measurement_, sample));
+  QCOMPARE(measurement_->ShapingRestartAtTick.load(), int64_t(-1));
+  ExpectPoint(Slot(measurement_->LiveRing, measurement_->LiveRingIndex.load()), 20, 20, 20, "the reading's first point");
 }
 
 // The capture lists get the unsmoothed point of every frame, whatever the

@@ -262,10 +262,10 @@ void TestSimMeasurement::sameSeedSamePoints() {
   QVERIFY(manual);
 }
 
-// A simulator held up by a busy machine owes the points of the hold-up: it
-// sends every one of them late, none is left out, so a peak in them keeps
-// its area.  The hold-up (0.4 s, 200 points at this scale) is far more than
-// one burst of the stream.
+// A simulator held up by a busy machine takes it that the instrument's time
+// stood still with it: the stream goes on from where it stood, none of its
+// points is left out, so a peak in them keeps its area.  The hold-up (0.4 s,
+// 200 points at this scale) is far more than one burst of the stream.
 void TestSimMeasurement::heldUpStreamLeavesNoPointOut() {
   const size_t running = line_->LiveCount();
   QVERIFY(line_->WaitFor([&] { return line_->LiveCount() > running; }, kWaitMs));
@@ -280,11 +280,15 @@ void TestSimMeasurement::heldUpStreamLeavesNoPointOut() {
 }
 
 // A push that reaches a simulator held up by a busy machine starts its peak
-// `onset` after the moment it is read, as the instrument's would: the points
-// owed for the hold-up come before it in the stream.  (Started at the count
-// of points sent before the hold-up, the peak came a whole hold-up early
-// against the workstation's delay, which counts from the push, and fell
-// partly before its reading window.)  The hold-up is 0.4 s, 200 points.
+// `onset` after the moment it is read, in the stream as it goes on from
+// where it stood: no point of the hold-up comes before it.  (Started at the
+// count of points sent before the hold-up with the hold-up's points sent
+// late, the peak came a whole hold-up early against the workstation's
+// delay, which counts from the push, and fell partly before its reading
+// window; with the hold-up's points sent late before it, the peak came a
+// whole hold-up late against a workstation that took those points as the
+// first of its reading, and fell partly after its window.)  The hold-up is
+// 0.4 s, 200 points.
 void TestSimMeasurement::pushReadAfterAHoldUpStartsItsPeakThen() {
   QVERIFY(sim_->Control(QStringLiteral("solution 1,1,4 8,4,2")));
   Exchange(SimLine::Command(68, {1, 1, 4, 2, 0, 0, 0, 10}));
@@ -314,8 +318,9 @@ void TestSimMeasurement::pushReadAfterAHoldUpStartsItsPeakThen() {
       rise = uint16_t(p.seq - lastBefore);
       break;
     }
-  // 200 points owed, then 5 s (250 points) to the peak.
-  QVERIFY2(rise >= 450, qPrintable(QStringLiteral("the peak rose %1 points after the last point before the hold-up").arg(rise)));
+  // 5 s (250 points) to the peak, and not the hold-up's 200 points more.
+  QVERIFY2(rise >= 250 && rise < 450,
+           qPrintable(QStringLiteral("the peak rose %1 points after the last point before the hold-up").arg(rise)));
 }
 
 // A stop right after the push: no peak in the next 22 s of points, no PEAK
