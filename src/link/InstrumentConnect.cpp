@@ -100,7 +100,7 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
   // on a silent port for a lost link and ask to reconnect or exit.
-  instrument.Thread().LinkMonitoring = false;
+  instrument.Thread().SuspendLinkWatch();
   link.SetActive(false);
   link.SetPortA(system.Port);
 

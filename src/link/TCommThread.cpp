@@ -48,12 +48,12 @@ TCommThread::TCommThread(Method& method, Measurement& measurement, Session& sess
       session_(session),
       link_(link),
       status_(status),
-      dispatcher_(method, measurement, status, LinkMonitoring) {
+      dispatcher_(method, measurement, status, linkMonitoring_) {
   if (!createSuspended) Start();
 }
 
 TCommThread::~TCommThread() {
-  if (isRunning() || !ExecuteDone) Stop();
+  if (isRunning() || !executeDone_) Stop();
   wait();
 }
 
@@ -61,16 +61,16 @@ void TCommThread::Start() {
   if (isRunning()) return;
   // Cleared here rather than in the thread, so a Stop right after the start
   // is never undone.
-  ReceiveStop = false;
-  ExecuteDone = false;
+  receiveStop_ = false;
+  executeDone_ = false;
   start(QThread::TimeCriticalPriority);
 }
 
 void TCommThread::run() { Execute(); }
 
 void TCommThread::Execute() {
-  LinkMonitoring = false;
-  LinkWatchdog watchdog(session_, link_, status_, ReceiveStop, LinkMonitoring, reconnectRequest_);
+  linkMonitoring_ = false;
+  LinkWatchdog watchdog(session_, link_, status_, receiveStop_, linkMonitoring_, reconnectRequest_);
   watchdog.Start();
 
   FrameAssembler assembler;
@@ -88,7 +88,7 @@ void TCommThread::Execute() {
   // switched on by a reply this thread dispatches).
   int idleMs = 1;
   bool connectedSeen = false;
-  while (!ReceiveStop && !isInterruptionRequested()) {
+  while (!receiveStop_ && !isInterruptionRequested()) {
     ++rounds_;
     watchdog.Notice();
     if (const bool connected = link_.connected_.load(); connected != connectedSeen) {
@@ -131,14 +131,14 @@ void TCommThread::Execute() {
       }
       checksumErrors_ = checksumErrors;
       bytesRead_ += static_cast<uint64_t>(n);
-      if (n < kReadChunk || ReceiveStop || !link_.connected_) break;
+      if (n < kReadChunk || receiveStop_ || !link_.connected_) break;
       n = link_.ReadBuffer(buffer, kReadChunk);
       if (n <= 0) break;
     }
     watchdog.Notice();
-    if (const int rest = RestMs(); rest > 0 && !ReceiveStop) {
+    if (const int rest = RestMs(); rest > 0 && !receiveStop_) {
       link_.Rest(rest, [this] {
-        const bool may = !ReceiveStop && link_.ReaderMayRest();
+        const bool may = !receiveStop_ && link_.ReaderMayRest();
         if (may) ++rests_;
         return may;
       });
@@ -146,7 +146,7 @@ void TCommThread::Execute() {
   }
 
   watchdog.StopAndJoin();
-  ExecuteDone.store(true, std::memory_order_release);
+  executeDone_.store(true, std::memory_order_release);
 }
 
 int TCommThread::RestMs() const {
@@ -170,16 +170,16 @@ void TCommThread::SetRest(int realMs, int64_t programMs) {
 void TCommThread::DispatchFrame(const LinkFrame& frame) { dispatcher_.Dispatch(link_, frame); }
 
 void TCommThread::Stop() {
-  ReceiveStop = true;
+  receiveStop_ = true;
   link_.WakeInputWait();
   const int64_t start = Clock::TickCount();
   const bool gui = OnGuiThread();
   bool askedToEnd = false;
   // The receive thread may be waiting for the GUI thread (the watchdog's
   // question): keep events flowing until it has ended.
-  // ExecuteDone (acquire) rather than the thread's own state tells that
+  // executeDone_ (acquire) rather than the thread's own state tells that
   // the loop is over: it also orders everything the loop wrote before it.
-  while (!ExecuteDone.load(std::memory_order_acquire)) {
+  while (!executeDone_.load(std::memory_order_acquire)) {
     if (gui) QCoreApplication::processEvents();
     wait(QDeadlineTimer(gui ? 1 : 10));
     if (!askedToEnd && Clock::TickCount() - start > kStopWaitMs) {

@@ -45,14 +45,9 @@ class TCommThread : public QThread {
   // the four live capture lists.
   void Stop();
 
-  // False while the receive loop runs.
-  std::atomic<bool> ExecuteDone{true};
-  // Ends the receive loop and the watchdog (Stop sets it, Start clears it).
-  std::atomic<bool> ReceiveStop{false};
-  // The watchdog watches the link: off when the loop starts and while a
-  // connection is made, on once a link check was answered, off again when
-  // the watchdog found the link silent.
-  std::atomic<bool> LinkMonitoring{false};
+  // The watchdog leaves the line alone until a link check is answered on
+  // it again (a connection is being made).
+  void SuspendLinkWatch() { linkMonitoring_ = false; }
 
   // The dispatcher of the frames (register parsers before Start).
   FrameDispatcher& Dispatcher() { return dispatcher_; }
@@ -87,10 +82,20 @@ class TCommThread : public QThread {
   void run() override;
 
  private:
+  friend struct LinkTestAccess;
+
   void Execute();
   // How long the next rest may last (wall-clock ms; 0: none).
   int RestMs() const;
 
+  // False while the receive loop runs.
+  std::atomic<bool> executeDone_{true};
+  // Ends the receive loop and the watchdog (Stop sets it, Start clears it).
+  std::atomic<bool> receiveStop_{false};
+  // The watchdog watches the link: off when the loop starts and while a
+  // connection is made, on once a link check was answered, off again when
+  // the watchdog found the link silent.
+  std::atomic<bool> linkMonitoring_{false};
   Measurement& measurement_;
   Session& session_;
   TVtComm32& link_;

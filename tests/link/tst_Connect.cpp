@@ -190,7 +190,7 @@ class TestConnect : public QObject {
     LinkTestAccess::SetConnected(fixture_->Link(), false);
     // Left on by the earlier connection: the silent contact attempts must
     // not look like a lost link (message 57) as well.
-    fixture_->Thread().LinkMonitoring = true;
+    LinkTestAccess::LinkMonitoring(fixture_->Thread()) = true;
     QVERIFY(fixture_->Sim().Control("silent *"));
     QVERIFY(fixture_->Sim().Control("stream off"));
     fixture_->GetMethod().ChannelParams.ChannelConfig = 6;

@@ -31,13 +31,13 @@ class TestLinkShutdown : public QObject {
     QVERIFY(fixture->Start());
     TVtComm32& link = fixture->Link();
     QVERIFY(link.TimeoutThreadRunning());
-    QVERIFY(!fixture->Thread().ExecuteDone);
+    QVERIFY(!LinkTestAccess::ExecuteDone(fixture->Thread()));
     if (state == "stream") {
       QTRY_VERIFY(fixture->Thread().FramesReceived() > 5);
     } else if (state == "check") {
       QCOMPARE(LinkTestAccess::Commands(link).CheckLink(2), 0);
       QCOMPARE(LinkTestAccess::WaitReply(link, 2), 0);
-      QVERIFY(fixture->Thread().LinkMonitoring);
+      QVERIFY(LinkTestAccess::LinkMonitoring(fixture->Thread()));
       QVERIFY(fixture->Sim().Control("stream off"));
       QVERIFY(fixture->Sim().Control("silent 38"));
       // The watchdog's own check goes out after 3 s of silence.
@@ -50,7 +50,7 @@ class TestLinkShutdown : public QObject {
     QElapsedTimer t;
     t.start();
     fixture->Thread().Stop();
-    QVERIFY(fixture->Thread().ExecuteDone);
+    QVERIFY(LinkTestAccess::ExecuteDone(fixture->Thread()));
     QVERIFY(fixture->Thread().isFinished());
     fixture->Shutdown();
     // Before the check's reply wait would have ended.

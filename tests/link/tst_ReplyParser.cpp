@@ -179,7 +179,8 @@ class TestReplyParser : public QObject, public PerCaseState {
   // The dispatcher of the receive thread's kind, writing into this case's
   // objects.
   FrameDispatcher Dispatcher() {
-    return FrameDispatcher(*method_, *measurement_, instrument_->Status(), instrument_->Thread().LinkMonitoring);
+    return FrameDispatcher(*method_, *measurement_, instrument_->Status(),
+                           LinkTestAccess::LinkMonitoring(instrument_->Thread()));
   }
 
   std::unique_ptr<Instrument> instrument_;
@@ -341,8 +342,9 @@ void TestReplyParser::replies() {
     const auto it = Fields().find(fields[i]);
     const auto object = ObjectFields().find(fields[i]);
     QVERIFY2(it != Fields().end() || object != ObjectFields().end(), qPrintable(fields[i]));
-    const QVariant got = it != Fields().end() ? it->second(instrument_->Status())
-                                              : object->second(*method_, instrument_->Thread().LinkMonitoring);
+    std::atomic<bool>& monitoring = LinkTestAccess::LinkMonitoring(instrument_->Thread());
+    const QVariant got =
+        it != Fields().end() ? it->second(instrument_->Status()) : object->second(*method_, monitoring);
     const QVariant want = expected[i];
     if (want.typeId() == QMetaType::Double) {
       QVERIFY2(std::fabs(got.toDouble() - want.toDouble()) < 1e-3,

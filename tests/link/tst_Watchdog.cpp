@@ -92,7 +92,7 @@ class TestWatchdog : public QObject {
     QCOMPARE(Checks(fixture), 2);
 
     QVERIFY(!LinkTestAccess::Connected(link));
-    QVERIFY(!fixture.Thread().LinkMonitoring);
+    QVERIFY(!LinkTestAccess::LinkMonitoring(fixture.Thread()));
     QTRY_COMPARE(triggers.load(), triggered);
     if (triggered) QVERIFY(triggerOnGui);
     QCOMPARE(session.ExitRequested.load(), exitRequested);
@@ -115,7 +115,7 @@ class TestWatchdog : public QObject {
     QVERIFY(ProgramClock::Settle());
     QVERIFY(fixture.Status().LastReceiveTick.load() > lastFrame + LinkWatchdog::kSilenceMs);
     QVERIFY(LinkTestAccess::Connected(link));
-    QVERIFY(fixture.Thread().LinkMonitoring);
+    QVERIFY(LinkTestAccess::LinkMonitoring(fixture.Thread()));
     QVERIFY(presenter.Messages().isEmpty());
   }
 
@@ -154,7 +154,7 @@ class TestWatchdog : public QObject {
     QVERIFY(ProgramClock::WaitFor([&] { return Checks(fixture) == 2; }));
     QVERIFY(ProgramClock::Settle());
     QVERIFY(LinkTestAccess::Connected(link));
-    QVERIFY(fixture.Thread().LinkMonitoring);
+    QVERIFY(LinkTestAccess::LinkMonitoring(fixture.Thread()));
     QVERIFY(presenter.Messages().isEmpty());
   }
 
@@ -216,9 +216,9 @@ class TestWatchdog : public QObject {
   // A link check answered switches the watchdog on.
   static bool SwitchMonitoringOn(LinkFixture& fixture) {
     TVtComm32& link = fixture.Link();
-    fixture.Thread().LinkMonitoring = false;
+    LinkTestAccess::LinkMonitoring(fixture.Thread()) = false;
     if (LinkTestAccess::Commands(link).CheckLink(2) != 0 || LinkTestAccess::WaitReply(link, 2) != 0) return false;
-    return fixture.Thread().LinkMonitoring.load();
+    return LinkTestAccess::LinkMonitoring(fixture.Thread()).load();
   }
 };
 

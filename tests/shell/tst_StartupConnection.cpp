@@ -142,7 +142,7 @@ class tst_StartupConnection : public QObject {
     QVERIFY(s.Connect());
     // A link check switches the watchdog on.
     QVERIFY(LinkTestAccess::Commands(s.Link().Link()).CheckLink(2) == 0 && LinkTestAccess::WaitReply(s.Link().Link(), 2) == 0);
-    QVERIFY(s.W().GetInstrument().Thread().LinkMonitoring.load());
+    QVERIFY(LinkTestAccess::LinkMonitoring(s.W().GetInstrument().Thread()).load());
     Parts(s.W()).SetupForm->ChangedMarks.fill(0);
     s.Presenter().QueueAnswer(answer);
     s.connectOnDialog = false;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "link/TCommThread.h"
 #include "link/TVtComm32.h"
 
 struct LinkTestAccess {
@@ -50,4 +51,8 @@ struct LinkTestAccess {
   static void BeforeSend(TVtComm32& link, std::function<bool(int command)> check) {
     link.beforeSend_ = std::move(check);
   }
+  // The receive thread's flags: the loop ended, and the watchdog watching
+  // the line (read to see its state, set to stand for an answered check).
+  static const std::atomic<bool>& ExecuteDone(const TCommThread& thread) { return thread.executeDone_; }
+  static std::atomic<bool>& LinkMonitoring(TCommThread& thread) { return thread.linkMonitoring_; }
 };
