@@ -1,6 +1,7 @@
 #include "launcher/ConfigMgr.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -22,11 +23,20 @@ ConfigMgr& ConfigMgr::Instance() {
   return settings;
 }
 
-bool ConfigMgr::Load(const QString& fileName) {
+bool ConfigMgr::Load(const QString& fileName, QString* unreadable) {
   table_.clear();
+  if (unreadable) unreadable->clear();
   QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  Parse(file.readAll());
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (unreadable && QFileInfo::exists(fileName)) *unreadable = file.errorString();
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    if (unreadable) *unreadable = file.errorString();
+    return false;
+  }
+  Parse(bytes);
   return true;
 }
 

@@ -22,8 +22,9 @@ class ConfigMgr {
   static ConfigMgr& Instance();
 
   // Empties the table and reads `fileName`; false (table empty) when the
-  // file cannot be opened.
-  bool Load(const QString& fileName);
+  // file cannot be opened.  When it exists but cannot be read `unreadable`
+  // gets the reason; it stays empty for a missing file.
+  bool Load(const QString& fileName, QString* unreadable = nullptr);
   // Writes every entry as "key = value" in ascending key order, through a
   // temporary file; false when the file cannot be written.
   bool Save(const QString& fileName) const;

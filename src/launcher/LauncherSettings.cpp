@@ -22,6 +22,22 @@ bool LoadLauncherSettings() {
   return workstation;
 }
 
+QString UnreadableLauncherSettings(QString* reason) {
+  ConfigMgr probe;
+  QString why;
+  const QString path = LauncherSettingsPath();
+  if (probe.Load(path, &why)) return {};
+  if (why.isEmpty()) {
+    // Missing: the tree's own may be there but closed to this account.
+    const QString tree = QDir::currentPath() + u'/' + QLatin1String(kLauncherSettingsFile);
+    if (tree == path || probe.Load(tree, &why) || why.isEmpty()) return {};
+    if (reason) *reason = why;
+    return tree;
+  }
+  if (reason) *reason = why;
+  return path;
+}
+
 QString ReadCurrentUser() {
   ConfigMgr& settings = ConfigMgr::Instance();
   if (!settings.Load(LauncherSettingsPath())) return {};
@@ -30,9 +46,13 @@ QString ReadCurrentUser() {
 
 void SaveCurrentUser(const QString& name) {
   ConfigMgr& settings = ConfigMgr::Instance();
-  settings.Load(LauncherSettingsPath());
-  settings.Set("CurrentUser", TextCodec::ToLocal8(name));
   const QString path = LauncherSettingsPath();
+  QString unreadable;
+  if (!settings.Load(path, &unreadable) && !unreadable.isEmpty()) {
+    qWarning().noquote() << "Dorvi: the current user was not saved:" << path << "cannot be read:" << unreadable;
+    return;
+  }
+  settings.Set("CurrentUser", TextCodec::ToLocal8(name));
   if (!settings.Save(path)) qWarning().noquote() << "Dorvi: the current user could not be saved to" << path;
 }
 

@@ -23,11 +23,16 @@ extern QString VersionText;
 // Loads "Dorvi.dat", sets VersionText and returns true in workstation mode;
 // false (VersionText untouched) when the file cannot be read.
 bool LoadLauncherSettings();
+// The "Dorvi.dat" that exists but cannot be read (the file Dorvi reads, or
+// the tree's own it is copied from), with the reason in `reason`; empty
+// when the settings can be read or are missing.
+QString UnreadableLauncherSettings(QString* reason);
 // The name under CurrentUser; empty when absent or unreadable.
 QString ReadCurrentUser();
 // Stores `name` under CurrentUser and rewrites "Dorvi.dat" in the saved form
 // (keys in byte order, comments dropped); a failed write is logged as a
-// warning naming the file.
+// warning naming the file.  A file that exists but cannot be read is left
+// as it is (rewriting it would drop every other setting).
 void SaveCurrentUser(const QString& name);
 
 // The settings key holding the initial administrator password's digest for

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QLockFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/Clock.h"
 #include "foundation/PrivateFiles.h"
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
@@ -30,6 +32,53 @@ QString UsersFilePath;
 namespace {
 constexpr int kHeaderSize = 10;  // marker and checksum
 
+// A lock of the users file is held for a read and a write; one older than
+// this whose holder cannot be told (no readable holder, another machine) is
+// taken as left behind.  A holder that still runs keeps it whatever its age:
+// QLockFile removes a lock file only when it can lock the file itself.
+constexpr int kLeftBehindLockMs = 10000;
+// The pause between two tries to take a held lock.
+constexpr int kLockRetryMs = 20;
+
+// The lock of one change of the users file.  A lock whose holder has ended
+// (in any account) is taken over; a held one is waited for at most
+// kUsersFileLockWaitMs, with the event loop running but no user input.
+class UsersFileLock {
+ public:
+  explicit UsersFileLock(const QString& usersFile) : path_(UsersFileLockPath(usersFile)), lock_(path_) {
+    lock_.setStaleLockTime(kLeftBehindLockMs);
+  }
+  bool Take(QString* error) {
+    const int64_t deadline = Clock::TickCount() + kUsersFileLockWaitMs;
+    for (;;) {
+      if (lock_.tryLock(0)) {
+        // Every account that shares the folder can take over a lock left
+        // behind, whatever the umask.
+        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::WriteGroup);
+        return true;
+      }
+      if (lock_.error() != QLockFile::LockFailedError) {
+        if (error)
+          *error = lock_.error() == QLockFile::PermissionError
+                       ? QStringLiteral("its lock file %1 cannot be made: permission denied").arg(path_)
+                       : QStringLiteral("its lock file %1 cannot be made").arg(path_);
+        return false;
+      }
+      if (Clock::TickCount() >= deadline) {
+        if (error)
+          *error = QStringLiteral("another user management is changing it and holds %1; try again").arg(path_);
+        return false;
+      }
+      Clock::PauseWithoutInput(kLockRetryMs);
+    }
+  }
+
+ private:
+  QString path_;
+  QLockFile lock_;
+};
+
 bool IsDigestText(const QByteArray& digest) {
   if (digest.size() != 32) return false;
   for (char c : digest)
@@ -43,7 +92,6 @@ QString RenameAside(const QString& path) {
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
   QString aside = path + QStringLiteral(".damaged-") + stamp;
   for (int n = 2; QFile::exists(aside); ++n) aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
-  // The name itself moves (a link is moved, not followed).
   return ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside : QString();
 }
 
@@ -132,9 +180,11 @@ std::unique_ptr<QFile> OpenUsersFile(const QString& path, const QByteArray& mark
   return file;
 }
 
-int ReadUsersFile(QString* unreadable) {
+int ReadUsersFile(QString* unreadable) { return ReadUsersFile(UsersFilePath, UserTable, unreadable); }
+
+int ReadUsersFile(const QString& path, UserTableType& table, QString* unreadable) {
   QString reason;
-  std::unique_ptr<QFile> file = OpenUsersFile(UsersFilePath, QByteArray(kUsersFileMarker), &reason);
+  std::unique_ptr<QFile> file = OpenUsersFile(path, QByteArray(kUsersFileMarker), &reason);
   if (unreadable) *unreadable = reason;
   if (!file) return reason.isEmpty() ? kUsersFileMissingOrDamaged : kUsersFileUnreadable;
   const QByteArray countBytes = file->read(4);
@@ -145,7 +195,7 @@ int ReadUsersFile(QString* unreadable) {
     if (record.size() < USER_INFO::kSize) break;
     USER_INFO user = USER_INFO::FromBytes(record.constData());
     const QByteArray key = user.Name;
-    UserTable[key] = std::move(user);
+    table[key] = std::move(user);
   }
   return 0;
 }
@@ -168,28 +218,68 @@ bool WriteUsersFile(QString* error) {
   return PrivateFiles::Write(UsersFilePath, UsersFileBytes(), error);
 }
 
-QString UsersFolder() { return PrivateFiles::NerovaFolder(); }
+QString UsersFileLockPath(const QString& usersFile) { return usersFile + QStringLiteral(".lock"); }
+
+UsersChange ChangeUsersFile(const std::function<bool(UserTableType&)>& change, QString* error) {
+  if (UsersFilePath.isEmpty()) {
+    if (error) *error = QStringLiteral("no users file was read");
+    return UsersChange::Failed;
+  }
+  UsersFileLock lock(UsersFilePath);
+  if (!lock.Take(error)) return UsersChange::Failed;
+  UserTableType now;
+  QString unreadable;
+  const int read = ReadUsersFile(UsersFilePath, now, &unreadable);
+  if (read != 0) {
+    // Never written anew from what this process last saw: the accounts
+    // another change wrote would be lost.
+    if (error)
+      *error = read == kUsersFileUnreadable        ? unreadable
+               : !QFileInfo::exists(UsersFilePath) ? QStringLiteral("it no longer exists")
+                                                   : QStringLiteral("it fails its checks");
+    return UsersChange::Failed;
+  }
+  UserTableType changed = now;
+  if (!change(changed)) {
+    UserTable = std::move(now);
+    return UsersChange::Refused;
+  }
+  std::swap(UserTable, changed);
+  if (WriteUsersFile(error)) return UsersChange::Written;
+  UserTable = std::move(now);
+  return UsersChange::Failed;
+}
+
+QString UsersFolder() {
+  const QString own = PrivateFiles::NerovaFolder();
+  if (!own.isEmpty()) return own;
+  // Another owner's folder is read and written as its modes allow, never
+  // through a link.
+  const QString folder = PrivateFiles::DataHome() + QStringLiteral("/Nerova");
+  struct stat st {};
+  if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+  return {};
+}
 
 void LoadUsers(bool workstationMode) {
   const QString folder = UsersFolder();
   if (folder.isEmpty()) {
-    // Never read or write users through a link or someone else's folder.
+    // Never read or write users through a link.
     UsersFilePath.clear();
     ShowWarning(LangText("langa16").replace(QLatin1String("%1"), PrivateFiles::DataHome() + QStringLiteral("/Nerova")));
     return;
   }
   UsersFilePath =
       QDir(folder).filePath(workstationMode ? QStringLiteral("userdata.dat") : QStringLiteral("userdata_sa.dat"));
-  const bool link = QFileInfo(UsersFilePath).isSymLink();
-  QString reason;
-  const int read = ReadUsersFile(&reason);
-  if (read == kUsersFileUnreadable && !link) {
-    // A file that exists but cannot be read is no damaged file: it and
-    // every account in it stay as they are, and nothing is written.
+  // A file that exists but cannot be read (no permission, a folder, a
+  // link) is no damaged file: it and every account in it stay as they are,
+  // and nothing is written.
+  const auto unreadable = [](const QString& reason) {
     ShowWarning(LangText("langa17").replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), reason));
     UsersFilePath.clear();
-    return;
-  }
+  };
+  QString reason;
+  if (ReadUsersFile(&reason) == kUsersFileUnreadable) return unreadable(reason);
   if (!UserTable.empty()) return;
 
   const QByteArray key = AdminDigestKey(LauncherLocaleId());
@@ -198,21 +288,33 @@ void LoadUsers(bool workstationMode) {
     ShowWarning(LangText("langa13").replace(QLatin1String("%1"), QString::fromLatin1(key)));
     return;
   }
-  // Any file about to be replaced is kept aside: a damaged one, one that
-  // passes its checks but holds no account, and a link (the link itself
-  // moves; what it points to is never read).  The prints its records name
-  // go aside with it.
-  if (link || QFile::exists(UsersFilePath)) {
-    const QList<QByteArray> prints = link ? QList<QByteArray>() : PrintReferencesIn(UsersFilePath);
+  // The default account is made as a change of the file: another start
+  // may have made it, or another user management written accounts,
+  // meanwhile.
+  UsersFileLock lock(UsersFilePath);
+  QString error;
+  if (!lock.Take(&error)) {
+    ShowWarning(LangText("langb12").replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), error));
+    return;
+  }
+  UserTable.clear();
+  const int read = ReadUsersFile(&reason);
+  if (read == kUsersFileUnreadable) return unreadable(reason);
+  if (!UserTable.empty()) return;
+  // Any file about to be replaced is kept aside: a damaged one, and one
+  // that passes its checks but holds no account.  The prints its records
+  // name go aside with it.
+  if (QFile::exists(UsersFilePath)) {
+    const QList<QByteArray> prints = PrintReferencesIn(UsersFilePath);
     const QString aside = RenameAside(UsersFilePath);
-    const char* text = link ? "langa18" : read != 0 ? "langa12" : "langa14";
+    const char* text = read != 0 ? "langa12" : "langa14";
     if (aside.isEmpty()) {
       // The file stays where it is; nothing is written over it.
       ShowWarning(LangText(text).replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), UsersFilePath));
       return;
     }
     for (const QByteArray& print : prints) StoredPrints::SetAside(print, aside.mid(UsersFilePath.size()));
-    ShowWarning(LangText(text).replace(QLatin1String("%1"), link ? UsersFilePath : aside).replace(QLatin1String("%2"), aside));
+    ShowWarning(LangText(text).replace(QLatin1String("%1"), aside).replace(QLatin1String("%2"), aside));
   }
   USER_INFO admin;
   admin.Name = QByteArrayLiteral("SYSTEM");

@@ -7,11 +7,17 @@
 // user's data folder ($XDG_DATA_HOME), made owner-only: "userdata.dat" in
 // workstation mode, "userdata_sa.dat" in launcher-window mode.
 //
+// One file holds the accounts for every user management that works on it,
+// in this process or another: each change locks the file, reads it again,
+// applies that one change and writes it (ChangeUsersFile), so no change is
+// lost to another made meanwhile.
+//
 // Passwords are kept as the unsalted MD5 digest of their 8-bit bytes, as
 // existing users files hold them; digests are compared in constant time
 // and never logged.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -56,24 +62,51 @@ inline constexpr int kUsersFileUnreadable = 2;
 // or fails its checks; 2 when it exists but cannot be read (the reason in
 // `unreadable`).
 int ReadUsersFile(QString* unreadable = nullptr);
+// The same into `table`, from the file `path`.
+int ReadUsersFile(const QString& path, UserTableType& table, QString* unreadable = nullptr);
 // The users file's bytes for UserTable.
 QByteArray UsersFileBytes();
 // Rewrites the users file from UserTable through a temporary file; false
 // when writing fails (UserTable keeps its changes; the reason in `error`).
 bool WriteUsersFile(QString* error = nullptr);
-// The folder of the users files; made (owner-only) when missing; empty when
-// it is a link or not the user's own (PrivateFiles::NerovaFolder).
+// How long a change waits for another change of the users file to end, in
+// program milliseconds, before it gives up.
+inline constexpr int kUsersFileLockWaitMs = 5000;
+// The lock file a change of the users file holds: the file's name and
+// ".lock".
+QString UsersFileLockPath(const QString& usersFile);
+// What ChangeUsersFile did.
+enum class UsersChange {
+  Written,  // the change was applied to the accounts read and written
+  Refused,  // `change` refused it; nothing was written
+  Failed,   // nothing was written: see `error`
+};
+// One change of the users file at UsersFilePath, whoever else changes it:
+// takes its lock (waiting at most kUsersFileLockWaitMs with the event loop
+// running but no user input taken; a lock whose holder has ended is taken
+// over), reads the accounts the file holds now, lets `change` apply the one
+// change to them (false: refused) and writes them.  Afterwards UserTable
+// holds what the file holds: the accounts written, or those read when the
+// change was refused or could not be written.  Failed when the lock was not
+// had in time, the file is missing, damaged or cannot be read, or the write
+// failed; `error` gets the reason, and UserTable stays as it was when
+// nothing could be read.
+UsersChange ChangeUsersFile(const std::function<bool(UserTableType&)>& change, QString* error = nullptr);
+// The folder of the users files; made (owner-only) when missing.  A folder
+// of another owner (an administrator's, shared by the accounts of the
+// station) is used as it is.  Empty when it is a link or no folder, or
+// cannot be made.
 QString UsersFolder();
 // Chooses the users file of the mode and reads it.  When no account exists
 // afterwards the default account "SYSTEM" is made with the initial
 // administrator password's digest from the settings (LauncherSettings.h)
-// and written; the file it replaces (damaged, holding no account, or a
-// link) is first renamed aside with a warning, and the stored prints its
-// records name go aside with it.  A file that exists but cannot be read is
+// and written, as a change of the file (ChangeUsersFile); the file it
+// replaces (damaged, or holding no account) is first renamed aside with a
+// warning, and the stored prints its records name go aside with it.  A
+// file that exists but cannot be read (no permission, a folder, a link) is
 // left as it is: a warning names it and the reason, nothing is made or
-// written (UsersFilePath stays empty).  When the users folder is not the
-// user's own (a link, another owner) nothing is read or written and a
-// warning names the folder.
+// written (UsersFilePath stays empty).  When the users folder is a link
+// nothing is read or written and a warning names the folder.
 // Without the digest setting no account is made and a warning names the
 // missing setting.
 void LoadUsers(bool workstationMode);

@@ -80,6 +80,14 @@ int Launch(const QStringList& arguments, const DorviHooks& hooks) {
   const bool workstationMode = LoadLauncherSettings();
   QGuiApplication::setApplicationDisplayName(kTitle);
   const QString first = arguments.value(0).toLower();
+  // Settings that cannot be read leave the mode, and with it the users
+  // file, unknown: nothing is guessed.
+  QString reason;
+  const QString unreadable = workstationMode ? QString() : UnreadableLauncherSettings(&reason);
+  if (!unreadable.isEmpty()) {
+    ShowWarning(LangText("langa20").replace(QLatin1String("%1"), unreadable).replace(QLatin1String("%2"), reason));
+    return first == QLatin1String("-s") ? kDorviManagementEnd : 0;
+  }
   if (first == QLatin1String("-s")) return ManageUsers(workstationMode);
   const bool debug = first == QLatin1String("-d");
   // A registry that is not private is never written: the login dialog

@@ -1,11 +1,13 @@
 #include "launcherui/DorviTestHooks.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QTreeWidget>
 #include <unistd.h>
 
 // GLib's headers name struct members "signals", a word Qt's headers define.
@@ -150,6 +152,50 @@ void EnrolAtOnce(TUserManageFrame& manage) {
   });
 }
 
+// Each further line of standard input is a command for the user
+// management dialog: "add <name> <password>" adds a user as a click on Add,
+// the name and the password typed twice and a click on Save do; "close"
+// closes the dialog.  Each time the list is filled its names are logged.
+void TakeManagementCommands(TUserManageFrame& manage) {
+  const auto logList = [&manage] {
+    QStringList names;
+    for (int i = 0; i < manage.lvUserList->topLevelItemCount(); ++i) names << manage.lvUserList->topLevelItem(i)->text(0);
+    g_hookLog->AppendLine(QStringLiteral("state	users	") + names.join(u','));
+  };
+  QObject::connect(&manage, &TUserManageFrame::ListFilled, &manage, logList);
+  logList();
+  const auto takeLines = [&manage] {
+    int eol;
+    while ((eol = g_stdinPending.indexOf('\n')) >= 0) {
+      const QStringList words = QString::fromUtf8(g_stdinPending.left(eol)).split(u' ', Qt::SkipEmptyParts);
+      g_stdinPending.remove(0, eol + 1);
+      if (words.value(0) == QLatin1String("add") && words.size() == 3) {
+        manage.btnAdd->click();
+        manage.edtUserName->setText(words[1]);
+        manage.edtPassword1->setText(words[2]);
+        manage.edtPassword2->setText(words[2]);
+        manage.cb[0]->setChecked(true);
+        manage.btnApply->click();
+      } else if (words.value(0) == QLatin1String("close")) {
+        manage.close();
+        return;
+      }
+    }
+  };
+  auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &manage);
+  QObject::connect(notifier, &QSocketNotifier::activated, &manage, [notifier, takeLines] {
+    char buffer[256];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      notifier->setEnabled(false);
+      return;
+    }
+    g_stdinPending.append(buffer, int(n));
+    takeLines();
+  });
+  QTimer::singleShot(0, &manage, takeLines);
+}
+
 int RunHooked(QDialog& dialog) {
   if (auto* login = qobject_cast<TLoginFrame*>(&dialog)) return RunLogin(*login);
   if (auto* enrolment = qobject_cast<TFingerFrame*>(&dialog)) return RunEnrolment(*enrolment);
@@ -157,6 +203,7 @@ int RunHooked(QDialog& dialog) {
     g_hookLog->AppendLine(QStringLiteral("state\tmanagement\tuser=%1\tboxes=%2")
                               .arg(LoginUser.NameText())
                               .arg(manage->FWorkstationRights == 1 ? 9 : 7));
+    TakeManagementCommands(*manage);
     if (qEnvironmentVariableIsEmpty("DORVI_ENROL_PASSWORD"))
       CloseLater(*manage);
     else

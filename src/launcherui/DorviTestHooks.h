@@ -6,7 +6,11 @@
 //   DORVI_LOGIN_USER=<name>   the login dialog chooses <name>; each line
 //                             read from standard input is typed as the
 //                             password and the OK button pressed.  The
-//                             fingerprint reader stays on.
+//                             fingerprint reader stays on.  In the user
+//                             management dialog each further line is a
+//                             command: "add <name> <password>" adds a user
+//                             with right 0 (Add, typing, Save); "close"
+//                             closes the dialog.
 //   DORVI_CLOSE_AFTER_MS=<ms> the login dialog, the user management dialog
 //                             and the launcher window close themselves
 //                             <ms> milliseconds after they were shown.
@@ -17,6 +21,7 @@
 //   state\tlogin\tusers=<names, comma separated>   a login dialog shows
 //   state\tfinger\t<message>                    a press was compared
 //   state\tmanagement\tuser=<name>\tboxes=<9|7>     user management shows
+//   state\tusers\t<names, comma separated>        its list was filled
 //   state\tlauncher\tuser=<name>                  the launcher window shows
 //   state\tshown                                  a second launcher showed it
 //   reader-state\t<state>                        a libfprint image reader

@@ -1,6 +1,9 @@
 #include "launcherui/TUserManageFrame.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -103,6 +106,12 @@ TUserManageFrame::TUserManageFrame(QWidget* parent, int workstationRights)
 
   FillUserList();
   LockEditing();
+  // Changes of the users file by another dialog, in any process, show in
+  // the list (the file is replaced as a whole: its folder changes).
+  seenStamp_ = FileStamp();
+  watcher_ = new QFileSystemWatcher(this);
+  if (!UsersFilePath.isEmpty()) watcher_->addPath(QFileInfo(UsersFilePath).path());
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TUserManageFrame::UsersFileChanged);
   if (HasUser(LoginUser.Name)) {
     edtUserName->setText(LoginUser.NameText());
   } else {
@@ -188,6 +197,43 @@ void TUserManageFrame::FillUserList() {
     row->setTextAlignment(1, Qt::AlignCenter);
     row->setTextAlignment(2, Qt::AlignCenter);
     row->setData(0, Qt::UserRole, name);
+  }
+  emit ListFilled();
+}
+
+QByteArray TUserManageFrame::FileStamp() const {
+  struct stat st {};
+  if (UsersFilePath.isEmpty() || ::lstat(QFile::encodeName(UsersFilePath).constData(), &st) != 0) return {};
+  return QByteArray::number(qulonglong(st.st_dev)) + ':' + QByteArray::number(qulonglong(st.st_ino)) + ':' +
+         QByteArray::number(qlonglong(st.st_size)) + ':' + QByteArray::number(qlonglong(st.st_mtim.tv_sec)) + '.' +
+         QByteArray::number(qlonglong(st.st_mtim.tv_nsec));
+}
+
+void TUserManageFrame::UsersFileChanged() {
+  if (changing_) return;  // our own change shows when it is done
+  const QByteArray stamp = FileStamp();
+  if (stamp == seenStamp_) return;
+  UserTableType users;
+  if (stamp.isEmpty() || ReadUsersFile(UsersFilePath, users) != 0) return;  // nothing better to show
+  seenStamp_ = stamp;
+  UserTable = std::move(users);
+  const QString kept = hasSelection_ ? selectedName_ : QString();
+  FillUserList();
+  if (kept.isEmpty()) return;
+  const QList<QTreeWidgetItem*> rows = lvUserList->findItems(kept, Qt::MatchExactly, 0);
+  if (!rows.isEmpty()) {
+    const QSignalBlocker blocker(lvUserList);
+    lvUserList->setCurrentItem(rows.first());
+    rows.first()->setSelected(true);
+    hasSelection_ = true;
+    selectedName_ = kept;
+    return;
+  }
+  // The selected user is gone: as a lost selection, unless entries are
+  // being made (a save then tells what became of them).
+  if (!btnApply->isEnabled()) {
+    ClearDetails();
+    LockEditing();
   }
 }
 
@@ -297,16 +343,18 @@ void TUserManageFrame::btnDelClick() {
   LockEditing();
   if (!hasSelection_) return;
   if (PresentMessage(LangText("langb01"), LangText("langb02"), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  const auto found = UserTable.find(TextCodec::ToLocal8(selectedName_));
-  if (found == UserTable.end()) return;
-  const USER_INFO removed = found->second;
-  UserTable.erase(found);
+  const QByteArray name = TextCodec::ToLocal8(selectedName_);
+  QByteArray removedPrint;
+  // A user deleted meanwhile is simply no longer listed.
+  const UsersChange done = Change([&](UserTableType& users) {
+    const auto found = users.find(name);
+    if (found == users.end()) return false;
+    removedPrint = found->second.Template;
+    users.erase(found);
+    return true;
+  });
   // The user's stored print goes with the record, once the file lacks it.
-  if (Store())
-    StoredPrints::Remove(removed.Template);
-  else
-    UserTable[removed.Name] = removed;
-  FillUserList();
+  if (done == UsersChange::Written) StoredPrints::Remove(removedPrint);
 }
 
 void TUserManageFrame::btnEditPwdClick() {
@@ -363,11 +411,17 @@ bool TUserManageFrame::OldPasswordMatches() const {
   return DigestsEqual(PasswordDigest(Entered(edtPasswordOld)), found->second.PasswordDigest);
 }
 
-bool TUserManageFrame::Store() {
+UsersChange TUserManageFrame::Change(const std::function<bool(UserTableType&)>& change) {
   QString reason;
-  if (WriteUsersFile(&reason)) return true;
-  ShowWarning(LangText("langb12").replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), reason));
-  return false;
+  changing_ = true;
+  const UsersChange done = ChangeUsersFile(change, &reason);
+  changing_ = false;
+  seenStamp_ = FileStamp();
+  // The list shows what the file holds.
+  FillUserList();
+  if (done == UsersChange::Failed)
+    ShowWarning(LangText("langb12").replace(QLatin1String("%1"), UsersFilePath).replace(QLatin1String("%2"), reason));
+  return done;
 }
 
 bool TUserManageFrame::SaveUser() {
@@ -413,26 +467,32 @@ bool TUserManageFrame::SaveUser() {
   user.Name = name;
   user.PasswordDigest = PasswordDigest(Entered(edtPassword1));
   user.Description = description;
-  const auto old = UserTable.find(name);
-  const bool existed = old != UserTable.end();
-  const USER_INFO before = existed ? old->second : USER_INFO();
-  // Editing keeps the registered fingerprint, and the password when no
-  // new one was typed.
-  if (FEditMode == 2 && existed) {
-    user.Template = before.Template;
-    if (keepPassword) user.PasswordDigest = before.PasswordDigest;
+  const bool adding = FEditMode == 1;
+  bool taken = false, gone = false;
+  const UsersChange done = Change([&](UserTableType& users) {
+    const auto old = users.find(name);
+    if (adding && old != users.end()) return !(taken = true);  // added meanwhile
+    if (!adding) {
+      if (old == users.end()) return !(gone = true);  // deleted meanwhile
+      // Editing keeps the registered fingerprint, and the password when
+      // no new one was typed.
+      user.Template = old->second.Template;
+      if (keepPassword) user.PasswordDigest = old->second.PasswordDigest;
+    }
+    users[name] = user;
+    return true;
+  });
+  if (taken) {
+    edtUserName->setFocus();
+    return false;
   }
-  UserTable[name] = user;
-  const bool stored = Store();
-  // The list shows what the file holds.
-  if (!stored) {
-    if (existed)
-      UserTable[name] = before;
-    else
-      UserTable.erase(name);
+  if (gone) {
+    ShowWarning(LangText("langb12")
+                    .replace(QLatin1String("%1"), UsersFilePath)
+                    .replace(QLatin1String("%2"), QStringLiteral("the user %1 was deleted meanwhile").arg(nameText)));
+    return true;  // nothing left to correct
   }
-  FillUserList();
-  return stored;
+  return done == UsersChange::Written;
 }
 
 bool TUserManageFrame::SavePassword() {
@@ -442,12 +502,22 @@ bool TUserManageFrame::SavePassword() {
     return false;
   }
   if (!CheckNewPassword()) return false;
-  QByteArray& digest = UserTable[LoginUser.Name].PasswordDigest;
-  const QByteArray before = digest;
-  digest = PasswordDigest(Entered(edtPassword1));
-  if (Store()) return true;
-  digest = before;
-  return false;
+  const QByteArray old = PasswordDigest(Entered(edtPasswordOld));
+  const QByteArray digest = PasswordDigest(Entered(edtPassword1));
+  bool wrongOld = false;
+  const UsersChange done = Change([&](UserTableType& users) {
+    // Checked again against the file: the password may have changed meanwhile.
+    const auto found = users.find(LoginUser.Name);
+    if (found == users.end() || !DigestsEqual(old, found->second.PasswordDigest)) return !(wrongOld = true);
+    found->second.PasswordDigest = digest;
+    return true;
+  });
+  if (wrongOld) {
+    edtPasswordOld->clear();
+    ShowWarning(LangText("langb06"));
+    return false;
+  }
+  return done == UsersChange::Written;
 }
 
 bool TUserManageFrame::SaveFingerprint() {
@@ -462,16 +532,27 @@ bool TUserManageFrame::SaveFingerprint() {
     ShowWarning(LangText("langb11"));
     return true;
   }
-  USER_INFO& user = UserTable[LoginUser.Name];
-  const QByteArray replaced = user.Template;
-  user.Template = FNewTemplate;
-  if (!Store()) {
-    // The new print stays taken: a later save may still store it.
-    user.Template = replaced;
+  const QByteArray old = PasswordDigest(Entered(edtPasswordOld));
+  QByteArray replaced;
+  bool wrongOld = false;
+  const UsersChange done = Change([&](UserTableType& users) {
+    const auto found = users.find(LoginUser.Name);
+    if (found == users.end() || !DigestsEqual(old, found->second.PasswordDigest)) return !(wrongOld = true);
+    replaced = found->second.Template;
+    found->second.Template = FNewTemplate;
+    return true;
+  });
+  if (wrongOld) {
+    edtPasswordOld->clear();
+    ShowWarning(LangText("langb08"));
+    edtPasswordOld->setFocus();
     return false;
   }
+  // Not stored: the new print stays taken, a later save may still store it.
+  if (done != UsersChange::Written) return false;
+  const QByteArray stored = FNewTemplate;
   FNewTemplate.clear();
-  if (replaced != user.Template) StoredPrints::Remove(replaced);
+  if (replaced != stored) StoredPrints::Remove(replaced);
   return true;
 }
 

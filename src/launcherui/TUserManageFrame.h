@@ -17,10 +17,13 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
+#include <sys/stat.h>
 
-#include "launcher/UserInfo.h"
+#include "launcher/UsersFile.h"
 
 class QCheckBox;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +83,10 @@ class TUserManageFrame : public QDialog {
   void btnFingerClick();
   void btnApplyClick();
 
+ signals:
+  // The list was filled anew.
+  void ListFilled();
+
  private:
   void FormCreate();
   // Widens the right boxes, the buttons and with them the dialog so that
@@ -94,10 +101,20 @@ class TUserManageFrame : public QDialog {
   // The empty-password question and the match of the two boxes.
   bool CheckNewPassword();
   bool OldPasswordMatches() const;
-  // Writes the users file; a failure is shown with the file and the reason.
-  bool Store();
+  // Applies one change to the users file as it is now (ChangeUsersFile),
+  // then shows what the file holds; a failure is shown with the file and
+  // the reason.
+  UsersChange Change(const std::function<bool(UserTableType&)>& change);
+  // Another change of the users file appeared: the list shows it, keeping
+  // the selected row and the entries being made.
+  void UsersFileChanged();
+  // The users file's identity and time of change as last seen.
+  QByteArray FileStamp() const;
 
   QString selectedName_;
   QByteArray editedKey_;  // the stored name of the user being edited
   bool hasSelection_ = false;
+  QFileSystemWatcher* watcher_ = nullptr;
+  QByteArray seenStamp_;
+  bool changing_ = false;
 };

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QLatin1String>
+#include <QLockFile>
+#include <QProcess>
+#include <QTimer>
 #include <QStringLiteral>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <unistd.h>
 
+#include "foundation/Clock.h"
 #include "foundation/TextCodec.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
@@ -246,34 +250,16 @@ class TestUsersFile : public QObject {
     QCOMPARE(ReadAll(QDir(folder).filePath(aside[0])), bytes);
   }
 
-  // A users file or folder that is a link is neither read nor written
-  // through: the folder refused with a warning naming it, the file kept
-  // aside (the link itself moved) and its target untouched.
-  void linksAreNotFollowed() {
+  // A users folder that is a link is neither read nor written through: it
+  // is refused with a warning naming it.
+  void linkedFolderIsRefused() {
     ScriptedPresenter presenter;
-    const QString target = dir_.filePath(QStringLiteral("planted.dat"));
-    const QByteArray planted = FileWithCount({User("intruder")}, 1);
-    QVERIFY(WriteAll(target, planted));
-    LoadUsers(true);
-    const QString path = UsersFilePath;
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QFile::link(target, path));
-    UserTable.clear();
-    LoadUsers(true);
-    QCOMPARE(Names(), QStringList{"SYSTEM"});
-    QVERIFY(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
-    QCOMPARE(ReadAll(target), planted);
-    // Called a link, not a damaged file.
-    QCOMPARE(presenter.Messages().size(), 1);
-    QVERIFY(presenter.Messages()[0].text.startsWith(LangText("langa18").section(QStringLiteral("%1"), 0, 0) + path));
-
     const QString home = dir_.filePath(QStringLiteral("linked-home"));
     QVERIFY(QDir().mkpath(home));
     QVERIFY(QFile::link(dir_.path(), home + QStringLiteral("/Nerova")));
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", home.toLocal8Bit());
     UserTable.clear();
-    presenter.Clear();
     LoadUsers(true);
     qputenv("XDG_DATA_HOME", saved);
     QVERIFY(UserTable.empty());
@@ -283,34 +269,42 @@ class TestUsersFile : public QObject {
     QVERIFY(presenter.Messages()[0].text.contains(home + QStringLiteral("/Nerova")));
   }
 
-  // A users file that exists but cannot be read is no damaged file: a
-  // warning names it and the reason, and it and every account stay as
-  // they were; nothing is made or written.
+  // A users file that exists but cannot be read (no read permission, a
+  // folder, a link, which is never followed) is no damaged file: a warning
+  // names it and the reason, and it and every account stay as they were;
+  // nothing is made or written and no default account appears.
   void unreadableFileIsLeftAlone_data() {
-    QTest::addColumn<bool>("noPermission");
-    QTest::newRow("no read permission") << true;
-    QTest::newRow("a folder") << false;
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no read permission") << "permission";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a link") << "link";
   }
   void unreadableFileIsLeftAlone() {
-    QFETCH(bool, noPermission);
-    if (noPermission && ::geteuid() == 0) QSKIP("root reads a file without read permission");
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("permission") && ::geteuid() == 0)
+      QSKIP("root reads a file without read permission (tst_DorviAccounts runs this as another account)");
     ScriptedPresenter presenter;
     LoadUsers(true);
     const QString path = UsersFilePath;
     const QString folder = UsersFolder();
     const QByteArray accounts = FileWithCount({User("analyst"), User("chief")}, 2);
+    const QString target = dir_.filePath(QStringLiteral("planted.dat"));
     QFile::remove(path);
-    if (noPermission) {
+    if (kind == QLatin1String("permission")) {
       QVERIFY(WriteAll(path, accounts));
       QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
-    } else {
+    } else if (kind == QLatin1String("folder")) {
       QVERIFY(QDir().mkdir(path));
+    } else {
+      QVERIFY(WriteAll(target, accounts));
+      QVERIFY(QFile::link(target, path));
     }
     auto restore = qScopeGuard([&] {
       QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
       QDir().rmdir(path);
+      if (QFileInfo(path).isSymLink()) QFile::remove(path);
     });
-    const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList filesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     UserTable.clear();
     presenter.Clear();
     LoadUsers(true);
@@ -321,18 +315,22 @@ class TestUsersFile : public QObject {
     QVERIFY2(text.startsWith(withoutReason.section(u'(', 0, 0) + u'(') && !text.contains(QLatin1String("%2")) &&
                  text.size() > withoutReason.size(),
              qPrintable(text));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), filesBefore);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), filesBefore);
     QVERIFY(!WriteUsersFile());  // nothing can be written over it now
     restore.dismiss();
-    if (noPermission) {
+    if (kind == QLatin1String("permission")) {
       QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
       QCOMPARE(ReadAll(path), accounts);
       UserTable.clear();
       LoadUsers(true);
       QCOMPARE(Names(), (QStringList{"analyst", "chief"}));
-    } else {
+    } else if (kind == QLatin1String("folder")) {
       QVERIFY(QFileInfo(path).isDir());
       QVERIFY(QDir().rmdir(path));
+    } else {
+      QCOMPARE(QFile::symLinkTarget(path), target);
+      QCOMPARE(ReadAll(target), accounts);
+      QVERIFY(QFile::remove(path));
     }
   }
 
@@ -362,6 +360,83 @@ class TestUsersFile : public QObject {
     QCOMPARE(ReadAll(StoredPrints::FilePath(print) + suffix), QByteArray("print"));
     QVERIFY(QFileInfo::exists(StoredPrints::FilePath(unnamed)));  // not this file's
     StoredPrints::Remove(unnamed);
+  }
+
+  // A change is made on the accounts the file holds when it is made, not
+  // on those this process read earlier: another writer's account stays.
+  // A file gone or damaged meanwhile, or a lock another change holds,
+  // writes nothing; a lock whose holder has ended is taken over.  While it
+  // waits for the lock the event loop runs.
+  void changeOfTheFileAsItIs_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("names");  // in the file and in UserTable afterwards
+    const auto written = int(UsersChange::Written), refused = int(UsersChange::Refused), failed = int(UsersChange::Failed);
+    const QStringList theirs{"SYSTEM", "other"};
+    QTest::newRow("another account added") << "add" << false << written << "" << QStringList{"SYSTEM", "mine", "other"};
+    QTest::newRow("refused") << "add" << true << refused << "" << theirs;
+    QTest::newRow("file removed") << "remove" << false << failed << "it no longer exists" << QStringList{};
+    QTest::newRow("file damaged") << "damage" << false << failed << "it fails its checks" << QStringList{};
+    QTest::newRow("lock held") << "hold" << false << failed << ".lock" << QStringList{"SYSTEM"};
+    QTest::newRow("lock of an ended process") << "left" << false << written << "" << QStringList{"SYSTEM", "mine"};
+  }
+  void changeOfTheFileAsItIs() {
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, refuse);
+    QFETCH(int, outcome);
+    QFETCH(QString, error);
+    QFETCH(QStringList, names);
+    UserTable["SYSTEM"] = User("SYSTEM");
+    QVERIFY(WriteUsersFile());
+    QByteArray onDisk = FileWithCount({User("SYSTEM"), User("other")}, 2);
+    if (meanwhile == QLatin1String("damage")) onDisk[20] = char(onDisk[20] ^ 1);
+    if (meanwhile == QLatin1String("add") || meanwhile == QLatin1String("damage")) QVERIFY(WriteAll(UsersFilePath, onDisk));
+    if (meanwhile == QLatin1String("remove")) QVERIFY(QFile::remove(UsersFilePath));
+    const QByteArray before = ReadAll(UsersFilePath);
+    const QString lockPath = UsersFileLockPath(UsersFilePath);
+    QLockFile held(lockPath);
+    if (meanwhile == QLatin1String("hold")) QVERIFY(held.tryLock(0));
+    if (meanwhile == QLatin1String("left")) {
+      // The lock file of a process that ended without removing it.
+      QProcess ended;
+      ended.start(QStringLiteral("true"), QStringList{});
+      QVERIFY(ended.waitForStarted());
+      const qint64 pid = ended.processId();
+      QVERIFY(ended.waitForFinished());
+      QVERIFY(held.tryLock(0));
+      QByteArray content = ReadAll(lockPath);
+      held.unlock();
+      content = QByteArray::number(pid) + content.mid(content.indexOf('\n'));
+      QVERIFY(WriteAll(lockPath, content));
+    }
+    Clock::SetTimeScale(0.01);  // the wait for a held lock: 50 ms
+    auto scale = qScopeGuard([] { Clock::SetTimeScale(1); });
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    QString reason;
+    const UsersChange done = ChangeUsersFile(
+        [refuse](UserTableType& users) {
+          users["mine"] = User("mine");
+          return !refuse;
+        },
+        &reason);
+    QCOMPARE(int(done), outcome);
+    QVERIFY2(error.isEmpty() ? reason.isEmpty() : reason.contains(error), qPrintable(reason));
+    if (meanwhile == QLatin1String("hold")) {
+      QVERIFY2(reason.contains(lockPath), qPrintable(reason));
+      QVERIFY(timerRan);  // the wait ran the event loop
+    }
+    if (done == UsersChange::Written) {
+      QCOMPARE(Names(), names);
+      UserTable.clear();
+      QCOMPARE(ReadUsersFile(), 0);
+    } else {
+      QCOMPARE(ReadAll(UsersFilePath), before);  // nothing written
+    }
+    if (!names.isEmpty()) QCOMPARE(Names(), names);
+    QVERIFY(!QFile::exists(lockPath) || meanwhile == QLatin1String("hold"));
   }
 
   // Without the digest setting no account is made.
