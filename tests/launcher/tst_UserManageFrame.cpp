@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "foundation/Clock.h"
 #include "foundation/Presenter.h"
 #include "foundation/TextCodec.h"
 #include "launcher/StoredPrints.h"
@@ -80,6 +82,24 @@ class TestUserManageFrame : public QObject {
 
   // The file holds the table.
   static bool Saved() { return SameTables(ReadBack(), UserTable); }
+  static QStringList StoredNames() {
+    QStringList names;
+    for (const auto& [name, user] : ReadBack()) names << QString::fromLatin1(name);
+    return names;
+  }
+  static QStringList ListedNames(const TUserManageFrame& dialog) {
+    QStringList names;
+    for (int i = 0; i < dialog.lvUserList->topLevelItemCount(); ++i) names << dialog.lvUserList->topLevelItem(i)->text(0);
+    return names;
+  }
+  // Add, the name and a password typed, Save.
+  static void AddUser(TUserManageFrame& dialog, const QString& name, const QString& password = QStringLiteral("pw")) {
+    dialog.btnAdd->click();
+    dialog.edtUserName->setText(name);
+    dialog.edtPassword1->setText(password);
+    dialog.edtPassword2->setText(password);
+    dialog.btnApply->click();
+  }
 
  private slots:
   void initTestCase() {
@@ -546,6 +566,107 @@ class TestUserManageFrame : public QObject {
     }
     QCOMPARE(QFile(UsersFilePath).size(), qint64(before.size()));
     QVERIFY(Saved());
+  }
+
+  // Two management dialogs open on one users file (as two launchers are):
+  // each save is a change of the file as it then is, so every save path of
+  // the second dialog keeps the user the first added meanwhile, and both
+  // lists show what the file holds.
+  void twoDialogsKeepEachOthersChanges_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"add", "edit", "delete", "password", "fingerprint"}) QTest::newRow(action) << action;
+  }
+  void twoDialogsKeepEachOthersChanges() {
+    QFETCH(QString, action);
+    Arrange("alice");
+    SetModalRunner([](QDialog& d) {
+      static_cast<TFingerFrame&>(d).FTemplate = "ALICEFINGER";
+      return int(QDialog::Accepted);
+    });
+    TUserManageFrame first(nullptr, 1);
+    TUserManageFrame second(nullptr, 1);
+    AddUser(first, "alpha");
+    QVERIFY(ReadBack().count("alpha"));
+    if (action == QLatin1String("add")) {
+      AddUser(second, "dave");
+      QVERIFY(ReadBack().count("dave"));
+    } else if (action == QLatin1String("edit")) {
+      second.SelectUser("carol");
+      second.btnEdit->click();
+      second.edtMark->setText("edited");
+      second.btnApply->click();
+      QCOMPARE(ReadBack()["carol"].Description, QByteArray("edited"));
+    } else if (action == QLatin1String("delete")) {
+      second.SelectUser("carol");
+      presenter_.QueueAnswer(IDYES);
+      second.btnDel->click();
+      QVERIFY(!ReadBack().count("carol"));
+    } else if (action == QLatin1String("password")) {
+      second.btnEditPwd->click();
+      second.edtPasswordOld->setText("secret");
+      second.edtPassword1->setText("s2");
+      second.edtPassword2->setText("s2");
+      second.btnApply->click();
+      QCOMPARE(ReadBack()["alice"].PasswordDigest, PasswordDigest(QStringLiteral("s2")));
+    } else {
+      second.btnFinger->click();
+      second.edtPasswordOld->setText("secret");
+      second.btnApply->click();
+      QCOMPARE(ReadBack()["alice"].Template, QByteArray("ALICEFINGER"));
+    }
+    QVERIFY2(ReadBack().count("alpha"), "the first dialog's user was lost");
+    QVERIFY(presenter_.Texts().isEmpty() || action == QLatin1String("delete"));
+    QVERIFY(Saved());
+    QCOMPARE(ListedNames(second), StoredNames());
+    QTRY_COMPARE(ListedNames(first), StoredNames());
+  }
+
+  // What the other dialog did meanwhile decides a save: an add of a name it
+  // added is refused as an add of an existing name (no message, the name
+  // box takes the focus), an edit of a user it deleted stores nothing and
+  // says so; a change of the file the other dialog is making is waited
+  // for, and given up with a message naming the lock when it takes too long.
+  void savesMeetTheOtherDialogsChanges() {
+    Arrange("alice");
+    TUserManageFrame first(nullptr, 1);
+    TUserManageFrame second(nullptr, 1);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowActive(&second));
+    AddUser(first, "dave", "first");
+    AddUser(second, "dave", "second");
+    QVERIFY(second.btnApply->isEnabled() && second.edtUserName->hasFocus());
+    QVERIFY(presenter_.Texts().isEmpty());
+    QCOMPARE(ReadBack()["dave"].PasswordDigest, PasswordDigest(QStringLiteral("first")));
+    QTRY_COMPARE(ListedNames(second), StoredNames());
+
+    second.SelectUser("carol");
+    second.btnEdit->click();
+    first.SelectUser("carol");
+    presenter_.QueueAnswer(IDYES);
+    first.btnDel->click();
+    QVERIFY(second.btnApply->isEnabled());  // the entries being made stay
+    second.edtMark->setText("edited");
+    presenter_.Clear();
+    second.btnApply->click();
+    QVERIFY(!ReadBack().count("carol"));
+    QCOMPARE(presenter_.Texts().size(), 1);
+    QVERIFY2(presenter_.Texts()[0].contains(QStringLiteral("carol")), qPrintable(presenter_.Texts()[0]));
+
+    QLockFile held(UsersFileLockPath(UsersFilePath));
+    QVERIFY(held.tryLock(0));
+    Clock::SetTimeScale(0.01);
+    auto scale = qScopeGuard([] { Clock::SetTimeScale(1); });
+    const QByteArray before = UsersFileBytes();
+    presenter_.Clear();
+    AddUser(second, "erin");
+    QCOMPARE(presenter_.Texts().size(), 1);
+    QVERIFY2(presenter_.Texts()[0].contains(UsersFileLockPath(UsersFilePath)), qPrintable(presenter_.Texts()[0]));
+    QVERIFY(second.btnApply->isEnabled());
+    QVERIFY(!ReadBack().count("erin"));
+    held.unlock();
+    second.btnApply->click();
+    QVERIFY(ReadBack().count("erin"));
+    QVERIFY(before != UsersFileBytes());
   }
 
   // Characters code page 936 lacks would become '?': a name, password or
