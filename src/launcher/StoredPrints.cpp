@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 
 #include "foundation/PrivateFiles.h"
-#include "launcher/UsersFile.h"
+#include "launcher/UsersFolder.h"
 
 namespace StoredPrints {
 namespace {

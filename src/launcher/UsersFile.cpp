@@ -51,11 +51,16 @@ class UsersFileLock {
   bool Take(QString* error) {
     const int64_t deadline = Clock::TickCount() + kUsersFileLockWaitMs;
     for (;;) {
-      if (lock_.tryLock(0)) {
-        // Every account that shares the folder can take over a lock left
-        // behind, whatever the umask.
-        QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::WriteGroup);
+      // Made owner-only, never readable by others even for a moment.
+      const mode_t umask = ::umask(077);
+      const bool taken = lock_.tryLock(0);
+      ::umask(umask);
+      if (taken) {
+        // In a folder the accounts of a group share, any of them can take
+        // over a lock left behind.
+        struct stat folder {};
+        if (::stat(QFile::encodeName(QFileInfo(path_).path()).constData(), &folder) == 0 && (folder.st_mode & S_IWGRP))
+          ::chmod(QFile::encodeName(path_).constData(), 0660);
         return true;
       }
       if (lock_.error() != QLockFile::LockFailedError) {
@@ -248,17 +253,6 @@ UsersChange ChangeUsersFile(const std::function<bool(UserTableType&)>& change, Q
   if (WriteUsersFile(error)) return UsersChange::Written;
   UserTable = std::move(now);
   return UsersChange::Failed;
-}
-
-QString UsersFolder() {
-  const QString own = PrivateFiles::NerovaFolder();
-  if (!own.isEmpty()) return own;
-  // Another owner's folder is read and written as its modes allow, never
-  // through a link.
-  const QString folder = PrivateFiles::DataHome() + QStringLiteral("/Nerova");
-  struct stat st {};
-  if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
-  return {};
 }
 
 void LoadUsers(bool workstationMode) {

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "launcher/UserInfo.h"
+#include "launcher/UsersFolder.h"
 
 class QFile;
 
@@ -92,11 +93,6 @@ enum class UsersChange {
 // failed; `error` gets the reason, and UserTable stays as it was when
 // nothing could be read.
 UsersChange ChangeUsersFile(const std::function<bool(UserTableType&)>& change, QString* error = nullptr);
-// The folder of the users files; made (owner-only) when missing.  A folder
-// of another owner (an administrator's, shared by the accounts of the
-// station) is used as it is.  Empty when it is a link or no folder, or
-// cannot be made.
-QString UsersFolder();
 // Chooses the users file of the mode and reads it.  When no account exists
 // afterwards the default account "SYSTEM" is made with the initial
 // administrator password's digest from the settings (LauncherSettings.h)
