@@ -568,10 +568,10 @@ class TestUserManageFrame : public QObject {
     QVERIFY(Saved());
   }
 
-  // Two management dialogs open on one users file (as two launchers are):
+  // Two management dialogs open on one users file, and another launcher:
   // each save is a change of the file as it then is, so every save path of
-  // the second dialog keeps the user the first added meanwhile, and both
-  // lists show what the file holds.
+  // the second dialog keeps the users the first dialog and the other
+  // launcher added meanwhile, and both lists show what the file holds.
   void twoDialogsKeepEachOthersChanges_data() {
     QTest::addColumn<QString>("action");
     for (const char* action : {"add", "edit", "delete", "password", "fingerprint"}) QTest::newRow(action) << action;
@@ -587,6 +587,14 @@ class TestUserManageFrame : public QObject {
     TUserManageFrame second(nullptr, 1);
     AddUser(first, "alpha");
     QVERIFY(ReadBack().count("alpha"));
+    {
+      // And a launcher of another process adds omega.
+      UserTableType other = ReadBack();
+      other["omega"] = ManagedAccount("omega", "o", "011111111");
+      std::swap(other, UserTable);
+      QVERIFY(WriteUsersFile());
+      std::swap(other, UserTable);
+    }
     if (action == QLatin1String("add")) {
       AddUser(second, "dave");
       QVERIFY(ReadBack().count("dave"));
@@ -615,6 +623,7 @@ class TestUserManageFrame : public QObject {
       QCOMPARE(ReadBack()["alice"].Template, QByteArray("ALICEFINGER"));
     }
     QVERIFY2(ReadBack().count("alpha"), "the first dialog's user was lost");
+    QVERIFY2(ReadBack().count("omega"), "the other launcher's user was lost");
     QVERIFY(presenter_.Texts().isEmpty() || action == QLatin1String("delete"));
     QVERIFY(Saved());
     QCOMPARE(ListedNames(second), StoredNames());
