@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
+#include <sys/stat.h>
 
 #include "foundation/Presenter.h"
 #include "foundation/TextCodec.h"

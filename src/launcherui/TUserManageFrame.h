@@ -18,7 +18,6 @@
 #include <QString>
 #include <array>
 #include <functional>
-#include <sys/stat.h>
 
 #include "launcher/UsersFile.h"
 
