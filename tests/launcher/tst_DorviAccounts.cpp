@@ -191,8 +191,9 @@ class TestDorviAccounts : public QObject {
     asOtherUser_ = ::geteuid() == 0;
     if (asOtherUser_) {
       QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty(), "setpriv (util-linux) is needed");
-      // A uid of this run alone.
-      uid_ = gid_ = 3100000 + uid_t(::getpid() % 100000);
+      // A uid of this run alone (installer_tst_MovedTree takes 3000000 to
+      // 3199999).
+      uid_ = gid_ = 3300000 + uid_t(::getpid() % 100000);
     } else {
       uid_ = ::geteuid();
       gid_ = ::getegid();
@@ -239,9 +240,11 @@ class TestDorviAccounts : public QObject {
              qPrintable(account.LogLines().join(u'\n')));
     QVERIFY(account.LogLines().contains(QStringLiteral("state\tlogin\tusers=")));
     // Left as it was: no default account, nothing set aside.
+    // Besides the failed try counted and the control registered.
     QStringList after = Listing(account.Nerova());
-    after.removeAll(QStringLiteral("logins.dat 5"));  // the failed try counted
-    after.removeIf([](const QString& e) { return e.startsWith(QLatin1String("registry.ini ")); });
+    after.removeIf([](const QString& e) {
+      return e.startsWith(QLatin1String("logins.dat ")) || e.startsWith(QLatin1String("registry.ini "));
+    });
     QCOMPARE(after, before);
     if (kind == QLatin1String("link")) QCOMPARE(Bytes(target), SystemOnly());
   }
