@@ -194,10 +194,12 @@ class TMainSamplePageHost : public ISamplePageHost {
   void EnableToolBar(bool on) override { ::EnableToolBar(&window_, on); }
   void RefreshAfterNewMeasurement() override {
     ::Method& method = window_.GetMethod();
+    // Channels a connect over measured rows held back are the method's now.
+    TakeReportedChannels(window_.GetInstrument(), method);
     // The whole setup page follows the method in force (restored from the
     // snapshot when a data file had replaced it) and the instrument's
-    // channels and sampler (a connection ends with a new measurement); the
-    // lamp currents go out again.
+    // channels and sampler (a connection over no measured rows ends with a
+    // new measurement); the lamp currents go out again.
     if (TSetupForm* setup = window_.pages_.SetupForm) {
       setup->InstrumentSettingsTab().LoadChannelSettings(method.ChannelParams);
       setup->InstrumentSettingsTab().LoadGasTemperature(method.SamplingParams);
@@ -607,6 +609,10 @@ bool TMainForm::NewMeasurement() {
   // empties and arranges its own widgets.
   return StartNewMeasurement(method_, measurement_, *samplePageHost_, [this] { return ConfirmDropResults(); },
                              pages_.SampleForm.Built());
+}
+
+bool TMainForm::DropResults() {
+  return StartNewMeasurement(method_, measurement_, *samplePageHost_, {}, pages_.SampleForm.Built());
 }
 
 bool TMainForm::ConfirmDropResults() { return SampleFileCommands().ConfirmDropResults(); }
