@@ -126,6 +126,7 @@ class TMainCloseHost : public ICloseHost {
   void ShowStatus(const QString& text) override { window_.ShowBusy(text); }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
+  bool SampleRewriteAllowed() override { return !window_.SampleFileCommands().SaveAsFailed(); }
   bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
   bool ConfirmDropResults() override { return window_.SampleFileCommands().ConfirmDropResults(); }
 
@@ -941,6 +942,23 @@ void TMainForm::BuildStatusBar() {
     StatusBarDrawPanel(canvas, panel, rect);
   };
   setStatusBar(StatusBar);
+
+  // The emergency copy failing (a full disk): a mark the analyst sees while
+  // the run goes on; it goes once a copy is written again.
+  auto* mark = new QLabel(QStringLiteral("Emergency copy not written!"), StatusBar);
+  mark->setObjectName(QStringLiteral("EmergencyCopyMark"));
+  mark->setAutoFillBackground(true);
+  QPalette colours = mark->palette();
+  colours.setColor(QPalette::Window, Qt::red);
+  colours.setColor(QPalette::WindowText, Qt::white);
+  mark->setPalette(colours);
+  mark->setContentsMargins(4, 0, 4, 0);
+  mark->hide();
+  StatusBar->addPermanentWidget(mark);
+  emergencyFile_->FailureChanged = [mark](const QString& failure) {
+    mark->setToolTip(failure);
+    mark->setVisible(!failure.isEmpty());
+  };
 }
 
 void TMainForm::BuildTimers() {
