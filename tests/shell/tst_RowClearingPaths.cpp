@@ -186,6 +186,9 @@ class tst_RowClearingPaths : public QObject {
 
     const QStringList shown = presenter.Texts();
     QCOMPARE(!shown.filter(QStringLiteral("now reports the channels")).isEmpty(), told);
+    // A connect asks nothing, the port change its one question.
+    if (path == RowPath::Connect || path == RowPath::Reconnect || path == RowPath::CommPort)
+      QVERIFY2(shown.filter(MessageText(28)).isEmpty(), qPrintable(shown.join(u'\n')));
     if (dropped) {
       QCOMPARE(measurement.StdBlankList.Count(), 0);
       QTRY_VERIFY(!QFile::exists(copyPath));
