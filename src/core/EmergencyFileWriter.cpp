@@ -29,7 +29,7 @@ void EmergencyFileWriter::Report(const QString& line) const {
   if (Log) Log(line);
 }
 
-bool EmergencyFileWriter::MoveLostDataAside() {
+bool EmergencyFileWriter::MoveLostDataAside(QString* failure) {
   if (owned_ || !QFileInfo::exists(path_)) return true;
   const QFileInfo info(path_);
   const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -40,7 +40,8 @@ bool EmergencyFileWriter::MoveLostDataAside() {
     if (!QFileInfo::exists(aside)) break;
   }
   if (!QFile::rename(path_, aside)) {
-    Report(QStringLiteral("Emergency copy not written: the lost data in \"%1\" could not be moved aside").arg(path_));
+    *failure =
+        QStringLiteral("Emergency copy not written: the lost data in \"%1\" could not be moved aside").arg(path_);
     return false;
   }
   Report(QStringLiteral("Lost data of an earlier run moved to \"%1\"").arg(aside));
@@ -49,22 +50,27 @@ bool EmergencyFileWriter::MoveLostDataAside() {
   return true;
 }
 
+bool EmergencyFileWriter::Outcome(bool ok, const QString& line) {
+  if (!ok) Report(line);
+  if (ok == !failing_) return ok;
+  failing_ = !ok;
+  if (FailureChanged) FailureChanged(ok ? QString() : line);
+  return ok;
+}
+
 bool EmergencyFileWriter::WriteNow() {
   if (!Active()) return true;
   if (!measurement_.HoldsResults()) {
     // Nothing to lose: no copy (this run's copy of emptied lists goes).
-    if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_)) {
-      Report(QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));
-      return false;
-    }
-    return true;
+    if (owned_ && QFileInfo::exists(path_) && !QFile::remove(path_))
+      return Outcome(false, QStringLiteral("Emergency copy \"%1\" could not be removed").arg(path_));
+    return Outcome(true, QString());
   }
-  if (!MoveLostDataAside()) return false;
+  QString line;
+  if (!MoveLostDataAside(&line)) return Outcome(false, line);
   QString error;
-  if (!file_.WriteCopy(path_, &error)) {
-    Report(QStringLiteral("Emergency copy \"%1\" not written: %2").arg(path_, error));
-    return false;
-  }
+  if (!file_.WriteCopy(path_, &error))
+    return Outcome(false, QStringLiteral("Emergency copy \"%1\" not written: %2").arg(path_, error));
   owned_ = true;
-  return true;
+  return Outcome(true, QString());
 }

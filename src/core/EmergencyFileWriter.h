@@ -48,15 +48,22 @@ class EmergencyFileWriter {
 
   // Failures of the copy (a line for the run log).
   std::function<void(const QString& line)> Log;
+  // The copy began to fail (with the run-log line) or is up to date again
+  // (an empty text): for a mark the analyst sees.  Called on a change only.
+  std::function<void(const QString& failure)> FailureChanged;
+  bool Failing() const { return failing_; }
 
  private:
-  bool MoveLostDataAside();
+  bool MoveLostDataAside(QString* failure);
   void Report(const QString& line) const;
+  // WriteNow's result, with FailureChanged on a change.
+  bool Outcome(bool ok, const QString& line);
 
   DataFile& file_;
   QString path_;
   QObject context_;  // ends the scheduled write with the writer
   bool pending_ = false;
   bool owned_ = false;  // the file at the path is this run's copy
+  bool failing_ = false;
   Measurement& measurement_;
 };

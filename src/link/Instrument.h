@@ -92,6 +92,12 @@ class Instrument : public QObject {
   void SetConnectHost(IConnectHost* host) { connectHost_ = host; }
   IConnectHost* ConnectHost() const { return connectHost_.load(); }
 
+  // The channels and elements the instrument reported at a connect that
+  // kept the measured rows on their own, other channels; taken into the
+  // method by the next new measurement (TakeReportedChannels of
+  // link/InstrumentConnect.h).  GUI thread.
+  std::optional<CHANNEL_PARAMS>& ReportedChannelsHeldBack() { return heldBackChannels_; }
+
  signals:
   void StatusChanged();
   void ConnectionChanged(bool connected);
@@ -111,6 +117,7 @@ class Instrument : public QObject {
 
   std::atomic<bool> connectedTold_{false};
   std::atomic<IConnectHost*> connectHost_{nullptr};
+  std::optional<CHANNEL_PARAMS> heldBackChannels_;
   // Before the link and the threads, which are handed them.
   ::Method& method_;
   ::Measurement& measurement_;

@@ -1,10 +1,12 @@
 #include "link/InstrumentConnect.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <atomic>
 
 #include "foundation/Clock.h"
+#include "foundation/Constants.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
 #include "foundation/MessageTable.h"
@@ -56,21 +58,48 @@ void SetOfflineState(Instrument& instrument, Method& method, const Measurement& 
 }
 
 bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage) {
-  const uint16_t config = method.ChannelParams.ChannelConfig;
-  uint16_t elements[3];
-  for (int channel = 0; channel < 3; ++channel)
-    elements[channel] = method.ChannelParams.Element[channel];
-
-  // The channels are found again from the lamps that answer.
   instrument.Link().connected_ = false;
-  SetChannelConfig(method, 0);
-  for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);
-  const bool connected = ConnectInstrument(instrument, method, measurement, showPortMessage);
-  if (!connected && measurement.HoldsResults()) {
-    SetChannelConfig(method, config);
-    for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, elements[channel]);
+  // The channels are found again from the lamps that answer; over measured
+  // rows they stay the run's, and the connect compares them with the lamps.
+  if (!measurement.HoldsResults()) {
+    SetChannelConfig(method, 0);
+    for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);
   }
-  return connected;
+  return ConnectInstrument(instrument, method, measurement, showPortMessage);
+}
+
+QString ChannelsText(const CHANNEL_PARAMS& channels) {
+  static constexpr int kMask[7] = {1, 2, 4, 3, 5, 6, 7};
+  const int config = channels.ChannelConfig;
+  if (config < 0 || config > 6) return QStringLiteral("none");
+  QStringList parts;
+  for (int channel = 0; channel < 3; ++channel) {
+    if (!(kMask[config] & (1 << channel))) continue;
+    const int element = channels.Element[channel];
+    const QString symbol = element >= 0 && element < 11 ? QString::fromLatin1(ElementSymbols[element]) : QString();
+    parts << QString(QChar(u'A' + channel)) + (symbol.isEmpty() ? QString() : QStringLiteral(" ") + symbol);
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+bool SameChannels(const CHANNEL_PARAMS& run, const CHANNEL_PARAMS& reported) {
+  if (run.ChannelConfig != reported.ChannelConfig) return false;
+  static constexpr int kMask[7] = {1, 2, 4, 3, 5, 6, 7};
+  const int config = run.ChannelConfig;
+  if (config < 0 || config > 6) return true;
+  for (int channel = 0; channel < 3; ++channel)
+    if ((kMask[config] & (1 << channel)) && run.Element[channel] != reported.Element[channel]) return false;
+  return true;
+}
+
+void TakeReportedChannels(Instrument& instrument, Method& method) {
+  std::optional<CHANNEL_PARAMS>& held = instrument.ReportedChannelsHeldBack();
+  if (!held) return;
+  method.ChannelParams.ChannelConfig = held->ChannelConfig.load();
+  for (int channel = 0; channel < 3; ++channel) method.ChannelParams.Element[channel] = held->Element[channel];
+  instrument.Status().DetectedChannelMode = held->ChannelConfig.load();
+  held.reset();
+  qCInfo(lcLink) << "the channels the instrument reported are the method's now";
 }
 
 bool ProbeFlowPath(Instrument& instrument) {
@@ -96,6 +125,12 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   Status& status = instrument.Status();
   SYSTEM_PARAMS& system = method.SystemParams;
   qCDebug(lcLink).noquote() << "connecting to the instrument on" << system.Port;
+  // A connect over measured rows keeps the run: its rows, its emergency
+  // copy and the method they were measured with (channels, elements, lamp
+  // settings).  Only New, Open or Exit, each asking first, drop them.
+  const bool keepRun = measurement.HoldsResults();
+  const CHANNEL_PARAMS runChannels = method.ChannelParams;
+  const LAMP_PARAMS runLamps = method.LampParams;
   link.connected_ = false;
   // The watchdog watches the new line only once it answered a link check:
   // left on from an earlier connection it would take the contact attempts
@@ -142,13 +177,43 @@ bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& meas
   }
 
   link.connected_ = true;
+  // What the lamps report is read on its own, also over a kept run.
+  if (keepRun)
+    for (int channel = 0; channel < 3; ++channel) SetElement(method, channel, kElementNone);
   int mode = DetectChannelMode(instrument, method);
   if (mode < 0) mode = 255;
   SetChannelConfig(method, static_cast<uint16_t>(mode));
+
+  if (keepRun) {
+    // The measured rows stay with the method they were measured with; the
+    // instrument's channels wait for the next new measurement.
+    CHANNEL_PARAMS reported = method.ChannelParams;
+    method.ChannelParams = runChannels;
+    method.LampParams = runLamps;
+    status.DetectedChannelMode = runChannels.ChannelConfig.load();
+    if (SameChannels(runChannels, reported)) {
+      instrument.ReportedChannelsHeldBack().reset();
+      qCInfo(lcLink) << "connected over measured rows: the measurement is kept";
+    } else {
+      instrument.ReportedChannelsHeldBack() = reported;
+      qCInfo(lcLink) << "connected over measured rows on other channels: the measurement is kept";
+      ShowInfo(ChannelsDifferText(ChannelsText(reported), ChannelsText(runChannels)));
+    }
+    return true;
+  }
+  instrument.ReportedChannelsHeldBack().reset();
   status.DetectedChannelMode = mode;
 
   NewMeasurement(instrument);
   return true;
+}
+
+QString ChannelsDifferText(const QString& reported, const QString& run) {
+  return QStringLiteral(
+             "The instrument now reports the channels %1; the measured rows were measured on %2.\n"
+             "The rows stay on their channels: save them, then choose New to measure on the instrument's "
+             "channels (or Open, or Exit).")
+      .arg(reported, run);
 }
 
 int ChannelModeOf(bool a, bool b, bool c) {

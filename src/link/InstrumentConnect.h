@@ -8,17 +8,20 @@
 // RefreshLiquidLevels are also run by the keep-alive thread.  Window changes
 // go through the connect host (link/ConnectHost.h).  On a link that is not
 // connected an exchange sends nothing and fails at once.
+#include <QString>
 #include <cstdint>
 #include <functional>
 
 class Instrument;
 class Measurement;
 class Method;
+struct CHANNEL_PARAMS;
 
 // Opens the port named by the Port setting, makes contact and records which
 // parts of the instrument answer: flow path and gas system, injector
 // sensors, the lamp currents and high voltage read back, and the channels
-// that carry a lamp.  True when contact was made.  Without contact (or when
+// that carry a lamp; then a new measurement, unless measured rows are kept
+// (see ChannelsDifferText).  True when contact was made.  Without contact (or when
 // the port cannot be opened, with message 11 only when `showPortMessage`)
 // the program goes into its offline state and the result is false.
 bool ConnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage);
@@ -32,9 +35,25 @@ void SetOfflineState(Instrument& instrument, Method& method, const Measurement& 
 
 // The connect dialog's connect: the channel configuration and elements are
 // cleared so the lamps that answer set them again, then ConnectInstrument.
-// When the connect fails over a measurement that holds results, the
-// channels it was measured on come back.
+// Over a measurement that holds results they stay: the connect keeps the
+// run whether it succeeds or fails.
 bool ReconnectInstrument(Instrument& instrument, Method& method, Measurement& measurement, bool showPortMessage);
+
+// A connect over a measurement that holds results keeps it: no new
+// measurement, the rows and their emergency copy stay, and so do the
+// method's channels, elements and lamp settings.  When the lamps report
+// other channels or elements than the run's, ChannelsDifferText says so
+// (an information box) and the reported channels are held back
+// (Instrument::ReportedChannelsHeldBack) until the next new measurement
+// takes them (TakeReportedChannels).
+QString ChannelsDifferText(const QString& reported, const QString& run);
+// The channels of `channels` as the text above names them ("A As, B Hg").
+QString ChannelsText(const CHANNEL_PARAMS& channels);
+// True when `reported` holds the channels of `run` with the same elements.
+bool SameChannels(const CHANNEL_PARAMS& run, const CHANNEL_PARAMS& reported);
+// Channels held back at a connect become the method's (and the detected
+// channel mode); nothing when none are held back.  GUI thread.
+void TakeReportedChannels(Instrument& instrument, Method& method);
 
 // Probes run by ConnectInstrument; each sets its presence flag and shows its
 // error box when the part is silent.  True when the part answered.

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "foundation/MessageTable.h"
 #include "core/SampleRecords.h"
@@ -54,6 +55,16 @@ TSampleDiluteForm::TSampleDiluteForm(Measurement& measurement, QWidget* owner)
   OkButton->setObjectName(QStringLiteral("OkButton"));
   OkButton->setGeometry(274, 104, 75, 25);
   OkButton->setDefault(true);
+  // The label's text decides the width: the group box, the buttons beside
+  // it and the dialog make room for it in the face in force.
+  const int labelWidth = DiluteMultipleLabel->fontMetrics().horizontalAdvance(DiluteMultipleLabel->text()) + 4;
+  const int extra = std::max(0, 16 + labelWidth + 7 - SetDiluteGroupBox->width());
+  if (extra > 0) {
+    DiluteMultipleLabel->resize(labelWidth, DiluteMultipleLabel->height());
+    SetDiluteGroupBox->resize(SetDiluteGroupBox->width() + extra, SetDiluteGroupBox->height());
+    for (QPushButton* button : {ChangeButton, OkButton}) button->move(button->x() + extra, button->y());
+    setFixedSize(width() + extra, height());
+  }
   connect(ChangeButton, &QPushButton::clicked, this, &TSampleDiluteForm::ChangeButtonClick);
   connect(OkButton, &QPushButton::clicked, this, &TSampleDiluteForm::OkButtonClick);
 }

@@ -63,7 +63,7 @@ bool CloseSequence::Step(Send send, int seconds, const char* failText) {
 }
 
 bool CloseSequence::RewriteNeeded() {
-  if (host_->SampleResultsSaved()) return false;
+  if (host_->SampleResultsSaved() || !host_->SampleRewriteAllowed()) return false;
   const QString name = host_->SampleDataFileName();
   if (name.isEmpty()) return false;
   return QFileInfo(name).suffix().compare(QLatin1String(kTemporaryExtension), Qt::CaseInsensitive) != 0;

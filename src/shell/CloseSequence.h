@@ -31,6 +31,9 @@ class ICloseHost {
   virtual bool SampleResultsSaved() { return true; }
   virtual QString SampleDataFileName() { return QString(); }
   virtual bool WriteSampleDataFile() { return false; }
+  // False after a Save As that could not write its new name: the close then
+  // asks (ConfirmDropResults) instead of rewriting the old file.
+  virtual bool SampleRewriteAllowed() { return true; }
   // The unsaved-results question of New and Open (message 28): true when
   // the results may go (saved, nothing measured, saved now, or No).
   virtual bool ConfirmDropResults() { return true; }

@@ -60,6 +60,7 @@ bool DataFileCommands::SaveDataFile() {
     ReportFailedSave(head.GetFileName(), error);
     return false;
   }
+  saveAsFailed_ = false;
   Caption(file_.DisplayName);
   AddOperationLog(QStringLiteral("save file") + file_.DisplayName);
   return true;
@@ -69,6 +70,9 @@ bool DataFileCommands::SaveAsClick() {
   const FILE_HEAD before = file_.Head;
   file_.Head.SetFileName(QString());
   if (SaveDataFile()) return true;
+  // A name chosen and not written: the results are in neither file, and
+  // the old file is not rewritten behind the analyst's back at the close.
+  if (!file_.Head.GetFileName().isEmpty()) saveAsFailed_ = true;
   file_.Head.AssignFileInfo(before);
   return false;
 }
@@ -94,6 +98,7 @@ void DataFileCommands::OpenClick() {
     ShowMessageByCode(kMessageUnreadable);
     return;
   }
+  saveAsFailed_ = false;
   Caption(file_.DisplayName);
   AddOperationLog(QStringLiteral("open file ") + chosen);
 }

@@ -35,6 +35,10 @@ class DataFileCommands {
   void SaveClick() { SaveDataFile(); }
   // Save under a new name; a cancelled or failed save keeps the old name.
   bool SaveAsClick();
+  // The last Save As chose a name and could not write it, and nothing was
+  // saved or opened since: the close asks before the results go instead of
+  // rewriting the old file.
+  bool SaveAsFailed() const { return saveAsFailed_; }
   void OpenClick();
   void OpenEmergencyFile();
 
@@ -54,6 +58,7 @@ class DataFileCommands {
   }
 
   DataFile file_;
+  bool saveAsFailed_ = false;
   Method& method_;
   Measurement& measurement_;
   Session& session_;

@@ -236,11 +236,22 @@ void InstrumentCommands::TurnLampBtnClick() {
       if (!Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done()) {
         ShowError(QStringLiteral("Lamp changing complete command sending failed!"));
       } else {
+        // Measured rows keep the channels they were measured on until the
+        // new measurement below goes ahead; the new lamps' channels wait
+        // for it (a kept measurement keeps its channels).
+        const bool keepRun = measurement_.HoldsResults();
+        const CHANNEL_PARAMS run = method_.ChannelParams;
         for (int channel = 0; channel < 3; ++channel)
           method_.ChannelParams.Element[channel] = kNullElement;
         const int mode = host_->DetectChannelMode();
         method_.ChannelParams.ChannelConfig = static_cast<uint16_t>(mode < 0 ? kNoChannelConfig : mode);
-        instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
+        if (keepRun) {
+          instrument_.ReportedChannelsHeldBack() = method_.ChannelParams;
+          method_.ChannelParams = run;
+        } else {
+          instrument_.ReportedChannelsHeldBack().reset();
+          instrument_.Status().DetectedChannelMode = method_.ChannelParams.ChannelConfig;
+        }
         host_->SetElementBarsInUse();
         host_->NewMeasurement();
         host_->OperationLog(QStringLiteral("Change lamp"));

@@ -126,6 +126,7 @@ class TMainCloseHost : public ICloseHost {
   void ShowStatus(const QString& text) override { window_.ShowBusy(text); }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
+  bool SampleRewriteAllowed() override { return !window_.SampleFileCommands().SaveAsFailed(); }
   bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
   bool ConfirmDropResults() override { return window_.SampleFileCommands().ConfirmDropResults(); }
 
@@ -194,10 +195,12 @@ class TMainSamplePageHost : public ISamplePageHost {
   void EnableToolBar(bool on) override { ::EnableToolBar(&window_, on); }
   void RefreshAfterNewMeasurement() override {
     ::Method& method = window_.GetMethod();
+    // Channels a connect over measured rows held back are the method's now.
+    TakeReportedChannels(window_.GetInstrument(), method);
     // The whole setup page follows the method in force (restored from the
     // snapshot when a data file had replaced it) and the instrument's
-    // channels and sampler (a connection ends with a new measurement); the
-    // lamp currents go out again.
+    // channels and sampler (a connection over no measured rows ends with a
+    // new measurement); the lamp currents go out again.
     if (TSetupForm* setup = window_.pages_.SetupForm) {
       setup->InstrumentSettingsTab().LoadChannelSettings(method.ChannelParams);
       setup->InstrumentSettingsTab().LoadGasTemperature(method.SamplingParams);
@@ -609,6 +612,10 @@ bool TMainForm::NewMeasurement() {
                              pages_.SampleForm.Built());
 }
 
+bool TMainForm::DropResults() {
+  return StartNewMeasurement(method_, measurement_, *samplePageHost_, {}, pages_.SampleForm.Built());
+}
+
 bool TMainForm::ConfirmDropResults() { return SampleFileCommands().ConfirmDropResults(); }
 
 void TMainForm::ClearStandardsCurves() {
@@ -935,6 +942,23 @@ void TMainForm::BuildStatusBar() {
     StatusBarDrawPanel(canvas, panel, rect);
   };
   setStatusBar(StatusBar);
+
+  // The emergency copy failing (a full disk): a mark the analyst sees while
+  // the run goes on; it goes once a copy is written again.
+  auto* mark = new QLabel(QStringLiteral("Emergency copy not written!"), StatusBar);
+  mark->setObjectName(QStringLiteral("EmergencyCopyMark"));
+  mark->setAutoFillBackground(true);
+  QPalette colours = mark->palette();
+  colours.setColor(QPalette::Window, Qt::red);
+  colours.setColor(QPalette::WindowText, Qt::white);
+  mark->setPalette(colours);
+  mark->setContentsMargins(4, 0, 4, 0);
+  mark->hide();
+  StatusBar->addPermanentWidget(mark);
+  emergencyFile_->FailureChanged = [mark](const QString& failure) {
+    mark->setToolTip(failure);
+    mark->setVisible(!failure.isEmpty());
+  };
 }
 
 void TMainForm::BuildTimers() {

@@ -100,6 +100,9 @@ class TMainForm : public QMainWindow {
   // page, when built, shows it): false when refused or when the user kept
   // the unsaved results.
   bool NewMeasurement();
+  // The same after the analyst answered a question that drops the results
+  // (the port change's): nothing more is asked.
+  bool DropResults();
   // Empties the standards page's curves; a page built later shows none
   // until the curves are fitted again.
   void ClearStandardsCurves();

@@ -24,6 +24,7 @@
 #include "speciation/TSaParamForm.h"
 #include "setup/TSetupForm.h"
 #include "setup/TSpinEdit.h"
+#include "shell/DataFileCommands.h"
 #include "shell/InstrumentSwitches.h"
 #include "shell/MainForm.h"
 #include "shell/MainPages.h"
@@ -70,6 +71,13 @@ class TMainServiceHost : public IServiceHost {
   QWidget* DialogOwner() override { return &window_; }
   void StopTestTimer() override { tick_->stop(); }
   void StartTestTimer() override { tick_->start(); }
+  bool SaveResults() override {
+    // Nothing measured is nothing to save (no empty data file).
+    if (!window_.GetMeasurement().HoldsResults()) return true;
+    DataFileCommands& data = window_.SampleFileCommands();
+    return data.File().Saved() || data.SaveDataFile();
+  }
+  void DropResults() override { window_.DropResults(); }
   void ShowPortDialog() override {
     TSetPortForm form(window_.GetInstrument(), window_.GetMethod(), window_.GetMeasurement(), &window_);
     ShowModal(form);

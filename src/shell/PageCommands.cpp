@@ -31,6 +31,14 @@ constexpr char _SetOneLampStr[] = "Please set the parameters, and at least enabl
 constexpr char _MeasureStr[] = "Measuring";
 constexpr char _AutoMeasureStr[] = "automatic measurement";
 constexpr char _StopStr[] = "Stop";
+constexpr char kLastStandardUnmeasuredText[] =
+    "The last standard is not measured yet: there is no curve to save.";
+constexpr char kOpenedFileSaveText[] =
+    "The results of an opened data file are saved under a new name (Save as).";
+constexpr char kOfflineText[] = "The instrument is offline: reconnect first (Comm.)";
+constexpr char kOtherChannelsText[] =
+    "The instrument reports other channels than the measured rows: save them, then choose New to measure "
+    "on the instrument's channels.";
 
 constexpr int kMsgStockZero = 65;
 constexpr int kMsgStandardAboveStock = 225;
@@ -463,10 +471,16 @@ void TPageCommands::SaveItemClick() {
   if (RefusedForRun("save") || !SlotBound(SlotSave)) return;
   const bool onStandards = ShownPageIndex() == PageStandards;
   // Data read from a data file are saved again only as a curve file.
-  if (method_.SystemParams.DataFileOpen && !onStandards) return;
+  if (method_.SystemParams.DataFileOpen && !onStandards) {
+    ShowInfo(QString::fromUtf8(kOpenedFileSaveText));
+    return;
+  }
   if (onStandards) {
     const SAMPLE_PARAMS* last = measurement_.StdList.GetLast();
-    if (!last || !last->Measured) return;
+    if (!last || !last->Measured) {
+      ShowInfo(QString::fromUtf8(kLastStandardUnmeasuredText));
+      return;
+    }
   }
   CallSlot(SlotSave, sender());
 }
@@ -509,7 +523,8 @@ void TPageCommands::RealTimeItemClick() {
     ShowInfo(QString::fromUtf8(_SetOneLampStr));
     return;
   }
-  if (CheckPermission(session_, kRightRealTime) && SlotBound(SlotRealTime)) CallSlot(SlotRealTime, c_.RealTimeItem);
+  if (!CheckPermission(session_, kRightRealTime) || !SlotBound(SlotRealTime) || RefusedOffline()) return;
+  CallSlot(SlotRealTime, c_.RealTimeItem);
 }
 
 void TPageCommands::RealTimeSetItemClick() {
@@ -538,12 +553,25 @@ void TPageCommands::StartItemClick() {
     return;
   }
   method_.MeasureParams.IsAutoRepeat = 0;
-  if (AtomizerNotIgnited(services_, c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (RefusedOffline() || RefusedForChannels()) return;
+  if (AtomizerNotIgnited(services_, c_) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
   if (!SlotBound(SlotStart)) return;
-  if (instrument_.Connected()) {
-    CallSlot(SlotStart, c_.StartBtn);
-    AddOperationLog(QString::fromUtf8(_MeasureStr));
-  }
+  CallSlot(SlotStart, c_.StartBtn);
+  AddOperationLog(QString::fromUtf8(_MeasureStr));
+}
+
+bool TPageCommands::RefusedOffline() {
+  if (instrument_.Connected()) return false;
+  ShowInfo(QString::fromUtf8(kOfflineText));
+  return true;
+}
+
+bool TPageCommands::RefusedForChannels() {
+  // The lamps answer on other channels than the kept rows were measured
+  // on: nothing more is measured into those rows.
+  if (!instrument_.ReportedChannelsHeldBack()) return false;
+  ShowInfo(QString::fromUtf8(kOtherChannelsText));
+  return true;
 }
 
 void TPageCommands::AutoStartBtnClick() {
@@ -558,10 +586,10 @@ void TPageCommands::AutoStartBtnClick() {
     return;
   }
   method_.MeasureParams.IsAutoRepeat = 1;
-  if (AtomizerNotIgnited(services_, c_) && instrument_.Connected() && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
-  if (instrument_.Connected() && measurement_.UnkList.Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO)
-    return;
-  if (SlotBound(SlotStart) && instrument_.Connected()) {
+  if (RefusedOffline() || RefusedForChannels()) return;
+  if (AtomizerNotIgnited(services_, c_) && ShowMessageByCode(kMsgNotIgnited) == IDNO) return;
+  if (measurement_.UnkList.Count() == 0 && ShowMessageByCode(kMsgPutSampleIn) == IDNO) return;
+  if (SlotBound(SlotStart)) {
     LockSetupControls(true);
     CallSlot(SlotStart, c_.AutoStartBtn);
     AddOperationLog(QString::fromUtf8(_AutoMeasureStr));

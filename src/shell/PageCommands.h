@@ -258,6 +258,12 @@ class TPageCommands : public QObject {
   void GenericCommand(int slot, QObject* sender);
   // True (after the message and a log line) while a measurement runs.
   bool RefusedForRun(const char* command);
+  // True (after saying so) while the instrument is offline.
+  bool RefusedOffline();
+  // True (after saying so) while the instrument reports other channels
+  // than the kept rows (channels held back at a connect,
+  // link/InstrumentConnect.h).
+  bool RefusedForChannels();
   // The File and Measure menus' items by their slots.
   void EnableFileItems();
   void EnableMeasureItems();

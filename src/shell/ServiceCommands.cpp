@@ -74,7 +74,11 @@ void ServiceCommands::CommSetupItemClick() {
   if (MeasurementRuns(measurement_)) return;
   const int answer = PresentMessage(QString::fromUtf8(kClearResultPrompt), QString::fromUtf8(kPrompt),
                                     MB_YESNO | MB_ICONQUESTION);
-  if (answer == IDYES) host_->SaveResults();
+  // The one question over measured rows: No drops them, Yes saves them
+  // first and then drops them.  Rows a save did not write stay (a connect
+  // keeps measured rows), so nothing unsaved goes without its answer.
+  const bool drop = answer == IDNO || (answer == IDYES && host_->SaveResults());
+  if (drop && measurement_.HoldsResults()) host_->DropResults();
   host_->StopTestTimer();
   host_->ShowPortDialog();
   qCDebug(lcShell) << "reconnecting after the port settings";

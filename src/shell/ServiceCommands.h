@@ -21,8 +21,12 @@ class IServiceHost {
   virtual ~IServiceHost() = default;
   // The window that owns the dialogs (may be null).
   virtual QWidget* DialogOwner() { return nullptr; }
-  // The sample page's Save command.
-  virtual void SaveResults() {}
+  // The sample page's Save command: true when the results are in their
+  // file (written now or saved before).
+  virtual bool SaveResults() { return false; }
+  // A new measurement without a question of its own: the analyst answered
+  // the port change's.
+  virtual void DropResults() {}
   // The main window's instrument polling timer.
   virtual void StopTestTimer() {}
   virtual void StartTestTimer() {}

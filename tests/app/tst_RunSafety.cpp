@@ -3,7 +3,8 @@
 //
 //  - the simulator is killed during the standards and the lost link's
 //    question is answered every way: a reconnect that finds the port gone,
-//    the link left down, or the exit.  The measured rows, the lists and the
+//    a reconnect to the simulator started again on the same line (a cable
+//    pulled and plugged back), the link left down, or the exit.  The measured rows, the lists and the
 //    channels stay, the emergency copy keeps them, and Save As writes them
 //    all;
 //  - during a run the page items (menu item and shortcut) change no page,
@@ -57,6 +58,24 @@ const char kAfterLoss[] = R"(trigger SampleBtn
 trigger AutoStartBtn
 wait-run-end
 wait-enabled MainForm/AutoStartBtn
+wait-file reconnect-done
+trigger NewItem
+report MainForm/StopBtn enabled
+wait-file go-on
+answer-file out.afd
+trigger SaveAsItem
+quit
+)";
+
+// The same when the simulator came back on the same line: the reconnect
+// succeeds and its initialisation dialog is started; "reconnect-done" once
+// the connection's configuration is over.
+const char kAfterRestart[] = R"(trigger SampleBtn
+trigger AutoStartBtn
+wait-run-end
+wait-enabled MainForm/AutoStartBtn
+wait-window ASCInitForm
+click ASCInitForm/btnStart
 wait-file reconnect-done
 trigger NewItem
 report MainForm/StopBtn enabled
@@ -181,10 +200,13 @@ class tst_RunSafety : public QObject {
   Q_OBJECT
   QTemporaryDir base_;
 
-  SimProcess* NewSim() {
-    return new SimProcess(QStringLiteral(QELTO_SIM_PATH), runsafety::kTimeScale,
-                          {QStringLiteral("--timing=plausible"), QStringLiteral("--readback-ms=1000"),
-                           QStringLiteral("--solutions=" QELTO_SOURCE_DIR "/sim/examples/solutions.txt")});
+  // `link`: a path the simulator links its line to (a simulator started
+  // again with it takes the line over).
+  SimProcess* NewSim(const QString& link = QString()) {
+    QStringList arguments{QStringLiteral("--timing=plausible"), QStringLiteral("--readback-ms=1000"),
+                          QStringLiteral("--solutions=" QELTO_SOURCE_DIR "/sim/examples/solutions.txt")};
+    if (!link.isEmpty()) arguments << QStringLiteral("--link=") + link;
+    return new SimProcess(QStringLiteral(QELTO_SIM_PATH), runsafety::kTimeScale, arguments);
   }
 
  private slots:
@@ -198,24 +220,33 @@ class tst_RunSafety : public QObject {
     // reconnect, Cancel: leave the link down, No: exit), the port's box
     // after a reconnect (OK), then an answer for whatever asks next: No or
     // Cancel (New's question, or one that would offer to drop the rows).
+    // "reconnect succeeds": the simulator started again on the same line
+    // before the question; its No (the issue's) goes to New's question.
     QTest::addColumn<QString>("answers");
     QTest::addColumn<bool>("reconnects");
     QTest::addColumn<bool>("exits");
-    QTest::newRow("reconnect refused, then No") << QStringLiteral("6,6,6,6,1,7") << true << false;
-    QTest::newRow("reconnect refused, then Cancel") << QStringLiteral("6,6,6,6,1,2") << true << false;
-    QTest::newRow("link left down") << QStringLiteral("6,6,6,2,2") << false << false;
-    QTest::newRow("exit") << QStringLiteral("6,6,6,7") << false << true;
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("reconnect refused, then No") << QStringLiteral("6,6,6,6,1,7") << true << false << false;
+    QTest::newRow("reconnect refused, then Cancel") << QStringLiteral("6,6,6,6,1,2") << true << false << false;
+    QTest::newRow("reconnect succeeds, then No") << QStringLiteral("6,6,6,6,7") << true << false << true;
+    QTest::newRow("link left down") << QStringLiteral("6,6,6,2,2") << false << false << false;
+    QTest::newRow("exit") << QStringLiteral("6,6,6,7") << false << true << false;
   }
   void lostLinkKeepsTheRun() {
     QFETCH(QString, answers);
     QFETCH(bool, reconnects);
     QFETCH(bool, exits);
-    std::unique_ptr<SimProcess> sim(NewSim());
+    QFETCH(bool, restarts);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u',');
+    const QString line = restarts ? base_.path() + QLatin1Char('/') + tag + QStringLiteral(".com1") : QString();
+    std::unique_ptr<SimProcess> sim(NewSim(line));
     QVERIFY(sim->Start());
+    std::unique_ptr<SimProcess> again;
     runsafety::Program program;
-    program.folder = scripted::MakeFolder(base_.path(), QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'),
-                                          sim->PtyPath(), QByteArray(runsafety::kStartRun) + runsafety::kAfterLoss,
-                                          runsafety::ReadBytes(QStringLiteral(QELTO_SOURCE_DIR "/scripts/demo/Qelto.ini")));
+    program.folder = scripted::MakeFolder(
+        base_.path(), tag, restarts ? line : sim->PtyPath(),
+        QByteArray(runsafety::kStartRun) + (restarts ? runsafety::kAfterRestart : runsafety::kAfterLoss),
+        runsafety::ReadBytes(QStringLiteral(QELTO_SOURCE_DIR "/scripts/demo/Qelto.ini")));
     const QString copyPath = program.folder + QStringLiteral("/QeltoTmp.tmp");
     program.Start(answers);
     QVERIFY(program.process.waitForStarted(10000));
@@ -240,14 +271,22 @@ class tst_RunSafety : public QObject {
         } else if (peaks > peaksAtStandard) {
           sim->Kill();
           killed = true;
+          if (restarts) {
+            // Plugged back: the same line, an instrument that knows nothing
+            // of the run.
+            again.reset(NewSim(line));
+            QVERIFY(again->Start());
+          }
         }
         continue;
       }
       // The reconnect's end: the port gone (or, were the line's name taken
-      // again meanwhile, no contact).
-      const bool told = reconnects ? program.Says(QString::fromUtf8(MessageTable[11]).section(QStringLiteral("%s"), 1)) ||
-                                         program.Says(QString::fromUtf8(MessageTable[12]))
-                                   : program.Says(QString::fromUtf8(MessageTable[57]).left(40));
+      // again meanwhile, no contact); or, on the simulator started again,
+      // the connection's last read (the furnace height).
+      const bool told = restarts     ? again->CountReceived(149) > 0
+                        : reconnects ? program.Says(QString::fromUtf8(MessageTable[11]).section(QStringLiteral("%s"), 1)) ||
+                                           program.Says(QString::fromUtf8(MessageTable[12]))
+                                     : program.Says(QString::fromUtf8(MessageTable[57]).left(40));
       // The exit goes its own way (the reconnect timer's next tick).
       if (!exits && !QFile::exists(program.folder + QStringLiteral("/reconnect-done")) && told)
         QVERIFY(scripted::WriteFile(program.folder + QStringLiteral("/reconnect-done"), "now"));

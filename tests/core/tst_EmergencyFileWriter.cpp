@@ -177,9 +177,14 @@ class tst_EmergencyFileWriter : public QObject {
     QStringList log;
     EmergencyFileWriter writer(measurement, file);
     writer.Log = [&log](const QString& line) { log << line; };
+    // The mark's changes: the failure's line, then an empty one once a copy
+    // is written again.
+    QStringList marks;
+    writer.FailureChanged = [&marks](const QString& failure) { marks << failure; };
     writer.Start(Path());
     MeasuredRow(measurement.UnkList, 0, 10);
     QVERIFY(writer.WriteNow());
+    QVERIFY(marks.isEmpty());
     const QByteArray before = Contents(Path());
     for (int i = 1; i < 200; ++i) MeasuredRow(measurement.UnkList, i, 10);
 
@@ -197,9 +202,14 @@ class tst_EmergencyFileWriter : public QObject {
              qPrintable(log[0]));
     QCOMPARE(Contents(Path()), before);
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("QeltoTmp.tmp")});
+    QCOMPARE(marks, log);
+    QVERIFY(writer.Failing());
     // Room again: the next stored reading writes it.
     QVERIFY(writer.WriteNow());
     QVERIFY(Contents(Path()).size() > before.size());
+    QCOMPARE(marks, (QStringList{log[0], QString()}));
+    QVERIFY(writer.WriteNow());
+    QCOMPARE(marks.size(), 2);
   }
 };
 

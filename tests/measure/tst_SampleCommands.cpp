@@ -580,6 +580,18 @@ class tst_SampleCommands : public QObject, public PerCaseState {
     QCOMPARE(presenter.Texts(), message < 0 ? QStringList() : QStringList{MessageText(message)});
   }
 
+  // The label's whole text shows, inside its group box and the dialog.
+  void dilutionLabelNotCut() {
+    TSampleDiluteForm dialog(*measurement_);
+    QLabel* label = dialog.findChild<QLabel*>(QStringLiteral("DiluteMultipleLabel"));
+    QVERIFY(label);
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    const QWidget* box = label->parentWidget();
+    QVERIFY(label->geometry().right() < box->width());
+    QVERIFY(box->geometry().right() < dialog.OkButton->x());
+    QVERIFY(dialog.OkButton->geometry().right() < dialog.width());
+  }
+
   // Top-axis titles at construction: channel A up to index 11 ("Null"),
   // channels B and C up to 10.
   void constructionTitles() {

@@ -2,6 +2,11 @@
 // after a save make New ask again, and reading a file shows it on the
 // pages.
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <csignal>
+#include <sys/resource.h>
 #include <QLineEdit>
 #include "measure/SampleGridModel.h"
 #include "measure/SampleGridView.h"
@@ -14,6 +19,7 @@
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
 #include "core/Calibration.h"
+#include "core/EmergencyFileWriter.h"
 #include "core/Measurement.h"
 #include "core/ParamRecords.h"
 #include "core/SampleRecords.h"
@@ -190,6 +196,81 @@ class tst_DataFilePages : public QObject {
     presenter.Clear();
     QVERIFY(!f.Window().SampleFileCommands().SaveDataFile());  // no name chosen
     QCOMPARE(presenter.FileRequests().size(), 1);
+  }
+
+  // Save As of an opened data file that could not write its new name (a
+  // full file system): Exit asks before the results go, and the file that
+  // was opened is not written over behind the analyst's back.
+  void exitAsksAfterAFailedSaveAs() {
+    MainFormFixture f;
+    ScriptedPresenter presenter;
+    for (int i = 1; i <= 30; ++i) AddMeasured(&f.GetMeasurement().UnkList, i);
+    const QString opened = dir_.filePath("opened.afd");
+    presenter.QueueSaveFile(opened);
+    QVERIFY(f.Window().SampleFileCommands().SaveDataFile());
+    presenter.QueueOpenFile(opened);
+    f.Window().SampleFileCommands().OpenClick();
+    QVERIFY(f.Window().SampleFileCommands().File().Saved());
+    QFile before(opened);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray openedBytes = before.readAll();
+    before.close();
+
+    presenter.QueueSaveFile(dir_.filePath("elsewhere.afd"));
+    rlimit saved{};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = f.Window().SampleFileCommands().SaveAsClick();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!written);
+
+    // Exit: OK, then the unsaved results' question, Cancel keeps the window.
+    presenter.Clear();
+    presenter.QueueAnswer(IDOK);
+    presenter.QueueAnswer(IDCANCEL);
+    QVERIFY(!f.Window().close());
+    QCOMPARE(presenter.Texts(), (QStringList{MessageText(27), kPagesUnsaved}));
+    QFile after(opened);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), openedBytes);
+    QCOMPARE(f.GetMeasurement().UnkList.Count(), 30);
+  }
+
+  // The emergency copy that cannot be written (a full file system) shows a
+  // mark in the window while the run goes on; the next copy written takes
+  // it away.
+  void failingEmergencyCopyIsMarked() {
+    MainFormFixture f;
+    f.Window().show();
+    QLabel* mark = f.Window().findChild<QLabel*>(QStringLiteral("EmergencyCopyMark"));
+    QVERIFY(mark);
+    QVERIFY(!mark->isVisible());
+    EmergencyFileWriter& copy = f.Window().SampleEmergencyFile();
+    copy.Start(dir_.filePath("QeltoTmp.tmp"));
+    AddMeasured(&f.GetMeasurement().UnkList, 1);
+    QVERIFY(copy.WriteNow());
+    for (int i = 2; i <= 200; ++i) AddMeasured(&f.GetMeasurement().UnkList, i);
+
+    rlimit saved{};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = QFileInfo(dir_.filePath("QeltoTmp.tmp")).size() + 16;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = copy.WriteNow();
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!written);
+    QVERIFY(mark->isVisible());
+    QVERIFY2(mark->toolTip().contains(dir_.filePath("QeltoTmp.tmp")), qPrintable(mark->toolTip()));
+
+    QVERIFY(copy.WriteNow());
+    QVERIFY(!mark->isVisible());
+    copy.Stop();
   }
 
   // A curve file opened in the window: the setup page shows its measurement

@@ -319,11 +319,15 @@ class tst_PageCommands : public QObject {
     QVERIFY(f.recorder.calls.isEmpty());
     f.window.GetMeasurement().LampChannelMask = 1;
 
-    // Offline: Start binds nothing to the instrument.
+    // Offline: Start, Auto and the real-time scan reach nothing and say so.
     f.presenter.Clear();
     f.commands->StartItemClick();
+    f.commands->AutoStartBtnClick();
+    f.commands->RealTimeItemClick();
     QVERIFY(f.recorder.calls.isEmpty());
-    QVERIFY(f.presenter.Texts().isEmpty());
+    QCOMPARE(f.presenter.Texts(),
+             QStringList(3, QStringLiteral("The instrument is offline: reconnect first (Comm.)")));
+    f.presenter.Clear();
 
     // Connected, not ignited: message 229; No stops.
     f.ConnectLink();
@@ -385,8 +389,10 @@ class tst_PageCommands : public QObject {
     f.Show(3);
     f.window.GetMeasurement().StdList.Clear();
     f.recorder.calls.clear();
+    const QString unmeasured = QStringLiteral("The last standard is not measured yet: there is no curve to save.");
     f.commands->SaveItemClick();  // empty standards list
     QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(f.presenter.Texts(), QStringList{unmeasured});
     SAMPLE_PARAMS standard;
     standard.Measured = 1;
     f.window.GetMeasurement().StdList.Add(standard);
@@ -394,16 +400,21 @@ class tst_PageCommands : public QObject {
     f.window.GetMeasurement().StdList.Add(standard);
     f.commands->SaveItemClick();  // last standard not measured
     QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(f.presenter.Texts(), QStringList(2, unmeasured));
     f.window.GetMeasurement().StdList.GetLast()->Measured = 1;
     f.window.GetMethod().SystemParams.DataFileOpen = 1;  // an opened data file still saves its curves
     f.commands->SaveItemClick();
     QCOMPARE(f.recorder.calls, QList<O>{O::StdSaveCurve});
 
-    // On the sample page an opened data file is not saved over.
+    // On the sample page an opened data file is not saved over: Save says
+    // how it is saved.
     f.Show(2);
     f.recorder.calls.clear();
+    f.presenter.Clear();
     f.commands->SaveItemClick();
     QVERIFY(f.recorder.calls.isEmpty());
+    QCOMPARE(f.presenter.Texts(),
+             QStringList{QStringLiteral("The results of an opened data file are saved under a new name (Save as).")});
     f.window.GetMethod().SystemParams.DataFileOpen = 0;
     f.commands->SaveItemClick();
     QCOMPARE(f.recorder.calls, QList<O>{O::SampleSaveClick});

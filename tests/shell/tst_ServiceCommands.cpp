@@ -52,7 +52,12 @@ class ServiceHost : public IServiceHost {
   explicit ServiceHost(const Measurement& measurement) : measurement_(measurement) {}
   QStringList calls;
   uint8_t pausedDuringInit = 0;
-  void SaveResults() override { calls << QStringLiteral("save"); }
+  bool saves = true;
+  bool SaveResults() override {
+    calls << QStringLiteral("save");
+    return saves;
+  }
+  void DropResults() override { calls << QStringLiteral("drop"); }
   void StopTestTimer() override { calls << QStringLiteral("stop timer"); }
   void StartTestTimer() override { calls << QStringLiteral("start timer"); }
   void ShowPortDialog() override { calls << QStringLiteral("port dialog"); }
@@ -155,21 +160,39 @@ class TestServiceCommands : public QObject, public PerCaseState {
     QCOMPARE(ServiceCommands::DocumentManagerProgram(QString()), QString());
   }
 
+  // One question, whatever the rows: over measured rows No drops them and
+  // Yes drops them once they are saved; a save that did not write them
+  // keeps them.
   void portChange_data() {
+    QTest::addColumn<bool>("measured");
     QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saves");
     QTest::addColumn<QStringList>("calls");
     const QStringList rest = {QStringLiteral("stop timer"), QStringLiteral("port dialog"),
                               QStringLiteral("configure without dialog"), QStringLiteral("mark groups"),
                               QStringLiteral("start timer")};
-    QTest::newRow("yes saves first") << int(IDYES) << (QStringList{QStringLiteral("save")} + rest);
-    QTest::newRow("no goes on") << int(IDNO) << rest;
+    const QString save = QStringLiteral("save");
+    const QString drop = QStringLiteral("drop");
+    QTest::newRow("yes saves first") << false << int(IDYES) << true << (QStringList{save} + rest);
+    QTest::newRow("no goes on") << false << int(IDNO) << true << rest;
+    QTest::newRow("rows, yes: saved, dropped") << true << int(IDYES) << true << (QStringList{save, drop} + rest);
+    QTest::newRow("rows, yes: not saved, kept") << true << int(IDYES) << false << (QStringList{save} + rest);
+    QTest::newRow("rows, no: dropped") << true << int(IDNO) << true << (QStringList{drop} + rest);
   }
   void portChange() {
+    QFETCH(bool, measured);
     QFETCH(int, answer);
+    QFETCH(bool, saves);
     QFETCH(QStringList, calls);
+    if (measured) {
+      SAMPLE_PARAMS blank;
+      blank.Measured = 1;
+      measurement_->StdBlankList.Add(blank);
+    }
     ScriptedPresenter presenter;
     presenter.QueueAnswer(answer);
     ServiceHost host(*measurement_);
+    host.saves = saves;
     Instrument instrument(*method_, *measurement_, *session_);
     ServiceCommands commands(instrument, *method_, *measurement_, *session_, &host);
     commands.CommSetupItemClick();
