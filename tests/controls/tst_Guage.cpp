@@ -8,6 +8,7 @@
 
 #include "controls/TMyGuage.h"
 #include "controls/TMyTrackBar.h"
+#include "support/SkipOrFailInCi.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ void GuageTest::picturesMatchReferences() {
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString drawnWith = QString::fromUtf8(f.readAll()).trimmed();
     if (drawnWith != font)
-      QSKIP(qPrintable(QStringLiteral("references drawn with %1, this machine has %2").arg(drawnWith, font)));
+      QELTO_SKIP_OR_FAIL_IN_CI(QStringLiteral("references drawn with %1, this machine has %2").arg(drawnWith, font));
   } else {
     QVERIFY(QDir().mkpath(out));
     QFile f(out + QStringLiteral("/font.txt"));

@@ -25,6 +25,7 @@
 #include "controls/TMyAxis.h"
 #include "controls/TMyPlot.h"
 #include "controls/TMySeries.h"
+#include "support/SkipOrFailInCi.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void PlotPixelsTest::initTestCase() {
   QVERIFY(f.open(QIODevice::ReadOnly));
   const QString drawnWith = QString::fromUtf8(f.readAll()).trimmed();
   if (drawnWith != FontSignature())
-    QSKIP(qPrintable(QStringLiteral("references drawn with %1, this machine has %2").arg(drawnWith, FontSignature())));
+    QELTO_SKIP_OR_FAIL_IN_CI(QStringLiteral("references drawn with %1, this machine has %2").arg(drawnWith, FontSignature()));
 }
 
 void PlotPixelsTest::picture_data() {

@@ -22,6 +22,7 @@
 #include "launcher/UsersFile.h"
 #include "support/ReaderFixture.h"
 #include "support/ScriptedPresenter.h"
+#include "support/SkipOrFailInCi.h"
 
 extern char** environ;
 
@@ -86,7 +87,7 @@ class TestLoginScreenshot : public QObject {
 
  private slots:
   void initTestCase() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("no private X server (Xvfb) could be started");
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) QELTO_SKIP_OR_FAIL_IN_CI(QStringLiteral("no private X server (Xvfb) could be started"));
     QVERIFY(reader_.SetUp());
   }
 

@@ -212,9 +212,10 @@ class TestExchange : public QObject {
   // first reply after it: the contact succeeds with its first link check.
   void reconnectStartsWithAnEmptyAssembler() {
     TVtComm32& link = fixture_->Link();
+    const uint64_t before = fixture_->Thread().BytesRead();
     QVERIFY(fixture_->Sim().Control("bytes FF 01 26 00"));
-    // Let the receive thread take the half frame in.
-    QTest::qWait(fixture_->Real(500));
+    // The receive thread has fed the half frame to its assembler.
+    QTRY_VERIFY_WITH_TIMEOUT(fixture_->Thread().BytesRead() >= before + 4, fixture_->Real(5000));
     LinkTestAccess::SetConnected(link, false);
     QCOMPARE(link.Contact(), 0);
     QTest::qWait(fixture_->Real(300));

@@ -15,14 +15,12 @@
 #include "core/Method.h"
 #include "core/Session.h"
 #include "link/Instrument.h"
+#include "support/FreshState.h"
 
 namespace {
 
 // An Instrument with state objects of its own.
-struct OneInstrument {
-  Method method;
-  Measurement measurement;
-  Session session;
+struct OneInstrument : FreshState {
   Instrument instrument{method, measurement, session};
   LinkOperations& Operations() { return instrument.Operations(); }
 };

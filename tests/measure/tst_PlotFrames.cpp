@@ -47,7 +47,7 @@ struct FrameOnPage {
     frame = new TPlotFrameForm(instrument, method, measurement, session, 0, &parent);
     frame->setGeometry(100, 100, 300, 200);
     parent.show();
-    QTest::qWaitForWindowExposed(&parent);
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
     frame->Plot->grab();  // lays out the plot body
   }
   // Press at `at` on `widget`, drag by `by`, release.

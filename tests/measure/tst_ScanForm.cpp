@@ -22,6 +22,7 @@
 #include "support/LabDatabaseFixture.h"
 #include "support/PostgresServer.h"
 #include "support/SilentListener.h"
+#include "support/SkipOrFailInCi.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
   // say so instead of "no record".
   void lookUpOnServer() {
     PostgresServer server;
-    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    if (!server.Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server.Why());
     QVERIFY(server.Admin(PostgresServer::kDatabase,
                          {"INSERT INTO Barcodes VALUES ('HG00000001', 'Hg_As'), ('O''B\"r;0001', 'Pb')"}));
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));
@@ -250,7 +251,7 @@ class tst_ScanForm : public QObject, public PerCaseState {
     QFETCH(bool, esc);
     QFETCH(QString, reason);
     PostgresServer server;
-    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    if (!server.Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server.Why());
     QVERIFY(server.Admin(PostgresServer::kDatabase, {"INSERT INTO Barcodes VALUES ('HG00000001', 'Hg_As')"}));
     InstallAbortKeyFilter();
     measurement_->UnkList.Add(Sample("first", 1, 1, 1));

@@ -19,6 +19,7 @@
 #include "platform/LabDatabaseClient.h"
 #include "support/PostgresServer.h"
 #include "support/SilentListener.h"
+#include "support/SkipOrFailInCi.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class LabDatabaseServerTest : public QObject {
  private slots:
   void initTestCase() {
     server_ = std::make_unique<PostgresServer>();
-    if (!server_->Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server_->Why()));
+    if (!server_->Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server_->Why());
     QVERIFY(server_->Admin(PostgresServer::kDatabase,
                            {"INSERT INTO Barcodes VALUES ('ABCDE12345', 'Hg_Pb'), ('EMPTY00000', NULL), "
                             "('O''Br\"n;01', 'As')"}));

@@ -27,6 +27,7 @@
 #include "support/PostgresServer.h"
 #include "support/SampleListsBuilder.h"
 #include "support/ScriptedPresenter.h"
+#include "support/SkipOrFailInCi.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ class ResultUploadTest : public QObject {
   // server) and sends nothing; the next good press sends the run again.
   void serverAcrossPresses() {
     PostgresServer server;
-    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    if (!server.Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server.Why());
     UploadFixture f;
     f.labDatabase.SetServer(server.Server());
     auto& l = f.lists;
@@ -333,7 +334,7 @@ class ResultUploadTest : public QObject {
     QFETCH(bool, esc);
     QFETCH(QString, reason);
     PostgresServer server;
-    if (!server.Ok()) QSKIP(qPrintable("no PostgreSQL server for the test: " + server.Why()));
+    if (!server.Ok()) QELTO_SKIP_OR_FAIL_IN_CI("no PostgreSQL server for the test: " + server.Why());
     InstallAbortKeyFilter();
     UploadFixture f;
     f.labDatabase.SetServer(server.Server());

@@ -18,8 +18,9 @@
 #include "shell/MainForm.h"
 #include "shell/MainFormTestAccess.h"
 #include "shell/StartupConnection.h"
+#include "support/FreshState.h"
 
-class MainFormFixture {
+class MainFormFixture : private FreshState {
  public:
   // `rights`: '0' at position i grants right i.  `beforeWindow` runs after
   // the settings were loaded into the method and the Instrument was made,
@@ -32,15 +33,15 @@ class MainFormFixture {
     QDir::setCurrent(dir_.path());
     SetProgramFolder(dir_.path());
     QStringList settingsNotes;
-    StartWorkstation(method_, measurement_, session_, {}, &settingsNotes);
-    labDatabase_.Configure(method_.LabDatabase);
-    session_.CurrentUserInfo.SetName(QStringLiteral("analyst"));
-    for (int i = 0; i < rights.size(); ++i) session_.CurrentUserInfo.SetRight(i, rights[i] == u'0');
-    session_.DebugMode = debug;
+    StartWorkstation(method, measurement, session, {}, &settingsNotes);
+    labDatabase_.Configure(method.LabDatabase);
+    session.CurrentUserInfo.SetName(QStringLiteral("analyst"));
+    for (int i = 0; i < rights.size(); ++i) session.CurrentUserInfo.SetRight(i, rights[i] == u'0');
+    session.DebugMode = debug;
     QLocale::setDefault(locale);
-    instrument_ = std::make_unique<Instrument>(method_, measurement_, session_);
-    if (beforeWindow) beforeWindow(*instrument_, method_);
-    window_ = std::make_unique<TMainForm>(*instrument_, method_, measurement_, session_, labDatabase_, settingsNotes);
+    instrument_ = std::make_unique<Instrument>(method, measurement, session);
+    if (beforeWindow) beforeWindow(*instrument_, method);
+    window_ = std::make_unique<TMainForm>(*instrument_, method, measurement, session, labDatabase_, settingsNotes);
     // No connection attempt from the first timer tick (a test that wants
     // one installs its own hooks).
     if (TStartupConnection* startup = Parts(*window_).StartupConnection) startup->Hooks() = StartupHooks{};
@@ -54,9 +55,9 @@ class MainFormFixture {
 
   TMainForm& Window() { return *window_; }
   Instrument& GetInstrument() { return *instrument_; }
-  Method& GetMethod() { return method_; }
-  Measurement& GetMeasurement() { return measurement_; }
-  Session& GetSession() { return session_; }
+  Method& GetMethod() { return method; }
+  Measurement& GetMeasurement() { return measurement; }
+  Session& GetSession() { return session; }
   LabDatabaseClient& GetLabDatabase() { return labDatabase_; }
   // Deletes the window early (the state stays until the fixture ends).
   void CloseWindow() { window_.reset(); }
@@ -65,10 +66,6 @@ class MainFormFixture {
  private:
   QTemporaryDir dir_;
   QString previousFolder_;
-  // Fresh state per fixture, made before the settings are loaded into it.
-  Method method_;
-  Measurement measurement_;
-  Session session_;
   LabDatabaseClient labDatabase_;
   std::unique_ptr<Instrument> instrument_;
   std::unique_ptr<TMainForm> window_;

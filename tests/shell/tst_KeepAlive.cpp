@@ -272,9 +272,8 @@ class tst_KeepAlive : public QObject {
   // sets the configuration: each answer is a whole configuration (and, in
   // the ThreadSanitizer build, no access is a race).
   void channelsReadWhileTheWindowChangesThem() {
-    Method method;
-    Measurement measurement;
-    Session session;
+    FreshState state;
+    auto& [method, measurement, session] = state;
     Instrument instrument(method, measurement, session);
     const std::atomic<uint8_t> liveShown{0};
     const TKeepAliveThread::Operations ops =

@@ -40,7 +40,7 @@ static int IsWallClock(clockid_t clock) {
 
 __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, struct timespec* ts) {
   const long long fixed = FixedSeconds();
-  if (fixed >= 0 && IsWallClock(clock) && ts) {
+  if (fixed >= 0 && IsWallClock(clock)) {
     ts->tv_sec = (time_t)fixed;
     ts->tv_nsec = 0;
     return 0;
@@ -53,10 +53,8 @@ __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, struct
 __attribute__((visibility("default"))) int gettimeofday(struct timeval* tv, void* tz) {
   const long long fixed = FixedSeconds();
   if (fixed >= 0) {
-    if (tv) {
-      tv->tv_sec = (time_t)fixed;
-      tv->tv_usec = 0;
-    }
+    tv->tv_sec = (time_t)fixed;
+    tv->tv_usec = 0;
     return 0;
   }
   static GettimeofdayFunction next = NULL;
