@@ -1,7 +1,5 @@
 #include "service/TLogForm.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -212,8 +210,12 @@ void TLogForm::LogTreeChange() {
     return;
   }
   const QString nodeText = Nodes[node]->text(0);
-  // The first page of the period; the list reads on as it scrolls.
-  if (!LogRows->Reset(OperationLogFileName(), period)) {
+  // The first page of the period, in the order the header shows (as the
+  // rows were added until a column is chosen); the list reads on as it
+  // scrolls.
+  const OperationLogOrder order = sorted_ ? OperationLogModel::OrderOfColumn(sortColumn_, direction_[sortColumn_])
+                                          : OperationLogOrder{};
+  if (!LogRows->Reset(OperationLogFileName(), period, order)) {
     LogPanel->setText(QString::fromLatin1(kLogListFailed));
     return;
   }
@@ -250,10 +252,10 @@ void TLogForm::LogListColumnClick(int column) {
 }
 
 void TLogForm::SortList() {
-  // Sorting reads the rest of the period first: the busy cursor meanwhile.
-  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  LogRows->Sort(sortColumn_, direction_[sortColumn_]);
-  QApplication::restoreOverrideCursor();
+  // The database orders the period: the list shows its first page in the
+  // new order at once and reads on as it scrolls.
+  sorted_ = true;
+  LogTreeChange();
 }
 
 void TLogForm::SortbyDateClick(int index) { LogListColumnClick(index); }
