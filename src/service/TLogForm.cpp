@@ -31,6 +31,7 @@ constexpr const char* kLogNodeTexts[] = {"All the log", "last month", "yesterday
 constexpr const char* kLogColumnTitles[] = {"Date", "Time", "User", "Log"};
 constexpr int kLogColumnWidths[] = {120, 60, 80, 200};
 constexpr const char* kLogSortTexts[] = {"Sort by date", "Sort by time", "Sort by user", "Sort by text"};
+constexpr const char* kLogSortNames[] = {"SortbyDate", "SortbyTime", "SortbyUser", "SortbyText"};
 constexpr char kLogNoRecord[] = "%1 No Record";
 constexpr char kLogListed[] = "%1    ";
 constexpr char kLogListFailed[] = "The log could not be read.";
@@ -101,6 +102,7 @@ TLogForm::TLogForm(QWidget* owner) : QDialog(owner) {
   ViewMenu = new QMenu(this);
   for (int i = 0; i < ColumnCount; ++i) {
     SortItems[i] = ViewMenu->addAction(QString::fromLatin1(kLogSortTexts[i]));
+    SortItems[i]->setObjectName(QString::fromLatin1(kLogSortNames[i]));
     SortItems[i]->setCheckable(true);
     connect(SortItems[i], &QAction::triggered, this, [this, i] { SortbyDateClick(i); });
   }
