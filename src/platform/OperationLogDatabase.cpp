@@ -21,6 +21,14 @@ const QString& CreateLogTable() {
       "CREATE TABLE IF NOT EXISTS LOGTABLE (\"日期\" TEXT NOT NULL, \"用户\" TEXT, \"日志\" TEXT)");
   return sql;
 }
+// The listings by moment (and the periods, a range of moments) read this
+// index instead of sorting the table; a log made before it existed gets it
+// at its next row.
+const QString& CreateMomentIndex() {
+  static const QString sql =
+      QString::fromUtf8("CREATE INDEX IF NOT EXISTS LOGTABLE_MOMENT ON LOGTABLE (\"日期\")");
+  return sql;
+}
 const QString& InsertLogRow() {
   static const QString sql =
       QString::fromUtf8("INSERT INTO LOGTABLE (\"日期\", \"用户\", \"日志\") VALUES (?, ?, ?)");
@@ -55,6 +63,9 @@ QString SelectLogRows(OperationLogPeriod::Kind kind, const OperationLogOrder& or
   if (paged && resumed) {
     if (order.key == OperationLogOrder::Added)
       where << QStringLiteral("rowid") + beyond + QStringLiteral(":afterRow");
+    else if (order.key == OperationLogOrder::Moment)
+      // A row value: the moment index gives the page's start at once.
+      where << QStringLiteral("(%1, rowid)%2(:afterKey, :afterRow)").arg(key, beyond);
     else
       where << QStringLiteral("(%1%2:afterKey OR (%1 = :sameKey AND rowid%2:afterRow))").arg(key, beyond);
   }
@@ -143,10 +154,12 @@ bool OperationLogDatabase::Add(const QDateTime& moment, const QString& user, con
     return false;
   }
   return WithLogConnection(fileName_, &error_, [&](QSqlDatabase& db) {
-    QSqlQuery create(db);
-    if (!create.prepare(CreateLogTable()) || !ExecLogQuery(create, &error_)) {
-      if (error_.isEmpty()) error_ = create.lastError().text();
-      return false;
+    for (const QString* sql : {&CreateLogTable(), &CreateMomentIndex()}) {
+      QSqlQuery create(db);
+      if (!create.prepare(*sql) || !ExecLogQuery(create, &error_)) {
+        if (error_.isEmpty()) error_ = create.lastError().text();
+        return false;
+      }
     }
     QSqlQuery insert(db);
     if (!insert.prepare(InsertLogRow())) {
@@ -197,10 +210,9 @@ bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, const Op
     if (period.kind == OperationLogPeriod::OneDay) select.bindValue(QStringLiteral(":day"), period.Day);
     if (resumed) {
       select.bindValue(QStringLiteral(":afterRow"), after.row);
-      if (order.key != OperationLogOrder::Added) {
-        select.bindValue(QStringLiteral(":afterKey"), after.key);
+      if (order.key != OperationLogOrder::Added) select.bindValue(QStringLiteral(":afterKey"), after.key);
+      if (order.key == OperationLogOrder::User || order.key == OperationLogOrder::Text)
         select.bindValue(QStringLiteral(":sameKey"), after.key);
-      }
     }
     if (paged) select.bindValue(QStringLiteral(":limit"), std::max(0, limit));
     if (!ExecLogQuery(select, &error_)) return false;

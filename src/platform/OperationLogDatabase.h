@@ -6,8 +6,9 @@
 //   LOGTABLE("日期" TEXT, "用户" TEXT, "日志" TEXT)
 // "日期" holds the local moment of the action as "yyyy-MM-dd hh:mm:ss"
 // (ISO text, so SQLite's strftime reads its parts), "用户" the user's name
-// and "日志" the text.  Add creates the file and the table when they are
-// missing; the readers never create anything.  Every statement binds its
+// and "日志" the text; an index on "日期" serves the listings by moment
+// and the periods.  Add creates the file, the table and the index when
+// they are missing; the readers never create anything.  Every statement binds its
 // values.  Each call opens and closes its own connection.  GUI thread only.
 #include <QDateTime>
 #include <QList>

@@ -19,6 +19,7 @@
 #include "foundation/Presenter.h"
 #include "service/OperationLogFile.h"
 #include "service/OperationLogModel.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -255,7 +256,9 @@ void TLogForm::LogListColumnClick(int column) {
 
 void TLogForm::SortList() {
   // The database orders the period: the list shows its first page in the
-  // new order at once and reads on as it scrolls.
+  // new order at once and reads on as it scrolls.  By the moment the index
+  // serves it; by user or text the database sorts the period first.
+  WaitCursor hourglass;
   sorted_ = true;
   LogTreeChange();
 }
