@@ -85,6 +85,10 @@ TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& 
   CancelBtn = new QPushButton(QStringLiteral("Cancel"));
   ApplyBtn = new QPushButton(QStringLiteral("Apply"));
   gateBtn = new QPushButton(QStringLiteral("Valve"));
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  ApplyBtn->setObjectName(QStringLiteral("ApplyBtn"));
+  gateBtn->setObjectName(QStringLiteral("gateBtn"));
   for (QPushButton* b : {OkBtn, CancelBtn, ApplyBtn, gateBtn}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
