@@ -60,7 +60,6 @@ std::optional<int> HighVoltageOf(const QString& text) {
   return v && *v >= 200 && *v <= 400 ? v : std::nullopt;
 }
 
-
 // The dialog's panel disabled while the sequence runs.
 class PanelLock {
  public:
@@ -202,10 +201,10 @@ std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
 bool TSaParamForm::ApplySettings() {
   LinkOperationGuard linkHeld(instrument_.Operations());
   // Whatever the sequence stored before it ended, the pages show it.
-  struct Applied {
+  struct StoredShown {
     ISpeciationHost& host;
-    ~Applied() { host.SettingsApplied(); }
-  } applied{host_};
+    ~StoredShown() { host.SettingsApplied(); }
+  } shown{host_};
   refusedField_ = nullptr;
   refusedText_.clear();
   appliedFields_ = FieldTexts();
