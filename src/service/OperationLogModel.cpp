@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <algorithm>
 
 OperationLogModel::OperationLogModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -76,12 +75,6 @@ bool OperationLogModel::FetchPage(int limit) {
   beginInsertRows(QModelIndex(), int(rows_.size()), int(rows_.size() + page.size() - 1));
   Append(page);
   endInsertRows();
-  return true;
-}
-
-bool OperationLogModel::FetchAll() {
-  while (!atEnd_)
-    if (!FetchPage(kPageRows)) return false;
   return true;
 }
 

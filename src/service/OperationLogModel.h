@@ -29,8 +29,6 @@ class OperationLogModel : public QAbstractTableModel {
   bool Reset(const QString& fileName, const OperationLogPeriod& period, const OperationLogOrder& order = {});
   // Empties the list.
   void Clear();
-  // Reads every row of the period not read yet; false when a read failed.
-  bool FetchAll();
   // Lists the period again from its first row, ordered by `column`: the
   // date and the time both order by the moment, the user and the text by
   // their text ignoring case.  False when the log could not be read.
