@@ -115,6 +115,9 @@ class TMainSpeciationHost : public ISpeciationHost {
     page->InstrumentSettingsTab().LoadLampParams(method.LampParams);
     page->MeasureSettingsTab().ShowReadTime(method.MeasureParams.ReadTime);
   }
+  void LampStatesChanged() override {
+    if (TSetupForm* const page = window_.pages_.SetupForm) page->InstrumentSettingsTab().ShowLampStates();
+  }
 
  private:
   TMainForm& window_;

@@ -18,4 +18,7 @@ class ISpeciationHost {
   // time) show them from the method now, so none of them sends the old
   // ones back.
   virtual void SettingsApplied() {}
+  // A lamp-state bar of the speciation settings moved: the other pages'
+  // bars show the new states.
+  virtual void LampStatesChanged() {}
 };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QSlider>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringLiteral>
@@ -130,6 +131,7 @@ class TestMainWindowCommands : public QObject {
       form->HVEdit->setText(QStringLiteral("320"));
       form->A_LCEdit->setText(QStringLiteral("55"));
       form->ReadTimeEdit->setText(QStringLiteral("2"));
+      form->ThirdElementBar->setValue(3);  // lamp C stopped at once
       form->OkBtn->click();
       return form->result();
     });
@@ -140,6 +142,10 @@ class TestMainWindowCommands : public QObject {
     QCOMPARE(setup->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("320"));
     QCOMPARE(setup->InstrumentSettingsTab().A_LCEdit->text(), QStringLiteral("55"));
     QCOMPARE(setup->MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("123"));
+    QCOMPARE(setup->InstrumentSettingsTab().ThirdElementBar->value(), 3);
+    // A bar moved on the setup page keeps the state the dialog set for C.
+    setup->InstrumentSettingsTab().FirstElementBar->setValue(2);
+    QCOMPARE(fixture.GetMeasurement().LampStates[2], uint16_t(3));
 
     // The setup page's gas step of its Apply.
     link.ClearFrames();
