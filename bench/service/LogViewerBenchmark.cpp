@@ -2,9 +2,10 @@
 // seven minutes up to "today".  For each period (all the log, last month,
 // yesterday, today) the time from choosing it to its first screen painted
 // (the listing and a synchronous paint of the list), and the opening of
-// the viewer (it lists today).  Beside them the listing the viewer had
-// before, one list item per row of the period, and a sort of the whole
-// log (it reads every row first).
+// the viewer (it lists today), and the newest entries first: a click on
+// the "Date" header over all the log to its first screen painted.  Beside
+// them the listing the viewer had before, one list item per row of the
+// period, and a click on the text column's header over all the log.
 //
 //   QT_QPA_PLATFORM=offscreen taskset -c 3 ./bench_log_viewer
 //
@@ -110,8 +111,29 @@ void BM_ItemPerRow(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemPerRow)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// A click on the text column's header over the whole log: every row read
-// and sorted (no goal: the busy cursor shows meanwhile).
+// The newest entries first: the viewer on all the log, then the first
+// click on "Date" to its first screen painted.
+void BM_NewestFirst(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto form = std::make_unique<TLogForm>();
+    form->show();
+    form->LogTree->setCurrentItem(form->Nodes[TLogForm::NodeAll]);
+    form->repaint();
+    state.ResumeTiming();
+    form->LogListColumnClick(0);
+    form->LogList->viewport()->repaint();
+    state.PauseTiming();
+    if (form->RowTexts(0).value(3) != QStringLiteral("Measuring sample %1 of the run").arg(kRows - 1))
+      state.SkipWithError("the newest row is not first");
+    form.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_NewestFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A click on the text column's header over the whole log: the database
+// orders the rows and the list shows the first page.
 void BM_SortAll(benchmark::State& state) {
   viewer->LogTree->setCurrentItem(viewer->Nodes[TLogForm::NodeAll]);
   for (auto _ : state) {
@@ -123,7 +145,7 @@ void BM_SortAll(benchmark::State& state) {
   }
   state.counters["rows listed"] = viewer->RowCount();
 }
-BENCHMARK(BM_SortAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SortAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 
@@ -155,6 +177,8 @@ int main(int argc, char** argv) {
     std::printf("  %-12s %8.2f ms\n", names[node], reporter.Real(name));
   }
   std::printf("  opening      %8.2f ms\n", reporter.Real("BM_OpenViewer/real_time"));
+  std::printf("  newest first %8.2f ms (all the log, first click on Date)\n",
+              reporter.Real("BM_NewestFirst/iterations:5/real_time"));
   form.reset();
   SetLogToday({});
   SetProgramFolder(QString());

@@ -37,6 +37,10 @@ class Session {
   // so it survives closing and reopening the tool.  GUI thread only.
   int32_t JogOffsetX = 0;  // + right, - left
   int32_t JogOffsetY = 0;  // + back, - front
+  // A move of the arm went out without the instrument confirming it: the
+  // arm may stand anywhere the offsets do not say, until a confirmed zero
+  // reset or washing-slot centring.  No correction is saved meanwhile.
+  bool JogPositionUnknown = false;
 
   bool IsDebugMode() const { return DebugMode.load(); }
   // The folder the program, its settings and its data folders are in

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <algorithm>
 
 #include "ButtonPictures.h"
@@ -100,10 +101,65 @@ QString CChildAddDlg::FitClosingLine(const QString& text) const {
 
 QString CChildAddDlg::NewGuidName(const QString& extension) { return FormatGuid(guidSource_()) + extension; }
 
-bool CChildAddDlg::CanAdd() const {
+QString CChildAddDlg::MissingInput(QWidget** field) const {
   const QString path = pathEdit_->text();
-  return categoryBox_->currentIndex() > 0 && elementBox_->currentIndex() > 0 && !path.isEmpty() &&
-         QFileInfo::exists(path);
+  QWidget* at = nullptr;
+  QString why;
+  if (categoryBox_->currentIndex() <= 0) {
+    at = categoryBox_;
+    why = QStringLiteral("请选择行业类别。");
+  } else if (elementBox_->currentIndex() <= 0) {
+    at = elementBox_;
+    why = QStringLiteral("请选择元素类别。");
+  } else if (path.isEmpty()) {
+    at = pathEdit_;
+    why = QStringLiteral("请填写文档路径，或用“...”选择文档。");
+  } else if (!QFileInfo::exists(path)) {
+    at = pathEdit_;
+    why = QStringLiteral("文档路径不存在：%1").arg(path);
+  }
+  if (field) *field = at;
+  return why;
+}
+
+bool CChildAddDlg::CanAdd() const { return MissingInput().isEmpty(); }
+
+QString CChildAddDlg::FitLongLines(const QString& text) const {
+  // A line wider than the label (a long file name) goes on over as many
+  // lines as it needs, indented, so that every character of it shows.
+  const QFontMetrics metrics(resultLabel_->font());
+  const int room = resultLabel_->contentsRect().width();
+  const auto width = [&metrics](const QString& line) {
+    return metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 12), Qt::TextExpandTabs, line).width();
+  };
+  const int blank = std::max(1, metrics.horizontalAdvance(u' '));
+  QStringList out;
+  for (const QString& line : text.split(u'\n')) {
+    const int colon = line.indexOf(QStringLiteral("\t: "));
+    const int indentWidth = colon >= 0 ? std::min(width(line.left(colon + 3)), room / 2) : 0;
+    const QString indent(indentWidth / blank, u' ');
+    QString lead;
+    QString rest = line;
+    while (rest.size() > 1 && width(lead + rest) > room) {
+      // The longest start of the rest that fits after the lead (one
+      // character at least).
+      int fits = 1;
+      for (int low = 1, high = int(rest.size()) - 1; low <= high;) {
+        const int mid = (low + high) / 2;
+        if (width(lead + rest.left(mid)) <= room) {
+          fits = mid;
+          low = mid + 1;
+        } else {
+          high = mid - 1;
+        }
+      }
+      out << lead + rest.left(fits);
+      rest = rest.mid(fits);
+      lead = indent;
+    }
+    out << lead + rest;
+  }
+  return out.join(u'\n');
 }
 
 void CChildAddDlg::OnBrowse() {
@@ -118,7 +174,14 @@ void CChildAddDlg::OnReset() {
 }
 
 void CChildAddDlg::OnAdd() {
-  if (!CanAdd()) return;
+  // What is missing is named, and the field that wants it takes the focus.
+  QWidget* field = nullptr;
+  const QString missing = MissingInput(&field);
+  if (!missing.isEmpty()) {
+    PresentMessage(missing, QStringLiteral("提示"), MB_OK);
+    if (field) field->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   const QString category = categoryBox_->currentText();
   const QString element = elementBox_->currentText();
   const QString path = pathEdit_->text();
@@ -149,9 +212,9 @@ void CChildAddDlg::OnAdd() {
     PresentMessage(QStringLiteral("插入失败，请重试。"), QStringLiteral("提示"), MB_OK);
     return;
   }
-  resultLabel_->setText(FitClosingLine(AddResultText(category, element, fileName, backupName)));
-  // The label grows to its seven lines in the face in use (its design
-  // height holds fewer), so the closing rule and "SUCCESS!" show whole.
+  resultLabel_->setText(FitLongLines(FitClosingLine(AddResultText(category, element, fileName, backupName))));
+  // The label grows to its lines in the face in use (its design height
+  // holds fewer), so the closing rule and "SUCCESS!" show whole.
   resultLabel_->resize(resultLabel_->width(), std::max(resultLabel_->height(), resultLabel_->sizeHint().height()));
   OnReset();
 }

@@ -32,6 +32,12 @@ class CChildAddDlg : public PageBase {
 
   // Both boxes chosen, a path given and something there.
   bool CanAdd() const;
+  // What keeps "添加" from adding, as its message says it (empty: nothing);
+  // `field` gets the control that wants it.
+  QString MissingInput(QWidget** field = nullptr) const;
+  // `text` with every line wider than the result label carried over onto
+  // indented lines, so that a long file name shows whole.
+  QString FitLongLines(const QString& text) const;
   // A new backup name: a fresh GUID text and the document's extension.
   QString NewGuidName(const QString& extension);
 

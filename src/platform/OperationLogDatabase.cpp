@@ -21,27 +21,60 @@ const QString& CreateLogTable() {
       "CREATE TABLE IF NOT EXISTS LOGTABLE (\"日期\" TEXT NOT NULL, \"用户\" TEXT, \"日志\" TEXT)");
   return sql;
 }
+// The listings by moment (and the periods, a range of moments) read this
+// index instead of sorting the table; a log made before it existed gets it
+// at its next row.
+const QString& CreateMomentIndex() {
+  static const QString sql =
+      QString::fromUtf8("CREATE INDEX IF NOT EXISTS LOGTABLE_MOMENT ON LOGTABLE (\"日期\")");
+  return sql;
+}
 const QString& InsertLogRow() {
   static const QString sql =
       QString::fromUtf8("INSERT INTO LOGTABLE (\"日期\", \"用户\", \"日志\") VALUES (?, ?, ?)");
   return sql;
 }
-// The listing of a period; a page (`paged`) starts after the row :after
-// and holds at most :limit rows.  The moment text of a period's rows lies
-// within :from (inclusive) and :to (exclusive); that cheap text comparison
-// comes first, so the date functions only see the rows it let through.
-QString SelectLogRows(OperationLogPeriod::Kind kind, bool paged = false) {
-  QString sql = QString::fromUtf8("SELECT \"日期\", \"用户\", \"日志\", rowid FROM LOGTABLE");
+// The key a listing is ordered by (see OperationLogOrder).
+QString OrderKey(OperationLogOrder::Key key) {
+  switch (key) {
+    case OperationLogOrder::Moment: return QString::fromUtf8("\"日期\"");
+    case OperationLogOrder::User: return QString::fromUtf8("IFNULL(\"用户\", '') COLLATE NOCASE");
+    case OperationLogOrder::Text: return QString::fromUtf8("IFNULL(\"日志\", '') COLLATE NOCASE");
+    case OperationLogOrder::Added: break;
+  }
+  return QStringLiteral("rowid");
+}
+
+// The listing of a period in `order`; a page (`paged`) starts after the
+// row :afterRow whose key was :afterKey and :sameKey (`resumed`) and holds at most
+// :limit rows.  The moment text of a period's rows lies within :from
+// (inclusive) and :to (exclusive); that cheap text comparison comes first,
+// so the date functions only see the rows it let through.
+QString SelectLogRows(OperationLogPeriod::Kind kind, const OperationLogOrder& order, bool paged, bool resumed) {
+  const QString key = OrderKey(order.key);
+  const QString direction = order.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+  const QString beyond = order.ascending ? QStringLiteral(" > ") : QStringLiteral(" < ");
+  QString sql = QString::fromUtf8("SELECT \"日期\", \"用户\", \"日志\", rowid, %1 FROM LOGTABLE").arg(key);
   const QString range = QString::fromUtf8("\"日期\" >= :from AND \"日期\" < :to");
   const QString year = QString::fromUtf8("CAST(strftime('%Y', \"日期\") AS INTEGER) = :year");
   const QString month = QString::fromUtf8("CAST(strftime('%m', \"日期\") AS INTEGER) = :month");
   const QString day = QString::fromUtf8("CAST(strftime('%d', \"日期\") AS INTEGER) = :day");
   QStringList where;
-  if (paged) where << QStringLiteral("rowid > :after");
+  if (paged && resumed) {
+    if (order.key == OperationLogOrder::Added)
+      where << QStringLiteral("rowid") + beyond + QStringLiteral(":afterRow");
+    else if (order.key == OperationLogOrder::Moment)
+      // A row value: the moment index gives the page's start at once.
+      where << QStringLiteral("(%1, rowid)%2(:afterKey, :afterRow)").arg(key, beyond);
+    else
+      where << QStringLiteral("(%1%2:afterKey OR (%1 = :sameKey AND rowid%2:afterRow))").arg(key, beyond);
+  }
   if (kind == OperationLogPeriod::OneMonth) where << range << month << year;
   if (kind == OperationLogPeriod::OneDay) where << range << year << month << day;
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-  sql += QStringLiteral(" ORDER BY rowid");
+  sql += QStringLiteral(" ORDER BY ");
+  if (order.key != OperationLogOrder::Added) sql += key + direction + QStringLiteral(", ");
+  sql += QStringLiteral("rowid") + direction;
   if (paged) sql += QStringLiteral(" LIMIT :limit");
   return sql;
 }
@@ -121,10 +154,12 @@ bool OperationLogDatabase::Add(const QDateTime& moment, const QString& user, con
     return false;
   }
   return WithLogConnection(fileName_, &error_, [&](QSqlDatabase& db) {
-    QSqlQuery create(db);
-    if (!create.prepare(CreateLogTable()) || !ExecLogQuery(create, &error_)) {
-      if (error_.isEmpty()) error_ = create.lastError().text();
-      return false;
+    for (const QString* sql : {&CreateLogTable(), &CreateMomentIndex()}) {
+      QSqlQuery create(db);
+      if (!create.prepare(*sql) || !ExecLogQuery(create, &error_)) {
+        if (error_.isEmpty()) error_ = create.lastError().text();
+        return false;
+      }
     }
     QSqlQuery insert(db);
     if (!insert.prepare(InsertLogRow())) {
@@ -139,16 +174,18 @@ bool OperationLogDatabase::Add(const QDateTime& moment, const QString& user, con
 }
 
 bool OperationLogDatabase::Select(const OperationLogPeriod& period, QList<OperationLogRow>* rows) {
-  return SelectRows(period, false, 0, 0, rows, nullptr);
+  return SelectRows(period, {}, false, {}, 0, rows, nullptr);
 }
 
-bool OperationLogDatabase::SelectPage(const OperationLogPeriod& period, qint64 afterRow, int limit,
-                                      QList<OperationLogRow>* rows, qint64* lastRow) {
-  return SelectRows(period, true, afterRow, limit, rows, lastRow);
+bool OperationLogDatabase::SelectPage(const OperationLogPeriod& period, const OperationLogOrder& order,
+                                      const OperationLogCursor& after, int limit, QList<OperationLogRow>* rows,
+                                      OperationLogCursor* last) {
+  return SelectRows(period, order, true, after, limit, rows, last);
 }
 
-bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, bool paged, qint64 afterRow, int limit,
-                                      QList<OperationLogRow>* rows, qint64* lastRow) {
+bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, const OperationLogOrder& order, bool paged,
+                                      const OperationLogCursor& after, int limit, QList<OperationLogRow>* rows,
+                                      OperationLogCursor* last) {
   error_.clear();
   const QFileInfo info(fileName_);
   if (!info.isFile()) {
@@ -158,7 +195,8 @@ bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, bool pag
   return WithLogConnection(fileName_, &error_, [&](QSqlDatabase& db) {
     QSqlQuery select(db);
     select.setForwardOnly(true);
-    if (!select.prepare(SelectLogRows(period.kind, paged))) {
+    const bool resumed = paged && after.valid;
+    if (!select.prepare(SelectLogRows(period.kind, order, paged, resumed))) {
       error_ = select.lastError().text();
       return false;
     }
@@ -170,17 +208,20 @@ bool OperationLogDatabase::SelectRows(const OperationLogPeriod& period, bool pag
       select.bindValue(QStringLiteral(":month"), period.Month);
     }
     if (period.kind == OperationLogPeriod::OneDay) select.bindValue(QStringLiteral(":day"), period.Day);
-    if (paged) {
-      select.bindValue(QStringLiteral(":after"), afterRow);
-      select.bindValue(QStringLiteral(":limit"), std::max(0, limit));
+    if (resumed) {
+      select.bindValue(QStringLiteral(":afterRow"), after.row);
+      if (order.key != OperationLogOrder::Added) select.bindValue(QStringLiteral(":afterKey"), after.key);
+      if (order.key == OperationLogOrder::User || order.key == OperationLogOrder::Text)
+        select.bindValue(QStringLiteral(":sameKey"), after.key);
     }
+    if (paged) select.bindValue(QStringLiteral(":limit"), std::max(0, limit));
     if (!ExecLogQuery(select, &error_)) return false;
     while (select.next()) {
       OperationLogRow row;
       row.Moment = MomentOf(select.value(0).toString());
       row.User = select.value(1).toString();
       row.Text = select.value(2).toString();
-      if (lastRow) *lastRow = select.value(3).toLongLong();
+      if (last) *last = {true, select.value(4).toString(), select.value(3).toLongLong()};
       if (rows) rows->append(row);
     }
     return true;

@@ -6,8 +6,9 @@
 //   LOGTABLE("日期" TEXT, "用户" TEXT, "日志" TEXT)
 // "日期" holds the local moment of the action as "yyyy-MM-dd hh:mm:ss"
 // (ISO text, so SQLite's strftime reads its parts), "用户" the user's name
-// and "日志" the text.  Add creates the file and the table when they are
-// missing; the readers never create anything.  Every statement binds its
+// and "日志" the text; an index on "日期" serves the listings by moment
+// and the periods.  Add creates the file, the table and the index when
+// they are missing; the readers never create anything.  Every statement binds its
 // values.  Each call opens and closes its own connection.  GUI thread only.
 #include <QDateTime>
 #include <QList>
@@ -17,6 +18,23 @@ struct OperationLogRow {
   QDateTime Moment;
   QString User;
   QString Text;
+};
+
+// The order of a listing: as the rows were added, by the moment (date and
+// time together), or by the user or the text ignoring case (ASCII); rows
+// of equal key follow in the order they were added, reversed when
+// descending.
+struct OperationLogOrder {
+  enum Key { Added, Moment, User, Text };
+  Key key = Added;
+  bool ascending = true;
+};
+
+// Where a page of a listing ended: the key and the row of its last row.
+struct OperationLogCursor {
+  bool valid = false;
+  QString key;
+  qint64 row = 0;
 };
 
 // The rows a listing selects: all, one month of a year, or one day.
@@ -38,12 +56,13 @@ class OperationLogDatabase {
   // The rows of `period` in the order they were added; false (with
   // LastError) when the file is missing or cannot be read.
   bool Select(const OperationLogPeriod& period, QList<OperationLogRow>* rows);
-  // One page of that listing: at most `limit` rows of `period` added after
-  // the row `afterRow` (0: from the first), in the order they were added;
-  // `lastRow` gets the row the page ended with (unchanged when it is
-  // empty).  A page costs about its own rows, wherever it starts.
-  bool SelectPage(const OperationLogPeriod& period, qint64 afterRow, int limit, QList<OperationLogRow>* rows,
-                  qint64* lastRow);
+  // One page of the listing of `period` in `order`: at most `limit` rows
+  // that follow `after` (not valid: from the first); `last` gets where the
+  // page ended (unchanged when it is empty).  The database orders the rows:
+  // a page reads only what its period and its place in the order let
+  // through, never the whole log into the program.
+  bool SelectPage(const OperationLogPeriod& period, const OperationLogOrder& order, const OperationLogCursor& after,
+                  int limit, QList<OperationLogRow>* rows, OperationLogCursor* last);
   // Deletes every row; false (with LastError) when that failed.
   bool Clear();
 
@@ -54,8 +73,8 @@ class OperationLogDatabase {
   static QString MomentText(const QDateTime& moment);
 
  private:
-  bool SelectRows(const OperationLogPeriod& period, bool paged, qint64 afterRow, int limit,
-                  QList<OperationLogRow>* rows, qint64* lastRow);
+  bool SelectRows(const OperationLogPeriod& period, const OperationLogOrder& order, bool paged,
+                  const OperationLogCursor& after, int limit, QList<OperationLogRow>* rows, OperationLogCursor* last);
 
   QString fileName_;
   QString error_;

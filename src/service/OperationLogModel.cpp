@@ -3,17 +3,18 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
-#include <algorithm>
 
 OperationLogModel::OperationLogModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-bool OperationLogModel::Reset(const QString& fileName, const OperationLogPeriod& period) {
+bool OperationLogModel::Reset(const QString& fileName, const OperationLogPeriod& period,
+                              const OperationLogOrder& order) {
   // The first page is read inside the reset: the list shows it at once.
   beginResetModel();
   fileName_ = fileName;
   period_ = period;
+  order_ = order;
   rows_.clear();
-  lastRow_ = 0;
+  last_ = {};
   atEnd_ = false;
   error_.clear();
   QList<OperationLogRow> page;
@@ -26,7 +27,7 @@ bool OperationLogModel::Reset(const QString& fileName, const OperationLogPeriod&
 void OperationLogModel::Clear() {
   beginResetModel();
   rows_.clear();
-  lastRow_ = 0;
+  last_ = {};
   atEnd_ = true;
   endResetModel();
 }
@@ -34,7 +35,7 @@ void OperationLogModel::Clear() {
 bool OperationLogModel::ReadPage(int limit, QList<OperationLogRow>* page) {
   if (atEnd_) return true;
   OperationLogDatabase log(fileName_);
-  if (!log.SelectPage(period_, lastRow_, limit, page, &lastRow_)) {
+  if (!log.SelectPage(period_, order_, last_, limit, page, &last_)) {
     error_ = log.LastError();
     page->clear();
     atEnd_ = true;
@@ -77,21 +78,15 @@ bool OperationLogModel::FetchPage(int limit) {
   return true;
 }
 
-bool OperationLogModel::FetchAll() {
-  while (!atEnd_)
-    if (!FetchPage(kPageRows)) return false;
-  return true;
+OperationLogOrder OperationLogModel::OrderOfColumn(int column, bool ascending) {
+  static constexpr OperationLogOrder::Key kKeys[ColumnCount] = {OperationLogOrder::Moment, OperationLogOrder::Moment,
+                                                                OperationLogOrder::User, OperationLogOrder::Text};
+  return {column >= 0 && column < ColumnCount ? kKeys[column] : OperationLogOrder::Added, ascending};
 }
 
-void OperationLogModel::Sort(int column, bool ascending) {
-  if (column < 0 || column >= ColumnCount) return;
-  FetchAll();
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  std::stable_sort(rows_.begin(), rows_.end(), [column, ascending](const Row& a, const Row& b) {
-    const int order = QString::compare(a.Texts[column], b.Texts[column], Qt::CaseInsensitive);
-    return ascending ? order < 0 : order > 0;
-  });
-  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+bool OperationLogModel::Sort(int column, bool ascending) {
+  if (column < 0 || column >= ColumnCount) return false;
+  return Reset(fileName_, period_, OrderOfColumn(column, ascending));
 }
 
 QString OperationLogModel::Text(int row, int column) const {

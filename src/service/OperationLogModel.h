@@ -2,10 +2,11 @@
 // The rows of one period of the operation log for the viewer's list:
 // date, time ("hh:mm:ss AP"), user and text.
 //
-// The rows come from the log file a page at a time: Reset reads the first
-// page, and the list asks for the next (canFetchMore/fetchMore) as it
-// scrolls towards the end, so a log of years shows its first screen at
-// once.  Sort reads the rest first and orders every row.  GUI thread only.
+// The rows come from the log file a page at a time, in the order the
+// database sorts them: Reset reads the first page, and the list asks for
+// the next (canFetchMore/fetchMore) as it scrolls towards the end, so a log
+// of years shows its first screen at once, whichever order it is listed
+// in.  GUI thread only.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
@@ -23,16 +24,17 @@ class OperationLogModel : public QAbstractTableModel {
 
   explicit OperationLogModel(QObject* parent = nullptr);
 
-  // Lists `period` of the log in `fileName` from its first row; false (the
-  // list empty, LastError set) when the log could not be read.
-  bool Reset(const QString& fileName, const OperationLogPeriod& period);
+  // Lists `period` of the log in `fileName` in `order` from its first row;
+  // false (the list empty, LastError set) when the log could not be read.
+  bool Reset(const QString& fileName, const OperationLogPeriod& period, const OperationLogOrder& order = {});
   // Empties the list.
   void Clear();
-  // Reads every row of the period not read yet; false when a read failed.
-  bool FetchAll();
-  // Orders every row of the period by the text of `column`, ignoring case;
-  // rows of equal text keep their order.
-  void Sort(int column, bool ascending);
+  // Lists the period again from its first row, ordered by `column`: the
+  // date and the time both order by the moment, the user and the text by
+  // their text ignoring case.  False when the log could not be read.
+  bool Sort(int column, bool ascending);
+  // The order of `column` (0 date, 1 time, 2 user, 3 text).
+  static OperationLogOrder OrderOfColumn(int column, bool ascending);
   // Every row of the period has been read.
   bool AtEnd() const { return atEnd_; }
   QString LastError() const { return error_; }
@@ -60,8 +62,9 @@ class OperationLogModel : public QAbstractTableModel {
 
   QString fileName_;
   OperationLogPeriod period_;
+  OperationLogOrder order_;
   QVector<Row> rows_;
-  qint64 lastRow_ = 0;
+  OperationLogCursor last_;
   bool atEnd_ = true;
   QString error_;
   QString titles_[ColumnCount];

@@ -19,6 +19,8 @@ constexpr char kBriRange[] = "Furnace filament brightness range 0 ~ 255 degree, 
 constexpr char kBriSendFailed[] =
     "Ignition furnace filament brightness, atomizer temperature or negative high voltage command sending fail!";
 constexpr char kBriNotInteger[] = "'%1' is not a valid integer value";
+constexpr char kBriNotConfirmed[] =
+    "The furnace filament brightness %1 was not confirmed by the instrument; the brightness stays %2.";
 constexpr char kBriError[] = "Error";
 
 
@@ -62,22 +64,30 @@ void TChangeBriForm::Button1Click() {
     return;
   }
   const uint16_t v = static_cast<uint16_t>(entered);
-  method_.FilamentBrightness = v;
   // The waits keep the event loop running: no second press meanwhile.
   Button1->setEnabled(false);
-  if (!instrument_.Link()
-           .Exchange([v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); }, {.seconds = 2})
-           .WentOut()) {
+  // Only a brightness the instrument confirmed is kept: otherwise the
+  // method, and the setup page that shows it, keep the old one.
+  ExchangeResult result =
+      instrument_.Link().Exchange([v](LinkCommands& c) { return c.SetBrightness(v, 1, 0); }, {.seconds = 2});
+  if (!result.WentOut()) {
     Delay(1000);
     const int temperature = method_.SamplingParams.Temperature;
     const int voltage = method_.LampParams.HV;
-    if (!instrument_.Link()
-             .Exchange([v, temperature,
-                        voltage](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(v, temperature, voltage); },
-                       {.seconds = 2})
-             .WentOut())
-      PresentMessage(QString::fromLatin1(kBriSendFailed), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
+    result = instrument_.Link().Exchange(
+        [v, temperature, voltage](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(v, temperature, voltage); },
+        {.seconds = 2});
   }
   Button1->setEnabled(true);
-  accept();
+  if (result.Done()) {
+    method_.FilamentBrightness = v;
+    accept();
+    return;
+  }
+  if (result.WentOut())
+    PresentMessage(QString::fromLatin1(kBriNotConfirmed).arg(v).arg(method_.FilamentBrightness),
+                   QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
+  else
+    PresentMessage(QString::fromLatin1(kBriSendFailed), QString::fromLatin1(kBriError), MB_OK | MB_ICONERROR);
+  reject();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // "Modify furnace filament brightness:": sends a brightness 0..255 straight
 // to the instrument (command 23; when that cannot be sent, the furnace
-// command 3 after a second) and keeps it as the method's
-// FilamentBrightness.  Use: create it with the instrument, the method and
+// command 3 after a second) and, once the instrument confirmed it, keeps it
+// as the method's FilamentBrightness and closes with Accepted.  A command
+// that could not be sent or got no confirming reply is told, the old
+// brightness stays, and the dialog closes with Rejected.  Use: create it with the instrument, the method and
 // the setup page's brightness text, run it with ShowModal, free it.  GUI thread only.
 #include <QDialog>
 

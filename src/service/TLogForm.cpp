@@ -1,7 +1,5 @@
 #include "service/TLogForm.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +19,7 @@
 #include "foundation/Presenter.h"
 #include "service/OperationLogFile.h"
 #include "service/OperationLogModel.h"
+#include "widgets/WaitCursor.h"
 
 namespace {
 
@@ -33,6 +32,7 @@ constexpr const char* kLogNodeTexts[] = {"All the log", "last month", "yesterday
 constexpr const char* kLogColumnTitles[] = {"Date", "Time", "User", "Log"};
 constexpr int kLogColumnWidths[] = {120, 60, 80, 200};
 constexpr const char* kLogSortTexts[] = {"Sort by date", "Sort by time", "Sort by user", "Sort by text"};
+constexpr const char* kLogSortNames[] = {"SortbyDate", "SortbyTime", "SortbyUser", "SortbyText"};
 constexpr char kLogNoRecord[] = "%1 No Record";
 constexpr char kLogListed[] = "%1    ";
 constexpr char kLogListFailed[] = "The log could not be read.";
@@ -103,6 +103,7 @@ TLogForm::TLogForm(QWidget* owner) : QDialog(owner) {
   ViewMenu = new QMenu(this);
   for (int i = 0; i < ColumnCount; ++i) {
     SortItems[i] = ViewMenu->addAction(QString::fromLatin1(kLogSortTexts[i]));
+    SortItems[i]->setObjectName(QString::fromLatin1(kLogSortNames[i]));
     SortItems[i]->setCheckable(true);
     connect(SortItems[i], &QAction::triggered, this, [this, i] { SortbyDateClick(i); });
   }
@@ -212,8 +213,12 @@ void TLogForm::LogTreeChange() {
     return;
   }
   const QString nodeText = Nodes[node]->text(0);
-  // The first page of the period; the list reads on as it scrolls.
-  if (!LogRows->Reset(OperationLogFileName(), period)) {
+  // The first page of the period, in the order the header shows (as the
+  // rows were added until a column is chosen); the list reads on as it
+  // scrolls.
+  const OperationLogOrder order = sorted_ ? OperationLogModel::OrderOfColumn(sortColumn_, direction_[sortColumn_])
+                                          : OperationLogOrder{};
+  if (!LogRows->Reset(OperationLogFileName(), period, order)) {
     LogPanel->setText(QString::fromLatin1(kLogListFailed));
     return;
   }
@@ -250,10 +255,12 @@ void TLogForm::LogListColumnClick(int column) {
 }
 
 void TLogForm::SortList() {
-  // Sorting reads the rest of the period first: the busy cursor meanwhile.
-  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-  LogRows->Sort(sortColumn_, direction_[sortColumn_]);
-  QApplication::restoreOverrideCursor();
+  // The database orders the period: the list shows its first page in the
+  // new order at once and reads on as it scrolls.  By the moment the index
+  // serves it; by user or text the database sorts the period first.
+  WaitCursor hourglass;
+  sorted_ = true;
+  LogTreeChange();
 }
 
 void TLogForm::SortbyDateClick(int index) { LogListColumnClick(index); }

@@ -4,9 +4,13 @@
 // sortable by each column, with a Clear command.
 //
 // Use: create it, run it with ShowModal, free it.  It lists "today" when it
-// is made.  The list reads the period's rows a page at a time as it
-// scrolls (OperationLogModel), so a log of years opens at once; sorting
-// reads the rest.  "Today" comes from the log clock (SetLogToday), so tests can
+// is made, as the rows were added (oldest first).  The list reads the
+// period's rows a page at a time as it scrolls (OperationLogModel), so a
+// log of years opens at once.  A click on a column header has the
+// database order the period by that column; the date and the time order by
+// the moment (day and time together), and the first click on "Date" lists
+// the newest first.  The chosen order holds for every period listed
+// afterwards.  "Today" comes from the log clock (SetLogToday), so tests can
 // fix the date.  GUI thread only.
 #include <QDate>
 #include <QDialog>
@@ -97,6 +101,10 @@ class TLogForm : public QDialog {
   int SelectedNode() const;
 
   int sortColumn_ = 0;
-  std::array<bool, ColumnCount> direction_{};
+  // The date column starts ascending, as the unsorted listing runs: its
+  // first click turns it to the newest first.
+  std::array<bool, ColumnCount> direction_{true, false, false, false};
+  // A column was chosen: the listings follow its order.
+  bool sorted_ = false;
   std::array<int, ColumnCount> images_{NoImage, NoImage, NoImage, NoImage};
 };

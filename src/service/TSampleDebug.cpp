@@ -21,6 +21,16 @@ constexpr char kSamplerPutUp[] = "Put Up";
 constexpr int kJogSeconds = 2;
 constexpr int kNeedleSeconds = 10;
 constexpr int kOffsetSeconds = 10;
+constexpr char kJogNotConfirmed[] =
+    "The move was not confirmed by the instrument: the arm may have moved, and the correction no longer says "
+    "where it stands. Reset the autosampler to its zero position (step 1) or locate it at the center of the "
+    "washing slot (step 2), then adjust it again.";
+constexpr char kNeedleNotConfirmed[] =
+    "The needle move was not confirmed by the instrument: the needle may stand up or down.";
+constexpr char kPositionUnknown[] =
+    "The correction was not saved: a move of the arm was not confirmed by the instrument, so the correction "
+    "does not match the arm. Reset the autosampler to its zero position (step 1) or locate it at the center "
+    "of the washing slot (step 2), then adjust it again.";
 
 // The 7 data bytes of a saved correction: 0, 0, 1, axis, sign (1 for an
 // offset of 0 or less), then |offset| x 8 as 16 bits.
@@ -128,31 +138,45 @@ bool TSampleDebug::Run(const std::function<int(LinkCommands&)>& send, int second
 void TSampleDebug::btnASCResetClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   if (!Run([](LinkCommands& c) { return c.ResetInjector(1, 1, 1, 20); }, 10)) {
+    // The arm may have reached zero all the same: the offsets no longer
+    // say where it stands.
+    session_.JogPositionUnknown = true;
     ShowError(QStringLiteral("Injector reset failed!"));
     return;
   }
   session_.JogOffsetX = 0;
   session_.JogOffsetY = 0;
+  session_.JogPositionUnknown = false;
 }
 
 void TSampleDebug::btnPostClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   if (!Run([](LinkCommands& c) { return c.MoveNeedle(5, 0, 0, 1, 20); }, 20)) {
+    session_.JogPositionUnknown = true;
     ShowError(QStringLiteral("Zero point positioning failure!"));
     return;
   }
   session_.JogOffsetX = 0;
   session_.JogOffsetY = 0;
+  session_.JogPositionUnknown = false;
 }
 
 void TSampleDebug::Jog(int axis, int direction, int32_t* offset, int step) {
   // A click that arrives while a jog waits is ignored.
   if (jogGuard_ || pending_) return;
   jogGuard_ = true;
-  if (Run([axis, direction](LinkCommands& c) { return c.JogAutoSampler(axis, direction, 0, kJogSeconds); },
-          kJogSeconds))
-    *offset += step;
+  const bool done =
+      Run([axis, direction](LinkCommands& c) { return c.JogAutoSampler(axis, direction, 0, kJogSeconds); },
+          kJogSeconds);
+  if (done) *offset += step;
   jogGuard_ = false;
+  // A jog without its reply may still have moved the arm: the offset keeps
+  // its old value, and no correction is saved until the arm is at a known
+  // place again.
+  if (!done) {
+    session_.JogPositionUnknown = true;
+    ShowError(QString::fromLatin1(kJogNotConfirmed));
+  }
 }
 
 void TSampleDebug::btnUpClick() { Jog(1, 1, &session_.JogOffsetY, -1); }
@@ -164,12 +188,20 @@ void TSampleDebug::btnMiddleClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
   const bool lift = btnMiddle->text() == QString::fromLatin1(kSamplerPutUp);
   const int mode2 = lift ? 1 : 2;
-  if (!Run([mode2](LinkCommands& c) { return c.MoveNeedle(5, 1, 1, mode2, 20); }, kNeedleSeconds)) return;
+  if (!Run([mode2](LinkCommands& c) { return c.MoveNeedle(5, 1, 1, mode2, 20); }, kNeedleSeconds)) {
+    // The caption keeps the action it offered.
+    ShowError(QString::fromLatin1(kNeedleNotConfirmed));
+    return;
+  }
   btnMiddle->setText(QString::fromLatin1(lift ? kSamplerDip : kSamplerPutUp));
 }
 
 void TSampleDebug::btnASCDebugApplyClick() {
   if (pending_) return;  // its buttons are disabled meanwhile
+  if (session_.JogPositionUnknown) {
+    ShowError(QString::fromLatin1(kPositionUnknown));
+    return;
+  }
   const int32_t x = session_.JogOffsetX;
   if (!Run([x](LinkCommands& c) { return SaveCorrection(c, 0, x); }, kOffsetSeconds)) {
     ShowError(QStringLiteral("Position setting of Auto sampler on X direction failed!"));

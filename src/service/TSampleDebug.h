@@ -6,6 +6,9 @@
 // restore the default correction or make the sampler load its settings.
 //
 // Every button sends its command through the link and waits for the reply.
+// A move the instrument did not confirm is told; after one of the arm
+// (a jog, the zero reset, the centring) the correction is not saved until
+// a confirmed zero reset or centring puts the arm at a known place.
 // The waits keep the event loop running; while one runs, the other command
 // buttons are disabled (a second command would take over the pending
 // wait), and a jog click that still arrives is ignored by the jog guard.

@@ -483,6 +483,15 @@ void TSetupInstrumentTab::SetElementBarsInUse() {
     if (bar && bar->value() != 1) bar->setValue(1);
 }
 
+void TSetupInstrumentTab::ShowLampStates() {
+  QSlider* const bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
+  for (int c = 0; c < 3; ++c) {
+    if (!bars[c]) continue;
+    const QSignalBlocker quiet(bars[c]);
+    bars[c]->setValue(measurement_.LampStates[c]);
+  }
+}
+
 QString TSetupInstrumentTab::BrightnessText() const { return BrightnessEdit ? BrightnessEdit->text() : QString(); }
 
 void TSetupInstrumentTab::ShowBrightness(int brightness) {

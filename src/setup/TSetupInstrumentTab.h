@@ -92,6 +92,10 @@ class TSetupInstrumentTab : public QWidget {
   // ---- What the main window shows on the tab ----
   // Every element bar to "in use" (a bar that moves runs ElementBarChange).
   void SetElementBarsInUse();
+  // The element bars show the lamp states set elsewhere (the speciation
+  // settings' bars), without running ElementBarChange: a later move of one
+  // bar here then keeps the others' states.
+  void ShowLampStates();
   // The brightness edit's text; the brightness now in force shown without
   // marking it for sending (the instrument has it already).
   QString BrightnessText() const;

@@ -566,6 +566,10 @@ void TSetupMeasureTab::ShowFurnaceHeight(int height) {
   if (HeightEdit) HeightEdit->setText(QString::number(height));
 }
 
+void TSetupMeasureTab::ShowReadTime(int seconds) {
+  if (ReadTimeEdit) ReadTimeEdit->setText(MtInteger(seconds));
+}
+
 void TSetupMeasureTab::ShowKV3Controls(bool shown) {
   if (KV3GroupBox) KV3GroupBox->setVisible(shown);
 }

@@ -94,6 +94,9 @@ class TSetupMeasureTab : public QWidget {
   void SetBlankLimitText(const QString& text);
   // The furnace height read back from the instrument, in whole mm.
   void ShowFurnaceHeight(int height);
+  // The reading time in force (seconds), set elsewhere (the speciation
+  // settings).
+  void ShowReadTime(int seconds);
   // The generation-3 controls shown or hidden.
   void ShowKV3Controls(bool shown);
 

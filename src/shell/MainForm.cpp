@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include <QAction>
+#include <utility>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -104,6 +105,19 @@ class TMainSpeciationHost : public ISpeciationHost {
   void ShowPumpPressurePanel(bool visible) override {
     if (window_.BPumpPressurePanel) window_.BPumpPressurePanel->setVisible(visible);
   }
+  // The setup page shows what the speciation settings stored, so its own
+  // Apply never sends the values they replaced.
+  void SettingsApplied() override {
+    TSetupForm* const page = window_.pages_.SetupForm;
+    if (!page) return;
+    const Method& method = window_.GetMethod();
+    page->InstrumentSettingsTab().LoadGasTemperature(method.SamplingParams);
+    page->InstrumentSettingsTab().LoadLampParams(method.LampParams);
+    page->MeasureSettingsTab().ShowReadTime(method.MeasureParams.ReadTime);
+  }
+  void LampStatesChanged() override {
+    if (TSetupForm* const page = window_.pages_.SetupForm) page->InstrumentSettingsTab().ShowLampStates();
+  }
 
  private:
   TMainForm& window_;
@@ -137,6 +151,13 @@ class TMainCloseHost : public ICloseHost {
 namespace {
 
 constexpr int kChineseLocaleId = 0x0804;
+// Why an item is greyed outside the Chinese (China) locale.
+constexpr char kLumiscribeChineseOnly[] =
+    "Available only when the system's language is Chinese (China): the document manager is in Chinese only.";
+constexpr char kSelfCheckChineseOnly[] =
+    "Available only when the system's language is Chinese (China): the self-diagnosis is in Chinese only.";
+constexpr char kHelpChineseOnly[] =
+    "Available only when the system's language is Chinese (China): the help file is in Chinese only.";
 // The module bar's colour while the tool bar is off.
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 constexpr char kLogDatabaseFile[] = "qelto.mdb";
@@ -430,6 +451,17 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   RunLumiscribe->setEnabled(chinese);
   StartSelfCheckingS1->setEnabled(chinese);
   if (!chinese) HelpItem->setEnabled(false);
+  // A greyed item says why, in its tool tip and in the status bar.
+  if (!chinese) {
+    const std::pair<QAction*, const char*> chineseOnly[] = {
+        {RunLumiscribe, kLumiscribeChineseOnly}, {StartSelfCheckingS1, kSelfCheckChineseOnly}, {HelpItem, kHelpChineseOnly}};
+    for (const auto& [action, why] : chineseOnly) {
+      action->setToolTip(QString::fromLatin1(why));
+      action->setStatusTip(QString::fromLatin1(why));
+    }
+    SystemMenu->setToolTipsVisible(true);
+    HelpMenu->setToolTipsVisible(true);
+  }
 
   switches_.HeatBtn->setText(QString::fromUtf8(_HeatOnStr));
   switches_.TurnLampBtn->setText(QString::fromUtf8(_LampOffStr));

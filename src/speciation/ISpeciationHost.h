@@ -13,4 +13,12 @@ class ISpeciationHost {
   virtual void ResetSampleAxes() {}
   // Shows or hides the main window's pressure panel of pump B.
   virtual void ShowPumpPressurePanel(bool /*visible*/) {}
+  // An apply sequence ended: the pages that show the values it stores
+  // (gas flows, atomizer temperature, lamp currents, high voltage, reading
+  // time) show them from the method now, so none of them sends the old
+  // ones back.
+  virtual void SettingsApplied() {}
+  // A lamp-state bar of the speciation settings moved: the other pages'
+  // bars show the new states.
+  virtual void LampStatesChanged() {}
 };

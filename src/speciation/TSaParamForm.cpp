@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -28,6 +29,9 @@
 
 namespace {
 
+// The dialog's size in the Latin face.
+constexpr int kDesignWidth = 750;
+constexpr int kDesignHeight = 546;
 // The filament brightness the hidden field takes.
 constexpr int kMinBrightness = 50;
 constexpr int kMaxBrightness = 250;
@@ -62,7 +66,7 @@ TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& 
       host_(host) {
   setObjectName(QStringLiteral("SaParamForm"));
   setWindowTitle(QStringLiteral("Param Setting"));
-  setFixedSize(750, 546);
+  setFixedSize(kDesignWidth, kDesignHeight);
 
   auto* outer = new QVBoxLayout(this);
   MainPanel = new QWidget;
@@ -81,6 +85,10 @@ TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& 
   CancelBtn = new QPushButton(QStringLiteral("Cancel"));
   ApplyBtn = new QPushButton(QStringLiteral("Apply"));
   gateBtn = new QPushButton(QStringLiteral("Valve"));
+  OkBtn->setObjectName(QStringLiteral("OkBtn"));
+  CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+  ApplyBtn->setObjectName(QStringLiteral("ApplyBtn"));
+  gateBtn->setObjectName(QStringLiteral("gateBtn"));
   for (QPushButton* b : {OkBtn, CancelBtn, ApplyBtn, gateBtn}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);
@@ -103,6 +111,18 @@ TSaParamForm::TSaParamForm(Instrument& instrument, Method& method, Measurement& 
   PumpTab->setEnabled(measurement_.Measuring.load() == 0);
   Applied = false;
   shownFields_ = FieldTexts();
+  FitRowsToFace();
+}
+
+void TSaParamForm::FitRowsToFace() {
+  // The design size holds for the Latin face; a face with a taller line
+  // (the Chinese one) makes the rows taller and the dialog with them,
+  // rather than squeezing the fields until their digits are cut.
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setMinimumHeight(edit->sizeHint().height());
+  layout()->activate();
+  const QSize need = layout()->minimumSize();
+  const QSize size(std::max(kDesignWidth, need.width()), std::max(kDesignHeight, need.height()));
+  if (minimumSize() != size || maximumSize() != size) setFixedSize(size);
 }
 
 TSaParamForm::~TSaParamForm() {
@@ -121,6 +141,8 @@ int TSaParamForm::ShowSettings() {
   }
   PumpTab->setEnabled(measurement_.Measuring.load() == 0);
   shownFields_ = FieldTexts();
+  refusedField_ = nullptr;
+  FitRowsToFace();
   return ShowModal(*this);
 }
 
@@ -166,6 +188,8 @@ QStringList TSaParamForm::FieldTexts() const {
     if (!edit->objectName().isEmpty()) out << edit->objectName() + QLatin1Char('=') + edit->text();
   for (const QAbstractButton* button : findChildren<QAbstractButton*>())
     if (button->isCheckable()) out << button->objectName() + (button->isChecked() ? QStringLiteral("=1") : QStringLiteral("=0"));
+  // By name: showing a tab reorders the widgets, which is no edit.
+  out.sort();
   for (int row = 1; row < GridRowCount(); ++row)
     for (int column = 1; column < GradTableGrid->columnCount(); ++column) out << GridCell(column, row);
   return out;

@@ -59,7 +59,10 @@ class TSaParamForm : public QDialog {
   // "Ok" on an untouched dialog closes without storing or sending
   // anything.  "Ok" applies what was edited since the dialog was shown or
   // since the last Apply that went through whole; untouched, it sends
-  // nothing.
+  // nothing.  A value the sequence refused keeps the dialog open with that
+  // field focused; Ok pressed again without an edit sends nothing and says
+  // the refusal once more.  After an apply sequence the main window's
+  // pages show the values it stored (ISpeciationHost::SettingsApplied).
   int ShowSettings();
   // True when a field, box or grid cell differs from what the dialog
   // showed when it was loaded or shown.
@@ -92,6 +95,8 @@ class TSaParamForm : public QDialog {
   // ascending order, each segment at most 65535 s, shares within 0..100,
   // flow x 1000 and upper pressure within 0..65535.
   static bool GradientProgramValid(const GRADIENT_PARAMS& program);
+  // The field the last apply sequence refused first (null: none).
+  QWidget* RefusedField() const { return refusedField_; }
   // The first row (counted from 1) that breaks those rules, or 0.
   static int FirstInvalidGradientRow(const GRADIENT_PARAMS& program);
   static constexpr char kGradientRefused[] =
@@ -244,8 +249,25 @@ class TSaParamForm : public QDialog {
   // converted).
   bool ConvertPressures(bool toMpa);
 
+  // Tells a refused value; the first refused field of a sequence is kept
+  // for Ok to return to.
+  void Refuse(QWidget* field, const QString& text);
+  // Shows the tab of the refused field and puts the focus there.
+  void ShowRefusedField();
+  // A field read for storing; a text that is no number is refused, which
+  // ends the sequence.
+  std::optional<int> StoredInteger(QLineEdit* field);
+  std::optional<double> StoredNumber(QLineEdit* field);
+  // Gives every field a row as high as the face's line needs, and the
+  // dialog the height its rows need.
+  void FitRowsToFace();
+
   bool loading_ = false;
   QStringList shownFields_;
+  // The fields as the last apply sequence read them, and what it refused.
+  QStringList appliedFields_;
+  QWidget* refusedField_ = nullptr;
+  QString refusedText_;
   // The last apply sequence ran every step without a refusal or a failure.
   bool lastApplyWhole_ = false;
   // The lamp step of the running sequence passed its checks and stored the

@@ -60,19 +60,6 @@ std::optional<int> HighVoltageOf(const QString& text) {
   return v && *v >= 200 && *v <= 400 ? v : std::nullopt;
 }
 
-// Reads a field for storing; a text that is no number shows the conversion
-// error, which ends the sequence.
-std::optional<int> StoredInteger(const QString& text) {
-  std::optional<int> v = IntegerOf(text);
-  if (!v) ApplyError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-  return v;
-}
-std::optional<double> StoredNumber(const QString& text) {
-  std::optional<double> v = NumberOf(text);
-  if (!v) ApplyError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-  return v;
-}
-
 // The dialog's panel disabled while the sequence runs.
 class PanelLock {
  public:
@@ -99,10 +86,57 @@ class LongOperation {
 
 }  // namespace
 
+void TSaParamForm::Refuse(QWidget* field, const QString& text) {
+  // A hidden field (the filament brightness, the filter) cannot be
+  // corrected here: its refusal is told, but Ok does not wait on it.
+  if (!refusedField_ && !field->isHidden()) {
+    refusedField_ = field;
+    refusedText_ = text;
+  }
+  ApplyError(text);
+}
+
+void TSaParamForm::ShowRefusedField() {
+  if (!refusedField_) return;
+  for (int i = 0; i < PageControl->count(); ++i)
+    if (PageControl->widget(i)->isAncestorOf(refusedField_)) PageControl->setCurrentIndex(i);
+  refusedField_->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(refusedField_)) edit->selectAll();
+}
+
+std::optional<int> TSaParamForm::StoredInteger(QLineEdit* field) {
+  std::optional<int> v = IntegerOf(field->text());
+  if (!v) Refuse(field, QStringLiteral("'%1' is not a valid integer value").arg(field->text()));
+  return v;
+}
+
+std::optional<double> TSaParamForm::StoredNumber(QLineEdit* field) {
+  std::optional<double> v = NumberOf(field->text());
+  if (!v) Refuse(field, QStringLiteral("'%1' is not a valid floating point value").arg(field->text()));
+  return v;
+}
+
 void TSaParamForm::OkBtnClick() {
   // Untouched since it was shown or last applied, the dialog holds the
   // values in force: nothing to send.  An edit made after Apply is applied.
-  if (!Edited() || ApplySettings()) accept();
+  if (!Edited()) {
+    accept();
+    return;
+  }
+  // A value refused by the last Apply and not edited since: nothing new
+  // to send; the dialog stays on that field.
+  if (refusedField_ && FieldTexts() == appliedFields_) {
+    ApplyError(refusedText_);
+    ShowRefusedField();
+    return;
+  }
+  // A refused value keeps the dialog open on its field, so the entry is
+  // neither lost nor left out of force unnoticed.
+  if (ApplySettings() && !refusedField_) {
+    accept();
+    return;
+  }
+  ShowRefusedField();
 }
 
 void TSaParamForm::ApplyBtnClick() {
@@ -136,10 +170,10 @@ std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
     // Names the row and the column of a cell that holds no number.
     const auto refuse = [this, row](int column, const char* kind) {
       const QTableWidgetItem* header = GradTableGrid->horizontalHeaderItem(column);
-      ApplyError(QStringLiteral("Gradient row %1, %2: '%3' is not a valid %4 value; nothing was applied.")
-                     .arg(row)
-                     .arg(header ? header->text() : QString::number(column), GridCell(column, row),
-                          QLatin1String(kind)));
+      Refuse(GradTableGrid, QStringLiteral("Gradient row %1, %2: '%3' is not a valid %4 value; nothing was applied.")
+                                .arg(row)
+                                .arg(header ? header->text() : QString::number(column), GridCell(column, row),
+                                     QLatin1String(kind)));
       return std::nullopt;
     };
     const std::optional<int> time = IntegerOf(GridCell(1, row));
@@ -166,6 +200,14 @@ std::optional<GRADIENT_PARAMS> TSaParamForm::GradientFromGrid() {
 
 bool TSaParamForm::ApplySettings() {
   LinkOperationGuard linkHeld(instrument_.Operations());
+  // Whatever the sequence stored before it ended, the pages show it.
+  struct StoredShown {
+    ISpeciationHost& host;
+    ~StoredShown() { host.SettingsApplied(); }
+  } shown{host_};
+  refusedField_ = nullptr;
+  refusedText_.clear();
+  appliedFields_ = FieldTexts();
   // The gradient grid is read before anything is stored or sent: a cell
   // that holds no number ends the sequence here, naming its row and column.
   const bool gradient = method_.PumpParams.PumpCount == 2 && method_.PumpParams.UseGradTable;
@@ -185,7 +227,7 @@ bool TSaParamForm::ApplySettings() {
   int currents[6];
   for (int i = 0; i < 6; ++i) {
     if (!ChannelRowShown(i % 3)) continue;
-    const std::optional<int> v = StoredInteger(currentFields[i]->text());
+    const std::optional<int> v = StoredInteger(currentFields[i]);
     if (!v) return false;
     currents[i] = *v;
   }
@@ -198,7 +240,7 @@ bool TSaParamForm::ApplySettings() {
       if (ChannelRowShown(i % 3)) *saCurrents[i] = currents[i];
 
   // Likewise the high voltage: stored only once its range check passed.
-  const std::optional<double> hv = StoredNumber(HVEdit->text());
+  const std::optional<double> hv = StoredNumber(HVEdit);
   if (!hv) return false;
   if (HighVoltageOf(HVEdit->text())) method_.SaLampParams.HV = float(*hv);
   whole = ApplyFurnaceAndHighVoltage() && whole;
@@ -209,33 +251,33 @@ bool TSaParamForm::ApplySettings() {
   }
   StoreReadTimeAndHeight();
 
-  const std::optional<double> flushFlow = StoredNumber(EmptyFlowEdit->text());
+  const std::optional<double> flushFlow = StoredNumber(EmptyFlowEdit);
   if (!flushFlow) return false;
   method_.PumpParams.FlushFlow = float(*flushFlow);
-  const std::optional<double> flushTime = StoredNumber(EmptyTimeEdit->text());
+  const std::optional<double> flushTime = StoredNumber(EmptyTimeEdit);
   if (!flushTime) return false;
   method_.PumpParams.FlushTime = static_cast<int32_t>(std::trunc(*flushTime));
-  const std::optional<double> flow = StoredNumber(FlowEdit->text());
+  const std::optional<double> flow = StoredNumber(FlowEdit);
   if (!flow) return false;
   method_.PumpParams.Flow = float(*flow);
-  const std::optional<int> minPressure = StoredInteger(MinPressureEdit->text());
+  const std::optional<int> minPressure = StoredInteger(MinPressureEdit);
   if (!minPressure) return false;
   method_.PumpParams.MinPressure = *minPressure;
-  const std::optional<int> maxPressure = StoredInteger(MaxPressureEdit->text());
+  const std::optional<int> maxPressure = StoredInteger(MaxPressureEdit);
   if (!maxPressure) return false;
   method_.PumpParams.MaxPressure = *maxPressure;
   method_.PumpParams.PressureUnit = PsiBtn->isChecked() ? QStringLiteral("psi") : QStringLiteral("mpa");
 
   host_.ShowPumpPressurePanel(method_.PumpParams.PumpCount == 2);
 
-  const std::optional<double> filter = StoredNumber(FilterEdit->text());
+  const std::optional<double> filter = StoredNumber(FilterEdit);
   if (!filter) return false;
   method_.FilterParams.Filter = *filter;
 
   if (program) {
     // A refused program is neither stored nor sent.
     if (const int bad = FirstInvalidGradientRow(*program)) {
-      ApplyError(QString::fromLatin1(kGradientRefused) + QStringLiteral(" (row %1)").arg(bad));
+      Refuse(GradTableGrid, QString::fromLatin1(kGradientRefused) + QStringLiteral(" (row %1)").arg(bad));
       whole = false;
     } else {
       method_.GradientParams = *program;
@@ -271,22 +313,22 @@ bool TSaParamForm::ApplyGasFlows() {
   // 16 bits.
   const std::optional<int> carrierText = IntegerOf(CarrierGasEdit->text());
   if (!carrierText) {
-    ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
+    Refuse(CarrierGasEdit, QStringLiteral("Set the argon carrier gas, shield gas flow rate error, please input again"));
     return false;
   }
   if (*carrierText < 0 || *carrierText > kMaxGasFlow) {
-    ApplyError("Argon flow range is 0~1000/min, please input again");
+    Refuse(CarrierGasEdit, QStringLiteral("Argon flow range is 0~1000/min, please input again"));
     return false;
   }
   const uint16_t carrier = static_cast<uint16_t>(*carrierText);
   method_.SamplingParams.GasAmt = carrier;
   const std::optional<int> shieldText = IntegerOf(SupportGasEdit->text());
   if (!shieldText) {
-    ApplyError("Set the argon carrier gas, shield gas flow rate error, please input again");
+    Refuse(SupportGasEdit, QStringLiteral("Set the argon carrier gas, shield gas flow rate error, please input again"));
     return false;
   }
   if (*shieldText < 0 || *shieldText > kMaxGasFlow) {
-    ApplyError("Shield gas flow range is 0-1000ml/min, please input again!");
+    Refuse(SupportGasEdit, QStringLiteral("Shield gas flow range is 0-1000ml/min, please input again!"));
     return false;
   }
   const uint16_t shield = static_cast<uint16_t>(*shieldText);
@@ -314,7 +356,7 @@ bool TSaParamForm::ApplyLampCurrents() {
     if (text.isEmpty() || !ChannelRowShown(i % 3)) continue;
     const std::optional<int> v = IntegerOf(text);
     if (!v) {
-      ApplyError("Lamp current input error, please input again!");
+      Refuse(fields[i], QStringLiteral("Lamp current input error, please input again!"));
       return false;
     }
     const bool channelC = i % 3 == 2;
@@ -323,7 +365,7 @@ bool TSaParamForm::ApplyLampCurrents() {
     } else if (channelC) {
       taken[i] = 0;
     } else {
-      ApplyError("Lamp current range is 0~100mA, please input again");
+      Refuse(fields[i], QStringLiteral("Lamp current range is 0~100mA, please input again"));
       return false;
     }
   }
@@ -357,18 +399,19 @@ bool TSaParamForm::ApplyFurnaceAndHighVoltage() {
   // refused with that field's input message before anything is sent.
   const std::optional<int> brightness = IntegerOf(BrightnessEdit->text());
   if (!brightness || *brightness < 50 || *brightness > 250) {
-    ApplyError("Furnace filament brightness range is 50 ~ 250 degrees, please input again!");
+    Refuse(BrightnessEdit, QStringLiteral("Furnace filament brightness range is 50 ~ 250 degrees, please input again!"));
     return false;
   }
   const std::optional<int> temperature = IntegerOf(TemperatureEdit->text());
   if (!temperature || *temperature < 50 || *temperature > 220 || *temperature % 10 != 0) {
-    ApplyError("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!");
+    Refuse(TemperatureEdit,
+           QString::fromUtf8("Atomizer temperature range is 50 \uFF5E 220 degree and precision is 10, please input again!"));
     return false;
   }
   method_.SamplingParams.Temperature = static_cast<uint16_t>(*temperature);
   const std::optional<int> voltage = HighVoltageOf(HVEdit->text());
   if (!voltage) {
-    ApplyError("Negative high voltage range is 200~400V, please input again!");
+    Refuse(HVEdit, QStringLiteral("Negative high voltage range is 200~400V, please input again!"));
     return false;
   }
   method_.LampParams.HV = *voltage;
@@ -397,7 +440,7 @@ bool TSaParamForm::ApplyAtomizerHeight() {
   // The height is a number of millimetres with one decimal, sent in tenths.
   const std::optional<double> height = NumberOf(AtomHeightEdit->text());
   if (!height || *height < 0 || *height > kMaxAtomizerHeight) {
-    ApplyError("The furnace height setting error, please reset!");
+    Refuse(AtomHeightEdit, QStringLiteral("The furnace height setting error, please reset!"));
     return false;
   }
   const float mm = float(*height);

@@ -46,6 +46,7 @@ void TSaParamForm::ElementBarChange() {
   if (!loading_) {
     const QSlider* bars[3] = {FirstElementBar, SecondElementBar, ThirdElementBar};
     for (int c = 0; c < 3; ++c) measurement_.LampStates[c] = static_cast<uint16_t>(bars[c]->value());
+    host_.LampStatesChanged();
   }
   ApplyLampStates();
 }

@@ -1,5 +1,6 @@
 // The add page: checks, the backup copy under a GUID name, the catalogue
 // row, the summary and the two messages.
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include "documents/CChildAddDlg.h"
 #include "documents/CComboBoxXP.h"
 #include "documents/DocumentLists.h"
+#include "documents/SkinButton.h"
 #include "support/ScriptedPresenter.h"
 
 namespace {
@@ -181,29 +183,66 @@ class TestAddPage : public QObject {
     QVERIFY(add.page->ResultLabel()->text().isEmpty());
   }
 
-  void incompleteInputDoesNothing() {
+  // Incomplete input adds nothing and says what is missing, with the
+  // focus on the field that wants it.
+  void incompleteInputIsNamed() {
     DocumentsFixture fx;
     ScriptedPresenter presenter;
     AddPage add;
+    add.page->show();
+    QVERIFY(QTest::qWaitForWindowActive(add.page.get()));
     const QString doc = WriteFile(fx.File(QStringLiteral("a.txt")), "x");
+    const QString missing = fx.File(QStringLiteral("missing.txt"));
     const struct {
       const char* category;
       const char* element;
       QString path;
-    } cases[] = {{"未选择", "砷", doc},
-                 {"中药", "未选择", doc},
-                 {"中药", "砷", QString()},
-                 {"中药", "砷", fx.File(QStringLiteral("missing.txt"))}};
+      QString said;
+      QWidget* focus;
+    } cases[] = {{"未选择", "砷", doc, QStringLiteral("请选择行业类别。"), add.page->CategoryBox()},
+                 {"中药", "未选择", doc, QStringLiteral("请选择元素类别。"), add.page->ElementBox()},
+                 {"中药", "砷", QString(), QStringLiteral("请填写文档路径，或用“...”选择文档。"), add.page->PathEdit()},
+                 {"中药", "砷", missing, QStringLiteral("文档路径不存在：") + missing, add.page->PathEdit()}};
     for (const auto& c : cases) {
       add.Fill(QString::fromUtf8(c.category), QString::fromUtf8(c.element), QStringLiteral("k"), c.path);
       QVERIFY(!add.page->CanAdd());
-      add.page->OnAdd();
+      presenter.Clear();
+      add.page->KeywordsEdit()->setFocus();
+      QTest::mouseClick(add.page->AddButton(), Qt::LeftButton);
+      QCOMPARE(presenter.Texts(), QStringList{c.said});
+      QCOMPARE(presenter.Messages().value(0).caption, QStringLiteral("提示"));
+      QCOMPARE(QApplication::focusWidget(), c.focus);
+      QCOMPARE(add.page->PathEdit()->text(), c.path);
     }
-    QVERIFY(presenter.Texts().isEmpty());
     QVERIFY(fx.Documents().isEmpty());
     QCOMPARE(QDir(fx.Backup()).entryList(QDir::Files).size(), 0);
     add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QString(), doc);
     QVERIFY(add.page->CanAdd());
+  }
+
+  // A file name wider than the result label shows whole, carried over onto
+  // further lines, none of them wider than the label.
+  void longFileNameShowsWhole() {
+    DocumentsFixture fx;
+    ScriptedPresenter presenter;
+    AddPage add;
+    const QString name = QStringLiteral("soil_arsenic_survey_%1.xlsx").arg(QString(120, u'x'));
+    const QString doc = WriteFile(fx.File(name), "x");
+    add.Fill(QStringLiteral("中药"), QStringLiteral("砷"), QString(), doc);
+    add.page->OnAdd();
+    QVERIFY(presenter.Texts().isEmpty());
+    const QLabel* label = add.page->ResultLabel();
+    const QFontMetrics metrics(label->font());
+    const QStringList lines = label->text().split(u'\n');
+    for (const QString& line : lines)
+      QVERIFY2(metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 12), Qt::TextExpandTabs, line).width() <=
+                   label->contentsRect().width(),
+               qPrintable(line));
+    QString joined;
+    for (const QString& line : lines) joined += line.trimmed();
+    QVERIFY2(joined.contains(name), qPrintable(label->text()));
+    QVERIFY(label->contentsRect().height() >= lines.size() * metrics.lineSpacing());
+    QVERIFY(label->geometry().bottom() < add.page->height());
   }
 
   // The copy runs while the window keeps working: the source is a pipe

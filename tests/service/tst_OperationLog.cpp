@@ -181,9 +181,16 @@ class tst_OperationLog : public QObject {
       for (int r = 0; r < form.RowCount(); ++r) out << form.RowTexts(r).value(c);
       return out;
     };
-    // Date is the sort column already: its first click flips it to ascending.
+    // The listing runs as the rows were added; the first click on Date
+    // lists the newest first, each day's entries by their time.
+    QCOMPARE(column(0), (QStringList{"2024-03-01", "2024-03-01", "2024-02-29"}));
+    QCOMPARE(form.HeaderImage(0), int(TLogForm::NoImage));
     form.LogListColumnClick(0);
-    QCOMPARE(column(0), (QStringList{"2024-02-29", "2024-03-01", "2024-03-01"}));
+    QCOMPARE(column(0), (QStringList{"2024-03-01", "2024-03-01", "2024-02-29"}));
+    QCOMPARE(column(1), (QStringList{"01:30:00 PM", "11:00:00 AM", "09:00:00 AM"}));
+    QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageDescending));
+    form.LogListColumnClick(0);
+    QCOMPARE(column(1), (QStringList{"09:00:00 AM", "11:00:00 AM", "01:30:00 PM"}));
     QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageAscending));
     // User starts descending (case-insensitive) and clears the other images.
     form.LogListColumnClick(2);
@@ -192,10 +199,11 @@ class tst_OperationLog : public QObject {
     QCOMPARE(form.HeaderImage(0), int(TLogForm::NoImage));
     form.LogListColumnClick(2);
     QCOMPARE(column(2), (QStringList{"Alice", "bob", "carol"}));
-    // Time sorts as text: 01:30:00 PM before 09:00:00 AM before 11:00:00 AM.
-    form.SortbyDateClick(1);   // the Display item: descending first
+    // Time orders by the moment, day and time together, never as text.
+    form.SortbyDateClick(1);  // the Display item: descending first
+    QCOMPARE(column(3), (QStringList{"C", "b", "a"}));
     form.SortbyDateClick(1);
-    QCOMPARE(column(1), (QStringList{"01:30:00 PM", "09:00:00 AM", "11:00:00 AM"}));
+    QCOMPARE(column(1), (QStringList{"09:00:00 AM", "11:00:00 AM", "01:30:00 PM"}));
     QVERIFY(form.SortAscending(1));
     form.ViewMenuPopup();
     for (int i = 0; i < TLogForm::ColumnCount; ++i) QCOMPARE(form.SortItems[i]->isChecked(), i == 1);
@@ -206,7 +214,12 @@ class tst_OperationLog : public QObject {
     form.LogListColumnClick(0);
     QVERIFY(form.SortAscending(0));
     QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageAscending));
-    QCOMPARE(column(0), (QStringList{"2024-02-29", "2024-03-01", "2024-03-01"}));
+    QCOMPARE(column(3), (QStringList{"a", "b", "C"}));
+    // The chosen order holds for the next period listed.
+    form.LogListColumnClick(0);
+    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeToday]);
+    QCOMPARE(column(3), (QStringList{"C", "b"}));
+    QCOMPARE(form.HeaderImage(0), int(TLogForm::ImageDescending));
   }
 
   // A log of years: each period shows its first rows at once, the rest come
@@ -276,14 +289,37 @@ class tst_OperationLog : public QObject {
                             last % 2 ? QStringLiteral("admin") : QStringLiteral("analyst"),
                             QStringLiteral("row %1").arg(last)}));
     }
-    // Sorting a period that is still being read orders every one of its rows.
-    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeToday]);
-    form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeAll]);
-    QVERIFY(!form.LogRows->AtEnd());
-    form.LogListColumnClick(3);  // the text, descending
-    QCOMPARE(form.RowCount(), kRows);
-    QCOMPARE(form.RowTexts(0).value(3), QStringLiteral("row 9999"));
-    QCOMPARE(form.RowTexts(kRows - 1).value(3), QStringLiteral("row 0"));
+    // Newest first is one click away: the database orders the period, the
+    // list shows its first page at once and reads the rest in that order
+    // as it scrolls; pages part inside runs of equal keys (the users) lose
+    // and repeat no row.
+    struct Order {
+      int column;
+      int clicks;
+      QString first;
+      QString last;
+    };
+    const Order orders[] = {
+        {0, 1, QStringLiteral("row %1").arg(kRows - 1), QStringLiteral("row 0")},
+        {3, 1, QStringLiteral("row 9999"), QStringLiteral("row 0")},
+        {2, 1, QStringLiteral("row %1").arg(kRows - 2), QStringLiteral("row 1")},
+    };
+    for (const Order& o : orders) {
+      form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeToday]);
+      form.LogTree->setCurrentItem(form.Nodes[TLogForm::NodeAll]);
+      for (int i = 0; i < o.clicks; ++i) form.LogListColumnClick(o.column);
+      QVERIFY(!form.LogRows->AtEnd() && form.RowCount() < kRows);
+      QCOMPARE(form.RowTexts(0).value(3), o.first);
+      for (int tries = 0; !form.LogRows->AtEnd() && tries < 1000; ++tries) {
+        form.LogList->scrollToBottom();
+        QCoreApplication::processEvents();
+      }
+      QCOMPARE(form.RowCount(), kRows);
+      QCOMPARE(form.RowTexts(kRows - 1).value(3), o.last);
+      QSet<QString> texts;
+      for (int r = 0; r < kRows; ++r) texts.insert(form.RowTexts(r).value(3));
+      QCOMPARE(texts.size(), kRows);
+    }
   }
 
   void clearAsksAndReportsAFailure() {

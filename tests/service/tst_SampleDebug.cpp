@@ -136,19 +136,74 @@ class tst_SampleDebug : public QObject, public PerCaseState {
     QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Set success!")});
   }
 
-  void unansweredCommandsChangeNothingAndSayNothing() {
+  // A move whose reply is lost is told and changes no offset or caption.
+  void unansweredMovesAreTold_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shown");  // the start of the box's text
+    QTest::newRow("jog") << "silent 69:1" << "btnLeft" << "The move was not confirmed by the instrument";
+    QTest::newRow("jog refused") << "status 69:1" << "btnDown" << "The move was not confirmed by the instrument";
+    QTest::newRow("dip") << "silent 68:1" << "btnMiddle" << "The needle move was not confirmed by the instrument";
+    QTest::newRow("zero reset") << "silent 70:1" << "btnASCReset" << "Injector reset failed!";
+    QTest::newRow("washing slot") << "silent 68:1" << "btnPost" << "Zero point positioning failure!";
+  }
+  void unansweredMovesAreTold() {
+    QFETCH(QString, rule);
+    QFETCH(QString, button);
+    QFETCH(QString, shown);
     ModalPresenter presenter;
     TSampleDebug dialog(sim_->Get(), *session_);
-    QVERIFY(sim_->Control("silent 69:1"));
-    dialog.btnLeft->click();
-    QCOMPARE(session_->JogOffsetX, 0);
-    QVERIFY(sim_->Control("silent 68:1"));
-    dialog.btnMiddle->click();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.btnRight->click();
+    QVERIFY(sim_->Control(rule));
+    QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY2(presenter.Texts()[0].startsWith(shown), qPrintable(presenter.Texts()[0]));
+    QCOMPARE(session_->JogOffsetX, 1);
+    QCOMPARE(session_->JogOffsetY, 0);
     QCOMPARE(dialog.btnMiddle->text(), QStringLiteral("Dip"));
-    QVERIFY(sim_->Control("silent 70:1"));
-    dialog.btnASCReset->click();
-    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Injector reset failed!")});
     QVERIFY(dialog.btnASCReset->isEnabled() && dialog.btnLeft->isEnabled());
+  }
+
+  // A jog whose reply was lost moved the arm all the same: the correction
+  // no longer matches it, so Save stores nothing until the arm is back at a
+  // known place.
+  void saveAfterALostJogStoresNothing() {
+    ModalPresenter presenter;
+    TSampleDebug dialog(sim_->Get(), *session_);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.btnASCReset, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnRight, Qt::LeftButton);
+    QVERIFY(sim_->Control("silent 69:1"));
+    QTest::mouseClick(dialog.btnRight, Qt::LeftButton);
+    QTest::mouseClick(dialog.btnRight, Qt::LeftButton);
+    QVERIFY(State().contains(QLatin1String(" arm=3,0 ")));
+    QCOMPARE(session_->JogOffsetX, 2);
+    QCOMPARE(presenter.Texts().size(), 1);
+    presenter.Clear();
+    sim_->ClearFrames();
+    QTest::mouseClick(dialog.btnASCDebugApply, Qt::LeftButton);
+    QVERIFY(sim_->Frames(51).isEmpty());
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY2(presenter.Texts()[0].startsWith(QLatin1String("The correction was not saved")),
+             qPrintable(presenter.Texts()[0]));
+    QCOMPARE(session_->JogOffsetX, 2);
+    // Closing and reopening keeps it so; a zero reset ends it.
+    dialog.close();
+    TSampleDebug again(sim_->Get(), *session_);
+    presenter.Clear();
+    again.btnASCDebugApply->click();
+    QVERIFY(sim_->Frames(51).isEmpty());
+    QCOMPARE(presenter.Texts().size(), 1);
+    again.btnASCReset->click();
+    again.btnRight->click();
+    presenter.Clear();
+    again.btnASCDebugApply->click();
+    QCOMPARE(presenter.Texts(), QStringList{QStringLiteral("Set success!")});
+    QVERIFY(State().contains(QLatin1String(" correction=1,0 ")));
+    QVERIFY(State().contains(QLatin1String(" arm=1,0 ")));
   }
 
   void aSecondCommandDuringAWaitSendsNothing() {

@@ -17,6 +17,7 @@
 #include "service/TTestForm.h"
 #include "support/FreshState.h"
 #include "support/LinkTestAccess.h"
+#include "support/ModalPresenter.h"
 #include "support/ScriptedPresenter.h"
 #include "support/SimInstrument.h"
 
@@ -107,8 +108,12 @@ class tst_ServiceTools : public QObject, public PerCaseState {
     // Brightness 0 is raised to the sender's minimum 10; 300 V high byte first.
     QCOMPARE(SimInstrument::Data(frames[0]).mid(0, 4), (QList<int>{10, 180, 1, 44}));
 
-    // Neither can be sent: the message, and the dialog closes all the same.
+    QCOMPARE(method.FilamentBrightness, uint16_t(0));
+
+    // Neither can be sent: the message, the old brightness kept, and the
+    // dialog closes.
     LinkTestAccess::BeforeSend(sim_->Link(), [](int) { return false; });
+    method.FilamentBrightness = 100;
     TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("50"));
     form.show();
     form.Button1->click();
@@ -116,7 +121,37 @@ class tst_ServiceTools : public QObject, public PerCaseState {
              QStringList{QStringLiteral("Ignition furnace filament brightness, atomizer temperature or negative high "
                                         "voltage command sending fail!")});
     QVERIFY(!form.isVisible());
-    QCOMPARE(method.FilamentBrightness, uint16_t(50));
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(method.FilamentBrightness, uint16_t(100));
+  }
+
+  // A brightness the instrument did not confirm is told and not kept.
+  void unconfirmedBrightnessKeepsTheOldOne_data() {
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("furnaceCommand");  // 23 cannot be sent: command 3 instead
+    QTest::newRow("no reply") << "silent 23:1" << false;
+    QTest::newRow("refused") << "status 23:1" << false;
+    QTest::newRow("furnace command, no reply") << "silent 3:1" << true;
+  }
+  void unconfirmedBrightnessKeepsTheOldOne() {
+    QFETCH(QString, rule);
+    QFETCH(bool, furnaceCommand);
+    Method& method = *method_;
+    method.FilamentBrightness = 100;
+    QVERIFY(sim_->Control(rule));
+    if (furnaceCommand) LinkTestAccess::BeforeSend(sim_->Link(), [](int command) { return command != 23; });
+    ModalPresenter presenter;
+    TChangeBriForm form(sim_->Get(), method, nullptr, QStringLiteral("120"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.BrightnessEdit->setText(QStringLiteral("200"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(presenter.Texts(),
+             QStringList{QStringLiteral("The furnace filament brightness 200 was not confirmed by the instrument; the "
+                                        "brightness stays 100.")});
+    QCOMPARE(method.FilamentBrightness, uint16_t(100));
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QVERIFY(!form.isVisible());
   }
 
   void interferenceWindowSetsMaskAndMode() {

@@ -329,6 +329,15 @@ class tst_MainForm : public QObject {
     QCOMPARE(w.MenuItem("RunLumiscribe")->isEnabled(), enabled);
     QCOMPARE(w.MenuItem("StartSelfCheckingS1")->isEnabled(), enabled);
     QCOMPARE(w.MenuItem("HelpItem")->isEnabled(), enabled);
+    // A greyed item says why, in its tool tip (shown by its menu) and in
+    // the status bar.
+    for (const char* name : {"RunLumiscribe", "StartSelfCheckingS1", "HelpItem"}) {
+      QAction* item = w.MenuItem(name);
+      QCOMPARE(item->statusTip().contains(QLatin1String("Chinese (China)")), !enabled);
+      if (!enabled) QCOMPARE(item->toolTip(), item->statusTip());
+    }
+    QVERIFY(enabled || w.Menu(TMainForm::MainMenu::System)->toolTipsVisible());
+    QVERIFY(enabled || w.Menu(TMainForm::MainMenu::Help)->toolTipsVisible());
   }
 
   void logDatabaseConnection() {

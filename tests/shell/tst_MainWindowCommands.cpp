@@ -1,7 +1,10 @@
 // The commands on the real main window: the items they add and bind, the
 // tool buttons and menu items reaching their commands, the Exit item, and
 // close requests made while the power-off cleaning runs.
+#include <QAction>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QSlider>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QStringLiteral>
@@ -17,6 +20,10 @@
 #include "widgets/ModalDialogs.h"
 #include "shell/TLoginForm.h"
 #include "shell/StartupConnection.h"
+#include "setup/TSetupForm.h"
+#include "setup/TSetupInstrumentTab.h"
+#include "setup/TSetupMeasureTab.h"
+#include "setup/TSpinEdit.h"
 #include "speciation/TSaParamForm.h"
 
 namespace {
@@ -100,6 +107,53 @@ class TestMainWindowCommands : public QObject {
     QVERIFY(link.Control("silent 40/29"));
     Parts(window).StartupConnection->ShowSpeciationItem();
     QVERIFY(!item->isVisible());
+  }
+
+  // What the speciation dialog stored, the open setup page shows: its own
+  // Apply then sends the dialog's carrier flow, never the one it replaced.
+  void setupPageFollowsTheSpeciationSettings() {
+    MainFormFixture fixture;
+    TMainForm& window = fixture.Window();
+    Parts(window).TestTimer->stop();
+    LinkFixture link(0.05, {QStringLiteral("--no-stream")}, &fixture.GetInstrument());
+    QVERIFY(link.Start());
+    Parts(window).StartupConnection->ShowSpeciationItem();
+    QAction* item = CommandsOf(window).Item("SaMethodItem");
+    QVERIFY(item->isVisible());
+    TSetupForm* setup = Parts(window).SetupForm;
+    QVERIFY(setup);
+    setup->InstrumentSettingsTab().GasEdit->setText(QStringLiteral("300"));
+    SetModalRunner([&](QDialog& dialog) {
+      auto* form = qobject_cast<TSaParamForm*>(&dialog);
+      if (!form) return int(QDialog::Rejected);
+      form->setResult(-1);
+      form->CarrierGasEdit->setText(QStringLiteral("400"));
+      form->HVEdit->setText(QStringLiteral("320"));
+      form->A_LCEdit->setText(QStringLiteral("55"));
+      form->ReadTimeEdit->setText(QStringLiteral("2"));
+      form->ThirdElementBar->setValue(3);  // lamp C stopped at once
+      form->OkBtn->click();
+      return form->result();
+    });
+    item->trigger();
+    SetModalRunner({});
+    QCOMPARE(fixture.GetMethod().SamplingParams.GasAmt, uint16_t(400));
+    QCOMPARE(setup->InstrumentSettingsTab().GasEdit->text(), QStringLiteral("400"));
+    QCOMPARE(setup->InstrumentSettingsTab().HVEdit->text(), QStringLiteral("320"));
+    QCOMPARE(setup->InstrumentSettingsTab().A_LCEdit->text(), QStringLiteral("55"));
+    QCOMPARE(setup->MeasureSettingsTab().ReadTimeEdit->text(), QStringLiteral("123"));
+    QCOMPARE(setup->InstrumentSettingsTab().ThirdElementBar->value(), 3);
+    // A bar moved on the setup page keeps the state the dialog set for C.
+    setup->InstrumentSettingsTab().FirstElementBar->setValue(2);
+    QCOMPARE(fixture.GetMeasurement().LampStates[2], uint16_t(3));
+
+    // The setup page's gas step of its Apply.
+    link.ClearFrames();
+    QVERIFY(setup->InstrumentSettingsTab().ApplyGasFlows());
+    const QList<QList<int>> gas = link.Frames(1);
+    QVERIFY(!gas.isEmpty());
+    QCOMPARE(SimInstrument::Data(gas.last()).mid(0, 2), (QList<int>{1, 144}));  // 400
+    QCOMPARE(fixture.GetMethod().SamplingParams.GasAmt, uint16_t(400));
   }
 
   void exitItemAsksFirst() {

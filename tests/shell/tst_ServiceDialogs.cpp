@@ -110,6 +110,34 @@ class tst_ServiceDialogs : public QObject {
     QVERIFY(presenter.Texts().isEmpty());
   }
 
+  // The brightness command's reply lost: the box says so, and the setup
+  // page and the method keep the brightness in force.
+  void unconfirmedBrightnessLeavesTheSetupPage() {
+    ScriptedPresenter presenter;
+    MainFormFixture fixture(true);
+    TMainForm& window = fixture.Window();
+    Parts(window).TestTimer->stop();
+    SimInstrument sim(0.05, {QStringLiteral("--no-stream")}, SimInstrument::Connected, &fixture.GetInstrument());
+    QVERIFY(sim.Start());
+    fixture.GetMethod().FilamentBrightness = 120;
+    Parts(window).SetupForm->InstrumentSettingsTab().ShowBrightness(120);
+    QVERIFY(sim.Control("silent 23:1"));
+    SetModalRunner([&](QDialog& dialog) {
+      if (auto* bri = qobject_cast<TChangeBriForm*>(&dialog)) {
+        bri->BrightnessEdit->setText(QStringLiteral("200"));
+        bri->Button1->click();
+        return bri->result();
+      }
+      return int(QDialog::Rejected);
+    });
+    window.MenuItem("ChangeBriItem")->trigger();
+    QCOMPARE(sim.Frames(23).size(), 1);
+    QCOMPARE(presenter.Texts().size(), 1);
+    QVERIFY(presenter.Texts()[0].contains(QLatin1String("not confirmed by the instrument")));
+    QCOMPARE(fixture.GetMethod().FilamentBrightness, uint16_t(120));
+    QCOMPARE(Parts(window).SetupForm->InstrumentSettingsTab().BrightnessEdit->text(), QStringLiteral("120"));
+  }
+
   void interferenceModeAroundAClose() {
     ScriptedPresenter presenter;
     MainFormFixture fixture;

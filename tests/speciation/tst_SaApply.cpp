@@ -1,7 +1,10 @@
 // The speciation settings' apply sequence against the simulator: the frames
 // of a full apply in order, each failing step with its message while the
 // later steps still run, and Ok, Apply and Cancel.
+#include <QApplication>
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFile>
 #include <QIODevice>
 #include <QLabel>
@@ -12,6 +15,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QStringLiteral>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -407,6 +411,97 @@ class tst_SaApply : public QObject, public PerCaseState {
     QCOMPARE(furnace[0].mid(5, 2), (Frame{1, 44}));  // 300 V
     QCOMPARE(method_->LampParams.HV, 300);
     SetModalRunner({});
+  }
+
+  // Ok after a refused value keeps the dialog open on that field: pressed
+  // again without an edit it sends nothing and says the refusal once more;
+  // with the field put right it applies and closes.
+  void okAfterARefusalStaysOnTheField() {
+    MakeForm();
+    QVERIFY(sim_->Control("state"));
+    const auto type = [](QLineEdit* edit, const char* text) {
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    const QString refusal = QStringLiteral("Negative high voltage range is 200~400V, please input again!");
+    int sentBeforeOk = -1, sentAfterOk = -1, resultAfterOk = 0, tabAfterOk = -1;
+    QString selectedAfterOk;
+    QStringList saidAfterOk;
+    std::function<void(TSaParamForm&)> press = [&](TSaParamForm& f) {
+      type(f.HVEdit, "500");
+      f.ApplyBtn->click();
+      f.PageControl->setCurrentIndex(1);
+      sentBeforeOk = int(sim_->AllFrames().size());
+      f.OkBtn->click();
+      resultAfterOk = f.result();
+      sentAfterOk = int(sim_->AllFrames().size());
+      tabAfterOk = f.PageControl->currentIndex();
+      selectedAfterOk = f.HVEdit->selectedText();
+      saidAfterOk = presenter_->Texts();
+      type(f.HVEdit, "300");
+      f.OkBtn->click();
+    };
+    PressInDialog(press);
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Accepted));
+    QCOMPARE(resultAfterOk, -1);  // still open
+    QCOMPARE(form_->RefusedField(), nullptr);
+    QVERIFY(sentBeforeOk > 0);
+    QCOMPARE(sentAfterOk, sentBeforeOk);  // nothing sent again
+    QCOMPARE(tabAfterOk, 0);
+    QCOMPARE(selectedAfterOk, QStringLiteral("500"));
+    QCOMPARE(saidAfterOk, (QStringList{refusal, refusal}));
+    const QList<Frame> furnace = FramesOf(QStringLiteral("1/3"));
+    QCOMPARE(furnace.size(), 1);
+    QCOMPARE(furnace[0].mid(5, 2), (Frame{1, 44}));  // 300 V
+    QCOMPARE(method_->LampParams.HV, 300);
+
+    // Ok straight after typing a refused current: applied once, the
+    // dialog open on the current's field.
+    sim_->ClearFrames();
+    presenter_->Clear();
+    press = [&](TSaParamForm& f) {
+      type(f.B_LCEdit, "150");
+      f.OkBtn->click();
+      resultAfterOk = f.result();
+      f.CancelBtn->click();
+    };
+    QCOMPARE(form_->ShowSettings(), int(QDialog::Rejected));
+    QCOMPARE(resultAfterOk, -1);
+    QCOMPARE(presenter_->Texts(), QStringList{QStringLiteral("Lamp current range is 0~100mA, please input again")});
+    QCOMPARE(form_->RefusedField(), static_cast<QWidget*>(form_->B_LCEdit));
+    SetModalRunner({});
+  }
+
+  // The rows of the current and voltage fields are as high as the face's
+  // line needs, also in a face with a taller line (the Chinese one).
+  void rowsFitTheFace_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("default") << QString();
+    QTest::newRow("Chinese face") << QStringLiteral("Noto Sans CJK SC");
+  }
+  void rowsFitTheFace() {
+    QFETCH(QString, family);
+    struct FontKept {
+      QFont before = QApplication::font();
+      ~FontKept() { QApplication::setFont(before); }
+    } kept;
+    if (!family.isEmpty()) {
+      QFont chinese = kept.before;
+      chinese.setFamilies({family});
+      QApplication::setFont(chinese);
+    }
+    MakeForm();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    for (QLineEdit* edit : {form_->A_LCEdit, form_->B_LCEdit, form_->C_LCEdit, form_->A_ALCEdit, form_->B_BLCEdit,
+                            form_->C_CLCEdit, form_->HVEdit, form_->CarrierGasEdit, form_->ReadTimeEdit}) {
+      const int line = QFontMetrics(edit->font()).height();
+      QVERIFY2(edit->height() >= line + 2, qPrintable(QStringLiteral("%1: %2 px for a %3 px line")
+                                                           .arg(edit->objectName())
+                                                           .arg(edit->height())
+                                                           .arg(line)));
+    }
+    QVERIFY(form_->width() >= 750 && form_->height() >= 546);
   }
 
   // Nothing a step refused is stored, neither in the method's records nor
