@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QTreeWidget>
 #include <cmath>
+#include <limits>
 
 #include "controls/TMyPlot.h"
 #include "core/Measurement.h"
@@ -721,6 +722,50 @@ class tst_ReportLayout : public QObject {
     // No count before the paints, as on a sheet just zoomed.
     ReportPageStarts fresh;
     samePages(fresh, {3, 1, count, 2, count - 1}, "without a count");
+  }
+
+  // Counting pages measures the values only where they may not fit; the
+  // count is the printed one whatever the values, the wide ones wrapping
+  // their rows (17 columns, a short page).
+  void countFollowsWideValues_data() {
+    QTest::addColumn<float>("ifValue");
+    QTest::addColumn<float>("conc");
+    QTest::addColumn<float>("sd");
+    QTest::newRow("values that fit") << 1234.56f << 12.3456f << 0.0123f;
+    QTest::newRow("wide signal") << 123456789.f << 12.3456f << 0.0123f;
+    QTest::newRow("very wide signal") << 1e20f << 12.3456f << 0.0123f;
+    QTest::newRow("wide concentration") << 1234.56f << 9.87654e15f << 0.0123f;
+    QTest::newRow("wide negative SD") << 1234.56f << 12.3456f << -9.87654e15f;
+    QTest::newRow("signal not a number") << std::numeric_limits<float>::quiet_NaN() << 12.3456f << 0.0123f;
+  }
+  void countFollowsWideValues() {
+    QFETCH(float, ifValue);
+    QFETCH(float, conc);
+    QFETCH(float, sd);
+    lists_->Channels(6, 2, 3, 4);
+    run_->ReportPrintSD = run_->ReportPrintRSD = true;
+    for (int i = 1; i <= 60; ++i) {
+      auto sample = lists_->Unknown(QString::number(i), QString("AS%1").arg(i, 8, 10, QChar('0')));
+      if (i % 4 == 0) sample.Measured({ifValue, 1, 2}, {conc, 0.5f, 0.25f}).Sd({sd, 0.1f, 0.1f});
+      else sample.Measured({1, 2, 3}, {0.5f, 0.25f, 0.125f});
+    }
+    const int height = 600;
+    auto printed = Run::Draw(*state_, false, 0, false, height);
+    auto counted = Run::Draw(*state_, true, 1, true, height);
+    QCOMPARE(counted->result, int(printed->breaks.size()) + 1);
+    // Every value stays inside its row: no text crosses a row's rule.
+    for (const auto& t : printed->device.Texts()) {
+      const int bottom = t.Top() + printed->device.TextHeight(t.font);
+      for (const auto& l : printed->device.HorizontalLines())
+        QVERIFY2(l.line.x1() != printed->left || printed->PageOf(l.index) != printed->PageOf(t.index) ||
+                     l.line.y1() <= t.Top() || l.line.y1() >= bottom,
+                 qPrintable(t.text));
+    }
+    // The last page drawn in the preview is the printed one.
+    auto last = Run::Draw(*state_, true, counted->result, false, height);
+    int texts = 0;
+    for (const auto& t : printed->device.Texts()) texts += printed->PageOf(t.index) == counted->result;
+    QCOMPARE(int(last->device.Texts().size()), texts);
   }
 
   // Column count: No. and Name, then 3, 4 or 5 per selected channel.
