@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <QWidget>
 #include <bit>
+#include <cstring>
 #include <cmath>
 
 #include "core/Measurement.h"
@@ -149,9 +150,9 @@ int ReportLayout::DrawPass(bool resume) {
   return result;
 }
 
-QString ReportLayout::LayoutKey() const {
-  QString key;
-  QTextStream out(&key);
+QByteArray ReportLayout::LayoutKey() const {
+  QString head;
+  QTextStream out(&head);
   const QPoint offset = PhysicalOffset ? *PhysicalOffset : PrinterPhysicalOffset();
   const PRINT_PARAMS& p = method_.PrintParams;
   out << (singleChannel_ ? 's' : 'c') << ' ' << width_ << ' ' << height_ << ' ' << offset.x() << ' ' << offset.y()
@@ -166,30 +167,31 @@ QString ReportLayout::LayoutKey() const {
       << measurement_.UnkList.Count() << '\n';
   for (const QString& number : PrintRange) out << number.size() << ':' << number;
   out << '\n';
-  // The printed range picks the samples by number; names wrap in the
-  // side-by-side table, and a wrapped row is taller.
+  out.flush();
+  QByteArray key = head.toUtf8();
+  // The printed range picks the samples by number; names set the widths of
+  // the side-by-side table's columns and wrap in it, and a wrapped row is
+  // taller.  Their stored bytes tell them apart.
   const bool names = !singleChannel_;
-  const bool numbers = p.ReportRangeStyle != 0;
+  const bool numbers = p.ReportRangeStyle != 0 || names;
+  const auto field = [&key](const char* text) {
+    const size_t size = strnlen(text, SAMPLE_PARAMS::kTextWidth);
+    key.append(static_cast<char>(size)).append(text, static_cast<qsizetype>(size));
+  };
   const auto addSamples = [&](const TSampleList& list, bool withNumbers) {
+    key.reserve(key.size() + list.Count() * 24);
     for (int i = 0; i < list.Count(); ++i) {
       const SAMPLE_PARAMS* sample = list.GetItems(i);
       if (!sample) {
-        out << '-';
+        key.append('-');
         continue;
       }
-      if (withNumbers) {
-        const QString number = sample->GetNo();
-        out << number.size() << ':' << number;
-      }
-      if (names) {
-        const QString name = sample->GetName();
-        out << name.size() << ':' << name;
-      }
+      if (withNumbers) field(sample->No);
+      if (names) field(sample->Name);
     }
   };
   if (names || numbers) addSamples(measurement_.UnkList, numbers);
   if (names) addSamples(measurement_.StdList, false);
-  out.flush();
   return key;
 }
 

@@ -34,6 +34,7 @@
 // The only lasting side effect: the curve block (the single-channel layout:
 // the start of the drawing) clears the channel selections of the method's
 // PrintParams that the channel configuration lacks.
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -73,7 +74,7 @@ struct ReportPageStarts {
     bool operator==(const Position&) const = default;
     auto operator<=>(const Position&) const = default;
   };
-  QString key;                   // what the page breaks depend on
+  QByteArray key;                // what the page breaks depend on
   std::vector<Position> starts;  // starts[p - 2]: where page p begins
 };
 
@@ -130,7 +131,7 @@ class ReportLayout {
 
   int DrawPass(bool resume);
   // What the page breaks depend on (ReportPageStarts::key).
-  QString LayoutKey() const;
+  QByteArray LayoutKey() const;
   Position At(int block, int item) const { return Position{channel_, block, item}; }
   // Resuming a page: whether (block, item) lies before the page, so that it
   // is left out; and whether the page begins at it, so that its break is
@@ -155,8 +156,8 @@ class ReportLayout {
   // The side-by-side result table's columns: edges[c] the left of column
   // c, edges[n] the table's right end; the room of a cell's text in each
   // kind of column; below[d] the magnitude under which a value with d
-  // decimals surely fits its column at the smallest size; unitsFit: every
-  // unit name does.
+  // decimals surely fits its column at the smallest size (belowNegative: a
+  // negative one); unitsFit: every unit name does.
   struct ResultColumns {
     int n = 0;
     std::vector<int> edges;
@@ -164,7 +165,11 @@ class ReportLayout {
     int nameRoom = 0;
     int valueRoom = 0;
     double below[5] = {};
+    double belowNegative[5] = {};
     bool unitsFit = false;
+    // Each unknown's number and name as wide as the table's font draws them.
+    std::vector<int> noWidths;
+    std::vector<int> nameWidths;
   };
   ResultColumns ResultColumnsFor(int n, int unknowns);
   bool ValuesTakeOneLine(const ResultColumns& t, int u, const int* channels, int channelCount) const;

@@ -311,12 +311,17 @@ ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) 
   int widestNo = TextWidth(RpText(_UnkNo));
   int widestName = TextWidth(RpText(_SampleName));
   int widestWord = widestName;
+  t.noWidths.assign(static_cast<size_t>(unknowns), 0);
+  t.nameWidths.assign(static_cast<size_t>(unknowns), 0);
   for (int u = 0; u < unknowns; ++u) {
     const SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(u);
     if (!sample) continue;
-    widestNo = std::max(widestNo, TextWidth(sample->GetNo()));
+    const int noWidth = TextWidth(sample->GetNo());
+    t.noWidths[static_cast<size_t>(u)] = noWidth;
+    widestNo = std::max(widestNo, noWidth);
     const QString name = sample->GetName();
     const int width = TextWidth(name);
+    t.nameWidths[static_cast<size_t>(u)] = width;
     if (width <= widestName && width <= widestWord) continue;
     widestName = std::max(widestName, width);
     if (!name.contains(u' ')) {
@@ -348,13 +353,20 @@ ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) 
   t.valueRoom = valueW - ww / 2;
 
   // A value below below[d] in magnitude, with d decimals, is at most as wide
-  // as the value room at the smallest size: it takes one line.
-  int widestChar = 1;
-  for (const QChar ch : QStringLiteral("0123456789.-")) widestChar = std::max(widestChar, smallest.horizontalAdvance(ch));
-  const int chars = static_cast<int>(t.valueRoom / (widestChar * 1.05));
+  // as the value room at the smallest size (a pixel spare): it takes one
+  // line.
+  int digit = 1;
+  for (const QChar ch : QStringLiteral("0123456789")) digit = std::max(digit, smallest.horizontalAdvance(ch));
+  const int point = smallest.horizontalAdvance(u'.');
+  const int minus = smallest.horizontalAdvance(u'-');
   for (int d = 0; d < static_cast<int>(std::size(t.below)); ++d) {
-    const int digits = chars - 1 - (d > 0 ? d + 1 : 0);  // the sign and the decimals
-    t.below[d] = digits >= 1 ? std::pow(10.0, std::min(digits, 15)) - 1 : 0;
+    const int decimals = d > 0 ? point + d * digit : 0;
+    const auto limit = [&](int sign) {
+      const int digits = (t.valueRoom - 1 - sign - decimals) / digit;
+      return digits >= 1 ? std::pow(10.0, std::min(digits, 15)) - 1 : 0.0;
+    };
+    t.below[d] = limit(0);
+    t.belowNegative[d] = limit(minus);
   }
   t.unitsFit = true;
   const auto unitsFit = [&](const auto& names) {
@@ -391,7 +403,7 @@ bool ReportLayout::ValuesTakeOneLine(const ResultColumns& t, int u, const int* c
   static const int rsdDecimals = RpDecimals(RSDFormat);
   const auto fits = [&t](double v, int decimals) {
     return decimals >= 0 && decimals < static_cast<int>(std::size(t.below)) && std::isfinite(v) &&
-           std::fabs(v) < t.below[decimals];
+           (v >= 0 ? v < t.below[decimals] : -v < t.belowNegative[decimals]);
   };
   for (int i = 0; i < channelCount; ++i) {
     const int ch = channels[i];
@@ -448,13 +460,19 @@ void ReportLayout::ResultBlock() {
   // are measured where the values surely take one line: counting pages
   // builds no value text.
   const auto rowLines = [&](int r) {
-    int k = 1;
     const int u = r - skipped - 1;
-    const bool valuesFit = r > skipped && ValuesTakeOneLine(t, u, channels, channelCount);
-    for (int c = 0; c < n; ++c) {
-      if (c >= 2 && valuesFit) break;
-      k = std::max(k, lines(c, columnText(c, r)));
+    const SAMPLE_PARAMS* sample = r > skipped ? measurement_.UnkList.GetItems(u) : nullptr;
+    if (!sample) {
+      int k = 1;
+      for (int c = 0; c < n; ++c) k = std::max(k, lines(c, columnText(c, r)));
+      return k;
     }
+    const size_t i = static_cast<size_t>(u);
+    int k = 1;
+    if (t.noWidths[i] > t.noRoom) k = lines(0, sample->GetNo());
+    if (t.nameWidths[i] > t.nameRoom) k = std::max(k, lines(1, sample->GetName()));
+    if (!ValuesTakeOneLine(t, u, channels, channelCount))
+      for (int c = 2; c < n; ++c) k = std::max(k, lines(c, columnText(c, r)));
     return k;
   };
 
