@@ -29,8 +29,8 @@
 
 namespace {
 
-// Texts drawn on raster surfaces, by font and device resolution: the
-// width as the font metrics give it and the text laid out once.
+// Texts measured, by font and device resolution: the width as the font
+// metrics give it, and the text laid out once for raster surfaces.
 struct RpCachedText {
   int width = 0;
   QStaticText laidOut;

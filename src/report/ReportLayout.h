@@ -222,9 +222,9 @@ class ReportLayout {
 
   QFont font_;
   QFontMetrics metrics_;
-  // On raster surfaces (the preview) the texts, their widths and laid-out
-  // glyphs are kept between draws: the preview paints the same texts again
-  // and again.
+  // Text widths are kept between draws (by font and resolution), and on
+  // unscaled raster surfaces the laid-out glyphs too: the preview measures
+  // and paints the same texts again and again.
   bool raster_ = false;
   QString fontKey_;
   bool openedJob_ = false;
