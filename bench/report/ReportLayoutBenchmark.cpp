@@ -1,8 +1,11 @@
 // Cost of the side-by-side report in the print preview, for a measurement of
 // 500 samples on three channels (10 standards in the fit), all blocks on,
-// on a preview-sized page (600 x 800) drawn into an image:
+// as the preview lays it out: on the printer's page (A4 at 96 dpi less the
+// margins) in an image of the printer's resolution, drawn scaled to a
+// 600 x 800 sheet:
 //   - BM_CountPages: the count pass the preview makes on its first paint
-//     (it also notes where each page begins);
+//     (it also notes where each page begins); /960: of 960 samples with SD
+//     and RSD;
 //   - BM_PaintPage/0,1,2: one paint of the first, the middle and the last
 //     page, each starting where the count pass found the page begins;
 //   - BM_PaintPageFromPage1/2: for scale, the last page laid out from page 1
@@ -14,8 +17,8 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 3 ./bench_report
 //
 // The runs are repeated and interleaved (medians of alternated runs) unless
-// the command line chooses.  Goals: any page painted in 5 ms or less, and
-// no slower than QTextDocument.
+// the command line chooses.  Goals: any page painted in 5 ms or less, the
+// count pass of 960 samples under 1 ms, and no slower than QTextDocument.
 #include <benchmark/benchmark.h>
 
 #include "support/MedianRuns.h"
@@ -42,9 +45,14 @@
 namespace {
 
 constexpr int kSamples = 500;
+constexpr int kManySamples = 960;
 constexpr int kStandards = 10;
 constexpr int kPageWidth = 600;
 constexpr int kPageHeight = 800;
+// The printer's page: A4 at 96 dpi less margins of about 10 mm.
+constexpr int kPrintedWidth = 718;
+constexpr int kPrintedHeight = 1047;
+constexpr int kDpi = 96;
 constexpr int kPage = 20;
 
 // The method, the measurement and the print run the report reads (main
@@ -55,16 +63,17 @@ struct ReportState {
   ReportPrintRun run;
 };
 ReportState* reportState = nullptr;
+ReportState* manyState = nullptr;
 
-void FillLists() {
-  Method& method = reportState->method;
-  Measurement& measurement = reportState->measurement;
+void FillLists(ReportState* state, int samples) {
+  Method& method = state->method;
+  Measurement& measurement = state->measurement;
   method.ChannelParams.ChannelConfig = 6;
   for (int c = 0; c < 3; ++c) {
     method.ChannelParams.Element[c] = static_cast<uint16_t>(2 + c);
     method.CurveCoef[c][1] = 0.05;
   }
-  for (int i = 0; i < kStandards + kSamples; ++i) {
+  for (int i = 0; i < kStandards + samples; ++i) {
     SAMPLE_PARAMS s;
     s.Measured = 1;
     for (int c = 0; c < 3; ++c) {
@@ -79,7 +88,7 @@ void FillLists() {
       measurement.StdDeleteList.Add(SAMPLE_DOFIT(0));
     } else {
       s.SetNo(QString::number(i - kStandards + 1));
-      s.SetName(QStringLiteral("Sample %1").arg(i - kStandards + 1));
+      s.SetName(QStringLiteral("AS%1").arg(i - kStandards + 1, 8, 10, QLatin1Char('0')));
       measurement.UnkList.Add(s);
     }
   }
@@ -88,17 +97,28 @@ void FillLists() {
   print.Std_Print = print.Unk_Print = 1;
   print.AData_Print = print.BData_Print = print.CData_Print = 1;
   print.ReportRangeStyle = 0;
-  reportState->run.ReportScale = 0.6f;  // the fitted preview
+  state->run.ReportScale = 1.0f;  // the preview lays out the printed page
+  state->run.ReportPrintSD = state->run.ReportPrintRSD = samples == kManySamples;
 }
 
 // Where the pages begin, as the count pass notes them for the preview.
 ReportPageStarts pageStarts;
 int pageCount = 0;
 
-int DrawOnImage(QImage& image, int page, bool countOnly, ReportPageStarts* starts) {
+// An image of the printer's resolution, as the preview's sheet.
+QImage SheetImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDotsPerMeterX(qRound(kDpi / 0.0254));
+  image.setDotsPerMeterY(qRound(kDpi / 0.0254));
+  return image;
+}
+
+int DrawOnImage(QImage& image, int page, bool countOnly, ReportPageStarts* starts, ReportState* state = reportState) {
   QPainter painter(&image);
-  ReportLayout layout(reportState->method, reportState->measurement, reportState->run, painter, nullptr,
-                      image.width(), image.height(), true, page, countOnly);
+  // The printed page scaled to the sheet (the count pass draws nothing).
+  if (!countOnly) painter.scale(double(image.width()) / kPrintedWidth, double(image.height()) / kPrintedHeight);
+  ReportLayout layout(state->method, state->measurement, state->run, painter, nullptr, kPrintedWidth,
+                      kPrintedHeight, true, page, countOnly);
   layout.PhysicalOffset = QPoint(0, 0);
   layout.PageStarts = starts;
   return layout.Draw();
@@ -108,18 +128,19 @@ int DrawOnImage(QImage& image, int page, bool countOnly, ReportPageStarts* start
 int PageOf(int which) { return which == 0 ? 1 : which == 1 ? (pageCount + 1) / 2 : pageCount; }
 
 void BM_CountPages(benchmark::State& state) {
-  QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
+  QImage image = SheetImage(kPageWidth, kPageHeight);
+  ReportState* report = state.range(0) == kManySamples ? manyState : reportState;
   int pages = 0;
   for (auto _ : state) {
     ReportPageStarts starts;
-    pages = DrawOnImage(image, 1, true, &starts);
+    pages = DrawOnImage(image, 1, true, &starts, report);
   }
   state.counters["pages"] = pages;
 }
-BENCHMARK(BM_CountPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountPages)->Arg(kSamples)->Arg(kManySamples)->Unit(benchmark::kMillisecond);
 
 void BM_PaintPage(benchmark::State& state) {
-  QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
+  QImage image = SheetImage(kPageWidth, kPageHeight);
   const int page = PageOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     image.fill(Qt::white);
@@ -130,7 +151,7 @@ void BM_PaintPage(benchmark::State& state) {
 BENCHMARK(BM_PaintPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PaintPageFromPage1(benchmark::State& state) {
-  QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
+  QImage image = SheetImage(kPageWidth, kPageHeight);
   const int page = PageOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     image.fill(Qt::white);
@@ -187,9 +208,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ReportState report;
   reportState = &report;
-  FillLists();
+  FillLists(reportState, kSamples);
+  ReportState many;
+  manyState = &many;
+  FillLists(manyState, kManySamples);
   {
-    QImage image(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    QImage image = SheetImage(kPageWidth, kPageHeight);
     pageCount = DrawOnImage(image, 1, true, &pageStarts);
   }
   std::vector<char*> args = bench::MedianArgs(argc, argv);
@@ -207,7 +231,9 @@ int main(int argc, char** argv) {
   const double peer = get("BM_TextDocumentTable");
   std::printf("\nMedians, CPU time, report of %d samples in a %d x %d preview (%d pages):\n", kSamples, kPageWidth,
               kPageHeight, pageCount);
-  std::printf("  count pass                      %7.2f ms\n", get("BM_CountPages"));
+  std::printf("  count pass                      %7.2f ms\n", get("BM_CountPages/" + std::to_string(kSamples)));
+  std::printf("  count pass, %d with SD and RSD %7.2f ms (goal < 1)\n", kManySamples,
+              get("BM_CountPages/" + std::to_string(kManySamples)));
   const char* names[3] = {"first", "middle", "last"};
   for (int which = 0; which < 3; ++which) {
     const double own = get("BM_PaintPage/" + std::to_string(which));

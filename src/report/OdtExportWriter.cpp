@@ -1,6 +1,9 @@
 #include "report/OdtExportWriter.h"
 
 #include <QFile>
+#include <QTextLength>
+#include <algorithm>
+#include <cmath>
 #include <QTextCursor>
 #include <QTextDocumentWriter>
 #include <QTextTable>
@@ -11,6 +14,8 @@
 namespace {
 
 constexpr qreal kOdtTitlePoints = 16;
+// The sample codes of the barcode window.
+constexpr int kOdtCodeLength = 10;
 
 QTextCharFormat OdtBold(qreal points = 0) {
   QTextCharFormat format;
@@ -28,6 +33,7 @@ bool OdtExportWriter::Landscape(int channelConfiguration) {
 bool OdtExportWriter::Begin(int rows, int columns, int channelConfiguration) {
   document_ = std::make_unique<QTextDocument>();
   table_ = nullptr;
+  widths_.clear();
   rows_ = rows;
   columns_ = columns;
   landscape_ = Landscape(channelConfiguration);
@@ -47,7 +53,14 @@ void OdtExportWriter::Title(const QString& title) {
 
 void OdtExportWriter::Row(int row, const QStringList& cells) {
   if (!table_ || row < 0 || row >= rows_) return;
+  if (widths_.size() != static_cast<size_t>(columns_)) widths_.assign(static_cast<size_t>(columns_), 0);
   for (int c = 0; c < cells.size() && c < columns_; ++c) {
+    // A title may break at its spaces; a cell of the data rows is kept whole.
+    int length = 0;
+    for (const QString& word : cells[c].split(u' ', Qt::SkipEmptyParts))
+      length = std::max(length, static_cast<int>(word.size()));
+    if (row > 0) length = static_cast<int>(cells[c].size());
+    widths_[static_cast<size_t>(c)] = std::max(widths_[static_cast<size_t>(c)], length);
     QTextCursor cursor = table_->cellAt(row, c).firstCursorPosition();
     if (row == 0) cursor.insertText(cells[c], OdtBold());
     else cursor.insertText(cells[c], QTextCharFormat());
@@ -102,8 +115,27 @@ bool OdtExportWriter::AddStyles(const QString& path, std::optional<bool> landsca
   return ExportLibrary::AddOdtStyles(path, StylesXml(landscape), error);
 }
 
+void OdtExportWriter::SetColumnWidths() {
+  if (!table_ || widths_.empty()) return;
+  // Each column's share of the table follows its longest text in
+  // characters (a name at least a whole 10-character code), so the word
+  // processor breaks no code or number while another column has room.
+  std::vector<int> weights = widths_;
+  for (size_t c = 0; c < weights.size(); ++c) weights[c] = std::max(weights[c], c == 1 ? kOdtCodeLength : 3);
+  int total = 0;
+  for (int w : weights) total += w;
+  // The page's width less its 2 cm margins, in points.
+  const double page = ((landscape_ ? 29.7 : 21.0) - 4.0) / 2.54 * 72;
+  QList<QTextLength> lengths;
+  for (int w : weights) lengths << QTextLength(QTextLength::FixedLength, std::floor(page * w / total * 10) / 10);
+  QTextTableFormat format = table_->format();
+  format.setColumnWidthConstraints(lengths);
+  table_->setFormat(format);
+}
+
 bool OdtExportWriter::Save(const QString& path, QString* error) {
   if (!document_) return false;
+  SetColumnWidths();
   return WriteDocument(*document_, path, landscape_, error);
 }
 

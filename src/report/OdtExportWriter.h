@@ -3,6 +3,7 @@
 // 16 pt bold paragraph, a table of all rows with a bold title row, and the
 // closing line as a bold paragraph after the table.  The document is built
 // in memory and written at Save by QTextDocumentWriter into a temporary file
+// (each column's share of the table's width following its longest text)
 // beside the final name; that package gets the page layout (styles.xml:
 // A4 portrait for the single-channel configurations 0..2, landscape for
 // every other) and its manifest entry, and is then renamed onto the name.
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "report/ResultExport.h"
 
@@ -38,7 +40,12 @@ class OdtExportWriter : public IResultExportWriter {
                             QString* error);
 
  private:
+  // The table's columns sized by their longest texts.
+  void SetColumnWidths();
+
   std::unique_ptr<QTextDocument> document_;
+  // The longest text of each column in characters (titles: the longest word).
+  std::vector<int> widths_;
   QTextTable* table_ = nullptr;
   int rows_ = 0;
   int columns_ = 0;

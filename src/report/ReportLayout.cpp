@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <QWidget>
 #include <bit>
+#include <cstring>
 #include <cmath>
 
 #include "core/Measurement.h"
@@ -28,11 +29,8 @@
 
 namespace {
 
-// The window system's application-workspace grey behind a wiped page.
-const QColor kRpAppWorkSpace(171, 171, 171);
-
-// Texts drawn on raster surfaces, by font and device resolution: the
-// width as the font metrics give it and the text laid out once.
+// Texts measured, by font and device resolution: the width as the font
+// metrics give it, and the text laid out once for raster surfaces.
 struct RpCachedText {
   int width = 0;
   QStaticText laidOut;
@@ -72,18 +70,16 @@ QFont ReportFont() {
 }
 
 ReportLayout::ReportLayout(Method& method, Measurement& measurement, ReportPrintRun& run, QPainter& canvas,
-                           QWidget* control, int width, int height, bool preview, int page, bool countOnly)
+                           QWidget*, int width, int height, bool preview, int page, bool countOnly)
     : method_(method),
       measurement_(measurement),
       run_(run),
       canvas_(canvas),
-      control_(control),
       width_(width),
       height_(height),
       preview_(preview),
       requested_(page),
       countOnly_(countOnly),
-      measuring_(preview && countOnly),
       font_(ReportFont()),
       metrics_(font_) {}
 
@@ -107,6 +103,11 @@ int ReportLayout::Draw() {
     PageStarts->starts.clear();
     result = DrawPass(false);
   }
+  if (preview_ && !countOnly_ && page_ < requested_) {
+    // A page after the last: the last page is shown.
+    requested_ = page_;
+    result = DrawPass(true);
+  }
   if (openedJob_) canvas_.end();
   return result;
 }
@@ -122,11 +123,10 @@ int ReportLayout::DrawPass(bool resume) {
     if (recording_ && PageStarts->key != LayoutKey()) PageStarts->starts.clear();
     const int from = std::min(requested_, static_cast<int>(PageStarts ? PageStarts->starts.size() : 0) + 1);
     if (resume && recording_ && !countOnly_ && from >= 2) {
-      // As the break before the page leaves the sheet.
       resume_ = PageStarts->starts[static_cast<size_t>(from - 2)];
-      Wipe();
       page_ = from;
       pageText_ = RpPageText(page_);
+      measuring_ = page_ != requested_;
     }
     PageHeader();
     if (singleChannel_) {
@@ -150,9 +150,9 @@ int ReportLayout::DrawPass(bool resume) {
   return result;
 }
 
-QString ReportLayout::LayoutKey() const {
-  QString key;
-  QTextStream out(&key);
+QByteArray ReportLayout::LayoutKey() const {
+  QString head;
+  QTextStream out(&head);
   const QPoint offset = PhysicalOffset ? *PhysicalOffset : PrinterPhysicalOffset();
   const PRINT_PARAMS& p = method_.PrintParams;
   out << (singleChannel_ ? 's' : 'c') << ' ' << width_ << ' ' << height_ << ' ' << offset.x() << ' ' << offset.y()
@@ -167,30 +167,31 @@ QString ReportLayout::LayoutKey() const {
       << measurement_.UnkList.Count() << '\n';
   for (const QString& number : PrintRange) out << number.size() << ':' << number;
   out << '\n';
-  // The printed range picks the samples by number; names wrap in the
-  // side-by-side table, and a wrapped row is taller.
+  out.flush();
+  QByteArray key = head.toUtf8();
+  // The printed range picks the samples by number; names set the widths of
+  // the side-by-side table's columns and wrap in it, and a wrapped row is
+  // taller.  Their stored bytes tell them apart.
   const bool names = !singleChannel_;
-  const bool numbers = p.ReportRangeStyle != 0;
+  const bool numbers = p.ReportRangeStyle != 0 || names;
+  const auto field = [&key](const char* text) {
+    const size_t size = strnlen(text, SAMPLE_PARAMS::kTextWidth);
+    key.append(static_cast<char>(size)).append(text, static_cast<qsizetype>(size));
+  };
   const auto addSamples = [&](const TSampleList& list, bool withNumbers) {
+    key.reserve(key.size() + list.Count() * 24);
     for (int i = 0; i < list.Count(); ++i) {
       const SAMPLE_PARAMS* sample = list.GetItems(i);
       if (!sample) {
-        out << '-';
+        key.append('-');
         continue;
       }
-      if (withNumbers) {
-        const QString number = sample->GetNo();
-        out << number.size() << ':' << number;
-      }
-      if (names) {
-        const QString name = sample->GetName();
-        out << name.size() << ':' << name;
-      }
+      if (withNumbers) field(sample->No);
+      if (names) field(sample->Name);
     }
   };
   if (names || numbers) addSamples(measurement_.UnkList, numbers);
   if (names) addSamples(measurement_.StdList, false);
-  out.flush();
   return key;
 }
 
@@ -211,7 +212,9 @@ int ReportLayout::DrawBySingleChannel() {
 void ReportLayout::Start() {
   fitted_ = FittedStandardCount(measurement_);
   SetFontSize(10);
-  lineH_ = preview_ ? 15 : TextHeight();
+  // The preview measures on the printer's resolution: its lines are the
+  // printed ones.
+  lineH_ = TextHeight();
   const QPoint offset = PhysicalOffset ? *PhysicalOffset : PrinterPhysicalOffset();
   left_ = offset.x() + width_ / 12;
   top_ = offset.y() + height_ / 12;
@@ -221,12 +224,18 @@ void ReportLayout::Start() {
   dateText_ = QDate::currentDate().toString(QString::fromLatin1(_DateTimeFormat));
   page_ = 1;
   pageText_ = RpPageText(page_);
-  canvas_.setBrush(Qt::NoBrush);
-  canvas_.setBackgroundMode(Qt::TransparentMode);
+  // Previewing, only the requested page is drawn.
+  measuring_ = preview_ && (countOnly_ || page_ != requested_);
 }
 
 void ReportLayout::PageHeader() {
   y_ = top_;
+  // Every page starts with the same pen and brush, whatever the page
+  // before it left (a preview draws a page without the pages before it).
+  if (!measuring_) {
+    canvas_.setPen(QPen(Qt::black));
+    SetBrushClear();
+  }
   SetFontSize(20);
   if (!measuring_)
     DrawTextAligned(canvas_, 2, QString::fromUtf8(_PrintReportTitle_KV6),
@@ -248,8 +257,7 @@ void ReportLayout::PageFooter() {
 
 void ReportLayout::PageBreak(int block, int item) {
   PageFooter();
-  if (preview_ && !countOnly_ && page_ != requested_) Wipe();
-  if (preview_ && !countOnly_ && (requested_ == 1 || requested_ == page_)) throw StopDrawing{};
+  if (preview_ && !countOnly_ && page_ == requested_) throw StopDrawing{};
   if (!preview_) {
     if (NewPrinterPage) {
       NewPrinterPage();
@@ -261,25 +269,9 @@ void ReportLayout::PageBreak(int block, int item) {
   if (recording_ && PageStarts->starts.size() == static_cast<size_t>(page_ - 2))
     PageStarts->starts.push_back(At(block, item));
   pageText_ = RpPageText(page_);
+  measuring_ = preview_ && (countOnly_ || page_ != requested_);
   y_ = top_;
   PageHeader();
-}
-
-// A blank sheet on the workspace grey, framed as the preview frames its page;
-// the pen and brush stay as this leaves them.
-void ReportLayout::Wipe() {
-  const int w = control_ ? control_->width() : width_;
-  const int h = control_ ? control_->height() : height_;
-  canvas_.setPen(Qt::white);
-  canvas_.setBrush(Qt::white);
-  canvas_.drawRect(QRect(0, 0, w - 1, h - 1));
-  canvas_.fillRect(QRect(0, 0, w, h), kRpAppWorkSpace);
-  canvas_.fillRect(QRect(4, 4, w - 4, h - 4), Qt::black);
-  canvas_.setPen(QPen(Qt::black, 2));
-  canvas_.setBrush(Qt::black);
-  canvas_.drawRect(QRect(0, 0, w - 5, h - 5));
-  canvas_.fillRect(QRect(1, 1, w - 6, h - 6), Qt::white);
-  SetBrushWhite();
 }
 
 void ReportLayout::Heading(int block, const char* text, int extraHeight) {
@@ -299,21 +291,23 @@ void ReportLayout::SetFontSize(int baseSize) {
   font_.setPointSize(std::max(1, size));
   canvas_.setFont(font_);
   metrics_ = QFontMetrics(font_, canvas_.device());
-  if (raster_)
-    fontKey_ = font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) + QLatin1Char('/');
+  fontKey_ = font_.key() + QLatin1Char('/') + QString::number(canvas_.device()->logicalDpiY()) + QLatin1Char('/');
 }
 
-int ReportLayout::TextWidth(const QString& text) {
-  if (raster_) return RpCached(fontKey_, text, metrics_).width;
-  return metrics_.horizontalAdvance(text);
-}
+// Kept between draws: a paint measures the names of the whole table again.
+int ReportLayout::TextWidth(const QString& text) { return RpCached(fontKey_, text, metrics_).width; }
 
-// Text drawn from here on gets a white background, as on the original
-// canvas once its brush is solid white.
+// Text drawn from here on gets a white background (texts over a plot).
 void ReportLayout::SetBrushWhite() {
   canvas_.setBrush(Qt::white);
   canvas_.setBackground(Qt::white);
   canvas_.setBackgroundMode(Qt::OpaqueMode);
+}
+
+// Text drawn from here on has no background and rectangles no fill.
+void ReportLayout::SetBrushClear() {
+  canvas_.setBrush(Qt::NoBrush);
+  canvas_.setBackgroundMode(Qt::TransparentMode);
 }
 
 // The text with its top at y.
@@ -355,6 +349,12 @@ void ReportLayout::Cell(int cellLeft, int cellRight, const QString& text) {
   TextOut(cellLeft + (cellRight - cellLeft - TextWidth(text)) / 2, y_ + (step_ - TextHeight()) / 2, text);
 }
 
+QFont ReportLayout::SmallestCellFont() const {
+  QFont font = font_;
+  font.setPointSizeF(std::min(font_.pointSizeF(), kMinCellPoints * run_.ReportScale));
+  return font;
+}
+
 ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room) {
   if (room <= 0 || TextWidth(text) <= room) return {font_, {text}};
   const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
@@ -364,7 +364,7 @@ ReportLayout::FittedText ReportLayout::FitCellText(const QString& text, int room
     return width;
   };
   const double size = font_.pointSizeF();
-  const double smallest = std::min(size, kMinCellPoints * run_.ReportScale);
+  const double smallest = SmallestCellFont().pointSizeF();
   QFont font = font_;
   QFontMetrics metrics(font, canvas_.device());
   const int widestWord = widest(metrics);

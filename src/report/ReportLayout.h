@@ -9,7 +9,10 @@
 // canvas's device units; the margins are a twelfth of the
 // page plus the printer's physical offsets (read from the program's printer
 // also for the preview), and the fonts are the report's serif face at a base
-// size times the print run's ReportScale, truncated.
+// size times the print run's ReportScale, truncated.  Texts are measured on
+// the canvas's device: the preview gives a canvas with the printer's
+// resolution and the printer's page size (stationwidgets/TPreviewBox.h), so
+// its pages are the printed ones, line for line.
 //
 // Printing (preview false): the report opens the print job itself when the
 // canvas is not active yet (on the program's printer, titled "Corvane
@@ -17,20 +20,21 @@
 // closes the job at the end.
 //
 // Previewing (preview true): with countOnly every page is laid out, nothing
-// is drawn and Draw() returns the page count; otherwise the pages are drawn
-// one after another up to the requested one, each earlier page wiped to a
-// blank sheet when it is complete, and the drawing stops once the requested
-// page is complete.  A preview line is 15 units high whatever the font.
+// is drawn and Draw() returns the page count; otherwise the pages before the
+// requested one are laid out without being drawn, the requested page is
+// drawn and the drawing stops once it is complete (a page after the last
+// shows the last).  Each page starts with the same pen and brush, so a page
+// drawn alone looks as it does among the others.
 //
 // A preview paint of a late page need not lay out the pages before it: the
 // count pass notes in ReportPageStarts where each page begins, and a paint
-// of page p then wipes the sheet as the break before p would, draws p's
-// header and goes on from that point.  The picture is the same as that of
+// of page p then draws p's header and goes on from that point.  The picture is the same as that of
 // the draw from page 1.
 //
 // The only lasting side effect: the curve block (the single-channel layout:
 // the start of the drawing) clears the channel selections of the method's
 // PrintParams that the channel configuration lacks.
+#include <QByteArray>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPoint>
@@ -70,14 +74,13 @@ struct ReportPageStarts {
     bool operator==(const Position&) const = default;
     auto operator<=>(const Position&) const = default;
   };
-  QString key;                   // what the page breaks depend on
+  QByteArray key;                // what the page breaks depend on
   std::vector<Position> starts;  // starts[p - 2]: where page p begins
 };
 
 class ReportLayout {
  public:
-  // control: the preview's page surface, wiped between pages (may be null:
-  // the page is then width x height).
+  // The control (the preview's page surface in earlier forms) is not used.
   ReportLayout(Method& method, Measurement& measurement, ReportPrintRun& run, QPainter& canvas, QWidget* control,
                int width, int height, bool preview, int page, bool countOnly);
 
@@ -128,7 +131,7 @@ class ReportLayout {
 
   int DrawPass(bool resume);
   // What the page breaks depend on (ReportPageStarts::key).
-  QString LayoutKey() const;
+  QByteArray LayoutKey() const;
   Position At(int block, int item) const { return Position{channel_, block, item}; }
   // Resuming a page: whether (block, item) lies before the page, so that it
   // is left out; and whether the page begins at it, so that its break is
@@ -142,7 +145,6 @@ class ReportLayout {
   void PageFooter();
   // Breaks the page before the item at (block, item).
   void PageBreak(int block, int item);
-  void Wipe();
   void Heading(int block, const char* text, int extraHeight);
   void BreakIfRowDoesNotFit(int block, int row);
   // Blocks.
@@ -151,6 +153,28 @@ class ReportLayout {
   void CurveBlock();
   void CurveBand(int channel, int plotH);
   void ResultBlock();
+  // The side-by-side result table's columns: edges[c] the left of column
+  // c, edges[n] the table's right end; the room of a cell's text in each
+  // kind of column; below[d] the magnitude under which a value with d
+  // decimals surely fits its column at the smallest size (belowNegative: a
+  // negative one); unitsFit: every unit name does.
+  struct ResultColumns {
+    int n = 0;
+    std::vector<int> edges;
+    int noRoom = 0;
+    int nameRoom = 0;
+    int valueRoom = 0;
+    double below[5] = {};
+    double belowNegative[5] = {};
+    bool unitsFit = false;
+    // Each unknown's number and name as wide as the table's font draws them.
+    std::vector<int> noWidths;
+    std::vector<int> nameWidths;
+  };
+  ResultColumns ResultColumnsFor(int n, int unknowns);
+  bool ValuesTakeOneLine(const ResultColumns& t, int u, const int* channels, int channelCount) const;
+  // The result table's font at its smallest (kMinCellPoints on paper).
+  QFont SmallestCellFont() const;
   void ResultTitleBox();
   // The blocks of every selected channel in turn (single-channel layout).
   void ChannelParts();
@@ -158,6 +182,7 @@ class ReportLayout {
   // Drawing helpers.
   void SetFontSize(int baseSize);
   void SetBrushWhite();
+  void SetBrushClear();
   void TextOut(int x, int y, const QString& text);
   int TextWidth(const QString& text);
   int TextHeight() const { return metrics_.height(); }
@@ -182,15 +207,14 @@ class ReportLayout {
   Measurement& measurement_;
   ReportPrintRun& run_;
   QPainter& canvas_;
-  QWidget* control_;
   const int width_;
   const int height_;
   const bool preview_;
-  const int requested_;
+  int requested_;
   const bool countOnly_;
-  // The preview's count pass: pages are laid out and counted, nothing is
-  // drawn (the picture of pages drawn over one another is of no use).
-  const bool measuring_;
+  // Previewing, a page that is laid out and not drawn: every page of the
+  // count pass, the pages before the requested one of a paint.
+  bool measuring_ = false;
   bool singleChannel_ = false;
   // The channel whose blocks are drawn in the single-channel layout; -1 in
   // the side-by-side layout.
@@ -198,9 +222,9 @@ class ReportLayout {
 
   QFont font_;
   QFontMetrics metrics_;
-  // On raster surfaces (the preview) the texts, their widths and laid-out
-  // glyphs are kept between draws: the preview paints the same texts again
-  // and again.
+  // Text widths are kept between draws (by font and resolution), and on
+  // unscaled raster surfaces the laid-out glyphs too: the preview measures
+  // and paints the same texts again and again.
   bool raster_ = false;
   QString fontKey_;
   bool openedJob_ = false;

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTreeWidget>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "controls/TMyPlot.h"
 #include "core/Calibration.h"
@@ -259,6 +261,7 @@ void ReportLayout::CurveBand(int channel, int plotH) {
   TextOut(x0, band.top(),
           RpChannelHasElement(method_, channel) ? ElementSymbolText(method_.ChannelParams.Element[channel])
                                                 : QString());
+  SetBrushClear();
   SetFontSize(10);
   const QString equation = RpText(_rpEquation) + CurveEquationText(method_, channel);
   TextOut(left_ + (plotRight - left_ - TextWidth(equation)) / 2, y_ + plotH, equation);
@@ -295,6 +298,126 @@ void ReportLayout::ResultTitleBox() {
   y_ += step_;
 }
 
+// The columns of the side-by-side result table.  No. is as wide as its
+// widest number, Name as wide as its longest name (never narrower than a
+// whole 10-character code or its widest word) as long as the value columns
+// keep room for a 4-decimal value at the smallest size; the value columns
+// share the rest.
+ReportLayout::ResultColumns ReportLayout::ResultColumnsFor(int n, int unknowns) {
+  ResultColumns t;
+  t.n = n;
+  const int w = right_ - left_;
+  const int ww = TextWidth(QStringLiteral("w"));
+  int widestNo = TextWidth(RpText(_UnkNo));
+  int widestName = TextWidth(RpText(_SampleName));
+  int widestWord = widestName;
+  t.noWidths.assign(static_cast<size_t>(unknowns), 0);
+  t.nameWidths.assign(static_cast<size_t>(unknowns), 0);
+  for (int u = 0; u < unknowns; ++u) {
+    const SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(u);
+    if (!sample) continue;
+    const int noWidth = TextWidth(sample->GetNo());
+    t.noWidths[static_cast<size_t>(u)] = noWidth;
+    widestNo = std::max(widestNo, noWidth);
+    const QString name = sample->GetName();
+    const int width = TextWidth(name);
+    t.nameWidths[static_cast<size_t>(u)] = width;
+    if (width <= widestName && width <= widestWord) continue;
+    widestName = std::max(widestName, width);
+    if (!name.contains(u' ')) {
+      widestWord = std::max(widestWord, width);
+    } else {
+      for (const QString& word : name.split(u' ', Qt::SkipEmptyParts)) widestWord = std::max(widestWord, TextWidth(word));
+    }
+  }
+  const int values = n - 2;
+  const int noW = std::min(widestNo + ww / 2 + 1, w / 4);
+  int nameW = w - noW;
+  int valueW = 0;
+  const QFontMetrics smallest(SmallestCellFont(), canvas_.device());
+  if (values > 0) {
+    const int valueMin = smallest.horizontalAdvance(QStringLiteral("0000.0000")) + ww / 2 + 1;
+    const int want = widestName + ww + 1;
+    const int need = std::min(want, std::max(widestWord, TextWidth(QStringLiteral("MM00000000"))) + ww + 1);
+    const int most = std::max(need, w - noW - values * valueMin);
+    nameW = std::max(1, std::min({want, most, w - noW - values * ww}));
+    valueW = (w - noW - nameW) / values;
+    nameW = w - noW - values * valueW;  // with what the division leaves
+  }
+  t.edges.reserve(static_cast<size_t>(n) + 1);
+  t.edges.push_back(left_);
+  t.edges.push_back(left_ + noW);
+  for (int c = 1; c <= values + 1; ++c) t.edges.push_back(left_ + noW + nameW + (c - 1) * valueW);
+  t.noRoom = noW - ww / 2;
+  t.nameRoom = nameW - ww;
+  t.valueRoom = valueW - ww / 2;
+
+  // A value below below[d] in magnitude, with d decimals, is at most as wide
+  // as the value room at the smallest size (a pixel spare): it takes one
+  // line.
+  int digit = 1;
+  for (const QChar ch : QStringLiteral("0123456789")) digit = std::max(digit, smallest.horizontalAdvance(ch));
+  const int point = smallest.horizontalAdvance(u'.');
+  const int minus = smallest.horizontalAdvance(u'-');
+  for (int d = 0; d < static_cast<int>(std::size(t.below)); ++d) {
+    const int decimals = d > 0 ? point + d * digit : 0;
+    const auto limit = [&](int sign) {
+      const int digits = (t.valueRoom - 1 - sign - decimals) / digit;
+      return digits >= 1 ? std::pow(10.0, std::min(digits, 15)) - 1 : 0.0;
+    };
+    t.below[d] = limit(0);
+    t.belowNegative[d] = limit(minus);
+  }
+  t.unitsFit = true;
+  const auto unitsFit = [&](const auto& names) {
+    for (const char* name : names) t.unitsFit = t.unitsFit && smallest.horizontalAdvance(RpText(name)) <= t.valueRoom;
+  };
+  unitsFit(ConcUnits);
+  unitsFit(LiquidUnits);
+  unitsFit(SolidUnits);
+  return t;
+}
+
+namespace {
+
+// The decimals of a plain pattern such as "0.0000"; -1 for any other.
+int RpDecimals(const char* pattern) {
+  const char* dot = std::strchr(pattern, '.');
+  for (const char* p = pattern; *p; ++p)
+    if (*p != '0' && p != dot) return -1;
+  return dot ? static_cast<int>(std::strlen(dot + 1)) : 0;
+}
+
+}  // namespace
+
+// Whether every value cell of unknown `u` surely takes one line, told from
+// the numbers without building their texts: a finite value of the column's
+// pattern whose digits fit (ResultCellTexts.h has the texts).
+bool ReportLayout::ValuesTakeOneLine(const ResultColumns& t, int u, const int* channels, int channelCount) const {
+  const SAMPLE_PARAMS* sample = measurement_.UnkList.GetItems(u);
+  if (!sample) return true;  // every cell empty
+  if (!t.unitsFit) return false;
+  static const int ifDecimals = RpDecimals(SignalFormat);
+  static const int concDecimals = RpDecimals(ConcFormat);
+  static const int sdDecimals = RpDecimals(SDFormat);
+  static const int rsdDecimals = RpDecimals(RSDFormat);
+  const auto fits = [&t](double v, int decimals) {
+    return decimals >= 0 && decimals < static_cast<int>(std::size(t.below)) && std::isfinite(v) &&
+           (v >= 0 ? v < t.below[decimals] : -v < t.belowNegative[decimals]);
+  };
+  for (int i = 0; i < channelCount; ++i) {
+    const int ch = channels[i];
+    if (!fits(sample->IF[ch], ifDecimals)) return false;
+    if (run_.ReportPrintSD && !fits(sample->SD[ch], sdDecimals)) return false;
+    if (run_.ReportPrintRSD && !fits(sample->RSD[ch], rsdDecimals)) return false;
+    // The concentration as reported, or none, or zero.
+    double conc = sample->Conc[ch] * SampleConcFactor(method_, measurement_, u, ch);
+    if (!std::isfinite(conc)) conc = 0;
+    if (!fits(conc, concDecimals)) return false;
+  }
+  return true;
+}
+
 void ReportLayout::ResultBlock() {
   const bool headingSkipped = Skips(kResultBlock, kHeading);
   if (!headingSkipped) Heading(kResultBlock, _rpMeasureResult, 0);
@@ -311,7 +434,7 @@ void ReportLayout::ResultBlock() {
     if (RpChannelSelected(method_, ch)) channels[channelCount++] = ch;
   const int perChannel = 3 + (run_.ReportPrintSD ? 1 : 0) + (run_.ReportPrintRSD ? 1 : 0);
   const int n = 2 + perChannel * channelCount;
-  const int cw = (right_ - left_) / n;
+  const ResultColumns t = ResultColumnsFor(n, unknowns);
 
   auto columnText = [&](int c, int r) -> QString {
     if (c == 0) return ResultNoText(measurement_, r, false, withStds, false);
@@ -327,25 +450,38 @@ void ReportLayout::ResultBlock() {
       default: return ResultRsdText(method_, measurement_, ch, r, false, withStds, false);
     }
   };
+  const auto room = [&t](int c) { return c == 0 ? t.noRoom : c == 1 ? t.nameRoom : t.valueRoom; };
+  // The lines of a cell's text fitted to its column.
+  const auto lines = [&](int c, const QString& text) {
+    return TextWidth(text) <= room(c) ? 1 : static_cast<int>(FitCellText(text, room(c)).lines.size());
+  };
+  // The row is as many steps high as its tallest cell has lines (a long
+  // name wraps, at spaces where it has any).  Only the number and the name
+  // are measured where the values surely take one line: counting pages
+  // builds no value text.
+  const auto rowLines = [&](int r) {
+    const int u = r - skipped - 1;
+    const SAMPLE_PARAMS* sample = r > skipped ? measurement_.UnkList.GetItems(u) : nullptr;
+    if (!sample) {
+      int k = 1;
+      for (int c = 0; c < n; ++c) k = std::max(k, lines(c, columnText(c, r)));
+      return k;
+    }
+    const size_t i = static_cast<size_t>(u);
+    int k = 1;
+    if (t.noWidths[i] > t.noRoom) k = lines(0, sample->GetNo());
+    if (t.nameWidths[i] > t.nameRoom) k = std::max(k, lines(1, sample->GetName()));
+    if (!ValuesTakeOneLine(t, u, channels, channelCount))
+      for (int c = 2; c < n; ++c) k = std::max(k, lines(c, columnText(c, r)));
+    return k;
+  };
 
   if (!headingSkipped) ResultTitleBox();
-  const int ww = TextWidth(QStringLiteral("w"));
   for (int r = 0; r < rows; ++r) {
     if (r >= 1 && r <= skipped) continue;
     if (Skips(kResultBlock, r)) continue;
     const bool inRange = r <= skipped || IsSampleInPrintRange(method_, measurement_, r - skipped - 1, PrintRange);
-    // Every cell fitted to its column: the row is as many steps high as its
-    // tallest cell has lines (a long name wraps, at spaces where it has any).
-    QList<FittedText> cells;
-    int k = 1;
-    if (inRange) {
-      cells.reserve(n);
-      for (int c = 0; c < n; ++c) {
-        cells << FitCellText(columnText(c, r), c == 1 ? cw - ww : cw - ww / 2);
-        k = std::max(k, static_cast<int>(cells.last().lines.size()));
-      }
-    }
-    const int rowH = k * step_;
+    const int rowH = (inRange ? rowLines(r) : 1) * step_;
     // The whole row, all its lines, must fit above the footer.
     if (ResumesAt(kResultBlock, r)) {
       ResultTitleBox();
@@ -359,9 +495,10 @@ void ReportLayout::ResultBlock() {
       continue;
     }
     for (int c = 0; c < n; ++c) {
-      const int cellLeft = left_ + cw * c;
+      const int cellLeft = t.edges[static_cast<size_t>(c)];
+      const int cw = t.edges[static_cast<size_t>(c) + 1] - cellLeft;
       Line(cellLeft, y_, cellLeft, y_ + rowH);
-      FittedCellText(cellLeft, cw, y_, rowH, cells[c]);
+      FittedCellText(cellLeft, cw, y_, rowH, FitCellText(columnText(c, r), room(c)));
     }
     Line(right_ - 1, y_, right_ - 1, y_ + rowH);
     Line(left_, y_ + rowH, right_, y_ + rowH);

@@ -153,17 +153,20 @@ int TPreviewBox::ShowPreview(int kind) {
   QPrinter& printer = ApplicationPrinter();
   const bool installed =
       printer.outputFormat() == QPrinter::PdfFormat || !QPrinterInfo::availablePrinterNames().isEmpty();
-  const QRect paper = installed ? printer.pageLayout().fullRectPixels(printer.resolution()) : QRect();
+  const int resolution = std::max(printer.resolution(), 1);
+  const QRect paper = installed ? printer.pageLayout().fullRectPixels(resolution) : QRect();
   if (paper.width() <= 0 || paper.height() <= 0) {
     ShowError(QLatin1String(_FaileDefaultPrintStr));
     return 0;
   }
   pageWidth_ = paper.width();
   pageHeight_ = paper.height();
-  // The pages are laid out on the printed page (at the screen's resolution),
-  // never on the window: the window only scales the sheet.
-  const int resolution = std::max(printer.resolution(), 1);
-  sheet_ = QSize(std::max(1, pageWidth_ * kSheetDpi / resolution), std::max(1, pageHeight_ * kSheetDpi / resolution));
+  // The pages are drawn as the print draws them: on the printable part of
+  // the paper, in the printer's units and at its resolution.  The window
+  // only scales the sheet.
+  const QRect printable = printer.pageLayout().paintRectPixels(resolution);
+  printed_ = QRect(printable.topLeft() - paper.topLeft(), QSize(printer.width(), printer.height()));
+  resolution_ = resolution;
 
   // Fit the sheet to the scroll box as the window lays it out.
   if (!isVisible()) {
@@ -179,6 +182,7 @@ int TPreviewBox::ShowPreview(int kind) {
   aspect_ = height_ > 0 ? float(width_) / float(height_) : 1.0f;
   page_ = 1;
   count_ = 1;
+  firstPaint_ = true;
   PlacePage();
   const int result = ShowModal(*this);
   return result == 1 ? 1 : 2;
@@ -217,34 +221,47 @@ void TPreviewBox::Palette1Paint(QPainter& canvas) {
       canvas.restore();
     }
   } else if (kind_ >= 0 && kind_ <= 3) {
-    if (draw) {
-      const int sw = sheet_.width();
-      const int sh = sheet_.height();
-      if (firstPaint_) {
-        firstPaint_ = false;
-        // Count on an image of the sheet, so the visible sheet only ever
-        // shows the page asked for.
-        QImage scratch(sw, sh, QImage::Format_RGB32);
-        scratch.setDotsPerMeterX(kSheetDpi * 10000 / 254);
-        scratch.setDotsPerMeterY(kSheetDpi * 10000 / 254);
-        scratch.fill(Qt::white);
-        QPainter counting(&scratch);
-        count_ = std::max(1, draw(counting, Palette, sw, sh, 1, page_, 1));
-      }
-      canvas.save();
-      // Inside the sheet's frame: the shadow and frame stay as wide as the
-      // window draws them, whatever a page's wipe draws at the sheet's scale.
-      canvas.setClipRect(QRect(QPoint(1, 1), QPoint(w - 6, h - 6)));
-      canvas.scale(double(w) / sw, double(h) / sh);
-      draw(canvas, Palette, sw, sh, 1, page_, 0);
-      canvas.restore();
-    } else {
+    // The paper fills the white inside the sheet's frame.
+    const QSize paper(std::max(w - 6, 1), std::max(h - 6, 1));
+    if (!draw) {
       firstPaint_ = false;
+    } else {
+      QImage image = SheetImage(paper);
+      if (firstPaint_) {
+        // Counted on an image of its own, so the sheet only ever shows the
+        // page asked for.
+        firstPaint_ = false;
+        count_ = std::max(1, DrawPage(image, true));
+        image.fill(Qt::white);
+      }
+      DrawPage(image, false);
+      canvas.drawImage(1, 1, image);
     }
   } else {
     return;  // an unknown source: a blank sheet and no counter
   }
   ShowPageStatus();
+}
+
+QImage TPreviewBox::SheetImage(QSize size) const {
+  QImage image(size, QImage::Format_RGB32);
+  const int dotsPerMeter = qRound(resolution_ / 0.0254);
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+  return image;
+}
+
+int TPreviewBox::DrawPage(QPaintDevice& sheet, bool count) {
+  const PreviewDrawRoutine draw = RoutineOfKind();
+  if (!draw || kind_ < 0 || kind_ > 3 || kind_ == 2 || pageWidth_ <= 0 || pageHeight_ <= 0) return 0;
+  QPainter painter(&sheet);
+  painter.scale(double(sheet.width()) / pageWidth_, double(sheet.height()) / pageHeight_);
+  // The printer's origin is the top left of the printable part; nothing
+  // shows beyond the paper.
+  painter.translate(printed_.topLeft());
+  painter.setClipRect(QRect(-printed_.topLeft(), QSize(pageWidth_, pageHeight_)));
+  return draw(painter, Palette, printed_.width(), printed_.height(), 1, page_, count ? 1 : 0);
 }
 
 void TPreviewBox::Palette1MouseDown() {

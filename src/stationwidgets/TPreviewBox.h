@@ -10,14 +10,18 @@
 //   0 measurement-data page, 1 sample results table, 2 standard-curve page
 //   (always one page), 3 report (the layout by channels or by single
 //   channel, chosen by the method's PrintParams.Sel_Print at every paint).
-// A routine gets (canvas, control, width, height, preview, page, count),
-// width and height being those of the printed page at the screen's
-// resolution whatever the window's size (the canvas is scaled to the
-// window's sheet), so the pages and their count follow the printed page:
-// with count 1 it lays out every page and returns their number; with count
-// 0 it draws the requested page (wiping the pages before it with
-// DrawPreviewSheet) and returns 0.  Kind 2 gets page 0 and count 0 and its
-// result is not used.  Any other kind leaves the sheet blank.
+// A routine of kinds 0, 1 and 3 gets (canvas, control, width, height,
+// preview, page, count) exactly as the print gives them: width and height
+// are the printer's page in its device units and the canvas has the
+// printer's resolution (scaled to the window's sheet and placed where the
+// printable part lies on the paper; the control is the page surface), so a
+// page is measured and laid out as on paper and the pages and their count
+// are the printed ones.  With count 1 it lays out every page and returns
+// their number; with count 0 it draws the requested page and returns 0
+// (a page drawn over earlier ones wipes them with DrawPreviewSheet over the
+// whole page).  Kind 2 gets the window's
+// sheet, page 0 and count 0 and its result is not used.  Any other kind
+// leaves the sheet blank.
 //
 // ShowPreview(kind) returns 1 when Print closed the window and 2 otherwise;
 // the caller prints when it got 1.  IsZoomed() says whether the enlarged
@@ -25,6 +29,8 @@
 // window runs through ShowModal.
 #include <QCursor>
 #include <QDialog>
+#include <QImage>
+#include <QRect>
 #include <functional>
 
 class Method;
@@ -62,6 +68,13 @@ class TPreviewBox : public QDialog {
   int PageCount() const { return count_; }
   bool IsZoomed() const { return zoomed_; }
   QString StatusText() const;
+  // Draws what the sheet shows of the current page (kinds 0, 1 and 3) on
+  // `sheet`, a device of the paper's shape with the printer's resolution
+  // (SheetImage): the page as the printer gets it, scaled; with `count` the
+  // count pass instead, returning the routine's result.
+  int DrawPage(QPaintDevice& sheet, bool count);
+  // A white image of `size` with the printer's resolution.
+  QImage SheetImage(QSize size) const;
 
   void Palette1Paint(QPainter& canvas);
   void Palette1MouseDown();
@@ -110,10 +123,10 @@ class TPreviewBox : public QDialog {
   int kind_ = -1;
   int pageWidth_ = 0;
   int pageHeight_ = 0;
-  // The printed page at kSheetDpi: every page is laid out on it and the
-  // painter scaled to the window's sheet.
-  static constexpr int kSheetDpi = 96;
-  QSize sheet_{1, 1};
+  // Where the print draws on the paper (the printer's page rectangle in
+  // its device units) and the printer's resolution.
+  QRect printed_;
+  int resolution_ = 96;
   int left_ = 4;
   int top_ = 4;
   int width_ = 0;

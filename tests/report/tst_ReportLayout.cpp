@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QTreeWidget>
 #include <cmath>
+#include <limits>
 
 #include "controls/TMyPlot.h"
 #include "core/Measurement.h"
@@ -157,7 +158,8 @@ class tst_ReportLayout : public QObject {
     QCOMPARE(footer.font.pointSize(), bodySize);
     QVERIFY(footer.font.family().contains("Serif") || footer.font.family() == "Times New Roman");
     const int body = run->BodyHeight();
-    QCOMPARE(run->lineH, preview ? 15 : body);
+    // The preview's lines are the printed ones.
+    QCOMPARE(run->lineH, body);
     QCOMPARE(run->step, Trunc(run->lineH * 1.6));
 
     const auto title = run->device.First("Corvane measurement report");
@@ -357,42 +359,60 @@ class tst_ReportLayout : public QObject {
     QVERIFY(splitSeen);
   }
 
-  // Preview of page 3 of 5: pages 1 to 3 drawn, 1 and 2 wiped, then stop.
-  void previewDrawsUpToTheRequestedPage() {
+  // Preview of page 3 of 5: page 3 alone is drawn, and exactly as it is
+  // printed: the same texts at the same places, the same rules with the
+  // same pens, nothing of the pages before it (no wipe).  A page past the
+  // end shows the last one.
+  void previewDrawsTheRequestedPageAsPrinted() {
+    method_->PrintParams.Info_Print = method_->PrintParams.Param_Print = 1;
+    run_->ReportPrintSD = true;
     int count = 0;
     for (int n = 20; n < 400 && count < 5; n += 5) {
       lists_->Clear();
-      for (int i = 0; i < n; ++i) lists_->Unknown(QString::number(i), QString("S%1").arg(i));
+      for (int i = 0; i < n; ++i)
+        lists_->Unknown(QString::number(i), QString("S%1").arg(i)).Measured({1.f * i, 0, 0}, {0.5f * i, 0, 0});
       count = Run::Draw(*state_, true, 1, true)->result;
     }
     QCOMPARE(count, 5);
-    QWidget surface;
-    surface.resize(kWidth, kHeight);
-    auto run = Run::Draw(*state_, true, 3, false, kHeight, &surface);
-    QCOMPARE(run->result, 0);
-    const QColor grey(171, 171, 171);
-    std::vector<int> wipes;
-    for (const auto& r : run->device.Rects())
-      if (r.brush.color() == grey && r.rect.width() >= kWidth - 1) wipes.push_back(r.index);
-    QCOMPARE(wipes.size(), size_t(2));
-    const int page1 = run->device.First("Page 1").index;
-    const int page2 = run->device.First("Page 2").index;
-    const int page3 = run->device.First("Page 3").index;
-    QVERIFY(page1 < wipes[0] && wipes[0] < page2 && page2 < wipes[1] && wipes[1] < page3);
-    QVERIFY(!run->device.Has("Page 4"));
-    QCOMPARE(run->device.Find("Corvane measurement report").size(), size_t(3));
-    // The wiped sheet: white inside a black frame.
-    QVERIFY(!run->device.Rects().empty());
-    // Page 1 requested: nothing wiped; a page past the end: every page wiped.
-    auto first = Run::Draw(*state_, true, 1, false, kHeight, &surface);
-    QCOMPARE(first->result, 0);
-    QVERIFY(!first->device.Has("Page 2"));
-    auto past = Run::Draw(*state_, true, 9, false, kHeight, &surface);
-    QVERIFY(past->device.Has("Page 5"));
-    int pastWipes = 0;
-    for (const auto& r : past->device.Rects())
-      if (r.brush.color() == grey) ++pastWipes;
-    QCOMPARE(pastWipes, 4);
+    auto printed = Run::Draw(*state_, false);
+    QCOMPARE(int(printed->breaks.size()), 4);
+    const auto onPage = [&](int index, int page) { return printed->PageOf(index) == page; };
+    for (const int page : {1, 3, 5}) {
+      QWidget surface;
+      surface.resize(kWidth, kHeight);
+      for (const int requested : page == 5 ? QList<int>{5, 9} : QList<int>{page}) {
+        auto shown = Run::Draw(*state_, true, requested, false, kHeight, &surface);
+        QCOMPARE(shown->result, 0);
+        const QString what = QString("page %1 asked for %2").arg(page).arg(requested);
+        QStringList printedTexts, shownTexts;
+        for (const auto& t : printed->device.Texts())
+          if (onPage(t.index, page))
+            printedTexts << QString("%1 %2,%3 %4").arg(t.text).arg(t.X()).arg(t.baseline.y()).arg(t.font.pointSizeF());
+        for (const auto& t : shown->device.Texts())
+          shownTexts << QString("%1 %2,%3 %4").arg(t.text).arg(t.X()).arg(t.baseline.y()).arg(t.font.pointSizeF());
+        QVERIFY2(shownTexts == printedTexts, qPrintable(what));
+        QVERIFY(shownTexts.contains(QString("Page %1 %2").arg(page).arg(shown->device.First(QString("Page %1").arg(page)).X()) +
+                                    QString(",%1 10").arg(shown->device.First(QString("Page %1").arg(page)).baseline.y())));
+        QStringList printedLines, shownLines;
+        const auto line = [](const RecordingPaintDevice::Line& l) {
+          return QString("%1,%2-%3,%4 %5 %6").arg(l.line.x1()).arg(l.line.y1()).arg(l.line.x2()).arg(l.line.y2())
+              .arg(l.pen.widthF()).arg(int(l.pen.style()));
+        };
+        for (const auto& l : printed->device.Lines())
+          if (onPage(l.index, page)) printedLines << line(l);
+        for (const auto& l : shown->device.Lines()) shownLines << line(l);
+        QVERIFY2(shownLines == printedLines, qPrintable(what));
+        QStringList printedRects, shownRects;
+        const auto rect = [](const RecordingPaintDevice::Rect& r) {
+          return QString("%1,%2 %3x%4 %5 %6").arg(r.rect.x()).arg(r.rect.y()).arg(r.rect.width()).arg(r.rect.height())
+              .arg(int(r.brush.style())).arg(r.brush.color().name());
+        };
+        for (const auto& r : printed->device.Rects())
+          if (onPage(r.index, page)) printedRects << rect(r);
+        for (const auto& r : shown->device.Rects()) shownRects << rect(r);
+        QVERIFY2(shownRects == printedRects, qPrintable(what));
+      }
+    }
   }
 
   // The curve band of one channel: plot on the left two thirds, the table
@@ -528,44 +548,40 @@ class tst_ReportLayout : public QObject {
       if (t.text.startsWith("Unk")) QCOMPARE(ranged->PageOf(t.index), 1);
   }
 
-  // A name wider than its column makes its row k steps high; the other
-  // cells are centred in the higher row.
+  // A name wider than its column makes its row k steps high, wrapped at
+  // its spaces (17 columns leave no room for it whole); the other cells are
+  // centred in the higher row.
   void longNameMakesHighRow() {
-    lists_->Channels(0, 2);
+    lists_->Channels(6, 2, 3, 4);
+    run_->ReportPrintSD = run_->ReportPrintRSD = true;
     const QString name = "Soil sample from the northern field plot number 12";
     lists_->Unknown("1", name);
     lists_->Unknown("2", "Short");
-    method_->PrintParams.BData_Print = method_->PrintParams.CData_Print = 0;
     auto run = Run::Draw(*state_, false);
-    const int n = 2 + 3;
-    const int cw = (run->right - run->left) / n;
-    const QFont font = run->device.First("Short").font;
-    const int ww = run->device.TextWidth("w", font);
-    int k = 1;
-    for (int i = 1; i <= name.size(); ++i)
-      if (run->device.TextWidth(name.left(i), font) > cw - ww) {
-        k = name.size() / i + 1;
-        break;
-      }
-    QVERIFY(k > 1);
-    const auto no = run->device.First("1");
     const int body = run->BodyHeight();
-    const int rowTop = run->device.First("No.").Top() - (run->step - body) / 2 + run->step;
-    QCOMPARE(no.Top(), rowTop + (k * run->step - body) / 2);
-    QCOMPARE(run->device.First("Short").Top(), rowTop + k * run->step + (run->step - body) / 2);
-    // The name is wrapped over several lines inside its cell.
-    int pieces = 0;
-    for (const auto& t : run->device.Texts()) {
-      if (t.Top() < rowTop || t.Top() >= rowTop + k * run->step || t.X() < run->left + cw) continue;
-      if (t.X() >= run->left + 2 * cw) continue;
-      QVERIFY(name.contains(t.text.trimmed()));
-      QVERIFY(t.X() + run->Width(t) <= run->left + 2 * cw);
-      ++pieces;
+    // The row's rules above and below its number.
+    const int at = run->device.First("1").Top();
+    int rowTop = 0;
+    int nextTop = run->bottom;
+    for (const auto& l : run->device.HorizontalLines()) {
+      if (l.line.x1() != run->left) continue;
+      const int y = Trunc(l.line.y1());
+      if (y <= at) rowTop = std::max(rowTop, y);
+      else nextTop = std::min(nextTop, y);
     }
-    QVERIFY(pieces > 1);
+    const int k = (nextTop - rowTop) / run->step;
+    QCOMPARE(nextTop, rowTop + k * run->step);
+    QVERIFY(k > 1);
+    QCOMPARE(run->device.First("1").Top(), rowTop + (k * run->step - body) / 2);
+    // The name is wrapped at its spaces over the row's lines.
+    QStringList pieces;
+    for (const auto& t : run->device.Texts())
+      if (t.Top() >= rowTop && t.Top() < nextTop && name.contains(t.text) && t.text != "1") pieces << t.text;
+    QCOMPARE(pieces.size(), k);
+    QCOMPARE(pieces.join(u' '), name);
     bool bottomRule = false;
     for (const auto& l : run->device.HorizontalLines())
-      if (l.line.y1() == rowTop + k * run->step && l.line.x1() == run->left) bottomRule = true;
+      if (l.line.y1() == nextTop && l.line.x1() == run->left) bottomRule = true;
     QVERIFY(bottomRule);
   }
 
@@ -648,7 +664,7 @@ class tst_ReportLayout : public QObject {
     // A+B: the count pass clears C's selection.
     lists_->Channels(3, 2, 3);
     for (int i = 1; i <= 3; ++i) lists_->Standard(QString::number(i), QString("Std %1").arg(i)).If({10.f * i, 5.f * i});
-    for (int i = 1; i <= 70; ++i) {
+    for (int i = 1; i <= 110; ++i) {
       const QString name = i % 7 == 0 ? QString("Soil sample from the northern field, plot %1").arg(i)
                                       : QString("Sample %1").arg(i);
       lists_->Unknown(QString::number(i), name).Measured({1.f * i, 2.f * i, 0}, {0.1f * i, 0.2f * i, 0});
@@ -708,6 +724,50 @@ class tst_ReportLayout : public QObject {
     samePages(fresh, {3, 1, count, 2, count - 1}, "without a count");
   }
 
+  // Counting pages measures the values only where they may not fit; the
+  // count is the printed one whatever the values, the wide ones wrapping
+  // their rows (17 columns, a short page).
+  void countFollowsWideValues_data() {
+    QTest::addColumn<float>("ifValue");
+    QTest::addColumn<float>("conc");
+    QTest::addColumn<float>("sd");
+    QTest::newRow("values that fit") << 1234.56f << 12.3456f << 0.0123f;
+    QTest::newRow("wide signal") << 123456789.f << 12.3456f << 0.0123f;
+    QTest::newRow("very wide signal") << 1e20f << 12.3456f << 0.0123f;
+    QTest::newRow("wide concentration") << 1234.56f << 9.87654e15f << 0.0123f;
+    QTest::newRow("wide negative SD") << 1234.56f << 12.3456f << -9.87654e15f;
+    QTest::newRow("signal not a number") << std::numeric_limits<float>::quiet_NaN() << 12.3456f << 0.0123f;
+  }
+  void countFollowsWideValues() {
+    QFETCH(float, ifValue);
+    QFETCH(float, conc);
+    QFETCH(float, sd);
+    lists_->Channels(6, 2, 3, 4);
+    run_->ReportPrintSD = run_->ReportPrintRSD = true;
+    for (int i = 1; i <= 60; ++i) {
+      auto sample = lists_->Unknown(QString::number(i), QString("AS%1").arg(i, 8, 10, QChar('0')));
+      if (i % 4 == 0) sample.Measured({ifValue, 1, 2}, {conc, 0.5f, 0.25f}).Sd({sd, 0.1f, 0.1f});
+      else sample.Measured({1, 2, 3}, {0.5f, 0.25f, 0.125f});
+    }
+    const int height = 600;
+    auto printed = Run::Draw(*state_, false, 0, false, height);
+    auto counted = Run::Draw(*state_, true, 1, true, height);
+    QCOMPARE(counted->result, int(printed->breaks.size()) + 1);
+    // Every value stays inside its row: no text crosses a row's rule.
+    for (const auto& t : printed->device.Texts()) {
+      const int bottom = t.Top() + printed->device.TextHeight(t.font);
+      for (const auto& l : printed->device.HorizontalLines())
+        QVERIFY2(l.line.x1() != printed->left || printed->PageOf(l.index) != printed->PageOf(t.index) ||
+                     l.line.y1() <= t.Top() || l.line.y1() >= bottom,
+                 qPrintable(t.text));
+    }
+    // The last page drawn in the preview is the printed one.
+    auto last = Run::Draw(*state_, true, counted->result, false, height);
+    int texts = 0;
+    for (const auto& t : printed->device.Texts()) texts += printed->PageOf(t.index) == counted->result;
+    QCOMPARE(int(last->device.Texts().size()), texts);
+  }
+
   // Column count: No. and Name, then 3, 4 or 5 per selected channel.
   void resultColumns_data() {
     QTest::addColumn<int>("config");
@@ -740,9 +800,14 @@ class tst_ReportLayout : public QObject {
     const auto box = run->device.First("Simultaneous Atomic Fluorescence Spectrometer -- Veltrane Instruments Ltd");
     const int titleRow = box.Top() - (run->step - body) / 2 + run->step;
     QCOMPARE(run->VerticalLinesFrom(titleRow), columns + 1);
-    const int cw = (run->right - run->left) / columns;
+    QList<int> edges;
+    for (const auto& l : run->device.Lines())
+      if (l.line.x1() == l.line.x2() && std::lround(std::min(l.line.y1(), l.line.y2())) == titleRow)
+        edges << Trunc(l.line.x1());
+    std::sort(edges.begin(), edges.end());
+    QCOMPARE(edges.first(), run->left);
     const auto no = run->device.First("No.");
-    QCOMPARE(Trunc(no.X()), run->left + (cw - run->Width(no)) / 2);
+    QCOMPARE(Trunc(no.X()), edges[0] + (edges[1] - edges[0] - run->Width(no)) / 2);
     // A title too wide for its column wraps at its space, never inside a
     // word, and nothing is printed below the legible minimum.
     const auto hasTitle = [&](const QString& title) {

@@ -229,6 +229,65 @@ class tst_ReportPdf : public QObject {
       QVERIFY2(footer, qPrintable(QString("%1 at %2 on page %3").arg(w.text).arg(w.yMax).arg(w.page)));
     }
   }
+
+  // Sample codes are never broken on paper: with the most columns the
+  // table has (three channels with SD and RSD) a search of the PDF finds
+  // every 10-character code whole, a long name breaks at its spaces only,
+  // and the No. column is no wider than its numbers need.
+  void sampleCodesStayWhole_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<bool>("sdAndRsd");
+    QTest::newRow("three channels, SD and RSD") << 6 << true;
+    QTest::newRow("three channels") << 6 << false;
+    QTest::newRow("one channel, SD and RSD") << 0 << true;
+  }
+  void sampleCodesStayWhole() {
+    QFETCH(int, config);
+    QFETCH(bool, sdAndRsd);
+    FreshState state;
+    auto& [method, measurement, session] = state;
+    SampleListsBuilder lists(method, measurement);
+    lists.Channels(config, 2, 3, 8);
+    method.PrintParams = PRINT_PARAMS();
+    method.PrintParams.Info_Print = method.PrintParams.Param_Print = method.PrintParams.Curve_Print = 0;
+    method.PrintParams.Std_Print = method.PrintParams.Unk_Print = 1;
+    method.PrintParams.AData_Print = method.PrintParams.BData_Print = method.PrintParams.CData_Print = 1;
+    QStringList codes;
+    const QString longName = "Sediment of the eastern bank, core 12";
+    for (int i = 0; i < 40; ++i) {
+      const float f = float(i);
+      codes << QString("%1%2").arg(QString("ASZZMW").mid(i % 5, 2)).arg(90000000 + i * 123457, 8, 10, QChar('0'));
+      lists.Unknown(QString::number(i + 1), i == 7 ? longName : codes.last())
+          .Measured({1234.56f + f, 987.6f + f, 45.6f}, {123.4567f + f, 0.1234f, 3.21f})
+          .Sd({12.34f, 5.67f, 0.89f})
+          .Rsd({1.23f, 4.56f, 7.89f});
+    }
+    codes.removeAt(7);
+    Instrument instrument(method, measurement, session);
+    IMainWindowPanels panels;
+    LabDatabaseClient labDatabase;
+    TKVReportForm form(instrument, method, measurement, session, labDatabase, panels);
+    form.PrintRun().ReportPrintSD = form.PrintRun().ReportPrintRSD = sdAndRsd;
+    QPrinter& printer = ApplicationPrinter();
+    QPainter painter;
+    QCOMPARE(form.DrawReport(painter, nullptr, printer.width(), printer.height(), false, 0, false), 0);
+    const BoxedText boxed = PdfWords(pdf_);
+    QStringList words;
+    for (const Word& w : boxed.words) words << w.text;
+    for (const QString& code : codes) QVERIFY2(words.contains(code), qPrintable(code));
+    for (const QString& word : longName.split(' ')) QVERIFY2(words.contains(word), qPrintable(word));
+    // The numbers' column is about as wide as its title: its centre lies
+    // less than the title's width from the table's left edge.
+    const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
+    const double left = printable.left() + printable.width() / 12;
+    bool titleSeen = false;
+    for (const Word& w : boxed.words) {
+      if (w.text != "No." || w.xMin > boxed.pageWidth / 4) continue;
+      titleSeen = true;
+      QVERIFY2((w.xMin + w.xMax) / 2 - left < w.xMax - w.xMin, qPrintable(QString::number(w.xMin)));
+    }
+    QVERIFY(titleSeen);
+  }
 };
 
 QTEST_MAIN(tst_ReportPdf)

@@ -285,6 +285,53 @@ class ResultExportTest : public QObject {
     }
   }
 
+  // Three channels on a landscape page: each column's share of the table
+  // holds its longest text, so the word processor keeps every 10-character
+  // code and every number whole (in its default 12 pt serif face, with the
+  // cells' padding).
+  void documentColumnsHoldTheirTexts() {
+    ExportFixture f;
+    f.lists.Channels(6, 2, 3, 8).StdUnits(1, 1, 1);
+    for (int i = 1; i <= 30; ++i)
+      f.lists.Unknown(QString::number(i), QString("AS%1").arg(90000000 + i * 7, 8, 10, QChar('0')))
+          .Measured({1234.56f * i, 987.6f, 45.6f}, {12.3456f * i, 0.1234f, 3.21f})
+          .Units({1, 1, 1});
+    QVERIFY(ExportResultTable(f.method, f.measurement, f.session, f.panels, ExportFormat::Word, f.Path("w.odt")));
+    // The columns' relative widths, in order.
+    const QByteArray content = ZipPart(f.Path("w.odt"), "content.xml");
+    QMap<QString, double> styleWidths;
+    QStringList columnStyles;
+    QXmlStreamReader xml(content);
+    QString style;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (!xml.isStartElement()) continue;
+      const auto a = xml.attributes();
+      if (xml.name() == u"style") style = a.value("style:name").toString();
+      if (xml.name() == u"table-column-properties")
+        styleWidths[style] = a.value("style:column-width").toString().remove("pt").toDouble();
+      if (xml.name() == u"table-column") columnStyles << a.value("table:style-name").toString();
+    }
+    QCOMPARE(columnStyles.size(), 11);
+    // Landscape A4 less 2 cm margins: 25.7 cm of table at most.
+    double total = 0;
+    for (const QString& s : columnStyles) total += styleWidths.value(s);
+    QVERIFY2(total > 0 && total <= 25.7 / 2.54 * 72, qPrintable(QString::number(total)));
+    QFont face("Liberation Serif");
+    face.setPointSizeF(12);
+    const QFontMetricsF metrics(face);
+    const double pointsPerPixel = 72.0 / metrics.fontDpi();
+    const QStringList titles = ExportRowTexts(f.method, f.measurement, 0);
+    for (int c = 0; c < 11; ++c) {
+      double widest = 0;
+      for (int r = 1; r <= 31; ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(ExportRowTexts(f.method, f.measurement, r)[c]));
+      const double room = styleWidths.value(columnStyles[c]) - 2 * 1.5 - 1;
+      QVERIFY2(widest * pointsPerPixel <= room, qPrintable(QString("column %1 (%2): %3 pt in %4 pt").arg(c).arg(titles[c])
+                                                              .arg(widest * pointsPerPixel).arg(room)));
+    }
+  }
+
   void emptyTableGivesTitleTitleRowAndClosingLine() {
     ExportFixture f;
     f.lists.Channels(0, 2);
