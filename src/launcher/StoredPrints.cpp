@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include "foundation/PrivateFiles.h"
+#include "foundation/TreeFiles.h"
 
 namespace StoredPrints {
 namespace {
@@ -35,7 +36,7 @@ QByteArray NewReference() {
 
 QString FilePath(const QByteArray& reference) {
   if (!IsReference(reference)) return {};
-  const QString folder = PrivateFiles::NerovaFolder();
+  const QString folder = UsersDataFolder();
   if (folder.isEmpty()) return {};
   return QDir(folder).filePath(QStringLiteral("fprint-%1.print").arg(QString::fromLatin1(reference.mid(PrefixSize()))));
 }

@@ -18,6 +18,7 @@
 #include "foundation/PrivateFiles.h"
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TreeFiles.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
@@ -168,14 +169,14 @@ bool WriteUsersFile(QString* error) {
   return PrivateFiles::Write(UsersFilePath, UsersFileBytes(), error);
 }
 
-QString UsersFolder() { return PrivateFiles::NerovaFolder(); }
+QString UsersFolder() { return UsersDataFolder(); }
 
 void LoadUsers(bool workstationMode) {
   const QString folder = UsersFolder();
   if (folder.isEmpty()) {
     // Never read or write users through a link or someone else's folder.
     UsersFilePath.clear();
-    ShowWarning(LangText("langa16").replace(QLatin1String("%1"), PrivateFiles::DataHome() + QStringLiteral("/Nerova")));
+    ShowWarning(LangText("langa16").replace(QLatin1String("%1"), UsersDataFolderName()));
     return;
   }
   UsersFilePath =

@@ -4,8 +4,10 @@
 // Layout: "USER DATA" (9 bytes), a checksum byte (the 8-bit sum of every
 // byte after it), the signed 32-bit record count, then the USER_INFO records
 // in ascending name order.  The file lies in the folder "Nerova" of the
-// user's data folder ($XDG_DATA_HOME), made owner-only: "userdata.dat" in
-// workstation mode, "userdata_sa.dat" in launcher-window mode.
+// station (2770), or of the account's data folder ($XDG_DATA_HOME, made
+// owner-only) when the tree is its own station (UsersDataFolder):
+// "userdata.dat" in workstation mode, "userdata_sa.dat" in launcher-window
+// mode.
 //
 // Passwords are kept as the unsalted MD5 digest of their 8-bit bytes, as
 // existing users files hold them; digests are compared in constant time
@@ -61,8 +63,8 @@ QByteArray UsersFileBytes();
 // Rewrites the users file from UserTable through a temporary file; false
 // when writing fails (UserTable keeps its changes; the reason in `error`).
 bool WriteUsersFile(QString* error = nullptr);
-// The folder of the users files; made (owner-only) when missing; empty when
-// it is a link or not the user's own (PrivateFiles::NerovaFolder).
+// The folder of the users files; made when missing; empty when it is a link
+// or open to others (UsersDataFolder).
 QString UsersFolder();
 // Chooses the users file of the mode and reads it.  When no account exists
 // afterwards the default account "SYSTEM" is made with the initial
