@@ -70,6 +70,16 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
   return entries;
 }
 
+// The entries that differ between two snapshots, for a failure's text.
+QString Differences(const QMap<QString, QByteArray>& now, const QMap<QString, QByteArray>& before) {
+  QStringList changed;
+  for (auto it = now.cbegin(); it != now.cend(); ++it)
+    if (before.value(it.key()) != it.value()) changed << it.key();
+  for (auto it = before.cbegin(); it != before.cend(); ++it)
+    if (!now.contains(it.key())) changed << it.key() + QStringLiteral(" (gone)");
+  return changed.join(u',');
+}
+
 // True while a process of `uid` runs (the workstation Dorvi started).
 bool UserRuns(uid_t uid) {
   const QRegularExpression owner(QStringLiteral("^Uid:\\s+(\\d+)"), QRegularExpression::MultilineOption);
@@ -196,8 +206,9 @@ class TestMovedTree : public QObject {
     {
       QFile f(script);
       QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("trigger SampleBtn\n");
       if (!open.isEmpty()) f.write("answer-file " + open.toUtf8() + "\ntrigger OpenItem\n");
-      f.write("trigger SampleBtn\nanswer-file " + dataFile.toUtf8() + "\ntrigger SaveAsItem\nwait-file " +
+      f.write("answer-file " + dataFile.toUtf8() + "\ntrigger SaveAsItem\nwait-file " +
               dataFile.toUtf8() + "\n");
       if (whileHeld) f.write("wait-file " + release.toUtf8() + "\n");
       f.write("quit\n");
@@ -210,7 +221,7 @@ class TestMovedTree : public QObject {
     QCOMPARE(Start(account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, hooks), 1);
     QTRY_VERIFY_WITH_TIMEOUT(
         !account.LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=SYSTEM\t"))).isEmpty(), 120000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile(dataFile).size() > 0, 120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile(dataFile).size() > 0, qPrintable(account.LogLines().join(u'\n')), 120000);
     if (whileHeld) {
       whileHeld();
       QFile f(release);
@@ -222,6 +233,7 @@ class TestMovedTree : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(qelto + QStringLiteral("/Qelto.ini")).isFile(), 120000);
     // Nothing went wrong with the files (the instrument itself is absent).
     const QStringList lines = account.LogLines();
+    if (!open.isEmpty()) QVERIFY2(lines.contains(QStringLiteral("open\t") + open), qPrintable(lines.join(u'\n')));
     QVERIFY2(lines.filter(QStringLiteral("script-error")).isEmpty() &&
                  lines.filter(QRegularExpression(QStringLiteral("^message\t.*\\.afd"))).isEmpty(),
              qPrintable(lines.join(u'\n')));
@@ -377,7 +389,7 @@ class TestMovedTree : public QObject {
     QVERIFY(QFile::setPermissions(root.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     Work(root, QStringLiteral("root"));
     if (QTest::currentTestFailed()) return;
-    QCOMPARE(Snapshot(tree_), installed_);
+    QVERIFY2(Snapshot(tree_) == installed_, qPrintable(Differences(Snapshot(tree_), installed_)));
 
     Account& first = accounts_[0];
     Account& second = accounts_[1];
@@ -416,7 +428,7 @@ class TestMovedTree : public QObject {
       if (S_ISDIR(st.st_mode)) QVERIFY2((st.st_mode & 07777) == 02770, qPrintable(what));
       if (S_ISREG(st.st_mode)) QVERIFY2((st.st_mode & 07777) == 0660, qPrintable(what));
     }
-    QCOMPARE(Snapshot(tree_), installed_);
+    QVERIFY2(Snapshot(tree_) == installed_, qPrintable(Differences(Snapshot(tree_), installed_)));
   }
 };
 
