@@ -8,7 +8,8 @@
 // starts the launcher and the workstation once, then two other accounts of
 // the station's group (umask 077 and 022) work as analysts do: each logs
 // SYSTEM in with the delivered password, saves settings and a data file,
-// opens the other's data file, adds a document; everything lands in the
+// opens the other's data file, adds a document (the user the first adds is
+// listed for the second and logs in there); everything lands in the
 // station (folders 2770, files 0660), the tree stays byte-identical, and a
 // second workstation of the other account is refused while one runs.  Run
 // as another user the tree is the user's own station, written in place.
@@ -194,7 +195,7 @@ class TestMovedTree : public QObject {
   // manager adding a document, the user management.  With `whileHeld` the
   // workstation stays open (holding the instrument) while it runs.
   void Work(const Account& account, const QString& name, const QString& open = {},
-            const std::function<void()>& whileHeld = {}) {
+            const std::function<void()>& whileHeld = {}, const QString& addUser = {}) {
     QCOMPARE(Start(account, tree_ + QStringLiteral("/Brimtallow"), {"-i"}, tree_), 1);
     const QString registry = account.DataHome() + QStringLiteral("/Nerova/registry.ini");
     QVERIFY2(Bytes(registry).contains((tree_ + QStringLiteral("/libFpControl.so")).toUtf8()), Bytes(registry).constData());
@@ -264,6 +265,7 @@ class TestMovedTree : public QObject {
     QProcessEnvironment manage;
     manage.insert("DORVI_LOGIN_USER", "SYSTEM");
     manage.insert("DORVI_CLOSE_AFTER_MS", "200");
+    if (!addUser.isEmpty()) manage.insert("DORVI_ADD_USER", addUser);
     QCOMPARE(Start(account, tree_ + QStringLiteral("/Dorvi"), {"-s"}, tree_, kDeliveredPassword, manage), 2);
     QVERIFY2(!account.LogLines().filter(QRegularExpression(QStringLiteral("^state\tmanagement\tuser=SYSTEM\t"))).isEmpty(),
              qPrintable(account.LogLines().join(u'\n')));
@@ -395,8 +397,10 @@ class TestMovedTree : public QObject {
     Account& second = accounts_[1];
     first.umask = QStringLiteral("077");
     const QString data = station_ + QStringLiteral("/Software/Qelto/Data/");
-    Work(first, QStringLiteral("first"), data + QStringLiteral("root.afd"));
+    Work(first, QStringLiteral("first"), data + QStringLiteral("root.afd"), {}, QStringLiteral("analyst pw-of-analyst"));
     if (QTest::currentTestFailed()) return;
+    QVERIFY2(first.LogLines().contains(QStringLiteral("state\tuser-added\tSYSTEM,analyst")),
+             qPrintable(first.LogLines().join(u'\n')));
     // The second holds the instrument while the first tries a workstation
     // of its own.
     const QString qelto = tree_ + QStringLiteral("/Software/Qelto");
@@ -412,6 +416,24 @@ class TestMovedTree : public QObject {
     QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("account %1 (").arg(second.uid)),
              qPrintable(first.LogLines().join(u'\n')));
     QCOMPARE(QFileInfo(station_ + QStringLiteral("/Software/Qelto/Qelto.ini")).ownerId(), second.uid);
+    // The user the first added is listed for the second and logs in there.
+    QVERIFY2(second.LogLines().contains(QStringLiteral("state\tlogin\tusers=SYSTEM,analyst")),
+             qPrintable(second.LogLines().join(u'\n')));
+    {
+      const QString script = second.home + QStringLiteral("/script.txt");
+      QFile f(script);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("quit\n");
+    }
+    QProcessEnvironment analyst;
+    analyst.insert("DORVI_LOGIN_USER", "analyst");
+    analyst.insert("QELTO_QUIT_AFTER_MS", "120000");
+    analyst.insert("QELTO_TEST_SCRIPT", second.home + QStringLiteral("/script.txt"));
+    QCOMPARE(Start(second, tree_ + QStringLiteral("/Dorvi"), {}, tree_, "pw-of-analyst\n", analyst), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !second.LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=analyst\t"))).isEmpty(),
+        qPrintable(second.LogLines().join(u'\n')), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(second.uid), 120000);
 
     // The station: the catalogue holds every account's document, folders
     // 2770 and files 0660 of the station's group, nothing for others; the
