@@ -208,13 +208,15 @@ class SettingsReader {
   void ReadOnlyText(const QString& section, const QString& key, QString& value) {
     value = ini_.ReadString(section, key, QString()).trimmed();
   }
-  // A file name the program only reads: a relative name lies in the program
-  // folder (`written`: a file the program writes, at its place in the
-  // user's copy of another user's tree).
+  // A file name the program never writes into the settings: a relative
+  // name lies at the program folder's place in the station (`written`: a
+  // file the program writes, seeded from the tree's copy; else one the
+  // administrator keeps there, such as the password file).
   void ReadOnlyFile(const QString& section, const QString& key, QString& value, bool written) {
     value = ini_.ReadString(section, key, QString()).trimmed();
-    if (!value.isEmpty() && !QDir::isAbsolutePath(value)) value = ProgramFolder() + value;
-    if (written && !value.isEmpty()) value = WritablePath(value);
+    if (value.isEmpty()) return;
+    if (!QDir::isAbsolutePath(value)) value = ProgramFolder() + value;
+    value = written ? WritablePath(value) : StationPath(value);
   }
 
  private:

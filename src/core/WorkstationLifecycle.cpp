@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
+#include "foundation/TreeFiles.h"
 #include "foundation/Presenter.h"
 
 namespace {
@@ -36,9 +37,10 @@ bool StartWorkstation(Method& method, Measurement& measurement, const Session& s
   if (settingsNotes) *settingsNotes = notes;
 
   // One level each; a folder that cannot be made is not reported here (the
-  // dialogs and writers that use it report their own failures).
-  for (const QString& folder : {DataFolder(), TextFolder(), TemporaryFolder()}) {
-    if (!QDir(folder).exists()) QDir().mkdir(folder);
+  // dialogs and writers that use it report their own failures).  The texts
+  // are the tree's, which is written only when it is its own station.
+  for (const QString& folder : {DataFolder(), StationIsTree() ? TextFolder() : QString(), TemporaryFolder()}) {
+    if (!folder.isEmpty() && !QDir(folder).exists()) QDir().mkdir(folder);
   }
 
   if (link.CreateLink) link.CreateLink();

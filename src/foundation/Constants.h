@@ -22,8 +22,8 @@ QString ProgramFolder();
 // and tools that run the program's code from another place.
 void SetProgramFolder(const QString& folder);
 
-// The files and folders the workstation writes: in the program folder, or
-// their place in the user's copy of another user's tree (TreeFiles.h).
+// The files and folders the workstation writes: their place in the station
+// (the program folder itself when the tree is its own station, TreeFiles.h).
 QString DataFolder();         // program folder + "Data/" (seeded)
 QString TemporaryFolder();    // program folder + "Temp/"
 QString IniFileName();        // program folder + "Qelto.ini" (seeded)

@@ -14,6 +14,7 @@ namespace PrivateFiles {
 namespace {
 constexpr mode_t kOwnerOnlyFolder = 0700;
 constexpr mode_t kOwnerOnlyFile = 0600;
+constexpr mode_t kGroupFile = 0660;
 
 QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -105,7 +106,12 @@ bool Write(const QString& path, const QByteArray& data, QString* error) {
     if (error) *error = ErrorText(errno);
     return false;
   }
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  // In a setgid folder (the station's, shared by its group) the file is
+  // the group's too: 0660, still closed to others.
+  struct stat folder {};
+  bool ok = ::stat(QFile::encodeName(info.path()).constData(), &folder) == 0;
+  if (ok && (folder.st_mode & S_ISGID) != 0) ok = ::fchmod(fd, kGroupFile) == 0;
+  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
   int saved = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

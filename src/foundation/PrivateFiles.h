@@ -32,7 +32,8 @@ bool IsPlainOrMissing(const QString& path);
 // existing plain file to owner-only.  False for a link or on failure.
 bool EnsureOwnerOnly(const QString& path);
 // Writes `data` to `path` through a temporary file created owner-only (0600)
-// beside it and a rename.  A link at `path` is refused, never followed.
+// beside it and a rename; in a setgid folder (the station's) the file is
+// group-only instead (0660).  A link at `path` is refused, never followed.
 // False (with the reason in `error`) leaves any existing file untouched.
 bool Write(const QString& path, const QByteArray& data, QString* error = nullptr);
 

@@ -3,19 +3,25 @@
 //
 // The tree is the installed layout: Dorvi, Brimtallow and Dorvi.dat at its
 // root, the workstation in Software/Qelto, the document manager in
-// Software/Lumiscribe.
+// Software/Lumiscribe.  What the programs write for the instrument and its
+// users lives in the station folder:
 //
-// - A tree that belongs to the user running the program (a staged copy in
-//   the tests, scripts/run's ./run, a copy in a home folder) is read and
-//   written in place.
-// - A tree of another user (an administrator's install, root-owned and
-//   writable by nobody else) is never written.  A file or folder a program
-//   writes lives at the same place in the user's own copy of the tree,
-//   UserTreeFolder(), whose folders are owner-only (0700).  The copy of a
-//   file the tree holds starts as the tree's (an administrator pre-sets the
-//   defaults there); files and folders the tree does not hold start empty.
-// - Files no program writes (texts, help, pictures, the libraries, flags
-//   such as the generation-3 marker) are read from the tree itself.
+// - A tree that names a station (the file "Station.txt" at its root, written
+//   by the install when the build was configured with QELTO_STATION_DIR; the
+//   environment variable QELTO_STATION_DIR overrides it) is never written,
+//   whoever runs it, root included.  A file or folder a program writes lives
+//   at the same place in the station, laid out like the tree; the station's
+//   copy of a file the tree holds starts as the tree's (an administrator
+//   pre-sets the defaults there); files and folders the tree does not hold
+//   start empty.  The station is shared by every account of the instrument's
+//   PC: its folders are made 2770 (the setgid folder's group), its files
+//   0660, whatever the umask (OpenStation sets it).
+// - A tree that names no station, or names itself, is its own station: it
+//   is read and written in place (the build's staged trees, the tests' and
+//   scripts/run's installed copies, a copy in a home folder).
+// - Files no program writes (texts, help, pictures, the libraries, the
+//   delivery's version, flags such as the generation-3 marker) are read from
+//   the tree itself.
 //
 // Every writer asks WritablePath() for the place of its file, e.g.
 //   WritablePath(ProgramFolder() + "Qelto.ini")
@@ -30,29 +36,58 @@
 // Without a trailing "/".
 QString TreeRoot();
 
-// True when TreeRoot() belongs to the user running the program (its owner
-// is the effective user): files are then written in place.
-bool TreeIsOwn();
+// The file at the tree's root that names its station.
+inline constexpr char kStationFileName[] = "Station.txt";
 
-// The user's own copy of the tree: the folder "QeltoSuite" in the user's
-// data folder ($XDG_DATA_HOME when absolute, else ~/.local/share).
-QString UserTreeFolder();
+// The station folder, without a trailing "/": the environment variable
+// QELTO_STATION_DIR when set, else the folder the tree's "Station.txt"
+// names, else TreeRoot().
+QString StationRoot();
 
-// Whether the user's copy of a path starts as the tree's copy.
+// True when the tree is its own station (it names none, or itself).
+bool StationIsTree();
+
+// Readies the program for its station and says what keeps it from writing
+// there, once, at its start: empty when it can work.  With a station apart
+// from the tree the umask becomes 007 (whatever the account's umask, the
+// station's files are 0660 and its folders 2770); a station that is
+// missing, no folder or not writable by this account is named with the
+// commands that make it.  A tree that is its own station but cannot be
+// written by this account is named with the option that names a station.
+// Either way the program writes nothing anywhere else.
+QString OpenStation();
+
+// Whether the station's copy of a path starts as the tree's copy.
 enum class TreeCopy {
   Seeded,  // a copy of the tree's file or folder, when the tree holds one
   Fresh,   // never copied: logs, the emergency file, temporary files
 };
 
-// Where the file or folder `treePath` (an absolute path in the tree; a
-// folder ends in "/") is read and written by this user:
-// - `treePath` itself when the tree is the user's own (TreeIsOwn()) or the
-//   path lies outside the tree;
-// - else its place in UserTreeFolder() (same relative path, same trailing
-//   "/"), with the folders on the way made owner-only (0700).  When it does
-//   not exist yet and `copy` is Seeded, the tree's file (or folder, with all
-//   it holds) is copied there first, owner-only (files 0600, folders 0700),
-//   never over or through anything already there.
-// A user's copy that cannot be made is not reported here: the writer that
-// uses the path reports its own failure, naming it.
+// The place of `treePath` (an absolute path in the tree; a folder ends in
+// "/") in the station, made nowhere: `treePath` itself when the tree is its
+// own station or the path lies outside the tree.  For files the programs
+// only read but the administrator keeps beside the station's files (the
+// laboratory server's password file).
+QString StationPath(const QString& treePath);
+
+// Where the file or folder `treePath` is read and written:
+// StationPath(treePath), with the folders on the way made (2770) when the
+// station is apart from the tree.  When it does not exist yet and `copy` is
+// Seeded, the tree's file (or folder, with all it holds) is copied there
+// first (files 0660, folders 2770), never over or through anything already
+// there.  A copy or folder that cannot be made is reported once, naming it
+// (a message on the program's main thread, a warning elsewhere); the writer
+// that uses the path then reports its own failure.
 QString WritablePath(const QString& treePath, TreeCopy copy = TreeCopy::Seeded);
+
+// The folder of Dorvi's users files, stored prints and login counts:
+// "Nerova" in the station when it is apart from the tree (made 2770; empty
+// when it is a link, no folder, or open to others), else the account's own
+// owner-only folder (PrivateFiles::NerovaFolder).
+QString UsersDataFolder();
+// The same folder's name, made nowhere, for messages.
+QString UsersDataFolderName();
+
+// Tests: copies are published as on a file system that refuses the
+// no-replace rename (NFS, eCryptfs).
+void SetRenameFlagRefusedForTests(bool refused);

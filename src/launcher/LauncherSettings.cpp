@@ -18,7 +18,12 @@ bool LoadLauncherSettings() {
   ConfigMgr& settings = ConfigMgr::Instance();
   if (!settings.Load(LauncherSettingsPath())) return false;
   const bool workstation = settings.GetInt("RunAt", 0) != 0;
-  VersionText = TextCodec::FromLocal8(settings.GetString("Version", "V1.0"));
+  // The version describes the delivery: the tree's file says it, so an
+  // upgrade shows at once, whatever the station's copy still holds.
+  ConfigMgr delivered;
+  const bool fromTree = delivered.Load(QDir::currentPath() + u'/' + QLatin1String(kLauncherSettingsFile)) &&
+                        delivered.Contains("Version");
+  VersionText = TextCodec::FromLocal8((fromTree ? delivered : settings).GetString("Version", "V1.0"));
   return workstation;
 }
 

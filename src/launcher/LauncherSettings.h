@@ -14,14 +14,17 @@
 
 inline constexpr char kLauncherSettingsFile[] = "Dorvi.dat";
 
-// Where "Dorvi.dat" of the working folder is read and written.
+// Where "Dorvi.dat" of the working folder is read and written: the
+// station's copy (TreeFiles.h), seeded from the tree's, which keeps what
+// the administrator sets (AdminDigest, RunAt) and CurrentUser.
 QString LauncherSettingsPath();
 
 // The version label, empty until LoadLauncherSettings read it.
 extern QString VersionText;
 
-// Loads "Dorvi.dat", sets VersionText and returns true in workstation mode;
-// false (VersionText untouched) when the file cannot be read.
+// Loads "Dorvi.dat", sets VersionText (from the tree's "Dorvi.dat" of the
+// working folder, the delivery's) and returns true in workstation mode;
+// false (VersionText untouched) when the station's copy cannot be read.
 bool LoadLauncherSettings();
 // The "Dorvi.dat" that exists but cannot be read (the file Dorvi reads, or
 // the tree's own it is copied from), with the reason in `reason`; empty

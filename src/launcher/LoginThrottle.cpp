@@ -7,13 +7,14 @@
 #include <algorithm>
 
 #include "foundation/PrivateFiles.h"
+#include "foundation/TreeFiles.h"
 
 namespace {
 // Far more than the users of one file ever make.
 constexpr qint64 kMaxStoreBytes = 1024 * 1024;
 
 QString LauncherStore() {
-  const QString folder = PrivateFiles::NerovaFolder();
+  const QString folder = UsersDataFolder();
   return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("logins.dat"));
 }
 }  // namespace

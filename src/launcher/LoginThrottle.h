@@ -3,7 +3,7 @@
 // (password or finger), each further try of that user must wait, 1 s after
 // the third failure and twice as long after each further one, at most
 // 30 s.  A successful login clears the user's count.  The launcher's
-// throttle keeps its counts in the user's owner-only folder (the file
+// throttle keeps its counts in the users files' folder (the file
 // "logins.dat" beside the users files), so a restart does not clear them;
 // without that folder they last as long as the launcher runs.
 #include <QByteArray>

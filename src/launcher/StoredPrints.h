@@ -1,7 +1,7 @@
 #pragma once
 // Prints that a reader's own library keeps (they do not fit the users
-// file's template field): one owner-only file per print in the users
-// folder, "fprint-<32 hex digits>.print", named in the user's template
+// file's template field): one file per print in the users folder
+// (owner-only, or group-only in the station), "fprint-<32 hex digits>.print", named in the user's template
 // field by the reference "fprint:<the same digits>".  The reference is no
 // base64, so engines that keep their template in the field (and older
 // launchers) read it as no template.  The reference travels with the
@@ -22,7 +22,7 @@ QByteArray NewReference();
 // The file of a reference; empty for anything else or without the users
 // folder.
 QString FilePath(const QByteArray& reference);
-// Writes the print owner-only through a temporary file; false on failure.
+// Writes the print (closed to others) through a temporary file; false on failure.
 bool Write(const QByteArray& reference, const QByteArray& print);
 // The stored print; empty when missing, a link, too large or unreadable.
 QByteArray Read(const QByteArray& reference);

@@ -20,6 +20,7 @@
 #include "foundation/PrivateFiles.h"
 #include "foundation/SafeFile.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TreeFiles.h"
 #include "launcher/ConfigMgr.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
@@ -260,7 +261,7 @@ void LoadUsers(bool workstationMode) {
   if (folder.isEmpty()) {
     // Never read or write users through a link.
     UsersFilePath.clear();
-    ShowWarning(LangText("langa16").replace(QLatin1String("%1"), PrivateFiles::DataHome() + QStringLiteral("/Nerova")));
+    ShowWarning(LangText("langa16").replace(QLatin1String("%1"), UsersDataFolderName()));
     return;
   }
   UsersFilePath =

@@ -4,8 +4,10 @@
 // Layout: "USER DATA" (9 bytes), a checksum byte (the 8-bit sum of every
 // byte after it), the signed 32-bit record count, then the USER_INFO records
 // in ascending name order.  The file lies in the folder "Nerova" of the
-// user's data folder ($XDG_DATA_HOME), made owner-only: "userdata.dat" in
-// workstation mode, "userdata_sa.dat" in launcher-window mode.
+// station (2770), or of the account's data folder ($XDG_DATA_HOME, made
+// owner-only) when the tree is its own station (UsersDataFolder):
+// "userdata.dat" in workstation mode, "userdata_sa.dat" in launcher-window
+// mode.
 //
 // One file holds the accounts for every user management that works on it,
 // in this process or another: each change locks the file, reads it again,

@@ -8,6 +8,7 @@
 #include "foundation/Presenter.h"
 #include "foundation/Registry.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TreeFiles.h"
 #include "launcher/LanguageTexts.h"
 #include "launcher/LauncherSettings.h"
 #include "launcher/UsersFile.h"
@@ -76,6 +77,9 @@ int RunLauncherWindow(SingleInstance& instance, const DorviHooks& hooks) {
 }
 
 int Launch(const QStringList& arguments, const DorviHooks& hooks) {
+  // Nothing is written before the station is known to take it.
+  const QString stationProblem = OpenStation();
+  if (!stationProblem.isEmpty()) throw LaunchError(stationProblem);
   if (!LoadLanguage(LauncherLocaleId())) throw LaunchError(QStringLiteral("Language file not exist!"));
   const bool workstationMode = LoadLauncherSettings();
   QGuiApplication::setApplicationDisplayName(kTitle);

@@ -196,6 +196,26 @@ void TakeManagementCommands(TUserManageFrame& manage) {
   QTimer::singleShot(0, &manage, takeLines);
 }
 
+// With DORVI_ADD_USER="<name> <password>" the management dialog adds that
+// user with every right it offers, as the buttons do, and logs
+// "state\tuser-added\t<the list's names>".
+void AddUserAtOnce(TUserManageFrame& manage) {
+  const QStringList fields = qEnvironmentVariable("DORVI_ADD_USER").split(u' ', Qt::SkipEmptyParts);
+  if (fields.size() != 2) return;
+  QTimer::singleShot(0, &manage, [&manage, fields] {
+    manage.btnAdd->click();
+    manage.edtUserName->setText(fields[0]);
+    manage.edtPassword1->setText(fields[1]);
+    manage.edtPassword2->setText(fields[1]);
+    for (QCheckBox* box : manage.cb)
+      if (box && box->isEnabled()) box->setChecked(true);
+    manage.btnApply->click();
+    QStringList names;
+    for (const auto& [name, user] : UserTable) names << user.NameText();
+    g_hookLog->AppendLine(QStringLiteral("state\tuser-added\t") + names.join(u','));
+  });
+}
+
 int RunHooked(QDialog& dialog) {
   if (auto* login = qobject_cast<TLoginFrame*>(&dialog)) return RunLogin(*login);
   if (auto* enrolment = qobject_cast<TFingerFrame*>(&dialog)) return RunEnrolment(*enrolment);
@@ -203,6 +223,7 @@ int RunHooked(QDialog& dialog) {
     g_hookLog->AppendLine(QStringLiteral("state\tmanagement\tuser=%1\tboxes=%2")
                               .arg(LoginUser.NameText())
                               .arg(manage->FWorkstationRights == 1 ? 9 : 7));
+    AddUserAtOnce(*manage);
     TakeManagementCommands(*manage);
     if (qEnvironmentVariableIsEmpty("DORVI_ENROL_PASSWORD"))
       CloseLater(*manage);

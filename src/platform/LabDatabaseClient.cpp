@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,19 +133,28 @@ QString ConnectCause(const QSqlError& error, const LabDatabaseServer& server) {
   return detail.isEmpty() ? cause + u'.' : cause + QStringLiteral(" (") + detail + QStringLiteral(").");
 }
 
-// Reads the password from `file`, which only its owner may read or write.
-// False with the reason in `why` otherwise.
+// True when the group of `st` is the group that shares the folder of
+// `file`: a setgid folder of that group, closed to others (the station's).
+bool SharedWithFoldersGroup(const QString& file, const struct stat& st) {
+  struct stat folder {};
+  return ::stat(QFile::encodeName(QFileInfo(file).path()).constData(), &folder) == 0 && S_ISDIR(folder.st_mode) &&
+         (folder.st_mode & S_ISGID) != 0 && (folder.st_mode & S_IRWXO) == 0 && folder.st_gid == st.st_gid;
+}
+
+// Reads the password from `file`, which only its owner may read or write,
+// or only its owner and the group of the station folder holding it (every
+// account of the instrument).  False with the reason in `why` otherwise.
 bool ReadPasswordFile(const QString& file, QString& password, QString& why) {
-  const QFileInfo info(file);
-  if (!info.exists() || !info.isFile()) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
     why = QStringLiteral("the password file \"%1\" does not exist.").arg(file);
     return false;
   }
-  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::WriteOther | QFile::ExeOther;
-  if (info.permissions() & others) {
-    why = QStringLiteral("the password file \"%1\" may be read or changed by others (allow its owner only: "
-                         "chmod 600).")
+  const bool ownerOnly = (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+  const bool stationGroupOnly = (st.st_mode & S_IRWXO) == 0 && SharedWithFoldersGroup(file, st);
+  if (!ownerOnly && !stationGroupOnly) {
+    why = QStringLiteral("the password file \"%1\" may be read or changed by others (allow its owner only, "
+                         "chmod 600, or its owner and the station's group in the station folder, chmod 640).")
               .arg(file);
     return false;
   }

@@ -1,6 +1,7 @@
 #include "platform/OperationLogDatabase.h"
 
 #include <QDate>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QSqlDatabase>
@@ -11,6 +12,9 @@
 #include <atomic>
 #include <functional>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,6 +157,10 @@ bool OperationLogDatabase::Add(const QDateTime& moment, const QString& user, con
     error_ = QStringLiteral("the log file is a folder");
     return false;
   }
+  // Made here, as the umask says, before SQLite makes it 0644 (less the
+  // umask): in the station every account of its group writes the log.
+  const int made = ::open(QFile::encodeName(fileName_).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (made >= 0) ::close(made);
   return WithLogConnection(fileName_, &error_, [&](QSqlDatabase& db) {
     for (const QString* sql : {&CreateLogTable(), &CreateMomentIndex()}) {
       QSqlQuery create(db);

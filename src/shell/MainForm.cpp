@@ -23,6 +23,7 @@
 #include "controls/TMyGuage.h"
 #include "foundation/ApplicationTitle.h"
 #include "foundation/Constants.h"
+#include "foundation/TreeFiles.h"
 #include "foundation/LogCategories.h"
 #include "core/Measurement.h"
 #include "core/Method.h"
@@ -440,7 +441,7 @@ TMainForm::TMainForm(Instrument& instrument, ::Method& method, Measurement& meas
   MainPanel->removeWidget(noPage);
   delete noPage;
 
-  const QString logDatabase = ProgramFolder() + QLatin1String(kLogDatabaseFile);
+  const QString logDatabase = StationPath(ProgramFolder() + QLatin1String(kLogDatabaseFile));
   if (QFile::exists(logDatabase))
     AdoConnectionString = QLatin1String(kLogConnectionPrefix) + QFileInfo(logDatabase).absoluteFilePath();
 

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QDebug>
 #include <QScreen>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -15,6 +16,8 @@
 #include "core/Session.h"
 #include "foundation/MessageTable.h"
 #include "foundation/Presenter.h"
+#include "foundation/StationLock.h"
+#include "foundation/TreeFiles.h"
 #include "link/Instrument.h"
 #include "platform/LabDatabaseClient.h"
 #include "shell/FileCommands.h"
@@ -29,6 +32,8 @@ namespace {
 constexpr int kExitRefused = -1;
 constexpr int kExitStartFailed = 1;
 constexpr char kHelpFileName[] = "QeltoHelp.chm";
+// Beside the settings in the station: held while this workstation runs.
+constexpr char kInstrumentLockName[] = "Qelto.lock";
 
 // Ends the link's threads and closes the port without saving anything: the
 // refusals and a failed start leave before the normal shutdown.
@@ -73,6 +78,19 @@ int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurem
   // that our own pictures.
   if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+  // Nothing is written before the station is known to take it; then the
+  // instrument is claimed for this workstation alone, from any account.
+  const QString stationProblem = OpenStation();
+  if (!stationProblem.isEmpty()) {
+    PresentMessage(stationProblem, ApplicationTitle(), MB_OK | MB_ICONSTOP);
+    return kExitStartFailed;
+  }
+  StationLock instrumentClaim;
+  if (!instrumentClaim.Claim(WritablePath(ProgramFolder() + QLatin1String(kInstrumentLockName), TreeCopy::Fresh))) {
+    std::fprintf(stderr, "Qelto: not started: %s\n", qPrintable(instrumentClaim.Refusal()));
+    PresentMessage(instrumentClaim.Refusal(), ApplicationTitle(), MB_OK | MB_ICONSTOP);
+    return kExitRefused;
+  }
   bool started = false;
   // The laboratory database's client, for the report page and the barcode
   // window: made after the application object and gone before it.

@@ -39,6 +39,9 @@ struct WorkstationHooks {
 
 // Runs the workstation on `instrument`: application object (unless one
 // exists already), help, the start-up of its state, command line (argv[1] ..), main
-// window, message loop, shutdown.  Returns the exit code.
+// window, message loop, shutdown.  Returns the exit code.  A station that
+// cannot be written is shown and ends the start (1) before anything is
+// written; so does another workstation holding the instrument, from any
+// account (-1, with the holder named).
 int RunWorkstation(Instrument& instrument, Method& method, Measurement& measurement, Session& session, int& argc,
                    char** argv, const WorkstationHooks& hooks);

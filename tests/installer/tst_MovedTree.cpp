@@ -1,15 +1,18 @@
-// The installed tree runs wherever it is put and for any user: a real
+// The installed tree runs wherever it is put and for any account: a real
 // install (cmake --install) is moved to a fresh folder and checked (owned by
 // the installer, nothing writable by group or others, run paths that stay
 // in the tree), then every program is started there while the build folder
 // is out of sight (a private mount namespace lays an empty file system over
-// it).  Run as root, the tree stays root's and two other users (two uids of
-// this run, each with a private home) work with it as analysts do: each
-// logs SYSTEM in with the delivered password, has the workstation save its
-// settings and a data file, starts the document manager and opens the user
-// management; each one's files land in an owner-only copy in that user's
-// own data folder, the tree stays byte-identical and the second user's run
-// is untouched by the first's.
+// it).  Run as root, the tree stays root's and names a station folder made
+// as the administrator's manual says (a group, a setgid folder); root
+// starts the launcher and the workstation once, then two other accounts of
+// the station's group (umask 077 and 022) work as analysts do: each logs
+// SYSTEM in with the delivered password, saves settings and a data file,
+// opens the other's data file, adds a document (the user the first adds is
+// listed for the second and logs in there); everything lands in the
+// station (folders 2770, files 0660), the tree stays byte-identical, and a
+// second workstation of the other account is refused while one runs.  Run
+// as another user the tree is the user's own station, written in place.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -25,6 +28,9 @@
 #include <QStringLiteral>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +71,16 @@ QMap<QString, QByteArray> Snapshot(const QString& folder) {
   return entries;
 }
 
+// The entries that differ between two snapshots, for a failure's text.
+QString Differences(const QMap<QString, QByteArray>& now, const QMap<QString, QByteArray>& before) {
+  QStringList changed;
+  for (auto it = now.cbegin(); it != now.cend(); ++it)
+    if (before.value(it.key()) != it.value()) changed << it.key();
+  for (auto it = before.cbegin(); it != before.cend(); ++it)
+    if (!now.contains(it.key())) changed << it.key() + QStringLiteral(" (gone)");
+  return changed.join(u',');
+}
+
 // True while a process of `uid` runs (the workstation Dorvi started).
 bool UserRuns(uid_t uid) {
   const QRegularExpression owner(QStringLiteral("^Uid:\\s+(\\d+)"), QRegularExpression::MultilineOption);
@@ -88,12 +104,12 @@ int Command(const QString& program, const QStringList& arguments, QByteArray* ou
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-// An analyst's OS account: its own private home and runtime folder.
+// An analyst's OS account: its own private home and runtime folder, and
+// the umask it works with.
 struct Account {
   uid_t uid = 0;
-  QString home, runtime, log;
+  QString home, runtime, log, umask = QStringLiteral("022");
   QString DataHome() const { return home + QStringLiteral("/.local/share"); }
-  QString Copy() const { return DataHome() + QStringLiteral("/QeltoSuite"); }
   QStringList LogLines() const { return QString::fromUtf8(Bytes(log)).split(u'\n', Qt::SkipEmptyParts); }
 };
 }  // namespace
@@ -107,6 +123,8 @@ class TestMovedTree : public QObject {
   QList<Account> accounts_;
   bool asOtherUsers_ = false;  // root: the analysts are other users
   bool hidden_ = false;        // the build folder can be hidden from the programs
+  QString station_;            // the station the tree names (root's run)
+  gid_t stationGroup_ = 0;
 
   // The program started as `account`, with the build folder out of sight.
   int Start(const Account& account, const QString& program, const QStringList& arguments, const QString& folder,
@@ -122,16 +140,19 @@ class TestMovedTree : public QObject {
     env.insert("HOME", account.home);
     env.insert("XDG_RUNTIME_DIR", account.runtime);
     env.insert("QELTO_PRESENTER_LOG", account.log);
+    if (!station_.isEmpty()) env.insert("QELTO_STATION_DIR", station_);
     for (const QString& key : extra.keys()) env.insert(key, extra.value(key));
-    const QString script = QStringLiteral("mount -t tmpfs -o size=1m,mode=000 hidden \"$1\" || exit 126; shift; exec \"$@\"");
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=1m,mode=000 hidden \"$1\" || exit 126; umask \"$2\"; shift 2; exec \"$@\"");
     QStringList wrapped;
     if (asOtherUsers_) {
-      wrapped = {"--mount", "--propagation", "private", "--", "sh", "-c", script, "sh", kBuild,
+      // The analysts are members of the station's group only.
+      wrapped = {"--mount", "--propagation", "private", "--", "sh", "-c", script, "sh", kBuild, account.umask,
                  "setpriv", QStringLiteral("--reuid=%1").arg(account.uid), QStringLiteral("--regid=%1").arg(account.uid),
-                 "--clear-groups", "--", program};
+                 QStringLiteral("--groups=%1").arg(stationGroup_), "--", program};
     } else {
       wrapped = {"--user", "--map-root-user", "--mount", "--propagation", "private", "--", "sh", "-c", script, "sh",
-                 kBuild, program};
+                 kBuild, account.umask, program};
     }
     QProcess p;
     p.setProcessEnvironment(env);
@@ -154,24 +175,44 @@ class TestMovedTree : public QObject {
     return !asOtherUsers_ || ::chown(QFile::encodeName(path).constData(), account.uid, account.uid) == 0;
   }
 
+  // True once no workstation holds the instrument (its lock is free).
+  bool InstrumentFree() const {
+    const QByteArray lock = QFile::encodeName(Written() + QStringLiteral("/Software/Qelto/Qelto.lock"));
+    const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+  }
+
+  // The folder where the programs write: the station, or the tree that is
+  // its own.
+  QString Written() const { return station_.isEmpty() ? tree_ : station_; }
+
   // One analyst's day: the control registered, SYSTEM logged in with the
-  // delivered password, the workstation saving a data file and its
-  // settings, the document manager, the user management.
-  void Work(const Account& account) {
+  // delivered password, the workstation opening `open` (a data file of
+  // another account) and saving a data file and its settings, the document
+  // manager adding a document, the user management.  With `whileHeld` the
+  // workstation stays open (holding the instrument) while it runs.
+  void Work(const Account& account, const QString& name, const QString& open = {},
+            const std::function<void()>& whileHeld = {}, const QString& addUser = {}) {
     QCOMPARE(Start(account, tree_ + QStringLiteral("/Brimtallow"), {"-i"}, tree_), 1);
     const QString registry = account.DataHome() + QStringLiteral("/Nerova/registry.ini");
     QVERIFY2(Bytes(registry).contains((tree_ + QStringLiteral("/libFpControl.so")).toUtf8()), Bytes(registry).constData());
 
-    // The workstation's own copy (or, in the user's own tree, the tree).
-    const QString qelto = asOtherUsers_ ? account.Copy() + QStringLiteral("/Software/Qelto")
-                                        : tree_ + QStringLiteral("/Software/Qelto");
-    const QString dataFile = qelto + QStringLiteral("/Data/first.afd");
+    const QString qelto = Written() + QStringLiteral("/Software/Qelto");
+    const QString dataFile = qelto + QStringLiteral("/Data/") + name + QStringLiteral(".afd");
     const QString script = account.home + QStringLiteral("/script.txt");
+    const QString release = account.home + QStringLiteral("/release");
     {
       QFile f(script);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("trigger SampleBtn\nanswer-file " + dataFile.toUtf8() + "\ntrigger SaveAsItem\nwait-file " +
-              dataFile.toUtf8() + "\nquit\n");
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("trigger SampleBtn\n");
+      if (!open.isEmpty()) f.write("answer-file " + open.toUtf8() + "\ntrigger OpenItem\n");
+      f.write("answer-file " + dataFile.toUtf8() + "\ntrigger SaveAsItem\nwait-file " +
+              dataFile.toUtf8() + "\n");
+      if (whileHeld) f.write("wait-file " + release.toUtf8() + "\n");
+      f.write("quit\n");
     }
     QVERIFY(Give(account, script));
     QProcessEnvironment hooks;
@@ -181,18 +222,30 @@ class TestMovedTree : public QObject {
     QCOMPARE(Start(account, tree_ + QStringLiteral("/Dorvi"), {}, tree_, kDeliveredPassword, hooks), 1);
     QTRY_VERIFY_WITH_TIMEOUT(
         !account.LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=SYSTEM\t"))).isEmpty(), 120000);
-    if (asOtherUsers_) QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(account.uid), 120000);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFile(dataFile).size() > 0, qPrintable(account.LogLines().join(u'\n')), 120000);
+    if (whileHeld) {
+      whileHeld();
+      QFile f(release);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QVERIFY(Give(account, release));
+    }
+    if (asOtherUsers_ && account.uid != 0) QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(account.uid), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(InstrumentFree(), 120000);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(qelto + QStringLiteral("/Qelto.ini")).isFile(), 120000);
-    QVERIFY2(account.LogLines().filter(QStringLiteral("script-error")).isEmpty(), qPrintable(account.LogLines().join(u'\n')));
-    QVERIFY(QFile(dataFile).size() > 0);
+    // Nothing went wrong with the files (the instrument itself is absent).
+    const QStringList lines = account.LogLines();
+    if (!open.isEmpty()) QVERIFY2(lines.contains(QStringLiteral("open\t") + open), qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.filter(QStringLiteral("script-error")).isEmpty() &&
+                 lines.filter(QRegularExpression(QStringLiteral("^message\t.*\\.afd"))).isEmpty(),
+             qPrintable(lines.join(u'\n')));
 
-    // The document manager adds a document: its copy goes to the user's
-    // backup folder.
+    // The document manager adds a document: its copy goes to the backup
+    // folder.
     const QString document = account.home + QStringLiteral("/report.pdf");
     {
       QFile f(document);
       QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write("report of " + QByteArray::number(account.uid));
+      f.write("report of " + name.toUtf8());
     }
     QVERIFY(Give(account, document));
     QProcessEnvironment add;
@@ -201,16 +254,18 @@ class TestMovedTree : public QObject {
     const QString documents = tree_ + QStringLiteral("/Software/Lumiscribe");
     QCOMPARE(Start(account, documents + QStringLiteral("/Lumiscribe"), {}, documents, {}, add), 0);
     QVERIFY2(account.LogLines().contains(QStringLiteral("state\tadded\tSUCCESS!")), qPrintable(account.LogLines().join(u'\n')));
-    const QString backups = (asOtherUsers_ ? account.Copy() : tree_) + QStringLiteral("/Software/Lumiscribe/file_backup");
-    const QStringList copies = QDir(backups).entryList(QDir::Files);
-    QVERIFY2(asOtherUsers_ ? copies.size() == 1 : !copies.isEmpty(), qPrintable(copies.join(u',')));
-    if (asOtherUsers_) QCOMPARE(Bytes(QDir(backups).filePath(copies.first())), "report of " + QByteArray::number(account.uid));
+    const QString backups = Written() + QStringLiteral("/Software/Lumiscribe/file_backup");
+    bool copied = false;
+    for (const QString& copy : QDir(backups).entryList(QDir::Files))
+      copied = copied || Bytes(QDir(backups).filePath(copy)) == "report of " + name.toUtf8();
+    QVERIFY2(copied, qPrintable(QDir(backups).entryList(QDir::Files).join(u',')));
 
     // The user management of the user who last started the workstation,
     // after that user logged in again: its controls are enabled.
     QProcessEnvironment manage;
     manage.insert("DORVI_LOGIN_USER", "SYSTEM");
     manage.insert("DORVI_CLOSE_AFTER_MS", "200");
+    if (!addUser.isEmpty()) manage.insert("DORVI_ADD_USER", addUser);
     QCOMPARE(Start(account, tree_ + QStringLiteral("/Dorvi"), {"-s"}, tree_, kDeliveredPassword, manage), 2);
     QVERIFY2(!account.LogLines().filter(QRegularExpression(QStringLiteral("^state\tmanagement\tuser=SYSTEM\t"))).isEmpty(),
              qPrintable(account.LogLines().join(u'\n')));
@@ -308,34 +363,94 @@ class TestMovedTree : public QObject {
     QVERIFY(elves >= 6);  // Dorvi, Brimtallow, the control, Qelto, Tamvek, Lumiscribe
   }
 
-  // Each analyst works in a copy of his or her own: the tree is never
-  // written, the first one's files are not the second one's.
-  void eachUserWorksInOwnCopy() {
+  // A tree of the user's own, naming no station, is written in place.
+  void ownTreeIsWrittenInPlace() {
     if (!hidden_) QSKIP("no private mount namespace here: the build folder cannot be hidden");
-    QMap<QString, QByteArray> first;
-    for (const Account& account : accounts_) {
-      Work(account);
-      if (QTest::currentTestFailed()) return;
-      if (!asOtherUsers_) continue;
-      QCOMPARE(Snapshot(tree_), installed_);
-      if (!first.isEmpty()) QCOMPARE(Snapshot(accounts_.first().home + QStringLiteral("/.local")), first);
-      if (first.isEmpty()) first = Snapshot(account.home + QStringLiteral("/.local"));
+    if (asOtherUsers_) QSKIP("run as root: the accounts share a station instead");
+    Work(accounts_.first(), QStringLiteral("first"));
+  }
 
-      // The user's own: every folder owner-only from ~/.local down, the
-      // copies of the tree's files owner-only.
-      const QMap<QString, QByteArray> own = Snapshot(account.home + QStringLiteral("/.local"));
-      QVERIFY(own.contains(QStringLiteral("/share/QeltoSuite/Software/Lumiscribe/file_backup")));
-      for (const QString& folder : {QStringLiteral("/.local"), QStringLiteral("/.local/share")})
-        QCOMPARE(Stat(account.home + folder).st_mode & 0777, mode_t(0700));
-      for (auto it = own.cbegin(); it != own.cend(); ++it) {
-        const struct stat st = Stat(account.home + QStringLiteral("/.local") + it.key());
-        QVERIFY2(st.st_uid == account.uid, qPrintable(it.key()));
-        if (S_ISDIR(st.st_mode)) QVERIFY2((st.st_mode & 0777) == 0700, qPrintable(it.key()));
-      }
-      for (const char* seeded : {"/Dorvi.dat", "/Software/Lumiscribe/data.mdb"})
-        QCOMPARE(Stat(account.Copy() + QLatin1String(seeded)).st_mode & 0777, mode_t(0600));
-      QVERIFY(Bytes(account.Copy() + QStringLiteral("/Dorvi.dat")).contains("CurrentUser = SYSTEM"));
+  // Root and two analysts of the station's group share one station: what
+  // one saves the other opens, the documents of all land in one catalogue,
+  // every folder is 2770 and every file 0660 whatever the umask, the tree
+  // is never written, one workstation at a time holds the instrument.
+  void accountsShareTheStation() {
+    if (!hidden_) QSKIP("no private mount namespace here: the build folder cannot be hidden");
+    if (!asOtherUsers_) QSKIP("needs root to make the station's group and run other accounts");
+    // The administrator's set-up: a group, a setgid folder closed to others.
+    stationGroup_ = gid_t(accounts_[1].uid);
+    station_ = dir_.filePath(QStringLiteral("station"));
+    QByteArray output;
+    QCOMPARE(Command(QStringLiteral("install"), {"-d", "-m", "2770", "-g", QString::number(stationGroup_), station_}, &output), 0);
+
+    Account root;
+    root.home = dir_.filePath(QStringLiteral("home-root"));
+    root.runtime = root.home + QStringLiteral("/runtime");
+    root.log = root.home + QStringLiteral("/presenter.log");
+    QVERIFY(QDir().mkpath(root.runtime));
+    QVERIFY(QFile::setPermissions(root.runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    Work(root, QStringLiteral("root"));
+    if (QTest::currentTestFailed()) return;
+    QVERIFY2(Snapshot(tree_) == installed_, qPrintable(Differences(Snapshot(tree_), installed_)));
+
+    Account& first = accounts_[0];
+    Account& second = accounts_[1];
+    first.umask = QStringLiteral("077");
+    const QString data = station_ + QStringLiteral("/Software/Qelto/Data/");
+    Work(first, QStringLiteral("first"), data + QStringLiteral("root.afd"), {}, QStringLiteral("analyst pw-of-analyst"));
+    if (QTest::currentTestFailed()) return;
+    QVERIFY2(first.LogLines().contains(QStringLiteral("state\tuser-added\tSYSTEM,analyst")),
+             qPrintable(first.LogLines().join(u'\n')));
+    // The second holds the instrument while the first tries a workstation
+    // of its own.
+    const QString qelto = tree_ + QStringLiteral("/Software/Qelto");
+    int refused = 0;
+    Work(second, QStringLiteral("second"), data + QStringLiteral("first.afd"), [&] {
+      QProcessEnvironment quit;
+      quit.insert("QELTO_QUIT_AFTER_MS", "60000");
+      refused = Start(first, qelto + QStringLiteral("/Qelto"), {"SYSTEM", "000000000", tree_ + "/Dorvi"}, qelto, {}, quit);
+    });
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(refused, 255);
+    const QStringList told = first.LogLines().filter(QStringLiteral("The instrument is in use"));
+    QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("account %1 (").arg(second.uid)),
+             qPrintable(first.LogLines().join(u'\n')));
+    QCOMPARE(QFileInfo(station_ + QStringLiteral("/Software/Qelto/Qelto.ini")).ownerId(), second.uid);
+    // The user the first added is listed for the second and logs in there.
+    QVERIFY2(second.LogLines().contains(QStringLiteral("state\tlogin\tusers=SYSTEM,analyst")),
+             qPrintable(second.LogLines().join(u'\n')));
+    {
+      const QString script = second.home + QStringLiteral("/script.txt");
+      QFile f(script);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write("quit\n");
     }
+    QProcessEnvironment analyst;
+    analyst.insert("DORVI_LOGIN_USER", "analyst");
+    analyst.insert("QELTO_QUIT_AFTER_MS", "120000");
+    analyst.insert("QELTO_TEST_SCRIPT", second.home + QStringLiteral("/script.txt"));
+    QCOMPARE(Start(second, tree_ + QStringLiteral("/Dorvi"), {}, tree_, "pw-of-analyst\n", analyst), 1);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !second.LogLines().filter(QRegularExpression(QStringLiteral("^state\tuser=analyst\t"))).isEmpty(),
+        qPrintable(second.LogLines().join(u'\n')), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!UserRuns(second.uid), 120000);
+
+    // The station: the catalogue holds every account's document, folders
+    // 2770 and files 0660 of the station's group, nothing for others; the
+    // tree as installed.
+    const QMap<QString, QByteArray> station = Snapshot(station_);
+    QVERIFY(station.contains(QStringLiteral("/Nerova/userdata.dat")));
+    QVERIFY(station.contains(QStringLiteral("/Dorvi.dat")));
+    QVERIFY(station.contains(QStringLiteral("/Software/Lumiscribe/data.mdb")));
+    QCOMPARE(QDir(station_ + QStringLiteral("/Software/Lumiscribe/file_backup")).entryList(QDir::Files).size(), 3);
+    for (auto it = station.cbegin(); it != station.cend(); ++it) {
+      const struct stat st = Stat(station_ + it.key());
+      const QString what = it.key() + QStringLiteral(": ") + QString::number(st.st_mode & 07777, 8);
+      QVERIFY2(st.st_gid == stationGroup_, qPrintable(what));
+      if (S_ISDIR(st.st_mode)) QVERIFY2((st.st_mode & 07777) == 02770, qPrintable(what));
+      if (S_ISREG(st.st_mode)) QVERIFY2((st.st_mode & 07777) == 0660, qPrintable(what));
+    }
+    QVERIFY2(Snapshot(tree_) == installed_, qPrintable(Differences(Snapshot(tree_), installed_)));
   }
 };
 

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/LabDatabaseClient.h"
@@ -267,6 +268,49 @@ class LabDatabaseClientTest : public QObject {
     }
     QCOMPARE(client.GetCodeInfo("ABCDE12345"), QString("Hg_Pb"));
     QVERIFY(client.LastError().isEmpty());
+  }
+
+  // The server's password file: its owner's alone, or its owner's and the
+  // group's of the station folder holding it (a setgid folder closed to
+  // others), so that every account of the station connects; anything
+  // wider is refused before a connection is tried.
+  void passwordFileModes_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("owner only") << 0700 << 0600 << true;
+    QTest::newRow("group in the station") << 02770 << 0640 << true;
+    QTest::newRow("group, writable, in the station") << 02770 << 0660 << true;
+    QTest::newRow("group in a plain folder") << 0770 << 0640 << false;
+    QTest::newRow("group in a station open to others") << 02775 << 0640 << false;
+    QTest::newRow("others in the station") << 02770 << 0644 << false;
+  }
+  void passwordFileModes() {
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, taken);
+    if (!QSqlDatabase::isDriverAvailable("QPSQL")) QSKIP("the QPSQL driver is not installed");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("station");
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    LabDatabaseServer server;
+    server.driver = "QPSQL";
+    server.host = "127.0.0.1";
+    server.port = 1;  // nothing listens: a taken file ends at the connection
+    server.database = "lab";
+    server.user = "station";
+    server.passwordFile = folder + "/lab-password";
+    {
+      QFile f(server.passwordFile);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("secret\n");
+    }
+    QCOMPARE(::chmod(QFile::encodeName(server.passwordFile).constData(), mode_t(fileMode)), 0);
+    LabDatabaseClient client("server");
+    client.SetServer(server);
+    QVERIFY(!client.ConnectDB());
+    QVERIFY2(client.LastError().contains("may be read or changed by others") != taken, qPrintable(client.LastError()));
   }
 };
 

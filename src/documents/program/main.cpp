@@ -20,6 +20,7 @@
 #include "documents/DocumentFolders.h"
 #include "documents/DocumentLists.h"
 #include "foundation/LockHolder.h"
+#include "foundation/TreeFiles.h"
 #include "widgets/WidgetPresenter.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +32,14 @@ int main(int argc, char** argv) {
     SetPresenter(hooks.get());
   else
     InstallWidgetPresenter();
+
+  // Nothing is written before the station is known to take it.
+  const QString stationProblem = OpenStation();
+  if (!stationProblem.isEmpty()) {
+    PresentMessage(stationProblem, kApplicationName, MB_OK | MB_ICONSTOP);
+    SetPresenter(nullptr);
+    return 0;
+  }
 
   // The single-instance lock lives in the user's runtime folder (or the
   // user's private data folder), never a shared one; it is held for the
