@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "link/ExchangeStop.h"
+
 class Instrument;
 class Measurement;
 class Method;
@@ -82,6 +84,7 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // Moves the reference light motor of `channel` (1-3) until the channel's
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.  With `stop`, no
-// step is begun once it says true.
+// step is begun once it says true; with `exchangeStop`, its request also
+// cuts the exchange under way (see ExchangeStop.h).
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
-                             const std::function<bool()>& stop = {});
+                             const std::function<bool()>& stop = {}, const ExchangeStop* exchangeStop = nullptr);
