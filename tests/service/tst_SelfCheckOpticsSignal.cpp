@@ -74,13 +74,14 @@ void tst_SelfCheckOpticsSignal::run_data() {
       << QStringList{"Abnormal", "Abnormal", "Normal"} << "Normal" << gap << false << "Exist abnormal"
       << QList<double>{299.9, 600.1, 299.9};
   // The switch to sample light fails: no verdict on the light path's
-  // function.  The first voltage step fails, which leaves the order intact.
+  // function.  The first voltage step fails: the eight read rise, but a
+  // step not read gives no "rising" verdict.
   QList<int> first = kRising;
   first[0] = 0;
   QTest::newRow("light path fails, first step fails")
       << 3
       << QStringList{"reference 300,600,300", "baseline 100", "silent 178.0.0:1", "hv-readback 240:silent"}
-      << QStringList{"Normal", "Normal", "--"} << "?" << first << true << "working"
+      << QStringList{"Normal", "Normal", "--"} << "?" << first << false << "working"
       << QList<double>{100, 100, 100};
 }
 
