@@ -62,6 +62,7 @@ class tst_SelfCheckModuleTests : public QObject {
   void holdVerdict();
   void stopEndsEachTest_data();
   void stopEndsEachTest();
+  void linkLostPartWay();
 };
 
 void tst_SelfCheckModuleTests::onlyPower() {
@@ -370,6 +371,54 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
     if (other != test) QVERIFY2(lines.contains(QString::fromUtf8(firstVerdicts[other])), firstVerdicts[other]);
   if (test != 0) QVERIFY(lines.contains(QStringLiteral("      00 : not tested")));
   SetProgramFolder(QString());
+}
+
+// The instrument gone during the optics test, in the optical path's wait
+// (the simulator killed and the
+// link marked down, as the watchdog does when its check goes unanswered and
+// the reconnect is declined): the wizard ends the tests, its heading says
+// why, and no pane of an item not read says "Normal" or "Abnormal"; the
+// report says so too.
+void tst_SelfCheckModuleTests::linkLostPartWay() {
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
+  QVERIFY(f.Start({"delay 179:100000"}));
+  TSelfForm& form = f.Open();
+  form.Record().StatusDone = true;
+  Widgets(form).btnNext->click();
+  Widgets(form).btnNext->click();
+  for (int i = 0; i < TSelfForm::TestCount; ++i)
+    Widgets(form).ChoseCheckingItems->item(i)->setCheckState(i >= 3 ? Qt::Checked : Qt::Unchecked);
+  bool killed = false;
+  f.onSkip = [&] {
+    if (killed || !StopDue(QStringLiteral("wait 179"), form, f.sim.Link())) return;
+    killed = true;
+    f.sim.Sim().Kill();
+    LinkTestAccess::SetConnected(f.sim.Link(), false);
+  };
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, f.onSkip);
+  poll.start(5);
+  Widgets(form).btnNext->click();
+  QVERIFY(f.WaitIdle());
+  poll.stop();
+  f.onSkip = nullptr;
+  QVERIFY(killed);
+  const SelfFormWidgets& w = Widgets(form);
+  QVERIFY(w.btnNext->isEnabled());
+  QCOMPARE(w.TestsHeading->text(), QStringLiteral("功能模块诊断中断：与仪器的通信已断开"));
+  // Read before the loss: kept.
+  QCOMPARE(w.strSettingState->text(), QStringLiteral("Set Success!"));
+  for (const QLabel* pane : {w.lbLightInitState, w.lbMotorAInitState, w.lbLightState, w.lbDacAdcState, w.lbSetState,
+                             w.lbArValue, w.lbLiquidState, w.lbMotorSpeed, w.lbTest111, w.lbTest222, w.lbTest333,
+                             w.lbTest444})
+    QVERIFY2(pane->text() == QLatin1String("not tested (link lost)"),
+             qPrintable(pane->objectName() + QStringLiteral(": ") + pane->text()));
+  for (int test : {3, 4, 5}) QCOMPARE(form.Record().Results.Run[test], SelfTestRun::LinkLost);
+  const QString report = form.ReportText();
+  QVERIFY(report.contains(QStringLiteral("Link lost: the instrument stopped answering")));
+  QVERIFY(report.contains(QStringLiteral("+Negative high voltage:  not tested (link lost)\r\n")));
+  QVERIFY(!report.contains(QStringLiteral("Normal")));
+  QVERIFY(!report.contains(QStringLiteral("Abnormal")));
 }
 
 QTEST_MAIN(tst_SelfCheckModuleTests)
