@@ -226,11 +226,13 @@ void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& st
 }
 
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
-                             const std::function<bool()>& stop, const ExchangeStop* exchangeStop) {
+                             const std::function<bool()>& stop, const ExchangeStop* exchangeStop,
+                             bool mainStopButton) {
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
   const auto reading = [channel, &measurement] { return measurement.LivePoint.Get(channel - 1); };
-  const auto stopButton = [&instrument](bool enabled) {
+  const auto stopButton = [&instrument, mainStopButton](bool enabled) {
+    if (!mainStopButton) return;
     RunOnGuiThread(&instrument, [&instrument, enabled] {
       if (IConnectHost* host = instrument.ConnectHost()) host->SetStopButtonEnabled(enabled);
     });

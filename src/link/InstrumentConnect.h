@@ -85,6 +85,10 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.  With `stop`, no
 // step is begun once it says true; with `exchangeStop`, its request also
-// cuts the exchange under way (see ExchangeStop.h).
+// cuts the exchange under way (see ExchangeStop.h).  The main window's Stop
+// button is disabled meanwhile and enabled again at the end, unless
+// `mainStopButton` is false (a caller with a Stop of its own, such as the
+// self-diagnosis, leaves the main window's as it is).
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
-                             const std::function<bool()>& stop = {}, const ExchangeStop* exchangeStop = nullptr);
+                             const std::function<bool()>& stop = {}, const ExchangeStop* exchangeStop = nullptr,
+                             bool mainStopButton = true);

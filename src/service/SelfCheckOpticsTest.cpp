@@ -45,7 +45,8 @@ void SelfCheckOpticsTest::Run() {
     }
     // The adjustment brings the live point, as the filter in use gives it,
     // into 300..600: the check reads that same value.
-    AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop, &c_.stop);
+    // The wizard has its own Stop: the main window's stays as it is.
+    AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop, &c_.stop, false);
     if (Stopped()) return;
     const float level = c_.measurement.LivePoint.Get(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;

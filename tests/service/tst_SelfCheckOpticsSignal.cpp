@@ -12,6 +12,7 @@
 #include <QValueAxis>
 
 #include "SelfFormFixture.h"
+#include "link/ConnectHost.h"
 
 namespace {
 
@@ -106,7 +107,16 @@ void tst_SelfCheckOpticsSignal::run() {
   form.Record().ChannelMode = mode;
   f.Tick({3, 4});
   f.sim.ClearFrames();
+  // The main window's Stop, behind the wizard, is never touched by the
+  // reference-light adjustment of the optics test.
+  struct StopButtonHost : IConnectHost {
+    int calls = 0;
+    void SetStopButtonEnabled(bool) override { ++calls; }
+  } host;
+  f.sim.Get().SetConnectHost(&host);
   form.RunModuleTests();
+  f.sim.Get().SetConnectHost(nullptr);
+  QCOMPARE(host.calls, 0);
   const SELF_TEST_RESULTS& r = form.Record().Results;
 
   // ---- Optics ----
