@@ -335,6 +335,7 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   // Next at once: no wait of the test or of the runner after the press.
   QVERIFY(Widgets(form).btnNext->isEnabled());
   QVERIFY(Widgets(form).btnStopTests->isHidden());
+  QCOMPARE(Widgets(form).TestsHeading->text(), QStringLiteral("功能模块诊断已停止"));
   QVERIFY2(Clock::TickCount() - stoppedAt < 3000, qPrintable(QString::number(Clock::TickCount() - stoppedAt)));
   QCOMPARE(form.Record().Results.Run[test], SelfTestRun::Stopped);
   for (int later = test + 1; later < TSelfForm::TestCount; ++later)
