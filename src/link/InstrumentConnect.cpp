@@ -291,23 +291,26 @@ void RefreshLiquidLevels(Instrument& instrument, const std::function<bool()>& st
 }
 
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
-                             const std::function<bool()>& stop) {
+                             const std::function<bool()>& stop, const ExchangeStop* exchangeStop,
+                             bool mainStopButton) {
   if (channel < 1 || channel > 3) return ReferenceLightDownFailed | ReferenceLightUpFailed;
   TVtComm32& link = instrument.Link();
   const auto reading = [channel, &measurement] { return measurement.LivePoint.Get(channel - 1); };
-  const auto stopButton = [&instrument](bool enabled) {
+  const auto stopButton = [&instrument, mainStopButton](bool enabled) {
+    if (!mainStopButton) return;
     RunOnGuiThread(&instrument, [&instrument, enabled] {
       if (IConnectHost* host = instrument.ConnectHost()) host->SetStopButtonEnabled(enabled);
     });
   };
   const auto stopped = [&stop] { return stop && stop(); };
-  const auto step = [channel, &link](int direction) {
+  const auto step = [channel, &link, exchangeStop](int direction) {
     return link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, direction, 3, 2); },
-                         {.seconds = 2, .tries = 2});
+                         {.seconds = 2, .tries = 2, .stop = exchangeStop});
   };
 
   stopButton(false);
-  link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); }, {.seconds = 5});
+  link.Exchange([channel](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, 400, 5); },
+                {.seconds = 5, .stop = exchangeStop});
   int result = 0;
 
   // Too bright: lower the reading, a few steps at a time.
@@ -349,7 +352,7 @@ int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, i
       }
       const int back = 3 * (count - p);
       if (link.Exchange([&](LinkCommands& c) { return c.MoveReferenceLightMotor(channel, 0, back, 20); },
-                        {.seconds = 20})
+                        {.seconds = 20, .stop = exchangeStop})
               .Done())
         break;
       result += ReferenceLightBackFailed;

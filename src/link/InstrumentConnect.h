@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "link/ExchangeStop.h"
+
 class Instrument;
 class Measurement;
 class Method;
@@ -101,6 +103,11 @@ inline constexpr int ReferenceLightSearchReadings = 268;
 // Moves the reference light motor of `channel` (1-3) until the channel's
 // live reading lies between 300 and 600; 0 when done, else the sum of the
 // failure codes above.  The live stream must be running.  With `stop`, no
-// step is begun once it says true.
+// step is begun once it says true; with `exchangeStop`, its request also
+// cuts the exchange under way (see ExchangeStop.h).  The main window's Stop
+// button is disabled meanwhile and enabled again at the end, unless
+// `mainStopButton` is false (a caller with a Stop of its own, such as the
+// self-diagnosis, leaves the main window's as it is).
 int AutoAdjustReferenceLight(Instrument& instrument, Measurement& measurement, int channel,
-                             const std::function<bool()>& stop = {});
+                             const std::function<bool()>& stop = {}, const ExchangeStop* exchangeStop = nullptr,
+                             bool mainStopButton = true);

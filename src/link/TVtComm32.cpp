@@ -236,20 +236,22 @@ bool TVtComm32::ReaderMayRest() const {
 
 // ---- Exchanges ----
 
-bool TVtComm32::HoldUnlessAborted(uint64_t abortMark) {
-  return gate_.Hold([this, abortMark] { return abortCount_.load() != abortMark; });
+bool TVtComm32::HoldUnlessAborted(uint64_t abortMark, const ExchangeStop* stop) {
+  return gate_.Hold(
+      [this, abortMark, stop] { return abortCount_.load() != abortMark || (stop && stop->Requested()); });
 }
 
 ExchangeResult TVtComm32::Exchange(const Sender& send, const ExchangeTries& how) {
-  ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries);
+  ExchangeResult r = ExchangeOnce(send, how.seconds, how.tries, how.stop);
   for (int round = 0; round < how.again && !r.Done(); ++round) {
     if (how.pauseMs > 0) Clock::Delay(how.pauseMs);
-    r = ExchangeOnce(send, how.seconds, how.tries);
+    if (how.stop && how.stop->Requested()) return {LinkError::Aborted};
+    r = ExchangeOnce(send, how.seconds, how.tries, how.stop);
   }
   return r;
 }
 
-ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int tries) {
+ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int tries, const ExchangeStop* stop) {
   if (!connected_) return {LinkError::NotConnected};
   if (ExchangeOpenOnThisThread()) {
     qCDebug(lcLink) << "exchange refused: an exchange of this thread is still open (command"
@@ -258,12 +260,14 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
   }
   const uint64_t openMark = abortCount_.load();
   OpenExchange open(this, openMark);
+  const auto stopped = [stop] { return stop && stop->Requested(); };
   // The link is this thread's from the write to the end of the wait, and
   // free again when the exchange ends.  A stop asked for while another
   // thread has the link ends this exchange before it writes.
-  if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
+  if (stopped() || !HoldUnlessAborted(openMark, stop)) return {LinkError::Aborted};
   const ExchangeHold held(*this, ExchangeHold::Taken{});
   if (!connected_) return {LinkError::NotConnected};
+  if (stopped()) return {LinkError::Aborted};
   // A stop asked for from now on ends this exchange.
   const uint64_t abortMark = abortCount_.load();
   int sent;
@@ -278,7 +282,15 @@ ExchangeResult TVtComm32::ExchangeOnce(const Sender& send, int seconds, int trie
     return r;
   }
   const int command = awaited_.command.load();
-  const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark);
+  const ExchangeResult r = WaitWithRetries(seconds, tries, abortMark, stop);
+  if (r.error == LinkError::Aborted && stopped() && awaited_.address.load() == kMainUnitAddress) {
+    // Ended by its own stop: the reply still on its way answers no later
+    // exchange.  (The accessory's late replies have their rule above.)
+    std::lock_guard lock(waitMutex_);
+    if (!(awaited_.status.load() >= 0 && replyGeneration_ == writeGeneration_))
+      stoppedReply_ = {true, kMainUnitAddress, command, 0,
+                       Clock::TickCount() + int64_t(seconds) * 1000 + kLateReplyMs};
+  }
   if ((r.error == LinkError::NoReply || r.error == LinkError::Aborted) && awaited_.address.load() == kAccessoryAddress) {
     // Its reply may still come (unless it came meanwhile): it must not
     // answer a later exchange.  When a late reply with its echo was taken
@@ -302,7 +314,7 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
   if (ExchangeOpenOnThisThread()) return {LinkError::Busy};
   const uint64_t openMark = abortCount_.load();
   OpenExchange open(this, openMark);
-  if (!HoldUnlessAborted(openMark)) return {LinkError::Aborted};
+  if (!HoldUnlessAborted(openMark, nullptr)) return {LinkError::Aborted};
   const ExchangeHold held(*this, ExchangeHold::Taken{});
   int sent;
   {
@@ -317,14 +329,15 @@ ExchangeResult TVtComm32::SendOnly(const Sender& send) {
 // ---- Waits ----
 
 bool TVtComm32::WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
-                          uint64_t replyGeneration, uint64_t abortMark) const {
+                          uint64_t replyGeneration, uint64_t abortMark, const ExchangeStop* stop) const {
   if (abortCount_.load() != abortMark) return true;
+  if (stop && stop->Requested()) return true;
   if (awaited_.status.load() >= 0 && replyGeneration_ == replyGeneration) return true;
   if (replyEventSignalled_ && waitGeneration_ == generation) return true;
   return Clock::TickCount() >= ownDeadline && std::chrono::steady_clock::now() >= realEnd;
 }
 
-ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
+ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark, const ExchangeStop* stop) {
   // The reply comes in real time: program time must not jump past it.
   const Clock::Hold hold;
   ++busy_;
@@ -369,7 +382,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
     for (;;) {
       {
         std::lock_guard lock(waitMutex_);
-        if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) break;
+        if (WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) break;
       }
       const int64_t programLeft = ownDeadline - Clock::TickCount();
       const int64_t realLeft =
@@ -387,7 +400,7 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
     DeliverLivePoints();
   } else {
     std::unique_lock lock(waitMutex_);
-    while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark)) {
+    while (!WaitEnded(ownDeadline, realEnd, generation, replyGeneration, abortMark, stop)) {
       const int64_t left = std::min<int64_t>(ownDeadline - Clock::TickCount(), 200);
       waitChanged_.wait_for(lock, left > 0 ? RealMs(left) : std::chrono::milliseconds(2));
     }
@@ -405,6 +418,8 @@ ExchangeResult TVtComm32::WaitEventLocked(int seconds, uint64_t abortMark) {
       result = {LinkError::Aborted};
     else if (awaited_.status.load() >= 0 && replyGeneration_ == replyGeneration)
       result = {LinkError::None, awaited_.status.load()};
+    else if (stop && stop->Requested())
+      result = {LinkError::Aborted};
   }
   waitChanged_.notify_all();
   --busy_;
@@ -427,7 +442,7 @@ int TVtComm32::WaitEvent(int seconds) {
   return result.Code();
 }
 
-ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abortMark) {
+ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abortMark, const ExchangeStop* stop) {
   gate_.BeginWait();
   ExchangeResult result;
   int counted = 0;
@@ -436,7 +451,7 @@ ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abort
       result = {LinkError::NoReply};
       break;
     }
-    const ExchangeResult r = WaitEventLocked(seconds, abortMark);
+    const ExchangeResult r = WaitEventLocked(seconds, abortMark, stop);
     if (tries <= 1 || r.error == LinkError::Aborted) {
       result = r;
       break;
@@ -449,7 +464,7 @@ ExchangeResult TVtComm32::WaitWithRetries(int seconds, int tries, uint64_t abort
     Clock::Delay(100);
     // A stop asked for during the pause ends the exchange like one asked
     // for during the wait (the re-send would clear it).
-    if (abortCount_.load() != abortMark) {
+    if (abortCount_.load() != abortMark || (stop && stop->Requested())) {
       result = {LinkError::Aborted};
       break;
     }
@@ -589,6 +604,16 @@ bool TVtComm32::OfferReply(int address, int module, int command, int status) {
       if (Clock::TickCount() <= lateReply_.until && written == lateReply_.frame) {
         lateTakenAt_ = writeGeneration_;
         qCDebug(lcLink) << "late reply of accessory command" << module << "/" << command << "taken as such";
+        return false;
+      }
+    }
+    if (stoppedReply_.open && address == stoppedReply_.address) {
+      // The late reply of an exchange ended by its own stop: read and dropped.
+      if (Clock::TickCount() > stoppedReply_.until) {
+        stoppedReply_.open = false;
+      } else if (command == stoppedReply_.command) {
+        stoppedReply_.open = false;
+        qCDebug(lcLink) << "reply of command" << command << "after its exchange was stopped: dropped";
         return false;
       }
     }

@@ -71,6 +71,7 @@
 #include "link/AccessoryCommands.h"
 #include "link/CommandCodes.h"
 #include "link/ExchangeGate.h"
+#include "link/ExchangeStop.h"
 #include "link/LinkFrame.h"
 #include "platform/TvwComm32.h"
 
@@ -121,6 +122,7 @@ enum InstrumentStatusCode : int {
 //
 //   link.Exchange(send, {.seconds = 3, .tries = 3});
 //   link.Exchange(send, {.seconds = 3, .again = 1, .pauseMs = 500});
+//   link.Exchange(send, {.seconds = 200, .stop = &stop});  // stop.Request() cuts it
 struct ExchangeTries {
   // The longest wait for the reply, each time the command is written.
   int seconds = 3;
@@ -133,6 +135,9 @@ struct ExchangeTries {
   // during the pause.  The result is that of the last one run.
   int again = 0;
   int pauseMs = 0;
+  // A stop of this exchange's own (see ExchangeStop.h); none: only Abort
+  // and StopAll end it early.
+  const ExchangeStop* stop = nullptr;
 };
 
 class TVtComm32;
@@ -294,6 +299,8 @@ class TVtComm32 : public TvwComm32 {
   // is this thread's from the write to the end; a stop asked for during the
   // wait or the pause before a re-send ends it with Aborted.  An exchange
   // not confirmed is run `how.again` more times, `how.pauseMs` apart.
+  // `how.stop`, once requested, ends it the same way (Aborted) and writes
+  // nothing more; the reply of its command that may still come is dropped.
   ExchangeResult Exchange(const Sender& send, const ExchangeTries& how);
   // Writes with `send` where no reply is awaited; the link is free again on
   // return.
@@ -434,19 +441,19 @@ class TVtComm32 : public TvwComm32 {
   int WaitReplyRetry(int seconds, int tries);
   // One wait; it ends Aborted once Abort was called after `abortMark`
   // was taken.
-  ExchangeResult WaitEventLocked(int seconds, uint64_t abortMark);
+  ExchangeResult WaitEventLocked(int seconds, uint64_t abortMark, const ExchangeStop* stop = nullptr);
   // Takes the link for this thread's exchange, waiting while another
-  // thread has it; false when Abort was called after `abortMark` was taken
-  // before the link was free.
-  bool HoldUnlessAborted(uint64_t abortMark);
+  // thread has it; false when Abort was called after `abortMark` was taken,
+  // or `stop` was requested, before the link was free.
+  bool HoldUnlessAborted(uint64_t abortMark, const ExchangeStop* stop);
   // `ownDeadline` in program time; a wait without a reply also lasts until
   // `realEnd` (the reply floor, foundation/Clock.h).
   bool WaitEnded(int64_t ownDeadline, std::chrono::steady_clock::time_point realEnd, uint64_t generation,
-                 uint64_t replyGeneration, uint64_t abortMark) const;
+                 uint64_t replyGeneration, uint64_t abortMark, const ExchangeStop* stop) const;
   // One exchange: one write and its wait with re-sends.
-  ExchangeResult ExchangeOnce(const Sender& send, int seconds, int tries);
+  ExchangeResult ExchangeOnce(const Sender& send, int seconds, int tries, const ExchangeStop* stop);
   // The wait loop of Exchange and WaitReplyRetry.
-  ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark);
+  ExchangeResult WaitWithRetries(int seconds, int tries, uint64_t abortMark, const ExchangeStop* stop = nullptr);
   uint64_t TwoStepAbortMark() const;
   void TimeoutThreadProc();
   // Under waitMutex_, with a write's new generation: its reply is due.
@@ -493,6 +500,16 @@ class TVtComm32 : public TvwComm32 {
   } lateReply_;
   // The write generation during which such a late reply was last taken.
   uint64_t lateTakenAt_ = 0;
+  // An exchange ended by its own stop before its reply came: the next
+  // reply from that unit with its echo, until the program tick `until`, is
+  // its late one and is dropped.  Under waitMutex_.
+  struct StoppedReply {
+    bool open = false;
+    int address = 0;
+    int command = 0;
+    int subCommand = 0;
+    int64_t until = 0;
+  } stoppedReply_;
   // The last frame written has had no reply yet (changed under waitMutex_
   // with the generations; read by the receive thread without it), and when
   // it was written (steady clock, ms).

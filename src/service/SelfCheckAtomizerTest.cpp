@@ -15,16 +15,17 @@ bool SelfCheckAtomizerTest::HoldReached(const int32_t* temperatures, int setPoin
 
 void SelfCheckAtomizerTest::HeatWait() { ProgressSteps(SelfCheckBar::Heating, 60, 1, true); }
 
-bool SelfCheckAtomizerTest::HoldCurve(int setPoint, int32_t* temperatures, SelfCheckSeries series, bool* ok,
-                                      bool* measured) {
-  if (!c_.instrument.Link()
-           .Exchange([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); },
-                     {.seconds = 3})
-           .Done() ||
-      Stopped() || !c_.instrument.Link().Exchange([](LinkCommands& c) { return c.HeaterOn(); }, {.seconds = 3}).Done())
+bool SelfCheckAtomizerTest::HoldCurve(int setPoint, int32_t* temperatures, int* count, SelfCheckSeries series,
+                                      bool* ok, bool* measured) {
+  if (!Ask([setPoint](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, setPoint, 280); }, 3).Done() ||
+      Stopped() || !Ask([](LinkCommands& c) { return c.HeaterOn(); }, 3).Done()) {
+    // The hold could not begin: a failure verdict (not after a stop).
+    FailureVerdict(*measured);
     return false;
+  }
   for (int i = 0; i < 60 && !Stopped(); ++i) {
     temperatures[i] = c_.instrument.Status().AtomizerTemperature.load();
+    *count = i + 1;
     view().Append(series, 30.0 * i, temperatures[i]);
     if (i == 30) {
       *ok = HoldReached(temperatures, setPoint);
@@ -40,8 +41,7 @@ void SelfCheckAtomizerTest::Run() {
   const std::atomic<uint16_t>& temperature = c_.instrument.Status().AtomizerTemperature;
   // The two commands of a check, the second one not once Stop was pressed.
   const auto pair = [this](const TVtComm32::Sender& first, const TVtComm32::Sender& second) {
-    return c_.instrument.Link().Exchange(first, {.seconds = 3}).Done() && !Stopped() &&
-           c_.instrument.Link().Exchange(second, {.seconds = 3}).Done();
+    return Ask(first, 3).Done() && !Stopped() && Ask(second, 3).Done();
   };
   const TVtComm32::Sender heaterOff = [](LinkCommands& c) { return c.HeaterOff(); };
   const TVtComm32::Sender heaterOn = [](LinkCommands& c) { return c.HeaterOn(); };
@@ -57,6 +57,7 @@ void SelfCheckAtomizerTest::Run() {
   if (pair(heaterOff, setPoint100)) {
     HeatWait();
     view().Uncover(SelfCheckBar::Heating, SelfCheckPane::HeatState1);
+    // The temperature is the instrument's only while the link holds.
     if (!Stopped()) {
       r.HeatOffOk = std::abs(int(temperature.load()) - t0) <= 5;
       r.Measured.HeatOff = true;
@@ -64,7 +65,7 @@ void SelfCheckAtomizerTest::Run() {
     }
   } else {
     view().HideProgress(SelfCheckBar::Heating);  // no verdict: the pane stays hidden
-    r.Measured.HeatOff = !Stopped();              // a failed command, not a stop
+    FailureVerdict(r.Measured.HeatOff);
   }
 
   // Heating on: the temperature rises.
@@ -81,27 +82,44 @@ void SelfCheckAtomizerTest::Run() {
       }
     } else {
       view().HideProgress(SelfCheckBar::Heating);
-      r.Measured.HeatOn = !Stopped();
+      FailureVerdict(r.Measured.HeatOn);
     }
   }
 
   // The 100 and 200 degree holds, a sample every 30 s for 30 minutes each.
-  if (!Stopped()) HoldCurve(100, r.Temp100, SelfCheckSeries::Hold100, &r.Temp100Ok, &r.Measured.Temp100);
+  if (!Stopped())
+    HoldCurve(100, r.Temp100, &r.Temp100Count, SelfCheckSeries::Hold100, &r.Temp100Ok, &r.Measured.Temp100);
   view().ScrollTo(SelfCheckSpot::FurnaceMotor);
-  if (!Stopped()) HoldCurve(200, r.Temp200, SelfCheckSeries::Hold200, &r.Temp200Ok, &r.Measured.Temp200);
+  if (!Stopped())
+    HoldCurve(200, r.Temp200, &r.Temp200Count, SelfCheckSeries::Hold200, &r.Temp200Ok, &r.Measured.Temp200);
 
   // Furnace-height motor.  The heater goes off whether or not Stop was
-  // pressed; a stop ends the test here.  Once begun, the motor check runs to
-  // its end: it brings the furnace back to 8 mm.
-  c_.instrument.Link().Exchange(heaterOff, {.seconds = 3});  // the reply is not judged
+  // pressed (the safe state); a stop ends the test here.  A stop during
+  // the motor check cuts its wait and moves nothing more: the report says
+  // where the furnace was left.
+  if (c_.stop.Requested())
+    SafeState(heaterOff, 3);  // the reply is not judged
+  else
+    Ask(heaterOff, 3);
   if (Stopped()) return;
-  r.FurnaceMotorOk =
-      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.InitMotor(2, 255); }, {.seconds = 255}).Done() &&
-      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, {.seconds = 3}).Done() &&
-      c_.instrument.Link()
-          .Exchange([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, {.seconds = 200})
-          .Done();
-  r.Measured.FurnaceMotor = true;
+  const bool initialised = Ask([](LinkCommands& c) { return c.InitMotor(2, 255); }, 255).Done();
+  if (c_.stop.Requested()) {
+    NoteLeft(QStringLiteral("the furnace-height motor was initialising when the test was stopped; the furnace "
+                            "was not moved to 8.0 mm"));
+    return;
+  }
+  r.FurnaceMotorOk = initialised && Ask([](LinkCommands& c) { return c.SetFurnaceHeight(8.0f); }, 3).Done() &&
+                     !Stopped() && Ask([](LinkCommands& c) { return c.AdjustFurnaceHeight(200); }, 200).Done();
+  if (c_.stop.Requested() && !r.FurnaceMotorOk) {
+    NoteLeft(QStringLiteral("the furnace was on its way to 8.0 mm"));
+    return;
+  }
+  if (Stopped()) return;
+  if (!r.FurnaceMotorOk) {
+    FailureVerdict(r.Measured.FurnaceMotor);
+  } else {
+    r.Measured.FurnaceMotor = true;
+  }
   view().SetText(SelfCheckPane::FurnaceState,
                  r.FurnaceMotorOk ? QStringLiteral("complete ") : QStringLiteral("Abnormal"));
 }

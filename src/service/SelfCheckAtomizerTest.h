@@ -15,8 +15,9 @@ class SelfCheckAtomizerTest : SelfCheckProcedure {
  private:
   // The heating checks: 60 one-second steps, Esc ends them early.
   void HeatWait();
-  // A temperature hold curve of 60 samples 30 s apart (fewer when Stop
-  // ends it); `measured` once the verdict `ok` was taken.  False when a
-  // command failed or Stop came before the heater was on.
-  bool HoldCurve(int setPoint, int32_t* temperatures, SelfCheckSeries series, bool* ok, bool* measured);
+  // A temperature hold curve of 60 samples 30 s apart (fewer when Stop or
+  // a lost link ends it; `count` says how many); `measured` once the
+  // verdict `ok` was taken.  False when a command failed or Stop came before
+  // the heater was on.
+  bool HoldCurve(int setPoint, int32_t* temperatures, int* count, SelfCheckSeries series, bool* ok, bool* measured);
 };

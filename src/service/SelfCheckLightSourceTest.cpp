@@ -18,14 +18,15 @@ QString CurrentText(uint16_t tenths) { return QString::number(tenths * 0.1, 'f',
 
 }  // namespace
 
-int SelfCheckLightSourceTest::ReadAllLampItems(int channel) {
+int SelfCheckLightSourceTest::ReadAllLampItems(int channel, int* answered) {
   int failed = 0;
+  if (answered) *answered = 0;
   for (int item : {0, 5, 8, 9, 10, 12, 14}) {
     if (Stopped()) return -1;
     // A command that did not go out counts nothing; one without its reply counts.
-    const ExchangeResult r = c_.instrument.Link().Exchange(
-        [channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, {.seconds = 5});
+    const ExchangeResult r = Ask([channel, item](LinkCommands& c) { return c.ReadLampInfo(channel, item); }, 5);
     if (r.WentOut() && !r.Done()) ++failed;
+    if (answered && r.Done()) ++*answered;
   }
   return (failed == 0 || failed == 6) ? 0 : failed;
 }
@@ -38,7 +39,11 @@ void SelfCheckLightSourceTest::Run() {
   for (int c = 0; c < 3; ++c) {
     if (Stopped()) return;
     view().SetProgress(SelfCheckBar::LampInfo, kProgress[c]);
-    if (!SelfCheck::ChannelInUse(record().ChannelMode, c) || ReadAllLampItems(c + 1) != 0) continue;
+    if (!SelfCheck::ChannelInUse(record().ChannelMode, c)) continue;
+    // The record is the instrument's only when every item was read: what
+    // the status holds otherwise is older (or nothing).
+    int answered = 0;
+    if (ReadAllLampItems(c + 1, &answered) != 0 || answered != 7) continue;
     const LAMP_INFO& info = status.LampInfo[c];
     SELF_CHANNEL_RECORD& channel = record().ChannelRecords[c];
     channel.LampNo = info.GetLampNo();
@@ -48,6 +53,7 @@ void SelfCheckLightSourceTest::Run() {
     channel.RecommendedAuxCurrent = info.RecommendedAuxCurrent.load();
     channel.Life = info.Life.load();
     channel.UsedTime = info.UsedTime.load();
+    r.Measured.LampInfo[c] = true;
   }
   if (Stopped()) return;
   view().SetProgress(SelfCheckBar::LampInfo, 100);
@@ -57,12 +63,8 @@ void SelfCheckLightSourceTest::Run() {
   for (int k = 0; k < 5; ++k) {
     if (Stopped()) return;
     const int current = 20 + 10 * k;
-    if (!c_.instrument.Link()
-             .Exchange(
-                 [current](LinkCommands& c) {
-                   return c.SetLampCurrents(current, current, current, current, current, current);
-                 },
-                 {.seconds = 5})
+    if (!Ask([current](LinkCommands& c) { return c.SetLampCurrents(current, current, current, current, current, current); },
+             5)
              .Done())
       continue;
     if (!StoppableDelay(5000)) return;
@@ -78,16 +80,25 @@ void SelfCheckLightSourceTest::Run() {
   // are switched on again, also after a stop (no verdict then).
   // A command that fails (not a stop) leaves the verdict false.
   if (Stopped()) return;
-  if (!c_.instrument.Link().Exchange([](LinkCommands& c) { return c.LampsOff(); }, {.seconds = 3}).Done()) {
-    r.Measured.LampChange = !Stopped();
+  if (!Ask([](LinkCommands& c) { return c.LampsOff(); }, 3).Done()) {
+    FailureVerdict(r.Measured.LampChange);
     return;
   }
   const bool waited = StoppableDelay(5000);
   uint16_t off[7] = {};
   CopyLiveReadbacks(status, off);
-  r.Measured.LampChange = waited;
-  if (!c_.instrument.Link().Exchange([](LinkCommands& c) { return c.LampsOn(); }, {.seconds = 3}).Done() || !waited)
+  // Switched on again whatever ended the wait (a lost link aside).
+  const bool on = (waited ? Ask([](LinkCommands& c) { return c.LampsOn(); }, 3)
+                          : SafeState([](LinkCommands& c) { return c.LampsOn(); }, 3))
+                      .Done();
+  if (!waited || Stopped()) return;
+  if (!on) {
+    // The currents were read while the instrument answered; the lamps not
+    // coming on again is the failure.
+    FailureVerdict(r.Measured.LampChange);
     return;
+  }
+  r.Measured.LampChange = true;
   r.LampChangeOk = off[1] / 10 < 20 || off[2] / 10 < 20 || off[3] / 10 < 20;
   view().SetText(SelfCheckPane::LampChangeState, SelfCheck::Verdict(r.LampChangeOk));
 }

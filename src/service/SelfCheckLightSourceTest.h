@@ -10,6 +10,7 @@ class SelfCheckLightSourceTest : SelfCheckProcedure {
   void Run();
   // Reads the lamp information items of channel 1..3; 0 when every wait
   // succeeded or exactly six of the seven failed, -1 when Stop ended it,
-  // else the number of failed waits.
-  int ReadAllLampItems(int channel);
+  // else the number of failed waits.  `answered`: how many of the seven
+  // were confirmed.
+  int ReadAllLampItems(int channel, int* answered = nullptr);
 };

@@ -1,8 +1,9 @@
 #pragma once
 // The module tests of the wizard's page 3 without their widgets: each
 // ticked test once, in the order of the list, a Stop ending the running
-// test and skipping the ones after it; then the panes of the items that
-// were not measured say "stopped" or "not tested".
+// test and skipping the ones after it, a lost link ending the running test
+// and marking the ones after it; then the panes of the items that were not
+// measured say "stopped", "not tested" or "not tested (link lost)".
 #include "service/SelfCheckProcedure.h"
 
 class SelfCheckModuleTests : SelfCheckProcedure {
@@ -13,5 +14,8 @@ class SelfCheckModuleTests : SelfCheckProcedure {
 
  private:
   void RunTest(int test);
+  // The failure verdicts still unconfirmed at the end stand only when the
+  // instrument answers.
+  void ConfirmFailures();
   void ShowUnmeasured();
 };

@@ -16,19 +16,25 @@ void SelfCheckOpticsTest::Run() {
   int done = *set ? 1 : 0;
   if (MoveFurnace(8.0f, false)) ++done;
   if (Stopped()) return;
+  if (done == 2)
+    r.Measured.Settings = true;
+  else
+    FailureVerdict(r.Measured.Settings);
   view().SetText(SelfCheckPane::SettingState,
                  done == 2 ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
 
-  // Optical path.
-  r.LightPathOk =
-      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.InitOpticalPath(30); }, {.seconds = 30}).Done();
-  r.Measured.LightPath = true;
-  view().SetText(SelfCheckPane::LightInitState, Verdict(r.LightPathOk));
+  // Optical path.  A wait cut by Stop gives no verdict.
+  const bool lightPath = Ask([](LinkCommands& c) { return c.InitOpticalPath(30); }, 30).Done();
   if (Stopped()) return;
+  r.LightPathOk = lightPath;
+  if (lightPath)
+    r.Measured.LightPath = true;
+  else
+    FailureVerdict(r.Measured.LightPath);
+  view().SetText(SelfCheckPane::LightInitState, Verdict(r.LightPathOk));
 
   // Background light of each channel in use, with the reference light.
-  c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); },
-                                {.seconds = 5});  // the reply is not judged
+  Ask([](LinkCommands& c) { return c.SelectReferenceLight(); }, 5);  // the reply is not judged
   const SelfCheckPane panes[3] = {SelfCheckPane::MotorAInitState, SelfCheckPane::MotorBInitState,
                                   SelfCheckPane::MotorCInitState};
   for (int c = 0; c < 3; ++c) {
@@ -39,7 +45,8 @@ void SelfCheckOpticsTest::Run() {
     }
     // The adjustment brings the live point, as the filter in use gives it,
     // into 300..600: the check reads that same value.
-    AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop);
+    // The wizard has its own Stop: the main window's stays as it is.
+    AutoAdjustReferenceLight(c_.instrument, c_.measurement, c + 1, stop, &c_.stop, false);
     if (Stopped()) return;
     const float level = c_.measurement.LivePoint.Get(c);
     r.BackgroundOk[c] = level >= 300.0f && level <= 600.0f;
@@ -48,20 +55,23 @@ void SelfCheckOpticsTest::Run() {
   }
 
   // The reference light must be clearly brighter than the sample light in
-  // at least one channel; without the light path no verdict.  A stop while
-  // the sample light is in puts the reference light back.
+  // at least one channel; without the light path no verdict.  Once the
+  // sample light was asked for, a stop puts the reference light back.
   if (Stopped()) return;
-  if (!c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 10}).Done()) {
-    r.Measured.Optics = !Stopped();  // a failed command, not a stop
+  const ExchangeResult toSample = Ask([](LinkCommands& c) { return c.SelectSampleLight(); }, 10);
+  if (!toSample.Done()) {
+    if (c_.stop.Requested() && toSample.WentOut())
+      SafeState([](LinkCommands& c) { return c.SelectReferenceLight(); }, 10);
+    FailureVerdict(r.Measured.Optics);  // a failed command, not a stop
     return;
   }
   const bool waited = StoppableDelay(2000);
   const DOUBLE_CHANNEL_DATA_STRUCT sample = c_.measurement.LivePoint.Load();
-  const bool back =
-      c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectReferenceLight(); }, {.seconds = 10}).Done();
+  const auto toReference = [](LinkCommands& c) { return c.SelectReferenceLight(); };
+  const bool back = (waited ? Ask(toReference, 10) : SafeState(toReference, 10)).Done();
   if (!waited || Stopped()) return;
   if (!back) {
-    r.Measured.Optics = true;
+    FailureVerdict(r.Measured.Optics);
     return;
   }
   if (!StoppableDelay(2000)) return;

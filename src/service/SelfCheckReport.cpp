@@ -13,13 +13,15 @@ QString LinkMark(bool ok) { return ok ? QStringLiteral("OK") : QStringLiteral("N
 // A label, one blank and the value.
 QString Labelled(const char* label, const QString& value) { return QString::fromUtf8(label) + QLatin1Char(' ') + value; }
 
-// "  + " and the 60 temperatures "%03d,", a new line after the values with
-// index 10, 20, 30, 40 and 50.
-QString TemperatureLines(const int32_t* values) {
+// "  + " and the `count` temperatures taken (60 in a whole hold) "%03d,", a
+// new line after the values with index 10, 20, 30, 40 and 50; then an empty
+// line.  No sample taken: the empty line alone.
+QString TemperatureLines(const int32_t* values, int count) {
+  if (count <= 0) return QStringLiteral("\r\n");
   QString text = QStringLiteral("  + ");
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < count; ++i) {
     text += QString::asprintf("%03d,", int(values[i]));
-    if (i == 10 || i == 20 || i == 30 || i == 40 || i == 50) text += QStringLiteral("\r\n  + ");
+    if ((i == 10 || i == 20 || i == 30 || i == 40 || i == 50) && i + 1 < count) text += QStringLiteral("\r\n  + ");
   }
   return text + QStringLiteral("\r\n\r\n");
 }
@@ -30,9 +32,10 @@ QString SelfCheckReport::ItemText(const SELF_TEST_RESULTS& results, int test, bo
   switch (results.Run[test]) {
     case SelfTestRun::NotRun: return SelfCheck::NotTestedText();
     case SelfTestRun::Stopped: return measured ? verdict : SelfCheck::StoppedText();
+    case SelfTestRun::LinkLost: return measured ? verdict : SelfCheck::LinkLostText();
     case SelfTestRun::Completed: break;
   }
-  return verdict;
+  return measured ? verdict : SelfCheckRecord::Unknown();
 }
 
 QString SelfCheckReport::Text(const SelfCheckRecord& record) {
@@ -42,8 +45,18 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   const auto cell = [&r](int test, const QString& text) {
     return ItemText(r, test, text != SelfCheckRecord::Unknown(), text);
   };
+  // A channel without a lamp in a test that ran: "--" stands for its items.
+  const auto unused = [&r, &record](int test, int channel) {
+    return r.Run[test] != SelfTestRun::NotRun && !SelfCheck::ChannelInUse(record.ChannelMode, channel);
+  };
   QStringList l;
   l << kReportRule << QStringLiteral("|               Self-diagnosis report                  |") << kReportRule << QString();
+  // What the reader must know before any verdict.
+  if (r.LinkLost)
+    l << QStringLiteral("Link lost: the instrument stopped answering during the module tests; what was not read "
+                        "says \"not tested (link lost)\".")
+      << QString();
+  if (!r.StopNote.isEmpty()) l << QStringLiteral("Stopped: ") + r.StopNote + QLatin1Char('.') << QString();
   l << QStringLiteral("1.\tBasic information");
   l << Labelled("+Model:", record.ModelText) << Labelled("+Serial number:", record.SerialText)
     << Labelled("+Production data:", record.ProductionDateText) << Labelled("+Producer:", record.ProducerText)
@@ -59,7 +72,7 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   l << QStringLiteral("             +5V \t+12V \t-12V \t+5V \t+400V \t+12V");
   for (int i = 0; i < 30; ++i) {
     const double* v = r.PowerSamples[i];
-    if (i >= r.PowerSampleCount && r.Run[0] != SelfTestRun::Completed) {
+    if (!r.Measured.PowerSample[i]) {
       l << QString::asprintf("      %02d : ", i) + ItemText(r, 0, false, QString());
       continue;
     }
@@ -69,6 +82,11 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   l << QString() << QStringLiteral("+3.2\tLight source system ") << QString() << QStringLiteral("+Lamp information");
   for (int c = 0; c < 3; ++c) {
     const SELF_CHANNEL_RECORD& channel = record.ChannelRecords[c];
+    if (!r.Measured.LampInfo[c]) {
+      l << QString::asprintf("      %02d :%s  ", c, channel.ElementSymbol.toUtf8().constData()) +
+               ItemText(r, 1, unused(1, c), QStringLiteral("--"));
+      continue;
+    }
     l << QString::asprintf("      %02d :%s  %s  %d  %.2lf", c, channel.ElementSymbol.toUtf8().constData(),
                            channel.LampNo.toUtf8().constData(), int(channel.Life), channel.UsedTime);
   }
@@ -86,28 +104,37 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   l << QString();
   QString text = l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   text += Labelled("+Temperature Control at 100°C:", item(2, r.Measured.Temp100, r.Temp100Ok)) + QStringLiteral("\r\n");
-  text += TemperatureLines(r.Temp100);
+  text += TemperatureLines(r.Temp100, r.Temp100Count);
   text += Labelled("+Temperature Control at 200°C:", item(2, r.Measured.Temp200, r.Temp200Ok)) + QStringLiteral("\r\n");
-  text += TemperatureLines(r.Temp200);
+  text += TemperatureLines(r.Temp200, r.Temp200Count);
 
   l.clear();
   l << QStringLiteral("+3.4\tOptical system ") << QString();
-  l << Labelled("+Light path initialization:", item(3, r.Measured.LightPath, r.LightPathOk))
-    << Labelled("+Channel A initialization:", item(3, r.Measured.Background[0], r.BackgroundOk[0]))
-    << Labelled("+Channel B initialization:", item(3, r.Measured.Background[1], r.BackgroundOk[1]))
-    << Labelled("+Channel C initialization:", item(3, r.Measured.Background[2], r.BackgroundOk[2]));
+  l << Labelled("+Light path initialization:", item(3, r.Measured.LightPath, r.LightPathOk));
+  const char* backgrounds[3] = {"+Channel A initialization:", "+Channel B initialization:",
+                                "+Channel C initialization:"};
+  for (int c = 0; c < 3; ++c)
+    l << Labelled(backgrounds[c], unused(3, c) && !r.Measured.Background[c]
+                                      ? QStringLiteral("--")
+                                      : item(3, r.Measured.Background[c], r.BackgroundOk[c]));
   l << QString() << QStringLiteral("+3.5\tSignal processing system") << QString();
   l << Labelled("+Negative high voltage: ", item(4, r.Measured.Hv, r.HvOk));
+  // The voltages read ("?" for a step not read); none read: no line.
   QString voltages = QStringLiteral("  + ");
-  for (double v : r.HvMeasured) voltages += QString::asprintf("%03.2f,", v);
-  l << voltages << QString();
+  bool anyVoltage = false;
+  for (int i = 0; i < 9; ++i) {
+    anyVoltage = anyVoltage || r.Measured.HvStep[i];
+    voltages += r.Measured.HvStep[i] ? QString::asprintf("%03.2f,", r.HvMeasured[i]) : QStringLiteral("?,");
+  }
+  if (anyVoltage) l << voltages;
+  l << QString();
   l << Labelled("+DAC/ADC: ", item(4, r.Measured.DacAdc, r.DacAdcOk))
     << Labelled("+Measurement parameters:", item(4, r.Measured.MeasParams, r.MeasParamsOk))
     << Labelled("+Negative high voltage:", item(4, r.Measured.Hv, r.HvOk));
   l << QString() << QStringLiteral("+The fluorescent intensity for furnace height:");
   for (int h = 8; h >= 0; --h) {
     const DOUBLE_CHANNEL_DATA_STRUCT& p = r.FluorescenceByHeight[h];
-    if (!r.Measured.Height[h] && r.Run[4] != SelfTestRun::Completed) {
+    if (!r.Measured.Height[h]) {
       l << QStringLiteral("  + ") + ItemText(r, 4, false, QString());
       continue;
     }
@@ -120,8 +147,8 @@ QString SelfCheckReport::Text(const SelfCheckRecord& record) {
   l << QString();
   text += l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
   for (int i = 0; i < 4; ++i)
-    text += QStringLiteral("+Test %1 :").arg(i + 1) + QLatin1Char(' ') + cell(5, record.ValveVerdicts[i]) +
-            QStringLiteral("\r\n");
+    text += QStringLiteral("+Test %1 :").arg(i + 1) + QLatin1Char(' ') +
+            ItemText(r, 5, r.Measured.Valve[i], record.ValveVerdicts[i]) + QStringLiteral("\r\n");
   text += QStringLiteral("\r\n") + kReportRule + QStringLiteral("\r\n");
   return text;
 }

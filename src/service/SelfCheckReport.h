@@ -9,7 +9,8 @@ class SelfCheckReport {
  public:
   static QString Text(const SelfCheckRecord& record);
   // The text for an item of module test `test` (0..5): `verdict` when the
-  // item was measured or the test ran to its end, else "stopped" (the test
-  // was stopped before it) or "not tested" (the test did not run).
+  // item was measured, else "stopped" (the test was stopped before it),
+  // "not tested" (the test did not run), "not tested (link lost)" or, in a
+  // test run to its end, "?".
   static QString ItemText(const SELF_TEST_RESULTS& results, int test, bool measured, const QString& verdict);
 };

@@ -6,6 +6,9 @@
 
 void SelfCheckSignalTest::Run() {
   SELF_TEST_RESULTS& r = results();
+  const auto safeVoltage = [this] {
+    SafeState([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); }, 3);
+  };
 
   // Negative high voltage: 240 to 320 V in steps of 10, each read back in
   // whole volts once it has settled.  A stop during the steps sets the
@@ -14,51 +17,63 @@ void SelfCheckSignalTest::Run() {
   for (int i = 0; i < 9; ++i) {
     if (Stopped()) break;
     const int volts = 240 + 10 * i;
-    if (c_.instrument.Link()
-            .Exchange([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, {.seconds = 3})
-            .Done()) {
+    if (Ask([volts](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, volts); }, 3).Done()) {
       if (!StoppableDelay(5000)) break;
       r.HvMeasured[i] = c_.instrument.Status().HighVoltageReadback.load() / 10;
+      r.Measured.HvStep[i] = true;
       view().Append(SelfCheckSeries::HighVoltage, volts, r.HvMeasured[i]);
     }
     StoppableDelay(500);
   }
   if (Stopped()) {
-    c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SetFurnaceAndHighVoltage(0, 200, 280); },
-                                  {.seconds = 3});
+    if (c_.stop.Requested()) safeVoltage();
     return;
   }
-  r.HvOk = true;
-  for (int i = 1; i < 9; ++i)
+  // Rising only when every step was read: a step not read (its command
+  // failed) gives "Abnormal", never a zero that seems to rise.
+  bool allRead = true;
+  for (bool read : r.Measured.HvStep) allRead = allRead && read;
+  r.HvOk = allRead;
+  for (int i = 1; i < 9 && allRead; ++i)
     if (r.HvMeasured[i] < r.HvMeasured[i - 1]) r.HvOk = false;
-  r.Measured.Hv = true;
+  if (allRead)
+    r.Measured.Hv = true;
+  else
+    FailureVerdict(r.Measured.Hv);
 
   // DAC/ADC.
   view().ScrollTo(SelfCheckSpot::DacAdc);
-  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.TestDacAdc(3); }, {.seconds = 3}).Done())
-    r.DacAdcOk = c_.instrument.Status().InstrumentStatus.DacAdcOk.load() != 0;
-  r.Measured.DacAdc = true;
-  view().SetText(SelfCheckPane::DacAdcState, r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
+  const bool tested = Ask([](LinkCommands& c) { return c.TestDacAdc(3); }, 3).Done();
   if (Stopped()) return;
+  r.DacAdcOk = tested && c_.instrument.Status().InstrumentStatus.DacAdcOk.load() != 0;
+  if (tested)
+    r.Measured.DacAdc = true;
+  else
+    FailureVerdict(r.Measured.DacAdc);
+  view().SetText(SelfCheckPane::DacAdcState, r.DacAdcOk ? QStringLiteral("working") : QStringLiteral("Exist abnormal"));
 
   // Measurement settings.
   const std::optional<bool> set = SetMeasuringLampsAndVoltage();
   if (!set) return;
   int done = *set ? 1 : 0;
-  if (c_.instrument.Link().Exchange([](LinkCommands& c) { return c.SelectSampleLight(); }, {.seconds = 10}).Done())
-    ++done;
+  if (Ask([](LinkCommands& c) { return c.SelectSampleLight(); }, 10).Done()) ++done;
+  if (Stopped()) return;
   r.MeasParamsOk = done == 2;
-  r.Measured.MeasParams = true;
+  if (r.MeasParamsOk)
+    r.Measured.MeasParams = true;
+  else
+    FailureVerdict(r.Measured.MeasParams);
   view().SetText(SelfCheckPane::SetState,
                  r.MeasParamsOk ? QStringLiteral("Set Success!") : QStringLiteral("Setting failed  "));
-  if (Stopped()) return;
 
   // Fluorescence from 8 mm down to 0, the channels in use drawn.
   const SelfCheckSeries channels[3] = {SelfCheckSeries::FluorescenceA, SelfCheckSeries::FluorescenceB,
                                        SelfCheckSeries::FluorescenceC};
   for (int c = 0; c < 3; ++c) view().ShowFluorescence(c, SelfCheck::ChannelInUse(record().ChannelMode, c));
+  int at = -1;  // the height the furnace was last brought to
   for (int h = 8; h >= 0 && !Stopped(); --h) {
     if (!MoveFurnace(float(h), false)) continue;
+    at = h;
     if (!StoppableDelay(5000)) break;
     r.FluorescenceByHeight[h] = c_.measurement.LivePoint.Load();
     r.Measured.Height[h] = true;
@@ -66,6 +81,13 @@ void SelfCheckSignalTest::Run() {
     view().FitFluorescence();
   }
 
-  // The furnace back at 8 mm, also after a stop.
+  // The furnace back at 8 mm.  After a stop it stays where it is: the move
+  // takes minutes, which is no safe state; the report says where.
+  if (c_.stop.Requested()) {
+    if (r.StopNote.isEmpty() && at >= 0)
+      NoteLeft(QStringLiteral("the furnace was left at %1 mm, not moved back to 8.0 mm").arg(at));
+    return;
+  }
+  if (Stopped()) return;
   MoveFurnace(8.0f, true);
 }

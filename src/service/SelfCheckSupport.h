@@ -21,8 +21,10 @@ inline bool ChannelInUse(int mode, int channel) {
 inline QString Verdict(bool ok) { return ok ? QStringLiteral("Normal") : QStringLiteral("Abnormal"); }
 
 // What stands in place of a verdict for an item that was not measured: its
-// test was stopped before it, or the test did not run.
+// test was stopped before it, the test did not run, or the link was lost.
 inline QString StoppedText() { return QStringLiteral("stopped"); }
 inline QString NotTestedText() { return QStringLiteral("not tested"); }
+// The link to the instrument was lost before the item was read.
+inline QString LinkLostText() { return QStringLiteral("not tested (link lost)"); }
 
 }  // namespace SelfCheck

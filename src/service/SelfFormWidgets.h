@@ -68,6 +68,8 @@ struct SelfFormWidgets {
   QLineSeries* Series1 = nullptr;
   QLineSeries* LineSeries1 = nullptr;
   QLabel* MotorHeading = nullptr;
+  // Page 3's heading: the tests run, or how they ended.
+  QLabel* TestsHeading = nullptr;
   QLabel* strFurnaceState = nullptr;
   QProgressBar* ProgressTemp1 = nullptr;
   // Page 3, optics: the settings, the light path, the background light of

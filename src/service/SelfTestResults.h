@@ -3,29 +3,38 @@
 // diagnosis report is built from it.  All zero or false until a test fills
 // its own members (a test that was not ticked or could not run leaves them
 // so).  Run and Measured say which values were taken: a verdict is given
-// only for what was measured, the others read "stopped" or "not tested".
+// only for what was measured, the others read "stopped", "not tested" or
+// "not tested (link lost)", and a value not read is never printed.
+#include <QString>
 #include <cstdint>
 
 #include "core/SampleRecords.h"
 
 // How a module test ended: not run (not ticked, or skipped after a stop),
-// run to its end, or ended early by Stop.
-enum class SelfTestRun : uint8_t { NotRun, Completed, Stopped };
+// run to its end, ended early by Stop, or ended (or skipped) because the
+// link to the instrument was lost.
+enum class SelfTestRun : uint8_t { NotRun, Completed, Stopped, LinkLost };
 
 struct SELF_TEST_RESULTS {
   // Per test, in the order of the wizard's list (power, light source,
   // atomizer, optics, signal processing, gas path).
   SelfTestRun Run[6] = {};
-  // The items of a stopped test that were measured before the stop (in a
-  // test run to its end every item counts as measured: an item whose
-  // command failed keeps its "Abnormal").
+  // The items whose values were read, or whose command failed while the
+  // instrument was there (the verdict "Abnormal" then stands); in every
+  // kind of run only these give a verdict or a value.
   struct {
     bool LampChange = false;
     bool HeatOff = false, HeatOn = false, Temp100 = false, Temp200 = false, FurnaceMotor = false;
     bool LightPath = false, Optics = false, Background[3] = {};
     bool Hv = false, DacAdc = false, MeasParams = false, Height[9] = {};
     bool Pressure = false, Liquid = false, StirSpeed = false;
+    bool Settings = false, Valve[4] = {};
+    bool LampInfo[3] = {}, PowerSample[30] = {}, HvStep[9] = {};
   } Measured;
+  // The link was lost during the module tests.
+  bool LinkLost = false;
+  // Where a stop left what it did not put back (empty: nothing to say).
+  QString StopNote;
   // Power samples taken.
   int PowerSampleCount = 0;
   // Power: per sample analog +5, +12, -12, digital +5, +400, digital +12 (V).
@@ -39,6 +48,9 @@ struct SELF_TEST_RESULTS {
   bool HeatOnOk = false;
   int32_t Temp100[60] = {};
   int32_t Temp200[60] = {};
+  // The samples of each hold taken.
+  int Temp100Count = 0;
+  int Temp200Count = 0;
   bool Temp100Ok = false;
   bool Temp200Ok = false;
   bool FurnaceMotorOk = false;

@@ -250,7 +250,9 @@ QWidget* TSelfForm::BuildPage3() {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   auto* top = new QHBoxLayout;
-  top->addWidget(Heading(page, QStringLiteral("功能模块诊断进行中，请等待...")), 1);
+  w_.TestsHeading = Heading(page, QStringLiteral("功能模块诊断进行中，请等待..."));
+  w_.TestsHeading->setObjectName(QStringLiteral("TestsHeading"));
+  top->addWidget(w_.TestsHeading, 1);
   w_.lbBack = new QPushButton(QStringLiteral("<"), page);
   w_.lbBack->setObjectName(QStringLiteral("lbBack"));
   w_.lblNext = new QPushButton(QStringLiteral(">"), page);
@@ -576,11 +578,15 @@ void TSelfForm::tmrCheckingTimer() {
       break;
     case 3: {
       HoldPaging();
-      context_.stopTests = false;
+      context_.stop.Clear();
       w_.btnStopTests->setEnabled(true);
       w_.btnStopTests->show();
       RunModuleTests();
       w_.btnStopTests->hide();
+      // The heading says how the tests ended, no longer that they run.
+      w_.TestsHeading->setText(context_.linkLost      ? QStringLiteral("功能模块诊断中断：与仪器的通信已断开")
+                               : context_.stop.Requested() ? QStringLiteral("功能模块诊断已停止")
+                                                          : QStringLiteral("功能模块诊断完成"));
       ReleasePaging();
       record_.TestsDone = true;
       break;
@@ -611,7 +617,8 @@ void TSelfForm::btnQuitClick() {
 }
 
 void TSelfForm::btnStopTestsClick() {
-  context_.stopTests = true;
+  // Cuts the exchange under way at once; the test then sends its safe state.
+  context_.stop.Request();
   w_.btnStopTests->setEnabled(false);
   // Ends a wait that looks for Esc at once.
   LatchAbortKey();

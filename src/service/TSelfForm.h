@@ -58,7 +58,7 @@ class TSelfForm : public QDialog, private ISelfCheckView {
   // The page's work is running (a wait may be pumping events).
   bool Busy() const { return busy_ > 0; }
   // Stop was pressed during the module tests that run or ran last.
-  bool TestsStopped() const { return context_.stopTests; }
+  bool TestsStopped() const { return context_.stop.Requested(); }
 
  protected:
   void showEvent(QShowEvent* event) override;

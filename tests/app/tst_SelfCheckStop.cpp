@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringLiteral>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -29,6 +30,32 @@ click SelfForm/btnNext
 pause 200
 click SelfForm/btnNext
 wait-window SelfForm/Ck3ScrollBox
+click SelfForm/btnStopTests
+wait-enabled SelfForm/btnNext
+click SelfForm/btnNext
+wait-window SelfForm/mmo
+answer-file Data/stopped.txt
+click SelfForm/btnFinish
+wait-run-end
+quit
+)";
+
+// Stop pressed while the atomizer test waits for the furnace's move at the
+// end of its motor check, whose reply takes long ("stop-now" comes from the
+// test once the move was asked).
+const char kStopInWaitScript[] = R"(wait-window ASCInitForm
+click ASCInitForm/btnStart
+wait-startup
+trigger StartSelfCheckingS1
+wait-window SelfForm
+pause 1000
+click SelfForm/btnNext
+pause 500
+wait-enabled SelfForm/btnNext
+click SelfForm/btnNext
+pause 200
+click SelfForm/btnNext
+wait-file stop-now
 click SelfForm/btnStopTests
 wait-enabled SelfForm/btnNext
 click SelfForm/btnNext
@@ -92,6 +119,56 @@ class tst_SelfCheckStop : public QObject {
     QCOMPARE((*heaterOff)[3], 0);
     for (auto f = first; f != heaterOff.base(); ++f)
       QVERIFY2((*f)[2] != 179 && (*f)[2] != 37 && (*f)[2] != 127, qPrintable(QString::number((*f)[2])));
+  }
+
+  // The move's reply would come 200 s of program time after it was asked:
+  // Stop cuts that wait at once, the furnace is not moved again, nothing of
+  // the tests after it follows, and the report says where the furnace was
+  // left.
+  void stopCutsALongWait() {
+    QVERIFY(base_.isValid());
+    const QString clock = base_.filePath(QStringLiteral("clock2"));
+    SimProcess sim(QStringLiteral(QELTO_SIM_PATH), 1.0,
+                   {QStringLiteral("--readback-ms=1000"), QStringLiteral("--stream-ms=500"),
+                    QStringLiteral("--clock=") + clock, QStringLiteral("--delay=124:200000")});
+    QVERIFY(sim.Start());
+    const QString folder =
+        scripted::MakeFolder(base_.path(), QStringLiteral("stop-in-wait"), sim.PtyPath(), kStopInWaitScript);
+    QVERIFY(QDir(folder).mkpath(QStringLiteral("Data")));
+    bool asked = false;
+    const scripted::Run run = scripted::RunProgram(
+        sim, folder, 1.0, {}, {},
+        {QStringLiteral("LANG=zh_CN.UTF-8"), QStringLiteral("LC_ALL=zh_CN.UTF-8"),
+         QStringLiteral("QELTO_PROGRAM_CLOCK=") + clock},
+        800000, [&] {
+          if (!asked && sim.CountReceived(124) >= 1)
+            asked = scripted::WriteFile(folder + QStringLiteral("/stop-now"), "now");
+        });
+    QVERIFY(asked);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log.join(u'\n')));
+    QVERIFY2(run.log.filter(QStringLiteral("script-error")).isEmpty(), qPrintable(run.log.join(u'\n')));
+    QFile report(folder + QStringLiteral("/Data/stopped.txt"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    for (const char* line : {"Stopped: the furnace was on its way to 8.0 mm.\r\n",
+                             "+The furnace height initialization: stopped\r\n",
+                             "+Light path initialization: not tested\r\n", "+DAC/ADC:  not tested\r\n"})
+      QVERIFY2(bytes.contains(line),
+               qPrintable(QString::fromLatin1(bytes).split(QStringLiteral("\r\n")).filter(QRegularExpression(
+                              QStringLiteral("Stopped|Link|initialization|DAC|Temperature Control|Exchange")))
+                              .join(u'|')));
+    // Nothing of the tests after the move (the program's own close
+    // follows): no optical path (179), no further move.
+    QStringList frames = run.Frames();
+    frames.removeIf([](const QString& f) { return scripted::CommandOf(f) == 38; });
+    qsizetype lastMove = -1;
+    for (qsizetype i = 0; i < frames.size(); ++i)
+      if (scripted::CommandOf(frames[i]) == 124) lastMove = i;
+    QVERIFY(lastMove >= 0);
+    for (const QString& f : frames.mid(lastMove + 1)) {
+      const int command = scripted::CommandOf(f);
+      QVERIFY2(command != 179 && command != 124, qPrintable(f));
+    }
   }
 };
 

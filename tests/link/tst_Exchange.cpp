@@ -23,6 +23,10 @@ ExchangeResult Send5(TVtComm32& link, int seconds, int tries = 1) {
       },
       {.seconds = seconds, .tries = tries});
 }
+ExchangeResult Send5Stoppable(TVtComm32& link, const ExchangeStop& stop) {
+  return link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); },
+                       {.seconds = 4, .stop = &stop});
+}
 }  // namespace
 
 class TestExchange : public QObject {
@@ -206,6 +210,58 @@ class TestExchange : public QObject {
     QTimer::singleShot(fixture_->Real(200), [&] { link.Abort(); });
     QCOMPARE(LinkTestAccess::SendCommand(link, 5, {7, 9}, 2), 0);
     QCOMPARE(LinkTestAccess::WaitReplyRetry(link, 20, 3), int(LinkAborted));
+  }
+
+  // An exchange's own stop (a service test's Stop button): requested
+  // before, it writes nothing; during the wait, it ends the wait at once as
+  // aborted, never as done.  Exchanges without it are untouched.
+  void stopOfItsOwn_data() {
+    QTest::addColumn<bool>("before");
+    QTest::newRow("requested before the exchange") << true;
+    QTest::newRow("requested during a long wait") << false;
+  }
+  void stopOfItsOwn() {
+    QFETCH(bool, before);
+    const ReplyFloor noFloor(0);
+    TVtComm32& link = fixture_->Link();
+    QVERIFY(fixture_->Sim().Control("delay 5:60000"));
+    ExchangeStop stop;
+    if (before) stop.Request();
+    QTimer::singleShot(fixture_->Real(200), [&] { stop.Request(); });
+    const int64_t start = Clock::TickCount();
+    const ExchangeResult r = link.Exchange(
+        [](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {7, 9}, 2); }, {.seconds = 100, .stop = &stop});
+    QCOMPARE(r.error, LinkError::Aborted);
+    QVERIFY(!r.Done());
+    QVERIFY2(Clock::TickCount() - start < 10000, qPrintable(QString::number(Clock::TickCount() - start)));
+    QTest::qWait(fixture_->Real(300));
+    QCOMPARE(fixture_->Sim().CountReceived(5), before ? 0 : 1);
+    // The next exchange without the stop runs as usual.
+    QVERIFY(link.Exchange([](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 6, {1}, 1); }, {.seconds = 4})
+                .Done());
+  }
+
+  // The reply of a stopped exchange that comes after all is read and
+  // dropped: the same command asked again (other data, its own reply lost)
+  // is not taken as done on the late one.
+  void lateReplyOfAStoppedExchangeIsDropped() {
+    const ReplyFloor noFloor(0);
+    TVtComm32& link = fixture_->Link();
+    QVERIFY(fixture_->Sim().Control("delay 5.7:1500"));
+    QVERIFY(fixture_->Sim().Control("silent 5.8"));
+    std::atomic<int> replies{0};
+    fixture_->Thread().Dispatcher().AddObserver([&](const LinkFrame& f) {
+      if (f[1] == kMainUnitAddress && f[2] == 5) ++replies;
+    });
+    ExchangeStop stop;
+    QTimer::singleShot(fixture_->Real(200), [&] { stop.Request(); });
+    QCOMPARE(Send5Stoppable(link, stop).error, LinkError::Aborted);
+    QCOMPARE(replies.load(), 0);
+    // The late reply comes during this wait.
+    const ExchangeResult again = link.Exchange(
+        [](LinkCommands& c) { return LinkTestAccess::SendCommand(c, 5, {8, 9}, 2); }, {.seconds = 4});
+    QCOMPARE(replies.load(), 1);
+    QCOMPARE(again.error, LinkError::NoReply);
   }
 
   // Half a frame left on the line before a reconnect does not swallow the

@@ -49,7 +49,7 @@ void tst_SelfCheckGasPath::firstTest() {
   QCOMPARE(Widgets(form).lbTest11->text(), QStringLiteral("90.0KPa"));
   QCOMPARE(Widgets(form).lbTest111->text(), verdict);
   QCOMPARE(Widgets(form).lbTest222->text(), QStringLiteral("Normal"));
-  QCOMPARE(Widgets(form).lbTest333->text(), QStringLiteral("T3 port, syringe issue \r\n"));  // 102 - 91
+  QCOMPARE(Widgets(form).lbTest333->text(), QStringLiteral("T3 port, syringe issue "));  // 102 - 91, one line
   QCOMPARE(Widgets(form).lbTest444->text(), QStringLiteral("Normal"));
   for (QLabel* pane : {Widgets(form).lbTest1, Widgets(form).lbTest11, Widgets(form).lbTest4, Widgets(form).lbTest44, Widgets(form).lbMotorSpeed})
     QVERIFY(!pane->isHidden());
@@ -73,15 +73,22 @@ void tst_SelfCheckGasPath::silentValveAndStirrer() {
   // Valve 2 did not answer: no steps and no pressure for the first pane.
   QVERIFY(Widgets(form).lbTest2->isHidden());
   QCOMPARE(Widgets(form).lbTest2->text(), QStringLiteral("?"));
-  // The off phase still runs: 80 kPa with every valve off.
+  // The off phase still runs: 80 kPa with every valve off.  The pressure
+  // not read is no 0 kPa: no drop is computed, the valve's silence is the
+  // verdict.
   QVERIFY(!Widgets(form).lbTest22->isHidden());
   QCOMPARE(Widgets(form).lbTest22->text(), QStringLiteral("80.0KPa"));
-  QCOMPARE(Widgets(form).lbTest222->text(), QStringLiteral("Normal"));  // 0 - 80
+  QCOMPARE(Widgets(form).lbTest222->text(), QStringLiteral("Abnormal"));
   // The stirrer's state could not be read: it stays on.
   QList<int> stir;
   for (const auto& frame : f.sim.Frames(113)) stir << frame[3];
   QCOMPARE(stir, (QList<int>{1}));
   QCOMPARE(Widgets(form).lbMotorSpeed->text(), QStringLiteral("?"));
+  // The report prints no value for what was not read.
+  const QString report = form.ReportText();
+  QVERIFY(report.contains(QStringLiteral("+Stirrer speed:  ?\r\n")));
+  QVERIFY(report.contains(QStringLiteral("+Test 2 : Abnormal\r\n")));
+  QVERIFY(report.contains(QStringLiteral("+Pressure value:  80.00 KPa\r\n")));
 }
 
 void tst_SelfCheckGasPath::escReadsAtOnce() {

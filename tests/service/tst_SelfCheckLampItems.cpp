@@ -26,7 +26,9 @@ void tst_SelfCheckLampItems::readAllLampItems_data() {
   QTest::newRow("all answered") << "" << 0 << true;
   QTest::newRow("one wait fails") << "silent 34.2.5:1" << 1 << false;
   QTest::newRow("two waits fail") << "silent 34.2:2" << 2 << false;
-  QTest::newRow("six waits fail") << "silent 34.2:6" << 0 << true;
+  // Six of seven failed still gives 0, but the record is the instrument's
+  // only when every item was read.
+  QTest::newRow("six waits fail") << "silent 34.2:6" << 0 << false;
   QTest::newRow("all seven fail") << "silent 34.2:7" << 7 << false;
 }
 
@@ -39,7 +41,8 @@ void tst_SelfCheckLampItems::readAllLampItems() {
   TSelfForm& form = f.Open();
   if (!rule.isEmpty()) QVERIFY(f.sim.Control(rule));
   QCOMPARE(form.ReadAllLampItems(2), result);
-  // Through the test: the record of channel B is copied only on 0.
+  // Through the test: the record of channel B is copied only when every
+  // item was answered.
   if (!rule.isEmpty()) QVERIFY(f.sim.Control(rule));
   form.Record().ChannelMode = 1;
   f.Tick({1});

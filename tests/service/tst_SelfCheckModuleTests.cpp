@@ -9,6 +9,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <functional>
 
+#include "../support/LinkTestAccess.h"
 #include "../support/ScriptedPresenter.h"
 #include "SelfFormFixture.h"
 #include "service/SelfCheckAtomizerTest.h"
@@ -26,9 +28,12 @@ namespace {
 
 constexpr double kScale = 0.02;
 
-// When a row of stopEndsEachTest presses Stop: the test has come that far.
-bool StopDue(const QString& when, TSelfForm& form) {
+// When a row of stopEndsEachTest presses Stop: the test has come that far,
+// or ("wait N") the wizard waits for the reply to command N.
+bool StopDue(const QString& when, TSelfForm& form, TVtComm32& link) {
   const SelfFormWidgets& f = Widgets(form);
+  if (when.startsWith(QLatin1String("wait ")))
+    return link.Busy() && LinkTestAccess::Awaited(link).command.load() == when.mid(5).toInt();
   if (when == QLatin1String("power")) return f.A5v->count() >= 3;
   if (when == QLatin1String("lamp steps")) return f.lvLamp1->item(1, 1)->text() != QLatin1String("?");
   if (when == QLatin1String("hold")) return f.Series1->count() >= 2;
@@ -37,6 +42,8 @@ bool StopDue(const QString& when, TSelfForm& form) {
   if (when == QLatin1String("heights")) return f.IF_A->count() >= 2;
   if (when == QLatin1String("stirring")) return f.lbMotorSpeed->isHidden() && f.AirProgress1->value() >= 20;
   if (when == QLatin1String("valve phase")) return f.lbTest1->isHidden() && f.AirProgress1->value() >= 9;
+  if (when == QLatin1String("valve phase 3")) return f.lbTest3->isHidden() && f.AirProgress1->value() >= 9;
+  if (when == QLatin1String("valve phase 4")) return f.lbTest4->isHidden() && f.AirProgress1->value() >= 9;
   return false;
 }
 
@@ -55,6 +62,7 @@ class tst_SelfCheckModuleTests : public QObject {
   void holdVerdict();
   void stopEndsEachTest_data();
   void stopEndsEachTest();
+  void linkLostPartWay();
 };
 
 void tst_SelfCheckModuleTests::onlyPower() {
@@ -204,36 +212,67 @@ void tst_SelfCheckModuleTests::stopEndsEachTest_data() {
   QTest::addColumn<QStringList>("safeState");  // frames after the press: "command:data bytes..."
   QTest::addColumn<QStringList>("reportLines");  // lines the saved report holds
   QTest::addColumn<QStringList>("notInReport");
+  QTest::addColumn<QStringList>("controls");  // simulator lines beyond the common ones
   QTest::newRow("power") << 0 << QString("power") << QStringList{}
                          << QStringList{"      00 : 5.00 \t12.00 \t-12.00 \t5.00 \t400.00 \t12.00", "      29 : stopped"}
-                         << QStringList{"      29 : 0.00"};
+                         << QStringList{"      29 : 0.00"} << QStringList{};
   QTest::newRow("light source, current steps")
       << 1 << QString("lamp steps") << QStringList{}
       << QStringList{"      30 :\t30.0,30.0\t30.0,30.0\t30.0,30.0", "      60 :\tstopped\tstopped\tstopped",
                      "+Exchange lamp function:  stopped"}
-      << QStringList{"+Exchange lamp function:  Abnormal"};
+      << QStringList{"+Exchange lamp function:  Abnormal"} << QStringList{};
   QTest::newRow("atomizer, 100 degree hold")
       << 2 << QString("hold") << QStringList{"18:0"}
       << QStringList{"+Temperature Control at 100°C: stopped", "+Temperature Control at 200°C: stopped",
                      "+The furnace height initialization: stopped"}
-      << QStringList{"+Temperature control when switch off : stopped", "switch off : not tested"};
+      << QStringList{"+Temperature control when switch off : stopped", "switch off : not tested"} << QStringList{};
   QTest::newRow("optics, sample light")
       << 3 << QString("background")
       << QStringList{"178:0,1"} << QStringList{"+Light path initialization: Normal"}
-      << QStringList{"+Channel A initialization: stopped"};
+      << QStringList{"+Channel A initialization: stopped"} << QStringList{};
   QTest::newRow("signal, high-voltage steps")
       << 4 << QString("hv steps") << QStringList{"3:10,200,1,24"}
-      << QStringList{"+Negative high voltage:  stopped", "+DAC/ADC:  stopped", "  + stopped"} << QStringList{};
+      << QStringList{"+Negative high voltage:  stopped", "+DAC/ADC:  stopped", "  + stopped"} << QStringList{}
+      << QStringList{};
+  // The furnace is not moved back: the move takes minutes; the report says
+  // where it was left.
   QTest::newRow("signal, furnace heights")
-      << 4 << QString("heights") << QStringList{"104:0,80", "124:"}
-      << QStringList{"+DAC/ADC:  Normal", "  + stopped"} << QStringList{"+Negative high voltage:  stopped"};
+      << 4 << QString("heights") << QStringList{}
+      << QStringList{"+DAC/ADC:  Normal", "  + stopped", "Stopped: the furnace was left at *"}
+      << QStringList{"+Negative high voltage:  stopped"} << QStringList{};
   QTest::newRow("gas path, stirrer") << 5 << QString("stirring") << QStringList{"113:0"}
                                      << QStringList{"+Stirrer speed:  stopped", "+Test 1 : stopped"}
-                                     << QStringList{"+Liquid level status: stopped"};
+                                     << QStringList{"+Liquid level status: stopped"} << QStringList{};
   QTest::newRow("gas path, first valve phase")
       << 5 << QString("valve phase")
       << QStringList{"127:1,0"} << QStringList{"+Liquid level status: Normal", "+Test 1 : stopped", "+Test 4 : stopped"}
-      << QStringList{"+Test 1 : ?"};
+      << QStringList{"+Test 1 : ?"} << QStringList{};
+  // Stop in the first phase of tests 3 and 4: every valve the test opened
+  // is closed (1, 5, 6 and 1, 2, 4, with 5 and 6 still open from test 3).
+  QTest::newRow("gas path, third valve test")
+      << 5 << QString("valve phase 3") << QStringList{"127:1,0", "127:5,0", "127:6,0"}
+      << QStringList{"+Test 2 : Normal", "+Test 3 : stopped"} << QStringList{} << QStringList{};
+  QTest::newRow("gas path, fourth valve test")
+      << 5 << QString("valve phase 4") << QStringList{"127:1,0", "127:2,0", "127:4,0", "127:5,0", "127:6,0"}
+      << QStringList{"+Test 3 : Normal", "+Test 4 : stopped"} << QStringList{} << QStringList{};
+  // Replies that take long: Stop cuts the wait at once, nothing of the test
+  // follows but its safe state, and the item cut short reads "stopped".
+  QTest::newRow("optics, optical path reply late")
+      << 3 << QString("wait 179") << QStringList{}
+      << QStringList{"+Light path initialization: stopped", "+Channel A initialization: stopped"}
+      << QStringList{"+Light path initialization: Normal", "+Light path initialization: Abnormal"}
+      << QStringList{"delay 179:100000"};
+  QTest::newRow("signal, furnace adjust reply late")
+      << 4 << QString("wait 124") << QStringList{}
+      << QStringList{"+DAC/ADC:  Normal", "  + stopped",
+                     "Stopped: the furnace was on its way to 8.0 mm."}
+      << QStringList{} << QStringList{"delay 124:100000"};
+  QTest::newRow("atomizer, motor initialisation reply late")
+      << 2 << QString("wait 122") << QStringList{}
+      << QStringList{"+The furnace height initialization: stopped", "+Temperature Control at 200°C: Normal",
+                     "Stopped: the furnace-height motor was initialising when the test was stopped; the furnace "
+                     "was not moved to 8.0 mm."}
+      << QStringList{"+The furnace height initialization: Abnormal"} << QStringList{"delay 122:200000"};
 }
 
 void tst_SelfCheckModuleTests::stopEndsEachTest() {
@@ -242,6 +281,7 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   QFETCH(QStringList, safeState);
   QFETCH(QStringList, reportLines);
   QFETCH(QStringList, notInReport);
+  QFETCH(QStringList, controls);
   QTemporaryDir folder;
   QVERIFY(folder.isValid());
   SetProgramFolder(folder.path());
@@ -249,6 +289,7 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   ScriptedPresenter presenter;
   SelfFormFixture f(0.2, SelfFormFixture::Skipping);
   QVERIFY(f.Start({"atomizer-rate 50", "hv-readback 240:10"}));
+  for (const QString& line : controls) QVERIFY(f.sim.Control(line));
   TSelfForm& form = f.Open();
   form.Record().StatusDone = true;  // the status checks are not what this is about
   Widgets(form).btnNext->click();
@@ -260,15 +301,22 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
 
   qsizetype framesAtStop = -1;
   int64_t stoppedAt = 0;
-  f.onSkip = [&] {
-    if (framesAtStop >= 0 || !StopDue(when, form)) return;
+  const auto pressWhenDue = [&] {
+    if (framesAtStop >= 0 || !StopDue(when, form, f.sim.Link())) return;
     framesAtStop = f.PageFrames().size();
     stoppedAt = Clock::TickCount();
     QVERIFY(Widgets(form).btnStopTests->isVisible());
     QTest::mouseClick(Widgets(form).btnStopTests, Qt::LeftButton);
   };
+  // Looked at after every skip of program time, and while a reply is
+  // awaited (program time does not skip then) from the window's events.
+  f.onSkip = pressWhenDue;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, pressWhenDue);
+  poll.start(5);
   Widgets(form).btnNext->click();
   QVERIFY(f.WaitIdle());
+  poll.stop();
   f.onSkip = nullptr;
   QVERIFY2(framesAtStop >= 0, "the stop condition never held");
   QVERIFY(form.TestsStopped());
@@ -287,6 +335,7 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   // Next at once: no wait of the test or of the runner after the press.
   QVERIFY(Widgets(form).btnNext->isEnabled());
   QVERIFY(Widgets(form).btnStopTests->isHidden());
+  QCOMPARE(Widgets(form).TestsHeading->text(), QStringLiteral("功能模块诊断已停止"));
   QVERIFY2(Clock::TickCount() - stoppedAt < 3000, qPrintable(QString::number(Clock::TickCount() - stoppedAt)));
   QCOMPARE(form.Record().Results.Run[test], SelfTestRun::Stopped);
   for (int later = test + 1; later < TSelfForm::TestCount; ++later)
@@ -302,7 +351,15 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
   QFile saved(QDir(DataFolder()).filePath(QStringLiteral("stopped.txt")));
   QVERIFY(saved.open(QIODevice::ReadOnly));
   const QStringList lines = TextCodec::FromLocal8(saved.readAll()).split(QStringLiteral("\r\n"));
-  for (const QString& line : reportLines) QVERIFY2(lines.contains(line), qPrintable(line));
+  for (const QString& line : reportLines) {
+    // A line ending in "*" is the beginning of a line.
+    if (line.endsWith(QLatin1Char('*')))
+      QVERIFY2(!lines.filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(line.chopped(1))))
+                    .isEmpty(),
+               qPrintable(line));
+    else
+      QVERIFY2(lines.contains(line), qPrintable(lines.join(u'\n') + QStringLiteral("\n-- missing: ") + line));
+  }
   for (const QString& line : notInReport) QVERIFY2(!lines.contains(line), qPrintable(line));
   // The tests before (not ticked) and after (skipped) the stopped one.
   const char* firstVerdicts[TSelfForm::TestCount] = {nullptr,
@@ -315,6 +372,54 @@ void tst_SelfCheckModuleTests::stopEndsEachTest() {
     if (other != test) QVERIFY2(lines.contains(QString::fromUtf8(firstVerdicts[other])), firstVerdicts[other]);
   if (test != 0) QVERIFY(lines.contains(QStringLiteral("      00 : not tested")));
   SetProgramFolder(QString());
+}
+
+// The instrument gone during the optics test, in the optical path's wait
+// (the simulator killed and the
+// link marked down, as the watchdog does when its check goes unanswered and
+// the reconnect is declined): the wizard ends the tests, its heading says
+// why, and no pane of an item not read says "Normal" or "Abnormal"; the
+// report says so too.
+void tst_SelfCheckModuleTests::linkLostPartWay() {
+  SelfFormFixture f(0.2, SelfFormFixture::Skipping);
+  QVERIFY(f.Start({"delay 179:100000"}));
+  TSelfForm& form = f.Open();
+  form.Record().StatusDone = true;
+  Widgets(form).btnNext->click();
+  Widgets(form).btnNext->click();
+  for (int i = 0; i < TSelfForm::TestCount; ++i)
+    Widgets(form).ChoseCheckingItems->item(i)->setCheckState(i >= 3 ? Qt::Checked : Qt::Unchecked);
+  bool killed = false;
+  f.onSkip = [&] {
+    if (killed || !StopDue(QStringLiteral("wait 179"), form, f.sim.Link())) return;
+    killed = true;
+    f.sim.Sim().Kill();
+    LinkTestAccess::SetConnected(f.sim.Link(), false);
+  };
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, f.onSkip);
+  poll.start(5);
+  Widgets(form).btnNext->click();
+  QVERIFY(f.WaitIdle());
+  poll.stop();
+  f.onSkip = nullptr;
+  QVERIFY(killed);
+  const SelfFormWidgets& w = Widgets(form);
+  QVERIFY(w.btnNext->isEnabled());
+  QCOMPARE(w.TestsHeading->text(), QStringLiteral("功能模块诊断中断：与仪器的通信已断开"));
+  // Read before the loss: kept.
+  QCOMPARE(w.strSettingState->text(), QStringLiteral("Set Success!"));
+  for (const QLabel* pane : {w.lbLightInitState, w.lbMotorAInitState, w.lbLightState, w.lbDacAdcState, w.lbSetState,
+                             w.lbArValue, w.lbLiquidState, w.lbMotorSpeed, w.lbTest111, w.lbTest222, w.lbTest333,
+                             w.lbTest444})
+    QVERIFY2(pane->text() == QLatin1String("not tested (link lost)"),
+             qPrintable(pane->objectName() + QStringLiteral(": ") + pane->text()));
+  for (int test : {3, 4, 5}) QCOMPARE(form.Record().Results.Run[test], SelfTestRun::LinkLost);
+  const QString report = form.ReportText();
+  QVERIFY(report.contains(QStringLiteral("Link lost: the instrument stopped answering")));
+  QVERIFY(report.contains(QStringLiteral("+Negative high voltage:  not tested (link lost)\r\n")));
+  QVERIFY(!report.contains(QStringLiteral("Normal")));
+  QVERIFY(!report.contains(QStringLiteral("Abnormal")));
 }
 
 QTEST_MAIN(tst_SelfCheckModuleTests)

@@ -12,6 +12,7 @@
 #include <QValueAxis>
 
 #include "SelfFormFixture.h"
+#include "link/ConnectHost.h"
 
 namespace {
 
@@ -74,13 +75,14 @@ void tst_SelfCheckOpticsSignal::run_data() {
       << QStringList{"Abnormal", "Abnormal", "Normal"} << "Normal" << gap << false << "Exist abnormal"
       << QList<double>{299.9, 600.1, 299.9};
   // The switch to sample light fails: no verdict on the light path's
-  // function.  The first voltage step fails, which leaves the order intact.
+  // function.  The first voltage step fails: the eight read rise, but a
+  // step not read gives no "rising" verdict.
   QList<int> first = kRising;
   first[0] = 0;
   QTest::newRow("light path fails, first step fails")
       << 3
       << QStringList{"reference 300,600,300", "baseline 100", "silent 178.0.0:1", "hv-readback 240:silent"}
-      << QStringList{"Normal", "Normal", "--"} << "?" << first << true << "working"
+      << QStringList{"Normal", "Normal", "--"} << "?" << first << false << "working"
       << QList<double>{100, 100, 100};
 }
 
@@ -105,7 +107,16 @@ void tst_SelfCheckOpticsSignal::run() {
   form.Record().ChannelMode = mode;
   f.Tick({3, 4});
   f.sim.ClearFrames();
+  // The main window's Stop, behind the wizard, is never touched by the
+  // reference-light adjustment of the optics test.
+  struct StopButtonHost : IConnectHost {
+    int calls = 0;
+    void SetStopButtonEnabled(bool) override { ++calls; }
+  } host;
+  f.sim.Get().SetConnectHost(&host);
   form.RunModuleTests();
+  f.sim.Get().SetConnectHost(nullptr);
+  QCOMPARE(host.calls, 0);
   const SELF_TEST_RESULTS& r = form.Record().Results;
 
   // ---- Optics ----

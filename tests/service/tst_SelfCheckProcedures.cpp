@@ -84,7 +84,7 @@ void tst_SelfCheckProcedures::statusAndModuleTestsWithoutWidgets() {
   QCOMPARE(record.Results.PowerSampleCount, 30);
   QCOMPARE(view.points[int(SelfCheckSeries::D400v)], 30);
   const QString verdicts[4] = {QStringLiteral("Normal"), QStringLiteral("Normal"),
-                               QStringLiteral("T3 port, syringe issue \r\n"), QStringLiteral("Normal")};
+                               QStringLiteral("T3 port, syringe issue "), QStringLiteral("Normal")};
   for (int i = 0; i < 4; ++i) {
     QCOMPARE(record.ValveVerdicts[i], verdicts[i]);
     QCOMPARE(view.texts[int(SelfCheckPane::Test111) + 3 * i], verdicts[i]);

@@ -62,8 +62,20 @@ void FillScripted(TSelfForm& form) {
   form.Record().ChannelRecords[1].LampNo = QStringLiteral("05-11-0041");
   form.Record().ChannelRecords[1].Life = 800;
   form.Record().ChannelRecords[1].UsedTime = 3;
+  form.Record().ChannelMode = 3;  // A and B
   SELF_TEST_RESULTS& r = form.Record().Results;
   for (SelfTestRun& run : r.Run) run = SelfTestRun::Completed;
+  // Everything read, but what belongs to channel C, which has no lamp.
+  auto& m = r.Measured;
+  m.LampChange = m.HeatOff = m.HeatOn = m.Temp100 = m.Temp200 = m.FurnaceMotor = true;
+  m.LightPath = m.Optics = m.Background[0] = m.Background[1] = true;
+  m.Hv = m.DacAdc = m.MeasParams = m.Pressure = m.Liquid = m.StirSpeed = m.Settings = true;
+  m.LampInfo[0] = m.LampInfo[1] = true;
+  for (bool& read : m.Height) read = true;
+  for (bool& read : m.Valve) read = true;
+  for (bool& read : m.PowerSample) read = true;
+  for (bool& read : m.HvStep) read = true;
+  r.Temp100Count = r.Temp200Count = 60;
   r.PowerSampleCount = 30;
   for (int i = 0; i < 30; ++i) {
     const double v[6] = {5.0 + i * 0.01, 12.0, -11.98, 4.99, 400.0 + i, 12.05};
@@ -95,7 +107,7 @@ void FillScripted(TSelfForm& form) {
   r.StirSpeed = 1200;
   form.Record().ValveVerdicts[0] = QStringLiteral("Normal");
   form.Record().ValveVerdicts[1] = QStringLiteral("Bottle cap loose   ");
-  form.Record().ValveVerdicts[2] = QStringLiteral("T3 port, syringe issue \r\n");
+  form.Record().ValveVerdicts[2] = QStringLiteral("T3 port, syringe issue ");
   form.Record().ValveVerdicts[3] = QStringLiteral("Normal");
 }
 
@@ -147,8 +159,11 @@ class tst_SelfCheckReport : public QObject, public PerCaseState {
     ToReportPage(form);
     Refresh("report-scripted.txt", form.ReportBytes());
     QCOMPARE(form.ReportBytes(), Golden("report-scripted.txt"));
-    // Test 3's pane ends with CR LF: an empty line follows it.
-    QVERIFY(form.ReportText().contains(QStringLiteral("+Test 3 : T3 port, syringe issue \r\n\r\n+Test 4 : Normal\r\n")));
+    // Test 3's verdict is one line like the others; channel C, without a
+    // lamp, has no verdict.
+    QVERIFY(form.ReportText().contains(QStringLiteral("+Test 3 : T3 port, syringe issue \r\n+Test 4 : Normal\r\n")));
+    QVERIFY(form.ReportText().contains(QStringLiteral("+Channel C initialization: --\r\n")));
+    QVERIFY(form.ReportText().contains(QStringLiteral("      02 :  --\r\n")));
   }
 
   void rebuiltOnEnteringThePage() {
@@ -158,6 +173,7 @@ class tst_SelfCheckReport : public QObject, public PerCaseState {
     QVERIFY(Widgets(form).mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  not tested")));
     form.Record().Results.Run[1] = SelfTestRun::Completed;
     form.Record().Results.LampChangeOk = true;
+    form.Record().Results.Measured.LampChange = true;
     Widgets(form).btnBack->click();
     Widgets(form).btnNext->click();
     QVERIFY(Widgets(form).mmo->toPlainText().contains(QStringLiteral("+Exchange lamp function:  Normal")));
