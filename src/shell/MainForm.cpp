@@ -65,7 +65,7 @@
 #include "shell/StartupConnection.h"
 #include "shell/TKeepAliveThread.h"
 #include "shell/MainFormTexts.h"
-#include "shell/RunLog.h"
+#include "foundation/RunLog.h"
 #include "shell/SharedWindowRoutines.h"
 #include "shell/ShellImages.h"
 #include "shell/TStatusBar.h"
