@@ -123,7 +123,6 @@ class TMainCloseHost : public ICloseHost {
   }
   void ResetSamplerNeedle() override { ::ResetSamplerNeedle(window_.GetInstrument(), window_.GetMethod()); }
   void RequestSampleStop() override { window_.GetMeasurement().Run.StopRequest = 1; }
-  void ShowStatus(const QString& text) override { window_.ShowBusy(text); }
   bool SampleResultsSaved() override { return window_.SampleFileCommands().File().Saved(); }
   QString SampleDataFileName() override { return window_.SampleFileCommands().File().Head.GetFileName(); }
   bool WriteSampleDataFile() override { return RewriteDataFile(window_.SampleFileCommands(), window_.GetSession()); }
@@ -929,6 +928,7 @@ void TMainForm::BuildStatusBar() {
   StatusBar = new TStatusBar(this);
   StatusBar->SetPanelWidths({200, 240, 200, 50});
   StatusBar->SetOwnerDrawn(1, true);
+  StatusBar->SetTextIndent(1, 22);  // the state picture
   StatusBar->SetOwnerDrawn(3, true);
   StatusBar->SetBevel(2, false);
   StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
