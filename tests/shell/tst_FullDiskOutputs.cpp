@@ -25,6 +25,8 @@
 #include "measure/FakeSamplePageHost.h"
 #include "measure/TPlotFrameForm.h"
 #include "measure/TSampleForm.h"
+#include "measure/TSampleFrameForm.h"
+#include "measure/TSampleSinglePrintForm.h"
 #include "measure/TSamplePrintFrameForm.h"
 #include "measure/TStdForm.h"
 #include "measure/TStdPrintFrameForm.h"
@@ -60,7 +62,7 @@ using OutputRun = std::function<void(OutputPages&, ScriptedPresenter&, const QSt
 void AcceptPrintDialogs() {
   SetModalRunner([](QDialog& dialog) {
     return dialog.findChild<TSamplePrintFrameForm*>() || dialog.findChild<TStdPrintFrameForm*>() ||
-                   dialog.findChild<TKVReportPrintFrameForm*>()
+                   dialog.findChild<TKVReportPrintFrameForm*>() || dialog.findChild<TSampleSinglePrintForm*>()
                ? int(QDialog::Accepted)
                : int(QDialog::Rejected);
   });
@@ -122,6 +124,11 @@ class tst_FullDiskOutputs : public QObject {
       TSampleForm page(instrument, p.s.method, p.s.measurement, p.s.session, p.panels, p.host);
       page.PrintClick();
     }) << "samples.pdf" << "samples.pdf";
+    QTest::newRow("sample frame print") << PrintRun([](OutputPages& p, ScriptedPresenter&) {
+      Instrument instrument(p.s.method, p.s.measurement, p.s.session);
+      TSampleForm page(instrument, p.s.method, p.s.measurement, p.s.session, p.panels, p.host);
+      page.SampleFrame()->PrintItemClick();
+    }) << "frame.pdf" << "frame.pdf";
     QTest::newRow("standards page print") << PrintRun([](OutputPages& p, ScriptedPresenter&) {
       TStdForm page(p.s.method, p.s.measurement, p.s.session, p.panels, nullptr);
       page.PrintCurves();
